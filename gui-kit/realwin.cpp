@@ -3,15 +3,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -1116,8 +1119,11 @@ void read_scroll_line(Window window, std::string &line) {
     in->setFocus();
     QEventLoop loop;
     const auto c = QObject::connect(in, &QLineEdit::returnPressed, &loop, &QEventLoop::quit);
+    // A window closed while it waits ends the wait with an empty line.
+    const auto gone = QObject::connect(in, &QObject::destroyed, &loop, &QEventLoop::quit);
     kd::run_loop(loop);
     QObject::disconnect(c);
+    QObject::disconnect(gone);
     if (Win *again = win(window); again && again->input) {
         line = again->input->text().toStdString();
         again->input->hide();
@@ -1167,6 +1173,8 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
     lay->addLayout(form);
     lay->addLayout(buttons);
     std::vector<std::function<void()>> store; // copies the fields into their variables
+    // The radios bound to one variable are one group, apart from the other groups.
+    std::map<int *, QButtonGroup *> radio_groups;
     int row = 0;
     auto result = std::make_shared<int>(0);
     auto finish = [dlg, result](int id) {
@@ -1186,7 +1194,8 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             }
             form->addWidget(l, row, 0);
             if (std::next(&it) == items.data() + items.size() ||
-                std::next(&it)->kind != Item_Kind::Edit)
+                (std::next(&it)->kind != Item_Kind::Edit &&
+                 std::next(&it)->kind != Item_Kind::Combo))
                 ++row;
             break;
         }
@@ -1201,6 +1210,23 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             store.push_back([e, b] {
                 if (b)
                     *b = e->text().toStdString();
+            });
+            break;
+        }
+        case Item_Kind::Combo: {
+            auto *c = new QComboBox();
+            for (const std::string &e : it.entries)
+                c->addItem(QString::fromLatin1(e.c_str()));
+            if (it.value && *it.value >= 1 && *it.value <= c->count())
+                c->setCurrentIndex(*it.value - 1);
+            form->addWidget(c, row++, 1);
+            int *v = it.value;
+            std::string *b = it.buffer;
+            store.push_back([c, v, b] {
+                if (v)
+                    *v = c->currentIndex() + 1;
+                if (b)
+                    *b = c->currentText().toLatin1().toStdString();
             });
             break;
         }
@@ -1219,14 +1245,36 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         case Item_Kind::Radio: {
             auto *r = new QRadioButton(text);
             r->setAutoExclusive(true);
-            if (it.value)
+            if (it.value) {
+                QButtonGroup *&g = radio_groups[it.value];
+                if (!g)
+                    g = new QButtonGroup(dlg);
+                g->addButton(r);
                 r->setChecked(*it.value == it.id);
+            }
             form->addWidget(r, row++, 0, 1, 2);
             int *v = it.value;
             const int id = it.id;
             store.push_back([r, v, id] {
                 if (v && r->isChecked())
                     *v = id;
+            });
+            break;
+        }
+        case Item_Kind::List: {
+            auto *l = new QListWidget();
+            l->setObjectName("list");
+            l->setFont(QFont("Courier New", 10));
+            if (it.choices)
+                for (const std::string &c : *it.choices)
+                    l->addItem(QString::fromLatin1(c.c_str()));
+            if (it.value && *it.value >= 1 && *it.value <= l->count())
+                l->setCurrentRow(*it.value - 1);
+            form->addWidget(l, row++, 0, 1, 2);
+            int *v = it.value;
+            store.push_back([l, v] {
+                if (v && l->currentRow() >= 0)
+                    *v = l->currentRow() + 1;
             });
             break;
         }
@@ -1238,7 +1286,10 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             b->setAutoDefault(it.kind == Item_Kind::Ok);
             buttons->addWidget(b);
             const int id = it.id;
-            QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
+            if (it.callback)
+                QObject::connect(b, &QPushButton::clicked, [cb = it.callback] { cb(); });
+            else
+                QObject::connect(b, &QPushButton::clicked, [finish, id] { finish(id); });
             break;
         }
         }
@@ -1270,6 +1321,12 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         write_back();
     dlg->deleteLater();
     return *result == 0 ? 2 : *result;
+}
+
+void serve_events(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
+    kd::run_loop(loop);
 }
 
 int message_box(std::string_view text, std::string_view title, int style) {

@@ -245,7 +245,7 @@ void cancel_drag_mark(Window window);
 std::string scroll_text(Window window);
 
 // ---- Dialogs ------------------------------------------------------------------------------
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button };
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Combo, List };
 struct Dialog_Item_Type {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
@@ -253,6 +253,12 @@ struct Dialog_Item_Type {
     int *value = nullptr;          // check boxes: 0 or 1; radios: the group's choice
     int id = 0;                    // radios: the value they set; buttons: what they return
     int width = 20;                // edit fields, in characters
+    // Combo boxes: the entries; *value is the chosen one (1 the first) and *buffer its text.
+    std::vector<std::string> entries = {};
+    // Buttons: a callback runs when pressed and leaves the dialog open.
+    std::function<void()> callback;
+    // List boxes (fixed font): the entries; *value is the selected one, from 1.
+    const std::vector<std::string> *choices = nullptr;
 };
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.
@@ -264,6 +270,8 @@ void set_dialog_item(Dialog_Item_Type &item, Item_Kind kind, std::string_view te
 // window in *window; the variables are filled when a button closes it.
 int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal = true,
                Window *window = nullptr);
+// Serves the windows for the given time, so that a handler that waits stays responsive.
+void serve_events(int milliseconds);
 
 inline constexpr int MB_OK = 0;
 inline constexpr int MB_YESNO = 4;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -1225,7 +1226,9 @@ void WGridGetCellString(int id, int column, int row, std::string &text) {
 void WGridPutCellCheckBox(int id, int column, int row, int state) {
     Grid *g = grid(id);
     if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr) {
-        it->setData(Check_Role, state ? 1 : 0); // set by the program: no message
+        // Set by the program: no message (each of the two changes alone looks like a tick).
+        const QSignalBlocker quiet(g->table);
+        it->setData(Check_Role, state ? 1 : 0);
         it->setCheckState(state ? Qt::Checked : Qt::Unchecked);
     }
 }

@@ -223,6 +223,8 @@ public:
     QVBoxLayout *lay = nullptr;
     QToolBar *bar = nullptr;
     Status_Strip *status = nullptr;
+    // The commands of its own menu bar, forgotten when it closes.
+    std::vector<int> menu_commands;
 
 protected:
     void closeEvent(QCloseEvent *e) override {
@@ -302,14 +304,15 @@ void hook_pane(kd::Pane *p, int handle) {
     };
 }
 
-void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
+// win: the window whose messages the items send.
+void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items, int win = 0) {
     auto &w = wins();
     for (const kit::Menu_Item &it : items) {
         const QString text = QString::fromStdString(it.text);
         if (!it.children.empty()) {
             QMenu *m = new QMenu(text, parent);
             m->setToolTipsVisible(false);
-            add_items(m, it.children);
+            add_items(m, it.children, win);
             // A numbered popup: the whole submenu is enabled, greyed or checked by its number.
             if (it.id != 0) {
                 QAction *pa = m->menuAction();
@@ -342,10 +345,11 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items) {
             const int id = it.id;
             w.actions[id] = a;
             w.checks[id] = it.checked;
-            QObject::connect(a, &QAction::triggered, [id, a]() {
+            QObject::connect(a, &QAction::triggered, [id, a, win]() {
                 // The program sets the check marks itself.
                 a->setChecked(wins().checks[id]);
                 Win_Message m;
+                m.win = win;
                 m.value1 = id;
                 detail::post(MenuSelect, m);
             });
@@ -571,7 +575,8 @@ void WindowSplit(std::span<const int> sizes) {
     w.selected = 1;
 }
 
-void WindowOpenChild(int &handle, int x, int y, int width, int height, std::string_view title) {
+void WindowOpenChild(int &handle, int x, int y, int width, int height, std::string_view title,
+                     int menu) {
     auto &w = wins();
     auto *c = new Child_Window();
     c->setWindowFlag(Qt::Window);
@@ -581,6 +586,18 @@ void WindowOpenChild(int &handle, int x, int y, int width, int height, std::stri
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     c->lay = lay;
+    if (const kit::Menu_Resource *m = menu != 0 ? kit::find_menu(menu) : nullptr) {
+        auto *bar = new QMenuBar(c);
+        std::map<int, QAction *> before;
+        before.swap(w.actions);
+        add_items(bar, m->items, handle);
+        // A command the main window has too keeps the main window's item.
+        for (const auto &[id, a] : w.actions)
+            if (before.emplace(id, a).second)
+                c->menu_commands.push_back(id);
+        w.actions.swap(before);
+        lay->setMenuBar(bar);
+    }
     auto *p = new kd::Pane();
     lay->addWidget(p, 1);
     hook_pane(p, handle);
@@ -602,6 +619,10 @@ void WindowCloseChild(int handle) {
     if (QToolBar *bar = it->second->bar)
         for (QAction *a : bar->actions())
             std::erase_if(w.buttons, [a](const auto &kv) { return kv.second == a; });
+    for (int id : it->second->menu_commands) {
+        w.actions.erase(id);
+        w.checks.erase(id);
+    }
     it->second->hide();
     it->second->deleteLater();
     w.children.erase(it);

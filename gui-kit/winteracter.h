@@ -190,7 +190,10 @@ void WindowSelect(int handle);
 int WInfoWindowSelected();
 // Splits the main window's client area into side-by-side panes of relative sizes.
 void WindowSplit(std::span<const int> sizes);
-void WindowOpenChild(int &handle, int x, int y, int width, int height, std::string_view title);
+// A child window, with the menu bar of a menu resource when one is given (its items send
+// their commands with the child's handle).
+void WindowOpenChild(int &handle, int x, int y, int width, int height, std::string_view title,
+                     int menu = 0);
 void WindowCloseChild(int handle);
 bool WindowExists(int handle);
 // Size of a window's client area in pixels.

@@ -10,6 +10,8 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/generic_graphics.h"
+#include "plotter/generic_window.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_engine.h"
@@ -166,8 +168,9 @@ void Curvista_Message_Loop() {
 int curvista2006_main(int argc, char **argv) {
     return kit::kit_main(argc, argv, [argc, argv] {
         std::vector<std::string> arguments(argv + 1, argv + argc);
-        // "--screenshots FOLDER [GSAS-FILE]": pictures of the window for review by eye, the
-        // empty plotter and then the pattern of the file, then the end.
+        // "--screenshots FOLDER [GSAS-FILE [GDF-FILE ...]]": pictures of the window for review
+        // by eye, the empty plotter, the pattern of the file and the generic plots of the
+        // further files, then the end.
         if (arguments.size() >= 2 && arguments[0] == "--screenshots") {
             const std::string folder = arguments[1];
             const std::string pattern = arguments.size() >= 3 ? arguments[2] : "";
@@ -198,6 +201,26 @@ int curvista2006_main(int argc, char **argv) {
                 Open_Preferences_Dialog();
                 written += kit::save_window_pictures(folder, "curvista-2006-preferences");
                 Close_Preferences_Dialog();
+            }
+            // Further files: generic data files, each drawn in the generic window.
+            if (arguments.size() >= 4) {
+                Open_Generic_Window();
+                for (std::size_t k = 3; k < arguments.size(); ++k) {
+                    // The window laid out first.
+                    for (int itype = 1; itype != 0;) {
+                        w::Win_Message m;
+                        w::WMessagePeek(itype, m);
+                    }
+                    int status = 0;
+                    Read_Gdf_File(arguments[k], status);
+                    if (status != 0)
+                        continue;
+                    Redraw_Generic_Plot();
+                    written += kit::save_window_pictures(
+                        folder, "curvista-2006-generic-" +
+                                    std::filesystem::path(arguments[k]).stem().string());
+                }
+                w::WindowCloseChild(Generic_Graphics_State.window);
             }
             w::WindowClose();
             return written > 0 ? 0 : 1;

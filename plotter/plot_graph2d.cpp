@@ -201,20 +201,10 @@ void draw_refinement(int n, float xmin, float xmax) {
     w::IGrLineWidth(1);
 }
 
-// x of a left, centred or right text over the plot area, with its justification.
-float placed_x(int position, char &justify) {
-    const auto &s = Plot_State;
-    justify = position == 2 ? 'L' : position == 4 ? 'R' : 'C';
-    const float lo = s.AreaXlow * s.PageXmax, hi = s.AreaXhigh * s.PageXmax;
-    return position == 2 ? lo : position == 4 ? hi : 0.5f * (lo + hi);
-}
-
 void draw_title(int n) {
     const auto &l = Profile_List;
     const auto &pref = Plot_Preferences;
-    const auto &s = Plot_State;
-    const int position = pref.title_style.position;
-    if (position == 1 || n < 1)
+    if (n < 1)
         return;
     std::string fallback(trim(l.Profiles[n - 1].title));
     if (const auto cut = fallback.find("CELL:"); cut != std::string::npos)
@@ -225,50 +215,19 @@ void draw_title(int n) {
     else
         text =
             trim(pref.single_title).size() >= 5 ? std::string(trim(pref.single_title)) : fallback;
-    char justify = 'C';
-    const float x = placed_x(position, justify);
-    w::IGrLineWidth(1);
-    Select_Text_Style(pref.title_style);
-    w::IGrCharJustify(justify);
-    w::IGrCharOut(x, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax, trim(text));
-    w::IGrCharJustify('L');
-    w::WGrTextFontReset();
+    Draw_Plot_Title(text);
 }
 
 void draw_axis_titles() {
     auto &s = Plot_State;
     const auto &l = Profile_List;
-    const auto &pref = Plot_Preferences;
-    const int yplace = pref.ylabel_style.position;
+    const int yplace = Plot_Preferences.ylabel_style.position;
     if (yplace >= 2 && yplace <= 10) {
         const std::string own(trim(l.Profiles[0].legend_y));
         if (!own.empty() && !l.PrfLoaded)
             s.YLegend = own.substr(0, 30);
-        const int where = (yplace - 2) / 3; // top, centre, bottom
-        const int turn = (yplace - 2) % 3;  // upright, rotated -90, rotated +90
-        const float y = where == 0   ? s.AreaYhigh * s.PageYmax
-                        : where == 1 ? 0.5f * (s.AreaYlow + s.AreaYhigh) * s.PageYmax
-                                     : s.AreaYlow * s.PageYmax;
-        Select_Text_Style(pref.ylabel_style);
-        w::IGrCharRotate(turn == 1 ? -90.0f : turn == 2 ? 90.0f : 0.0f);
-        w::IGrCharJustify(turn == 0    ? 'R'
-                          : where == 0 ? (turn == 1 ? 'L' : 'R')
-                          : where == 1 ? 'C'
-                                       : (turn == 1 ? 'R' : 'L'));
-        w::IGrCharOut(s.AreaXlow * s.PageXmax - (turn == 0 ? 0.01f : 0.09f) * s.PageXmax, y,
-                      trim(s.YLegend));
-        w::IGrCharRotate(0);
     }
-    const int xplace = pref.xlabel_style.position;
-    if (xplace >= 2 && xplace <= 4) {
-        char justify = 'C';
-        const float x = placed_x(xplace, justify);
-        Select_Text_Style(pref.xlabel_style);
-        w::IGrCharJustify(justify);
-        w::IGrCharOut(x, s.AreaYlow * s.PageYmax - 0.1f * s.PageYmax, trim(s.XLegend));
-    }
-    w::IGrCharJustify('L');
-    w::WGrTextFontReset();
+    Draw_Axis_Titles(s.XLegend, s.YLegend);
 }
 
 void draw_legend(int n) {

@@ -35,7 +35,9 @@ float page_y(float fraction) {
     return fraction * Plot_State.PageYmax;
 }
 
-double nice_step(double range) {
+} // namespace
+
+double Scale_Step(double range) {
     const double raw = std::abs(range) / 6;
     if (!(raw > 0))
         return 1;
@@ -44,7 +46,7 @@ double nice_step(double range) {
     return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * e;
 }
 
-std::string number_text(double v, double step) {
+std::string Scale_Number_Text(double v, double step) {
     if (std::abs(v) < 1e-6 * step)
         v = 0;
     if (step >= 1)
@@ -54,8 +56,6 @@ std::string number_text(double v, double step) {
     const std::string format = "(f30." + std::string(1, static_cast<char>('0' + decimals)) + ")";
     return std::string(lkrn_text::trim(lkrn_runtime::write_fmt(format, {v})));
 }
-
-} // namespace
 
 int Mix_Colour(int a, int b, double f) {
     int out = 0;
@@ -175,7 +175,7 @@ void Draw_X_Scale(float xmin, float xmax, const Text_Style &style) {
     const auto &s = Plot_State;
     if (!(xmax > xmin))
         return;
-    const double step = nice_step(xmax - xmin);
+    const double step = Scale_Step(xmax - xmin);
     const float left = page_x(s.AreaXlow), right = page_x(s.AreaXhigh);
     const float bottom = page_y(s.AreaYlow), tick = 0.012f * s.PageYmax;
     Select_Text_Style(style);
@@ -186,7 +186,7 @@ void Draw_X_Scale(float xmin, float xmax, const Text_Style &style) {
         w::IGrJoin(px, bottom, px, bottom + tick);
         w::IGrColourN(style.colour);
         w::IGrCharOut(px, bottom - 2.5f * Get_Font_Height(style.size) * s.PageYmax,
-                      number_text(v, step));
+                      Scale_Number_Text(v, step));
     }
     w::IGrCharJustify('L');
     w::WGrTextFontReset();
@@ -196,7 +196,7 @@ void Draw_Y_Scale(float ymin, float ymax, const Text_Style &style) {
     const auto &s = Plot_State;
     if (!(ymax > ymin))
         return;
-    const double step = nice_step(ymax - ymin);
+    const double step = Scale_Step(ymax - ymin);
     const float left = page_x(s.AreaXlow), bottom = page_y(s.AreaYlow);
     const float top = page_y(s.AreaYhigh), tick = 0.008f * s.PageXmax;
     Select_Text_Style(style);
@@ -207,7 +207,66 @@ void Draw_Y_Scale(float ymin, float ymax, const Text_Style &style) {
         w::IGrJoin(left, py, left + tick, py);
         w::IGrColourN(style.colour);
         w::IGrCharOut(left - 1.5f * tick, py - 0.5f * Get_Font_Height(style.size) * s.PageYmax,
-                      number_text(v, step));
+                      Scale_Number_Text(v, step));
+    }
+    w::IGrCharJustify('L');
+    w::WGrTextFontReset();
+}
+
+namespace {
+
+// x of a left, centred or right text over the plot area, with its justification.
+float placed_x(int position, char &justify) {
+    const auto &s = Plot_State;
+    justify = position == 2 ? 'L' : position == 4 ? 'R' : 'C';
+    const float lo = s.AreaXlow * s.PageXmax, hi = s.AreaXhigh * s.PageXmax;
+    return position == 2 ? lo : position == 4 ? hi : 0.5f * (lo + hi);
+}
+
+} // namespace
+
+void Draw_Plot_Title(std::string_view text) {
+    const auto &s = Plot_State;
+    const Text_Style &style = Plot_Preferences.title_style;
+    if (style.position == 1)
+        return;
+    char justify = 'C';
+    const float x = placed_x(style.position, justify);
+    w::IGrLineWidth(1);
+    Select_Text_Style(style);
+    w::IGrCharJustify(justify);
+    w::IGrCharOut(x, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax, lkrn_text::trim(text));
+    w::IGrCharJustify('L');
+    w::WGrTextFontReset();
+}
+
+void Draw_Axis_Titles(std::string_view x_text, std::string_view y_text) {
+    const auto &s = Plot_State;
+    const auto &pref = Plot_Preferences;
+    const int yplace = pref.ylabel_style.position;
+    if (yplace >= 2 && yplace <= 10) {
+        const int where = (yplace - 2) / 3; // top, centre, bottom
+        const int turn = (yplace - 2) % 3;  // upright, rotated -90, rotated +90
+        const float y = where == 0   ? s.AreaYhigh * s.PageYmax
+                        : where == 1 ? 0.5f * (s.AreaYlow + s.AreaYhigh) * s.PageYmax
+                                     : s.AreaYlow * s.PageYmax;
+        Select_Text_Style(pref.ylabel_style);
+        w::IGrCharRotate(turn == 1 ? -90.0f : turn == 2 ? 90.0f : 0.0f);
+        w::IGrCharJustify(turn == 0    ? 'R'
+                          : where == 0 ? (turn == 1 ? 'L' : 'R')
+                          : where == 1 ? 'C'
+                                       : (turn == 1 ? 'R' : 'L'));
+        w::IGrCharOut(s.AreaXlow * s.PageXmax - (turn == 0 ? 0.01f : 0.09f) * s.PageXmax, y,
+                      lkrn_text::trim(y_text));
+        w::IGrCharRotate(0);
+    }
+    const int xplace = pref.xlabel_style.position;
+    if (xplace >= 2 && xplace <= 4) {
+        char justify = 'C';
+        const float x = placed_x(xplace, justify);
+        Select_Text_Style(pref.xlabel_style);
+        w::IGrCharJustify(justify);
+        w::IGrCharOut(x, s.AreaYlow * s.PageYmax - 0.1f * s.PageYmax, lkrn_text::trim(x_text));
     }
     w::IGrCharJustify('L');
     w::WGrTextFontReset();
@@ -344,14 +403,14 @@ void Draw_Box3D_Scale(const Box3D_View &view, int axis, double u, double v, doub
                       float hi, float dx, float dy, char justify) {
     if (!(hi > lo))
         return;
-    const double step = nice_step(hi - lo);
+    const double step = Scale_Step(hi - lo);
     w::IGrCharJustify(justify);
     for (double t = std::ceil(lo / step - 1e-6) * step; t <= hi + 1e-6 * step; t += step) {
         const double f = (t - lo) / (hi - lo);
         float px, py;
         view.page(axis == 0 ? f : u, axis == 1 ? f : v, axis == 2 ? f : h, px, py);
         w::IGrJoin(px, py, px + 0.5f * dx, py + 0.5f * dy);
-        w::IGrCharOut(px + dx, py + dy, number_text(t, step));
+        w::IGrCharOut(px + dx, py + dy, Scale_Number_Text(t, step));
     }
     w::IGrCharJustify('L');
 }

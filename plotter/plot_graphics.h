@@ -9,6 +9,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "plotter/plot_preferences.h"
@@ -47,10 +48,20 @@ void Draw_Curve_Markers(std::span<const float> x, std::span<const float> y, int 
 void Draw_Error_Bars(std::span<const float> x, std::span<const float> y, std::span<const float> e,
                      int npts, float xmin, float xmax);
 
+// A round step for about six scale marks over range, and the text of a mark at v.
+double Scale_Step(double range);
+std::string Scale_Number_Text(double v, double step);
+
 // Scales along the bottom and the left of the plot area, in page units; the numbers in
 // their text styles.
 void Draw_X_Scale(float xmin, float xmax, const Text_Style &style);
 void Draw_Y_Scale(float ymin, float ymax, const Text_Style &style);
+
+// The title over the plot area in the title style, placed by its position (1: not drawn).
+void Draw_Plot_Title(std::string_view text);
+// The x-axis title under the scale and the y-axis title beside the plot area, each in its
+// style and placed by its position.
+void Draw_Axis_Titles(std::string_view x_text, std::string_view y_text);
 
 // A legend key at page point (x, y): a short line in the line colour and a marker in the
 // marker colour.

@@ -10,6 +10,7 @@
 #include "plotter/data_files.h"
 #include "plotter/fit_model.h"
 #include "plotter/fit_start_dialogs.h"
+#include "plotter/generic_window.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/numor_files.h"
@@ -244,6 +245,7 @@ void Register_Plotter_Resources() {
     Register_Efficiency_Resources();
     Register_Search_Resources();
     Register_Fit_Start_Resources();
+    Register_Generic_Window_Resources();
     kit::register_menu({Main_Menu, main_menu()});
     kit::register_toolbar(toolbar(
         Toolbar_Start, {40014, 40044, 0,     40122, 0,     40104, 40117, 40129, 40134, 40142,

@@ -4,6 +4,7 @@
 #include "plotter/external_programs.h"
 #include "plotter/fit_pik.h"
 #include "plotter/fit_start_dialogs.h"
+#include "plotter/generic_window.h"
 #include "plotter/hkl_gen.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
@@ -49,6 +50,7 @@ void Install_Plotter_Routines() {
     Routines.Open_Prf_File = &Open_Prf_File;
     Routines.Open_File_By_Extension = &Open_File_By_Extension;
     Routines.Open_QuickView_Window = &Open_QuickView_Window;
+    Routines.Generic_Graphics_Mode = &Generic_Graphics_Main;
     Routines.ihand_winqvprf = &ihand_winqvprf;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;

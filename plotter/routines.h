@@ -37,6 +37,7 @@ struct Plotter_Routines {
     // Windows and modes of their own.
     Plain_Operation Open_QuickView_Window = nullptr;
     Plain_Operation Graphics_2D_Mode = nullptr;
+    // 0 the banner, -1 the open dialog at once, 1 neither.
     void (*Generic_Graphics_Mode)(int mode) = nullptr;
     Plain_Operation Model3D_Main = nullptr;
     void (*Preferences_Dialog)(int owner) = nullptr;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curvista_seam {
 
@@ -43,7 +44,7 @@ struct Font_Description {
 // One item of a modal dialog, as the kit builds them: texts, edit fields bound to a text, check
 // boxes and radio buttons bound to an int (a radio sets it to its id), OK and Cancel, and
 // buttons that close the dialog returning their id (above 2).
-enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button };
+enum class Item_Kind { Text, Bold_Text, Edit, Check_Box, Radio, Ok, Cancel, Button, Combo, List };
 struct Dialog_Item {
     Item_Kind kind = Item_Kind::Text;
     std::string text;
@@ -51,6 +52,10 @@ struct Dialog_Item {
     int *value = nullptr;
     int id = 0;
     int width = 20;
+    // List boxes: the entries; *value is the selected one, from 1.
+    const std::vector<std::string> *choices = nullptr;
+    // A combo box's entries; value holds the one chosen (1 the first), buffer its text.
+    std::vector<std::string> entries = {};
 };
 inline constexpr int Dialog_Ok = 1;
 inline constexpr int Dialog_Cancel = 2;

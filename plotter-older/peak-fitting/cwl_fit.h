@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace curvista_fit {
 
@@ -26,6 +27,7 @@ inline std::string fit_input_file;  // the .pik the job came from
 inline std::string short_file_name; // name, without folder, of the last file chosen
 inline int fit_window = 0;          // the report window
 inline int fit_scroll_window = 0;   // the window of the least-squares cycles
+inline int lsq_window = 0;          // the same for time-of-flight fits
 // Fitted ranges kept as excluded regions for the data pattern.
 inline int nb_data_excluded_regions = 0;
 inline bool excluded_regions_on = false;
@@ -82,11 +84,17 @@ int pik_format_of_inst(int inst);
 // "old_zolta_TOF.pik" in the current folder (replaced).
 void save_as_zolta_cwl_file();
 void save_as_zolta_tof_file();
-// The time-of-flight job in its parameter-file layout, onto an open unit.
+// The time-of-flight job in its parameter-file layout, onto an open unit; the lines after its
+// head (dtt1, the global, background and peak lines), which the report also shows.
 void write_tof_parameter_file(int unit, int jobt, int constr);
+std::vector<std::string> tof_parameter_lines();
 
 // The entry of every constant-wavelength fit: text blank or "fit_auto_single_peak".
 void cwl_zolta_procedure(std::string_view text);
+// One peak (mode blank or "CMD") or one Kalpha doublet of the anode the mode ends with ("CU",
+// "MO", "CO", "FE") fitted in the plot window's x range, without a dialog; the pattern is
+// given back as it was.
+void fit_single_peak_procedure(std::string_view mode);
 // The mouse of the plot window while a fit is requested, at (x, y) in data units; event
 // 512 left click, 2048 right click, 4096 move.
 inline constexpr int Left_Click = 512, Right_Click = 2048, Mouse_Move = 4096;
@@ -102,6 +110,28 @@ void cwl_fit_final_plot(std::span<const float> x, std::span<const float> yobs,
                         std::span<const float> ycalc, std::span<const float> sub, int n, int fail);
 void tof_fit_final_plot(std::span<const float> t, std::span<const float> yobs,
                         std::span<const float> ycalc, int n, int fail);
+
+// ---- Time of flight -------------------------------------------------------------------------
+
+// Runs the time-of-flight job; fail 1 when it ends without results (final Chi2 below 1e-5).
+void tof_profile_fitting(int &fail);
+// {base}_PF.new and {base}_TOF.prf after a time-of-flight fit.
+void tof_output_files(int n, std::span<const float> t, std::span<const float> yobs,
+                      std::span<const float> ycalc);
+// Asks for a time-of-flight .pik (or a refined .new) and, when its jobs say so, its data file,
+// then runs its jobs; dialog_ok 0 when a dialog was cancelled or the file did not read.
+void tof_profile_fitting_start(int &fail);
+// The entry of every time-of-flight fit: from a file (fit_from_pik_file), from the peaks
+// found (peaks_search_mode) or after the mouse selection.
+void tof_zolta_procedure();
+// The mouse of the plot window while a time-of-flight fit is requested, in data units; the
+// frame's limits are checked by the caller.
+void tof_zolta_proc(int event, float x, float y);
+// The starting parameters of the time-of-flight fit held, edited and flagged in a dialog.
+void tof_dialog_box_zolta_parameters();
+// The time-of-flight twin of the report below.
+void tof_zlt_output_window(float chi2, int n, std::span<const float> yobs,
+                           std::span<const float> ycalc, std::span<const float> w);
 
 // The report of the refined peaks in the fit window and the summary files the run opened.
 void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,

@@ -113,7 +113,8 @@ void final_plot(std::span<const float> x, std::span<const float> yobs, std::span
     cp::trace_pattern(1) = true;
     look(1, Red, 4, 1.5f, 0);
 
-    if (!sub.empty() && npk > 1 && npk + 4 < cp::Max_Patterns) {
+    // A failed fit shows the observed points and the marks only.
+    if (fail == 0 && !sub.empty() && npk > 1 && npk + 4 < cp::Max_Patterns) {
         remove_peak_curves(f);
         for (int k = 1; k <= npk; ++k) {
             const float p = peak(k);

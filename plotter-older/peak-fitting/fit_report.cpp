@@ -14,11 +14,13 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
+#include "plotter-older/peak-fitting/tof_diffraction.h"
 
 namespace curvista_fit {
 
 namespace cp = curvista_params;
 namespace cwpv = cw_diffraction_pv;
+namespace tofd = tof_diffraction;
 namespace rt = lkrn_runtime;
 namespace seam = curvista_seam;
 
@@ -232,6 +234,37 @@ bool intrinsic_report(int npk) {
     return true;
 }
 
+// Rp, Rwp and Rexp over the n points (in double, S the sum of the counts), with Chi2; p the
+// refined parameters.
+void agreement_factors(float chi2, int n, std::span<const float> yobs, std::span<const float> ycalc,
+                       std::span<const float> w, int p) {
+    double s = 0, sabs = 0, sw = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto ui = std::size_t(i);
+        const double r = double(yobs[ui]) - ycalc[ui];
+        s += yobs[ui];
+        sabs += std::abs(r);
+        sw += double(w[ui]) * r * r;
+    }
+    const float rp = float(100.0 * sabs / s), rwp = float(100.0 * std::sqrt(sw / s)),
+                rexp = float(100.0 * std::sqrt(double(n - p) / s));
+    window("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
+    window(f("(2F10.1,2X,F10.4,2X,G14.6)", {rp, rwp, rexp, chi2}));
+}
+
+// The base name of the output-file list: the last file chosen up to its last ".".
+std::string listed_base() {
+    const auto dot = short_file_name.rfind('.');
+    return dot == std::string::npos ? "" : short_file_name.substr(0, dot);
+}
+
+std::string first_pattern_name() {
+    const int k = cp::selected_pattern;
+    if (k >= 1 && k <= cp::data_file.size())
+        return std::string(lkrn_text::trim_right(cp::data_file(k).name));
+    return "";
+}
+
 } // namespace
 
 // Gaussian and Lorentzian parts of a pseudo-Voigt of FWHM h and mixing eta; false when a
@@ -362,19 +395,7 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
         }
     }
 
-    double s = 0, sabs = 0, sw = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto ui = std::size_t(i);
-        const double r = double(yobs[ui]) - ycalc[ui];
-        s += yobs[ui];
-        sabs += std::abs(r);
-        sw += double(w[ui]) * r * r;
-    }
-    const int p = cwpv::cwl_fit_conditions.n_free;
-    const float rp = float(100.0 * sabs / s), rwp = float(100.0 * std::sqrt(sw / s)),
-                rexp = float(100.0 * std::sqrt(double(n - p) / s));
-    window("!     Rp(%)    Rwp(%)     Rexp(%)       Chi2 ");
-    window(f("(2F10.1,2X,F10.4,2X,G14.6)", {rp, rwp, rexp, chi2}));
+    agreement_factors(chi2, n, yobs, ycalc, w, cwpv::cwl_fit_conditions.n_free);
 
     if (!intrinsic_report(npk))
         return;
@@ -382,8 +403,7 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
         if (rt::unit_opened(u))
             rt::flush_unit(u);
 
-    const auto dot = short_file_name.rfind('.');
-    const std::string fname = dot == std::string::npos ? "" : short_file_name.substr(0, dot);
+    const std::string fname = listed_base();
     window(" ");
     window(" Output files:");
     window("    . " + fname + "_PF.new:  input file with refined parameters ");
@@ -396,6 +416,79 @@ void cwl_zlt_output_window(float chi2, int n, std::span<const float> yobs,
     else if (ipc_written)
         window("    . " + fname + "_PF.IPC:  intrinsic profile components");
     window(std::string(80, '*'));
+}
+
+void tof_zlt_output_window(float chi2, int n, std::span<const float> yobs,
+                           std::span<const float> ycalc, std::span<const float> w) {
+    const std::string data(lkrn_text::trim_right(fit_data_file_name));
+    const auto dot = data.rfind('.');
+    tofd::tof_base_name = dot == std::string::npos ? "" : data.substr(0, dot);
+    if (!seam::window_exists(fit_window))
+        fit_window = seam::create_text_window("Time of flight data profile refinement:", 0.5f,
+                                              0.05f, 0.45f, 0.35f);
+    const std::string title = fit_from_pik_file
+                                  ? std::string(lkrn_text::trim_right(short_file_name))
+                                  : first_pattern_name();
+    to_unit(Unit_Ref, "");
+    to_unit(Unit_Ref, " => TITLE: " + title);
+    if (fit_done) {
+        window("");
+        window(std::string(120, '-'));
+        window("");
+    }
+    window(" Data file            : " + data);
+    if (!fit_from_pik_file) {
+        window(" ");
+        window(" => TITLE: " + first_pattern_name());
+    } else {
+        window(" Input parameters file: " + std::string(lkrn_text::trim_right(fit_input_file)));
+        window(" ");
+        window(" => TITLE: " + std::string(lkrn_text::trim_right(short_file_name)));
+    }
+    window("! TOF(init)    TOF(fin)    No. of Peaks ");
+    window(f("(2F12.4,I9)", {tofd::tof_init, tofd::tof_fin, tofd::npeak_tof}));
+    for (const auto &l : tof_parameter_lines())
+        window(l);
+    window("");
+    const std::string head =
+        "!    TOF-Bragg          d(A)     Intensity      Variance          FWHM"
+        "         Alpha          Beta           Eta         HG**2            HG"
+        "            HL        beta*G        beta*L         beta*";
+    to_unit(Unit_Ref, head);
+    window(head);
+    const float g1 = tofd::param(1), g2 = tofd::param(2), s2 = tofd::param(3), s1 = tofd::param(4),
+                s0 = tofd::param(5), g6 = tofd::param(6);
+    for (int k = 1; k <= tofd::npeak_tof; ++k) {
+        const int j = tofd::nbac_tof + 7 + 6 * (k - 1);
+        const float t = tofd::param(j), d = t / tofd::dtt1, in = tofd::param(j + 1);
+        const float var = s2 * d * d * d * d + s1 * d * d + s0 + tofd::param(j + 2);
+        const float h = std::sqrt(8.0f * Ln2 * var);
+        const float alpha = g1 + tofd::param(j + 3), beta = g2 + tofd::param(j + 4),
+                    eta = g6 + tofd::param(j + 5);
+        Widths wd;
+        if (!split_widths(h, eta, wd, false))
+            return;
+        const std::string line = f("(14F14.4)", {t, d, in, var, h, alpha, beta, eta, wd.hg * wd.hg,
+                                                 wd.hg, wd.hl, wd.beta_g, wd.beta_l, wd.beta});
+        to_unit(Unit_Ref, line);
+        window(line);
+        const std::string sigmas =
+            f("(F14.4,14X,F14.4)", {tofd::tof_param_vector.sigma[std::size_t(j - 1)],
+                                    tofd::tof_param_vector.sigma[std::size_t(j)]});
+        to_unit(Unit_Ref, sigmas);
+        window(sigmas);
+    }
+    window(" ");
+    agreement_factors(chi2, n, yobs, ycalc, w, tofd::tof_fit_conditions.n_free);
+    if (rt::unit_opened(Unit_Ref))
+        rt::flush_unit(Unit_Ref);
+    const std::string fname = listed_base();
+    window(" ");
+    window(" Output files:");
+    window("    . " + fname + "_PF.new:  input file with refined parameters ");
+    window("    . " + fname + "_PF.out:  summary of the fitting procedure");
+    window("    . " + fname +
+           "_PF.ref:  refined profile parameters (positions, intensities, H ... )");
 }
 
 } // namespace curvista_fit

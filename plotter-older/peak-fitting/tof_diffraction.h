@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "library/optimization/optimization_lsq.h"
 
@@ -31,6 +32,12 @@ inline int npeak_tof = 0;
 inline int inst_tof = 10;
 inline int jobt_tof = 1;
 inline int cont_tof = 0;
+inline std::string tof_title, tof_base_name;
+// The ALFBE (a0, b0, a1, b1) and GAMMA (g2, g1, g0) lines of the time-of-flight resolution
+// file last read, from which the dialog proposes alpha, beta and eta; its SIGMA line goes to
+// parameters 3 to 5 and its D2TOF value to dtt1.
+inline std::array<float, 4> irf_alfbe{};
+inline std::array<float, 3> irf_gamma{};
 
 // Per peak (peak j at index j - 1), from the last pass.
 inline std::array<float, Max_Peaks> int_tof{}, sig2_tof{}, sig2_d4{}, sig2_d2{}, sig2_d0{};

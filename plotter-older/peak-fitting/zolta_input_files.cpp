@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -84,6 +85,37 @@ void save_as_zolta_cwl_file() {
     rt::close_unit(u);
 }
 
+std::vector<std::string> tof_parameter_lines() {
+    std::vector<std::string> l;
+    auto put_line = [&](std::string_view fmt, const rt::OutList &items) {
+        l.push_back(rt::write_fmt(fmt, items));
+    };
+    put_line("(F14.6,A)", {tofd::dtt1, "  <=  d to T.O.F. coefficient"});
+    l.push_back("!  Global Profile Parameters:");
+    static const char *const labels[6] = {
+        " <= Global-Alpha &  Flag  ", " <= Global-Beta  &   ''   ", " <= Sig-2        &   ''   ",
+        " <= Sig-1        &   ''   ", " <= Sig-0        &   ''   ", " <= Global-Eta   &   ''   "};
+    for (int i = 1; i <= 6; ++i)
+        put_line("(F14.4,4X,I2,5X,A)", {tofd::param(i), int(tofd::code(i)), labels[i - 1]});
+    l.push_back("!  Background Parameters:");
+    l.push_back("!       TOF        Background   Flag ");
+    for (int j = 1; j <= tofd::nbac_tof; ++j)
+        put_line("(2F14.4,I6)", {tofd::bac_pos_tof[std::size_t(j - 1)], tofd::param(6 + j),
+                                 int(tofd::code(6 + j))});
+    l.push_back("!  Reflection Parameters:");
+    l.push_back("!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta     "
+                "Shift-Eta   Flags");
+    for (int j = 1; j <= tofd::npeak_tof; ++j) {
+        const int k = tofd::nbac_tof + 7 + 6 * (j - 1);
+        put_line("(6F14.4,2X,6I2)",
+                 {tofd::param(k), tofd::param(k + 1), tofd::param(k + 2), tofd::param(k + 3),
+                  tofd::param(k + 4), tofd::param(k + 5), int(tofd::code(k)),
+                  int(tofd::code(k + 1)), int(tofd::code(k + 2)), int(tofd::code(k + 3)),
+                  int(tofd::code(k + 4)), int(tofd::code(k + 5))});
+    }
+    return l;
+}
+
 void write_tof_parameter_file(int unit, int jobt, int constr) {
     const int u = unit;
     const auto &c = tofd::tof_fit_conditions;
@@ -94,29 +126,8 @@ void write_tof_parameter_file(int unit, int jobt, int constr) {
         {tofd::tof_init, tofd::tof_fin, tofd::nbac_tof, tofd::npeak_tof, c.max_cycles,
          last_pattern_code(tofd::inst_tof), jobt, tofd::cont_tof, c.weight_mode, c.corr_limit_pct,
          constr, int(std::lround(c.max_change_pct))});
-    put(u, "(F14.6,A)", {tofd::dtt1, "  <=  d to T.O.F. coefficient"});
-    rt::write_record(u, "!  Global Profile Parameters:");
-    static const char *const labels[6] = {
-        " <= Global-Alpha &  Flag  ", " <= Global-Beta  &   ''   ", " <= Sig-2        &   ''   ",
-        " <= Sig-1        &   ''   ", " <= Sig-0        &   ''   ", " <= Global-Eta   &   ''   "};
-    for (int i = 1; i <= 6; ++i)
-        put(u, "(F14.4,4X,I2,5X,A)", {tofd::param(i), int(tofd::code(i)), labels[i - 1]});
-    rt::write_record(u, "!  Background Parameters:");
-    rt::write_record(u, "!       TOF        Background   Flag ");
-    for (int j = 1; j <= tofd::nbac_tof; ++j)
-        put(u, "(2F14.4,I6)",
-            {tofd::bac_pos_tof[std::size_t(j - 1)], tofd::param(6 + j), int(tofd::code(6 + j))});
-    rt::write_record(u, "!  Reflection Parameters:");
-    rt::write_record(u, "!    TOF-Bragg     Intensity   Shift-sigma   Shift-alpha    Shift-beta "
-                        "    Shift-Eta   Flags");
-    for (int j = 1; j <= tofd::npeak_tof; ++j) {
-        const int k = tofd::nbac_tof + 7 + 6 * (j - 1);
-        put(u, "(6F14.4,2X,6I2)",
-            {tofd::param(k), tofd::param(k + 1), tofd::param(k + 2), tofd::param(k + 3),
-             tofd::param(k + 4), tofd::param(k + 5), int(tofd::code(k)), int(tofd::code(k + 1)),
-             int(tofd::code(k + 2)), int(tofd::code(k + 3)), int(tofd::code(k + 4)),
-             int(tofd::code(k + 5))});
-    }
+    for (const auto &l : tof_parameter_lines())
+        rt::write_record(u, l);
 }
 
 void save_as_zolta_tof_file() {

@@ -1,12 +1,20 @@
 #include "plotter-older/programs/commands.h"
 
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
 
 #include "plotter-older/programs/editors.h"
+#include "plotter-older/programs/hkl_generation.h"
 #include "plotter-older/programs/indexing.h"
+#include "plotter-older/programs/indexing_input.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/molecular_weight.h"
+#include "plotter-older/programs/space_groups.h"
+#include "plotter-older/programs/supercell_input.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
+#include "plotter-older/programs/vexpro_input.h"
 #include "plotter-older/programs/viewers.h"
 
 namespace curvista_programs {
@@ -15,9 +23,16 @@ namespace {
 
 constexpr int Redo_Button = 2023;
 
+void log_command(std::string_view line) {
+    if (curvista_params::write_log)
+        curvista_log::write_log_file(line);
+}
+
 } // namespace
 
 bool programs_command(int id) {
+    if (refinement_command(id))
+        return true;
     static constexpr const char *edit_kinds[] = {"*.*",   "*.pcr", "*.pik", "*.qdx",
                                                  "*.inp", "*.ito", "*.sat"};
     if (id >= 903 && id <= 909) {
@@ -58,6 +73,34 @@ bool programs_command(int id) {
         return true;
     case 926:
         calcul_supercell();
+        return true;
+    case 1004:
+        log_command("> Get informations on space group present in edited PCR file");
+        get_spg_info("PCR");
+        return true;
+    case 1005:
+        log_command("> Get space group informations");
+        get_spg_info("");
+        return true;
+    case 1006:
+        log_command(" > Hkl list generation:");
+        hkl_generation();
+        return true;
+    case 1008:
+        log_command("> Molecular weight calculation");
+        molecular_weight();
+        return true;
+    case 411:
+        save_trinac_points();
+        return true;
+    case 412:
+        save_treor_points();
+        return true;
+    case 415:
+        save_supercell_points();
+        return true;
+    case 416:
+        save_vexpro_points();
         return true;
     case 800:
         open_reflections_file();
@@ -117,7 +160,10 @@ bool programs_command(int id) {
         curvista_hlp();
         return true;
     case Redo_Button:
-        redo();
+        if (curvista_params::redo_after_run || redo_copy_new)
+            redo_run();
+        else
+            redo();
         return true;
     default:
         return false;

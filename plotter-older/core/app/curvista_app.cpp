@@ -28,7 +28,10 @@
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/pcr_reader.h"
+#include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/viewers.h"
 #include "plotter-older/render/curvista_render.h"
@@ -102,6 +105,8 @@ void install_kit_seam() {
             const seam::Dialog_Item &d = items[i];
             rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(d.kind), d.text, d.buffer,
                                 d.value, d.id, d.width);
+            kit[i].entries = d.entries;
+            kit[i].choices = d.choices;
         }
         const int pressed = rw::dialog_box(kit, title);
         return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
@@ -189,6 +194,8 @@ void start_up(int argc, char **argv) {
     };
     if (!s.dessin)
         s.dessin = curvista_render::dessin;
+    if (!s.fit_single_peak_procedure)
+        s.fit_single_peak_procedure = curvista_fit::fit_single_peak_procedure;
     if (!s.calcul_extrema)
         s.calcul_extrema = curvista_render::calcul_extrema;
     if (!s.calcul_yextrema_range)
@@ -259,10 +266,22 @@ void start_up(int argc, char **argv) {
             seam::redraw();
     };
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
+    curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = [] {
         if (services().lecture_fichier)
             services().lecture_fichier();
+    };
+    curvista_programs::run_hooks().get_dernier_fichier_pcr =
+        curvista_programs::get_dernier_fichier_pcr;
+    curvista_programs::run_hooks().trace_dernier_fichier_prf =
+        curvista_programs::trace_dernier_fichier_prf;
+    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
+        modif_toolbar(pair);
+    };
+    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(id))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
     };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();

@@ -21,6 +21,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/programs/commands.h"
+#include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -808,6 +809,9 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (peak_fitting_command(id))
         handled = true;
     else if (search_command(id))
+        handled = true;
+    // A sequential plot steps its own reflections on the (hkl) buttons.
+    else if (curvista_programs::sequential_plot_command(id))
         handled = true;
     else if (mouse_command(id))
         handled = true;

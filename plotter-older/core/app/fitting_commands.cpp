@@ -95,12 +95,15 @@ int fit_mouse_proc(int event, int ix, int iy) {
                         y >= render::y_min_plot && y <= render::y_max_plot;
     if (event == fit::Left_Click && !inside)
         return 0;
-    fit::cwl_zolta_proc(event, x, y);
+    if (cp::data_tof)
+        fit::tof_zolta_proc(event, x, y);
+    else
+        fit::cwl_zolta_proc(event, x, y);
     return 0;
 }
 
 void install_mouse_mode(int window, int mask) {
-    if (cp::mode_peak_fit && cp::data_2theta) {
+    if (cp::mode_peak_fit && (cp::data_2theta || cp::data_tof)) {
         rw::capture_mouse_events(
             window,
             [](int event, int x1, int y1, int, int, rw::Window, const rw::Box &, int) {
@@ -118,7 +121,10 @@ bool peak_fitting_command(int id) {
             curvista_log::write_log_file("> Profile fitting:");
         if (fit::fit_done || fit::peaks_search_mode) {
             cp::mode_peak_fit = true;
-            fit::cwl_zolta_procedure("");
+            if (cp::data_tof)
+                fit::tof_zolta_procedure();
+            else
+                fit::cwl_zolta_procedure("");
             return true;
         }
         cp::nb_peaks = 0;
@@ -128,6 +134,28 @@ bool peak_fitting_command(int id) {
         new_status();
         status_text("Mouse: Left: select left background / Right: Valid & exit");
         fit::fit_hooks().dessin();
+        return true;
+    }
+    if (id >= 616 && id <= 620) {
+        static const char *const logs[5] = {
+            "> Automatic fit of a single peak:", "> Automatic fit of a cupper Kalpha doublet:",
+            "> Automatic fit of a molybenum Kalpha doublet:",
+            "> Automatic fit of a cobalt Kalpha doublet:",
+            "> Automatic fit of a iron Kalpha doublet:"};
+        static const char *const modes[5] = {"", "CU", "MO", "CO", "FE"};
+        if (cp::write_log)
+            curvista_log::write_log_file(logs[id - 616]);
+        if (services().fit_single_peak_procedure)
+            services().fit_single_peak_procedure(modes[id - 616]);
+        return true;
+    }
+    if (id == 615) {
+        if (cp::write_log)
+            curvista_log::write_log_file("> Profile fitting from a PIK file:");
+        reinitialisation();
+        fit::fit_from_pik_file = true;
+        fit::tof_zolta_procedure();
+        fit::fit_from_pik_file = false;
         return true;
     }
     if (id != 614)

@@ -121,9 +121,9 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         sent.push_back(id);
         return true;
     };
-    EXPECT_EQ(send(917), 1);
+    EXPECT_EQ(send(927), 1);
     EXPECT_EQ(send(2024), 1);
-    EXPECT_EQ(sent, (std::vector<int>{917, 2024}));
+    EXPECT_EQ(sent, (std::vector<int>{927, 2024}));
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
@@ -302,9 +302,15 @@ TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
     frame->activateWindow();
     QApplication::setActiveWindow(frame);
     flush();
+    // ctrl+f is the Run command, which first asks for the control file.
+    lkrn_gui_kit::Kit_Answer cancelled;
+    cancelled.cancelled = true;
+    answers.push_back(cancelled);
     QTest::keyClick(frame, Qt::Key_F, Qt::ControlModifier);
     flush();
-    EXPECT_EQ(sent, (std::vector<int>{917}));
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().title, "Select Kestrand input file");
+    EXPECT_TRUE(sent.empty());
 
     QAction *exit = nullptr;
     for (QAction *a : frame->findChildren<QAction *>())

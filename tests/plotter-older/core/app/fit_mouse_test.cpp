@@ -66,6 +66,11 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
     app::services() = {};
     curvista_render_test::reset_plot_flags();
+    // Time-of-flight data left by an earlier test would refuse the 2theta file.
+    cp::data_tof = false;
+    cp::data_2theta = true;
+    // A fit left on screen would open the dialog at the fit command.
+    fit::fit_done = false;
     const std::string grab = (root / "fit.bmp").string();
     bool grabbed = false, dialog_seen = false;
     int image_w = 0, image_h = 0;

@@ -12,6 +12,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
+#include "plotter-older/peak-fitting/tof_diffraction.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -76,6 +77,39 @@ TEST_F(Fitting_Menu, PikFileFitsTheLab6PeakAndShowsItsResultFile) {
     EXPECT_EQ(results_read[0].first, folder + "/lab6_100_PF.ZLT");
     EXPECT_EQ(results_read[0].second, 100);
     EXPECT_TRUE(fs::exists(folder + "/lab6_100_PF.ZLT"));
+}
+
+TEST_F(Fitting_Menu, AutomaticFitEntriesPassTheirAnode) {
+    std::vector<std::string> modes;
+    app::services().fit_single_peak_procedure = [&](std::string_view m) { modes.emplace_back(m); };
+    for (int id : {616, 617, 618, 619, 620}) {
+        int a = 0, b = 0, c = 0, command = id;
+        EXPECT_EQ(app::rw_control(command, a, b, c), 1);
+    }
+    EXPECT_EQ(modes, (std::vector<std::string>{"", "CU", "MO", "CO", "FE"}));
+}
+
+TEST_F(Fitting_Menu, TofPikFileFitsThePowgenPeakAndShowsItsProfileFile) {
+    const std::string data = folder + "/pg3_lab6_211.xye";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/peak_fitting/pg3_lab6_211.xye", data);
+    const std::string pik = folder + "/lab6_tof.pik";
+    std::ofstream(pik) << "LaB6 (211) POWGEN\n37900 38800 2 1 30 10 1 0 0 50 0 0.0\n"
+                          "22591.86\n0.05 0\n0.05 0\n0 0\n0 0\n1600 0\n0 0\n"
+                          "37900 17 1\n38800 17 1\n38340 25000 0 0 0 0 1 1 0 1 1 0\n";
+    choose_file(pik);
+    choose_file(data);
+    for (int i = 0; i < 8; ++i)
+        answer(1);
+    int a = 0, b = 0, c = 0, id = 615;
+    EXPECT_EQ(app::rw_control(id, a, b, c), 1);
+    EXPECT_FALSE(curvista_fit::fit_from_pik_file);
+    EXPECT_TRUE(tof_diffraction::tof_fit_conditions.converged);
+    // scipy's least squares on the same model puts the (211) peak at 38335.66 us.
+    EXPECT_NEAR(tof_diffraction::param(9), 38335.66, 0.2);
+    ASSERT_EQ(results_read.size(), 1u);
+    EXPECT_EQ(results_read[0].first, folder + "/pg3_lab6_211_TOF.prf");
+    EXPECT_EQ(results_read[0].second, 101);
+    EXPECT_TRUE(fs::exists(folder + "/pg3_lab6_211_TOF.prf"));
 }
 
 } // namespace

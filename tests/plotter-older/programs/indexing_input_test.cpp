@@ -1,0 +1,315 @@
+// The trinac06 input file from the menu: the dialog answered as a user would, the .qdx lines
+// compared with what gfortran writes with the same edit descriptors, the three origins of the
+// peak list, and the edit and run questions.
+#include "plotter-older/programs/indexing_input.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "library/runtime/clock.h"
+#include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/dialogs/dialog_fields.h"
+#include "plotter-older/operations/searches.h"
+#include "plotter-older/programs/editors.h"
+#include "tests/plotter-older/programs/dialog_filling.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace kit = lkrn_gui_kit;
+namespace pr = curvista_programs;
+namespace rt = lkrn_runtime;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using curvista_programs_test::Fill;
+
+// Edit fields of the dialog, in order.
+enum Field {
+    Title,
+    Lines_Used,
+    Amax,
+    Bmax,
+    Cmax,
+    Bemin,
+    Bemax,
+    Volmin,
+    Volmax,
+    Wave,
+    Poimol,
+    Dens,
+    Delden,
+    Eps,
+    Fom,
+    Nimp
+};
+
+class Indexing_Input : public lkrn_test_support::Kit_Test {
+protected:
+    std::string folder;
+    curvista_programs_test::Dialog_Filler filler;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        cp::allocate_arrays();
+        curvista_defaults::init_param();
+        app::install_kit_seam();
+        curvista_seam::seam().redraw = [] {};
+        curvista_seam::seam().update_menus = [] {};
+        folder = fs::path(scratch("work")).lexically_normal().string();
+        fs::create_directories(folder);
+        cp::working_directory = folder + "/";
+        pr::trinac_parameters = {};
+        pr::trinac_first_call = true;
+        curvista_operations::peaks_search_mode = false;
+        cp::searched_peak_kind = 1;
+        pr::treor_choice = 0;
+        cp::treor_program = "pelmar90";
+        cp::version(cp::treor_entry) = "Windows version";
+        rt::fix_date_and_time(rt::Date_Time{2026, 12, 29, 0, 13, 5, 9, 0});
+        cp::trinac_program = "trinac06";
+        cp::version(cp::trinac_entry) = "Windows version";
+    }
+    void TearDown() override {
+        rt::fix_date_and_time(std::nullopt);
+        for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic,
+                        &cp::select_point_X, &cp::select_point_Y})
+            a->free();
+        curvista_defaults::init_param();
+        cp::deallocate_arrays();
+        Kit_Test::TearDown();
+    }
+    // n peaks of the automatic search in 2theta, the data file given.
+    void peaks(int n, const std::string &data = "/data/sample.xy") {
+        cp::NPAT = 1;
+        cp::selected_pattern = 1;
+        cp::nb_peaks = n;
+        cp::nombre_de_points(1) = n;
+        cp::peaks_present = true;
+        curvista_operations::peaks_search_mode = true;
+        cp::data_file(1).full_name = data;
+        cp::KS_format(1) = 1;
+        cp::x_space = 1;
+        cp::data_2theta = true;
+        for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic})
+            a->allocate(n);
+        for (int i = 1; i <= n; ++i) {
+            cp::position_pic(i) = 10.0f + static_cast<float>(i) * 0.5f;
+            cp::intensite_pic(i) = 1000.0f;
+            cp::background_pic(i) = 50.0f;
+        }
+    }
+    void send(int id = 411) {
+        int a = 0, b = 0, c = 0;
+        EXPECT_EQ(app::rw_control(id, a, b, c), 1);
+    }
+    static Lines lines(const std::string &path) {
+        std::ifstream in(path);
+        Lines r;
+        for (std::string l; std::getline(in, l);)
+            r.push_back(l);
+        return r;
+    }
+    std::vector<kit::Kit_Request> of_kind(kit::Ask_Kind k) const {
+        std::vector<kit::Kit_Request> out;
+        for (const auto &r : asked())
+            if (r.kind == k)
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(Indexing_Input, ThirtyFivePeaksFromTheMenu) {
+    peaks(35);
+    cp::longueur_d_onde(1) = 1.5406f;
+    filler.fill({{{{Title, "Run 7"}, {Lines_Used, "50"}}}});
+    answer(1); // has been created
+    answer(2); // edit: No
+    answer(1); // run: Yes
+    answers.push_back({});
+    send();
+    ASSERT_EQ(filler.shown_fields.size(), 1u);
+    EXPECT_EQ(filler.shown_fields[0][Lines_Used], "20");
+    const std::string qdx = folder + "/sample.qdx";
+    EXPECT_EQ(pr::trinac_input_file, qdx);
+    const Lines l = lines(qdx);
+    ASSERT_EQ(l.size(), 10u + 35u);
+    // Lines 7-10 as gfortran writes them; their comments start in column 55.
+    EXPECT_EQ(Lines(l.begin(), l.begin() + 11),
+              (Lines{"# Input file for WTRINAC06 (created by Curvista)",
+                     "# created by Curvista: 29-12-2026  at 13:05:09", "! DATA FILE: sample.xy",
+                     "! INSTRM:  1", "! WAVE:   1.54060  1.54060  1.0", " Run 7",
+                     "  35   2   1   0   0   0   0   0                      "
+                     "! N,ITYPE,JC,JT,JH,JO,JM,JTR ",
+                     "  25.0  25.0  25.0      0.0   2500.0  90.0 125.0      "
+                     "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX",
+                     "  1.54060    0.000    0.000    0.000                  "
+                     "! WAVE,POIMOL,DENS,DELDEN",
+                     "    0.030   10.000   0   0   1   0   2                "
+                     "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, TN06_option, ISUP",
+                     "         10.50000       1000.00000         50.00000"}));
+    EXPECT_EQ(l[44], "         27.50000       1000.00000         50.00000");
+    const auto boxes = of_kind(kit::Ask_Kind::Message_Box);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, qdx + " file has been created");
+    EXPECT_EQ(boxes[1].text, "Edit Trinac06 input file ?");
+    EXPECT_EQ(boxes[2].text, "Run Trinac06 ?");
+    const auto runs = of_kind(kit::Ask_Kind::Process);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"trinac06", qdx}));
+}
+
+TEST_F(Indexing_Input, CasesOfTheDialogAndTheFile) {
+    struct Case {
+        const char *what;
+        const char *data;
+        Fill fill;
+        int origin; // 2 search, 1 mouse, 0 added peaks
+        int doublet;
+        const char *file;
+        std::vector<std::pair<int, std::string>> line; // expected (line number, start)
+    };
+    const Case cases[] = {
+        {"molybdenum doublet, empty title, systems ticked",
+         "/d/run.2.dat",
+         {{{Title, ""}}, {"tetragonal", "triclinic", "3:  d-spacing in angstroms"}},
+         2,
+         3,
+         "run.qdx",
+         {{5, "! WAVE:   0.70926  0.71354   0.5"},
+          {6, "  Trinac input parameters:"},
+          {7, "   4   3   0   1   0   0   0   1"}}},
+        {"mouse selection: two values a line",
+         "/d/name",
+         {{{Lines_Used, "3"}, {Nimp, "-2"}}},
+         1,
+         1,
+         "name.qdx",
+         {{10, "    0.030   10.000  -2   0   1   0   1"},
+          {11, "         10.50000       1000.00000"}}},
+        {"added peaks: the position only",
+         "/d/a.b.c",
+         {{{Lines_Used, "4"}, {Wave, "1.2"}}},
+         0,
+         1,
+         "a.qdx",
+         {{5, "! WAVE:   1.20000  1.20000  1.0"}, {11, "         10.50000"}}},
+    };
+    for (const Case &c : cases) {
+        pr::trinac_first_call = true;
+        peaks(4, c.data);
+        cp::searched_peak_kind = c.doublet;
+        curvista_operations::peaks_search_mode = c.origin == 2;
+        cp::peaks_present = c.origin >= 1;
+        cp::select_point_X.allocate(4, 10.5f);
+        cp::select_point_Y.allocate(4, 1000.0f);
+        cp::nombre_de_points(2) = 4;
+        for (int i = 1; i <= 4; ++i)
+            cp::X(i, 2) = 10.5f;
+        filler = {};
+        filler.fill({c.fill});
+        answer(1);
+        answer(2);
+        answer(2);
+        send();
+        const Lines l = lines(folder + "/" + c.file);
+        ASSERT_EQ(l.size(), 14u) << c.what;
+        for (const auto &[n, text] : c.line)
+            EXPECT_EQ(l[static_cast<std::size_t>(n - 1)].substr(0, text.size()), text) << c.what;
+    }
+}
+
+TEST_F(Indexing_Input, RefusalsWriteNothing) {
+    // No peaks: refused before the dialog.
+    answer(1);
+    send();
+    ASSERT_EQ(of_kind(kit::Ask_Kind::Message_Box).size(), 1u);
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box)[0].text, "!No selected peaks !");
+
+    // As many impurity lines as peaks; an unreadable FOM; a cancel: nothing is written. A
+    // wavelength of 0 is shown, and kept, as copper K-alpha1.
+    peaks(3);
+    cp::longueur_d_onde(1) = 0.0f;
+    filler.fill({{{{Nimp, "-3"}}}, {{{Fom, "abc"}, {Bemax, "130"}}}, {{}, {}, false}});
+    answer(1);
+    send();
+    send();
+    send();
+    const auto boxes = of_kind(kit::Ask_Kind::Message_Box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "! Number of impurity lines = Number of peaks !");
+    EXPECT_EQ(boxes[1].title, "Curvista message: Trinac input file");
+    EXPECT_EQ(filler.shown_fields[0][Wave], curvista_dialogs::detail::shown(1.540598f));
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.540598f);
+    EXPECT_FLOAT_EQ(pr::trinac_parameters.BEMAX, 130.0f); // read before the bad field
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    // N = 4 with N_IMP -3 is written.
+    peaks(4);
+    filler.fill({{{{Nimp, "-3"}}}});
+    answer(1);
+    answer(2);
+    answer(2);
+    send();
+    EXPECT_TRUE(fs::exists(folder + "/sample.qdx"));
+}
+
+// TREOR's fields, in order.
+enum Treor_Field { T_Title, T_Vol, T_Mono, T_Cem, T_Wave, T_Zero, T_Merit };
+
+TEST_F(Indexing_Input, TreorFileFromTheMenu) {
+    // Points picked with the mouse, a plot in d: the third radio is proposed.
+    peaks(2, "/d/lab6.xy");
+    curvista_operations::peaks_search_mode = false;
+    cp::select_point_X.allocate(2, 21.5f);
+    cp::select_point_Y.allocate(2, 400.0f);
+    cp::x_space = 3;
+    cp::longueur_d_onde(1) = 0.0f;
+    filler.fill({{{{T_Vol, "123456"}, {T_Mono, "0"}, {T_Cem, "0"}, {T_Wave, "0"}}}});
+    answer(1);
+    answer(1); // edit: Yes
+    answers.push_back({});
+    answer(1); // run: Yes
+    answers.push_back({});
+    send(412);
+    const std::string inp = folder + "/lab6.inp";
+    EXPECT_EQ(lines(inp),
+              (Lines{"! DATA FILE: lab6.xy", "! INSTRM:  1", "! WAVE:   1.54060  1.54060  1.0",
+                     "  TREOR input parameters:", "         21.50000        400.00000",
+                     "         21.50000        400.00000", " ", "  CHOICE=4,", "  WAVE= 1.54060,",
+                     "  VOL=123456.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"}));
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.540598f);
+    EXPECT_EQ(pr::treor_input_file, inp);
+    const auto boxes = of_kind(kit::Ask_Kind::Message_Box);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].text, "Edit PELMAR90 input file ?");
+    EXPECT_EQ(boxes[2].text, "Run PELMAR90 ?");
+    const auto runs = of_kind(kit::Ask_Kind::Process);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].arguments, (std::vector<std::string>{"pelmar90", inp}));
+
+    // The limits open on their values again; the spacing type is kept; MERIT 0 and a title.
+    cp::x_space = 2;
+    filler = {};
+    filler.fill({{{{T_Title, "LaB6"}, {T_Merit, "0"}}}});
+    answer(1);
+    answer(2);
+    answer(2);
+    send(412);
+    EXPECT_EQ(
+        filler.shown_fields[0],
+        (Lines{"", "1500", "125", "20", curvista_dialogs::detail::shown(1.540598f), "0", "10"}));
+    const Lines l = lines(inp);
+    EXPECT_EQ(l[3], " LaB6");
+    EXPECT_EQ(Lines(l.begin() + 7, l.end()),
+              (Lines{"  CHOICE=4,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,",
+                     "  CEM=  20.,", "  END*"}));
+}
+
+} // namespace
