@@ -76,6 +76,8 @@ struct Hooks {
     std::function<void()> position_y3y4;
     // The mouse routine of the current mode on the window (the cursor is set already).
     std::function<void(lkrn_realwin::Window window, int mask)> install_mouse_mode;
+    // The viewer of an exported file's kind ("HGL", "PS") started on it.
+    std::function<void(std::string_view kind)> launch_appli;
 };
 Hooks &hooks();
 
@@ -172,6 +174,17 @@ bool accept_zoom_dialog(Zoom_Fields fields);
 // The modal dialog: closing it clears the zoom; accepting it stores the window and the
 // graduations, zooms and redraws.
 void new_dialog_box_zoom();
+
+// ---- Exports ---------------------------------------------------------------------------------
+// The save dialog's name of the HP-GL export, kept from one export to the next.
+extern std::string hgl_file_name;
+// The plot as an HP-GL file chosen in a save dialog (.HGL added to a name without a dot).
+void create_hpgl_file();
+
+// ---- Plot files ------------------------------------------------------------------------------
+// The plot-file reader and writer pointed at the graduations, extra minor ticks and
+// reflection labels held here, and at check_pat_number and the store's growth.
+void link_plot_files();
 
 // ---- Driver ----------------------------------------------------------------------------------
 // The full redraw of the main window.

@@ -37,6 +37,7 @@
 #include "plotter-older/programs/viewers.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
+#include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "plotter-older/result-files/settings_file.h"
 
@@ -220,6 +221,17 @@ void start_up(int argc, char **argv) {
         s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
     if (!s.select_rietveld_format)
         s.select_rietveld_format = curvista_result_files::select_rietveld_format;
+    if (!s.save_as_cgf)
+        s.save_as_cgf = curvista_result_files::save_as_cgf;
+    if (!s.lecture_fichier_cgf)
+        s.lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    if (!s.save_as_cvl)
+        s.save_as_cvl = curvista_result_files::save_as_cvl;
+    if (!s.lecture_fichier_cvl)
+        s.lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
+    if (!s.create_hpgl_file)
+        s.create_hpgl_file = curvista_render::create_hpgl_file;
+    curvista_render::link_plot_files();
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {
         return curvista_data_files::legends_fixed;
@@ -261,6 +273,7 @@ void start_up(int argc, char **argv) {
     };
     h.position_y3y4 = curvista_operations::position_y3y4;
     h.install_mouse_mode = install_mouse_mode;
+    h.launch_appli = curvista_programs::launch_appli;
     install_mouse_hooks();
     h.hkl_font_entry = [](bool enabled) {
         if (rw::Menu_Item_Type *m = menu_item(820))

@@ -13,12 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/shifts.h"
+#include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -435,6 +440,166 @@ TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
     ASSERT_EQ(cp::NPAT, 5);
     EXPECT_EQ(cp::nombre_de_points(5), 1);
     EXPECT_TRUE(reads.empty());
+}
+
+} // namespace
+
+namespace {
+
+// File > Save as .Cgf writes the plot of a real pattern, File > Open .Cgf brings it back after
+// a reset, and quitting keeps it as the plotter folder's last.cgf.
+TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_cgf_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    cp::Max_Points = 7000;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    // The plotter folder, which the reset before an open takes from the environment.
+    setenv("CURVISTA", folder.c_str(), 1);
+    cp::curvista_directory = folder.string();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().save_as_cgf = curvista_result_files::save_as_cgf;
+    app::services().lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    curvista_render::link_plot_files();
+    formats_offered = {1};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+    send(101);
+    ASSERT_EQ(cp::NPAT, 1);
+    cp::pattern(1).color = 255;
+    cp::color_changed = true;
+
+    const std::string saved = (folder / "pbso4.CGF").string();
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(126);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(boxes().back(), saved + " file has been created");
+
+    cp::NPAT = 0;
+    cp::X(1, 1) = cp::Y(1, 1) = 0.0f;
+    cp::pattern(1).color = 0;
+    choose_file(saved);
+    send(112);
+    ASSERT_EQ(cp::NPAT, 1) << (boxes().empty() ? "" : boxes().back());
+    EXPECT_TRUE(cp::cgf_loaded);
+    EXPECT_EQ(cp::nombre_de_points(1), 6000);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
+    EXPECT_EQ(cp::pattern(1).color, 255);
+
+    // File > Export as HPGL: the plot on screen as plotter instructions, .HGL added.
+    app::services().dessin = curvista_render::dessin;
+    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    // No viewer: an earlier start-up in this process may have installed the real one.
+    curvista_render::hooks().launch_appli = nullptr;
+    curvista_render::dessin();
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(133);
+    EXPECT_EQ(boxes().back(), "HPGL pbso4.HGL file has been created");
+    {
+        std::ifstream hgl(folder / "pbso4.HGL");
+        std::string first;
+        std::getline(hgl, first);
+        EXPECT_EQ(first, " IN; PS4;SP1;RO 0;");
+    }
+
+    // Yes to the quit question, and no box after it.
+    answers.push_back(kit::Kit_Answer{});
+    const std::size_t before = boxes().size();
+    EXPECT_EQ(app::shutdown_check(app::main_window), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "last.cgf"));
+    EXPECT_EQ(boxes().size(), before + 1);
+    unsetenv("CURVISTA");
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
+}
+
+} // namespace
+
+namespace {
+
+// File > Save as .Cvl of two real patterns, one multiplied and one offset; File > Open .Cvl
+// resets, reads both files again from the layout's folder and gives the same plot.
+TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_cvl_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
+    for (const char *f : {"PBSO4_XRA.xye", "PBSO4_CWN.xye"})
+        std::filesystem::copy_file(data + f, folder / f);
+    setenv("CURVISTA", folder.c_str(), 1);
+    cp::Max_Points = 7000;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().save_as_cvl = curvista_result_files::save_as_cvl;
+    app::services().lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
+    app::services().offset_calc = curvista_operations::offset_calc;
+    app::services().shift_calc = curvista_operations::shift_calc;
+    curvista_render::link_plot_files();
+    formats_offered = {1, 1};
+    choose_file((folder / "PBSO4_XRA.xye").string());
+    send(101);
+    choose_file((folder / "PBSO4_CWN.xye").string());
+    send(101);
+    ASSERT_EQ(cp::NPAT, 2);
+    // Pattern 1 times 2 in y, pattern 2 raised by 500; each its own colour.
+    for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+        cp::Y(i, 1) *= 2.0f;
+    cp::total_coef_mult_Y(1) = 2.0f;
+    curvista_operations::offset_calc("Y", 500.0f, 2);
+    cp::total_offset_Y(2) = 500.0f;
+    cp::pattern(1).color = 255;
+    cp::pattern(2).color = 65280;
+    cp::color_changed = true;
+    // The window fitted to the data, whatever an earlier test left frozen.
+    cp::keep_plot_window = cp::zoom_active = cp::fixed_limits = false;
+    cp::total_shift_X = cp::total_shift_Y = cp::x_shift_value = cp::y_shift_value = 0.0f;
+    curvista_render::dessin();
+    std::vector<float> x[2], y[2];
+    for (int k = 1; k <= 2; ++k)
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            x[k - 1].push_back(cp::X(i, k));
+            y[k - 1].push_back(cp::Y(i, k));
+        }
+
+    const std::string saved = (folder / "layout.CVL").string();
+    choose_file((folder / "layout").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(125);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(boxes().back(), "layout.CVL file has been created");
+
+    formats_offered.clear();
+    choose_file(saved);
+    send(111);
+    ASSERT_EQ(cp::NPAT, 2) << (boxes().empty() ? "" : boxes().back());
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_EQ(cp::nombre_de_points(k), static_cast<int>(x[k - 1].size())) << k;
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            ASSERT_FLOAT_EQ(cp::X(i, k), x[k - 1][i - 1]) << k << " " << i;
+            ASSERT_FLOAT_EQ(cp::Y(i, k), y[k - 1][i - 1]) << k << " " << i;
+        }
+    }
+    EXPECT_EQ(cp::pattern(1).color, 255);
+    EXPECT_EQ(cp::pattern(2).color, 65280);
+    EXPECT_FLOAT_EQ(cp::total_offset_Y(2), 500.0f);
+    unsetenv("CURVISTA");
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
 }
 
 } // namespace

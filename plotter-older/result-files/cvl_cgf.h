@@ -1,0 +1,55 @@
+// The plot graphics file (.cgf) and its template (.TPL): the whole plot saved as text and
+// read back (cvl_cgf.cpp, cvl_cgf_reader.cpp). The engine writes a reduced form that the
+// reader takes as well.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace curvista_result_files {
+
+// The template file name that "PRF_template" stores and the "TPL" reading opens.
+inline std::string tpl_file_name;
+
+// What the plot files need of the drawing folder, which links this one: its graduations as
+// drawn and typed, the extra minor ticks, and the reflection labels it draws. Start-up points
+// these at the drawing folder's values; until then they point at values of their own.
+struct Cgf_Links {
+    float *x_grad_start, *x_grad_end, *y_grad_start, *y_grad_end;
+    float *x_min_plot, *x_max_plot, *y_min_plot, *y_max_plot;
+    float *x_grad_min_user, *x_grad_max_user, *y_grad_min_user, *y_grad_max_user;
+    bool *x_extra_minor, *y_extra_minor;
+    bool *write_positions;
+    bool *cgf_reflections;
+    int *cgf_reflection_curve;
+    bool *plot_f2calc_f2obs, *plot_flipping_ratio, *single_crystal_data;
+    // A plot-file line of a pattern before any PATTERN line: 0 refuses it with a message and
+    // clears success_flag.
+    std::function<void(int n)> check_pat_number;
+    // The store grown to hold n points per pattern (success_flag 0 when it cannot).
+    std::function<void(int n)> increase_maxpoints;
+};
+Cgf_Links &cgf_links();
+
+// mode "last" (the plotter folder's last.cgf, no dialog, no message), "save" or
+// "PRF_template" (a save dialog, then the plot file or the template).
+void save_as_cgf(std::string_view mode);
+// kind "TPL": the template tpl_file_name, features into PRF_pattern; otherwise the plot file
+// cgf_file_name. The result is success_flag.
+void lecture_fichier_cgf(std::string_view kind);
+
+// The plot-layout file (cvl_layout.cpp): the look of the plot and the list of its data files,
+// which the open command reads again. save_as_cvl asks for the name; lecture_fichier_cvl
+// reads data_file_name, success_flag the result and message_text the last line attempted.
+void save_as_cvl();
+void lecture_fichier_cvl();
+
+namespace detail {
+// The frame-features value of both files: 1, 6 (x copied to y) or 10 numbers, bad sizes and
+// thicknesses replaced by the defaults. False, success_flag 0, on another count or a bad
+// number.
+bool read_frame_features(const std::string &value);
+} // namespace detail
+
+} // namespace curvista_result_files
