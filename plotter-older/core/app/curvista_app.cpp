@@ -359,8 +359,8 @@ int screenshots(int argc, char **argv, const std::string &folder) {
         const std::pair<int, const char *> dialogs[] = {{316, "curvista-frame-features"},
                                                         {306, "curvista-graduations"},
                                                         {943, "curvista-applications"}};
-        for (const auto &[id, name] : dialogs)
-            lkrn_gui_kit::save_dialog_picture(folder, name, [id] {
+        for (const auto &dialog : dialogs)
+            lkrn_gui_kit::save_dialog_picture(folder, dialog.second, [id = dialog.first] {
                 int command = id, a = 0, b = 0, c = 0;
                 rw_control(command, a, b, c);
             });

@@ -17,6 +17,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/programs/editors.h"
+#include "plotter-older/programs/refinement.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -54,6 +55,9 @@ protected:
         cp::curvista_directory = folder + "/plotter";
         cp::curvista_env_set = true;
         cp::write_log = false;
+        // A refinement run of an earlier test would make Redo rerun it.
+        cp::redo_after_run = false;
+        pr::redo_copy_new = false;
         pr::hooks() = {};
         pr::hooks().update_toolbar_redo = [this](std::string_view t) { redo_tips.emplace_back(t); };
         pr::redo_arguments.clear();

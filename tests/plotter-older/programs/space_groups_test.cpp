@@ -70,6 +70,11 @@ protected:
         cp::working_directory = folder + "/";
         pr::hkl_gen_module = {};
         pr::spg_result_window = pr::spg_input_window = 0;
+        // An earlier test's windows share the titles the checks look windows up by.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        QApplication::processEvents();
     }
     void TearDown() override {
         curvista_defaults::init_param();
