@@ -66,6 +66,9 @@ inline constexpr int Unit_Out = 7, Unit_New = 8, Unit_Ref = 15, Unit_Irf = 16, U
 // The name of {data}_PF.ZLT and of the other outputs' code: the name up to its last "."
 // ("cvl" when it has none).
 std::string file_code_of(const std::string &data_name);
+// The fit's data file and format: those named in {code}_PF.ZLT when a result file is on
+// screen, else those of the pattern in use. Left alone for a .pik job.
+void choose_fit_data_file(const std::string &code);
 
 // Runs the job; fail 1 when it ends without results (final Chi2 below 1e-6).
 void cwl_profile_fitting(int &fail);

@@ -202,42 +202,6 @@ void close_run_units() {
             rt::close_unit(u);
 }
 
-// The fit's data file and format, from the result file on screen or the current pattern.
-void choose_data_file(const std::string &code) {
-    if (fit_from_pik_file)
-        return;
-    if (cp::zlt_file_read || cp::rietveld_file_loaded) {
-        rt::Open_Options in;
-        in.status = rt::Status::Old;
-        in.action = rt::Action::Read;
-        if (rt::open_unit(Unit_Zlt, code + "_PF.ZLT", in) == 0) {
-            std::string line;
-            rt::read_record(Unit_Zlt, line);
-            if (rt::read_record(Unit_Zlt, line) == 0) {
-                const auto c = line.find(':');
-                std::string name = c == std::string::npos ? "" : line.substr(c + 1);
-                macros::remove_character_left(' ', name);
-                cp::data_file_name = fit_data_file_name = std::string(lkrn_text::trim_right(name));
-            }
-            if (rt::read_record(Unit_Zlt, line) == 0) {
-                const auto c = line.find(':');
-                int f = fit_data_file_format;
-                if (c != std::string::npos && rt::read_list(line.substr(c + 1), {f}) == 0)
-                    cp::current_format = fit_data_file_format = f;
-            }
-            rt::close_unit(Unit_Zlt);
-        }
-        return;
-    }
-    const int k = cp::selected_pattern;
-    if (k >= 1 && k <= cp::data_file.size()) {
-        cp::current_format = cp::data_file(k).format_number;
-        cp::data_file_name = cp::data_file(k).full_name;
-    }
-    fit_data_file_name = cp::data_file_name;
-    fit_data_file_format = cp::current_format;
-}
-
 // The pattern to fit is in the last slot, ordered by increasing 2theta; its weights 1/sigma^2
 // with sigma sqrt(Y) when the file gave none.
 void prepare_pattern() {
@@ -290,6 +254,41 @@ void sort_pattern(int k) {
 
 } // namespace
 
+void choose_fit_data_file(const std::string &code) {
+    if (fit_from_pik_file)
+        return;
+    if (cp::zlt_file_read || cp::rietveld_file_loaded) {
+        rt::Open_Options in;
+        in.status = rt::Status::Old;
+        in.action = rt::Action::Read;
+        if (rt::open_unit(Unit_Zlt, code + "_PF.ZLT", in) == 0) {
+            std::string line;
+            rt::read_record(Unit_Zlt, line);
+            if (rt::read_record(Unit_Zlt, line) == 0) {
+                const auto c = line.find(':');
+                std::string name = c == std::string::npos ? "" : line.substr(c + 1);
+                macros::remove_character_left(' ', name);
+                cp::data_file_name = fit_data_file_name = std::string(lkrn_text::trim_right(name));
+            }
+            if (rt::read_record(Unit_Zlt, line) == 0) {
+                const auto c = line.find(':');
+                int f = fit_data_file_format;
+                if (c != std::string::npos && rt::read_list(line.substr(c + 1), {f}) == 0)
+                    cp::current_format = fit_data_file_format = f;
+            }
+            rt::close_unit(Unit_Zlt);
+        }
+        return;
+    }
+    const int k = cp::selected_pattern;
+    if (k >= 1 && k <= cp::data_file.size()) {
+        cp::current_format = cp::data_file(k).format_number;
+        cp::data_file_name = cp::data_file(k).full_name;
+    }
+    fit_data_file_name = cp::data_file_name;
+    fit_data_file_format = cp::current_format;
+}
+
 std::string file_code_of(const std::string &data_name) {
     const auto dot = data_name.rfind('.');
     return dot == std::string::npos ? std::string("cvl") : data_name.substr(0, dot);
@@ -302,7 +301,7 @@ void cwl_profile_fitting(int &fail) {
     cwpv::ensure_profile_tables();
     // The data file first: named from the previous fit's data, the outputs would go there.
     if (cwpv::jobt != 3 && cwpv::jobt != 4)
-        choose_data_file(file_code_of(fit_data_file_name));
+        choose_fit_data_file(file_code_of(fit_data_file_name));
     cwpv::file_code = file_code_of(fit_data_file_name);
     // The job's wavelengths are those the listing, the report and the d-spacings use.
     cp::wave[0] = cwpv::lambda1;

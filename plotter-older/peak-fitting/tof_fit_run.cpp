@@ -127,38 +127,7 @@ std::string base_of(const std::string &name) {
 // The data file of the fit: the one of the result file on screen, else that of the pattern
 // in use. Chosen before the outputs are named, so that they carry this fit's name.
 void choose_data_file() {
-    if (fit_from_pik_file)
-        return;
-    if (cp::zlt_file_read || cp::rietveld_file_loaded) {
-        rt::Open_Options in;
-        in.status = rt::Status::Old;
-        in.action = rt::Action::Read;
-        if (rt::open_unit(Unit_Zlt, base_of(fit_data_file_name) + "_PF.ZLT", in) == 0) {
-            std::string line;
-            rt::read_record(Unit_Zlt, line);
-            if (rt::read_record(Unit_Zlt, line) == 0) {
-                const auto c = line.find(':');
-                std::string name = c == std::string::npos ? "" : line.substr(c + 1);
-                macros::remove_character_left(' ', name);
-                cp::data_file_name = fit_data_file_name = std::string(lkrn_text::trim_right(name));
-            }
-            if (rt::read_record(Unit_Zlt, line) == 0) {
-                const auto c = line.find(':');
-                int f = fit_data_file_format;
-                if (c != std::string::npos && rt::read_list(line.substr(c + 1), {f}) == 0)
-                    cp::current_format = fit_data_file_format = f;
-            }
-            rt::close_unit(Unit_Zlt);
-        }
-        return;
-    }
-    const int k = cp::selected_pattern;
-    if (k >= 1 && k <= cp::data_file.size()) {
-        cp::current_format = cp::data_file(k).format_number;
-        cp::data_file_name = cp::data_file(k).full_name;
-    }
-    fit_data_file_name = cp::data_file_name;
-    fit_data_file_format = cp::current_format;
+    choose_fit_data_file(base_of(fit_data_file_name));
 }
 
 int open_append(int unit, const std::string &file) {
