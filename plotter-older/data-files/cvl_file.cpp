@@ -309,10 +309,12 @@ void lecture_fichier() {
         lecture_fichier_format1();
         cp::raw_data_read = true;
         if (is_multi_column_file) {
-            // Every column is shown until the column choice exists.
             cp::nb_data_files = cp::NPAT;
             for (int k = 1; k <= cp::NPAT; ++k)
                 cp::sigma(k) = false;
+            // The dialog has room for 80 columns; more are all shown.
+            if (dialog_hooks.select_columns && cp::NPAT <= 80 && !cp::command_line_mode)
+                dialog_hooks.select_columns();
         } else
             cp::sigma(slot) = true;
         break;
