@@ -52,6 +52,8 @@ void install_data_dialog_hooks() {
     set_if_unset<void(curvista_seam::File_Filter &)>(s.dialog_box_format, dl::dialog_box_format);
     set_if_unset<void(curvista_seam::File_Filter &)>(s.dialog_box_format_raw_data,
                                                      dl::dialog_box_format_raw_data);
+    set_if_unset<void(curvista_seam::File_Filter &)>(s.select_rietveld_format,
+                                                     dl::select_rietveld_format);
     set_if_unset<void()>(s.ksmic_dialog_box, dl::ksmic_dialog_box);
     set_if_unset<void()>(s.new_dialog_box_select_files, dl::new_dialog_box_select_files);
     set_if_unset<void()>(s.dialog_box_select_sections, dl::dialog_box_select_sections);
