@@ -29,10 +29,12 @@ std::function<void()> with_reading_box(std::function<void()> reader) {
     return [reader = std::move(reader)] {
         if (cp::command_line_mode) {
             reader();
+            cp::columns_mode = df::is_multi_column_file;
             return;
         }
         dl::create_reading_data_box("read");
         reader();
+        cp::columns_mode = df::is_multi_column_file;
         if (cp::success_flag)
             dl::create_reading_data_box("process");
         else

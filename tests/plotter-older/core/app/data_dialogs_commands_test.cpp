@@ -194,6 +194,32 @@ TEST_F(Data_Dialogs, OpenAsksTheFormatAndShowsTheReadingBox) {
     EXPECT_EQ(cp::NPAT, 1);
 }
 
+TEST_F(Data_Dialogs, AFileOfColumnsAsksWhichToDraw) {
+    const std::string cols = folder + "/cols.dat";
+    {
+        std::ofstream out(cols);
+        for (int i = 0; i < 10; ++i)
+            out << 10 + i << " 1 2 3 4\n";
+    }
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {}, 0, {1, 0, 0, 1}});
+    choose_file(cols);
+    send(101);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1], "Select columns to plot -");
+    EXPECT_EQ(cp::NPAT, 4);
+    EXPECT_TRUE(cp::files_chosen);
+    EXPECT_EQ(cp::nb_data_files, 2);
+    EXPECT_TRUE(cp::trace_pattern(1));
+    EXPECT_FALSE(cp::trace_pattern(2));
+    EXPECT_FALSE(cp::trace_pattern(3));
+    EXPECT_TRUE(cp::trace_pattern(4));
+    // The menu's selection then names them columns too.
+    typed.push_back({false});
+    send(113);
+    EXPECT_EQ(titles.back(), "Select columns to plot -");
+}
+
 TEST_F(Data_Dialogs, TheOtherFormatsAndTheMicrostructureChoice) {
     typed.push_back({false});
     send(102);
