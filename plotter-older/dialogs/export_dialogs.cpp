@@ -106,7 +106,10 @@ bool dialog_box_2theta_limits(int &format_choice) {
     df::x_range_step = *s;
     format_choice = choice == 1 ? 1 : 0;
     const float step = *s;
-    if (*a > *b)
+    // A step that does not advance gives no grid: the writer would write nothing.
+    if (!(step > 0.0f))
+        refuse(" !! Step in 2theta <= 0 !!");
+    else if (*a > *b)
         refuse("!! 2theta_min > 2theta_max !!");
     else if (*a < lo - step)
         refuse(" !! 2theta_min < " + quoted("(F12.6)", lo) + " !!");

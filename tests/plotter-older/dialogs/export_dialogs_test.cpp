@@ -45,6 +45,9 @@ TEST_F(Export_Range, TheInstrm0RangeAndItsRefusals) {
         {{"", "100", "0.1"}, " !! 2theta_min <    10.000000     !!"},
         {{"50", "40", "0.1"}, "!! 2theta_min > 2theta_max !!"},
         {{"111", "112", "5"}, " !! 2theta_min >   110.000000     !!"},
+        // A step that does not advance is refused (the writer would write nothing).
+        {{"10", "100", "0"}, " !! Step in 2theta <= 0 !!"},
+        {{"10", "100", "-0.1"}, " !! Step in 2theta <= 0 !!"},
         // The step just typed widens the upper test.
         {{"10", "110.2", "0.5"}, ""},
     };
