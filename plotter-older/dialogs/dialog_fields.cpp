@@ -91,6 +91,14 @@ curvista_seam::Dialog_Item spin_field(std::string &text, double low, double high
     return item;
 }
 
+curvista_seam::Dialog_Item placed(curvista_seam::Item_Kind kind, std::string text, int x, int y,
+                                  int width, int *value, int id) {
+    curvista_seam::Dialog_Item it{kind, std::move(text), nullptr, value, id, width};
+    it.x = x;
+    it.y = y;
+    return it;
+}
+
 std::string shown(float v) {
     std::string t;
     macros::transf_variable_text_formate(v, t);

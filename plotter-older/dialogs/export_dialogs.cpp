@@ -17,15 +17,15 @@ namespace seam = curvista_seam;
 namespace df = curvista_data_files;
 namespace rt = lkrn_runtime;
 using Kind = seam::Item_Kind;
+using detail::placed;
 using lkrn_text::trim_right;
 
 namespace {
 
-seam::Dialog_Item placed(Kind kind, std::string text, int x, int y, int width,
-                         std::string *buffer = nullptr, int *value = nullptr, int id = 0) {
-    seam::Dialog_Item it{kind, std::move(text), buffer, value, id, width};
-    it.x = x;
-    it.y = y;
+// An edit field 50 units wide at (x, y).
+seam::Dialog_Item field(int x, int y, std::string &text) {
+    seam::Dialog_Item it = placed(Kind::Edit, "", x, y, 50);
+    it.buffer = &text;
     return it;
 }
 
@@ -76,14 +76,14 @@ bool dialog_box_2theta_limits(int &format_choice) {
     int choice = 1;
     std::vector<seam::Dialog_Item> items{
         placed(Kind::Text, "2theta_min (" + number(lo, 52) + " deg.) : ", 10, 10, 100),
-        placed(Kind::Edit, "", 120, 10, 50, &min_text),
+        field(120, 10, min_text),
         placed(Kind::Text, "2theta_max (" + number(hi, 52) + " deg.) : ", 10, 21, 100),
-        placed(Kind::Edit, "", 120, 21, 50, &max_text),
+        field(120, 21, max_text),
         placed(Kind::Text, "Step in 2theta (" + number(df::x_range_step, 48) + " deg.):", 10, 32,
                100),
-        placed(Kind::Edit, "", 120, 32, 50, &step_text),
-        placed(Kind::Radio, "Kestrand/Curvista format", 10, 54, 125, nullptr, &choice, 1),
-        placed(Kind::Radio, "Checkcell format", 10, 65, 125, nullptr, &choice, 2),
+        field(120, 32, step_text),
+        placed(Kind::Radio, "Kestrand/Curvista format", 10, 54, 125, &choice, 1),
+        placed(Kind::Radio, "Checkcell format", 10, 65, 125, &choice, 2),
         placed(Kind::Ok, "OK", 73, 87, 30),
         placed(Kind::Cancel, "Cancel", 146, 87, 30)};
     for (auto &it : items)
@@ -143,11 +143,11 @@ bool dialog_box_2theta_limits_xy(int &write_header, int &save_esd) {
     int header = 1, esd = 0;
     std::vector<seam::Dialog_Item> items{
         placed(Kind::Text, label("min", lo), 10, 10, 120),
-        placed(Kind::Edit, "", 120, 10, 50, &min_text),
+        field(120, 10, min_text),
         placed(Kind::Text, label("max", hi), 10, 21, 120),
-        placed(Kind::Edit, "", 120, 21, 50, &max_text),
-        placed(Kind::Check_Box, "Write header", 10, 32, 100, nullptr, &header),
-        placed(Kind::Check_Box, "Save esd's", 10, 43, 100, nullptr, &esd),
+        field(120, 21, max_text),
+        placed(Kind::Check_Box, "Write header", 10, 32, 100, &header),
+        placed(Kind::Check_Box, "Save esd's", 10, 43, 100, &esd),
         placed(Kind::Ok, "OK", 73, 65, 30),
         placed(Kind::Cancel, "Cancel", 146, 65, 30)};
     cp::dialog_ok = false;

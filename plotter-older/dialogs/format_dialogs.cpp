@@ -12,17 +12,10 @@ namespace curvista_dialogs {
 namespace cp = curvista_params;
 namespace seam = curvista_seam;
 using Kind = seam::Item_Kind;
+using detail::placed;
 using lkrn_text::trim_right;
 
 namespace {
-
-seam::Dialog_Item placed(Kind kind, std::string text, int x, int y, int width, int *value = nullptr,
-                         int id = 0) {
-    seam::Dialog_Item it{kind, std::move(text), nullptr, value, id, width};
-    it.x = x;
-    it.y = y;
-    return it;
-}
 
 // A format dialog's items are made at its first opening and kept: the labels of the table as
 // they were then, and the entry last chosen.

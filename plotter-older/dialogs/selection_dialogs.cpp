@@ -16,20 +16,13 @@ namespace cp = curvista_params;
 namespace seam = curvista_seam;
 namespace rt = lkrn_runtime;
 using Kind = seam::Item_Kind;
+using detail::placed;
 
 namespace {
 
 constexpr int Rows_Per_Column = 20;
 constexpr int Sections = 7;
 constexpr int Counters = 10;
-
-seam::Dialog_Item placed(Kind kind, std::string text, int x, int y, int width,
-                         int *value = nullptr) {
-    seam::Dialog_Item it{kind, std::move(text), nullptr, value, 0, width};
-    it.x = x;
-    it.y = y;
-    return it;
-}
 
 int held() {
     return std::min(cp::NPAT + cp::nb_extra_patterns, cp::trace_pattern.size());

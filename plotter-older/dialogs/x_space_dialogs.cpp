@@ -18,19 +18,12 @@ namespace cp = curvista_params;
 namespace seam = curvista_seam;
 namespace rt = lkrn_runtime;
 using Kind = seam::Item_Kind;
+using detail::placed;
 using lkrn_text::trim_right;
 
 namespace {
 
 constexpr int Yes = 6, No = 7;
-
-seam::Dialog_Item placed(Kind kind, std::string text, int x, int y, int width, int *value = nullptr,
-                         int id = 0) {
-    seam::Dialog_Item it{kind, std::move(text), nullptr, value, id, width};
-    it.x = x;
-    it.y = y;
-    return it;
-}
 
 bool blank(std::string_view s) {
     return s.find_first_not_of(' ') == std::string_view::npos;
