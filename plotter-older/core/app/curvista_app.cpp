@@ -131,6 +131,8 @@ void install_kit_seam() {
                                 d.value, d.id, d.width);
             kit[i].entries = d.entries;
             kit[i].choices = d.choices;
+            kit[i].x = d.x;
+            kit[i].y = d.y;
             if (d.kind == seam::Item_Kind::Edit && d.spin)
                 rw::set_spin_field(kit[i], d.buffer, d.spin_low, d.spin_high, d.spin_step,
                                    d.decimals, d.width);
