@@ -220,6 +220,30 @@ TEST_F(Data_Dialogs, AFileOfColumnsAsksWhichToDraw) {
     EXPECT_EQ(titles.back(), "Select columns to plot -");
 }
 
+TEST_F(Data_Dialogs, AnXrdmlReadAsksCountsOrCountsPerSecond) {
+    const std::string scan = folder + "/empyrean.xrdml";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/empyrean.xrdml", scan);
+    cp::curvista_data_file(13) = {"*.xrdml", "13. PANalytical"};
+    cp::data_cps = false;
+    typed.push_back({true, {}, 13});
+    typed.push_back({true, {}, 2});
+    choose_file(scan);
+    send(101);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1], "empyrean.xrdml :");
+    EXPECT_TRUE(cp::data_cps);
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 196);
+    // Per second over its 0.44 s a step: the first count of the scan divided by it.
+    std::ifstream in(std::string(LATKERN_TEST_DATA) +
+                     "/diffraction_patterns/empyrean.xrdml.xyconv");
+    float x = 0, counts = 0;
+    for (std::string l; std::getline(in, l);)
+        if (std::sscanf(l.c_str(), "%f %f", &x, &counts) == 2)
+            break;
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), counts / 0.44f);
+}
+
 TEST_F(Data_Dialogs, TheOtherFormatsAndTheMicrostructureChoice) {
     typed.push_back({false});
     send(102);
