@@ -164,9 +164,12 @@ bool dialog_box_2theta_limits_xy(int &write_header, int &save_esd) {
     df::x_range_max = *b;
     write_header = header != 0 ? 1 : 0;
     save_esd = esd != 0 ? 1 : 0;
+    // The minimum offered is the data's written with 5 decimals, which may round below it: the
+    // range offered is never refused.
+    const float lo_shown = detail::read_real(edit("(F10.5)", lo), "0.0").value_or(lo);
     if (*a > *b)
         refuse("!! 2theta_min > 2theta_max !!");
-    else if (*a < lo)
+    else if (*a < std::min(lo, lo_shown))
         refuse(" !! 2theta_min < " + quoted("(F10.5)", lo) + " !!");
     else if (*a > hi)
         refuse(" !! 2theta_min > " + quoted("(F10.5)", hi) + " !!");

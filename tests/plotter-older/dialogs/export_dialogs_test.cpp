@@ -89,6 +89,17 @@ TEST_F(Export_Range, TheInstrm0RangeAndItsRefusals) {
     EXPECT_EQ(format, 1);
 }
 
+// Data from 5.008333 (a step of 1/60 degree) are offered from 5.00833: accepted as offered.
+TEST_F(Export_Range, TheXYRangeAsOfferedIsAccepted) {
+    cp::X(1, 1) = 5.008333f;
+    int header = 0, esd = 0;
+    answer({});
+    EXPECT_TRUE(dl::dialog_box_2theta_limits_xy(header, esd)) << stub.boxes.size();
+    EXPECT_EQ(last_dialog().shown[0], "   5.00833");
+    answer({"5.0083"});
+    EXPECT_FALSE(dl::dialog_box_2theta_limits_xy(header, esd)) << "below what was offered";
+}
+
 TEST_F(Export_Range, TheXYRangeOffersTheLastOneTyped) {
     int header = 0, esd = 1;
     answer({}, 0);
