@@ -108,8 +108,48 @@ void install_data_dialog_hooks() {
     op::dialog_hooks.fit_points = [](int) { dl::fit_points_dialog_box(); };
 }
 
+namespace {
+
+// The wavelength of the patterns drawn: one for all, one each (a refused one goes on with the
+// next), or the one chosen.
+void enter_wavelength() {
+    if (cp::write_log)
+        curvista_log::write_log_file("> Enter wavelength (A)");
+    if (cp::NPAT < 1)
+        return;
+    cp::same_for_all = cp::particular_file = false;
+    cp::dialog_ok = true;
+    if (cp::nb_data_files > 1) {
+        dl::dialog_box_same_for_all("wavelength");
+        if (!cp::dialog_ok)
+            return;
+    }
+    if (cp::particular_file) {
+        dl::dialog_box_enter_integer("only_one_file", cp::chosen_pattern);
+        if (!cp::dialog_ok || cp::chosen_pattern < 1 || cp::chosen_pattern > cp::NPAT)
+            return;
+    }
+    for (int k = 1; k <= cp::NPAT; ++k) {
+        if (cp::particular_file ? k != cp::chosen_pattern : !cp::trace_pattern(k))
+            continue;
+        dl::select_longueurdonde(k);
+        if (!cp::same_for_all)
+            continue;
+        if (cp::wavelength_ok)
+            for (int j = 1; j <= cp::NPAT; ++j)
+                if (cp::trace_pattern(j))
+                    cp::longueur_d_onde(j) = cp::longueur_d_onde(k);
+        break;
+    }
+}
+
+} // namespace
+
 bool data_dialogs_command(int id) {
     switch (id) {
+    case 501:
+        enter_wavelength();
+        return true;
     case 502:
         // The kind of X as read is asked only when no reader told it.
         if (cp::NPAT < 1 || cp::x_space != 1 || cp::data_2theta || cp::data_tof || cp::data_energy)

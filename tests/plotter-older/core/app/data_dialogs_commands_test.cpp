@@ -383,6 +383,38 @@ TEST_F(Data_Dialogs, XSpacesAndWavelengths) {
     EXPECT_EQ(titles[1], " Enter new wavelength (\xC5): ");
 }
 
+TEST_F(Data_Dialogs, EnterWavelengthForAllEachOrOne) {
+    read_pbso4(3);
+    cp::nb_data_files = 3;
+    // One for all.
+    typed.push_back({true, {}, 1});
+    typed.push_back({true, {"1.2"}});
+    send(501);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0], "Select wavelength");
+    EXPECT_EQ(titles[1], " Enter wavelength (\xC5): ");
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_FLOAT_EQ(cp::longueur_d_onde(k), 1.2f) << k;
+    // One each: a refused answer goes on with the next pattern.
+    typed.push_back({true, {}, 2});
+    typed.push_back({true, {"0.05"}});
+    typed.push_back({true, {"2.0"}});
+    typed.push_back({false});
+    send(501);
+    EXPECT_EQ(titles.size(), 6u);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.2f);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(2), 2.0f);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(3), 1.2f);
+    // The one chosen.
+    typed.push_back({true, {}, 3});
+    typed.push_back({true, {"3"}});
+    typed.push_back({true, {"0.9"}});
+    send(501);
+    EXPECT_EQ(titles.size(), 9u);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(3), 0.9f);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(2), 2.0f);
+}
+
 TEST_F(Data_Dialogs, LinearFitPoints) {
     read_pbso4(1);
     cp::nombre_de_points(1) = 45;
