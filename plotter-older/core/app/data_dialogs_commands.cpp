@@ -6,6 +6,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
+#include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/operation_dialogs.h"
@@ -154,11 +155,15 @@ bool data_dialogs_command(int id) {
         // The kind of X as read is asked only when no reader told it.
         if (cp::NPAT < 1 || cp::x_space != 1 || cp::data_2theta || cp::data_tof || cp::data_energy)
             return false;
+        if (cp::write_log)
+            curvista_log::write_log_file("> Plot in 2Theta/tof/energy space");
         dl::dialog_box_x_space();
+        cp::x_space = 1;
+        dl::redraw();
+        curvista_seam::refresh_file_infos();
         return true;
     case 507:
-        if (cp::NPAT >= 1)
-            dl::change_x_space_from_x1_to_x2();
+        dl::change_x_space_from_x1_to_x2();
         return true;
     default:
         return false;

@@ -364,9 +364,17 @@ TEST_F(Data_Dialogs, XSpacesAndWavelengths) {
     cp::x_space = 1;
     cp::data_2theta = cp::data_tof = cp::data_energy = false;
     typed.push_back({true, {}, 2});
+    const int drawn = redraws;
     send(502);
     EXPECT_EQ(titles.back(), "Select the X data space:");
     EXPECT_TRUE(cp::data_tof);
+    EXPECT_EQ(redraws, drawn + 1);
+    // Once the kind is known the command converts back without asking.
+    cp::x_space = 3;
+    const std::size_t asked_titles = titles.size();
+    send(502);
+    EXPECT_EQ(titles.size(), asked_titles);
+    EXPECT_EQ(conversions.back(), std::make_pair(std::string("d"), std::string("tof")));
 
     // The wavelength change asks the pattern's wavelength, then the new one.
     cp::data_tof = false;
