@@ -198,7 +198,7 @@ void dialog_box_select_sections() {
         std::string list;
         for (int s = 1; s <= Sections; ++s)
             if (on(s))
-                list += (list.empty() ? "" : ",") + std::to_string(s);
+                list += (list.empty() ? "" : ",") + rt::int_text(s);
         cp::title_text = "Sections no: " + list.substr(0, 32);
     } else {
         cp::title_text.clear();
