@@ -226,6 +226,9 @@ std::vector<Export_Label> export_reflection_labels(const std::function<bool(floa
 // The plot-file reader and writer pointed at the graduations, extra minor ticks and
 // reflection labels held here, and at check_pat_number and the store's growth.
 void link_plot_files();
+// The refinement-plot menu's templates: 708 saves the look as a .TPL template, 709 opens one
+// and applies it to the profile on screen. False for any other id.
+bool template_command(int id);
 
 // ---- Driver ----------------------------------------------------------------------------------
 // The full redraw of the main window.

@@ -527,6 +527,24 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
         EXPECT_EQ(head[9], "%%portrait orientation");
     }
 
+    // Rietveld plot options > Save as PRF template, then open and apply it: the look of the
+    // plot becomes the profile curves' features.
+    cp::pattern(1).color = 65280;
+    choose_file((folder / "look").string());
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(708);
+    ASSERT_TRUE(std::filesystem::exists(folder / "look.TPL"));
+    cp::PRF_pattern(1).color = 255;
+    choose_file((folder / "look.TPL").string());
+    send(709);
+    const auto opened = std::find_if(asked().rbegin(), asked().rend(), [](const auto &r) {
+        return r.kind == kit::Ask_Kind::Open_File;
+    });
+    ASSERT_NE(opened, asked().rend());
+    EXPECT_EQ(opened->title, "Select a PRF template file (.TPL)");
+    EXPECT_EQ(cp::PRF_pattern(1).color, 65280);
+    EXPECT_EQ(cp::current_file_name, "look.TPL");
+
     // Yes to the quit question, and no box after it.
     answers.push_back(kit::Kit_Answer{});
     const std::size_t before = boxes().size();
