@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "gui-kit/kit_app.h"
@@ -1226,6 +1227,38 @@ void update_dialog_item(Window dialog, std::span<Dialog_Item_Type> items, int in
     }
 }
 
+namespace {
+
+// The items given a place move to a grid of their own, below the flowed ones and above the
+// button row: one grid row for each y used and one column for each x, in order.
+void place_items(std::span<Dialog_Item_Type> items, const std::vector<QWidget *> &widgets,
+                 QVBoxLayout *lay) {
+    std::set<int> xs, ys;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (widgets[i] && items[i].x >= 0 && items[i].y >= 0) {
+            xs.insert(items[i].x);
+            ys.insert(items[i].y);
+        }
+    if (xs.empty())
+        return;
+    const auto index = [](const std::set<int> &s, int v) {
+        return static_cast<int>(std::distance(s.begin(), s.find(v)));
+    };
+    auto *grid = new QGridLayout();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QWidget *w = widgets[i];
+        if (!w || items[i].x < 0 || items[i].y < 0)
+            continue;
+        for (int l = 0; l < lay->count(); ++l)
+            if (QLayout *sub = lay->itemAt(l)->layout())
+                sub->removeWidget(w);
+        grid->addWidget(w, index(ys, items[i].y), index(xs, items[i].x));
+    }
+    lay->insertLayout(1, grid);
+}
+
+} // namespace
+
 int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool modal,
                Window *window) {
     auto *dlg = new QDialog();
@@ -1433,6 +1466,7 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
         }
         }
     }
+    place_items(items, widgets, lay);
     auto write_back = [store] {
         for (const auto &s : store)
             s();

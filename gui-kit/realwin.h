@@ -286,6 +286,9 @@ struct Dialog_Item_Type {
     bool spin = false;
     double spin_low = 0, spin_high = 0, spin_step = 1;
     int decimals = 0;
+    // A place in dialog units: the placed items of a dialog keep their order of rows (y) and
+    // columns (x) below the flowed ones; -1 follows the items before.
+    int x = -1, y = -1;
 };
 // Text items show text; an edit field shows and fills *buffer; a check box *value; a radio
 // sets *value to id; OK returns 1, Cancel 2, a button its id.

@@ -555,6 +555,10 @@ inline float total_shift_X = 0.0f, total_shift_Y = 0.0f;
 inline bool shift_X_done = false, shift_Y_done = false;
 // The colour and pen width last set for all curves at once.
 inline int common_colour = 0, common_pen_width = 1;
+// The one section chosen of sectioned data, and whether the patterns held are the columns of
+// one file (the selection dialog's title says so).
+inline int selected_section = 0;
+inline bool columns_mode = false;
 
 // ---- Routines ----------------------------------------------------------------------------------
 

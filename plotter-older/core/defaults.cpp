@@ -137,6 +137,8 @@ void start_values() {
     cp::hkl_button_state = cp::dist_button_state = 0;
     cp::mode_peak_fit = cp::sections_present = false;
     cp::detector_mode = 0;
+    cp::selected_section = 0;
+    cp::columns_mode = false;
     cp::prf_on_screen = cp::plot_intensity_stl = cp::whp_plot = cp::ass_plot = false;
     cp::xyy_plot = cp::convert_before_fit = false;
     cp::reflexions_file_loaded = cp::reflexion_texts_from_file = cp::file_names_window = false;

@@ -39,6 +39,28 @@ int dialog_box(std::span<Dialog_Item> items, std::string_view title) {
     return table().dialog_box ? table().dialog_box(items, title) : Dialog_Cancel;
 }
 
+namespace {
+int &width_now() {
+    static int w = 0;
+    return w;
+}
+} // namespace
+
+int dialog_box(std::span<Dialog_Item> items, std::string_view title, int width) {
+    const int kept = std::exchange(width_now(), width);
+    const int pressed = dialog_box(items, title);
+    width_now() = kept;
+    return pressed;
+}
+
+int dialog_width() {
+    return width_now();
+}
+
+int modeless_box(std::span<Dialog_Item> items, std::string_view title) {
+    return table().modeless_box ? table().modeless_box(items, title) : 0;
+}
+
 int choose_color(int initial, std::string_view title) {
     return table().choose_color ? table().choose_color(initial, title) : -1;
 }

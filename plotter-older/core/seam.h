@@ -82,6 +82,8 @@ struct Dialog_Item {
     bool spin = false;
     double spin_low = 0, spin_high = 0, spin_step = 1;
     int decimals = 0;
+    // Place in dialog units where the dialog gives one; -1 leaves it to the kit.
+    int x = -1, y = -1;
 };
 inline constexpr int Dialog_Ok = 1;
 inline constexpr int Dialog_Cancel = 2;
@@ -98,6 +100,8 @@ struct Seam {
         save_file_name;
     // A modal dialog: Dialog_Ok with the bound variables filled, Dialog_Cancel leaving them.
     std::function<int(std::span<Dialog_Item> items, std::string_view title)> dialog_box;
+    // A box left on screen while work goes on: its window handle, 0 when none was made.
+    std::function<int(std::span<Dialog_Item> items, std::string_view title)> modeless_box;
     // The system colour dialog: the colour (r + 256 g + 65536 b), -1 when cancelled.
     std::function<int(int initial, std::string_view title)> choose_color;
     // Scroll text windows placed in fractions of the screen; their handles are the kit's.
@@ -133,6 +137,11 @@ int save_file_name(std::string &name, std::string_view title, std::string_view f
 int create_text_window(std::string_view title, float x, float y, float width, float height,
                        std::string_view typeface = "courier", int points = 8);
 int dialog_box(std::span<Dialog_Item> items, std::string_view title);
+// The same, the dialog width in dialog units given; dialog_width() holds it while it is open
+// (0 otherwise).
+int dialog_box(std::span<Dialog_Item> items, std::string_view title, int width);
+int dialog_width();
+int modeless_box(std::span<Dialog_Item> items, std::string_view title);
 int choose_color(int initial, std::string_view title);
 void text_window_line(int window, std::string_view line);
 bool window_exists(int window);

@@ -309,7 +309,6 @@ void lecture_fichier() {
         lecture_fichier_format1();
         cp::raw_data_read = true;
         if (is_multi_column_file) {
-            // Every column is shown until the column choice exists.
             cp::nb_data_files = cp::NPAT;
             for (int k = 1; k <= cp::NPAT; ++k)
                 cp::sigma(k) = false;
@@ -529,6 +528,11 @@ void lecture_fichier() {
         if (!dir.empty())
             cp::working_directory = dir;
     }
+    // The columns to draw, once they carry their names; the dialog has room for 80 columns,
+    // more are all drawn.
+    if (is_multi_column_file && dialog_hooks.select_columns && cp::NPAT <= 80 &&
+        !cp::command_line_mode)
+        dialog_hooks.select_columns();
     if (!keep_plot_texts)
         definition_legendes();
 

@@ -158,6 +158,18 @@ bool dialog_box_2theta_limits_xy(bool &header, bool &with_sigma);
 bool dialog_box_2theta_limits(int &layout);
 bool save_colonnes_yy_dialog_box(std::vector<int> &selected);
 bool save_colonnes_dialog_box(std::vector<int> &x_selected, std::vector<int> &y_selected);
+// The plotter's own range, column and counts dialogs, installed at start-up in place of the
+// plain questions above (which ask when none is installed).
+struct Dialog_Hooks {
+    std::function<bool(bool &header, bool &with_sigma)> limits_xy;
+    std::function<bool(int &layout)> limits;
+    std::function<bool(std::vector<int> &selected)> columns_yy;
+    std::function<bool(std::vector<int> &x_selected, std::vector<int> &y_selected)> columns;
+    std::function<int(std::string_view title)> cps;
+    // After a file whose columns became patterns: the columns to draw.
+    std::function<void()> select_columns;
+};
+inline Dialog_Hooks dialog_hooks;
 // What the range dialogs leave for the next save.
 inline float x_range_min = 0.0f, x_range_step = 0.0f, x_range_max = 0.0f;
 inline bool xy_header = true, xy_sigma = true;

@@ -137,6 +137,8 @@ void get_yformat(float value, std::string &format) {
 }
 
 bool dialog_box_2theta_limits_xy(bool &header, bool &with_sigma) {
+    if (dialog_hooks.limits_xy)
+        return dialog_hooks.limits_xy(header, with_sigma);
     const int p = current();
     float lo = 0, hi = 0;
     x_extent(p, lo, hi);
@@ -170,6 +172,8 @@ bool dialog_box_2theta_limits_xy(bool &header, bool &with_sigma) {
 }
 
 bool dialog_box_2theta_limits(int &layout) {
+    if (dialog_hooks.limits)
+        return dialog_hooks.limits(layout);
     const int p = current();
     float lo = 0, hi = 0;
     x_extent(p, lo, hi);
@@ -452,6 +456,8 @@ void written_message(const std::string &name) {
 } // namespace
 
 bool save_colonnes_yy_dialog_box(std::vector<int> &selected) {
+    if (dialog_hooks.columns_yy)
+        return dialog_hooks.columns_yy(selected);
     selected.assign(static_cast<std::size_t>(cp::NPAT), 1);
     std::vector<seam::Dialog_Item> items;
     for (int k = 1; k <= cp::NPAT; ++k)
@@ -515,6 +521,8 @@ void save_as_xyy_file() {
 }
 
 bool save_colonnes_dialog_box(std::vector<int> &x_selected, std::vector<int> &y_selected) {
+    if (dialog_hooks.columns)
+        return dialog_hooks.columns(x_selected, y_selected);
     x_selected.assign(static_cast<std::size_t>(cp::NPAT), 1);
     y_selected.assign(static_cast<std::size_t>(cp::NPAT), 1);
     std::vector<seam::Dialog_Item> items;

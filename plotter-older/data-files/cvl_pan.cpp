@@ -101,6 +101,8 @@ std::string between(std::string_view line, std::string_view open, std::string_vi
 } // namespace
 
 int dialog_box_cps(std::string_view title) {
+    if (dialog_hooks.cps)
+        return dialog_hooks.cps(title);
     int choice = cp::data_cps ? 2 : 1;
     std::vector<seam::Dialog_Item> items(4);
     items[0].kind = items[1].kind = seam::Item_Kind::Radio;

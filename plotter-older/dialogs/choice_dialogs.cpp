@@ -56,6 +56,9 @@ void reset_kept_states() {
     reset_range_states();
     reset_reflexion_states();
     reset_frame_states();
+    reset_selection_states();
+    reset_format_states();
+    reset_x_space_states();
 }
 
 void dialog_box_enter_integer(std::string_view key, int &value) {

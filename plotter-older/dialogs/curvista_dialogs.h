@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/seam.h"
@@ -147,6 +148,72 @@ void get_extension_box(std::string &ext);
 // the save dialog (mode blank) or after the current file ("CMD"). An older file of that name
 // is replaced only by a complete picture.
 void create_bmp_file(std::string_view mode);
+
+// ---- Pattern, section and column selection ----------------------------------------------------
+
+// Whether sequential-refinement results are shown (no title taken from the one pattern chosen);
+// start-up installs the sequential plots' flag.
+inline std::function<bool()> sequential_mode;
+// The patterns drawn, after a file whose columns or patterns were read (columns_mode names them
+// columns): files_chosen, trace_pattern, nb_data_files and selected_pattern.
+void dialog_box_select_files();
+// The same from the menu; one pattern chosen gives the plot its name as title.
+void new_dialog_box_select_files();
+// The seven sections of sectioned data and their ten patterns each; the title names them.
+void dialog_box_select_sections();
+// The ten counters of the one section selected.
+void dialog_box_select_detecteurs();
+// The X and Y columns of every pattern to save (one int a pattern, 1 written): dialog_ok and
+// true when the choice was accepted and holds one column at least.
+bool save_colonnes_dialog_box(std::vector<int> &select_x, std::vector<int> &select_y);
+bool save_colonnes_yy_dialog_box(std::vector<int> &select_y);
+void reset_selection_states();
+
+// ---- Data formats, export ranges, counts and the reading box ---------------------------------
+
+// The format of a pattern, raw-data or refinement-output file: current_format (0 when refused)
+// and, on OK, the filter of the file dialog; the last choice is offered again.
+void dialog_box_format(curvista_seam::File_Filter &filter_pair);
+void dialog_box_format_raw_data(curvista_seam::File_Filter &filter_pair);
+void select_rietveld_format(curvista_seam::File_Filter &filter_pair);
+// INSTRM=11 data: 1 normalised, 2 raw counts, 0 cancelled.
+int instrm11_data_type();
+// The 2theta range and step of an INSTRM=0 export (format 1 Kestrand/Curvista, 0 Checkcell),
+// and the X range of an X,Y export; true with dialog_ok when accepted.
+bool dialog_box_2theta_limits(int &format_choice);
+bool dialog_box_2theta_limits_xy(int &write_header, int &save_esd);
+// Countings (0) or counts per second (1) into cps; dialog_ok set on OK.
+void dialog_box_cps(int &cps, std::string_view title);
+// The box on screen while a file is read ("read") or prepared for the plot ("process"); one at
+// a time, owned by box_owner_window.
+void create_reading_data_box(std::string_view word);
+void close_reading_data_box();
+inline int reading_data_box = 0;
+// The owner window of the transient boxes, shared with the refinement stop boxes; start-up
+// installs theirs.
+inline std::function<int &()> box_owner_window;
+// A Williamson-Hall (whp_plot) or average size-strain (ass_plot) plot of a microstructure file;
+// the two never mix.
+void ksmic_dialog_box();
+void reset_format_states();
+
+// ---- X spaces, wavelengths and the linear-fit points -----------------------------------------
+
+// What the X values as read are: 2theta, time of flight or energy, and the legend to match.
+void dialog_box_x_space();
+// The wavelength of pattern pat (wavelength_ok and dialog_ok when above 0.1) and its p1
+// coefficient (p1_ok when above 1e-6; a value read is stored even when refused).
+void select_longueurdonde(int pat);
+void coefficient_passage(int pat);
+// "Fit all points ?": true after YES.
+bool fit_all_points_dialog_box();
+// The points of the first selected pattern kept in the linear fit.
+void fit_points_dialog_box();
+// The plotted X values from one space to another, then redrawn.
+void change_x_space_from_x1_to_x2();
+// The conversion the x-space change calls; start-up installs the plotter's.
+inline std::function<void(std::string_view from, std::string_view to)> transf_x_space;
+void reset_x_space_states();
 
 // The patterns drawn, and the first of them (0 when none).
 int nb_selected();

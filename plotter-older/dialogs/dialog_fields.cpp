@@ -71,8 +71,13 @@ std::string value_line(std::string_view name, float value) {
 }
 
 std::string pattern_label(int k) {
+    // The name the reader gave the pattern (a column's, a bank's), else its file's.
+    const std::string_view given =
+        k >= 1 && k <= cp::data_file.size() ? lkrn_text::trim(cp::data_file(k).legend) : "";
     return rt::write_fmt("(i3)", {k}) + "- " +
-           std::string(lkrn_text::trim_right(curvista_operations::pattern_file_name(k)));
+           std::string(given.empty()
+                           ? lkrn_text::trim_right(curvista_operations::pattern_file_name(k))
+                           : given);
 }
 
 curvista_seam::Dialog_Item spin_field(std::string &text, double low, double high, double step,
@@ -84,6 +89,14 @@ curvista_seam::Dialog_Item spin_field(std::string &text, double low, double high
     item.spin_step = step;
     item.decimals = decimals;
     return item;
+}
+
+curvista_seam::Dialog_Item placed(curvista_seam::Item_Kind kind, std::string text, int x, int y,
+                                  int width, int *value, int id) {
+    curvista_seam::Dialog_Item it{kind, std::move(text), nullptr, value, id, width};
+    it.x = x;
+    it.y = y;
+    return it;
 }
 
 std::string shown(float v) {

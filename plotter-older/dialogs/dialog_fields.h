@@ -19,6 +19,10 @@ std::optional<int> read_integer(std::string_view field, std::string_view blank_t
 curvista_seam::Dialog_Item spin_field(std::string &text, double low, double high, double step,
                                       int decimals, int width);
 
+// An item at (x, y) in dialog units.
+curvista_seam::Dialog_Item placed(curvista_seam::Item_Kind kind, std::string text, int x, int y,
+                                  int width, int *value = nullptr, int id = 0);
+
 // A log line without its trailing blanks, when the log is on.
 void log(std::string_view line);
 // A plain box under "Curvista message: ".

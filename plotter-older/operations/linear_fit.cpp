@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/operation_dialogs.h"
 #include "plotter-older/operations/peak_measures.h"
 
 namespace curvista_operations {
@@ -25,6 +26,8 @@ using Sum = long double;
 constexpr float Eps_Zero = 1.0e-6f;
 
 bool fit_all_points_dialog_box() {
+    if (dialog_hooks.fit_all_points)
+        return dialog_hooks.fit_all_points();
     return seam::message_box("Fit all points ?",
                              "Curvista message:", seam::MB_YESNO | seam::MB_ICONQUESTION) ==
            seam::IDYES;
@@ -32,6 +35,8 @@ bool fit_all_points_dialog_box() {
 
 // Every point offered ticked; on OK the unticked ones leave the fit.
 void fit_points_dialog_box(int n) {
+    if (dialog_hooks.fit_points)
+        return dialog_hooks.fit_points(n);
     std::vector<int> ticked(static_cast<std::size_t>(n), 1);
     std::vector<seam::Dialog_Item> items;
     items.reserve(static_cast<std::size_t>(n) + 2);

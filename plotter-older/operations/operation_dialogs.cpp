@@ -59,6 +59,8 @@ std::optional<float> read_field(std::string_view field, float blank_value) {
 }
 
 void select_longueurdonde(int k) {
+    if (dialog_hooks.select_longueurdonde)
+        return dialog_hooks.select_longueurdonde(k);
     const bool new_one = k != cp::selected_pattern && cp::new_wavelength_mode;
     const std::string prompt =
         std::string(new_one ? " Enter new wavelength (" : " Enter wavelength (") +
@@ -75,6 +77,8 @@ void select_longueurdonde(int k) {
 }
 
 void coefficient_passage(int k) {
+    if (dialog_hooks.coefficient_passage)
+        return dialog_hooks.coefficient_passage(k);
     const std::string prompt =
         std::string(cp::data_tof ? "Enter p1 coefficient: t.o.f. = p1 . d("
                                  : "Enter p1 coefficient: energy (KeV) = p1 / d(") +

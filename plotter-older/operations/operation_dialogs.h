@@ -16,6 +16,15 @@ void select_longueurdonde(int k);
 // p1 of slot k (TOF = p1 d, or E = p1 / d); p1_ok set when the value reads and exceeds 1e-6.
 void coefficient_passage(int k);
 
+// The plotter's own wavelength, p1 and linear-fit point dialogs, installed at start-up in
+// place of the plain questions here.
+struct Dialog_Hooks {
+    std::function<void(int k)> select_longueurdonde, coefficient_passage;
+    std::function<bool()> fit_all_points;
+    std::function<void(int n)> fit_points;
+};
+inline Dialog_Hooks dialog_hooks;
+
 // The file name of slot k without its folder, as the dialogs and titles show it.
 std::string pattern_file_name(int k);
 

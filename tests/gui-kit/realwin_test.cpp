@@ -358,6 +358,55 @@ TEST_F(Real_Win, ASpinFieldWithItsRangeStepAndDecimals) {
     EXPECT_EQ(width, "0.71");
 }
 
+// Items given a place keep its rows and columns: boxes in two columns, their labels beside them,
+// OK and Cancel on one row below.
+TEST_F(Real_Win, PlacedItemsKeepTheirRowsAndColumns) {
+    int a = 1, b = 0, c = 1;
+    rw::Dialog_Item_Type items[7];
+    rw::set_dialog_item(items[0], rw::Item_Kind::Bold_Text, "Header");
+    rw::set_dialog_item(items[1], rw::Item_Kind::Check_Box, "", nullptr, &a);
+    rw::set_dialog_item(items[2], rw::Item_Kind::Text, "first");
+    rw::set_dialog_item(items[3], rw::Item_Kind::Check_Box, "", nullptr, &b);
+    rw::set_dialog_item(items[4], rw::Item_Kind::Check_Box, "third", nullptr, &c);
+    rw::set_dialog_item(items[5], rw::Item_Kind::Ok, "OK");
+    rw::set_dialog_item(items[6], rw::Item_Kind::Cancel, "Cancel");
+    const int places[7][2] = {{-1, -1},  {10, 10},  {20, 10}, {10, 20},
+                              {110, 10}, {110, 35}, {160, 35}};
+    for (int i = 0; i < 7; ++i) {
+        items[i].x = places[i][0];
+        items[i].y = places[i][1];
+    }
+    later([&] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        d->adjustSize();
+        const auto boxes = d->findChildren<QCheckBox *>();
+        ASSERT_EQ(boxes.size(), 3);
+        QLabel *first = nullptr, *header = nullptr;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            (l->text() == "first" ? first : header) = l;
+        QPushButton *ok = nullptr, *cancel = nullptr;
+        for (QPushButton *p : d->findChildren<QPushButton *>())
+            (p->text() == "OK" ? ok : cancel) = p;
+        ASSERT_TRUE(first && header && ok && cancel);
+        const auto at = [d](QWidget *w) { return w->mapTo(d, QPoint(0, 0)); };
+        const auto middle = [&](QWidget *w) { return at(w).y() + w->height() / 2; };
+        EXPECT_NEAR(middle(boxes[0]), middle(boxes[2]), 2) << "one row at y 10";
+        EXPECT_GT(at(boxes[2]).x(), at(first).x()) << "x 110 right of x 20";
+        EXPECT_GT(at(first).x(), at(boxes[0]).x());
+        EXPECT_GT(at(boxes[1]).y(), at(boxes[0]).y());
+        EXPECT_EQ(at(boxes[1]).x(), at(boxes[0]).x());
+        EXPECT_LT(at(header).y(), at(boxes[0]).y()) << "the flowed items first";
+        EXPECT_EQ(at(ok).y(), at(cancel).y());
+        EXPECT_GT(at(ok).y(), at(boxes[1]).y());
+        EXPECT_GT(at(cancel).x(), at(ok).x());
+        boxes[1]->setChecked(true);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(rw::dialog_box(items, "", true), rw::IDOK);
+    EXPECT_EQ(b, 1);
+}
+
 // The screenshots' picture of a modal dialog, which is then closed as cancelled.
 TEST_F(Real_Win, AModalDialogPicturedAndCancelled) {
     int on = 0;

@@ -37,6 +37,9 @@ struct Curvista_Seam_Stub {
         std::vector<int> checked = {};   // what the check boxes showed
         std::vector<int> states = {};    // the check boxes and radio buttons shown on (1) or off
         std::vector<int> positions = {}; // where the scroll bars stood
+        std::vector<std::pair<int, int>> places = {}; // each item's (x, y), -1 the kit's
+        int width = 0;                                // in dialog units, 0 the kit's
+        int window = 0;                               // a modeless box's handle
     };
     // One dialog's answer: OK with the edit fields typed in order (fewer leave the rest) and
     // the radio id chosen (0 keeps the one proposed), or Cancel.
@@ -120,7 +123,9 @@ struct Curvista_Seam_Stub {
                     d.states.push_back(*it.value == it.id ? 1 : 0);
                 if (it.kind == curvista_seam::Item_Kind::Scroll_Bar)
                     d.positions.push_back(it.value ? *it.value : it.position);
+                d.places.emplace_back(it.x, it.y);
             }
+            d.width = curvista_seam::dialog_width();
             dialogs.push_back(d);
             if (dialog_answers.empty())
                 return curvista_seam::Dialog_Cancel;
@@ -153,6 +158,16 @@ struct Curvista_Seam_Stub {
                     *it.value = it.position;
             }
             return curvista_seam::Dialog_Ok;
+        };
+        s.modeless_box = [this](std::span<curvista_seam::Dialog_Item> items,
+                                std::string_view title) {
+            Dialog d{std::string(title), {}, {}, {}};
+            for (const auto &it : items)
+                d.texts.push_back(it.text);
+            d.window = next_window++;
+            window_titles[d.window] = d.title;
+            dialogs.push_back(d);
+            return d.window;
         };
         s.choose_color = [this](int initial, std::string_view title) {
             colour_asks.emplace_back(std::string(title), initial);

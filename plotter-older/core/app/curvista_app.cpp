@@ -1,5 +1,7 @@
 #include "plotter-older/core/app/curvista_app.h"
+
 #include "plotter-older/core/app/command_line.h"
+#include "plotter-older/core/app/data_dialogs_commands.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
@@ -129,6 +131,8 @@ void install_kit_seam() {
                                 d.value, d.id, d.width);
             kit[i].entries = d.entries;
             kit[i].choices = d.choices;
+            kit[i].x = d.x;
+            kit[i].y = d.y;
             if (d.kind == seam::Item_Kind::Edit && d.spin)
                 rw::set_spin_field(kit[i], d.buffer, d.spin_low, d.spin_high, d.spin_step,
                                    d.decimals, d.width);
@@ -146,6 +150,15 @@ void install_kit_seam() {
         }
         const int pressed = rw::dialog_box(kit, title);
         return pressed == 1 || pressed > 2 ? pressed : seam::Dialog_Cancel;
+    };
+    s.modeless_box = [](std::span<seam::Dialog_Item> items, std::string_view title) {
+        std::vector<rw::Dialog_Item_Type> kit(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i)
+            rw::set_dialog_item(kit[i], static_cast<rw::Item_Kind>(items[i].kind), items[i].text,
+                                nullptr, nullptr, items[i].id, items[i].width);
+        int window = 0;
+        rw::dialog_box(kit, title, false, &window);
+        return window;
     };
     s.choose_color = [](int initial, std::string_view) { return rw::choose_color(initial); };
     s.text_window_line = [](int window, std::string_view line) {
@@ -220,7 +233,7 @@ void start_up(int argc, char **argv) {
     if (!s.lecture_rietveld_file)
         s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
     if (!s.select_rietveld_format)
-        s.select_rietveld_format = curvista_result_files::select_rietveld_format;
+        s.select_rietveld_format = curvista_dialogs::select_rietveld_format;
     if (!s.save_as_cgf)
         s.save_as_cgf = curvista_result_files::save_as_cgf;
     if (!s.lecture_fichier_cgf)
@@ -312,6 +325,7 @@ void start_up(int argc, char **argv) {
             seam::redraw();
     };
     install_dialog_hooks();
+    install_data_dialog_hooks();
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };

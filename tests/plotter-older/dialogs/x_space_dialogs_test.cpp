@@ -1,0 +1,201 @@
+// The x kind, wavelength and p1 questions of the x-space conversions, the change between two
+// x spaces, and the points of the linear fit.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/plotter-older/dialogs/dialogs_test.h"
+
+namespace {
+
+namespace dl = curvista_dialogs;
+namespace cp = curvista_params;
+using Place = std::pair<int, int>;
+
+class X_Spaces : public lkrn_test_support::Dialogs {
+public:
+    void SetUp() override {
+        Dialogs::SetUp();
+        add({1, 2}, {1, 2}, {}, "first.dat");
+        add({1, 2}, {1, 2}, {}, "second.dat");
+        cp::selected_pattern = 1;
+        cp::legend_2theta = "2 Theta (deg.)";
+        cp::legend_tof = "T.O.F. (microsec.)";
+        cp::legend_energy = "Energy (KeV)";
+    }
+    void TearDown() override {
+        dl::transf_x_space = nullptr;
+        cp::new_wavelength_mode = false;
+        Dialogs::TearDown();
+    }
+};
+
+TEST_F(X_Spaces, WavelengthAnswers) {
+    struct Case {
+        bool ok;
+        std::string typed;
+        bool accepted;
+        float stored;
+    };
+    const Case cases[] = {
+        {true, "0.1", false, 1.5406f}, {true, "0.10001", true, 0.10001f},
+        {true, "1.5 abc", true, 1.5f}, {true, "  ", false, 1.5406f},
+        {true, "abc", false, 1.5406f}, {false, "2.0", false, 1.5406f},
+        {true, "-1", false, 1.5406f},
+    };
+    for (const Case &c : cases) {
+        cp::longueur_d_onde(2) = 1.5406f;
+        cp::wavelength_ok = cp::dialog_ok = !c.accepted;
+        stub.dialog_answers.push_back({c.ok, {c.typed}, 0});
+        dl::select_longueurdonde(2);
+        EXPECT_EQ(cp::wavelength_ok, c.accepted) << c.typed;
+        EXPECT_EQ(cp::dialog_ok, c.accepted) << c.typed;
+        EXPECT_FLOAT_EQ(cp::longueur_d_onde(2), c.stored) << c.typed;
+    }
+    const auto &d = last_dialog();
+    EXPECT_EQ(d.title, " Enter wavelength (\xC5): ");
+    EXPECT_EQ(d.texts[0], "  2- second.dat");
+    ASSERT_EQ(d.shown[0].size(), 16u);
+    EXPECT_FLOAT_EQ(std::stof(d.shown[0]), 1.5406f);
+    EXPECT_EQ(d.width, 100);
+    // In the wavelength change the created pattern asks for the new one.
+    cp::new_wavelength_mode = true;
+    cancel();
+    dl::select_longueurdonde(1);
+    EXPECT_EQ(last_dialog().title, " Enter wavelength (\xC5): ");
+    cancel();
+    dl::select_longueurdonde(2);
+    EXPECT_EQ(last_dialog().title, " Enter new wavelength (\xC5): ");
+}
+
+TEST_F(X_Spaces, P1Answers) {
+    cp::data_tof = true;
+    cp::p1(1) = 5000.0f;
+    answer({"0"});
+    dl::coefficient_passage(1);
+    EXPECT_EQ(last_dialog().title, "Enter p1 coefficient: t.o.f. = p1 . d(\xC5):");
+    EXPECT_EQ(last_dialog().shown[0], "5000            ");
+    EXPECT_FLOAT_EQ(cp::p1(1), 0.0f) << "stored though refused";
+    EXPECT_FALSE(cp::p1_ok);
+    answer({"1.0E-6"});
+    dl::coefficient_passage(1);
+    EXPECT_FALSE(cp::p1_ok);
+    answer({"2.5E-6 x"});
+    dl::coefficient_passage(1);
+    EXPECT_TRUE(cp::p1_ok);
+    EXPECT_FLOAT_EQ(cp::p1(1), 2.5E-6f);
+    cp::data_tof = false;
+    cp::data_energy = true;
+    answer({"x"});
+    dl::coefficient_passage(1);
+    EXPECT_EQ(last_dialog().title, "Enter p1 coefficient: energy (KeV) = p1 / d(\xC5):");
+    EXPECT_FALSE(cp::p1_ok);
+    EXPECT_FLOAT_EQ(cp::p1(1), 2.5E-6f);
+    cancel();
+    dl::coefficient_passage(1);
+    EXPECT_FALSE(cp::p1_ok);
+}
+
+TEST_F(X_Spaces, TheXDataSpaceReopensOnItsLastChoice) {
+    answer({}, 2);
+    dl::dialog_box_x_space();
+    EXPECT_EQ(last_dialog().title, "Select the X data space:");
+    EXPECT_EQ(last_dialog().states, std::vector<int>({1, 0, 0}));
+    EXPECT_TRUE(cp::data_tof);
+    EXPECT_FALSE(cp::data_2theta || cp::data_energy);
+    EXPECT_EQ(cp::x_legend_text, "T.O.F. (microsec.)");
+    cancel();
+    dl::dialog_box_x_space();
+    EXPECT_EQ(last_dialog().states, std::vector<int>({0, 1, 0}));
+    EXPECT_TRUE(cp::data_tof);
+    answer({}, 3);
+    dl::dialog_box_x_space();
+    EXPECT_TRUE(cp::data_energy);
+    EXPECT_FALSE(cp::data_tof);
+    EXPECT_EQ(cp::x_legend_text, "Energy (KeV)");
+}
+
+TEST_F(X_Spaces, ChangeBetweenTwoSpaces) {
+    std::vector<std::pair<std::string, std::string>> calls;
+    dl::transf_x_space = [&](std::string_view a, std::string_view b) { calls.emplace_back(a, b); };
+    cp::x_space = 2;
+    answer({});
+    dl::change_x_space_from_x1_to_x2();
+    const auto &d = last_dialog();
+    EXPECT_EQ(d.title, "X space transformation");
+    EXPECT_EQ(d.width, 220);
+    EXPECT_EQ(d.texts[2], "Q (\xC5-1)");
+    EXPECT_EQ(d.places[0], Place(5, 10));
+    EXPECT_EQ(d.places[7], Place(110, 21));
+    EXPECT_EQ(d.places[10], Place(110, 54));
+    EXPECT_EQ(d.states, std::vector<int>({0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_pair(std::string("q"), std::string("d")));
+    EXPECT_EQ(stub.redraws, 1);
+    EXPECT_EQ(cp::x_space, 2) << "this path leaves the x space";
+
+    // Equal spaces, or Cancel: nothing converted, nothing redrawn.
+    stub.dialog_answers.push_back({true, {}, 0, {}, 0, [](auto items) {
+                                       *items[7].value = 1; // the final space as the initial
+                                   }});
+    cp::x_space = 1;
+    dl::change_x_space_from_x1_to_x2();
+    cancel();
+    dl::change_x_space_from_x1_to_x2();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(stub.redraws, 1);
+    cp::x_space = 4;
+    answer({});
+    dl::change_x_space_from_x1_to_x2();
+    EXPECT_EQ(last_dialog().states, std::vector<int>({0, 0, 0, 1, 0, 1, 0, 0, 0, 0}));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], std::make_pair(std::string("stl"), std::string("2theta")));
+}
+
+TEST_F(X_Spaces, LinearFitPoints) {
+    cp::deallocate_arrays();
+    cp::Max_Patterns = 3;
+    cp::Max_Points = 60;
+    cp::Max_Refl = 60;
+    cp::allocate_arrays();
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::NPAT = 0;
+    std::vector<float> x(45), y(45);
+    for (int i = 0; i < 45; ++i)
+        x[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    add(x, y);
+    cp::selected_pattern = 1;
+    cp::H_ref(3).hkl_label = "(1 1 0)   ";
+    cancel();
+    dl::fit_points_dialog_box();
+    const auto &d = last_dialog();
+    EXPECT_EQ(d.title, "Select points for the linear fit");
+    EXPECT_EQ(d.width, 450);
+    ASSERT_EQ(d.places.size(), 47u);
+    EXPECT_EQ(d.texts[2], "  3: (1 1 0)");
+    EXPECT_EQ(d.places[20], Place(110, 10));
+    EXPECT_EQ(d.places[44], Place(210, 50));
+    EXPECT_EQ(d.places[45], Place(210, 65));
+    EXPECT_EQ(d.places[46], Place(260, 65));
+    for (int i = 1; i <= 45; ++i)
+        EXPECT_EQ(cp::fit_point(i), 1) << "Cancel keeps every point";
+    std::vector<int> ticks(45, 1);
+    ticks[1] = ticks[44] = 0;
+    answer_checks(ticks);
+    dl::fit_points_dialog_box();
+    EXPECT_EQ(cp::fit_point(2), 0);
+    EXPECT_EQ(cp::fit_point(45), 0);
+    EXPECT_EQ(cp::fit_point(3), 1);
+
+    stub.dialog_answers.push_back({true, {}, 0, {}, 6});
+    EXPECT_TRUE(dl::fit_all_points_dialog_box());
+    EXPECT_EQ(last_dialog().title, "Fit all points ?");
+    EXPECT_EQ(last_dialog().places[1], Place(70, 10));
+    stub.dialog_answers.push_back({true, {}, 0, {}, 7});
+    EXPECT_FALSE(dl::fit_all_points_dialog_box());
+    cancel();
+    EXPECT_FALSE(dl::fit_all_points_dialog_box());
+}
+
+} // namespace
