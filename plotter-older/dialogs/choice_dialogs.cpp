@@ -56,6 +56,8 @@ void reset_kept_states() {
     reset_range_states();
     reset_reflexion_states();
     reset_frame_states();
+    reset_search_dialog_states();
+    reset_resolution_states();
 }
 
 void dialog_box_enter_integer(std::string_view key, int &value) {
