@@ -5,6 +5,7 @@
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
+#include "plotter-older/core/app/data_dialogs_commands.h"
 #include "plotter-older/core/app/search_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 
@@ -172,6 +173,7 @@ void install_kit_seam() {
     seam::install(std::move(s));
     install_fit_hooks();
     install_search_links();
+    install_data_dialog_links();
 }
 
 void install_dialog_hooks() {

@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/data_dialogs_commands.h"
 #include "plotter-older/core/app/dialogs_commands.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/measure_commands.h"
@@ -803,6 +804,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     bool handled = false;
     if ((id >= 101 && id <= 134) || id == rw::Exit_Command)
         handled = file_command(id);
+    else if (data_dialogs_command(id))
+        handled = true;
     else if (dialogs_command(id))
         handled = true;
     else if (operations_command(id))
