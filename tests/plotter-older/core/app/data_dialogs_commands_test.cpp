@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <cmath>
+#include <sstream>
+
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -28,6 +31,8 @@
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/stop_boxes.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -240,6 +245,77 @@ TEST_F(Data_Dialogs_Menu, BackgroundRemovalOnTheReadPattern) {
                                             "interpolation",
                                             "   . data - background calculation"};
     EXPECT_EQ(log, expected);
+}
+
+// Five points clicked out of order on the real LaB6 scan, as the picker takes them: the linear
+// background is numpy's interp through them sorted, the errors carry the background's counts.
+TEST_F(Data_Dialogs_Menu, ClickedBackgroundPointsMatchNumpyInterp) {
+    namespace r = curvista_render;
+    cp::Max_Points = 9000;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    cp::sigma_arrays = true;
+    cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye";
+    read(data.string(), 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 8378);
+    cp::trace_pattern(1) = true;
+    ASSERT_TRUE(cp::sigma(1));
+    // The plot window as the drawing leaves it.
+    r::x_min_plot = 15.0f;
+    r::x_max_plot = 125.0f;
+    r::y_min_plot = 0.0f;
+    r::y_max_plot = 4000.0f;
+    r::x_scale = (r::frame_x_right - cp::frame_x_left) / (r::x_max_plot - r::x_min_plot);
+    r::y_scale = (r::frame_y_bottom - r::frame_y_top) / (r::y_max_plot - r::y_min_plot);
+
+    typed.push_back({true, {}, 2});
+    send(621);
+    EXPECT_TRUE(r::mode_background);
+    const float xs[5] = {60.0f, 15.5f, 124.5f, 40.0f, 95.0f};
+    const float ys[5] = {1000.0f, 2300.0f, 350.0f, 1200.0f, 500.0f};
+    for (int i = 0; i < 5; ++i)
+        r::background_event(lkrn_realwin::Mouse_Left_Click, r::window_x(xs[i]), r::window_y(ys[i]));
+    r::background_event(lkrn_realwin::Mouse_Right_Click, 0.5f, 0.5f);
+    ASSERT_EQ(cp::background_points_count, 5);
+    ASSERT_EQ(cp::NPAT, 2);
+    std::vector<std::string> args{(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" /
+                                   "fixtures" / "curvista_background_check.py")
+                                      .string(),
+                                  data.string()};
+    for (int i = 1; i <= 5; ++i)
+        for (float v : {cp::X(i, 2), cp::Y(i, 2)}) {
+            std::ostringstream t;
+            t.precision(9);
+            t << v;
+            args.push_back(t.str());
+        }
+
+    typed.push_back({true, {}, 1});
+    send(622);
+    EXPECT_FALSE(r::mode_background);
+    EXPECT_EQ(cp::data_file(2).name, "background (linear interpol.)");
+    EXPECT_EQ(cp::data_file(3).name, "data - background");
+    const lkrn_test::Process_Result ref = lkrn_test::run_process("/usr/bin/python3", args, folder);
+    ASSERT_EQ(ref.status, 0) << "numpy and scipy are needed (scripts/fixtures/install-references)";
+    std::istringstream out(ref.out);
+    int i = 0;
+    double worst = 0;
+    for (double x, lin, spl; out >> x >> lin >> spl;) {
+        ++i;
+        worst = std::max(worst, std::fabs(cp::Y(i, 2) - lin) / std::max(1.0, std::fabs(lin)));
+    }
+    EXPECT_EQ(i, 8378);
+    EXPECT_LT(worst, 1e-6);
+    for (int k : {1, 4000, 8378}) {
+        EXPECT_EQ(cp::Y(k, 3), cp::Y(k, 1) - cp::Y(k, 2));
+        EXPECT_FLOAT_EQ(cp::sigY(k, 3),
+                        std::sqrt(cp::sigY(k, 1) * cp::sigY(k, 1) + std::fabs(cp::Y(k, 2))));
+    }
+    cp::sigma_arrays = false;
 }
 
 TEST_F(Data_Dialogs_Menu, NumberedScansStepAndStopAtTheMissingFile) {
