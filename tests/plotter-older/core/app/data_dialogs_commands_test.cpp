@@ -75,7 +75,7 @@ protected:
     std::vector<std::string> titles;
     std::vector<std::string> drawn; // the current file at each redraw
     std::vector<Clock::time_point> drawn_at;
-    fs::path folder;
+    fs::path folder, here;
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -119,11 +119,15 @@ protected:
         };
         folder = scratch("data");
         fs::create_directories(folder);
+        // The searches write their lists in the current folder.
+        here = fs::current_path();
+        fs::current_path(folder);
         curvista_fit::excluded_regions_on = false;
         curvista_fit::background_hooks() = {};
         app::install_data_dialog_links();
     }
     void TearDown() override {
+        fs::current_path(here);
         app::services() = {};
         dl::dessin = nullptr;
         dl::reset_kept_states();
