@@ -45,10 +45,9 @@ void close(int &handle) {
     handle = 0;
 }
 
+// The extension on three digits with leading zeros.
 std::string three_digits(int m) {
-    return m < 10    ? "00" + std::to_string(m)
-           : m < 100 ? "0" + std::to_string(m)
-                     : std::to_string(m);
+    return rt::write_fmt("(i3.3)", {m});
 }
 
 bool file_exists(const std::string &name) {

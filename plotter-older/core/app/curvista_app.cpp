@@ -1,11 +1,11 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/command_line.h"
+#include "plotter-older/core/app/data_dialogs_commands.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
-#include "plotter-older/core/app/data_dialogs_commands.h"
 #include "plotter-older/core/app/search_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 
