@@ -59,6 +59,8 @@ void reset_kept_states() {
     reset_selection_states();
     reset_format_states();
     reset_x_space_states();
+    reset_search_dialog_states();
+    reset_resolution_states();
 }
 
 void dialog_box_enter_integer(std::string_view key, int &value) {

@@ -1,7 +1,8 @@
 // The older plotter's small dialogs (choice_dialogs.cpp, apply_to_all.cpp,
 // shift_dialogs.cpp, colour_marker_dialogs.cpp, style_dialogs.cpp,
 // range_dialogs.cpp, bitmap_export.cpp, reflexion_text_dialogs.cpp,
-// legend_positions.cpp, frame_dialogs.cpp, applications_dialog.cpp). Each builds its items, asks
+// legend_positions.cpp, frame_dialogs.cpp, applications_dialog.cpp, search_dialogs.cpp,
+// resolution_dialogs.cpp, hklrama.cpp). Each builds its items, asks
 // the core's seam and reads the items back; results go to the store's globals, dialog_ok first of
 // all.
 #pragma once
@@ -214,6 +215,63 @@ void change_x_space_from_x1_to_x2();
 // The conversion the x-space change calls; start-up installs the plotter's.
 inline std::function<void(std::string_view from, std::string_view to)> transf_x_space;
 void reset_x_space_states();
+
+// ---- Excluded regions and search thresholds (search_dialogs.cpp) --------------------------
+
+// The limits of the nb_excluded_regions regions into ALOW and AHIGH (an upper limit below its
+// lower one shrinks the region to it). True when every limit was read: the regions are then
+// in force. dialog_ok is set by OK even when a later limit did not read.
+bool dialog_box_excluded_regions();
+// Peak, shoulder and background thresholds, the search mode (a doublet mode sets the first
+// selected pattern's wavelength), the smoothing passes and the position labels.
+void dialog_box_peak_thresholds();
+// The background threshold and the smoothing passes of the background search.
+void dialog_box_background_threshold();
+void reset_search_dialog_states();
+
+// ---- Instrumental resolution (resolution_dialogs.cpp) ---------------------------------------
+
+// The diffractometer preset of the single-peak fits: diffractometer_preset (0 unless chosen)
+// and the fit's U, V, W; "other" opens the free entry.
+void dialog_box_diffractometer();
+// U, V, W, Z typed: the fit's and the stored resolution's; dialog_ok.
+void dialog_box_u_v_w();
+// U, V, W, Z and the 2theta range of the FWHM curve; true (and dialog_ok) when accepted.
+bool dialog_box_caglioti_params(float &two_theta_min, float &two_theta_max);
+// The six resolution parameters of form 1 (HG, HL) or -1 (FWHM, eta) and the range.
+bool dialog_box_irf_hg_hl(float &two_theta_min, float &two_theta_max, int form);
+// The range of a tabulated resolution.
+bool dialog_box_irf_ireso_4(float &two_theta_min, float &two_theta_max);
+void reset_resolution_states();
+
+// ---- Scan stepping and the HKL panorama (hklrama.cpp) ---------------------------------------
+
+// The panorama's state, kept for the run: -1 backwards, +1 forwards, 0 paused; the last
+// stepping's end flag; the Stop button's flag; the wait between two scans.
+inline int hklrama_direction = 0;
+inline int hklrama_at_end = 0;
+inline bool stop_hklrama = false;
+inline int hklrama_wait_ms = 1000;
+// The handles of the Stop box's owner window and of the box, which the refinement stop boxes
+// share; without them the panorama keeps its own.
+struct Hklrama_Handles {
+    std::function<int &()> window, box;
+};
+inline Hklrama_Handles hklrama_handles;
+
+// The scan step places away: in a multi-scan file (held to its first and last scan), else the
+// numbered file of the current name's three-digit extension; at_end 1 when that file is
+// missing (the name is kept), 0 when it was read.
+void plot_another_hkl(int step, int &at_end);
+// The selected pattern made the one on screen.
+void get_num_file_on_screen_features();
+// The list of the scans; choice is the number after the first character of the chosen
+// entry's first word (#12 ...). True, with dialog_ok, when it read.
+bool select_hkl_dialog_box(int &choice);
+void select_hkl_reflexion();
+// "rewind", "forward" or "stop"; while a run goes on a new command only sets the direction.
+void hklrama(std::string_view command);
+void proc_stop_hklrama();
 
 // The patterns drawn, and the first of them (0 when none).
 int nb_selected();

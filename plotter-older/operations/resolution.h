@@ -47,6 +47,8 @@ struct Resolution_Link {
     std::function<bool(float &min, float &max)> caglioti_dialog;
     std::function<bool(float &min, float &max, int mode)> irf_hg_hl_dialog;
     std::function<bool(float &min, float &max)> irf_ireso_4_dialog;
+    // The 2theta range of the single-peak fit, which the Caglioti dialog starts from.
+    std::function<void(float &min, float &max)> fit_range;
     // The data file named in the store's data_file_name read in current_format.
     std::function<void()> lecture_fichier;
     std::function<void()> dessin, modification_menus;

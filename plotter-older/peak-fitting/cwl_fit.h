@@ -56,6 +56,9 @@ struct Fit_Hooks {
     // The marks of the mouse selection, in data units.
     std::function<void(float x, float y)> mark;
     std::function<void(float x1, float y1, float x2, float y2)> line;
+    // The diffractometer preset asked when none is chosen yet; false when there is still none
+    // (the fit of a searched peak list then gives up).
+    std::function<bool()> diffractometer_preset;
 };
 Fit_Hooks &fit_hooks();
 

@@ -62,6 +62,8 @@ void cwl_zolta_procedure(std::string_view text) {
     cwpv::ensure_profile_tables();
     if (peaks_search_mode || fit_from_pik_file) {
         if (peaks_search_mode && cp::nb_peaks > 2) {
+            if (fit_hooks().diffractometer_preset && !fit_hooks().diffractometer_preset())
+                return;
             if (cwpv::cwl_fit_conditions.max_cycles == 0)
                 cwpv::cwl_fit_conditions.max_cycles = 20;
             cwl_profile_fitting(fail);

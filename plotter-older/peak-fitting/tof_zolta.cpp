@@ -62,6 +62,8 @@ void tof_zolta_procedure() {
                 return;
             }
         } else {
+            if (fit_hooks().diffractometer_preset && !fit_hooks().diffractometer_preset())
+                return;
             tof_profile_fitting(fail);
         }
         if (fail != 0)

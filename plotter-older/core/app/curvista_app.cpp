@@ -2,6 +2,7 @@
 
 #include "plotter-older/core/app/command_line.h"
 #include "plotter-older/core/app/data_dialogs_commands.h"
+#include "plotter-older/core/app/search_dialog_commands.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/menu_state.h"
@@ -185,6 +186,7 @@ void install_kit_seam() {
     seam::install(std::move(s));
     install_fit_hooks();
     install_search_links();
+    install_data_dialog_links();
 }
 
 void install_dialog_hooks() {

@@ -17,6 +17,7 @@
 #include "plotter-older/core/app/mouse_commands.h"
 #include "plotter-older/core/app/operations_commands.h"
 #include "plotter-older/core/app/search_commands.h"
+#include "plotter-older/core/app/search_dialog_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
@@ -805,6 +806,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     bool handled = false;
     if ((id >= 101 && id <= 134) || id == rw::Exit_Command)
         handled = file_command(id);
+    else if (search_dialogs_command(id))
+        handled = true;
     else if (dialogs_command(id))
         handled = true;
     else if (data_dialogs_command(id))

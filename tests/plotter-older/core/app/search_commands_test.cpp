@@ -20,6 +20,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/ito_input.h"
 #include "plotter-older/operations/resolution.h"
 #include "plotter-older/operations/searches.h"
@@ -140,6 +141,8 @@ protected:
         fs::current_path(here);
         op::search_link() = {};
         op::resolution_link() = {};
+        op::diffractometer_preset = 0;
+        curvista_dialogs::reset_kept_states();
         op::peaks_search_mode = op::background_search_mode = false;
         curvista_fit::peaks_search_mode = false;
         curvista_render::auto_search_shown = curvista_render::search_peak_list = false;
@@ -155,6 +158,16 @@ protected:
     static void send(int id) {
         int a = 0, b = 0, c = 0;
         EXPECT_EQ(app::rw_control(id, a, b, c), 1);
+    }
+    // The next dialog (the thresholds, the preset, the limits) accepted as it opens.
+    static void accept_next_dialog(std::vector<std::string> *titles = nullptr) {
+        later([titles] {
+            QDialog *d = open_dialog();
+            ASSERT_NE(d, nullptr);
+            if (titles)
+                titles->push_back(d->windowTitle().toStdString());
+            press(d, "OK");
+        });
     }
     void lab6() {
         std::ifstream in(std::string(LATKERN_TEST_DATA) + "/curvista/lab6_20_80.xye");
@@ -182,6 +195,7 @@ protected:
 TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     lab6();
     answer(1); // the count of peaks
+    accept_next_dialog();
     send(401);
     ASSERT_TRUE(op::peaks_search_mode);
     EXPECT_TRUE(curvista_fit::peaks_search_mode);
@@ -206,6 +220,7 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     EXPECT_EQ(static_cast<int>(w.size()), n + 1);
 
     // The background search replaces the peaks and lists its points.
+    accept_next_dialog();
     send(405);
     EXPECT_TRUE(op::background_search_mode);
     EXPECT_FALSE(curvista_fit::peaks_search_mode);
@@ -235,11 +250,19 @@ TEST_F(Search_Menu, ProfileFittingRunsTheSearchJob) {
             return a;
         },
         [](const kit::Kit_Request &) {});
+    accept_next_dialog();
     send(401);
     const int n = cp::nombre_de_points(2);
     ASSERT_GT(n, 2);
     const std::vector<float> found(cp::X.column(2).begin(), cp::X.column(2).begin() + n);
+    // No diffractometer chosen yet: the preset dialog comes first.
+    std::vector<std::string> titles;
+    curvista_operations::diffractometer_preset = 0;
+    accept_next_dialog(&titles);
     send(612);
+    // The kit shows the title without its trailing blanks.
+    EXPECT_EQ(titles, std::vector<std::string>{"      Select your diffractometer:"});
+    EXPECT_EQ(curvista_operations::diffractometer_preset, 1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].first, folder + "/NIST660CBI_PF.ZLT");
     EXPECT_EQ(results[0].second, 100);
@@ -315,6 +338,8 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
             if (r->text() == "IRESO =  4")
                 r->click();
         press(d, "OK");
+        // Then the limits of the curves, 10 to 150 degrees proposed.
+        accept_next_dialog();
     });
     answer(1); // "IRF_HG.xy" (Gaussian part) ... have been created
     send(625);
@@ -326,7 +351,11 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
 TEST_F(Search_Menu, CagliotiCurveFromItsMenu) {
     cwpv::param(4) = cwpv::param(5) = cwpv::param(7) = 0.0f;
     cwpv::param(6) = 0.01f;
+    // The limits dialog opens on the stored resolution, and its U, V, W, Z become the fit's.
+    cp::resolution_u = cp::resolution_v = cp::resolution_z = 0.0f;
+    cp::resolution_w = 0.01f;
     answer(1);
+    accept_next_dialog();
     send(623);
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].text,
