@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "gui-kit/winteracter.h"
@@ -27,6 +28,10 @@ inline lkrn_winteracter::Win_Message Detector_Message;
 void Graphics_2D_Mode();
 // The mode's dialogs and toolbar, registered with the kit.
 void Register_Detector_Resources();
+// The mode's window opened and set up as on entry, without the loop.
+void Open_Detector_Window();
+// The year list: "----", then 1973 up to the year given (the latest 99 years at most).
+void Build_Year_List(int current_year);
 // One message of the mode's loop; false once the mode window is closed.
 bool Detector_Dispatch(int itype, const lkrn_winteracter::Win_Message &message);
 
@@ -42,6 +47,8 @@ void Enable_Numor_Controls(bool flag);
 void Read_Numor_Range();
 // Pixel and frame of the shown numor's first highest count; Cur_Frame follows.
 void Find_Highest_Count();
+// The grid indices of the first highest grid value; Cur_Frame becomes its section.
+void Find_Grid_Maximum();
 void Read_UB_Matrix_Dialog();
 void Show_Numor_Info();
 void Show_Frame_Info();
@@ -73,8 +80,9 @@ void Plot_Scan_Curves();
 // Mouse and toolbar.
 void Detector_Mouse_Event();
 bool Point_In_Plot_Limits(float x, float y);
-// The status-bar texts of a pointer at (x, y) in data units; parts 1 to 4.
-std::array<std::string, 4> Cursor_Readout(float x, float y);
+// The status-bar texts of a pointer at (x, y) in data units, parts 1 to 4; a part left
+// empty keeps its text.
+std::array<std::optional<std::string>, 4> Cursor_Readout(float x, float y);
 void Ihand_Detector_Toolbar();
 void Redraw_Detector_View();
 // The start texts of the drawing pane.

@@ -107,14 +107,14 @@ struct Instrument_Entry {
     bool known;
 };
 inline constexpr std::array<Instrument_Entry, 8> Instrument_List{{
-    {"*** Select Instrument ***", "", 0, 0, false},          // 1
-    {"R92 (powder, 3200 x 128)", "R92", 3200, 128, true},    // 2
-    {"Q2 (single crystal)", "Q2", 32, 32, true},             // 3
-    {"Q2_New_Det (128 x 128)", "Q2", 128, 128, true},        // 4
-    {"Q13 (single crystal)", "Q13", 32, 32, true},           // 5
-    {"Q58 (large area, 640 x 256)", "Q58", 640, 256, true},  // 6
-    {"Q47 (Laue)", "Q47", 0, 0, false},                      // 7
-    {"2D_MATRIX", "2DMatrix", 0, 0, false},                  // 8
+    {"*** Select Instrument ***", "", 0, 0, false},         // 1
+    {"R92 (powder, 3200 x 128)", "R92", 3200, 128, true},   // 2
+    {"Q2 (single crystal)", "Q2", 32, 32, true},            // 3
+    {"Q2_New_Det (128 x 128)", "Q2", 128, 128, true},       // 4
+    {"Q13 (single crystal)", "Q13", 32, 32, true},          // 5
+    {"Q58 (large area, 640 x 256)", "Q58", 640, 256, true}, // 6
+    {"Q47 (Laue)", "Q47", 0, 0, false},                     // 7
+    {"2D_MATRIX", "2DMatrix", 0, 0, false},                 // 8
 }};
 // The powder instrument, read into Powder_Numor_List.
 inline constexpr const char *Powder_Instrument = "R92";
