@@ -634,7 +634,7 @@ void WindowSplitChild(int child, std::span<const int> sizes, std::span<int> pane
     // The split takes the place of the child's one pane.
     if (kd::Pane *old = first_pane(c)) {
         detail::forget_target(DrawWin, child);
-        c->lay->replaceWidget(old, split);
+        delete c->lay->replaceWidget(old, split);
         old->deleteLater();
     } else {
         c->lay->addWidget(split, 1);

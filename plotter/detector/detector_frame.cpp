@@ -171,6 +171,17 @@ void draw_x_text(std::string_view text, int position, float y) {
 
 } // namespace
 
+std::array<std::string, 2> Frame_Axis_Labels() {
+    const auto &v = Detector_View;
+    if (!v.Recip_View)
+        return {"X-Horizontal PIXEL", "Y-Vertical PIXEL"};
+    if (v.View_Along_L)
+        return {" H-(r.l.u.)", " K-(r.l.u.)"};
+    if (v.View_Along_K)
+        return {" H-(r.l.u.)", " L-(r.l.u.)"};
+    return {" K-(r.l.u.)", " L-(r.l.u.)"};
+}
+
 void Plot_Detector_Frame(float xmin, float xmax, float ymin, float ymax) {
     auto &v = Detector_View;
     auto &s = Plot_State;
@@ -274,17 +285,11 @@ void Plot_Detector_Frame(float xmin, float xmax, float ymin, float ymax) {
     Select_Text_Style(pref.title_style);
     draw_x_text(lkrn_text::trim_right(pref.contour_title.substr(0, 120)), pref.title_style.position,
                 s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax);
-    const bool along_h = !v.View_Along_L && !v.View_Along_K;
+    const auto labels = Frame_Axis_Labels();
     Select_Text_Style(pref.xlabel_style);
-    draw_x_text(!recip    ? "X-Horizontal PIXEL"
-                : along_h ? " K-(r.l.u.)"
-                          : " H-(r.l.u.)",
-                pref.xlabel_style.position, s.AreaYlow * s.PageYmax - 0.1f * s.PageYmax);
+    draw_x_text(labels[0], pref.xlabel_style.position, s.AreaYlow * s.PageYmax - 0.1f * s.PageYmax);
     Select_Text_Style(pref.ylabel_style);
-    draw_y_label(!recip           ? "Y-Vertical PIXEL"
-                 : v.View_Along_L ? " K-(r.l.u.)"
-                                  : " L-(r.l.u.)",
-                 pref.ylabel_style.position);
+    draw_y_label(labels[1], pref.ylabel_style.position);
     w::WGrTextFontReset();
     Draw_X_Scale(xmin, xmax, pref.xscale_style);
     Draw_Y_Scale(ymin, ymax, pref.yscale_style);

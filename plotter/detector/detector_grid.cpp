@@ -24,13 +24,13 @@ namespace {
 
 void listing_line(const char *label, float a, float b, float c) {
     using lkrn_runtime::list_directed;
-    lkrn_runtime::write_record(6, std::string(" ") + label + list_directed(a) + list_directed(b) +
-                                      list_directed(c));
+    lkrn_runtime::write_record(Grid_Listing_Unit, std::string(" ") + label + list_directed(a) +
+                                                      list_directed(b) + list_directed(c));
 }
 void listing_line(const char *label, int a, int b, int c) {
     using lkrn_runtime::list_directed;
-    lkrn_runtime::write_record(6, std::string(" ") + label + list_directed(a) + list_directed(b) +
-                                      list_directed(c));
+    lkrn_runtime::write_record(Grid_Listing_Unit, std::string(" ") + label + list_directed(a) +
+                                                      list_directed(b) + list_directed(c));
 }
 
 } // namespace

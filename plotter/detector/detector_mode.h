@@ -60,6 +60,8 @@ std::string Reflection_Text(const lkrn_raw_data::SXTAL_Numor_Type &numor);
 // The reciprocal-space grid of the current numor; (h, k, l) of pixel (column, row) counted
 // from 1 of a frame.
 void Set_Reciprocal_Grid();
+// Where the grid's listing goes (the standard output).
+inline int Grid_Listing_Unit = 6;
 lkrn_vec3::Vec3 Pixel_HKL(int column, int row, int frame,
                           const lkrn_raw_data::SXTAL_Numor_Type &numor);
 
@@ -69,6 +71,8 @@ void Build_Reciprocal_Section();
 void Build_Frame_Image();
 void Apply_Intensity_Scale(lkrn_dense_matrix::Dense_Matrix<float> &map, int scale);
 void Plot_Detector_Frame(float xmin, float xmax, float ymin, float ymax);
+// The x and y labels of the frame image in the present view.
+std::array<std::string, 2> Frame_Axis_Labels();
 // The index ranges of Detector_Image that Plot_Detector_Frame shows for the limits.
 void Frame_Index_Range(float xmin, float xmax, float ymin, float ymax, int &i1, int &i2, int &j1,
                        int &j2);
