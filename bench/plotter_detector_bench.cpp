@@ -19,7 +19,7 @@
 namespace {
 
 namespace det = lkrn_plotter::detector;
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 
 // An omega scan of 61 frames of a 128 x 128 detector: 999 424 pixel values.
 void grid_numor() {
@@ -46,7 +46,7 @@ void grid_numor() {
     v.N_Numors = 1;
     lkrn_vec3::Mat3 ub;
     ub.e = {{{0.2f, 0.01f, 0.0f}, {-0.01f, 0.2f, 0.0f}, {0.0f, 0.0f, 0.2f}}};
-    rd::Set_Current_Instrm_UB(1.5f, ub);
+    raw::Set_Current_Instrm_UB(1.5f, ub);
     lkrn_sxtal_geometry::Set_Detector_Params(488.0f, 1.0f, 1.0f, Side, Side, 2);
 }
 

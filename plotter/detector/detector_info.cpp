@@ -17,13 +17,13 @@
 namespace lkrn_plotter::detector {
 
 namespace w = lkrn_winteracter;
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 using lkrn_math_general::nint;
 using lkrn_runtime::write_fmt;
 
 namespace {
 
-std::string scan_of(const rd::SXTAL_Numor_Type &n) {
+std::string scan_of(const raw::SXTAL_Numor_Type &n) {
     return std::string(lkrn_text::trim(n.scan_type));
 }
 
@@ -57,7 +57,7 @@ void set_preset(std::string_view name) {
 
 std::string Frame_Angles_Text() {
     const auto &v = Detector_View;
-    const rd::SXTAL_Numor_Type *n = v.current_numor();
+    const raw::SXTAL_Numor_Type *n = v.current_numor();
     if (!n)
         return {};
     std::array<float, 4> a{n->angles[0], n->angles[1], n->angles[2], n->angles[3]};
@@ -75,7 +75,7 @@ std::string Frame_Angles_Text() {
     return std::string(lkrn_text::trim_right(write_fmt("(4f12.4)", {a[0], a[1], a[2], a[3]})));
 }
 
-std::string Reflection_Text(const rd::SXTAL_Numor_Type &n) {
+std::string Reflection_Text(const raw::SXTAL_Numor_Type &n) {
     if (scan_of(n) == "q-scan")
         return " => Q-scan: (" + write_fmt("(3f5.1)", {n.hmin[0], n.hmin[1], n.hmin[2]}) +
                ") --> (" + write_fmt("(3f5.1)", {n.hmax[0], n.hmax[1], n.hmax[2]}) + ")";
@@ -85,7 +85,7 @@ std::string Reflection_Text(const rd::SXTAL_Numor_Type &n) {
 
 void Show_Numor_Info() {
     const auto &v = Detector_View;
-    const rd::SXTAL_Numor_Type *n = v.current_numor();
+    const raw::SXTAL_Numor_Type *n = v.current_numor();
     if (!n)
         return;
     w::WDialogSelect(Panel_Dialog);
@@ -102,7 +102,7 @@ void Show_Numor_Info() {
     }
     if (!v.Instr_Known)
         return;
-    rd::Set_Current_Instrm_UB(n->wavelength, UB_Matrix(v.User_UB_Set ? v.User_UB : n->ub));
+    raw::Set_Current_Instrm_UB(n->wavelength, UB_Matrix(v.User_UB_Set ? v.User_UB : n->ub));
     if (v.Load_Instr_Settings)
         lkrn_sxtal_geometry::Set_Detector_Params();
     else

@@ -8,6 +8,7 @@
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "plotter/detector/detector_panel_ids.h"
 #include "plotter/plot_state.h"
 #include "plotter/preferences_dialog.h"
@@ -15,7 +16,7 @@
 namespace lkrn_plotter::detector {
 
 namespace w = lkrn_winteracter;
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 using lkrn_gui_messages::Error_Message;
 using lkrn_gui_messages::Info_Message;
 
@@ -116,13 +117,13 @@ void instrument_file() {
     w::WSelectFile("all files|*.*|", w::LoadDialog, name, "Open instrument file");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    rd::Read_Current_Instrm(name);
-    if (!rd::ERR_Numor) {
+    raw::Read_Current_Instrm(name);
+    if (!raw::ERR_Numor) {
         w::WDialogPutString(ID_Instrument_File, lkrn_text::trim(name));
     } else {
-        Error_Message(rd::ERR_Numor_Mess);
-        rd::ERR_Numor = false;
-        rd::ERR_Numor_Mess.clear();
+        Error_Message(raw::ERR_Numor_Mess);
+        raw::ERR_Numor = false;
+        raw::ERR_Numor_Mess.clear();
     }
 }
 
@@ -135,8 +136,11 @@ void numor_search() {
     w::WDialogGetMenu(ID_Cycle, cycle_entry);
     int year = -1, cycle = -1;
     if (year_entry != 1) {
+        // The last two digits of the year ("1987" gives 87, "2000" gives 0).
         const std::string t(lkrn_text::trim(year_text));
-        year = t.size() >= 2 ? std::atoi(t.substr(t.size() - 2).c_str()) : 0;
+        year = 0;
+        if (t.size() >= 2 && lkrn_runtime::read_fmt(t.substr(t.size() - 2), "(i2)", {year}) != 0)
+            year = 0;
     }
     if (cycle_entry >= 1 && cycle_entry <= 7)
         cycle = cycle_entry;
@@ -145,13 +149,13 @@ void numor_search() {
         Info_Message("Please, Select a Year and the Reactor cycle on the respective list!!");
         return;
     }
-    rd::Set_Default_Data_Dirs();
+    raw::Set_Default_Data_Dirs();
     std::string path;
     w::WCursorShape(w::CurWait);
     if (with)
-        rd::Locate_Numor_File(numor, v.Instr_Name, path, year, cycle);
+        raw::Locate_Numor_File(numor, v.Instr_Name, path, year, cycle);
     else
-        rd::Locate_Numor_File(numor, v.Instr_Name, path);
+        raw::Locate_Numor_File(numor, v.Instr_Name, path);
     w::WCursorShape(w::CurArrow);
     if (lkrn_text::trim(path).empty()) {
         Error_Message("Given Numor not found! Please check it!");
@@ -161,8 +165,8 @@ void numor_search() {
         return;
     }
     const std::size_t k = path.find_last_of("/\\");
-    rd::Set_Instrm_Directory(path.substr(0, k == std::string::npos ? 0 : k));
-    w::WDialogPutString(ID_Data_Dir, lkrn_text::trim(rd::Instrm_Dir));
+    raw::Set_Instrm_Directory(path.substr(0, k == std::string::npos ? 0 : k));
+    w::WDialogPutString(ID_Data_Dir, lkrn_text::trim(raw::Instrm_Dir));
     w::WCursorShape(w::CurWait);
     Scan_Data_Directory(true);
     w::WCursorShape(w::CurArrow);
@@ -173,12 +177,12 @@ void numor_search() {
 void data_directory() {
     std::string dir;
     w::WDialogGetString(ID_Data_Dir, dir);
-    rd::Instrm_Dir = dir;
+    raw::Instrm_Dir = dir;
     w::WSelectDir(0, dir, "Select Data Directory");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    rd::Set_Instrm_Directory(lkrn_text::trim(dir));
-    w::WDialogPutString(ID_Data_Dir, lkrn_text::trim(rd::Instrm_Dir));
+    raw::Set_Instrm_Directory(lkrn_text::trim(dir));
+    w::WDialogPutString(ID_Data_Dir, lkrn_text::trim(raw::Instrm_Dir));
     Scan_Data_Directory(false);
 }
 
@@ -187,7 +191,7 @@ void read_button() {
     w::WCursorShape(w::CurWait);
     Read_Numor_Range();
     w::WCursorShape(w::CurArrow);
-    if (rd::ERR_Numor || !Plot_State.DetectorModeUsed)
+    if (raw::ERR_Numor || !Plot_State.DetectorModeUsed)
         return;
     w::WDialogColour(ID_Read_Mark, 0, 65280);
     Enable_Numor_Controls(true);
@@ -352,30 +356,30 @@ void Read_Numor_Range() {
     // The single-crystal list always, so that the reader rejects the powder instrument with
     // its own message instead of filling a list that does not exist.
     if (lkrn_text::trim(v.Instr_Name) == Powder_Instrument)
-        rd::Allocate_Powder_Numors(v.N_Numors, 0, 0, 0, v.Powder_Numor_List);
-    rd::Allocate_SXTAL_Numors(v.N_Numors, 0, 0, 0, v.Numor_List);
+        raw::Allocate_Powder_Numors(v.N_Numors, 0, 0, 0, v.Powder_Numor_List);
+    raw::Allocate_SXTAL_Numors(v.N_Numors, 0, 0, 0, v.Numor_List);
     w::WDialogLoad(Progress_Dialog);
     w::WDialogShow(-1, -1, 0, w::Modeless);
     w::WDialogRangeProgressBar(ID_Progress, 1, v.N_Numors);
-    rd::ERR_Numor = false;
+    raw::ERR_Numor = false;
     int counter = 0;
     for (int i = 0; i < v.N_Dir_Files && i < static_cast<int>(v.Dir_File_Numors.size()); ++i) {
         const int n = v.Dir_File_Numors[static_cast<std::size_t>(i)];
         if (n <= 0 || n < v.First_Numor || n > v.Last_Numor || counter >= v.N_Numors)
             continue;
         const std::string path =
-            std::string(lkrn_text::trim(rd::Instrm_Dir)) +
+            std::string(lkrn_text::trim(raw::Instrm_Dir)) +
             std::string(lkrn_text::trim(v.Dir_File_Names[static_cast<std::size_t>(i)]));
-        rd::Read_SXTAL_Numor(path, lkrn_text::trim(v.Instr_Name),
-                             v.Numor_List[static_cast<std::size_t>(counter)]);
+        raw::Read_SXTAL_Numor(path, lkrn_text::trim(v.Instr_Name),
+                              v.Numor_List[static_cast<std::size_t>(counter)]);
         w::WDialogPutProgressBar(ID_Progress, counter + 1);
-        if (rd::ERR_Numor) {
-            Info_Message(lkrn_text::trim(rd::ERR_Numor_Mess));
+        if (raw::ERR_Numor) {
+            Info_Message(lkrn_text::trim(raw::ERR_Numor_Mess));
             break;
         }
         ++counter;
     }
-    if (!rd::ERR_Numor)
+    if (!raw::ERR_Numor)
         v.UB_Ready = true;
     w::WDialogUnload(Progress_Dialog);
     w::WDialogSelect(Panel_Dialog);
@@ -383,7 +387,7 @@ void Read_Numor_Range() {
     v.N_Numors = counter;
     v.Cur_Numor = counter > 0 ? v.Numor_List[0].numor : 0;
     w::WDialogRangeInteger(ID_Numor, v.First_Numor, v.Last_Numor);
-    if (!rd::ERR_Numor)
+    if (!raw::ERR_Numor)
         Plot_State.DetectorModeUsed = true;
     finish();
 }

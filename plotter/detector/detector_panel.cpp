@@ -16,7 +16,7 @@
 namespace lkrn_plotter::detector {
 
 namespace w = lkrn_winteracter;
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,10 +46,10 @@ void redraw_after_view_change() {
 void Allocate_Frame_Arrays() {
     auto &v = Detector_View;
     if (v.Load_Instr_Settings) {
-        v.Nx_Pixels = rd::Current_Instrm.horiz_pxel;
-        v.Ny_Pixels = rd::Current_Instrm.vert_pxel;
-        v.Instr_Name = std::string(lkrn_text::trim(rd::Current_Instrm.name.substr(
-            0, std::min<std::size_t>(12, rd::Current_Instrm.name.size()))));
+        v.Nx_Pixels = raw::Current_Instrm.horiz_pxel;
+        v.Ny_Pixels = raw::Current_Instrm.vert_pxel;
+        v.Instr_Name = std::string(lkrn_text::trim(raw::Current_Instrm.name.substr(
+            0, std::min<std::size_t>(12, raw::Current_Instrm.name.size()))));
         v.Instr_Known = true;
     }
     v.Pixels_Per_Frame = v.Nx_Pixels * v.Ny_Pixels;
@@ -68,7 +68,7 @@ void Allocate_Frame_Arrays() {
 
 void Scan_Data_Directory(bool keep_range) {
     auto &v = Detector_View;
-    const std::string dir(lkrn_text::trim(rd::Instrm_Dir));
+    const std::string dir(lkrn_text::trim(raw::Instrm_Dir));
     if (dir.empty())
         return;
     std::error_code ec;
@@ -133,13 +133,13 @@ void Panel_Field_Changed() {
             return;
         set_states({ID_Search_Numor, ID_Year, ID_Cycle, ID_Search, ID_Data_Dir, ID_Data_Dir_Button},
                    w::Enabled);
-        rd::Set_Instrm_Directory(std::nullopt, v.Instr_Name);
-        if (rd::ERR_Numor) {
-            lkrn_gui_messages::Error_Message(std::string(lkrn_text::trim(rd::ERR_Numor_Mess)) +
+        raw::Set_Instrm_Directory(std::nullopt, v.Instr_Name);
+        if (raw::ERR_Numor) {
+            lkrn_gui_messages::Error_Message(std::string(lkrn_text::trim(raw::ERR_Numor_Mess)) +
                                              " An instrument file should be given!");
-            rd::ERR_Numor = false;
+            raw::ERR_Numor = false;
         }
-        w::WDialogPutString(ID_Data_Dir, lkrn_text::trim(rd::Instrm_Dir));
+        w::WDialogPutString(ID_Data_Dir, lkrn_text::trim(raw::Instrm_Dir));
         Scan_Data_Directory(false);
         return;
     }

@@ -49,7 +49,7 @@ TEST_F(Panel_Test, MissingInstrumentFolderNamesItInTheBox) {
     EXPECT_EQ(asked().back().text, "The INSTRM directory: '" + data_root.string() +
                                        "/data/Q13/' doesn't exist An instrument file should be "
                                        "given!");
-    EXPECT_FALSE(rd::ERR_Numor);
+    EXPECT_FALSE(raw::ERR_Numor);
     EXPECT_EQ(field_text(det::ID_Data_Dir), "");
 }
 

@@ -21,7 +21,7 @@
 namespace lkrn_test_support {
 
 namespace det = lkrn_plotter::detector;
-namespace rd = lkrn_raw_data;
+namespace raw = lkrn_raw_data;
 namespace w = lkrn_winteracter;
 
 class Detector_Test : public Plotter_Test {
@@ -36,14 +36,14 @@ protected:
         det::Detector_View = {};
         det::Plot_Limits = {};
         det::Zone_Limits = {};
-        rd::ERR_Numor = false;
-        rd::ERR_Numor_Mess.clear();
-        rd::Instrm_Dir.clear();
-        rd::Current_Orient = {};
+        raw::ERR_Numor = false;
+        raw::ERR_Numor_Mess.clear();
+        raw::Instrm_Dir.clear();
+        raw::Current_Orient = {};
         lkrn_sxtal_geometry::Current_Detector = {};
         data_root = home / "qvr";
         copy_folder("data", data_root / "data" / "Q2");
-        rd::Numor_Data_Dir = data_root.string() + "/";
+        raw::Numor_Data_Dir = data_root.string() + "/";
         ::setenv("QVRDATA", data_root.c_str(), 1);
         det::Open_Detector_Window();
         flush();

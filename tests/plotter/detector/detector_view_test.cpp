@@ -171,14 +171,14 @@ TEST_F(Read_View_Test, UbDialogSetsTheUsersMatrixForEveryNumor) {
     EXPECT_EQ(v.User_UB[1][1], 1.0f);
     push(det::ID_Next_Frame); // any numor or frame shown afterwards
     det::Show_Numor_Info();
-    EXPECT_EQ(rd::Current_Orient.wave, 1.5f);
-    EXPECT_NEAR(rd::Current_Orient.ub_inv.e[0][0], 1.0f, 1e-6f);
-    EXPECT_NEAR(rd::Current_Orient.ub_inv.e[0][1], 0.0f, 1e-6f);
+    EXPECT_EQ(raw::Current_Orient.wave, 1.5f);
+    EXPECT_NEAR(raw::Current_Orient.ub_inv.e[0][0], 1.0f, 1e-6f);
+    EXPECT_NEAR(raw::Current_Orient.ub_inv.e[0][1], 0.0f, 1e-6f);
 }
 
 TEST_F(Read_View_Test, ReflectionTextsAndDetectorPresets) {
     auto &v = det::Detector_View;
-    rd::SXTAL_Numor_Type n;
+    raw::SXTAL_Numor_Type n;
     n.scan_type = "q-scan";
     n.hmin = {1.0f, -2.0f, 3.25f};
     n.hmax = {1.5f, 2.5f, 3.5f};

@@ -20,8 +20,8 @@ protected:
         start_plotter();
         det::Detector_View = {};
         det::Plot_Limits = det::Zone_Limits = {};
-        rd::Instrm_Dir.clear();
-        rd::ERR_Numor = false;
+        raw::Instrm_Dir.clear();
+        raw::ERR_Numor = false;
         lkrn_plotter::Routines.Graphics_2D_Mode = &det::Graphics_2D_Mode;
     }
     void TearDown() override {
@@ -59,7 +59,7 @@ TEST_F(Detector_Window_Test, ReadsNumorsAndShowsTheHottestPixel) {
         fs::copy_file(fs::path(LATKERN_TEST_DATA) / "plotter" / "detector" / "data" / n,
                       folder / n);
     // No data tree for the instrument: the box names its folder.
-    rd::Numor_Data_Dir = (home / "nowhere").string() + "/";
+    raw::Numor_Data_Dir = (home / "nowhere").string() + "/";
     auto &pref = lkrn_plotter::Plot_Preferences;
     pref.contour_type = 4;
     pref.contour_zmin = 16711680;
