@@ -59,9 +59,6 @@ void BM_Set_Reciprocal_Grid(benchmark::State &state) {
         det::Set_Reciprocal_Grid();
         benchmark::DoNotOptimize(det::Detector_View.Recip_Grid.data());
     }
-    state.counters["per_1e6_values_ms"] =
-        benchmark::Counter(1e3 * 1e6 / values, benchmark::Counter::kIsIterationInvariantRate |
-                                                   benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values));
 }
 BENCHMARK(BM_Set_Reciprocal_Grid)->Unit(benchmark::kMillisecond);

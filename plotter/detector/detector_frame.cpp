@@ -108,16 +108,26 @@ void draw_map(const Level_Colours &lc, const std::vector<float> &xa, const std::
     for (int b = 0; b < ny; ++b) {
         const float y1 = cell_edge(ya, j1, b), y2 = cell_edge(ya, j1, b + 1);
         const auto row = static_cast<std::size_t>(j1 - 1 + b);
+        if (!lines) {
+            // One rectangle for each run of cells of one level along the row.
+            w::IGrFillPattern(w::FillSolid);
+            int start = 0, level = lc.level_of(img(static_cast<std::size_t>(i1 - 1), row));
+            for (int a = 1; a <= nx; ++a) {
+                const int lv =
+                    a < nx ? lc.level_of(img(static_cast<std::size_t>(i1 - 1 + a), row)) : -1;
+                if (lv == level)
+                    continue;
+                w::IGrColourN(lc.colour(level));
+                w::IGrRectangle(cell_edge(xa, i1, start), y1, cell_edge(xa, i1, a), y2);
+                start = a;
+                level = lv;
+            }
+            continue;
+        }
         for (int a = 0; a < nx; ++a) {
             const auto col = static_cast<std::size_t>(i1 - 1 + a);
             const int lv = lc.level_of(img(col, row));
             const float x1 = cell_edge(xa, i1, a), x2 = cell_edge(xa, i1, a + 1);
-            if (!lines) {
-                w::IGrFillPattern(w::FillSolid);
-                w::IGrColourN(lc.colour(lv));
-                w::IGrRectangle(x1, y1, x2, y2);
-                continue;
-            }
             // Lines: the borders between cells of different levels.
             if (a + 1 < nx) {
                 const int right = lc.level_of(img(col + 1, row));
