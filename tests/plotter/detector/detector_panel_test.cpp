@@ -3,6 +3,7 @@
 #include "tests/plotter/detector/detector_test.h"
 
 #include "library/runtime/clock.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_test_support {
 namespace {
@@ -273,6 +274,52 @@ TEST_F(Panel_Test, DataDirectoryButtonScansTheChosenFolder) {
     EXPECT_EQ(field_text(det::ID_Data_Dir), other.string() + "/");
     EXPECT_EQ(field_int(det::ID_Read_From), 1003);
     EXPECT_EQ(field_int(det::ID_Read_To), 1003);
+}
+
+} // namespace
+} // namespace lkrn_test_support
+
+namespace lkrn_test_support {
+namespace {
+
+TEST_F(Panel_Test, InstrumentFileGivesNameAndSize) {
+    // An instrument file as the reader writes one (the built-in four-circle instrument).
+    raw::Set_Default_Instrm();
+    const fs::path file = home / "d19.geo";
+    const int u = lkrn_runtime::free_unit();
+    ASSERT_EQ(lkrn_runtime::open_unit(u, file.string()), 0);
+    raw::Write_Current_Instrm(u, true);
+    lkrn_runtime::close_unit(u);
+    const raw::Diffractometer_Type written = raw::Current_Instrm;
+    raw::Current_Instrm = {};
+    w::WDialogSelect(det::Panel_Dialog);
+    w::WDialogPutCheckBox(det::ID_Load_Settings, 1);
+    changed(det::ID_Load_Settings);
+    EXPECT_TRUE(det::Detector_View.Load_Instr_Settings);
+    EXPECT_EQ(field_state(det::ID_Instrument_File_Button), w::Enabled);
+    lkrn_gui_kit::Kit_Answer a;
+    a.path = file.string();
+    answers.push_back(a);
+    push(det::ID_Instrument_File_Button);
+    EXPECT_EQ(asked().back().title, "Open instrument file");
+    EXPECT_EQ(asked().back().filter, "all files|*.*|");
+    EXPECT_EQ(field_text(det::ID_Instrument_File), file.string());
+    // The Laue entry has no geometry of its own: the file's counts and name are taken.
+    answer(1); // no data folder for that name here
+    choose_instrument(7);
+    const auto &v = det::Detector_View;
+    EXPECT_TRUE(v.Instr_Known);
+    EXPECT_EQ(v.Instr_Name, written.name.substr(0, 12));
+    EXPECT_EQ(v.Nx_Pixels, written.horiz_pxel);
+    EXPECT_EQ(v.Ny_Pixels, written.vert_pxel);
+    // An unreadable file: the reader's message, its error cleared, the field kept.
+    a.path = (home / "missing.geo").string();
+    answers.push_back(a);
+    answer(1);
+    push(det::ID_Instrument_File_Button);
+    EXPECT_EQ(asked().back().title, "Error Message");
+    EXPECT_FALSE(raw::ERR_Numor);
+    EXPECT_EQ(field_text(det::ID_Instrument_File), file.string());
 }
 
 } // namespace
