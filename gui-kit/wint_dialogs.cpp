@@ -675,9 +675,9 @@ void WDialogShow(int ix, int iy, int ifocus, int itype) {
     }
 }
 
-void WDialogShowInWindow() {
+void WDialogShowInWindow(int window) {
     Loaded *d = current();
-    kd::Pane *p = detail::pane(0);
+    kd::Pane *p = detail::pane(window);
     if (!d || !d->dialog || !p)
         return;
     d->dialog->setWindowFlags(Qt::Widget);

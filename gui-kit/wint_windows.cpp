@@ -225,6 +225,8 @@ public:
     Status_Strip *status = nullptr;
     // The commands of its own menu bar, forgotten when it closes.
     std::vector<int> menu_commands;
+    // The panes of a split, forgotten when it closes.
+    std::vector<int> split_panes;
 
 protected:
     void closeEvent(QCloseEvent *e) override {
@@ -610,12 +612,48 @@ void WindowOpenChild(int &handle, int x, int y, int width, int height, std::stri
     w.selected = handle;
 }
 
+void WindowSplitChild(int child, std::span<const int> sizes, std::span<int> panes) {
+    auto &w = wins();
+    auto it = w.children.find(child);
+    if (it == w.children.end() || sizes.empty())
+        return;
+    Child_Window *c = it->second;
+    auto *split = new QSplitter(Qt::Horizontal);
+    QList<int> relative;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        auto *p = new kd::Pane();
+        split->addWidget(p);
+        const int handle = w.next_child++;
+        w.panes[handle] = p;
+        hook_pane(p, handle);
+        c->split_panes.push_back(handle);
+        if (i < panes.size())
+            panes[i] = handle;
+        relative << sizes[i];
+    }
+    // The split takes the place of the child's one pane.
+    if (kd::Pane *old = first_pane(c)) {
+        detail::forget_target(DrawWin, child);
+        delete c->lay->replaceWidget(old, split);
+        old->deleteLater();
+    } else {
+        c->lay->addWidget(split, 1);
+    }
+    split->setSizes(relative);
+}
+
 void WindowCloseChild(int handle) {
     auto &w = wins();
     auto it = w.children.find(handle);
     if (it == w.children.end())
         return;
     detail::forget_target(DrawWin, handle);
+    for (int pane : it->second->split_panes) {
+        detail::forget_target(DrawWin, pane);
+        w.panes.erase(pane);
+        if (w.selected == pane)
+            w.selected = 0;
+    }
     if (QToolBar *bar = it->second->bar)
         for (QAction *a : bar->actions())
             std::erase_if(w.buttons, [a](const auto &kv) { return kv.second == a; });

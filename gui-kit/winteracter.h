@@ -85,7 +85,8 @@ void WDialogShow(int ix, int iy, int ifocus, int itype);
 void WDialogHide();
 // Shows the selected dialog inside the main window, filling its client area: a modeless
 // dialog without a frame, whose buttons post PushButton messages. WindowClose unloads it.
-void WDialogShowInWindow();
+// window: the pane (a handle of WindowSplit or WindowSplitChild) that holds it instead.
+void WDialogShowInWindow(int window = 0);
 void WDialogUnload(int dialog = 0);
 void WDialogTitle(std::string_view title);
 void WDialogSize(int width, int height);
@@ -194,6 +195,9 @@ void WindowSplit(std::span<const int> sizes);
 // their commands with the child's handle).
 void WindowOpenChild(int &handle, int x, int y, int width, int height, std::string_view title,
                      int menu = 0);
+// Splits a child window's drawing into side-by-side panes of relative sizes; panes receive
+// their handles (drawing targets and message windows of their own).
+void WindowSplitChild(int child, std::span<const int> sizes, std::span<int> panes);
 void WindowCloseChild(int handle);
 bool WindowExists(int handle);
 // Size of a window's client area in pixels.
