@@ -4,6 +4,9 @@
 // copy.
 #include "gui-kit/w3d.h"
 
+#include <QTest>
+#include <QWheelEvent>
+
 #include <GL/gl.h>
 
 #include <array>
@@ -156,6 +159,39 @@ TEST_F(W3d_Kit, AFacetInTheWindowAndInAHardCopy) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("1.0000 0.5020 0.0000 setrgbcolor"), std::string::npos);
     EXPECT_NE(text.str().find("closepath fill"), std::string::npos);
+    w::W3dSelectWindow(0);
+    w::WindowCloseChild(window);
+}
+
+TEST_F(W3d_Kit, TheWindowKeepsItsMouseUnderTheGlView) {
+    w::WindowOpen(-1, -1, 400, 300, 0, "3D");
+    int window = 0;
+    w::WindowOpenChild(window, 0, 0, 320, 240, "GL");
+    w::W3dSelectWindow(window);
+    flush();
+    drain();
+    QWidget *pane = w::detail::pane(window);
+    ASSERT_NE(pane, nullptr);
+    // A press through the window system lands on the pane under the GL view.
+    QTest::mousePress(pane->window()->windowHandle(), Qt::LeftButton, {},
+                      pane->mapTo(pane->window(), QPoint(100, 80)));
+    int itype = 0;
+    w::Win_Message m;
+    w::WMessagePeek(itype, m);
+    EXPECT_EQ(itype, w::MouseButDown);
+    EXPECT_EQ(m.win, window);
+    EXPECT_EQ(m.value1, 1);
+    QTest::mouseRelease(pane->window()->windowHandle(), Qt::LeftButton, {},
+                        pane->mapTo(pane->window(), QPoint(100, 80)));
+    drain();
+    for (const auto &[delta, button] : {std::pair{120, 4}, std::pair{-120, 5}}) {
+        QWheelEvent wheel(QPointF(50, 50), pane->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane, &wheel);
+        w::WMessagePeek(itype, m);
+        EXPECT_EQ(itype, w::MouseButDown);
+        EXPECT_EQ(m.value1, button);
+    }
     w::W3dSelectWindow(0);
     w::WindowCloseChild(window);
 }
