@@ -266,7 +266,14 @@ TEST_F(Model3D_Window, SavesTheModelAsW3dFiles) {
         a.path = folder + "/" + name;
         answers.push_back(a);
     }
-    run({menu(40223), menu(40223)});
+    // A folder that does not exist: the save is refused aloud, not passed for done.
+    answer(1);
+    kit::Kit_Answer lost;
+    lost.path = folder + "/none/model";
+    answers.push_back(lost);
+    answer(1);
+    run({menu(40223), menu(40223), menu(40223)});
+    EXPECT_TRUE(asked_text("Error writing the 3D model file " + folder + "/none/model.w3d"));
     for (const char *name : {"model.old.w3d", "model.w3d"}) {
         const std::string text = read_file(folder + "/" + name);
         EXPECT_EQ(text.substr(0, 6), "W3D 1\n") << name;
@@ -275,10 +282,10 @@ TEST_F(Model3D_Window, SavesTheModelAsW3dFiles) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/model.old.txt"));
     const auto &r = asked();
-    ASSERT_GE(r.size(), 2u);
-    EXPECT_EQ(r[r.size() - 1].title, "Save 3D model file");
-    EXPECT_EQ(r[r.size() - 1].filter, "Winteracter 3D model files|*.w3d|");
-    EXPECT_EQ(r[r.size() - 2].title, "Information");
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r[2].title, "Save 3D model file");
+    EXPECT_EQ(r[2].filter, "Winteracter 3D model files|*.w3d|");
+    EXPECT_EQ(r[1].title, "Information");
 }
 
 TEST_F(Model3D_Window, PrintsByTheOperatingSystemTag) {
