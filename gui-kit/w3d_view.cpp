@@ -75,7 +75,8 @@ Camera camera(float aspect) {
     if (dot(c.right, c.right) == 0)
         c.right = unit(cross(W3d_Vec{0, 0, 1}, c.back));
     c.up = cross(c.back, c.right);
-    c.focal = static_cast<float>(1 / std::tan(22.5 * std::numbers::pi / 180));
+    // A field of 25 degrees: the plotter's model at its start distance fills a third of it.
+    c.focal = static_cast<float>(1 / std::tan(12.5 * std::numbers::pi / 180));
     c.aspect = aspect > 0 ? aspect : 1;
     // Near and far planes around the model as seen from the eye.
     float lo = 1e30f, hi = 0;

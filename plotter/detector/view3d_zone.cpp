@@ -108,9 +108,9 @@ void Render_Zone(const Zone_View &view) {
     const double ct = std::cos(view.tilt * deg), st = std::sin(view.tilt * deg);
     const double cs = std::cos(view.spin * deg), ss = std::sin(view.spin * deg);
     const float d = view.distance;
-    w::W3dLight(view.cx, view.cy, 2 * std::abs(d) + 1);
+    w::W3dLight(view.cx, view.cy, view.cz + 2 * std::abs(d) + 1);
     w::W3dEye(view.cx + static_cast<float>(d * ct * ss), view.cy - static_cast<float>(d * ct * cs),
-              static_cast<float>(d * st), view.cx, view.cy, 0, 0, 0, 1);
+              view.cz + static_cast<float>(d * st), view.cx, view.cy, view.cz, 0, 0, 1);
     w::W3dRender(w::W3dGouraud);
     w::W3dSwapBuffers();
 }
@@ -134,6 +134,15 @@ void View3D_Zone(const Zone_Image &image, int nx_pixels, int ny_pixels, const Zo
     view.distance = Zone_Start_Distance(image);
     view.cx = (static_cast<float>(range.i1) + static_cast<float>(range.i2)) / 2;
     view.cy = (static_cast<float>(range.j1) + static_cast<float>(range.j2)) / 2;
+    float zlo = FLT_MAX, zhi = -FLT_MAX;
+    for (int j = range.j1; j <= range.j2; ++j)
+        for (int i = range.i1; i <= range.i2; ++i) {
+            const std::size_t p = static_cast<std::size_t>(j - 1) * image.columns + (i - 1);
+            const float z = p < image.values.size() ? image.values[p] : 0;
+            zlo = std::min(zlo, z);
+            zhi = std::max(zhi, z);
+        }
+    view.cz = (zlo + zhi) / 2;
     Render_Zone(view);
     for (;;) {
         int itype = 0;

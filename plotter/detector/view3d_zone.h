@@ -51,7 +51,7 @@ float Zone_Distance(float distance, int button);
 struct Zone_View {
     float distance = 0;
     float spin = 0, tilt = 30;
-    float cx = 0, cy = 0; // the zone's centre
+    float cx = 0, cy = 0, cz = 0; // the zone's centre, in height halfway up its values
     int last_x = 0, last_y = 0;
     bool turning = false;
 };

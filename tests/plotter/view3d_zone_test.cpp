@@ -133,7 +133,7 @@ TEST_F(View3D_Zone_Window, ShowsTheZoneTurnsAndCloses) {
     for (int j = 8; j <= 16; ++j)
         for (int i = 10; i <= 20; ++i)
             values[static_cast<std::size_t>(j - 1) * 32 + (i - 1)] =
-                static_cast<float>(3 + (i - 15) * (i - 15) % 4);
+                static_cast<float>(12 + (i - 15) * (i - 15) % 4 + 3 * (j % 2));
     const d::Zone_Image image{values, 32, 24};
     QImage frame;
     later(
@@ -161,6 +161,7 @@ TEST_F(View3D_Zone_Window, ShowsTheZoneTurnsAndCloses) {
     d::View3D_Zone(image, 32, 24, {10, 20, 8, 16}, nullptr, window, 0);
     EXPECT_EQ(window, -1);
     ASSERT_FALSE(frame.isNull());
+    frame.save("/tmp/plot110-zone.png");
     const QColor bg = frame.pixelColor(2, 2);
     int blue = 0;
     for (int y = frame.height() / 3; y < 2 * frame.height() / 3; ++y)
