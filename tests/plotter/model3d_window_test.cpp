@@ -157,7 +157,16 @@ TEST_F(Model3D_Window, FromTheSurfacePlotThroughTheFilterBackToTheSurface) {
              ASSERT_EQ(p::Profile_Grid.GridZ.size(), expected.size());
              for (std::size_t k = 0; k < expected.size(); ++k)
                  EXPECT_NEAR(p::Profile_Grid.GridZ[k], expected[k], 1e-4f) << k;
+             // Blacken the main window's picture: the closing must draw the plot again.
+             w::detail::pane(0)->canvas().fill(Qt::black);
          })});
+    flush();
+    const QImage plot = w::detail::pane(0)->canvas();
+    int black = 0;
+    for (int y = 0; y < plot.height(); ++y)
+        for (int x = 0; x < plot.width(); ++x)
+            black += plot.pixelColor(x, y) == QColor(0, 0, 0);
+    EXPECT_LT(black, plot.width() * plot.height() / 10);
     ASSERT_FALSE(frame.isNull());
     int model = 0, background = 0;
     for (int y = 0; y < frame.height(); ++y)
@@ -219,6 +228,12 @@ TEST_F(Model3D_Window, WheelDragRenderMethodsAndAnimation) {
     script.push_back(menu(40071)); // "Low": one degree, and the timer left running
     run(script);
     EXPECT_EQ(s.animation_step, 1);
+    // Its ticks go on in the main window, whose handler drops them.
+    w::Win_Message tick;
+    tick.value1 = 1;
+    w::detail::post(w::TimeExpired, tick);
+    serve();
+    EXPECT_EQ(p::Plot_State.PlotMode, "graph3dsurf");
 
     // The timer outlives the window: a reopened one turns at once, from its start angles.
     run({[&] { return s.view_rotation != -45.0f; }});
