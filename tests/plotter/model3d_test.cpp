@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace m3 = lkrn_plotter::vuviz_3dmodel;
+namespace v3 = lkrn_plotter::vuviz_3dmodel;
 namespace w = lkrn_winteracter;
 using w::detail::w3d_model;
 
@@ -73,10 +73,10 @@ class Model3D_Build : public ::testing::Test {
 protected:
     std::vector<float> x, p;
     void SetUp() override {
-        m3::Model3D = {};
-        m3::Model3D.scale_x = refs().sx;
-        m3::Model3D.scale_y = refs().sy;
-        m3::Model3D.scale_z = refs().sz;
+        v3::Model3D = {};
+        v3::Model3D.scale_x = refs().sx;
+        v3::Model3D.scale_y = refs().sy;
+        v3::Model3D.scale_z = refs().sz;
     }
     void build(std::span<const float> z, int npt, int npr, float x1, float x2, int loaded) {
         x.resize(npt);
@@ -86,7 +86,7 @@ protected:
         p.resize(npr);
         for (int j = 0; j < npr; ++j)
             p[j] = 100.0f + 10.0f * static_cast<float>(j);
-        m3::Surface_Input in;
+        v3::Surface_Input in;
         in.z = z;
         in.npt = npt;
         in.npr = npr;
@@ -95,7 +95,7 @@ protected:
         in.x_legend = "2Theta (degrees)              ";
         in.p_legend = "Temperature";
         in.loaded_profiles = loaded;
-        m3::Build_Model(in);
+        v3::Build_Model(in);
     }
     static int facets_of(int material) {
         int n = 0;
@@ -134,7 +134,7 @@ TEST_F(Model3D_Build, SurfaceBoxFacetsAndCapacitiesOfA5x5Grid) {
 
 TEST_F(Model3D_Build, RodsAtTheBaseWithTheirTickRings) {
     std::array<float, 20> radius{}, height{};
-    m3::Rod_Profile(-1.5f, -0.75f, 0.75f, 1.5f, radius, height);
+    v3::Rod_Profile(-1.5f, -0.75f, 0.75f, 1.5f, radius, height);
     const float want_r[20] = {0,      0.025f, 0.025f, 0.005f, 0.005f, 0.025f, 0.025f,
                               0.005f, 0.005f, 0.025f, 0.025f, 0.005f, 0.005f, 0.025f,
                               0.025f, 0.005f, 0.005f, 0.025f, 0.025f, 0};
@@ -211,7 +211,7 @@ TEST_F(Model3D_Build, LabelsAndTitlesLieOnTheBaseAtTheirAnchors) {
 }
 
 TEST_F(Model3D_Build, SixMaterials) {
-    m3::Model3D.model_colour = 160 + 256 * 50 + 65536 * 192;
+    v3::Model3D.model_colour = 160 + 256 * 50 + 65536 * 192;
     build(refs().grid, 5, 5, 10, 50, 5);
     const int want[6] = {
         160 + 256 * 50 + 65536 * 192, 30 + 256 * 212 + 65536 * 192, 192, 256 * 192, 65536 * 192, 0};
@@ -249,7 +249,7 @@ TEST(Model3D_Smooth, AlongThenAcrossAsNumpyInThePlottersGrid) {
     g.nx = r.snpt;
     g.ny = r.snpr;
     g.GridZ = r.raw;
-    m3::Smooth_Model3D_Grid();
+    v3::Smooth_Model3D_Grid();
     ASSERT_EQ(g.GridZ.size(), r.smoothed.size());
     for (std::size_t k = 0; k < r.smoothed.size(); ++k)
         EXPECT_NEAR(g.GridZ[k], r.smoothed[k], 2e-4f * (1 + std::abs(r.smoothed[k]))) << k;
@@ -260,11 +260,11 @@ TEST(Model3D_Smooth, AlongThenAcrossAsNumpyInThePlottersGrid) {
 }
 
 TEST(Model3D_State, EyeAndLightFromTheOpeningAngles) {
-    const auto eye = m3::Position_From_Angles(22.5f, -45, 20);
+    const auto eye = v3::Position_From_Angles(22.5f, -45, 20);
     EXPECT_NEAR(eye[0], -13.066f, 5e-4f);
     EXPECT_NEAR(eye[1], 7.654f, 5e-4f);
     EXPECT_NEAR(eye[2], 13.066f, 5e-4f);
-    const auto light = m3::Position_From_Angles(45, 0, 12);
+    const auto light = v3::Position_From_Angles(45, 0, 12);
     EXPECT_NEAR(light[0], 0, 1e-6f);
     EXPECT_NEAR(light[1], 8.485f, 5e-4f);
     EXPECT_NEAR(light[2], 8.485f, 5e-4f);
@@ -273,57 +273,57 @@ TEST(Model3D_State, EyeAndLightFromTheOpeningAngles) {
 TEST(Model3D_State, WheelDragAndAnimationLimits) {
     float d = 20;
     for (int k = 0; k < 15; ++k)
-        d = m3::Wheel_Distance(d, 4);
+        d = v3::Wheel_Distance(d, 4);
     EXPECT_EQ(d, 30);
     for (int k = 0; k < 40; ++k)
-        d = m3::Wheel_Distance(d, 5);
+        d = v3::Wheel_Distance(d, 5);
     EXPECT_EQ(d, 2);
 
-    auto &s = m3::Model3D;
+    auto &s = v3::Model3D;
     s = {};
     s.view_rotation = 0;
     s.view_elevation = 22.5f;
     s.last_x = 1200;
     s.last_y = 400;
-    m3::Drag_View(0, 400, 1200, 800); // the whole width from right to left
+    v3::Drag_View(0, 400, 1200, 800); // the whole width from right to left
     EXPECT_FLOAT_EQ(s.view_rotation, 180);
-    m3::Drag_View(1200, 400, 1200, 800);
+    v3::Drag_View(1200, 400, 1200, 800);
     EXPECT_FLOAT_EQ(s.view_rotation, 0);
-    m3::Drag_View(1200, -800, 1200, 800);
+    v3::Drag_View(1200, -800, 1200, 800);
     EXPECT_FLOAT_EQ(s.view_elevation, 89.9f);
-    m3::Drag_View(1200, 1600, 1200, 800);
+    v3::Drag_View(1200, 1600, 1200, 800);
     EXPECT_FLOAT_EQ(s.view_elevation, -89.9f);
-    m3::Drag_View(-600, 1600, 1200, 800); // +270 brought back by 360
+    v3::Drag_View(-600, 1600, 1200, 800); // +270 brought back by 360
     EXPECT_FLOAT_EQ(s.view_rotation, -90);
 
     const struct {
         float from, step, to;
     } ticks[] = {{180, 5, -175}, {179, 2, -178}, {170, 5, 175}, {-178, -5, 175}, {0, -1, -1}};
     for (const auto &t : ticks)
-        EXPECT_FLOAT_EQ(m3::Animated_Rotation(t.from, t.step), t.to) << t.from << " " << t.step;
+        EXPECT_FLOAT_EQ(v3::Animated_Rotation(t.from, t.step), t.to) << t.from << " " << t.step;
 }
 
 TEST(Model3D_State, ScaleFactorsAndModelFileNames) {
-    EXPECT_TRUE(m3::Scale_Factors_Valid(0.2f, 5.0f, 1));
-    EXPECT_FALSE(m3::Scale_Factors_Valid(0.19f, 1, 1));
-    EXPECT_FALSE(m3::Scale_Factors_Valid(1, 5.01f, 1));
-    EXPECT_FALSE(m3::Scale_Factors_Valid(1, 1, 0));
-    EXPECT_EQ(m3::W3d_File_Name("model.old.txt"), "model.old.w3d");
-    EXPECT_EQ(m3::W3d_File_Name("model   "), "model.w3d");
-    EXPECT_EQ(m3::W3d_File_Name("/tmp/a.b/model.ps"), "/tmp/a.b/model.w3d");
+    EXPECT_TRUE(v3::Scale_Factors_Valid(0.2f, 5.0f, 1));
+    EXPECT_FALSE(v3::Scale_Factors_Valid(0.19f, 1, 1));
+    EXPECT_FALSE(v3::Scale_Factors_Valid(1, 5.01f, 1));
+    EXPECT_FALSE(v3::Scale_Factors_Valid(1, 1, 0));
+    EXPECT_EQ(v3::W3d_File_Name("model.old.txt"), "model.old.w3d");
+    EXPECT_EQ(v3::W3d_File_Name("model   "), "model.w3d");
+    EXPECT_EQ(v3::W3d_File_Name("/tmp/a.b/model.ps"), "/tmp/a.b/model.w3d");
     // A dot in a folder's name is no extension.
-    EXPECT_EQ(m3::W3d_File_Name("/tmp/a.b/model"), "/tmp/a.b/model.w3d");
+    EXPECT_EQ(v3::W3d_File_Name("/tmp/a.b/model"), "/tmp/a.b/model.w3d");
 }
 
 using Model3D_Diagram = lkrn_test_support::Kit_Test;
 
 TEST_F(Model3D_Diagram, PositionDotsWhereTheAnglesPutThem) {
-    m3::Model3D = {};
+    v3::Model3D = {};
     int bitmap = 0;
     w::WBitmapCreate(bitmap, 300, 100);
     const struct { float rotation, elevation; } cases[] = {{0, 0}, {90, 45}, {-120, -60}, {30, 89}};
     for (const auto &c : cases) {
-        m3::Draw_Position_Diagram(bitmap, c.rotation, c.elevation);
+        v3::Draw_Position_Diagram(bitmap, c.rotation, c.elevation);
         const QImage *image = w::detail::bitmap_image(bitmap);
         ASSERT_NE(image, nullptr);
         const double r = c.rotation * M_PI / 180, e = c.elevation * M_PI / 180;

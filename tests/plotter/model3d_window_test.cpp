@@ -21,7 +21,7 @@
 namespace {
 
 namespace p = lkrn_plotter;
-namespace m3 = lkrn_plotter::vuviz_3dmodel;
+namespace v3 = lkrn_plotter::vuviz_3dmodel;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 
@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         Plotter_Test::SetUp();
-        m3::Model3D = {};
+        v3::Model3D = {};
         start_plotter();
         p::Plot_Config.OsTag = "LINU";
         p::Plot_State.xspace = "2theta";
@@ -74,7 +74,7 @@ protected:
     void run(std::vector<Step> s) {
         steps.clear();
         next = 0;
-        steps.push_back([] { return m3::Model3D.window != 0 && w::detail::w3d_target() != 0; });
+        steps.push_back([] { return v3::Model3D.window != 0 && w::detail::w3d_target() != 0; });
         for (auto &x : s)
             steps.push_back(x);
         steps.push_back([] {
@@ -88,7 +88,7 @@ protected:
 
     static void post(int itype, int value1 = 0, float gx = 0, float gy = 0) {
         w::Win_Message m;
-        m.win = m3::Model3D.window;
+        m.win = v3::Model3D.window;
         m.value1 = value1;
         m.gx = gx;
         m.gy = gy;
@@ -119,7 +119,7 @@ protected:
         };
     }
     static std::string status_text(int part) {
-        return w::detail::status_parts(m3::Model3D.window)[part - 1]
+        return w::detail::status_parts(v3::Model3D.window)[part - 1]
             ->property("text")
             .toString()
             .toStdString();
@@ -134,12 +134,12 @@ protected:
 
 TEST_F(Model3D_Window, FromTheSurfacePlotThroughTheFilterBackToTheSurface) {
     std::vector<float> expected = p::Profile_Grid.GridZ;
-    m3::Smooth_Grid(expected, p::Profile_Grid.nx, p::Profile_Grid.ny);
-    m3::Smooth_Grid(expected, p::Profile_Grid.nx, p::Profile_Grid.ny);
+    v3::Smooth_Grid(expected, p::Profile_Grid.nx, p::Profile_Grid.ny);
+    v3::Smooth_Grid(expected, p::Profile_Grid.nx, p::Profile_Grid.ny);
     QImage frame;
     int window = 0;
     run({check([&] {
-             auto &s = m3::Model3D;
+             auto &s = v3::Model3D;
              window = s.window;
              EXPECT_EQ(status_text(5), "Model 3D");
              EXPECT_EQ(w::WMenuGetState(40051, w::ItemEnabled), 0);
@@ -186,7 +186,7 @@ TEST_F(Model3D_Window, FromTheSurfacePlotThroughTheFilterBackToTheSurface) {
 }
 
 TEST_F(Model3D_Window, WheelDragRenderMethodsAndAnimation) {
-    auto &s = m3::Model3D;
+    auto &s = v3::Model3D;
     const auto &ps = p::Plot_State;
     std::vector<Step> script;
     for (int k = 0; k < 12; ++k)
@@ -241,13 +241,13 @@ TEST_F(Model3D_Window, WheelDragRenderMethodsAndAnimation) {
 }
 
 TEST_F(Model3D_Window, ScaleFactorsWithinTheirLimitsOnly) {
-    auto &s = m3::Model3D;
+    auto &s = v3::Model3D;
     auto scale = [](const char *x, const char *y, const char *z) {
-        return in_dialog(m3::Scale_Dialog, 1308, [=] {
-            field<QLineEdit>(m3::Scale_Dialog, 1308)->setText(x);
-            field<QLineEdit>(m3::Scale_Dialog, 1309)->setText(y);
-            field<QLineEdit>(m3::Scale_Dialog, 1310)->setText(z);
-            field<QPushButton>(m3::Scale_Dialog, 1)->click();
+        return in_dialog(v3::Scale_Dialog, 1308, [=] {
+            field<QLineEdit>(v3::Scale_Dialog, 1308)->setText(x);
+            field<QLineEdit>(v3::Scale_Dialog, 1309)->setText(y);
+            field<QLineEdit>(v3::Scale_Dialog, 1310)->setText(z);
+            field<QPushButton>(v3::Scale_Dialog, 1)->click();
         });
     };
     answer(1);
@@ -332,35 +332,35 @@ TEST_F(Model3D_Window, PrintsByTheOperatingSystemTag) {
 }
 
 TEST_F(Model3D_Window, LightAndViewDialogsMoveTheirPositions) {
-    auto &s = m3::Model3D;
+    auto &s = v3::Model3D;
     run({menu(40046),
-         in_dialog(m3::Light_Dialog, 1258,
+         in_dialog(v3::Light_Dialog, 1258,
                    [&] {
-                       EXPECT_EQ(field<QSlider>(m3::Light_Dialog, 1258)->value(), 45);
-                       field<QSlider>(m3::Light_Dialog, 1258)->setValue(30);
+                       EXPECT_EQ(field<QSlider>(v3::Light_Dialog, 1258)->value(), 45);
+                       field<QSlider>(v3::Light_Dialog, 1258)->setValue(30);
                    }),
          check([&] {
              EXPECT_FLOAT_EQ(s.light_elevation, 30);
-             EXPECT_EQ(field<QLabel>(m3::Light_Dialog, 1272)->text().toStdString(), "6");
-             EXPECT_EQ(field<QLabel>(m3::Light_Dialog, 1293)->text().toStdString(), "10");
-             EXPECT_FALSE(field<QLabel>(m3::Light_Dialog, 1045)->pixmap().isNull());
-             field<QPushButton>(m3::Light_Dialog, 1257)->click();
+             EXPECT_EQ(field<QLabel>(v3::Light_Dialog, 1272)->text().toStdString(), "6");
+             EXPECT_EQ(field<QLabel>(v3::Light_Dialog, 1293)->text().toStdString(), "10");
+             EXPECT_FALSE(field<QLabel>(v3::Light_Dialog, 1045)->pixmap().isNull());
+             field<QPushButton>(v3::Light_Dialog, 1257)->click();
          }),
          menu(40047),
-         in_dialog(m3::View_Dialog, 1262,
-                   [&] { field<QSlider>(m3::View_Dialog, 1262)->setValue(25); }),
+         in_dialog(v3::View_Dialog, 1262,
+                   [&] { field<QSlider>(v3::View_Dialog, 1262)->setValue(25); }),
          check([&] {
              EXPECT_FLOAT_EQ(s.view_distance, 25);
              EXPECT_EQ(status_text(3), " Rotation : -45");
              EXPECT_EQ(status_text(4), " Elevation : 22");
-             field<QPushButton>(m3::View_Dialog, 1257)->click();
+             field<QPushButton>(v3::View_Dialog, 1257)->click();
          })});
     EXPECT_NEAR(s.light[1], 6.0f, 1e-4f);
     EXPECT_NEAR(s.eye[2], 25 * std::cos(22.5f * M_PI / 180) * std::cos(-45 * M_PI / 180), 1e-3f);
 }
 
 TEST_F(Model3D_Window, InfoColourWebSiteAndAnUnknownModeAtClosing) {
-    auto &s = m3::Model3D;
+    auto &s = v3::Model3D;
     kit::Kit_Answer colour;
     colour.colour = 255;
     answers.push_back(colour);
@@ -368,14 +368,14 @@ TEST_F(Model3D_Window, InfoColourWebSiteAndAnUnknownModeAtClosing) {
     answer(1);                            // the fault's box
     p::Plot_Preferences.web_site = "https://example.org/kss";
     run({menu(40078),
-         in_dialog(m3::Info_Dialog, 1246,
+         in_dialog(v3::Info_Dialog, 1246,
                    [] {
                        const int ids[4] = {1246, 1261, 1312, 1313};
                        for (int k = 0; k < 4; ++k)
-                           EXPECT_EQ(field<QLineEdit>(m3::Info_Dialog, ids[k])->text().toInt(),
+                           EXPECT_EQ(field<QLineEdit>(v3::Info_Dialog, ids[k])->text().toInt(),
                                      w::W3dInfo(k + 1))
                                << ids[k];
-                       field<QPushButton>(m3::Info_Dialog, 1)->click();
+                       field<QPushButton>(v3::Info_Dialog, 1)->click();
                    }),
          menu(40063), check([&] {
              EXPECT_EQ(s.model_colour, 255);

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace d = lkrn_plotter::detector;
+namespace zone = lkrn_plotter::detector;
 namespace w = lkrn_winteracter;
 using w::detail::w3d_model;
 
@@ -30,12 +30,12 @@ std::vector<float> image_values(int columns, int rows) {
 
 TEST(View3D_Zone_Model, ThreeByThreeZoneRowByRow) {
     const auto values = image_values(8, 6);
-    const d::Zone_Image image{values, 8, 6};
-    const d::Zone_Range r = d::Zone_Pixels({2.5f, 4.49f, 3, 5}, 8, 6, image);
+    const zone::Zone_Image image{values, 8, 6};
+    const zone::Zone_Range r = zone::Zone_Pixels({2.5f, 4.49f, 3, 5}, 8, 6, image);
     EXPECT_EQ(r.i1, 3); // 2.5 rounds away from zero
     EXPECT_EQ(r.i2, 4 + 0);
-    const d::Zone_Range three = d::Zone_Pixels({2.5f, 5.2f, 3, 5}, 8, 6, image);
-    ASSERT_TRUE(d::Build_Zone_Model(image, three));
+    const zone::Zone_Range three = zone::Zone_Pixels({2.5f, 5.2f, 3, 5}, 8, 6, image);
+    ASSERT_TRUE(zone::Build_Zone_Model(image, three));
     const auto &m = w3d_model();
     ASSERT_EQ(m.vertices.size(), 9u);
     // Rows outer: (3, 3), (4, 3), (5, 3), (3, 4) ...
@@ -53,9 +53,9 @@ TEST(View3D_Zone_Model, ThreeByThreeZoneRowByRow) {
 
 TEST(View3D_Zone_Model, ZonesCutAndTooSmall) {
     const auto values = image_values(8, 6);
-    const d::Zone_Image image{values, 8, 6};
+    const zone::Zone_Image image{values, 8, 6};
     const struct {
-        d::Zone_Rect zone;
+        zone::Zone_Rect zone;
         int i1, i2, j1, j2;
         bool built;
     } cases[] = {
@@ -66,12 +66,12 @@ TEST(View3D_Zone_Model, ZonesCutAndTooSmall) {
         {{1, 8, 4.4f, 5.4f}, 1, 8, 4, 5, false} // two rows
     };
     for (const auto &c : cases) {
-        const d::Zone_Range r = d::Zone_Pixels(c.zone, 8, 6, image);
+        const zone::Zone_Range r = zone::Zone_Pixels(c.zone, 8, 6, image);
         EXPECT_EQ(r.i1, c.i1);
         EXPECT_EQ(r.i2, c.i2);
         EXPECT_EQ(r.j1, c.j1);
         EXPECT_EQ(r.j2, c.j2);
-        EXPECT_EQ(d::Build_Zone_Model(image, r), c.built) << c.zone.x1;
+        EXPECT_EQ(zone::Build_Zone_Model(image, r), c.built) << c.zone.x1;
         EXPECT_EQ(w3d_model().vertices.size(),
                   static_cast<std::size_t>(r.columns()) * static_cast<std::size_t>(r.rows()));
         if (!c.built) {
@@ -79,7 +79,7 @@ TEST(View3D_Zone_Model, ZonesCutAndTooSmall) {
         }
     }
     // A detector of fewer pixels than the image cuts there.
-    const d::Zone_Range r = d::Zone_Pixels({1, 8, 1, 6}, 5, 4, image);
+    const zone::Zone_Range r = zone::Zone_Pixels({1, 8, 1, 6}, 5, 4, image);
     EXPECT_EQ(r.i2, 5);
     EXPECT_EQ(r.j2, 4);
 }
@@ -88,15 +88,15 @@ TEST(View3D_Zone_Model, ReciprocalZoneOnTheSectionsOwnIndices) {
     // A section of 5 x 4 cells whose axes run in reciprocal-lattice units: a zone over most
     // of it must select cells of the section, never pixel numbers of a 1024 detector.
     const auto values = image_values(5, 4);
-    const d::Zone_Image image{values, 5, 4};
+    const zone::Zone_Image image{values, 5, 4};
     const std::vector<float> h{-1.0f, -0.5f, 0.0f, 0.5f, 1.0f}, k{0.0f, 0.25f, 0.5f, 0.75f};
-    const d::Section_Axes axes{h, k};
-    const d::Zone_Range r = d::Zone_Section({-0.7f, 2.5f, 0.1f, 0.6f}, axes, image);
+    const zone::Section_Axes axes{h, k};
+    const zone::Zone_Range r = zone::Zone_Section({-0.7f, 2.5f, 0.1f, 0.6f}, axes, image);
     EXPECT_EQ(r.i1, 1);
     EXPECT_EQ(r.i2, 5);
     EXPECT_EQ(r.j1, 1);
     EXPECT_EQ(r.j2, 3);
-    ASSERT_TRUE(d::Build_Zone_Model(image, r));
+    ASSERT_TRUE(zone::Build_Zone_Model(image, r));
     EXPECT_EQ(w3d_model().vertices.size(), 15u);
     EXPECT_EQ(w3d_model().vertices.back(), (std::array<float, 3>{5, 3, 53}));
 }
@@ -104,22 +104,22 @@ TEST(View3D_Zone_Model, ReciprocalZoneOnTheSectionsOwnIndices) {
 TEST(View3D_Zone_Model, StartDistanceButtonsAndTurn) {
     std::vector<float> values(12, 1.0f);
     values[11] = 40; // outside any small zone at the start
-    EXPECT_EQ(d::Zone_Start_Distance({values, 4, 3}), 120);
-    EXPECT_EQ(d::Zone_Start_Distance({{}, 0, 0}), -3 * FLT_MAX);
+    EXPECT_EQ(zone::Zone_Start_Distance({values, 4, 3}), 120);
+    EXPECT_EQ(zone::Zone_Start_Distance({{}, 0, 0}), -3 * FLT_MAX);
     float dist = 30;
     for (int k = 0; k < 10; ++k)
-        dist = d::Zone_Distance(dist, 4);
+        dist = zone::Zone_Distance(dist, 4);
     EXPECT_EQ(dist, 10);
     for (int k = 0; k < 200; ++k)
-        dist = d::Zone_Distance(dist, 5);
+        dist = zone::Zone_Distance(dist, 5);
     EXPECT_EQ(dist, 500);
-    d::Zone_View v;
+    zone::Zone_View v;
     v.spin = 0;
     v.last_x = 0;
     v.last_y = 100;
-    d::Zone_Turn(v, 400, 100, 400, 300);
+    zone::Zone_Turn(v, 400, 100, 400, 300);
     EXPECT_FLOAT_EQ(v.spin, 180);
-    d::Zone_Turn(v, 400, 50, 400, 300);
+    zone::Zone_Turn(v, 400, 50, 400, 300);
     EXPECT_FLOAT_EQ(v.tilt, 60);
 }
 
@@ -134,7 +134,7 @@ TEST_F(View3D_Zone_Window, ShowsTheZoneTurnsAndCloses) {
         for (int i = 10; i <= 20; ++i)
             values[static_cast<std::size_t>(j - 1) * 32 + (i - 1)] =
                 static_cast<float>(12 + (i - 15) * (i - 15) % 4 + 3 * (j % 2));
-    const d::Zone_Image image{values, 32, 24};
+    const zone::Zone_Image image{values, 32, 24};
     QImage frame;
     later(
         [&] {
@@ -158,7 +158,7 @@ TEST_F(View3D_Zone_Window, ShowsTheZoneTurnsAndCloses) {
                 30);
         },
         100);
-    d::View3D_Zone(image, 32, 24, {10, 20, 8, 16}, nullptr, window, 0);
+    zone::View3D_Zone(image, 32, 24, {10, 20, 8, 16}, nullptr, window, 0);
     EXPECT_EQ(window, -1);
     ASSERT_FALSE(frame.isNull());
     frame.save("/tmp/plot110-zone.png");
@@ -179,7 +179,7 @@ TEST_F(View3D_Zone_Window, TooSmallAZoneLeavesTheWindowOpenAndEmpty) {
     w::WindowOpenChild(window, 0, 0, 400, 300, "View 3D");
     const auto values = image_values(8, 6);
     answer(1);
-    d::View3D_Zone({values, 8, 6}, 8, 6, {2, 3, 1, 10}, nullptr, window, 0);
+    zone::View3D_Zone({values, 8, 6}, 8, 6, {2, 3, 1, 10}, nullptr, window, 0);
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().text, "You need to increase the zone to PLOT");
     EXPECT_TRUE(w::WindowExists(window));
