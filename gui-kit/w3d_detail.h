@@ -27,6 +27,8 @@ struct W3d_Text {
 };
 
 struct W3d_Model {
+    // Numbers the models started, so that a drawing can tell its caches are stale.
+    int serial = 0;
     int max_vertices = 0, max_facets = 0, max_materials = 0;
     std::vector<W3d_Vec> vertices;
     std::vector<W3d_Facet> facets;

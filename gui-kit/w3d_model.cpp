@@ -51,7 +51,9 @@ W3d_Vec place(const detail::W3d_Model &m, float x, float y, float z) {
 
 void W3dModelNew(int max_vertices, int max_facets, int max_materials) {
     auto &m = detail::w3d_model();
+    const int serial = m.serial + 1;
     m = detail::W3d_Model{};
+    m.serial = serial;
     m.max_vertices = std::max(max_vertices, 0);
     m.max_facets = std::max(max_facets, 0);
     m.max_materials = std::max(max_materials, 0);

@@ -125,12 +125,38 @@ void gl_colour(int rgb) {
                static_cast<GLubyte>((rgb >> 16) & 255));
 }
 
+// The quadrilaterals of each material as index lists, drawn from vertex arrays; the other
+// facets one by one.
+struct Quad_Groups {
+    std::vector<std::pair<int, std::vector<GLuint>>> groups; // material, 4 indices a facet
+    std::vector<std::size_t> others;
+    void compute(const detail::W3d_Model &m) {
+        groups.clear();
+        others.clear();
+        for (std::size_t i = 0; i < m.facets.size(); ++i) {
+            const auto &f = m.facets[i];
+            if (f.vertices.size() != 4) {
+                others.push_back(i);
+                continue;
+            }
+            if (groups.empty() || groups.back().first != f.material)
+                groups.emplace_back(f.material, std::vector<GLuint>{});
+            for (int v : f.vertices)
+                groups.back().second.push_back(static_cast<GLuint>(v));
+        }
+    }
+};
+
 struct Target {
     int handle = 0;
     QPointer<lkrn_gui_kit::Gl_View> view;
     QPointer<QObject> filter;
     int background = 0xC0C0C0;
+    // Caches of the model drawn last: its serial and counts.
+    int serial = -1;
+    std::size_t vertices = 0, facets = 0;
     Normals normals;
+    Quad_Groups quads;
 };
 
 Target &target() {
@@ -176,12 +202,37 @@ void paint_model(QOpenGLFunctions &gl, lkrn_gui_kit::Gl_View &view) {
         glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
         glEnable(GL_NORMALIZE);
         glShadeModel(v.method == W3dFlat ? GL_FLAT : GL_SMOOTH);
-        t.normals.compute(m);
     } else {
         glDisable(GL_LIGHTING);
     }
+    if (t.serial != m.serial || t.vertices != m.vertices.size() || t.facets != m.facets.size()) {
+        t.normals.compute(m);
+        t.quads.compute(m);
+        t.serial = m.serial;
+        t.vertices = m.vertices.size();
+        t.facets = m.facets.size();
+    }
     const bool smooth = v.method >= W3dGouraud;
-    for (std::size_t i = 0; i < m.facets.size(); ++i) {
+    // Smooth and unlit solids from vertex arrays, a draw call a material.
+    const bool arrays = !lines && (smooth || !lit) && !m.vertices.empty();
+    if (arrays) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, m.vertices.data());
+        if (lit) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_FLOAT, 0, t.normals.vertex.data());
+        }
+        for (const auto &[material, indices] : t.quads.groups) {
+            gl_colour(detail::w3d_material_colour(material));
+            glDrawElements(GL_QUADS, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                           indices.data());
+        }
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    for (std::size_t n = 0, count = arrays ? t.quads.others.size() : m.facets.size(); n < count;
+         ++n) {
+        const std::size_t i = arrays ? t.quads.others[n] : n;
         const auto &f = m.facets[i];
         gl_colour(lines ? v.edge_colour : detail::w3d_material_colour(f.material));
         glBegin(lines ? GL_LINE_LOOP : GL_POLYGON);
