@@ -312,10 +312,14 @@ TEST_F(Model3D_Window, PrintsByTheOperatingSystemTag) {
     blank.path = "";
     answers.push_back(blank);
     answer(1); // "Incorrect Filename "
+    kit::Kit_Answer lost;
+    lost.path = scratch("none") + "/picture.ps";
+    answers.push_back(lost);
+    answer(1); // the print file that could not be written
     answer(1); // "Error detecting the Operating System"
     kit::set_printer_file(pdf);
-    run({menu(40039), menu(40039), check([] { p::Plot_Config.OsTag = "WIND"; }), menu(40039),
-         check([] { p::Plot_Config.OsTag = "UNKN"; }), menu(40039)});
+    run({menu(40039), menu(40039), menu(40039), check([] { p::Plot_Config.OsTag = "WIND"; }),
+         menu(40039), check([] { p::Plot_Config.OsTag = "UNKN"; }), menu(40039)});
     const std::string text = read_file(ps);
     EXPECT_EQ(text.substr(0, 4), "%!PS");
     // The caption of the plotter over the picture.
@@ -325,6 +329,7 @@ TEST_F(Model3D_Window, PrintsByTheOperatingSystemTag) {
     // The box shows the text without its trailing blank.
     EXPECT_TRUE(asked_text("Incorrect Filename"));
     EXPECT_TRUE(asked_text("Error detecting the Operating System"));
+    EXPECT_TRUE(asked_text("Error writing the print file " + lost.path));
     for (const auto &r : asked())
         if (r.kind == kit::Ask_Kind::Save_File) {
             EXPECT_EQ(r.initial, "filename.ps");
