@@ -36,6 +36,8 @@ QToolBar *child_toolbar(int handle);
 void units_of_pixel(int kind, int handle, QPoint pixel, float &gx, float &gy);
 // A bitmap's picture; nullptr when there is none by that handle.
 const QImage *bitmap_image(int handle);
+// A hard copy is open: drawing goes to its page.
+bool hardcopy_active();
 // Forgets the graphics state of a window that is closed.
 void forget_target(int kind, int handle);
 

@@ -1004,6 +1004,15 @@ void WDialogPutImage(int id, std::string_view file) {
     }
 }
 
+void WDialogPutBitmap(int id, int bitmap) {
+    Field *f = field(id);
+    const QImage *image = detail::bitmap_image(bitmap);
+    if (auto *l = f ? qobject_cast<QLabel *>(f->w) : nullptr; l && image) {
+        l->setPixmap(QPixmap::fromImage(*image));
+        l->setMinimumSize(image->size());
+    }
+}
+
 void WDialogGetTab(int id, int &page) {
     page = 0;
     Field *f = field(id);

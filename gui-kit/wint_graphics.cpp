@@ -165,6 +165,10 @@ const QImage *bitmap_image(int handle) {
     return it == g().bitmaps.end() ? nullptr : &it->second->image;
 }
 
+bool hardcopy_active() {
+    return g().hc.active;
+}
+
 void forget_target(int kind, int handle) {
     g().mappings.erase({kind, handle});
 }

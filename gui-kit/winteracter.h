@@ -127,6 +127,8 @@ void WDialogPutOption(int field, int choice);
 void WDialogGetMenu(int field, int &choice);
 void WDialogGetMenu(int field, int &choice, std::string &text);
 void WDialogPutImage(int field, std::string_view file);
+// A picture field shows an off-screen bitmap (WBitmapCreate) at its own size.
+void WDialogPutBitmap(int field, int bitmap);
 // Tab fields: the page shown (a dialog number) and a page's state.
 void WDialogGetTab(int field, int &page);
 void WDialogSetTab(int field, int page);

@@ -12,6 +12,7 @@
 #include "plotter/fit_start_dialogs.h"
 #include "plotter/generic_window.h"
 #include "plotter/hkl_gen.h"
+#include "plotter/model3d/vuviz_3dmodel.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/numor_files.h"
 #include "plotter/pattern_export.h"
@@ -242,6 +243,7 @@ void Register_Plotter_Resources() {
     Register_Numor_Resources();
     Register_QuickView_Resources();
     Register_Smoothing_Resources();
+    vuviz_3dmodel::Register_Model3D_Resources();
     Register_Efficiency_Resources();
     Register_Search_Resources();
     Register_Fit_Start_Resources();

@@ -6,6 +6,7 @@
 #include "plotter/fit_start_dialogs.h"
 #include "plotter/generic_window.h"
 #include "plotter/hkl_gen.h"
+#include "plotter/model3d/vuviz_3dmodel.h"
 #include "plotter/mouse_behavior.h"
 #include "plotter/mouse_edit.h"
 #include "plotter/mouse_graphs.h"
@@ -51,6 +52,7 @@ void Install_Plotter_Routines() {
     Routines.Open_File_By_Extension = &Open_File_By_Extension;
     Routines.Open_QuickView_Window = &Open_QuickView_Window;
     Routines.Generic_Graphics_Mode = &Generic_Graphics_Main;
+    Routines.Model3D_Main = &vuviz_3dmodel::Model3D_Main;
     Routines.ihand_winqvprf = &ihand_winqvprf;
     Routines.plot_graph2d = &plot_graph2d;
     Routines.Plot_Graph3d = &Plot_Stacked3D;
