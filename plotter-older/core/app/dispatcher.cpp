@@ -11,6 +11,7 @@
 #include "plotter-older/core/app/dialogs_commands.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/measure_commands.h"
+#include "plotter-older/core/app/menu_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
@@ -818,7 +819,11 @@ int rw_control(int &command_id, int &, int &, int &) {
         handled = true;
     else if (mouse_command(id))
         handled = true;
+    else if (external_tools_command(id))
+        handled = true;
     else if (curvista_programs::programs_command(id))
+        handled = true;
+    else if (plot_options_command(id) || calculation_text_command(id))
         handled = true;
     else if (id == 403 || id == 404) {
         // "Save peaks" and "Save peaks as .PRN file".
