@@ -804,6 +804,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     bool handled = false;
     if ((id >= 101 && id <= 134) || id == rw::Exit_Command)
         handled = file_command(id);
+    else if (plot_options_command(id) || calculation_text_command(id))
+        handled = true;
     else if (dialogs_command(id))
         handled = true;
     else if (operations_command(id))
@@ -822,8 +824,6 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (external_tools_command(id))
         handled = true;
     else if (curvista_programs::programs_command(id))
-        handled = true;
-    else if (plot_options_command(id) || calculation_text_command(id))
         handled = true;
     else if (id == 403 || id == 404) {
         // "Save peaks" and "Save peaks as .PRN file".

@@ -106,9 +106,36 @@ void cancel_points_display() {
     redraw();
 }
 
+std::string_view space_name(int code) {
+    static constexpr std::string_view names[] = {"2theta", "q", "d", "stl", "1sd"};
+    return code >= 1 && code <= 5 ? names[code - 1] : std::string_view();
+}
+
+// Q, d, sin(theta)/lambda and 1/d: the axis changes only when the conversion had its constant.
+void change_x_space(int code) {
+    static constexpr std::string_view logs[] = {"> Plot in Q space", "> Plot in d space",
+                                                "> Plot in sin(Theta)/l space",
+                                                "> Plot in 1/d space"};
+    log(logs[code - 2]);
+    if (!cp::data_2theta && !cp::data_tof && !cp::data_energy)
+        cp::data_2theta = true;
+    if (cp::x_space >= 1 && cp::x_space <= 5 && cp::x_space != code && services().transf_x_space)
+        services().transf_x_space(space_name(cp::x_space), space_name(code));
+    if (!cp::wavelength_ok && !cp::p1_ok && !cp::prf_on_screen && !cp::powder_cif_read)
+        return;
+    cp::x_space = code;
+    redraw();
+    set_entry(802, rw::MF_GRAYED);
+    seam::refresh_file_infos();
+}
+
 } // namespace
 
 bool plot_options_command(int id) {
+    if (id >= 503 && id <= 506) {
+        change_x_space(id - 501);
+        return true;
+    }
     switch (id) {
     case 209:
         cp::hidden_parts_shown = !cp::hidden_parts_shown;

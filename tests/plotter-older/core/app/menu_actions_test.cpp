@@ -542,6 +542,33 @@ TEST_F(Menu_Actions, YScalesAndTheQ2ScaleOnlyInQ) {
     EXPECT_EQ(calls, (Lines{"log plot", "q2 plot"}));
 }
 
+TEST_F(Menu_Actions, XSpaceConversionsNeedTheirConstant) {
+    patterns(1);
+    std::vector<std::pair<std::string, std::string>> conversions;
+    bool wavelength_given = false;
+    app::services().transf_x_space = [&](std::string_view from, std::string_view to) {
+        conversions.emplace_back(from, to);
+        cp::wavelength_ok = wavelength_given;
+    };
+    cp::data_2theta = cp::data_tof = cp::data_energy = false;
+    cp::wavelength_ok = cp::p1_ok = cp::prf_on_screen = cp::powder_cif_read = false;
+    cp::x_space = 1;
+    EXPECT_EQ(logged(503), Lines{"> Plot in Q space"}); // the wavelength question cancelled
+    EXPECT_TRUE(cp::data_2theta); // an axis of unknown kind is taken as 2theta
+    EXPECT_EQ(cp::x_space, 1);
+    EXPECT_EQ(redraws, 0);
+    wavelength_given = true;
+    rw::update_menu_item(*app::menu_item(802), 0);
+    send(503);
+    EXPECT_EQ(cp::x_space, 2);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(app::menu_item(802)->flags & rw::MF_GRAYED, rw::MF_GRAYED);
+    EXPECT_EQ(logged(504), Lines{"> Plot in d space"});
+    EXPECT_EQ(cp::x_space, 3);
+    EXPECT_EQ(conversions, (std::vector<std::pair<std::string, std::string>>{
+                               {"2theta", "q"}, {"2theta", "q"}, {"q", "d"}}));
+}
+
 TEST_F(Menu_Actions, ColoursCancelledChangeNothing) {
     patterns(1);
     struct Case {
