@@ -198,10 +198,10 @@ bool help_command(int id) {
         curvista_set();
         return true;
     case 1125: {
-        cp::help_files_on = !cp::help_files_on;
+        cp::help_files = !cp::help_files;
         if (rw::Menu_Item_Type *m = menu_item(1125))
-            rw::update_menu_item(*m, cp::help_files_on ? 8 : 0);
-        log(cp::help_files_on ? "> Display Help Files in windows"
+            rw::update_menu_item(*m, cp::help_files ? 8 : 0);
+        log(cp::help_files ? "> Display Help Files in windows"
                               : "> Don't display Help Files in windows");
         return true;
     }

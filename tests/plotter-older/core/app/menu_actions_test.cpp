@@ -785,9 +785,9 @@ TEST_F(Menu_Actions, UserProgramsLogTheirOrdinal) {
 }
 
 TEST_F(Menu_Actions, HelpFilesSwitchChecksItsEntry) {
-    cp::help_files_on = false;
+    cp::help_files = false;
     EXPECT_EQ(logged(1125), Lines{"> Display Help Files in windows"});
-    EXPECT_TRUE(cp::help_files_on);
+    EXPECT_TRUE(cp::help_files);
     EXPECT_EQ(app::menu_item(1125)->flags & rw::MF_CHECKED, rw::MF_CHECKED);
     EXPECT_EQ(logged(1125), Lines{"> Don't display Help Files in windows"});
     EXPECT_EQ(app::menu_item(1125)->flags & rw::MF_CHECKED, 0);
