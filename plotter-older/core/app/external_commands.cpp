@@ -269,6 +269,7 @@ void profile_stepping(int s) {
     const int kept_position = rf::prf_file_index;
     const std::vector<std::string> kept_list = rf::prf_file_list;
     const std::string kept_name = cp::data_file_name;
+    const int list_format = cp::default_profile_format == 102 ? 102 : 101;
     reinitialisation();
     rf::prf_file_index = kept_position;
     cp::data_file_name = kept_name;
@@ -280,7 +281,7 @@ void profile_stepping(int s) {
         rf::prf_file_list = kept_list;
         rf::prf_file_count = count;
         rf::prf_browsing = true;
-        cp::current_format = cp::default_profile_format == 102 ? 102 : 101;
+        cp::current_format = list_format;
     }
     log("format   : " + rt::int_text(cp::current_format));
     log("file name: " + std::string(trim(cp::data_file_name)));
@@ -294,8 +295,8 @@ void profile_stepping(int s) {
 
 void open_profile_file() {
     log("> Open a .PRF file:");
-    reinitialisation();
     const bool jana = cp::default_profile_format == 102;
+    reinitialisation();
     cp::kestrand_prf_read = !jana;
     cp::jana_prf_read = jana;
     cp::current_format = jana ? 102 : 101;

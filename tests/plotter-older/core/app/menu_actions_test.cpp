@@ -569,6 +569,67 @@ TEST_F(Menu_Actions, XSpaceConversionsNeedTheirConstant) {
                                {"2theta", "q"}, {"2theta", "q"}, {"q", "d"}}));
 }
 
+TEST_F(Menu_Actions, MicrostructurePlotsSwitchBetweenTheirForms) {
+    patterns(1);
+    cp::nombre_de_points(1) = 2;
+    cp::X(1, 1) = 0.2f;
+    cp::Y(1, 1) = 0.04f;
+    cp::X(2, 1) = 0.5f;
+    cp::Y(2, 1) = 0.01f;
+    cp::ass_plot = true;
+    cp::nb_extra_patterns = 1;
+    EXPECT_EQ(logged(508), Lines{" > Change from a ASS to a WHP plot"});
+    EXPECT_TRUE(cp::whp_plot && cp::microstructure_plot);
+    EXPECT_FALSE(cp::ass_plot);
+    EXPECT_EQ(cp::nb_extra_patterns, 0);
+    EXPECT_NEAR(cp::X(1, 1), 1.0f, 1e-6f); // sqrt(y)/x
+    EXPECT_NEAR(cp::Y(1, 1), 0.2f, 1e-6f); // y/x
+    send(510);
+    EXPECT_TRUE(cp::ass_plot && !cp::whp_plot);
+    EXPECT_NEAR(cp::X(1, 1), 0.2f, 1e-5f);
+    EXPECT_NEAR(cp::Y(1, 1), 0.04f, 1e-6f);
+    EXPECT_NEAR(cp::X(2, 1), 0.5f, 1e-5f);
+    EXPECT_NEAR(cp::Y(2, 1), 0.01f, 1e-6f);
+    EXPECT_EQ(redraws, 2);
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    EXPECT_EQ(logged(511), Lines{" > Save data as a ASS file"});
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Save_File).size(), 1u);
+}
+
+TEST_F(Menu_Actions, RefinementOutputOpenedAndReloaded) {
+    Lines read;
+    app::services().lecture_rietveld_file = [&] {
+        read.push_back(std::to_string(cp::current_format) + " " + cp::data_file_name);
+        cp::success_flag = true;
+    };
+    cp::default_profile_format = 102;
+    kit::Kit_Answer chosen;
+    chosen.path = folder + "/run.prf";
+    answers.push_back(chosen);
+    EXPECT_EQ(logged(2017).front(), "> Open a .PRF file:");
+    const auto dialogs = of_kind(kit::Ask_Kind::Open_File);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Select a Jana2000/2006 .PRF file :");
+    EXPECT_TRUE(cp::jana_prf_read);
+    EXPECT_EQ(read, Lines{"102 " + folder + "/run.prf"});
+    EXPECT_EQ(cp::working_directory, folder + "/");
+    EXPECT_EQ(redraws, 1);
+
+    // Reload: the screen cleared, the file of curve 1 read again in its format.
+    cp::write_log = true;
+    cp::NPAT = 4;
+    cp::data_file(1).full_name = folder + "/run.prf";
+    cp::kestrand_prf_read = true;
+    EXPECT_EQ(logged(703),
+              (Lines{"> Reload PRF file", "format   : 101", "file name: " + folder + "/run.prf"}));
+    EXPECT_EQ(read.back(), "101 " + folder + "/run.prf");
+    EXPECT_TRUE(app::prf_reload);
+    EXPECT_EQ(redraws, 2);
+    app::prf_reload = false;
+}
+
 TEST_F(Menu_Actions, ColoursCancelledChangeNothing) {
     patterns(1);
     struct Case {
@@ -823,6 +884,24 @@ TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
     send(2015);
     EXPECT_EQ(boxes(), Lines{" ! The " + folder + "/run_2.prfdoesn't exist !"});
     EXPECT_EQ(read.size(), 1u);
+
+    // The profile files of the folder, in their list.
+    cp::multi_pattern_profile = false;
+    rf::prf_browsing = true;
+    rf::prf_file_list = {folder + "/a.prf", folder + "/b.prf"};
+    rf::prf_file_count = 2;
+    rf::prf_file_index = 2;
+    cp::write_log = true;
+    EXPECT_TRUE(logged(2016).empty()); // the last one has no next
+    put(folder + "/a.prf", "");
+    send(2015);
+    EXPECT_EQ(read.back(), folder + "/a.prf");
+    EXPECT_EQ(rf::prf_file_index, 1);
+    EXPECT_TRUE(rf::prf_browsing);
+    EXPECT_EQ(rf::prf_file_list.size(), 2u);
+    rf::prf_browsing = false;
+    rf::prf_file_list.clear();
+    rf::prf_file_count = 0;
 }
 
 } // namespace
