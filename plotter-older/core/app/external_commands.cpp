@@ -63,7 +63,7 @@ void start_beside(const std::string &command_text, std::string_view missing_sett
 
 std::string ordinal(int k) {
     static const char *const first[] = {"1st", "2nd", "3rd"};
-    return k <= 3 ? first[k - 1] : std::to_string(k) + "th";
+    return k <= 3 ? first[k - 1] : rt::int_text(k) + "th";
 }
 
 // The plot window buttons: the axis' graduation ends follow the window again.
@@ -202,7 +202,7 @@ bool help_command(int id) {
         if (rw::Menu_Item_Type *m = menu_item(1125))
             rw::update_menu_item(*m, cp::help_files ? 8 : 0);
         log(cp::help_files ? "> Display Help Files in windows"
-                              : "> Don't display Help Files in windows");
+                           : "> Don't display Help Files in windows");
         return true;
     }
     case 1139:
@@ -213,7 +213,7 @@ bool help_command(int id) {
     }
 }
 
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 
 void read_profile_and_show() {
     cp::success_flag = false;
@@ -236,26 +236,26 @@ std::string stepped_name(const std::string &first, int n) {
 
 void profile_stepping(int s) {
     const bool multi = cp::multi_pattern_profile;
-    const int position = rf::prf_file_index;
-    const int count = multi ? rf::cif_block_count : rf::prf_file_count;
-    if (!multi && !rf::prf_browsing)
+    const int position = rfiles::prf_file_index;
+    const int count = multi ? rfiles::cif_block_count : rfiles::prf_file_count;
+    if (!multi && !rfiles::prf_browsing)
         return;
     if ((s < 0 && position <= 1) || (s > 0 && position >= count))
         return;
     log(s < 0 ? "> Load previous PRF file" : "> Load next PRF file");
-    rf::prf_file_index = position + s;
+    rfiles::prf_file_index = position + s;
     if (multi && cp::powder_cif_read) {
         if (s > 0) {
-            rf::lecture_fichier_cif_profile();
+            rfiles::lecture_fichier_cif_profile();
         } else {
             // The blocks are read in order: count again from the file's start.
-            const int target = rf::prf_file_index;
-            rf::lecture_fichier_cif_profile_nb_pattern();
-            rf::prf_file_index = target;
-            rf::cif_block_index = 0;
+            const int target = rfiles::prf_file_index;
+            rfiles::lecture_fichier_cif_profile_nb_pattern();
+            rfiles::prf_file_index = target;
+            rfiles::cif_block_index = 0;
             cp::success_flag = true;
-            while (cp::success_flag && rf::cif_block_index < target)
-                rf::lecture_fichier_cif_profile();
+            while (cp::success_flag && rfiles::cif_block_index < target)
+                rfiles::lecture_fichier_cif_profile();
         }
         if (cp::success_flag)
             redraw();
@@ -263,24 +263,25 @@ void profile_stepping(int s) {
     }
     if (multi)
         cp::data_file_name =
-            stepped_name(std::string(trim(cp::data_file(1).full_name)), rf::prf_file_index);
+            stepped_name(std::string(trim(cp::data_file(1).full_name)), rfiles::prf_file_index);
     else
-        cp::data_file_name = rf::prf_file_list[static_cast<std::size_t>(rf::prf_file_index - 1)];
-    const int kept_position = rf::prf_file_index;
-    const std::vector<std::string> kept_list = rf::prf_file_list;
+        cp::data_file_name =
+            rfiles::prf_file_list[static_cast<std::size_t>(rfiles::prf_file_index - 1)];
+    const int kept_position = rfiles::prf_file_index;
+    const std::vector<std::string> kept_list = rfiles::prf_file_list;
     const std::string kept_name = cp::data_file_name;
     const int list_format = cp::default_profile_format == 102 ? 102 : 101;
     reinitialisation();
-    rf::prf_file_index = kept_position;
+    rfiles::prf_file_index = kept_position;
     cp::data_file_name = kept_name;
     if (multi) {
         cp::multi_pattern_profile = true;
-        rf::cif_block_count = count;
+        rfiles::cif_block_count = count;
         cp::current_format = 101;
     } else {
-        rf::prf_file_list = kept_list;
-        rf::prf_file_count = count;
-        rf::prf_browsing = true;
+        rfiles::prf_file_list = kept_list;
+        rfiles::prf_file_count = count;
+        rfiles::prf_browsing = true;
         cp::current_format = list_format;
     }
     log("format   : " + rt::int_text(cp::current_format));
@@ -355,7 +356,7 @@ bool external_tools_command(int id) {
     if (id >= 2024 && id <= 2028) {
         const int k = id - 2023;
         log("> Run program defined by the user: " + std::string(trim(cp::link_exe(k))));
-        start_beside(std::string(trim(cp::link_exe(k))), "the link program " + std::to_string(k));
+        start_beside(std::string(trim(cp::link_exe(k))), "the link program " + rt::int_text(k));
         return true;
     }
     switch (id) {

@@ -86,13 +86,13 @@ TEST(McmailleFile, NamesAndLayout) {
     in.wavelength = 1.5406f;
     in.positions = points;
     ASSERT_TRUE(core::write_mcmaille_file(path, in));
-    EXPECT_EQ(lines_of(path),
-              (std::vector<std::string>{" McMaille input parameters: ",
-                                        "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)",
-                                        "  1.540600   0.000  3",
-                                        "! List of 2theta positions, intensity (min.=20)",
-                                        "       20.10000   100.0", "       25.30000   100.0",
-                                        "       31.90000   100.0"}));
+    EXPECT_EQ(
+        lines_of(path),
+        (std::vector<std::string>{
+            " McMaille input parameters: ",
+            "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)", "  1.540600   0.000  3",
+            "! List of 2theta positions, intensity (min.=20)", "       20.10000   100.0",
+            "       25.30000   100.0", "       31.90000   100.0"}));
 
     const float positions[] = {12.5f, 1234567.0f};
     const float intensities[] = {1000.0f, 7.25f};

@@ -855,7 +855,7 @@ TEST_F(Menu_Actions, HelpFilesSwitchChecksItsEntry) {
 }
 
 TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
-    namespace rf = curvista_result_files;
+    namespace rfiles = curvista_result_files;
     Lines read;
     app::services().lecture_rietveld_file = [&] {
         read.push_back(cp::data_file_name);
@@ -865,8 +865,8 @@ TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
         cp::NPAT = 4;
         cp::multi_pattern_profile = true;
         cp::powder_cif_read = false;
-        rf::prf_file_index = position;
-        rf::cif_block_count = count;
+        rfiles::prf_file_index = position;
+        rfiles::cif_block_count = count;
         cp::data_file(1).full_name = folder + "/run_1.prf";
     };
     at(1, 12);
@@ -876,7 +876,7 @@ TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
     EXPECT_EQ(logged(2016), (Lines{"> Load next PRF file"}));
     EXPECT_EQ(cp::current_format, 101);
     EXPECT_EQ(read, Lines{folder + "/run_10.prf"});
-    EXPECT_EQ(rf::prf_file_index, 10);
+    EXPECT_EQ(rfiles::prf_file_index, 10);
     EXPECT_TRUE(cp::multi_pattern_profile);
     EXPECT_EQ(redraws, 1);
     at(3, 12);
@@ -887,21 +887,21 @@ TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
 
     // The profile files of the folder, in their list.
     cp::multi_pattern_profile = false;
-    rf::prf_browsing = true;
-    rf::prf_file_list = {folder + "/a.prf", folder + "/b.prf"};
-    rf::prf_file_count = 2;
-    rf::prf_file_index = 2;
+    rfiles::prf_browsing = true;
+    rfiles::prf_file_list = {folder + "/a.prf", folder + "/b.prf"};
+    rfiles::prf_file_count = 2;
+    rfiles::prf_file_index = 2;
     cp::write_log = true;
     EXPECT_TRUE(logged(2016).empty()); // the last one has no next
     put(folder + "/a.prf", "");
     send(2015);
     EXPECT_EQ(read.back(), folder + "/a.prf");
-    EXPECT_EQ(rf::prf_file_index, 1);
-    EXPECT_TRUE(rf::prf_browsing);
-    EXPECT_EQ(rf::prf_file_list.size(), 2u);
-    rf::prf_browsing = false;
-    rf::prf_file_list.clear();
-    rf::prf_file_count = 0;
+    EXPECT_EQ(rfiles::prf_file_index, 1);
+    EXPECT_TRUE(rfiles::prf_browsing);
+    EXPECT_EQ(rfiles::prf_file_list.size(), 2u);
+    rfiles::prf_browsing = false;
+    rfiles::prf_file_list.clear();
+    rfiles::prf_file_count = 0;
 }
 
 } // namespace
