@@ -16,6 +16,7 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/programs/refinement.h"
 
 namespace curvista_programs {
 
@@ -114,12 +115,19 @@ bool start_program(const std::vector<std::string> &arguments, bool wait,
     return false;
 }
 
-void set_redo(std::string_view command_text, const std::vector<std::string> &arguments, bool wait) {
+void set_run_redo(std::string_view command_text, const std::vector<std::string> &arguments,
+                  bool wait) {
     cp::redo_command = std::string(command_text.substr(0, 256));
     redo_arguments = arguments;
     redo_wait = wait;
     if (hooks().update_toolbar_redo)
         hooks().update_toolbar_redo(trim_right(cp::redo_command));
+}
+
+void set_redo(std::string_view command_text, const std::vector<std::string> &arguments, bool wait) {
+    set_run_redo(command_text, arguments, wait);
+    cp::redo_after_run = false;
+    redo_copy_new = false;
 }
 
 void redo() {

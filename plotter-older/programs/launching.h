@@ -44,9 +44,15 @@ std::string in_current_folder(std::string_view name);
 // the command text. True when it started (and, waited for, ended).
 bool start_program(const std::vector<std::string> &arguments, bool wait,
                    std::string_view command_text);
-// Keeps the text (256 characters) for the tooltip and the list for Redo.
+// Keeps the text (256 characters) for the tooltip and the list for Redo. The started
+// program is not a refinement, so Redo neither copies a .new file nor runs the after-run
+// actions for it.
 void set_redo(std::string_view command_text, const std::vector<std::string> &arguments,
               bool wait = false);
+// The same for a refinement run and the viewer it starts afterwards: the refinement's
+// share of Redo stays as the run set it.
+void set_run_redo(std::string_view command_text, const std::vector<std::string> &arguments,
+                  bool wait = false);
 // The Redo button: the recorded list again.
 void redo();
 

@@ -358,14 +358,14 @@ void run_kestrand() {
         if (!execute_dos_progr(words, script))
             return;
         words = {"/bin/sh", script};
-        set_redo(command, words, true);
+        set_run_redo(command, words, true);
         if (!spawn_quietly(words, true)) {
             curvista_seam::message_box(
                 "Kestrand can not be launched : Is " + script + " really exists?", Warning);
             return;
         }
     } else {
-        set_redo(command, words, true);
+        set_run_redo(command, words, true);
         if (!spawn_quietly(words, true)) {
             curvista_seam::message_box(
                 "Kestrand can not be launched : Is " + program + " really exists?", Warning);
@@ -471,7 +471,11 @@ void launch_ks_studio(std::string_view mode) {
         viewer_file = text(picked);
     }
     const std::vector<std::string> words{"ks_studio", text(viewer_file)};
-    set_redo("ks_studio " + text(viewer_file), words);
+    // After a run, Redo repeats the viewer and then the after-run actions again.
+    if (m == "auto")
+        set_run_redo("ks_studio " + text(viewer_file), words);
+    else
+        set_redo("ks_studio " + text(viewer_file), words);
     spawn_quietly(words, false);
 }
 

@@ -365,7 +365,6 @@ void run_ks_seq() {
 
     const std::vector<std::string> words = detail::sequential_words(program, code, answers);
     set_redo(command.substr(0, 256), words, true);
-    cp::redo_after_run = false;
     // Removed only now: a cancelled dialog keeps the previous run's results. The refinement
     // program appends to code.seq, as it spells it.
     rt::remove_file(in_current_folder(cp::seq_file_name));

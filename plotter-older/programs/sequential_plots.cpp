@@ -662,6 +662,8 @@ void skip_background_box() {
 }
 
 void lecture_seq_file() {
+    // Taken now: the first curve's rebuild of the arrays resets the phase count.
+    const bool one_phase_shown = cp::nb_phases == 1;
     std::vector<std::string> lines;
     cp::success_flag = 0;
     if (!read_lines(text(cp::seq_file_name), lines)) {
@@ -769,8 +771,14 @@ void lecture_seq_file() {
                 cp::Y(n, rf) = b;
                 cp::sigY(n, rb) = cp::sigY(n, rf) = 0;
                 cp::X(n, rb) = cp::X(n, rf) = v;
-                cp::data_file(rb).name = "RB_" + pn + " (%)";
-                cp::data_file(rf).name = "RF_" + pn + " (%)";
+                // After a one-phase refinement plot the curves take the file's own label.
+                if (one_phase_shown) {
+                    cp::data_file(rb).name = std::string(trim_left(label));
+                    cp::data_file(rf).name = "RF (%):";
+                } else {
+                    cp::data_file(rb).name = "RB_" + pn + " (%)";
+                    cp::data_file(rf).name = "RF_" + pn + " (%)";
+                }
                 for (int slot : {s + 4 * p, s + 4 * p + 1}) {
                     if (++at >= lines.size() || !phase_line(lines[at], label, a, b))
                         return invalid("Invalid phase line !");

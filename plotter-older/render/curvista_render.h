@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui-kit/realwin.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/seam.h"
 
 namespace curvista_render {
 
@@ -176,15 +178,57 @@ bool accept_zoom_dialog(Zoom_Fields fields);
 void new_dialog_box_zoom();
 
 // ---- Exports ---------------------------------------------------------------------------------
+// 1/0.7 in single precision (1.42857146...), which the exports' frame arithmetic multiplies in
+// wider precision: a frame can come out one unit left of what exact arithmetic gives.
+inline constexpr float Inverse_Frame_Size = 1.0f / 0.7f;
 // The save dialog's name of the HP-GL export, kept from one export to the next.
 extern std::string hgl_file_name;
 // The plot as an HP-GL file chosen in a save dialog (.HGL added to a name without a dot).
 void create_hpgl_file();
+// The save dialog's name of the PostScript export.
+extern std::string ps_file_name;
+// The plot as a one-page PostScript file: "" asks the name (.EPS added to a name without a
+// dot), "CMD" writes the data file's name with .EPS, both in the orientation ps_orientation.
+void create_postscript_file(std::string_view mode);
+// R/255, G/255 and B/255 of a colour, each as F5.2, and a blank.
+std::string postscript_colour(int colour);
+// The show line of a text: blanks, parentheses and the five accented letters escaped.
+std::string postscript_show(std::string_view text);
+// The PostScript name of a kit font: the face and its styles, without blanks.
+std::string postscript_font_name(const curvista_seam::Font_Description &font);
+// The lines of one marker at (X, Y) in points.
+std::vector<std::string> postscript_marker(int kind, float size, int style, double X, double Y);
+
+// The patterns in drawing order that are drawn.
+template <class F> void for_each_drawn_pattern(F &&f) {
+    namespace cp = curvista_params;
+    const int n = cp::trace_pattern.size();
+    for (int k = cp::first_drawn_pattern;
+         cp::plot_step > 0 ? k <= cp::last_drawn_pattern : k >= cp::last_drawn_pattern;
+         k += cp::plot_step > 0 ? 1 : -1)
+        if (k >= 1 && k <= n && cp::trace_pattern(k))
+            f(k);
+}
+// A tick label of the exports: the value with nd decimals, an integer when nd is 0.
+std::string export_tick_label(float value, int nd);
+// The most decimals the graduations start + j step, j = 0 ... n, need (at most `most`).
+int export_label_decimals(float start, float step, int n, int most);
+// A reflection label of the exports, at its data position (above the observed curve).
+struct Export_Label {
+    float x = 0, y = 0;
+    std::string text;
+};
+// The labels of the reflection curve whose x the page holds, a reflection at the position of
+// an earlier one joined to its label.
+std::vector<Export_Label> export_reflection_labels(const std::function<bool(float x)> &inside);
 
 // ---- Plot files ------------------------------------------------------------------------------
 // The plot-file reader and writer pointed at the graduations, extra minor ticks and
 // reflection labels held here, and at check_pat_number and the store's growth.
 void link_plot_files();
+// The refinement-plot menu's templates: 708 saves the look as a .TPL template, 709 opens one
+// and applies it to the profile on screen. False for any other id.
+bool template_command(int id);
 
 // ---- Driver ----------------------------------------------------------------------------------
 // The full redraw of the main window.

@@ -45,26 +45,6 @@ void ecrire_hp(std::string_view text) {
     put(" LB " + std::string(trim(text)) + "\x03;");
 }
 
-// A tick label: the value with nd decimals, an integer when nd is 0.
-std::string tick_label(float v, int nd) {
-    std::string f;
-    macros::format_ecriture(v, nd, f);
-    const std::string t = f.size() > 1 && f[1] == 'I'
-                              ? rt::write_fmt(f, {static_cast<long long>(std::lround(v))})
-                              : rt::write_fmt(f, {v});
-    return std::string(trim(t));
-}
-
-int label_decimals(float start, float step, int n, int most) {
-    int nd = 0;
-    for (int j = 0; j <= n; ++j) {
-        int d = 0;
-        macros::determ_format(start + static_cast<float>(j) * step, d, most);
-        nd = std::max(nd, std::min(d, most));
-    }
-    return nd;
-}
-
 struct Frame {
     double w, h, xl, xr, yb, yt, sx, sy;
     double x(float v) const { return (v - x_min_plot) * sx + xl; }
@@ -74,7 +54,7 @@ struct Frame {
 Frame frame() {
     Frame f{};
     // The single-precision 1/0.7 of the original arithmetic, in a wider product.
-    f.w = 9000.0 * static_cast<double>(frame_x_width) * static_cast<double>(1.4285714f);
+    f.w = 9000.0 * static_cast<double>(frame_x_width) * static_cast<double>(Inverse_Frame_Size);
     f.h = 5300.0;
     f.xl = 6000.0 - 0.5 * f.w;
     f.xr = f.xl + f.w;
@@ -83,15 +63,6 @@ Frame frame() {
     f.sx = static_cast<double>(x_scale) / static_cast<double>(frame_x_width) * f.w;
     f.sy = static_cast<double>(y_scale) / static_cast<double>(cp::frame_size_y) * 5300.0;
     return f;
-}
-
-template <class F> void each_drawn(F &&f) {
-    const int n = cp::trace_pattern.size();
-    for (int k = cp::first_drawn_pattern;
-         cp::plot_step > 0 ? k <= cp::last_drawn_pattern : k >= cp::last_drawn_pattern;
-         k += cp::plot_step > 0 ? 1 : -1)
-        if (k >= 1 && k <= n && cp::trace_pattern(k))
-            f(k);
 }
 
 // Point i of pattern k when it is drawn: not excluded and inside the frame's x, its y clamped.
@@ -207,7 +178,7 @@ void trace_cadre_hp(const Frame &f) {
     put(" SI 0.285, 0.375");
 
     const bool x_auto = cp::x_grad_min_auto && cp::x_grad_max_auto;
-    const int ndx = label_decimals(x_grad_start, x_grad_step, cp::nb_x_grad, 4);
+    const int ndx = export_label_decimals(x_grad_start, x_grad_step, cp::nb_x_grad, 4);
     double s = 0, X0 = 0;
     for (int j = 0; j <= cp::nb_x_grad; ++j) {
         const float v = x_grad_start + static_cast<float>(j) * x_grad_step;
@@ -224,7 +195,7 @@ void trace_cadre_hp(const Frame &f) {
             positionnement_hp(X, f.yb), ligne_hp(X, f.yt);
         }
         if (cp::write_x_grad) {
-            const std::string label = tick_label(v, ndx);
+            const std::string label = export_tick_label(v, ndx);
             positionnement_hp(X - 100.0 * static_cast<double>(label.size()), f.yb - 500);
             ecrire_hp(label);
         }
@@ -240,7 +211,7 @@ void trace_cadre_hp(const Frame &f) {
         extra_minor_tics(f, 'x', s);
 
     const bool y_auto = cp::y_grad_min_auto && cp::y_grad_max_auto;
-    const int ndy = label_decimals(y_grad_start, y_grad_step, cp::nb_y_grad, 8);
+    const int ndy = export_label_decimals(y_grad_start, y_grad_step, cp::nb_y_grad, 8);
     double t = 0, Y0 = 0;
     for (int j = 0; j <= cp::nb_y_grad; ++j) {
         const float w = y_grad_start + static_cast<float>(j) * y_grad_step;
@@ -257,7 +228,7 @@ void trace_cadre_hp(const Frame &f) {
             positionnement_hp(f.xl, Y), ligne_hp(f.xr, Y);
         }
         if (cp::write_y_grad && !(w < 0 && !cp::write_y_negative_graduations)) {
-            const std::string label = tick_label(w, ndy);
+            const std::string label = export_tick_label(w, ndy);
             positionnement_hp(f.xl - 250 - 100.0 * static_cast<double>(label.size()), Y - 50);
             ecrire_hp(label);
         }
@@ -274,7 +245,7 @@ void trace_cadre_hp(const Frame &f) {
 }
 
 void plot_hp(const Frame &f) {
-    each_drawn([&](int k) {
+    for_each_drawn_pattern([&](int k) {
         curvista_features::get_plot_features(k);
         const int n = points_of(k);
         double X = 0, Y = 0;
@@ -346,15 +317,46 @@ void ecrire_texte_hp(const Frame &f) {
             ecrire_hp(std::string(trim(cp::data_file_short_name)) + ":");
         }
         int n = 0;
-        each_drawn([&](int k) {
+        for_each_drawn_pattern([&](int k) {
             ++n;
             positionnement_hp(f.xr - 2000, f.yt - 500 - 250.0 * n);
             ecrire_hp(cp::data_file(k).name);
         });
     }
+    if (cp::reflexion_texts_from_file || write_positions) {
+        auto inside = [&f](float x) {
+            const double X = f.x(x);
+            return X >= f.xl && X <= f.xr;
+        };
+        // The direction stays upright after the last label.
+        for (const Export_Label &l : export_reflection_labels(inside)) {
+            positionnement_hp(f.x(l.x), f.y(l.y));
+            put(" DI0.0000, 1.0000; ");
+            ecrire_hp(l.text);
+        }
+    }
 }
 
 } // namespace
+
+std::string export_tick_label(float v, int nd) {
+    std::string f;
+    macros::format_ecriture(v, nd, f);
+    const std::string t = f.size() > 1 && f[1] == 'I'
+                              ? rt::write_fmt(f, {static_cast<long long>(std::lround(v))})
+                              : rt::write_fmt(f, {v});
+    return std::string(trim(t));
+}
+
+int export_label_decimals(float start, float step, int n, int most) {
+    int nd = 0;
+    for (int j = 0; j <= n; ++j) {
+        int d = 0;
+        macros::determ_format(start + static_cast<float>(j) * step, d, most);
+        nd = std::max(nd, std::min(d, most));
+    }
+    return nd;
+}
 
 std::string hgl_file_name;
 

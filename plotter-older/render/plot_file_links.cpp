@@ -1,3 +1,7 @@
+#include "library/runtime/fixed_text.h"
+#include "plotter-older/core/log_file.h"
+#include "plotter-older/core/macros.h"
+#include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_cgf.h"
@@ -28,6 +32,41 @@ void link_plot_files() {
     l.single_crystal_data = &single_crystal_data;
     l.check_pat_number = check_pat_number;
     l.increase_maxpoints = curvista_data_files::increase_maxpoints;
+}
+
+bool template_command(int id) {
+    namespace cp = curvista_params;
+    auto log = [](std::string_view line) {
+        if (cp::write_log)
+            curvista_log::write_log_file(line);
+    };
+    if (id == 708) {
+        log("> Save as PRF template");
+        curvista_result_files::save_as_cgf("PRF_template");
+        return true;
+    }
+    if (id != 709)
+        return false;
+    log("> Open and apply PRF template");
+    const curvista_seam::File_Filter filter{"PRF template", "*.TPL"};
+    std::string &file = curvista_result_files::tpl_file_name;
+    if (curvista_seam::open_file_name(file, "Select a PRF template file (.TPL)",
+                                      cp::working_directory, {&filter, 1}) == 0)
+        return true;
+    std::string name;
+    macros::get_name_directory(file, name, cp::working_directory);
+    cp::current_file_name = name;
+    log("");
+    log(" PRF template file: " + std::string(lkrn_text::trim(name)));
+    cp::success_flag = 0;
+    curvista_result_files::lecture_fichier_cgf("TPL");
+    if (cp::y_scale_sqrt)
+        sqrt_y_scale("plot");
+    if (cp::y_scale_log)
+        log_y_scale("plot");
+    if (cp::success_flag == 1)
+        dessin();
+    return true;
 }
 
 } // namespace curvista_render

@@ -162,4 +162,78 @@ void display_reflexion_text(Context &gc) {
     }
 }
 
+std::vector<Export_Label> export_reflection_labels(const std::function<bool(float x)> &inside) {
+    std::vector<Export_Label> out;
+    const bool four = cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read;
+    const int r = cp::microstructure_plot ? cp::selected_pattern
+                  : four                  ? 4
+                  : cp::peaks_present     ? 5
+                                          : cp::nb_data_files + 1;
+    if (r < 1 || r > cp::X.extent2())
+        return out;
+    const float lambda = wavelength();
+    const int n = std::min({cp::nombre_de_points(r), cp::X.extent1(), cp::H_ref.size()});
+    const int n1 = std::min(cp::nombre_de_points(1), cp::X.extent1());
+    auto position = [lambda](float x, int phase) {
+        const std::string p = lkrn_runtime::write_fmt("(f12.4)", {x});
+        if (lambda < 1.0E-6f || cp::x_space != 1)
+            return p;
+        const std::string d = " [d = " + d_text(lambda, x) + " A]";
+        const bool at = phase_flag(cp::write_position_reflexion, phase),
+                   dd = phase_flag(cp::write_d_reflexion, phase);
+        return at ? (dd ? p + d : p) : (dd ? d : std::string());
+    };
+    int s = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (cp::nb_excluded_regions > 0) {
+            int flag = 0;
+            curvista_operations::test_zone_exclue(i, r, flag);
+            if (flag)
+                continue;
+        }
+        if (s > 0) {
+            --s;
+            continue;
+        }
+        const float x = cp::X(i, r);
+        float y = cp::Y(i, r);
+        if (!cp::microstructure_plot && n1 >= 1) {
+            int j = 2;
+            while (j < n1 && !(cp::X(j, 1) > x))
+                ++j;
+            j = std::min(j, n1);
+            y = cp::Y(j, 1);
+            if (cp::X.extent2() >= 2)
+                y = std::max(y, cp::Y(j, 2));
+            for (int back : {j - 1, j - 2})
+                if (back >= 1)
+                    y = std::max(y, cp::Y(back, 1));
+        }
+        if (!inside(x))
+            continue;
+        const cp::reflexion_record &h = cp::H_ref(i);
+        std::string q = write_positions ? position(x, h.tick_row) : std::string();
+        std::string label;
+        if (cp::reflexion_texts_from_file) {
+            label = trimmed(h.hkl_label);
+            for (int k = i + 1; k <= n; ++k)
+                if (std::fabs(cp::X(k, r) - x) < 1.0E-5f) {
+                    label = trimmed(label) + " " + trimmed(cp::H_ref(k).hkl_label);
+                    ++s;
+                }
+            if (four && h.kvec_index != 0)
+                label =
+                    trimmed(label) + " +k" +
+                    lkrn_runtime::write_fmt(h.kvec_index <= 9 ? "(i1)" : "(i2)", {h.kvec_index});
+            if (cp::kestrand_prf_read && !phase_flag(cp::write_indices_reflexion, h.tick_row))
+                label.clear();
+            label = trimmed(label) + " " + trimmed(q);
+        } else {
+            label = q;
+        }
+        out.push_back({x, y, trimmed(label.substr(0, 256))});
+    }
+    return out;
+}
+
 } // namespace curvista_render

@@ -258,9 +258,16 @@ void read_frame() {
         &cp::frame_line_thickness,   &cp::major_x_tics_thickness, &cp::major_y_tics_thickness,
         &cp::minor_x_tics_thickness, &cp::minor_y_tics_thickness, &cp::major_x_tics_length,
         &cp::major_y_tics_length,    &cp::minor_x_tics_length,    &cp::minor_y_tics_length};
+    // The four frame sides follow the nine values in the 13-field form; the shorter forms
+    // leave them as they are.
+    bool *sides[4] = {&cp::frame_bottom_side, &cp::frame_top_side, &cp::frame_left_side,
+                      &cp::frame_right_side};
     bool ok = false;
     if (const int i = settings().find("FRAME FEATURES"); i >= 0 && settings().line(i, l)) {
         int v[9] = {};
+        int side[4] = {1, 1, 1, 1};
+        for (int k = 0; k < 4; ++k)
+            side[k] = *sides[k];
         cp::success_flag = 1;
         int n = 0;
         macros::nombre_de_colonnes(l, n);
@@ -272,7 +279,10 @@ void read_frame() {
             v[8] = v[7];
         } else if (cp::success_flag && n == 9 &&
                    rt::read_list(l, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]}) == 0) {
-        } else if (cp::success_flag && n != 5 && n != 9) {
+        } else if (cp::success_flag && n == 13 &&
+                   rt::read_list(l, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], side[0],
+                                     side[1], side[2], side[3]}) == 0) {
+        } else if (cp::success_flag && n != 5 && n != 9 && n != 13) {
             for (int k = 0; k < 9; ++k)
                 v[k] = *nine[k];
         } else {
@@ -280,13 +290,19 @@ void read_frame() {
         }
         for (int k = 0; ok && k < 9; ++k)
             ok = v[k] >= 0 && v[k] <= 9;
+        for (int k = 0; ok && k < 4; ++k)
+            ok = side[k] == 0 || side[k] == 1;
         for (int k = 0; ok && k < 9; ++k)
             *nine[k] = v[k];
+        for (int k = 0; ok && k < 4; ++k)
+            *sides[k] = side[k] == 1;
     }
     if (!ok) {
         constexpr int Defaults[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
         for (int k = 0; k < 9; ++k)
             *nine[k] = Defaults[k];
+        for (bool *b : sides)
+            *b = true;
     }
 
     cp::nb_x_grad = cp::nb_y_grad = 0;

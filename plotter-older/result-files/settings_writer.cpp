@@ -251,12 +251,14 @@ void settings_lines(std::vector<std::string> &o) {
     add("  " + f_wd(cp::frame_width_setting, 5, 2));
     blank();
     add("[FRAME FEATURES]");
-    std::string nine;
+    std::string features;
     for (int v : {cp::frame_line_thickness, cp::major_x_tics_thickness, cp::major_y_tics_thickness,
                   cp::minor_x_tics_thickness, cp::minor_y_tics_thickness, cp::major_x_tics_length,
-                  cp::major_y_tics_length, cp::minor_x_tics_length, cp::minor_y_tics_length})
-        nine += "  " + i_w(v, 3);
-    add(nine);
+                  cp::major_y_tics_length, cp::minor_x_tics_length, cp::minor_y_tics_length,
+                  int(cp::frame_bottom_side), int(cp::frame_top_side), int(cp::frame_left_side),
+                  int(cp::frame_right_side)})
+        features += "  " + i_w(v, 3);
+    add(features);
     blank();
     add("[MY WAVELENGTHS (A)]");
     add("  " + rt::write_fmt("(4(1X,F8.5))", {cp::wave[0], cp::wave[1], cp::wave[2], cp::wave[3]}));

@@ -232,6 +232,8 @@ void start_up(int argc, char **argv) {
         s.lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
     if (!s.create_hpgl_file)
         s.create_hpgl_file = curvista_render::create_hpgl_file;
+    if (!s.create_postscript_file)
+        s.create_postscript_file = curvista_render::create_postscript_file;
     curvista_render::link_plot_files();
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {

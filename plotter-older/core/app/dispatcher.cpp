@@ -24,6 +24,7 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/programs/commands.h"
 #include "plotter-older/programs/sequential_plots.h"
+#include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -824,6 +825,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (external_tools_command(id))
         handled = true;
     else if (curvista_programs::programs_command(id))
+        handled = true;
+    else if (curvista_render::template_command(id))
         handled = true;
     else if (id == 403 || id == 404) {
         // "Save peaks" and "Save peaks as .PRN file".

@@ -1,5 +1,7 @@
 #include "plotter-older/core/app/fitting_commands.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "gui-kit/realwin.h"
@@ -8,8 +10,11 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/resolution.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
+#include "plotter-older/peak-fitting/tof_diffraction.h"
+#include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 
@@ -17,6 +22,8 @@ namespace curvista_app {
 
 namespace cp = curvista_params;
 namespace fit = curvista_fit;
+namespace op = curvista_operations;
+namespace tofd = tof_diffraction;
 
 void cwl_zolta_pik_procedure() {
     fit::cwl_zolta_procedure("");
@@ -61,6 +68,21 @@ void install_fit_hooks() {
             curvista_seam::redraw();
     };
     h.calcul_extrema = [] { call(services().calcul_extrema); };
+    h.init_grad = curvista_programs::init_grad;
+    h.select_irf_file = [](std::string_view mode, int) {
+        if (!op::select_irf_file(mode))
+            return false;
+        // A time-of-flight file's SIGMA line is the fit's Gaussian law; its ALFBE and GAMMA
+        // lines are what the fit dialog proposes alpha, beta and eta from.
+        if (cp::irf_kind == 5) {
+            for (int i = 0; i < 3; ++i)
+                tofd::param(3 + i) = op::irf_sigma[i];
+            std::copy(std::begin(op::irf_alpha_beta), std::end(op::irf_alpha_beta),
+                      tofd::irf_alfbe.begin());
+            std::copy(std::begin(op::irf_gamma), std::end(op::irf_gamma), tofd::irf_gamma.begin());
+        }
+        return true;
+    };
     h.general_status_bar = [] {
         if (rw::window_exists(main_window))
             general_status_bar();

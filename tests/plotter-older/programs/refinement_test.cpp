@@ -158,6 +158,54 @@ TEST_F(Refinement, NewFileIsCopiedOntoPcrRunWithItsDataFileAndAgainAtRedo) {
     EXPECT_TRUE(p[1].wait);
 }
 
+// A program started after a run is what Redo repeats: the .new file is not copied again
+// and the after-run actions (here the editor on the control file) do not follow.
+TEST_F(Refinement, RedoAfterAnotherLaunchRepeatsThatProgramOnly) {
+    struct Case {
+        std::string what;
+        int id;
+        std::string chosen;
+        Words words;
+    };
+    cp::user_progr(1) = "/opt/my tool";
+    cp::user_progr_name(1) = "prog";
+    cp::version(cp::Nb_Built_In_Programs + 1) = "W";
+    cp::nb_dos_arg(cp::Nb_Built_In_Programs + 1) = 1;
+    cp::kestrand_progr(1) = 0;
+    const Case cases[] = {
+        {"the editor", 903, run + "/notes.txt", {"/usr/bin/ed it", run + "/notes.txt"}},
+        {"a user program", 930, run + "/x.dat", {"/opt/my tool", "x.dat"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        control("run.new");
+        put("run.pcr", "old\n");
+        put("run.dat", "");
+        cp::edit_pcr_after_run = true;
+        choose(run + "/run.new");
+        answer(1); // the copy message
+        started(); // the refinement
+        started(); // the editor after the run
+        ASSERT_EQ(send(pr::Run_Command), 1);
+        ASSERT_TRUE(cp::redo_after_run);
+
+        choose(c.chosen);
+        started();
+        ASSERT_EQ(send(c.id), 1);
+        put("run.pcr", "changed\n");
+        const std::size_t before = of_kind(kit::Ask_Kind::Process).size();
+        const std::size_t boxes_before = boxes().size();
+        started();
+        EXPECT_EQ(send(2023), 1);
+        const auto p = of_kind(kit::Ask_Kind::Process);
+        ASSERT_EQ(p.size(), before + 1);
+        EXPECT_EQ(p.back().arguments, c.words);
+        EXPECT_FALSE(p.back().wait);
+        EXPECT_EQ(read_text(run + "/run.pcr"), "changed\n");
+        EXPECT_EQ(boxes().size(), boxes_before);
+    }
+}
+
 TEST_F(Refinement, OtherExtensionRunsTheCorrespondingPcrAndTheCodeEndsAtTheLastDot) {
     control("run.pcr");
     put("run.out", "");

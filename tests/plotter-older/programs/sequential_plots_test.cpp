@@ -208,6 +208,34 @@ TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
     EXPECT_TRUE(boxes() == Words{"Do you want to skip refined background parameters  ?"});
 }
 
+// After a one-phase refinement plot (the plotter's phase count 1) the R-factor curves of a
+// .SEQ file chosen from the menu take the file's label and "RF (%):"; otherwise they are
+// numbered by phase.
+TEST_F(Sequential_Plots, OnePhaseRefinementNamesTheRFactorCurves) {
+    struct Case {
+        int phases_shown;
+        std::string bragg, rf;
+    };
+    const Words par{"Zero_pat1"};
+    const std::string seq =
+        put("one.SEQ", seq_block(1, 10.0f, 3.0f, 1, par) + seq_block(2, 20.0f, 4.0f, 1, par));
+    for (const Case &c : {Case{1, "R_Bragg(%):", "RF (%):"}, Case{0, "RB_1 (%)", "RF_1 (%)"}}) {
+        SCOPED_TRACE(c.phases_shown);
+        // A .SEQ file on screen: the command does not reset the plotter.
+        pr::seq_loaded = true;
+        cp::nb_phases = c.phases_shown;
+        cp::NPAT = 0;
+        kit::Kit_Answer chosen;
+        chosen.path = seq;
+        answers.push_back(chosen);
+        tick_all();
+        EXPECT_EQ(send(pr::Plot_Seq_Command), 1);
+        ASSERT_EQ(cp::success_flag, 1);
+        EXPECT_EQ(cp::data_file(2).name, c.bragg);
+        EXPECT_EQ(cp::data_file(3).name, c.rf);
+    }
+}
+
 TEST_F(Sequential_Plots, SeqFileRefusals) {
     struct Case {
         std::string what, file, box;

@@ -1,10 +1,16 @@
 // The plot graphics file: a real pattern saved and read back, the template form, the label
 // pattern, and the reader on the engine's reduced file and on hand-made files.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/output/anomalous_plots.h"
+#include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/render/curvista_render.h"
@@ -746,6 +752,390 @@ TEST_F(Hpgl_Export, TextsAndMarkersLandWhereThePlotterUnitsSay) {
     EXPECT_NEAR(n.ops[1].x, 2785.71, 0.5);
     EXPECT_NEAR(n.ops[2].x, 2785.71, 0.5);
     EXPECT_NEAR(n.ops[3].x, 9214.29, 0.5);
+}
+
+// The scene of the reflection-label tests: a flat pattern on 20-40 and two reflections at
+// 30 within 1e-5 of each other, in a landscape page whose frame is 156..711 x 92..520.
+void two_reflections_scene() {
+    render::frame_x_width = 0.7f;
+    cp::frame_size_y = 0.7f;
+    render::x_min_plot = 20.0f, render::x_max_plot = 40.0f;
+    render::y_min_plot = 0.0f, render::y_max_plot = 200.0f;
+    render::x_scale = 0.7f / 20.0f, render::y_scale = 0.7f / 200.0f;
+    cp::x_min_user = 20.0f, cp::x_range = 20.0f, cp::y_min_user = 0.0f, cp::y_range = 200.0f;
+    cp::x_grad_min_auto = cp::x_grad_max_auto = cp::y_grad_min_auto = cp::y_grad_max_auto = false;
+    render::x_grad_start = 20.0f, render::x_grad_step = 10.0f, cp::nb_x_grad = 2;
+    render::y_grad_start = 0.0f, render::y_grad_step = 100.0f, cp::nb_y_grad = 2;
+    cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 1;
+    cp::NPAT = cp::nb_data_files = 1;
+    cp::first_drawn_pattern = cp::last_drawn_pattern = 1, cp::plot_step = 1;
+    cp::trace_pattern(1) = true;
+    cp::nombre_de_points(1) = 21;
+    for (int i = 1; i <= 21; ++i)
+        cp::X(i, 1) = 19.0f + static_cast<float>(i), cp::Y(i, 1) = 100.0f;
+    cp::nombre_de_points(2) = 2;
+    cp::X(1, 2) = 30.0f, cp::X(2, 2) = 30.000005f;
+    cp::H_ref(1).hkl_label = "(1 1 0)";
+    cp::H_ref(2).hkl_label = "(0 1 1)";
+    cp::reflexion_texts_from_file = true;
+}
+
+// The page as Ghostscript renders it on letter paper at 72 dots per inch: one pixel a point.
+struct Page_Image {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    std::string output;
+    int status = -1;
+    explicit Page_Image(const std::filesystem::path &ps) {
+        const std::filesystem::path ppm = ps.string() + ".ppm", log = ps.string() + ".log";
+        const std::string cmd = "gs -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA "
+                                "-r72 -sDEVICE=ppmraw -sOutputFile='" +
+                                ppm.string() + "' '" + ps.string() + "' > '" + log.string() +
+                                "' 2>&1";
+        status = std::system(cmd.c_str());
+        output = lkrn_test_support::Result_Files::text_of(log.string());
+        std::ifstream in(ppm, std::ios::binary);
+        // The header's words, past Ghostscript's comment line.
+        auto word = [&in] {
+            std::string t;
+            while (in >> t && t[0] == '#') {
+                std::string rest;
+                std::getline(in, rest);
+            }
+            return t;
+        };
+        word();
+        w = std::atoi(word().c_str());
+        h = std::atoi(word().c_str());
+        word();
+        in.get();
+        rgb.resize(static_cast<std::size_t>(3 * w * h));
+        in.read(reinterpret_cast<char *>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    }
+    // The colour number (R + 256 G + 65536 B) of a pixel.
+    int at(int column, int row) const {
+        const std::size_t i = 3 * (static_cast<std::size_t>(row) * w + column);
+        return rgb[i] + 256 * rgb[i + 1] + 65536 * rgb[i + 2];
+    }
+    bool near_colour(int column, int row, int colour) const {
+        const int c = at(column, row);
+        for (int shift : {0, 8, 16})
+            if (std::abs(((c >> shift) & 255) - ((colour >> shift) & 255)) > 3)
+                return false;
+        return true;
+    }
+    bool red(int column, int row) const {
+        const std::size_t i = 3 * (static_cast<std::size_t>(row) * w + column);
+        return rgb[i] > 200 && rgb[i + 1] < 80 && rgb[i + 2] < 80;
+    }
+};
+
+class Postscript_Export : public Plot_File {
+protected:
+    void SetUp() override {
+        Plot_File::SetUp();
+        // The program's own default faces, blanks in the name included.
+        for (int *f :
+             {&cp::title_font, &cp::font_x_legend, &cp::font_y_legend, &cp::font_x_graduations,
+              &cp::font_y_graduations, &cp::font_file_name, &cp::font_hkl})
+            *f = curvista_seam::create_font({"Times New Roman", 12, false, false, false, true});
+        render::hooks().launch_appli = nullptr;
+    }
+    void TearDown() override {
+        cp::ps_orientation = 0;
+        cp::reflexion_texts_from_file = false;
+        cp::kestrand_prf_read = false;
+        cp::plot_step = 1;
+        cp::x_legend_text.clear();
+        cp::y_legend_text.clear();
+        cp::title_text.clear();
+        lkrn_runtime::fix_date_and_time(std::nullopt);
+        Plot_File::TearDown();
+    }
+    std::filesystem::path export_as(const std::string &name, int orientation) {
+        cp::ps_orientation = orientation;
+        stub.file_answers = {(root / name).string()};
+        render::create_postscript_file("");
+        return root / (name + ".EPS");
+    }
+};
+
+// The real pattern as a red line, landscape and portrait, rendered by Ghostscript: the frame,
+// the backgrounds and the curve where the page geometry puts them.
+TEST_F(Postscript_Export, ThePatternRendersWhereThePageGeometrySays) {
+    render::plot_f2calc_f2obs = cp::prf_on_screen = false;
+    read_pattern(data("diffraction_patterns/PBSO4_XRA.xye"));
+    cp::pattern(1) = {255, 0, 0.0f, 1, 1};
+    cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
+    cp::background_colour = 0xE0C0A0;
+    cp::plot_background_colour = 0xC0FFFF;
+    cp::x_legend_text = "2 Theta (deg.)";
+    cp::y_legend_text = "Intensity (arb. units)";
+    cp::title_text = "PbSO4 (X-rays)";
+    cp::write_x_grad = cp::write_y_grad = cp::write_file_names = true;
+    render::dessin();
+    ASSERT_FLOAT_EQ(render::frame_x_width, 0.7f);
+
+    const auto landscape = export_as("pbso4", 1);
+    EXPECT_EQ(last_box(), "PostScript pbso4.EPS file has been created");
+    EXPECT_EQ(cp::data_file_name, landscape.string());
+    const Page_Image l(landscape);
+    ASSERT_EQ(l.status, 0) << l.output;
+    EXPECT_EQ(l.output.find("Error"), std::string::npos) << l.output;
+    ASSERT_EQ(l.w, 612);
+    ASSERT_EQ(l.h, 792);
+    // Page (x, y) is pixel (612 - y, 792 - x); the frame 156..711 x 92..520.
+    EXPECT_EQ(l.at(300, 636), 0) << "lower frame edge";
+    EXPECT_EQ(l.at(520, 400), 0) << "left frame edge";
+    EXPECT_EQ(l.at(92, 400), 0) << "right frame edge";
+    EXPECT_EQ(l.at(300, 81), 0) << "upper frame edge";
+    EXPECT_TRUE(l.near_colour(112, 102, cp::plot_background_colour));
+    EXPECT_TRUE(l.near_colour(582, 762, cp::background_colour));
+    const double sx = 555.0 / (render::x_max_plot - render::x_min_plot),
+                 sy = 428.0 / (render::y_max_plot - render::y_min_plot);
+    int checked = 0;
+    for (int i = 1; i <= cp::nombre_de_points(1); i += 50) {
+        const double X = (cp::X(i, 1) - render::x_min_plot) * sx + 156,
+                     Y = (cp::Y(i, 1) - render::y_min_plot) * sy + 92;
+        if (X < 159 || X > 708 || Y < 95 || Y > 517)
+            continue;
+        const double c = 612 - Y, r = 792 - X;
+        bool found = false;
+        for (int i2 = int(c - 2.5); i2 <= int(c + 1.5); ++i2)
+            for (int j2 = int(r - 2.5); j2 <= int(r + 1.5); ++j2)
+                found |= i2 + 1 >= c - 1.5 && i2 <= c + 1.5 && j2 + 1 >= r - 1.5 && j2 <= r + 1.5 &&
+                         l.red(i2, j2);
+        EXPECT_TRUE(found) << "point " << i << " at page " << X << ", " << Y;
+        ++checked;
+    }
+    EXPECT_GT(checked, 60);
+
+    const auto portrait = export_as("pbso4_portrait", 0);
+    const Page_Image p(portrait);
+    ASSERT_EQ(p.status, 0) << p.output;
+    EXPECT_EQ(p.output.find("Error"), std::string::npos) << p.output;
+    // Page (x, y) is pixel (x, 792 - y); the frame 129..558 x 456..732 in the upper half.
+    for (int column : {128, 129})
+        EXPECT_EQ(p.at(column, 200), 0) << column;
+    EXPECT_EQ(p.at(300, 336), 0);
+    EXPECT_EQ(p.at(300, 60), 0);
+    EXPECT_TRUE(p.near_colour(540, 72, cp::plot_background_colour));
+    EXPECT_TRUE(p.near_colour(20, 12, cp::background_colour));
+    EXPECT_EQ(p.at(300, 592), 0xFFFFFF) << "the lower half stays white";
+}
+
+// The file's lines: header, prolog, escapes, colours, fonts, the y legend's place, markers,
+// styles and the curve-feature rule.
+TEST_F(Postscript_Export, TheLinesOfThePage) {
+    lkrn_runtime::Date_Time when;
+    when.year = 2026, when.month = 3, when.day = 5, when.hour = 7, when.minute = 8;
+    when.second = 9;
+    lkrn_runtime::fix_date_and_time(when);
+    two_reflections_scene();
+    cp::reflexion_texts_from_file = false;
+    cp::write_x_grad = cp::write_y_grad = true;
+    cp::write_file_names = false;
+    cp::y_legend_text = "a (b) \xC5\xE9\xE8\xE0\xB0\xFC end1234";
+    ASSERT_EQ(lkrn_text::trim(cp::y_legend_text).size(), 20u);
+    cp::pattern(1) = {255, 4, -3.0f, 2, 1};
+    cp::marker_changed = cp::color_changed = cp::style_changed = cp::pen_width_changed = true;
+    const auto ls = lines(export_as("page", 1).string());
+
+    const std::vector<std::string> head = {"%!PS-Adobe-1.0",
+                                           "",
+                                           "%%CreationDate: 05-03-2026  at 07:08:09",
+                                           "%%Pages: (atend)",
+                                           "%%DocumentFonts: (atend)",
+                                           "%%BoundingBox: 0  0  612  792                  ",
+                                           "%%EndComments",
+                                           "%%EndProlog",
+                                           "%%Pageresources: (atend)",
+                                           "%%landscape orientation",
+                                           "90 rotate",
+                                           "0.00 -612.00 translate"};
+    ASSERT_GT(ls.size(), 60u);
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (i != 1) {
+            EXPECT_EQ(ls[i], head[i]) << i;
+        }
+    }
+    EXPECT_EQ(ls[1].rfind("%%Title: Plot file from Curvista", 0), 0u);
+    EXPECT_EQ(ls[1].size(), 55u);
+    const std::vector<std::string> prolog = {
+        " /reencsmalldict 12 dict def",
+        " /ReEncodeSmall",
+        "  { reencsmalldict begin",
+        "    /newcodesandnames exch def",
+        "    /newfontname exch def",
+        "    /basefontname exch def",
+        "    /basefontdict basefontname findfont def",
+        "    /newfont basefontdict maxlength dict def",
+        "    basefontdict",
+        "     { exch dup /FID ne",
+        "        {dup /Encoding eq",
+        "         { exch dup length array copy",
+        "            newfont 3 1 roll put}",
+        "         {exch newfont 3 1 roll put}",
+        "         ifelse",
+        "        }",
+        "        {pop pop}",
+        "        ifelse",
+        "     } forall",
+        "    newfont /Fontname newfontname put",
+        "    newcodesandnames aload pop",
+        "    newcodesandnames length 2 idiv",
+        "     { newfont /Encoding get 3 1 roll put}",
+        "     repeat",
+        "    newfontname newfont definefont pop",
+        "    end",
+        "  } def",
+        " /symbolvec [",
+        "  8#301 /Aring",
+        "  8#302 /eacute",
+        "  8#303 /egrave",
+        "  8#304 /agrave",
+        " ] def",
+        " /Times-Roman /Times-Roman-Symbol symbolvec",
+        "  ReEncodeSmall",
+        " /Times-Roman-Bold /Times-Roman-Symbol-Bold symbolvec",
+        "  ReEncodeSmall",
+        " /Times-Roman-Italic /Times-Roman-Symbol-Italic symbolvec",
+        "  ReEncodeSmall",
+        " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec",
+        "  ReEncodeSmall"};
+    ASSERT_EQ(prolog.size(), 41u);
+    for (std::size_t i = 0; i < prolog.size(); ++i)
+        EXPECT_EQ(ls[head.size() + i], prolog[i]) << i;
+    // The frame background starts at the frame's lower left corner.
+    EXPECT_TRUE(has(ls, "   156.00    92.00 moveto"));
+    EXPECT_EQ(ls.back(), "%%EOF");
+    EXPECT_EQ(ls[ls.size() - 2], "showpage");
+
+    // The y legend: 75 points left of the frame, 100 below 0.9 of its height, read upward.
+    const auto legend = std::find(ls.begin(), ls.end(),
+                                  "( a\\040\\050b\\051\\040\\301\\302\\303\\304\\353\xFC"
+                                  "\\040end1234)  show");
+    ASSERT_NE(legend, ls.end());
+    EXPECT_EQ(*(legend - 1), "90 rotate");
+    EXPECT_EQ(*(legend - 2), "    81.00   377.20 moveto");
+    EXPECT_EQ(*(legend + 1), "-90 rotate");
+    EXPECT_TRUE(has(ls, "/TimesNewRoman-Bold findfont  9.00 scalefont setfont"));
+
+    // Style 2 with a marker size of -3: nothing between the frame background and the frame.
+    const auto fill = std::find(ls.begin(), ls.end(), "  -555.00     0.00 rlineto fill");
+    const auto frame = std::find(fill, ls.end(), "2 setlinewidth");
+    ASSERT_NE(fill, ls.end());
+    ASSERT_NE(frame, ls.end());
+    for (auto it = fill + 1; it != frame; ++it) {
+        EXPECT_EQ(it->find("lineto"), std::string::npos) << *it;
+        EXPECT_EQ(it->find(" arc "), std::string::npos) << *it;
+    }
+
+    // A refinement plot drawn upward takes the profile table, downward the pattern's own.
+    cp::kestrand_prf_read = true;
+    cp::PRF_pattern(1) = {65280, 0, 0.0f, 1, 1};
+    for (int step : {1, -1}) {
+        cp::plot_step = step;
+        const auto page = lines(export_as("order", 1).string());
+        const auto width = std::find(page.begin(), page.end(), " 0.5 setlinewidth");
+        ASSERT_NE(width, page.end());
+        EXPECT_EQ(*(width + 1),
+                  step > 0 ? " 0.00 1.00 0.00  setrgbcolor" : " 1.00 0.00 0.00  setrgbcolor");
+    }
+}
+
+TEST_F(Postscript_Export, WritersAsCases) {
+    EXPECT_EQ(render::postscript_show("a (b)"), "( a\\040\\050b\\051)  show");
+    EXPECT_EQ(render::postscript_show(""), "( )  show");
+    EXPECT_EQ(render::postscript_show("x\\353 "), "( x\\353)  show");
+    struct Colour {
+        int c;
+        std::string text;
+    };
+    for (const Colour &c :
+         {Colour{255, " 1.00 0.00 0.00 "}, Colour{16777216 + 255, " 1.00 0.00 0.00 "},
+          Colour{65280, " 0.00 1.00 0.00 "}, Colour{0xFFFFFF, " 1.00 1.00 1.00 "}})
+        EXPECT_EQ(render::postscript_colour(c.c), c.text) << c.c;
+    struct Font {
+        curvista_seam::Font_Description f;
+        std::string name;
+    };
+    for (const Font &f : {Font{{"Calibri", 10, false, false, false, true}, "Calibri-Bold"},
+                          Font{{"Calibri", 10}, "Arial"},
+                          Font{{"Times New Roman", 12, true, true, false, true},
+                               "TimesNewRoman-Italic-Bold-Underline"},
+                          Font{{"Courier", 10, false, false, true, false}, "Courier-Strikeout"}})
+        EXPECT_EQ(render::postscript_font_name(f.f), f.name);
+    // Kind 7 with style 1 at (100, 200), size 2.
+    EXPECT_EQ(render::postscript_marker(7, 2.0f, 1, 100, 200),
+              (std::vector<std::string>{"    98.00   198.00 moveto", "     0.00     4.00 rlineto",
+                                        "     4.00     0.00 rlineto", "     0.00    -4.00 rlineto",
+                                        "    -4.00     0.00 rlineto fill",
+                                        "   100.00   200.00 moveto", "stroke"}));
+    EXPECT_EQ(render::postscript_marker(4, 1.5f, 1, 10, 20),
+              std::vector<std::string>{"    10.00    20.00     1.50 0.00 360.00  arc stroke"});
+    EXPECT_TRUE(render::postscript_marker(9, 1.0f, 1, 10, 20).empty());
+}
+
+// Two reflections 1e-5 apart give one label, on the page and in the plotter file.
+TEST_F(Postscript_Export, ReflectionsAtOnePlaceShareOneLabel) {
+    two_reflections_scene();
+    cp::write_file_names = false;
+    const auto ls = lines(export_as("labels", 1).string());
+    const std::string joined = "( \\0501\\0401\\0400\\051\\040\\0500\\0401\\0401\\051)  show";
+    EXPECT_EQ(std::count(ls.begin(), ls.end(), joined), 1);
+    int shows = 0;
+    for (const std::string &l : ls)
+        shows += l.find("\\0500\\0401\\0401\\051") != std::string::npos;
+    EXPECT_EQ(shows, 1);
+    // At x 30, above the flat pattern's 100: page (433.5, 306).
+    const auto at = std::find(ls.begin(), ls.end(), joined);
+    ASSERT_NE(at, ls.end());
+    EXPECT_EQ(*(at - 2), "   433.50   306.00 moveto");
+    const Page_Image image(root / "labels.EPS");
+    EXPECT_EQ(image.status, 0) << image.output;
+
+    stub.file_answers = {(root / "labels").string()};
+    render::create_hpgl_file();
+    const Hpgl h((root / "labels.HGL").string());
+    const int label = h.label("(1 1 0) (0 1 1)");
+    ASSERT_GT(label, 1);
+    EXPECT_EQ(h.lines[static_cast<std::size_t>(label - 1)], " DI0.0000, 1.0000; ");
+    EXPECT_EQ(h.ops[static_cast<std::size_t>(label - 2)].code, "PU");
+    EXPECT_EQ(static_cast<std::size_t>(label), h.lines.size() - 1) << "the last line";
+}
+
+// An empty plot (no drawn pattern, so no graduation interval and no y range) still gives a
+// page the renderer reads: no NaN is written.
+TEST_F(Postscript_Export, AnEmptyPlotStillRenders) {
+    cp::NPAT = cp::nb_data_files = 0;
+    cp::nb_x_grad = cp::nb_y_grad = 0;
+    cp::x_grad_min_auto = cp::x_grad_max_auto = cp::y_grad_min_auto = cp::y_grad_max_auto = true;
+    render::x_min_plot = render::x_max_plot = 0.0f;
+    render::x_scale = std::numeric_limits<float>::infinity();
+    cp::write_x_grad = cp::write_y_grad = true;
+    const auto page = export_as("empty", 1);
+    EXPECT_EQ(text_of(page.string()).find("NaN"), std::string::npos);
+    const Page_Image image(page);
+    EXPECT_EQ(image.status, 0) << image.output;
+    EXPECT_EQ(image.output.find("Error"), std::string::npos) << image.output;
+}
+
+// The command file's export: beside the data file with .EPS, curvista_eps.EPS without a dot;
+// nothing shown.
+TEST_F(Postscript_Export, CommandFileNames) {
+    two_reflections_scene();
+    const std::size_t boxes = stub.boxes.size();
+    cp::data_file_name = (root / "run.dat").string();
+    render::create_postscript_file("CMD");
+    EXPECT_TRUE(std::filesystem::exists(root / "run.EPS"));
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    cp::data_file_name = "run";
+    render::create_postscript_file("CMD");
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(std::filesystem::exists(root / "curvista_eps.EPS"));
+    EXPECT_EQ(stub.boxes.size(), boxes);
 }
 
 } // namespace

@@ -112,6 +112,19 @@ TEST_F(Appearance, CurveTablesColoursFrameGraduationsAndLegends) {
              EXPECT_EQ(cp::minor_y_tics_length, 3);
              EXPECT_EQ(cp::major_x_tics_length, 4);
          }},
+        {"thirteen frame features: the nine, then the bottom, top, left and right sides",
+         "[FRAME FEATURES]\n2 3 3 1 1 4 4 3 3 1 0 1 0\n",
+         [] {
+             EXPECT_EQ(cp::frame_line_thickness, 2);
+             EXPECT_TRUE(cp::frame_bottom_side && cp::frame_left_side);
+             EXPECT_FALSE(cp::frame_top_side || cp::frame_right_side);
+         }},
+        {"a frame side of 2", "[FRAME FEATURES]\n2 3 3 1 1 4 4 3 3 1 0 2 0\n",
+         [] {
+             EXPECT_EQ(cp::frame_line_thickness, 3);
+             EXPECT_TRUE(cp::frame_bottom_side && cp::frame_top_side && cp::frame_left_side &&
+                         cp::frame_right_side);
+         }},
         {"graduations and grid", "[GRADUATIONS]\n0 6\n[GRID]\n1 0\n",
          [] {
              EXPECT_TRUE(cp::x_grad_auto);

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -512,6 +514,37 @@ TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
     EXPECT_EQ(im.width(), static_cast<int>(std::lround(cp::screen_width * cp::main_window_width /
                                                        cp::main_window_height)));
     cp::command_file_mode = false;
+}
+
+// The command files' PostScript export: the page named after the data file, in landscape,
+// which Ghostscript renders without an error.
+TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\nEPS\n";
+    close_window_later();
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    std::ifstream eps(root / "a.EPS");
+    std::vector<std::string> head(10);
+    for (std::string &l : head)
+        std::getline(eps, l);
+    EXPECT_EQ(head[0], "%!PS-Adobe-1.0");
+    EXPECT_EQ(head[9], "%%landscape orientation");
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA "
+                            "-sDEVICE=nullpage '" +
+                            (root / "a.EPS").string() + "' > '" + (root / "gs.log").string() +
+                            "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream log(root / "gs.log");
+    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.find("Error"), std::string::npos) << said;
 }
 
 } // namespace

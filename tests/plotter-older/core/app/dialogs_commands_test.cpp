@@ -491,7 +491,8 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
         const auto at = std::find(lines.begin(), lines.end(), name);
         return at == lines.end() || at + 1 == lines.end() ? std::string() : *(at + 1);
     };
-    EXPECT_EQ(section("[FRAME FEATURES]"), "    5    3    3    1    1    4    4    3    3");
+    EXPECT_EQ(section("[FRAME FEATURES]"),
+              "    5    3    3    1    1    4    4    3    3    1    1    1    0");
     EXPECT_EQ(section("[GRADUATIONS]"), "   0  0");
 
     later([] {
@@ -505,6 +506,37 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
     send(306);
     EXPECT_EQ(cp::nb_y_grad, y_before);
     EXPECT_EQ(redraws, 2);
+}
+
+// The frame's four sides go through the settings file after its nine values: written by
+// the save-settings command, read again when that file is loaded.
+TEST_F(Dialogs_Menu, FrameSidesGoThroughTheSettingsFile) {
+    app::install_kit_seam();
+    cp::setting_file = scratch("curvista.set");
+    cp::frame_line_thickness = 5;
+    cp::frame_bottom_side = cp::frame_left_side = true;
+    cp::frame_top_side = cp::frame_right_side = false;
+    answer(1); // "Do you want to save settings ?"
+    answer(1); // saved
+    send(129);
+    std::ifstream in(cp::setting_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    const auto at = std::find(lines.begin(), lines.end(), "[FRAME FEATURES]");
+    ASSERT_TRUE(at != lines.end() && at + 1 != lines.end());
+    EXPECT_EQ(*(at + 1), "    5    3    3    1    1    4    4    3    3    1    0    1    0");
+
+    cp::frame_line_thickness = 3;
+    cp::frame_bottom_side = false;
+    cp::frame_top_side = cp::frame_right_side = true;
+    lkrn_gui_kit::Kit_Answer chosen;
+    chosen.path = cp::setting_file;
+    answers.push_back(chosen);
+    send(128);
+    EXPECT_EQ(cp::frame_line_thickness, 5);
+    EXPECT_TRUE(cp::frame_bottom_side && cp::frame_left_side);
+    EXPECT_FALSE(cp::frame_top_side || cp::frame_right_side);
 }
 
 QPushButton *browse(QDialog *d, int row) {

@@ -511,6 +511,40 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
         EXPECT_EQ(first, " IN; PS4;SP1;RO 0;");
     }
 
+    // File > Export as PostScript: the page in the chosen orientation, .EPS added.
+    app::services().create_postscript_file = curvista_render::create_postscript_file;
+    app::services().orientation_box = [] { cp::ps_orientation = 0; };
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(132);
+    EXPECT_EQ(boxes().back(), "PostScript pbso4.EPS file has been created");
+    {
+        std::ifstream eps(folder / "pbso4.EPS");
+        std::vector<std::string> head(10);
+        for (std::string &l : head)
+            std::getline(eps, l);
+        EXPECT_EQ(head[0], "%!PS-Adobe-1.0");
+        EXPECT_EQ(head[9], "%%portrait orientation");
+    }
+
+    // Rietveld plot options > Save as PRF template, then open and apply it: the look of the
+    // plot becomes the profile curves' features.
+    cp::pattern(1).color = 65280;
+    choose_file((folder / "look").string());
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(708);
+    ASSERT_TRUE(std::filesystem::exists(folder / "look.TPL"));
+    cp::PRF_pattern(1).color = 255;
+    choose_file((folder / "look.TPL").string());
+    send(709);
+    const auto opened = std::find_if(asked().rbegin(), asked().rend(), [](const auto &r) {
+        return r.kind == kit::Ask_Kind::Open_File;
+    });
+    ASSERT_NE(opened, asked().rend());
+    EXPECT_EQ(opened->title, "Select a PRF template file (.TPL)");
+    EXPECT_EQ(cp::PRF_pattern(1).color, 65280);
+    EXPECT_EQ(cp::current_file_name, "look.TPL");
+
     // Yes to the quit question, and no box after it.
     answers.push_back(kit::Kit_Answer{});
     const std::size_t before = boxes().size();

@@ -23,6 +23,7 @@
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/render/curvista_render.h"
+#include "tests/plotter-older/programs/dialog_filling.h"
 #include "tests/plotter-older/render/render_test.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -36,7 +37,16 @@ namespace fit = curvista_fit;
 namespace cwpv = cw_diffraction_pv;
 namespace fs = std::filesystem;
 
-class Fit_Mouse : public lkrn_test_support::Kit_Test {};
+class Fit_Mouse : public lkrn_test_support::Kit_Test {
+protected:
+    fs::path root;
+    std::string grab;
+    bool grabbed = false;
+    float top_x = 0;
+    std::vector<std::string> names, boxes, irf_dialogs;
+    curvista_programs_test::Dialog_Filler filler;
+    void fit_by_mouse(const std::string &irf_text, const std::string &ireso);
+};
 
 std::vector<std::string> lines_of(const fs::path &p) {
     std::ifstream in(p);
@@ -55,8 +65,11 @@ float y_near(float x) {
     return cp::Y(best, 1);
 }
 
-TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
-    const fs::path root = scratch("fit_mouse");
+// curvista on the LaB6 pattern, the fit command, the clicks, then the dialogs answered: the
+// resolution file's (a blank name cancels its dialog), "Select IRESO value:" with the choice,
+// and the parameter dialog with OK.
+void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ireso) {
+    root = scratch("fit_mouse");
     fs::create_directories(root / "plotter");
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye",
                   root / "NIST660CBI.xye");
@@ -71,11 +84,14 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
     cp::data_2theta = true;
     // A fit left on screen would open the dialog at the fit command.
     fit::fit_done = false;
-    const std::string grab = (root / "fit.bmp").string();
-    bool grabbed = false, dialog_seen = false;
+    // Nor is a resolution file of an earlier fit held: the fit asks for one.
+    cp::irf_file_name.clear();
+    cp::irf_loaded = false;
+    cp::irf_kind = 0;
+    if (!irf_text.empty())
+        std::ofstream(root / "lab6.irf") << irf_text;
+    grab = (root / "fit.bmp").string();
     int image_w = 0, image_h = 0;
-    float top_x = 0;
-    std::vector<std::string> names, boxes;
     int continues = 0;
     std::function<void()> drive;
     drive = [&] {
@@ -136,21 +152,22 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
         click(fit::Left_Click, cp::X(top, 1), cp::Y(top, 1));
         click(fit::Left_Click, cp::X(h, 1), half);
         EXPECT_EQ(cp::nb_peaks, 1);
-        later([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
-                    dialog_seen = d->windowTitle().toStdString() ==
-                                  "Starting parameters for CWL data profile fitting procedure";
-                    for (QPushButton *p : d->findChildren<QPushButton *>())
-                        if (p->text() == "OK")
-                            QTest::mouseClick(p, Qt::LeftButton);
-                }
-        });
+        std::vector<curvista_programs_test::Fill> steps;
+        if (!irf_text.empty())
+            steps.push_back({{}, {ireso}});
+        steps.push_back({});
+        filler.fill(steps);
         // Every box answered with its first button: Yes to "Continue ?", OK otherwise.
         lkrn_gui_kit::script_kit(
             [&](const lkrn_gui_kit::Kit_Request &q) -> std::optional<lkrn_gui_kit::Kit_Answer> {
-                boxes.push_back(q.text);
                 lkrn_gui_kit::Kit_Answer a;
+                if (q.kind == lkrn_gui_kit::Ask_Kind::Open_File) {
+                    irf_dialogs.push_back(q.title);
+                    a.cancelled = irf_text.empty();
+                    a.path = (root / "lab6.irf").string();
+                    return a;
+                }
+                boxes.push_back(q.text);
                 if (q.text == "Continue ?" && ++continues > 3)
                     a.button = 2;
                 return a;
@@ -170,8 +187,15 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
     unsetenv("CURVISTA");
     unsetenv("KESTRAND");
     fs::current_path(here);
+}
 
-    EXPECT_TRUE(dialog_seen);
+TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
+    fit_by_mouse("", "");
+    // No resolution file chosen: the fit starts from the clicked widths alone.
+    EXPECT_EQ(irf_dialogs, std::vector<std::string>{"Select an IRF file:"});
+    EXPECT_EQ(filler.dialog_titles,
+              std::vector<std::string>{"Starting parameters for CWL data profile fitting "
+                                       "procedure"});
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string &b) {
         return b.find("Convergence Reached!") != std::string::npos;
     }));
@@ -216,6 +240,42 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
         for (int i = px - 1; i <= px + 1; ++i)
             black |= im.pixelColor(i, j) == QColor(0, 0, 0);
     EXPECT_TRUE(black) << "column " << px << " rows " << top_row << "-" << bottom_row;
+}
+
+// The resolution file chosen at the fit command gives the widths: its U, V and W are the
+// dialog's and stay through the fit, and the peak's own width starts from 0.
+TEST_F(Fit_Mouse, ChosenResolutionFileReachesTheFit) {
+    fit_by_mouse("LaB6 laboratory instrument\n 0.0030 -0.0020 0.0025 0.0 0.0 0.0\n", "IRESO =  3");
+    const float u = cwpv::param(4), v = cwpv::param(5), w = cwpv::param(6);
+    const bool loaded = cp::irf_loaded;
+    const int kind = cp::irf_kind;
+    // The widths stay in the job for later fits: none for the next test.
+    for (int i = 4; i <= 6; ++i)
+        cwpv::param(i) = 0.0f;
+    cp::irf_file_name.clear();
+    cp::irf_loaded = false;
+    cp::irf_kind = 0;
+
+    EXPECT_EQ(irf_dialogs, std::vector<std::string>{"Select an IRF file:"});
+    EXPECT_EQ(filler.dialog_titles,
+              (std::vector<std::string>{"Select IRESO value:",
+                                        "Starting parameters for CWL data profile fitting "
+                                        "procedure"}));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(kind, 3);
+    ASSERT_EQ(filler.shown_fields.size(), 2u);
+    const auto &fields = filler.shown_fields[1];
+    ASSERT_GT(fields.size(), 11u);
+    EXPECT_FLOAT_EQ(std::stof(fields[9]), 0.0030f);
+    EXPECT_FLOAT_EQ(std::stof(fields[10]), -0.0020f);
+    EXPECT_FLOAT_EQ(std::stof(fields[11]), 0.0025f);
+    EXPECT_EQ(u, 0.0030f);
+    EXPECT_EQ(v, -0.0020f);
+    EXPECT_EQ(w, 0.0025f);
+    EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
+    EXPECT_NEAR(top_x, 21.265, 0.015);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Yobs", "cvl_fit.cal", "Yobs-Ycalc", "peaks positions"}));
 }
 
 } // namespace

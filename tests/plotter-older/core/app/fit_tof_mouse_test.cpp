@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "plotter-older/peak-fitting/tof_diffraction.h"
 #include "plotter-older/render/curvista_render.h"
 #include "tests/plotter-older/peak-fitting/peak_fitting_test.h"
+#include "tests/plotter-older/programs/dialog_filling.h"
 #include "tests/plotter-older/render/render_test.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -57,17 +59,23 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
     app::services() = {};
     curvista_render_test::reset_plot_flags();
-    // The profile values a resolution file would have given: no reader here yet.
-    tofd::dtt1 = 22591.86f;
-    tofd::param(1) = tofd::param(2) = 0.05f;
-    tofd::param(3) = tofd::param(4) = tofd::param(6) = 0.0f;
-    tofd::param(5) = 1600.0f;
+    // The resolution file the user picks: bank 1's D2TOF, a Gaussian variance of 1600 us^2,
+    // alpha = beta = 0.05 and no Lorentzian part.
+    std::ofstream(root / "pg3.irf") << "POWGEN LaB6 (211)\nD2TOF 22591.86\nSIGMA 0.0 0.0 1600.0\n"
+                                       "GAMMA 0.0 0.0 0.0\nALFBE 0.05 0.05 0.0 0.0\nEND\n";
+    cp::irf_file_name.clear();
+    cp::irf_loaded = false;
+    cp::irf_kind = 0;
+    tofd::dtt1 = 1.0f;
+    for (int i = 1; i <= 6; ++i)
+        tofd::param(i) = 0.0f;
     std::fill(tofd::tof_param_vector.code.begin(), tofd::tof_param_vector.code.end(), 0);
     // The alpha and beta shifts of the first peak refined, as the dialog then shows them.
     tofd::code(12) = tofd::code(13) = 1;
     fit::fit_done = false;
-    bool dialog_seen = false, tof_data = false;
-    std::vector<std::string> names, boxes;
+    bool tof_data = false;
+    std::vector<std::string> names, boxes, irf_dialogs;
+    curvista_programs_test::Dialog_Filler filler;
     std::function<void()> drive;
     drive = [&] {
         if (!rw::window_exists(app::main_window)) {
@@ -106,20 +114,16 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
         click(fit::Left_Click, 38799.0f, y_near(38799.0f));
         click(fit::Left_Click, cp::X(top, 1), cp::Y(top, 1));
         EXPECT_EQ(cp::nb_peaks, 1);
-        later([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()) {
-                    dialog_seen = d->windowTitle().toStdString() ==
-                                  "Starting parameters for TOF data profile fitting procedure";
-                    for (QPushButton *p : d->findChildren<QPushButton *>())
-                        if (p->text() == "OK")
-                            QTest::mouseClick(p, Qt::LeftButton);
-                }
-        });
+        filler.fill({{{}, {"IRESO =  5 (TOF data)"}}, {}});
         lkrn_gui_kit::script_kit(
             [&](const lkrn_gui_kit::Kit_Request &q) -> std::optional<lkrn_gui_kit::Kit_Answer> {
-                boxes.push_back(q.text);
                 lkrn_gui_kit::Kit_Answer ans;
+                if (q.kind == lkrn_gui_kit::Ask_Kind::Open_File) {
+                    irf_dialogs.push_back(q.title);
+                    ans.path = (root / "pg3.irf").string();
+                    return ans;
+                }
+                boxes.push_back(q.text);
                 if (q.text == "Continue ?")
                     ans.button = 2;
                 return ans;
@@ -143,10 +147,20 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
     cp::data_2theta = true;
     const bool fitted = fit::fit_done;
     fit::fit_done = false;
+    cp::irf_file_name.clear();
+    cp::irf_loaded = false;
+    cp::irf_kind = 0;
 
     EXPECT_TRUE(tof_data);
     EXPECT_TRUE(was_tof);
-    EXPECT_TRUE(dialog_seen);
+    EXPECT_EQ(irf_dialogs, std::vector<std::string>{"Select an IRF file:"});
+    EXPECT_EQ(filler.dialog_titles,
+              (std::vector<std::string>{"Select IRESO value:",
+                                        "Starting parameters for TOF data profile fitting "
+                                        "procedure"}));
+    // The file's D2TOF, SIGMA and ALFBE lines are the fit's start.
+    EXPECT_EQ(tofd::dtt1, 22591.86f);
+    EXPECT_EQ(tofd::param(5), 1600.0f);
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string &b) {
         return b.find("Convergence Reached!") != std::string::npos;
     }));
