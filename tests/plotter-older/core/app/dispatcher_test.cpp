@@ -122,8 +122,8 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         return true;
     };
     EXPECT_EQ(send(216), 1);
-    EXPECT_EQ(send(709), 1);
-    EXPECT_EQ(sent, (std::vector<int>{216, 709}));
+    EXPECT_EQ(send(220), 1);
+    EXPECT_EQ(sent, (std::vector<int>{216, 220}));
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
