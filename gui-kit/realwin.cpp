@@ -30,6 +30,10 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -88,6 +92,8 @@ struct Win {
     Command_Proc control;
     Mouse_Proc mouse;
     Mouse_Proc drag; // of a scroll window
+    int line_colour = 0;
+    bool coloured = false; // a colour was set: each line then carries its own
     int mask = 0;
     Window brush = 0;
     // A left or right press: where, and whether it became a drag.
@@ -1113,6 +1119,44 @@ void write_scroll_line(Window window, std::string_view line) {
         return;
     x->text->appendPlainText(
         QString::fromLatin1(line.data(), static_cast<int>(lkrn_text::len_trim(line))));
+    if (x->coloured) {
+        QTextCursor c(x->text->document()->lastBlock());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setForeground(QColor(x->line_colour & 255, (x->line_colour >> 8) & 255,
+                               (x->line_colour >> 16) & 255));
+        c.mergeCharFormat(f);
+    }
+}
+
+void set_scroll_colour(Window window, int colour) {
+    if (Win *x = win(window)) {
+        x->line_colour = colour;
+        x->coloured = true;
+    }
+}
+
+void scroll_to_line(Window window, int line) {
+    Win *x = win(window);
+    if (!x || !x->text)
+        return;
+    QTextCursor c(x->text->document()->findBlockByNumber(std::max(line, 1) - 1));
+    x->text->moveCursor(QTextCursor::End);
+    x->text->setTextCursor(c);
+    x->text->ensureCursorVisible();
+}
+
+int scroll_line_colour(Window window, int line) {
+    Win *x = win(window);
+    if (!x || !x->text)
+        return 0;
+    const QTextBlock b = x->text->document()->findBlockByNumber(line - 1);
+    if (!b.isValid() || b.begin() == b.end())
+        return 0;
+    const QColor q = b.begin().fragment().charFormat().foreground().color();
+    if (b.begin().fragment().charFormat().foreground().style() == Qt::NoBrush)
+        return 0;
+    return q.red() + 256 * q.green() + 65536 * q.blue();
 }
 
 void read_scroll_line(Window window, std::string &line) {

@@ -243,6 +243,11 @@ void read_scroll_line(Window window, std::string &line);
 void copy_to_clipboard(Window window);
 void cancel_drag_mark(Window window);
 std::string scroll_text(Window window);
+// The colour (r + 256 g + 65536 b) of the lines written next; 0 is black.
+void set_scroll_colour(Window window, int colour);
+// Line n (from 1) of a scroll window at its top; and the colour it was written in.
+void scroll_to_line(Window window, int line);
+int scroll_line_colour(Window window, int line);
 
 // ---- Dialogs ------------------------------------------------------------------------------
 enum class Item_Kind {

@@ -386,6 +386,7 @@ inline bool whp_plot = false, ass_plot = false, xyy_plot = false;
 inline bool convert_before_fit = false;
 inline bool reflexions_file_loaded = false, reflexion_texts_from_file = false;
 inline bool file_names_window = false;
+inline std::string mcmaille_file_name;
 inline bool fwhm_curve_shown = false, irf_curve_shown = false;
 inline bool raw_data_read = false, scan_series_data = false, scan_axis_data = false;
 inline bool buffer_file_mode = false, keep_plot_window = false, cgf_loaded = false;

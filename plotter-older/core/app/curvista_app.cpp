@@ -5,6 +5,7 @@
 #include "plotter-older/core/app/search_dialog_commands.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/fitting_commands.h"
+#include "plotter-older/core/app/help_windows.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
@@ -255,6 +256,8 @@ void start_up(int argc, char **argv) {
     };
     if (!s.dessin)
         s.dessin = curvista_render::dessin;
+    if (!s.warning_no_file)
+        s.warning_no_file = warning_no_file;
     if (!s.fit_single_peak_procedure)
         s.fit_single_peak_procedure = curvista_fit::fit_single_peak_procedure;
     if (!s.calcul_extrema)

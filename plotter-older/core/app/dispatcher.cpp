@@ -12,6 +12,7 @@
 #include "plotter-older/core/app/dialogs_commands.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/measure_commands.h"
+#include "plotter-older/core/app/menu_commands.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
@@ -808,6 +809,8 @@ int rw_control(int &command_id, int &, int &, int &) {
         handled = file_command(id);
     else if (search_dialogs_command(id))
         handled = true;
+    else if (plot_options_command(id) || calculation_text_command(id))
+        handled = true;
     else if (dialogs_command(id))
         handled = true;
     else if (data_dialogs_command(id))
@@ -824,6 +827,8 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (curvista_programs::sequential_plot_command(id))
         handled = true;
     else if (mouse_command(id))
+        handled = true;
+    else if (external_tools_command(id))
         handled = true;
     else if (curvista_programs::programs_command(id))
         handled = true;

@@ -121,9 +121,9 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         sent.push_back(id);
         return true;
     };
-    EXPECT_EQ(send(927), 1);
-    EXPECT_EQ(send(2024), 1);
-    EXPECT_EQ(sent, (std::vector<int>{927, 2024}));
+    EXPECT_EQ(send(216), 1);
+    EXPECT_EQ(send(220), 1);
+    EXPECT_EQ(sent, (std::vector<int>{216, 220}));
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
