@@ -696,6 +696,23 @@ TEST_F(Hpgl_Export, ThePatternOnScreenGoesOutFrameFirst) {
     }
 }
 
+// No graduation interval and a window of no width: the file still holds only numbers.
+TEST_F(Hpgl_Export, AnEmptyPlotWritesNoNaN) {
+    cp::NPAT = cp::nb_data_files = 0;
+    cp::nb_x_grad = cp::nb_y_grad = 0;
+    cp::x_grad_min_auto = cp::x_grad_max_auto = cp::y_grad_min_auto = cp::y_grad_max_auto = true;
+    render::x_min_plot = render::x_max_plot = 0.0f;
+    render::x_scale = std::numeric_limits<float>::infinity();
+    cp::write_x_grad = cp::write_y_grad = true;
+    const Hpgl h = export_as("empty");
+    for (const auto &l : h.lines)
+        EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    if (std::system("command -v hp2xx > /dev/null 2>&1") == 0) {
+        const std::string cmd = "cd '" + root.string() + "' && hp2xx -q -m png empty.HGL 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
 // The texts and markers at the places the plotter units give.
 TEST_F(Hpgl_Export, TextsAndMarkersLandWhereThePlotterUnitsSay) {
     unit_window();
