@@ -932,7 +932,7 @@ TEST_F(Postscript_Export, ThePatternRendersWhereThePageGeometrySays) {
     ASSERT_EQ(p.status, 0) << p.output;
     EXPECT_EQ(p.output.find("Error"), std::string::npos) << p.output;
     // Page (x, y) is pixel (x, 792 - y); the frame 129..558 x 456..732 in the upper half.
-    for (int column : {128, 129})
+    for (int column : {128, 129, 130})
         EXPECT_EQ(p.at(column, 200), 0) << column;
     EXPECT_EQ(p.at(300, 336), 0);
     EXPECT_EQ(p.at(300, 60), 0);
