@@ -438,6 +438,20 @@ TEST_F(Plot_File, ReaderCases) {
     EXPECT_EQ(cp::nombre_de_points(1), 7000);
     ASSERT_FALSE(stub.boxes.empty());
     EXPECT_NE(stub.boxes.front().text.find("MaxPoints"), std::string::npos);
+
+    // More pattern blocks than the store holds, whatever the count line says: refused with
+    // the same message, nothing written past the store.
+    store(2, 10, 10);
+    stub.boxes.clear();
+    std::string blocks = "# .CGF (Curvista Graphics file) created by Curvista:\n#\n"
+                         "# NUMBER OF PATTERNS:            2\n";
+    for (int k = 1; k <= 3; ++k)
+        blocks += "# >>>>>>>> PATTERN #:      " + std::to_string(k) +
+                  "\n#  NUMBER OF POINTS : 2\n#   DATA: X Y \n" + two;
+    EXPECT_EQ(read_cgf(file("h.cgf", blocks + "# END OF FILE\n")), 0);
+    ASSERT_FALSE(stub.boxes.empty());
+    EXPECT_NE(stub.boxes.back().text.find("MaxPoints"), std::string::npos) << last_box();
+    EXPECT_EQ(stub.boxes.size(), 1u) << last_box();
 }
 
 } // namespace
