@@ -667,6 +667,20 @@ protected:
         render::create_hpgl_file();
         return Hpgl((root / (name + ".HGL")).string());
     }
+    // hp2xx (installed by the test script) converts the file to PNG, ignoring no command and
+    // meeting nothing it did not expect.
+    void converts(const std::string &name) const {
+        if (std::system("command -v hp2xx > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "hp2xx is not installed";
+        const std::string log = (root / (name + ".hp2xx")).string();
+        const std::string cmd =
+            "cd '" + root.string() + "' && hp2xx -m png '" + name + ".HGL' > '" + log + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        const std::string out = lkrn_test_support::Result_Files::text_of(log);
+        EXPECT_NE(out.find("HPGL command(s) ignored: 0\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Unexpected event(s):  0\n"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(root / (name + ".png"))) << out;
+    }
 };
 
 // The real pattern drawn as a red line: the frame first, then its curve inside the frame.
@@ -703,11 +717,7 @@ TEST_F(Hpgl_Export, ThePatternOnScreenGoesOutFrameFirst) {
         }
     EXPECT_GE(downs, 5999);
     EXPECT_GE(h.label("2 Theta (deg.)"), 0);
-    // hp2xx, when the machine has it, converts the file without complaint.
-    if (std::system("command -v hp2xx > /dev/null 2>&1") == 0) {
-        const std::string cmd = "cd '" + root.string() + "' && hp2xx -q -m png pbso4.HGL 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    converts("pbso4");
 }
 
 // No graduation interval and a window of no width: the file still holds only numbers.
@@ -721,10 +731,7 @@ TEST_F(Hpgl_Export, AnEmptyPlotWritesNoNaN) {
     const Hpgl h = export_as("empty");
     for (const auto &l : h.lines)
         EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
-    if (std::system("command -v hp2xx > /dev/null 2>&1") == 0) {
-        const std::string cmd = "cd '" + root.string() + "' && hp2xx -q -m png empty.HGL 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    converts("empty");
 }
 
 // The texts and markers at the places the plotter units give.
@@ -783,6 +790,7 @@ TEST_F(Hpgl_Export, TextsAndMarkersLandWhereThePlotterUnitsSay) {
     EXPECT_NEAR(n.ops[1].x, 2785.71, 0.5);
     EXPECT_NEAR(n.ops[2].x, 2785.71, 0.5);
     EXPECT_NEAR(n.ops[3].x, 9214.29, 0.5);
+    converts("texts");
 }
 
 // The scene of the reflection-label tests: a flat pattern on 20-40 and two reflections at
