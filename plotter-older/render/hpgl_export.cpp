@@ -77,9 +77,11 @@ bool drawable(const Frame &f, int i, int k, double &X, double &Y) {
         return false;
     }
     X = f.x(cp::X(i, k));
-    if (X < f.xl || X > f.xr)
+    Y = f.y(cp::Y(i, k));
+    // A window of no width gives no number, and the plotter reads none.
+    if (!(X >= f.xl && X <= f.xr) || std::isnan(Y))
         return false;
-    Y = std::clamp(f.y(cp::Y(i, k)), f.yb, f.yt);
+    Y = std::clamp(Y, f.yb, f.yt);
     return true;
 }
 
@@ -142,6 +144,8 @@ void extra_minor_tics(const Frame &f, char axis, double s) {
     const float lo = x ? cp::x_min_user : cp::y_min_user, range = x ? cp::x_range : cp::y_range;
     const double base = x ? f.xl : f.yb, size = x ? f.w : f.h, top = x ? f.xr : f.yt;
     auto tick = [&](double p) {
+        if (!std::isfinite(p))
+            return;
         if (x) {
             if (cp::frame_bottom_side)
                 positionnement_hp(p, f.yb), ligne_hp(p, f.yb + 40);
@@ -188,6 +192,9 @@ void trace_cadre_hp(const Frame &f) {
             X0 = X;
         if (j == 1)
             s = X - X0;
+        // No graduation interval (nothing drawn) places no tick.
+        if (!std::isfinite(X))
+            continue;
         if (!cp::grid_x) {
             positionnement_hp(X, f.yb), ligne_hp(X, f.yb + 80);
             positionnement_hp(X, f.yt), ligne_hp(X, f.yt - 80);
@@ -221,6 +228,8 @@ void trace_cadre_hp(const Frame &f) {
             Y0 = Y;
         if (j == 1)
             t = Y - Y0;
+        if (!std::isfinite(Y))
+            continue;
         if (!cp::grid_y) {
             positionnement_hp(f.xl, Y), ligne_hp(f.xl + 80, Y);
             positionnement_hp(f.xr - 80, Y), ligne_hp(f.xr, Y);

@@ -118,17 +118,21 @@ TEST_F(Auto_Fit, WindowsWithoutAPeakAreRefused) {
     const struct {
         const char *name;
         float lo, hi;
-        bool flat;
+        bool flat, one_abscissa = false;
     } cases[] = {
         {"one point", 20.995f, 21.005f, false},
         {"beyond the data", 30.0f, 31.0f, false},
+        {"below the data", 10.0f, 11.0f, false},
         {"flat", 20.6f, 21.4f, true},
+        {"two points at one abscissa", 20.995f, 21.015f, false, true},
     };
     for (const auto &c : cases) {
         pattern();
         if (c.flat)
             for (int i = 1; i <= cp::nombre_de_points(1); ++i)
                 cp::Y(i, 1) = 50.0f;
+        if (c.one_abscissa)
+            cp::X(52, 1) = cp::X(51, 1);
         stub.boxes.clear();
         cp::x_min_user = c.lo;
         cp::x_max_user = c.hi;

@@ -50,6 +50,27 @@ TEST_F(Mouse_Dialog, RightClickSetsWidthsFromTheClicks) {
     EXPECT_NEAR(cwpv::param(14), 0.1f, 1e-5);
 }
 
+// "Add peak(s)": the right click after it multiplies only the new peak's height by its FWHM;
+// the peak held already carries height times width.
+TEST_F(Mouse_Dialog, PeaksAddedAfterTheDialogAloneTakeTheirWidths) {
+    pick({{24.0f, 24.05f}});
+    fit::cwl_zolta_proc(fit::Right_Click, 0, 0);
+    ASSERT_NEAR(cwpv::param(13), 500.0f * 0.1f, 1e-3);
+    fit::fit_done = true;
+    stub.dialog_answers.push_back({true, {}, 0, {}, 3}); // Add peak(s)
+    fit::cwl_dialog_box_zolta_parameters();
+    ASSERT_TRUE(fit::add_peaks_mode);
+    cp::mode_peak_fit = false; // no fit runs from the right click
+    left(26.0f, 600);
+    left(26.15f, 350);
+    ASSERT_EQ(cp::nb_peaks, 2);
+    fit::cwl_zolta_proc(fit::Right_Click, 0, 0);
+    EXPECT_NEAR(cwpv::param(13), 500.0f * 0.1f, 1e-3);
+    EXPECT_NEAR(cwpv::param(17), 500.0f * 0.3f, 1e-3);
+    EXPECT_NEAR(cwpv::param(6), 0.04f, 1e-6);
+    EXPECT_EQ(fit::added_from, 0);
+}
+
 TEST_F(Mouse_Dialog, SelectionEdgeCases) {
     // The same abscissa twice gives no background line: the click is refused.
     left(20, 100);

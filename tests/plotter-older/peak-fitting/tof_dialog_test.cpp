@@ -208,6 +208,25 @@ TEST_F(Tof_Dialog, ReadBackRules) {
     EXPECT_FALSE(cp::mode_peak_fit);
 }
 
+// Any exit but OK, Cancel and Load IRF is "Add peak(s)": a box says it is not there, and the
+// parameters are fitted as they stood, without the dialog again.
+TEST_F(Tof_Dialog, AddPeaksOnlySaysSoAndFits) {
+    for (int button : {4, 7}) {
+        SCOPED_TRACE(button);
+        reset();
+        pick({{10000, 500}});
+        cp::mode_peak_fit = true;
+        stub.dialog_answers.push_back({true, {}, 0, {}, button});
+        fit::tof_zolta_proc(fit::Right_Click, 0, 0);
+        EXPECT_EQ(stub.dialogs.size(), 1u);
+        ASSERT_FALSE(stub.boxes.empty());
+        EXPECT_EQ(stub.boxes.front().text, "! This option is not currenly available !");
+        EXPECT_FALSE(fit::add_peaks_mode);
+        // The fit ran: with no pattern held it refuses its empty range.
+        EXPECT_TRUE(box_shown(" => No data point in the fitted range"));
+    }
+}
+
 TEST_F(Tof_Dialog, ZeroCoefficientBringsTheDialogBack) {
     pick({{10000, 500}});
     cp::mode_peak_fit = true;

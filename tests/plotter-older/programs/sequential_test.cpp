@@ -366,6 +366,7 @@ TEST_F(Sequential, MergedFilesPerKindAndPhase) {
     put("run1_2.hkl", "p2 a\n");
     put("run1_1.dis", "d1\n");
     put("run1_1.mic", "m1\n");
+    put("run1_2.mic", "m2\n");
     cp::temperature(1) = 0.0f;
     cp::temperature(3) = 300.5f;
     std::vector<std::string> listed;
@@ -392,6 +393,10 @@ TEST_F(Sequential, MergedFilesPerKindAndPhase) {
     EXPECT_EQ(read_text(run + "/run_seq.mic"),
               head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  MIC file: run1_1.mic\n"
                      "m1\n");
+    EXPECT_EQ(read_text(run + "/run_2_seq.mic"),
+              head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  MIC file: run1_2.mic\n"
+                     "m2\n");
+    EXPECT_EQ(pr::seq_mic_file, run + "/run_seq.mic");
     EXPECT_EQ(pr::seq_hkl_file, run + "/run_ksseq.hkl");
     EXPECT_EQ(listed, Words{"_1.hkl"});
     EXPECT_EQ(read_text(folder + "/suite/.kestrand_dir"), run + "/\nabc\n");

@@ -438,6 +438,20 @@ TEST_F(Plot_File, ReaderCases) {
     EXPECT_EQ(cp::nombre_de_points(1), 7000);
     ASSERT_FALSE(stub.boxes.empty());
     EXPECT_NE(stub.boxes.front().text.find("MaxPoints"), std::string::npos);
+
+    // More pattern blocks than the store holds, whatever the count line says: refused with
+    // the same message, nothing written past the store.
+    store(2, 10, 10);
+    stub.boxes.clear();
+    std::string blocks = "# .CGF (Curvista Graphics file) created by Curvista:\n#\n"
+                         "# NUMBER OF PATTERNS:            2\n";
+    for (int k = 1; k <= 3; ++k)
+        blocks += "# >>>>>>>> PATTERN #:      " + std::to_string(k) +
+                  "\n#  NUMBER OF POINTS : 2\n#   DATA: X Y \n" + two;
+    EXPECT_EQ(read_cgf(file("h.cgf", blocks + "# END OF FILE\n")), 0);
+    ASSERT_FALSE(stub.boxes.empty());
+    EXPECT_NE(stub.boxes.back().text.find("MaxPoints"), std::string::npos) << last_box();
+    EXPECT_EQ(stub.boxes.size(), 1u) << last_box();
 }
 
 } // namespace
@@ -653,6 +667,20 @@ protected:
         render::create_hpgl_file();
         return Hpgl((root / (name + ".HGL")).string());
     }
+    // hp2xx (installed by the test script) converts the file to PNG, ignoring no command and
+    // meeting nothing it did not expect.
+    void converts(const std::string &name) const {
+        if (std::system("command -v hp2xx > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "hp2xx is not installed";
+        const std::string log = (root / (name + ".hp2xx")).string();
+        const std::string cmd =
+            "cd '" + root.string() + "' && hp2xx -m png '" + name + ".HGL' > '" + log + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        const std::string out = lkrn_test_support::Result_Files::text_of(log);
+        EXPECT_NE(out.find("HPGL command(s) ignored: 0\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Unexpected event(s):  0\n"), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(root / (name + ".png"))) << out;
+    }
 };
 
 // The real pattern drawn as a red line: the frame first, then its curve inside the frame.
@@ -689,11 +717,21 @@ TEST_F(Hpgl_Export, ThePatternOnScreenGoesOutFrameFirst) {
         }
     EXPECT_GE(downs, 5999);
     EXPECT_GE(h.label("2 Theta (deg.)"), 0);
-    // hp2xx, when the machine has it, converts the file without complaint.
-    if (std::system("command -v hp2xx > /dev/null 2>&1") == 0) {
-        const std::string cmd = "cd '" + root.string() + "' && hp2xx -q -m png pbso4.HGL 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    converts("pbso4");
+}
+
+// No graduation interval and a window of no width: the file still holds only numbers.
+TEST_F(Hpgl_Export, AnEmptyPlotWritesNoNaN) {
+    cp::NPAT = cp::nb_data_files = 0;
+    cp::nb_x_grad = cp::nb_y_grad = 0;
+    cp::x_grad_min_auto = cp::x_grad_max_auto = cp::y_grad_min_auto = cp::y_grad_max_auto = true;
+    render::x_min_plot = render::x_max_plot = 0.0f;
+    render::x_scale = std::numeric_limits<float>::infinity();
+    cp::write_x_grad = cp::write_y_grad = true;
+    const Hpgl h = export_as("empty");
+    for (const auto &l : h.lines)
+        EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
+    converts("empty");
 }
 
 // The texts and markers at the places the plotter units give.
@@ -752,6 +790,7 @@ TEST_F(Hpgl_Export, TextsAndMarkersLandWhereThePlotterUnitsSay) {
     EXPECT_NEAR(n.ops[1].x, 2785.71, 0.5);
     EXPECT_NEAR(n.ops[2].x, 2785.71, 0.5);
     EXPECT_NEAR(n.ops[3].x, 9214.29, 0.5);
+    converts("texts");
 }
 
 // The scene of the reflection-label tests: a flat pattern on 20-40 and two reflections at
@@ -915,7 +954,7 @@ TEST_F(Postscript_Export, ThePatternRendersWhereThePageGeometrySays) {
     ASSERT_EQ(p.status, 0) << p.output;
     EXPECT_EQ(p.output.find("Error"), std::string::npos) << p.output;
     // Page (x, y) is pixel (x, 792 - y); the frame 129..558 x 456..732 in the upper half.
-    for (int column : {128, 129})
+    for (int column : {128, 129, 130})
         EXPECT_EQ(p.at(column, 200), 0) << column;
     EXPECT_EQ(p.at(300, 336), 0);
     EXPECT_EQ(p.at(300, 60), 0);

@@ -599,6 +599,11 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
     cp::pattern(1).color = 255;
     cp::pattern(2).color = 65280;
     cp::color_changed = true;
+    // Two fonts of their own: a bold title and an italic y legend (turns are the legends').
+    const curvista_seam::Font_Description title{"DejaVu Sans", 16, false, false, false, true},
+        y_legend{"DejaVu Serif", 11, true, false, false, false};
+    cp::title_font = curvista_seam::create_font(title);
+    cp::font_y_legend = curvista_seam::create_font(y_legend);
     // The window fitted to the data, whatever an earlier test left frozen.
     cp::keep_plot_window = cp::zoom_active = cp::fixed_limits = false;
     cp::total_shift_X = cp::total_shift_Y = cp::x_shift_value = cp::y_shift_value = 0.0f;
@@ -631,6 +636,14 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
     EXPECT_EQ(cp::pattern(1).color, 255);
     EXPECT_EQ(cp::pattern(2).color, 65280);
     EXPECT_FLOAT_EQ(cp::total_offset_Y(2), 500.0f);
+    for (const auto &[font, want] :
+         {std::pair{cp::title_font, title}, {cp::font_y_legend, y_legend}}) {
+        const curvista_seam::Font_Description got = curvista_seam::font_data(font);
+        EXPECT_EQ(got.typeface, want.typeface);
+        EXPECT_EQ(got.points, want.points) << want.typeface;
+        EXPECT_EQ(got.bold, want.bold) << want.typeface;
+        EXPECT_EQ(got.italic, want.italic) << want.typeface;
+    }
     unsetenv("CURVISTA");
     std::filesystem::remove_all(folder);
     cp::Max_Points = 50000;
