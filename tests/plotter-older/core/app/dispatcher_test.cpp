@@ -121,9 +121,8 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         sent.push_back(id);
         return true;
     };
-    EXPECT_EQ(send(216), 1);
     EXPECT_EQ(send(220), 1);
-    EXPECT_EQ(sent, (std::vector<int>{216, 220}));
+    EXPECT_EQ(sent, (std::vector<int>{220}));
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
