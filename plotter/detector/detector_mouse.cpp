@@ -9,6 +9,7 @@
 #include "library/foundation/dense_matrix.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
+#include "plotter/detector/view3d_zone.h"
 
 namespace lkrn_plotter::detector {
 
@@ -87,7 +88,6 @@ void button_up(float x, float y) {
         Redraw_Detector_View();
     } else if (v.Mouse_Mode == 2) {
         Zone_Limits = zoom_limits(x, y, x0, y0);
-        // The zone view's own window; it shows nothing until the 3D view lands.
         if (v.View3D_Window <= 0)
             w::WindowOpenChild(v.View3D_Window, -1, -1, 220, 280, "");
         Redraw_Detector_View();
@@ -179,8 +179,7 @@ void Detector_Mouse_Event() {
             w::WindowCloseChild(v.Cut_Window);
             v.Cut_Window = -1;
         } else if (m.value1 == 3 && m.win == v.View3D_Window && v.View3D_Window > 0) {
-            w::WindowCloseChild(v.View3D_Window);
-            v.View3D_Window = -1;
+            Close_View3D_Window();
         }
         return;
     case w::MouseButUp:

@@ -10,6 +10,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/detector/detector_panel_ids.h"
+#include "plotter/detector/view3d_zone.h"
 #include "plotter/plot_state.h"
 #include "plotter/preferences_dialog.h"
 
@@ -33,10 +34,7 @@ void close_extra_windows() {
         w::WindowCloseChild(v.Cut_Window);
         v.Cut_Window = -1;
     }
-    if (v.View3D_Window > 0) {
-        w::WindowCloseChild(v.View3D_Window);
-        v.View3D_Window = -1;
-    }
+    Close_View3D_Window();
 }
 
 // The numor numbers of the valid part of Numor_List.

@@ -3,6 +3,7 @@
 #include "plotter/detector/detector_mode.h"
 
 #include "plotter/detector/detector_panel_ids.h"
+#include "plotter/detector/view3d_zone.h"
 #include "plotter/plot_state.h"
 
 namespace lkrn_plotter::detector {
@@ -73,7 +74,8 @@ void Redraw_Detector_View() {
         select_draw_pane();
         restore_region_1();
     }
-    // Mouse mode 2: the zone view draws into View3D_Window once it is built.
+    if (v.Mouse_Mode == 2 && v.View3D_Window > 0)
+        View3D_Zone();
 }
 
 void Ihand_Detector_Toolbar() {
@@ -148,8 +150,7 @@ void Ihand_Detector_Toolbar() {
             v.Mouse_Mode = 0;
             check(Cmd_3D_Plot, false);
             if (v.View3D_Window > 0) {
-                w::WindowCloseChild(v.View3D_Window);
-                v.View3D_Window = -1;
+                Close_View3D_Window();
                 select_draw_pane();
             }
         }

@@ -9,6 +9,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/detector/detector_panel_ids.h"
+#include "plotter/detector/view3d_zone.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_menus.h"
@@ -193,8 +194,7 @@ void leave_mode() {
     auto &s = Plot_State;
     if (v.Cut_Window > 0)
         w::WindowCloseChild(v.Cut_Window);
-    if (v.View3D_Window > 0)
-        w::WindowCloseChild(v.View3D_Window);
+    Close_View3D_Window();
     v.Cut_Window = v.View3D_Window = -1;
     lkrn_gui_messages::Info_Message(" Leaving 2D mode");
     w::WDialogUnload(Panel_Dialog);
@@ -251,8 +251,7 @@ bool Detector_Dispatch(int itype, const w::Win_Message &message) {
             v.Cut_Window = -1;
             w::WindowSelect(v.Draw_Pane);
         } else if (message.win == v.View3D_Window && v.View3D_Window > 0) {
-            w::WindowCloseChild(v.View3D_Window);
-            v.View3D_Window = -1;
+            Close_View3D_Window();
             w::WindowSelect(v.Draw_Pane);
         } else if (message.win == v.Mode_Window) {
             leave_mode();

@@ -10,6 +10,7 @@
 #include "gui-kit/w3d.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/math_gen.h"
+#include "plotter/detector/detector_state.h"
 
 namespace lkrn_plotter::detector {
 
@@ -175,6 +176,28 @@ void View3D_Zone(const Zone_Image &image, int nx_pixels, int ny_pixels, const Zo
             return;
         }
     }
+}
+
+void View3D_Zone() {
+    auto &v = Detector_View;
+    if (v.View3D_Window <= 0)
+        return;
+    const auto &img = v.Detector_Image;
+    const Zone_Image image{std::span<const float>(img.data(), img.size()),
+                           static_cast<int>(img.rows()), static_cast<int>(img.cols())};
+    const Zone_Rect zone{Zone_Limits[0], Zone_Limits[1], Zone_Limits[2], Zone_Limits[3]};
+    const Section_Axes axes{v.X_Pixels, v.Y_Pixels};
+    View3D_Zone(image, v.Nx_Pixels, v.Ny_Pixels, zone, v.Recip_View ? &axes : nullptr,
+                v.View3D_Window, v.Draw_Pane);
+}
+
+void Close_View3D_Window() {
+    auto &v = Detector_View;
+    if (v.View3D_Window <= 0)
+        return;
+    w::W3dSelectWindow(0);
+    w::WindowCloseChild(v.View3D_Window);
+    v.View3D_Window = -1;
 }
 
 } // namespace lkrn_plotter::detector

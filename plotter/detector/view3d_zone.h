@@ -66,4 +66,10 @@ void Render_Zone(const Zone_View &view);
 void View3D_Zone(const Zone_Image &image, int nx_pixels, int ny_pixels, const Zone_Rect &zone,
                  const Section_Axes *section, int &window, int draw_pane);
 
+// The mode's zone view: the part of the image shown (the frame, or in reciprocal view the
+// section on its two axes) inside Zone_Limits, in View3D_Window.
+void View3D_Zone();
+// Releases the zone view's OpenGL target and closes its window, when it is open.
+void Close_View3D_Window();
+
 } // namespace lkrn_plotter::detector

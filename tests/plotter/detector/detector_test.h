@@ -68,6 +68,15 @@ protected:
         m.value2 = value2;
         det::Detector_Dispatch(itype, m);
     }
+    // A mouse message in the drawing pane at (x, y) in data units.
+    static void mouse(int itype, int button, float x, float y) {
+        w::Win_Message m;
+        m.win = det::Detector_View.Draw_Pane;
+        m.value1 = button;
+        m.gx = x;
+        m.gy = y;
+        det::Detector_Dispatch(itype, m);
+    }
     static void push(int field) { message(w::PushButton, field, 0, det::Panel_Dialog); }
     static void changed(int field) { message(w::FieldChanged, field, field, det::Panel_Dialog); }
     static void command(int cmd) { message(w::MenuSelect, cmd); }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "gui-kit/w3d_detail.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "plotter/detector/detector_ub.h"
@@ -237,14 +238,6 @@ TEST_F(Read_View_Test, PointerReadOut) {
 
 TEST_F(Read_View_Test, RubberBandZoomAndRightClick) {
     auto &v = det::Detector_View;
-    auto mouse = [&](int itype, int button, float x, float y) {
-        w::Win_Message m;
-        m.win = v.Draw_Pane;
-        m.value1 = button;
-        m.gx = x;
-        m.gy = y;
-        det::Detector_Dispatch(itype, m);
-    };
     const det::Limits full{1, 32, 1, 32};
     EXPECT_EQ(det::Plot_Limits, full);
     // A click, or a drag narrower than 0.02 in x, redraws the same view.
@@ -326,6 +319,90 @@ TEST_F(Read_View_Test, ToolbarGroupsAndCrossSectionWindow) {
     EXPECT_EQ(v.Cur_Frame, 5);
     EXPECT_EQ(field_state(det::ID_Frame), w::Enabled);
     EXPECT_FALSE(checked(det::Cmd_Omega_Scan));
+}
+
+TEST_F(Read_View_Test, ReciprocalSectionZoneInThreeD) {
+    auto &v = det::Detector_View;
+    const auto &model = w::detail::w3d_model();
+    auto messages = [&] {
+        return std::count_if(asked().begin(), asked().end(), [](const auto &r) {
+            return r.text == "You need to increase the zone to PLOT";
+        });
+    };
+    command(det::Cmd_Log_Scale);
+    v.View_Along_L = true;
+    w::WDialogSelect(det::Panel_Dialog);
+    w::WDialogPutOption(det::ID_View_List, 2);
+    changed(det::ID_View_List);
+    ASSERT_GE(v.NH, 6);
+    ASSERT_GE(v.NK, 6);
+    const auto &h = v.H_Values, &k = v.K_Values;
+    const float sh = h[1] - h[0], sk = k[1] - k[0];
+    // A zone within one row of cells: the message, and the window stays open and empty.
+    command(det::Cmd_3D_Plot);
+    answer(1);
+    mouse(w::MouseButDown, 1, h[1], k[2] + 0.1f * sk);
+    mouse(w::MouseButUp, 1, h[v.NH - 2], k[2] + 0.4f * sk);
+    EXPECT_EQ(messages(), 1);
+    EXPECT_GT(v.View3D_Window, 0);
+    EXPECT_TRUE(model.facets.empty());
+    // The panel's view change redraws the open 3D window too.
+    answer(1);
+    changed(det::ID_View_List);
+    EXPECT_EQ(messages(), 2);
+    EXPECT_GT(v.View3D_Window, 0);
+
+    // The section of the grid maximum, and a zone of cells around it.
+    command(det::Cmd_Contour_Plot);
+    command(det::Cmd_3D_Plot);
+    const int ih = std::clamp(v.Max_Grid_Index[0], 3, v.NH - 2);
+    const int ik = std::clamp(v.Max_Grid_Index[1], 3, v.NK - 2);
+    const float x1 = h[ih - 3] + 0.5f * sh, x2 = h[ih + 1] - 0.5f * sh;
+    const float y1 = k[ik - 3] + 0.5f * sk, y2 = k[ik + 1] - 0.5f * sk;
+    QImage frame;
+    later(
+        [&] {
+            frame = w::detail::w3d_picture();
+            w::Win_Message m;
+            m.win = v.View3D_Window;
+            w::detail::post(w::CloseRequest, m);
+        },
+        100);
+    mouse(w::MouseButDown, 1, x1, y1);
+    mouse(w::MouseButUp, 1, x2, y2);
+    EXPECT_EQ(v.View3D_Window, -1);
+    EXPECT_TRUE(w::detail::w3d_picture().isNull());
+    // Every vertex is a cell of the section inside the zone, at the section's value.
+    ASSERT_GE(model.vertices.size(), 9u);
+    EXPECT_FALSE(model.facets.empty());
+    for (const auto &p : model.vertices) {
+        const int i = static_cast<int>(p[0]), j = static_cast<int>(p[1]);
+        ASSERT_TRUE(i >= 1 && i <= v.NH && j >= 1 && j <= v.NK) << i << ' ' << j;
+        EXPECT_GE(h[i - 1], x1 - sh);
+        EXPECT_LE(h[i - 1], x2 + sh);
+        EXPECT_GE(k[j - 1], y1 - sk);
+        EXPECT_LE(k[j - 1], y2 + sk);
+        EXPECT_EQ(p[2], v.Detector_Image(i - 1, j - 1));
+    }
+    ASSERT_FALSE(frame.isNull());
+    frame.save("/tmp/zonewire-section.png");
+    int blue = 0;
+    for (int y = frame.height() / 3; y < 2 * frame.height() / 3; ++y)
+        for (int x = frame.width() / 3; x < 2 * frame.width() / 3; ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            blue += c.red() < 40 && c.green() < 40 && c.blue() > 60;
+        }
+    EXPECT_GT(blue, 100);
+
+    // Closed from the toolbar: the OpenGL target goes with the window.
+    answer(1);
+    mouse(w::MouseButDown, 1, h[1], k[2] + 0.1f * sk);
+    mouse(w::MouseButUp, 1, h[v.NH - 2], k[2] + 0.4f * sk);
+    EXPECT_EQ(messages(), 3);
+    EXPECT_FALSE(w::detail::w3d_picture().isNull());
+    command(det::Cmd_3D_Plot);
+    EXPECT_EQ(v.View3D_Window, -1);
+    EXPECT_TRUE(w::detail::w3d_picture().isNull());
 }
 
 } // namespace
