@@ -231,7 +231,10 @@ void Read_SXTAL_Numor(std::string_view file_name, std::string_view instrument,
         return;
     const std::string code(
         lkrn_text::trim_right(lkrn_text::upper(lkrn_text::trim_left(instrument)).substr(0, 4)));
-    if (name.find(".Z") != std::string_view::npos) {
+    // Only the file's own name tells a compressed numor: a folder such as "Mr.Zhang" does not.
+    const std::size_t cut = name.find_last_of("\\/");
+    const std::string_view base = cut == std::string_view::npos ? name : name.substr(cut + 1);
+    if (base.find(".Z") != std::string_view::npos) {
         detail::set_error(" Numor file is compressed. Please uncompress the numor before to use "
                           "this routine");
         return;

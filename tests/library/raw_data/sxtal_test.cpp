@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "library/raw_data/raw_data.h"
 #include "library/runtime/units.h"
@@ -158,6 +161,16 @@ TEST(SxtalNumors, Failures) {
     SXTAL_Numor_Type s;
     Read_SXTAL_Numor(data_path("q47_short.num"), "Q47", s);
     expect_frame(s, 0, 1, 2);
+    // A dot and capital Z in a folder's name is no compressed numor.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("Mr.Zhang_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(data_path("q2.num"), folder / "q2.num",
+                               std::filesystem::copy_options::overwrite_existing);
+    SXTAL_Numor_Type z;
+    Read_SXTAL_Numor((folder / "q2.num").string(), "Q2", z);
+    EXPECT_FALSE(ERR_Numor) << ERR_Numor_Mess;
+    std::filesystem::remove_all(folder);
     // An empty name is no failure and leaves the record.
     SXTAL_Numor_Type e;
     e.numor = 9;
