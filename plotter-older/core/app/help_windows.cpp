@@ -67,10 +67,15 @@ void guide(int &window, const std::string &path, std::string_view title,
     show_at(window, title, place, path, top_line);
 }
 
-// Left-adjusted line begins with the heading.
+// Left-adjusted line begins with the heading, compared over the whole heading with a trailing
+// blank included ("1.2  open "); a short line counts as blank-padded.
 bool starts_with(std::string_view line, std::string_view heading) {
     const std::string_view l = lkrn_text::trim_left(line);
-    return !heading.empty() && l.substr(0, heading.size()) == heading;
+    if (trim(heading).empty())
+        return false;
+    if (l.size() >= heading.size())
+        return l.substr(0, heading.size()) == heading;
+    return heading.substr(0, l.size()) == l && trim(heading.substr(l.size())).empty();
 }
 
 } // namespace
@@ -123,7 +128,7 @@ void curvista_ins_text(std::string_view start_heading, std::string_view end_head
         curvista_programs::close_window(help_window);
         return;
     }
-    const std::string_view start = trim_right(start_heading), end = trim_right(end_heading);
+    const std::string_view start = start_heading, end = end_heading;
     std::string line;
     bool found = false;
     while (rt::read_record(unit, line) == 0) {
@@ -145,8 +150,8 @@ void curvista_ins_text(std::string_view start_heading, std::string_view end_head
         }
     } else {
         // One line naming what was sought, rather than the file's last line.
-        seam::text_window_line(help_window,
-                               "! Section \"" + std::string(start) + "\" not found in " + path);
+        seam::text_window_line(help_window, "! Section \"" + std::string(trim_right(start)) +
+                                                "\" not found in " + path);
     }
     rt::close_unit(unit);
     rw::scroll_to_line(help_window, 1);
