@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui-kit/realwin.h"
@@ -521,6 +522,38 @@ TEST_F(Menu_Actions, TogglesFlipTheirFlagAndLogTheirLine) {
     EXPECT_EQ(logged(211), Lines{"> Change plot order: => negative order"});
     EXPECT_EQ(logged(211), Lines{"> Change plot order: => positive order"});
     EXPECT_EQ(cp::ascending_plot_order, 1);
+}
+
+// "&Profile fitting" shows its guide section first, and only fits on the measured axis.
+TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
+    cp::curvista_directory = folder + "/plotter";
+    put(cp::curvista_directory + "/docs/curvista.ins",
+        "6.8 Integration\n 6.9 Profile fitting\n  pick the region\n 6.10 Reload\n  again\n");
+    patterns(1);
+    cp::help_files = true;
+    cp::error_bars_on = true;
+    cp::x_space = 2;
+    answer(1);
+    EXPECT_EQ(logged(612),
+              (Lines{"> Fit calculation", " => Zolta not available: Plot in 2Theta space !"}));
+    EXPECT_EQ(lines_of(rw::scroll_text(app::help_window)),
+              (Lines{" 6.9 Profile fitting", "  pick the region"}));
+    const auto shown = of_kind(kit::Ask_Kind::Message_Box);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "=> Plot in 2Theta space !");
+    EXPECT_EQ(shown[0].title, "Curvista message: Zolta not available");
+    EXPECT_FALSE(cp::mode_peak_fit);
+    EXPECT_FALSE(cp::error_bars_on);
+    EXPECT_EQ(cp::reload_file_name, folder + "/pattern1.dat");
+
+    // On the measured axis without a peak list the region is picked with the mouse.
+    cp::help_files = false;
+    cp::x_space = 1;
+    const int before = redraws;
+    EXPECT_EQ(logged(612), Lines{"> Fit calculation"});
+    EXPECT_TRUE(cp::mode_peak_fit);
+    EXPECT_EQ(redraws, before + 1);
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).size(), 1u);
 }
 
 TEST_F(Menu_Actions, YScalesAndTheQ2ScaleOnlyInQ) {
