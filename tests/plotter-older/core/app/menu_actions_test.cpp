@@ -524,6 +524,15 @@ TEST_F(Menu_Actions, TogglesFlipTheirFlagAndLogTheirLine) {
     EXPECT_EQ(cp::ascending_plot_order, 1);
 }
 
+TEST_F(Menu_Actions, AutomaticSearchesLogTheirLines) {
+    const std::pair<int, std::string> cases[] = {
+        {401, "> Automatic peak search procedure:"},
+        {402, "> Automatic satellite  search procedure:"},
+        {405, "> Automatic search for background points:"}};
+    for (const auto &[id, line] : cases)
+        EXPECT_EQ(logged(id), Lines{line}) << id; // no data: nothing after the line
+}
+
 // "&Profile fitting" shows its guide section first, and only fits on the measured axis.
 TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
     cp::curvista_directory = folder + "/plotter";

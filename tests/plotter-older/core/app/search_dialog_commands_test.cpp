@@ -403,7 +403,14 @@ TEST_F(Search_Dialogs_Menu, MultiScanFileClampsAndTheListChoosesByNumber) {
     // The entry "#3 (...)" chosen while scan 5 is shown moves by -2.
     cp::selected_pattern = 5;
     typed.push_back({true, {}, 0, 3});
+    cp::write_log = true;
+    cp::log_file = (folder / "curvista.log").string();
     send(220);
+    std::ifstream log(cp::log_file);
+    std::string blank, first;
+    std::getline(log, blank);
+    std::getline(log, first);
+    EXPECT_EQ(first, "> Select (hkl) reflexion:");
     EXPECT_EQ(titles.back(), "Select reflexion to plot:");
     EXPECT_EQ(cp::selected_pattern, 3);
     EXPECT_TRUE(cp::trace_pattern(3));
