@@ -13,6 +13,8 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/programs/indexing_input.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/text_windows.h"
 
@@ -79,6 +81,15 @@ bool starts_with(std::string_view line, std::string_view heading) {
 }
 
 } // namespace
+
+void install_help_hooks() {
+    curvista_dialogs::show_help_text = curvista_ins_text;
+    curvista_dialogs::close_help_text = [] { curvista_programs::close_window(help_window); };
+    curvista_programs::trinac_guide = {wtrinac_ins_affichage,
+                                       []() -> int & { return trinac_help_window; }};
+    curvista_programs::treor_guide = {treor_ins_affichage,
+                                      []() -> int & { return treor_help_window; }};
+}
 
 void warning_no_file() {
     cp::message_answer = seam::message_box("! No data on screen!", "CURVISTA WARNING !");

@@ -5,7 +5,6 @@
 
 #include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
-#include "plotter-older/core/app/help_windows.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/curvista_params.h"
@@ -18,7 +17,6 @@
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/stop_boxes.h"
-#include "plotter-older/programs/text_windows.h"
 #include "plotter-older/render/curvista_render.h"
 
 namespace curvista_app {
@@ -83,8 +81,6 @@ bool scans_held() {
 } // namespace
 
 void install_data_dialog_links() {
-    dl::show_help_text = curvista_ins_text;
-    dl::close_help_text = [] { curvista_programs::close_window(help_window); };
     op::search_link().threshold_dialog = [](bool peak_mode) {
         if (peak_mode)
             dl::dialog_box_peak_thresholds();
