@@ -89,6 +89,18 @@ void install_help_hooks() {
                                        []() -> int & { return trinac_help_window; }};
     curvista_programs::treor_guide = {treor_ins_affichage,
                                       []() -> int & { return treor_help_window; }};
+    curvista_programs::hooks().show_guide = [](std::string_view kind) {
+        if (kind == "*.pcr")
+            kestrand_ins_affichage();
+        else if (kind == "*.qdx")
+            wtrinac_ins_affichage();
+        else if (kind == "*.inp")
+            treor_ins_affichage();
+        else if (kind == "*.pik")
+            curvista_ins_text("2. From a .PIK file", "3. Handling mode.");
+        else if (kind == "*.sat")
+            supercell_ins_affichage();
+    };
 }
 
 void warning_no_file() {

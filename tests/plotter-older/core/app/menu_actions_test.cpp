@@ -274,6 +274,49 @@ TEST_F(Menu_Actions, UserGuidesOpenInTheEditorFromTheirFolders) {
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).size(), 2u);
 }
 
+// With the help option on, editing a file of a program shows that program's guide.
+TEST_F(Menu_Actions, EditingAFileShowsItsGuide) {
+    cp::curvista_directory = folder + "/plotter";
+    cp::editor_program = "/usr/bin/editor";
+    cp::version(cp::editor_entry) = "W";
+    put(cp::curvista_directory + "/docs/curvista.ins",
+        "1. Mouse\n2. From a .PIK file\n  edit it\n3. Handling mode.\n");
+    put(cp::curvista_directory + "/docs/wtrinac04.ins", "trinac guide\n");
+    struct Case {
+        int id;
+        bool help;
+        std::string file;
+        int *window;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {905, true, "fit.pik", &app::help_window, {"2. From a .PIK file", "  edit it"}},
+        {906, true, "run.qdx", &app::trinac_help_window, {"trinac guide"}},
+        {906, false, "run.qdx", &app::trinac_help_window, {}},
+        {908, true, "run.ito", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        cp::help_files = c.help;
+        kit::Kit_Answer chosen;
+        chosen.path = folder + "/" + c.file;
+        answers.push_back(chosen);
+        started();
+        send(c.id);
+        EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
+                  (Lines{"/usr/bin/editor", folder + "/" + c.file}));
+        if (c.window) {
+            EXPECT_EQ(rw::window_exists(*c.window) ? lines_of(rw::scroll_text(*c.window)) : Lines{},
+                      c.shown)
+                << c.id << " " << c.help;
+            if (*c.window != 0 && rw::window_exists(*c.window))
+                rw::destroy_window(*c.window);
+            *c.window = 0;
+        }
+    }
+    EXPECT_EQ(app::help_window, 0) << "no guide for an ITO file";
+    cp::help_files = false;
+}
+
 TEST_F(Menu_Actions, GuideWindowsOfTheDialogsAndTheirMissingFiles) {
     cp::curvista_directory = folder + "/plotter";
     Lines guide;
