@@ -2,7 +2,6 @@
 
 #include "plotter-older/core/app/command_line.h"
 #include "plotter-older/core/app/data_dialogs_commands.h"
-#include "plotter-older/core/app/search_dialog_commands.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/app/fitting_commands.h"
 #include "plotter-older/core/app/help_windows.h"
@@ -10,6 +9,7 @@
 #include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/app/mouse_commands.h"
 #include "plotter-older/core/app/search_commands.h"
+#include "plotter-older/core/app/search_dialog_commands.h"
 #include "plotter-older/core/app/toolbars.h"
 
 #include <algorithm>
