@@ -1592,9 +1592,10 @@ int choose_color(int initial) {
     return a.cancelled ? -1 : a.colour;
 }
 
-bool choose_font(Font_Data &font) {
+bool choose_font(Font_Data &font, std::string_view title) {
     kit::Kit_Request r;
     r.kind = kit::Ask_Kind::Font;
+    r.title = title;
     r.font = {font.typeface,  font.points,    font.bold, font.italic,
               font.underline, font.strikeout, 0};
     const kit::Kit_Answer a = kit::kit_ask(r);

@@ -344,7 +344,7 @@ int get_save_file_name(std::string &name, std::string_view title, std::string_vi
                        std::span<const File_Filter> filters, int flags = OFN_CREATEPROMPT);
 // The colour chosen, -1 when cancelled.
 int choose_color(int initial = 0);
-bool choose_font(Font_Data &font);
+bool choose_font(Font_Data &font, std::string_view title = {});
 
 // ---- Programs -----------------------------------------------------------------------------
 // A command: split into words once (quotes group), never handed to a shell. Returns the

@@ -827,6 +827,10 @@ TEST_F(Menu_Actions, FontsChosenOrCancelled) {
     EXPECT_TRUE(logged(814).empty());
     EXPECT_EQ(cp::title_font, kept);
     EXPECT_EQ(redraws, 1);
+    Lines titles;
+    for (const auto &r : of_kind(kit::Ask_Kind::Font))
+        titles.push_back(r.title);
+    EXPECT_EQ(titles, (Lines{"Select a font for Y gradutions: ", "Select a font for the title: "}));
 }
 
 // ---- External programs, tools, help and the tool bar --------------------------------------------
