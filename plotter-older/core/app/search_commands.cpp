@@ -126,6 +126,9 @@ bool search_command(int id) {
                         : "> Automatic search for background points: ");
         if (cp::NPAT < 1)
             return true;
+        // The peak search works on one pattern with a free slot for its list.
+        if (id == 401 && (cp::nb_data_files != 1 || !cp::room_for_extra))
+            return true;
         too_many_peaks = false;
         op::search_command(id != 405);
         after_search();

@@ -574,6 +574,15 @@ TEST_F(Menu_Actions, AutomaticSearchesLogTheirLines) {
         {405, "> Automatic search for background points:"}};
     for (const auto &[id, line] : cases)
         EXPECT_EQ(logged(id), Lines{line}) << id; // no data: nothing after the line
+    // The peak search needs one pattern and room for its list.
+    patterns(2);
+    cp::room_for_extra = true;
+    EXPECT_EQ(logged(401), Lines{cases[0].second});
+    patterns(1);
+    cp::room_for_extra = false;
+    EXPECT_EQ(logged(401), Lines{cases[0].second});
+    EXPECT_TRUE(titles.empty()) << "no threshold dialog";
+    EXPECT_EQ(cp::NPAT, 1);
 }
 
 // "&Profile fitting" shows its guide section first, and only fits on the measured axis.
