@@ -274,6 +274,15 @@ TEST_F(Menu_Actions, UserGuidesOpenInTheEditorFromTheirFolders) {
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).size(), 2u);
 }
 
+// Help files are Windows-1252: the euro sign and the en dash of 0x80-0x9F, Å and ° above.
+TEST_F(Menu_Actions, HelpTextsShowTheirWindows1252Characters) {
+    cp::curvista_directory = folder + "/plotter";
+    put(cp::curvista_directory + "/docs/curvista.ins",
+        "6.9 Profile\n  \x80 5 \x96 6 \xC5 \xB0\n6.10 Reload\n");
+    app::curvista_ins_text("6.9 Profile", "6.10 Reload");
+    EXPECT_EQ(rw::scroll_text(app::help_window), "6.9 Profile\n  \u20AC 5 \u2013 6 \u00C5 \u00B0");
+}
+
 // With the help option on, editing a file of a program shows that program's guide.
 TEST_F(Menu_Actions, EditingAFileShowsItsGuide) {
     cp::curvista_directory = folder + "/plotter";
