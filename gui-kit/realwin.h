@@ -236,7 +236,10 @@ void add_scroll_bar(Window window, bool vertical, int lo, int hi, Scroll_Proc pr
 Window create_window(std::string_view title, float x, float y, float width, float height,
                      std::string_view typeface = "courier", int points = 8, Window icon = 0,
                      Mouse_Proc drag = nullptr);
+// The line's Windows-1252 bytes are shown as the characters they stand for.
 void write_scroll_line(Window window, std::string_view line);
+// A Windows-1252 text in UTF-8.
+std::string utf8_of_windows_1252(std::string_view text);
 // Waits for a line typed into the window and Enter.
 void read_scroll_line(Window window, std::string &line);
 // The text marked in a scroll window, to the clipboard; then the mark is cancelled.
@@ -344,7 +347,7 @@ int get_save_file_name(std::string &name, std::string_view title, std::string_vi
                        std::span<const File_Filter> filters, int flags = OFN_CREATEPROMPT);
 // The colour chosen, -1 when cancelled.
 int choose_color(int initial = 0);
-bool choose_font(Font_Data &font);
+bool choose_font(Font_Data &font, std::string_view title = {});
 
 // ---- Programs -----------------------------------------------------------------------------
 // A command: split into words once (quotes group), never handed to a shell. Returns the

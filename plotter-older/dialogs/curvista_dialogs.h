@@ -23,6 +23,10 @@ inline std::function<void()> dessin;
 void redraw();
 // The viewer offered after an export ("BMP"); start-up installs the program starts'.
 inline std::function<void(std::string_view kind)> launch_appli;
+// The help file's section from one heading to the next, shown beside a dialog when the help
+// option is on, and the closing of its window; start-up installs the plotter's help window.
+inline std::function<void(std::string_view start, std::string_view end)> show_help_text;
+inline std::function<void()> close_help_text;
 
 // ---- Integer prompt and small choices ------------------------------------------------------
 

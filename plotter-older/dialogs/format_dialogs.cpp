@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/runtime/fixed_text.h"
@@ -80,6 +81,16 @@ bool &output_kind(int format) {
     return *flags[format - 100];
 }
 
+void help_text(std::string_view start) {
+    if (cp::help_files && show_help_text)
+        show_help_text(start, "1.2  open ");
+}
+
+void close_help() {
+    if (close_help_text)
+        close_help_text();
+}
+
 } // namespace
 
 void reset_format_states() {
@@ -88,22 +99,26 @@ void reset_format_states() {
 
 void dialog_box_format(seam::File_Filter &filter_pair) {
     Format_Dialog &d = states().pattern;
+    help_text("the data files format:");
     const int entry = ask_format(
         d, cp::curvista_data_file, cp::default_pattern_format,
         {"Format of data file:", 100, 150, 150, 170, "      Format of the data file      "});
     cp::current_format = entry;
     if (entry != 0)
         fill(filter_pair, d, entry);
+    close_help();
 }
 
 void dialog_box_format_raw_data(seam::File_Filter &filter_pair) {
     Format_Dialog &d = states().raw;
+    help_text("the raw data files format:");
     const int entry = ask_format(d, cp::curvista_raw_data_file, cp::default_raw_format - 50,
                                  {"Format of raw data file:", 100, 110, 130, 150,
                                   "      Format of the raw data file      "});
     cp::current_format = entry == 0 ? 0 : 50 + entry;
     if (entry != 0)
         fill(filter_pair, d, entry);
+    close_help();
 }
 
 void select_rietveld_format(seam::File_Filter &filter_pair) {

@@ -110,6 +110,8 @@ void dialog_box_peak_thresholds() {
     Kept &k = kept();
     if (!k.peak_built) {
         k.peak_built = true;
+        if (cp::help_files && show_help_text)
+            show_help_text("4.1 Automatic peak search", "4.4 Select background");
         k.peak = detail::shown(cp::peak_threshold);
         k.shoulder = detail::shown(cp::shoulder_threshold);
         k.background = detail::shown(cp::background_threshold);

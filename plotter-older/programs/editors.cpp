@@ -107,6 +107,8 @@ void edit_file(std::string_view kind) {
     macros::get_name_directory(chosen, name, folder);
     if (!editor_is_shortcut())
         cp::working_directory = folder;
+    if (cp::help_files && hooks().show_guide)
+        hooks().show_guide(kind);
     const std::string lower = macros::l_case(name);
     const std::size_t dot = lower.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : lower.substr(dot);

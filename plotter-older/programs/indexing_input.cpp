@@ -16,6 +16,7 @@
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/sat_dialogs.h"
+#include "plotter-older/programs/text_windows.h"
 
 namespace curvista_programs {
 
@@ -116,9 +117,20 @@ void peak_lines(std::string &s, const std::vector<std::vector<float>> &rows) {
     }
 }
 
-// The file written whole, then the two questions; false (after a message) when it cannot be.
+void show_guide(const Guide_Window &g) {
+    if (cp::help_files && g.show)
+        g.show();
+}
+
+void close_guide(const Guide_Window &g) {
+    if (g.window)
+        close_window(g.window());
+}
+
+// The file written whole, the guide closed, then the two questions; false (after a message)
+// when it cannot be written.
 bool write_and_offer(const std::string &path, const std::string &text, std::string_view program,
-                     int entry, const std::string &executable) {
+                     int entry, const std::string &executable, const Guide_Window &guide) {
     if (rt::replace_file_text(path, text) != 0) {
         seam::message_box("The file " + path + " cannot be written",
                           "Curvista message: ", seam::MB_ICONEXCLAMATION);
@@ -126,6 +138,7 @@ bool write_and_offer(const std::string &path, const std::string &text, std::stri
     }
     const std::string done = std::string(trim_right(path)) + " file has been created";
     seam::message_box(done.substr(0, std::min<std::size_t>(done.size(), 128)), "Curvista message:");
+    close_guide(guide);
     cp::dialog_ok = true;
     if (seam::message_box("Edit " + std::string(program) + " input file ?", "",
                           seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES)
@@ -155,6 +168,7 @@ void dialog_box_trinac06() {
         t.EPS = cp::data_2theta ? 0.03f : 0.0f;
         trinac_first_call = false;
     }
+    show_guide(trinac_guide);
     const int p = current_pattern();
     const int peaks = cp::nb_peaks;
     if (p <= cp::longueur_d_onde.size() && cp::longueur_d_onde(p) < 0.01f)
@@ -208,8 +222,10 @@ void dialog_box_trinac06() {
     d.check("A priori search of zero_shift", zero_search);
     d.check("Zero shift refinement", zero_refinement).check("Trinac06 option", tn06);
     cp::dialog_ok = false;
-    if (!d.show("Input parameters for Trinac"))
+    if (!d.show("Input parameters for Trinac")) {
+        close_guide(trinac_guide);
         return;
+    }
 
     // The first field that does not read ends the command; those before it stay stored.
     t.title = title.substr(0, std::min<std::size_t>(title.size(), 64));
@@ -277,10 +293,12 @@ void dialog_box_trinac06() {
                        "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, TN06_option, ISUP"}));
     peak_lines(s, rows);
     // The whole file at once; a file that cannot be made is said and the command ends.
-    write_and_offer(trinac_input_file, s, "Trinac06", cp::trinac_entry, cp::trinac_program);
+    write_and_offer(trinac_input_file, s, "Trinac06", cp::trinac_entry, cp::trinac_program,
+                    trinac_guide);
 }
 
 void dialog_box_treor() {
+    show_guide(treor_guide);
     const int p = current_pattern();
     if (p <= cp::longueur_d_onde.size() && cp::longueur_d_onde(p) < 0.01f)
         cp::longueur_d_onde(p) = Copper_Ka1;
@@ -303,8 +321,10 @@ void dialog_box_treor() {
     d.pair("Wavelength (\xC5):", wave).pair("zero_shift:", zero);
     d.text("* Figure of merit as stop limit:").pair("MERIT:", merit);
     cp::dialog_ok = false;
-    if (!d.show("Input parameters for TREOR"))
+    if (!d.show("Input parameters for TREOR")) {
+        close_guide(treor_guide);
         return;
+    }
     treor_title = title.substr(0, std::min<std::size_t>(title.size(), 64));
     if (type >= 2 && type <= 4)
         treor_choice = type;
@@ -339,7 +359,8 @@ void dialog_box_treor() {
     if (values[5] > 0)
         add_line(s, rt::write_fmt("(a,f5.0,a)", {"  MERIT=", values[5], ","}));
     add_line(s, "  END*");
-    write_and_offer(treor_input_file, s, "PELMAR90", cp::treor_entry, cp::treor_program);
+    write_and_offer(treor_input_file, s, "PELMAR90", cp::treor_entry, cp::treor_program,
+                    treor_guide);
 }
 
 void save_treor_points() {

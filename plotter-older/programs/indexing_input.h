@@ -3,6 +3,7 @@
 // (indexing_input.cpp).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace curvista_programs {
@@ -32,6 +33,14 @@ inline int treor_choice = 0;
 inline std::string treor_title;
 void save_treor_points();
 void dialog_box_treor();
+
+// A program's guide beside its dialog when the help option is on, and the guide's window;
+// start-up installs the plotter's guide windows.
+struct Guide_Window {
+    std::function<void()> show;
+    std::function<int &()> window;
+};
+inline Guide_Window trinac_guide, treor_guide;
 
 // The data file name without folder, cut before its first ".", with the extension.
 std::string input_file_name(const std::string &data_file, const std::string &extension);

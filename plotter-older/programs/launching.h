@@ -20,6 +20,8 @@ struct Hooks {
     std::function<void(std::string_view control_file, std::string_view key)> read_pcr_file;
     // The quit question: non-zero once the user confirmed and the plotter ends.
     std::function<int()> shutdown_check;
+    // The guide of a kind of file to edit ("*.pcr" ...), shown when the help option is on.
+    std::function<void(std::string_view kind)> show_guide;
 };
 Hooks &hooks();
 

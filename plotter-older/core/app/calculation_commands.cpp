@@ -190,16 +190,23 @@ struct Font_Command {
     int *font;
     const char *log; // followed by the font number
     bool initial;    // the current font is offered first
+    const char *title;
 };
 
 const Font_Command Font_Commands[] = {
-    {814, &cp::title_font, " > Select main legend font: ", true},
-    {815, &cp::font_x_legend, " > Select X legend font: ", true},
-    {816, &cp::font_y_legend, " > Select Y legend font: ", true},
-    {817, &cp::font_x_graduations, " > Select X graduations font: ", false},
-    {818, &cp::font_y_graduations, " > Select Y graduations font: ", false},
-    {819, &cp::font_file_name, " > Select file name font: ", false},
-    {820, &cp::font_hkl, " > Select (hkl) indices font: ", true}};
+    {814, &cp::title_font, " > Select main legend font: ", true, "Select a font for the title: "},
+    {815, &cp::font_x_legend, " > Select X legend font: ", true,
+     "Select a font for X legend text: "},
+    {816, &cp::font_y_legend, " > Select Y legend font: ", true,
+     "Select a font for the Y legende text: "},
+    {817, &cp::font_x_graduations, " > Select X graduations font: ", false,
+     "Select a font for X graduations: "},
+    {818, &cp::font_y_graduations, " > Select Y graduations font: ", false,
+     "Select a font for Y gradutions: "},
+    {819, &cp::font_file_name, " > Select file name font: ", false,
+     "Select a font for file names: "},
+    {820, &cp::font_hkl, " > Select (hkl) indices font: ", true,
+     "Select a font for (hkl) indices: "}};
 
 bool font_command(int id) {
     for (const Font_Command &c : Font_Commands) {
@@ -208,7 +215,7 @@ bool font_command(int id) {
         rw::Font_Data f;
         if (c.initial && *c.font != 0)
             f = rw::font_data(*c.font);
-        if (!rw::choose_font(f))
+        if (!rw::choose_font(f, c.title))
             return true;
         *c.font = rw::create_font(f.typeface, f.points, f.italic, f.underline, f.strikeout, f.bold,
                                   f.rotation);

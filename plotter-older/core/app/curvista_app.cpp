@@ -188,6 +188,7 @@ void install_kit_seam() {
     install_fit_hooks();
     install_search_links();
     install_data_dialog_links();
+    install_help_hooks();
 }
 
 void install_dialog_hooks() {

@@ -6,6 +6,7 @@
 
 #include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/help_windows.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
@@ -139,8 +140,27 @@ void install_mouse_mode(int window, int mask) {
 
 bool peak_fitting_command(int id) {
     if (id == 612) {
+        if (cp::help_files) {
+            curvista_ins_text("6.9 Profile fitting", "6.10 Reload");
+            if (rw::window_exists(main_window))
+                rw::set_foreground(main_window);
+        }
         if (cp::write_log)
-            curvista_log::write_log_file("> Profile fitting:");
+            curvista_log::write_log_file("> Fit calculation");
+        cp::error_bars_on = false;
+        if (cp::current_format != 100 && cp::selected_pattern >= 1)
+            cp::reload_file_name =
+                cp::data_file(cp::multi_scan_flag ? 1 : cp::selected_pattern).full_name;
+        // The fit works on the measured axis only.
+        if (cp::x_space != 1 && cp::x_space != 6 && cp::x_space != 7) {
+            curvista_seam::message_box("=> Plot in 2Theta space !",
+                                       "Curvista message: Zolta not available");
+            if (cp::write_log) {
+                curvista_log::write_log_file(" => Zolta not available: Plot in 2Theta space !");
+                curvista_log::write_log_file(" ");
+            }
+            return true;
+        }
         if (fit::fit_done || fit::peaks_search_mode) {
             cp::mode_peak_fit = true;
             if (cp::data_tof)

@@ -13,6 +13,8 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/programs/indexing_input.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/text_windows.h"
 
@@ -67,13 +69,39 @@ void guide(int &window, const std::string &path, std::string_view title,
     show_at(window, title, place, path, top_line);
 }
 
-// Left-adjusted line begins with the heading.
+// Left-adjusted line begins with the heading, compared over the whole heading with a trailing
+// blank included ("1.2  open "); a short line counts as blank-padded.
 bool starts_with(std::string_view line, std::string_view heading) {
     const std::string_view l = lkrn_text::trim_left(line);
-    return !heading.empty() && l.substr(0, heading.size()) == heading;
+    if (trim(heading).empty())
+        return false;
+    if (l.size() >= heading.size())
+        return l.substr(0, heading.size()) == heading;
+    return heading.substr(0, l.size()) == l && trim(heading.substr(l.size())).empty();
 }
 
 } // namespace
+
+void install_help_hooks() {
+    curvista_dialogs::show_help_text = curvista_ins_text;
+    curvista_dialogs::close_help_text = [] { curvista_programs::close_window(help_window); };
+    curvista_programs::trinac_guide = {wtrinac_ins_affichage,
+                                       []() -> int & { return trinac_help_window; }};
+    curvista_programs::treor_guide = {treor_ins_affichage,
+                                      []() -> int & { return treor_help_window; }};
+    curvista_programs::hooks().show_guide = [](std::string_view kind) {
+        if (kind == "*.pcr")
+            kestrand_ins_affichage();
+        else if (kind == "*.qdx")
+            wtrinac_ins_affichage();
+        else if (kind == "*.inp")
+            treor_ins_affichage();
+        else if (kind == "*.pik")
+            curvista_ins_text("2. From a .PIK file", "3. Handling mode.");
+        else if (kind == "*.sat")
+            supercell_ins_affichage();
+    };
+}
 
 void warning_no_file() {
     cp::message_answer = seam::message_box("! No data on screen!", "CURVISTA WARNING !");
@@ -123,7 +151,7 @@ void curvista_ins_text(std::string_view start_heading, std::string_view end_head
         curvista_programs::close_window(help_window);
         return;
     }
-    const std::string_view start = trim_right(start_heading), end = trim_right(end_heading);
+    const std::string_view start = start_heading, end = end_heading;
     std::string line;
     bool found = false;
     while (rt::read_record(unit, line) == 0) {
@@ -145,8 +173,8 @@ void curvista_ins_text(std::string_view start_heading, std::string_view end_head
         }
     } else {
         // One line naming what was sought, rather than the file's last line.
-        seam::text_window_line(help_window,
-                               "! Section \"" + std::string(start) + "\" not found in " + path);
+        seam::text_window_line(help_window, "! Section \"" + std::string(trim_right(start)) +
+                                                "\" not found in " + path);
     }
     rt::close_unit(unit);
     rw::scroll_to_line(help_window, 1);

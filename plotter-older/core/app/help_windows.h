@@ -11,6 +11,8 @@ inline int help_window = 0, news_window = 0, kestrand_news_window = 0, kestrand_
            trinac_help_window = 0, treor_help_window = 0, supercell_help_window = 0,
            filenames_list_window = 0, settings_window = 0;
 
+// The help file's sections and the guides the dialogs show beside them.
+void install_help_hooks();
 void warning_no_file();
 void curvista_set();
 // The lines of the plotter's help file from the one starting with start_heading up to,

@@ -121,10 +121,13 @@ bool search_command(int id) {
     case 401:
     case 402:
     case 405:
-        log(id == 401   ? "> Automatic peaks search"
-            : id == 402 ? "> Automatic satellites search"
-                        : "> Automatic background search");
+        log(id == 401   ? "> Automatic peak search procedure:"
+            : id == 402 ? "> Automatic satellite  search procedure:"
+                        : "> Automatic search for background points: ");
         if (cp::NPAT < 1)
+            return true;
+        // The peak search works on one pattern with a free slot for its list.
+        if (id == 401 && (cp::nb_data_files != 1 || !cp::room_for_extra))
             return true;
         too_many_peaks = false;
         op::search_command(id != 405);

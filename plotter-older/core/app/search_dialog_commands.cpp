@@ -156,6 +156,7 @@ bool search_dialogs_command(int id) {
         dl::plot_another_hkl(id == 2013 ? -1 : +1, at_end);
         return true;
     case 220:
+        log("> Select (hkl) reflexion:");
         dl::select_hkl_reflexion();
         return true;
     case 2031:

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "gui-kit/realwin.h"
 #include "library/runtime/clock.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/core/app/help_windows.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/dialogs/dialog_fields.h"
@@ -27,6 +29,7 @@ namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
+namespace rw = lkrn_realwin;
 using Lines = std::vector<std::string>;
 using curvista_programs_test::Fill;
 
@@ -310,6 +313,65 @@ TEST_F(Indexing_Input, TreorFileFromTheMenu) {
     EXPECT_EQ(Lines(l.begin() + 7, l.end()),
               (Lines{"  CHOICE=4,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,",
                      "  CEM=  20.,", "  END*"}));
+}
+
+// With the help option on, each dialog has its program's guide beside it; the guide goes when
+// the dialog is cancelled, or once the file is written and before the questions.
+TEST_F(Indexing_Input, GuidesBesideTheDialogs) {
+    cp::help_files = true;
+    cp::curvista_directory = folder + "/plotter";
+    fs::create_directories(folder + "/plotter/docs");
+    std::ofstream(folder + "/plotter/docs/wtrinac04.ins") << "trinac guide\n";
+    std::ofstream(folder + "/plotter/docs/treor.ins") << "treor guide\n";
+    std::vector<std::string> guides;
+    for (pr::Guide_Window *g : {&pr::trinac_guide, &pr::treor_guide})
+        g->show = [g, show = g->show, &guides] {
+            show();
+            const int w = g->window();
+            guides.push_back(rw::window_exists(w) ? rw::scroll_text(w) : "none");
+        };
+    // Whether a guide is still on screen when the edit question comes.
+    std::vector<bool> open_at_questions;
+    kit::script_kit(
+        [&](const kit::Kit_Request &q) -> std::optional<kit::Kit_Answer> {
+            if (q.text.rfind("Edit ", 0) == 0)
+                open_at_questions.push_back(rw::window_exists(app::trinac_help_window) ||
+                                            rw::window_exists(app::treor_help_window));
+            if (answers.empty())
+                return std::nullopt;
+            const kit::Kit_Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        },
+        [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+    struct Case {
+        int id;
+        bool ok;
+        int &window;
+        std::string guide;
+    };
+    const Case cases[] = {{411, false, app::trinac_help_window, "trinac guide"},
+                          {411, true, app::trinac_help_window, "trinac guide"},
+                          {412, false, app::treor_help_window, "treor guide"},
+                          {412, true, app::treor_help_window, "treor guide"}};
+    for (const Case &c : cases) {
+        peaks(3);
+        guides.clear();
+        Fill f;
+        f.ok = c.ok;
+        filler.fill({f});
+        if (c.ok) {
+            answer(1); // has been created
+            answer(2); // edit: No
+            answer(2); // run: No
+        }
+        send(c.id);
+        EXPECT_EQ(guides, std::vector<std::string>{c.guide}) << c.id;
+        EXPECT_FALSE(rw::window_exists(c.window)) << c.id << (c.ok ? " OK" : " Cancel");
+        EXPECT_EQ(c.window, 0);
+    }
+    EXPECT_EQ(open_at_questions, (std::vector<bool>{false, false}));
+    cp::help_files = false;
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/core/app/help_windows.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
@@ -267,6 +269,40 @@ TEST_F(Data_Dialogs, TheOtherFormatsAndTheMicrostructureChoice) {
     EXPECT_EQ(boxes()[0], "WHP and ASS plots can not be mixed: please Reset !!");
     EXPECT_FALSE(cp::ass_plot);
     EXPECT_TRUE(reading_boxes.empty()) << "nothing read";
+}
+
+// With the help option on, the format dialogs show their section of the help file while they
+// are open and close it afterwards.
+TEST_F(Data_Dialogs, FormatDialogsShowTheirHelpSection) {
+    cp::curvista_directory = folder + "/plotter";
+    fs::create_directories(cp::curvista_directory + "/docs");
+    std::ofstream(cp::curvista_directory + "/docs/curvista.ins")
+        << "1.1 open\n the data files format:\n  1. X,Y\n  2. GSAS\n  1.2  open pattern file\n"
+           " the raw data files format:\n  51. D1A\n1.2  open\n  after\n";
+    std::vector<std::string> help;
+    auto kit = seam::seam().dialog_box;
+    seam::seam().dialog_box = [&](std::span<seam::Dialog_Item> items, std::string_view title) {
+        help.push_back(rw::window_exists(app::help_window) ? rw::scroll_text(app::help_window)
+                                                           : std::string("none"));
+        return kit(items, title);
+    };
+    const std::vector<std::tuple<bool, int, std::string>> cases = {
+        {true, 101, " the data files format:\n  1. X,Y\n  2. GSAS"},
+        // A bare "1.2  open" ends the section too: the line counts as blank-padded.
+        {true, 102, " the raw data files format:\n  51. D1A"},
+        {false, 101, "none"},
+    };
+    for (const auto &[on, id, shown] : cases) {
+        help.clear();
+        cp::help_files = on;
+        typed.push_back({false});
+        send(id);
+        ASSERT_EQ(help.size(), 1u) << id;
+        EXPECT_EQ(help[0], shown) << id;
+        EXPECT_FALSE(rw::window_exists(app::help_window)) << id;
+        EXPECT_EQ(cp::current_format, 0);
+    }
+    cp::help_files = false;
 }
 
 TEST_F(Data_Dialogs, SavingAsksTheColumnsAndTheRange) {

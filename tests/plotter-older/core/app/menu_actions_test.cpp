@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui-kit/realwin.h"
@@ -273,6 +274,58 @@ TEST_F(Menu_Actions, UserGuidesOpenInTheEditorFromTheirFolders) {
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).size(), 2u);
 }
 
+// Help files are Windows-1252: the euro sign and the en dash of 0x80-0x9F, Å and ° above.
+TEST_F(Menu_Actions, HelpTextsShowTheirWindows1252Characters) {
+    cp::curvista_directory = folder + "/plotter";
+    put(cp::curvista_directory + "/docs/curvista.ins",
+        "6.9 Profile\n  \x80 5 \x96 6 \xC5 \xB0\n6.10 Reload\n");
+    app::curvista_ins_text("6.9 Profile", "6.10 Reload");
+    EXPECT_EQ(rw::scroll_text(app::help_window), "6.9 Profile\n  \u20AC 5 \u2013 6 \u00C5 \u00B0");
+}
+
+// With the help option on, editing a file of a program shows that program's guide.
+TEST_F(Menu_Actions, EditingAFileShowsItsGuide) {
+    cp::curvista_directory = folder + "/plotter";
+    cp::editor_program = "/usr/bin/editor";
+    cp::version(cp::editor_entry) = "W";
+    put(cp::curvista_directory + "/docs/curvista.ins",
+        "1. Mouse\n2. From a .PIK file\n  edit it\n3. Handling mode.\n");
+    put(cp::curvista_directory + "/docs/wtrinac04.ins", "trinac guide\n");
+    struct Case {
+        int id;
+        bool help;
+        std::string file;
+        int *window;
+        Lines shown;
+    };
+    const Case cases[] = {
+        {905, true, "fit.pik", &app::help_window, {"2. From a .PIK file", "  edit it"}},
+        {906, true, "run.qdx", &app::trinac_help_window, {"trinac guide"}},
+        {906, false, "run.qdx", &app::trinac_help_window, {}},
+        {908, true, "run.ito", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        cp::help_files = c.help;
+        kit::Kit_Answer chosen;
+        chosen.path = folder + "/" + c.file;
+        answers.push_back(chosen);
+        started();
+        send(c.id);
+        EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
+                  (Lines{"/usr/bin/editor", folder + "/" + c.file}));
+        if (c.window) {
+            EXPECT_EQ(rw::window_exists(*c.window) ? lines_of(rw::scroll_text(*c.window)) : Lines{},
+                      c.shown)
+                << c.id << " " << c.help;
+            if (*c.window != 0 && rw::window_exists(*c.window))
+                rw::destroy_window(*c.window);
+            *c.window = 0;
+        }
+    }
+    EXPECT_EQ(app::help_window, 0) << "no guide for an ITO file";
+    cp::help_files = false;
+}
+
 TEST_F(Menu_Actions, GuideWindowsOfTheDialogsAndTheirMissingFiles) {
     cp::curvista_directory = folder + "/plotter";
     Lines guide;
@@ -523,6 +576,56 @@ TEST_F(Menu_Actions, TogglesFlipTheirFlagAndLogTheirLine) {
     EXPECT_EQ(cp::ascending_plot_order, 1);
 }
 
+TEST_F(Menu_Actions, AutomaticSearchesLogTheirLines) {
+    const std::pair<int, std::string> cases[] = {
+        {401, "> Automatic peak search procedure:"},
+        {402, "> Automatic satellite  search procedure:"},
+        {405, "> Automatic search for background points:"}};
+    for (const auto &[id, line] : cases)
+        EXPECT_EQ(logged(id), Lines{line}) << id; // no data: nothing after the line
+    // The peak search needs one pattern and room for its list.
+    patterns(2);
+    cp::room_for_extra = true;
+    EXPECT_EQ(logged(401), Lines{cases[0].second});
+    patterns(1);
+    cp::room_for_extra = false;
+    EXPECT_EQ(logged(401), Lines{cases[0].second});
+    EXPECT_TRUE(titles.empty()) << "no threshold dialog";
+    EXPECT_EQ(cp::NPAT, 1);
+}
+
+// "&Profile fitting" shows its guide section first, and only fits on the measured axis.
+TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
+    cp::curvista_directory = folder + "/plotter";
+    put(cp::curvista_directory + "/docs/curvista.ins",
+        "6.8 Integration\n 6.9 Profile fitting\n  pick the region\n 6.10 Reload\n  again\n");
+    patterns(1);
+    cp::help_files = true;
+    cp::error_bars_on = true;
+    cp::x_space = 2;
+    answer(1);
+    EXPECT_EQ(logged(612),
+              (Lines{"> Fit calculation", " => Zolta not available: Plot in 2Theta space !"}));
+    EXPECT_EQ(lines_of(rw::scroll_text(app::help_window)),
+              (Lines{" 6.9 Profile fitting", "  pick the region"}));
+    const auto shown = of_kind(kit::Ask_Kind::Message_Box);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "=> Plot in 2Theta space !");
+    EXPECT_EQ(shown[0].title, "Curvista message: Zolta not available");
+    EXPECT_FALSE(cp::mode_peak_fit);
+    EXPECT_FALSE(cp::error_bars_on);
+    EXPECT_EQ(cp::reload_file_name, folder + "/pattern1.dat");
+
+    // On the measured axis without a peak list the region is picked with the mouse.
+    cp::help_files = false;
+    cp::x_space = 1;
+    const int before = redraws;
+    EXPECT_EQ(logged(612), Lines{"> Fit calculation"});
+    EXPECT_TRUE(cp::mode_peak_fit);
+    EXPECT_EQ(redraws, before + 1);
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).size(), 1u);
+}
+
 TEST_F(Menu_Actions, YScalesAndTheQ2ScaleOnlyInQ) {
     Lines calls;
     app::services().log_y_scale = [&](std::string_view m) {
@@ -742,6 +845,10 @@ TEST_F(Menu_Actions, FontsChosenOrCancelled) {
     EXPECT_TRUE(logged(814).empty());
     EXPECT_EQ(cp::title_font, kept);
     EXPECT_EQ(redraws, 1);
+    Lines titles;
+    for (const auto &r : of_kind(kit::Ask_Kind::Font))
+        titles.push_back(r.title);
+    EXPECT_EQ(titles, (Lines{"Select a font for Y gradutions: ", "Select a font for the title: "}));
 }
 
 // ---- External programs, tools, help and the tool bar --------------------------------------------

@@ -179,7 +179,8 @@ protected:
             ++n;
             s >> cp::X(n, 1) >> cp::Y(n, 1);
         }
-        cp::NPAT = 1;
+        cp::NPAT = cp::nb_data_files = 1;
+        cp::room_for_extra = true;
         cp::selected_pattern = 1;
         cp::nombre_de_points(1) = n;
         cp::data_file(1).name = "NIST660CBI.xye";

@@ -20,6 +20,7 @@
 
 #include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/help_windows.h"
 #include "plotter-older/core/app/search_dialog_commands.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
@@ -43,6 +44,7 @@ namespace dl = curvista_dialogs;
 namespace df = curvista_data_files;
 namespace seam = curvista_seam;
 namespace fs = std::filesystem;
+namespace rw = lkrn_realwin;
 using Clock = std::chrono::steady_clock;
 
 // The visible dialogs' buttons of this text.
@@ -191,6 +193,30 @@ TEST_F(Search_Dialogs_Menu, ExcludedRegionsAskTheirCountThenTheirLimits) {
     send(216);
     EXPECT_EQ(titles.size(), 2u);
     EXPECT_EQ(drawn.size(), 2u);
+}
+
+// The peak-search dialog shows its help section at its first opening only.
+TEST_F(Search_Dialogs_Menu, PeakThresholdsShowTheirHelpSectionOnce) {
+    const fs::path data = folder / "PBSO4_XRA.xye";
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye", data);
+    read(data.string(), 1);
+    cp::curvista_directory = (folder / "plotter").string();
+    fs::create_directories(folder / "plotter" / "docs");
+    std::ofstream(folder / "plotter" / "docs" / "curvista.ins")
+        << "4. Points\n 4.1 Automatic peak search\n  thresholds\n 4.2 Satellites\n"
+           " 4.4 Select background\n  points\n";
+    cp::help_files = true;
+    send(401); // the dialog cancelled
+    ASSERT_EQ(titles.size(), 1u);
+    ASSERT_TRUE(rw::window_exists(app::help_window));
+    EXPECT_EQ(rw::scroll_text(app::help_window),
+              " 4.1 Automatic peak search\n  thresholds\n 4.2 Satellites");
+    rw::destroy_window(app::help_window);
+    app::help_window = 0;
+    send(401);
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_EQ(app::help_window, 0);
+    cp::help_files = false;
 }
 
 TEST_F(Search_Dialogs_Menu, BackgroundRemovalOnTheReadPattern) {
@@ -377,7 +403,14 @@ TEST_F(Search_Dialogs_Menu, MultiScanFileClampsAndTheListChoosesByNumber) {
     // The entry "#3 (...)" chosen while scan 5 is shown moves by -2.
     cp::selected_pattern = 5;
     typed.push_back({true, {}, 0, 3});
+    cp::write_log = true;
+    cp::log_file = (folder / "curvista.log").string();
     send(220);
+    std::ifstream log(cp::log_file);
+    std::string blank, first;
+    std::getline(log, blank);
+    std::getline(log, first);
+    EXPECT_EQ(first, "> Select (hkl) reflexion:");
     EXPECT_EQ(titles.back(), "Select reflexion to plot:");
     EXPECT_EQ(cp::selected_pattern, 3);
     EXPECT_TRUE(cp::trace_pattern(3));
