@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -154,6 +155,15 @@ void WMessageTimer(int msecs, int id, int repeat) {
     });
     detail::timers()[id] = t;
     t->start(msecs);
+}
+
+void WMessageLater(int msecs, std::function<void()> step) {
+    QTimer::singleShot(std::max(0, msecs),
+                       [step = std::move(step)] { lkrn_gui_kit::kit_guard(step); });
+}
+
+void WMessagePost(int itype, const Win_Message &message) {
+    detail::post(itype, message);
 }
 
 void WMessageEnable(int itype, int enable) {

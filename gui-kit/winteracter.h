@@ -7,6 +7,7 @@
 // Implemented in wint_*.cpp over Qt.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,10 @@ void WMessagePeek(int &itype, Win_Message &message);
 void WMessageEnable(int itype, int enable);
 // A timer that sends TimeExpired every msecs milliseconds (once unless repeat); 0 stops it.
 void WMessageTimer(int msecs, int id = 1, int repeat = 1);
+// Picture runs of a window whose loop of its own is entered by a command: step runs inside
+// that loop msecs from now, and may queue messages for it as its window would.
+void WMessageLater(int msecs, std::function<void()> step);
+void WMessagePost(int itype, const Win_Message &message);
 
 // ---- Dialogs by number -------------------------------------------------------------------
 inline constexpr int Modal = 1;

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/kit_app.h"
@@ -12,6 +15,7 @@
 #include "library/runtime/format.h"
 #include "plotter/generic_graphics.h"
 #include "plotter/generic_window.h"
+#include "plotter/model3d/vuviz_3dmodel.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_config.h"
 #include "plotter/plot_engine.h"
@@ -22,6 +26,7 @@
 #include "plotter/preferences_dialog.h"
 #include "plotter/routines.h"
 #include "plotter/win_root.h"
+#include "plotter/xspace.h"
 
 namespace lkrn_plotter {
 
@@ -53,6 +58,31 @@ std::string cleaned_name(std::string name) {
     if (n > 0 && name[n - 1] == '"')
         name[n - 1] = ' ';
     return std::string(trim(name));
+}
+
+// The surface plot of the pattern read five times, each a step higher, and the 3D model
+// window opened from it by its command, then closed.
+int model3d_pictures(const std::string &folder, const std::string &pattern) {
+    auto &l = Profile_List;
+    for (int j = 1; j < 5; ++j) {
+        lkrn_patterns::Read_Pattern(pattern, l.Profiles[j], "GSAS");
+        if (lkrn_patterns::ERR_Patterns)
+            return 0;
+        for (float &y : l.Profiles[j].y)
+            y *= 1.0f + 0.25f * static_cast<float>(j);
+        l.Profiles[j].y_max *= 1.0f + 0.25f * static_cast<float>(j);
+        l.ProfileInfos[j] = l.ProfileInfos[0];
+    }
+    l.nperfiles = 5;
+    Plot_ReMake();
+    Main_Window_Command(40125);
+    auto written =
+        std::make_shared<int>(kit::save_window_pictures(folder, "curvista-2006-surface"));
+    namespace v3 = vuviz_3dmodel;
+    Run_In_Loop({[=] { *written += kit::save_window_pictures(folder, "curvista-2006-model3d"); },
+                 [] { Post_Message(w::CloseRequest, v3::Model3D.window, 0); }});
+    Main_Window_Command(40022);
+    return *written;
 }
 
 } // namespace
@@ -165,6 +195,36 @@ void Curvista_Message_Loop() {
     }
 }
 
+void Main_Window_Command(int id) {
+    Kit_Message.kind = w::MenuSelect;
+    Kit_Message.message = {};
+    Kit_Message.message.value1 = id;
+    Ihand_WinRoot();
+}
+
+namespace {
+void run_from(std::vector<std::function<void()>> steps, std::size_t k) {
+    if (k >= steps.size())
+        return;
+    w::WMessageLater(300, [steps = std::move(steps), k]() mutable {
+        steps[k]();
+        run_from(std::move(steps), k + 1);
+    });
+}
+} // namespace
+
+void Run_In_Loop(std::vector<std::function<void()>> steps) {
+    run_from(std::move(steps), 0);
+}
+
+void Post_Message(int itype, int win, int value1, int value2) {
+    w::Win_Message m;
+    m.win = win;
+    m.value1 = value1;
+    m.value2 = value2;
+    w::WMessagePost(itype, m);
+}
+
 int curvista2006_main(int argc, char **argv) {
     return kit::kit_main(argc, argv, [argc, argv] {
         std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -179,6 +239,8 @@ int curvista2006_main(int argc, char **argv) {
                             [](const kit::Kit_Request &) {});
             Curvista_Start({});
             int written = kit::save_window_pictures(folder, "curvista-2006-start");
+            if (Detector_Pictures)
+                written += Detector_Pictures(folder);
             if (!pattern.empty()) {
                 auto &l = Profile_List;
                 lkrn_patterns::Read_Pattern(pattern, l.Profiles[0], "GSAS");
@@ -190,6 +252,9 @@ int curvista2006_main(int argc, char **argv) {
                 l.ProfileInfos[0].file_name = std::filesystem::path(pattern).filename().string();
                 l.ProfileInfos[0].kind = "DATA";
                 l.nperfiles = 1;
+                // Its x space, as opening it from the File menu sets it.
+                const std::string space(trim(l.Profiles[0].scattering_variable));
+                Set_Axis_Labels(space.empty() ? "2theta" : space);
                 Plot_ReMake();
                 written += kit::save_window_pictures(folder, "curvista-2006-pattern");
                 // The label box as the mouse draws it, line 1 at the bottom.
@@ -201,6 +266,7 @@ int curvista2006_main(int argc, char **argv) {
                 Open_Preferences_Dialog();
                 written += kit::save_window_pictures(folder, "curvista-2006-preferences");
                 Close_Preferences_Dialog();
+                written += model3d_pictures(folder, pattern);
             }
             // Further files: generic data files, each drawn in the generic window.
             if (arguments.size() >= 4) {

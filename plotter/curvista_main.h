@@ -4,6 +4,7 @@
 // main-window handler ends the program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ void Open_Command_Line_File(const std::string &name);
 // Serves the messages of every window until the program ends.
 void Curvista_Message_Loop();
 int curvista2006_main(int argc, char **argv);
+
+// Picture runs ("--screenshots"): a main-window command as its menu sends it; steps run one
+// after the other inside the loop of the window that a command then opens, each once that
+// loop waits; and a message queued for that loop as its window would send it.
+void Main_Window_Command(int id);
+void Run_In_Loop(std::vector<std::function<void()>> steps);
+void Post_Message(int itype, int win, int value1, int value2 = 0);
+// The 2D-detector mode's pictures into a folder, which the program installs (the mode lies
+// above this library); how many were written.
+inline int (*Detector_Pictures)(const std::string &folder) = nullptr;
 
 // What the start-up read: the cleaned file name and the window size it chose.
 struct Start_Up_Type {

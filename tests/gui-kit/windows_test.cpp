@@ -13,6 +13,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "library/runtime/program_stop.h"
 #include "tests/support/gui_kit_test.h"
@@ -336,6 +338,35 @@ TEST_F(Windows, AStopWhileWaitingForAMessageLeavesNoLoopBehind) {
     w::Win_Message msg;
     w::WMessagePeek(itype, msg);
     EXPECT_EQ(itype, w::CloseRequest);
+}
+
+TEST_F(Windows, LaterStepsRunInsideTheWaitingLoopAndPostItsMessages) {
+    // The steps run in order, each inside the loop that waits, after the loop started; a
+    // message of a kind switched off is not queued, as the window would not send it.
+    std::vector<std::string> order;
+    w::WMessageEnable(w::MouseMove, 0);
+    w::WMessageLater(20, [&] {
+        order.push_back("first");
+        w::Win_Message m;
+        m.win = 7;
+        m.x = 3;
+        w::WMessagePost(w::MouseMove, m);
+        w::WMessageLater(20, [&order, m]() mutable {
+            order.push_back("second");
+            m.value1 = 40004;
+            w::WMessagePost(w::MenuSelect, m);
+        });
+    });
+    order.push_back("waiting");
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessage(itype, msg);
+    EXPECT_EQ(order, (std::vector<std::string>{"waiting", "first", "second"}));
+    EXPECT_EQ(itype, w::MenuSelect);
+    EXPECT_EQ(msg.win, 7);
+    EXPECT_EQ(msg.value1, 40004);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, 0);
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 // plot, and the file and window size of the command line.
 #include "plotter/curvista_main.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 
+#include <functional>
+
 #include "plotter/plot_menus.h"
 #include "plotter_test.h"
+#include "tests/functional/process.h"
 
 namespace {
 
@@ -158,6 +162,43 @@ TEST_F(Start_Up, QuotesAroundTheFileNameAreDropped) {
     EXPECT_EQ(lkrn_plotter::Start_Up.command_line_file, "my data.xy");
     ASSERT_EQ(lkrn_plotter::Profile_List.nperfiles, 1);
     EXPECT_EQ(lkrn_plotter::Profile_List.ProfileInfos[0].file_name, "my data.xy");
+}
+
+// The picture run as the review script starts it: the 2D-detector mode with the Q2 numors read,
+// the surface plot and the 3D model window, each written, and the program ends by itself.
+TEST_F(Plotter_Test, ScreenshotsReachTheDetectorModeAndThe3DModel) {
+    const fs::path numors = home / "qvr", shots = home / "shots";
+    fs::create_directories(numors / "data" / "Q2");
+    fs::create_directories(shots);
+    for (const auto &e :
+         fs::directory_iterator(fs::path(LATKERN_TEST_DATA) / "plotter" / "detector" / "data"))
+        fs::copy_file(e.path(), numors / "data" / "Q2" / e.path().filename());
+    const fs::path pattern = fs::path(lkrn_test_paths::examples_dir()) / "pbso4x" / "PBSO4.XRA";
+    const auto run = lkrn_test::run_process(lkrn_test_paths::program("curvista-2006"),
+                                            {"--screenshots", shots.string(), pattern.string()},
+                                            start, {}, {"QVRDATA=" + numors.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    // Pixels of the pictures of one view (the main window's and the view's own).
+    auto count = [&](const std::string &view, const std::function<bool(QColor)> &wanted) {
+        int n = 0;
+        for (int k = 1; k <= 2; ++k) {
+            const QImage image(QString::fromStdString(
+                (shots / (view + "-" + std::to_string(k) + ".png")).string()));
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += wanted(image.pixelColor(x, y));
+        }
+        return n;
+    };
+    // The panel's read mark turns green once the numors are read.
+    const auto green = [](QColor c) { return c == QColor(0, 255, 0); };
+    EXPECT_GT(count("curvista-2006-detector", green), 1000);
+    EXPECT_TRUE(fs::exists(shots / "curvista-2006-detector-omega-1.png"));
+    EXPECT_TRUE(fs::exists(shots / "curvista-2006-surface-1.png"));
+    // Lit shades of the model's colour, RGB(160, 50, 192).
+    EXPECT_GT(count("curvista-2006-model3d",
+                    [](QColor c) { return c.red() > c.green() + 30 && c.blue() > c.green() + 40; }),
+              2000);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gui-kit/kit_app.h"
+#include "gui-kit/kit_seam.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -376,16 +377,34 @@ int screenshots(int argc, char **argv, const std::string &folder) {
         cp::command_line_mode = true;
         rw_main();
         cp::command_line_mode = false;
-        const int written = lkrn_gui_kit::save_window_pictures(folder, "curvista-start");
-        // Dialogs of the Plot and Options menus, each cancelled once pictured.
-        const std::pair<int, const char *> dialogs[] = {{316, "curvista-frame-features"},
-                                                        {306, "curvista-graduations"},
-                                                        {943, "curvista-applications"}};
+        int written = lkrn_gui_kit::save_window_pictures(folder, "curvista-start");
+        // Dialogs of the Plot, Options, Tools and Help menus, each cancelled once
+        // pictured: the excluded regions ask their count first.
+        const std::pair<int, const char *> dialogs[] = {
+            {316, "curvista-frame-features"}, {306, "curvista-graduations"},
+            {943, "curvista-applications"},   {216, "curvista-excluded-regions"},
+            {1007, "curvista-cell-volume"},   {1139, "curvista-about"}};
         for (const auto &dialog : dialogs)
             lkrn_gui_kit::save_dialog_picture(folder, dialog.second, [id = dialog.first] {
                 int command = id, a = 0, b = 0, c = 0;
                 rw_control(command, a, b, c);
             });
+        // The searches' dialogs, which their commands ask only with a pattern shown.
+        lkrn_gui_kit::save_dialog_picture(folder, "curvista-peak-thresholds",
+                                          curvista_dialogs::dialog_box_peak_thresholds);
+        lkrn_gui_kit::save_dialog_picture(folder, "curvista-instrument-preset",
+                                          curvista_dialogs::dialog_box_diffractometer);
+        // The settings window of the Help menu, painted from the defaults once the box that
+        // says the scratch folder has no settings file is answered.
+        lkrn_gui_kit::script_kit(
+            [](const lkrn_gui_kit::Kit_Request &) { return lkrn_gui_kit::Kit_Answer{}; },
+            [](const lkrn_gui_kit::Kit_Request &) {});
+        {
+            int command = 1123, a = 0, b = 0, c = 0;
+            rw_control(command, a, b, c);
+        }
+        lkrn_gui_kit::unscript_kit();
+        written += lkrn_gui_kit::save_window_pictures(folder, "curvista-settings");
         rw::destroy_window(main_window);
         return written > 0 ? 0 : 1;
     });

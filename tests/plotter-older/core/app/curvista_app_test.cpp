@@ -2,6 +2,7 @@
 // answered No and Yes, and the full reset after the settings changed the array sizes.
 #include "plotter-older/core/app/curvista_app.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/folders.h"
 #include "plotter-older/core/seam.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -230,6 +232,22 @@ TEST_F(Curvista_Window, ResetTakesTheNewArraySizesAndKeepsTheLogAndFolders) {
     EXPECT_FALSE(rw::window_exists(other));
     EXPECT_TRUE(rw::window_exists(app::main_window));
     EXPECT_EQ(lines_of(root / "plotter/curvista.dir"), std::vector<std::string>{"/somewhere/"});
+}
+
+// The picture run as the review script starts it, in a plotter folder without settings: every
+// dialog pictured and cancelled and the settings window painted, with nothing left waiting.
+TEST_F(Curvista_Window, ScreenshotsOfTheDialogsAndTheSettingsWindow) {
+    const fs::path shots = root / "shots";
+    fs::create_directories(shots);
+    const auto run =
+        lkrn_test::run_process(CURVISTA_PATH, {"--screenshots", shots.string()}, root / "work");
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (const char *name :
+         {"curvista-start-1", "curvista-excluded-regions", "curvista-cell-volume", "curvista-about",
+          "curvista-peak-thresholds", "curvista-instrument-preset", "curvista-settings-2"}) {
+        const QImage image(QString::fromStdString((shots / name).string() + ".png"));
+        EXPECT_GT(image.width(), 100) << name;
+    }
 }
 
 } // namespace
