@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "gui-kit/w3d.h"
 #include "gui-kit/w3d_detail.h"
@@ -54,13 +55,17 @@ protected:
 
     void TearDown() override {
         w::WMessageTimer(0, 1);
+        // A chain of steps still waiting must not reach the next test's fixture.
+        alive.reset();
         Plotter_Test::TearDown();
     }
 
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
     void run_next() {
         later(
-            [this] {
-                if (next >= steps.size())
+            [this, guard = std::weak_ptr<int>(alive)] {
+                if (guard.expired() || next >= steps.size())
                     return;
                 if (steps[next]())
                     ++next;

@@ -64,6 +64,8 @@ protected:
         cp::allocate_arrays();
         cp::allocate_tmp_arrays();
         curvista_defaults::init_param();
+        // One sigma column: the readers that carry errors widen it and say so.
+        cp::sigma_arrays = false;
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);

@@ -25,6 +25,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/space_groups.h"
 #include "plotter-older/render/curvista_render.h"
@@ -600,6 +601,9 @@ TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
     put(cp::curvista_directory + "/docs/curvista.ins",
         "6.8 Integration\n 6.9 Profile fitting\n  pick the region\n 6.10 Reload\n  again\n");
     patterns(1);
+    // No fit result or peak list left by an earlier test.
+    curvista_fit::fit_done = false;
+    curvista_fit::peaks_search_mode = false;
     cp::help_files = true;
     cp::error_bars_on = true;
     cp::x_space = 2;
