@@ -47,6 +47,9 @@ inline constexpr int ID_Accept_View = 1652;
 inline constexpr int ID_Read_UB = 1654;
 inline constexpr int ID_Projection = 1653;
 inline constexpr int ID_Preferences = 1597;
+// A field's caption label is numbered this much above the field; the group titles sit at
+// 0, 1 and 2 above it.
+inline constexpr int Caption_Offset = 1000;
 // Dialog 166.
 inline constexpr int ID_Progress = 1595;
 // Dialog 181.

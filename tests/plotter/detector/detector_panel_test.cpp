@@ -2,6 +2,8 @@
 // stepping through numors and frames, and the numor search by year and cycle.
 #include "tests/plotter/detector/detector_test.h"
 
+#include <QLabel>
+
 #include "library/runtime/clock.h"
 #include "library/runtime/units.h"
 
@@ -320,6 +322,48 @@ TEST_F(Panel_Test, InstrumentFileGivesNameAndSize) {
     EXPECT_EQ(asked().back().title, "Error Message");
     EXPECT_FALSE(raw::ERR_Numor);
     EXPECT_EQ(field_text(det::ID_Instrument_File), file.string());
+}
+
+// Docked into its pane, the panel draws each field's caption beside the field or above it.
+TEST_F(Panel_Test, DockedPanelShowsTheCaptions) {
+    QWidget *panel = w::detail::dialog_widget(det::Panel_Dialog);
+    ASSERT_NE(panel, nullptr);
+    auto labels = panel->findChildren<QLabel *>();
+    struct Case {
+        int field;
+        const char *caption;
+    };
+    for (const Case c :
+         {Case{det::ID_Instrument, "Instrument Selection"}, Case{det::ID_Search_Numor, "Numor:"},
+          Case{det::ID_Year, "Year:"}, Case{det::ID_Cycle, "Cycle:"},
+          Case{det::ID_Data_Dir, "Data Directory"}, Case{det::ID_Numor_Initial, "Numor initial:"},
+          Case{det::ID_Numor_Final, "Numor final:"}, Case{det::ID_Read_From, "Numor Information"},
+          Case{det::ID_Read_From, "Read Numors from:"}, Case{det::ID_Read_To, "to:"},
+          Case{det::ID_Numor, "Display Numor"}, Case{det::ID_Frame, "Display Frames"},
+          Case{det::ID_Header, "Header:"}, Case{det::ID_Title, "Title:"},
+          Case{det::ID_Reflection, "Reflection:"}, Case{det::ID_Angles, "Angles:"},
+          Case{det::ID_N_Frames, "N. Frames:"}, Case{det::ID_Scan_Type, "Scan Type:"},
+          Case{det::ID_Wavelength, "Wavelength:"}}) {
+        SCOPED_TRACE(c.caption);
+        QWidget *field = w::detail::field_widget(det::Panel_Dialog, c.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        QLabel *label = nullptr;
+        for (QLabel *l : labels)
+            if (l->text() == QString::fromUtf8(c.caption))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GT(label->width(), 0);
+        const QRect lr(label->mapTo(panel, QPoint(0, 0)), label->size());
+        const QRect fr(field->mapTo(panel, QPoint(0, 0)), field->size());
+        const bool beside =
+            lr.right() < fr.left() && lr.bottom() >= fr.top() && lr.top() <= fr.bottom();
+        EXPECT_TRUE(beside || lr.bottom() < fr.top())
+            << lr.x() << "," << lr.y() << " vs " << fr.x() << "," << fr.y();
+        // A caption is text, never an edit field's contents.
+        EXPECT_EQ(field_text(c.field).find(c.caption), std::string::npos);
+    }
 }
 
 } // namespace
