@@ -2,6 +2,7 @@
 // the light and the eye, texts projected onto the picture, and the depth-sorted drawing into
 // an open hard copy.
 #include <QEvent>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -249,8 +250,12 @@ void paint_model(QOpenGLFunctions &gl, lkrn_gui_kit::Gl_View &view) {
     gl.glDisable(GL_DEPTH_TEST);
     if (m.texts.empty())
         return;
-    // Texts face the picture at their projected anchors, so that they stay readable.
-    QPainter p(&view);
+    // Texts face the picture at their projected anchors, so that they stay readable. They
+    // are painted into the frame buffer bound now: a painter on the view itself would follow
+    // a grab's redirection of the window and lose them from the grabbed picture.
+    QOpenGLPaintDevice device(view.size() * view.devicePixelRatio());
+    device.setDevicePixelRatio(view.devicePixelRatio());
+    QPainter p(&device);
     QFont font("Helvetica");
     for (const auto &tx : m.texts) {
         float x = 0, y = 0;

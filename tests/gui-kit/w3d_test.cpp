@@ -1,7 +1,7 @@
 // The kit's 3D layer: the current transformation (a turn, then a move in the turned frame),
 // revolved solids, facets it refuses, texts and their extents, the counts, the .w3d file and
 // its failure; a facet drawn into a child window (grabbed frame) and into a PostScript hard
-// copy.
+// copy; texts over the model in a grab of the window.
 #include "gui-kit/w3d.h"
 
 #include <QTest>
@@ -159,6 +159,56 @@ TEST_F(W3d_Kit, AFacetInTheWindowAndInAHardCopy) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("1.0000 0.5020 0.0000 setrgbcolor"), std::string::npos);
     EXPECT_NE(text.str().find("closepath fill"), std::string::npos);
+    w::W3dSelectWindow(0);
+    w::WindowCloseChild(window);
+}
+
+TEST_F(W3d_Kit, TextsAreDrawnAtTheirAnchorsOverTheFacets) {
+    w::WindowOpen(-1, -1, 400, 300, 0, "3D");
+    int window = 0;
+    w::WindowOpenChild(window, 0, 0, 320, 240, "GL");
+    w::W3dModelNew(4, 1, 2);
+    w::W3dReset();
+    const float x[4] = {-1, 1, 1, -1}, y[4] = {-1, -1, 1, 1}, z[4] = {0, 0, 0, 0};
+    w::W3dVertices(x, y, z, 4);
+    const int f[4] = {1, 2, 3, 4};
+    w::W3dFacet(f, 4, 1);
+    w::W3dMaterial(1, 255 + 256 * 128);
+    w::W3dMaterial(2, 0);
+    w::W3dMaterialN(2);
+    w::W3dTextFont("f", 1);
+    // One label over the facet's centre, one over the background on its left.
+    w::W3dReset();
+    w::W3dTranslate(0, 0, 0.1f);
+    w::W3dText("50.0");
+    w::W3dReset();
+    w::W3dTranslate(-1.6f, 0, 0);
+    w::W3dText("10.0");
+    w::W3dBackground(192 + 256 * 192 + 65536 * 192);
+    w::W3dSelectWindow(window);
+    w::W3dEye(0, 0, 6);
+    w::W3dLight(0, 0, 10);
+    w::W3dRender(w::W3dGouraud);
+    flush();
+    // Grabbed through the window, as pictures of the whole window are taken.
+    const QImage frame = w::detail::pane(window)->grab().toImage();
+    ASSERT_FALSE(frame.isNull());
+    // Dark text pixels in a box around each anchor's picture position.
+    const auto dark_near = [&](double nx, double ny) {
+        const int cx = static_cast<int>((nx + 1) / 2 * frame.width()),
+                  cy = static_cast<int>((1 - ny) / 2 * frame.height());
+        int n = 0;
+        for (int py = std::max(cy - 20, 0); py < std::min(cy + 20, frame.height()); ++py)
+            for (int px = std::max(cx - 30, 0); px < std::min(cx + 30, frame.width()); ++px) {
+                const QColor c = frame.pixelColor(px, py);
+                n += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+            }
+        return n;
+    };
+    const double focal = 1 / std::tan(12.5 * 3.14159265358979 / 180),
+                 aspect = static_cast<double>(frame.width()) / frame.height();
+    EXPECT_GT(dark_near(0, 0), 10);
+    EXPECT_GT(dark_near(-1.6 * focal / 6 / aspect, 0), 10);
     w::W3dSelectWindow(0);
     w::WindowCloseChild(window);
 }
