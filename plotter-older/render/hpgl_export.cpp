@@ -13,6 +13,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/export_points.h"
 #include "plotter-older/result-files/plot_features.h"
 
 namespace curvista_render {
@@ -25,7 +26,6 @@ using lkrn_text::trim_right;
 namespace {
 
 constexpr int Unit = 36;
-constexpr float Epsilon = 1.0E-6f;
 
 void put(std::string_view line) {
     rt::write_record(Unit, line);
@@ -67,15 +67,8 @@ Frame frame() {
 
 // Point i of pattern k when it is drawn: not excluded and inside the frame's x, its y clamped.
 bool drawable(const Frame &f, int i, int k, double &X, double &Y) {
-    if (cp::nb_excluded_regions > 0) {
-        int flag = 0;
-        curvista_operations::test_zone_exclue(i, k, flag);
-        if (flag != 0)
-            return false;
-    } else if (cp::jana_prf_read && cp::Y(i, 1) < Epsilon && cp::Y.extent2() >= 2 &&
-               cp::Y(i, 2) < Epsilon) {
+    if (detail::export_point_hidden(i, k, true))
         return false;
-    }
     X = f.x(cp::X(i, k));
     Y = f.y(cp::Y(i, k));
     // A window of no width gives no number, and the plotter reads none.
@@ -83,10 +76,6 @@ bool drawable(const Frame &f, int i, int k, double &X, double &Y) {
         return false;
     Y = std::clamp(Y, f.yb, f.yt);
     return true;
-}
-
-int points_of(int k) {
-    return std::clamp(cp::nombre_de_points(k), 0, cp::X.extent1());
 }
 
 void trace_symbole_hp(double X, double Y, int kind, float size, int style) {
@@ -256,7 +245,7 @@ void trace_cadre_hp(const Frame &f) {
 void plot_hp(const Frame &f) {
     for_each_drawn_pattern([&](int k) {
         curvista_features::get_plot_features(k);
-        const int n = points_of(k);
+        const int n = detail::export_points_of(k);
         double X = 0, Y = 0;
         if (std::fabs(cp::current_size) > 1.0E-5f)
             for (int i = 1; i <= n; ++i)
@@ -286,7 +275,8 @@ void plot_hp(const Frame &f) {
         const int column = cp::sigma_arrays ? k : 1;
         if (column > cp::sigY.extent2())
             continue;
-        for (int i = 1, n = std::min(points_of(k), cp::sigY.extent1()); i <= n; ++i) {
+        for (int i = 1, n = std::min(detail::export_points_of(k), cp::sigY.extent1()); i <= n;
+             ++i) {
             double X = 0, Y = 0;
             if (!drawable(f, i, k, X, Y))
                 continue;

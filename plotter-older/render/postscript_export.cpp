@@ -15,6 +15,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/export_points.h"
 
 namespace curvista_render {
 
@@ -73,15 +74,8 @@ struct Page {
 
 // Point i of pattern k when it is drawn: not excluded, its X inside the frame, its Y clamped.
 bool drawable(const Page &p, int i, int k, double &X, double &Y, bool test_regions = true) {
-    if (test_regions && cp::nb_excluded_regions > 0) {
-        int flag = 0;
-        curvista_operations::test_zone_exclue(i, k, flag);
-        if (flag != 0)
-            return false;
-    } else if (cp::jana_prf_read && cp::Y(i, 1) < Epsilon && cp::Y.extent2() >= 2 &&
-               cp::Y(i, 2) < Epsilon) {
+    if (detail::export_point_hidden(i, k, test_regions))
         return false;
-    }
     X = p.x(cp::X(i, k));
     Y = p.y(cp::Y(i, k));
     // A plot window of no width gives no number: a NaN on the page stops every renderer.
@@ -89,10 +83,6 @@ bool drawable(const Page &p, int i, int k, double &X, double &Y, bool test_regio
         return false;
     Y = std::clamp(Y, p.yb, p.yt);
     return true;
-}
-
-int points_of(int k) {
-    return std::clamp(cp::nombre_de_points(k), 0, cp::X.extent1());
 }
 
 bool four_curve_plot() {
@@ -142,7 +132,7 @@ int name_colour(int k) {
 void hidden_parts(Page &p, int k) {
     int c = 0;
     double X1 = 0, Y1 = 0;
-    for (int i = 1, n = points_of(k); i <= n; ++i) {
+    for (int i = 1, n = detail::export_points_of(k); i <= n; ++i) {
         double X = 0, Y = 0;
         if (!drawable(p, i, k, X, Y, !show_excluded_points))
             continue;
@@ -169,7 +159,7 @@ void plot_ps(Page &p) {
             hidden_parts(p, k);
         p.width(0.5 * cp::current_pen_width);
         p.colour(cp::current_color);
-        const int n = points_of(k);
+        const int n = detail::export_points_of(k);
         double X = 0, Y = 0;
         if (cp::current_size > Epsilon) {
             p.put("newpath");
@@ -209,7 +199,8 @@ void plot_ps(Page &p) {
         if (column > cp::sigY.extent2())
             continue;
         p.width(0.5 * cp::current_pen_width);
-        for (int i = 1, n = std::min(points_of(k), cp::sigY.extent1()); i <= n; ++i) {
+        for (int i = 1, n = std::min(detail::export_points_of(k), cp::sigY.extent1()); i <= n;
+             ++i) {
             double X = 0, Y = 0;
             if (!drawable(p, i, k, X, Y))
                 continue;
