@@ -311,6 +311,9 @@ void Open_Detector_Window() {
     w::WDialogSelect(Panel_Dialog);
     w::WDialogPutMenu(ID_Year, std::span(v.Year_List.data(), static_cast<std::size_t>(v.N_Years)),
                       v.N_Years, 1);
+    // The dialog's own initial choices: cycle "---" and "L-View".
+    w::WDialogPutOption(ID_Cycle, 8);
+    w::WDialogPutRadioButton(ID_L_View);
     for (int f :
          {ID_Search_Numor, ID_Year, ID_Cycle, ID_Search, ID_Data_Dir, ID_Data_Dir_Button,
           ID_Read_From, ID_Read_To, ID_Read, ID_View_List, ID_H_View, ID_K_View, ID_L_View,
@@ -324,6 +327,7 @@ void Open_Detector_Window() {
     w::IGrSelect(w::DrawWin, v.Draw_Pane);
     w::IGrArea(0, 0, 1, 1);
     w::IGrUnits(s.PageXmin, s.PageYmin, s.PageXmax, s.PageYmax);
+    w::IGrBackground(192 + 256 * 192 + 65536 * 192);
     Plot_Region r1;
     r1.units_xmin = s.PageXmin, r1.units_xmax = s.PageXmax;
     r1.units_ymin = s.PageYmin, r1.units_ymax = s.PageYmax;
