@@ -235,6 +235,15 @@ TEST_F(Panel_Test, FrameButtonsStayInsideTheNumor) {
     EXPECT_EQ(v.N_Frames, 8);
 }
 
+TEST_F(Panel_Test, PanelStartsOnNoCycleAndTheLView) {
+    int cycle = 0, view = 0;
+    w::WDialogSelect(det::Panel_Dialog);
+    w::WDialogGetMenu(det::ID_Cycle, cycle);
+    w::WDialogGetRadioButton(det::ID_H_View, view);
+    EXPECT_EQ(cycle, 8); // "---"
+    EXPECT_EQ(view, det::ID_L_View);
+}
+
 TEST_F(Panel_Test, YearAndCycleChoices) {
     det::Build_Year_List(2026);
     auto &v = det::Detector_View;
