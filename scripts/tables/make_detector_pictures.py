@@ -104,6 +104,12 @@ class Picture:
         return "inline const char *const %s[] = {\n    %s};\n" % (name, "\n    ".join(lines))
 
 
+def line_ends(p):
+    """The end marks of a line drawn from the lower left to the upper right."""
+    p.fill(1, 12, 3, 14, "k")
+    p.fill(12, 1, 14, 3, "k")
+
+
 def contour():
     p = Picture()
     p.fill(1, 1, 14, 14, "b")
@@ -127,8 +133,7 @@ def cross_section():
     p.disc(7.5, 7.5, 4.5, 4.5, "y")
     p.disc(7.5, 7.5, 2, 2, "r")
     p.line(2, 13, 13, 2, "w")
-    p.fill(1, 12, 3, 14, "k")
-    p.fill(12, 1, 14, 3, "k")
+    line_ends(p)
     return p
 
 
@@ -187,8 +192,7 @@ def rectangle():
 def line_select():
     p = Picture()
     p.line(2, 13, 13, 2, "k", dash=3)
-    p.fill(1, 12, 3, 14, "k")
-    p.fill(12, 1, 14, 3, "k")
+    line_ends(p)
     return p
 
 
