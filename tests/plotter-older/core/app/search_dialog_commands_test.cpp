@@ -243,8 +243,10 @@ TEST_F(Search_Dialogs_Menu, BackgroundRemovalOnTheReadPattern) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Select your background selection:", ""}));
 
     typed.push_back({true, {}, 2});
+    const int drawn_before = cp::nb_data_files;
     send(622);
     EXPECT_EQ(titles.back(), "Select your interpolation type:");
+    EXPECT_EQ(cp::nb_data_files, drawn_before + 1) << "the difference is drawn too";
     EXPECT_EQ(cp::data_file(2).name, "background (spline interpol.)");
     EXPECT_EQ(cp::data_file(3).name, "data - background");
     EXPECT_EQ(cp::nombre_de_points(2), n);
