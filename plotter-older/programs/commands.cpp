@@ -1,5 +1,6 @@
 #include "plotter-older/programs/commands.h"
 
+#include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 
@@ -12,7 +13,6 @@
 #include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/space_groups.h"
 #include "plotter-older/programs/supercell_input.h"
-#include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/programs/vexpro_input.h"
 #include "plotter-older/programs/viewers.h"
@@ -21,26 +21,89 @@ namespace curvista_programs {
 
 namespace {
 
+namespace cp = curvista_params;
+using lkrn_text::trim;
+
 constexpr int Redo_Button = 2023;
 
 void log_command(std::string_view line) {
-    if (curvista_params::write_log)
-        curvista_log::write_log_file(line);
+    if (cp::write_log)
+        curvista_log::write_log_file(lkrn_text::trim_right(line));
+}
+
+struct Log_Line {
+    int id;
+    const char *text;
+};
+
+// The action log lines of the ids taken here, odd spacing included as users' log readers
+// know them.
+constexpr Log_Line Log_Lines[] = {
+    {903, " Select and edit a file"},
+    {904, "> Select and edit a PCR file"},
+    {905, "> Select and edit a PIK file"},
+    {906, "> Select and edit a QDX file"},
+    {907, "> Select and edit a TREOR file"},
+    {908, "> Select and edit a ITO file"},
+    {909, "> Select and edit a SAT file"},
+    {914, "> Edit the Curvista.set file"},
+    {917, "> Run Rietveld Kestrand program"},
+    {918, "> Run Kestrand (console version) in sequential mode"},
+    {923, "> Run Trinac program"},
+    {924, "> Run TREOR program"},
+    {925, "> Run ITO program"},
+    {926, "> Run SuperCell program"},
+    {942, "> Run selected EXE program."},
+    {944, "> Run PDF viewer."},
+    {945, "> Run PostScript viewer."},
+    {946, "> Run Bitmap viewer."},
+    {947, "> Run HGL viewer."},
+    {948, "> Run CIF viewer."},
+    {949, "> Run the Windows calculator."},
+    {1001, "> Create a buffer a list of particular extension files in the current folder"},
+    {1002, "> Run a script (.bat) file"},
+    {1003, "> Run Curvista command file"},
+    {1004, "> Get informations on space group present in edited PCR file"},
+    {1005, "> Get space group informations"},
+    {1006, " > Hkl list generation:"},
+    {1008, "> Molecular weight calculation"},
+    {1009, "> Remove blank lines in a file"},
+    {1102, "> Display the Curvista.PDF user's guide"},
+    {1104, "> Display KESTRAND_manual.PDF file"},
+    {1105, "> Display KS_frame.HTML"},
+    {1106, "> Display TOF_kestrand.pdf file"},
+    {1114, "> Display Orbisect.HTML"},
+    {1116, "> Display Siftora.HTML"},
+    {1118, "> Display Curvista news (HTML documents)"},
+    {1121, "> Display Kestrand news (HTML documents)"},
+    {1124, "> Display Curvista and KESTRAND environment variables)"},
+    {1126, "> Load the Curvista.HLP file"},
+    {2020, "> Launch KS_studio for structure visualisation"},
+};
+
+void log_action(int id) {
+    for (const Log_Line &l : Log_Lines)
+        if (l.id == id) {
+            log_command(l.text);
+            return;
+        }
+    if (id >= 910 && id <= 913)
+        log_command("> Select and edit a " + std::string(trim(cp::user_file_extension(id - 909))) +
+                    " " + std::string(trim(cp::user_file_name(id - 909))));
+    else if (id == Redo_Button)
+        log_command("> Execute REDO instruction: " + std::string(trim(cp::redo_command)));
 }
 
 } // namespace
 
 bool programs_command(int id) {
+    log_action(id);
     if (refinement_command(id))
         return true;
     static constexpr const char *edit_kinds[] = {"*.*",   "*.pcr", "*.pik", "*.qdx",
                                                  "*.inp", "*.ito", "*.sat"};
     if (id >= 903 && id <= 909) {
         edit_file(edit_kinds[id - 903]);
-        return true;
-    }
-    if (id >= 930 && id <= 941) {
-        run_progr(id - 929);
         return true;
     }
     if (id >= 944 && id <= 948) {
@@ -51,7 +114,7 @@ bool programs_command(int id) {
         return true;
     }
     if (id >= 1134 && id <= 1138) {
-        launch_browser(curvista_params::web_site_address(id - 1133));
+        launch_browser(cp::web_site_address(id - 1133));
         return true;
     }
     if (id >= 910 && id <= 913) {
@@ -59,8 +122,8 @@ bool programs_command(int id) {
         return true;
     }
     switch (id) {
-    case 901:
-        open_dos_window();
+    case 949:
+        run_calculator();
         return true;
     case 923:
         calcul_trinac();
@@ -75,19 +138,15 @@ bool programs_command(int id) {
         calcul_supercell();
         return true;
     case 1004:
-        log_command("> Get informations on space group present in edited PCR file");
         get_spg_info("PCR");
         return true;
     case 1005:
-        log_command("> Get space group informations");
         get_spg_info("");
         return true;
     case 1006:
-        log_command(" > Hkl list generation:");
         hkl_generation();
         return true;
     case 1008:
-        log_command("> Molecular weight calculation");
         molecular_weight();
         return true;
     case 411:
@@ -112,10 +171,10 @@ bool programs_command(int id) {
         remove_empty_lines();
         return true;
     case 1102:
-        run_pdf_reader("Curvista.pdf");
+        run_pdf_reader("curvista.pdf");
         return true;
     case 1104:
-        run_pdf_reader("Kestrand_manual.pdf");
+        run_pdf_reader("kestrand_manual.pdf");
         return true;
     case 1106:
         run_pdf_reader("TOF_kestrand.pdf");
@@ -160,7 +219,7 @@ bool programs_command(int id) {
         curvista_hlp();
         return true;
     case Redo_Button:
-        if (curvista_params::redo_after_run || redo_copy_new)
+        if (cp::redo_after_run || redo_copy_new)
             redo_run();
         else
             redo();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/dialog_fields.h"
 #include "plotter-older/operations/searches.h"
@@ -363,20 +365,39 @@ void dialog_box_treor() {
                     treor_guide);
 }
 
-void save_treor_points() {
-    if (cp::nb_peaks == 0) {
+namespace {
+
+// The export's start: its log line, the refusal without points, and the automatic search's
+// background.xy kept beside the data file, whose name without "." gets no copy.
+bool indexing_export_ready(std::string_view log_line) {
+    if (cp::write_log)
+        curvista_log::write_log_file(log_line);
+    if (cp::nb_peaks == 0 && cp::selected_points_count == 0) {
         seam::message_box("!No selected peaks !", "Curvista message: ", seam::MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
-    dialog_box_treor();
+    const std::string data(lkrn_text::trim(data_file_of(current_pattern())));
+    const std::size_t slash = data.rfind('/'), dot = data.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        background_copy_name = data.substr(0, std::min<std::size_t>(dot, 256)) + "_background.xy";
+        std::error_code ec;
+        std::filesystem::copy_file("background.xy", background_copy_name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        copy_status = ec.value();
+    }
+    return true;
+}
+
+} // namespace
+
+void save_treor_points() {
+    if (indexing_export_ready("> Save selected points for TREOR"))
+        dialog_box_treor();
 }
 
 void save_trinac_points() {
-    if (cp::nb_peaks == 0) {
-        seam::message_box("!No selected peaks !", "Curvista message: ", seam::MB_ICONEXCLAMATION);
-        return;
-    }
-    dialog_box_trinac06();
+    if (indexing_export_ready("> Save selected points for Trinac06"))
+        dialog_box_trinac06();
 }
 
 } // namespace curvista_programs

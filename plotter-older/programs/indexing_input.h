@@ -25,7 +25,11 @@ struct Trinac_Parameters {
 inline Trinac_Parameters trinac_parameters;
 inline bool trinac_first_call = true;
 
-// The menu command: refused without peaks.
+// The menu commands, refused without peaks or selected points; each first copies the
+// automatic search's background.xy to background_copy_name (<data file>_background.xy),
+// the copy's error in copy_status (0 when copied).
+inline std::string background_copy_name;
+inline int copy_status = 0;
 void save_trinac_points();
 void dialog_box_trinac06();
 // TREOR's input (.inp): only the spacing data type outlives a call.

@@ -17,6 +17,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/refinement.h"
+#include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_programs {
 
@@ -280,14 +281,34 @@ void select_exe_file_to_run(std::string_view kind) {
     log("          " + chosen);
 }
 
-void open_dos_window() {
-    const std::string terminal = "xterm";
-    if (!program_exists(terminal)) {
-        curvista_seam::message_box(" No terminal program found: " + terminal, Caption,
-                                   curvista_seam::MB_ICONEXCLAMATION);
+namespace {
+
+// A system application of the settings split into its words once; refused, naming the
+// setting, while it is blank: there is no system default to guess on this system.
+void start_system_application(const std::string &setting, std::string_view what,
+                              std::string_view key) {
+    const std::vector<std::string> words = lkrn_runtime::command_words(setting);
+    if (words.empty()) {
+        const std::string message = "! No " + std::string(what) + " defined: set \"" +
+                                    std::string(key) +
+                                    " =\" in the [SYSTEM APPLICATIONS] section of Curvista.set !";
+        curvista_seam::message_box(message,
+                                   "Curvista message: ", curvista_seam::MB_ICONEXCLAMATION);
+        log(" => " + message);
+        log("");
         return;
     }
-    start_program({terminal}, false, terminal);
+    start_program(words, false, text(trim(setting)));
+}
+
+} // namespace
+
+void open_dos_window() {
+    start_system_application(curvista_settings::terminal_program, "terminal", "Terminal");
+}
+
+void run_calculator() {
+    start_system_application(curvista_settings::calculator_program, "calculator", "Calculator");
 }
 
 void get_environment_variables() {

@@ -76,7 +76,9 @@ bool start_console_program(int program_number, std::string &command,
 
 // "exe", "bat" or "cmd".
 void select_exe_file_to_run(std::string_view kind);
+// The terminal and the calculator of the settings, in the working folder, not waited for.
 void open_dos_window();
+void run_calculator();
 void get_environment_variables();
 
 } // namespace curvista_programs

@@ -10,6 +10,7 @@
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/refinement.h"
@@ -952,19 +953,27 @@ void select_ksseq_file(std::string_view kind) {
 }
 
 bool sequential_plot_command(int id) {
+    auto log = [](std::string_view line) {
+        if (cp::write_log)
+            curvista_log::write_log_file(line);
+    };
     switch (id) {
     case Plot_Seq_Command:
+        log("> Display refined parameters after Kestrand sequential mode");
         if (!seq_loaded)
             curvista_seam::reinitialisation();
         select_ksseq_file("seq");
         return true;
     case Plot_Seq_Hkl_Command:
+        log("> Display hkl features from sequential refinement with Kestrand");
         select_ksseq_file("hkl");
         return true;
     case Plot_Seq_Dis_Command:
+        log("> Display interatomic distances from sequential refinement with Kestrand");
         select_ksseq_file("dis");
         return true;
     case Plot_Seq_Mic_Command:
+        log("> Display microstructural parameters from sequential refinement with Kestrand");
         select_ksseq_file("mic");
         return true;
     case Hkl_Previous:
@@ -976,11 +985,14 @@ bool sequential_plot_command(int id) {
         return false;
     case Dist_Previous:
     case Dist_Next:
-        if (seq_dis_mode) {
+        // The log's blanks before "from" (four, five) are as users' logs have always had them.
+        log(id == Dist_Previous ? "> Display evolution of previous interatomic distance coming    "
+                                  "from sequential Kestrand refinements"
+                                : "> Display evolution of next interatomic distance coming     "
+                                  "from sequential Kestrand refinements");
+        if (seq_dis_mode)
             plot_next_dist(id == Dist_Next ? 1 : -1);
-            return true;
-        }
-        return false;
+        return true;
     default:
         return false;
     }

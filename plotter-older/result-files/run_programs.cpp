@@ -207,7 +207,8 @@ void read_system_applications(bool exists) {
     const Viewer viewers[] = {
         {"BROWSER", &cp::browser_program}, {"POSTSCRIPTVIEWER", &cp::postscript_viewer},
         {"PDFREADER", &cp::pdf_reader},    {"BMPVIEWER", &cp::bmp_viewer},
-        {"HGLVIEWER", &cp::hgl_viewer},    {"CIFVIEWER", &cp::cif_viewer}};
+        {"HGLVIEWER", &cp::hgl_viewer},    {"CIFVIEWER", &cp::cif_viewer},
+        {"TERMINAL", &terminal_program},   {"CALCULATOR", &calculator_program}};
     for (const Viewer &v : viewers)
         v.value->clear();
     const int i = exists ? settings().find("SYSTEM APPLICATIONS") : -1;

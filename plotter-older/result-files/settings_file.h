@@ -25,6 +25,11 @@ std::vector<std::string> settings_file_lines();
 // Menu command: another settings file chosen, then the full reset. 0.
 int load_setting_file();
 
+// The terminal of the console-window command and the calculator (SYSTEM APPLICATIONS keys
+// "Terminal" and "Calculator"): the Windows ones have no counterpart to assume here, so a
+// blank one refuses its command.
+inline std::string terminal_program, calculator_program;
+
 // One RUN PROGRAMS line dispatched to its key ("KESTRAND" … "VOSIL" or "USER"); set_ok 0
 // refuses it and ends the section.
 void set_run_program(std::string_view line, std::string_view key, bool link, bool &given);

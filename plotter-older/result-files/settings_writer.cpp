@@ -156,6 +156,11 @@ void settings_lines(std::vector<std::string> &o) {
     add("BMPviewer        = " + std::string(trim(cp::bmp_viewer)));
     add("HGLviewer        = " + std::string(trim(cp::hgl_viewer)));
     add("CIFviewer        = " + std::string(trim(cp::cif_viewer)));
+    // Only when set, so that a file without them is written as before.
+    if (!trim(terminal_program).empty())
+        add("Terminal         = " + std::string(trim(terminal_program)));
+    if (!trim(calculator_program).empty())
+        add("Calculator       = " + std::string(trim(calculator_program)));
 
     if (cp::nb_web_sites > 0) {
         blank();

@@ -396,12 +396,6 @@ bool external_tools_command(int id) {
         log("> Run Denscope program");
         start_beside(std::string(trim(cp::denscope_program)), "the Denscope program");
         return true;
-    case 949:
-        log("> Run the Windows calculator.");
-        cp::message_answer = seam::message_box(
-            "! No calculator program is defined in Curvista.set: not available on this system !",
-            "Curvista message: ", seam::MB_ICONEXCLAMATION);
-        return true;
     case 1007:
         log("> Unit cell volume calculation");
         uc_volume();
@@ -412,15 +406,6 @@ bool external_tools_command(int id) {
         return true;
     case 2017:
         open_profile_file();
-        return true;
-    case 2018:
-        // Outside a sequential distance plot (which takes these buttons) nothing follows.
-        log("> Display evolution of previous interatomic distance coming    from sequential "
-            "Kestrand refinements");
-        return true;
-    case 2019:
-        log("> Display evolution of next interatomic distance coming     from sequential "
-            "Kestrand refinements");
         return true;
     case 2021:
         log("> Launch Kestrand toolbar");

@@ -263,6 +263,56 @@ TEST_F(Indexing_Input, RefusalsWriteNothing) {
     EXPECT_TRUE(fs::exists(folder + "/sample.qdx"));
 }
 
+// Both exports start alike: refused only when neither peaks nor selected points are held; then
+// the automatic search's background.xy (in the current folder) is copied beside the data file,
+// unless the data file's own name has no ".".
+TEST_F(Indexing_Input, ExportsNeedPeaksOrPointsAndKeepTheSearchBackground) {
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    std::ofstream("background.xy") << "10.0 5.0\n";
+    fs::create_directories(folder + "/set.2");
+    std::ofstream(folder + "/lab6_background.xy") << "an older one\n";
+    struct Case {
+        int id, peaks, selected;
+        std::string data, copy; // copy: empty when none is made
+    };
+    const Case cases[] = {
+        {411, 0, 0, folder + "/run.dat", ""},
+        {411, 0, 2, folder + "/run.2.dat", folder + "/run.2_background.xy"},
+        {412, 3, 0, folder + "/set.2/noext", ""},
+        {412, 3, 0, folder + "/lab6.xy", folder + "/lab6_background.xy"},
+    };
+    for (const Case &c : cases) {
+        peaks(c.peaks, c.data);
+        cp::selected_points_count = c.selected;
+        pr::background_copy_name.clear();
+        const std::size_t dialogs = filler.shown_fields.size(), boxes = asked().size();
+        const bool refused = c.peaks == 0 && c.selected == 0;
+        if (refused) {
+            answer(1);
+        } else {
+            Fill cancel;
+            cancel.ok = false;
+            filler.fill({cancel});
+        }
+        send(c.id);
+        EXPECT_EQ(filler.shown_fields.size(), dialogs + (refused ? 0 : 1)) << c.data;
+        if (refused) {
+            ASSERT_EQ(asked().size(), boxes + 1);
+            EXPECT_EQ(asked().back().text, "!No selected peaks !");
+        }
+        EXPECT_EQ(pr::background_copy_name, c.copy) << c.data;
+        if (!c.copy.empty()) {
+            EXPECT_EQ(lines(c.copy), Lines{"10.0 5.0"}) << c.data;
+            EXPECT_EQ(pr::copy_status, 0);
+        }
+    }
+    EXPECT_FALSE(fs::exists(folder + "/run_background.xy"));
+    EXPECT_FALSE(fs::exists(folder + "/set_background.xy"));
+    cp::selected_points_count = 0;
+    fs::current_path(here);
+}
+
 // TREOR's fields, in order.
 enum Treor_Field { T_Title, T_Vol, T_Mono, T_Cem, T_Wave, T_Zero, T_Merit };
 

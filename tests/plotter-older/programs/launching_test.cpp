@@ -18,6 +18,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/refinement.h"
+#include "plotter-older/result-files/settings_file.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -65,6 +66,8 @@ protected:
     }
     void TearDown() override {
         pr::hooks() = {};
+        curvista_settings::terminal_program.clear();
+        curvista_settings::calculator_program.clear();
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -323,27 +326,59 @@ TEST_F(Programs, EnvironmentVariablesBox) {
     unsetenv("CURVISTA");
 }
 
-TEST_F(Programs, ConsoleWindowOpensTheTerminalInTheWorkingFolderOrRefuses) {
-    const std::string kept = getenv("PATH") ? getenv("PATH") : "";
-    const std::string bin = folder + "/bin";
-    fs::create_directories(bin);
-    setenv("PATH", bin.c_str(), 1);
-    answers.push_back({});
-    EXPECT_EQ(send(901), 1);
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).back().text, " No terminal program found: xterm");
-    EXPECT_TRUE(of_kind(kit::Ask_Kind::Process).empty());
-
-    std::ofstream(bin + "/xterm") << "#!/bin/sh\n";
-    fs::permissions(bin + "/xterm", fs::perms::owner_all);
+TEST_F(Programs, TerminalAndCalculatorOfTheSettingsStartInTheWorkingFolderOrAreRefused) {
+    namespace st = curvista_settings;
+    struct Case {
+        int id;
+        std::string *setting;
+        std::string value;
+        Words words; // empty: refused with the box
+        std::string box;
+    };
+    const Case cases[] = {
+        {901,
+         &st::terminal_program,
+         "",
+         {},
+         "! No terminal defined: set \"Terminal =\" in the [SYSTEM APPLICATIONS] section of "
+         "Curvista.set !"},
+        {949,
+         &st::calculator_program,
+         "   ",
+         {},
+         "! No calculator defined: set \"Calculator =\" in the [SYSTEM APPLICATIONS] section of "
+         "Curvista.set !"},
+        // Split into words once: quotes group, and nothing else is read by a shell.
+        {901,
+         &st::terminal_program,
+         "\"/opt/my term/xterm\" -e 'sh -c $HOME;ls'",
+         {"/opt/my term/xterm", "-e", "sh -c $HOME;ls"},
+         ""},
+        {949, &st::calculator_program, "gnome-calculator", {"gnome-calculator"}, ""},
+    };
     cp::working_directory = folder + "/data one/";
-    started();
-    EXPECT_EQ(send(901), 1);
-    setenv("PATH", kept.c_str(), 1);
-    const auto p = of_kind(kit::Ask_Kind::Process);
-    ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"xterm"}));
-    EXPECT_EQ(p[0].working_folder, folder + "/data one/");
-    EXPECT_FALSE(p[0].wait);
+    for (const Case &c : cases) {
+        *c.setting = c.value;
+        const std::size_t from = kit::kit_requests().size();
+        if (c.words.empty())
+            answers.push_back({});
+        else
+            started();
+        EXPECT_EQ(send(c.id), 1);
+        const std::vector<kit::Kit_Request> requests(
+            kit::kit_requests().begin() + static_cast<long>(from), kit::kit_requests().end());
+        ASSERT_EQ(requests.size(), 1u) << c.id;
+        if (c.words.empty()) {
+            EXPECT_EQ(requests[0].kind, kit::Ask_Kind::Message_Box);
+            EXPECT_EQ(requests[0].text, c.box);
+            continue;
+        }
+        EXPECT_EQ(requests[0].kind, kit::Ask_Kind::Process);
+        EXPECT_EQ(requests[0].arguments, c.words);
+        EXPECT_EQ(requests[0].working_folder, folder + "/data one/");
+        EXPECT_FALSE(requests[0].wait);
+    }
+    EXPECT_TRUE(cp::redo_command.empty());
 }
 
 // ---- The editor and help ---------------------------------------------------------------

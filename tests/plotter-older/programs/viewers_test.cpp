@@ -143,7 +143,7 @@ TEST_F(Viewers, GuidesAndBrowserKeys) {
     answers.push_back({});
     EXPECT_EQ(send(1102), 1); // in neither folder
     EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).back().text,
-              folder + "/suite/tutorials/Curvista.pdf doesn't exist !");
+              folder + "/suite/tutorials/curvista.pdf doesn't exist !");
     cp::browser_program.clear();
     answers.push_back({});
     pr::launch_browser("ccp14");

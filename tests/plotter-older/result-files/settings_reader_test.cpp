@@ -240,6 +240,13 @@ TEST_F(Settings_Reader, ProgramsApplicationsWebSitesAndAfterRun) {
              EXPECT_EQ(cp::pdf_reader, "evince");
              EXPECT_TRUE(cp::cif_viewer.empty());
          }},
+        {"the terminal and the calculator after the viewers",
+         "[SYSTEM APPLICATIONS]\nBrowser = b\nTerminal = xterm -e\ncalculator= \"/opt/a calc\"\n",
+         [] {
+             EXPECT_EQ(cp::browser_program, "b");
+             EXPECT_EQ(cvs::terminal_program, "xterm -e");
+             EXPECT_EQ(cvs::calculator_program, "\"/opt/a calc\"");
+         }},
         {"a fifth web site is dropped",
          "[WEB SITES]\na = http://a ! A\nb = http://b\nc = http://c ! C\nd = http://d ! D\n"
          "e = http://e ! E\n",

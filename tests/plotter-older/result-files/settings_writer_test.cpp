@@ -175,6 +175,8 @@ TEST_F(Settings_Writer, EverySavedValueReadsBack) {
     cp::browser_program = "/usr/bin/Firefox";
     cp::pdf_reader = "evince";
     cp::cif_viewer = "jmol";
+    cvs::terminal_program = "xterm -e";
+    cvs::calculator_program = "'/opt/a calc'";
     cp::nb_web_sites = 2;
     cp::web_site_name(1) = "Home";
     cp::web_site_address(1) = "https://example.org";
@@ -318,6 +320,8 @@ TEST_F(Settings_Writer, EverySavedValueReadsBack) {
     EXPECT_EQ(cp::browser_program, "/usr/bin/Firefox");
     EXPECT_EQ(cp::pdf_reader, "evince");
     EXPECT_EQ(cp::cif_viewer, "jmol");
+    EXPECT_EQ(cvs::terminal_program, "xterm -e");
+    EXPECT_EQ(cvs::calculator_program, "'/opt/a calc'");
     ASSERT_EQ(cp::nb_web_sites, 2);
     EXPECT_EQ(cp::web_site_address(2), "https://example.org/doc");
     EXPECT_EQ(cp::web_site_comment(2), "manual");
