@@ -222,7 +222,8 @@ bool dialogs_command(int id) {
         return true;
     case 316:
         dl::dialog_box_frame_features();
-        dl::redraw();
+        if (cp::dialog_ok)
+            dl::redraw();
         return true;
     case 306:
         log("> Select number of X and Y graduations");

@@ -728,7 +728,7 @@ TEST_F(Dialogs_Menu, CommandsLogTheirLineFirst) {
 }
 
 // Offsets: a zero offset moves nothing; the frame width redraws only a confirmed width with
-// data in use.
+// data in use, the frame features only when confirmed.
 TEST_F(Dialogs_Menu, OffsetsOfZeroAndTheFrameWidthRedraw) {
     read_pbso4(1);
     std::vector<std::string> moved;
@@ -760,6 +760,9 @@ TEST_F(Dialogs_Menu, OffsetsOfZeroAndTheFrameWidthRedraw) {
     typed.push_back({true, {"0.5"}});
     send(212);
     EXPECT_EQ(redraws, before + 1);
+    typed.push_back({false});
+    send(316);
+    EXPECT_EQ(redraws, before + 1) << "frame features refused";
 }
 
 } // namespace
