@@ -1,9 +1,12 @@
 #include "plotter/win_root.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -736,14 +739,77 @@ void Cmd_Lines_Settings() {
     call(R.Spectral_Lines_Dialog);
 }
 
-void Cmd_About() {
-    const auto &c = Plot_Config;
-    w::WDialogLoad(103);
-    w::WDialogPutString(1230, lkrn_text::fit(c.ProgramName, 30));
-    w::WDialogPutString(1231, lkrn_text::fit(c.VersionText, 30) + lkrn_text::fit(c.DateText, 30));
-    w::WDialogShow(-1, -1, 0, w::Modal);
-    w::WDialogUnload();
+} // namespace
+
+namespace {
+
+constexpr int About_Name = 1230, About_Version = 1231, About_Icon = 1288;
+
+void register_about_dialog() {
+    using K = lkrn_gui_kit::Field_Kind;
+    lkrn_gui_kit::Dialog_Resource about;
+    about.number = About_Dialog;
+    about.caption = "About";
+    about.fields = {{About_Icon, K::Picture, ""},
+                    {About_Name, K::Label, ""},
+                    {About_Version, K::Label, ""},
+                    {1, K::Push_Button, "OK"}};
+    about.companion.rows = {{{About_Icon, About_Name}}};
+    about.companion.default_button = 1;
+    lkrn_gui_kit::register_dialog(about);
 }
+
+// Icon 2001, the program's picture: a powder pattern of three peaks with its reflection
+// ticks, drawn once into a bitmap of its own.
+int program_icon() {
+    static int icon = 0;
+    if (icon != 0)
+        return icon;
+    w::WBitmapCreate(icon, 32, 32);
+    w::IGrSelect(w::DrawBitmap, icon);
+    w::IGrArea(0, 0, 1, 1);
+    w::IGrUnits(0, 0, 32, 32);
+    w::IGrFillPattern(w::FillSolid);
+    w::IGrColourN(16777215);
+    w::IGrRectangle(0, 0, 32, 32);
+    w::IGrFillPattern(w::FillOutline);
+    w::IGrColourN(0);
+    w::IGrRectangle(0, 0, 31, 31);
+    constexpr float centres[3] = {9, 17, 24}, heights[3] = {20, 12, 16};
+    std::array<float, 29> x{}, y{};
+    for (int k = 0; k < 29; ++k) {
+        x[k] = 2.0f + static_cast<float>(k);
+        y[k] = 7;
+        for (int p = 0; p < 3; ++p)
+            y[k] += heights[p] * std::exp(-std::pow((x[k] - centres[p]) / 1.3f, 2.0f));
+    }
+    w::IGrColourN(65536 * 255);
+    w::IGrPolyLine(x, y, 29);
+    w::IGrColourN(256 * 160);
+    for (float c : centres)
+        w::IGrJoin(c, 2, c, 5);
+    // The main window's drawing continues on its own target.
+    w::IGrSelect(w::DrawWin, 0);
+    return icon;
+}
+
+} // namespace
+
+void Plotter_About_Dialog() {
+    const auto &c = Plot_Config;
+    if (!lkrn_gui_kit::find_dialog(About_Dialog))
+        register_about_dialog();
+    const int icon = program_icon();
+    w::WDialogLoad(About_Dialog);
+    w::WDialogPutString(About_Name, lkrn_text::fit(c.ProgramName, 30));
+    w::WDialogPutString(About_Version,
+                        lkrn_text::fit(c.VersionText, 30) + lkrn_text::fit(c.DateText, 30));
+    w::WDialogPutBitmap(About_Icon, icon);
+    w::WDialogShow(-1, -1, 0, w::Modal);
+    w::WDialogUnload(About_Dialog);
+}
+
+namespace {
 
 // ---- Tool-bar commands -----------------------------------------------------------------------
 
@@ -965,7 +1031,7 @@ constexpr Command_Row Command_Rows[] = {
     {40130, Cmd_External}, // "Curvista-2006/Kestrand Web Site"
     {40080, Cmd_External}, // "Download Curvista-2006"
     {40079, Cmd_External}, // "Download Kestrand Suite"
-    {40018, Cmd_About},    // "About"
+    {40018, Plotter_About_Dialog}, // "About"
     // Tool-bar buttons
     {40104, Cmd_External},           // "Edit a PCR file"
     {40105, Cmd_Drag_On},            // "Shift all profiles graphically"

@@ -27,6 +27,11 @@ Command_Action Command_Of(int command);
 // How many commands have an action.
 int Command_Actions();
 
+// The about box (dialog 103), of the main window's "About" and of the 3D window's
+// "About...": the program name, its version and date, and the program's icon; modal.
+inline constexpr int About_Dialog = 103;
+void Plotter_About_Dialog();
+
 void Ihand_WinRoot();
 void Ihand_WinEditor();
 void Ihand_WinClipboard();

@@ -74,6 +74,7 @@ void get_num_file_on_screen_features() {
     if (i < 1 || i > cp::NPAT)
         return;
     if (cp::scan_series_data) {
+        cp::nb_data_files = 1;
         for (int k = 1; k <= cp::trace_pattern.size(); ++k)
             cp::trace_pattern(k) = false;
         cp::trace_pattern(i) = true;
@@ -86,15 +87,23 @@ void get_num_file_on_screen_features() {
     const int n = cp::nombre_de_points(i);
     if (n >= 2)
         cp::x_step = (cp::X(n, i) - cp::X(1, i)) / static_cast<float>(n - 1);
+    cp::title_text = cp::data_file(i).legend;
+    // The scan becomes the saved pattern 1 that the single-peak fits restore.
+    namespace df = curvista_data_files;
+    df::tmp_npts = 0;
     for (int p = 1; p <= n && p <= cp::tmp_X.size() && p <= cp::tmp_Y.size(); ++p) {
         cp::tmp_X(p) = cp::X(p, i);
         cp::tmp_Y(p) = cp::Y(p, i);
         if (p <= cp::tmp_sigY.size() && p <= cp::sigY.extent1())
             cp::tmp_sigY(p) = cp::sigY(p, std::min(i, cp::sigY.extent2()));
+        df::tmp_npts = p;
     }
-    cp::title_text = cp::data_file(i).legend;
-    cp::current_format = cp::data_file(i).format_number;
+    df::pattern1_2theta = cp::data_2theta;
+    df::pattern1_tof = cp::data_tof;
+    df::pattern1_title = cp::title_text;
+    df::current_file_format = cp::data_file(i).format_number;
     cp::current_file_name = cp::data_file(i).full_name;
+    df::pattern1_file_name = std::string(lkrn_text::trim_right(cp::recent_file_name));
 }
 
 void plot_another_hkl(int step, int &at_end) {
@@ -144,8 +153,8 @@ bool select_hkl_dialog_box(int &choice) {
                                          {seam::Item_Kind::Cancel, "Cancel"}};
     items[0].choices = &entries;
     cp::dialog_ok = false;
-    if (seam::dialog_box(items, "Select reflexion to plot:") != seam::Dialog_Ok || chosen < 1 ||
-        chosen > static_cast<int>(entries.size()))
+    if (seam::dialog_box(items, "Select reflexion to plot:", 100) != seam::Dialog_Ok ||
+        chosen < 1 || chosen > static_cast<int>(entries.size()))
         return false;
     const std::string &entry = entries[static_cast<std::size_t>(chosen - 1)];
     const std::size_t b = entry.find_first_not_of(' ');

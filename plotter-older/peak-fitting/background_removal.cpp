@@ -227,6 +227,7 @@ void data_moins_background() {
     if (c < 1 || c >= L || D > cp::X.extent2() || D > cp::trace_pattern.size())
         return;
     cp::nb_extra_patterns = 1;
+    ++cp::nb_data_files;
     const int n = cp::nombre_de_points(c);
     const bool errors = cp::sigma_arrays && c <= cp::sigma.size() && cp::sigma(c) &&
                         D <= cp::sigY.extent2() && D <= cp::sigma.size();

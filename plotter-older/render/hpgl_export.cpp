@@ -14,7 +14,6 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/export_points.h"
-#include "plotter-older/result-files/plot_features.h"
 
 namespace curvista_render {
 
@@ -244,7 +243,7 @@ void trace_cadre_hp(const Frame &f) {
 
 void plot_hp(const Frame &f) {
     for_each_drawn_pattern([&](int k) {
-        curvista_features::get_plot_features(k);
+        detail::export_curve_features(k);
         const int n = detail::export_points_of(k);
         double X = 0, Y = 0;
         if (std::fabs(cp::current_size) > 1.0E-5f)

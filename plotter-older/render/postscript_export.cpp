@@ -85,42 +85,10 @@ bool drawable(const Page &p, int i, int k, double &X, double &Y, bool test_regio
     return true;
 }
 
-bool four_curve_plot() {
-    return cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read;
-}
-
-// The five features of curve k on the page. Unlike the screen's rule it never touches the
-// working folder, which the export has just set to the page's.
-void page_features(int k) {
-    auto take = [](const cp::pattern_features &f) {
-        cp::current_color = f.color;
-        cp::current_marker = f.marker_type;
-        cp::current_size = f.marker_size;
-        cp::current_style = f.style;
-        cp::current_pen_width = f.pen_width;
-    };
-    if (cp::plot_step > 0) {
-        const bool four =
-            four_curve_plot() || cp::powder_cif_read || (cp::xnd_prf_read && cp::xnd_hkl_file);
-        const bool three = cp::debvin_gra_read || (cp::xnd_prf_read && !cp::xnd_hkl_file);
-        if ((four && k <= 4) || (three && k <= 3))
-            return take(cp::PRF_pattern(k));
-        if (cp::zlt_file && k <= 5)
-            return take(cp::ZLT_pattern(k));
-        if (cp::microstructure_plot && !cp::linear_fit_curve)
-            return take(cp::MIC_pattern(k));
-    }
-    const bool own = cp::nb_extra_patterns == 0;
-    const cp::pattern_features &s = cp::set_pattern(k), &u = cp::pattern(k);
-    cp::pattern_features f = own && !cp::marker_changed ? s : u;
-    f.color = own && !cp::color_changed ? s.color : u.color;
-    f.pen_width = !cp::pen_width_changed ? s.pen_width : u.pen_width;
-    take(f);
-}
-
 // The colour of pattern k in the list of file names.
 int name_colour(int k) {
-    if ((four_curve_plot() && k <= 4) || ((cp::debvin_gra_read || cp::xnd_prf_read) && k <= 3))
+    if ((detail::export_four_curve_plot() && k <= 4) ||
+        ((cp::debvin_gra_read || cp::xnd_prf_read) && k <= 3))
         return cp::PRF_pattern(k).color;
     if (cp::zlt_file && k <= 5)
         return cp::ZLT_pattern(k).color;
@@ -154,7 +122,7 @@ void hidden_parts(Page &p, int k) {
 
 void plot_ps(Page &p) {
     for_each_drawn_pattern([&](int k) {
-        page_features(k);
+        detail::export_curve_features(k);
         if (!cp::hidden_parts_shown)
             hidden_parts(p, k);
         p.width(0.5 * cp::current_pen_width);

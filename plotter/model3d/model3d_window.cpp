@@ -17,6 +17,7 @@
 #include "plotter/plot_engine.h"
 #include "plotter/plot_menus.h"
 #include "plotter/plot_state.h"
+#include "plotter/win_root.h"
 
 namespace lkrn_plotter::vuviz_3dmodel {
 
@@ -196,15 +197,6 @@ void info_dialog() {
     w::WDialogUnload();
 }
 
-void about_dialog() {
-    const auto &c = Plot_Config;
-    w::WDialogLoad(103);
-    w::WDialogPutString(1230, lkrn_text::fit(c.ProgramName, 30));
-    w::WDialogPutString(1231, lkrn_text::fit(c.VersionText, 30) + lkrn_text::fit(c.DateText, 30));
-    w::WDialogShow(-1, -1, 0, w::Modal);
-    w::WDialogUnload();
-}
-
 void save_w3d() {
     w::WMessageBox(w::OKOnly, w::InformationIcon, 1,
                    "The model is saved as a file with extension .w3d, which an outside 3D-model "
@@ -334,7 +326,7 @@ bool command(int id) {
         info_dialog();
         break;
     case 40066:
-        about_dialog();
+        Plotter_About_Dialog();
         break;
     default:
         break;

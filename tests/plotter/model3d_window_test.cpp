@@ -6,9 +6,12 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "gui-kit/w3d.h"
 #include "gui-kit/w3d_detail.h"
@@ -25,6 +28,9 @@ namespace p = lkrn_plotter;
 namespace v3 = lkrn_plotter::vuviz_3dmodel;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
+namespace fs = std::filesystem;
+
+constexpr const char *Series[5] = {"T100.xye", "T200.xye", "T300.xye", "T400.xye", "T500.xye"};
 
 class Model3D_Window : public lkrn_test_support::Plotter_Test {
 protected:
@@ -38,16 +44,21 @@ protected:
         v3::Model3D = {};
         start_plotter();
         p::Plot_Config.OsTag = "LINU";
-        p::Plot_State.xspace = "2theta";
-        // Five profiles on the same x, each a bump that moves with the profile.
-        for (int j = 0; j < 5; ++j) {
-            add_profile(60, 10, 1);
-            auto &pr = p::Profile_List.Profiles[j];
-            for (int i = 0; i < 60; ++i)
-                pr.y[i] = 50 * std::exp(-std::pow((i - 20 - 3 * j) / 6.0f, 2.0f)) +
-                          static_cast<float>((i * 7 + j * 3) % 5);
+        // A temperature series of five profiles on the same 2theta points, opened together
+        // through the File menu.
+        kit::Kit_Answer files;
+        for (const char *t : Series) {
+            const fs::path from = fs::path(LATKERN_TEST_DATA) / "curvista" / "model3d_series" / t;
+            fs::copy_file(from, start / t);
+            files.paths.push_back((start / t).string());
         }
-        p::Plot_ReMake();
+        // The selection is taken apart from its end: listed hottest first, T100 is profile 1.
+        std::reverse(files.paths.begin(), files.paths.end());
+        answers.push_back(files);
+        command(40014);
+        ASSERT_EQ(p::Profile_List.nperfiles, 5);
+        for (int k = 0; k < 5; ++k)
+            ASSERT_EQ(p::Profile_List.ProfileInfos[k].file_name, Series[k]);
         command(40125);
         flush();
         ASSERT_EQ(p::Plot_State.PlotMode, "graph3dsurf");
@@ -137,10 +148,39 @@ protected:
     }
 };
 
+// numpy's grid of the series as the surface plot takes it, and that grid smoothed twice.
+struct Series_Refs {
+    int nx = 0, ny = 0;
+    std::vector<float> x, grid, twice;
+};
+
+Series_Refs series_refs() {
+    Series_Refs r;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/curvista/model3d_series_refs.txt");
+    std::string word;
+    in >> word >> r.nx >> r.ny;
+    const auto read = [&in](std::vector<float> &v, std::size_t n) {
+        v.resize(n);
+        for (float &f : v)
+            in >> f;
+    };
+    read(r.x, r.nx);
+    read(r.grid, static_cast<std::size_t>(r.nx) * r.ny);
+    read(r.twice, static_cast<std::size_t>(r.nx) * r.ny);
+    EXPECT_TRUE(in) << "model3d_series_refs.txt";
+    return r;
+}
+
 TEST_F(Model3D_Window, FromTheSurfacePlotThroughTheFilterBackToTheSurface) {
-    std::vector<float> expected = p::Profile_Grid.GridZ;
-    v3::Smooth_Grid(expected, p::Profile_Grid.nx, p::Profile_Grid.ny);
-    v3::Smooth_Grid(expected, p::Profile_Grid.nx, p::Profile_Grid.ny);
+    const Series_Refs refs = series_refs();
+    const auto &g = p::Profile_Grid;
+    ASSERT_EQ(g.nx, refs.nx);
+    ASSERT_EQ(g.ny, refs.ny);
+    for (int i = 0; i < g.nx; ++i)
+        EXPECT_FLOAT_EQ(g.GridX[i], refs.x[i]) << i;
+    for (std::size_t k = 0; k < refs.grid.size(); ++k)
+        EXPECT_FLOAT_EQ(g.GridZ[k], refs.grid[k]) << k;
+    const std::vector<float> &expected = refs.twice;
     QImage frame;
     int window = 0;
     run({check([&] {
@@ -188,6 +228,55 @@ TEST_F(Model3D_Window, FromTheSurfacePlotThroughTheFilterBackToTheSurface) {
     EXPECT_EQ(p::Plot_State.PlotMode, "graph3dsurf");
     EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), p::Toolbar_Multi);
     EXPECT_EQ(p::Profile_List.nperfiles, 5);
+}
+
+// "About..." of the 3D window and "About" of the main window open the one about box.
+TEST_F(Model3D_Window, AboutOpensThePlottersAboutBox) {
+    const auto &c = p::Plot_Config;
+    int shown = 0;
+    const auto about = [&] {
+        EXPECT_EQ(field<QLabel>(p::About_Dialog, 1230)->text().toStdString(),
+                  lkrn_text::trim(c.ProgramName));
+        // The version in 30 characters, then the date (the shown text loses its last blanks).
+        const std::string version = field<QLabel>(p::About_Dialog, 1231)->text().toStdString();
+        ASSERT_GT(version.size(), 30u);
+        EXPECT_EQ(version.substr(0, 30), lkrn_text::fit(c.VersionText, 30));
+        EXPECT_EQ(version.substr(30), lkrn_text::trim(c.DateText));
+        const QPixmap icon = field<QLabel>(p::About_Dialog, 1288)->pixmap();
+        ASSERT_FALSE(icon.isNull());
+        // The icon's pattern: blue peaks on white.
+        const QImage im = icon.toImage();
+        int blue = 0, white = 0;
+        for (int y = 0; y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x) {
+                const QColor q = im.pixelColor(x, y);
+                blue += q == QColor(0, 0, 255);
+                white += q == QColor(255, 255, 255);
+            }
+        EXPECT_GT(blue, 20);
+        EXPECT_GT(white, im.width() * im.height() / 2);
+        ++shown;
+        field<QPushButton>(p::About_Dialog, 1)->click();
+    };
+    // The box must not act on a dialog the window had shown before it.
+    run({menu(40078),
+         in_dialog(v3::Info_Dialog, 1246,
+                   [] { field<QPushButton>(v3::Info_Dialog, 1)->click(); }),
+         menu(40066), in_dialog(p::About_Dialog, 1230, about), check([] {
+             EXPECT_EQ(w::detail::field_widget(p::About_Dialog, 1230), nullptr);
+             EXPECT_EQ(w::detail::field_widget(v3::Info_Dialog, 1246), nullptr);
+         })});
+    EXPECT_EQ(shown, 1);
+    std::function<void()> answer_box = [&] {
+        if (w::detail::field_widget(p::About_Dialog, 1230))
+            about();
+        else
+            later(answer_box, 15);
+    };
+    later(answer_box, 15);
+    command(40018);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(w::detail::field_widget(p::About_Dialog, 1230), nullptr);
 }
 
 TEST_F(Model3D_Window, WheelDragRenderMethodsAndAnimation) {
@@ -278,6 +367,7 @@ TEST_F(Model3D_Window, ScaleFactorsWithinTheirLimitsOnly) {
 }
 
 TEST_F(Model3D_Window, SavesTheModelAsW3dFiles) {
+    const std::size_t before = asked().size();
     const std::string folder = scratch("w3d");
     std::filesystem::create_directories(folder);
     for (const char *name : {"model.old.txt", "model"}) {
@@ -302,10 +392,10 @@ TEST_F(Model3D_Window, SavesTheModelAsW3dFiles) {
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/model.old.txt"));
     const auto &r = asked();
-    ASSERT_GE(r.size(), 3u);
-    EXPECT_EQ(r[2].title, "Save 3D model file");
-    EXPECT_EQ(r[2].filter, "Winteracter 3D model files|*.w3d|");
-    EXPECT_EQ(r[1].title, "Information");
+    ASSERT_GE(r.size(), before + 2);
+    EXPECT_EQ(r[before].title, "Information");
+    EXPECT_EQ(r[before + 1].title, "Save 3D model file");
+    EXPECT_EQ(r[before + 1].filter, "Winteracter 3D model files|*.w3d|");
 }
 
 TEST_F(Model3D_Window, PrintsByTheOperatingSystemTag) {

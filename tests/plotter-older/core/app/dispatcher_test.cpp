@@ -652,6 +652,7 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
 }
 
 } // namespace
+
 namespace {
 
 std::vector<std::string> log_lines() {
@@ -732,6 +733,77 @@ TEST_F(Dispatcher, ReflexionListWindowsAndTheExcludedRegionsColour) {
     send(217);
     EXPECT_EQ(cp::excluded_region_colour, 0x00FF00);
     cp::write_log = false;
+}
+
+} // namespace
+
+namespace {
+
+// File > Export as HPGL after a pattern opened from its own folder: the working folder stays
+// the one chosen in the save dialog, and the curves take the page's features, not the
+// screen's (the style follows the marker's user flag, the pen width ignores the extra curve).
+TEST_F(Dispatcher, HpglExportKeepsTheChosenFolderAndThePagesCurveFeatures) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_hgl_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    cp::Max_Points = 7000;
+    cp::allocate_arrays();
+    cp::allocate_tmp_arrays();
+    curvista_defaults::init_param();
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().dessin = curvista_render::dessin;
+    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    curvista_render::hooks().launch_appli = nullptr;
+    formats_offered = {1};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+    send(101);
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 6000);
+    // The settings give sticks and pen 1, the user a line and pen 3; only the style is the
+    // user's on screen.
+    cp::set_pattern(1) = {255, 0, 0.0f, 4, 1};
+    cp::pattern(1) = {255, 0, 0.0f, 1, 3};
+    cp::marker_changed = cp::color_changed = cp::pen_width_changed = false;
+    cp::style_changed = true;
+    cp::keep_plot_window = cp::zoom_active = cp::fixed_limits = false;
+    curvista_render::dessin();
+
+    auto export_hgl = [&](const std::string &name) {
+        choose_file((folder / name).string());
+        answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+        send(133);
+        EXPECT_EQ(boxes().back(), "HPGL " + name + ".HGL file has been created");
+        EXPECT_EQ(cp::working_directory, folder.string() + "/");
+        // Sticks: a pen-up at the point, a pen-down to the frame's bottom at the same x.
+        std::ifstream in(folder / (name + ".HGL"));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        int sticks = 0;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].rfind(" PD", 0) == 0 && lines[i - 1].rfind(" PU", 0) == 0 &&
+                lines[i].substr(3, 7) == lines[i - 1].substr(3, 7) &&
+                lines[i].substr(10) == " 1200.")
+                ++sticks;
+        return sticks;
+    };
+    EXPECT_GE(export_hgl("sticks"), 6000 - 10);
+    EXPECT_EQ(cp::current_style, 4);
+    EXPECT_EQ(cp::current_pen_width, 1);
+
+    // With an extra curve held the marker and style are the user's, the pen width still the
+    // settings' while the user did not change it.
+    cp::nb_extra_patterns = 1;
+    cp::trace_pattern(2) = false;
+    EXPECT_LE(export_hgl("line"), 10);
+    EXPECT_EQ(cp::current_style, 1);
+    EXPECT_EQ(cp::current_pen_width, 1);
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
 }
 
 } // namespace

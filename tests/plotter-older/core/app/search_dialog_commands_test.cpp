@@ -75,6 +75,7 @@ protected:
     };
     std::deque<Typed> typed;
     std::vector<std::string> titles;
+    std::vector<int> widths;        // of each dialog, in dialog units (0: the kit's)
     std::vector<std::string> drawn; // the current file at each redraw
     std::vector<Clock::time_point> drawn_at;
     fs::path folder, here;
@@ -102,6 +103,7 @@ protected:
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
+            widths.push_back(seam::dialog_width());
             if (typed.empty())
                 return seam::Dialog_Cancel;
             const Typed t = typed.front();
@@ -310,8 +312,10 @@ TEST_F(Search_Dialogs_Menu, BackgroundRemovalOnTheReadPattern) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Select your background selection:", ""}));
 
     typed.push_back({true, {}, 2});
+    const int drawn_before = cp::nb_data_files;
     send(622);
     EXPECT_EQ(titles.back(), "Select your interpolation type:");
+    EXPECT_EQ(cp::nb_data_files, drawn_before + 1) << "the difference is drawn too";
     EXPECT_EQ(cp::data_file(2).name, "background (spline interpol.)");
     EXPECT_EQ(cp::data_file(3).name, "data - background");
     EXPECT_EQ(cp::nombre_de_points(2), n);
@@ -479,12 +483,46 @@ TEST_F(Search_Dialogs_Menu, MultiScanFileClampsAndTheListChoosesByNumber) {
     std::getline(log, first);
     EXPECT_EQ(first, "> Select (hkl) reflexion:");
     EXPECT_EQ(titles.back(), "Select reflexion to plot:");
+    EXPECT_EQ(widths.back(), 100);
     EXPECT_EQ(cp::selected_pattern, 3);
     EXPECT_TRUE(cp::trace_pattern(3));
     EXPECT_FLOAT_EQ(cp::tmp_Y(1), 13.0f);
     // Cancel moves nothing.
     send(220);
     EXPECT_EQ(cp::selected_pattern, 3);
+}
+
+// The scan stepped to becomes the one pattern drawn and the pattern the fits take: its points,
+// title, format, x kind, file name and the last file chosen.
+TEST_F(Search_Dialogs_Menu, TheScanSteppedToBecomesTheCurrentPattern) {
+    const fs::path file = folder / "five.7m5";
+    std::ofstream(file) << scan_text(1) + scan_text(2) + scan_text(3) + scan_text(4) + scan_text(5);
+    read(file.string(), 57);
+    ASSERT_TRUE(cp::scan_series_data);
+    cp::recent_file_name = file.string() + "   ";
+    // A time-of-flight axis, unlike the saved pattern 1's.
+    cp::data_2theta = false, cp::data_tof = true;
+    df::pattern1_2theta = true, df::pattern1_tof = false;
+    cp::current_file_name = "other.dat";
+    cp::selected_pattern = 2;
+    send(2014);
+    ASSERT_EQ(cp::selected_pattern, 3);
+    EXPECT_EQ(cp::nb_data_files, 1);
+    EXPECT_EQ(df::tmp_npts, 3);
+    EXPECT_FLOAT_EQ(cp::tmp_Y(2), 23.0f);
+    EXPECT_FALSE(df::pattern1_2theta);
+    EXPECT_TRUE(df::pattern1_tof);
+    EXPECT_EQ(cp::title_text, cp::data_file(3).legend);
+    EXPECT_EQ(cp::title_text.substr(0, 3), "#3 ");
+    EXPECT_EQ(df::pattern1_title, cp::title_text);
+    EXPECT_EQ(df::current_file_format, 57);
+    EXPECT_EQ(cp::current_file_name, file.string());
+    EXPECT_EQ(df::pattern1_file_name, file.string());
+    df::pattern1_2theta = cp::data_2theta = true;
+    df::pattern1_tof = cp::data_tof = false;
+    df::tmp_npts = df::current_file_format = 0;
+    df::pattern1_title.clear();
+    df::pattern1_file_name.clear();
 }
 
 TEST_F(Search_Dialogs_Menu, PanoramaShowsAScanASecondAndEndsAtTheMissingFile) {
