@@ -63,6 +63,8 @@ protected:
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        // One sigma column: another test's reads may have left the sigma arrays on.
+        cp::sigma_arrays = false;
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         cp::same_for_all = cp::particular_file = false;
