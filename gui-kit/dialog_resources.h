@@ -82,6 +82,12 @@ struct Field_Format {
     std::string format; // "(f10.5)"
 };
 
+// A push button that shows a picture (XPM lines) instead of a text.
+struct Field_Picture {
+    int field = 0;
+    const char *const *picture = nullptr;
+};
+
 // Fields laid side by side on one line of their own, in field order; push buttons of a row
 // stay in it instead of the dialog's button line.
 struct Field_Row {
@@ -101,6 +107,7 @@ struct Dialog_Companion {
     std::vector<Field_Row> rows;
     // Fields shown in a fixed-pitch font (texts laid out in columns).
     std::vector<int> fixed_pitch;
+    std::vector<Field_Picture> pictures;
     // The push button that Return presses (0: none).
     int default_button = 0;
 };
@@ -139,6 +146,8 @@ const Menu_Resource *find_menu(int number);
 struct Tool_Button {
     int command = 0;
     std::string tooltip;
+    // The button's own picture, XPM lines, for a tool bar without a strip.
+    const char *const *picture = nullptr;
 };
 struct Toolbar_Resource {
     int number = 0;

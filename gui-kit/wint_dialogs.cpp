@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -404,6 +406,9 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
     for (int fixed : r.companion.fixed_pitch)
         if (fixed == id)
             w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (const auto &pic : r.companion.pictures)
+        if (auto *b = qobject_cast<QPushButton *>(w); b && pic.field == id && pic.picture)
+            b->setIcon(QIcon(QPixmap(pic.picture)));
     w->setObjectName(QString::number(id));
     fs.w = w;
     d.ids[w] = id;

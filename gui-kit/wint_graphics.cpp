@@ -23,6 +23,7 @@ namespace {
 struct Mapping {
     double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1; // area, fractions, y upwards
     double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1; // world units of the area
+    int background = 0xFFFFFF;                  // what IGrAreaClear clears to
 };
 
 struct Bitmap {
@@ -210,7 +211,11 @@ void IGrAreaClear() {
                           {m.ax2 * sz.width(), (1 - m.ay1) * sz.height()},
                           {m.ax2 * sz.width(), (1 - m.ay2) * sz.height()},
                           {m.ax1 * sz.width(), (1 - m.ay2) * sz.height()}};
-    k->polygon(r, 4, 0xFFFFFF);
+    k->polygon(r, 4, m.background);
+}
+
+void IGrBackground(int colour) {
+    mapping().background = colour;
 }
 
 void IGrColourN(int colour) {

@@ -395,6 +395,8 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
             icon = QPixmap(t.button_width, t.button_width);
             icon.fill(Qt::lightGray);
         }
+        if (strip.isNull() && b.picture)
+            icon = QPixmap(b.picture);
         ++image;
         QAction *a = bar->addAction(QIcon(icon), QString());
         a->setToolTip(QString::fromStdString(b.tooltip));

@@ -264,6 +264,9 @@ void IGrSelect(int kind, int handle);
 void IGrArea(float x1, float y1, float x2, float y2);
 void IGrUnits(float x1, float y1, float x2, float y2);
 void IGrAreaClear();
+// The background colour of the selected graphics target, which IGrAreaClear clears to
+// (white until set).
+void IGrBackground(int colour);
 void IGrColourN(int colour);
 void IGrLineWidth(float width);
 inline constexpr int FillOutline = 0;

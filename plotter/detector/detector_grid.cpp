@@ -35,17 +35,17 @@ void listing_line(const char *label, int a, int b, int c) {
 
 } // namespace
 
-void Set_Reciprocal_Grid() {
+bool Set_Reciprocal_Grid() {
     auto &v = Detector_View;
     const lkrn_raw_data::SXTAL_Numor_Type *num = v.current_numor();
     const int nc = lkrn_sxtal_geometry::Current_Detector.n_horizontal;
     const int nr = lkrn_sxtal_geometry::Current_Detector.n_vertical;
     // A one-frame numor or a detector of one pixel has no step along some axis: no grid.
     if (!num || num->frame_count < 2 || nc < 2 || nr < 2)
-        return;
+        return false;
     const int nf = num->frame_count;
     if (static_cast<long long>(num->counts.rows()) < static_cast<long long>(nc) * nr)
-        return;
+        return false;
     Vec3 lo{}, hi{};
     for (int a = 0; a < 3; ++a) {
         lo[a] = num->hmin[a];
@@ -72,7 +72,7 @@ void Set_Reciprocal_Grid() {
             step[a] = std::max(step[a], std::abs(q[a] - q0[a]));
         range[a] = hi[a] - lo[a];
         if (!(step[a] > 0.0f))
-            return;
+            return false;
         div[a] = nint(range[a] / step[a]);
     }
     listing_line("       h-min(r.l.u.) : ", lo[0], lo[1], lo[2]);
@@ -93,10 +93,10 @@ void Set_Reciprocal_Grid() {
     for (int a = 0; a < 3; ++a) {
         step[a] *= factor;
         if (!(step[a] > 0.0f))
-            return;
+            return false;
         div[a] = nint(range[a] / step[a]);
         if (div[a] < 1)
-            return;
+            return false;
     }
     v.NH = div[0];
     v.NK = div[1];
@@ -136,7 +136,7 @@ void Set_Reciprocal_Grid() {
         if (count[e] != 0)
             v.Recip_Grid[e] /= static_cast<float>(count[e]);
     if (v.NL < 3)
-        return;
+        return true;
     const std::vector<float> copy = v.Recip_Grid;
     auto at = [&](int i, int j, int k) {
         return copy[static_cast<std::size_t>((i - 1) + v.NH * ((j - 1) + v.NK * (k - 1)))];
@@ -148,6 +148,7 @@ void Set_Reciprocal_Grid() {
                     v.grid(i, j, k) = (at(i - 1, j, k) + at(i + 1, j, k) + at(i, j - 1, k) +
                                        at(i, j + 1, k) + at(i, j, k - 1) + at(i, j, k + 1)) /
                                       6.0f;
+    return true;
 }
 
 } // namespace lkrn_plotter::detector

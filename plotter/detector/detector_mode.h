@@ -57,9 +57,10 @@ std::string Frame_Angles_Text();
 // " ===> hkl: (...)" or " => Q-scan: (...) --> (...)".
 std::string Reflection_Text(const lkrn_raw_data::SXTAL_Numor_Type &numor);
 
-// The reciprocal-space grid of the current numor; (h, k, l) of pixel (column, row) counted
-// from 1 of a frame.
-void Set_Reciprocal_Grid();
+// The reciprocal-space grid of the current numor, false when there is none to build (no
+// step along some axis: the grid is then left as it was); (h, k, l) of pixel (column, row)
+// counted from 1 of a frame.
+bool Set_Reciprocal_Grid();
 // Where the grid's listing goes (the standard output).
 inline int Grid_Listing_Unit = 6;
 lkrn_vec3::Vec3 Pixel_HKL(int column, int row, int frame,

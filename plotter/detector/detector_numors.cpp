@@ -101,8 +101,10 @@ int section_count() {
 
 void read_view_radio() {
     auto &v = Detector_View;
-    int which = 0;
-    w::WDialogGetRadioButton(ID_H_View, which);
+    int field = 0;
+    w::WDialogGetRadioButton(ID_H_View, field);
+    // The kit names the button that is on by its field number: 1 H, 2 K, 3 L.
+    const int which = field - ID_H_View + 1;
     if (which >= 1 && which <= 3) {
         v.View_Along_H = which == 1;
         v.View_Along_K = which == 2;
@@ -434,6 +436,8 @@ void Ihand_Numor_Panel() {
     case ID_Preferences:
         Plot_State.PlotMode = lkrn_text::fit("graph_2dcontour", 20);
         Preferences_Dialog(v.Mode_Window);
+        // The dialog switches field changes off as it closes; the panel lives on them.
+        w::WMessageEnable(w::FieldChanged, 1);
         if (v.Image_Shown)
             Redraw_Detector_View();
         return;

@@ -164,10 +164,15 @@ void Panel_Field_Changed() {
             w::WDialogFieldState(ID_Projection, w::Enabled);
             redraw_after_view_change();
         } else if (entry == 2) {
+            // A numor without a step along some axis gives no grid: the view stays as it
+            // was, and so does the list.
+            if (v.UB_Ready && !Set_Reciprocal_Grid()) {
+                w::WDialogPutOption(ID_View_List, v.Recip_View ? 2 : 1);
+                return;
+            }
             v.Recip_View = true;
             v.Show_Projection = false;
             if (v.UB_Ready) {
-                Set_Reciprocal_Grid();
                 v.Cur_Frame = 1;
                 v.N_Frames = v.View_Along_L ? v.NL : v.View_Along_K ? v.NK : v.NH;
                 w::WDialogPutInteger(ID_N_Frames, v.N_Frames);

@@ -9,6 +9,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/detector/detector_panel_ids.h"
+#include "plotter/detector/detector_pictures.h"
 #include "plotter/detector/view3d_zone.h"
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_config.h"
@@ -57,11 +58,11 @@ void Register_Detector_Resources() {
                 {ID_Read, K::Push_Button, "Read"},
                 {ID_Read_Mark, K::Label, "    "},
                 caption(ID_Numor, "Display Numor"),
-                {ID_First_Numor, K::Push_Button, "|<"},
-                {ID_Previous_Numor, K::Push_Button, "<"},
+                {ID_First_Numor, K::Push_Button, ""},
+                {ID_Previous_Numor, K::Push_Button, ""},
                 {ID_Numor, K::Integer, ""},
-                {ID_Next_Numor, K::Push_Button, ">"},
-                {ID_Last_Numor, K::Push_Button, ">|"},
+                {ID_Next_Numor, K::Push_Button, ""},
+                {ID_Last_Numor, K::Push_Button, ""},
                 caption(ID_Frame, "Display Frames"),
                 {ID_First_Frame, K::Push_Button, "<<"},
                 {ID_Previous_Frame, K::Push_Button, "<"},
@@ -104,6 +105,11 @@ void Register_Detector_Resources() {
                           {ID_Read_To, 0, 2147483647},
                           {ID_Search_Numor, 0, 2147483647}};
     d.companion.formats = {{ID_Wavelength, "(f10.4)"}};
+    // The numor buttons are pictures without text.
+    d.companion.pictures = {{ID_First_Numor, Picture_First_Numor},
+                            {ID_Previous_Numor, Picture_Previous_Numor},
+                            {ID_Next_Numor, Picture_Next_Numor},
+                            {ID_Last_Numor, Picture_Last_Numor}};
     d.companion.rows = {
         {{ID_First_Numor, ID_Previous_Numor, ID_Numor, ID_Next_Numor, ID_Last_Numor}},
         {{ID_First_Frame, ID_Previous_Frame, ID_Frame, ID_Next_Frame, ID_Last_Frame, ID_Highest}},
@@ -137,18 +143,18 @@ void Register_Detector_Resources() {
     kit::Toolbar_Resource t;
     t.number = Mode_Toolbar;
     t.button_width = 16;
-    t.buttons = {{Cmd_Contour_Plot, "Contour Plot"},
-                 {Cmd_Omega_Scan, "Omega Scan"},
+    t.buttons = {{Cmd_Contour_Plot, "Contour Plot", Picture_Contour_Plot},
+                 {Cmd_Omega_Scan, "Omega Scan", Picture_Omega_Scan},
                  {0, ""},
-                 {Cmd_Cross_Section, "Cross Section Plot"},
-                 {Cmd_3D_Plot, "3D Plot"},
+                 {Cmd_Cross_Section, "Cross Section Plot", Picture_Cross_Section},
+                 {Cmd_3D_Plot, "3D Plot", Picture_3D_Plot},
                  {0, ""},
-                 {Cmd_Linear_Scale, "Linear intensity scale"},
-                 {Cmd_Root_Scale, "Root square intensity scale"},
-                 {Cmd_Log_Scale, "Logarithimic intensity scale"},
+                 {Cmd_Linear_Scale, "Linear intensity scale", Picture_Linear_Scale},
+                 {Cmd_Root_Scale, "Root square intensity scale", Picture_Root_Scale},
+                 {Cmd_Log_Scale, "Logarithimic intensity scale", Picture_Log_Scale},
                  {0, ""},
-                 {Cmd_Rectangle, "rectangle select"},
-                 {Cmd_Line, "line select"}};
+                 {Cmd_Rectangle, "rectangle select", Picture_Rectangle},
+                 {Cmd_Line, "line select", Picture_Line}};
     kit::register_toolbar(t);
 }
 
@@ -311,6 +317,9 @@ void Open_Detector_Window() {
     w::WDialogSelect(Panel_Dialog);
     w::WDialogPutMenu(ID_Year, std::span(v.Year_List.data(), static_cast<std::size_t>(v.N_Years)),
                       v.N_Years, 1);
+    // The dialog's own initial choices: cycle "---" and "L-View".
+    w::WDialogPutOption(ID_Cycle, 8);
+    w::WDialogPutRadioButton(ID_L_View);
     for (int f :
          {ID_Search_Numor, ID_Year, ID_Cycle, ID_Search, ID_Data_Dir, ID_Data_Dir_Button,
           ID_Read_From, ID_Read_To, ID_Read, ID_View_List, ID_H_View, ID_K_View, ID_L_View,
@@ -324,6 +333,7 @@ void Open_Detector_Window() {
     w::IGrSelect(w::DrawWin, v.Draw_Pane);
     w::IGrArea(0, 0, 1, 1);
     w::IGrUnits(s.PageXmin, s.PageYmin, s.PageXmax, s.PageYmax);
+    w::IGrBackground(192 + 256 * 192 + 65536 * 192);
     Plot_Region r1;
     r1.units_xmin = s.PageXmin, r1.units_xmax = s.PageXmax;
     r1.units_ymin = s.PageYmin, r1.units_ymax = s.PageYmax;

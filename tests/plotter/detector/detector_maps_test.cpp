@@ -320,7 +320,7 @@ TEST_F(Maps_Test, OneFrameNumorBuildsNoGrid) {
     auto &v = det::Detector_View;
     small_grid();
     v.Numor_List[0].frame_count = 1;
-    det::Set_Reciprocal_Grid();
+    EXPECT_FALSE(det::Set_Reciprocal_Grid());
     EXPECT_EQ(v.NH, 2);
     EXPECT_EQ(v.Recip_Grid.size(), 24u);
     EXPECT_EQ(v.grid(2, 3, 4), 234.0f);

@@ -163,6 +163,42 @@ TEST_F(Panel_Test, PowderInstrumentGetsTheReadersMessage) {
     EXPECT_EQ(det::Detector_View.N_Numors, 0);
 }
 
+// A one-frame numor has no step along omega: no grid, and the panel stays on the detector.
+TEST_F(Panel_Test, OneFrameNumorKeepsTheDetectorView) {
+    fs::copy_file(fixtures() / "single" / "1004", data_root / "data" / "Q2" / "1004");
+    choose_instrument(3);
+    read_range(1000, 1004);
+    auto &v = det::Detector_View;
+    ASSERT_EQ(v.N_Numors, 4);
+    auto view = [](int entry) {
+        w::WDialogSelect(det::Panel_Dialog);
+        w::WDialogPutOption(det::ID_View_List, entry);
+        changed(det::ID_View_List);
+    };
+    // A grid of numor 1000 first, then back to the detector and on to the one-frame numor.
+    view(2);
+    ASSERT_TRUE(v.Recip_View);
+    ASSERT_GT(v.NL, 1);
+    view(1);
+    push(det::ID_Last_Numor);
+    ASSERT_EQ(v.Cur_Numor, 1004);
+    ASSERT_EQ(v.N_Frames, 1);
+    const std::vector<float> grid = v.Recip_Grid;
+    const QImage before = w::detail::pane(v.Draw_Pane)->canvas().copy();
+    view(2);
+    EXPECT_FALSE(v.Recip_View);
+    EXPECT_EQ(v.N_Frames, 1);
+    EXPECT_EQ(v.Cur_Frame, 1);
+    EXPECT_EQ(field_int(det::ID_N_Frames), 1);
+    int entry = 0;
+    w::WDialogGetMenu(det::ID_View_List, entry);
+    EXPECT_EQ(entry, 1);
+    EXPECT_EQ(field_state(det::ID_First_Numor), w::Enabled);
+    EXPECT_EQ(field_state(det::ID_Accept_View), w::Disabled);
+    EXPECT_EQ(v.Recip_Grid, grid);
+    EXPECT_TRUE(w::detail::pane(v.Draw_Pane)->canvas() == before);
+}
+
 TEST_F(Panel_Test, EmptyRangeAndNoDetectorSize) {
     choose_instrument(3);
     answer(1);
@@ -197,6 +233,15 @@ TEST_F(Panel_Test, FrameButtonsStayInsideTheNumor) {
     EXPECT_EQ(field_state(det::ID_Next_Frame), w::Disabled);
     push(det::ID_Projection);
     EXPECT_EQ(v.N_Frames, 8);
+}
+
+TEST_F(Panel_Test, PanelStartsOnNoCycleAndTheLView) {
+    int cycle = 0, view = 0;
+    w::WDialogSelect(det::Panel_Dialog);
+    w::WDialogGetMenu(det::ID_Cycle, cycle);
+    w::WDialogGetRadioButton(det::ID_H_View, view);
+    EXPECT_EQ(cycle, 8); // "---"
+    EXPECT_EQ(view, det::ID_L_View);
 }
 
 TEST_F(Panel_Test, YearAndCycleChoices) {

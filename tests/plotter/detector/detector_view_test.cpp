@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 #include "gui-kit/w3d_detail.h"
 #include "library/foundation/math_gen.h"
@@ -319,6 +320,41 @@ TEST_F(Read_View_Test, ToolbarGroupsAndCrossSectionWindow) {
     EXPECT_EQ(v.Cur_Frame, 5);
     EXPECT_EQ(field_state(det::ID_Frame), w::Enabled);
     EXPECT_FALSE(checked(det::Cmd_Omega_Scan));
+}
+
+// Every toolbar button and the four numor buttons show a picture of their own.
+TEST_F(Read_View_Test, ToolbarAndNumorButtonsShowTheirPictures) {
+    const auto &v = det::Detector_View;
+    QToolBar *bar = w::detail::child_toolbar(v.Mode_Window);
+    ASSERT_NE(bar, nullptr);
+    std::vector<QImage> seen;
+    auto check = [&](const QIcon &icon, const QString &what) {
+        SCOPED_TRACE(what.toStdString());
+        ASSERT_FALSE(icon.isNull());
+        const QImage image =
+            icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 15);
+        EXPECT_LT(drawn, 256 - 15); // a picture, not a filled square
+        for (const QImage &other : seen)
+            EXPECT_NE(image, other);
+        seen.push_back(image);
+    };
+    for (QAction *a : bar->actions())
+        if (!a->isSeparator())
+            check(a->icon(), a->toolTip());
+    EXPECT_EQ(seen.size(), 9u);
+    for (int f : {det::ID_First_Numor, det::ID_Previous_Numor, det::ID_Next_Numor,
+                  det::ID_Last_Numor}) {
+        auto *b = qobject_cast<QPushButton *>(w::detail::field_widget(det::Panel_Dialog, f));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->text().isEmpty());
+        check(b->icon(), QString::number(f));
+    }
 }
 
 TEST_F(Read_View_Test, ReciprocalSectionZoneInThreeD) {

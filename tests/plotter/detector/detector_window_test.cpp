@@ -4,6 +4,7 @@
 // plotter's main window.
 #include "tests/plotter/detector/detector_test.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -50,6 +51,7 @@ protected:
         w::Win_Message m;
         m.win = win;
         m.value1 = value1;
+        m.value2 = itype == w::FieldChanged ? value1 : 0; // a change inside one field
         m.gx = gx;
         m.gy = gy;
         w::detail::post(itype, m);
@@ -84,6 +86,34 @@ protected:
                     click(det::ID_Data_Dir_Button);
                 },
                 [] { click(det::ID_Read); }};
+    }
+    // Pressed near its left end, where a radio button has its mark.
+    static void click_in(int dialog, int field) {
+        auto *b = qobject_cast<QAbstractButton *>(w::detail::field_widget(dialog, field));
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    // The maximum-Z colour on the spot's pixel (red in the kit's numbers is 0xff0000 on screen).
+    static void red_spot() {
+        auto &pref = lkrn_plotter::Plot_Preferences;
+        pref.contour_type = 4;
+        pref.contour_zmin = 16711680;
+        pref.contour_zmax = 255;
+    }
+    static QImage &canvas() { return w::detail::pane(det::Detector_View.Draw_Pane)->canvas(); }
+    // The drawing's colour at (x, y) in the pane's present graphics units.
+    static int colour_at(float x, float y) {
+        int ix = 0, iy = 0;
+        w::IGrSelect(w::DrawWin, det::Detector_View.Draw_Pane);
+        w::IGrUnitsToPixels(x, y, ix, iy);
+        return static_cast<int>(canvas().pixel(ix, iy) & 0xffffff);
+    }
+    static int mark_colour() {
+        auto *label = w::detail::field_widget(det::Panel_Dialog, det::ID_Read_Mark);
+        return static_cast<int>(label->palette().color(QPalette::Window).rgb() & 0xffffff);
+    }
+    void leave() {
+        answer(1); // " Leaving 2D mode"
+        post(w::CloseRequest, det::Detector_View.Mode_Window, 0);
     }
     static QString text_of(int field) {
         std::string t;
@@ -225,6 +255,134 @@ TEST_F(Detector_Window_Test, DraggedZoneShowsInTheThreeDWindow) {
     EXPECT_GT(blue, 100);
     const QColor corner = frame.pixelColor(1, 1);
     EXPECT_FALSE(corner.red() < 40 && corner.green() < 40 && corner.blue() > 60);
+}
+
+// Before any frame the start texts stand on the light-grey background; once a frame is
+// shown, an expose and a resize both draw it again within the zoomed limits.
+TEST_F(Detector_Window_Test, ExposeAndResizeRepaintThePane) {
+    const fs::path folder = numor_folder();
+    red_spot();
+    auto &v = det::Detector_View;
+    int background = -1, hot_exposed = -1, hot_resized = -1;
+    qsizetype blue = 0;
+    det::Limits zoom{}, exposed{}, resized{};
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            canvas().fill(Qt::white);
+            post(w::Expose, v.Draw_Pane, 0);
+        },
+        [&] {
+            background = static_cast<int>(canvas().pixel(2, 2) & 0xffffff);
+            for (int y = 0; y < canvas().height(); ++y)
+                for (int x = 0; x < canvas().width(); ++x)
+                    blue += (canvas().pixel(x, y) & 0xffffff) == 0x0000ff;
+        }};
+    for (auto &s : read_steps(folder))
+        steps.push_back(s);
+    steps.insert(steps.end(),
+                 {[&] {
+                      post(w::MouseButDown, v.Draw_Pane, 1, 15, 6);
+                      post(w::MouseMove, v.Draw_Pane, 4, 20, 11);
+                  },
+                  [&] { post(w::MouseButUp, v.Draw_Pane, 1, 25, 16); },
+                  [&] {
+                      zoom = det::Plot_Limits;
+                      canvas().fill(Qt::black);
+                      post(w::Expose, v.Draw_Pane, 0);
+                  },
+                  [&] {
+                      hot_exposed = colour_at(20, 11);
+                      exposed = det::Plot_Limits;
+                      canvas().fill(Qt::black);
+                      QWidget *top = w::detail::pane(v.Draw_Pane)->window();
+                      top->resize(top->width() + 120, top->height() + 80);
+                  },
+                  [&] {
+                      hot_resized = colour_at(20, 11);
+                      resized = det::Plot_Limits;
+                      leave();
+                  }});
+    schedule(steps, 0);
+    command(40169);
+    EXPECT_EQ(background, 0xc0c0c0);
+    EXPECT_GT(blue, 100); // the texts in "Blue"
+    EXPECT_EQ(zoom, (det::Limits{15, 25, 6, 16}));
+    EXPECT_EQ(hot_exposed, 0xff0000);
+    EXPECT_EQ(exposed, zoom);
+    EXPECT_EQ(hot_resized, 0xff0000);
+    EXPECT_EQ(resized, zoom);
+}
+
+TEST_F(Detector_Window_Test, AcceptViewTakesTheSectionAxis) {
+    const fs::path folder = numor_folder();
+    auto &v = det::Detector_View;
+    int frames_field = 0;
+    auto steps = read_steps(folder);
+    steps.insert(steps.end(), {[] {
+                                   auto *list = qobject_cast<QComboBox *>(
+                                       w::detail::field_widget(det::Panel_Dialog, det::ID_View_List));
+                                   list->setCurrentIndex(1); // "Reciprocal Space"
+                                   post(w::FieldChanged, det::Panel_Dialog, det::ID_View_List);
+                               },
+                               [] { click_in(det::Panel_Dialog, det::ID_K_View); },
+                               [] { click_in(det::Panel_Dialog, det::ID_Accept_View); },
+                               [&] {
+                                   w::WDialogSelect(det::Panel_Dialog);
+                                   w::WDialogGetInteger(det::ID_N_Frames, frames_field);
+                                   leave();
+                               }});
+    schedule(steps, 0);
+    command(40169);
+    ASSERT_TRUE(v.Recip_View);
+    EXPECT_TRUE(v.View_Along_K);
+    EXPECT_FALSE(v.View_Along_L || v.View_Along_H);
+    EXPECT_EQ(v.N_Frames, v.NK);
+    EXPECT_EQ(frames_field, v.NK);
+    EXPECT_EQ(v.Cur_Frame, 1);
+    // Along K the section is h across and l upwards, drawn over the whole of both axes.
+    EXPECT_EQ(v.Detector_Image.rows(), static_cast<std::size_t>(v.NH));
+    EXPECT_EQ(v.Detector_Image.cols(), static_cast<std::size_t>(v.NL));
+    EXPECT_EQ(det::Plot_Limits, (det::Limits{v.H_Values.front(), v.H_Values.back(),
+                                             v.L_Values.front(), v.L_Values.back()}));
+}
+
+// The preferences open in the contour mode, the frame is drawn again when they close, and the
+// panel still hears its field changes afterwards.
+TEST_F(Detector_Window_Test, PreferencesOpenInTheContourMode) {
+    const fs::path folder = numor_folder();
+    red_spot();
+    std::string mode;
+    bool shown = false;
+    int hot = -1, mark = -1;
+    auto steps = read_steps(folder);
+    steps.insert(steps.end(),
+                 {[] {
+                      canvas().fill(Qt::black);
+                      click_in(det::Panel_Dialog, det::ID_Preferences);
+                  },
+                  [&] {
+                      // The dialog's own loop runs now: the mode's loop waits under it.
+                      mode = lkrn_plotter::Plot_State.PlotMode;
+                      QWidget *dialog = w::detail::dialog_widget(115);
+                      shown = dialog && dialog->isVisible();
+                      click_in(115, 2); // "Exit"
+                  },
+                  [&] {
+                      hot = colour_at(20, 11);
+                      w::WDialogSelect(det::Panel_Dialog);
+                      w::WDialogPutInteger(det::ID_Read_To, 1002);
+                      post(w::FieldChanged, det::Panel_Dialog, det::ID_Read_To);
+                  },
+                  [&] {
+                      mark = mark_colour();
+                      leave();
+                  }});
+    schedule(steps, 0);
+    command(40169);
+    EXPECT_EQ(mode, "graph_2dcontour     ");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(hot, 0xff0000);
+    EXPECT_EQ(mark, 0xff0000); // the range changed: red again
 }
 
 } // namespace
