@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/runtime/fixed_text.h"
@@ -262,16 +263,25 @@ void enter_coef(int k) {
     log("          " + rt::write_fmt("(I3,2F8.4)", {k, cp::coef_mult_X(k), cp::coef_mult_Y(k)}));
 }
 
-void multiply_patterns() {
-    const int last = cp::NPAT + cp::nb_extra_patterns;
-    for (int k = 1; k <= last; ++k)
-        if (cp::trace_pattern(k)) {
+void multiply_patterns(int only) {
+    auto chosen = [only](int k) { return cp::trace_pattern(k) && (only == 0 || k == only); };
+    // The totals go into saved plot files: a refusal puts back those of the patterns asked.
+    std::vector<std::pair<float, float>> totals;
+    for (int k = 1; k <= cp::NPAT; ++k)
+        totals.emplace_back(cp::total_coef_mult_X(k), cp::total_coef_mult_Y(k));
+    for (int k = 1; k <= cp::NPAT; ++k)
+        if (chosen(k)) {
             enter_coef(k);
-            if (!cp::dialog_ok)
+            if (!cp::dialog_ok) {
+                for (int j = 1; j <= cp::NPAT; ++j) {
+                    cp::total_coef_mult_X(j) = totals[static_cast<std::size_t>(j - 1)].first;
+                    cp::total_coef_mult_Y(j) = totals[static_cast<std::size_t>(j - 1)].second;
+                }
                 return;
+            }
         }
-    for (int k = 1; k <= last; ++k) {
-        if (!cp::trace_pattern(k))
+    for (int k = 1; k <= cp::NPAT; ++k) {
+        if (!chosen(k))
             continue;
         const bool sig = has_sigmas(k);
         for (int i = 1; i <= cp::nombre_de_points(k); ++i) {

@@ -19,7 +19,8 @@ void moyenne();
 void soustraction(std::string_view mode);
 // The two coefficients of pattern k; dialog_ok 0 on Cancel or a field that does not read.
 void enter_coef(int k);
-// Every plotted slot's X and Y (and sigma) by its coefficients.
-void multiply_patterns();
+// X and Y (and sigma) of every drawn pattern, or of the drawn pattern `only` when it is not 0,
+// by the coefficients asked for each; a refused question multiplies nothing.
+void multiply_patterns(int only = 0);
 
 } // namespace curvista_operations

@@ -37,7 +37,7 @@ void save_points_for_ito() {
     if (cp::write_log)
         curvista_log::write_log_file("> Save selected points for ITO");
     if (cp::nb_peaks == 0 && cp::selected_points_count == 0) {
-        seam::message_box("!No selected peaks !", "Curvista message: ");
+        seam::message_box("!No selected peaks !", "Curvista message: ", seam::MB_ICONEXCLAMATION);
         return;
     }
     if (cp::nb_peaks < 20 && cp::selected_points_count < 20) {

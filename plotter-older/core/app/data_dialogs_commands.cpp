@@ -151,17 +151,6 @@ bool data_dialogs_command(int id) {
     case 501:
         enter_wavelength();
         return true;
-    case 502:
-        // The kind of X as read is asked only when no reader told it.
-        if (cp::NPAT < 1 || cp::x_space != 1 || cp::data_2theta || cp::data_tof || cp::data_energy)
-            return false;
-        if (cp::write_log)
-            curvista_log::write_log_file("> Plot in 2Theta/tof/energy space");
-        dl::dialog_box_x_space();
-        cp::x_space = 1;
-        dl::redraw();
-        curvista_seam::refresh_file_infos();
-        return true;
     case 507:
         dl::change_x_space_from_x1_to_x2();
         return true;

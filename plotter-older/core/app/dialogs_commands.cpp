@@ -1,8 +1,11 @@
 #include "plotter-older/core/app/dialogs_commands.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <string_view>
 
+#include "library/runtime/format.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
@@ -14,6 +17,7 @@ namespace curvista_app {
 
 namespace cp = curvista_params;
 namespace dl = curvista_dialogs;
+namespace rt = lkrn_runtime;
 
 namespace {
 
@@ -22,14 +26,17 @@ void log(std::string_view text) {
         curvista_log::write_log_file(text);
 }
 
-// Each pattern's offsets are stored by the dialog and applied here.
+// Each pattern's offsets are stored by the dialog and applied here; a zero offset leaves the
+// pattern as it is.
 bool offsets_of(int k) {
     dl::dialog_box_offsets(k);
     if (!cp::dialog_ok)
         return false;
     if (services().offset_calc) {
-        services().offset_calc("X", cp::offset_X(k), k);
-        services().offset_calc("Y", cp::offset_Y(k), k);
+        if (std::fabs(cp::offset_X(k)) > 1.0E-6f)
+            services().offset_calc("X", cp::offset_X(k), k);
+        if (std::fabs(cp::offset_Y(k)) > 1.0E-6f)
+            services().offset_calc("Y", cp::offset_Y(k), k);
     }
     return true;
 }
@@ -52,17 +59,30 @@ bool which_patterns(std::string_view what) {
 }
 
 void offsets_command() {
+    log("> Offset X and Y values for all the patterns");
+    cp::dialog_ok = false;
     cp::same_for_all = false;
     if (!which_patterns("offset value"))
         return;
-    if (cp::same_for_all)
+    // A cancel after some patterns moved still shows them moved.
+    bool moved = false;
+    if (cp::same_for_all) {
         dl::dialog_box_offsets(0);
-    else
+        moved = cp::dialog_ok;
+    } else {
         for (int k = 1; k <= cp::NPAT; ++k)
-            if (cp::trace_pattern(k) && (!cp::particular_file || k == cp::chosen_pattern) &&
-                !offsets_of(k))
-                break;
-    dl::redraw();
+            if (cp::trace_pattern(k) && (!cp::particular_file || k == cp::chosen_pattern)) {
+                if (!offsets_of(k))
+                    break;
+                moved = true;
+            }
+    }
+    if (moved)
+        dl::redraw();
+}
+
+std::string real_text(float v) {
+    return rt::write_fmt("(f6.3)", {v});
 }
 
 // The marker, style or pen-width dialog once for all, for the chosen pattern, or for each plotted
@@ -112,10 +132,12 @@ void reflexion_texts_command() {
 bool dialogs_command(int id) {
     switch (id) {
     case 203:
+        log("> Zero shift on 2theta: constant, COS, SIN");
         if (cp::NPAT >= 1)
             dl::dialog_box_zero_shifts();
         return true;
     case 204:
+        log("> Shifts X and Y values with respect to the first pattern");
         if (cp::NPAT >= 1)
             dl::dialog_box_shifts();
         return true;
@@ -124,6 +146,7 @@ bool dialogs_command(int id) {
             offsets_command();
         return true;
     case 308:
+        log("> Change patterns colors");
         if (cp::NPAT >= 1 && which_patterns("color")) {
             dl::change_pattern_color();
             if (cp::color_changed)
@@ -131,6 +154,7 @@ bool dialogs_command(int id) {
         }
         return true;
     case 309:
+        log("> Change patterns markers");
         if (cp::NPAT >= 1)
             features_command("marker", dl::dialog_box_select_marker, cp::marker_changed);
         return true;
@@ -140,14 +164,17 @@ bool dialogs_command(int id) {
         dl::redraw();
         return true;
     case 310:
+        log("> Change patterns styles:");
         if (cp::NPAT >= 1)
             features_command("style", dl::dialog_box_select_style, cp::style_changed);
         return true;
     case 311:
+        log("> Change pen width:");
         if (cp::NPAT >= 1)
             features_command("pen width", dl::dialog_box_select_pen_width, cp::pen_width_changed);
         return true;
     case 201:
+        log("> Focus on plot:");
         if (cp::NPAT == 0) {
             if (services().warning_no_file)
                 services().warning_no_file();
@@ -157,11 +184,16 @@ bool dialogs_command(int id) {
         return true;
     case 210:
         dl::dialog_box_3dlines_step();
-        if (cp::dialog_ok)
-            dl::redraw();
+        if (!cp::dialog_ok)
+            return true;
+        log(cp::lines_3d ? "> Plot 3d lines: step = " + std::to_string(cp::lines_3d_step)
+                         : std::string("> Don't plot 3d lines"));
+        dl::redraw();
         return true;
     case 218:
     case 219:
+        log(id == 218 ? "> Draw an horizontal line (Y constant):"
+                      : "> Draw a vertical line (X constant):");
         dl::select_xy_line_value(id == 218 ? 'Y' : 'X');
         if (cp::dialog_ok)
             dl::redraw();
@@ -171,26 +203,34 @@ bool dialogs_command(int id) {
             reflexion_texts_command();
         return true;
     case 821:
-        log("> Change positions and rotation values for legends");
+        log(" > Change X_axis, Y_axis, main legend positions and rotation values: ");
         dl::select_legends_positions();
         if (cp::dialog_ok)
             dl::redraw();
         return true;
     case 212:
         dl::dialog_box_frame_width();
-        dl::redraw();
+        log("> Enter frame width:" + real_text(cp::frame_width_setting));
+        if (cp::nb_data_files != 0 && cp::dialog_ok)
+            dl::redraw();
         return true;
     case 307:
         dl::dialog_box_grille();
+        log("> Grid: ");
+        log(cp::grid_x ? "        grid on X axis" : "        no grid on X axis");
+        log(cp::grid_y ? "        grid on Y axis" : "        no grid on Y axis");
         return true;
     case 316:
         dl::dialog_box_frame_features();
-        dl::redraw();
+        if (cp::dialog_ok)
+            dl::redraw();
         return true;
     case 306:
+        log("> Select number of X and Y graduations");
         dl::dialog_box_graduations();
         return true;
     case 943:
+        log("> Define applications for Curvista.");
         dl::define_system_applications();
         if (cp::dialog_ok)
             curvista_settings::save_curvista_setup();
@@ -199,12 +239,16 @@ bool dialogs_command(int id) {
         dl::dialog_box_tics_positions();
         return true;
     case 805:
+        log(" Enter X, Y, main legends");
         dl::dialog_box_legende();
         if (cp::dialog_ok)
             dl::redraw();
         return true;
     case 806:
         dl::dialog_box_write_grad();
+        log("> Write or not graduations: ");
+        log(cp::write_x_grad ? " . on X axis: Y" : " . on X axis: N");
+        log(cp::write_y_grad ? " . on Y axis: Y" : " . on Y axis: N");
         return true;
     default:
         return false;

@@ -835,11 +835,16 @@ int rw_control(int &command_id, int &, int &, int &) {
     else if (curvista_render::template_command(id))
         handled = true;
     else if (id == 403 || id == 404) {
-        // "Save peaks" and "Save peaks as .PRN file".
-        const bool kept = curvista_data_files::peak_file_prn;
-        curvista_data_files::peak_file_prn = kept || id == 404;
-        curvista_data_files::save_peak_search_results();
-        curvista_data_files::peak_file_prn = kept;
+        // "Save peaks" and "Save peaks as .PRN file": only a peak list is saved.
+        if (id == 404)
+            curvista_data_files::peak_file_prn = true;
+        if (cp::peaks_present) {
+            log(id == 403 ? "> Save results of automatic peak search :"
+                          : "> Save results of automatic peak search in a .PRN file :");
+            curvista_data_files::save_peak_search_results();
+        }
+        if (id == 404)
+            curvista_data_files::peak_file_prn = false;
         handled = true;
     } else if (in_other_block(id) && services().other_command)
         handled = services().other_command(id);

@@ -9,6 +9,7 @@
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menu_state.h"
+#include "plotter-older/core/app/operations_commands.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
@@ -49,14 +50,13 @@ int patterns_on_screen() {
 // A derived curve of the one pattern on screen, shown when it was made.
 void derived(std::string_view title, void (*operation)(), bool asks) {
     log(title);
-    if (cp::NPAT < 1 || patterns_on_screen() != 1)
+    if (cp::NPAT < 1 || patterns_on_screen() != 1 || !cp::room_for_extra)
         return;
     operation();
     if (cp::nb_extra_patterns != 1 || (asks && !cp::dialog_ok))
         return;
     cp::trace_pattern(cp::NPAT + 1) = true;
-    redraw();
-    modification_menus();
+    show_computed_curve();
 }
 
 void draw_centroid(render::Context &gc) {
@@ -113,6 +113,7 @@ bool measure_command(int id) {
         }
         return true;
     case 627:
+        log("> Determination of the crystallinity rate of a polymer");
         // The background-point selection, its validation computing the rate.
         cp::selected_points_count = 0;
         cp::mode_peak_fit = render::mode_selected_points = render::mode_integration = false;

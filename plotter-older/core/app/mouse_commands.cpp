@@ -150,9 +150,15 @@ bool mouse_command(int id) {
         redraw();
         return true;
     case 701:
+        log("> Display the Bragg reflexions");
+        if (curvista_seam::window_exists(render::hkl_list_window))
+            curvista_seam::destroy_window(render::hkl_list_window);
         render::liste_hkl();
         return true;
     case 802:
+        log("> Display the reflexions list");
+        if (curvista_seam::window_exists(render::positions_window))
+            curvista_seam::destroy_window(render::positions_window);
         render::display_liste_reflexions();
         return true;
     case 2013:

@@ -2,12 +2,15 @@
 
 #include <string_view>
 
+#include "gui-kit/realwin.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menu_state.h"
+#include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/normalisation.h"
 #include "plotter-older/operations/refinement_plot.h"
@@ -47,29 +50,57 @@ std::string_view space_name(int code) {
     }
 }
 
-int patterns_on_screen() {
-    int n = 0;
-    for (int k = 1; k <= cp::NPAT; ++k)
-        n += cp::trace_pattern(k) ? 1 : 0;
-    return n;
+void set_entry(int id, int state) {
+    if (lkrn_realwin::Menu_Item_Type *m = menu_item(id))
+        lkrn_realwin::update_menu_item(*m, state);
 }
 
-void change_x_space(int code) {
-    if (cp::NPAT < 1 || cp::x_space < 1 || cp::x_space > 5 || !services().transf_x_space)
+// Back to the measured axis; its kind is asked only when no reader told it.
+void to_measured_axis() {
+    log("> Plot in 2Theta/tof/energy space");
+    if (cp::NPAT < 1)
         return;
-    services().transf_x_space(space_name(cp::x_space), space_name(code));
-    if (cp::wavelength_ok || cp::p1_ok || cp::kestrand_prf_read || cp::powder_cif_read) {
-        cp::x_space = code;
-        redraw();
-        curvista_seam::refresh_file_infos();
-    }
+    if (cp::x_space == 1 && !cp::data_2theta && !cp::data_tof && !cp::data_energy)
+        curvista_dialogs::dialog_box_x_space();
+    else if (cp::x_space >= 2 && cp::x_space <= 5 && services().transf_x_space)
+        services().transf_x_space(space_name(cp::x_space), space_name(1));
+    cp::x_space = 1;
+    redraw();
+    const bool listed = cp::rietveld_file_loaded || cp::zlt_file || cp::peaks_present;
+    set_entry(802, listed && cp::data_2theta ? lkrn_realwin::MF_ENABLED : lkrn_realwin::MF_GRAYED);
+    curvista_seam::refresh_file_infos();
 }
+
+} // namespace
 
 void show_computed_curve() {
     if (cp::nb_extra_patterns != 1)
         return;
     redraw();
     modification_menus();
+    set_entry(113, lkrn_realwin::MF_ENABLED);
+    set_entry(117, lkrn_realwin::MF_ENABLED);
+    cp::peaks_present = false;
+    cp::background_present = true;
+}
+
+namespace {
+
+// Every drawn pattern, or the one chosen when several are drawn; false when refused.
+bool multiplied_pattern(int &only) {
+    only = 0;
+    if (cp::nb_data_files <= 1)
+        return true;
+    curvista_dialogs::dialog_box_select_every_or_single();
+    if (!cp::dialog_ok)
+        return false;
+    if (!cp::multiply_particular)
+        return true;
+    curvista_dialogs::dialog_box_enter_integer("only_one_file", cp::chosen_pattern);
+    if (!cp::dialog_ok || cp::chosen_pattern < 1 || cp::chosen_pattern > cp::NPAT)
+        return false;
+    only = cp::chosen_pattern;
+    return true;
 }
 
 } // namespace
@@ -84,11 +115,7 @@ bool operations_command(int id) {
         }
         return true;
     case 502:
-    case 503:
-    case 504:
-    case 505:
-    case 506:
-        change_x_space(id - 501);
+        to_measured_axis();
         return true;
     case 512:
         if (cp::NPAT < 1)
@@ -103,29 +130,29 @@ bool operations_command(int id) {
         return true;
     case 601:
         log("> Add Y data");
-        if (cp::NPAT >= 1) {
+        if (cp::NPAT >= 1 && cp::room_for_extra) {
             op::addition();
             show_computed_curve();
         }
         return true;
     case 602:
         log("> Plot difference curve");
-        if (cp::NPAT >= 1 && patterns_on_screen() == 2) {
+        if (cp::NPAT >= 1 && cp::room_for_extra && cp::nb_data_files == 2) {
             op::soustraction("");
             show_computed_curve();
         }
         return true;
     case 603:
         log("> Plot averaged curve");
-        if (cp::NPAT >= 1) {
+        if (cp::NPAT >= 1 && cp::room_for_extra) {
             op::moyenne();
             show_computed_curve();
         }
         return true;
     case 604:
         log("> Multiply X and Y data by a given coefficient");
-        if (cp::NPAT >= 1) {
-            op::multiply_patterns();
+        if (int only = 0; cp::NPAT >= 1 && multiplied_pattern(only)) {
+            op::multiply_patterns(only);
             if (cp::dialog_ok)
                 redraw();
         }
@@ -139,7 +166,7 @@ bool operations_command(int id) {
         }
         return true;
     case 609:
-        log("> Constant time normalization of multiscans data");
+        log("> Constant time normalization of data");
         if (cp::NPAT >= 1 && services().constant_time_normalization)
             services().constant_time_normalization("");
         return true;

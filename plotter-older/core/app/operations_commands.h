@@ -6,5 +6,7 @@ namespace curvista_app {
 
 // True when the id is one of these commands (also after a refusal or a cancel).
 bool operations_command(int id);
+// A computed curve held as the extra pattern: drawn, and ready to be selected and saved.
+void show_computed_curve();
 
 } // namespace curvista_app

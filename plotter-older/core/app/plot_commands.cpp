@@ -69,6 +69,14 @@ bool colour(std::string_view title, int &into) {
     return true;
 }
 
+// The main window painted again with its background brush and its painting routine.
+void repaint_main_window() {
+    if (!rw::window_exists(main_window))
+        return;
+    rw::redefine_window(main_window, background_brush, introduction_proc);
+    rw::update_window(main_window);
+}
+
 void scale(bool in_force, std::string_view line, const std::function<void(std::string_view)> &f,
            bool allowed = true) {
     if (in_force)
@@ -163,8 +171,7 @@ bool plot_options_command(int id) {
         log("> Select color for the excluded regions:");
         if (!colour("Select color for excluded regions:", cp::excluded_region_colour))
             return true;
-        if (rw::window_exists(main_window))
-            rw::update_window(main_window);
+        repaint_main_window();
         if (cp::NPAT > 0)
             redraw();
         return true;
@@ -205,11 +212,9 @@ bool plot_options_command(int id) {
         log("> Change background color:");
         if (!colour("Select color for background:", cp::background_colour))
             return true;
-        if (rw::window_exists(main_window)) {
+        if (rw::window_exists(main_window))
             background_brush = rw::create_brush(cp::background_colour);
-            rw::redefine_window(main_window, background_brush, introduction_proc);
-            rw::update_window(main_window);
-        }
+        repaint_main_window();
         if (cp::NPAT > 0)
             redraw();
         return true;
@@ -217,8 +222,7 @@ bool plot_options_command(int id) {
         log("> Change color of the background text:");
         if (!colour("Select color for background text:", cp::intro_text_colour))
             return true;
-        if (rw::window_exists(main_window))
-            rw::update_window(main_window);
+        repaint_main_window();
         if (cp::NPAT > 0)
             redraw();
         return true;

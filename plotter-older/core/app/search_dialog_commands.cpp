@@ -2,8 +2,10 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "gui-kit/realwin.h"
+#include "library/runtime/format.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/menu_state.h"
 #include "plotter-older/core/app/menus.h"
@@ -26,6 +28,7 @@ namespace dl = curvista_dialogs;
 namespace op = curvista_operations;
 namespace fit = curvista_fit;
 namespace rw = lkrn_realwin;
+namespace rt = lkrn_runtime;
 namespace render = curvista_render;
 
 namespace {
@@ -42,18 +45,47 @@ void redraw() {
         curvista_seam::redraw();
 }
 
-void excluded_regions() {
-    dl::dialog_box_enter_integer("excluded regions", cp::nb_excluded_regions);
-    if (!cp::dialog_ok)
+void log_excluded_regions() {
+    if (!cp::write_log)
         return;
-    if (cp::nb_excluded_regions == 0) {
-        redraw();
+    log(rt::write_fmt("(a,i3)", {"> Excluded regions:", cp::nb_excluded_regions}));
+    for (int k = 1; k <= cp::nb_excluded_regions && k <= cp::ALOW.size(); ++k)
+        log(rt::write_fmt("(i5,2f12.4)", {k, cp::ALOW(k), cp::AHIGH(k)}));
+}
+
+// The new count and limits come into force together, once every limit has been read: a
+// refused or unreadable dialog leaves the regions that were in force.
+void excluded_regions() {
+    const int old_count = cp::nb_excluded_regions;
+    std::vector<float> old_low, old_high;
+    for (int k = 1; k <= cp::ALOW.size(); ++k) {
+        old_low.push_back(cp::ALOW(k));
+        old_high.push_back(cp::AHIGH(k));
+    }
+    const bool old_show = render::show_excluded_points;
+    auto restore = [&] {
+        cp::nb_excluded_regions = old_count;
+        for (int k = 1; k <= cp::ALOW.size(); ++k) {
+            cp::ALOW(k) = old_low[static_cast<std::size_t>(k - 1)];
+            cp::AHIGH(k) = old_high[static_cast<std::size_t>(k - 1)];
+        }
+        render::show_excluded_points = old_show;
+    };
+    dl::dialog_box_enter_integer("excluded regions", cp::nb_excluded_regions);
+    if (!cp::dialog_ok) {
+        restore();
         return;
     }
-    if (dl::dialog_box_excluded_regions())
+    render::show_excluded_points = false;
+    if (cp::nb_excluded_regions != 0 && !dl::dialog_box_excluded_regions()) {
+        restore();
+        cp::dialog_ok = false;
+        return;
+    }
+    if (cp::nb_excluded_regions != 0)
         fit::excluded_regions_on = true;
-    if (cp::dialog_ok)
-        redraw();
+    log_excluded_regions();
+    redraw();
 }
 
 void background_mouse_mode(bool on) {
@@ -136,6 +168,11 @@ bool search_dialogs_command(int id) {
     case 216:
         excluded_regions();
         return true;
+    case 220:
+        log("> Select (hkl) reflexion:");
+        if (cp::NPAT >= 1)
+            dl::select_hkl_reflexion();
+        return true;
     case 621:
         log("> Background points selection:");
         fit::background_points_selection();
@@ -154,10 +191,6 @@ bool search_dialogs_command(int id) {
     case 2013:
     case 2014:
         dl::plot_another_hkl(id == 2013 ? -1 : +1, at_end);
-        return true;
-    case 220:
-        log("> Select (hkl) reflexion:");
-        dl::select_hkl_reflexion();
         return true;
     case 2031:
         dl::hklrama("rewind");

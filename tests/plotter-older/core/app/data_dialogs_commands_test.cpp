@@ -71,6 +71,7 @@ protected:
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = false;
+        cp::data_cps_given = false; // a settings file loaded by another test may give it
         cp::curvista_data_file(1) = {"*.xye", " 1. X,Y data + INSTRM=10"};
         dl::reset_kept_states();
         app::install_kit_seam();

@@ -63,6 +63,8 @@ protected:
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        // One sigma column: another test's reads may have left the sigma arrays on.
+        cp::sigma_arrays = false;
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         cp::same_for_all = cp::particular_file = false;
@@ -173,11 +175,12 @@ TEST_F(Dialogs_Menu, ShiftAndOffsetCommands) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
+    const std::string asked = "> Offset X and Y values for all the patterns";
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "     .   1- PBSO4_XRA.xye", "                  X:    1.0000",
-                         "                  Y:    0.0000", "     .   4- PBSO4_XRA.xye",
-                         "                  X:    0.0000", "                  Y:   -5.0000",
-                         "                  X:    0.5000", "                  Y:    0.0000"}));
+                         "", asked, "     .   1- PBSO4_XRA.xye", "                  X:    1.0000",
+                         "                  Y:    0.0000", "", asked, "     .   4- PBSO4_XRA.xye",
+                         "                  X:    0.0000", "                  Y:   -5.0000", "",
+                         asked, "                  X:    0.5000", "                  Y:    0.0000"}));
 }
 
 TEST_F(Dialogs_Menu, ZeroShiftOnTimeOfFlightDataOnlyStores) {
@@ -224,9 +227,10 @@ TEST_F(Dialogs_Menu, ColourAndMarkerCommands) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "> Change patterns markers");
     // F4.0 rounds 1.5 to "  2."; the marker name fills 16 columns, then 3 blanks.
-    EXPECT_EQ(lines[1], "          2            PBSO4_XRA.xyeFilled Circle        2.");
+    EXPECT_EQ(lines[3], "          2            PBSO4_XRA.xyeFilled Circle        2.");
 }
 
 TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
@@ -670,6 +674,97 @@ TEST_F(Dialogs_Menu, FrameWidthSpinOnTheKit) {
     EXPECT_TRUE(cp::dialog_ok);
     EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.69f);
     EXPECT_FLOAT_EQ(cp::frame_x_left, 0.155f);
+}
+
+} // namespace
+
+namespace {
+
+// Each command's log line comes first (212's, which carries the width, follows its dialog), in
+// the texts users read in their log files (odd spacing kept), also when its dialog is refused.
+TEST_F(Dialogs_Menu, CommandsLogTheirLineFirst) {
+    read_pbso4(3);
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    struct Case {
+        int id;
+        std::vector<Typed> answers;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {201, {{false}}, {"", "> Focus on plot:"}},
+        {203, {{false}}, {"", "> Zero shift on 2theta: constant, COS, SIN"}},
+        {204, {{false}}, {"", "> Shifts X and Y values with respect to the first pattern"}},
+        {205, {{false}}, {"", "> Offset X and Y values for all the patterns"}},
+        {210, {{false}}, {}},
+        {210, {{true, {"2"}}}, {"", "> Plot 3d lines: step = 2"}},
+        {210, {{true, {"0"}}}, {"", "> Don't plot 3d lines"}},
+        {212, {{true, {"0.6"}}}, {"     . frame width =  0.600", "", "> Enter frame width: 0.600"}},
+        {218, {{false}}, {"", "> Draw an horizontal line (Y constant):"}},
+        {219, {{false}}, {"", "> Draw a vertical line (X constant):"}},
+        {306, {{false}}, {"", "> Select number of X and Y graduations"}},
+        {307, {{true}}, {"", "> Grid:", "        no grid on X axis", "        no grid on Y axis"}},
+        {308, {{false}}, {"", "> Change patterns colors"}},
+        {309, {{false}}, {"", "> Change patterns markers"}},
+        {310, {{false}}, {"", "> Change patterns styles:"}},
+        {311, {{false}}, {"", "> Change pen width:"}},
+        {805, {{false}}, {" Enter X, Y, main legends"}},
+        {806, {{false}}, {"", "> Write or not graduations:", " . on X axis: Y", " . on Y axis: Y"}},
+        {821,
+         {{false}},
+         {" > Change X_axis, Y_axis, main legend positions and rotation values:"}},
+        {943, {{false}}, {"", "> Define applications for Curvista."}},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(cp::log_file);
+        typed.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(send(c.id), 1) << c.id;
+        std::ifstream in(cp::log_file);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        // Some dialogs log their own lines after the command's.
+        if (!c.lines.empty() && lines.size() > c.lines.size())
+            lines.resize(c.lines.size());
+        EXPECT_EQ(lines, c.lines) << c.id;
+    }
+}
+
+// Offsets: a zero offset moves nothing; the frame width redraws only a confirmed width with
+// data in use, the frame features only when confirmed.
+TEST_F(Dialogs_Menu, OffsetsOfZeroAndTheFrameWidthRedraw) {
+    read_pbso4(1);
+    std::vector<std::string> moved;
+    app::services().offset_calc = [&moved](std::string_view axis, float v, int) {
+        moved.push_back(std::string(axis) + std::to_string(int(v)));
+    };
+    struct Case {
+        std::string x, y;
+        std::vector<std::string> moved;
+    } const cases[] = {{"0", "5", {"Y5"}}, {"3", "0.0000001", {"X3"}}, {"0", "0", {}}};
+    for (const Case &c : cases) {
+        moved.clear();
+        titles.clear();
+        typed.push_back({true, {c.x, c.y}});
+        send(205);
+        EXPECT_EQ(titles.size(), 1u) << "one pattern: one question";
+        EXPECT_EQ(moved, c.moved) << c.x << " " << c.y;
+    }
+
+    const int before = redraws;
+    typed.push_back({false});
+    send(212);
+    EXPECT_EQ(redraws, before) << "refused";
+    cp::nb_data_files = 0;
+    typed.push_back({true, {"0.5"}});
+    send(212);
+    EXPECT_EQ(redraws, before) << "no data in use";
+    cp::nb_data_files = 1;
+    typed.push_back({true, {"0.5"}});
+    send(212);
+    EXPECT_EQ(redraws, before + 1);
+    typed.push_back({false});
+    send(316);
+    EXPECT_EQ(redraws, before + 1) << "frame features refused";
 }
 
 } // namespace

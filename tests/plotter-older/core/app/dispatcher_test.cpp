@@ -20,9 +20,11 @@
 #include "plotter-older/core/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 #include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/support/gui_kit_test.h"
@@ -121,8 +123,8 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         sent.push_back(id);
         return true;
     };
-    EXPECT_EQ(send(220), 1);
-    EXPECT_EQ(sent, (std::vector<int>{220}));
+    EXPECT_EQ(send(202), 1);
+    EXPECT_EQ(sent, (std::vector<int>{202}));
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
@@ -340,6 +342,7 @@ TEST_F(Dispatcher, SavePeaksWritesThePeakList) {
     cp::background_pic.allocate(4, 0.0f);
     cp::position_pic(1) = 28.5f;
     cp::intensite_pic(1) = 640.0f;
+    cp::peaks_present = true;
     choose_file(folder + "/found");
     EXPECT_EQ(send(404), 1);
     std::ifstream in(folder + "/found.prn");
@@ -646,6 +649,90 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
     unsetenv("CURVISTA");
     std::filesystem::remove_all(folder);
     cp::Max_Points = 50000;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> log_lines() {
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty())
+            lines.push_back(l);
+    return lines;
+}
+
+// "Save peaks" and its .PRN twin save only a peak list, after their log line; the .PRN
+// choice does not outlive its command.
+TEST_F(Dispatcher, SavePeaksOnlyWithAPeakList) {
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    struct Case {
+        int id;
+        bool peaks;
+        const char *line, *title;
+    } const cases[] = {
+        {403, false, nullptr, nullptr},
+        {404, false, nullptr, nullptr},
+        {403, true, "> Save results of automatic peak search :",
+         "Save results of peak search (*.APS)"},
+        {404, true, "> Save results of automatic peak search in a .PRN file :",
+         "Save results of peak search (*.PRN)"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(cp::log_file);
+        const std::size_t n = asked().size();
+        cp::peaks_present = c.peaks;
+        cancel_dialog();
+        EXPECT_EQ(send(c.id), 1);
+        EXPECT_EQ(log_lines(), c.line ? std::vector<std::string>{c.line}
+                                      : std::vector<std::string>{})
+            << c.id;
+        ASSERT_EQ(asked().size(), n + (c.title ? 1 : 0)) << c.id;
+        if (c.title)
+            EXPECT_EQ(asked().back().title, c.title);
+        else
+            answers.clear();
+        EXPECT_FALSE(curvista_data_files::peak_file_prn) << c.id;
+    }
+    cp::write_log = false;
+}
+
+// The two list windows go before a new list is made.
+TEST_F(Dispatcher, ReflexionListWindowsAndTheExcludedRegionsColour) {
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    namespace render = curvista_render;
+    render::hkl_list_window = curvista_seam::create_text_window("old", 0.1f, 0.1f, 0.2f, 0.2f);
+    render::positions_window = curvista_seam::create_text_window("old", 0.1f, 0.1f, 0.2f, 0.2f);
+    const int hkl = render::hkl_list_window, positions = render::positions_window;
+    // The lists are written in the current folder.
+    const std::filesystem::path here = std::filesystem::current_path(), folder = scratch("lists");
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    send(701);
+    answer(1); // "! Position list is stored in ..."
+    send(802);
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(curvista_seam::window_exists(hkl));
+    EXPECT_FALSE(curvista_seam::window_exists(positions));
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "> Display the Bragg reflexions");
+    EXPECT_EQ(lines[1], "> Display the reflexions list");
+    if (curvista_seam::window_exists(render::hkl_list_window))
+        curvista_seam::destroy_window(render::hkl_list_window);
+    if (curvista_seam::window_exists(render::positions_window))
+        curvista_seam::destroy_window(render::positions_window);
+
+    kit::Kit_Answer green;
+    green.colour = 0x00FF00;
+    answers.push_back(green);
+    send(217);
+    EXPECT_EQ(cp::excluded_region_colour, 0x00FF00);
+    cp::write_log = false;
 }
 
 } // namespace

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "gui-kit/realwin.h"
 #include "plotter-older/core/app/curvista_app.h"
+#include "plotter-older/core/app/menus.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
@@ -52,6 +55,8 @@ protected:
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        // One sigma column: another test's reads may have left the sigma arrays on.
+        cp::sigma_arrays = false;
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         app::install_kit_seam();
@@ -149,8 +154,8 @@ TEST_F(Operations_Menu, CalculationsMenu) {
     EXPECT_EQ(dialog_titles.back(), "- Difference curve -");
     EXPECT_EQ(cp::nombre_de_points(3), 6000);
     EXPECT_EQ(cp::Y(100, 3), 0.0f);
+    typed.push_back({true, {}, 1}); // for every file
     typed.push_back({true, {"2", "3"}});
-    typed.push_back({true, {"1", "1"}});
     typed.push_back({true, {"1", "1"}});
     send(604);
     EXPECT_FLOAT_EQ(cp::X(1, 1), 20.0f);
@@ -224,6 +229,117 @@ TEST_F(Operations_Menu, KitDialogsCarryTheChoiceAndTheTypedText) {
     for (int i = 1; i <= 6000; ++i)
         top = std::max(top, cp::Y(i, 1));
     EXPECT_FLOAT_EQ(top, 50.0f);
+}
+
+} // namespace
+
+namespace {
+
+namespace rw = lkrn_realwin;
+
+bool greyed(int id) {
+    const rw::Menu_Item_Type *m = app::menu_item(id);
+    return m && (m->flags & rw::MF_GRAYED) != 0;
+}
+
+// "&Multiply X and/or Y" with several patterns drawn asks for every file or one, then which
+// one; a refusal anywhere multiplies nothing and leaves the totals the plot files keep.
+TEST_F(Operations_Menu, MultiplyEveryPatternOrAChosenOne) {
+    read_pbso4();
+    read_pbso4();
+    const float x1 = cp::X(1, 1), y1 = cp::Y(1, 1);
+    struct Case {
+        const char *what;
+        std::vector<Typed> answers;
+        float x1, x2;       // the first X of patterns 1 and 2 after
+        std::size_t asked;  // dialogs shown
+    } const cases[] = {
+        {"choice refused", {{false}}, 1, 1, 1},
+        {"number refused", {{true, {}, 2}, {false}}, 1, 1, 2},
+        {"second factor refused", {{true, {}, 1}, {true, {"2", "1"}}, {false}}, 1, 1, 3},
+        {"pattern 2 only", {{true, {}, 2}, {true, {"2"}}, {true, {"2", "3"}}}, 1, 2, 3},
+    };
+    for (const Case &c : cases) {
+        for (int k = 1; k <= 2; ++k)
+            for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+                cp::X(i, k) = x1, cp::Y(i, k) = y1;
+        cp::total_coef_mult_X(1) = cp::total_coef_mult_X(2) = 1.0f;
+        dialog_titles.clear();
+        typed.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(send(604), 1);
+        EXPECT_EQ(dialog_titles.size(), c.asked) << c.what;
+        EXPECT_EQ(dialog_titles.front(), "Multiply data") << c.what;
+        EXPECT_FLOAT_EQ(cp::X(1, 1), c.x1 * x1) << c.what;
+        EXPECT_FLOAT_EQ(cp::X(1, 2), c.x2 * x1) << c.what;
+        EXPECT_FLOAT_EQ(cp::total_coef_mult_X(1), 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(cp::total_coef_mult_X(2), c.x2) << c.what;
+    }
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 3 * y1);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), y1);
+
+    // One pattern in use: its factors only.
+    cp::trace_pattern(2) = false;
+    cp::nb_data_files = 1;
+    dialog_titles.clear();
+    typed.push_back({true, {"1", "2"}});
+    send(604);
+    EXPECT_EQ(dialog_titles, (std::vector<std::string>{"  1- PBSO4_XRA.xye"}));
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 2 * y1);
+}
+
+// Curves stored as the extra pattern need room for it; once stored they can be selected and
+// saved, and they replace a peak list.
+TEST_F(Operations_Menu, ComputedCurvesNeedRoomAndReplaceThePeakList) {
+    app::menu_definition();
+    read_pbso4();
+    read_pbso4();
+    for (int id : {601, 603, 605}) {
+        for (bool room : {false, true}) {
+            cp::nb_extra_patterns = 0;
+            cp::trace_pattern(2) = id != 605;
+            cp::nb_data_files = id == 605 ? 1 : 2;
+            cp::room_for_extra = room;
+            cp::peaks_present = true;
+            cp::background_present = false;
+            for (int e : {113, 117})
+                rw::update_menu_item(*app::menu_item(e), rw::MF_GRAYED);
+            send(id);
+            EXPECT_EQ(cp::nb_extra_patterns, room ? 1 : 0) << id;
+            EXPECT_EQ(cp::peaks_present, !room) << id;
+            EXPECT_EQ(cp::background_present, room) << id;
+            EXPECT_EQ(greyed(113), !room) << id;
+            EXPECT_EQ(greyed(117), !room) << id;
+        }
+    }
+}
+
+// Back to 2theta: the reflexions list is offered only with reflexions to list; the log line
+// also when the data kind is known.
+TEST_F(Operations_Menu, MeasuredAxisOffersTheReflexionsList) {
+    app::menu_definition();
+    read_pbso4();
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    for (bool peaks : {true, false}) {
+        send(503);
+        ASSERT_EQ(cp::x_space, 2);
+        EXPECT_TRUE(greyed(802));
+        cp::peaks_present = peaks;
+        send(502);
+        EXPECT_EQ(cp::x_space, 1);
+        EXPECT_EQ(greyed(802), !peaks);
+    }
+    send(609);
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty())
+            lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "> Plot in Q space", "> Plot in 2Theta/tof/energy space",
+                         "> Plot in Q space", "> Plot in 2Theta/tof/energy space",
+                         "> Constant time normalization of data"}));
+    cp::write_log = false;
 }
 
 } // namespace

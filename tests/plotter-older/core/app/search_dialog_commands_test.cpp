@@ -197,6 +197,73 @@ TEST_F(Search_Dialogs_Menu, ExcludedRegionsAskTheirCountThenTheirLimits) {
     EXPECT_EQ(drawn.size(), 2u);
 }
 
+// A refused, cancelled or unreadable dialog leaves the regions that were in force: their count,
+// their limits and whether their points are drawn. Every limit read brings in the new ones.
+TEST_F(Search_Dialogs_Menu, ExcludedRegionsComeIntoForceOnlyWhenEveryLimitIsRead) {
+    cp::write_log = true;
+    cp::log_file = (folder / "curvista.log").string();
+    typed.push_back({true, {"2"}});
+    typed.push_back({true, {"10", "20", "35", "30"}});
+    send(216);
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "> Excluded regions:  2",
+                                               "    1     10.0000     20.0000",
+                                               "    2     35.0000     35.0000"}));
+    const std::vector<float> limits = {10, 20, 35, 35};
+    auto held = [] {
+        return std::vector<float>{cp::ALOW(1), cp::AHIGH(1), cp::ALOW(2), cp::AHIGH(2)};
+    };
+    struct Case {
+        const char *what;
+        std::vector<Typed> answers;
+    } const refused[] = {
+        {"count cancelled", {{false}}},
+        {"limits cancelled", {{true, {"3"}}, {false}}},
+        {"a limit unreadable", {{true, {"1"}}, {true, {"abc", "5"}}}},
+        {"a later limit unreadable", {{true, {"2"}}, {true, {"1", "2", "3", "x"}}}},
+    };
+    for (const Case &c : refused) {
+        curvista_render::show_excluded_points = true;
+        const std::size_t draws = drawn.size();
+        typed.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(send(216), 1) << c.what;
+        EXPECT_EQ(cp::nb_excluded_regions, 2) << c.what;
+        EXPECT_EQ(held(), limits) << c.what;
+        EXPECT_TRUE(curvista_render::show_excluded_points) << c.what;
+        EXPECT_EQ(drawn.size(), draws) << c.what;
+    }
+    typed.push_back({true, {"1"}});
+    typed.push_back({true, {"40", "50"}});
+    send(216);
+    EXPECT_EQ(cp::nb_excluded_regions, 1);
+    EXPECT_EQ(cp::ALOW(1), 40.0f);
+    EXPECT_FALSE(curvista_render::show_excluded_points);
+}
+
+// "selected (hkl) reflexion" is the command's also without multi-scan data: its log line,
+// its list of the patterns held, and nothing without data.
+TEST_F(Search_Dialogs_Menu, SelectedReflexionWithoutScans) {
+    cp::write_log = true;
+    cp::log_file = (folder / "curvista.log").string();
+    EXPECT_EQ(send(220), 1);
+    EXPECT_TRUE(titles.empty());
+    const fs::path data = folder / "PBSO4_XRA.xye";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
+    read(data.string(), 1);
+    typed.push_back({false});
+    EXPECT_EQ(send(220), 1);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Select reflexion to plot:"}));
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "> Select (hkl) reflexion:", "",
+                                               "> Select (hkl) reflexion:"}));
+}
+
 // The peak-search dialog shows its help section at its first opening only.
 TEST_F(Search_Dialogs_Menu, PeakThresholdsShowTheirHelpSectionOnce) {
     const fs::path data = folder / "PBSO4_XRA.xye";
