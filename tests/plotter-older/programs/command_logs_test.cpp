@@ -90,9 +90,10 @@ protected:
         log_at_request.clear();
         int a = 0, b = 0, c = 0, command = id;
         EXPECT_EQ(app::rw_control(command, a, b, c), 1) << id;
-        if (cp::write_log)
+        if (cp::write_log) {
             for (std::size_t n : log_at_request)
                 EXPECT_GT(n, before) << id << ": asked before its log line";
+        }
         const Lines all = log_lines();
         return Lines(all.begin() + static_cast<long>(before), all.end());
     }

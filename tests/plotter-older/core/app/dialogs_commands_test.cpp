@@ -45,7 +45,7 @@ class Dialogs_Menu : public lkrn_test_support::Kit_Test {
 protected:
     struct Typed {
         bool ok = true;
-        std::vector<std::string> fields;
+        std::vector<std::string> fields{};
         int radio = 0;
     };
     std::deque<Typed> typed;

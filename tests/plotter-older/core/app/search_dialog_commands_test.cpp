@@ -69,7 +69,7 @@ class Search_Dialogs_Menu : public lkrn_test_support::Kit_Test {
 protected:
     struct Typed {
         bool ok = true;
-        std::vector<std::string> fields;
+        std::vector<std::string> fields{};
         int radio = 0;
         int list = 0;
     };
