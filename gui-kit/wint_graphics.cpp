@@ -23,7 +23,7 @@ namespace {
 struct Mapping {
     double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1; // area, fractions, y upwards
     double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1; // world units of the area
-    int background = 0xFFFFFF;                  // what IGrAreaClear clears to
+    int background = 0xFFFFFF;                 // what IGrAreaClear clears to
 };
 
 struct Bitmap {

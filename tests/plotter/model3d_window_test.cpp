@@ -260,8 +260,7 @@ TEST_F(Model3D_Window, AboutOpensThePlottersAboutBox) {
     };
     // The box must not act on a dialog the window had shown before it.
     run({menu(40078),
-         in_dialog(v3::Info_Dialog, 1246,
-                   [] { field<QPushButton>(v3::Info_Dialog, 1)->click(); }),
+         in_dialog(v3::Info_Dialog, 1246, [] { field<QPushButton>(v3::Info_Dialog, 1)->click(); }),
          menu(40066), in_dialog(p::About_Dialog, 1230, about), check([] {
              EXPECT_EQ(w::detail::field_widget(p::About_Dialog, 1230), nullptr);
              EXPECT_EQ(w::detail::field_widget(v3::Info_Dialog, 1246), nullptr);

@@ -186,7 +186,7 @@ bool dialogs_command(int id) {
         dl::dialog_box_3dlines_step();
         if (!cp::dialog_ok)
             return true;
-        log(cp::lines_3d ? "> Plot 3d lines: step = " + std::to_string(cp::lines_3d_step)
+        log(cp::lines_3d ? "> Plot 3d lines: step = " + rt::int_text(cp::lines_3d_step)
                          : std::string("> Don't plot 3d lines"));
         dl::redraw();
         return true;

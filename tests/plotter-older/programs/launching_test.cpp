@@ -327,7 +327,7 @@ TEST_F(Programs, EnvironmentVariablesBox) {
 }
 
 TEST_F(Programs, TerminalAndCalculatorOfTheSettingsStartInTheWorkingFolderOrAreRefused) {
-    namespace st = curvista_settings;
+    namespace cvs = curvista_settings;
     struct Case {
         int id;
         std::string *setting;
@@ -337,24 +337,24 @@ TEST_F(Programs, TerminalAndCalculatorOfTheSettingsStartInTheWorkingFolderOrAreR
     };
     const Case cases[] = {
         {901,
-         &st::terminal_program,
+         &cvs::terminal_program,
          "",
          {},
          "! No terminal defined: set \"Terminal =\" in the [SYSTEM APPLICATIONS] section of "
          "Curvista.set !"},
         {949,
-         &st::calculator_program,
+         &cvs::calculator_program,
          "   ",
          {},
          "! No calculator defined: set \"Calculator =\" in the [SYSTEM APPLICATIONS] section of "
          "Curvista.set !"},
         // Split into words once: quotes group, and nothing else is read by a shell.
         {901,
-         &st::terminal_program,
+         &cvs::terminal_program,
          "\"/opt/my term/xterm\" -e 'sh -c $HOME;ls'",
          {"/opt/my term/xterm", "-e", "sh -c $HOME;ls"},
          ""},
-        {949, &st::calculator_program, "gnome-calculator", {"gnome-calculator"}, ""},
+        {949, &cvs::calculator_program, "gnome-calculator", {"gnome-calculator"}, ""},
     };
     cp::working_directory = folder + "/data one/";
     for (const Case &c : cases) {

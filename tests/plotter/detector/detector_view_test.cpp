@@ -331,8 +331,7 @@ TEST_F(Read_View_Test, ToolbarAndNumorButtonsShowTheirPictures) {
     auto check = [&](const QIcon &icon, const QString &what) {
         SCOPED_TRACE(what.toStdString());
         ASSERT_FALSE(icon.isNull());
-        const QImage image =
-            icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), QSize(16, 16));
         int drawn = 0;
         for (int y = 0; y < 16; ++y)
@@ -348,8 +347,8 @@ TEST_F(Read_View_Test, ToolbarAndNumorButtonsShowTheirPictures) {
         if (!a->isSeparator())
             check(a->icon(), a->toolTip());
     EXPECT_EQ(seen.size(), 9u);
-    for (int f : {det::ID_First_Numor, det::ID_Previous_Numor, det::ID_Next_Numor,
-                  det::ID_Last_Numor}) {
+    for (int f :
+         {det::ID_First_Numor, det::ID_Previous_Numor, det::ID_Next_Numor, det::ID_Last_Numor}) {
         auto *b = qobject_cast<QPushButton *>(w::detail::field_widget(det::Panel_Dialog, f));
         ASSERT_NE(b, nullptr);
         EXPECT_TRUE(b->text().isEmpty());

@@ -279,29 +279,28 @@ TEST_F(Detector_Window_Test, ExposeAndResizeRepaintThePane) {
         }};
     for (auto &s : read_steps(folder))
         steps.push_back(s);
-    steps.insert(steps.end(),
-                 {[&] {
-                      post(w::MouseButDown, v.Draw_Pane, 1, 15, 6);
-                      post(w::MouseMove, v.Draw_Pane, 4, 20, 11);
-                  },
-                  [&] { post(w::MouseButUp, v.Draw_Pane, 1, 25, 16); },
-                  [&] {
-                      zoom = det::Plot_Limits;
-                      canvas().fill(Qt::black);
-                      post(w::Expose, v.Draw_Pane, 0);
-                  },
-                  [&] {
-                      hot_exposed = colour_at(20, 11);
-                      exposed = det::Plot_Limits;
-                      canvas().fill(Qt::black);
-                      QWidget *top = w::detail::pane(v.Draw_Pane)->window();
-                      top->resize(top->width() + 120, top->height() + 80);
-                  },
-                  [&] {
-                      hot_resized = colour_at(20, 11);
-                      resized = det::Plot_Limits;
-                      leave();
-                  }});
+    steps.insert(steps.end(), {[&] {
+                                   post(w::MouseButDown, v.Draw_Pane, 1, 15, 6);
+                                   post(w::MouseMove, v.Draw_Pane, 4, 20, 11);
+                               },
+                               [&] { post(w::MouseButUp, v.Draw_Pane, 1, 25, 16); },
+                               [&] {
+                                   zoom = det::Plot_Limits;
+                                   canvas().fill(Qt::black);
+                                   post(w::Expose, v.Draw_Pane, 0);
+                               },
+                               [&] {
+                                   hot_exposed = colour_at(20, 11);
+                                   exposed = det::Plot_Limits;
+                                   canvas().fill(Qt::black);
+                                   QWidget *top = w::detail::pane(v.Draw_Pane)->window();
+                                   top->resize(top->width() + 120, top->height() + 80);
+                               },
+                               [&] {
+                                   hot_resized = colour_at(20, 11);
+                                   resized = det::Plot_Limits;
+                                   leave();
+                               }});
     schedule(steps, 0);
     command(40169);
     EXPECT_EQ(background, 0xc0c0c0);
@@ -319,8 +318,8 @@ TEST_F(Detector_Window_Test, AcceptViewTakesTheSectionAxis) {
     int frames_field = 0;
     auto steps = read_steps(folder);
     steps.insert(steps.end(), {[] {
-                                   auto *list = qobject_cast<QComboBox *>(
-                                       w::detail::field_widget(det::Panel_Dialog, det::ID_View_List));
+                                   auto *list = qobject_cast<QComboBox *>(w::detail::field_widget(
+                                       det::Panel_Dialog, det::ID_View_List));
                                    list->setCurrentIndex(1); // "Reciprocal Space"
                                    post(w::FieldChanged, det::Panel_Dialog, det::ID_View_List);
                                },
@@ -355,28 +354,28 @@ TEST_F(Detector_Window_Test, PreferencesOpenInTheContourMode) {
     bool shown = false;
     int hot = -1, mark = -1;
     auto steps = read_steps(folder);
-    steps.insert(steps.end(),
-                 {[] {
-                      canvas().fill(Qt::black);
-                      click_in(det::Panel_Dialog, det::ID_Preferences);
-                  },
-                  [&] {
-                      // The dialog's own loop runs now: the mode's loop waits under it.
-                      mode = lkrn_plotter::Plot_State.PlotMode;
-                      QWidget *dialog = w::detail::dialog_widget(115);
-                      shown = dialog && dialog->isVisible();
-                      click_in(115, 2); // "Exit"
-                  },
-                  [&] {
-                      hot = colour_at(20, 11);
-                      w::WDialogSelect(det::Panel_Dialog);
-                      w::WDialogPutInteger(det::ID_Read_To, 1002);
-                      post(w::FieldChanged, det::Panel_Dialog, det::ID_Read_To);
-                  },
-                  [&] {
-                      mark = mark_colour();
-                      leave();
-                  }});
+    steps.insert(steps.end(), {[] {
+                                   canvas().fill(Qt::black);
+                                   click_in(det::Panel_Dialog, det::ID_Preferences);
+                               },
+                               [&] {
+                                   // The dialog's own loop runs now: the mode's loop waits under
+                                   // it.
+                                   mode = lkrn_plotter::Plot_State.PlotMode;
+                                   QWidget *dialog = w::detail::dialog_widget(115);
+                                   shown = dialog && dialog->isVisible();
+                                   click_in(115, 2); // "Exit"
+                               },
+                               [&] {
+                                   hot = colour_at(20, 11);
+                                   w::WDialogSelect(det::Panel_Dialog);
+                                   w::WDialogPutInteger(det::ID_Read_To, 1002);
+                                   post(w::FieldChanged, det::Panel_Dialog, det::ID_Read_To);
+                               },
+                               [&] {
+                                   mark = mark_colour();
+                                   leave();
+                               }});
     schedule(steps, 0);
     command(40169);
     EXPECT_EQ(mode, "graph_2dcontour     ");

@@ -256,7 +256,8 @@ TEST(QuellmarkProgram, RutileBondValenceAgainstNumpyScanAndCifInGemmi) {
     EXPECT_NEAR(atoms.Atom[1].X[0], x_min, 0.002);
     EXPECT_FLOAT_EQ(atoms.Atom[1].X[1], atoms.Atom[1].X[0]);
 
-    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, fs::current_path()).status != 0)
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import gemmi"}, fs::current_path())
+            .status != 0)
         GTEST_SKIP() << "python3-gemmi is not installed";
     const std::string script = "import gemmi\n"
                                "st = gemmi.read_small_structure('abc_gen.cif')\n"

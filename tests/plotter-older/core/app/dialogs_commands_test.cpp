@@ -176,11 +176,12 @@ TEST_F(Dialogs_Menu, ShiftAndOffsetCommands) {
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     const std::string asked = "> Offset X and Y values for all the patterns";
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "", asked, "     .   1- PBSO4_XRA.xye", "                  X:    1.0000",
-                         "                  Y:    0.0000", "", asked, "     .   4- PBSO4_XRA.xye",
-                         "                  X:    0.0000", "                  Y:   -5.0000", "",
-                         asked, "                  X:    0.5000", "                  Y:    0.0000"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "", asked, "     .   1- PBSO4_XRA.xye", "                  X:    1.0000",
+                  "                  Y:    0.0000", "", asked, "     .   4- PBSO4_XRA.xye",
+                  "                  X:    0.0000", "                  Y:   -5.0000", "", asked,
+                  "                  X:    0.5000", "                  Y:    0.0000"}));
 }
 
 TEST_F(Dialogs_Menu, ZeroShiftOnTimeOfFlightDataOnlyStores) {
@@ -709,9 +710,7 @@ TEST_F(Dialogs_Menu, CommandsLogTheirLineFirst) {
         {311, {{false}}, {"", "> Change pen width:"}},
         {805, {{false}}, {" Enter X, Y, main legends"}},
         {806, {{false}}, {"", "> Write or not graduations:", " . on X axis: Y", " . on Y axis: Y"}},
-        {821,
-         {{false}},
-         {" > Change X_axis, Y_axis, main legend positions and rotation values:"}},
+        {821, {{false}}, {" > Change X_axis, Y_axis, main legend positions and rotation values:"}},
         {943, {{false}}, {"", "> Define applications for Curvista."}},
     };
     for (const Case &c : cases) {

@@ -676,8 +676,8 @@ TEST_F(Dispatcher, SavePeaksOnlyWithAPeakList) {
     } const cases[] = {
         {403, false, nullptr, nullptr},
         {404, false, nullptr, nullptr},
-        {403, true, "> Save results of automatic peak search :",
-         "Save results of peak search (*.APS)"},
+        {403, true,
+         "> Save results of automatic peak search :", "Save results of peak search (*.APS)"},
         {404, true, "> Save results of automatic peak search in a .PRN file :",
          "Save results of peak search (*.PRN)"},
     };
@@ -687,8 +687,8 @@ TEST_F(Dispatcher, SavePeaksOnlyWithAPeakList) {
         cp::peaks_present = c.peaks;
         cancel_dialog();
         EXPECT_EQ(send(c.id), 1);
-        EXPECT_EQ(log_lines(), c.line ? std::vector<std::string>{c.line}
-                                      : std::vector<std::string>{})
+        EXPECT_EQ(log_lines(),
+                  c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{})
             << c.id;
         ASSERT_EQ(asked().size(), n + (c.title ? 1 : 0)) << c.id;
         if (c.title)

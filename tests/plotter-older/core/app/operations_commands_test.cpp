@@ -251,8 +251,8 @@ TEST_F(Operations_Menu, MultiplyEveryPatternOrAChosenOne) {
     struct Case {
         const char *what;
         std::vector<Typed> answers;
-        float x1, x2;       // the first X of patterns 1 and 2 after
-        std::size_t asked;  // dialogs shown
+        float x1, x2;      // the first X of patterns 1 and 2 after
+        std::size_t asked; // dialogs shown
     } const cases[] = {
         {"choice refused", {{false}}, 1, 1, 1},
         {"number refused", {{true, {}, 2}, {false}}, 1, 1, 2},
@@ -335,10 +335,10 @@ TEST_F(Operations_Menu, MeasuredAxisOffersTheReflexionsList) {
     for (std::string l; std::getline(in, l);)
         if (!l.empty())
             lines.push_back(l);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "> Plot in Q space", "> Plot in 2Theta/tof/energy space",
-                         "> Plot in Q space", "> Plot in 2Theta/tof/energy space",
-                         "> Constant time normalization of data"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"> Plot in Q space", "> Plot in 2Theta/tof/energy space",
+                                        "> Plot in Q space", "> Plot in 2Theta/tof/energy space",
+                                        "> Constant time normalization of data"}));
     cp::write_log = false;
 }
 
