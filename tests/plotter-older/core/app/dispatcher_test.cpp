@@ -43,6 +43,17 @@ protected:
     std::vector<std::string> reads;   // file names the reader was given
     std::vector<bool> read_results;   // what each read gives (true past the end)
 
+    // Room for the real patterns the tests open (PbSO4 has over 6000 points).
+    static void store_for_real_patterns() {
+        cp::Max_Points = 7000;
+        cp::allocate_arrays();
+        cp::allocate_tmp_arrays();
+        curvista_defaults::init_param();
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    }
+
     void SetUp() override {
         Kit_Test::SetUp();
         cp::allocate_arrays();
@@ -360,13 +371,7 @@ namespace {
 // The real GSAS file opened through File > Open with the program's reader: format 11, the
 // file, constant wavelength.
 TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
-    cp::Max_Points = 7000;
-    cp::allocate_arrays();
-    cp::allocate_tmp_arrays();
-    curvista_defaults::init_param();
-    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
-    cp::sigma.allocate(cp::Max_Patterns, false);
-    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    store_for_real_patterns();
     app::services().lecture_fichier = curvista_data_files::lecture_fichier;
     curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
     curvista_data_files::gsas_x_unit = 0;
@@ -455,13 +460,7 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
         std::filesystem::path(::testing::TempDir()) / ("curvista_cgf_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    cp::Max_Points = 7000;
-    cp::allocate_arrays();
-    cp::allocate_tmp_arrays();
-    curvista_defaults::init_param();
-    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
-    cp::sigma.allocate(cp::Max_Patterns, false);
-    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    store_for_real_patterns();
     // The plotter folder, which the reset before an open takes from the environment.
     setenv("CURVISTA", folder.c_str(), 1);
     cp::curvista_directory = folder.string();
@@ -573,13 +572,7 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
     for (const char *f : {"PBSO4_XRA.xye", "PBSO4_CWN.xye"})
         std::filesystem::copy_file(data + f, folder / f);
     setenv("CURVISTA", folder.c_str(), 1);
-    cp::Max_Points = 7000;
-    cp::allocate_arrays();
-    cp::allocate_tmp_arrays();
-    curvista_defaults::init_param();
-    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
-    cp::sigma.allocate(cp::Max_Patterns, false);
-    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    store_for_real_patterns();
     app::services().lecture_fichier = curvista_data_files::lecture_fichier;
     app::services().save_as_cvl = curvista_result_files::save_as_cvl;
     app::services().lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
@@ -747,13 +740,7 @@ TEST_F(Dispatcher, HpglExportKeepsTheChosenFolderAndThePagesCurveFeatures) {
         std::filesystem::path(::testing::TempDir()) / ("curvista_hgl_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    cp::Max_Points = 7000;
-    cp::allocate_arrays();
-    cp::allocate_tmp_arrays();
-    curvista_defaults::init_param();
-    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
-    cp::sigma.allocate(cp::Max_Patterns, false);
-    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    store_for_real_patterns();
     app::services().lecture_fichier = curvista_data_files::lecture_fichier;
     app::services().dessin = curvista_render::dessin;
     app::services().create_hpgl_file = curvista_render::create_hpgl_file;
