@@ -739,10 +739,6 @@ void Cmd_Lines_Settings() {
     call(R.Spectral_Lines_Dialog);
 }
 
-} // namespace
-
-namespace {
-
 constexpr int About_Name = 1230, About_Version = 1231, About_Icon = 1288;
 
 void register_about_dialog() {

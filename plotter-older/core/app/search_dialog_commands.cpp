@@ -1,5 +1,6 @@
 #include "plotter-older/core/app/search_dialog_commands.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -57,18 +58,13 @@ void log_excluded_regions() {
 // refused or unreadable dialog leaves the regions that were in force.
 void excluded_regions() {
     const int old_count = cp::nb_excluded_regions;
-    std::vector<float> old_low, old_high;
-    for (int k = 1; k <= cp::ALOW.size(); ++k) {
-        old_low.push_back(cp::ALOW(k));
-        old_high.push_back(cp::AHIGH(k));
-    }
+    const std::vector<float> old_low(cp::ALOW.all().begin(), cp::ALOW.all().end());
+    const std::vector<float> old_high(cp::AHIGH.all().begin(), cp::AHIGH.all().end());
     const bool old_show = render::show_excluded_points;
     auto restore = [&] {
         cp::nb_excluded_regions = old_count;
-        for (int k = 1; k <= cp::ALOW.size(); ++k) {
-            cp::ALOW(k) = old_low[static_cast<std::size_t>(k - 1)];
-            cp::AHIGH(k) = old_high[static_cast<std::size_t>(k - 1)];
-        }
+        std::ranges::copy(old_low, cp::ALOW.all().begin());
+        std::ranges::copy(old_high, cp::AHIGH.all().begin());
         render::show_excluded_points = old_show;
     };
     dl::dialog_box_enter_integer("excluded regions", cp::nb_excluded_regions);
