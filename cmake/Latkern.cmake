@@ -238,7 +238,9 @@ function(latkern_test_precompiled_headers target)
 endfunction()
 
 # One test executable per tested folder: every *_test.cpp of the folder. The tests named in
-# SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out.
+# SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out. A test of a
+# parameterised suite is named by the suite's name generator (tests/support/param_names.h),
+# never by its printed parameter, whose bytes may hold addresses that change at every build.
 function(latkern_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -254,7 +256,7 @@ function(latkern_tests name)
     # The slow tests get a test of their own with the label "slow"; the discovered set
     # leaves them out.
     list(JOIN ARG_SLOW ":" slow)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       TEST_FILTER "-${slow}")
     foreach(s IN LISTS ARG_SLOW)
@@ -263,7 +265,7 @@ function(latkern_tests name)
       set_tests_properties(${s} PROPERTIES LABELS slow)
     endforeach()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   # Besides one process a test, the whole executable in one process in a shuffled order

@@ -37,7 +37,7 @@ function(latkern_gui_tests name)
   # The environment goes in front of the server, so that listing the tests sees it too.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;${leaks};${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)
   # Whole and shuffled in one process, as latkern_tests does, under a server of its own (the
