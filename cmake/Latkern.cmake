@@ -237,6 +237,16 @@ function(latkern_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
 endfunction()
 
+# GoogleTest with the tests' own main (tests/support/test_main.cpp: a scratch temporary folder
+# for each test, and no pass when no test runs), which every test executable links.
+function(latkern_link_test_main target)
+  if(NOT TARGET latkern_test_main)
+    add_library(latkern_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    target_link_libraries(latkern_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${target} PRIVATE latkern_test_main)
+endfunction()
+
 # One test executable per tested folder: every *_test.cpp of the folder. The tests named in
 # SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out. A test of a
 # parameterised suite is named by the suite's name generator (tests/support/param_names.h),
@@ -250,7 +260,8 @@ function(latkern_tests name)
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main latkern_test_paths)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} latkern_test_paths)
+  latkern_link_test_main(${name})
   latkern_test_precompiled_headers(${name})
   if(ARG_SLOW)
     # The slow tests get a test of their own with the label "slow"; the discovered set

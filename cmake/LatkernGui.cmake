@@ -23,8 +23,8 @@ function(latkern_gui_tests name)
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest_main
-                        latkern_test_paths)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test latkern_test_paths)
+  latkern_link_test_main(${name})
   # A precompiled header of its own (the Qt flags differ from the other tests'), which also
   # gives every source the test paths.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> [["tests/support/test_paths.h"]])
