@@ -232,15 +232,14 @@ TEST(QuellmarkProgram, PbSO4BondValenceShellsAgainstNumpy) {
         // " Coordination number:    10 ... for atom: Pb", then the sum four lines below.
         const std::string tail = std::string("for atom: ") + atom;
         std::size_t i = 0;
-        while (i < listing.size() && !(has(listing[i], " Coordination number:") &&
-                                       lkrn_text::trim(listing[i].substr(listing[i].find(
-                                           "for atom:"))) == tail))
+        while (i < listing.size() &&
+               !(has(listing[i], " Coordination number:") &&
+                 lkrn_text::trim(listing[i].substr(listing[i].find("for atom:"))) == tail))
             ++i;
         ASSERT_LT(i + 4, listing.size());
         EXPECT_EQ(std::stoi(listing[i].substr(22, 5)), bonds);
         ASSERT_TRUE(has(listing[i + 4], "Sums:")) << listing[i + 4];
-        EXPECT_NEAR(std::stod(listing[i + 4].substr(listing[i + 4].find("Sums:") + 5)), sum,
-                    1e-3);
+        EXPECT_NEAR(std::stod(listing[i + 4].substr(listing[i + 4].find("Sums:") + 5)), sum, 1e-3);
     }
 }
 
