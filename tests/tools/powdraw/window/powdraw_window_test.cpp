@@ -1,6 +1,6 @@
 // Powdraw's window: the atoms grid follows the spinner, Pattern Calculation starts the plotter
 // on the pattern file with the radiation of the radio buttons (structure factors against
-// cctbx), View Results shows the listing.
+// cctbx), a second Open names the pattern after the new file, View Results shows the listing.
 #include <QAction>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -155,6 +155,22 @@ TEST_F(PowdrawWindow, RadiationIsTheRadioButtonChosen) {
         EXPECT_TRUE(table) << "no reflection table of " << c.title;
         EXPECT_GT(compared, 50);
     }
+}
+
+// A second Open names the pattern after the new file: the first file's pattern stays.
+TEST_F(PowdrawWindow, SecondOpenNamesThePatternAfterTheNewFile) {
+    open_data("pbso4_xray.lkf", "first.lkf");
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "first_powdraw.dat"}));
+    const std::string first = read_file("first_powdraw.dat");
+    ASSERT_FALSE(first.empty());
+    open_data("pbso4_neutron.lkf", "second.lkf");
+    std::string shown;
+    w::WDialogGetString(pw::F_Output, shown);
+    EXPECT_EQ(shown, "second_powdraw.dat");
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "second_powdraw.dat"}));
+    EXPECT_TRUE(read_file("first_powdraw.dat") == first) << "the first pattern was overwritten";
+    EXPECT_TRUE(fs::exists("second.powder"));
+    EXPECT_FALSE(read_file("second_powdraw.dat") == first);
 }
 
 TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
