@@ -90,6 +90,36 @@ TEST_F(Kalvue_Window, OpensNaClAlongCStarAndStepsThroughLayers) {
     EXPECT_FALSE(kv::Vis_View.view_2d);
 }
 
+// The origin of a layer along c* is its (0 0 l) reflection: absent in layer 1 of F m -3 m
+// (a magenta ring with the absences), a spot in layer 2, picked there as 0 0 2.
+TEST_F(Kalvue_Window, EachLayerShowsItsAxisReflection) {
+    start();
+    open_nacl();
+    ASSERT_EQ(kv::Vis_View.layer[2], 0);
+    const QPoint origin = pixel(0, 0);
+    run(kal::Cmd_Absences);
+    EXPECT_EQ(count_near(origin, White, 3), 0); // layer 0: the blue origin marker alone
+    run(kal::Cmd_Up);
+    EXPECT_EQ(count_near(origin, White, 3), 0);
+    const double ring = 0.15 * kv::Vis_View.spot_unit * kv::Vis_View.scale;
+    EXPECT_GT(count_on_ring(origin, ring, Magenta), 60);
+    run(kal::Cmd_Up);
+    ASSERT_EQ(kal::Section_Caption(), "L= 2");
+    EXPECT_GT(count_near(origin, White, 3), 0);
+    EXPECT_EQ(count_on_ring(origin, ring, Magenta), 0);
+
+    QWidget *pane = w::detail::pane(0);
+    for (auto [type, button] : {std::pair{QEvent::MouseMove, Qt::NoButton},
+                                std::pair{QEvent::MouseButtonPress, Qt::LeftButton}}) {
+        QMouseEvent e(type, QPointF(origin), pane->mapToGlobal(QPointF(origin)), button, button,
+                      Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+        pump();
+    }
+    EXPECT_EQ(status(6), "0  0  2");
+    EXPECT_EQ(kv::Vis_View.selected_hkl, (kv::Vec3i{0, 0, 2}));
+}
+
 TEST_F(Kalvue_Window, UnitsCirclesAndIntensityLevels) {
     start();
     open_nacl();
