@@ -14,6 +14,7 @@
 
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
+#include "tests/tools/powdraw/powdraw_test_support.h"
 #include "tools/powdraw/powdraw.h"
 #include "tools/powdraw/window/powdraw_window.h"
 
@@ -133,26 +134,18 @@ TEST_F(PowdrawWindow, RadiationIsTheRadioButtonChosen) {
         double f2max = 0;
         for (const auto &[h, v] : ref)
             f2max = std::max(f2max, v);
-        std::istringstream listing(read_file("pbso4.powder"));
-        bool table = false;
+        const auto rows = listed_f2("pbso4.powder", "LIST OF REFLECTIONS AND STRUCTURE FACTORS" +
+                                                        std::string(c.title));
+        EXPECT_FALSE(rows.empty()) << "no reflection table of " << c.title;
         int compared = 0;
-        for (std::string l; std::getline(listing, l);) {
-            table = table || l.find("LIST OF REFLECTIONS AND STRUCTURE FACTORS" +
-                                    std::string(c.title)) != std::string::npos;
-            std::istringstream in(l);
-            std::vector<std::string> f;
-            for (std::string t; in >> t;)
-                f.push_back(t);
-            if (!table || f.size() != 12 || f[0] == "H")
-                continue;
-            const auto it = ref.find({std::stoi(f[0]), std::stoi(f[1]), std::stoi(f[2])});
+        for (const auto &[hkl, f2] : rows) {
+            const auto it = ref.find(hkl);
             // The neutron reference stops at the lower sin(theta)/lambda of its own wavelength.
             if (it == ref.end() || it->second < 0.01 * f2max)
                 continue;
-            EXPECT_NEAR(std::stod(f[10]), it->second, 1e-4 * it->second + 0.0005) << l;
+            EXPECT_NEAR(f2, it->second, 1e-4 * it->second + 0.0005) << hkl[0] << hkl[1] << hkl[2];
             ++compared;
         }
-        EXPECT_TRUE(table) << "no reflection table of " << c.title;
         EXPECT_GT(compared, 50);
     }
 }
