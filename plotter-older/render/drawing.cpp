@@ -198,10 +198,19 @@ void trace_symbole(Context &gc, int kind, float size, int fill_colour) {
         int w = 0, hh = 0;
         rw::context_size(gc, w, hh);
         const float ry = w > 0 && hh > 0 ? h * static_cast<float>(w) / static_cast<float>(hh) : h;
+        // The 48 directions, worked out once: a dense curve draws thousands of circles.
+        static const auto unit = [] {
+            std::array<std::array<float, 2>, 48> u{};
+            for (int i = 0; i < 48; ++i)
+                u[static_cast<std::size_t>(i)] = {
+                    std::cos(static_cast<float>(i) * 3.14159265f / 24),
+                    std::sin(static_cast<float>(i) * 3.14159265f / 24)};
+            return u;
+        }();
         float xs[48], ys[48];
-        for (int i = 0; i < 48; ++i) {
-            xs[i] = x + h * std::cos(static_cast<float>(i) * 3.14159265f / 24);
-            ys[i] = y + ry * std::sin(static_cast<float>(i) * 3.14159265f / 24);
+        for (std::size_t i = 0; i < 48; ++i) {
+            xs[i] = x + h * unit[i][0];
+            ys[i] = y + ry * unit[i][1];
         }
         rw::select_brush(gc, brush(colour));
         rw::fill_polygon(gc, xs, ys);
