@@ -88,6 +88,15 @@ protected:
         return false;
     }
 
+    // The pixels where two drawings differ.
+    static int differing(const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += at(a, x, y) != at(b, x, y);
+        return n;
+    }
+
     static int count(const QImage &im, int colour) {
         int n = 0;
         for (int y = 0; y < im.height(); ++y)
@@ -381,11 +390,7 @@ TEST_F(Drawing, ColumnExtentsDrawTheSameImageAsEverySegment) {
     const QImage fast = paint();
     r::column_extent_lines = false;
     const QImage every = paint();
-    int differ = 0;
-    for (int j = 0; j < 600; ++j)
-        for (int i = 0; i < 800; ++i)
-            differ += at(fast, i, j) != at(every, i, j);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differing(fast, every), 0);
     EXPECT_GT(count(fast, Red), 10000);
 }
 
@@ -481,11 +486,7 @@ TEST_F(Drawing, ByColumnDrawsTheImageOfEveryPoint) {
         const QImage every = paint();
         EXPECT_EQ(r::first_drawn_point, first);
         EXPECT_EQ(r::last_drawn_point, last);
-        int differ = 0;
-        for (int j = 0; j < 600; ++j)
-            for (int i = 0; i < 800; ++i)
-                differ += at(by_column, i, j) != at(every, i, j);
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(differing(by_column, every), 0);
         EXPECT_GT(count(by_column, Red), 3000);
         cp::kestrand_prf_read = cp::rietveld_file_loaded = false;
     }

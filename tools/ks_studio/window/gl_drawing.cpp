@@ -283,12 +283,12 @@ private:
             break;
         }
         default:
-            shape_step(op);
+            shape_or_attrib_step(op);
             break;
         }
     }
 
-    void shape_step(const Gl_Drawing::Op &op) {
+    void shape_or_attrib_step(const Gl_Drawing::Op &op) {
         switch (op.kind) {
         case Kind::Begin:
             in_shape_ = true;
