@@ -116,6 +116,7 @@ struct Review_Line {
     Hkl nearest;
     float nearest_diff = 89.98f;
     int shared = 0;
+    // What the last refinement took from the line: 0 no candidate, 1 one Q (used_hkl), 2 more.
     int used_count = 0;
     Hkl used_hkl;
 };

@@ -58,6 +58,22 @@ template <class F> void enumerate(int system, int hmax, int kmax, int lmax, F f)
     }
 }
 
+// Whether two hkl give the same Q for every cell of the system (510 and 431 in a cubic cell).
+bool same_q(int system, Hkl a, Hkl b) {
+    const auto sq = [](int x) { return x * x; };
+    const bool l2 = sq(a.l) == sq(b.l);
+    switch (system) {
+    case 1:
+        return sq(a.h) + sq(a.k) + sq(a.l) == sq(b.h) + sq(b.k) + sq(b.l);
+    case 2:
+        return sq(a.h) + sq(a.k) == sq(b.h) + sq(b.k) && l2;
+    case 3:
+        return sq(a.h) + a.h * a.k + sq(a.k) == sq(b.h) + b.h * b.k + sq(b.k) && l2;
+    default:
+        return a == b;
+    }
+}
+
 struct Candidate_Values {
     float q, tt, d_calc, delta_d, delta_tt, delta_q;
 };
@@ -172,14 +188,25 @@ struct Review {
             }
     }
 
+    // The candidates of a line as the refinement sees them: 0, 1 when they all give the same
+    // Q (a line at 510 and 431 of a cubic cell is as certain as one at 510 alone), else 2.
+    int distinct_q(int line) {
+        const int n = run.cand.n(line, 8);
+        const Hkl *c = run.cand.list(line, 8);
+        for (int j = 1; j < n; ++j)
+            if (!same_q(system, c[0], c[j]))
+                return 2;
+        return std::min(n, 1);
+    }
+
     bool indexing_changed() {
         Candidate_Lists &cl = run.cand;
         bool changed = false;
         for (int i = 1; i <= lines_under_review(); ++i) {
             const Review_Line &rl = run.rl[i - 1];
-            const int now = cl.n(i, 8);
+            const int now = distinct_q(i);
             if (rl.used_count == 1 &&
-                (now == 0 || (now == 1 && !(cl.list(i, 8)[0] == rl.used_hkl))))
+                (now == 0 || (now == 1 && !same_q(system, cl.list(i, 8)[0], rl.used_hkl))))
                 changed = true;
             if (rl.used_count >= 2 && now == 1)
                 changed = true;
@@ -192,7 +219,7 @@ struct Review {
         Candidate_Lists &cl = run.cand;
         for (int i = 1; i <= lines_under_review(); ++i) {
             Review_Line &rl = run.rl[i - 1];
-            rl.used_count = cl.n(i, 8);
+            rl.used_count = distinct_q(i);
             if (rl.used_count == 1) {
                 rl.used_hkl = cl.list(i, 8)[0];
                 obs.push_back({rl.used_hkl, 1 / ol().q_tol[i - 1], ol().two_theta_obs[i - 1]});
