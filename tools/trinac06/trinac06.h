@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +83,9 @@ struct Solution_Store {
     std::array<std::array<float, 6>, Max_Solutions> solution_cell{};
     std::array<int, Max_Solutions> solution_system{};
     std::array<float, Max_Solutions> solution_merit{};
+    // The lines its first stage indexes (of a pair that shares one hkl, the first), which
+    // decide between the systems in the ordered solutions file.
+    std::array<std::bitset<Max_Lines>, Max_Solutions> solution_lines{};
     std::array<long, Max_Solutions + 1> solution_first_line{};
     std::array<long, Max_Solutions> solution_last_line{};
     std::array<long, 2> closing_marks{};

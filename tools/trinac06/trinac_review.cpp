@@ -4,6 +4,7 @@
 #include "tools/trinac06/trinac06.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -313,6 +314,17 @@ struct Review {
             }
         }
         return false;
+    }
+
+    // The lines under review that have a candidate, without the second of two neighbours
+    // that share their single hkl: as many as the lines indexed, N.
+    std::bitset<Max_Lines> indexed_lines() {
+        Candidate_Lists &cl = run.cand;
+        std::bitset<Max_Lines> lines;
+        for (int i = 1; i <= lines_under_review(); ++i)
+            lines[i - 1] = cl.n(i, 8) > 0 && !(i > 1 && cl.n(i, 8) == 1 && cl.n(i - 1, 8) == 1 &&
+                                               cl.list(i, 8)[0] == cl.list(i - 1, 8)[0]);
+        return lines;
     }
 
     // The figures of merit of the lines under review.
@@ -757,6 +769,7 @@ void Review::review() {
             st.solution_cell[s] = listed;
             st.solution_system[s] = system;
             st.solution_merit[s] = fig.m;
+            st.solution_lines[s] = indexed_lines();
             if (unrefined && run.accepted_reviews == 1)
                 write("(/,10x,'WARNING ! THE FOLLOWING SOLUTION IS NOT REFINED !',/)");
             if (system == 6)
