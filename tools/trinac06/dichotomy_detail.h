@@ -178,6 +178,7 @@ inline void end_of_search(Trinac_Run &run) {
     for (int c : run.level_counts)
         line += lkrn_runtime::write_fmt("(i8)", {c});
     listing_line(run, line);
+    listing_flush(run);
 }
 
 } // namespace lkrn_trinac::detail

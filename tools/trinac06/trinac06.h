@@ -311,6 +311,10 @@ void write_listing(Trinac_Run &run, std::string_view fmt, const lkrn_runtime::Ou
 void listing_line(Trinac_Run &run, std::string_view text);
 void listing_free(Trinac_Run &run, std::string_view text); // list-directed text
 void listing_separator(Trinac_Run &run);
+// Ends a block of the listing (a solution, a search's counts, a volume shell): what the listing
+// and the condensed results hold so far goes to their files, so that a run stopped from
+// outside leaves them whole up to that block.
+void listing_flush(Trinac_Run &run);
 
 // Input (the .qdx file) and the preparation of the lines.
 void Read_Indexing_Input(Trinac_Run &run);

@@ -784,6 +784,7 @@ void Review::review() {
                                   fig.n_calc);
             rt::write_unit(ucp_unit, "(2(1x,f10.1),2i8)", {fig.m, fig.f, fig.N, n0 - fig.N});
             st.solution_last_line[s] = run.listing_bytes;
+            listing_flush(run);
             accepted = true;
             if (nr != n) {
                 write(
@@ -806,6 +807,7 @@ void Review::review() {
             table();
             closing();
             run.store.solution_last_line[run.store.solution_count - 1] = run.listing_bytes;
+            listing_flush(run);
             second_written = true;
         }
         break;
@@ -815,6 +817,7 @@ void Review::review() {
         listing_free(run, "     The refinement of this solution has been stopped due to a "
                           "divergence!");
         listing_separator(run);
+        listing_flush(run);
         run.review_verdict = review_rejected;
     }
     bool via27 = false;

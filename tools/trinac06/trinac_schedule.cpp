@@ -91,6 +91,7 @@ void Shell_Block(Trinac_Run &run, float lo, float hi) {
     listing_line(run, "  " + std::string(27, '='));
     write_listing(run, "(13x,a,f10.2,a,5x,a,f10.2,a)",
                   {"LOWER BOUND = ", lo, " A**3", "HIGHER BOUND = ", hi, " A**3"});
+    listing_flush(run);
     Write_Volume_Domain(run, lo, hi);
 }
 
