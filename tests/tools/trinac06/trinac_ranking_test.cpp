@@ -94,10 +94,6 @@ TEST(TrinacRanking, SymmetryDecidesOnlyOverTheSameLines) {
     ASSERT_EQ(
         rt::open_unit(lkrn_trinac::listing_unit, "o.ind", {rt::Status::Replace, rt::Action::Write}),
         0);
-    run.listing_bytes = 0;
-    lkrn_trinac::listing_line(run, "head");
-    auto &st = run.store;
-    st.solution_first_line[0] = run.listing_bytes;
     struct Stored {
         int system;
         float merit;
@@ -107,17 +103,12 @@ TEST(TrinacRanking, SymmetryDecidesOnlyOverTheSameLines) {
         {4, 50, "101111"}, // indexes line 6 and not line 5, unlike the others
         {2, 30, "011111"}, {3, 40, "011111"}, {1, 10, "011111"}, {5, 45, "011111"},
     };
-    st.solution_count = 5;
-    for (int s = 0; s < 5; ++s) {
-        lkrn_trinac::listing_line(run, "");
-        st.solution_first_line[s + 1] = run.listing_bytes;
-        lkrn_trinac::listing_line(run, "block " + std::to_string(s + 1));
-        st.solution_last_line[s] = run.listing_bytes;
+    auto &st = run.store;
+    write_blocks(run, 5, [&](int s) {
         st.solution_system[s] = stored[s].system;
         st.solution_merit[s] = stored[s].merit;
         st.solution_lines[s] = std::bitset<lkrn_trinac::Max_Lines>(stored[s].lines);
-        lkrn_trinac::listing_separator(run);
-    }
+    });
     st.closing_marks[0] = st.closing_marks[1] = run.listing_bytes;
     lkrn_trinac::Write_Ordered_Solutions(run);
     rt::close_unit(lkrn_trinac::listing_unit);

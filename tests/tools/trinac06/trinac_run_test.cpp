@@ -177,20 +177,9 @@ TEST(TrinacOrdered, BlocksByDecreasingMerit) {
         ASSERT_EQ(
             rt::open_unit(lkrn_trinac::listing_unit, ind, {rt::Status::Replace, rt::Action::Write}),
             0);
-        run.listing_bytes = 0;
-        lkrn_trinac::listing_line(run, "head");
         auto &st = run.store;
-        st.solution_first_line[0] = run.listing_bytes;
         const float merits[3] = {12, 30, 30};
-        st.solution_count = 3;
-        for (int s = 0; s < 3; ++s) {
-            lkrn_trinac::listing_line(run, "");
-            st.solution_first_line[s + 1] = run.listing_bytes;
-            lkrn_trinac::listing_line(run, "block " + std::to_string(s + 1));
-            st.solution_last_line[s] = run.listing_bytes;
-            st.solution_merit[s] = merits[s];
-            lkrn_trinac::listing_separator(run);
-        }
+        write_blocks(run, 3, [&](int s) { st.solution_merit[s] = merits[s]; });
         st.closing_marks[0] = run.listing_bytes;
         lkrn_trinac::listing_line(run, "");
         lkrn_trinac::listing_line(run, "closing");
