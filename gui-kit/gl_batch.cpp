@@ -28,18 +28,20 @@ Gl_Batch::~Gl_Batch() {
 }
 
 void Gl_Batch::use_run(Primitive primitive, bool lighting, float line_width, bool vertex_colours,
-                       bool closed_opaque) {
+                       bool opaque, bool closed) {
     if (primitive == Primitive::Triangles)
         line_width = 0;
     else
-        closed_opaque = false;
+        opaque = closed = false; // smoothed lines blend their edges
+    opaque = opaque && vertex_colours;
+    closed = closed && opaque;
     if (!runs_.empty()) {
         const Run &r = runs_.back();
         if (r.primitive == primitive && r.lighting == lighting && r.line_width == line_width &&
-            r.vertex_colours == vertex_colours && r.closed_opaque == closed_opaque)
+            r.vertex_colours == vertex_colours && r.opaque == opaque && r.closed == closed)
             return;
     }
-    runs_.push_back({primitive, lighting, line_width, vertex_colours, closed_opaque,
+    runs_.push_back({primitive, lighting, line_width, vertex_colours, opaque, closed,
                      static_cast<unsigned>(indices_.size()), 0});
 }
 
@@ -138,7 +140,7 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
         if (r.primitive == Primitive::Lines || !affine) {
             out = std::copy(idx, idx + r.count, out);
         } else {
-            const bool cull = r.closed_opaque && faces_known;
+            const bool cull = r.closed && faces_known;
             for (const unsigned *t = idx, *end = idx + r.count - r.count % 3; t != end; t += 3) {
                 const auto &a = window_[t[0]], &b = window_[t[1]], &c = window_[t[2]];
                 const float xl = std::max(std::min(std::min(a[0], b[0]), c[0]), x_lo);
@@ -195,6 +197,12 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
     glNormalPointer(GL_FLOAT, sizeof(Gl_Vertex), offset(offsetof(Gl_Vertex, normal)));
     glColorPointer(4, GL_FLOAT, sizeof(Gl_Vertex), offset(offsetof(Gl_Vertex, colour)));
     triangles_drawn_ = 0;
+    // Blending by source alpha leaves an opaque fragment's colour as it is.
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    const bool blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+    const bool by_alpha = source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     // Set once a run has changed what a later run may inherit.
     bool changed = false;
     for (std::size_t k = 0; k < runs_.size(); ++k) {
@@ -211,6 +219,10 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
             glEnable(GL_LIGHTING);
         else
             glDisable(GL_LIGHTING);
+        if (blending && !(r.opaque && by_alpha))
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         if (r.line_width > 0) {
             glLineWidth(r.line_width);
             changed = true;

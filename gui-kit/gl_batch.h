@@ -7,7 +7,8 @@
 //
 // Each frame passes the GL only the triangles that can show: under an orthographic view, a
 // triangle that holds no pixel centre makes no fragment, and the back faces of a run of
-// opaque closed convex shapes (spheres) lie wholly behind their front faces. The picture is
+// opaque closed convex shapes (spheres) lie wholly behind their front faces. Opaque
+// triangles are drawn without blending, which would give the same colours. The picture is
 // the one every triangle gives; the GL is spared most of the work of tiny triangles.
 #pragma once
 
@@ -33,7 +34,8 @@ public:
         bool lighting = true;
         float line_width = 0; // 0: the width the batch found
         bool vertex_colours = false;
-        bool closed_opaque = false;    // back faces hidden by front faces
+        bool opaque = false;           // every vertex colour opaque: blending changes nothing
+        bool closed = false;           // closed convex shapes: back faces hidden when opaque
         unsigned first = 0, count = 0; // in the index list
     };
     // What the calls that the batch stands for leave set after them; unset: left alone.
@@ -52,7 +54,7 @@ public:
     // The indices added next belong to a run of this state: the last run when its state is the
     // same, a new one otherwise.
     void use_run(Primitive primitive, bool lighting, float line_width, bool vertex_colours,
-                 bool closed_opaque = false);
+                 bool opaque = false, bool closed = false);
     // The index of the vertex added.
     unsigned add_vertex(const Gl_Vertex &v) {
         vertices_.push_back(v);

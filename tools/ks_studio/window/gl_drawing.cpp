@@ -347,8 +347,9 @@ private:
         state_.lighting = lit;
     }
 
-    void use_run(Gl_Batch::Primitive p, bool vertex_colours, bool cull = false) {
-        batch_.use_run(p, state_.lighting, state_.width.value_or(0), vertex_colours, cull);
+    void use_run(Gl_Batch::Primitive p, const std::optional<Colour> &c, bool closed = false) {
+        batch_.use_run(p, state_.lighting, state_.width.value_or(0), c.has_value(),
+                       c && (*c)[3] >= 1, closed);
     }
 
     unsigned add(const P3 &p, const P3 &n, const std::optional<Colour> &c) {
@@ -361,7 +362,7 @@ private:
             ok_ = false;
             return;
         }
-        use_run(Gl_Batch::Primitive::Lines, vertex_colour().has_value());
+        use_run(Gl_Batch::Primitive::Lines, vertex_colour());
         const P3 n = state_.normal ? apply_normal(normal_matrix(m_), *state_.normal) : P3{0, 0, 1};
         batch_.add_index(add(a, n, vertex_colour()));
         batch_.add_index(add(b, n, vertex_colour()));
@@ -372,8 +373,7 @@ private:
         if (mesh.triangles.empty())
             return;
         const std::optional<Colour> &c = vertex_colour();
-        use_run(Gl_Batch::Primitive::Triangles, c.has_value(),
-                closed && c && (*c)[3] >= 1 && determinant(m_) > 0);
+        use_run(Gl_Batch::Primitive::Triangles, c, closed && determinant(m_) > 0);
         const auto nm = normal_matrix(m_);
         const unsigned base = static_cast<unsigned>(batch_.vertex_count());
         for (std::size_t i = 0; i < mesh.positions.size(); ++i)
@@ -393,8 +393,12 @@ private:
                 ok_ = false;
                 return;
             }
-        use_run(lines ? Gl_Batch::Primitive::Lines : Gl_Batch::Primitive::Triangles,
-                v.front().colour.has_value());
+        // The run's colour choice follows the vertices' own; opaque when all are.
+        std::optional<Colour> c = v.front().colour;
+        for (const Pending_Vertex &p : v)
+            if (c && p.colour && (*p.colour)[3] < 1)
+                c = p.colour;
+        use_run(lines ? Gl_Batch::Primitive::Lines : Gl_Batch::Primitive::Triangles, c);
         const auto nm = normal_matrix(m_);
         const unsigned base = static_cast<unsigned>(batch_.vertex_count());
         for (const Pending_Vertex &p : v)
