@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "library/runtime/format.h"
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
@@ -123,6 +125,79 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
             found |= c.red() + 256 * c.green() + 65536 * c.blue() == colour;
         }
     EXPECT_TRUE(found) << "at " << px << "," << py << " colour " << colour;
+}
+
+// A refinement result of 40000 points on the command line: the window's picture drawn by
+// pixel column is the one drawing every point gives, circles, lines, ticks and the excluded
+// region included.
+TEST_F(Window, ADenseRefinementResultLooksTheSameDrawnByColumn) {
+    namespace rt = lkrn_runtime;
+    const fs::path root = scratch("dense");
+    fs::create_directories(root / "plotter");
+    constexpr int Points = 40000, Reflections = 200;
+    {
+        std::ofstream out(root / "dense.prf", std::ios::binary);
+        out << "Dense pattern  CELL: 5 5 5 90 90 90   SPGR: P m -3 m   TEMP:   300.00\n"
+            << rt::write_fmt("(I3,I7,5F12.5,I5)", {1, Points, 1.54f, 1.54f, 0.f, 0.f, 0.f, 0})
+            << "\n"
+            << rt::write_fmt("(17I6)", {Reflections, 0, 1}) << "\n"
+            << rt::write_fmt("(2F14.5)", {40.0f, 41.5f}) << "\n"
+            << " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+        for (int j = 0; j < Points; ++j) {
+            const float t = static_cast<float>(j), x = 10 + 0.002f * t;
+            const float yc = 200 + 3000 * std::exp(-std::pow(std::fmod(x, 9.0f) - 4.5f, 2.0f));
+            const float yo = yc + 40 * std::sin(0.37f * t);
+            out << rt::write_fmt("(f12.5,4('\t',f8.2))", {x, yo, yc, yo - yc, 190.0f}) << "\n";
+        }
+        for (int j = 0; j < Reflections; ++j)
+            out << rt::write_fmt("(F12.4,'\t        \t        \t        \t        "
+                                 "\t',I8,'\t(',3I3,')\t',2I3)",
+                                 {10 + 0.4f * static_cast<float>(j), 0, j % 7, j % 5, j % 3, 0, 1})
+                << "\n";
+    }
+    const fs::path here = fs::current_path();
+    fs::current_path(root);
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    curvista_render_test::reset_plot_flags();
+    QImage by_column, every;
+    later(
+        [&] {
+            auto grab = [&](bool columns) {
+                r::column_extent_lines = columns;
+                rw::update_window(app::main_window);
+                flush();
+                const std::string file = (root / "window.bmp").string();
+                rw::save_window_bitmap(app::main_window, file);
+                return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+            };
+            by_column = grab(true);
+            every = grab(false);
+            r::column_extent_lines = true;
+            rw::destroy_window(app::main_window);
+        },
+        300);
+    char program[] = "curvista", file[] = "dense.prf", format[] = "101";
+    char *argv[] = {program, file, format, nullptr};
+    EXPECT_EQ(app::curvista_main(3, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    fs::current_path(here);
+    ASSERT_EQ(cp::nombre_de_points(1), Points);
+    ASSERT_TRUE(cp::kestrand_prf_read);
+    ASSERT_FALSE(by_column.isNull());
+    ASSERT_EQ(by_column.size(), every.size());
+    int differ = 0, observed = 0;
+    const QRgb red = qRgb(255, 0, 0);
+    for (int y = 0; y < every.height(); ++y)
+        for (int x = 0; x < every.width(); ++x) {
+            differ += by_column.pixel(x, y) != every.pixel(x, y);
+            observed += every.pixel(x, y) == red;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(observed, 2000);
+    cp::kestrand_prf_read = cp::rietveld_file_loaded = false;
 }
 
 } // namespace
