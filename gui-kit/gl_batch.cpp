@@ -58,8 +58,6 @@ void Gl_Batch::upload(QOpenGLFunctions &gl) {
         positions_[i] = vertices_[i].position;
     std::vector<Gl_Vertex>().swap(vertices_);
     window_.resize(positions_.size());
-    // Room for every index, allocated once: a frame passes at most all of them.
-    shown_.resize(indices_.size());
     shown_valid_ = false;
 }
 
@@ -91,8 +89,14 @@ std::array<float, 36> current_view() {
 // pixel): a triangle is dropped only when a margin of this much still holds no pixel centre.
 constexpr float Margin = 0.01f;
 
+// floor without a library call (the positions lie well within the range of an int).
+int floor_int(float v) {
+    const int i = static_cast<int>(v);
+    return i - (v < static_cast<float>(i));
+}
+
 bool holds_no_pixel_centre(float lo, float hi) {
-    return std::floor(hi + Margin - 0.5f) < std::ceil(lo - Margin - 0.5f);
+    return floor_int(hi + Margin - 0.5f) < -floor_int(-(lo - Margin - 0.5f));
 }
 
 } // namespace
@@ -132,23 +136,24 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
         }
     }
     const float x_lo = port[0], x_hi = port[0] + port[2], y_lo = port[1], y_hi = port[1] + port[3];
-    unsigned *out = shown_.data();
+    std::size_t count = 0;
+    // The indices passed, in room that grows to what the views have needed.
+    auto put = [&](const unsigned *from, std::size_t n) {
+        if (count + n > shown_.size())
+            shown_.resize(std::max(count + n, 2 * shown_.size()));
+        std::copy(from, from + n, shown_.data() + count);
+        count += n;
+    };
     shown_runs_.clear();
     for (const Run &r : runs_) {
-        unsigned *const start = out;
+        const std::size_t start = count;
         const unsigned *idx = indices_.data() + r.first;
         if (r.primitive == Primitive::Lines || !affine) {
-            out = std::copy(idx, idx + r.count, out);
+            put(idx, r.count);
         } else {
             const bool cull = r.closed && faces_known;
             for (const unsigned *t = idx, *end = idx + r.count - r.count % 3; t != end; t += 3) {
                 const auto &a = window_[t[0]], &b = window_[t[1]], &c = window_[t[2]];
-                const float xl = std::max(std::min(std::min(a[0], b[0]), c[0]), x_lo);
-                const float xh = std::min(std::max(std::max(a[0], b[0]), c[0]), x_hi);
-                const float yl = std::max(std::min(std::min(a[1], b[1]), c[1]), y_lo);
-                const float yh = std::min(std::max(std::max(a[1], b[1]), c[1]), y_hi);
-                if (holds_no_pixel_centre(xl, xh) || holds_no_pixel_centre(yl, yh))
-                    continue;
                 if (cull) {
                     const float ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - a[0],
                                 vy = c[1] - a[1];
@@ -157,20 +162,28 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                         -1e-3f * (std::fabs(ux) + std::fabs(uy)) * (std::fabs(vx) + std::fabs(vy)))
                         continue;
                 }
-                out = std::copy(t, t + 3, out);
+                const float xl = std::max(std::min(std::min(a[0], b[0]), c[0]), x_lo);
+                const float xh = std::min(std::max(std::max(a[0], b[0]), c[0]), x_hi);
+                const float yl = std::max(std::min(std::min(a[1], b[1]), c[1]), y_lo);
+                const float yh = std::min(std::max(std::max(a[1], b[1]), c[1]), y_hi);
+                // A vertex that is no number is left to the GL.
+                const bool number = !std::isnan(xl + xh + yl + yh);
+                if (number && (xl > xh || yl > yh || holds_no_pixel_centre(xl, xh) ||
+                               holds_no_pixel_centre(yl, yh)))
+                    continue;
+                put(t, 3);
             }
         }
-        shown_runs_.emplace_back(static_cast<unsigned>(start - shown_.data()),
-                                 static_cast<unsigned>(out - start));
+        shown_runs_.emplace_back(static_cast<unsigned>(start),
+                                 static_cast<unsigned>(count - start));
     }
-    const auto count = static_cast<std::size_t>(out - shown_.data());
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     const auto bytes = static_cast<GLsizeiptr>(count * sizeof(unsigned));
     if (count > index_capacity_) {
         gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                        static_cast<GLsizeiptr>(indices_.size() * sizeof(unsigned)), nullptr,
+                        static_cast<GLsizeiptr>(shown_.size() * sizeof(unsigned)), nullptr,
                         GL_DYNAMIC_DRAW);
-        index_capacity_ = indices_.size();
+        index_capacity_ = shown_.size();
     }
     gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, shown_.data());
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -276,7 +276,7 @@ private:
         case Kind::Sphere:
         case Kind::Cylinder:
         case Kind::Disk: {
-            const Gl_Mesh &q = drawing_.quadric(op);
+            const Gl_Mesh &q = drawing_.quadric(r, op);
             mesh(q, op.kind == Kind::Sphere);
             if (!q.positions.empty())
                 state_.normal = q.last_normal;
@@ -452,19 +452,19 @@ Gl_Drawing::Record *Gl_Drawing::record(unsigned name) {
     return it == records_.end() ? nullptr : &it->second;
 }
 
-const Gl_Mesh &Gl_Drawing::quadric(const Op &op) {
-    const auto key = std::make_tuple(static_cast<int>(op.kind), op.d[0], op.d[1], op.d[2], op.count,
-                                     op.count2, op.flag);
+const Gl_Mesh &Gl_Drawing::quadric(const Record &r, const Op &op) {
+    const auto &d = r.radii[op.number];
+    const auto key =
+        std::make_tuple(static_cast<int>(op.kind), d[0], d[1], d[2], op.count, op.count2, op.flag);
     auto [it, added] = quadrics_.try_emplace(key);
     if (added) {
         Gl_Mesh &q = it->second;
         if (op.kind == Kind::Sphere)
-            lkrn_gui_kit::quadric_sphere(q, op.d[0], op.count, op.count2);
+            lkrn_gui_kit::quadric_sphere(q, d[0], op.count, op.count2);
         else if (op.kind == Kind::Cylinder)
-            lkrn_gui_kit::quadric_cylinder(q, op.d[0], op.d[1], op.d[2], op.count, op.count2,
-                                           op.flag);
+            lkrn_gui_kit::quadric_cylinder(q, d[0], d[1], d[2], op.count, op.count2, op.flag);
         else
-            lkrn_gui_kit::quadric_disk(q, op.d[0], op.d[1], op.count, op.count2, op.flag);
+            lkrn_gui_kit::quadric_disk(q, d[0], d[1], op.count, op.count2, op.flag);
     }
     return it->second;
 }
@@ -472,6 +472,14 @@ const Gl_Mesh &Gl_Drawing::quadric(const Op &op) {
 void Gl_Drawing::note(Op op) {
     if (recording_)
         recording_->ops.push_back(op);
+}
+
+void Gl_Drawing::note_quadric(Op op, const std::array<double, 3> &radii) {
+    if (!recording_)
+        return;
+    op.number = static_cast<unsigned>(recording_->radii.size());
+    recording_->radii.push_back(radii);
+    recording_->ops.push_back(op);
 }
 
 unsigned Gl_Drawing::gen_lists(int n) {
@@ -490,6 +498,7 @@ void Gl_Drawing::new_list(unsigned name) {
     Record &r = records_[name];
     r.ops.clear();
     r.points.clear();
+    r.radii.clear();
     r.version = ++versions_;
     r.batch.reset();
     r.batch_valid = false;
@@ -625,18 +634,18 @@ void Gl_Drawing::orient(bool inside) {
     gluQuadricOrientation(quadric_, inside ? GLU_INSIDE : GLU_OUTSIDE);
 }
 void Gl_Drawing::sphere(double radius, int slices, int stacks) {
-    note({Kind::Sphere, false, 0, slices, stacks, {}, {radius, 0, 0}});
+    note_quadric({Kind::Sphere, false, 0, slices, stacks}, {radius, 0, 0});
     orient(false);
     gluSphere(quadric_, radius, slices, stacks);
 }
 void Gl_Drawing::cylinder(double base, double top, double height, int slices, int stacks,
                           bool inside) {
-    note({Kind::Cylinder, inside, 0, slices, stacks, {}, {base, top, height}});
+    note_quadric({Kind::Cylinder, inside, 0, slices, stacks}, {base, top, height});
     orient(inside);
     gluCylinder(quadric_, base, top, height, slices, stacks);
 }
 void Gl_Drawing::disk(double inner, double outer, int slices, int loops, bool inside) {
-    note({Kind::Disk, inside, 0, slices, loops, {}, {inner, outer, 0}});
+    note_quadric({Kind::Disk, inside, 0, slices, loops}, {inner, outer, 0});
     orient(inside);
     gluDisk(quadric_, inner, outer, slices, loops);
 }

@@ -9,6 +9,7 @@
 // normal, a stack left unbalanced) is called as a display list.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -101,6 +102,7 @@ public:
     struct Record {
         std::vector<Op> ops;
         std::vector<lkrn_studio_draw::Vec3> points; // of the Lines calls
+        std::vector<std::array<double, 3>> radii;   // of the quadric calls
         unsigned long version = 0;
         // The merged picture of the list as a frame calls it.
         std::unique_ptr<lkrn_gui_kit::Gl_Batch> batch;
@@ -109,7 +111,7 @@ public:
         std::vector<std::pair<unsigned, unsigned long>> sources; // lists drawn, their versions
     };
     // The triangles of a quadric call, made once for each set of arguments.
-    const lkrn_gui_kit::Gl_Mesh &quadric(const Op &op);
+    const lkrn_gui_kit::Gl_Mesh &quadric(const Record &r, const Op &op);
     Record *record(unsigned name);
 
 private:
@@ -124,6 +126,7 @@ private:
 
     void orient(bool inside);
     void note(Op op);
+    void note_quadric(Op op, const std::array<double, 3> &radii);
     bool batch_current(Record &r, bool lighting);
     void draw_merged(unsigned name, Record &r);
 };
