@@ -23,7 +23,7 @@ const void *offset(std::size_t bytes) {
 } // namespace
 
 Gl_Batch::~Gl_Batch() {
-    if (QOpenGLContext *c = QOpenGLContext::currentContext(); c && vertex_buffer_)
+    if (QOpenGLContext *c = QOpenGLContext::currentContext(); c && position_buffer_)
         release(*c->functions());
 }
 
@@ -47,26 +47,28 @@ void Gl_Batch::use_run(Primitive primitive, bool lighting, float line_width, boo
 
 void Gl_Batch::upload(QOpenGLFunctions &gl) {
     release(gl);
-    gl.glGenBuffers(1, &vertex_buffer_);
+    gl.glGenBuffers(1, &position_buffer_);
+    gl.glGenBuffers(1, &shading_buffer_);
     gl.glGenBuffers(1, &index_buffer_);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Gl_Vertex)),
-                    vertices_.data(), GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, position_buffer_);
+    gl.glBufferData(GL_ARRAY_BUFFER,
+                    static_cast<GLsizeiptr>(positions_.size() * sizeof(positions_[0])),
+                    positions_.data(), GL_STATIC_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, shading_buffer_);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shading_.size() * sizeof(Shading)),
+                    shading_.data(), GL_STATIC_DRAW);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    positions_.resize(vertices_.size());
-    for (std::size_t i = 0; i < vertices_.size(); ++i)
-        positions_[i] = vertices_[i].position;
-    std::vector<Gl_Vertex>().swap(vertices_);
+    std::vector<Shading>().swap(shading_);
     window_.resize(positions_.size());
     shown_valid_ = false;
 }
 
 void Gl_Batch::release(QOpenGLFunctions &gl) {
-    if (vertex_buffer_)
-        gl.glDeleteBuffers(1, &vertex_buffer_);
-    if (index_buffer_)
-        gl.glDeleteBuffers(1, &index_buffer_);
-    vertex_buffer_ = index_buffer_ = 0;
+    for (unsigned *b : {&position_buffer_, &shading_buffer_, &index_buffer_})
+        if (*b) {
+            gl.glDeleteBuffers(1, b);
+            *b = 0;
+        }
     index_capacity_ = 0;
     shown_valid_ = false;
 }
@@ -192,7 +194,7 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
 }
 
 void Gl_Batch::draw(QOpenGLFunctions &gl) {
-    if (vertex_buffer_ && !runs_.empty()) {
+    if (position_buffer_ && !runs_.empty()) {
         choose_triangles(gl);
         draw_runs(gl);
     }
@@ -202,13 +204,14 @@ void Gl_Batch::draw(QOpenGLFunctions &gl) {
 void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
     glPushAttrib(Saved_State);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Gl_Vertex), offset(offsetof(Gl_Vertex, position)));
-    glNormalPointer(GL_FLOAT, sizeof(Gl_Vertex), offset(offsetof(Gl_Vertex, normal)));
-    glColorPointer(4, GL_FLOAT, sizeof(Gl_Vertex), offset(offsetof(Gl_Vertex, colour)));
+    gl.glBindBuffer(GL_ARRAY_BUFFER, position_buffer_);
+    glVertexPointer(3, GL_FLOAT, 0, offset(0));
+    gl.glBindBuffer(GL_ARRAY_BUFFER, shading_buffer_);
+    glNormalPointer(GL_FLOAT, sizeof(Shading), offset(offsetof(Shading, normal)));
+    glColorPointer(4, GL_FLOAT, sizeof(Shading), offset(offsetof(Shading, colour)));
     triangles_drawn_ = 0;
     // Blending by source alpha leaves an opaque fragment's colour as it is.
     GLint source = 0, destination = 0;

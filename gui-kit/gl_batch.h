@@ -57,20 +57,21 @@ public:
                  bool opaque = false, bool closed = false);
     // The index of the vertex added.
     unsigned add_vertex(const Gl_Vertex &v) {
-        vertices_.push_back(v);
-        return static_cast<unsigned>(vertices_.size() - 1);
+        positions_.push_back(v.position);
+        shading_.push_back({v.normal, v.colour});
+        return static_cast<unsigned>(positions_.size() - 1);
     }
     void add_index(unsigned i) {
         indices_.push_back(i);
         ++runs_.back().count;
     }
-    std::size_t vertex_count() const { return positions_.size() + vertices_.size(); }
+    std::size_t vertex_count() const { return positions_.size(); }
     const std::vector<Run> &runs() const { return runs_; }
     // The triangles passed to the GL by the last draw.
     std::size_t triangles_drawn() const { return triangles_drawn_; }
     Exit_State exit;
 
-    // Moves the vertices into a buffer of the current context.
+    // Moves the vertices into buffers of the current context.
     void upload(QOpenGLFunctions &gl);
     // One call a run, then the exit state.
     void draw(QOpenGLFunctions &gl);
@@ -78,11 +79,16 @@ public:
     void release(QOpenGLFunctions &gl);
 
 private:
-    std::vector<Gl_Vertex> vertices_;
-    std::vector<std::array<float, 3>> positions_; // of the uploaded vertices
+    // Positions apart from the rest: they stay for the triangles' choice each frame.
+    struct Shading {
+        std::array<float, 3> normal;
+        std::array<float, 4> colour;
+    };
+    std::vector<std::array<float, 3>> positions_;
+    std::vector<Shading> shading_;
     std::vector<unsigned> indices_;
     std::vector<Run> runs_;
-    unsigned vertex_buffer_ = 0, index_buffer_ = 0;
+    unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;
     std::size_t index_capacity_ = 0;
     // The indices passed last, by run, and the view they were chosen for.
     std::vector<unsigned> shown_;

@@ -375,9 +375,15 @@ private:
         const std::optional<Colour> &c = vertex_colour();
         use_run(Gl_Batch::Primitive::Triangles, c, closed && determinant(m_) > 0);
         const auto nm = normal_matrix(m_);
+        // Moved and scaled alike along every axis (the atoms' spheres), a shape keeps its
+        // normals' directions: the GL normalises them.
+        const bool kept = nm[1] == 0 && nm[2] == 0 && nm[3] == 0 && nm[5] == 0 && nm[6] == 0 &&
+                          nm[7] == 0 && nm[0] > 0 && nm[0] == nm[4] && nm[0] == nm[8];
+        const Colour colour = c.value_or(Colour{1, 1, 1, 1});
         const unsigned base = static_cast<unsigned>(batch_.vertex_count());
         for (std::size_t i = 0; i < mesh.positions.size(); ++i)
-            add(mesh.positions[i], apply_normal(nm, mesh.normals[i]), vertex_colour());
+            batch_.add_vertex({transform_point(m_, mesh.positions[i]),
+                               kept ? mesh.normals[i] : apply_normal(nm, mesh.normals[i]), colour});
         for (unsigned t : mesh.triangles)
             batch_.add_index(base + t);
     }
@@ -469,17 +475,167 @@ const Gl_Mesh &Gl_Drawing::quadric(const Record &r, const Op &op) {
     return it->second;
 }
 
-void Gl_Drawing::note(Op op) {
-    if (recording_)
-        recording_->ops.push_back(op);
+void Gl_Drawing::take(Op op, std::span<const Vec3> points, const std::array<double, 3> &radii) {
+    if (!recording_) {
+        execute(op, points, radii);
+        return;
+    }
+    Record &r = *recording_;
+    const bool lines = op.kind == Kind::Lines;
+    const bool quadric =
+        op.kind == Kind::Sphere || op.kind == Kind::Cylinder || op.kind == Kind::Disk;
+    // A list compiled again with the calls it had (the atoms' master list, once for each
+    // atom read) keeps them: only what differs is written.
+    if (!r.changed) {
+        if (!lines && !quadric && r.same < r.ops.size() && r.ops[r.same] == op) {
+            ++r.same;
+            return;
+        }
+        r.ops.resize(r.same);
+        r.changed = true;
+    }
+    if (lines) {
+        op.number = static_cast<unsigned>(r.points.size());
+        r.points.insert(r.points.end(), points.begin(), points.end());
+    } else if (quadric) {
+        op.number = static_cast<unsigned>(r.radii.size());
+        r.radii.push_back(radii);
+    }
+    r.ops.push_back(op);
 }
 
-void Gl_Drawing::note_quadric(Op op, const std::array<double, 3> &radii) {
-    if (!recording_)
+void Gl_Drawing::execute(const Op &op, std::span<const Vec3> points,
+                         const std::array<double, 3> &radii) {
+    switch (op.kind) {
+    case Kind::Call:
+        glCallList(op.number);
+        break;
+    case Kind::Push:
+        glPushMatrix();
+        break;
+    case Kind::Pop:
+        glPopMatrix();
+        break;
+    case Kind::Translate:
+        glTranslatef(op.v[0], op.v[1], op.v[2]);
+        break;
+    case Kind::Rotate:
+        glRotatef(op.v[0], op.v[1], op.v[2], op.v[3]);
+        break;
+    case Kind::Scale:
+        glScalef(op.v[0], op.v[1], op.v[2]);
+        break;
+    case Kind::Material:
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, op.v);
+        break;
+    case Kind::Colour:
+        glColor4fv(op.v);
+        break;
+    case Kind::Line_Width:
+        glLineWidth(op.v[0]);
+        break;
+    case Kind::Lines:
+        glBegin(GL_LINES);
+        for (const Vec3 &v : points)
+            glVertex3fv(v.data());
+        glEnd();
+        break;
+    case Kind::Lighting:
+        if (op.flag)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        break;
+    case Kind::Letter:
+        glPushAttrib(GL_LIGHTING_BIT);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        for (const auto &s : letter_strokes(static_cast<char>(op.number))) {
+            glVertex3f(s[0] * 0.5f, s[1] * 0.5f, 0);
+            glVertex3f(s[2] * 0.5f, s[3] * 0.5f, 0);
+        }
+        glEnd();
+        glPopAttrib();
+        break;
+    case Kind::Sphere:
+        gluQuadricOrientation(quadric_, GLU_OUTSIDE);
+        gluSphere(quadric_, radii[0], op.count, op.count2);
+        break;
+    case Kind::Cylinder:
+        gluQuadricOrientation(quadric_, op.flag ? GLU_INSIDE : GLU_OUTSIDE);
+        gluCylinder(quadric_, radii[0], radii[1], radii[2], op.count, op.count2);
+        break;
+    case Kind::Disk:
+        gluQuadricOrientation(quadric_, op.flag ? GLU_INSIDE : GLU_OUTSIDE);
+        gluDisk(quadric_, radii[0], radii[1], op.count, op.count2);
+        break;
+    default:
+        execute_shape_or_attrib(op);
+        break;
+    }
+}
+
+void Gl_Drawing::execute_shape_or_attrib(const Op &op) {
+    switch (op.kind) {
+    case Kind::Begin: {
+        static constexpr GLenum modes[] = {GL_TRIANGLES, GL_TRIANGLE_FAN, GL_LINE_STRIP, GL_LINES};
+        glBegin(modes[op.number]);
+        break;
+    }
+    case Kind::Normal:
+        glNormal3fv(op.v);
+        break;
+    case Kind::Vertex:
+        glVertex3fv(op.v);
+        break;
+    case Kind::End:
+        glEnd();
+        break;
+    case Kind::Push_Attrib:
+        glPushAttrib(op.number);
+        break;
+    case Kind::Pop_Attrib:
+        glPopAttrib();
+        break;
+    default:
+        break;
+    }
+}
+
+void Gl_Drawing::compile(unsigned name, Record &r, int depth) {
+    if (r.visited == passes_ || depth > Max_Nesting)
         return;
-    op.number = static_cast<unsigned>(recording_->radii.size());
-    recording_->radii.push_back(radii);
-    recording_->ops.push_back(op);
+    r.visited = passes_;
+    // The lists it calls first: a list is called by name when it runs, and lists do not nest
+    // while they are compiled.
+    for (const Op &op : r.ops)
+        if (op.kind == Kind::Call)
+            if (Record *child = record(op.number))
+                compile(op.number, *child, depth + 1);
+    if (r.compiled == r.version)
+        return;
+    glNewList(name, GL_COMPILE);
+    for (const Op &op : r.ops) {
+        const bool lines = op.kind == Kind::Lines;
+        const bool quadric =
+            op.kind == Kind::Sphere || op.kind == Kind::Cylinder || op.kind == Kind::Disk;
+        execute(op,
+                lines ? std::span<const Vec3>(r.points).subspan(op.number,
+                                                                static_cast<std::size_t>(op.count))
+                      : std::span<const Vec3>(),
+                quadric ? r.radii[op.number] : std::array<double, 3>{});
+    }
+    glEndList();
+    r.compiled = r.version;
+}
+
+void Gl_Drawing::call_as_list(unsigned name) {
+    if (Record *r = record(name)) {
+        ++passes_;
+        compile(name, *r, 0);
+    }
+    glCallList(name);
+    ++list_calls_;
 }
 
 unsigned Gl_Drawing::gen_lists(int n) {
@@ -494,19 +650,24 @@ void Gl_Drawing::delete_lists(unsigned first, int n) {
     ++changes_;
 }
 void Gl_Drawing::new_list(unsigned name) {
-    glNewList(name, GL_COMPILE);
     Record &r = records_[name];
-    r.ops.clear();
     r.points.clear();
     r.radii.clear();
-    r.version = ++versions_;
-    r.batch.reset();
-    r.batch_valid = false;
+    r.same = 0;
+    r.changed = false;
     recording_ = &r;
 }
 void Gl_Drawing::end_list() {
-    glEndList();
+    if (!recording_)
+        return;
+    Record &r = *recording_;
     recording_ = nullptr;
+    if (!r.changed && r.same == r.ops.size() && r.version != 0)
+        return; // the same calls as before: its buffers and display list stand
+    r.ops.resize(r.changed ? r.ops.size() : r.same);
+    r.version = ++versions_;
+    r.batch.reset();
+    r.batch_valid = false;
     ++changes_;
 }
 
@@ -541,8 +702,7 @@ void Gl_Drawing::draw_merged(unsigned name, Record &r) {
         r.checked_at = changes_;
     }
     if (r.as_list) {
-        glCallList(name);
-        ++list_calls_;
+        call_as_list(name);
         return;
     }
     r.batch->draw(gl);
@@ -551,140 +711,76 @@ void Gl_Drawing::draw_merged(unsigned name, Record &r) {
 
 void Gl_Drawing::call_list(unsigned name) {
     if (recording_) {
-        note({Kind::Call, false, name});
-        glCallList(name);
+        take({Kind::Call, false, name});
         return;
     }
-    Record *r = merged_ ? record(name) : nullptr;
-    if (r) {
+    if (Record *r = merged_ ? record(name) : nullptr) {
         draw_merged(name, *r);
         return;
     }
-    glCallList(name);
-    ++list_calls_;
+    call_as_list(name);
 }
 void Gl_Drawing::push() {
-    note({Kind::Push});
-    glPushMatrix();
+    take({Kind::Push});
 }
 void Gl_Drawing::pop() {
-    note({Kind::Pop});
-    glPopMatrix();
+    take({Kind::Pop});
 }
 void Gl_Drawing::translate(float x, float y, float z) {
-    note({Kind::Translate, false, 0, 0, 0, {x, y, z, 0}});
-    glTranslatef(x, y, z);
+    take({Kind::Translate, false, 0, 0, 0, {x, y, z, 0}});
 }
 void Gl_Drawing::rotate(float degrees, float x, float y, float z) {
-    note({Kind::Rotate, false, 0, 0, 0, {degrees, x, y, z}});
-    glRotatef(degrees, x, y, z);
+    take({Kind::Rotate, false, 0, 0, 0, {degrees, x, y, z}});
 }
 void Gl_Drawing::scale(float x, float y, float z) {
-    note({Kind::Scale, false, 0, 0, 0, {x, y, z, 0}});
-    glScalef(x, y, z);
+    take({Kind::Scale, false, 0, 0, 0, {x, y, z, 0}});
 }
 void Gl_Drawing::material(const Colour &rgba) {
-    note({Kind::Material, false, 0, 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}});
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, rgba.data());
+    take({Kind::Material, false, 0, 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}});
 }
 void Gl_Drawing::colour(const Colour &rgba) {
-    note({Kind::Colour, false, 0, 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}});
-    glColor4fv(rgba.data());
+    take({Kind::Colour, false, 0, 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}});
 }
 void Gl_Drawing::line_width(float width) {
-    note({Kind::Line_Width, false, 0, 0, 0, {width, 0, 0, 0}});
-    glLineWidth(width);
+    take({Kind::Line_Width, false, 0, 0, 0, {width, 0, 0, 0}});
 }
 void Gl_Drawing::lines(std::span<const Vec3> ends) {
-    if (recording_) {
-        note({Kind::Lines, false, static_cast<unsigned>(recording_->points.size()),
-              static_cast<int>(ends.size())});
-        recording_->points.insert(recording_->points.end(), ends.begin(), ends.end());
-    }
-    glBegin(GL_LINES);
-    for (const Vec3 &v : ends)
-        glVertex3fv(v.data());
-    glEnd();
+    take({Kind::Lines, false, 0, static_cast<int>(ends.size())}, ends);
 }
 void Gl_Drawing::lighting(bool on) {
-    note({Kind::Lighting, on});
-    if (on)
-        glEnable(GL_LIGHTING);
-    else
-        glDisable(GL_LIGHTING);
+    take({Kind::Lighting, on});
 }
-
 void Gl_Drawing::letter(char c) {
-    const auto strokes = letter_strokes(c);
-    if (strokes.empty())
-        return;
-    note({Kind::Letter, false, static_cast<unsigned char>(c)});
-    glPushAttrib(GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    glBegin(GL_LINES);
-    for (const auto &s : strokes) {
-        glVertex3f(s[0] * 0.5f, s[1] * 0.5f, 0);
-        glVertex3f(s[2] * 0.5f, s[3] * 0.5f, 0);
-    }
-    glEnd();
-    glPopAttrib();
-}
-
-void Gl_Drawing::orient(bool inside) {
-    gluQuadricOrientation(quadric_, inside ? GLU_INSIDE : GLU_OUTSIDE);
+    if (!letter_strokes(c).empty())
+        take({Kind::Letter, false, static_cast<unsigned char>(c)});
 }
 void Gl_Drawing::sphere(double radius, int slices, int stacks) {
-    note_quadric({Kind::Sphere, false, 0, slices, stacks}, {radius, 0, 0});
-    orient(false);
-    gluSphere(quadric_, radius, slices, stacks);
+    take({Kind::Sphere, false, 0, slices, stacks}, {}, {radius, 0, 0});
 }
 void Gl_Drawing::cylinder(double base, double top, double height, int slices, int stacks,
                           bool inside) {
-    note_quadric({Kind::Cylinder, inside, 0, slices, stacks}, {base, top, height});
-    orient(inside);
-    gluCylinder(quadric_, base, top, height, slices, stacks);
+    take({Kind::Cylinder, inside, 0, slices, stacks}, {}, {base, top, height});
 }
 void Gl_Drawing::disk(double inner, double outer, int slices, int loops, bool inside) {
-    note_quadric({Kind::Disk, inside, 0, slices, loops}, {inner, outer, 0});
-    orient(inside);
-    gluDisk(quadric_, inner, outer, slices, loops);
+    take({Kind::Disk, inside, 0, slices, loops}, {}, {inner, outer, 0});
 }
 void Gl_Drawing::begin(Shape shape) {
-    note({Kind::Begin, false, static_cast<unsigned>(shape)});
-    switch (shape) {
-    case Shape::Triangles:
-        glBegin(GL_TRIANGLES);
-        break;
-    case Shape::Triangle_Fan:
-        glBegin(GL_TRIANGLE_FAN);
-        break;
-    case Shape::Line_Strip:
-        glBegin(GL_LINE_STRIP);
-        break;
-    case Shape::Lines:
-        glBegin(GL_LINES);
-        break;
-    }
+    take({Kind::Begin, false, static_cast<unsigned>(shape)});
 }
 void Gl_Drawing::normal(const Vec3 &v) {
-    note({Kind::Normal, false, 0, 0, 0, {v[0], v[1], v[2], 0}});
-    glNormal3fv(v.data());
+    take({Kind::Normal, false, 0, 0, 0, {v[0], v[1], v[2], 0}});
 }
 void Gl_Drawing::vertex(const Vec3 &v) {
-    note({Kind::Vertex, false, 0, 0, 0, {v[0], v[1], v[2], 0}});
-    glVertex3fv(v.data());
+    take({Kind::Vertex, false, 0, 0, 0, {v[0], v[1], v[2], 0}});
 }
 void Gl_Drawing::end() {
-    note({Kind::End});
-    glEnd();
+    take({Kind::End});
 }
 void Gl_Drawing::push_attrib(unsigned mask) {
-    note({Kind::Push_Attrib, false, mask});
-    glPushAttrib(mask);
+    take({Kind::Push_Attrib, false, mask});
 }
 void Gl_Drawing::pop_attrib() {
-    note({Kind::Pop_Attrib});
-    glPopAttrib();
+    take({Kind::Pop_Attrib});
 }
 
 } // namespace lkrn_ks_studio_window

@@ -1,12 +1,13 @@
 // The scene's drawing interface over OpenGL display lists and GLU quadrics; every call
 // needs the view's context current.
 //
-// Each list is also kept as a record of its calls. A list called while a frame is drawn is
-// shown from a merged vertex buffer of everything it calls, nested lists included, with the
+// A list is kept as a record of its calls. A list called while a frame is drawn is shown
+// from a merged vertex buffer of everything it calls, nested lists included, with the
 // transformations applied: the atoms of a scene become one draw call instead of one call a
-// sphere. The buffer is rebuilt when a list it draws from was compiled again, and a list
-// whose picture depends on state the buffer cannot carry (a lit vertex without its own
-// normal, a stack left unbalanced) is called as a display list.
+// sphere. The buffer is rebuilt when a list it draws from was compiled again. A list whose
+// picture depends on state the buffer cannot carry (a lit vertex without its own normal, a
+// stack left unbalanced), and every list while merging is off, is called as a display list,
+// which its record compiles the first time it is needed.
 #pragma once
 
 #include <array>
@@ -92,12 +93,14 @@ public:
             Pop_Attrib
         };
         Kind kind;
-        bool flag = false;   // lighting on, quadric inside
-        unsigned number = 0; // list name, shape, letter, attribute mask, start of the points
-        int count = 0;       // points of Lines; slices of a quadric
-        int count2 = 0;      // stacks or loops
+        bool flag = false; // lighting on, quadric inside
+        // List name, shape, letter, attribute mask; Lines: its first point, quadrics: their
+        // radii, in the record.
+        unsigned number = 0;
+        int count = 0;  // points of Lines; slices of a quadric
+        int count2 = 0; // stacks or loops
         float v[4] = {0, 0, 0, 0};
-        double d[3] = {0, 0, 0};
+        bool operator==(const Op &) const = default;
     };
     struct Record {
         std::vector<Op> ops;
@@ -109,6 +112,11 @@ public:
         bool batch_valid = false, as_list = false, entry_lighting = true;
         unsigned long checked_at = 0; // the change count the batch was last found valid at
         std::vector<std::pair<unsigned, unsigned long>> sources; // lists drawn, their versions
+        unsigned long compiled = 0; // the version its display list holds
+        unsigned long visited = 0;  // the pass of compiling that last came by
+        // While it is compiled again: how many of the calls are those of before, unchanged.
+        std::size_t same = 0;
+        bool changed = false;
     };
     // The triangles of a quadric call, made once for each set of arguments.
     const lkrn_gui_kit::Gl_Mesh &quadric(const Record &r, const Op &op);
@@ -124,9 +132,17 @@ private:
     bool merged_ = true;
     int merged_calls_ = 0, list_calls_ = 0;
 
-    void orient(bool inside);
-    void note(Op op);
-    void note_quadric(Op op, const std::array<double, 3> &radii);
+    unsigned long passes_ = 0;
+
+    // Recorded while a list is compiled, sent to the GL otherwise.
+    void take(Op op, std::span<const lkrn_studio_draw::Vec3> points = {},
+              const std::array<double, 3> &radii = {});
+    void execute(const Op &op, std::span<const lkrn_studio_draw::Vec3> points,
+                 const std::array<double, 3> &radii);
+    void execute_shape_or_attrib(const Op &op);
+    // The display lists of the record and of those it calls, from their records.
+    void compile(unsigned name, Record &r, int depth);
+    void call_as_list(unsigned name);
     bool batch_current(Record &r, bool lighting);
     void draw_merged(unsigned name, Record &r);
 };
