@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/bond_valence/bond_valence.h"
+#include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
@@ -417,6 +418,12 @@ void quellmark_main(const std::vector<std::string> &args) {
     }
     sa::Write_SimAnn_Conditions(L, Run_Data.SA_Conditions);
     const double start = rt::cpu_time();
+
+    // The cost's one-atom updates refresh only the moved atom and its neighbours: the other
+    // atoms keep the lists of the start structure, which must have been searched.
+    if (selected({5, 6, 9}))
+        lkrn_geometry::Set_Coordination_Info(S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
+                                             Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
 
     const std::string varg = viewer_argument(viewer);
     const std::optional<std::string_view> kst_arg =
