@@ -299,6 +299,19 @@ void set_state_vector(int nconf) {
     }
 }
 
+// An annealer that refuses its conditions returns without a single cost evaluation: the
+// final costs and lists would describe nothing, so the run ends there.
+void stop_unless_annealed(int u) {
+    if (!sa::ERR_SimAnn)
+        return;
+    const std::string_view head = " => Error setting Simulated Annealing conditions";
+    put(Console, head);
+    put(u, head);
+    put(u, trim_right(sa::ERR_SimAnn_Mess));
+    rt::close_unit(u);
+    Stop_After_Enter();
+}
+
 } // namespace
 
 void Stop_After_Enter(int status) {
@@ -434,6 +447,7 @@ void quellmark_main(const std::vector<std::string> &args) {
         sa::Write_State_Vector(L, Run_Data.SA_State, "INITIAL STATE");
         sa::Simanneal_Gen(General_Cost_Function, Run_Data.SA_Conditions, Run_Data.SA_State, L,
                           std::nullopt, kst_arg);
+        stop_unless_annealed(L);
         sa::Write_State_Vector(L, Run_Data.SA_State, "FINAL STATE");
         lkrn_atoms::Copy_Atom_List(Run_Data.Opt_Atoms, Run_Data.Best_Atoms);
         write_solution(
@@ -449,6 +463,7 @@ void quellmark_main(const std::vector<std::string> &args) {
         else
             sa::SimAnneal_MultiConf(General_Cost_Function, Run_Data.SA_Conditions,
                                     Run_Data.SA_Multistate, L, std::nullopt, kst_arg);
+        stop_unless_annealed(L);
         sa::Write_Multistate_Vector(L, Run_Data.SA_Multistate, "FINAL STATE", true);
         lkrn_atoms::Copy_Atom_List(Run_Data.Opt_Atoms, Run_Data.Best_Atoms);
         auto &R = rc::Refinable_Vector;

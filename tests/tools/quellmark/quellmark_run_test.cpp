@@ -266,6 +266,27 @@ TEST(QuellmarkProgram, PbSO4BondValenceShellsAgainstNumpy) {
     }
 }
 
+// An annealer that refuses its conditions (one Monte Carlo cycle a temperature) evaluates
+// nothing: the run stops with its message and writes no solution, in place of final costs of
+// 0 and atoms without bonds.
+TEST(QuellmarkProgram, RefusedAnnealingConditionsStopTheRun) {
+    lkrn_test::Scratch_Dir dir;
+    input("pb", "quevalt/pbso4.lkf",
+          "OPTI bond-valence 1\nVARY BISO Pb 0.5 3.0 0.1\n"
+          "SIM_ANN\nTEMPARM 1.0 0.9 1\nALGOR_T 0 1 1 1 0.1\nSEEDVAL 123\n");
+    const auto p = quellmark({"pb"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.out, " Too small value for the number of MCcycles/Temp : PROVIDE a number > "
+                           "1 for variable: NM_CYCL\n => Error setting Simulated Annealing "
+                           "conditions\n"))
+        << p.out;
+    EXPECT_FALSE(has(p.out, "Normal End"));
+    EXPECT_FALSE(fs::exists("pb_sol.lkf"));
+    const std::string listing = read_file("pb.out");
+    EXPECT_TRUE(has(listing, " => Error setting Simulated Annealing conditions\n Too small value"));
+    EXPECT_FALSE(has(listing, "= Final Cost of minimized functions ="));
+}
+
 } // namespace
 
 namespace {
