@@ -2,7 +2,8 @@
 // into an 1000 x 750 bitmap, in frames a second: one pattern in each curve style, the solid
 // line with excluded regions, and a refinement result (observed points as circles, the
 // calculated and difference curves, the reflections' ticks, an excluded region) read from a
-// profile file by the program's reader. Each drawn by pixel column and point by point.
+// profile file by the program's reader. Each drawn by pixel column and, but for the filled
+// curve, point by point.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -203,9 +204,8 @@ BENCHMARK_CAPTURE(BM_Pan_Million_Points_Every_Point, Sticks, Scene::Sticks)
     ->Iterations(2);
 BENCHMARK_CAPTURE(BM_Pan_Million_Points_By_Column, Filled, Scene::Filled)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Pan_Million_Points_Every_Point, Filled, Scene::Filled)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+// Point by point, the filled curve's polygon of half a million vertices takes the kit minutes a
+// frame: not timed.
 BENCHMARK_CAPTURE(BM_Pan_Million_Points_By_Column, Excluded, Scene::Excluded)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pan_Million_Points_Every_Point, Excluded, Scene::Excluded)
