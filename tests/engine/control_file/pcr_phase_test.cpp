@@ -804,7 +804,8 @@ TEST_F(Pcr_Test, BasisFunctionsBeyondNineCoefficientsAreRefused) {
 
 // Counts of the operator header beyond what the phase can hold are refused
 // with the reader's message before any arithmetic is done on them (the centre
-// is squared in the normalisation, the representations taken in magnitude).
+// is squared in the normalisation, the representations taken in magnitude,
+// the magnetic block's counts multiplied into its operator count).
 TEST_F(Pcr_Test, OperatorHeaderCountsOutsideTheirRangeAreRefused) {
     struct Case {
         int jbt, isy;
@@ -825,6 +826,19 @@ TEST_F(Pcr_Test, OperatorHeaderCountsOutsideTheirRangeAreRefused) {
                                           Powder_Lines)),
                   100);
         EXPECT_EQ(last_message(), c.message);
+        rt::close_unit(1);
+    }
+    // The magnetic block: each operator and vector on a line of its own.
+    for (const char *counts : {"2000000000    2    0     0", "   4    2 1000000000     0",
+                               "   4    2    0 1000000000"}) {
+        SCOPED_TRACE(counts);
+        EXPECT_EQ(read(head() + phase(flags(0, 10, 2),
+                                      "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
+                                      std::string("! Nsym Cen N_Clat N_Ant\n") + counts +
+                                          "\nSYMM x,y,z u,v,w +1\n!Atom\n")),
+                  100);
+        EXPECT_EQ(last_message(),
+                  std::string(" Error reading Nsym, Cen, N_Clat, N_Ant in line: ") + counts);
         rt::close_unit(1);
     }
 }
