@@ -176,11 +176,11 @@ void BM_Magnetic(benchmark::State &state) {
         t::Atom_Param_Table.value(a, 8) = 2.0f;
     }
     // The fast forms read the form factors from the searches' own table.
-    auto &fast = lkrn_structure_factors::Fast_Atom_Table;
+    auto &table = lkrn_structure_factors::Fast_Atom_Table;
     const auto rows = static_cast<std::size_t>((c.nref + 1) * c.nat);
-    fast.f.assign(rows, 0.8f);
-    fast.fm.assign(rows, 0.8f);
-    fast.rows = static_cast<int>(rows);
+    table.f.assign(rows, 0.8f);
+    table.fm.assign(rows, 0.8f);
+    table.rows = static_cast<int>(rows);
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
     lkrn_run_globals::Refined_Parameter_Count = 0;
