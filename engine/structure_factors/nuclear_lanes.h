@@ -128,17 +128,26 @@ template <class V> [[gnu::always_inline]] inline vf quarter(V v, int q) {
     return r;
 }
 
+// exp(-B s^2) of every atom, formed apart from the sums: one short
+// independent chain an atom rather than one in each group's sums.
+template <class V>
+[[gnu::always_inline]] inline void thermal_weights(const Weight_Io &io, int nat, V vss) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    for (int j0 = 0; j0 < nat; j0 += L) {
+        const auto o = static_cast<std::size_t>(j0);
+        store(io.w0 + o, vexp(load<V>(io.b + o) * vss));
+    }
+}
+
 // The weights of the atoms o .. o + width - 1 against their sums c and sn,
 // added to p.
 template <class V>
-[[gnu::always_inline]] inline void weight_group(const Weight_Io &io, std::size_t o, int nat, V vss,
-                                                V c, V sn, Lane_Partials &p) {
+[[gnu::always_inline]] inline void weight_group(const Weight_Io &io, std::size_t o, int nat, V c,
+                                                V sn, Lane_Partials &p) {
     constexpr int L = sizeof(V) / sizeof(float);
-    const V w0 = vexp(load<V>(io.b + o) * vss);
-    const V wt = load<V>(io.occ + o) * w0;
+    const V wt = load<V>(io.occ + o) * load<V>(io.w0 + o);
     const V wf = wt * load<V>(io.f + o), wfpp = wt * load<V>(io.fpp + o);
     const V t1 = wf * c, t2 = wfpp * sn, t3 = wfpp * c, t4 = wf * sn;
-    store(io.w0 + o, w0);
     const int j0 = static_cast<int>(o);
     for (int q = 0; q < L / 4 && j0 + 4 * q < nat; ++q) {
         p.s1 = p.s1 + quarter(t1, q);
@@ -150,11 +159,11 @@ template <class V>
 
 template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat, float ss) {
     constexpr int L = sizeof(V) / sizeof(float);
-    const V vss = broadcast<V>(-ss);
+    thermal_weights(io, nat, broadcast<V>(-ss));
     Lane_Partials p;
     for (int j0 = 0; j0 < nat; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
-        weight_group(io, o, nat, vss, load<V>(io.crr + o), load<V>(io.srr + o), p);
+        weight_group(io, o, nat, load<V>(io.crr + o), load<V>(io.srr + o), p);
     }
     return p;
 }
@@ -166,7 +175,8 @@ template <class V>
 Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
                         float ss) {
     constexpr int L = sizeof(V) / sizeof(float);
-    const V vss = broadcast<V>(-ss);
+    if (weights)
+        thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
     Lane_Partials p;
     for (int j0 = 0; j0 < job.nlane; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
@@ -176,7 +186,7 @@ Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weigh
         else
             lane_group<V, false>(io, job, o, c, sn);
         if (weights)
-            weight_group(*weights, o, job.nlane, vss, c, sn, p);
+            weight_group(*weights, o, job.nlane, c, sn, p);
     }
     return p;
 }
