@@ -5,35 +5,24 @@
 
 namespace lkrn_structure_factors::detail {
 
+namespace {
 #if defined(__AVX2__)
-
-typedef float vf8 __attribute__((vector_size(32)));
-
-const bool wide_lanes_built = true;
-
-Lane_Partials wide_lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
-                             float ss) {
-    return lane_sums<vf8>(io, job, weights, ss);
-}
-
-Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss) {
-    return weighted_partials<vf8>(io, nat, ss);
-}
-
+typedef float wide __attribute__((vector_size(32)));
 #else
-
 // Built without AVX2: the four-lane forms serve.
-const bool wide_lanes_built = false;
+using wide = vf;
+#endif
+} // namespace
+
+const bool wide_lanes_built = sizeof(wide) > sizeof(vf);
 
 Lane_Partials wide_lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
                              float ss) {
-    return lane_sums<vf>(io, job, weights, ss);
+    return lane_sums<wide>(io, job, weights, ss);
 }
 
 Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss) {
-    return weighted_partials<vf>(io, nat, ss);
+    return weighted_partials<wide>(io, nat, ss);
 }
-
-#endif
 
 } // namespace lkrn_structure_factors::detail

@@ -532,14 +532,22 @@ int flush_unit(int unit) {
 
 namespace {
 
-int write_formatted(int unit, std::string_view fmt, const OutList &items, bool advance) {
+// The unit of a formatted write, its text and record ends emptied.
+Unit *formatted_unit(int unit) {
     Unit *u = detail::find_unit(unit);
+    if (u) {
+        u->scratch.clear();
+        u->ends.clear();
+    }
+    return u;
+}
+
+int write_formatted(int unit, std::string_view fmt, const OutList &items, bool advance) {
+    Unit *u = formatted_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     std::string &buf = u->scratch;
     std::vector<std::size_t> &ends = u->ends;
-    buf.clear();
-    ends.clear();
     // Nothing of a write that fails its format reaches the file; the unit keeps the error.
     try {
         detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
@@ -578,13 +586,11 @@ private:
 };
 
 template <class T> int write_values(int unit, std::string_view fmt, std::span<const T> values) {
-    Unit *u = detail::find_unit(unit);
+    Unit *u = formatted_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     std::string &buf = u->scratch;
     std::vector<std::size_t> &ends = u->ends;
-    buf.clear();
-    ends.clear();
     Unit_Records records(*u);
     try {
         const detail::Parsed_Format &pf = detail::parsed_format(fmt);
