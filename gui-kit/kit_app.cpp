@@ -162,4 +162,19 @@ int screen_height() {
     return s ? s->geometry().height() : 768;
 }
 
+std::string elided(std::string text, double room,
+                   const std::function<double(const std::string &)> &width) {
+    if (width(text) <= room)
+        return text;
+    while (!text.empty()) {
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty())
+            text.pop_back();
+        if (width(text + "...") <= room)
+            break;
+    }
+    return text + "...";
+}
+
 } // namespace lkrn_gui_kit

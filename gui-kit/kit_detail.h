@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -39,9 +40,16 @@ struct Text_Face {
     double width = 0;
     int align = 0;
     bool strikeout = false;
-    // The text's bytes are UTF-8 rather than Latin-1.
+    // The text's bytes are UTF-8 rather than Latin-1 (Latin-1 still where they are no UTF-8).
     bool utf8 = false;
 };
+
+// The font, the characters and the width in device units of a text set in a face at a
+// height (device units).
+QFont font_of(const Text_Face &face, double height, const std::string &family);
+QString string_of(const Text_Face &face, std::string_view text);
+double text_advance(const Text_Face &face, std::string_view text, double height,
+                    const std::string &family);
 
 // A device that drawing calls end on. Coordinates are the device's own (pixels or points),
 // from the top left corner, y downwards.
@@ -139,6 +147,12 @@ public:
     // Makes the drawing as large as the pane (it grows with the pane, keeping what it shows).
     void fit_canvas();
     Image_Sink &sink() { return sink_; }
+    // Exclusive-or figures (drag boxes, cursors) go to a layer over the drawing, shown inverting
+    // what lies under it, so that the drawing itself is never changed by them.
+    Image_Sink &overlay_sink();
+    const QImage &overlay() const { return overlay_; }
+    // Wipes the figures, as a new drawing under them does.
+    void clear_overlay();
     std::function<void(QMouseEvent *, int kind)> on_mouse; // kind 0 press, 1 move, 2 release
     std::function<void()> on_resize;
     // Rubber band of a box drag, drawn over the picture while it lasts (pixels).
@@ -157,6 +171,8 @@ protected:
 private:
     QImage canvas_;
     Image_Sink sink_;
+    QImage overlay_;
+    Image_Sink overlay_sink_;
     QRect band_;
 };
 

@@ -88,7 +88,9 @@ bool message_enabled(int itype) {
 }
 
 void post(int itype, const Win_Message &message) {
-    if (!message_enabled(itype))
+    // A release is let through or not when it is fetched, as the system's queue does: a
+    // click's release may come before the handler of its press has asked for releases.
+    if (!message_enabled(itype) && itype != MouseButUp)
         return;
     Queue &q = queue();
     q.messages.emplace_back(itype, message);
@@ -107,8 +109,19 @@ void reset_messages() {
 
 } // namespace detail
 
+namespace {
+
+// Drops the releases at the front that nobody asked for by now.
+void drop_unwanted(detail::Queue &q) {
+    while (!q.messages.empty() && q.messages.front().first == MouseButUp && !q.releases)
+        q.messages.pop_front();
+}
+
+} // namespace
+
 void WMessage(int &itype, Win_Message &message) {
     auto &q = detail::queue();
+    drop_unwanted(q);
     while (q.messages.empty()) {
         QEventLoop loop;
         // Put back on a stop's exception too, so that a later message quits no dead loop.
@@ -118,6 +131,7 @@ void WMessage(int &itype, Win_Message &message) {
             ~Restore() { q.waiting = outer; }
         } restore{q, std::exchange(q.waiting, &loop)};
         const int r = kd::run_loop(loop);
+        drop_unwanted(q);
         if (r != 0 && q.messages.empty()) {
             // The kit is ending the program (a stop in a handler): tell the caller to close.
             itype = CloseRequest;
@@ -133,6 +147,7 @@ void WMessage(int &itype, Win_Message &message) {
 void WMessagePeek(int &itype, Win_Message &message) {
     QApplication::processEvents();
     auto &q = detail::queue();
+    drop_unwanted(q);
     if (q.messages.empty()) {
         itype = 0;
         return;

@@ -307,7 +307,10 @@ void WGrTextFont(int family, int style, float width, float height);
 void WGrTextFontReset();
 void IGrCharRotate(float angle);
 void IGrCharFont(std::string_view family);
+// Texts are UTF-8 (bytes that are no UTF-8 are taken as Latin-1).
 void IGrCharOut(float x, float y, std::string_view text);
+// The width of a text in the character size and font of the moment, in world units of x.
+float IGrCharLength(std::string_view text);
 // Clipping to a rectangle in world units; IGrClipOff removes it.
 void IGrClipRectangle(float x1, float y1, float x2, float y2);
 void IGrClipOff();

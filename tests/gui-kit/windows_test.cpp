@@ -229,6 +229,29 @@ TEST_F(Windows, PanesEditorsAndMouseMessages) {
     EXPECT_EQ(itype, w::MouseButUp);
 }
 
+TEST_F(Windows, AClickReleasedBeforeItsHandlerAsksForReleasesStillReachesIt) {
+    kit::detail::Pane *plot = w::detail::pane(0);
+    const QPoint at(plot->width() / 2, plot->height() / 2);
+    // Press and release with no time between: the handler of the press asks for releases
+    // only once it runs, after both came.
+    QTest::mousePress(plot, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, at);
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseButDown);
+    w::WMessageEnable(w::MouseButUp, 1);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, w::MouseButUp);
+    // A release nobody asks for by the time it is fetched is dropped.
+    w::WMessageEnable(w::MouseButUp, 0);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, w::MouseButDown);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, 0);
+}
+
 TEST_F(Windows, SystemQueries) {
     EXPECT_EQ(w::IOsOpSystem(), w::OsLinux);
     EXPECT_EQ(w::IOsPathSeparator(), '/');
