@@ -26,6 +26,18 @@ void exit_loops(int status);
 // The program's arguments as kit_start got them.
 const std::vector<std::string> &program_arguments();
 
+// Opens a window of client size `size` (resize) with its frame's corner at (x, y), -1 for
+// centred, all of it inside the screen's free area: smaller where the screen is smaller,
+// moved in where it would stand out. The frame is reckoned before the window manager tells
+// it: a title bar of Title_Bar pixels and borders of Frame_Border.
+inline constexpr int Title_Bar = 32, Frame_Border = 6;
+void place_window(QWidget *window, QSize size, int x, int y);
+// The largest client size that place_window gives.
+QSize largest_window();
+// The size a dialog opens at: what its fields ask for, at least `asked` (when valid), wide
+// enough for its whole title beside the title bar's buttons, no larger than the screen.
+QSize opening_size(QWidget *dialog, QSize asked = {});
+
 inline QColor colour_of(int rgb) {
     return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
 }

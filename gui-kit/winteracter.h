@@ -249,6 +249,9 @@ void WindowOutStatusBar(int part, std::string_view text);
 void WEditString(int mode, std::string_view text);
 // Length of the selected window's editor text (a line end as CR LF, two characters).
 int WEditTextLength();
+// The width in pixels that an editor needs to show a line of text whole: the text in the
+// editors' font, its margins and a scroll bar.
+int WInfoEditTextWidth(std::string_view text);
 // Inserts at a 1-based position (past the end: at the end); CR LF or LF end lines.
 void WEditPutTextPart(std::string_view text, int position);
 std::string WEditGetText();
