@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPrinter;
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +39,10 @@ QSize largest_window();
 // The size a dialog opens at: what its fields ask for, at least `asked` (when valid), wide
 // enough for its whole title beside the title bar's buttons, no larger than the screen.
 QSize opening_size(QWidget *dialog, QSize asked = {});
+
+// Sets a printer up through the system's print dialog (a PDF file is one of its choices), or
+// a test's answer (kit_seam.h); false when the print is cancelled.
+bool choose_printer(QPrinter &printer, const std::string &title);
 
 inline QColor colour_of(int rgb) {
     return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);

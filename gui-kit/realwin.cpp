@@ -969,6 +969,9 @@ bool start_print(Graphics_Context &gc, std::string_view pdf_file) {
     if (!pdf_file.empty()) {
         s.printer->setOutputFormat(QPrinter::PdfFormat);
         s.printer->setOutputFileName(qs(pdf_file));
+    } else if (!kd::choose_printer(*s.printer, "Print")) {
+        s.printer.reset();
+        return false;
     }
     s.print_painter = std::make_unique<QPainter>();
     if (!s.print_painter->begin(s.printer.get())) {

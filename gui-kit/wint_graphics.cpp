@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 
-#include "gui-kit/kit_seam.h"
 #include "gui-kit/wint_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -731,10 +730,18 @@ bool IGrHardCopy(std::string_view action, std::string_view file) {
         default: {
             hc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             hc.printer->setPageOrientation(QPageLayout::Landscape);
-            const std::string pdf = hc.file.empty() ? lkrn_gui_kit::printer_file() : hc.file;
-            if (!pdf.empty()) {
+            if (!hc.file.empty()) {
                 hc.printer->setOutputFormat(QPrinter::PdfFormat);
-                hc.printer->setOutputFileName(QString::fromStdString(pdf));
+                hc.printer->setOutputFileName(QString::fromStdString(hc.file));
+            } else {
+                // The printer, or a PDF file, as the user chooses; a cancel prints nothing
+                // and leaves Cancel as the common exit button.
+                const bool chosen = kd::choose_printer(*hc.printer, "Print");
+                detail::set_common_exit_button(chosen ? 1 : 2);
+                if (!chosen) {
+                    hc.printer.reset();
+                    return false;
+                }
             }
             hc.painter = std::make_unique<QPainter>();
             if (!hc.painter->begin(hc.printer.get()))
@@ -778,9 +785,14 @@ bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf) {
     doc.setDefaultFont(mono);
     doc.setPlainText(QString::fromLatin1(f.readAll()));
     QPrinter printer(QPrinter::HighResolution);
-    if (!pdf.empty()) {
+    if (!lkrn_text::trim(pdf).empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(std::string(lkrn_text::trim(pdf))));
+    } else {
+        const bool chosen = kd::choose_printer(printer, "Print");
+        detail::set_common_exit_button(chosen ? 1 : 2);
+        if (!chosen)
+            return false;
     }
     doc.print(&printer);
     return printer.printerState() != QPrinter::Error;

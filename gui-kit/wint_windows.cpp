@@ -1042,6 +1042,10 @@ int detail::common_exit_button() {
     return last_common_exit;
 }
 
+void detail::set_common_exit_button(int button) {
+    last_common_exit = button;
+}
+
 void WMessageBox(int buttons, int icon, int, std::string_view text, std::string_view title) {
     kit::Kit_Request r;
     r.kind = kit::Ask_Kind::Message_Box;

@@ -355,8 +355,9 @@ void IPgUnitsToGrUnits(float px, float py, float &gx, float &gy);
 void IPgUnitsFromGrUnits(float gx, float gy, float &px, float &py);
 
 // ---- Hard copy ----------------------------------------------------------------------------
-// Drivers: the printer (QPrinter; a PDF file when one is named), PostScript, DXF and
-// clear-text CGM written as text, SVG, and bitmaps (PNG or BMP by extension).
+// Drivers: the printer (a PDF file when one is named, else the system's print dialog chooses
+// the printer or a PDF file), PostScript, DXF and clear-text CGM written as text, SVG, and
+// bitmaps (PNG or BMP by extension).
 inline constexpr int HcPrinter = 1;
 inline constexpr int HcPostScript = 2;
 inline constexpr int HcDXF = 3;
@@ -366,9 +367,11 @@ inline constexpr int HcBitmap = 6;
 void IGrHardCopySelect(int driver);
 void IGrHardCopyOptions(int option, int value);
 // "S" starts a page (the drawing calls then go to it, size in points or pixels), "E" ends
-// it and writes the file; false when the file could not be written.
+// it and writes the file; false when the file could not be written. A print whose dialog
+// is cancelled starts no page either: WInfoDialog(ExitButtonCommon) is then 2, else 1.
 bool IGrHardCopy(std::string_view action, std::string_view file = {});
-// Sends a text file to the printer (a PDF file when one is named).
+// Sends a text file to the printer chosen in the print dialog (a PDF file when one is
+// named); the dialog's button as for IGrHardCopy.
 bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf = {});
 
 // ---- Help, files and the operating system -------------------------------------------------
