@@ -412,14 +412,16 @@ TEST_F(Model3D_Window, PrintsThroughThePrintDialogWhateverTheSystem) {
     const std::string caption(lkrn_text::trim(p::Plot_Config.ProgramName));
     EXPECT_NE(lkrn_test_support::printed_text(pdf).find(caption), std::string::npos);
     EXPECT_NE(lkrn_test_support::printed_text(windows).find(caption), std::string::npos);
-    int prints = 0, boxes = 0;
+    int prints = 0;
+    std::vector<std::string> boxes;
     for (const auto &r : asked()) {
         prints += r.kind == kit::Ask_Kind::Print ? 1 : 0;
-        boxes += r.kind == kit::Ask_Kind::Message_Box ? 1 : 0;
+        if (r.kind == kit::Ask_Kind::Message_Box && r.text.rfind("WARNING", 0) != 0)
+            boxes.push_back(r.text); // but the start-up's missing preferences
     }
     EXPECT_EQ(prints, 3);
     // The cancel shows nothing; the unknown system its message.
-    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error detecting the Operating System"});
     EXPECT_TRUE(asked_text("Error detecting the Operating System"));
 }
 

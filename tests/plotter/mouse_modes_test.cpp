@@ -186,13 +186,13 @@ TEST_F(Mouse, AQuickClickThenAResizeLeavesThePlotClean) {
     serve();
     EXPECT_EQ(p::Mouse_State.band_state, 0); // the release reached its handler
     EXPECT_TRUE(canvas() == before);
+    const QColor page = before.pixelColor(2, 2), area = before.pixelColor(pixel(150, 15000));
     // The window resized: the plot drawn again at its new size, in its own colours.
     QMainWindow *m = w::detail::main_window();
     m->resize(m->width() + 120, m->height() + 60);
     flush();
     serve();
     ASSERT_NE(canvas().size(), before.size());
-    const QColor page = before.pixelColor(2, 2), area = before.pixelColor(pixel(150, 15000));
     EXPECT_EQ(canvas().pixelColor(2, 2), page);
     EXPECT_EQ(canvas().pixelColor(pixel(150, 15000)), area);
     // What is shown is the picture, no figure over it.
