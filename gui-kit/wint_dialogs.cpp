@@ -70,6 +70,7 @@ struct Grid {
 
 // A grid asks the layout for room for all its columns and for its rows up to Grid_Rows_Shown
 // (at least one), so that a dialog opens showing what the grids hold; past that it scrolls.
+// Room beyond what the fields ask for goes to the grids by their rows, none to an empty one.
 constexpr int Grid_Rows_Shown = 12;
 
 class Kit_Grid : public QTableWidget {
@@ -78,9 +79,18 @@ public:
         for (auto signal :
              {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
               &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
-            QObject::connect(model(), signal, this, [this] { updateGeometry(); });
+            QObject::connect(model(), signal, this, [this] {
+                updateGeometry();
+                stretch();
+            });
         QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this,
                          [this] { updateGeometry(); });
+    }
+    // The form's row that holds the grid.
+    void place(QGridLayout *form, int row) {
+        form_ = form;
+        row_ = row;
+        stretch();
     }
     QSize sizeHint() const override { return wanted(Grid_Rows_Shown); }
     QSize minimumSizeHint() const override {
@@ -89,6 +99,13 @@ public:
     }
 
 private:
+    QGridLayout *form_ = nullptr;
+    int row_ = 0;
+
+    void stretch() {
+        if (form_)
+            form_->setRowStretch(row_, std::min(rowCount(), Grid_Rows_Shown));
+    }
     QSize wanted(int rows_shown) const {
         // The frame, and a pixel of the headers' borders each way.
         const int frame = 2 * frameWidth() + 1;
@@ -557,6 +574,8 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
                    f.kind == Field_Kind::Tree_View || f.kind == Field_Kind::Text) {
             if (label_open)
                 ++row;
+            if (auto *grid = dynamic_cast<Kit_Grid *>(fw))
+                grid->place(form, row);
             form->addWidget(fw, row++, 0, 1, 2);
             label_open = false;
         } else {

@@ -388,6 +388,12 @@ TEST_F(Dialogs, ADialogOpensShowingItsGridsAndItsWholeTitle) {
     QDialog *dlg = w::detail::dialog_widget(510);
     EXPECT_GT(dlg->width(),
               QFontMetrics(QApplication::font()).horizontalAdvance(dlg->windowTitle()));
+    // Room given beyond that goes to the grid that has rows, none to the empty ones.
+    const int atoms_height = atoms->height(), empty_height = empty->height();
+    dlg->resize(dlg->width(), dlg->height() + 300);
+    flush();
+    EXPECT_GE(atoms->height(), atoms_height + 250);
+    EXPECT_EQ(empty->height(), empty_height);
     w::WDialogUnload(510);
 
     // A size asked for that is larger than the fields need holds.
