@@ -56,8 +56,7 @@ void fit_title(Context &gc, std::string &t, float room) {
         std::max((points + 1) / 2, static_cast<int>(static_cast<float>(points) * room / w));
     // The kit keeps every font it makes: one per title font, size and angle.
     static std::map<std::tuple<int, int, float>, rw::Window> fonts;
-    auto [it, added] =
-        fonts.try_emplace({cp::title_font, smaller, cp::main_legend_position[2]}, 0);
+    auto [it, added] = fonts.try_emplace({cp::title_font, smaller, cp::main_legend_position[2]}, 0);
     if (added)
         it->second = rw::create_font(f.typeface, smaller, f.italic, f.underline, f.strikeout,
                                      f.bold, cp::main_legend_position[2]);

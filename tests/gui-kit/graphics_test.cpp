@@ -131,7 +131,9 @@ TEST_F(Graphics, ExclusiveOrOnAWindowLeavesItsDrawingAlone) {
     w::IGrFillPattern(w::FillOutline);
     kit::detail::Pane *pane = w::detail::pane(0);
     const QImage drawing = pane->canvas().copy();
-    const auto shown = [pane] { return pane->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto shown = [pane] {
+        return pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
     ASSERT_EQ(shown(), drawing.convertToFormat(QImage::Format_RGB32));
 
     // A drag box in yellow: shown inverting what lies under it (white to blue, red to
