@@ -28,26 +28,20 @@ using lkrn_test_support::print_to;
 
 class Print_And_Infos : public lkrn_test_support::Kit_Test {
 protected:
-    fs::path root, here;
+    curvista_render_test::Curvista_Folder folder;
+    fs::path root;
 
     void SetUp() override {
         Kit_Test::SetUp();
-        root = scratch("curvista");
-        fs::create_directories(root / "plotter");
-        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye",
-                      root / "PBSO4_XRA.xye");
-        here = fs::current_path();
-        fs::current_path(root);
-        setenv("CURVISTA", (root / "plotter").c_str(), 1);
-        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        folder.enter(scratch("curvista"), "PBSO4_XRA.xye",
+                     fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye");
+        root = folder.root;
         app::services() = {};
         curvista_render_test::reset_plot_flags();
     }
     void TearDown() override {
         curvista_operations::dialog_hooks = {};
-        unsetenv("CURVISTA");
-        unsetenv("KESTRAND");
-        fs::current_path(here);
+        folder.leave();
         Kit_Test::TearDown();
     }
     // The program on the pattern; `steps` runs once its window shows it, then it ends.
