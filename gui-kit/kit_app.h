@@ -39,6 +39,11 @@ int save_window_pictures(const std::string &folder, const std::string &name);
 int save_dialog_picture(const std::string &folder, const std::string &name,
                         const std::function<void()> &open);
 
+// A text that must fit a room (a title too long for its window): itself when width gives it
+// no more than room, else cut at its end by whole UTF-8 characters and ended by "...".
+std::string elided(std::string text, double room,
+                   const std::function<double(const std::string &)> &width);
+
 // Colours of both faces: r + 256 g + 65536 b, each 0 to 255.
 constexpr int rgb(int r, int g, int b) {
     return r + 256 * g + 65536 * b;

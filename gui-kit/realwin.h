@@ -207,7 +207,8 @@ bool save_bitmap(Window bitmap, std::string_view file);
 // The window's drawing saved as a bitmap file (.BMP).
 bool save_window_bitmap(Window window, std::string_view file);
 
-// Printing: a page of the printer (a PDF file when one is named); false when none started.
+// Printing: a page of the printer that the system's print dialog chooses (or of a PDF file:
+// the one named, or one the dialog offers); false when none started (the dialog cancelled).
 bool start_print(Graphics_Context &gc, std::string_view pdf_file = {});
 bool end_print(Graphics_Context &gc);
 

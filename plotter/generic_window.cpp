@@ -66,6 +66,9 @@ void redraw_or_banner() {
 void hard_copy(const std::string &file) {
     w::IGrHardCopyOptions(5, 1);
     if (!w::IGrHardCopy("S", file)) {
+        // A print dialog cancelled prints nothing, and is no failure.
+        if (file.empty() && w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return;
         Error_Message("Unable to write the plot into " +
                       (file.empty() ? std::string("the printer") : file));
         return;

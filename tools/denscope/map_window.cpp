@@ -200,6 +200,9 @@ void hard_copy(int driver, const std::string &file) {
     const Map_View_State &v = map_view();
     w::IGrHardCopySelect(driver);
     if (!w::IGrHardCopy("S", file)) {
+        // A print dialog cancelled prints nothing, and is no failure.
+        if (file.empty() && w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return;
         Error_Message("Unable to write the picture into " +
                       (file.empty() ? std::string("the printer") : file));
         return;
