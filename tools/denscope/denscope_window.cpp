@@ -88,6 +88,7 @@ void Register_Denscope_Resources() {
           item(Cmd_Quit, "&Quit")}});
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
+    t.pictures = "denscope";
     for (const Tooltip &tip : Tooltips)
         if (tip.command != 0)
             t.buttons.push_back({tip.command, tip.text});
