@@ -12,6 +12,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/tool_bar_pixels.h"
 
 namespace {
 
@@ -178,6 +179,23 @@ TEST_F(Toolbars, TheWindowShowsThePowderBarAndSwapsIt) {
     app::update_toolbar_redo("kstr cu");
     EXPECT_TRUE(actions[16]->isVisible());
     EXPECT_EQ(actions[16]->toolTip().toStdString(), "REDO command: kstr cu");
+}
+
+// The pictures as the window shows them: the standard images and the loaded ones.
+TEST_F(Toolbars, BothBarsShowTheirPictures) {
+    cp::command_line_mode = true;
+    app::rw_main();
+    cp::command_line_mode = false;
+    flush();
+    QMainWindow *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = dynamic_cast<QMainWindow *>(w); m && m->isVisible())
+            main = m;
+    ASSERT_TRUE(main);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
+    app::set_single_crystal_toolbar();
+    flush();
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
 }
 
 } // namespace
