@@ -388,10 +388,6 @@ def picture(name):
     return register
 
 
-def alias(name, of):
-    PICTURES[name] = PICTURES[of]
-
-
 @picture("new")
 def _new(s):
     page(s, 2, 1, 12, 14)
@@ -489,8 +485,8 @@ def _view_output(s):
     viewed_page(s, "OUT")
 
 
-@picture("view-text")
-def _view_text(s):
+@picture("print-preview")
+def _print_preview(s):
     viewed_page(s)
 
 
@@ -1348,8 +1344,6 @@ def _new_centre(s):
 def _find(s):
     magnifier(s, 6.5, 6.5, 5, 4.5)
 
-
-alias("print-preview", "view-text")
 
 
 @picture("zoom")
