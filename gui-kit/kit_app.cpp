@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "gui-kit/kit_detail.h"
+#include "gui-kit/kit_seam.h"
 #include "library/runtime/program_stop.h"
 
 namespace lkrn_gui_kit {
@@ -146,6 +148,30 @@ int save_dialog_picture(const std::string &folder, const std::string &name,
     open();
     *over = true;
     return *written;
+}
+
+void answer_for_pictures(std::vector<std::string> paths) {
+    auto left = std::make_shared<std::deque<std::string>>(paths.begin(), paths.end());
+    script_kit(
+        [left](const Kit_Request &r) -> std::optional<Kit_Answer> {
+            Kit_Answer a;
+            switch (r.kind) {
+            case Ask_Kind::Open_File:
+            case Ask_Kind::Save_File:
+            case Ask_Kind::Select_Folder:
+                if (left->empty())
+                    return std::nullopt;
+                a.path = left->front();
+                a.paths = {a.path};
+                left->pop_front();
+                return a;
+            case Ask_Kind::Message_Box:
+                return a;
+            default:
+                return std::nullopt;
+            }
+        },
+        [](const Kit_Request &) {});
 }
 
 void kit_update_windows() {
