@@ -602,12 +602,15 @@ for _n in ("1", "2", "3", "4", "5"):
 
 @picture("kestrand")
 def _kestrand(s):
-    pattern(s, INK, 10.5)
-    for x, y in pattern_curve(2, 14, 10.5, PEAKS, 1.0):
-        s.circle(x + 0.3, y - 0.2, 0.75, RED, None)
-    for x in (4, 7.5, 10, 12.5):
-        s.line(x, 12, x, 14, GREEN, 1)
-    s.line(0.5, 15.5, 15.5, 15.5, BLUE, 1)
+    # Observed points on the calculated pattern, the reflections' ticks and the difference.
+    peaks = [(4, 5, 0.8), (8, 9.5, 0.8), (12, 6, 0.8)]
+    pattern(s, INK, 11, peaks, 0, 16, 1)
+    for x in (2, 4, 6, 8, 10, 12, 14):
+        y = pattern_curve(x, x, 11, peaks)[0][1]
+        s.circle(x, y - 0.3, 1, RED, None)
+    for x in (4, 8, 12):
+        s.line(x, 12.5, x, 14, GREEN, 1)
+    s.line(0, 15.5, 16, 15.5, BLUE, 1)
 
 
 @picture("kestrand-sequential")
@@ -746,9 +749,6 @@ def index_cell(s, colour=BLUE):
 @picture("trinac")
 def _trinac(s):
     index_cell(s)
-    # The interval halved, as the dichotomy narrows the cell.
-    s.line(12.5, 1, 12.5, 7, INK, 1)
-    s.line(14.5, 1, 14.5, 4, INK, 1)
 
 
 @picture("treor")
@@ -865,8 +865,8 @@ def _profile_fit_off(s):
 
 
 def peak_marks(s):
-    pattern(s, INK, 14.5, [(4, 6, 0.7), (8.5, 9, 0.7), (12.5, 5, 0.7)], 0, 16)
-    for x, h in ((4, 6), (8.5, 9), (12.5, 5)):
+    pattern(s, INK, 14.5, [(3, 6, 0.7), (7.5, 9, 0.7)], 0, 11)
+    for x, h in ((3, 6), (7.5, 9)):
         triangle(s, "down", x, 14.5 - h - 3, 1.8, RED, "#801010")
 
 
@@ -883,22 +883,22 @@ def _peaks_off(s):
 
 
 def background_marks(s):
-    pattern(s, INK, 10, [(5, 6, 0.7), (10.5, 8, 0.7)], 0, 16)
-    s.line(0, 11.5, 16, 9.5, GREEN, 1, dash="2,1")
-    for x in (2, 8, 14):
-        s.fill(x - 1, 11 - x / 8.0 - 1, x, 11 - x / 8.0, GREEN)
+    pattern(s, INK, 10, [(3.5, 6, 0.7), (7.5, 8, 0.7)], 0, 11)
+    s.line(0, 11.5, 9, 10.5, GREEN, 1.2, dash="2,1")
+    for x in (1, 5, 9):
+        s.fill(x - 1, 11 - x / 9.0 - 1, x, 11 - x / 9.0, GREEN)
 
 
 @picture("background-on")
 def _background_on(s):
     background_marks(s)
-    tick_badge(s, 12, 12.5)
+    tick_badge(s, 12, 12)
 
 
 @picture("background-off")
 def _background_off(s):
     background_marks(s)
-    no_badge(s, 12, 12.5)
+    no_badge(s, 12, 12)
 
 
 @picture("excluded-region")
