@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -148,6 +149,14 @@ int save_dialog_picture(const std::string &folder, const std::string &name,
     open();
     *over = true;
     return *written;
+}
+
+int pictures_main(int argc, char **argv, int needed,
+                  const std::function<int(const std::vector<std::string> &arguments)> &body) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (static_cast<int>(arguments.size()) < needed)
+        return 2;
+    return kit_main(argc, argv, [&] { return body(arguments); });
 }
 
 void answer_for_pictures(std::vector<std::string> paths) {

@@ -40,6 +40,10 @@ int save_window_pictures(const std::string &folder, const std::string &name);
 int save_dialog_picture(const std::string &folder, const std::string &name,
                         const std::function<void()> &open);
 
+// The main of a program that writes pictures for review: its arguments (the folder of the
+// pictures first) go to body, whose status it returns; fewer than `needed` give status 2.
+int pictures_main(int argc, char **argv, int needed,
+                  const std::function<int(const std::vector<std::string> &arguments)> &body);
 // Picture runs drive a program through its commands without anyone at the desk: every file
 // or folder dialog takes the next of these paths (cancelled once none is left), every box its
 // first button, and no program is started.

@@ -495,31 +495,31 @@ def _view_results(s):
     viewed_page(s, table=True)
 
 
-def imported(s, word):
-    page(s, 5, 3, 15, 15, lines=False)
-    s.text(word, 6, 8, 5, BLUE, 1, 0.5)
-    s.box(0, 0, 7, 5, "#FFF4C8", EDGE)
-    solid_arrow(s, 4, 5.5, 4, 12, GREEN, 2, 3)
+def imported(s, word, colour):
+    """A structure file of a kind named by its word, and the arrow of its import."""
+    page(s, 1, 0, 10, 9)
+    s.text(word, 2, 3, 5, colour, 1, 0.5)
+    solid_arrow(s, 6, 10, 12.5, 15, GREEN, 2, 3.5)
 
 
 @picture("import-cif")
 def _import_cif(s):
-    page(s, 1, 0, 10, 9)
-    s.text("CIF", 2, 3, 5, RED, 1, 0.5)
-    solid_arrow(s, 6, 10, 12.5, 15, GREEN, 2, 3.5)
+    imported(s, "CIF", RED)
 
 
 @picture("import-shelx")
 def _import_shelx(s):
-    page(s, 1, 0, 10, 9)
-    s.text("INS", 2, 3, 5, VIOLET, 1, 0.5)
-    solid_arrow(s, 6, 10, 12.5, 15, GREEN, 2, 3.5)
+    imported(s, "INS", VIOLET)
+
+
+def searched_folder(s, open_):
+    folder(s, open_, 0, 2, 13, 12)
+    magnifier(s, 10 if open_ else 9.5, 10 if open_ else 9.5, 3.2, 3)
 
 
 @picture("search-files")
 def _search_files(s):
-    folder(s, False, 0, 2, 13, 12)
-    magnifier(s, 9.5, 9.5, 3.2, 3)
+    searched_folder(s, False)
 
 
 @picture("web")
@@ -852,34 +852,10 @@ def _profile_fit(s):
     fit_peak(s)
 
 
-@picture("profile-fit-on")
-def _profile_fit_on(s):
-    fit_peak(s)
-    tick_badge(s, 12, 4)
-
-
-@picture("profile-fit-off")
-def _profile_fit_off(s):
-    fit_peak(s)
-    no_badge(s, 12, 4)
-
-
 def peak_marks(s):
     pattern(s, INK, 14.5, [(3, 6, 0.7), (7.5, 9, 0.7)], 0, 11)
     for x, h in ((3, 6), (7.5, 9)):
         triangle(s, "down", x, 14.5 - h - 3, 1.8, RED, "#801010")
-
-
-@picture("peaks-on")
-def _peaks_on(s):
-    peak_marks(s)
-    tick_badge(s, 12, 12)
-
-
-@picture("peaks-off")
-def _peaks_off(s):
-    peak_marks(s)
-    no_badge(s, 12, 12)
 
 
 def background_marks(s):
@@ -889,16 +865,23 @@ def background_marks(s):
         s.fill(x - 1, 11 - x / 9.0 - 1, x, 11 - x / 9.0, GREEN)
 
 
-@picture("background-on")
-def _background_on(s):
-    background_marks(s)
-    tick_badge(s, 12, 12)
+def switched(name, draw, cx, cy):
+    """The pictures of a mode switched on (a green tick) and off (a red bar)."""
+    def on(s):
+        draw(s)
+        tick_badge(s, cx, cy)
+
+    def off(s):
+        draw(s)
+        no_badge(s, cx, cy)
+
+    PICTURES[name + "-on"] = on
+    PICTURES[name + "-off"] = off
 
 
-@picture("background-off")
-def _background_off(s):
-    background_marks(s)
-    no_badge(s, 12, 12)
+switched("profile-fit", fit_peak, 12, 4)
+switched("peaks", peak_marks, 12, 12)
+switched("background", background_marks, 12, 12)
 
 
 @picture("excluded-region")
@@ -991,52 +974,32 @@ def _go_down(s):
     triangle(s, "down", 7.5, 8.5, 5, GREEN, "#1A5A20")
 
 
-def bars_h(s):
-    s.line(7.5, 1, 7.5, 15, INK, 1)
+def along(axis, x, y):
+    """A point of a picture drawn for the x axis, in the picture for the given axis."""
+    return (x, y) if axis == "x" else (y, x)
 
 
-@picture("contract-x")
-def _contract_x(s):
-    solid_arrow(s, 0, 8, 6.5, 8, BLUE, 2, 3.5)
-    solid_arrow(s, 16, 8, 9.5, 8, BLUE, 2, 3.5)
-    s.line(8, 2, 8, 14, INK, 1)
+# Shrink, expand and show all of the range of an axis: blue for x, green for y.
+for _axis, _colour in (("x", BLUE), ("y", GREEN)):
+    def _contract(s, axis=_axis, colour=_colour):
+        solid_arrow(s, *along(axis, 0, 8), *along(axis, 6.5, 8), colour, 2, 3.5)
+        solid_arrow(s, *along(axis, 16, 8), *along(axis, 9.5, 8), colour, 2, 3.5)
+        s.line(*along(axis, 8, 2), *along(axis, 8, 14), INK, 1)
 
+    def _expand(s, axis=_axis, colour=_colour):
+        solid_arrow(s, *along(axis, 6.5, 8), *along(axis, 0.5, 8), colour, 2, 3.5)
+        solid_arrow(s, *along(axis, 9.5, 8), *along(axis, 15.5, 8), colour, 2, 3.5)
+        s.line(*along(axis, 8, 2), *along(axis, 8, 14), INK, 1)
 
-@picture("expand-x")
-def _expand_x(s):
-    solid_arrow(s, 6.5, 8, 0.5, 8, BLUE, 2, 3.5)
-    solid_arrow(s, 9.5, 8, 15.5, 8, BLUE, 2, 3.5)
-    s.line(8, 2, 8, 14, INK, 1)
+    def _all(s, axis=_axis, colour=_colour):
+        s.fill(*along(axis, 0, 3), *along(axis, 1, 13), INK)
+        s.fill(*along(axis, 14, 3), *along(axis, 15, 13), INK)
+        solid_arrow(s, *along(axis, 8, 8), *along(axis, 2, 8), colour, 2, 3.5)
+        solid_arrow(s, *along(axis, 8, 8), *along(axis, 14, 8), colour, 2, 3.5)
 
-
-@picture("all-x")
-def _all_x(s):
-    s.fill(0, 3, 1, 13, INK)
-    s.fill(14, 3, 15, 13, INK)
-    solid_arrow(s, 8, 8, 2, 8, BLUE, 2, 3.5)
-    solid_arrow(s, 8, 8, 14, 8, BLUE, 2, 3.5)
-
-
-@picture("contract-y")
-def _contract_y(s):
-    solid_arrow(s, 8, 0, 8, 6.5, GREEN, 2, 3.5)
-    solid_arrow(s, 8, 16, 8, 9.5, GREEN, 2, 3.5)
-    s.line(2, 8, 14, 8, INK, 1)
-
-
-@picture("expand-y")
-def _expand_y(s):
-    solid_arrow(s, 8, 6.5, 8, 0.5, GREEN, 2, 3.5)
-    solid_arrow(s, 8, 9.5, 8, 15.5, GREEN, 2, 3.5)
-    s.line(2, 8, 14, 8, INK, 1)
-
-
-@picture("all-y")
-def _all_y(s):
-    s.fill(3, 0, 13, 1, INK)
-    s.fill(3, 14, 13, 15, INK)
-    solid_arrow(s, 8, 8, 8, 2, GREEN, 2, 3.5)
-    solid_arrow(s, 8, 8, 8, 14, GREEN, 2, 3.5)
+    PICTURES["contract-" + _axis] = _contract
+    PICTURES["expand-" + _axis] = _expand
+    PICTURES["all-" + _axis] = _all
 
 
 @picture("frame-wider")
@@ -1192,8 +1155,7 @@ def _leave_mode(s):
 
 @picture("search-folder")
 def _search_folder(s):
-    folder(s, True, 0, 2, 13, 12)
-    magnifier(s, 10, 10, 3.2, 3)
+    searched_folder(s, True)
 
 
 @picture("unassigned")

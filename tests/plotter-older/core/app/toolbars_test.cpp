@@ -1,5 +1,5 @@
 // The two tool bars against their tables, the tooltips the settings build, the Redo button
-// on whichever bar is installed, and the bar the window shows.
+// on whichever bar is installed, and the bar the window shows, with its pictures.
 #include "plotter-older/core/app/toolbars.h"
 
 #include <QAction>
@@ -163,6 +163,10 @@ TEST_F(Toolbars, TheWindowShowsThePowderBarAndSwapsIt) {
     };
     std::vector<QAction *> actions = visible();
     ASSERT_EQ(actions.size(), 62u);
+    // The pictures as the window shows them: the standard images and the loaded ones.
+    auto *main = dynamic_cast<QMainWindow *>(actions[0]->parent()->parent());
+    ASSERT_TRUE(main);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
     EXPECT_TRUE(actions[0]->isVisible());
     EXPECT_FALSE(actions[9]->isVisible());
     EXPECT_EQ(actions[0]->toolTip().toStdString(),
@@ -171,6 +175,7 @@ TEST_F(Toolbars, TheWindowShowsThePowderBarAndSwapsIt) {
     flush();
     actions = visible();
     ASSERT_EQ(actions.size(), 26u);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
     // Two separators in a row, both kept as gaps.
     EXPECT_TRUE(actions[14]->isSeparator());
     EXPECT_TRUE(actions[15]->isSeparator());
@@ -179,23 +184,6 @@ TEST_F(Toolbars, TheWindowShowsThePowderBarAndSwapsIt) {
     app::update_toolbar_redo("kstr cu");
     EXPECT_TRUE(actions[16]->isVisible());
     EXPECT_EQ(actions[16]->toolTip().toStdString(), "REDO command: kstr cu");
-}
-
-// The pictures as the window shows them: the standard images and the loaded ones.
-TEST_F(Toolbars, BothBarsShowTheirPictures) {
-    cp::command_line_mode = true;
-    app::rw_main();
-    cp::command_line_mode = false;
-    flush();
-    QMainWindow *main = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = dynamic_cast<QMainWindow *>(w); m && m->isVisible())
-            main = m;
-    ASSERT_TRUE(main);
-    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
-    app::set_single_crystal_toolbar();
-    flush();
-    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
 }
 
 } // namespace

@@ -2,26 +2,20 @@
 // then the form with the job file named opened.
 // Usage: gorbisect_pictures FOLDER SMB-FILE
 #include <string>
+#include <vector>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/winteracter.h"
 #include "tools/gorbisect/window/gorbisect.h"
 
 int main(int argc, char **argv) {
-    if (argc < 3)
-        return 2;
-    return lkrn_gui_kit::kit_main(argc, argv, [argv] {
+    return lkrn_gui_kit::pictures_main(argc, argv, 2, [](const std::vector<std::string> &a) {
         namespace gb = lkrn_gorbisect;
-        int written = 0;
-        auto picture = [&](const std::string &name) {
-            lkrn_gui_kit::kit_update_windows();
-            written += lkrn_gui_kit::save_window_pictures(argv[1], name);
-        };
-        lkrn_gui_kit::answer_for_pictures({argv[2]});
+        lkrn_gui_kit::answer_for_pictures({a[1]});
         gb::Open_Irreps_Window();
-        picture("gorbisect-new");
+        int written = lkrn_gui_kit::save_window_pictures(a[0], "gorbisect-new");
         gb::Irreps_Command(gb::Cmd_Open);
-        picture("gorbisect-main");
+        written += lkrn_gui_kit::save_window_pictures(a[0], "gorbisect-main");
         lkrn_winteracter::WindowClose();
         return written == 2 ? 0 : 1;
     });
