@@ -156,8 +156,9 @@ struct Toolbar_Resource {
     std::string strip_file;
     int button_width = 16;
     std::vector<Tool_Button> buttons;
-    // The set of the suite's pictures the buttons take, by command id ("tks", "vosil" ...).
-    std::string pictures;
+    // The set of the suite's pictures the buttons take, by command id ("tks", "vosil" ...);
+    // its initialiser lets a tool bar given field by field leave it out.
+    std::string pictures = {};
 };
 // Every tool bar registered so far, in the order of their first registration.
 std::vector<const Toolbar_Resource *> registered_toolbars();
