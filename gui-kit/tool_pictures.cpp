@@ -6,6 +6,10 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
 
 // The pictures' resource lives in this static library: something must pull it in.
 static void init_tool_pictures() {
@@ -279,6 +283,11 @@ constexpr Row Rows[] = {
 QImage render(std::string_view name, int width, int height) {
     static const bool initialised = (init_tool_pictures(), true);
     (void)initialised;
+    // Tool bars are built again at every change of mode: each picture is drawn once a size.
+    static std::map<std::tuple<std::string, int, int>, QImage> drawn;
+    auto key = std::make_tuple(std::string(name), width, height);
+    if (auto it = drawn.find(key); it != drawn.end())
+        return it->second;
     QSvgRenderer svg(QStringLiteral(":/pictures/") + QString::fromUtf8(name.data(), name.size()) +
                      QStringLiteral(".svg"));
     if (!svg.isValid())
@@ -289,7 +298,8 @@ QImage render(std::string_view name, int width, int height) {
     // Square pictures stay square in a box of another shape, centred in it.
     const int side = std::min(width, height);
     svg.render(&p, QRectF((width - side) / 2.0, (height - side) / 2.0, side, side));
-    return image;
+    p.end();
+    return drawn.emplace(std::move(key), image).first->second;
 }
 
 } // namespace
