@@ -160,7 +160,8 @@ struct Toolbar_Resource {
     // its initialiser lets a tool bar given field by field leave it out.
     std::string pictures = {};
 };
-// Every tool bar registered so far, in the order of their first registration.
+// Every tool bar registered so far, in the order of their first registration (the pointers
+// hold until the next registration).
 std::vector<const Toolbar_Resource *> registered_toolbars();
 void register_toolbar(Toolbar_Resource toolbar);
 const Toolbar_Resource *find_toolbar(int number);
