@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "gui-kit/kit_detail.h"
+#include "gui-kit/kit_seam.h"
 #include "library/runtime/program_stop.h"
 
 namespace lkrn_gui_kit {
@@ -191,6 +193,38 @@ int save_dialog_picture(const std::string &folder, const std::string &name,
     open();
     *over = true;
     return *written;
+}
+
+int pictures_main(int argc, char **argv, int needed,
+                  const std::function<int(const std::vector<std::string> &arguments)> &body) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (static_cast<int>(arguments.size()) < needed)
+        return 2;
+    return kit_main(argc, argv, [&] { return body(arguments); });
+}
+
+void answer_for_pictures(std::vector<std::string> paths) {
+    auto left = std::make_shared<std::deque<std::string>>(paths.begin(), paths.end());
+    script_kit(
+        [left](const Kit_Request &r) -> std::optional<Kit_Answer> {
+            Kit_Answer a;
+            switch (r.kind) {
+            case Ask_Kind::Open_File:
+            case Ask_Kind::Save_File:
+            case Ask_Kind::Select_Folder:
+                if (left->empty())
+                    return std::nullopt;
+                a.path = left->front();
+                a.paths = {a.path};
+                left->pop_front();
+                return a;
+            case Ask_Kind::Message_Box:
+                return a;
+            default:
+                return std::nullopt;
+            }
+        },
+        [](const Kit_Request &) {});
 }
 
 void kit_update_windows() {

@@ -49,6 +49,7 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_detail.h"
+#include "gui-kit/tool_pictures.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
 
@@ -289,24 +290,15 @@ void build_menu(QWidget *parent, std::span<Menu_Item_Type> items, Window w) {
 QIcon tool_icon(const Tool_Bar_Item_Type &t) {
     if (!t.bitmap)
         return {};
-    if (t.bitmap->id == 0) {
-        // The standard small colour images by their 1-based numbers.
-        QStyle *s = QApplication::style();
-        switch (t.image) {
-        case 8:
-            return s->standardIcon(QStyle::SP_DialogOpenButton);
-        case 9:
-            return s->standardIcon(QStyle::SP_DialogSaveButton);
-        case 6:
-            return s->standardIcon(QStyle::SP_TrashIcon);
-        case 13:
-            return s->standardIcon(QStyle::SP_FileDialogContentsView);
-        default:
-            return s->standardIcon(QStyle::SP_FileIcon);
-        }
+    // The standard small colour images by their 1-based numbers.
+    if (t.bitmap->id == 0)
+        return kit::tool_icon("standard", t.image);
+    if (Object *b = obj(t.bitmap->bitmap)) {
+        if (!b->icon.isNull())
+            return b->icon;
+        if (!b->image.isNull())
+            return QIcon(QPixmap::fromImage(b->image));
     }
-    if (Object *b = obj(t.bitmap->bitmap); b && !b->image.isNull())
-        return QIcon(QPixmap::fromImage(b->image));
     return {};
 }
 
@@ -490,6 +482,16 @@ Window load_bitmap(std::string_view name) {
     o.image = QImage(QString::fromStdString(it->second));
     if (o.image.isNull())
         return 0;
+    return new_object(std::move(o));
+}
+
+Window tool_picture_bitmap(std::string_view set, int command, int width, int height) {
+    Object o;
+    o.image = kit::tool_picture(set, command, width, height);
+    if (o.image.isNull())
+        return 0;
+    // The tool bar shows the picture drawn at its own size.
+    o.icon = kit::tool_icon(set, command);
     return new_object(std::move(o));
 }
 

@@ -84,6 +84,9 @@ struct Tool_Bar_Item_Type {
 // The program's bitmap resources, by name (matched without regard to case).
 void register_bitmap_resource(std::string_view name, std::string_view file);
 Window load_bitmap(std::string_view name);
+// A bitmap of the suite's picture of a tool-bar command in a set of pictures
+// (tool_pictures.h), width x height pixels; 0 when the set has none for the command.
+Window tool_picture_bitmap(std::string_view set, int command, int width = 16, int height = 16);
 void set_tool_bitmap_item(Tool_Bitmap_Type &item,
                           std::optional<std::string_view> resource = std::nullopt,
                           std::optional<int> id = std::nullopt,

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
+#include "gui-kit/tool_pictures.h"
 #include "gui-kit/wint_detail.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -394,10 +396,32 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items, int wi
     }
 }
 
+// A button's picture: its image of the strip, its own picture, or the suite's picture of its
+// command; a grey square only when none of them is there.
+QIcon button_icon(const kit::Toolbar_Resource &t, const kit::Tool_Button &b, const QImage &strip,
+                  int image) {
+    if (!strip.isNull())
+        return QIcon(QPixmap::fromImage(
+            strip.copy(image * t.button_width, 0, t.button_width, strip.height())));
+    if (b.picture)
+        return QIcon(QPixmap(b.picture));
+    if (QIcon icon = kit::tool_icon(t.pictures, b.command); !icon.isNull())
+        return icon;
+    QPixmap blank(t.button_width, t.button_width);
+    blank.fill(Qt::lightGray);
+    return QIcon(blank);
+}
+
 // win: the window whose messages the buttons send.
 QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
     auto *bar = new QToolBar();
     bar->setMovable(false);
+    // Pictures wider than the style's tool-bar size keep their own size, their buttons closer
+    // together, so that a bar laid out for such buttons keeps its width.
+    if (t.button_width > bar->iconSize().width()) {
+        bar->setIconSize(QSize(t.button_width, t.button_width));
+        bar->layout()->setSpacing(0);
+    }
     const QImage strip =
         t.strip_file.empty() ? QImage() : QImage(QString::fromStdString(t.strip_file));
     int image = 0;
@@ -406,18 +430,7 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
             bar->addSeparator();
             continue;
         }
-        QPixmap icon;
-        if (!strip.isNull()) {
-            icon = QPixmap::fromImage(
-                strip.copy(image * t.button_width, 0, t.button_width, strip.height()));
-        } else {
-            icon = QPixmap(t.button_width, t.button_width);
-            icon.fill(Qt::lightGray);
-        }
-        if (strip.isNull() && b.picture)
-            icon = QPixmap(b.picture);
-        ++image;
-        QAction *a = bar->addAction(QIcon(icon), QString());
+        QAction *a = bar->addAction(button_icon(t, b, strip, image++), QString());
         a->setToolTip(QString::fromStdString(b.tooltip));
         const int id = b.command;
         auto &w = wins();

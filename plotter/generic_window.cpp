@@ -268,6 +268,7 @@ void Register_Generic_Window_Resources() {
           {0, "Options", "", false, true, {item(Cmd_Preferences, "Preferences")}}}});
     kit::Toolbar_Resource t;
     t.number = Generic_Toolbar;
+    t.pictures = "curvista-2006";
     t.button_width = 16;
     t.buttons = {{Cmd_Open, "Open a generic graphics file"},
                  {Cmd_Close, "Close a generic graphics file"},

@@ -522,6 +522,7 @@ void ihand_winqvprf() {
 void Register_QuickView_Resources() {
     kit::Toolbar_Resource t;
     t.number = QuickView_Toolbar;
+    t.pictures = "curvista-2006";
     t.button_width = 16;
     t.buttons = {{QuickView_Scan, "Select the directory to view"},
                  {0, ""},

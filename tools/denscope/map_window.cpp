@@ -351,6 +351,7 @@ void Register_Map_Resources() {
     const auto bar = [](int number, std::span<const Tip> tips) {
         kit::Toolbar_Resource t;
         t.number = number;
+        t.pictures = "denscope";
         for (const Tip &tip : tips)
             t.buttons.push_back({tip.command, tip.text});
         kit::register_toolbar(t);

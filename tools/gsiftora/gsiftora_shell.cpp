@@ -69,6 +69,7 @@ void register_menus() {
     kit::register_menu(std::move(m));
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
+    t.pictures = "gsiftora";
     t.buttons = {{Cmd_New, "New Data"},
                  {Cmd_Open, ""},
                  {Cmd_Save, "Save a Siftora File"},

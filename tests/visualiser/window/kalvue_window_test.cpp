@@ -5,6 +5,10 @@
 #include "tests/support/printed_pages.h"
 #include "tests/visualiser/window/kalvue_window_fixture.h"
 
+#include <QToolBar>
+
+#include "tests/support/tool_bar_pixels.h"
+
 namespace {
 
 using namespace lkrn_test_kalvue;
@@ -448,6 +452,18 @@ TEST_F(Kalvue_Window, ProgramStartsInTheArgumentsFolderAndSavesItAtExit) {
     EXPECT_EQ(l1, "! Last Working Directory ");
     EXPECT_EQ(l2, "  LastDirectory = " + run1.string());
     EXPECT_EQ(l3, "   ");
+}
+
+// With a file open the window shows two rows of tool bars, each button with its picture.
+TEST_F(Kalvue_Window, BothToolBarRowsShowTheirPictures) {
+    start();
+    open_nacl();
+    QMainWindow *main = w::detail::main_window();
+    int bars = 0;
+    for (QToolBar *bar : main->findChildren<QToolBar *>())
+        bars += bar->isVisible() ? 1 : 0;
+    EXPECT_EQ(bars, 2);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
 }
 
 } // namespace
