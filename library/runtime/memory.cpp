@@ -127,8 +127,7 @@ std::optional<std::uint64_t> array_bytes(std::initializer_list<std::int64_t> ext
 }
 
 bool memory_allows(std::uint64_t bytes) {
-    if (bytes > detail::Memory_Budget_Bytes ||
-        bytes > std::numeric_limits<std::size_t>::max() / 2)
+    if (bytes > detail::Memory_Budget_Bytes || bytes > std::numeric_limits<std::size_t>::max() / 2)
         return false;
 #if defined(__linux__)
     if (bytes > available_memory())

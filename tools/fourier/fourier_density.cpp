@@ -55,8 +55,8 @@ void Calc_Density_FFT(Fourier_Settings &F) {
                1.0f / static_cast<float>(nz)};
     const float V = F.Cell.CellVol;
     // The density and the complex grid of the transform, asked for at once.
-    if (!lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
-            {nx, ny, nz}, sizeof(float) + sizeof(std::complex<float>)))) {
+    if (!lkrn_runtime::memory_allows(
+            lkrn_runtime::array_bytes({nx, ny, nz}, sizeof(float) + sizeof(std::complex<float>)))) {
         detail::fail(F, "Allocating RHO: a grid of " + lkrn_runtime::int_text(nx) + " x " +
                             lkrn_runtime::int_text(ny) + " x " + lkrn_runtime::int_text(nz) +
                             " points needs more memory than this machine has");

@@ -91,9 +91,10 @@ void Read_Mem_Density(Fourier_Settings &F) {
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return failed_read();
     // The map, its marks, and the positions of the file's points.
-    if (!rt::memory_allows(rt::array_bytes({nx, ny, nz}, sizeof(float) + 1 + sizeof(std::size_t)))) {
-        detail::fail(F, "Allocating RHO: a grid of " + rt::int_text(nx) + " x " +
-                            rt::int_text(ny) + " x " + rt::int_text(nz) +
+    if (!rt::memory_allows(
+            rt::array_bytes({nx, ny, nz}, sizeof(float) + 1 + sizeof(std::size_t)))) {
+        detail::fail(F, "Allocating RHO: a grid of " + rt::int_text(nx) + " x " + rt::int_text(ny) +
+                            " x " + rt::int_text(nz) +
                             " points needs more memory than this machine has");
         rt::close_unit(Unit_Mem);
         return;

@@ -373,8 +373,9 @@ TEST(FourierProgram, FailuresEndInErrorWithStatusOne) {
     EXPECT_FALSE(fs::exists("bad.pks"));
 }
 
-// Bad command and reflection files: the listing ends in error as ever, the console names the file, the line and the reason, the status is 1, and the
-// inputs are left as they were. No size read from the files is allocated unchecked.
+// Bad command and reflection files: the listing ends in error as ever, the console names the file,
+// the line and the reason, the status is 1, and the inputs are left as they were. No size read from
+// the files is allocated unchecked.
 TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
     const std::string head = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\n";
     const std::string refl = "   1   1   1     19.35278     18.09254      0.0\n";
@@ -393,8 +394,7 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         {head + "file fou r.fou\ngrid 100000 100000 100000\n", refl,
          " => x.inp: Allocating RHO: a grid of 131072 x 131072 x 131072 points needs more "
          "memory than this machine has"},
-        {"cell 1e20 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou r.fou\n",
-         refl,
+        {"cell 1e20 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou r.fou\n", refl,
          " => x.inp: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more memory "
          "than this machine has"},
         // Indices whose squares pass the range of an integer.
@@ -412,7 +412,8 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         const auto r = fourier({"x"});
         EXPECT_EQ(r.status, 1) << c.commands;
         EXPECT_EQ(lines(r.out).back(), c.console) << r.out;
-        EXPECT_EQ(closing_lines(lkrn_test::read_file("x.fout")), "Fourier Program finished in Error")
+        EXPECT_EQ(closing_lines(lkrn_test::read_file("x.fout")),
+                  "Fourier Program finished in Error")
             << c.commands;
         EXPECT_EQ(lkrn_test::read_file("x.inp"), c.commands);
         if (!c.reflections.empty()) {
