@@ -174,6 +174,12 @@ TEST(OrbisectRead, RunsOfTheProgram) {
         {"LITTLE_GROUP 49 1 1\n", 1, {" => Error reading LITTLE_GROUP 49 1 1"}},
         {"LITTLE_GROUP 1 1 49\n", 1, {" => Error reading LITTLE_GROUP 1 1 49"}},
         {"LITTLE_GROUP x\n", 1, {" => Error reading LITTLE_GROUP x"}},
+        {"LITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1  nan\n",
+         1,
+         {" => Error reading IRREPR#1  nan", " => b.smb, line 4: Error reading IRREPR#1  nan"}},
+        {"LITTLE_GROUP 1 1 1\nSG_SYMM: x+100000000,y,z\nIRREPR#1  1\n",
+         1,
+         {" => b.smb, line 3: Error reading SG_SYMM: x+100000000,y,z"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.block.substr(0, 40));
