@@ -51,7 +51,7 @@ void Get_File_Names(const std::vector<std::string> &words);
 // The molecules, their frames and the cell; false (with a message naming the file) when the
 // structure file cannot be opened or the output file cannot be created.
 bool read_molecule();
-void Close_Files();
+void Close_Files(bool keep_output = true);
 
 void Convert_Molecules();
 void Write_Rigid_Body_Blocks(int &failed_kind);
