@@ -4,17 +4,9 @@
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/pairon/pairon.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    lkrn_fuzz::enter_tool_scratch();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size > 32768)
-        return 0;
-    if (!lkrn_fuzz::tool_files(data, size, "x.lkf"))
-        return 0;
-    lkrn_fuzz::run_tool([] { lkrn_pairon::pairon_main({"x"}); });
-    lkrn_fuzz::clean_tool_scratch();
-    return 0;
+    return lkrn_fuzz::fuzz_tool(data, size, 32768, "x.lkf", [] {
+        lkrn_runtime::detail::Memory_Budget_Bytes = lkrn_fuzz::Quick_Memory_Budget;
+        lkrn_pairon::pairon_main({"x"});
+    });
 }

@@ -11,11 +11,6 @@
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/quellmark/quellmark.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    lkrn_fuzz::enter_tool_scratch();
-    return 0;
-}
-
 namespace {
 
 namespace qm = lkrn_quellmark;
@@ -62,17 +57,15 @@ void read_input(int kind) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size < 1 || size > 32768)
+    if (size < 1)
         return 0;
-    if (!lkrn_fuzz::tool_files(data + 1, size - 1, "x.lkf"))
-        return 0;
-    qm::Run_Data = qm::Optimiser_Run{};
-    qm::Cost_Function_Settings = qm::Cost_Function_Settings_Type{};
-    qm::Optimiser_Observations = qm::Optimiser_Observations_Type{};
-    lkrn_fuzz::run_tool([&] { read_input(data[0] % 3); });
-    const auto &O = qm::Optimiser_Observations;
-    lkrn_fuzz::check(O.Profile_Max_Ref <= O.Opt_Reflections.NRef,
-                     "the profile names no reflection beyond those held");
-    lkrn_fuzz::clean_tool_scratch();
-    return 0;
+    return lkrn_fuzz::fuzz_tool(data + 1, size - 1, 32768, "x.lkf", [&] {
+        qm::Run_Data = qm::Optimiser_Run{};
+        qm::Cost_Function_Settings = qm::Cost_Function_Settings_Type{};
+        qm::Optimiser_Observations = qm::Optimiser_Observations_Type{};
+        read_input(data[0] % 3);
+        const auto &O = qm::Optimiser_Observations;
+        lkrn_fuzz::check(O.Profile_Max_Ref <= O.Opt_Reflections.NRef,
+                         "the profile names no reflection beyond those held");
+    });
 }

@@ -4,17 +4,9 @@
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/quevalt/quevalt.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    lkrn_fuzz::enter_tool_scratch();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size < 1 || size > 32768)
+    if (size < 1)
         return 0;
-    if (!lkrn_fuzz::tool_files(data + 1, size - 1, data[0] % 2 == 0 ? "x.lkf" : "x.cif"))
-        return 0;
-    lkrn_fuzz::run_tool([] { lkrn_quevalt::quevalt_main({"x"}); });
-    lkrn_fuzz::clean_tool_scratch();
-    return 0;
+    return lkrn_fuzz::fuzz_tool(data + 1, size - 1, 32768, data[0] % 2 == 0 ? "x.lkf" : "x.cif",
+                                [] { lkrn_quevalt::quevalt_main({"x"}); });
 }

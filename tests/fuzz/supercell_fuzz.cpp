@@ -4,26 +4,16 @@
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/supercell/supercell_var.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    lkrn_fuzz::enter_tool_scratch();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    if (size > 32768)
-        return 0;
-    if (!lkrn_fuzz::tool_files(data, size, "x.sat"))
-        return 0;
-    namespace sc = supercell_var;
-    namespace rt = lkrn_runtime;
-    sc::Supercell_Run run;
-    run.In_File = "x.sat";
-    run.Out_File = "x.sup";
-    run.lun_in = 20;
-    run.lun_out = 21;
-    rt::open_unit(run.lun_in, run.In_File, {rt::Status::Old, rt::Action::Read});
-    rt::open_unit(run.lun_out, run.Out_File, {rt::Status::Replace, rt::Action::Write});
-    lkrn_fuzz::run_tool([&] { sc::input_data(run); });
-    lkrn_fuzz::clean_tool_scratch();
-    return 0;
+    return lkrn_fuzz::fuzz_tool(data, size, 32768, "x.sat", [] {
+        namespace rt = lkrn_runtime;
+        supercell_var::Supercell_Run run;
+        run.In_File = "x.sat";
+        run.Out_File = "x.sup";
+        run.lun_in = 20;
+        run.lun_out = 21;
+        rt::open_unit(run.lun_in, run.In_File, {rt::Status::Old, rt::Action::Read});
+        rt::open_unit(run.lun_out, run.Out_File, {rt::Status::Replace, rt::Action::Write});
+        supercell_var::input_data(run);
+    });
 }

@@ -25,13 +25,10 @@ namespace lkrn_fuzz {
 // Sizes the tools check against the memory stay well inside the fuzzer's 2 GB: a size that
 // passes the check and is then allocated is a finding of its own.
 inline constexpr std::uint64_t Tool_Memory_Budget = std::uint64_t{512} << 20;
-
-// Once per process.
-inline void enter_tool_scratch() {
-    if (::chdir(scratch().c_str()) != 0)
-        broken("cannot enter the scratch folder");
-    lkrn_runtime::detail::Memory_Budget_Bytes = Tool_Memory_Budget;
-}
+// For the tools whose time grows with what they may allocate (the grid of a map and its
+// exports, the pairs of a PDF): a file may rightly ask for a run of minutes, which the fuzzer
+// would count as a hang.
+inline constexpr std::uint64_t Quick_Memory_Budget = std::uint64_t{16} << 20;
 
 // Before each input: every prompt and pause meets the end of the keyboard at once, and what
 // the tool writes on the console is dropped with the next input.
@@ -91,4 +88,24 @@ inline void clean_tool_scratch() {
         std::filesystem::remove_all(e.path(), ec);
 }
 
+// The body of a tool's harness: the input's files, the run of the tool, and an empty folder
+// for the next input. Inputs above max_size are passed over.
+template <class Run>
+int fuzz_tool(const std::uint8_t *data, std::size_t size, std::size_t max_size,
+              const std::string &first_name, Run &&run) {
+    if (size <= max_size && tool_files(data, size, first_name))
+        run_tool(run);
+    clean_tool_scratch();
+    return 0;
+}
+
 } // namespace lkrn_fuzz
+
+// Each tool's harness is a program of its own, with this header in its one source: the
+// scratch folder becomes the working folder once, with the memory budget.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    if (::chdir(lkrn_fuzz::scratch().c_str()) != 0)
+        lkrn_fuzz::broken("cannot enter the scratch folder");
+    lkrn_runtime::detail::Memory_Budget_Bytes = lkrn_fuzz::Tool_Memory_Budget;
+    return 0;
+}
