@@ -12,7 +12,7 @@
 #include "library/molecules/molecules.h"
 #include "library/molecules/molecules_detail.h"
 #include "library/runtime/fixed_text.h"
-#include "library/runtime/memory.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_molecules {

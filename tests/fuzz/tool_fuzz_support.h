@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "library/runtime/files.h"
-#include "library/runtime/memory.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"

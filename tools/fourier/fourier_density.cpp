@@ -10,7 +10,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/maps/maps.h"
 #include "library/runtime/format.h"
-#include "library/runtime/memory.h"
+#include "library/runtime/memory_check.h"
 #include "tools/fourier/fourier_detail.h"
 
 namespace lkrn_fourier {

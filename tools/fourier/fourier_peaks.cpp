@@ -7,7 +7,7 @@
 #include "library/maps/maps.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/memory.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tools/fourier/fourier_detail.h"
 

@@ -11,7 +11,7 @@
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/memory.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tools/pairon/pdf_detail.h"
 

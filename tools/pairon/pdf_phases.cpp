@@ -9,7 +9,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/memory.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 #include "tools/pairon/pdf_detail.h"
