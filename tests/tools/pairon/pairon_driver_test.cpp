@@ -205,6 +205,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
         return t;
     };
     const std::string cell = "Cell 5.641087 5.641087 5.641087";
+    const std::string s_range = "PDF_RANGE 1 0.01 20";
     const std::string phase = "PHASE_1   1.0\n";
     struct Case {
         std::string job, reason;
@@ -221,8 +222,13 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
          "the lattice translations up to 20.00 angstroms need more memory than this machine has"},
         {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.01 1e30"),
          "the range of r has more points than can be counted"},
-        {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.01 2000"),
-         "the atom pairs up to 2000.00 angstroms need more memory than this machine has"},
+        // A supercell of 8000 atoms: its translations to 5000 Angstrom take some 300 MB, its
+        // pairs terabytes.
+        {[&] {
+             std::string t = with(phase, phase + "   SUPCEL 10 10 10 N\n");
+             return t.replace(t.find(s_range), s_range.size(), "PDF_RANGE 1 0.01 5000");
+         }(),
+         "the atom pairs up to 5000.00 angstroms need more memory than this machine has"},
         {with(phase, phase + "   SUPCEL 5 5 10 N\n"), ""},
         {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 1e-7 20"), ""},
     };
