@@ -1,6 +1,7 @@
 // vexpro's satellite file x.sat: every keyword and list, the conversions and the header of the
-// result file; then the search itself when its grid is small (the default grid of 201^3
-// points takes its time by design).
+// result file; then the search itself over the special vectors and a grid of a few points
+// (every point compares up to 50000 parents with each satellite: the default grid of 201^3
+// points, or 125 points of a large cell, take their time by design).
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/vexpro/vexpro.h"
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                              T.Nsol <= vx::Max_Solutions,
                          "an accepted file has its satellites and a kept number of solutions");
         const auto nd = vx::grid_divisions(T);
-        if (T.Commensurate || (nd[0] + 1LL) * (nd[1] + 1LL) * (nd[2] + 1LL) <= 512)
+        if (T.Commensurate || (nd[0] + 1LL) * (nd[1] + 1LL) * (nd[2] + 1LL) <= 8)
             vx::Search_K_Vectors();
     });
 }
