@@ -391,9 +391,13 @@ void derive_lines(Trinac_Run &run) {
         }
         // The search works on Q scaled to integers: a position that gives no d-spacing, or
         // one whose Q passes the integers, cannot be indexed.
+        // Angles past 90 degrees of theta, and negative spacings, are no position of a line:
+        // their spacings, folded back by the sine, would be searched as real ones.
         constexpr float q_limit = 2.0e9f / q_scale;
-        if (!finite(d, dt, tt) || !(ol.q_obs[i] > 0) || !(ol.q_obs[i] < q_limit) ||
-            !(std::fabs(ol.q_tol[i]) < q_limit))
+        const float most = run.in.spacing_type == 1 ? 90.0f : 180.0f;
+        const bool angle = run.in.spacing_type == 1 || run.in.spacing_type == 2;
+        if (!(pos > 0) || (angle && !(pos < most)) || !finite(d, dt, tt) || !(ol.q_obs[i] > 0) ||
+            !(ol.q_obs[i] < q_limit) || !(std::fabs(ol.q_tol[i]) < q_limit))
             stop_input(run, "THE LINE AT " + lkrn_text::trimmed(rt::write_fmt("(g14.6)", {pos})) +
                                 " GIVES NO D-SPACING TO INDEX !");
     }

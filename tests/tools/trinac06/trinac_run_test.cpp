@@ -359,6 +359,8 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         // A 2theta of zero gives no d-spacing; one beyond 180 degrees none either.
         {head + "  0.03 10\n   0.0\n" + lines,
          " ! ERROR IN THE b.qdx FILE: THE LINE AT 0.00000 GIVES NO D-SPACING TO INDEX !"},
+        {head + "  0.03 10\n   200.0\n" + lines,
+         " ! ERROR IN THE b.qdx FILE: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
