@@ -27,8 +27,9 @@ namespace lkrn_fuzz {
 inline constexpr std::uint64_t Tool_Memory_Budget = std::uint64_t{512} << 20;
 // For the tools whose time grows with what they may allocate (the grid of a map and its
 // exports, the pairs of a PDF): a file may rightly ask for a run of minutes, which the fuzzer
-// would count as a hang.
-inline constexpr std::uint64_t Quick_Memory_Budget = std::uint64_t{4} << 20;
+// would count as a hang. Every pair of a PDF is met once for each translation, so 4 MB
+// still let one input take seconds under the fuzzer's instrumentation.
+inline constexpr std::uint64_t Quick_Memory_Budget = std::uint64_t{1} << 20;
 
 // Before each input: every prompt and pause meets the end of the keyboard at once, and what
 // the tool writes on the console is dropped with the next input.
