@@ -59,7 +59,9 @@ void Get_File_Names(const std::vector<std::string> &words);
 bool read_molecule();
 void Close_Files(bool keep_output = true);
 
-void Convert_Molecules();
+// Returns how many molecules were converted: a molecule whose frame needs a cell that is not
+// given, or gives no orientation, is not.
+int Convert_Molecules();
 void Write_Rigid_Body_Blocks(int &failed_kind);
 
 // The program: args as on the command line, without the program's name; the exit status.

@@ -258,9 +258,15 @@ int corpex_main(const std::vector<std::string> &args) {
     Write_Banner(Output_Unit);
     rt::write_record(Output_Unit, "  Information about the unit cell and reference frames: ");
     write_summary();
-    Convert_Molecules();
+    const int converted = Convert_Molecules();
     put(" => Program finished ... see output file: " + lkrn_text::trimmed(Output_File_Name));
     Close_Files(true);
+    // The output then holds only the error lines of each molecule.
+    if (converted == 0) {
+        lkrn_console_messages::write_file_failure(Input_File_Name, 0,
+                                                  "no molecule could be converted");
+        return 1;
+    }
     return 0;
 }
 

@@ -578,14 +578,16 @@ TEST_F(Corpex_Test, CartesianMoleculeOffTheOriginHasNoZmatrix) {
 }
 
 // Frames that give no orientation: the error lines, and the molecule's conversions and
-// blocks left out; the run goes on with the next molecule.
+// blocks left out; the run goes on with the next molecule. When no molecule is converted the
+// run ends with status 1 and a console line naming the file; the output keeps the errors.
 TEST_F(Corpex_Test, FramesThatGiveNoOrientation) {
     write_file("line.lkf", std::string(Cell_Line) + Cartesian_Off_Origin +
                                "XYZ_FRAME 0.1 0.1 0.1 0.2 0.2 0.2 0.3 0.3 0.3\n" +
                                zmatrix_block(2) +
                                "XYZ_FRAME 0.5 0.5 0.5 0.5 0.5 0.5 0.2 0.3 0.4\n");
     auto r = corpex({"line"});
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(lkrn_test::lines_of(r.out).back(), " => line.lkf: no molecule could be converted");
     std::string text = read_file("line.tpcr");
     // The geometry module's message keeps its leading blank.
     const std::string message = " Error in Get_PhiTheChi ... the input matrix is not orthogonal!";
