@@ -2,6 +2,7 @@
 // file lines.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -313,7 +314,15 @@ bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type 
             }
         }
         read_numbers(rest, num);
-        if (num.n >= 9) {
+        // A value past the range of a real (1e40) would reach every form and file of the
+        // molecule as an infinity.
+        const auto finite = [&] {
+            for (int k = 0; k < num.n; ++k)
+                if (!std::isfinite(num.v[static_cast<std::size_t>(k)]))
+                    return false;
+            return true;
+        };
+        if (num.n >= 9 || !finite()) {
             fail(atoms_message);
             return false;
         }

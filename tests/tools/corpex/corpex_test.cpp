@@ -414,6 +414,10 @@ TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
          "999999999 SO4 F\n" +
              no_molecule +
              " => m.lkf: Error reading the number of atoms in a molecule: MOLE 999999999 SO4 F\n"},
+        // A coordinate no real holds: no molecule rather than infinities in the rigid bodies.
+        {"MOLE 2 W F\n  O1 O 0 1e40 0\n  H1 H 0.1 0 0\n",
+         "  Error in read_molecule: Error reading the atoms in the molecule: W\n" + no_molecule +
+             " => m.lkf: Error reading the atoms in the molecule: W\n"},
         {"MOLE -3 W Z\n", "  Error in read_molecule: Error reading the number of atoms in a "
                           "molecule: MOLE -3 W Z\n" +
                               no_molecule +
