@@ -193,6 +193,20 @@ TEST(OrbisectRead, RunsOfTheProgram) {
     }
 }
 
+// An irreps value no irrep holds (1e20) still gives basis functions: their whole-number
+// coefficients past the integers were negated as integers, which is undefined.
+TEST(OrbisectRead, HugeIrrepsValueGivesBasisFunctions) {
+    std::string block = mmm_block("LITTLE_GROUP");
+    const std::size_t last = block.rfind("IRREPR#5  ");
+    block.replace(last, block.find('\n', last) - last, "IRREPR#5  1e20");
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(dir.path() / "h.smb",
+                          "SPGR P n m a\n" + block + "KVEC 0 0 0 GM\nATOM Mn2 Mn 0 0 0.5\n");
+    const auto r = lkrn_test::run_process(ORBISECT_PATH, {"h"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_text(dir.path() / "h.obr").find("BASR"), std::string::npos);
+}
+
 TEST(OrbisectIntertwiner, MinusIdentityAndMinusExchange) {
     // A conjugate equal to the irrep itself: U = -I; U^2 = I (phase 0), U^3 = -I (phase 12).
     const std::complex<float> i1(0, 1);
