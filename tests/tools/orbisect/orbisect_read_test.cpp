@@ -204,7 +204,7 @@ TEST(OrbisectRead, HugeIrrepsValueGivesBasisFunctions) {
                           "SPGR P n m a\n" + block + "KVEC 0 0 0 GM\nATOM Mn2 Mn 0 0 0.5\n");
     const auto r = lkrn_test::run_process(ORBISECT_PATH, {"h"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(read_text(dir.path() / "h.obr").find("BASR"), std::string::npos);
+    EXPECT_NE(read_text(dir.path() / "h.ks").find("BASR"), std::string::npos);
 }
 
 TEST(OrbisectIntertwiner, MinusIdentityAndMinusExchange) {
