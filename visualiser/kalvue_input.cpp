@@ -339,9 +339,8 @@ bool read_angle_file(const Key_Lines &k) {
     return true;
 }
 
-} // namespace
-
-void Read_Kalvue_Input() {
+// The reading itself; stops at the first failure with data_error set.
+void read_input() {
     Visualiser_Data &d = Vis_Data;
     d.data_error = false;
     d.angles_loaded = false;
@@ -356,12 +355,25 @@ void Read_Kalvue_Input() {
         d.data_error = true;
         return;
     }
+    const std::string input = lkrn_text::trimmed(d.input_file);
+    if (!rt::file_exists(input)) {
+        fail("Input file " + input + " not found. Please check it!");
+        return;
+    }
     Key_Lines k;
+    std::string crystal_error;
     {
         namespace sfl = lkrn_structure_files;
         sfl::File_List_Type list;
-        sfl::Read_Structure_File(lkrn_text::trimmed(d.input_file), d.cells[0], d.space_group,
-                                 d.atoms, "LKF", std::nullopt, nullptr, &list);
+        // Cleared, so that a cell the file does not give is not taken from the last one.
+        d.cells[0] = {};
+        sfl::Read_Structure_File(input, d.cells[0], d.space_group, d.atoms, "LKF", std::nullopt,
+                                 nullptr, &list);
+        if (sfl::ERR_Form) {
+            crystal_error = lkrn_text::trimmed(sfl::ERR_Form_Mess);
+            if (sfl::ERR_Form_Place.line > 0)
+                crystal_error += " (line " + rt::int_text(sfl::ERR_Form_Place.line) + ")";
+        }
         sfl::init_err_form();
         k.lines = std::move(list.line);
         k.n = std::min(list.nlines, static_cast<int>(k.lines.size()));
@@ -370,6 +382,12 @@ void Read_Kalvue_Input() {
     read_cells(k);
     if (d.data_error)
         return;
+    // Every list and view is built on the first cell.
+    if (!(d.cells[0].cell[0] > 0.0f)) {
+        fail("The crystal of " + input + " could not be read: " +
+             (crystal_error.empty() ? std::string("no cell") : crystal_error));
+        return;
+    }
     if (lkrn_text::trim(d.space_group.Laue_Class).empty()) {
         const std::string laue = k.text("laue");
         d.laue = laue.substr(0, std::min<std::size_t>(laue.size(), 5));
@@ -420,6 +438,20 @@ void Read_Kalvue_Input() {
     if (!read_ed_file(k))
         return;
     read_angle_file(k);
+}
+
+} // namespace
+
+void Read_Kalvue_Input() {
+    // A file that fails leaves the data of the last one whole.
+    const Visualiser_Data kept = Vis_Data;
+    const auto kept_detector = lkrn_sxtal_geometry::Current_Detector;
+    read_input();
+    if (Vis_Data.data_error) {
+        Vis_Data = kept;
+        Vis_Data.data_error = true;
+        lkrn_sxtal_geometry::Current_Detector = kept_detector;
+    }
 }
 
 } // namespace lkrn_visualiser

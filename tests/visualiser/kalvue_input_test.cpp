@@ -134,11 +134,9 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
              EXPECT_FLOAT_EQ(d.cells[1].cell[0], 4.0f);
              EXPECT_FLOAT_EQ(d.cells[2].ang[2], 120.0f);
          }},
+        // The crystal's reader takes the title's word too: the crystal has no cell.
         {"a title with the word first", std::string("TITLE a cell test\n") + Crystal,
-         [&](const auto &e) {
-             no_error(e);
-             EXPECT_EQ(d.n_cells, 0);
-         }},
+         only("The crystal of case.lkf could not be read: Bad Cell Parameters... (line 1)")},
         {"five cell numbers", "Cell 5 5 5 90 90\nSpgr P 1\n",
          only("The number of items for defining the Cell Parameters is wrong")},
         {"dmin", std::string(Crystal) + "DMIN 0.8\n",
@@ -231,6 +229,47 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
     read("");
     EXPECT_TRUE(kv::Vis_Data.data_error);
     EXPECT_TRUE(errors.empty());
+}
+
+// Input files that cannot be read, opened over a file read before: the box names the file
+// and the reason, and everything of the last file stays (with the detector block).
+TEST_F(Kalvue_Input, AFileThatCannotBeReadKeepsTheLastOne) {
+    copy_data("nacl.lkf");
+    read("nacl.lkf");
+    ASSERT_FALSE(kv::Vis_Data.data_error) << (errors.empty() ? "" : errors[0]);
+    const kv::Visualiser_Data before = kv::Vis_Data;
+    const int pixels = lkrn_sxtal_geometry::Current_Detector.n_horizontal;
+    ASSERT_GT(before.reflections.NRef, 0);
+    write("empty.lkf", "");
+    write("blank.lkf", "\n\n");
+    write("psd.lkf", "psd_data\nnh_nv_pixels 5 5\nCell 5 5 5 90 90\n");
+    struct Case {
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {"none.lkf", "Input file none.lkf not found. Please check it!"},
+        {"empty.lkf",
+         "The crystal of empty.lkf could not be read: The file empty.lkf contains nothing"},
+        {"blank.lkf", "The crystal of blank.lkf could not be read: Bad Cell Parameters..."},
+        {"psd.lkf", "The number of items for defining the Cell Parameters is wrong"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        errors.clear();
+        read(c.file);
+        kv::Vis_Data.input_file = before.input_file;
+        EXPECT_TRUE(kv::Vis_Data.data_error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.message);
+        const auto &d = kv::Vis_Data;
+        EXPECT_EQ(d.cells[0].cell, before.cells[0].cell);
+        EXPECT_EQ(d.space_group.HM_Symbol, before.space_group.HM_Symbol);
+        EXPECT_EQ(d.atoms.Natoms, before.atoms.Natoms);
+        EXPECT_EQ(d.reflections.NRef, before.reflections.NRef);
+        EXPECT_EQ(d.title, before.title);
+        EXPECT_EQ(d.n_cells, before.n_cells);
+        EXPECT_EQ(lkrn_sxtal_geometry::Current_Detector.n_horizontal, pixels);
+    }
 }
 
 TEST_F(Kalvue_Input, PlaneFileIsListedOnTheConsole) {
