@@ -134,9 +134,11 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
              EXPECT_FLOAT_EQ(d.cells[1].cell[0], 4.0f);
              EXPECT_FLOAT_EQ(d.cells[2].ang[2], 120.0f);
          }},
-        // The crystal's reader takes the title's word too: the crystal has no cell.
         {"a title with the word first", std::string("TITLE a cell test\n") + Crystal,
-         only("The crystal of case.lkf could not be read: Bad Cell Parameters... (line 1)")},
+         [&](const auto &e) {
+             no_error(e);
+             EXPECT_EQ(d.n_cells, 0);
+         }},
         {"five cell numbers", "Cell 5 5 5 90 90\nSpgr P 1\n",
          only("The number of items for defining the Cell Parameters is wrong")},
         {"dmin", std::string(Crystal) + "DMIN 0.8\n",
