@@ -237,7 +237,8 @@ std::vector<Bond_Group> Collect_Conn_Bonds(const std::string &name, bool &found)
 void Write_Bond_Sets(int unit) {
     namespace rt = lkrn_runtime;
     for (const Scene_Bond_Set &s : Studio.Bond_Sets) {
-        const std::string head = std::string(s.is_conn ? "CONN " : "BOND ") + s.name1 + s.name2;
+        const std::string head =
+            std::string(s.is_conn ? "CONN " : "BOND ") + Saved_Word(s.name1) + Saved_Word(s.name2);
         const std::string_view hidden = s.nodisplay ? " NODISPLAY" : "          ";
         if (s.own_colour) {
             const Colour c = s.groups.empty() ? Colour{1, 1, 1, 1} : s.groups.front().colour1;
