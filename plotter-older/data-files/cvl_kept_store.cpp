@@ -63,30 +63,33 @@ template <class T> Kept_Array2<T> kept(const cp::Array2<T> &a) {
 
 // Each variable is named once: the copy and the restore go through the same list.
 auto arrays() {
-    return std::tie(cp::data_file, cp::KS_format, cp::nombre_de_points, cp::X, cp::Y, cp::sigY,
-                    cp::coef_mult_X, cp::coef_mult_Y, cp::total_coef_mult_X, cp::total_coef_mult_Y,
-                    cp::offset_X, cp::offset_Y, cp::total_offset_X, cp::total_offset_Y,
-                    cp::fit_point, cp::code, cp::Xmin, cp::Xmax, cp::Ymin, cp::Ymax,
-                    cp::diffractometer, cp::Moniteur, cp::step_size, cp::longueur_d_onde, cp::p1,
-                    cp::p2, cp::temperature, cp::pattern, cp::trace_pattern, cp::sigma,
-                    cp::raw_sigma, cp::tmp_X, cp::tmp_Y, cp::tmp_sigY);
+    return std::tie(cp::data_file, cp::MIC_Format_Fichier, cp::KS_format, cp::nombre_de_points,
+                    cp::X, cp::Y, cp::sigY, cp::coef_mult_X, cp::coef_mult_Y, cp::total_coef_mult_X,
+                    cp::total_coef_mult_Y, cp::offset_X, cp::offset_Y, cp::total_offset_X,
+                    cp::total_offset_Y, cp::fit_point, cp::code, cp::Xmin, cp::Xmax, cp::Ymin,
+                    cp::Ymax, cp::diffractometer, cp::Moniteur, cp::step_size, cp::longueur_d_onde,
+                    cp::p1, cp::p2, cp::temperature, cp::pattern, cp::set_pattern, cp::PRF_pattern,
+                    cp::set_PRF_pattern, cp::ZLT_pattern, cp::set_ZLT_pattern, cp::MIC_pattern,
+                    cp::set_MIC_pattern, cp::trace_pattern, cp::H_ref, cp::ALOW, cp::AHIGH,
+                    cp::sigma, cp::raw_sigma, cp::tmp_ALOW, cp::tmp_AHIGH, cp::tmp_X, cp::tempo_X,
+                    cp::tmp_Y, cp::tempo_Y, cp::tmp_sigY, cp::tmp_int);
 }
 
 // What the readers and the dispatcher set beside the arrays, which the plot and the next read
 // go by.
 auto scalars() {
     return std::tie(
-        cp::Max_Patterns, cp::Max_Points, cp::NPAT, cp::nb_data_files, cp::nb_extra_patterns,
-        cp::selected_pattern, cp::room_for_extra, cp::title_text, cp::x_legend_text,
-        cp::y_legend_text, cp::data_2theta, cp::data_tof, cp::data_energy, cp::data_cps,
-        cp::x_space, cp::raw_data_read, cp::working_directory, cp::current_file_name,
-        cp::sigma_arrays, cp::scan_series_data, cp::scan_axis_data, cp::uxd_reading, cp::asc_file,
-        cp::csv_file, cp::dql_file, cp::jcp_file, cp::txt_file, cp::udf_file, cp::uxd_file,
-        cp::xrdml_file, cp::plot_step, cp::first_drawn_pattern, cp::last_drawn_pattern,
-        is_multi_column_file, is_7m5_file, is_xkd_file, is_4h9_file, is_esrf_multi_file,
-        is_instrm14_file, is_socabim_file, is_baxs_file, several_patterns_read, legends_fixed,
-        same_wavelength, common_wavelength, tmp_npts, pattern1_2theta, pattern1_tof, pattern1_title,
-        pattern1_file_name, gsas_x_unit, file_has_sigma_columns);
+        cp::Max_Patterns, cp::Max_Points, cp::Max_Refl, cp::nb_excluded_regions, cp::NPAT,
+        cp::nb_data_files, cp::nb_extra_patterns, cp::selected_pattern, cp::room_for_extra,
+        cp::title_text, cp::x_legend_text, cp::y_legend_text, cp::data_2theta, cp::data_tof,
+        cp::data_energy, cp::data_cps, cp::x_space, cp::raw_data_read, cp::working_directory,
+        cp::current_file_name, cp::sigma_arrays, cp::scan_series_data, cp::scan_axis_data,
+        cp::uxd_reading, cp::asc_file, cp::csv_file, cp::dql_file, cp::jcp_file, cp::txt_file,
+        cp::udf_file, cp::uxd_file, cp::xrdml_file, cp::plot_step, cp::first_drawn_pattern,
+        cp::last_drawn_pattern, is_multi_column_file, is_7m5_file, is_xkd_file, is_4h9_file,
+        is_esrf_multi_file, is_instrm14_file, is_socabim_file, is_baxs_file, several_patterns_read,
+        legends_fixed, same_wavelength, common_wavelength, tmp_npts, pattern1_2theta, pattern1_tof,
+        pattern1_title, pattern1_file_name, gsas_x_unit, file_has_sigma_columns);
 }
 
 auto copy_of_arrays() {

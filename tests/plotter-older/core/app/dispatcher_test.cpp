@@ -373,6 +373,7 @@ namespace {
 // says why, and the patterns, the summed curve after them, the legend's and the zoom's
 // ranges stay as they were.
 TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
+    using seam_filter = curvista_seam::File_Filter;
     store_for_real_patterns();
     app::services().lecture_fichier = curvista_data_files::lecture_fichier;
     app::services().transf_x_space = curvista_data_files::transf_x_space;
@@ -452,6 +453,20 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
         EXPECT_EQ(shown.front(), c.box);
         EXPECT_TRUE(seen() == before) << shown.front();
     }
+    // A raw format that grows the store to its own size before its data fail: the store comes
+    // back whole, its work arrays too, so that a pattern longer than the grown store's still
+    // reads.
+    app::services().dialog_box_format_raw_data = [](seam_filter &) { cp::current_format = 53; };
+    choose_file(put("junk.xkd", "no counters here\n"));
+    answers.push_back(kit::Kit_Answer{});
+    answers.push_back(kit::Kit_Answer{});
+    send(102);
+    answers.clear();
+    EXPECT_TRUE(seen() == before);
+    formats_offered = {11};
+    choose_file(data + "PBSO4.XRA");
+    send(101);
+    EXPECT_EQ(cp::nombre_de_points(3), 6001);
     std::filesystem::remove_all(dir);
     curvista_data_files::dialog_box_2theta_tof = nullptr;
 }
