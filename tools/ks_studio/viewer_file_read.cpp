@@ -431,9 +431,13 @@ private:
                 part_expected_ = false;
             }
         } else if (op_list_ && symm_.empty()) {
-            --next_;
+            const std::size_t at = --next_;
             read_operator_list();
-            return;
+            if (next_ != at)
+                return;
+            // A line that ends the list at once (a MATOM, a "}") is read as it stands; read
+            // again from the top it would end the list again, for ever.
+            ++next_;
         }
 
         if (l.has("MATOM"))

@@ -180,6 +180,16 @@ TEST(Ks_Studio_Reader, OperatorListEndsWithItsBlock) {
     EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
 }
 
+// A line that marks the operator list (MX,MY,MZ) and ends it at once (a MATOM): read as it
+// stands, where it was read again from the top for ever.
+TEST(Ks_Studio_Reader, AnOperatorListThatEndsAtOnce) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    read_text("MAG_STRUCTURE\nLATTICE P\nMATOM Mn1 Mn 0.1 0.2 0.3 MX,MY,MZ\n");
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    EXPECT_EQ(Studio.Atoms[0].label, "Mn1       ");
+}
+
 TEST(Ks_Studio_Reader, SecondBlockReusesTheFirstSymmetry) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;
