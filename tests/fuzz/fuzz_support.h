@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ inline const std::filesystem::path &scratch() {
         return d;
     }();
     return dir;
+}
+
+// The bytes of a file (none when it cannot be read).
+inline std::string slurp(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::string scratch_file(std::string_view name) {
