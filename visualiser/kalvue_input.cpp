@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "library/structure_files/structure_files.h"
 #include "library/sxtal_geometry/sxtal_geometry.h"
 #include "visualiser/ed_planes.h"
+#include "visualiser/reflection_lists.h"
 #include "visualiser/visualiser_records.h"
 
 namespace lkrn_visualiser {
@@ -202,8 +204,18 @@ void structure_factors(int hkl_lines, int last_count) {
     }
     const auto &g = d.space_group;
     const float s_max = 1.0f / d.d_min;
-    int n = std::max(1, g.Centre_Kind) * g.Num_Reduced_Ops *
-            ru::get_maxnumref(s_max, d.cells[0].CellVol, std::nullopt, g.Multiplicity);
+    // The list grows to the sphere of d_min, twice its length at the most as it grows: a
+    // limit far below the atoms' spacings asks for more than any machine holds (0.001
+    // angstrom, 10^12 reflections).
+    if (!Room_For_Reflections(2.0 * Reflections_To(d.d_min, d.cells[0].CellVol),
+                              sizeof(ru::Reflection_Type))) {
+        d.data_error = true;
+        return;
+    }
+    int n = static_cast<int>(std::min<long long>(
+        std::numeric_limits<int>::max(),
+        static_cast<long long>(std::max(1, g.Centre_Kind)) * g.Num_Reduced_Ops *
+            ru::get_maxnumref(s_max, d.cells[0].CellVol, std::nullopt, g.Multiplicity)));
     ru::hkl_gen_sxtal_list(d.cells[0], g, 0.0001f, s_max, n, d.reflections);
     ru::init_err_refl();
     sfac::Init_Structure_Factors(d.reflections, d.atoms, g, code);
@@ -422,6 +434,8 @@ void read_input() {
     if (last_count < 0)
         return;
     structure_factors(hkl_lines, last_count);
+    if (d.data_error)
+        return;
     if (!read_measured_points(k))
         return;
 

@@ -152,6 +152,9 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
          [&](const auto &) { EXPECT_FLOAT_EQ(d.d_min, 0.8f); }},
         {"a resolution limit of zero", std::string(Crystal) + Atoms + "DMIN 0\n",
          only("The resolution limit d_min must be positive")},
+        // 10^13 reflections to generate, past the memory (and an int).
+        {"a resolution limit no list can hold", std::string(Crystal) + Atoms + "DMIN 0.0005\n",
+         only("The resolution limit d_min asks for more reflections than this machine can hold")},
         {"wave with two numbers", std::string(Crystal) + "WAVE 0.71 0.72\n",
          only("Error reading the Wavelength")},
         {"lambda takes the first", std::string(Crystal) + "LAMBDA 0.71 0.72\n",
