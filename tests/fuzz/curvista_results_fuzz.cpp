@@ -8,8 +8,6 @@
 // LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the plot file, its template and the plot
 // layout that the plotter's own writers make of each profile seed there (scripts/fuzz seeds
 // the corpus with them).
-#include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -23,7 +21,7 @@
 namespace {
 
 namespace cp = curvista_params;
-namespace rf = curvista_result_files;
+namespace rfiles = curvista_result_files;
 
 struct Reader {
     int format; // 0: the plot files
@@ -37,7 +35,7 @@ constexpr char Cgf = 8, Tpl = 9, Cvl = 10;
 // The input's file in the scratch folder over a fresh store; its reader.
 const Reader &input_file(std::string_view input) {
     lkrn_fuzz::fresh_curvista_store();
-    rf::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    rfiles::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     const Reader &r = Readers[static_cast<unsigned char>(input[0]) % std::size(Readers)];
     std::ofstream(r.name, std::ios::binary) << input.substr(1);
     cp::data_file_name = r.name;
@@ -47,39 +45,28 @@ const Reader &input_file(std::string_view input) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    const char *dir = std::getenv("LATKERN_FUZZ_SEEDS");
-    if (!dir)
-        return 0;
-    std::error_code ec;
-    int k = 0;
-    auto add = [&](char reader, const std::string &file) {
-        const std::string bytes = lkrn_fuzz::slurp(file);
-        if (!bytes.empty())
-            std::ofstream(std::string(dir) + "/written-" + std::to_string(k++), std::ios::binary)
-                << reader << bytes;
-    };
-    for (const auto &e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string seed = lkrn_fuzz::slurp(e.path().string());
-        if (seed.empty() || std::string_view(input_file(seed).name) != "r.prf")
-            continue;
-        cp::current_format = 101;
-        rf::lecture_rietveld_file();
-        if (!cp::success_flag)
-            continue;
-        cp::curvista_directory = lkrn_fuzz::scratch().string();
-        rf::save_as_cgf("last");
-        add(Cgf, "last.cgf");
-        add(Tpl, "last.cgf");
-        curvista_seam::Seam seam;
-        seam.save_file_name = [](std::string &name, auto &&...) {
-            name = "layout.cvl";
-            return 1;
-        };
-        curvista_seam::install(seam);
-        rf::save_as_cvl();
-        curvista_seam::install({});
-        add(Cvl, "layout.cvl");
-    }
+    lkrn_fuzz::write_seeds_of_writers(
+        [](const std::string &seed, const lkrn_fuzz::Seed_Adder &add) {
+            if (std::string_view(input_file(seed).name) != "r.prf")
+                return;
+            cp::current_format = 101;
+            rfiles::lecture_rietveld_file();
+            if (!cp::success_flag)
+                return;
+            cp::curvista_directory = lkrn_fuzz::scratch().string();
+            rfiles::save_as_cgf("last");
+            add(Cgf, "last.cgf");
+            add(Tpl, "last.cgf");
+            curvista_seam::Seam seam;
+            seam.save_file_name = [](std::string &name, auto &&...) {
+                name = "layout.cvl";
+                return 1;
+            };
+            curvista_seam::install(seam);
+            rfiles::save_as_cvl();
+            curvista_seam::install({});
+            add(Cvl, "layout.cvl");
+        });
     return 0;
 }
 
@@ -92,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     cp::multi_pattern_profile = name == "m.prf";
     if (r.format != 0) {
         cp::current_format = r.format;
-        rf::lecture_rietveld_file();
+        rfiles::lecture_rietveld_file();
     } else if (name != "r.cvl") {
         cp::cgf_file_name = name;
-        rf::tpl_file_name = name;
-        rf::lecture_fichier_cgf(name == "r.TPL" ? "TPL" : "CGF");
+        rfiles::tpl_file_name = name;
+        rfiles::lecture_fichier_cgf(name == "r.TPL" ? "TPL" : "CGF");
     } else {
-        rf::lecture_fichier_cvl();
+        rfiles::lecture_fichier_cvl();
     }
     lkrn_fuzz::check_curvista_store();
     lkrn_fuzz::clean_curvista_scratch();

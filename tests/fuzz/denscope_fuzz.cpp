@@ -7,8 +7,6 @@
 // LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the binary map that each ascii map seed
 // there converts into (scripts/fuzz seeds the corpus with them).
 #include <cstddef>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -59,25 +57,19 @@ void enter_scratch() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    const char *dir = std::getenv("LATKERN_FUZZ_SEEDS");
-    if (!dir)
-        return 0;
-    enter_scratch();
-    std::error_code ec;
-    int k = 0;
-    for (const auto &e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string seed = lkrn_fuzz::slurp(e.path().string());
-        if (seed.empty() || seed[0] % 2 != 1)
-            continue;
-        std::ofstream("m.map", std::ios::binary) << seed.substr(1);
-        ds::state() = {};
-        ds::state().Ascii_File = "m.map";
-        ds::state().Binary_File = "converted.bin";
-        ds::Read_Ascii_Map();
-        if (!ds::state().Error)
-            std::ofstream(std::string(dir) + "/binary-" + std::to_string(k++), std::ios::binary)
-                << '\0' << lkrn_fuzz::slurp("converted.bin");
-    }
+    lkrn_fuzz::write_seeds_of_writers(
+        [](const std::string &seed, const lkrn_fuzz::Seed_Adder &add) {
+            if (seed[0] % 2 != 1)
+                return;
+            enter_scratch();
+            std::ofstream("m.map", std::ios::binary) << seed.substr(1);
+            ds::state() = {};
+            ds::state().Ascii_File = "m.map";
+            ds::state().Binary_File = "converted.bin";
+            ds::Read_Ascii_Map();
+            if (!ds::state().Error)
+                add('\0', "converted.bin");
+        });
     return 0;
 }
 

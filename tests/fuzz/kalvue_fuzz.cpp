@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "library/runtime/memory.h"
 #include "library/runtime/units.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "visualiser/kalvue_input.h"
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const bool ready = [] {
         if (::chdir(lkrn_fuzz::scratch().c_str()) != 0)
             return false;
+        // Lists to d_min within the run's memory limit, and quick to build.
+        rt::detail::Memory_Budget_Bytes = std::uint64_t{64} << 20;
         kv::Error_Box = [](std::string_view) {};
         kv::Console_Unit = 77;
         return rt::open_unit(kv::Console_Unit, "/dev/null", {rt::Status::Old, rt::Action::Write}) ==

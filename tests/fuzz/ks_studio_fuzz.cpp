@@ -1,12 +1,13 @@
 // ks_studio's scene files: the 3D-viewer file (.kst) and the library structure file (.lkf)
 // as the viewer reads them, and the scene it read saved and read again.
 // Input: the first byte chooses the extension; the rest is the file. A file that reads gives
-// a scene that the viewer's own save writes and reads back with as many atoms.
+// a scene that the viewer's own save writes and reads back with as many atoms (when their
+// coordinates fit the saved fields).
 //
 // LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the viewer's own save of each seed there
 // that reads (scripts/fuzz seeds the corpus with them).
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -35,23 +36,15 @@ std::string scene_file(std::string_view input) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    const char *dir = std::getenv("LATKERN_FUZZ_SEEDS");
-    if (!dir)
-        return 0;
-    std::error_code ec;
-    int k = 0;
-    for (const auto &e : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string seed = lkrn_fuzz::slurp(e.path().string());
-        if (seed.empty())
-            continue;
-        std::array<float, 4> view{};
-        if (!vf::Read_Studio_File(scene_file(seed), &view, false).empty())
-            continue;
-        vf::Save_Viewer_Scene("saved.kst", view);
-        if (!ss::Studio.Save_Error)
-            std::ofstream(std::string(dir) + "/saved-" + std::to_string(k++), std::ios::binary)
-                << '\0' << lkrn_fuzz::slurp("saved.kst");
-    }
+    lkrn_fuzz::write_seeds_of_writers(
+        [](const std::string &seed, const lkrn_fuzz::Seed_Adder &add) {
+            std::array<float, 4> view{};
+            if (!vf::Read_Studio_File(scene_file(seed), &view, false).empty())
+                return;
+            vf::Save_Viewer_Scene("saved.kst", view);
+            if (!ss::Studio.Save_Error)
+                add('\0', "saved.kst");
+        });
     return 0;
 }
 
@@ -66,7 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             ? "/dev/shm/latkern-fuzz-" + std::to_string(static_cast<long>(::getpid())) + ".kst"
             : "again.kst";
     std::array<float, 4> view{};
-    if (vf::Read_Studio_File(file, &view, false).empty() && !ss::Studio.Save_Error) {
+    // The saved line holds a coordinate from -10 to 100 in its field (3F9.5) with a blank
+    // before it; the round trip is checked for scenes whose atoms all stand there.
+    const auto within_fields = [] {
+        return std::all_of(ss::Studio.Atoms.begin(), ss::Studio.Atoms.end(), [](const auto &a) {
+            return std::all_of(a.position.begin(), a.position.end(),
+                               [](float x) { return x > -9.999f && x < 99.999f; });
+        });
+    };
+    if (vf::Read_Studio_File(file, &view, false).empty() && !ss::Studio.Save_Error &&
+        within_fields()) {
         const std::size_t atoms = ss::Studio.Atoms.size();
         vf::Save_Viewer_Scene(again, view);
         if (!ss::Studio.Save_Error) {
