@@ -89,7 +89,9 @@ std::vector<Bond_Group> Search_Bonds(const std::vector<Scene_Atom> &first,
                             const std::array<float, 3> t{static_cast<float>(t1),
                                                          static_cast<float>(t2),
                                                          static_cast<float>(t3)};
-                            const std::size_t lmax = coincide ? m + 1 : aj.positions.size();
+                            // Two atoms at one place need not have orbits of one length.
+                            const std::size_t lmax = coincide ? std::min(m + 1, aj.positions.size())
+                                                              : aj.positions.size();
                             for (std::size_t l = 0; l < lmax; ++l) {
                                 const Vec3 &pl = aj.positions[l];
                                 const float d = distance(pm, pl, t);

@@ -112,6 +112,18 @@ TEST(Ks_Studio_Bonds, OneAtomBondedToItsTranslations) {
     EXPECT_EQ(Studio.Bond_Sets.size(), 2u);
 }
 
+// Two atoms at one place whose orbits differ in length (the second given one position): the
+// pairs of the shorter orbit, where the search read past its end.
+TEST(Ks_Studio_Bonds, AtomsAtOnePlaceWithOrbitsOfTwoLengths) {
+    ss::Scene_Atom a, b;
+    a.position = b.position = {0.5f, 0.5f, 0.5f};
+    a.positions = {{0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}};
+    b.positions = {{0.5f, 0.5f, 0.5f}};
+    const auto groups = ss::Search_Bonds({a}, {b}, 0.1f, 0.6f, false, std::nullopt);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_FALSE(groups[0].pairs.empty());
+}
+
 TEST(Ks_Studio_Bonds, ConnGroupsOfOneSelection) {
     Fresh_Scene scene;
     ss::Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
