@@ -416,11 +416,14 @@ int Count_Columns(std::string_view text) {
 }
 
 int Reflection_Code(int phase, int h, int k, int l, int wavelength) {
-    const int low = wavelength * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+    // In 64 bits: indices beyond a byte (a large cell's) make a code of no meaning, not an
+    // overflow.
+    const long long low =
+        wavelength * 16777216LL + (h + 128LL) * 65536 + (k + 128LL) * 256 + (l + 128LL);
     // Phases 9 to 16 as the engine packs them: a negative code of phase - 8.
     if (phase > 8)
-        return -((phase - 8) * 134217728 + low);
-    return phase * 134217728 + low;
+        return static_cast<int>(-((phase - 8) * 134217728LL + low));
+    return static_cast<int>(phase * 134217728LL + low);
 }
 
 Decoded_Reflection Decode_Reflection_Code(int code) {

@@ -296,6 +296,10 @@ TEST_F(Prf_Reader, SingleCrystalListAsTheEngineWritesIt) {
     const Read bad = read(file("sx1.prf", "t\n Sin\n 0.1 1 2 3 4 1 0 0\n 0.2 oops\n"));
     EXPECT_EQ(bad.status, -1);
     EXPECT_EQ(bad.message, "ERROR: Reading reflection line #4");
+    // An index beyond the code's byte (a large cell): read, labelled with its index.
+    const Read large = read(file("sx2.prf", "t\n Sin\n 0.1 1 2 3 4 950245 0 0\n"));
+    ASSERT_EQ(large.status, 0) << large.message;
+    EXPECT_EQ(large.info.label[0], " (***  0  0) ph: 1");
 }
 
 // ---- the column layout by hand ----------------------------------------------------------
