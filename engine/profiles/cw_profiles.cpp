@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -571,6 +572,17 @@ struct Peak_At_Point {
     p.X = p.delta * p.delta / (p.hside * p.hside);
 }
 
+// Whether one of the phase's four asymmetry coefficients is refined.
+[[gnu::always_inline]] inline bool asymmetry_refined(int ph, int q) {
+    const int npar = lkrn_run_globals::Refined_Parameter_Count;
+    for (int s : {Phase_Slot::Asym1, Phase_Slot::Asym2, Phase_Slot::Asym3, Phase_Slot::Asym4}) {
+        const int n = phase_table.number(ph, s, q);
+        if (n > 0 && n <= npar)
+            return true;
+    }
+    return false;
+}
+
 // The asymmetry factor and its slopes.
 struct Asymmetry {
     float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
@@ -583,7 +595,11 @@ struct Asymmetry {
                 a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
                 a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
                 a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
-    if (ps::Current_Peak.ASYM_ON) {
+    // With the four coefficients zero and none refined, A = 1 and its slopes
+    // vanish: the two exponentials per point would give nothing.
+    const bool flat =
+        a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && !asymmetry_refined(ph, q);
+    if (ps::Current_Peak.ASYM_ON && !flat) {
         const float H = p.H, delta = p.delta;
         const float z = delta / H;
         float P;
@@ -599,6 +615,31 @@ struct Asymmetry {
         }
     }
     return a;
+}
+
+// The slopes of the TCH width and mixing in the Gaussian and Lorentzian
+// widths, kept per overlap slot: they are the reflection's, not the point's,
+// and are worked out again only when the widths they came from change.
+struct Tch_Slopes {
+    std::uint32_t HG = 0, HL = 0, H = 0;
+    bool ready = false;
+    float dHG = 0, dHL = 0, deG = 0, deL = 0;
+};
+std::vector<Tch_Slopes> tch_cache;
+
+[[gnu::always_inline]] inline const Tch_Slopes &tch_slopes(std::size_t s, float HG, float HL,
+                                                           float H) {
+    Tch_Slopes &t = tch_cache[s];
+    const std::uint32_t g = std::bit_cast<std::uint32_t>(HG), l = std::bit_cast<std::uint32_t>(HL),
+                        h = std::bit_cast<std::uint32_t>(H);
+    if (!t.ready || t.HG != g || t.HL != l || t.H != h) {
+        pf::Tch_Derivatives(HG, HL, H, t.dHG, t.dHL, t.deG, t.deL);
+        t.HG = g;
+        t.HL = l;
+        t.H = h;
+        t.ready = true;
+    }
+    return t;
 }
 
 // Sensitivities of the Thompson-Cox-Hastings (7) and split-axial (12) shapes.
@@ -630,8 +671,8 @@ struct Asymmetry {
     }
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const float HG = ra.HALFG(p.kk, qq), HL = ra.HALFL(p.kk, qq);
-    float dHG, dHL, deG, deL;
-    pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+    const Tch_Slopes &t = tch_slopes(p.s, HG, HL, H);
+    const float dHG = t.dHG, dHL = t.dHL, deG = t.deG, deL = t.deL;
     const float dlnH = cp.DP_DH / omega + a.dlnA_dH;
     const float G = HG > 0.0f ? (cp.DP_DETA / omega * deG + dlnH * dHG) / HG : 0.0f;
     const float L = cp.DP_DETA / omega * deL + dlnH * dHL;
@@ -787,6 +828,10 @@ void Calc_Yi_CW(int i, int q, float x) {
     if (refine && npar > 0 && quantities.stale(q))
         build_quantity_map(q);
     std::array<float, Q_COUNT> S{};
+    const std::size_t slots =
+        static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    if (tch_cache.size() != slots)
+        tch_cache.assign(slots, Tch_Slopes{});
     const int first = Current_Range.first, last = Current_Range.last;
     for (int k = first; k >= 1 && k <= last; ++k) {
         Peak_At_Point p;
@@ -847,6 +892,27 @@ void End_Of_Point_TOF(int i, int q, float x, float y) {
     end_of_point(i, q, x, y, Axis::Time_Of_Flight);
 }
 
+namespace {
+
+typedef float four __attribute__((vector_size(16)));
+
+// col(n) += Dw(n) dm for n < count.
+inline void add_scaled_column(float *col, const float *Dw, float dm, int count) {
+    const four m = {dm, dm, dm, dm};
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        four c, d;
+        __builtin_memcpy(&c, col + n, sizeof c);
+        __builtin_memcpy(&d, Dw + n, sizeof d);
+        c += d * m;
+        __builtin_memcpy(col + n, &c, sizeof c);
+    }
+    for (; n < count; ++n)
+        col[n] += Dw[n] * dm;
+}
+
+} // namespace
+
 // On a cache line of its own: its inner loop is the hottest of the point pass,
 // and its speed would otherwise follow the size of the code placed before it.
 [[gnu::aligned(64)]] void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D,
@@ -885,14 +951,20 @@ void End_Of_Point_TOF(int i, int q, float x, float y) {
     const float wp = wt * et::W_PAT(q);
     float *VX = w.VX.data();
     auto &RJ = w.RJAC;
+    // D(n) wp is the same in every column: formed once a point, and the
+    // columns taken four rows at a time, each entry rounded as one at a time.
+    static std::vector<float> weighted;
+    if (weighted.size() < static_cast<std::size_t>(npar))
+        weighted.resize(static_cast<std::size_t>(npar));
+    float *Dw = weighted.data();
+    for (int n = 0; n < npar; ++n)
+        Dw[n] = D[n] * wp;
     for (int m = 0; m < npar; ++m) {
         const float dm = D[m];
         if (dm == 0.0f)
             continue;
         VX[m] += res * dm * wp;
-        float *col = &RJ(0, static_cast<std::size_t>(m));
-        for (int n = 0; n <= m; ++n)
-            col[n] += D[n] * wp * dm;
+        add_scaled_column(&RJ(0, static_cast<std::size_t>(m)), Dw, dm, m + 1);
     }
 }
 
