@@ -183,8 +183,109 @@ def file_seeds():
     return seeds
 
 
+def with_files(first, *files):
+    """An input of several files: the first, then each (name, text) after a line "@@ name"."""
+    text = first if isinstance(first, bytes) else first.encode()
+    for name, body in files:
+        body = body if isinstance(body, bytes) else body.encode()
+        text += f"\n@@ {name}\n".encode() + body
+    return text
+
+
+PNMA_OPS = ["x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2",
+            "-x,-y,-z", "x+1/2,y,-z+1/2", "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"]
+
+
+def mmm_block(keyword):
+    """The eight one-dimensional irreps of mmm, as the irreps front end writes them."""
+    rot = [[1, 1, 1], [1, -1, -1], [-1, 1, -1], [-1, -1, 1]]
+    b = keyword + " 8 8 1 1 1 1 1 1 1 1\n"
+    for op in range(8):
+        b += "SG_SYMM: " + PNMA_OPS[op] + "\n"
+        for irr in range(8):
+            pure, inv = op % 4, op // 4
+            chi = 1 if pure == 0 else rot[irr % 4][pure - 1]
+            if inv == 1 and irr >= 4:
+                chi = -chi
+            b += f"IRREPR#{irr + 1}  {chi}\n"
+    return b
+
+
+def tool_seeds():
+    """The console tools' input files, in the layouts of their harnesses."""
+    seeds = {k: [] for k in ("fourier_fuzz", "orbisect_fuzz", "siftora_fuzz", "pairon_fuzz",
+                             "quevalt_fuzz", "quellmark_fuzz", "corpex_fuzz", "phasmoro_fuzz",
+                             "trinac06_fuzz", "vexpro_fuzz", "supercell_fuzz")}
+    nacl_fou = raw(in_data("fourier", "nacl.fou"))
+    nacl = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
+    for tail in ("four fobs\nfile fou r.fou\nscan 5\nfile bin\nlist dist\n",
+                 "four diff sflist\nform h k l fo fc ph\nfile fou r.fou\ngrid 40 40 40\n",
+                 "four patt fosq\nrefl sran 0.1 0.5\nfile fou r.fou\nlist atom\n",
+                 "titl NaCl\nf000 120 0.5\natom Na1 0 0 0\natom Cl1 0.5 0.5 0.5 1.0\n"
+                 "four fcal\nfile fou r.fou\ntran matr 1 0 0 0 1 0 0 0 1\nend\n"):
+        seeds["fourier_fuzz"].append(with_files(nacl + tail, ("r.fou", nacl_fou)))
+    seeds["fourier_fuzz"].append(with_files(nacl + "four fobs\nfile fou r.fou\nfile atom a.atm\n",
+                                            ("r.fou", nacl_fou),
+                                            ("a.atm", "NA1 0 0 0\nCL1 0.5 0.5 0.5 1.0\n")))
+    smb = ["SPGR P n m a\nKVEC 0 0 0 GM\nATOM Mn2 Mn 0.0 0.0 0.5\n",
+           "SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n",
+           "SPGR P n m a\nBASIR AXIAL\nKVEC 0.1 0 0\nATOM Mn2 Mn 0 0 0.5\n",
+           "title lower\nGEN  x,y,z;-x,-y,-z\nbasir axial\nkvec 0.4999 0 0.3333 GM\n",
+           "SPGR C m c m\nKVEC 0 0 0.5\nSUBL A 2\nSUB 0 0.3 0.25\nSUB 0 0.7 0.75\n",
+           "SPGR P n m a\n" + mmm_block("LITTLE_GROUP") + "KVEC 0 0 0 GM\nATOM Mn2 Mn 0 0 0.5\n"]
+    seeds["orbisect_fuzz"] += [t.encode() for t in smb]
+    red = "TITLE t\nINPFIL in.dat\nOUTFIL out\nCELL 5.641087 5.641087 5.641087 90 90 90\n" \
+          "WAVE 0.71073\nSPGR F m -3 m\n"
+    free = raw(in_data("siftora", "NaCl_free.hkl"), 6000)
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 1\nSTATI\n", ("in.dat", free)))
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 1\nTRANSF 0 1 0 1 0 0 0 0 1\nPOWDER\n",
+                                            ("in.dat", free)))
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 1\nKVEC 0.5 0 0\nDOMAIN\n",
+                                            ("in.dat", free)))
+    col4 = "".join(f"{i:6d}{i % 3:4d}{i % 2:4d}{1:4d}{10.0 + i:10.2f}{1.0:10.2f}"
+                   f"{11.48:8.2f}{5.74:8.2f}{0.0:8.2f}{0.0:8.2f}\n" for i in range(1, 20))
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 4\nSCALE 2\n", ("in.dat", col4)))
+    shelx = "".join(f"{h:4d}{k:4d}{l:4d}{100.0 / (1 + h + k + l):8.2f}{1.0:8.2f}\n"
+                    for h in range(3) for k in range(3) for l in range(3) if h + k + l)
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 0\nTWIN\nTWIN_nam twin\n"
+                                            "TWIN_rot 0 1 0 1 0 0 0 0 -1\nTWIN_end\n",
+                                            ("in.dat", shelx)))
+    for path in glob("pairon", ".lkf"):
+        seeds["pairon_fuzz"].append(raw(path))
+    seeds["pairon_fuzz"].append(raw(in_data("pairon", "nacl_xray.lkf")).replace(
+        b"PHASE_1   1.0\n", b"PHASE_1   1.0\n   SUPCEL 2 2 2 Y\n   DNS 2.16\n"))
+    for path in glob("quevalt", ".lkf"):
+        seeds["quevalt_fuzz"].append(b"\x00" + raw(path))
+    seeds["quevalt_fuzz"].append(b"\x01" + raw(in_data("quevalt", "rutile.cif")))
+    seeds["quevalt_fuzz"].append(b"\x00" + raw(in_data("quevalt", "nacl.lkf")) +
+                                 b"\nMAP NA+1 10 10 10 0.5\nDMAX 3.5 2.0\nVDIST\n")
+    pbso4 = raw(in_data("quellmark", "pbso4_start.lkf"))
+    fobs = raw(in_data("quellmark", "pbso4_fobs.hkl"))
+    seeds["quellmark_fuzz"].append(b"\x00" + with_files(pbso4, ("obs.hkl", fobs)))
+    seeds["quellmark_fuzz"].append(b"\x00" + raw(in_data("quellmark", "rutile_amcsd.lkf")))
+    seeds["corpex_fuzz"].append(raw(in_data("corpex", "so4.lkf")))
+    seeds["corpex_fuzz"].append(b"CELL 10 10 10 90 90 90\nMOLE 3 W Z\n  O1 O 0 0 0\n"
+                                b"  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n"
+                                b"MOLEX 2 N2 C\n 0.5 0.5 0.5 0 0 0 E 0\n  N1 N 0 0 0.55\n"
+                                b"  N2 N 0 0 -0.55\n")
+    cifs = glob(os.path.join("structure_files", "cif"), ".cif")
+    for path in cifs:
+        seeds["phasmoro_fuzz"].append(b"\x00" + raw(path))
+    seeds["phasmoro_fuzz"].append(b"\x01" + with_files(
+        "a.cif\nb.cif\n", ("a.cif", raw(cifs[0], 6000)), ("b.cif", raw(cifs[1], 6000))))
+    for path in glob("trinac06", ".qdx"):
+        seeds["trinac06_fuzz"].append(raw(path))
+    for path in glob("vexpro", ".sat"):
+        seeds["vexpro_fuzz"].append(raw(path))
+    seeds["vexpro_fuzz"].append(b"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5 0 0\nK_DIV 4 4 0\n"
+                                b"HARMONIC 2\nLONG-OUTPUT\nD_LIST 3\n4.0\n2.5\n2.0\n")
+    for path in glob("supercell", ".sat"):
+        seeds["supercell_fuzz"].append(raw(path))
+    return seeds
+
+
 def write_file_seeds(out):
-    for name, items in file_seeds().items():
+    for name, items in list(file_seeds().items()) + list(tool_seeds().items()):
         d = os.path.join(out, name)
         os.makedirs(d, exist_ok=True)
         for k, s in enumerate(items):
