@@ -160,6 +160,15 @@ protected:
         cw::Calc_Yi_CW(i, 1, x);
         return wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
     }
+    // The first n derivatives of point i and the largest of them in size.
+    static std::vector<float> point_derivatives(int i, int n, float &largest) {
+        point(i);
+        std::vector<float> deriv(wa::Work_Arrays.DERIV.data(), wa::Work_Arrays.DERIV.data() + n);
+        largest = 0;
+        for (float d : deriv)
+            largest = std::max(largest, std::fabs(d));
+        return deriv;
+    }
 };
 
 TEST_F(CwProfiles, BraggAngleOfSilicon111) {
@@ -360,12 +369,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
             phase(15) = code == 6 || code == 4 ? 0.2f : 0.002f;
             phase(16) = code == 6 ? 2.0f : code == 4 ? 0.1f : 0.03f;
             for (int i = 20; i <= 140; i += 6) {
-                point(i);
-                std::vector<float> deriv(wa::Work_Arrays.DERIV.data(),
-                                         wa::Work_Arrays.DERIV.data() + n);
-                float largest = 0;
-                for (float d : deriv)
-                    largest = std::max(largest, std::fabs(d));
+                float largest;
+                const std::vector<float> deriv = point_derivatives(i, n, largest);
                 for (std::size_t p = 0; p < params.size(); ++p) {
                     float scale = std::fabs(params[p][0].at());
                     float h = 1e-3f * std::max(scale, 0.01f);
@@ -545,12 +550,8 @@ TEST_F(CwProfiles, AsymmetryRefinedFromZero) {
     for (int code : {5, 7}) {
         et::Phase_Pattern[0][0].Npr = code;
         for (int i = 20; i <= 140; i += 30) {
-            point(i);
-            std::vector<float> deriv(wa::Work_Arrays.DERIV.data(),
-                                     wa::Work_Arrays.DERIV.data() + n);
-            float largest = 0;
-            for (float d : deriv)
-                largest = std::max(largest, std::fabs(d));
+            float largest;
+            const std::vector<float> deriv = point_derivatives(i, n, largest);
             for (std::size_t p = 0; p < params.size(); ++p) {
                 const float h = 1e-2f;
                 params[p].at() = h;
