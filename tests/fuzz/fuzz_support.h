@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,38 @@ inline const std::filesystem::path &scratch() {
         return d;
     }();
     return dir;
+}
+
+// The bytes of a file (none when it cannot be read).
+inline std::string slurp(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// LATKERN_FUZZ_SEEDS=DIR: the seeds a harness makes with its program's own writers. Each file
+// already in DIR goes to make, which adds its seeds (a selector and the file written) with add;
+// they are written into DIR beside the others. Nothing without the variable.
+using Seed_Adder = std::function<void(char selector, const std::string &file)>;
+inline void write_seeds_of_writers(
+    const std::function<void(const std::string &seed, const Seed_Adder &add)> &make) {
+    const char *dir = std::getenv("LATKERN_FUZZ_SEEDS");
+    if (!dir)
+        return;
+    std::vector<std::filesystem::path> given;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(dir, ec))
+        given.push_back(e.path());
+    int k = 0;
+    const Seed_Adder add = [&](char selector, const std::string &file) {
+        const std::string bytes = slurp(file);
+        if (!bytes.empty())
+            std::ofstream(std::filesystem::path(dir) / ("written-" + std::to_string(k++)),
+                          std::ios::binary)
+                << selector << bytes;
+    };
+    for (const auto &p : given)
+        if (const std::string seed = slurp(p.string()); !seed.empty())
+            make(seed, add);
 }
 
 inline std::string scratch_file(std::string_view name) {

@@ -284,8 +284,106 @@ def tool_seeds():
     return seeds
 
 
-def write_file_seeds(out):
-    for name, items in list(file_seeds().items()) + list(tool_seeds().items()):
+def window_seeds():
+    """The windowed programs' readers, in the layouts of their harnesses."""
+    seeds = {k: [] for k in ("curvista2006_fuzz", "curvista_data_fuzz", "curvista_results_fuzz",
+                             "ks_studio_fuzz", "kalvue_fuzz", "denscope_fuzz")}
+    dp, inst, out = "diffraction_patterns", os.path.join("data_files", "instrument"), "output"
+    xye = [in_data(dp, f) for f in ("PBSO4_XRA.xye", "LaMnO3_50k.xye")] + \
+        [in_data("curvista", "lab6_20_80.xye")]
+    uxd = [in_data(dp, "BT86_.UXD"), in_data(dp, "four_counts.uxd"),
+           in_data(inst, "pbso4_counts.uxd")]
+    panalytical = [(0, in_data(dp, "twenty.udf")), (0, in_data(inst, "pbso4.udf")),
+                   (1, in_data(inst, "pbso4.csv")), (2, in_data(inst, "pbso4.jcp")),
+                   (3, in_data(dp, "empyrean.xrdml")), (3, in_data(inst, "pbso4_one_scan.xrdml"))]
+    gsas = [in_data(dp, f) for f in ("PBSO4.CWN", "PBSO4.XRA", "LaMnO3_50k.gsas", "PG3_22048.gsa")]
+    layouts = [in_data(inst, f"pbso4_layout{k}.dat") for k in (3, 6, 7)]
+    prf = glob(out, ".prf")
+    zlt = (b"Title: fit TEMP: 5\nzltt\nScattering Variable: 2Theta\nNumber of points: 3\n"
+           b"Number of peaks : 1\n x y yc d b\n1 10 11 0 1 1.5 1.5 100.0 0.25 0.5\n"
+           b"2 20 21 0 1\n3 5 4 0 1\n")
+    pairs = (b"# pairs of NiO\n# Number of different kind of pairs:      2\n"
+             b"# Number of distances for each kind:\n       2 Ni-O\n       1 O-O\n"
+             b"# Label  bi bj amp\nNi-O   1.0 2.0 3.0\n#   Num   Rij   fwhm   mult\n"
+             b"   1   2.0850   0.01   6\n   2   3.6100   0.01   8\n"
+             b"# Label  bi bj amp\nO-O   1.0 2.0 3.0\n#   Num   Rij   fwhm   mult\n"
+             b"   1   2.9500   0.01  12\n")
+    pdf = (b"Title: G(r) of NiO\n# R   Gobs(R)   Sigma(Gobs)   Gcalc(R)\n"
+           b"Pairs file for phase 'NiO' : x.pairs\nNPOINTS:      3\nLegend_X r\nLegend_Y G\n"
+           b"1.0 0.0123 0.001 0.02\n2.0 0.5 0.001 0.4\n3.0 -0.1 0.001 0.0\n")
+    single = (b"Single crystal\n Sinthet/lamb   Gobs   Gcal   Sigma   DIF/Sigma  h   k   l   iv\n"
+              b"     0.10000  100.0  98.0  2.0  1.0   1   0   0    0\n"
+              b"     0.20000   50.0  51.0  1.5 -0.6   1   1   0    0\n")
+
+    # curvista-2006: the extension index of its harness, then the file.
+    c6 = seeds["curvista2006_fuzz"]
+    c6 += [b"\x01" + raw(f) for f in xye] + [b"\x00" + raw(in_data("curvista", "instrm0_111.xy"))]
+    c6 += [b"\x03" + raw(f) for f in uxd]
+    c6 += [bytes([4 + v]) + raw(f) for v, f in panalytical]
+    c6 += [b"\x09" + raw(f) for f in prf] + [b"\x0a" + zlt, b"\x09" + single,
+                                             b"\x09" + with_files(pdf, ("x.pairs", pairs))]
+
+    # curvista: the format's index in the harness's list (24 of them), plus 24 for each step
+    # of the extension variant; then the file.
+    def fmt(number, variant=0):
+        return bytes([(number - 1 if number <= 16 else number - 35) + 24 * variant])
+    cd = seeds["curvista_data_fuzz"]
+    cd += [fmt(1) + raw(f) for f in xye + [in_data(dp, "quartz_free.dat")]]
+    cd += [fmt(16) + raw(xye[0])]
+    cd += [fmt(11) + raw(f) for f in gsas + [in_data("curvista", "PG3_17541_head.gsa")]]
+    cd += [fmt(9) + raw(f) for f in uxd] + [fmt(56) + raw(uxd[1])]
+    cd += [fmt(13, v) + raw(f) for v, f in panalytical]
+    cd += [fmt(58, 3) + raw(in_data(inst, "pbso4_three_scans.xrdml"))]
+    cd += [fmt(n) + raw(f) for n in (2, 3, 4, 5, 6, 7, 8, 10) for f in layouts]
+
+    # curvista's result files: the reader's index, then the file (the plot files come from
+    # the harness's own writers).
+    cr = seeds["curvista_results_fuzz"]
+    cr += [b"\x00" + zlt.replace(b"zltt", b"fit")] + [b"\x01" + raw(f) for f in prf]
+    cr += [b"\x02" + raw(prf[0])]
+    cr += [b"\x03" + raw(f) for f in glob(os.path.join("curvista", "profiles"), ".prf")]
+    cr += [b"\x04" + raw(in_data("curvista", "profiles", "rietan.pat")),
+           b"\x05" + raw(in_data("curvista", "profiles", "debvin.gra")),
+           b"\x06" + raw(in_data("structure_files", "written", "profile.cif"))]
+
+    # ks_studio: 0 a 3D-viewer file, 1 a structure file (the harness adds the viewer's own
+    # saves of them).
+    kst = (b"BKG 0.9 0.9 0.9 1\nCELL 5.0 5.5 6.0 90 95 90 MULTIPLE\nBOX -0.1 1.1 -0.1 1.1 0 1\n"
+           b"SPACEG P 1 21/c 1\nATOM Fe1 Fe 0.1 0.2 0.3 RADIUS 0.8 COLOR 1 0 0 1\n"
+           b"ATOM O1 O 0.3 0.2 0.1 NODISPLAY\nBOND Fe1 O1 1.0 2.5 RADIUS 0.2\n"
+           b"CONN Fe O 1.0 2.2\nPOLY Fe\nVIEW 1 0 0 0\n{\nLATTICE P\nK 0.5 0 0\n"
+           b"SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y+1/2,-z+1/2\nMSYM -u,v,-w,0.0\n"
+           b"MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 1.5 GROUP\nSKP 1 1 1 0 0 0 1 0 0.25\n}\n")
+    ks = seeds["ks_studio_fuzz"]
+    ks += [b"\x00" + kst, b"\x00MAG_STRUCTURE\nLATTICE I\nKVECT 0.5 0 0\nSYMM x,y,z\n"
+           b"MSYM u,v,w,0.0\nMATOM Mn1 MMN3 0 0 0\nSKP 1 1 2.0 0 0 0 0 0 0\nEND_MAG_STRUCTURE\n"]
+    ks += [b"\x01" + raw(f) for f in glob("structure_files", ".lkf") + glob("visualiser", ".lkf")]
+
+    # Kalvue: the input file, then the files it names.
+    vis = os.path.join(DATA, "visualiser")
+    kv = seeds["kalvue_fuzz"]
+    kv += [raw(os.path.join(vis, f)) for f in ("nacl.lkf", "pbso4_ed.lkf")]
+    for lkf, named in (("nacl_hkl.lkf", "nacl_fcf.hkl"), ("nacl_angles.lkf", "nacl_angles.txt"),
+                       ("pbso4_ed.lkf", "pbso4_eld.txt")):
+        kv.append(with_files(raw(os.path.join(vis, lkf)),
+                              (named, raw(os.path.join(vis, named), 4000))))
+    kv.append(b"Title points\nCell 5 5 5 90 90 90\nSpgr P 1\nREFFIL ref.txt\nDMIN 1.5\n"
+              b"psd_data\nname_inst D19\nnh_nv_pixels 64 32\npixel_mm_hv 1.0 0.5\n"
+              b"\n@@ ref.txt\n0.5 0 0 100\n1 0 0 200\n1 1 0 50\n")
+
+    # denscope: odd an ascii map (the harness adds the binary maps it converts them into).
+    values = "".join(f"{((i * 37) % 101) / 10.0:14.5f}" + ("\n" if i % 10 == 9 else "")
+                     for i in range(4 * 3 * 2))
+    ascii_map = ("! ascii map\nTitle PbSO4 density\nCELL 8.48 5.40 6.96 90 90 90\n"
+                 "SPGR P n m a\nATOM Pb Pb 0.19 0.25 0.17\nGRID 4 3 2 0 1 0 1 0 1\n"
+                 "DENSITY_MAP\n" + values + "\n").encode()
+    seeds["denscope_fuzz"] += [b"\x01" + ascii_map,
+                               b"\x01" + ascii_map.replace(b"4 3 2", b"2 2 2")]
+    return seeds
+
+
+def write_seed_sets(out, sets):
+    for name, items in sets.items():
         d = os.path.join(out, name)
         os.makedirs(d, exist_ok=True)
         for k, s in enumerate(items):
@@ -293,6 +391,12 @@ def write_file_seeds(out):
                 f.write(s)
 
 
+def write_file_seeds(out):
+    write_seed_sets(out, file_seeds())
+    write_seed_sets(out, tool_seeds())
+
+
 if __name__ == "__main__":
     main()
     write_file_seeds(sys.argv[1])
+    write_seed_sets(sys.argv[1], window_seeds())
