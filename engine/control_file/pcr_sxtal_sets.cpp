@@ -12,6 +12,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
+#include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -27,6 +28,7 @@ using lkrn_model_slots::Pattern_Slot;
 namespace rs = lkrn_results_state;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
+namespace g = lkrn_run_globals;
 using lkrn_pcr_lines::Read_Data_Line;
 
 constexpr int Max_Spectrum_Points = 260;
@@ -202,6 +204,22 @@ void write_values(int unit, const char *fmt, int n, int from, int count, bool co
     lkrn_pcr_records::Write_Record(unit, fmt, items);
 }
 
+// A one-pattern file takes its data file from its code (or the user), but its Laue data come
+// from the list of intensity files: when no data file of that name exists, the list's first
+// file stands for it, so that the file written back in the pattern layout names one that does.
+void name_data_file(const std::string &first) {
+    auto &name = g::Run_File_Names[1];
+    auto &ext = g::Data_File_Extension[0];
+    const std::string base(lkrn_text::trim(name));
+    if (ext.empty() ? rt::file_exists(base + ".dat") || rt::file_exists(base + ".int")
+                    : rt::file_exists(base + std::string(lkrn_text::trim(ext))))
+        return;
+    const std::string file(lkrn_text::trim(first));
+    const auto dot = file.find('.');
+    name = file.substr(0, dot);
+    ext = dot == std::string::npos ? std::string() : file.substr(dot, 6);
+}
+
 } // namespace
 
 bool Read_Pcr_Sxtal_Sets(int n) {
@@ -236,6 +254,8 @@ bool Read_Pcr_Sxtal_Sets(int n) {
                 (" The LAUE reflection file: " + name + " does not exist! -> Pattern#").c_str(),
                 n));
     }
+    if (t::Single_Pattern_Layout && n == 1)
+        name_data_file(names.front());
     lkrn_pcr_vary_fix::Read_Vary_Fix(n);
     t::Lambda_min[i] = t::Lambda_max[i] = 0.0f;
     if (!read_spectrum(n))
