@@ -23,7 +23,8 @@ namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace su = lkrn_string_utilities;
 
-const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false};
+const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false, false};
+
 } // namespace
 
 void Editor_Start_Values() {
@@ -47,6 +48,7 @@ void Editor_Start_Values() {
 void Reset_Editor_Model() {
     lkrn_run_state::Reset_Run_State();
     Editor_Start_Values();
+    File_Aut = true;
 }
 
 const lkrn_control_file::Reading_Profile &Editor_Reading_Profile() {

@@ -3,14 +3,18 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "engine/codes/codewords.h"
 #include "engine/codes/symmetry_constraints.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/write_pcr.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 
@@ -40,6 +44,106 @@ Save_Outcome status_outcome() {
     return {su::FindFMT_State.error_code, status_lines()};
 }
 
+// The composed codes of the tables that carry parameter numbers, in the layout of their number
+// tables.
+struct Composed_Codes {
+    std::vector<float> pattern, phase, atom, kvec;
+};
+
+Composed_Codes composed_codes() {
+    return {t::Pattern_Globals.codes, t::Phase_Param_Table.codes, t::Atom_Param_Table.codes,
+            t::Kvec_Param_Table.codes};
+}
+
+// The number each parameter number of the composed codes has after the decoding.
+std::map<int, int> renumbering(const Composed_Codes &before) {
+    std::map<int, int> to;
+    auto pair_up = [&](const std::vector<float> &codes, const std::vector<int> &numbers) {
+        for (std::size_t i = 0; i < std::min(codes.size(), numbers.size()); ++i) {
+            const int old = cwords::Split_Codeword(codes[i]).n;
+            if (old > 0 && numbers[i] > 0 && old != cwords::Out_Of_Range_Number)
+                to.emplace(old, numbers[i]);
+        }
+    };
+    pair_up(before.pattern, t::Pattern_Param_Numbers);
+    pair_up(before.phase, t::Phase_Param_Numbers);
+    pair_up(before.atom, t::Atom_Param_Table.param_numbers);
+    pair_up(before.kvec, t::Kvec_Param_Table.param_numbers);
+    return to;
+}
+
+// The limit lines and the linear restraints name their parameters by number: when the
+// decoding closes holes in the numbering (51 and 61 becoming 4 and 3), they follow.
+void follow_renumbering(const std::map<int, int> &to) {
+    if (std::all_of(to.begin(), to.end(), [](const auto &p) { return p.first == p.second; }))
+        return;
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    auto moved = [&](int n) {
+        const auto f = to.find(n);
+        return f == to.end() ? n : f->second;
+    };
+    const std::size_t lines = std::min<std::size_t>(std::max(t::Nre, 0), w.ILI.size());
+    struct Limits {
+        float low, high;
+        int flag;
+        std::string name;
+    };
+    std::vector<Limits> held(lines);
+    auto in_range = [&](int n) {
+        return n >= 1 && static_cast<std::size_t>(n) <= w.VLIM1.size() &&
+               static_cast<std::size_t>(n) <= w.VLIM2.size() &&
+               static_cast<std::size_t>(n) <= w.NUMPAR.size() &&
+               static_cast<std::size_t>(n) <= w.NAMPAR.size();
+    };
+    for (std::size_t m = 0; m < lines; ++m) {
+        const int n = w.ILI(m);
+        if (in_range(n))
+            held[m] = {w.VLIM1(static_cast<std::size_t>(n - 1)),
+                       w.VLIM2(static_cast<std::size_t>(n - 1)),
+                       w.NUMPAR(static_cast<std::size_t>(n - 1)),
+                       std::string(w.NAMPAR(static_cast<std::size_t>(n - 1)))};
+    }
+    for (std::size_t m = 0; m < lines; ++m) {
+        const int n = moved(w.ILI(m));
+        if (!in_range(w.ILI(m)) || !in_range(n))
+            continue;
+        w.ILI(m) = n;
+        const auto i = static_cast<std::size_t>(n - 1);
+        w.VLIM1(i) = held[m].low;
+        w.VLIM2(i) = held[m].high;
+        w.NUMPAR(i) = held[m].flag;
+        w.NAMPAR.set(i, held[m].name);
+    }
+    for (int r = 1; r <= std::min(t::NLI, t::Max_Linear_Restraints); ++r)
+        for (int &p : t::Linear_Restraint_Table[static_cast<std::size_t>(r - 1)].LR_Param)
+            if (p > 0)
+                p = moved(p);
+}
+
+// Decode_Codewords with the limit lines and linear restraints following the numbers.
+void decode_codewords() {
+    const Composed_Codes before = composed_codes();
+    cwords::Decode_Codewords();
+    if (su::FindFMT_State.error_code == 0 && cwords::Codes_Decoded)
+        follow_renumbering(renumbering(before));
+}
+
+// The model's Aut while a step runs with another.
+struct Aut_During {
+    explicit Aut_During(bool aut) : held(t::Aut) { t::Aut = aut; }
+    ~Aut_During() { t::Aut = held; }
+    Aut_During(const Aut_During &) = delete;
+    Aut_During &operator=(const Aut_During &) = delete;
+    bool held;
+};
+
+struct Editor_Write {
+    Editor_Write() { lkrn_pcr_records::Editor_Save = true; }
+    ~Editor_Write() { lkrn_pcr_records::Editor_Save = false; }
+    Editor_Write(const Editor_Write &) = delete;
+    Editor_Write &operator=(const Editor_Write &) = delete;
+};
+
 } // namespace
 
 lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
@@ -47,13 +151,14 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
     if (out.open_error || out.error_code != 0)
         return out;
     clear_status();
-    cwords::Decode_Codewords();
+    decode_codewords();
     if (su::FindFMT_State.error_code != 0) {
         out.error_code = su::FindFMT_State.error_code;
         out.messages = status_lines();
         return out;
     }
     cwords::Compose_Codewords();
+    lkrn_editor_read::File_Aut = t::Aut;
     t::Aut = true;
     return out;
 }
@@ -76,7 +181,10 @@ Save_Outcome Save_Control_File(const std::string &target) {
         if (h.Nvk_Mark == 'Y' && h.Nvk > 0)
             h.Nvk /= 2;
     }
-    lkrn_symmetry_constraints::Symmetry_Constraints(false);
+    {
+        const Aut_During file_aut(lkrn_editor_read::File_Aut);
+        lkrn_symmetry_constraints::Symmetry_Constraints(false);
+    }
     if (lkrn_symmetry_constraints::ERR_SymCtr) {
         t::Nba = held_nba;
         for (int j = 0; j < std::min(t::Nph, t::Max_Phases); ++j)
@@ -87,13 +195,17 @@ Save_Outcome Save_Control_File(const std::string &target) {
                  " => The control file was not written: " + target}};
     }
     if (!cwords::Codes_Decoded) {
-        cwords::Decode_Codewords();
+        decode_codewords();
         if (su::FindFMT_State.error_code != 0) {
             t::Nba = held_nba;
             return status_outcome();
         }
     }
-    lkrn_write_pcr::Write_Pcr(target);
+    {
+        const Editor_Write editor;
+        const Aut_During file_aut(lkrn_editor_read::File_Aut);
+        lkrn_write_pcr::Write_Pcr(target);
+    }
     t::Nba = held_nba;
     return status_outcome();
 }

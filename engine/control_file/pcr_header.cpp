@@ -306,10 +306,14 @@ void write_wght(int unit, int p) {
 }
 
 // Aut is written 0, and the refined-parameter count dropped, when a
-// fixed-scale profile-matching phase has no intensities in some pattern.
+// fixed-scale profile-matching phase has no intensities in some pattern: the
+// write-back gives it Irf 2 and the intensities of its reflection file. The
+// editor's save keeps Irf 0, which the file then refines from again.
 int written_aut() {
     if (!t::Aut)
         return 0;
+    if (lkrn_pcr_records::Editor_Save)
+        return 1;
     for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
         if (t::Phase_Header(j).Jbt != 2)
             continue;

@@ -420,7 +420,7 @@ void Read_Pcr_Phase_Header(int j, int &nat) {
     int third = 0;
     if (!read_flag_lines(j, third))
         return;
-    if (std::abs(h.Jbt) == 6)
+    if (std::abs(h.Jbt) == 6 && Mark_Mode_Names)
         fix_mode_name(h.Name);
     if (h.Isy == -2 && h.Jbt == -1)
         h.Jbt = 1;
@@ -559,7 +559,7 @@ void write_multi_pattern_flags(int unit, int j) {
         auto &pp = t::Phase_Pattern(j, k);
         if (pp.Contr == 0)
             continue;
-        if (std::abs(h.Jbt) == 2)
+        if (std::abs(h.Jbt) == 2 && !lkrn_pcr_records::Editor_Save)
             pp.Irf = 2;
         lkrn_pcr_records::Write_Record(unit, "(a,i3)",
                                        {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", k});

@@ -14,6 +14,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_parameters.h"
 #include "engine/control_file/pcr_pattern_params.h"
+#include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/control_file/resolution_file.h"
@@ -188,6 +189,7 @@ bool read_plot_range() {
 
 void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
     profile_in_use = profile ? profile : &Refinement_Profile;
+    lkrn_pcr_phase_header::Mark_Mode_Names = profile_in_use->mark_mode_names;
     set_initial_state();
     if (!read_head())
         return;
