@@ -24,6 +24,8 @@ namespace g = lkrn_run_globals;
 namespace su = lkrn_string_utilities;
 
 const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false, false};
+const lkrn_control_file::Reading_Profile Text_Profile{Editor_Start_Values, false, false, false,
+                                                      false};
 
 } // namespace
 
@@ -67,7 +69,7 @@ lkrn_front_end::Front_End_Roles Editor_Front_End_Roles() {
     return lkrn_editor_model::Editor_Roles(Editor_Open_Run_Files);
 }
 
-Read_Outcome Read_Control_File(const std::string &file_code) {
+Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_files) {
     Read_Outcome out;
     g::Run_File_Names[0] = file_code;
     Reset_Editor_Model();
@@ -83,7 +85,7 @@ Read_Outcome Read_Control_File(const std::string &file_code) {
     lkrn_front_end::Open_Run_Files(1, 0, 0);
     if (!g::Open_Error_Flag) {
         try {
-            lkrn_control_file::Read_Pcr(std::nullopt, &Profile);
+            lkrn_control_file::Read_Pcr(std::nullopt, check_named_files ? &Profile : &Text_Profile);
         } catch (const lkrn_runtime::Program_Stop &stop) {
             // A stop without a line is a failed allocation, which ends the editor.
             if (std::string(stop.what()).empty()) {

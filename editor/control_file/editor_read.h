@@ -51,6 +51,8 @@ struct Read_Outcome {
 // The shell's opening sequence for file_code (the path without ".pcr"): the reset, the
 // opening by option 1, the reader with the editor's profile; the file is closed afterwards.
 // A failed allocation is not caught: it goes on to the shell, which shows it and ends.
-Read_Outcome Read_Control_File(const std::string &file_code);
+// With check_named_files false the data, resolution and Laue files named need not exist: the
+// check of a saved text.
+Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_files = true);
 
 } // namespace lkrn_editor_read

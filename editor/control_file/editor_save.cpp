@@ -6,6 +6,9 @@
 #include <map>
 #include <system_error>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/codes/codewords.h"
 #include "engine/codes/symmetry_constraints.h"
 #include "engine/control_file/pcr_records.h"
@@ -16,7 +19,10 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_editor_save {
 
@@ -24,6 +30,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace su = lkrn_string_utilities;
 namespace cwords = lkrn_codewords;
+namespace rt = lkrn_runtime;
 
 constexpr const char *Unsaved_File = "Unsaved.pcr";
 
@@ -144,6 +151,78 @@ struct Editor_Write {
     Editor_Write &operator=(const Editor_Write &) = delete;
 };
 
+// Reads the saved file as a load would (but for the files it names, which the folder may
+// not hold yet), in a copy of the editor (a child process), so that the model, which the
+// reader would fill, stays as it is whatever the file holds. Empty when it reads; otherwise
+// the reader's messages.
+std::vector<std::string> read_back_failure(const std::string &code) {
+    int fd[2];
+    if (::pipe(fd) != 0)
+        return {" => The saved text could not be read back: no pipe"};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fd[0]);
+        ::close(fd[1]);
+        return {" => The saved text could not be read back: no process"};
+    }
+    if (pid == 0) {
+        ::close(fd[0]);
+        std::string report;
+        try {
+            const auto out = lkrn_editor_read::Read_Control_File(code, false);
+            if (out.open_error)
+                report = out.open_message + "\n";
+            else if (out.error_code != 0)
+                for (const auto &m : out.messages)
+                    report += m + "\n";
+        } catch (...) {
+            report = " => The reader stopped\n";
+        }
+        for (std::size_t at = 0; at < report.size();) {
+            const ssize_t n = ::write(fd[1], report.data() + at, report.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(report.empty() ? 0 : 1);
+    }
+    ::close(fd[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < report.size();) {
+        const std::size_t nl = report.find('\n', from);
+        lines.push_back(report.substr(from, nl - from));
+        from = nl == std::string::npos ? report.size() : nl + 1;
+    }
+    if (lines.empty())
+        lines.push_back(" => The reader ended abnormally");
+    return lines;
+}
+
+// The text of a file, records joined by line ends.
+std::string text_of(const std::string &file) {
+    const int unit = rt::free_unit(20);
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Read;
+    std::string text;
+    if (unit < 0 || rt::open_unit(unit, file, opt) != 0)
+        return text;
+    for (std::string line; rt::read_record(unit, line) == 0;)
+        text += line + "\n";
+    rt::close_unit(unit);
+    return text;
+}
+
 } // namespace
 
 lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
@@ -201,13 +280,35 @@ Save_Outcome Save_Control_File(const std::string &target) {
             return status_outcome();
         }
     }
+    // Written beside the target and read back before it replaces the target.
+    const std::string saving = std::string(lkrn_text::trim_right(target)) + ".saving" +
+                               rt::int_text(static_cast<long long>(::getpid()));
     {
         const Editor_Write editor;
         const Aut_During file_aut(lkrn_editor_read::File_Aut);
-        lkrn_write_pcr::Write_Pcr(target);
+        lkrn_write_pcr::Write_Pcr(saving + ".pcr");
     }
     t::Nba = held_nba;
-    return status_outcome();
+    Save_Outcome written = status_outcome();
+    std::error_code ec;
+    if (written.error_code != 0) {
+        std::filesystem::remove(saving + ".pcr", ec);
+        // The writer names the file it wrote: the user's is the target.
+        for (std::string &m : written.messages)
+            if (const auto at = m.find(saving + ".pcr"); at != std::string::npos)
+                m.replace(at, saving.size() + 4, target);
+        return written;
+    }
+    std::vector<std::string> failure = read_back_failure(saving);
+    if (failure.empty() && rt::replace_file_text(target, text_of(saving + ".pcr")) != 0)
+        failure = {" => The saved text could not replace the file"};
+    std::filesystem::remove(saving + ".pcr", ec);
+    if (!failure.empty()) {
+        failure.insert(failure.begin(), " => The saved text does not read back:");
+        failure.push_back(" => The control file was not written: " + target);
+        return {100, failure};
+    }
+    return written;
 }
 
 Save_Outcome View_Unsaved(const std::function<void(const std::string &path)> &view) {

@@ -129,7 +129,7 @@ bool Read_Data_File_Names() {
         split_name(line, name, ext);
         if (line.find('.') == std::string::npos)
             ext = rt::file_exists(name + ".dat") ? ".dat" : ".int";
-        if (!rt::file_exists(name + ext)) {
+        if (!lkrn_pcr_lines::Named_File_There(name + ext)) {
             Set_Pcr_Failure(" The data file: " + name + ext + " does not exist! -> Pattern#" +
                                 pattern_tag(p),
                             0);
@@ -151,7 +151,7 @@ bool Read_Resolution_File_Names() {
         }
         auto &name = g::Irf_File_Name[idx(p)];
         name = lkrn_text::trim_right(line);
-        if (!rt::file_exists(name)) {
+        if (!lkrn_pcr_lines::Named_File_There(name)) {
             Set_Pcr_Failure(
                 " The IRF file: " + name + " does not exist! -> Pattern#" + pattern_tag(p), 0);
             return false;

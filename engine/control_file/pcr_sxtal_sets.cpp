@@ -178,7 +178,7 @@ bool read_spectrum(int n) {
             break;
         }
         const std::string &name = t::Flux_Histogram_File[i];
-        if (!rt::file_exists(name))
+        if (!lkrn_pcr_lines::Named_File_There(name))
             return fail(pattern_text(
                 (" The F(L) histogram file: " + name + " does not exist! -> Pattern#").c_str(), n));
         return true;
@@ -249,7 +249,7 @@ bool Read_Pcr_Sxtal_Sets(int n) {
         if (!next_name_record(name))
             return fail(
                 pattern_text(" Error reading the names of Laue reflections files of pattern ", n));
-        if (!rt::file_exists(name))
+        if (!lkrn_pcr_lines::Named_File_There(name))
             return fail(pattern_text(
                 (" The LAUE reflection file: " + name + " does not exist! -> Pattern#").c_str(),
                 n));
