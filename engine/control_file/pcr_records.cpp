@@ -266,8 +266,23 @@ std::optional<std::string> edit(const std::string &modes, const std::string &des
     }
 }
 
-bool fits(std::string_view s) {
+bool whole_number(std::string_view s) {
     return s.find('*') == std::string_view::npos && plain_number(lkrn_text::trim_right(s));
+}
+
+// A field the reader takes back: a whole number, and for a real a finite one of its kind (the
+// largest float rounded to four digits would read as an infinity).
+bool fits(std::string_view s, const rt::Out &item) {
+    if (!whole_number(s))
+        return false;
+    if (!is_real(item))
+        return true;
+    if (std::holds_alternative<float>(item.value())) {
+        float r = 0.0f;
+        return rt::read_list(s, {r}) == 0 && std::isfinite(r);
+    }
+    double r = 0.0;
+    return rt::read_list(s, {r}) == 0 && std::isfinite(r);
 }
 
 // The descriptor a numeric field is written with: the layout's when the value fits (and, with
@@ -287,9 +302,12 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
         t.letter == 'S' ? t.text.substr(0, 2) : std::string(1, lower(t.letter));
     std::string text = *first;
     int w = t.w, d = t.d;
-    while (!fits(text)) {
+    while (!fits(text, item)) {
         if (w > t.w + 40)
             return std::nullopt;
+        // A number that reads as too large wants another digit, not only a column.
+        if (whole_number(text) && d >= 0)
+            ++d;
         const auto e = edit(modes, descriptor(name, ++w, d), item);
         if (!e)
             return t.text;
@@ -299,7 +317,7 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
         const int digits = std::holds_alternative<float>(item.value()) ? 9 : 17;
         for (int extra = 1; extra <= digits; ++extra) {
             const auto e = edit(modes, descriptor(name, w + extra, d + extra), item);
-            if (!e || !fits(*e))
+            if (!e || !fits(*e, item))
                 break;
             if (reads_back(*e, item)) {
                 w += extra;
