@@ -104,11 +104,12 @@ void follow_renumbering(const std::map<int, int> &to) {
     };
     for (std::size_t m = 0; m < lines; ++m) {
         const int n = w.ILI(m);
-        if (in_range(n))
-            held[m] = {w.VLIM1(static_cast<std::size_t>(n - 1)),
-                       w.VLIM2(static_cast<std::size_t>(n - 1)),
-                       w.NUMPAR(static_cast<std::size_t>(n - 1)),
-                       std::string(w.NAMPAR(static_cast<std::size_t>(n - 1)))};
+        if (!in_range(n))
+            continue;
+        const auto i = static_cast<std::size_t>(n - 1);
+        held[m] = {w.VLIM1(i), w.VLIM2(i), w.NUMPAR(i), std::string(w.NAMPAR(i))};
+        // The number may now be another parameter's, which has no limits of its own.
+        w.NUMPAR(i) = 0;
     }
     for (std::size_t m = 0; m < lines; ++m) {
         const int n = moved(w.ILI(m));

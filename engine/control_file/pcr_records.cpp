@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/control_file/pcr_lines.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -344,9 +345,14 @@ bool comment(std::string_view record) {
     return !t.empty() && t[0] == '!';
 }
 
-std::string non_finite_text(const rt::Out &item) {
+std::string value_text(const rt::Out &item) {
     const double v = real_of(item);
-    return std::isnan(v) ? "NaN" : v < 0.0 ? "-Infinity" : "Infinity";
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v < 0.0 ? "-Infinity" : "Infinity";
+    const auto *f = std::get_if<float>(&item.value());
+    return std::string(lkrn_text::trim(f ? rt::list_directed(*f) : rt::list_directed(v)));
 }
 
 // The word of the heading that stands over field n (1-based), or "field n".
@@ -455,7 +461,7 @@ bool write_planned(int unit, const Parsed &p, const rt::OutList &items) {
                                                   : field_descriptor(t, modes, item);
                 if (!desc) {
                     if (!First_Refusal.refused)
-                        First_Refusal = {true, non_finite_text(item), field_name(field),
+                        First_Refusal = {true, value_text(item), field_name(field),
                                          std::string(lkrn_text::trim_right(record))};
                     return true;
                 }
@@ -477,6 +483,14 @@ bool write_planned(int unit, const Parsed &p, const rt::OutList &items) {
     if (!changed)
         return false;
     flat.back() = ')';
+    // The reader takes the first 512 columns of a line.
+    for (const std::string &r : rt::write_records(flat, items))
+        if (r.size() > lkrn_pcr_lines::Line_Length && !comment(r)) {
+            if (!First_Refusal.refused)
+                First_Refusal = {true, rt::int_text(static_cast<long long>(r.size())) + " columns",
+                                 "Length", r.substr(0, 40)};
+            return true;
+        }
     rt::write_unit(unit, flat, items);
     return true;
 }

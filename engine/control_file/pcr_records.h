@@ -2,8 +2,9 @@
 // that the reader reads it again. A value that fits its field keeps the field's layout; one
 // that does not (asterisks, or no blank left before it) gets a field just wide enough, with one
 // blank before it; the reader takes its fields by blanks, not by columns. A value that no field
-// can hold (NaN, an infinity) refuses the record: nothing of it is written, and the first
-// refusal of a write is kept for the writer, which leaves the control file as it was.
+// can hold (NaN, an infinity), or a record widened past the 512 columns the reader takes,
+// refuses the record: nothing of it is written, and the first refusal of a write is kept for
+// the writer, which leaves the control file as it was.
 #pragma once
 
 #include <string>
