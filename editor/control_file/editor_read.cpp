@@ -27,6 +27,22 @@ const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, fal
 const lkrn_control_file::Reading_Profile Text_Profile{Editor_Start_Values, false, false, false,
                                                       false};
 
+// A one-pattern file names its data file by its code alone; saved in the pattern layout it
+// names it with the extension the pattern layout's reader finds in the folder (".dat", else
+// ".int"), so that the file saved and read again is saved the same.
+void name_data_file_extension() {
+    auto &ext = g::Data_File_Extension[0];
+    const std::string name(lkrn_text::trim(g::Run_File_Names[1]));
+    if (!t::Single_Pattern_Layout || !ext.empty() || name.empty() ||
+        name.find('.') != std::string::npos)
+        return;
+    for (const char *e : {".dat", ".int"})
+        if (lkrn_runtime::file_exists(name + e)) {
+            ext = e;
+            return;
+        }
+}
+
 } // namespace
 
 void Editor_Start_Values() {
@@ -97,6 +113,8 @@ Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_fi
         }
         lkrn_runtime::close_unit(lkrn_pcr_lines::Pcr_Unit);
         lkrn_pcr_lines::Close_Debug_Listing();
+        if (st.error_code == 0)
+            name_data_file_extension();
     }
     out.open_error = g::Open_Error_Flag;
     out.open_message = g::Open_Error_Message;

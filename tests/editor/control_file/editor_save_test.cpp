@@ -264,7 +264,8 @@ TEST_F(Editor_Save_Test, OnePatternSingleCrystalFileKeepsItsDataFile) {
     EXPECT_FLOAT_EQ(read.scale, 200.0f);
 
     const std::string text = save("saved/nacl1.pcr");
-    EXPECT_NE(text.find("!File names of data(patterns) files\nnacl1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("!File names of data(patterns) files\nnacl1.int\n"), std::string::npos)
+        << text;
 
     ASSERT_NO_FATAL_FAILURE(load("saved/nacl1"));
     const Crystal_Model back = crystal_model();
