@@ -25,10 +25,10 @@ namespace rt = lkrn_runtime;
 namespace {
 
 constexpr int Cw_Dialog = 170, Tof_Dialog = 178;
-constexpr int Cycles = 1612, Radio_None = 1621, Background_Grid = 1624, Wave_Grid = 1614,
-              Profile_Grid = 1615, Asym_Grid = 1619, Peak_Grid = 1625, Cw_Irf_Field = 1632,
-              Irf_Button = 1050, Save_Calc = 1737, Plot_Peaks = 1738, Ok_Button = 1,
-              Cancel_Button = 2;
+constexpr int Cycles = 1612, Radio_None = 1621, Radio_Irf = 1622, Radio_Ipc = 1623,
+              Background_Grid = 1624, Wave_Grid = 1614, Profile_Grid = 1615, Asym_Grid = 1619,
+              Peak_Grid = 1625, Cw_Irf_Field = 1632, Irf_Button = 1050, Save_Calc = 1737,
+              Plot_Peaks = 1738, Ok_Button = 1, Cancel_Button = 2;
 constexpr int Tof_Cycles = 1051, D_To_Tof_Field = 1631, Tof_Background_Grid = 1052,
               Tof_Global_Grid = 1053, Tof_Peak_Grid = 1630, Tof_Irf_Field = 1035;
 constexpr float Height_Fwhm_To_Area = 1.6064467f;
@@ -181,8 +181,9 @@ bool accept(std::string &message) {
     Fit_Conditions.max_cycles = f.n_cycles;
     int radio = Radio_None;
     w::WDialogGetRadioButton(Radio_None, radio);
-    f.write_irf = radio == 2;
-    f.write_ipc = radio == 3;
+    // The kit names the button that is on by its field number.
+    f.write_irf = radio == Radio_Irf;
+    f.write_ipc = radio == Radio_Ipc;
     int box = 0;
     w::WDialogGetCheckBox(Save_Calc, box);
     f.save_calc = box != 0;
@@ -586,8 +587,8 @@ void Register_Fit_Start_Resources() {
     d.fields = {{Cycles + 100, K::Label, "Number of Cycles:"},
                 {Cycles, K::Spin, ""},
                 {Radio_None, K::Radio, "None"},
-                {Radio_None + 1, K::Radio, "Create .IRF File"},
-                {Radio_None + 2, K::Radio, "Create .IPC File"},
+                {Radio_Irf, K::Radio, "Create .IRF File"},
+                {Radio_Ipc, K::Radio, "Create .IPC File"},
                 {Background_Grid, K::Grid, "Background Information"},
                 {Wave_Grid, K::Grid, "Wavelength"},
                 {Profile_Grid, K::Grid, "General Profile Parameters"},

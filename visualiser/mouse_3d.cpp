@@ -103,10 +103,13 @@ bool Pick_Plane_Reflection(float x, float y, Vec3i &hkl) {
     for (std::size_t k = 0; k < n; ++k) {
         const Vec3 &p = d.plane_points[k];
         if (std::abs(x - p[0] * v.scale) <= 5.0f && std::abs(y - p[1] * v.scale) <= 5.0f) {
-            hkl = d.plane_reflections.Ref[k].H;
+            Vec3i h = d.plane_reflections.Ref[k].H;
             if (v.section_kind >= 1 && v.section_kind <= 3)
-                hkl[static_cast<std::size_t>(v.section_kind - 1)] =
+                h[static_cast<std::size_t>(v.section_kind - 1)] =
                     v.layer[static_cast<std::size_t>(v.section_kind - 1)];
+            if (h == Vec3i{}) // the origin of the layer through it
+                continue;
+            hkl = h;
             return true;
         }
     }

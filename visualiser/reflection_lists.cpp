@@ -30,13 +30,15 @@ int half_range(float s_max, float length) {
     return nint(m);
 }
 
-// The records and frame rows of every index vector h = sum of n_i u_i within d_min.
+// The records and frame rows of every index vector h = sum of n_i u_i within d_min. A plane
+// keeps its origin: in a layer above or below it stands for the layer's axis reflection
+// (0 0 l in layer l along c*), drawn as the other points are with the layer's index.
 template <class Visit> void lattice_points(int n, const std::array<int, 3> &m, Visit &&visit) {
     const int m3 = n == 3 ? m[2] + 1 : 0;
     for (int i = -(m[0] + 1); i <= m[0] + 1; ++i)
         for (int j = -(m[1] + 1); j <= m[1] + 1; ++j)
             for (int l = -m3; l <= m3; ++l)
-                if (i != 0 || j != 0 || l != 0)
+                if (n == 2 || i != 0 || j != 0 || l != 0)
                     visit(i, j, l);
 }
 
@@ -63,11 +65,13 @@ bool fill_list(int n_axes, const std::array<Vec3, 3> &u, float d_min, const Mat3
         const Vec3 h = static_cast<float>(i) * u[0] + static_cast<float>(j) * u[1] +
                        static_cast<float>(l) * u[2];
         const float len = mg::norm_r(h.e, G);
-        if (!(len > 0.0f) || 1.0f / len < d_min)
+        const bool origin = i == 0 && j == 0 && l == 0;
+        if (!origin && (!(len > 0.0f) || 1.0f / len < d_min))
             return;
         ru::Reflection_Type &r = d.plane_reflections.Ref[static_cast<std::size_t>(k)];
         r.H = {nint(h[0]), nint(h[1]), nint(h[2])};
-        r.S = 1.0f / len;
+        // The origin's spacing in the plane is unbounded: it never limits a layer's spot.
+        r.S = origin ? std::numeric_limits<float>::infinity() : 1.0f / len;
         d.plane_points[static_cast<std::size_t>(k)] = T * h;
         ++k;
     });

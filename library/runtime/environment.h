@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lkrn_runtime {
 
@@ -20,6 +21,18 @@ std::optional<std::string> home_folder();
 // created (with its parents) on first use; ending with the separator. std::nullopt when
 // neither variable is set or the folder cannot be created.
 std::optional<std::string> settings_folder();
+
+// Where a data file of the suite is, looked for in this order:
+//   the suite folder ($KESTRAND, else $HOME/.kss), in suite_subfolder when one is given;
+//   the installation's share folder, PREFIX/share/latkern/, PREFIX the install prefix the
+//     suite was built for;
+//   for a program that runs from its build tree, the source tree's source_folder (relative to
+//     the source root), when one is given.
+// The full name of the first that exists, or std::nullopt; tried, when given, receives every
+// name looked at, in that order, for the message of a file that is nowhere.
+std::optional<std::string> find_data_file(std::string_view name, std::string_view suite_subfolder,
+                                          std::string_view source_folder,
+                                          std::vector<std::string> *tried = nullptr);
 
 // The stop-request file every program shares: kestrand.tmp in $KESTRAND when it is set,
 // else "kestrand.tmp" in the working folder.

@@ -51,11 +51,11 @@ void Read_LKF_Cell(Lines lines, int first, int last, Cell_Type &cell, std::optio
     std::array<float, 6> v{};
     std::array<float, 6> s{};
     int n = 0;
-    int i = first;
-    su::read_key_valuestd(lines, i, last, "cell", v, s, n);
+    int i = detail::lkf_keyword_line(lines, first, last, "cell");
+    if (i > 0)
+        su::read_key_valuestd(lines, i, i, "cell", v, s, n);
     if (n != 6) {
-        const auto item = detail::find_keyword(lines, first, last, "cell");
-        detail::set_error(" Bad Cell Parameters...", item ? item->line : 0, "cell");
+        detail::set_error(" Bad Cell Parameters...", i, "cell");
         return;
     }
     lkrn_crystal_metrics::init_err_crys();
@@ -135,7 +135,7 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     std::string symbol;
     int at = 0;
     for (std::string_view key : {"spgr", "spaceg"}) {
-        if (auto item = detail::find_keyword(lines, first, last, key)) {
+        if (auto item = detail::find_lkf_keyword(lines, first, last, key)) {
             symbol = std::string(
                 trim_right(item->value.substr(0, std::min<std::size_t>(20, item->value.size()))));
             at = item->line;

@@ -227,11 +227,11 @@ void Read_LKF_Cell_Values(Lines lines, int first, int last, std::array<float, 6>
     std::array<float, 6> v{};
     std::array<int, 6> iv{};
     int n = 0;
-    int i = first;
-    su::read_key_value(lines, i, last, "cell", v, iv, n);
+    int i = detail::lkf_keyword_line(lines, first, last, "cell");
+    if (i > 0)
+        su::read_key_value(lines, i, i, "cell", v, iv, n);
     if (n != 6) {
-        const auto item = detail::find_keyword(lines, first, last, "cell");
-        detail::set_error(" Bad Cell Parameters...", item ? item->line : 0, "cell");
+        detail::set_error(" Bad Cell Parameters...", i, "cell");
         return;
     }
     cell = v;
@@ -243,8 +243,9 @@ void Read_LKF_Wavelength(Lines lines, int first, int last, float &lambda1, float
     std::array<float, 3> v{};
     std::array<int, 3> iv{};
     int n = 0;
-    int i = first;
-    su::read_key_value(lines, i, last, "wave", v, iv, n);
+    int i = detail::lkf_keyword_line(lines, first, last, "wave");
+    if (i > 0)
+        su::read_key_value(lines, i, i, "wave", v, iv, n);
     lambda1 = 1.54056f;
     ratio = 0.0f;
     switch (n) {
@@ -272,8 +273,9 @@ void Read_LKF_Stl_Range(Lines lines, int first, int last, float &stlmin, float &
     std::array<float, 2> v{};
     std::array<int, 2> iv{};
     int n = 0;
-    int i = first;
-    su::read_key_value(lines, i, last, "rngsl", v, iv, n);
+    int i = detail::lkf_keyword_line(lines, first, last, "rngsl");
+    if (i > 0)
+        su::read_key_value(lines, i, i, "rngsl", v, iv, n);
     stlmin = 0.0f;
     stlmax = 1.0f;
     if (n == 1) {
@@ -289,7 +291,7 @@ void Read_LKF_Spg_Symbol(Lines lines, int first, int last, std::string &symbol,
     init_err_form();
     symbol.clear();
     auto take = [&](std::string_view key) {
-        if (auto item = detail::find_keyword(lines, first, last, key))
+        if (auto item = detail::find_lkf_keyword(lines, first, last, key))
             symbol = std::string(trim_right(head(item->value, symbol_length)));
     };
     take(flag ? "subg" : "spgr");
@@ -305,9 +307,10 @@ void Read_LKF_Transformation(Lines lines, int first, int last, lkrn_vec3::Mat3 &
     std::array<float, 12> v{};
     std::array<int, 12> iv{};
     int n = 0;
-    int i = first;
+    int i = detail::lkf_keyword_line(lines, first, last, "trans");
     std::string rest;
-    su::read_key_value(lines, i, last, "trans", v, iv, n, '#', &rest);
+    if (i > 0)
+        su::read_key_value(lines, i, i, "trans", v, iv, n, '#', &rest);
     const bool numbers_ok = !su::ERR_String;
     const std::string text = head(lower(rest), 80);
     if (n == 12 && numbers_ok) {

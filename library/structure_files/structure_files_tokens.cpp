@@ -54,6 +54,25 @@ std::optional<Keyword_Item> find_keyword(Lines lines, int first, int last, std::
     return item;
 }
 
+int lkf_keyword_line(Lines lines, int first, int last, std::string_view keyword) {
+    const std::string key = lower(trim_left(keyword));
+    const int n = std::min(last, static_cast<int>(lines.size()));
+    for (int i = std::max(first, 1); i <= n; ++i) {
+        const std::string_view l = trim_left(line_at(lines, i));
+        if (l.size() >= key.size() && lower(l.substr(0, key.size())) == key)
+            return i;
+    }
+    return 0;
+}
+
+std::optional<Keyword_Item> find_lkf_keyword(Lines lines, int first, int last,
+                                             std::string_view keyword, char comment) {
+    const int i = lkf_keyword_line(lines, first, last, keyword);
+    if (i == 0)
+        return std::nullopt;
+    return find_keyword(lines, i, i, keyword, comment);
+}
+
 namespace {
 
 std::string_view aniso_kind_of(std::string_view line) {

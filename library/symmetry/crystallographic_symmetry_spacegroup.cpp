@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -148,8 +149,30 @@ void drop_inversion_partners(int &n, std::span<Rot3> rots, std::span<Vec3f> trs,
     n = kept;
 }
 
+// The Wyckoff row of the group's setting. The table names each setting once, so a group
+// given by its number or by another symbol of the same setting ("P 1 21/C 1" for "P 21/C")
+// is found through the settings that share its Hall symbol, that is its operators.
+const tab::Wyckoff_Info_Type *wyckoff_row(const Space_Group_Type &sg) {
+    if (const tab::Wyckoff_Info_Type *w = tab::find_wyckoff_info(sg.HM_Symbol))
+        return w;
+    const std::string_view hall = trim(sg.Hall_Symbol);
+    if (hall.empty())
+        return nullptr;
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) ==
+                   std::toupper(static_cast<unsigned char>(y));
+        });
+    };
+    for (const tab::Spgr_Info_Type &row : tab::Spgr_Info)
+        if (same(trim(row.Hall_Symbol), hall))
+            if (const tab::Wyckoff_Info_Type *w = tab::find_wyckoff_info(row.HM_Symbol))
+                return w;
+    return nullptr;
+}
+
 void fill_wyckoff(Space_Group_Type &sg) {
-    const tab::Wyckoff_Info_Type *w = tab::find_wyckoff_info(sg.HM_Symbol);
+    const tab::Wyckoff_Info_Type *w = wyckoff_row(sg);
     if (!w)
         return;
     sg.Wyckoff.Orbit_Count = std::min(w->Num_Orbits, 26);

@@ -74,15 +74,23 @@ void lecture_fichier_kstrmic() {
     const int p = cp::NPAT;
     const std::string name(trim(cp::data_file_name));
     int i = 0;
+    std::string line;
     for (;;) {
-        float v[20] = {};
-        int h = 0, k = 0, l = 0;
-        cp::ios =
-            rt::read_fmt_unit(Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)",
-                              {v[0],  v[1], v[2], v[3], v[4],  v[5],  v[6],  v[7],  v[8],  v[9],
-                               v[10], h,    k,    l,    v[11], v[12], v[13], v[14], v[15], v[16]});
+        cp::ios = rt::read_record(Unit, line);
         if (cp::ios < 0)
             break;
+        // A reflection without sample broadening has no breadth to plot.
+        if (cp::ios == 0 && line.find("<- Resolution limited") != std::string::npos)
+            continue;
+        float v[20] = {};
+        // Satellites have fractional indices (h + k, written 3f6.2): the indices are read
+        // as reals, which takes the integers of the main reflections as well.
+        float h = 0, k = 0, l = 0;
+        if (cp::ios == 0)
+            cp::ios =
+                rt::read_fmt(line, "(9f10.4,f10.2,f10.4,3f6.0,2x,3f8.4,2f10.2,f10.4)",
+                             {v[0],  v[1], v[2], v[3], v[4],  v[5],  v[6],  v[7],  v[8],  v[9],
+                              v[10], h,    k,    l,    v[11], v[12], v[13], v[14], v[15], v[16]});
         macros::gestion_des_erreurs(name, "!! Erroneous KSTRMIC format !!");
         if (!cp::success_flag)
             return;
@@ -98,10 +106,14 @@ void lecture_fichier_kstrmic() {
         cp::X(i, p) = x;
         cp::Y(i, p) = y;
         cp::reflexion_record &r = cp::H_ref(i);
-        r.h = h;
-        r.k = k;
-        r.l = l;
-        r.hkl_label = hkl_label(h, k, l);
+        r.h = static_cast<int>(std::lround(h));
+        r.k = static_cast<int>(std::lround(k));
+        r.l = static_cast<int>(std::lround(l));
+        const bool integral = std::fabs(h - static_cast<float>(r.h)) < 1.0E-4f &&
+                              std::fabs(k - static_cast<float>(r.k)) < 1.0E-4f &&
+                              std::fabs(l - static_cast<float>(r.l)) < 1.0E-4f;
+        r.hkl_label =
+            integral ? hkl_label(r.h, r.k, r.l) : rt::write_fmt("(a,3f6.2,a)", {"(", h, k, l, ")"});
     }
     cp::nombre_de_points(p) = i;
     mic_indices = true;

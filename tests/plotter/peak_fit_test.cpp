@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -222,6 +223,24 @@ TEST(Peak_Models, ResolutionWidthsEqualBrentq) {
 
 class Cw_Run : public Plotter_Test {
 protected:
+    // The PbSO4 X-ray pattern opened through the File menu, and start.pik for its peak near
+    // 29.65 degrees.
+    void open_pattern_and_write_start_pik() {
+        start_plotter();
+        lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", start);
+        command(40014);
+        write_file(start / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                        "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                        "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
+                                        "29.1 70 1\n30.2 60 1\n29.65 2000 0 0 1 1 1 0\n");
+    }
+    // "Load PIK/NEW file" answered with start.pik, and its result box.
+    void answer_start_pik() {
+        kit::Kit_Answer file;
+        file.path = (start / "start.pik").string();
+        answers.push_back(file);
+        answer(1);
+    }
     // The model the start dialog leaves for the PbSO4 peak near 29.65 degrees.
     static void pbso4_model() {
         auto &f = p::Fit_Model;
@@ -375,18 +394,9 @@ TEST_F(Cw_Run, Pbso4PeakAgreesWithScipyAndWritesItsFiles) {
 namespace {
 
 TEST_F(Cw_Run, FromPikFileThroughDialog170) {
-    start_plotter();
-    lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", start);
-    command(40014);
+    open_pattern_and_write_start_pik();
     ASSERT_EQ(p::Profile_List.nperfiles, 1);
-    write_file(start / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
-                                    "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
-                                    "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
-                                    "29.1 70 1\n30.2 60 1\n29.65 2000 0 0 1 1 1 0\n");
-    kit::Kit_Answer file;
-    file.path = (start / "start.pik").string();
-    answers.push_back(file);
-    answer(1); // the result box
+    answer_start_pik();
     later([] { static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click(); });
     p::Fit_Model.n_cycles = 60; // the cycles field shows this, not the file's count
     command(40224);
@@ -405,6 +415,32 @@ TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     const auto &o = p::Fit_Observations;
     for (std::size_t k : {std::size_t{5}, std::size_t{20}, std::size_t{35}})
         EXPECT_TRUE(lkrn_test_support::black_near(o.x[k], o.yc[k])) << o.x[k];
+}
+
+// The file option of dialog 170 is the radio button chosen: "Create .IRF File" writes the
+// resolution file of the fitted peak, "Create .IPC File" keeps its flag alone, "None" neither.
+TEST_F(Cw_Run, FileOptionIsTheRadioButtonOfDialog170) {
+    open_pattern_and_write_start_pik();
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    const std::filesystem::path irf = start / "PBSO4_XRA_pf.irf";
+    const struct {
+        int radio;
+        bool irf, ipc;
+    } cases[] = {{1622, true, false}, {1623, false, true}, {1621, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.radio);
+        std::filesystem::remove(irf);
+        answer_start_pik();
+        later([radio = c.radio] {
+            static_cast<QRadioButton *>(w::detail::field_widget(170, radio))->click();
+            static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+        });
+        command(40224);
+        ASSERT_TRUE(p::Fit_Model.fit_done);
+        EXPECT_EQ(p::Fit_Model.write_irf, c.irf);
+        EXPECT_EQ(p::Fit_Model.write_ipc, c.ipc);
+        EXPECT_EQ(std::filesystem::exists(irf), c.irf);
+    }
 }
 
 // Two background points with fixed levels and two peaks (the second one fixed at zero), after

@@ -31,21 +31,26 @@ TEST_F(Reflection_Lists, PlaneOfACubicCell) {
     const auto &d = kv::Vis_Data;
     ASSERT_FALSE(d.data_error);
     EXPECT_EQ(d.plane_reflections.Ref.size(), 121u);
-    ASSERT_EQ(d.plane_reflections.NRef, 48);
+    // The 48 reflections (h, k, 0) with 0 < h^2 + k^2 <= 16, and the origin, which stands
+    // for (0 0 l) in the layers above and below.
+    ASSERT_EQ(d.plane_reflections.NRef, 49);
     std::set<std::pair<int, int>> seen;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 49; ++i) {
         const auto &r = d.plane_reflections.Ref[static_cast<std::size_t>(i)];
         const int h = r.H[0], k = r.H[1];
         EXPECT_EQ(r.H[2], 0);
         EXPECT_LE(h * h + k * k, 16);
-        EXPECT_NEAR(r.S, 4.0 / std::sqrt(h * h + k * k), 1e-5);
+        if (h == 0 && k == 0)
+            EXPECT_TRUE(std::isinf(r.S) && r.S > 0);
+        else
+            EXPECT_NEAR(r.S, 4.0 / std::sqrt(h * h + k * k), 1e-5);
         const Vec3 &p = d.plane_points[static_cast<std::size_t>(i)];
         EXPECT_NEAR(p[0], 0.25 * h, 1e-6);
         EXPECT_NEAR(p[1], 0.25 * k, 1e-6);
         EXPECT_NEAR(p[2], 0.0, 1e-6);
         seen.insert({h, k});
     }
-    EXPECT_EQ(seen.size(), 48u);
+    EXPECT_EQ(seen.size(), 49u);
     EXPECT_FLOAT_EQ(kv::Vis_View.spot_unit, 0.7f * 0.25f);
 
     // A vector of no length gives no estimate.
@@ -53,7 +58,7 @@ TEST_F(Reflection_Lists, PlaneOfACubicCell) {
     EXPECT_TRUE(d.data_error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Number of estimated reflections was zero!");
-    EXPECT_EQ(d.plane_reflections.NRef, 48);
+    EXPECT_EQ(d.plane_reflections.NRef, 49);
 }
 
 TEST_F(Reflection_Lists, ElectronDiffractionPoints) {

@@ -1,8 +1,11 @@
 #include "tools/gorbisect/smb_file.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -15,6 +18,7 @@ namespace su = lkrn_string_utilities;
 namespace {
 
 constexpr std::size_t Line_Length = 80;
+const std::string Pir_File = "PIR_data.txt";
 constexpr std::string_view Warning_Line =
     "! Warning! The writing of the Irreps from the database PIR_data failed! ";
 static_assert(Warning_Line.size() == 72);
@@ -120,7 +124,14 @@ bool Save_Smb_File(Smb_Input &in, const PIR_Block_Writer &block, Smb_Messages &m
     rt::write_record(unit, lines[0]);
     rt::write_record(unit, lines[1]);
     if (in.full_pir == 1) {
-        const std::string folder = rtrim(in.suite_folder) + in.separator;
+        std::string folder = rtrim(in.suite_folder) + in.separator;
+        // Not in the suite folder: wherever else the suite keeps its data files.
+        std::vector<std::string> tried;
+        if (!in.pir_loaded && !rt::file_exists(folder + Pir_File)) {
+            tried.push_back(folder + Pir_File);
+            if (const auto found = rt::find_data_file(Pir_File, "", "", &tried))
+                folder = found->substr(0, found->size() - Pir_File.size());
+        }
         std::string message;
         const bool ok = block && block(unit, folder, padded(in.space_group, 80), in.kvec,
                                        in.pir_loaded, message);
@@ -128,6 +139,13 @@ bool Save_Smb_File(Smb_Input &in, const PIR_Block_Writer &block, Smb_Messages &m
             rt::write_record(unit, Warning_Line);
         if (!message.empty())
             messages.errors.push_back(message);
+        if (!ok && !in.pir_loaded && !tried.empty()) {
+            std::string where = "The file " + Pir_File + " was looked for as: ";
+            for (std::size_t k = 0; k < tried.size(); ++k)
+                if (std::find(tried.begin(), tried.begin() + k, tried[k]) == tried.begin() + k)
+                    where += (k ? ", " : "") + tried[k];
+            messages.errors.push_back(where);
+        }
     }
     for (std::size_t i = 2; i < lines.size(); ++i)
         rt::write_record(unit, lines[i]);

@@ -248,10 +248,12 @@ void Ionic_Polarisation() {
             wait_continue();
             return;
         }
+    // Centres of charge, each point weighted by its share: with equal weights the moment is
+    // wrong whenever the charges of one sign differ (Ba+2 and Ti+4 in BaTiO3).
     Vec3 sum_pos{};
     Vec3 sum_neg{};
-    int n_pos = 0;
-    int n_neg = 0;
+    float q_pos = 0.0f;
+    float q_neg = 0.0f;
     std::vector<Charge_Point> points;
     for (int i = 0; i < s.atoms.Natoms; ++i) {
         const lkrn_atoms::Atom_Type &a = s.atoms.Atom[static_cast<std::size_t>(i)];
@@ -265,11 +267,11 @@ void Ionic_Polarisation() {
                 "  Qeff=" + rt::write_fmt("(f9.5)", {p.q}));
             average += p.x - Vec3{0.5f, 0.5f, 0.5f};
             if (p.q > 1.0e-5f) {
-                sum_pos += p.x;
-                ++n_pos;
+                sum_pos += p.x * p.q;
+                q_pos += p.q;
             } else {
-                sum_neg += p.x;
-                ++n_neg;
+                sum_neg += p.x * std::abs(p.q);
+                q_neg += std::abs(p.q);
             }
         }
         put("    Average of vector positions w.r.to (1/2,1/2,1/2): (" +
@@ -279,19 +281,19 @@ void Ionic_Polarisation() {
     // With points of one sign only, the centre that exists is shown and the moment is 0.
     Vec3 centre_pos{};
     Vec3 centre_neg{};
-    if (n_pos > 0) {
-        centre_pos = sum_pos / static_cast<float>(n_pos);
+    if (q_pos > 0.0f) {
+        centre_pos = sum_pos / q_pos;
         put(" => Geometric centre of Q+ (fract. coordinates): (" + reals("(3f12.4)", centre_pos) +
             " )");
     }
-    if (n_neg > 0) {
-        centre_neg = sum_neg / static_cast<float>(n_neg);
+    if (q_neg > 0.0f) {
+        centre_neg = sum_neg / q_neg;
         put(" => Geometric centre of Q- (fract. coordinates): (" + reals("(3f12.4)", centre_neg) +
             " )");
     }
     Vec3 dc{};
     float p = 0.0f;
-    if (n_pos > 0 && n_neg > 0) {
+    if (q_pos > 0.0f && q_neg > 0.0f) {
         const Vec3 diff = centre_pos - centre_neg;
         dc = cm::cart_vector("D", diff * s.Total_Positive_Charge, s.cell);
         p = euclidean(dc);

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "library/runtime/environment.h"
 #include "library/runtime/format.h"
@@ -365,15 +367,6 @@ bool whole_file(const std::string &file, std::string &bytes) {
 
 } // namespace
 
-std::string magnetic_database_file(const std::string &suite_folder) {
-    std::string f = suite_folder;
-    while (!f.empty() && f.back() == ' ')
-        f.pop_back();
-    if (f.empty() || f.back() != rt::Path_Separator)
-        f += rt::Path_Separator;
-    return f + "Docs" + rt::Path_Separator + "magnetic_data.txt";
-}
-
 void Read_Magnetic_Database_File(const std::string &file, bool &ok, std::string &message) {
     ok = false;
     message.clear();
@@ -398,18 +391,16 @@ void Read_Magnetic_Database_File(const std::string &file, bool &ok, std::string 
 void Read_Magnetic_Database(bool &ok, std::string &message) {
     ok = false;
     message.clear();
-    const std::optional<std::string> suite = rt::suite_folder();
-    if (!suite) {
-        for (std::string_view s : {" => The KESTRAND environment variable is not defined!",
-                                   "    This is needed for localizing the data base: "
-                                   "magnetic_data.txt",
-                                   "    that should be within the %KESTRAND%/Docs directory"})
-            rt::write_record(6, s);
-        message = "The environment variable KESTRAND, pointing to the directory where the "
-                  "Kestrand Suite is installed, needs to be defined";
+    std::vector<std::string> tried;
+    const std::optional<std::string> file =
+        rt::find_data_file("magnetic_data.txt", "Docs", "tools/tervolin/data", &tried);
+    if (!file) {
+        message = "     Error opening the data base magnetic_data.txt, looked for as: ";
+        for (std::size_t k = 0; k < tried.size(); ++k)
+            message += (k ? ", " : "") + tried[k];
         return;
     }
-    Read_Magnetic_Database_File(magnetic_database_file(*suite), ok, message);
+    Read_Magnetic_Database_File(*file, ok, message);
 }
 
 bool Write_Magnetic_Database_Bin(std::string &message, const std::string &file) {

@@ -92,13 +92,13 @@ struct Magnetic_Database_Tables {
 
 inline Magnetic_Database_Tables Magnetic_Database;
 
-// Loads magnetic_data.txt from the Docs folder of $KESTRAND. ok is true after a complete
-// read; otherwise message says why (it names the file and line of a damaged value).
+// Loads magnetic_data.txt from where the suite keeps its data files: the Docs folder of the
+// suite folder, the installation's share folder, or, run from the build tree, this program's
+// data folder in the source tree. ok is true after a complete read; otherwise message says
+// why (it names every file looked for, or the file and line of a damaged value).
 void Read_Magnetic_Database(bool &ok, std::string &message);
 // The same from a given file, for the loader's tests and the benchmark.
 void Read_Magnetic_Database_File(const std::string &file, bool &ok, std::string &message);
-// The file name that Read_Magnetic_Database opens for a suite folder.
-std::string magnetic_database_file(const std::string &suite_folder);
 
 // The binary copy in the working folder. Both return false with a message on failure.
 bool Write_Magnetic_Database_Bin(std::string &message,

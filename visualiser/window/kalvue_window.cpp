@@ -85,8 +85,15 @@ bool build_plane() {
     return !kv::Vis_Data.data_error;
 }
 
+// Intensities to draw: the reflection list (read or computed) or measured points. The
+// points count alone left a file's reflection list undrawn until "Observed reflections".
+bool has_intensities() {
+    const kv::Visualiser_Data &d = kv::Vis_Data;
+    return d.n_obs > 0 || d.reflections.NRef > 0;
+}
+
 void show_intensities_when_observed() {
-    if (kv::Vis_Data.n_obs > 0) {
+    if (has_intensities()) {
         kv::Vis_View.show_intensities = true;
         check({Cmd_Observed}, true);
     }
@@ -150,7 +157,7 @@ void open_sequence() {
         kv::Set_Layer_Ranges();
         Fit_View_Units();
         show_intensities_when_observed();
-        if (d.n_obs > 0)
+        if (has_intensities())
             check({Cmd_I_Obs}, true);
         Draw_Section_View();
         return;
@@ -177,7 +184,7 @@ void open_sequence() {
     Fit_View_Units();
     new_backing_bitmap();
     show_intensities_when_observed();
-    if (d.n_obs > 0)
+    if (has_intensities())
         check({Cmd_I_Obs}, true);
     Draw_3D_View();
 }

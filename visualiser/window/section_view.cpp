@@ -268,7 +268,9 @@ void Draw_Section_Spots() {
     const int n = plane_count();
     for (int i = 0; i < n; ++i) {
         const auto &r = d.plane_reflections.Ref[static_cast<std::size_t>(i)];
-        if (absent(layer_indices(r)))
+        const kv::Vec3i h = layer_indices(r);
+        // The origin of the plane is a reflection only in a layer off the origin.
+        if (h == kv::Vec3i{} || absent(h))
             continue;
         const kv::Vec3 &p = d.plane_points[static_cast<std::size_t>(i)];
         // A tenth of a drawing unit is a tenth of a pixel, which draws nothing: a dot of a few
@@ -390,6 +392,8 @@ void Draw_Resolution_Circles() {
                 best = j;
             }
         }
+        if (best < 0) // only the origin, whose spacing matches no circle
+            continue;
         const kv::Vec3 &p = d.plane_points[static_cast<std::size_t>(best)];
         w::IGrColourN(v.circle_colour[static_cast<std::size_t>(i)]);
         w::IGrFillPattern(w::FillOutline);

@@ -14,6 +14,7 @@ Sources (Debian packages, run with /usr/bin/python3):
                  cross-sections, masses and densities
   python3-xraylib  Fi / Fii where the Sasaki table has no usable row (Po to Th, Np to Cm)
   python3-gemmi  covalent and van der Waals radii
+  python3-pymatgen  Shannon's effective ionic radii (Acta Cryst. A32 (1976) 751), coordination VI
 The rows that the suite fixes by value (OVERRIDE_* below) are written over the generated ones.
 
 Usage: make_scattering_tables.py library/scattering_tables
@@ -92,6 +93,11 @@ COVALENT = {"C": 0.77, "N": 0.75}
 VDW = {"C": 1.7, "F": 1.47}
 VOLUME = {"LI": 13.1, "NA": 23.7, "K": 45.3}
 IONS = {"F": ([-1], [1.36]), "NA": ([1], [0.95]), "K": ([1], [1.33])}
+# Rows that name their oxidation states without a radius, and rows without a state.
+NO_RADIUS = {"TC", "RE", "PO", "AT", "CM", "BK", "CF"}
+NO_STATE = {"HE", "NE", "AR", "KR", "XE", "RN"}
+# Ra2+ has no six-coordinate radius in Shannon's table: its eight-coordinate one.
+SHANNON_CN = {"RA": "VIII"}
 NO_NEUTRON = {"PO", "AT", "RN", "FR", "AC", "BK", "CF"}
 NO_COVALENT = {"YB", "AT", "RN", "FR", "RA", "AC", "PA", "NP", "PU", "AM", "CM", "BK", "CF"}
 NO_VOLUME = {"TC", "PM", "AT", "RN", "FR", "AC", "PU", "CM", "BK", "CF"}
@@ -234,6 +240,31 @@ def cstr(s):
 # Element table
 
 
+def shannon_ions(cap, z):
+    """Oxidation states with their effective ionic radii in Shannon's table, coordination VI
+    (high spin where the table gives both), in increasing order, at most five."""
+    from pymatgen.core.periodic_table import Element
+
+    sym = cap.upper()
+    if sym in NO_STATE or z >= 99:
+        return [], []
+    cn = SHANNON_CN.get(sym, "VI")
+    ions = []
+    for q, by_cn in Element(cap).data.get("Shannon radii", {}).items():
+        spins = by_cn.get(cn)
+        if not spins:
+            continue
+        data = spins.get("High Spin") or spins.get("") or next(iter(spins.values()))
+        ions.append((int(q), data["ionic_radius"]))
+    ions.sort()
+    ions = ions[:5]
+    if not ions:
+        raise SystemExit(f"{sym}: no radius in coordination {cn} of Shannon's table")
+    states = [q for q, _ in ions]
+    radii = [0 if sym in NO_RADIUS else r for _, r in ions]
+    return states, radii
+
+
 def element_rows():
     import gemmi
     import periodictable as pt
@@ -264,7 +295,12 @@ def element_rows():
                 row["vol"] = "0"
             else:
                 row["vol"] = dec(f"{float(el.mass) / float(el.density):.1f}")
-            states, radii = IONS.get(sym, ([], []))
+            if sym in IONS:
+                states, radii = IONS[sym]
+            elif sym in OVERRIDE_ELEMENT or sym == "B":
+                states, radii = [], []  # written over below
+            else:
+                states, radii = shannon_ions(cap, z)
             row["states"], row["radii"] = list(states), [dec(r) for r in radii]
             if sym in NO_NEUTRON or z >= 99:
                 b = inc = absx = "0"
@@ -312,7 +348,10 @@ def write_element(out):
 //   Fe 55.847, Ni 58.70, Pb 207.2 and mass numbers for the elements without a stable isotope.
 // Radii: covalent and van der Waals radii of gemmi, with C 0.77/1.7, N 0.75, F 1.47 (vdW).
 // Atomic volumes: mass / density of periodictable, to one decimal (Li 13.1, Na 23.7, K 45.3).
-// Oxidation states and ionic radii: classic crystal ionic radii, only where the suite fixes them.
+// Oxidation states and ionic radii: the suite's crystal radii of H, B, O, F, Na, K, Mn, Fe, Gd,
+//   Yb and U; for the others Shannon's effective ionic radii, coordination VI (Ra: VIII), high
+//   spin, Acta Cryst. A32 (1976) 751 (pymatgen), on the same O2- = 1.40 A scale, up to five
+//   states in increasing order; Tc, Re, Po, At, Cm, Bk and Cf name their states without a radius.
 // Neutron constants: Sears, Neutron News 3 (1992) 26 (cctbx; periodictable for Ra, Pa, Np to
 //   Cm), b = Re(length) / 10; incoherent cross-sections of periodictable.
 // clang-format off

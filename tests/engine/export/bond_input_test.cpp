@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
@@ -109,6 +113,59 @@ TEST_F(Bond_Input_Test, NaClDistancesOfPhaseTwelve) {
     EXPECT_EQ(sums, 2);
     EXPECT_TRUE(fs::exists("abc_12_sum.bvs"));
     EXPECT_TRUE(ef::contains(dis, "                      ====== PROGRAM QUEVALT ======"));
+}
+
+// The listing's bond-valence shells are those of quevalt and Quellmark: with the ionic radii
+// of the element table, Pb of the GSAS-II PbSO4 has ten O within 20 % of 1.19 + 1.40 A and
+// 3.2 A, and the sums are numpy's (tests/data/quevalt/references.txt, rows pbso4_tol20).
+TEST_F(Bond_Input_Test, PbSO4ShellsOfTheIonicRadii) {
+    const int off =
+        fx::add_phase(1, "PbSO4", "P n m a", {8.46468f, 5.388f, 6.94678f}, {90, 90, 90}, "",
+                      {{"Pb", "PB", 0.18747f, 0.25f, 0.16703f},
+                       {"S", "S", 0.066f, 0.25f, 0.6843f},
+                       {"O1", "O", -0.09209f, 0.25f, 0.59528f},
+                       {"O2", "O", 0.19396f, 0.25f, 0.54336f},
+                       {"O3", "O", 0.08098f, 0.02715f, 0.80844f}});
+    auto &h = t::Phase_Header[0];
+    h.Jdi = 3;
+    h.Max_dst = 3.2f;
+    h.Max_Angle = 3.0f;
+    h.Tolerance = 20.0f;
+    h.Bv_Calc = "BVS";
+    h.N_cations = 2;
+    h.N_anions = 1;
+    h.Cation_Names[0] = "PB+2";
+    h.Cation_Names[1] = "S+6";
+    h.Anion_Names[0] = "O-2";
+    for (int i = 1; i <= 5; ++i) {
+        t::Atom_Param_Table.value(off + i, 4) = 0.5f;
+        t::Atom_Param_Table.value(off + i, 5) = i == 5 ? 1.0f : 0.5f;
+        t::Spc[static_cast<std::size_t>(off + i - 1)] = std::min(i, 3);
+    }
+    Write_Bond_Input_And_Run(1);
+    const auto dis = ef::file_lines("abc_1.dis");
+    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/quevalt/references.txt");
+    std::map<std::string, std::string> ref;
+    for (std::string l; std::getline(refs, l);)
+        if (const auto bar = l.find('|'); bar != std::string::npos)
+            ref[l.substr(0, bar)] = l.substr(bar + 1);
+    for (const char *atom : {"Pb", "S", "O1", "O2", "O3"}) {
+        SCOPED_TRACE(atom);
+        std::istringstream r(ref.at(std::string("pbso4_tol20_bvs_") + atom));
+        double sum = 0;
+        int bonds = 0;
+        ASSERT_TRUE(r >> sum >> bonds);
+        // " Coordination number:    10 ... for atom: Pb", the sum four lines below.
+        std::size_t i = 0;
+        while (i < dis.size() &&
+               !(dis[i].rfind(" Coordination number:", 0) == 0 &&
+                 dis[i].substr(dis[i].find("for atom: ") + 10, 4) == lkrn_text::fit(atom, 4)))
+            ++i;
+        ASSERT_LT(i + 4, dis.size()) << ef::joined(dis);
+        EXPECT_EQ(std::stoi(dis[i].substr(22, 5)), bonds);
+        ASSERT_NE(dis[i + 4].find("Sums:"), std::string::npos) << dis[i + 4];
+        EXPECT_NEAR(std::stod(dis[i + 4].substr(dis[i + 4].find("Sums:") + 5)), sum, 1e-3);
+    }
 }
 
 TEST_F(Bond_Input_Test, LongLabelsStaySeparateWhenReadBack) {

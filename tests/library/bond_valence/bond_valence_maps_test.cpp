@@ -113,14 +113,16 @@ TEST(BondValenceMaps, LithiumMapsAgreeWithNumpy) {
     std::ifstream in(std::string(LATKERN_TEST_DATA) + "/bond_valence/maps_li_feo.txt");
     ASSERT_TRUE(in);
     std::vector<double> ref_bvs, ref_e;
-    double bvs_delta = 0, bvs_volume = 0, e_delta = 0, e_min = 0, e_volume = 0;
+    double bvs_delta = 0, bvs_volume = 0, e_delta = 0, e_min = 0, e_volume = 0, li_radius = 0;
     int e_count = 0;
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream w(line);
         std::string k;
         w >> k;
-        if (k == "bvs_volume")
+        if (k == "radius_li")
+            w >> li_radius;
+        else if (k == "bvs_volume")
             w >> bvs_delta >> bvs_volume;
         else if (k == "bvel_window")
             w >> e_delta >> e_min >> e_count >> e_volume;
@@ -143,7 +145,7 @@ TEST(BondValenceMaps, LithiumMapsAgreeWithNumpy) {
     init_err_bvs();
     Set_Species_From_Atoms(s.A);
     ASSERT_EQ(s.A.Species, (std::vector<std::string>{"FE+3", "LI+1", "O-2 "}));
-    EXPECT_FLOAT_EQ(s.A.Radius[1], 0.8f);
+    EXPECT_FLOAT_EQ(s.A.Radius[1], static_cast<float>(li_radius));
     Set_Species_Tables_BVS(s.A);
     const std::vector<std::string> user = {"LI+1 O-2 1.466 0.37"};
     Set_User_BVS_Params(s.A, 1, user);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "tests/library/bond_valence/bond_valence_test_util.h"
 
@@ -28,6 +30,7 @@ void check_structure(const std::string &name) {
     lkrn_crystallographic_symmetry::Space_Group_Type group;
     lkrn_atoms::Atom_List_Type atoms;
     std::vector<Expected> expected;
+    std::map<std::string, float> radius;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -51,6 +54,9 @@ void check_structure(const std::string &name) {
             float q, x, y, z;
             w >> lab >> sym >> q >> x >> y >> z;
             atoms.Atom.push_back(bv_test::atom(lab, sym, q, Vec3{x, y, z}));
+        } else if (k == "radius") {
+            std::string species;
+            w >> species >> radius[species];
         } else if (k == "sum") {
             Expected e;
             w >> e.label >> e.bonds >> e.sum;
@@ -64,9 +70,12 @@ void check_structure(const std::string &name) {
     Set_Species_From_Atoms(A);
     Set_Species_Tables_BVS(A);
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
-    // The radii and parameters the fixture script assumes.
-    for (int s = 1; s <= A.N_Species; ++s)
-        EXPECT_FLOAT_EQ(A.Radius[s - 1], s <= A.N_Cations ? 0.8f : 1.40f) << A.Species[s - 1];
+    // The published radii the fixture script drew its shells with.
+    ASSERT_EQ(radius.size(), static_cast<std::size_t>(A.N_Species));
+    for (int s = 1; s <= A.N_Species; ++s) {
+        const std::string species(lkrn_text::trim(A.Species[s - 1]));
+        EXPECT_FLOAT_EQ(A.Radius[s - 1], radius.at(species)) << species;
+    }
     lkrn_geometry::Write_Dist_Angle_Restraints(3.2f, 0.0f, cell, group, atoms);
     ASSERT_EQ(lkrn_runtime::open_text_unit(61), 0);
     Calc_BVS(A, 61);

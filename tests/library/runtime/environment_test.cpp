@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace rt = lkrn_runtime;
 
@@ -64,6 +67,54 @@ TEST(Environment, SettingsFolderAndStopRequestFile) {
     std::filesystem::remove_all(base);
     if (k)
         ::setenv("KESTRAND", saved_k.c_str(), 1);
+    if (h)
+        ::setenv("HOME", saved_h.c_str(), 1);
+}
+
+// The suite folder ($KESTRAND, else $HOME/.kss) first, then the share folder, then, for a
+// program of the build tree (as this test is), the source tree; every name looked at is told.
+TEST(Environment, DataFilesWhereTheSuiteKeepsThem) {
+    namespace fs = std::filesystem;
+    const char *k = std::getenv("KESTRAND");
+    const std::string saved_k = k ? k : "";
+    const char *h = std::getenv("HOME");
+    const std::string saved_h = h ? h : "";
+    const fs::path base = fs::path(testing::TempDir()) / "lkrn_env_data";
+    fs::remove_all(base);
+    fs::create_directories(base / "kss" / "Docs");
+    fs::create_directories(base / "home" / ".kss");
+    std::ofstream(base / "kss" / "Docs" / "table.txt") << "x\n";
+    std::ofstream(base / "home" / ".kss" / "table.txt") << "x\n";
+    ::setenv("HOME", (base / "home").c_str(), 1);
+
+    std::vector<std::string> tried;
+    ::setenv("KESTRAND", (base / "kss/").c_str(), 1);
+    EXPECT_EQ(rt::find_data_file("table.txt", "Docs", "tools", &tried),
+              (base / "kss" / "Docs" / "table.txt").string());
+    EXPECT_EQ(tried, std::vector<std::string>{(base / "kss" / "Docs" / "table.txt").string()});
+    ::unsetenv("KESTRAND");
+    EXPECT_EQ(rt::find_data_file("table.txt", "", ""),
+              (base / "home" / ".kss" / "table.txt").string());
+
+    // The source tree's copy, and a file that is nowhere.
+    ::setenv("KESTRAND", (base / "kss").c_str(), 1);
+    const auto source = rt::find_data_file("magnetic_data.txt", "Docs", "tools/tervolin/data");
+    ASSERT_TRUE(source);
+    EXPECT_EQ(fs::path(*source).parent_path().filename(), "data");
+    EXPECT_TRUE(fs::is_regular_file(*source));
+    tried.clear();
+    EXPECT_EQ(rt::find_data_file("absent.txt", "Docs", "tools/tervolin/data", &tried),
+              std::nullopt);
+    ASSERT_EQ(tried.size(), 3u);
+    EXPECT_EQ(tried[0], (base / "kss" / "Docs" / "absent.txt").string());
+    EXPECT_EQ(fs::path(tried[1]).parent_path().filename(), "latkern");
+    EXPECT_EQ(tried[2], (fs::path(*source).parent_path() / "absent.txt").string());
+
+    fs::remove_all(base);
+    ::unsetenv("KESTRAND");
+    if (k)
+        ::setenv("KESTRAND", saved_k.c_str(), 1);
+    ::unsetenv("HOME");
     if (h)
         ::setenv("HOME", saved_h.c_str(), 1);
 }

@@ -141,7 +141,9 @@ TEST(ReadLkfAtoms, StopsAtTheRoomOfTheList) {
 TEST(LkfItems, CellWavelengthRangeSymbolTransformation) {
     const auto lines = lines_of({
         "! cell 9 9 9 90 90 90",
-        "Title of the cell 5 6 7 90 100 90",
+        // A keyword starts its line: the title's words are not the cell.
+        "Title of the unit cell 9 9 9 90 90 90",
+        "Cell 5 6 7 90 100 90",
         "wave 1.5 3.0",
         "Spgr  P 21/c",
         "trans a,b,c;1/2,0,0",
@@ -149,31 +151,31 @@ TEST(LkfItems, CellWavelengthRangeSymbolTransformation) {
     });
     std::array<float, 6> cell{};
     sf_test::reset();
-    sf::Read_LKF_Cell_Values(lines, 1, 6, cell);
+    sf::Read_LKF_Cell_Values(lines, 1, 7, cell);
     EXPECT_FALSE(sf::ERR_Form);
     EXPECT_EQ(cell, (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
 
     float l1 = 0, l2 = 0, ratio = 0;
-    sf::Read_LKF_Wavelength(lines, 1, 6, l1, l2, ratio);
+    sf::Read_LKF_Wavelength(lines, 1, 7, l1, l2, ratio);
     EXPECT_FLOAT_EQ(l1, 1.5f);
     EXPECT_FLOAT_EQ(l2, 3.0f);
     EXPECT_FLOAT_EQ(ratio, 0.5f);
-    sf::Read_LKF_Wavelength(lines, 4, 6, l1, l2, ratio);
+    sf::Read_LKF_Wavelength(lines, 5, 7, l1, l2, ratio);
     EXPECT_FLOAT_EQ(l1, 1.54056f);
     EXPECT_FLOAT_EQ(l2, 1.54056f);
     EXPECT_FLOAT_EQ(ratio, 0.0f);
 
     float s1 = -1, s2 = -1;
-    sf::Read_LKF_Stl_Range(lines, 1, 6, s1, s2);
+    sf::Read_LKF_Stl_Range(lines, 1, 7, s1, s2);
     EXPECT_EQ(s1, 0.0f);
     EXPECT_EQ(s2, 1.0f);
 
     std::string symbol;
-    sf::Read_LKF_Spg_Symbol(lines, 1, 6, symbol);
+    sf::Read_LKF_Spg_Symbol(lines, 1, 7, symbol);
     EXPECT_EQ(symbol, "P 21/c");
-    sf::Read_LKF_Spg_Symbol(lines, 1, 6, symbol, false);
+    sf::Read_LKF_Spg_Symbol(lines, 1, 7, symbol, false);
     EXPECT_EQ(symbol, "P 1");
-    sf::Read_LKF_Spg_Symbol(lines, 5, 5, symbol);
+    sf::Read_LKF_Spg_Symbol(lines, 6, 6, symbol);
     EXPECT_EQ(symbol, "");
     EXPECT_TRUE(sf::ERR_Form);
     EXPECT_EQ(sf::ERR_Form_Mess, " Problems reading the Space Group symbol/number");
@@ -181,7 +183,7 @@ TEST(LkfItems, CellWavelengthRangeSymbolTransformation) {
     lkrn_vec3::Mat3 m{};
     lkrn_vec3::Vec3 o{};
     sf_test::reset();
-    sf::Read_LKF_Transformation(lines, 1, 6, m, o);
+    sf::Read_LKF_Transformation(lines, 1, 7, m, o);
     EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)

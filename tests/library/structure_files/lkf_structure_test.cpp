@@ -130,8 +130,8 @@ TEST(ReadLkfStructure, Failures) {
         int number;
     };
     const Case cases[] = {
-        {lines_of({"TITLE cell of sample", "Cell 5 6 7 90 100 90", "spgr P 1"}),
-         " Bad Cell Parameters...", 0, 0},
+        {lines_of({"TITLE cell of sample 5 6 7 90 100 90", "spgr P 1"}), " Bad Cell Parameters...",
+         0, 0},
         {lines_of({"Cell 5 6 7 90 100 90", "Atom C1 C 0 0 0"}),
          " Problems reading the Space Group symbol/number", 0, 0},
         {lines_of({"Cell 5 6 7 90 100 90", "Spgr Q 42/x", "Atom C1 C 0 0 0"}), nullptr, 0, 0},

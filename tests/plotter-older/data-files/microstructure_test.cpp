@@ -1,9 +1,15 @@
 // The line-broadening plots: the refinement's .mic in its writer's layout, the saved WHP and
 // ASS files written and read back, the intrinsic-profile file and the two transforms.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "library/runtime/format.h"
+#include "tests/functional/process.h"
 #include "tests/plotter-older/data-files/data_files_test.h"
 
 namespace {
@@ -11,6 +17,7 @@ namespace {
 namespace cp = curvista_params;
 namespace df = curvista_data_files;
 namespace rt = lkrn_runtime;
+namespace fs = std::filesystem;
 
 class Microstructure : public lkrn_test_support::Data_Files {
 protected:
@@ -70,18 +77,80 @@ TEST_F(Microstructure, RefinementFileInBothPlots) {
     EXPECT_EQ(cp::x_legend_text, cp::legend_beta_over_d_star2);
 }
 
-// The refinement writes satellites' h, k, l as 3f6.2, which this layout's 3i6 refuses.
-TEST_F(Microstructure, SatelliteLinesAreRefused) {
+// The refinement writes a satellite's h + k in 3f6.2, and a reflection with no sample
+// broadening in a shorter line of its own, which has no breadth to plot.
+TEST_F(Microstructure, SatellitesAndResolutionLimitedLines) {
     const std::string sat =
         rt::write_fmt("(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)",
                       {0.3f,  0.1f, 0.05f, 0.2f, 0.1f,  0.01f, 0.02f, 0.004f,  0.03f,  850.0f,
                        12.5f, 0.5f, 0.0f,  0.5f, 28.4f, 0.12f, 0.5f,  1000.0f, 990.0f, 0.03f}) +
         "\n";
-    EXPECT_EQ(read_mic(file("s.mic", mic(sat)), 201), 0);
-    ASSERT_FALSE(stub.boxes.empty());
-    EXPECT_EQ(stub.boxes[0].text, "!! Erroneous KSTRMIC format !!");
-    EXPECT_EQ(cp::NPAT, 0);
-    EXPECT_EQ(cp::nb_data_files, 0);
+    const std::string limited =
+        rt::write_fmt("(7f8.4,3i6,i6,a)", {0.25f, 0.1f, 0.12f, 0.0f, 0.0f, -0.004f, 0.0f, 1, 1, 0,
+                                           0, " <- Resolution limited"}) +
+        "\n";
+    ASSERT_EQ(
+        read_mic(file("s.mic", mic(limited + sat + mic_line(0.5157f, 0.0061f, 2, 2, 0))), 201), 1)
+        << last_box();
+    ASSERT_EQ(cp::nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 0.3f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 0.004f);
+    EXPECT_EQ(cp::H_ref(1).hkl_label, "(  0.50  0.00  0.50)");
+    EXPECT_EQ(cp::H_ref(2).hkl_label, "(  2  2  0)");
+}
+
+// A .mic that kstr writes for MnO's magnetic satellites, k = (1/2 1/2 1/2), beside the
+// nuclear reflections: every reflection line is a point, at its s and beta.
+TEST_F(Microstructure, KstrFileOfAModulatedPhase) {
+    const fs::path dir = root / "kstr";
+    fs::create_directories(dir);
+    for (const char *f : {"mno_mic.pcr", "mno_mic.irf"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "curvista" / f, dir / f);
+    {
+        std::ofstream data(dir / "mno_mic.dat");
+        for (int i = 0; i < 6; ++i)
+            data << "! flat MnO test pattern\n";
+        for (int i = 0; i <= 2400; ++i)
+            data << 10.0 + 0.05 * i << " 100 10\n";
+    }
+    const auto run = lkrn_test::run_process(KSTR_PATH, {"mno_mic"}, dir);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const fs::path mic_file = dir / "mno_mic1.mic";
+    ASSERT_TRUE(fs::exists(mic_file)) << run.out;
+
+    // The reflection lines as text: s first, beta eighth, the indices the 12th to 14th words.
+    struct Row {
+        float s, beta;
+        std::string h, k, l;
+    };
+    std::vector<Row> rows;
+    std::ifstream in(mic_file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::vector<std::string> words;
+        for (std::string x; w >> x;)
+            words.push_back(x);
+        if (words.size() != 20 || line[0] == '!')
+            continue;
+        rows.push_back({std::stof(words[0]), std::stof(words[7]), words[11], words[12], words[13]});
+    }
+    ASSERT_GT(rows.size(), 10u);
+    const auto satellite = [](const Row &r) { return r.h.find('.') != std::string::npos; };
+    ASSERT_TRUE(std::any_of(rows.begin(), rows.end(), satellite));
+    ASSERT_FALSE(std::all_of(rows.begin(), rows.end(), satellite));
+
+    cp::deallocate_arrays();
+    store(15, 1000, false);
+    ASSERT_EQ(read_mic(mic_file.string(), 201), 1) << last_box();
+    ASSERT_EQ(cp::nombre_de_points(1), static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        EXPECT_FLOAT_EQ(cp::X(n, 1), rows[i].s) << n;
+        EXPECT_FLOAT_EQ(cp::Y(n, 1), rows[i].beta) << n;
+        const std::string &label = cp::H_ref(n).hkl_label;
+        for (const std::string &index : {rows[i].h, rows[i].k, rows[i].l})
+            EXPECT_NE(label.find(index), std::string::npos) << label << " " << index;
+    }
 }
 
 TEST_F(Microstructure, WhpWrittenAndReadBackAndRefusedColumns) {

@@ -4,6 +4,11 @@
 // rigid-body blocks against hand-laid lines, and the failures.
 #include "tools/corpex/corpex.h"
 
+#include <array>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -149,7 +154,7 @@ TEST_F(Corpex_Test, So4GroupOrientedByItsAtoms) {
         ASSERT_LE(end, static_cast<int>(lines.size()));
         EXPECT_TRUE(end == static_cast<int>(lines.size()) ||
                     lines[static_cast<std::size_t>(end)].empty());
-        EXPECT_EQ(lines[static_cast<std::size_t>(end - 4)].substr(0, 4), "O3m ");
+        EXPECT_EQ(lines[static_cast<std::size_t>(end - 4)].substr(0, 4), "S5  ");
     }
 
     // The numbers, through the routines: every r the S-O distance, the Cartesian form
@@ -191,6 +196,60 @@ TEST_F(Corpex_Test, So4GroupOrientedByItsAtoms) {
                     1e-4)
             << a;
     }
+}
+
+// The Cartesian block as CORPEX writes it goes into a control file of the PbSO4 neutron
+// data (GSAS-II licence, LICENCE-PbSO4.txt) in place of its marker line: kstr reads the
+// group and places its atoms at the molecule's positions, those of the GSAS-II refinement.
+// The molecule's labels S, O1 ... O3m say nothing of a group, so CORPEX numbers them.
+TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
+    fs::copy_file(Data / "so4.lkf", "so4.lkf");
+    const auto r = corpex({"so4"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " => Atoms renamed in the rigid-body blocks (a group's atoms share "
+                           "their letters; the origin atom's number is 1):\n"
+                           "     S -> S1  O1 -> S2  O2 -> S3  O3 -> S4  O3m -> S5\n"));
+    const auto tpcr = lines_of(read_file("so4.tpcr"));
+    const int title = find_line(tpcr, Cartesian_Title);
+    ASSERT_GT(title, 0);
+    std::string block;
+    for (auto i = static_cast<std::size_t>(title + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
+        block += tpcr[i] + "\n";
+    std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+    const std::size_t marker = pcr.find("@CORPEX@\n");
+    ASSERT_NE(marker, std::string::npos);
+    write_file("rb.pcr", pcr.replace(marker, 9, block));
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  "PBSO4.CWN");
+    const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+    ASSERT_EQ(k.status, 0) << k.out;
+
+    // The positions after the cycle: x, y, z are the first of each group of three numbers.
+    const std::map<std::string, std::array<double, 3>> molecule{
+        {"S1", {0.066, 0.25, 0.6843}},
+        {"S2", {-0.09209, 0.25, 0.59528}},
+        {"S3", {0.19396, 0.25, 0.54336}},
+        {"S4", {0.08098, 0.02715, 0.80844}},
+        {"S5", {0.08098, 0.47285, 0.80844}}};
+    const auto out = lines_of(read_file("rb.out"));
+    const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
+    ASSERT_GT(shifts, 0);
+    std::set<std::string> seen;
+    for (auto i = static_cast<std::size_t>(shifts); i < out.size() && seen.size() < 5; ++i) {
+        std::istringstream in(out[i]);
+        std::string label;
+        in >> label;
+        const auto m = molecule.find(label);
+        if (m == molecule.end() || seen.count(label))
+            continue;
+        seen.insert(label);
+        std::array<double, 9> v{};
+        for (double &x : v)
+            in >> x;
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(v[3 * c], m->second[c], 2e-4) << label << " " << c;
+    }
+    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST_F(Corpex_Test, FileNames) {
@@ -355,15 +414,15 @@ TEST_F(Corpex_Blocks_Test, ThreeAtomsGiveThreeBlocksOfSeventeenLines) {
         "",
         "!Atom Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc",
         "!  r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND",
-        "Carb C       0.10000  0.20000  0.30000  0.50000  1.00000  1.00000   20.000   10.000  0",
+        "Ca1  C       0.10000  0.20000  0.30000  0.50000  1.00000  1.00000   20.000   10.000  0",
         "                0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
         "    0.00000    0.000    0.000  0.12500  0.25000  0.50000   30.000    0.000     1     0",
         "       0.00     0.00     0.00     0.00     0.00     0.00     0.00",
-        "O    O       0.20000  0.20000  0.30000  1.50000  1.00000                     0 0 0   0",
+        "Ca2  O       0.20000  0.20000  0.30000  1.50000  1.00000                     0 0 0   0",
         "                0.00     0.00     0.00     0.00     0.00",
         "    1.50000   90.000    0.000",
         "       0.00     0.00     0.00",
-        "N22  N       0.10000  0.30000  0.30000  2.50000  1.00000                     0 0 0   0",
+        "Ca3  N       0.10000  0.30000  0.30000  2.50000  1.00000                     0 0 0   0",
         "                0.00     0.00     0.00     0.00     0.00",
         "    1.40000   90.000  120.000",
         "       0.00     0.00     0.00"};
@@ -377,11 +436,11 @@ TEST_F(Corpex_Blocks_Test, ThreeAtomsGiveThreeBlocksOfSeventeenLines) {
     EXPECT_EQ(
         lines[38],
         "!   dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND");
-    EXPECT_EQ(lines[39], "Carb C       0.10000  0.20000  0.30000  0.50000  1.00000  4.00000   "
+    EXPECT_EQ(lines[39], "Ca1  C       0.10000  0.20000  0.30000  0.50000  1.00000  4.00000   "
                          "20.000   10.000  0");
     EXPECT_EQ(lines[41], "    0.00000    0.000    0.000  0.12500  0.25000  0.50000   30.000    "
                          "0.000     1     3");
-    EXPECT_EQ(lines[47], "N22  N       0.10000  0.30000  0.30000  2.50000  1.00000           1   "
+    EXPECT_EQ(lines[47], "Ca3  N       0.10000  0.30000  0.30000  2.50000  1.00000           1   "
                          "2   0         0");
 }
 
@@ -397,9 +456,9 @@ TEST_F(Corpex_Blocks_Test, FailedKindsLeaveOutTheirBlock) {
     text = blocks(cx::Kind_Fractional);
     const auto lines = lines_of(text);
     ASSERT_EQ(lines.size(), 51u);
-    EXPECT_EQ(lines[5], "Carb C       0.00000  0.00000  0.00000  0.00000  0.00000  1.00000   "
+    EXPECT_EQ(lines[5], "Ca1  C       0.00000  0.00000  0.00000  0.00000  0.00000  1.00000   "
                         "20.000   10.000  0");
-    EXPECT_EQ(lines[9], "O    O       0.00000  0.00000  0.00000  1.50000  1.00000                  "
+    EXPECT_EQ(lines[9], "Ca2  O       0.00000  0.00000  0.00000  1.50000  1.00000                  "
                         "   0 0 0   0");
 
     // An empty work molecule that failed_kind does not name has no block either.

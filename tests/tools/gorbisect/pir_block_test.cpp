@@ -2,6 +2,7 @@
 // typed, the records selected at k, the lines written, and orbisect reading them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -209,6 +210,46 @@ TEST(PirBlock, BadDataOrTooManyRecordsWriteNoBlock) {
     EXPECT_FALSE(b.ok);
     EXPECT_EQ(b.message, "Error in pir_data_get_irmatrix: centering type not found");
     EXPECT_TRUE(b.lines.empty());
+}
+
+// PIR_data.txt is taken where the suite keeps its data files when the suite folder lacks it
+// ($HOME/.kss here); when it is nowhere the messages name every place looked at.
+TEST(PirBlock, DataFileOutsideTheSuiteFolder) {
+    lkrn_test::Scratch_Dir dir;
+    const char *k = std::getenv("KESTRAND");
+    const std::string saved_k = k ? k : "";
+    const char *h = std::getenv("HOME");
+    const std::string saved_h = h ? h : "";
+    ::unsetenv("KESTRAND");
+    ::setenv("HOME", dir.path().c_str(), 1);
+    fs::create_directories(".kss");
+    fs::create_directories("suite");
+    gb::Smb_Input in;
+    in.title = "full group";
+    in.space_group = "P -1";
+    in.full_pir = 1;
+    in.code = "full";
+    in.suite_folder = (dir.path() / "suite").string();
+    gb::Smb_Messages m;
+    ASSERT_TRUE(gb::Save_Smb_File(in, gb::Write_PIR_Irreps, m));
+    EXPECT_FALSE(in.pir_loaded);
+    ASSERT_EQ(m.errors.size(), 2u);
+    const std::string where = "The file PIR_data.txt was looked for as: " +
+                              (dir.path() / "suite" / "PIR_data.txt").string() + ", " +
+                              (dir.path() / ".kss" / "PIR_data.txt").string() + ", ";
+    EXPECT_EQ(m.errors[1].substr(0, where.size()), where);
+    const std::string share = "/share/latkern/PIR_data.txt";
+    EXPECT_EQ(m.errors[1].substr(m.errors[1].size() - share.size()), share);
+    fs::copy_file(fixture_folder() + "PIR_data.txt", ".kss/PIR_data.txt");
+    m = {};
+    ASSERT_TRUE(gb::Save_Smb_File(in, gb::Write_PIR_Irreps, m));
+    EXPECT_TRUE(m.errors.empty()) << m.errors[0];
+    EXPECT_TRUE(in.pir_loaded);
+    EXPECT_NE(lkrn_test::read_file("full.smb").find("\nFULL_GROUP_IR"), std::string::npos);
+    if (k)
+        ::setenv("KESTRAND", saved_k.c_str(), 1);
+    if (h)
+        ::setenv("HOME", saved_h.c_str(), 1);
 }
 
 // orbisect takes the block gorbisect writes as the representations of the full group.

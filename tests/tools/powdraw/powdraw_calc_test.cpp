@@ -37,22 +37,11 @@ void PowdrawCctbx::expect_listing_f2_of_cctbx(const char *lkf, const char *f2_na
         f2max = std::max(f2max, v);
     }
     int compared = 0;
-    bool table = false;
-    for (const std::string &l : lines_of("pbso4.powder")) {
-        if (l.find(table_title) != std::string::npos)
-            table = true;
-        std::istringstream in(l);
-        std::vector<std::string> w;
-        for (std::string t; in >> t;)
-            w.push_back(t);
-        if (!table || w.size() != 12 || w[0] == "H")
-            continue;
-        const std::array<int, 3> h{std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2])};
-        ASSERT_TRUE(ref.count(h)) << w[0] << w[1] << w[2];
-        const double mine = std::stod(w[10]);
+    for (const auto &[h, mine] : listed_f2("pbso4.powder", table_title)) {
+        ASSERT_TRUE(ref.count(h)) << h[0] << h[1] << h[2];
         if (ref[h] > 0.01 * f2max) {
             // The listing prints three decimals.
-            EXPECT_NEAR(mine, ref[h], 1e-4 * ref[h] + 0.0005) << w[0] << " " << w[1] << " " << w[2];
+            EXPECT_NEAR(mine, ref[h], 1e-4 * ref[h] + 0.0005) << h[0] << " " << h[1] << " " << h[2];
             ++compared;
         }
     }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,3 +55,27 @@ protected:
                 lkrn_powdraw::output_data_name("", lkrn_powdraw::State.code);
     }
 };
+
+// A row of a listing's reflection table: the indices and the F^2 column.
+struct Listed_F2 {
+    std::array<int, 3> hkl;
+    double f2;
+};
+
+// The rows of the reflection table whose title line holds title, to the end of the listing.
+inline std::vector<Listed_F2> listed_f2(const std::filesystem::path &listing,
+                                        const std::string &title) {
+    std::vector<Listed_F2> rows;
+    std::ifstream file(listing);
+    bool table = false;
+    for (std::string l; std::getline(file, l);) {
+        table = table || l.find(title) != std::string::npos;
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string t; in >> t;)
+            w.push_back(t);
+        if (table && w.size() == 12 && w[0] != "H")
+            rows.push_back({{std::stoi(w[0]), std::stoi(w[1]), std::stoi(w[2])}, std::stod(w[10])});
+    }
+    return rows;
+}

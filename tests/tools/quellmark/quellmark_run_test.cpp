@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/fixed_text.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/text_table.h"
@@ -205,6 +206,41 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
     EXPECT_NE(listing.find("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"),
               std::string::npos);
     EXPECT_LT(std::stod(listing.substr(r + r_line.size(), 12)), 2.0);
+}
+
+// The bond-valence term counts each cation's bonds out to its ionic radius plus the anion's:
+// PbSO4's Pb has ten O within 20 % of 1.19 + 1.40 A and 3.2 A. Only a displacement parameter
+// varies, so the listed sums are those of the GSAS-II structure, against numpy's.
+TEST(QuellmarkProgram, PbSO4BondValenceShellsAgainstNumpy) {
+    lkrn_test::Scratch_Dir dir;
+    input("pb", "quevalt/pbso4.lkf",
+          "OPTI bond-valence 1\nVARY BISO O1 0.5 3.0 0.1\n"
+          "SIM_ANN\nTEMPARM 1.0 0.9 20\nALGOR_T 0 1 30 5 0.1\nSEEDVAL 123\n");
+    const auto p = quellmark({"pb"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    const auto table = test_support::read_text_table("quevalt/references.txt", '|');
+    const std::vector<std::string> listing = lkrn_test::lines_of(read_file("pb.out"));
+    for (const char *atom : {"Pb", "S", "O1", "O2", "O3"}) {
+        SCOPED_TRACE(atom);
+        std::istringstream ref;
+        for (const auto &row : table)
+            if (row.size() == 2 && row[0] == std::string("pbso4_tol20_bvs_") + atom)
+                ref.str(row[1]);
+        double sum = 0;
+        int bonds = 0;
+        ASSERT_TRUE(ref >> sum >> bonds);
+        // " Coordination number:    10 ... for atom: Pb", then the sum four lines below.
+        const std::string tail = std::string("for atom: ") + atom;
+        std::size_t i = 0;
+        while (i < listing.size() &&
+               !(has(listing[i], " Coordination number:") &&
+                 lkrn_text::trim(listing[i].substr(listing[i].find("for atom:"))) == tail))
+            ++i;
+        ASSERT_LT(i + 4, listing.size());
+        EXPECT_EQ(std::stoi(listing[i].substr(22, 5)), bonds);
+        ASSERT_TRUE(has(listing[i + 4], "Sums:")) << listing[i + 4];
+        EXPECT_NEAR(std::stod(listing[i + 4].substr(listing[i + 4].find("Sums:") + 5)), sum, 1e-3);
+    }
 }
 
 } // namespace

@@ -69,14 +69,26 @@ const std::vector<std::string> banner = {
     "    *     Calculation of BVS and Bond-Valence Energy Landscape maps       *",
     "    ***********************************************************************"};
 
-// BVSum of each atom in the summary file.
-std::map<std::string, double> summary_sums(const std::string &file) {
-    std::map<std::string, double> sums;
+// Coordination number and BVSum of each atom in the summary file.
+struct Summary_Row {
+    int coordination = 0;
+    double sum = 0.0;
+};
+std::map<std::string, Summary_Row> summary_rows(const std::string &file) {
+    std::map<std::string, Summary_Row> rows;
     for (const std::string &l : lines_of(read_file(file))) {
         const std::vector<double> v = numbers(l);
         if (l.size() > 8 && l.rfind("    ", 0) == 0 && l[4] != ' ' && v.size() >= 7)
-            sums[std::string(lkrn_text::trim(l.substr(4, 4)))] = v[v.size() - 2];
+            rows[std::string(lkrn_text::trim(l.substr(4, 4)))] = {static_cast<int>(v[0]),
+                                                                  v[v.size() - 2]};
     }
+    return rows;
+}
+
+std::map<std::string, double> summary_sums(const std::string &file) {
+    std::map<std::string, double> sums;
+    for (const auto &[label, row] : summary_rows(file))
+        sums[label] = row.sum;
     return sums;
 }
 
@@ -131,14 +143,41 @@ TEST(QuevaltRun, RutileDistancesSumsAndSummaryOnTheConsole) {
                                         " => CPU-time:   0.0000 seconds"}));
 }
 
-TEST(QuevaltRun, PbSO4SumsAndRestraints) {
+// Each cation's bonds reach as far as its ionic radius and the anion's allow: PbSO4's Pb has
+// its twelve O (all within 3.5 A, the DMAX given), BaTiO3's Ba its twelve, LaMnO3's La the
+// nine up to 3.16 A.
+TEST(QuevaltRun, SumsAndCoordinationOverTheIonicShells) {
+    struct Case {
+        const char *fixture, *keywords;
+        std::vector<const char *> atoms;
+    };
+    const Case cases[] = {
+        {"pbso4", "DMAX 3.5 0.0\n", {"Pb", "S", "O1", "O2", "O3"}},
+        {"batio3", "", {"Ba", "Ti", "O1", "O2"}},
+        {"lamno3", "", {"La1", "Mn2", "O3", "O4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        lkrn_test::Scratch_Dir dir;
+        structure(std::string(c.fixture) + ".lkf", c.fixture, c.keywords);
+        const Outcome r = run({c.fixture});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const auto rows = summary_rows(std::string(c.fixture) + "_sum.bvs");
+        ASSERT_EQ(rows.size(), c.atoms.size());
+        for (const char *a : c.atoms) {
+            const std::vector<double> ref = reference(std::string(c.fixture) + "_bvs_" + a);
+            ASSERT_EQ(ref.size(), 2u);
+            EXPECT_NEAR(rows.at(a).sum, ref[0], 1e-3) << a;
+            EXPECT_EQ(rows.at(a).coordination, static_cast<int>(ref[1])) << a;
+        }
+    }
+}
+
+TEST(QuevaltRun, PbSO4Restraints) {
     lkrn_test::Scratch_Dir dir;
     structure("pbso4.lkf", "pbso4", "RESTR\nRESTDA 2.0 100\n");
     const Outcome r = run({"pbso4.lkf"});
     ASSERT_FALSE(r.stopped) << r.console;
-    const auto sums = summary_sums("pbso4_sum.bvs");
-    for (const char *a : {"Pb", "S", "O1", "O2", "O3"})
-        EXPECT_NEAR(sums.at(a), reference(std::string("pbso4_bvs_") + a)[0], 1e-3) << a;
     // One DFIX line per independent S-O bond, none longer than 2.0.
     std::vector<double> dfix;
     for (const std::string &l : lines_of(read_file("LKRN_Restraints.tpcr")))

@@ -206,7 +206,7 @@ protected:
 };
 
 TEST_F(Symcalix_Cctbx, FixtureHoldsEveryGroup) {
-    EXPECT_EQ(fixture().groups.size(), 11u);
+    EXPECT_EQ(fixture().groups.size(), 15u);
     EXPECT_EQ(fixture().settings.size(), 1u);
     EXPECT_EQ(fixture().cells.size(), 2u);
 }

@@ -143,6 +143,7 @@ TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
     EXPECT_EQ(count_of(out, "Angle of Polarisation"), 0);
 }
 
+// Only Ti is moved, by 0.02 c: the point-charge dipole of the neutral cell gives 8.0 uC/cm2.
 TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
     fresh_run();
     const std::string out =
@@ -168,9 +169,9 @@ TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
     EXPECT_TRUE(
         near(numbers_after(out, "Ionic Dipolar Moment (electron.Angstrom):"), ref["moment"], 6e-5));
     EXPECT_TRUE(near(numbers_after(out, "Ionic Dipolar Moment (Coulomb.Metre):"),
-                     ref["coulomb_metre"], 6e-35));
+                     ref["coulomb_metre"], 6e-34));
     // The G form: exponent form for a magnitude below 0.1.
-    EXPECT_EQ(count_of(out, " => Ionic Dipolar Moment (Coulomb.Metre):   0.8972E-30"), 1);
+    EXPECT_EQ(count_of(out, " => Ionic Dipolar Moment (Coulomb.Metre):   0.5383E-29"), 1);
     EXPECT_TRUE(
         near(numbers_after(out, "Ionic Polarisation (Coulomb/m^2)  :"), ref["c_per_m2"], 6e-5));
     EXPECT_TRUE(

@@ -260,10 +260,7 @@ TEST(MagneticDatabase, BinaryCopyHoldsTheSameTablesInThePredictedBytes) {
     EXPECT_TRUE(db::Magnetic_Database == T);
 }
 
-TEST(MagneticDatabase, FileNameAndDamagedFiles) {
-    EXPECT_EQ(db::magnetic_database_file("/opt/suite"), "/opt/suite/Docs/magnetic_data.txt");
-    EXPECT_EQ(db::magnetic_database_file("/opt/suite/"), "/opt/suite/Docs/magnetic_data.txt");
-
+TEST(MagneticDatabase, DamagedFiles) {
     lkrn_test::Scratch_Dir dir;
     struct Case {
         std::string text;

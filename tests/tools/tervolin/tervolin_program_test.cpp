@@ -1,5 +1,7 @@
 // Tervolin as a process: the menu answered on standard input, the screen and the report file.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -182,21 +184,30 @@ TEST(TervolinProgram, FamilyListingsAndTypeFourTransformations) {
                     "    (0,0,0; a,b,c)\n"));
 }
 
-TEST(TervolinProgram, DatabaseNotFound) {
+// The database is found without a copy in the suite folder: run from the build tree, the
+// source tree's; a program elsewhere names every file it looked for.
+TEST(TervolinProgram, DatabaseWhereverTheSuiteKeepsIt) {
     lkrn_test::Scratch_Dir dir;
-    auto r = tervolin("\n", "", {"KESTRAND="});
+    fs::create_directories("empty_suite");
+    const std::vector<std::string> env{"KESTRAND=" + (fs::current_path() / "empty_suite").string(),
+                                       "HOME=" + fs::current_path().string()};
+    auto r = tervolin("5\n62.448\n\n\n0\n", "1", env);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " Group Ordering Number (BNS):  546\n")) << r.out;
+
+    fs::remove("tervolin_debug.txt");
+    fs::copy_file(TERVOLIN_PATH, "Tervolin");
+    r = lkrn_test::run_process((fs::current_path() / "Tervolin").string(), {}, fs::current_path(),
+                               "1\n\n", env);
+    ASSERT_FALSE(has(r.out, " ... done ....")) << "an installed database was found";
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(has(r.out, " => The KESTRAND environment variable is not defined!\n"
-                           "    This is needed for localizing the data base: magnetic_data.txt\n"
-                           "    that should be within the %KESTRAND%/Docs directory\n"
-                           " ... Error reading the database ....\n"
-                           "The environment variable KESTRAND, pointing to the directory where "
-                           "the Kestrand Suite is installed, needs to be defined\n"
-                           " ... Press <cr> to finish"));
-    r = tervolin("\n", "", {"KESTRAND=" + (fs::current_path() / "nowhere/").string()});
-    EXPECT_TRUE(
-        has(r.out, "     Error opening the data base: " +
-                       (fs::current_path() / "nowhere" / "Docs" / "magnetic_data.txt").string()));
+    const std::string suite_file =
+        (fs::current_path() / "empty_suite" / "Docs" / "magnetic_data.txt").string();
+    EXPECT_TRUE(has(r.out, " ... Error reading the database ....\n"
+                           "     Error opening the data base magnetic_data.txt, looked for as: " +
+                               suite_file + ", "))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "/share/latkern/magnetic_data.txt\n ... Press <cr> to finish")) << r.out;
     EXPECT_FALSE(fs::exists("tervolin_debug.txt"));
 }
 

@@ -90,6 +90,53 @@ TEST_F(Kalvue_Window, OpensNaClAlongCStarAndStepsThroughLayers) {
     EXPECT_FALSE(kv::Vis_View.view_2d);
 }
 
+// The origin of a layer along c* is its (0 0 l) reflection: absent in layer 1 of F m -3 m
+// (a magenta ring with the absences), a spot in layer 2, picked there as 0 0 2.
+TEST_F(Kalvue_Window, EachLayerShowsItsAxisReflection) {
+    start();
+    open_nacl();
+    ASSERT_EQ(kv::Vis_View.layer[2], 0);
+    const QPoint origin = pixel(0, 0);
+    run(kal::Cmd_Absences);
+    EXPECT_EQ(count_near(origin, White, 3), 0); // layer 0: the blue origin marker alone
+    run(kal::Cmd_Up);
+    EXPECT_EQ(count_near(origin, White, 3), 0);
+    const double ring = 0.15 * kv::Vis_View.spot_unit * kv::Vis_View.scale;
+    EXPECT_GT(count_on_ring(origin, ring, Magenta), 60);
+    run(kal::Cmd_Up);
+    ASSERT_EQ(kal::Section_Caption(), "L= 2");
+    EXPECT_GT(count_near(origin, White, 3), 0);
+    EXPECT_EQ(count_on_ring(origin, ring, Magenta), 0);
+
+    QWidget *pane = w::detail::pane(0);
+    for (auto [type, button] : {std::pair{QEvent::MouseMove, Qt::NoButton},
+                                std::pair{QEvent::MouseButtonPress, Qt::LeftButton}}) {
+        QMouseEvent e(type, QPointF(origin), pane->mapToGlobal(QPointF(origin)), button, button,
+                      Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+        pump();
+    }
+    EXPECT_EQ(status(6), "0  0  2");
+    EXPECT_EQ(kv::Vis_View.selected_hkl, (kv::Vec3i{0, 0, 2}));
+}
+
+// The SHELXL intensities of NaCl are drawn from the Open on; in layer 2 the strongest of
+// them, 0 0 2 (Fo^2 6558.82 of the .fcf), has the top level at the origin.
+TEST_F(Kalvue_Window, ObservedIntensitiesAreDrawnAtOpen) {
+    start();
+    open_data({"nacl_hkl.lkf", "nacl_fcf.hkl"});
+    const auto &v = kv::Vis_View;
+    EXPECT_TRUE(v.show_intensities);
+    EXPECT_TRUE(checked(kal::Cmd_Observed));
+    EXPECT_TRUE(checked(kal::Cmd_I_Obs));
+    EXPECT_EQ(v.layer[2], 1); // the lowest l of the file
+    // 1 1 1, the only reflection of layer 1 (374.53, in 18 steps from 0.71 to 6558.82): level 1.
+    EXPECT_GT(count_near(pixel_of(1, 1, 0), v.level_colours[0]), 0);
+    run(kal::Cmd_Up);
+    ASSERT_EQ(v.layer[2], 2);
+    EXPECT_EQ(rgb_of(image().pixelColor(pixel(0, 0) + QPoint(4, 4))), v.level_colours[17]);
+}
+
 TEST_F(Kalvue_Window, UnitsCirclesAndIntensityLevels) {
     start();
     open_nacl();
@@ -111,22 +158,24 @@ TEST_F(Kalvue_Window, UnitsCirclesAndIntensityLevels) {
     view.n_circles = 2;
     view.circle_d[0] = kv::Vis_Data.d_min;
     view.circle_d[1] = kv::Vis_Data.d_min - 0.001f;
-    view.circle_colour[1] = 65280; // green, used by nothing else here
+    constexpr int Unused = 0x123456; // a colour nothing else here draws
+    view.circle_colour[1] = Unused;
     run(kal::Cmd_Circles_Toggle);
     // The nearest reflection to d = 1 in the plane is 5 2 0 (d 1.0475).
     const QPoint o = pixel(0, 0);
     const double r = std::sqrt(29.0) / 5.641087 * v.scale;
     EXPECT_GT(count_on_ring(o, r, view.circle_colour[0]), 100);
-    int green = 0;
+    int unused = 0;
     for (int y = 0; y < image().height(); ++y)
         for (int x = 0; x < image().width(); ++x)
-            green += rgb_of(image().pixelColor(x, y)) == 65280;
-    EXPECT_EQ(green, 0);
+            unused += rgb_of(image().pixelColor(x, y)) == Unused;
+    EXPECT_EQ(unused, 0);
     run(kal::Cmd_Circles_Toggle);
 
-    // All observed values equal (no Fo in a generated list): every spot at level 1, green.
-    run(kal::Cmd_Observed);
+    // The generated list is drawn from the Open on, without "Observed reflections". All its
+    // observed values are equal (no Fo): every spot at level 1, green.
     EXPECT_TRUE(view.show_intensities);
+    EXPECT_TRUE(checked(kal::Cmd_Observed));
     EXPECT_GT(count_near(pixel_of(2, 0, 0), view.level_colours[0]), 0);
     EXPECT_EQ(view.level_colours[0], 65280);
 
@@ -145,6 +194,29 @@ TEST_F(Kalvue_Window, UnitsCirclesAndIntensityLevels) {
     for (const Level &c : {Level{0.0f, 1}, Level{1.5f, 2}, Level{18.0f, 18}, Level{40.0f, 18}})
         EXPECT_EQ(kal::Intensity_Level(c.v, 0.0f, 1.0f), c.level) << c.v;
     EXPECT_EQ(kal::Intensity_Level(5.0f, 5.0f, 0.0f), 1);
+}
+
+// NaCl's structure file in 3D: its reflection list to sin(theta)/lambda 1 is drawn from the
+// view's entry on and fills 90 % of the window's height; the farthest row along b* is k = 11
+// (1 11 1, |h| = 1.966 <= 2), 11/a from the origin.
+TEST_F(Kalvue_Window, ThreeDViewOfAStructureFileFillsTheWindow) {
+    start();
+    open_nacl();
+    run(kal::Cmd_3D);
+    const auto &v = kv::Vis_View;
+    ASSERT_TRUE(v.view_3d);
+    EXPECT_TRUE(v.show_intensities);
+    EXPECT_NEAR(v.y_max, 11.0 / 5.641087, 1e-5);
+    int top = image().height(), bottom = -1;
+    for (int y = 0; y < image().height(); ++y)
+        for (int x = 0; x < image().width(); ++x)
+            if (rgb_of(image().pixelColor(x, y)) != Black) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const double H = w::WInfoWindowHeight(0);
+    // The points' discs add a few pixels at each end.
+    EXPECT_NEAR(bottom - top, 0.9 * H, 6.0) << top << ".." << bottom << " of " << H;
 }
 
 TEST_F(Kalvue_Window, ExportsAndPrintUnderTheInputName) {

@@ -107,9 +107,10 @@ void Check_Powder_Fields() {
     w::WDialogGetReal(F_Lambda, c.lambda);
     if (group_failed("Problem reading wavelength value!"))
         return;
-    int which = 0;
+    // The kit names the button that is on by its field number.
+    int which = F_Xrays;
     w::WDialogGetRadioButton(F_Xrays, which);
-    c.job = which == 1 ? 0 : 1;
+    c.job = which == F_Neutrons ? 1 : 0;
     w::WGridGetCellReal(F_UVWX, 1, 1, c.U);
     w::WGridGetCellReal(F_UVWX, 2, 1, c.V);
     w::WGridGetCellReal(F_UVWX, 3, 1, c.W);

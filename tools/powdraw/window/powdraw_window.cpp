@@ -190,6 +190,9 @@ void open_file() {
         const auto p = name.rfind(State.separator);
         State.input_file = p == std::string::npos ? name : name.substr(p + 1);
         State.code = lkrn_powdraw::code_of(State.input_file);
+        // The pattern of the new file is named after it (or by its POWfile line), not after
+        // the file read before.
+        State.output_file.clear();
     }
     lkrn_powdraw::Read_Powder_LKF();
     Put_Powder_Fields();

@@ -1,12 +1,20 @@
 // Powdraw's window: the atoms grid follows the spinner, Pattern Calculation starts the plotter
-// on the pattern file, View Results shows the listing.
+// on the pattern file with the radiation of the radio buttons (structure factors against
+// cctbx), a second Open names the pattern after the new file, View Results shows the listing.
 #include <QAction>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QToolBar>
 
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
+#include "tests/tools/powdraw/powdraw_test_support.h"
 #include "tools/powdraw/powdraw.h"
 #include "tools/powdraw/window/powdraw_window.h"
 
@@ -52,7 +60,37 @@ protected:
         a.path = path;
         answers.push_back(a);
     }
+    // A file of the test data copied into the working folder under name, then File > Open.
+    void open_data(const char *data, const std::string &name) {
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "powdraw" / data, name,
+                      fs::copy_options::overwrite_existing);
+        answer_path((fs::current_path() / name).string());
+        command(pw::Cmd_Open);
+    }
+    // Pattern Calculation, the plotter's start answered; the arguments it was started with.
+    std::vector<std::string> calculate() {
+        answers.push_back(lkrn_gui_kit::Kit_Answer{});
+        EXPECT_TRUE(command(pw::Cmd_Calculate));
+        if (asked().empty() || asked().back().kind != lkrn_gui_kit::Ask_Kind::Process)
+            return {};
+        return asked().back().arguments;
+    }
+    static std::string read_file(const fs::path &p) {
+        std::ifstream f(p);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
 };
+
+// h k l F^2 of a cctbx reference of the test data.
+std::map<std::array<int, 3>, double> cctbx_f2(const char *name) {
+    std::map<std::array<int, 3>, double> ref;
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "powdraw" / name);
+    for (int h, k, l; in >> h >> k >> l;)
+        in >> ref[{h, k, l}];
+    return ref;
+}
 
 TEST_F(PowdrawWindow, AtomRowsFollowTheSpinner) {
     command(pw::Cmd_New);
@@ -68,6 +106,64 @@ TEST_F(PowdrawWindow, AtomRowsFollowTheSpinner) {
     EXPECT_EQ(w::WGridInfoRows(pw::F_Atoms), 9);
     for (int r = 0; r < 9; ++r)
         EXPECT_EQ(bool(g->item(r, 2)->flags() & Qt::ItemIsEditable), r < 3) << r;
+}
+
+// The radio button chosen is the radiation computed: the listing's F^2 are cctbx's for
+// X-rays (|F(002)| of PbSO4 about 183) and for neutrons (about 3.46), whichever the file said.
+TEST_F(PowdrawWindow, RadiationIsTheRadioButtonChosen) {
+    open_data("pbso4_xray.lkf", "pbso4.lkf");
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    auto *xrays =
+        qobject_cast<QRadioButton *>(w::detail::field_widget(pw::Dialog_Main, pw::F_Xrays));
+    auto *neutrons =
+        qobject_cast<QRadioButton *>(w::detail::field_widget(pw::Dialog_Main, pw::F_Neutrons));
+    ASSERT_TRUE(xrays && neutrons);
+    EXPECT_TRUE(xrays->isChecked());
+    const struct {
+        QRadioButton *button;
+        const char *reference, *title;
+        double f002;
+    } cases[] = {{neutrons, "pbso4_neutron_f2.txt", "(NEUTRONS)", 3.46},
+                 {xrays, "pbso4_xray_f2.txt", "(X-RAYS)", 183.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        c.button->click();
+        ASSERT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "pbso4_powdraw.dat"}));
+        const auto ref = cctbx_f2(c.reference);
+        EXPECT_NEAR(std::sqrt(ref.at({0, 0, 2})), c.f002, 0.01 * c.f002);
+        double f2max = 0;
+        for (const auto &[h, v] : ref)
+            f2max = std::max(f2max, v);
+        const auto rows = listed_f2("pbso4.powder", "LIST OF REFLECTIONS AND STRUCTURE FACTORS" +
+                                                        std::string(c.title));
+        EXPECT_FALSE(rows.empty()) << "no reflection table of " << c.title;
+        int compared = 0;
+        for (const auto &[hkl, f2] : rows) {
+            const auto it = ref.find(hkl);
+            // The neutron reference stops at the lower sin(theta)/lambda of its own wavelength.
+            if (it == ref.end() || it->second < 0.01 * f2max)
+                continue;
+            EXPECT_NEAR(f2, it->second, 1e-4 * it->second + 0.0005) << hkl[0] << hkl[1] << hkl[2];
+            ++compared;
+        }
+        EXPECT_GT(compared, 50);
+    }
+}
+
+// A second Open names the pattern after the new file: the first file's pattern stays.
+TEST_F(PowdrawWindow, SecondOpenNamesThePatternAfterTheNewFile) {
+    open_data("pbso4_xray.lkf", "first.lkf");
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "first_powdraw.dat"}));
+    const std::string first = read_file("first_powdraw.dat");
+    ASSERT_FALSE(first.empty());
+    open_data("pbso4_neutron.lkf", "second.lkf");
+    std::string shown;
+    w::WDialogGetString(pw::F_Output, shown);
+    EXPECT_EQ(shown, "second_powdraw.dat");
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "second_powdraw.dat"}));
+    EXPECT_TRUE(read_file("first_powdraw.dat") == first) << "the first pattern was overwritten";
+    EXPECT_TRUE(fs::exists("second.powder"));
+    EXPECT_FALSE(read_file("second_powdraw.dat") == first);
 }
 
 TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {

@@ -178,6 +178,34 @@ TEST_F(Symcalix_Window, DisplaysReachTheOutputField) {
     EXPECT_TRUE(asked().empty());
 }
 
+// A group typed by its number or by its full symbol lists the Wyckoff positions of its
+// setting, letter by letter with the multiplicities of International Tables.
+TEST_F(Symcalix_Window, WyckoffPositionsOfGroupsByNumberAndFullSymbol) {
+    const std::string p21c = "a2 b2 c2 d2", c2m = "a2 b2 c2 d2 e4 f4 g4 h4 i4",
+                      c2c = "a4 b4 c4 d4 e4";
+    const std::pair<const char *, std::string> cases[] = {
+        {"14", p21c},       {"P 1 21/c 1", p21c}, {"P 21/c", p21c},  {"12", c2m},
+        {"C 1 2/m 1", c2m}, {"15", c2c},          {"C 1 2/c 1", c2c}};
+    open();
+    for (const auto &[typed, want] : cases) {
+        SCOPED_TRACE(typed);
+        type(sx::F_Symbol, typed);
+        click(sx::B_Go);
+        click(sx::B_Wyckoff);
+        std::istringstream out(text(sx::F_Output));
+        std::string shown, line;
+        std::getline(out, line);
+        EXPECT_EQ(line.substr(0, 30), "Special Wyckoff Positions for ");
+        // Listed from the last letter to the first.
+        while (std::getline(out, line))
+            if (line.size() > 14 && line[14] != ' ' && line[6] >= '0' && line[6] <= '9')
+                shown = line.substr(14, 1) + std::to_string(std::stoi(line.substr(4, 3))) +
+                        (shown.empty() ? "" : " ") + shown;
+        EXPECT_EQ(shown, want);
+    }
+    EXPECT_TRUE(asked().empty());
+}
+
 // The program's entry: F m -3 m typed and its 192 operators listed through the buttons of
 // the running loop, then the window closed.
 TEST_F(Symcalix_Window, TheProgramListsTheOperatorsOfFm3m) {
