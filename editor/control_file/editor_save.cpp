@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include <sys/wait.h>
@@ -13,10 +14,12 @@
 #include "engine/codes/symmetry_constraints.h"
 #include "engine/control_file/pcr_records.h"
 #include "engine/control_file/write_pcr.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
@@ -152,11 +155,55 @@ struct Editor_Write {
     Editor_Write &operator=(const Editor_Write &) = delete;
 };
 
-// Reads the saved file as a load would (but for the files it names, which the folder may
-// not hold yet), in a copy of the editor (a child process), so that the model, which the
-// reader would fill, stays as it is whatever the file holds. Empty when it reads; otherwise
-// the reader's messages.
-std::vector<std::string> read_back_failure(const std::string &code) {
+// The child's part of read_back: the reader's messages, empty when the text reads.
+std::string read_report(const std::string &code) {
+    const auto out = lkrn_editor_read::Read_Control_File(code, false);
+    if (out.open_error)
+        return out.open_message + "\n";
+    std::string report;
+    if (out.error_code != 0)
+        for (const auto &m : out.messages)
+            report += m + "\n";
+    return report;
+}
+
+// Whether the codes read leave numbers unused up to the count of refined parameters, which a
+// file with Aut 0 may not.
+bool numbering_has_holes() {
+    const Composed_Codes codes = composed_codes();
+    std::set<int> used;
+    for (const auto *table : {&codes.pattern, &codes.phase, &codes.atom, &codes.kvec})
+        for (float c : *table)
+            if (const int n = cwords::Split_Codeword(c).n; n > 0)
+                used.insert(n);
+    const int n = lkrn_run_globals::Refined_Parameter_Count;
+    return static_cast<int>(used.size()) != n || (!used.empty() && *used.rbegin() != n);
+}
+
+std::string renumber_report(const std::string &code, const std::string &renumbered) {
+    std::string report = read_report(code);
+    if (!report.empty() || !numbering_has_holes())
+        return report;
+    t::Aut = true;
+    decode_codewords();
+    {
+        const Editor_Write editor;
+        const Aut_During file_aut(false);
+        lkrn_write_pcr::Write_Pcr(renumbered + ".pcr");
+    }
+    for (const std::string &m : status_lines())
+        report += m + "\n";
+    return report.empty() ? read_report(renumbered) : report;
+}
+
+// Reads the saved text code.pcr as a load reads it (but for the files it names, which the
+// folder may not hold yet), in a copy of the editor (a child process), so that the model,
+// which the reader would fill, stays as it is whatever the file holds. Empty when it reads;
+// otherwise the reader's messages. With renumbered: a file that gives its codes itself (Aut 0)
+// must number them without holes, and the model may hold numbered codes that no line writes;
+// where the text read has holes, its codes are numbered again and the text written to
+// renumbered.pcr, which is read back in its turn.
+std::vector<std::string> read_back(const std::string &code, const std::string &renumbered) {
     int fd[2];
     if (::pipe(fd) != 0)
         return {" => The saved text could not be read back: no pipe"};
@@ -170,12 +217,10 @@ std::vector<std::string> read_back_failure(const std::string &code) {
         ::close(fd[0]);
         std::string report;
         try {
-            const auto out = lkrn_editor_read::Read_Control_File(code, false);
-            if (out.open_error)
-                report = out.open_message + "\n";
-            else if (out.error_code != 0)
-                for (const auto &m : out.messages)
-                    report += m + "\n";
+            // A program that saves with roles of its own (the structure converter) reads with
+            // the editor's.
+            lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+            report = renumbered.empty() ? read_report(code) : renumber_report(code, renumbered);
         } catch (...) {
             report = " => The reader stopped\n";
         }
@@ -300,10 +345,15 @@ Save_Outcome Save_Control_File(const std::string &target) {
                 m.replace(at, saving.size() + 4, target);
         return written;
     }
-    std::vector<std::string> failure = read_back_failure(saving);
-    if (failure.empty() && rt::replace_file_text(target, text_of(saving + ".pcr")) != 0)
+    const std::string renumbered = lkrn_editor_read::File_Aut ? std::string() : saving + "n";
+    std::vector<std::string> failure = read_back(saving, renumbered);
+    const bool renumbered_written = !renumbered.empty() && rt::file_exists(renumbered + ".pcr");
+    const std::string text = text_of((renumbered_written ? renumbered : saving) + ".pcr");
+    if (failure.empty() && rt::replace_file_text(target, text) != 0)
         failure = {" => The saved text could not replace the file"};
     std::filesystem::remove(saving + ".pcr", ec);
+    if (!renumbered.empty())
+        std::filesystem::remove(renumbered + ".pcr", ec);
     if (!failure.empty()) {
         failure.insert(failure.begin(), " => The saved text does not read back:");
         failure.push_back(" => The control file was not written: " + target);

@@ -113,8 +113,8 @@ bool read_resolution_files() {
     lkrn_resolution_tables::Irf_Debug_Unit =
         lkrn_pcr_lines::Print_Pcr_Flag ? lkrn_pcr_lines::Debug_Unit : 0;
     for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        if (t::Res(p) != 0 &&
-            lkrn_pcr_lines::Named_File_There(lkrn_run_globals::Irf_File_Name(p))) {
+        if (t::Res(p) != 0 && (lkrn_pcr_lines::Named_Files_Checked ||
+                               rt::file_exists(lkrn_run_globals::Irf_File_Name(p)))) {
             lkrn_resolution::Read_Resolution_File(p);
             if (lkrn_run_globals::Open_Error_Flag)
                 return false;
