@@ -21,6 +21,7 @@
 #include "engine/model/work_arrays.h"
 #include "tests/engine/control_file/write_pcr_support.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/search_intensities.h"
 #include "tests/functional/process.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 // What kstr does with the original: refines it to a normal end, stops (a file of the reader's
 // tests, whose run needs files the tests do not have or whose codes leave holes), or cannot
-// read it (a fixture of the structure-file reader).
+// read it (a fixture of the structure-file reader, a template of CORPEX).
 enum class Original { Refines, Stops, Unreadable };
 
 struct Case {
@@ -43,23 +44,8 @@ struct Case {
 
 const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
 
-// The neutron F^2 of the PbSO4 search fixture as the integrated-intensity file it names.
 void make_search_intensities() {
-    std::ifstream in(Checkout / "tests/data/global_opt/pbso4_search.txt");
-    std::ofstream out("pbso4_anneal.int");
-    out << "PbSO4 neutron F^2 (cctbx) of pbso4_search.txt\n(3i4,2f12.3,i4)\n1.909 0 0\n";
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream s(line);
-        std::string key;
-        int h, k, l;
-        double f2;
-        if (s >> key && key == "refl" && s >> h >> k >> l >> f2) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%4d%4d%4d%12.3f%12.3f%4d\n", h, k, l, f2,
-                          std::max(0.01 * f2, 0.01), 1);
-            out << buf;
-        }
-    }
+    lkrn_test::write_search_intensities("pbso4_anneal.int");
 }
 
 // The one-pattern layout reads the data file of its code.
@@ -70,6 +56,15 @@ void copy_nacl_intensities() {
 // The X-ray pattern of the two-pattern file.
 void copy_xray_pattern() {
     fs::copy_file("PBSO4.XRA", "pbso4.dat");
+}
+
+// The flat MnO pattern the plotter's test refines.
+void make_mno_pattern() {
+    std::ofstream data("mno_mic.dat");
+    for (int i = 0; i < 6; ++i)
+        data << "! flat MnO test pattern\n";
+    for (int i = 0; i <= 2400; ++i)
+        data << 10.0 + 0.05 * i << " 100 10\n";
 }
 
 // The free-format X-ray test pattern the set-up fixtures refine.
@@ -108,6 +103,12 @@ const std::vector<Case> Cases = {
      copy_nacl_intensities},
     {"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr", {}, nullptr},
     {"nacl_laue_one_pattern", "tests/data/single_crystal/nacl_laue_one_pattern.pcr", {}, nullptr},
+    {"corpex",
+     "tests/data/corpex/pbso4n_corpex.pcr",
+     {"examples/pbso4n"},
+     nullptr,
+     Original::Unreadable},
+    {"mno_mic", "tests/data/curvista/mno_mic.pcr", {}, make_mno_pattern},
     {"tof", "tests/data/control_file/tof.pcr", {"examples/pbso4n"}, nullptr, Original::Stops},
     {"two_patterns",
      "tests/data/control_file/two_patterns.pcr",
@@ -125,15 +126,18 @@ void copy_files(const fs::path &from, const fs::path &to) {
             fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-// What a run reports of its fit: the agreement factors and Chi2 lines of the screen.
+// What a run reports of its fit: the agreement factors and Chi2 lines of the screen. Where the
+// run saves its result is left out: the editor's save drops the file's Chi2 line, which the run
+// compares its final Chi2 with before it replaces the file.
 std::vector<std::string> fit_lines(const std::string &screen) {
     std::vector<std::string> out;
     for (const std::string &line : lkrn_test::lines_of(screen))
-        for (const char *key : {"R-Factors:", "Rp:", "R-factor", "Chi2", "Normal end"})
-            if (line.find(key) != std::string::npos) {
-                out.push_back(line);
-                break;
-            }
+        if (line.find("Current parameters") == std::string::npos)
+            for (const char *key : {"R-Factors:", "Rp:", "R-factor", "Chi2", "Normal end"})
+                if (line.find(key) != std::string::npos) {
+                    out.push_back(line);
+                    break;
+                }
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "tests/editor/shell/vosil_test_support.h"
 #include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/search_intensities.h"
 #include "tests/functional/process.h"
 
 namespace {
@@ -54,6 +55,19 @@ protected:
         command(v::Cmd_Save);
         return boxes().empty();
     }
+    // Open of the File menu on a file of the working folder: true when nothing was shown.
+    bool reopen(const std::string &code) {
+        files.push_back((dir / (code + ".pcr")).string());
+        command(v::Cmd_Open);
+        return boxes().empty();
+    }
+    // Whether kstr ends the run of code in the working folder normally (a Monte Carlo search
+    // draws from the clock: its end is what can be compared).
+    bool ends_normally(const std::string &code) {
+        int status = -1;
+        fit(code, dir, &status);
+        return status == 0;
+    }
     // What kstr reports of its fit, run in folder.
     static std::vector<std::string> fit(const std::string &code, const fs::path &folder,
                                         int *status = nullptr) {
@@ -97,30 +111,6 @@ const Edits Monte_Carlo = {
      "       0       0\n",
      "! Nconfg   Nsolu  Num_Ref  Nscalef\n     200       3        0        0\n"}};
 
-void write_search_intensities(const fs::path &folder) {
-    std::string text =
-        "PbSO4 neutron F^2 (cctbx) of pbso4_search.txt\n(3i4,2f12.3,i4)\n1.909 0 0\n";
-    for (const std::string &line : lkrn_test::lines_of(read_text(
-             fs::path(lkrn_test_paths::data_dir()) / "global_opt" / "pbso4_search.txt"))) {
-        std::vector<std::string> w;
-        for (std::size_t a = line.find_first_not_of(' '); a != std::string::npos;) {
-            const std::size_t b = line.find(' ', a);
-            w.push_back(line.substr(a, b - a));
-            a = line.find_first_not_of(' ', b);
-        }
-        if (w.size() < 5 || w[0] != "refl")
-            continue;
-        float f2 = 0.0f;
-        lkrn_runtime::read_list(w[4], {f2});
-        int h = 0, k = 0, l = 0;
-        lkrn_runtime::read_list(w[1] + " " + w[2] + " " + w[3], {h, k, l});
-        text += lkrn_runtime::write_fmt("(3i4,2f12.3,i4)",
-                                        {h, k, l, f2, std::max(0.01f * f2, 0.01f), 1}) +
-                "\n";
-    }
-    write_text(folder / "pbso4_anneal.int", text);
-}
-
 } // namespace
 
 // Profile matching from no intensities (Jbt 2, Irf 0): the save keeps Irf 0, which needs no
@@ -146,20 +136,15 @@ TEST_F(Plain_Save_Test, ProfileMatchingKeepsItsIrf) {
 // own codes, and the four searched parameters stay four.
 TEST_F(Plain_Save_Test, AtomsOnOneSiteKeepTheirOwnCodes) {
     prepare("tests/data/global_opt/pbso4_anneal.pcr", "search", Monte_Carlo);
-    write_search_intensities(dir);
+    lkrn_test::write_search_intensities(dir / "pbso4_anneal.int");
     EXPECT_TRUE(open_and_save("search"));
     EXPECT_EQ(line_after("search", "!Nph Dum Ias Nre Cry Opt Aut"), "   1   0   0   4   2   0   0");
-    files.push_back((dir / "search.pcr").string());
-    command(v::Cmd_Open);
-    ASSERT_TRUE(boxes().empty()) << boxes()[0];
+    ASSERT_TRUE(reopen("search")) << boxes()[0];
     for (int s = 1; s <= 3; s += 2) {
         EXPECT_EQ(t::Atom_Param_Table.code(1, s), s == 1 ? 11.0f : 21.0f);
         EXPECT_EQ(t::Atom_Param_Table.code(2, s), s == 1 ? 31.0f : 41.0f);
     }
-    // The Monte Carlo search draws from the clock: its end is what can be compared.
-    int status = -1;
-    fit("search", dir, &status);
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ends_normally("search"));
 }
 
 // Numbers with holes (51 and 61 without 3 and 4) are closed up on saving: the limit lines
@@ -173,20 +158,16 @@ TEST_F(Plain_Save_Test, LimitLinesFollowTheirCodes) {
                                {"   4      0.0000      1.0000      0.1000   1  Z_S",
                                 "   6      0.0000      1.0000      0.1000   1  Z_S"}});
     prepare("tests/data/global_opt/pbso4_anneal.pcr", "search", edits);
-    write_search_intensities(dir);
+    lkrn_test::write_search_intensities(dir / "pbso4_anneal.int");
     EXPECT_TRUE(open_and_save("search"));
     const std::string text = read_text(dir / "search.pcr");
     EXPECT_NE(text.find("   4      0.0000      1.0000      0.0000   0  X_S"), std::string::npos)
         << text;
     EXPECT_NE(text.find("   3      0.0000      1.0000      0.0000   0  Z_S"), std::string::npos);
-    files.push_back((dir / "search.pcr").string());
-    command(v::Cmd_Open);
-    ASSERT_TRUE(boxes().empty()) << boxes()[0];
+    ASSERT_TRUE(reopen("search")) << boxes()[0];
     EXPECT_EQ(t::Atom_Param_Table.code(2, 1), 41.0f);
     EXPECT_EQ(t::Atom_Param_Table.code(2, 3), 31.0f);
-    int status = -1;
-    fit("search", dir, &status);
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(ends_normally("search"));
 }
 
 // A one-pattern Laue file in a folder that holds only its intensity file: saved in the
@@ -200,9 +181,7 @@ TEST_F(Plain_Save_Test, OnePatternLaueFileOpensAndRunsWhereItCameFrom) {
     }
     EXPECT_TRUE(open_and_save("laue"));
     EXPECT_EQ(line_after("laue", "!File names of data(patterns) files"), "NaCl_laue.int");
-    files.push_back((dir / "laue.pcr").string());
-    command(v::Cmd_Open);
-    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    EXPECT_TRUE(reopen("laue")) << boxes()[0];
     expect_same_refinement("laue");
 }
 
@@ -214,9 +193,7 @@ TEST_F(Plain_Save_Test, SymmetryModePhaseKeepsWhatItRefines) {
     const std::string text = read_text(dir / "modes.pcr");
     EXPECT_EQ(text.find("FIX xyz"), std::string::npos);
     EXPECT_NE(text.find("\nPbSO4\n"), std::string::npos);
-    files.push_back((dir / "modes.pcr").string());
-    command(v::Cmd_Open);
-    ASSERT_TRUE(boxes().empty()) << boxes()[0];
+    ASSERT_TRUE(reopen("modes")) << boxes()[0];
     EXPECT_EQ(t::Atom_Param_Table.code(1, 1), 81.0f);
     EXPECT_EQ(t::Atom_Param_Table.code(1, 3), 91.0f);
     expect_same_refinement("modes");
@@ -241,9 +218,7 @@ TEST_F(Plain_Save_Test, ValuesThatDoNotFitAreWrittenReadableOrNotAtAll) {
     command(v::Cmd_Save);
     ASSERT_TRUE(boxes().empty()) << boxes()[0];
     EXPECT_NE(read_text("pbso4n.pcr").find(" 0.60000 123.78957 "), std::string::npos);
-    files.push_back((dir / "pbso4n.pcr").string());
-    command(v::Cmd_Open);
-    ASSERT_TRUE(boxes().empty()) << boxes()[0];
+    ASSERT_TRUE(reopen("pbso4n")) << boxes()[0];
     EXPECT_EQ(t::Atom_Param_Table.value(3, 4), 123.78957f);
 
     const std::string saved = read_text("pbso4n.pcr");
