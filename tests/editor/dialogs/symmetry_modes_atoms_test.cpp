@@ -31,8 +31,8 @@ protected:
     // positions of a mode phase: its amplitudes are then what it refines.
     void open_modes(bool automatic = false) {
         copy_example("pbso4n");
-        std::string text = read_text(std::filesystem::path(LATKERN_TEST_DATA) /
-                                     "editor_dialogs" / "pbso4n_modes.pcr");
+        std::string text = read_text(std::filesystem::path(LATKERN_TEST_DATA) / "editor_dialogs" /
+                                     "pbso4n_modes.pcr");
         const std::string flags = "   1   0   1   0   0   0   0\n!Job";
         ASSERT_NE(text.find(flags), std::string::npos);
         if (automatic)
