@@ -127,6 +127,17 @@ float site_share(const sf::Atom_Type &a, const cs::Space_Group_Type &spg) {
     return static_cast<float>(m) * a.Occ / static_cast<float>(spg.Multiplicity);
 }
 
+// The text after the keyword on the first line from `first` on that starts with it, as the
+// library's LKF reader finds its keywords (a title "NaCl unit cell" is no cell line); the
+// line's number, 0 (and a blank text) when there is none.
+int keyword_text(const Lines &lines, int first, std::string_view keyword, std::string &text) {
+    text.clear();
+    int at = sf::lkf_keyword_line(lines, first, static_cast<int>(lines.size()), keyword);
+    if (at > 0)
+        su::read_key_str(lines, at, at, keyword, text);
+    return at;
+}
+
 void set_current_from(const std::string &name) {
     Vosil_Settings.Last_Directory = Folder_Of(name);
     Shell_State.Current_Code = Without_Extension(name);
@@ -314,36 +325,27 @@ void Import_Text_File(const std::string &file) {
         return;
     start_model();
     const int n = static_cast<int>(lines.size());
-    int first = 1;
     std::string text;
-    su::read_key_str(lines, first, n, "title", text);
+    keyword_text(lines, 1, "title", text);
     set_title(text);
     std::array<float, 10> v{};
     std::array<int, 10> iv{};
     int count = 0;
-    first = 1;
-    su::read_key_value(lines, first, n, "cell", v, iv, count);
+    if (int at = sf::lkf_keyword_line(lines, 1, n, "cell"); at > 0)
+        su::read_key_value(lines, at, at, "cell", v, iv, count);
     if (count != 6) {
         lkrn_gui_messages::Error_Message("Cannot read Cell parameters!");
         return;
     }
     cm::Cell_Type celda;
     set_cell({v[0], v[1], v[2], v[3], v[4], v[5]}, celda);
-    first = 1;
-    text.clear();
-    su::read_key_str(lines, first, n, "spgr", text);
+    keyword_text(lines, 1, "spgr", text);
     auto &sym = t::Phase_Symmetry(1);
     sym.Spg_Symbol = cut(trimmed(text), 20);
     cs::Set_SpaceGroup(sym.Spg_Symbol, sym.Space_Group);
     int nat = 0;
-    for (int line = 1; line <= n; ++line) {
-        int at = line;
-        text.clear();
-        su::read_key_str(lines, at, n, "atom", text);
-        const std::string found = lkrn_text::lower(lines[static_cast<std::size_t>(at - 1)]);
-        if (found.find("atom") == std::string::npos)
-            break;
-        line = at;
+    for (int line = keyword_text(lines, 1, "atom", text); line > 0;
+         line = keyword_text(lines, line + 1, "atom", text)) {
         std::string label, symbol;
         su::cutst(text, nullptr, &label);
         su::cutst(text, nullptr, &symbol);

@@ -265,9 +265,20 @@ bool read_header_line(int j) {
     } else if (!Read_Data_Line(line, "iiii", {s.Nsym, s.Cen, s.Laue, s.MagMat})) {
         return false;
     }
+    // The centre counts in the structure-factor normalisation, squared.
+    if (s.Cen != 1 && s.Cen != 2) {
+        fail(rt::write_fmt("(a,i3,a,i0,a)",
+                           {" => Phase#", j, ": Cen = ", s.Cen, " is neither 1 nor 2"}));
+        return false;
+    }
     if (h.Isy == 2)
         s.MagMat = 1;
     const bool magnetic = magnetic_kind(h.Jbt);
+    // Taken in magnitude below: a count beyond the nine places is refused first.
+    if (magnetic && h.Isy == -2 && (s.MagMat < -9 || s.MagMat > 9)) {
+        fail(rt::write_fmt("(a,i3)", {" Too many irreducible representations. Phase: ", j}));
+        return false;
+    }
     if (magnetic && h.Isy == -2) {
         int used = 0;
         for (int q = 1; q < j; ++q)

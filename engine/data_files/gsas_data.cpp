@@ -11,6 +11,7 @@
 #include "engine/data_files/powder_data_detail.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/resolution_tables.h"
+#include "engine/model/run_globals.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -120,9 +121,16 @@ int read_records(int p, int np, const Layout &lay, const std::vector<std::span<f
 }
 
 // A bank cut short (a file cut in half) keeps the points it holds, with a warning.
+// A series stops on it instead: its runs tell only their log, and the next file
+// would start from the model of a damaged one.
 void report_short_bank(int p, long bank_line, int declared, int read, const Bank_Extent &e) {
     if (read >= declared)
         return;
+    if (lkrn_run_globals::Sequential_Mode != 0)
+        bank_error(p, bank_line,
+                   "the BANK line declares " + rt::int_text(declared) +
+                       " points, the file ends after " + rt::int_text(read) + " (line " +
+                       rt::int_text(e.last_line) + ")");
     const std::string text = " => Warning: the GSAS bank of " + data_file_name(p) + " (BANK line " +
                              rt::int_text(bank_line) + ") declares " + rt::int_text(declared) +
                              " points, the file holds " + rt::int_text(read) + " (up to line " +

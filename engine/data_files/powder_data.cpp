@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 
 #include "engine/data_files/powder_data_detail.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -60,7 +63,23 @@ long data_line() {
     return rt::unit_record(Data_Unit).value_or(0);
 }
 
+namespace {
+// The pattern being read, for the fault record of a stop.
+int pattern_in_hand = 0;
+} // namespace
+
+void set_pattern_in_hand(int n) {
+    pattern_in_hand = n;
+}
+
+// The first reason given for a stop is the one kept.
+void record_fault(std::string_view reason) {
+    if (Data_File_Fault.reason.empty())
+        Data_File_Fault = {data_file_name(pattern_in_hand), std::string(lkrn_text::trim(reason))};
+}
+
 void stop(std::string_view text) {
+    record_fault(text);
     lkrn_front_end::Stop_Warning(text, 1);
     throw rt::Program_Stop(std::string(lkrn_text::trim(text)), 1); // Stop_Warning never returns
 }
@@ -92,6 +111,8 @@ void free_format_error(int n) {
                                   (n > 0 ? " " + data_file_name(n) : std::string()));
     for (int i = 0; i < std::min(st.message_lines.line_count, 5); ++i)
         lkrn_front_end::Write_Message(st.message_lines.lines[static_cast<std::size_t>(i)]);
+    if (st.message_lines.line_count > 0)
+        record_fault(st.message_lines.lines[0]);
     stop(" Program interrupted");
 }
 
@@ -268,6 +289,13 @@ void open_data_file(int n) {
         stop(g::Open_Error_Message);
 }
 
+// An empty file is named as such, not read as a pattern cut short.
+void refuse_empty(int n) {
+    const std::optional<std::string> file = rt::unit_file(Data_Unit);
+    if (file && rt::file_size(*file) == std::uintmax_t{0})
+        stop(" => The data file " + data_file_name(n) + " is empty");
+}
+
 // Code 13: the reader by the extension's exact spelling.
 void read_panalytical(int n) {
     const std::string ext(lkrn_text::trim(g::Data_File_Extension(n)));
@@ -305,12 +333,15 @@ void Reset_Powder_Data_State() {
 }
 
 void Read_Powder_Data(int n) {
+    detail::set_pattern_in_hand(n);
     if (n < 1 || n > g::Max_Patterns)
         error_stop();
     t::Constant_Step(n) = 1;
     t::Variance_Ratio(n) = 1.0f;
-    if (!Data_File_Open)
+    if (!Data_File_Open) {
         open_data_file(n);
+        refuse_empty(n);
+    }
     listing("");
     listing(" => Reading Intensity data  =>>");
     listing("");

@@ -49,4 +49,12 @@ inline Gsas_Bank_State Gsas_Bank;
 // Back to the state of a new process (the reader's module data only).
 void Reset_Powder_Data_State();
 
+// The pattern file that a reader stopped the run on, and why: set by the
+// readers' stops, kept until the caller clears it. The sequential mode leaves
+// such a file out of its series.
+struct Data_File_Fault_Type {
+    std::string file, reason;
+};
+inline Data_File_Fault_Type Data_File_Fault;
+
 } // namespace lkrn_powder_data

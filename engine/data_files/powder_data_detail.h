@@ -47,7 +47,12 @@ int read_line(std::string &line);
 std::string data_file_name(int n);
 long data_line();
 
+// Every stop keeps its file and reason in Data_File_Fault (the first
+// reason given, when record_fault gave one before).
 [[noreturn]] void stop(std::string_view text);
+void record_fault(std::string_view reason);
+// The pattern whose file a stop names.
+void set_pattern_in_hand(int n);
 // " Error on Intensity file, check your instr parameter! "
 [[noreturn]] void error_stop();
 // A read without recovery failed.

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "engine/data_files/agreement_factors.h"
+#include "engine/data_files/powder_data.h"
 #include "engine/driver/run_driver.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
 #include "engine/model/setup_tables.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -152,12 +154,16 @@ void warn(const std::string &text, int error) {
     screen(line);
 }
 
-void after_run(const detail::Series &s) {
+void remove_listing_and_summary(const detail::Series &s) {
     for (const char *ext : {".out", ".sum"}) {
         const std::string file = s.code + ext;
         if (const int e = rt::remove_file(file); e != 0)
             warn("the file " + file + " could not be deleted", e);
     }
+}
+
+void after_run(const detail::Series &s) {
+    remove_listing_and_summary(s);
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, g::Max_Patterns);
     std::vector<std::string> names;
     for (int k = 1; k <= npatt; ++k)
@@ -171,6 +177,38 @@ void after_run(const detail::Series &s) {
             warn("the file " + c.from + " could not be copied to " + c.to, e);
     }
     log(std::string(80, '-'));
+}
+
+// One run of the series. A run that its pattern reader stopped gives the
+// reader's file and reason: it stopped before its write-back, so the control
+// file is still the one the last good file wrote, and the run's units and the
+// reader's state are left as a new run finds them. Any other stop ends the
+// program.
+std::optional<lkrn_powder_data::Data_File_Fault_Type> refine_file() {
+    namespace powder = lkrn_powder_data;
+    powder::Data_File_Fault = {};
+    try {
+        if (detail::Run_Hook)
+            detail::Run_Hook();
+        else
+            lkrn_run_driver::Run_Refinement(0);
+    } catch (const rt::Program_Stop &) {
+        if (powder::Data_File_Fault.reason.empty())
+            throw;
+        const int session_units[] = {g::Log_Unit};
+        rt::close_all_units(session_units);
+        powder::Reset_Powder_Data_State();
+        return powder::Data_File_Fault;
+    }
+    return std::nullopt;
+}
+
+// The console line of a file left out (where its Chi2 would stand), then its
+// reason.
+void report_left_out(const std::string &line, const lkrn_powder_data::Data_File_Fault_Type &f) {
+    screen(line);
+    screen(" " + f.reason);
+    log(" => Data file left out of the series: " + f.file);
 }
 
 } // namespace
@@ -256,6 +294,17 @@ std::optional<int> padded_width(std::string_view root, std::string_view extensio
 std::string report_line(std::string_view data_file, float chi2) {
     return rt::write_fmt("(t6,a,t60,a,f12.3)",
                          {" ## Kestrand processing " + std::string(data_file), ": Chi2 = ", chi2});
+}
+
+std::string left_out_line(std::string_view data_file) {
+    return rt::write_fmt("(t6,a,t60,a)",
+                         {" ## Kestrand processing " + std::string(data_file), ": left out"});
+}
+
+std::string left_out_line_multi(int file_number) {
+    return rt::write_fmt("(t6,a,i3,t72,a)",
+                         {" ## Kestrand processing sequential multi_pattern file number: ",
+                          file_number, ": left out"});
 }
 
 std::string report_line_multi(int file_number, float chi2) {
@@ -353,17 +402,30 @@ int Sequential_Refinement(std::string_view text_in) {
     const long long count = (static_cast<long long>(s.last) - s.first + step) / step;
     // The counter may start from a preset; the report counts the files of this series.
     int processed = 0;
+    std::vector<lkrn_powder_data::Data_File_Fault_Type> left_out;
     for (long long i = 0; i < count; ++i) {
         const int m = static_cast<int>(s.first + i * step);
         g::Run_File_Names[1] = detail::numbered_name(s.root, m, *width);
         g::Data_File_Extension[0] = s.extension;
-        if (!g::Sequential_Multi_Pattern &&
-            !rt::file_exists(g::Run_File_Names[1] + trimmed(s.extension)))
+        const std::string data_file = trimmed(g::Run_File_Names[1]) + trimmed(s.extension);
+        if (!g::Sequential_Multi_Pattern && !rt::file_exists(data_file))
             continue;
-        if (detail::Run_Hook)
-            detail::Run_Hook();
-        else
-            lkrn_run_driver::Run_Refinement(0);
+        if (const auto fault = refine_file()) {
+            left_out.push_back(*fault);
+            report_left_out(g::Sequential_Multi_Pattern
+                                ? detail::left_out_line_multi(g::Sequential_File_Counter + 1)
+                                : detail::left_out_line(data_file),
+                            *fault);
+            remove_listing_and_summary(s);
+            log(std::string(80, '-'));
+            // The control file names the data files of the next run: it would
+            // name this one again.
+            if (g::Sequential_Multi_Pattern) {
+                screen(" => The series stops: its control file names this file for the next run");
+                break;
+            }
+            continue;
+        }
         ++g::Sequential_File_Counter;
         ++processed;
         const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
@@ -380,8 +442,16 @@ int Sequential_Refinement(std::string_view text_in) {
     screen("    ");
     if (processed == 0)
         screen(" => No file processed! Check the input code for data files! ");
+    if (!left_out.empty()) {
+        g::Run_Failed = true;
+        screen(rt::write_fmt(
+            "(a,i5)", {" => Data files left out:       ", static_cast<int>(left_out.size())}));
+        for (const auto &f : left_out)
+            screen("    " + f.file);
+    }
     screen(rt::write_fmt("(a,i5)", {" => Number of processed files: ", processed}));
-    screen(" => Normal end...Details in " + s.code + ".log file");
+    screen(std::string(left_out.empty() ? " => Normal end" : " => Data files left out") +
+           "...Details in " + s.code + ".log file");
     if (s.final_prompt) {
         screen(" => Press <Enter> to close this session ....");
         wait_for_enter();

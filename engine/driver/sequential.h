@@ -57,6 +57,9 @@ std::string numbered_name(std::string_view root, int m, int width);
 // The console line of one processed file.
 std::string report_line(std::string_view data_file, float chi2);
 std::string report_line_multi(int file_number, float chi2);
+// The same for a file left out, ": left out" in place of the Chi2.
+std::string left_out_line(std::string_view data_file);
+std::string left_out_line_multi(int file_number);
 
 struct File_Copy {
     std::string from, to;

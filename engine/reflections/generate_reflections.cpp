@@ -404,16 +404,31 @@ void begin_generation(Generation &g, int pattern, int maxreflx, int phase) {
     g.rg = scattering_range(pattern, phase);
 }
 
+// About how many unique reflections lie between smin and smax (sin(theta)/lambda):
+// the lattice points of the shell in reciprocal space (the cell volume a unit
+// of its volume) over the Laue multiplicity and the lattice points of the cell.
+double unique_reflections_about(const lkrn_crystallographic_symmetry::Space_Group_Type &G,
+                                double volume, double smin, double smax) {
+    const double shell = 4.18879 * 8.0 * (smax * smax * smax - smin * smin * smin);
+    const double multiplicity = 2.0 * std::max(G.Num_Reduced_Ops, 1) * std::max(G.Num_Centring, 1);
+    return shell * volume / multiplicity;
+}
+
 // The group's reflections within the range, into `generated`; returns their
 // count. A list cut at its capacity is never taken for the whole list.
 int generate_hkl(Generation &g) {
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     choose_symmetry(g.pattern, g.phase, G, g.magnetic_list);
+    g.smin_gen = g.uni == 1 ? 0.0f : g.rg.smin;
+    // A range that holds many times the room is too many reflections without
+    // walking its indices: for a huge cell the walk would not end.
+    if (!g.magnetic_list && unique_reflections_about(G, g.sym->Cell.CellVol, g.smin_gen,
+                                                     g.rg.smax) > 16.0 * std::max(g.maxreflx, 1))
+        too_many(g.maxreflx);
     const auto want = static_cast<std::size_t>(std::max(g.maxreflx, 1));
     if (generated.size() < want)
         generated.resize(want);
     int count = 0;
-    g.smin_gen = g.uni == 1 ? 0.0f : g.rg.smin;
     lkrn_reflections_utilities::init_err_refl();
     if (g.magnetic_list) {
         std::vector<lkrn_reflections_utilities::Hkl_Reflection_Type> mag;

@@ -1,6 +1,8 @@
 // Magnetic space group given operator by operator in control-file lines.
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "library/foundation/math_3D.h"
@@ -129,9 +131,14 @@ void Read_Magnetic_Space_Group(std::span<const std::string> Lines, int N_Ini, in
     }
     int Nsym = 0, Cen = 0, N_Clat = 0, N_Ant = 0;
     const int i_values = i_counts + 1;
+    // Every vector and operator takes a line of its own: vectors beyond the lines
+    // left cannot be given, and counts whose product overflows the multiplicity
+    // are no group.
+    const long long room = static_cast<long long>(N_End) - i_values;
     if (i_values > N_End ||
         lkrn_runtime::read_list(line(i_values), {Nsym, Cen, N_Clat, N_Ant}) != 0 || N_Clat < 0 ||
-        N_Ant < 0) {
+        N_Ant < 0 || N_Clat > room || N_Ant > room ||
+        (1LL + N_Clat + N_Ant) * 2 * std::max(Nsym, 0) > std::numeric_limits<int>::max()) {
         set_error(" Error reading Nsym, Cen, N_Clat, N_Ant in line: " +
                   (i_values > N_End ? std::string("(missing)") : line(i_values)));
         return;
@@ -150,7 +157,9 @@ void Read_Magnetic_Space_Group(std::span<const std::string> Lines, int N_Ini, in
     MSpG.Centred = Cen <= 0 ? 1 : Cen;
     MSpG.NumOps = Nsym;
     MSpG.Multip = (N_Clat + 1 + N_Ant) * MSpG.Centred * Nsym;
-    const std::size_t multip = static_cast<std::size_t>(MSpG.Multip);
+    // More operators than lines end at the count of those given: room for the
+    // lines is enough.
+    const std::size_t multip = static_cast<std::size_t>(Nsym > room ? room : MSpG.Multip);
     MSpG.SymopSymb.assign(multip, std::string());
     MSpG.SymOp.assign(multip, Symmetry_Operator_Type{});
     MSpG.MSymopSymb.assign(multip, std::string());

@@ -99,6 +99,11 @@ void Read_LKF_Aniso(std::string_view line, Atom_Type &atom, std::string_view kin
 void Read_LKF_Atoms(Lines lines, int first, int last, Atom_List_Type &list);
 // Every atom line of the range as a labelled point (room: the point arrays' size).
 void Read_LKF_Atom_Points(Lines lines, int first, int last, Atom_Point_List_Type &points);
+// First line of first..last whose text, left-adjusted, begins with keyword (case-blind); 0
+// when none. The keywords of an LKF file start their line, so a title that holds the word
+// ("NaCl unit cell") is not taken for the item. Every reader of LKF keywords finds its
+// lines so.
+int lkf_keyword_line(Lines lines, int first, int last, std::string_view keyword);
 void Read_LKF_Cell_Values(Lines lines, int first, int last, std::array<float, 6> &cell);
 void Read_LKF_Wavelength(Lines lines, int first, int last, float &lambda1, float &lambda2,
                          float &ratio);

@@ -34,11 +34,6 @@ struct Keyword_Item {
 std::optional<Keyword_Item> find_keyword(Lines lines, int first, int last, std::string_view keyword,
                                          char comment = ' ');
 
-// First line of first..last whose text, left-adjusted, begins with keyword (case-blind); 0
-// when none. The keywords of an LKF file start their line, so a title that holds the word
-// ("NaCl unit cell") is not taken for the item.
-int lkf_keyword_line(Lines lines, int first, int last, std::string_view keyword);
-
 // find_keyword on the line that lkf_keyword_line finds.
 std::optional<Keyword_Item> find_lkf_keyword(Lines lines, int first, int last,
                                              std::string_view keyword, char comment = ' ');

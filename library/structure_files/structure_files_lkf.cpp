@@ -51,7 +51,7 @@ void Read_LKF_Cell(Lines lines, int first, int last, Cell_Type &cell, std::optio
     std::array<float, 6> v{};
     std::array<float, 6> s{};
     int n = 0;
-    int i = detail::lkf_keyword_line(lines, first, last, "cell");
+    int i = lkf_keyword_line(lines, first, last, "cell");
     if (i > 0)
         su::read_key_valuestd(lines, i, i, "cell", v, s, n);
     if (n != 6) {

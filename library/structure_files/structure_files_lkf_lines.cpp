@@ -227,7 +227,7 @@ void Read_LKF_Cell_Values(Lines lines, int first, int last, std::array<float, 6>
     std::array<float, 6> v{};
     std::array<int, 6> iv{};
     int n = 0;
-    int i = detail::lkf_keyword_line(lines, first, last, "cell");
+    int i = lkf_keyword_line(lines, first, last, "cell");
     if (i > 0)
         su::read_key_value(lines, i, i, "cell", v, iv, n);
     if (n != 6) {
@@ -243,7 +243,7 @@ void Read_LKF_Wavelength(Lines lines, int first, int last, float &lambda1, float
     std::array<float, 3> v{};
     std::array<int, 3> iv{};
     int n = 0;
-    int i = detail::lkf_keyword_line(lines, first, last, "wave");
+    int i = lkf_keyword_line(lines, first, last, "wave");
     if (i > 0)
         su::read_key_value(lines, i, i, "wave", v, iv, n);
     lambda1 = 1.54056f;
@@ -273,7 +273,7 @@ void Read_LKF_Stl_Range(Lines lines, int first, int last, float &stlmin, float &
     std::array<float, 2> v{};
     std::array<int, 2> iv{};
     int n = 0;
-    int i = detail::lkf_keyword_line(lines, first, last, "rngsl");
+    int i = lkf_keyword_line(lines, first, last, "rngsl");
     if (i > 0)
         su::read_key_value(lines, i, i, "rngsl", v, iv, n);
     stlmin = 0.0f;
@@ -307,7 +307,7 @@ void Read_LKF_Transformation(Lines lines, int first, int last, lkrn_vec3::Mat3 &
     std::array<float, 12> v{};
     std::array<int, 12> iv{};
     int n = 0;
-    int i = detail::lkf_keyword_line(lines, first, last, "trans");
+    int i = lkf_keyword_line(lines, first, last, "trans");
     std::string rest;
     if (i > 0)
         su::read_key_value(lines, i, i, "trans", v, iv, n, '#', &rest);

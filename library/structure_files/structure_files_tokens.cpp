@@ -13,6 +13,17 @@ void init_err_form() {
     ERR_Form_Place = Form_Error_Place{};
 }
 
+int lkf_keyword_line(Lines lines, int first, int last, std::string_view keyword) {
+    const std::string key = lkrn_text::lower(lkrn_text::trim_left(keyword));
+    const int n = std::min(last, static_cast<int>(lines.size()));
+    for (int i = std::max(first, 1); i <= n; ++i) {
+        const std::string_view l = lkrn_text::trim_left(detail::line_at(lines, i));
+        if (l.size() >= key.size() && lkrn_text::lower(l.substr(0, key.size())) == key)
+            return i;
+    }
+    return 0;
+}
+
 namespace detail {
 
 using lkrn_text::lower;
@@ -52,17 +63,6 @@ std::optional<Keyword_Item> find_keyword(Lines lines, int first, int last, std::
     if (low.find(key) == std::string::npos)
         return std::nullopt;
     return item;
-}
-
-int lkf_keyword_line(Lines lines, int first, int last, std::string_view keyword) {
-    const std::string key = lower(trim_left(keyword));
-    const int n = std::min(last, static_cast<int>(lines.size()));
-    for (int i = std::max(first, 1); i <= n; ++i) {
-        const std::string_view l = trim_left(line_at(lines, i));
-        if (l.size() >= key.size() && lower(l.substr(0, key.size())) == key)
-            return i;
-    }
-    return 0;
 }
 
 std::optional<Keyword_Item> find_lkf_keyword(Lines lines, int first, int last,

@@ -1,5 +1,5 @@
 // CORPEX: the molecules of a structure file become rigid-body blocks for the control file.
-// The program reads up to ten molecules, their XYZ_FRAME lines and the cell
+// The program reads up to ten molecules, their XYZ_FRAME lines, the cell and the space group
 // (corpex_main.cpp), orients and converts each molecule (corpex_convert.cpp) and writes its
 // blocks in spherical, Cartesian and Z-matrix coordinates (corpex_blocks.cpp) into the
 // .tpcr file. The state lives in the module data below for the one pass of the process.
@@ -12,6 +12,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/vec3.h"
 #include "library/molecules/molecules.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_corpex {
 
@@ -39,6 +40,10 @@ inline std::array<Vec3, Max_Molecules> Xyz_Frame_P1{}, Xyz_Frame_P2{}, Xyz_Frame
 inline std::array<bool, Max_Molecules> Xyz_Frame_Given{};
 inline bool Cell_Given = false;
 inline lkrn_crystal_metrics::Cell_Type Crystal_Cell;
+// The group of the file's "Spgr" line (P 1 without one): the blocks give each atom its share
+// of the group's general position, as the control file counts occupancies.
+inline bool Group_Given = false;
+inline lkrn_crystallographic_symmetry::Space_Group_Type Crystal_Group;
 
 inline Molecule_Type Mol_Fractional, Mol_Spherical, Mol_Cartesian, Mol_Zmatrix;
 inline int Failed_Kind = Kind_None;
@@ -48,8 +53,9 @@ void Reset_Corpex();
 
 // The two file names from the command-line words, or from the prompts when there are none.
 void Get_File_Names(const std::vector<std::string> &words);
-// The molecules, their frames and the cell; false (with a message naming the file) when the
-// structure file cannot be opened or the output file cannot be created.
+// The molecules, their frames, the cell and the group; false (with a message naming the file)
+// when the structure file cannot be opened, the output file cannot be created or the group's
+// symbol is not understood.
 bool read_molecule();
 void Close_Files();
 

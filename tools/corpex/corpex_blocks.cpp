@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -53,6 +54,35 @@ Fractional_Values fractional(int i) {
         return {};
     const auto k = static_cast<std::size_t>(i - 1);
     return {Mol_Fractional.Atom_Coord[k], Mol_Fractional.Atom_Biso[k], Mol_Fractional.Atom_Occ[k]};
+}
+
+// The refinement program expands every atom by all the group's operators, so the control file
+// gives an atom the molecule's occupancy times its share of the general position: one over
+// the number of images of the molecule's atoms that fall on the atom. A lone atom gets m/M;
+// an SO4 group lying on a mirror shares every site with the mirror's images, O3 and its
+// mirror partner included. Without a group, or without the fractional form, every share is 1.
+std::vector<float> site_shares(int n) {
+    std::vector<float> share(static_cast<std::size_t>(n), 1.0f);
+    if (!Group_Given || atom_count(Mol_Fractional) < n)
+        return share;
+    namespace cs = lkrn_crystallographic_symmetry;
+    const auto &ops = Crystal_Group.SymOp;
+    const std::size_t nops =
+        std::min(static_cast<std::size_t>(std::max(Crystal_Group.Multiplicity, 0)), ops.size());
+    lkrn_math_general::set_epsg(0.001f);
+    for (std::size_t a = 0; a < share.size(); ++a) {
+        int images = 0;
+        for (std::size_t b = 0; b < share.size(); ++b)
+            for (std::size_t j = 0; j < nops; ++j)
+                if (cs::lattice_trans(cs::applyso(ops[j], Mol_Fractional.Atom_Coord[b]) -
+                                          Mol_Fractional.Atom_Coord[a],
+                                      "P"))
+                    ++images;
+        if (images > 0)
+            share[a] = 1.0f / static_cast<float>(images);
+    }
+    lkrn_math_general::set_epsg_default();
+    return share;
 }
 
 // The refinement program tells a group by its labels: one or two letters shared by all its
@@ -114,6 +144,7 @@ void write_block(const Block_Kind &b) {
     const Molecule_Type &m = *b.molecule;
     const int n = atom_count(m);
     const std::vector<std::string> labels = group_labels(m);
+    const std::vector<float> share = site_shares(n);
     out("");
     out(b.title);
     out("");
@@ -122,8 +153,8 @@ void write_block(const Block_Kind &b) {
     const Fractional_Values f1 = fractional(1);
     const Vec3 &c1 = m.Atom_Coord[0];
     out(rt::write_fmt("(a4,1x,a4,2x,6f9.5,2f9.3,i3)",
-                      {label(labels, 0), species(m, 0), f1.x[0], f1.x[1], f1.x[2], f1.biso, f1.occ,
-                       b.p6, m.Orientation[1], m.Orientation[0], 0}));
+                      {label(labels, 0), species(m, 0), f1.x[0], f1.x[1], f1.x[2], f1.biso,
+                       f1.occ * share[0], b.p6, m.Orientation[1], m.Orientation[0], 0}));
     out(rt::write_fmt("(11x,8f9.2)", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
     out(rt::write_fmt("(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)",
                       {c1[0], c1[1], c1[2], m.Centre[0], m.Centre[1], m.Centre[2], m.Orientation[2],
@@ -137,11 +168,11 @@ void write_block(const Block_Kind &b) {
             const auto &r = m.Atom_Connect[k];
             out(rt::write_fmt("(a4,1x,a4,2x,5f9.5,8x,3i4,7x,i3)",
                               {label(labels, k), species(m, k), f.x[0], f.x[1], f.x[2],
-                               m.Atom_Biso[k], m.Atom_Occ[k], r[0], r[1], r[2], 0}));
+                               m.Atom_Biso[k], m.Atom_Occ[k] * share[k], r[0], r[1], r[2], 0}));
         } else {
             out(rt::write_fmt("(a4,1x,a4,2x,5f9.5,20x,a7,i3)",
                               {label(labels, k), species(m, k), f.x[0], f.x[1], f.x[2],
-                               m.Atom_Biso[k], m.Atom_Occ[k], " 0 0 0 ", 0}));
+                               m.Atom_Biso[k], m.Atom_Occ[k] * share[k], " 0 0 0 ", 0}));
         }
         out(rt::write_fmt("(11x,5f9.2)", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
         out(rt::write_fmt("(2x,f9.5,2f9.3)", {c[0], c[1], c[2]}));

@@ -1,11 +1,13 @@
 #include "tools/corpex/corpex.h"
 
 #include <string_view>
+#include <vector>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
 
 namespace lkrn_corpex {
 
@@ -82,6 +84,35 @@ void scan_cell() {
     }
 }
 
+// The group of the file's "Spgr" (or "Spaceg") line, read as the LKF reader reads it; P 1,
+// with the occupancies as the molecules give them, when there is none.
+bool scan_group() {
+    rt::rewind_unit(Input_Unit);
+    std::vector<std::string> lines;
+    for (std::string record; rt::read_record(Input_Unit, record) == 0;)
+        lines.push_back(record.substr(0, std::min(record.size(), Line_Length)));
+    std::string symbol;
+    lkrn_structure_files::Read_LKF_Spg_Symbol(lines, 1, static_cast<int>(lines.size()), symbol);
+    lkrn_structure_files::init_err_form();
+    if (lkrn_text::trim(symbol).empty())
+        return true;
+    namespace cs = lkrn_crystallographic_symmetry;
+    cs::init_err_symm();
+    cs::Set_SpaceGroup(lkrn_text::trim(symbol), Crystal_Group);
+    if (cs::ERR_Symm) {
+        const int n = static_cast<int>(lines.size());
+        int at = lkrn_structure_files::lkf_keyword_line(lines, 1, n, "spgr");
+        if (at == 0)
+            at = lkrn_structure_files::lkf_keyword_line(lines, 1, n, "spaceg");
+        put(" => The space group \"" + lkrn_text::trimmed(symbol) + "\" of " + Input_File_Name +
+            ", line " + rt::int_text(at) +
+            ", is not understood: " + lkrn_text::trimmed(cs::ERR_Symm_Mess));
+        return false;
+    }
+    Group_Given = true;
+    return true;
+}
+
 // The banner that opens the output file and the screen summary.
 void Write_Banner(int unit) {
     rt::write_record(unit, Hyphens);
@@ -119,6 +150,8 @@ void Reset_Corpex() {
     Xyz_Frame_Given = {};
     Cell_Given = false;
     Crystal_Cell = {};
+    Group_Given = false;
+    Crystal_Group = {};
     for (Molecule_Type *m : {&Mol_Fractional, &Mol_Spherical, &Mol_Cartesian, &Mol_Zmatrix})
         mo::Reset_Molecule(*m);
     Failed_Kind = Kind_None;
@@ -186,8 +219,9 @@ bool read_molecule() {
     mo::init_err_molec();
     rt::rewind_unit(Input_Unit);
     scan_cell();
+    const bool group_read = scan_group();
     rt::close_unit(Input_Unit);
-    return true;
+    return group_read;
 }
 
 void Close_Files() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/bond_valence/bond_valence.h"
+#include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
@@ -298,6 +299,19 @@ void set_state_vector(int nconf) {
     }
 }
 
+// An annealer that refuses its conditions returns without a single cost evaluation: the
+// final costs and lists would describe nothing, so the run ends there.
+void stop_unless_annealed(int u) {
+    if (!sa::ERR_SimAnn)
+        return;
+    const std::string_view head = " => Error setting Simulated Annealing conditions";
+    put(Console, head);
+    put(u, head);
+    put(u, trim_right(sa::ERR_SimAnn_Mess));
+    rt::close_unit(u);
+    Stop_After_Enter();
+}
+
 } // namespace
 
 void Stop_After_Enter(int status) {
@@ -418,6 +432,12 @@ void quellmark_main(const std::vector<std::string> &args) {
     sa::Write_SimAnn_Conditions(L, Run_Data.SA_Conditions);
     const double start = rt::cpu_time();
 
+    // The cost's one-atom updates refresh only the moved atom and its neighbours: the other
+    // atoms keep the lists of the start structure, which must have been searched.
+    if (selected({5, 6, 9}))
+        lkrn_geometry::Set_Coordination_Info(S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
+                                             Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
+
     const std::string varg = viewer_argument(viewer);
     const std::optional<std::string_view> kst_arg =
         viewer ? std::optional<std::string_view>(varg) : std::nullopt;
@@ -427,6 +447,7 @@ void quellmark_main(const std::vector<std::string> &args) {
         sa::Write_State_Vector(L, Run_Data.SA_State, "INITIAL STATE");
         sa::Simanneal_Gen(General_Cost_Function, Run_Data.SA_Conditions, Run_Data.SA_State, L,
                           std::nullopt, kst_arg);
+        stop_unless_annealed(L);
         sa::Write_State_Vector(L, Run_Data.SA_State, "FINAL STATE");
         lkrn_atoms::Copy_Atom_List(Run_Data.Opt_Atoms, Run_Data.Best_Atoms);
         write_solution(
@@ -442,6 +463,7 @@ void quellmark_main(const std::vector<std::string> &args) {
         else
             sa::SimAnneal_MultiConf(General_Cost_Function, Run_Data.SA_Conditions,
                                     Run_Data.SA_Multistate, L, std::nullopt, kst_arg);
+        stop_unless_annealed(L);
         sa::Write_Multistate_Vector(L, Run_Data.SA_Multistate, "FINAL STATE", true);
         lkrn_atoms::Copy_Atom_List(Run_Data.Opt_Atoms, Run_Data.Best_Atoms);
         auto &R = rc::Refinable_Vector;

@@ -4,6 +4,7 @@
 // depth-first halving down to level 7 with its trial cells.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -59,14 +60,21 @@ struct First_Lists {
     }
 };
 
+// The largest index along an edge of at most e_hi that a line can need. The line's tolerance
+// counts: a 400 whose error puts its d above e_hi/4 is still a 400 of the cells the window
+// admits.
+inline int index_limit(const Observed_Lines &ol, float e_hi, int line) {
+    const float q = std::max(ol.q_obs[line - 1] + ol.q_tol[line - 1], 0.0f);
+    return static_cast<int>(e_hi * std::sqrt(q));
+}
+
 // The index limits of one axis from the upper end of its edge.
 inline void set_index_limits(Trinac_Run &run, int axis, float e_hi) {
     const Observed_Lines &ol = run.ol;
-    run.index_first5[axis] = static_cast<int>(e_hi / ol.d_obs[4]);
-    run.index_search[axis] = static_cast<int>(e_hi / ol.d_obs[run.in.n_input_lines - 1]);
-    run.index_max_all[axis] = ol.n_read_lines > ol.n_lines
-                                  ? static_cast<int>(e_hi / ol.d_obs[ol.n_read_lines - 1])
-                                  : run.index_search[axis];
+    run.index_first5[axis] = index_limit(ol, e_hi, 5);
+    run.index_search[axis] = index_limit(ol, e_hi, run.in.n_input_lines);
+    run.index_max_all[axis] = ol.n_read_lines > ol.n_lines ? index_limit(ol, e_hi, ol.n_read_lines)
+                                                           : run.index_search[axis];
 }
 
 inline std::int64_t q_coefficient(float c, float e) {
@@ -170,6 +178,7 @@ inline void end_of_search(Trinac_Run &run) {
     for (int c : run.level_counts)
         line += lkrn_runtime::write_fmt("(i8)", {c});
     listing_line(run, line);
+    listing_flush(run);
 }
 
 } // namespace lkrn_trinac::detail

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +83,9 @@ struct Solution_Store {
     std::array<std::array<float, 6>, Max_Solutions> solution_cell{};
     std::array<int, Max_Solutions> solution_system{};
     std::array<float, Max_Solutions> solution_merit{};
+    // The lines its first stage indexes (of a pair that shares one hkl, the first), which
+    // decide between the systems in the ordered solutions file.
+    std::array<std::bitset<Max_Lines>, Max_Solutions> solution_lines{};
     std::array<long, Max_Solutions + 1> solution_first_line{};
     std::array<long, Max_Solutions> solution_last_line{};
     std::array<long, 2> closing_marks{};
@@ -116,6 +120,7 @@ struct Review_Line {
     Hkl nearest;
     float nearest_diff = 89.98f;
     int shared = 0;
+    // What the last refinement took from the line: 0 no candidate, 1 one Q (used_hkl), 2 more.
     int used_count = 0;
     Hkl used_hkl;
 };
@@ -306,6 +311,10 @@ void write_listing(Trinac_Run &run, std::string_view fmt, const lkrn_runtime::Ou
 void listing_line(Trinac_Run &run, std::string_view text);
 void listing_free(Trinac_Run &run, std::string_view text); // list-directed text
 void listing_separator(Trinac_Run &run);
+// Ends a block of the listing (a solution, a search's counts, a volume shell): what the listing
+// and the condensed results hold so far goes to their files, so that a run stopped from
+// outside leaves them whole up to that block.
+void listing_flush(Trinac_Run &run);
 
 // Input (the .qdx file) and the preparation of the lines.
 void Read_Indexing_Input(Trinac_Run &run);

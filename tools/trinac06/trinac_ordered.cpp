@@ -2,6 +2,7 @@
 // solutions.
 #include "tools/trinac06/trinac06.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,37 @@ struct Listing_Copy {
             write_failed = rt::write_record(ordered_unit, text) != 0;
     }
 };
+
+// The number of cell parameters of a system code; 0 for no system.
+int parameters_of(int system) {
+    static constexpr int np[7] = {0, 1, 2, 2, 3, 4, 6};
+    return system >= 1 && system <= 6 ? np[system] : 0;
+}
+
+// Solution s ranks before solution r whatever their M(N) when its system has fewer cell
+// parameters and it indexes every line that r indexes: a cubic cell before the tetragonal
+// sub-cell that indexes the same lines with fewer calculated ones.
+bool outranks(const Solution_Store &st, int s, int r) {
+    const int ps = parameters_of(st.solution_system[s]), pr = parameters_of(st.solution_system[r]);
+    const auto &ls = st.solution_lines[s], &lr = st.solution_lines[r];
+    return ps > 0 && ps < pr && (ls & lr) == lr;
+}
+
+// Reorders solutions sorted by M(N) so that each follows every solution that outranks it and
+// the order by M(N) stays otherwise. The relation has no cycle, so some solution is always
+// free to come next.
+void rank_by_symmetry(const Solution_Store &st, std::vector<int> &order) {
+    std::vector<int> left = order;
+    order.clear();
+    while (!left.empty()) {
+        const auto next = std::find_if(left.begin(), left.end(), [&](int r) {
+            return std::none_of(left.begin(), left.end(),
+                                [&](int s) { return outranks(st, s, r); });
+        });
+        order.push_back(*next);
+        left.erase(next);
+    }
+}
 
 } // namespace
 
@@ -81,6 +113,7 @@ void Write_Ordered_Solutions(Trinac_Run &run) {
         for (int j = i + 1; j < n; ++j)
             if (st.solution_merit[index[j]] > st.solution_merit[index[i]])
                 std::swap(index[i], index[j]);
+    rank_by_symmetry(st, index);
     lc.copy(0, st.solution_first_line[0]);
     for (int r = 0; r < n; ++r) {
         const int s = index[r];

@@ -4,6 +4,7 @@
 #include "tools/trinac06/trinac06.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,6 +56,22 @@ template <class F> void enumerate(int system, int hmax, int kmax, int lmax, F f)
                 for (int l = (h == 0 && k == 0) ? 0 : -lmax; l <= lmax; ++l)
                     if (h || k || l)
                         f(Hkl{h, k, l});
+    }
+}
+
+// Whether two hkl give the same Q for every cell of the system (510 and 431 in a cubic cell).
+bool same_q(int system, Hkl a, Hkl b) {
+    const auto sq = [](int x) { return x * x; };
+    const bool l2 = sq(a.l) == sq(b.l);
+    switch (system) {
+    case 1:
+        return sq(a.h) + sq(a.k) + sq(a.l) == sq(b.h) + sq(b.k) + sq(b.l);
+    case 2:
+        return sq(a.h) + sq(a.k) == sq(b.h) + sq(b.k) && l2;
+    case 3:
+        return sq(a.h) + a.h * a.k + sq(a.k) == sq(b.h) + b.h * b.k + sq(b.k) && l2;
+    default:
+        return a == b;
     }
 }
 
@@ -172,14 +189,25 @@ struct Review {
             }
     }
 
+    // The candidates of a line as the refinement sees them: 0, 1 when they all give the same
+    // Q (a line at 510 and 431 of a cubic cell is as certain as one at 510 alone), else 2.
+    int distinct_q(int line) {
+        const int n = run.cand.n(line, 8);
+        const Hkl *c = run.cand.list(line, 8);
+        for (int j = 1; j < n; ++j)
+            if (!same_q(system, c[0], c[j]))
+                return 2;
+        return std::min(n, 1);
+    }
+
     bool indexing_changed() {
         Candidate_Lists &cl = run.cand;
         bool changed = false;
         for (int i = 1; i <= lines_under_review(); ++i) {
             const Review_Line &rl = run.rl[i - 1];
-            const int now = cl.n(i, 8);
+            const int now = distinct_q(i);
             if (rl.used_count == 1 &&
-                (now == 0 || (now == 1 && !(cl.list(i, 8)[0] == rl.used_hkl))))
+                (now == 0 || (now == 1 && !same_q(system, cl.list(i, 8)[0], rl.used_hkl))))
                 changed = true;
             if (rl.used_count >= 2 && now == 1)
                 changed = true;
@@ -192,7 +220,7 @@ struct Review {
         Candidate_Lists &cl = run.cand;
         for (int i = 1; i <= lines_under_review(); ++i) {
             Review_Line &rl = run.rl[i - 1];
-            rl.used_count = cl.n(i, 8);
+            rl.used_count = distinct_q(i);
             if (rl.used_count == 1) {
                 rl.used_hkl = cl.list(i, 8)[0];
                 obs.push_back({rl.used_hkl, 1 / ol().q_tol[i - 1], ol().two_theta_obs[i - 1]});
@@ -286,6 +314,17 @@ struct Review {
             }
         }
         return false;
+    }
+
+    // The lines under review that have a candidate, without the second of two neighbours
+    // that share their single hkl: as many as the lines indexed, N.
+    std::bitset<Max_Lines> indexed_lines() {
+        Candidate_Lists &cl = run.cand;
+        std::bitset<Max_Lines> lines;
+        for (int i = 1; i <= lines_under_review(); ++i)
+            lines[i - 1] = cl.n(i, 8) > 0 && !(i > 1 && cl.n(i, 8) == 1 && cl.n(i - 1, 8) == 1 &&
+                                               cl.list(i, 8)[0] == cl.list(i - 1, 8)[0]);
+        return lines;
     }
 
     // The figures of merit of the lines under review.
@@ -730,6 +769,7 @@ void Review::review() {
             st.solution_cell[s] = listed;
             st.solution_system[s] = system;
             st.solution_merit[s] = fig.m;
+            st.solution_lines[s] = indexed_lines();
             if (unrefined && run.accepted_reviews == 1)
                 write("(/,10x,'WARNING ! THE FOLLOWING SOLUTION IS NOT REFINED !',/)");
             if (system == 6)
@@ -744,6 +784,7 @@ void Review::review() {
                                   fig.n_calc);
             rt::write_unit(ucp_unit, "(2(1x,f10.1),2i8)", {fig.m, fig.f, fig.N, n0 - fig.N});
             st.solution_last_line[s] = run.listing_bytes;
+            listing_flush(run);
             accepted = true;
             if (nr != n) {
                 write(
@@ -766,6 +807,7 @@ void Review::review() {
             table();
             closing();
             run.store.solution_last_line[run.store.solution_count - 1] = run.listing_bytes;
+            listing_flush(run);
             second_written = true;
         }
         break;
@@ -775,6 +817,7 @@ void Review::review() {
         listing_free(run, "     The refinement of this solution has been stopped due to a "
                           "divergence!");
         listing_separator(run);
+        listing_flush(run);
         run.review_verdict = review_rejected;
     }
     bool via27 = false;

@@ -91,6 +91,7 @@ void Shell_Block(Trinac_Run &run, float lo, float hi) {
     listing_line(run, "  " + std::string(27, '='));
     write_listing(run, "(13x,a,f10.2,a,5x,a,f10.2,a)",
                   {"LOWER BOUND = ", lo, " A**3", "HIGHER BOUND = ", hi, " A**3"});
+    listing_flush(run);
     Write_Volume_Domain(run, lo, hi);
 }
 
@@ -311,6 +312,12 @@ bool triclinic_range(Trinac_Run &run, float lo, float hi, float w) {
     return false;
 }
 
+// The window around the volume estimate where the triclinic search starts. Complete and precise
+// lines put the true volume at about 0.7 times the estimate and for some cells below 0.6, so
+// the window reaches down to 0.5: the true cell is met before the cells of twice its volume
+// above it, which would end the search.
+constexpr float window_low = 0.5f, window_high = 1.3f;
+
 void triclinic_system(Trinac_Run &run) {
     const Indexing_Input &in = run.in;
     heading(run, "SEARCH OF TRICLINIC SOLUTION(S)");
@@ -322,7 +329,8 @@ void triclinic_system(Trinac_Run &run) {
     auto same = [](float x, float y) { return std::fabs(x - y) < 1e-6f; };
     if (in.density_flag == 2) {
         for (const Volume_Shell &s : Volume_Shells(run, false)) {
-            const float lo = std::max(s.lower, 0.7f * ve), hi = std::min(s.upper, 1.3f * ve);
+            const float lo = std::max(s.lower, window_low * ve),
+                        hi = std::min(s.upper, window_high * ve);
             if (lo >= hi)
                 continue;
             run.z_molecules = s.z;
@@ -335,13 +343,14 @@ void triclinic_system(Trinac_Run &run) {
                 break;
             no_solution(run);
         }
-    } else if (in.volume_min > 1.3f * ve || 0.7f * ve > in.volume_max) {
+    } else if (in.volume_min > window_high * ve || window_low * ve > in.volume_max) {
         triclinic_range(run, in.volume_min, in.volume_max, 400);
     } else {
-        const float w1 = std::max(0.7f * ve, in.volume_min), w2 = std::min(1.3f * ve, vmax);
+        const float w1 = std::max(window_low * ve, in.volume_min),
+                    w2 = std::min(window_high * ve, vmax);
         auto width = [&](float lo, float hi, float base) {
-            const bool cut = (same(lo, 0.7f * ve) && !same(lo, in.volume_min)) ||
-                             (same(hi, 1.3f * ve) && !same(hi, vmax));
+            const bool cut = (same(lo, window_low * ve) && !same(lo, in.volume_min)) ||
+                             (same(hi, window_high * ve) && !same(hi, vmax));
             return cut ? std::min(base, hi - lo) : hi - lo;
         };
         if (w1 > w2) {

@@ -36,6 +36,11 @@ void listing_separator(Trinac_Run &run) {
     listing_line(run, "");
 }
 
+void listing_flush(Trinac_Run &) {
+    rt::flush_unit(listing_unit);
+    rt::flush_unit(ucp_unit);
+}
+
 // The folder separator of this system is "/".
 void Split_File_Path(std::string_view path, std::string &file_name, std::string &directory) {
     const std::string_view p = lkrn_text::trim_right(path.substr(0, 256));

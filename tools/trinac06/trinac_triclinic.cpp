@@ -302,6 +302,7 @@ struct Driver {
             listing_line(run, line);
             listing_line(run, "");
         }
+        listing_flush(run);
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "editor/control_file/editor_save.h"
 #include "editor/shell/file_commands.h"
+#include "editor/shell/simple_template.h"
 #include "editor/shell/structure_import.h"
 #include "engine/model/phase_tables.h"
 #include "tests/editor/shell/vosil_test_support.h"
@@ -237,6 +238,35 @@ TEST_F(Structure_Import_Test, KeywordTextFile) {
     EXPECT_FLOAT_EQ(atom_value(1, 5), 1.0f);
     EXPECT_FLOAT_EQ(atom_value(2, 4), 0.9f);
     EXPECT_FLOAT_EQ(atom_value(2, 5), 0.5f);
+}
+
+// An LKF file through the template's Ascii import: its keywords start their lines, as the
+// library's LKF reader takes them, so a title that names the cell, the atoms and the group
+// reads like any other. The values are those typed in the file (NaCl of hikari's SHELXL data).
+TEST_F(Structure_Import_Test, LkfTitleHoldingKeywordsThroughTheTemplate) {
+    const std::string body = "Cell 5.641087 5.641087 5.641087 90.0000 90.0000 90.0000\n"
+                             "  Spgr F m -3 m\n"
+                             "Atom Cl    Cl-1    0.000000   0.000000   0.000000   1.5000\n"
+                             "Atom Na    Na+1    0.500000   0.000000   0.000000   1.5000\n";
+    start();
+    for (const std::string title : {"NaCl", "NaCl unit cell, atom sites and spgr from SHELXL"}) {
+        SCOPED_TRACE(title);
+        write_text("nacl.lkf", "Title  " + title + "\n" + body);
+        files.push_back((dir / "nacl.lkf").string());
+        press_later(v::Template_Dialog, v::Tpl_Ascii, [] { press_later(v::Template_Dialog, 1); });
+        command(v::Cmd_Template);
+        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+        EXPECT_EQ(t::Title, "COMM " + title);
+        expect_cell({5.641087, 5.641087, 5.641087, 90, 90, 90});
+        EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, "F m -3 m");
+        ASSERT_EQ(t::Phase_Header(1).Nat, 2);
+        EXPECT_EQ(t::Atom(1), "Cl");
+        EXPECT_EQ(t::Typ(2), "Na");
+        EXPECT_FLOAT_EQ(atom_value(2, 1), 0.5f);
+        EXPECT_FLOAT_EQ(atom_value(2, 4), 1.5f);
+        EXPECT_FLOAT_EQ(atom_value(2, 5), 1.0f);
+    }
+    EXPECT_EQ(asked_of(kit::Ask_Kind::Open_File).size(), 2u);
 }
 
 TEST_F(Structure_Import_Test, TextFileWithoutSixCellNumbersIsRefused) {

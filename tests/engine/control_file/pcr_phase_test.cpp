@@ -802,4 +802,45 @@ TEST_F(Pcr_Test, BasisFunctionsBeyondNineCoefficientsAreRefused) {
     EXPECT_EQ(last_message(), " => Phase#  1: N_Bas above 9 (atoms hold nine coefficients)");
 }
 
+// Counts of the operator header beyond what the phase can hold are refused
+// with the reader's message before any arithmetic is done on them (the centre
+// is squared in the normalisation, the representations taken in magnitude,
+// the magnetic block's counts multiplied into its operator count).
+TEST_F(Pcr_Test, OperatorHeaderCountsOutsideTheirRangeAreRefused) {
+    struct Case {
+        int jbt, isy;
+        std::string header, message;
+    };
+    const std::vector<Case> cases{
+        {0, 1, " 385   1   1   0", " => Phase#  1: Nsym = 385 outside 0..384 operators"},
+        {0, 1, "   1 2000000000   1   0", " => Phase#  1: Cen = 2000000000 is neither 1 nor 2"},
+        {0, 1, "   1   0   1   0", " => Phase#  1: Cen = 0 is neither 1 nor 2"},
+        {1, -2, "   1   1   1 -2147483648   1\n   0",
+         " Too many irreducible representations. Phase:   1"},
+        {1, -2, "   1   1   1  10   1\n   0", " Too many irreducible representations. Phase:   1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(read(head() + phase(flags(0, c.jbt, c.isy), "P 1",
+                                      c.header + "\n  1  0  0 0.0  0  1  0 0.0  0  0  1 0.0\n" +
+                                          Powder_Lines)),
+                  100);
+        EXPECT_EQ(last_message(), c.message);
+        rt::close_unit(1);
+    }
+    // The magnetic block: each operator and vector on a line of its own.
+    for (const char *counts : {"2000000000    2    0     0", "   4    2 1000000000     0",
+                               "   4    2    0 1000000000"}) {
+        SCOPED_TRACE(counts);
+        EXPECT_EQ(read(head() + phase(flags(0, 10, 2),
+                                      "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
+                                      std::string("! Nsym Cen N_Clat N_Ant\n") + counts +
+                                          "\nSYMM x,y,z u,v,w +1\n!Atom\n")),
+                  100);
+        EXPECT_EQ(last_message(),
+                  std::string(" Error reading Nsym, Cen, N_Clat, N_Ant in line: ") + counts);
+        rt::close_unit(1);
+    }
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 // Whole runs of the PbSO4 neutron example changed in one place so that the
 // run cannot go on: a normal matrix that is singular ends with status 1 and
 // names the parameter it fails on; a time-of-flight peak shape on this
-// constant-wavelength pattern is refused at reading with the line shown.
+// constant-wavelength pattern is refused at reading with the line shown; a
+// cell far too big for the reflections' room ends at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 
@@ -109,4 +112,26 @@ TEST(Bad_Run, TimeOfFlightShapeOnConstantWavelengthIsRefusedAtReading) {
         EXPECT_FALSE(fs::exists(std::string(c.code) + ".prf"));
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
+}
+
+// The LaB6 time-of-flight example with a = 7000 A: some 10^12 reflections in its
+// d range. The generation walked an index box of 10^12 triples (hours) before it
+// found the list full; the run now stops at once with the list's message.
+TEST(Bad_Run, CellFarTooBigForTheReflectionsEndsAtOnce) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path example = Example.parent_path() / "lab6tof";
+    for (const auto &e : fs::directory_iterator(example))
+        fs::copy_file(e.path(), e.path().filename());
+    std::string text = lkrn_test::read_file("lab6tof.pcr");
+    const std::string cell = "   4.150000   4.150000   4.150000";
+    const auto at = text.find(cell);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, cell.size(), "7000.000000 7000.000000 7000.000000");
+    lkrn_test::write_file("big.pcr", text);
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"big"}, dir.path());
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(" => Too many reflections"), std::string::npos) << r.out;
+    EXPECT_LT(seconds.count(), 30.0);
 }

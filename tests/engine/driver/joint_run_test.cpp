@@ -1,10 +1,12 @@
-// Joint refinement of the PbSO4 neutron and Cu K-alpha X-ray patterns of the
-// shipped examples (tests/data/engine/pbso4_joint.pcr): one phase with shared
-// cell and atoms, each pattern its own zero, background, scale and profile,
-// the neutron wavelength refined. Every cycle has finite Bragg and RF factors
-// for both patterns; each pattern ends within 0.5 % (Rwp) of its own
-// refinement alone (4.36 % and 8.60 %), and the atoms within 2e-3 of the
-// neutron refinement.
+// The shipped joint refinement examples/pbso4nx (the PbSO4 neutron and Cu
+// K-alpha X-ray patterns, one phase: one cell and one set of atoms, each
+// pattern its own zero, background, scale, widths and asymmetry, the neutron
+// wavelength refined), refined by kstr beside the two examples it joins, each
+// refined alone. Each pattern ends within 0.5 (Rwp, percentage points) of its
+// own refinement, the cell within 0.05 % of the X-ray one's and of GSAS-II's
+// X-ray cell, the positions within 0.003 of the neutron one's and of GSAS-II's
+// neutron positions, with finite Bragg and RF factors for both patterns every
+// cycle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/engine_tables.h"
-#include "engine/model/work_arrays.h"
-#include "tests/engine/support/run_in_process.h"
-#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 
@@ -26,19 +25,17 @@ namespace {
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 // Rwp of pattern p in the last block with all non-excluded points.
-float final_rwp_of(const std::string &out, int p) {
-    const std::vector<std::string> lines = lkrn_test::lines_of(out);
+double final_rwp_of(const std::vector<std::string> &out, int p) {
     const std::string block = " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:";
-    float rwp = -1.0f;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].compare(0, block.size(), block) != 0)
+    double rwp = -1.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i].compare(0, block.size(), block) != 0 ||
+            std::stoi(out[i].substr(block.size())) != p)
             continue;
-        if (std::stoi(lines[i].substr(block.size())) != p)
-            continue;
-        for (std::size_t j = i + 1; j < lines.size(); ++j)
-            if (lines[j].compare(0, 14, " => R-Factors:") == 0) {
-                std::istringstream s(lines[j].substr(14));
-                float rp = 0.0f;
+        for (std::size_t j = i + 1; j < out.size(); ++j)
+            if (out[j].compare(0, 14, " => R-Factors:") == 0) {
+                std::istringstream s(out[j].substr(14));
+                double rp = 0.0;
                 s >> rp >> rwp;
                 break;
             }
@@ -46,10 +43,11 @@ float final_rwp_of(const std::string &out, int p) {
     return rwp;
 }
 
-// The numbers after head on every line of the listing that holds it.
-std::vector<std::string> fields_after(const std::string &out, const std::string &head) {
+// The fields after head on every line that holds it.
+std::vector<std::string> fields_after(const std::vector<std::string> &out,
+                                      const std::string &head) {
     std::vector<std::string> v;
-    for (const std::string &line : lkrn_test::lines_of(out)) {
+    for (const std::string &line : out) {
         const auto at = line.find(head);
         if (at == std::string::npos)
             continue;
@@ -61,20 +59,64 @@ std::vector<std::string> fields_after(const std::string &out, const std::string 
     return v;
 }
 
+// The line with its standard deviations in parentheses left out.
+std::string without_esds(const std::string &line) {
+    std::string s;
+    bool in = false;
+    for (char c : line) {
+        in = in || c == '(';
+        s += in ? ' ' : c;
+        in = in && c != ')';
+    }
+    return s;
+}
+
+struct Refined {
+    std::vector<std::string> out; // the listing
+    double cell[3] = {};          // a, b, c of the first pattern's block
+    std::vector<double> xyz;      // x, y, z of each atom in turn
+};
+
+// The example's folder copied and refined by kstr; its listing and summary read.
+Refined refine(const std::string &code, const fs::path &where) {
+    fs::create_directories(where);
+    for (const auto &e : fs::directory_iterator(Examples / code))
+        fs::copy_file(e.path(), where / e.path().filename());
+    Refined r;
+    const auto p = lkrn_test::run_process(KSTR_PATH, {code}, where);
+    EXPECT_EQ(p.status, 0) << code << ":\n" << p.out;
+    EXPECT_NE(p.out.find("Normal end"), std::string::npos) << code;
+    r.out = lkrn_test::lines_of(lkrn_test::read_file(where / (code + ".out")));
+    const std::vector<std::string> sum =
+        lkrn_test::lines_of(lkrn_test::read_file(where / (code + ".sum")));
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+        if (sum[i] == " ==> ATOM PARAMETERS:")
+            for (std::size_t j = i + 3; j < sum.size() && !sum[j].empty(); ++j) {
+                std::istringstream s(without_esds(sum[j]));
+                std::string name;
+                double x = NAN, y = NAN, z = NAN;
+                s >> name >> x >> y >> z;
+                r.xyz.insert(r.xyz.end(), {x, y, z});
+            }
+        if (sum[i] == " => Cell parameters      :" && r.cell[0] == 0.0)
+            for (int k = 0; k < 3; ++k)
+                std::istringstream(sum[i + 1 + static_cast<std::size_t>(k)]) >> r.cell[k];
+    }
+    return r;
+}
+
 } // namespace
 
 TEST(Joint_Run, NeutronAndXRayPatternsShareTheStructure) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", "PBSO4.CWN");
-    fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", "PBSO4.XRA");
-    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "pbso4_joint.pcr", "joint.pcr");
-    ASSERT_EQ(lkrn_test::run_refinement("joint"), 0);
-    bool normal = false;
-    for (const auto &m : lkrn_test::Captured_Messages)
-        normal = normal || m.find("Normal end") != std::string::npos;
-    EXPECT_TRUE(normal);
+    const Refined joint = refine("pbso4nx", dir.path() / "pbso4nx");
+    const Refined neutron = refine("pbso4n", dir.path() / "pbso4n");
+    const Refined xray = refine("pbso4x", dir.path() / "pbso4x");
+
+    EXPECT_NEAR(final_rwp_of(joint.out, 1), final_rwp_of(neutron.out, 1), 0.5);
+    EXPECT_NEAR(final_rwp_of(joint.out, 2), final_rwp_of(xray.out, 1), 0.5);
     for (const char *head : {" =>    Bragg R-factor:", " =>    RF-factor     :"}) {
-        const std::vector<std::string> f = fields_after("joint.out", head);
+        const std::vector<std::string> f = fields_after(joint.out, head);
         EXPECT_GE(f.size(), 8u) << head; // two patterns, several cycles
         for (const std::string &x : f) {
             std::istringstream s(x);
@@ -82,18 +124,20 @@ TEST(Joint_Run, NeutronAndXRayPatternsShareTheStructure) {
             EXPECT_TRUE(s >> v && std::isfinite(v) && v > 0.0) << head << x;
         }
     }
-    EXPECT_NEAR(final_rwp_of("joint.out", 1), 4.36f, 0.5f);
-    EXPECT_NEAR(final_rwp_of("joint.out", 2), 8.60f, 0.5f);
-    // Pb, S, O1, O2 (x, z) and O3 (x, y, z) of examples/pbso4n refined alone.
-    const double alone[5][3] = {{0.18751, 0.25, 0.16714},
-                                {0.06513, 0.25, 0.68359},
-                                {-0.09218, 0.25, 0.59523},
-                                {0.19416, 0.25, 0.54352},
-                                {0.08109, 0.02696, 0.80899}};
-    auto &a = lkrn_engine_tables::Atom_Param_Table;
-    for (int atom = 1; atom <= 5; ++atom)
-        for (int c = 1; c <= 3; ++c)
-            EXPECT_NEAR(a.value(atom, c), alone[atom - 1][c - 1], 2.0e-3)
-                << "atom " << atom << " coordinate " << c;
-    lkrn_work_arrays::Deallocate_Work_Arrays();
+    // GSAS-II on the same files (README of the real data): a b c of the X-ray
+    // refinement; Pb, S, O1, O2 (x, 1/4, z) and O3 (x, y, z) of the neutron one.
+    const double peer_cell[3] = {8.48149, 5.39928, 6.96101};
+    const std::vector<double> peer_xyz{0.18747, 0.25,     0.16703, 0.0660,  0.25,
+                                       0.6843,  -0.09209, 0.25,    0.59528, 0.19396,
+                                       0.25,    0.54336,  0.08098, 0.02715, 0.80844};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(joint.cell[k] / xray.cell[k], 1.0, 5.0e-4) << "cell " << k;
+        EXPECT_NEAR(joint.cell[k] / peer_cell[k], 1.0, 5.0e-4) << "cell " << k;
+    }
+    ASSERT_EQ(joint.xyz.size(), 15u);
+    ASSERT_EQ(neutron.xyz.size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i) {
+        EXPECT_NEAR(joint.xyz[i], neutron.xyz[i], 3.0e-3) << "atom " << i / 3 + 1 << ", " << i % 3;
+        EXPECT_NEAR(joint.xyz[i], peer_xyz[i], 3.0e-3) << "atom " << i / 3 + 1 << ", " << i % 3;
+    }
 }

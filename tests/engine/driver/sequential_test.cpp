@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "engine/data_files/agreement_factors.h"
+#include "engine/data_files/powder_data.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
 #include "engine/model/setup_tables.h"
+#include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -181,6 +184,8 @@ protected:
         lkrn_runtime::close_unit(g::Log_Unit);
         g::Message_Unit = g::Screen_Unit;
         g::Sequential_Mode = 0;
+        g::Sequential_Multi_Pattern = false;
+        g::Run_Failed = false;
         g::Sequential_File_Counter = 0;
         g::Save_Calc_Files = false;
         lkrn_setup_tables::Temperature_From_File = false;
@@ -356,4 +361,53 @@ TEST_F(Sequential_Series, TheFrontEndAnswersTheQuestions) {
     ASSERT_FALSE(lkrn_test::Captured_Messages.empty());
     EXPECT_EQ(lkrn_test::Captured_Messages.back(),
               " => End of input: the question is not answered, the sequential mode stops");
+}
+
+// A run that a pattern reader stops is left out; in the multi-pattern form its
+// control file would name the same file again, so the series ends there. A
+// stop of anything else ends the program as before.
+TEST_F(Sequential_Series, ReaderStopsLeaveTheFileOutOtherStopsEndTheProgram) {
+    for (const char *f : {"yy1.dat", "yy2.dat", "yy3.dat"})
+        lkrn_test::write_file(f, "");
+    const std::string reason = "=> The data file yy2.dat is empty";
+    const auto hook = [this, reason](bool reader) {
+        return [this, reason, reader] {
+            runs.push_back(g::Run_File_Names[1]);
+            for (const char *f : {"abc.out", "abc.sum"})
+                lkrn_test::write_file(f, "");
+            if (runs.size() != 2)
+                return;
+            if (reader)
+                lkrn_powder_data::Data_File_Fault = {"yy2.dat", reason};
+            throw lkrn_runtime::Program_Stop("stop", 1);
+        };
+    };
+    sq::detail::Run_Hook = hook(true);
+    g::Sequential_Multi_Pattern = true;
+    auto out = series("abc yy 1 3 nnnnn n");
+    EXPECT_EQ(runs, (std::vector<std::string>{"yy1", "yy2"}));
+    EXPECT_EQ(processed, 1);
+    EXPECT_TRUE(g::Run_Failed);
+    const std::vector<std::string> tail{
+        sq::detail::left_out_line_multi(2),
+        " " + reason,
+        " => The series stops: its control file names this file for the next run",
+        "",
+        "",
+        "    ",
+        " => Data files left out:           1",
+        "    yy2.dat",
+        " => Number of processed files:     1",
+        " => Data files left out...Details in abc.log file",
+    };
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(out.end() - static_cast<long>(tail.size()), out.end()),
+              tail);
+    lkrn_runtime::close_unit(g::Log_Unit);
+
+    g::Sequential_Multi_Pattern = false;
+    runs.clear();
+    sq::detail::Run_Hook = hook(false);
+    EXPECT_THROW(series("abc yy 1 3 nnnnn n"), lkrn_runtime::Program_Stop);
+    EXPECT_EQ(runs, (std::vector<std::string>{"yy1", "yy2"}));
 }

@@ -201,55 +201,103 @@ TEST_F(Corpex_Test, So4GroupOrientedByItsAtoms) {
 // The Cartesian block as CORPEX writes it goes into a control file of the PbSO4 neutron
 // data (GSAS-II licence, LICENCE-PbSO4.txt) in place of its marker line: kstr reads the
 // group and places its atoms at the molecule's positions, those of the GSAS-II refinement.
-// The molecule's labels S, O1 ... O3m say nothing of a group, so CORPEX numbers them.
+// The molecule's labels S, O1 ... O3m say nothing of a group, so CORPEX numbers them. The
+// group lies on the mirror of P n m a: every atom's occupancy is its share of the general
+// position (gemmi's images, so4_references.txt), whether the block lists O3's mirror partner
+// or not, and kstr finds the cell's content of four PbSO4, 4 x 303.2626 (Pb 207.2, S 32.065,
+// O 15.9994).
 TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
-    fs::copy_file(Data / "so4.lkf", "so4.lkf");
-    const auto r = corpex({"so4"});
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(has(r.out, " => Atoms renamed in the rigid-body blocks (a group's atoms share "
-                           "their letters; the origin atom's number is 1):\n"
-                           "     S -> S1  O1 -> S2  O2 -> S3  O3 -> S4  O3m -> S5\n"));
-    const auto tpcr = lines_of(read_file("so4.tpcr"));
-    const int title = find_line(tpcr, Cartesian_Title);
-    ASSERT_GT(title, 0);
-    std::string block;
-    for (auto i = static_cast<std::size_t>(title + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
-        block += tpcr[i] + "\n";
-    std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
-    const std::size_t marker = pcr.find("@CORPEX@\n");
-    ASSERT_NE(marker, std::string::npos);
-    write_file("rb.pcr", pcr.replace(marker, 9, block));
+    std::map<std::pair<int, int>, double> share;
+    {
+        std::istringstream in(read_file(Data / "so4_references.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream s(line);
+            std::string key;
+            int n = 0, i = 0;
+            double v = 0;
+            if (s >> key >> n >> i >> v && key == "share")
+                share[{n, i}] = v;
+        }
+    }
+    const std::string so4 = read_file(Data / "so4.lkf");
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
                   "PBSO4.CWN");
-    const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
-    ASSERT_EQ(k.status, 0) << k.out;
+    for (const int atoms : {5, 4}) {
+        SCOPED_TRACE(std::to_string(atoms) + " atoms");
+        std::string lkf = so4;
+        if (atoms == 4) {
+            lkf.replace(lkf.find("MOLE 5"), 6, "MOLE 4");
+            const std::size_t mirror = lkf.find("  O3m");
+            lkf.erase(mirror, lkf.find('\n', mirror) + 1 - mirror);
+        }
+        write_file("so4.lkf", lkf);
+        const auto r = corpex({"so4"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string renamed = atoms == 5 ? "  O3m -> S5\n" : "\n";
+        EXPECT_TRUE(has(r.out, " => Atoms renamed in the rigid-body blocks (a group's atoms share "
+                               "their letters; the origin atom's number is 1):\n"
+                               "     S -> S1  O1 -> S2  O2 -> S3  O3 -> S4" +
+                                   renamed));
+        const auto tpcr = lines_of(read_file("so4.tpcr"));
+        for (const char *title : {Spherical_Title, Cartesian_Title, Zmatrix_Title}) {
+            SCOPED_TRACE(title);
+            const int t = find_line(tpcr, title);
+            ASSERT_GT(t, 0);
+            for (int i = 1; i <= atoms; ++i) {
+                const std::string &line = tpcr[static_cast<std::size_t>(t + 4 * i)];
+                ASSERT_EQ(line.substr(0, 4), "S" + std::to_string(i) + "  ");
+                EXPECT_NEAR(std::stod(line.substr(47, 9)), share.at({atoms, i}), 1e-5) << i;
+            }
+        }
+        const int title = find_line(tpcr, Cartesian_Title);
+        std::string block;
+        for (auto i = static_cast<std::size_t>(title + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
+            block += tpcr[i] + "\n";
+        std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+        const std::size_t marker = pcr.find("@CORPEX@\n");
+        ASSERT_NE(marker, std::string::npos);
+        pcr.replace(marker, 9, block);
+        // Nat: Pb and the group's atoms.
+        const std::size_t nat = pcr.find("\n   6   0   0   4");
+        ASSERT_NE(nat, std::string::npos);
+        pcr[nat + 4] = static_cast<char>('1' + atoms);
+        write_file("rb.pcr", pcr);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+        ASSERT_EQ(k.status, 0) << k.out;
 
-    // The positions after the cycle: x, y, z are the first of each group of three numbers.
-    const std::map<std::string, std::array<double, 3>> molecule{
-        {"S1", {0.066, 0.25, 0.6843}},
-        {"S2", {-0.09209, 0.25, 0.59528}},
-        {"S3", {0.19396, 0.25, 0.54336}},
-        {"S4", {0.08098, 0.02715, 0.80844}},
-        {"S5", {0.08098, 0.47285, 0.80844}}};
-    const auto out = lines_of(read_file("rb.out"));
-    const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
-    ASSERT_GT(shifts, 0);
-    std::set<std::string> seen;
-    for (auto i = static_cast<std::size_t>(shifts); i < out.size() && seen.size() < 5; ++i) {
-        std::istringstream in(out[i]);
-        std::string label;
-        in >> label;
-        const auto m = molecule.find(label);
-        if (m == molecule.end() || seen.count(label))
-            continue;
-        seen.insert(label);
-        std::array<double, 9> v{};
-        for (double &x : v)
-            in >> x;
-        for (std::size_t c = 0; c < 3; ++c)
-            EXPECT_NEAR(v[3 * c], m->second[c], 2e-4) << label << " " << c;
+        const std::string listing = read_file("rb.out");
+        const std::string atz = " the program has calculated: ";
+        const std::size_t at = listing.find(atz);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(std::stod(listing.substr(at + atz.size(), 14)), 4 * 303.2626, 0.05);
+        // The positions after the cycle: x, y, z are the first of each group of three numbers.
+        const std::map<std::string, std::array<double, 3>> molecule{
+            {"S1", {0.066, 0.25, 0.6843}},
+            {"S2", {-0.09209, 0.25, 0.59528}},
+            {"S3", {0.19396, 0.25, 0.54336}},
+            {"S4", {0.08098, 0.02715, 0.80844}},
+            {"S5", {0.08098, 0.47285, 0.80844}}};
+        const auto out = lines_of(listing);
+        const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
+        ASSERT_GT(shifts, 0);
+        std::set<std::string> seen;
+        for (auto i = static_cast<std::size_t>(shifts);
+             i < out.size() && static_cast<int>(seen.size()) < atoms; ++i) {
+            std::istringstream in(out[i]);
+            std::string label;
+            in >> label;
+            const auto m = molecule.find(label);
+            if (m == molecule.end() || seen.count(label))
+                continue;
+            seen.insert(label);
+            std::array<double, 9> v{};
+            for (double &x : v)
+                in >> x;
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(v[3 * c], m->second[c], 2e-4) << label << " " << c;
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), atoms);
     }
-    EXPECT_EQ(seen.size(), 5u);
 }
 
 TEST_F(Corpex_Test, FileNames) {
@@ -360,6 +408,14 @@ TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
     r = corpex({"absent"});
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.out, " => The structure file absent.lkf cannot be opened\n");
+
+    // A group the library does not know: no block could give the occupancies.
+    write_file("g.lkf", std::string("CELL 5 5 5 90 90 90\nSpgr Q 7 z\n") + zmatrix_block(1));
+    r = corpex({"g"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, " => The space group \"Q 7 z\" of g.lkf, line 2, is not understood: Wrong "
+                     "space-group symbol: Q 7 z\n");
+    EXPECT_EQ(read_file("g.tpcr"), "");
 
     write_file("w.lkf", zmatrix_block(1));
     r = corpex({"w", "nodir/out"});

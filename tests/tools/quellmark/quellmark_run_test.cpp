@@ -2,6 +2,7 @@
 // configurations, the CIF read back by gemmi's cell and atoms (through the library reader).
 #include "tools/quellmark/quellmark.h"
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -210,37 +211,80 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
 
 // The bond-valence term counts each cation's bonds out to its ionic radius plus the anion's:
 // PbSO4's Pb has ten O within 20 % of 1.19 + 1.40 A and 3.2 A. Only a displacement parameter
-// varies, so the listed sums are those of the GSAS-II structure, against numpy's.
+// varies, so the listed sums are those of the GSAS-II structure, against numpy's, whichever
+// atom's parameter it is: the one-atom updates of the neighbour lists keep the bonds of the
+// atoms out of the varied one's reach (S lies farther than 3.2 A from Pb). The final cost is
+// C5 of those sums, 100 sum m|q - V| / sum m, with the multiplicities of P n m a (Pb, S, O1
+// and O2 on 4c, O3 on 8d).
 TEST(QuellmarkProgram, PbSO4BondValenceShellsAgainstNumpy) {
     lkrn_test::Scratch_Dir dir;
-    input("pb", "quevalt/pbso4.lkf",
-          "OPTI bond-valence 1\nVARY BISO O1 0.5 3.0 0.1\n"
-          "SIM_ANN\nTEMPARM 1.0 0.9 20\nALGOR_T 0 1 30 5 0.1\nSEEDVAL 123\n");
-    const auto p = quellmark({"pb"});
-    ASSERT_EQ(p.status, 0) << p.out;
     const auto table = test_support::read_text_table("quevalt/references.txt", '|');
-    const std::vector<std::string> listing = lkrn_test::lines_of(read_file("pb.out"));
-    for (const char *atom : {"Pb", "S", "O1", "O2", "O3"}) {
-        SCOPED_TRACE(atom);
-        std::istringstream ref;
-        for (const auto &row : table)
-            if (row.size() == 2 && row[0] == std::string("pbso4_tol20_bvs_") + atom)
-                ref.str(row[1]);
-        double sum = 0;
-        int bonds = 0;
-        ASSERT_TRUE(ref >> sum >> bonds);
-        // " Coordination number:    10 ... for atom: Pb", then the sum four lines below.
-        const std::string tail = std::string("for atom: ") + atom;
-        std::size_t i = 0;
-        while (i < listing.size() &&
-               !(has(listing[i], " Coordination number:") &&
-                 lkrn_text::trim(listing[i].substr(listing[i].find("for atom:"))) == tail))
-            ++i;
-        ASSERT_LT(i + 4, listing.size());
-        EXPECT_EQ(std::stoi(listing[i].substr(22, 5)), bonds);
-        ASSERT_TRUE(has(listing[i + 4], "Sums:")) << listing[i + 4];
-        EXPECT_NEAR(std::stod(listing[i + 4].substr(listing[i + 4].find("Sums:") + 5)), sum, 1e-3);
+    struct Site {
+        const char *atom;
+        double charge;
+        int mult;
+    };
+    const Site sites[] = {{"Pb", 2, 4}, {"S", 6, 4}, {"O1", 2, 4}, {"O2", 2, 4}, {"O3", 2, 8}};
+    for (const char *varied : {"Pb", "S", "O1"}) {
+        SCOPED_TRACE(std::string("varied: ") + varied);
+        input("pb", "quevalt/pbso4.lkf",
+              std::string("OPTI bond-valence 1\nVARY BISO ") + varied +
+                  " 0.5 3.0 0.1\nSIM_ANN\nTEMPARM 1.0 0.9 20\nALGOR_T 0 1 30 5 0.1\n"
+                  "SEEDVAL 123\n");
+        const auto p = quellmark({"pb"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::vector<std::string> listing = lkrn_test::lines_of(read_file("pb.out"));
+        double deviation = 0;
+        for (const Site &site : sites) {
+            SCOPED_TRACE(site.atom);
+            std::istringstream ref;
+            for (const auto &row : table)
+                if (row.size() == 2 && row[0] == std::string("pbso4_tol20_bvs_") + site.atom)
+                    ref.str(row[1]);
+            double sum = 0;
+            int bonds = 0;
+            ASSERT_TRUE(ref >> sum >> bonds);
+            deviation += site.mult * std::abs(site.charge - sum);
+            // " Coordination number:    10 ... for atom: Pb", then the sum four lines below.
+            const std::string tail = std::string("for atom: ") + site.atom;
+            std::size_t i = 0;
+            while (i < listing.size() &&
+                   !(has(listing[i], " Coordination number:") &&
+                     lkrn_text::trim(listing[i].substr(listing[i].find("for atom:"))) == tail))
+                ++i;
+            ASSERT_LT(i + 4, listing.size());
+            EXPECT_EQ(std::stoi(listing[i].substr(22, 5)), bonds);
+            ASSERT_TRUE(has(listing[i + 4], "Sums:")) << listing[i + 4];
+            EXPECT_NEAR(std::stod(listing[i + 4].substr(listing[i + 4].find("Sums:") + 5)), sum,
+                        1e-3);
+        }
+        const std::string head = "C5=Sum{|q-BVS|/tot_Atoms}, with weight:   1.0000  Final Cost: ";
+        const std::string text = read_file("pb.out");
+        const std::size_t at = text.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(std::stod(text.substr(at + head.size(), 12)), 100 * deviation / 24, 2e-3);
     }
+}
+
+// An annealer that refuses its conditions (one Monte Carlo cycle a temperature) evaluates
+// nothing: the run stops with its message and writes no solution, in place of final costs of
+// 0 and atoms without bonds.
+TEST(QuellmarkProgram, RefusedAnnealingConditionsStopTheRun) {
+    lkrn_test::Scratch_Dir dir;
+    input("pb", "quevalt/pbso4.lkf",
+          "OPTI bond-valence 1\nVARY BISO Pb 0.5 3.0 0.1\n"
+          "SIM_ANN\nTEMPARM 1.0 0.9 1\nALGOR_T 0 1 1 1 0.1\nSEEDVAL 123\n");
+    const auto p = quellmark({"pb"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.out, " Too small value for the number of MCcycles/Temp : PROVIDE a number > "
+                           "1 for variable: NM_CYCL\n => Error setting Simulated Annealing "
+                           "conditions\n"))
+        << p.out;
+    EXPECT_FALSE(has(p.out, "Normal End"));
+    EXPECT_FALSE(fs::exists("pb_sol.lkf"));
+    const std::string listing = read_file("pb.out");
+    EXPECT_TRUE(has(listing, " => Error setting Simulated Annealing conditions\n Too small value"));
+    EXPECT_FALSE(has(listing, "= Final Cost of minimized functions ="));
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 // Whole runs of trinac06: the schedule, the ordered solutions file, the console section lines
 // and the program on its command line.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -172,20 +177,9 @@ TEST(TrinacOrdered, BlocksByDecreasingMerit) {
         ASSERT_EQ(
             rt::open_unit(lkrn_trinac::listing_unit, ind, {rt::Status::Replace, rt::Action::Write}),
             0);
-        run.listing_bytes = 0;
-        lkrn_trinac::listing_line(run, "head");
         auto &st = run.store;
-        st.solution_first_line[0] = run.listing_bytes;
         const float merits[3] = {12, 30, 30};
-        st.solution_count = 3;
-        for (int s = 0; s < 3; ++s) {
-            lkrn_trinac::listing_line(run, "");
-            st.solution_first_line[s + 1] = run.listing_bytes;
-            lkrn_trinac::listing_line(run, "block " + std::to_string(s + 1));
-            st.solution_last_line[s] = run.listing_bytes;
-            st.solution_merit[s] = merits[s];
-            lkrn_trinac::listing_separator(run);
-        }
+        write_blocks(run, 3, [&](int s) { st.solution_merit[s] = merits[s]; });
         st.closing_marks[0] = run.listing_bytes;
         lkrn_trinac::listing_line(run, "");
         lkrn_trinac::listing_line(run, "closing");
@@ -333,6 +327,56 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
     const auto blocked = lkrn_test::run_process(TRINAC06_PATH, {"d.qdx"}, dir.path());
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.out.find("\n ! ERROR OPENING THE d.ind FILE !\n"), std::string::npos);
+}
+
+// A run stopped from outside mid-search: its listing and condensed results hold whole blocks.
+// MgO searched down to triclinic lists its cells in a moment and then scans a triclinic shell
+// for minutes.
+TEST(TrinacProgram, KilledRunKeepsWholeBlocks) {
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = lkrn_test::read_file(data("mgo.qdx"));
+        text.replace(text.find("  10  2  1  1  1  1  1  0"), 25, "  10  2  1  1  1  1  1  1");
+        lkrn_test::write_file("k.qdx", text);
+        const std::string exe = TRINAC06_PATH;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execl(exe.c_str(), exe.c_str(), "k.qdx", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        std::string listing;
+        for (int i = 0; i < 600; ++i) {
+            listing = lkrn_test::read_file("k.ind");
+            const std::size_t tric = listing.find("SEARCH OF TRICLINIC SOLUTION(S)");
+            if (tric != std::string::npos &&
+                listing.find("HIGHER BOUND", tric) != std::string::npos)
+                break;
+            usleep(50000);
+        }
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        listing = lkrn_test::read_file("k.ind");
+        // Every block up to the shell being scanned, which ends the file.
+        const int blocks = count_of(listing, "S Y S T E M");
+        EXPECT_GT(blocks, 0);
+        EXPECT_EQ(count_of(listing, "2.- F( 10) ="), blocks);
+        const std::size_t last = listing.rfind("LOWER BOUND =");
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_GT(last, listing.find("SEARCH OF TRICLINIC SOLUTION(S)"));
+        EXPECT_EQ(listing.find('\n', last), listing.size() - 1);
+        // One whole line of the condensed results per block.
+        const auto ucp = file_lines("k.ucp");
+        ASSERT_EQ(ucp.size(), 6u + blocks);
+        for (std::size_t i = 6; i < ucp.size(); ++i)
+            EXPECT_EQ(ucp[i].size(), 122u) << i;
+        EXPECT_EQ(lkrn_test::read_file("k.ucp").back(), '\n');
+    }
 }
 
 } // namespace

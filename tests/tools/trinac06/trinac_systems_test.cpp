@@ -299,6 +299,29 @@ TEST(TrinacSystems, TriclinicCellIsTheNiggliLattice) {
     EXPECT_EQ(run.tric.configurations.front(), 1);
 }
 
+// A cell whose volume, 335.5 A**3, lies at 0.635 times the estimate of its lines, with VOLMAX
+// far above it: the first shell holds it, and no cell of twice its volume ends the search
+// first.
+TEST(TrinacSystems, TriclinicWindowHoldsTheTrueVolume) {
+    lkrn_test::Scratch_Dir dir;
+    copy_data("triclinic_low.qdx");
+    const auto r = lkrn_test::run_process(TRINAC06_PATH, {"triclinic_low.qdx"}, dir.path());
+    ASSERT_EQ(r.status, 0);
+    const auto reference = table("lattices.txt")[3];
+    const double volume = reference[6];
+    const std::string listing = lkrn_test::read_file("triclinic_low.ind");
+    const std::size_t at = listing.find("LOWER BOUND =");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(count_of(listing, "LOWER BOUND ="), 1);
+    EXPECT_LE(std::stod(listing.substr(at + 13, 11)), volume);
+    EXPECT_GE(std::stod(listing.substr(listing.find("HIGHER BOUND =", at) + 14, 11)), volume);
+    const auto s = solutions("triclinic_low.ucp");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].label, "Tricl.");
+    EXPECT_NEAR(s[0].volume, volume, 0.1);
+    expect_same_lattice(reduced_cell(listing, true), reference, 0.003, 0.3);
+}
+
 TEST(TrinacSystems, TriclinicVolumeTest) {
     Trinac_Run run;
     const auto m = table("lattices.txt")[2];

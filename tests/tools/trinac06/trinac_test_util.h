@@ -97,6 +97,24 @@ inline std::string finish(Trinac_Run &) {
     return text;
 }
 
+// Writes to the open listing a head line and `count` blocks "block 1" .. with their marks, as
+// the reviews write them; fill(s) gives entry s of the store the rest.
+template <class Fill> void write_blocks(Trinac_Run &run, int count, Fill fill) {
+    run.listing_bytes = 0;
+    lkrn_trinac::listing_line(run, "head");
+    auto &st = run.store;
+    st.solution_first_line[0] = run.listing_bytes;
+    st.solution_count = count;
+    for (int s = 0; s < count; ++s) {
+        lkrn_trinac::listing_line(run, "");
+        st.solution_first_line[s + 1] = run.listing_bytes;
+        lkrn_trinac::listing_line(run, "block " + std::to_string(s + 1));
+        st.solution_last_line[s] = run.listing_bytes;
+        fill(s);
+        lkrn_trinac::listing_separator(run);
+    }
+}
+
 inline int count_of(const std::string &text, const std::string &what) {
     int n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
