@@ -192,7 +192,7 @@ def file_seeds():
             (in_data("rigid_bodies", "pbso4n_tls.pcr"), [pbso4n]),
             (in_data("global_opt", "pbso4_anneal.pcr"), [in_data("global_opt",
                                                                  "pbso4_anneal.pcr")]),
-            (in_data("engine", "pbso4_joint.pcr"),
+            (os.path.join(EXAMPLES, "pbso4nx", "pbso4nx.pcr"),
              [pbso4n, os.path.join(EXAMPLES, "pbso4x", "PBSO4.XRA")]),
             (in_data(sc, "nacl.pcr"), [in_data(sc, "NaCl.int")]),
             (in_data(sc, "nacl_laue.pcr"), [in_data(sc, "NaCl_laue.int")]),

@@ -34,7 +34,7 @@ const Shipped Files[] = {
     {"tests/data/editor_dialogs/pbso4n_modes.pcr", "examples/pbso4n"},
     {"tests/data/single_crystal/nacl_laue.pcr", "tests/data/single_crystal"},
     {"tests/data/global_opt/pbso4_anneal.pcr", "tests/data/global_opt"},
-    {"tests/data/engine/pbso4_joint.pcr", "examples/pbso4x"},
+    {"examples/pbso4nx/pbso4nx.pcr", "examples/pbso4nx"},
 };
 
 class Write_Pcr_Fields_Test : public lkrn_test::Write_Pcr_Test {
