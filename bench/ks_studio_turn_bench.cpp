@@ -1,6 +1,9 @@
-// The structure viewer turning a scene of 10^4 atoms with the mouse: one frame per move, the
-// spheres in their coarse form as during a drag (frames per second in the counter). Needs an
-// X server with OpenGL: run under xvfb-run with QT_QPA_PLATFORM=xcb (llvmpipe here).
+// The structure viewer turning a scene with the mouse: one frame per move, the spheres,
+// bonds and arrows in their coarse form as during a drag (frames per second in the counter).
+// 10^4 atoms at random places of a P 1 cell; and rutile in 8 x 8 x 12 cells (4608 atoms),
+// its Ti-O bonds and its octahedra with their edges. Each from merged vertex buffers and by
+// calling every display list. Needs an X server with OpenGL: run under xvfb-run with
+// QT_QPA_PLATFORM=xcb (llvmpipe here).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,8 +13,10 @@
 #include <random>
 
 #include "gui-kit/kit_app.h"
+#include "tools/ks_studio/studio_draw.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/window/gl_drawing.h"
 #include "tools/ks_studio/window/studio_window.h"
 
 namespace {
@@ -19,11 +24,19 @@ namespace {
 namespace ksw = lkrn_ks_studio_window;
 namespace sr = lkrn_studio_render;
 
-// 10^4 atoms at random places of a P 1 cell, the box the cell itself.
-std::string write_scene() {
+enum class Scene { Random_Atoms, Rutile };
+
+std::string write_scene(Scene scene) {
     const std::string file =
         (std::filesystem::temp_directory_path() / "ks_studio_turn_bench.kst").string();
     std::ofstream out(file);
+    if (scene == Scene::Rutile) {
+        out << "CELL 4.5937 4.5937 2.9587 90 90 90\nSPACEG P 42/m n m\nBOX 0 8 0 8 0 12\n"
+               "ATOM Ti Ti 0.0 0.0 0.0 RADIUS 0.6\nATOM O O 0.30478 0.30478 0.0 RADIUS 0.4\n"
+               "BOND Ti O 1.8 2.1 RADIUS 1.5\nCONN Ti O 1.8 2.1 NODISPLAY\n"
+               "POLY Ti COLOR 0.2 0.6 0.9 1 EDGE\n";
+        return file;
+    }
     out << "CELL 60 60 60 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\n";
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0.01f, 0.99f);
@@ -32,13 +45,19 @@ std::string write_scene() {
     return file;
 }
 
-void BM_TurnTenThousandAtoms(benchmark::State &state) {
+void turn(benchmark::State &state, Scene scene, bool merged) {
     static char name[] = "ks_studio_turn_bench";
     static char *argv[] = {name, nullptr};
     lkrn_gui_kit::kit_start(1, argv);
     ksw::Splash_Milliseconds = 0;
-    const std::string file = write_scene();
+    const std::string file = write_scene(scene);
     ksw::Studio_Window w(file);
+    auto *drawing = dynamic_cast<ksw::Gl_Drawing *>(&lkrn_studio_draw::Draw());
+    if (!drawing) {
+        state.SkipWithError("no drawing of the window's");
+        return;
+    }
+    drawing->set_merged(merged);
     const int width = w.view()->width(), height = w.view()->height();
     w.view()->makeCurrent();
     sr::View.Mouse_Mode = 1;
@@ -58,6 +77,24 @@ void BM_TurnTenThousandAtoms(benchmark::State &state) {
     std::filesystem::remove(file);
 }
 
+void BM_TurnTenThousandAtoms(benchmark::State &state) {
+    turn(state, Scene::Random_Atoms, true);
+}
+void BM_TurnTenThousandAtoms_DisplayLists(benchmark::State &state) {
+    turn(state, Scene::Random_Atoms, false);
+}
+void BM_TurnRutileBondsAndOctahedra(benchmark::State &state) {
+    turn(state, Scene::Rutile, true);
+}
+void BM_TurnRutileBondsAndOctahedra_DisplayLists(benchmark::State &state) {
+    turn(state, Scene::Rutile, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_TurnTenThousandAtoms)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnTenThousandAtoms_DisplayLists)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnRutileBondsAndOctahedra)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnRutileBondsAndOctahedra_DisplayLists)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -57,8 +57,9 @@ inline float pen_x = 0, pen_y = 0;
 // Mouse modes; with none set the window zooms (mode_peak_fit is the store's).
 inline bool mode_background = false, mode_selected_points = false, mode_integration = false,
             mode_add_peaks = false, mode_remove_peaks = false;
-// Style-1 curves drawn as each pixel column's extent once they hold more points than the
-// frame has columns (the look is the same; off draws every segment).
+// Curves of more points than twice the frame's pixel columns drawn by column, in every
+// style: what a column's points draw is drawn once (the look is the same; off draws every
+// point).
 inline bool column_extent_lines = true;
 
 // What the redraw calls of the program around it and of the parts drawn elsewhere; each

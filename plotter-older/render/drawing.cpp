@@ -3,11 +3,13 @@
 #include "plotter-older/render/curvista_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <vector>
 
 #include "plotter-older/operations/refinement_plot.h"
+#include "plotter-older/render/column_drawing.h"
 #include "plotter-older/result-files/plot_features.h"
 
 namespace curvista_render {
@@ -53,122 +55,48 @@ int excluded_colour(bool background_always) {
                                                       : cp::plot_background_colour;
 }
 
-// Line vertices at pixel centres: a curve then looks the same whichever of its points share
-// a pixel column, so that the column extents below draw what every segment would.
-struct Pixel_Grid {
-    float w = 0, h = 0;
-    explicit Pixel_Grid(Context &gc) {
-        int iw = 0, ih = 0;
-        rw::context_size(gc, iw, ih);
-        w = static_cast<float>(iw);
-        h = static_cast<float>(ih);
-    }
-    float column(float x) const { return std::floor(x * w); }
-    float x(float v) const { return w > 0 ? (std::floor(v * w) + 0.5f) / w : v; }
-    float y(float v) const { return h > 0 ? (std::floor(v * h) + 0.5f) / h : v; }
-};
-
 int kit_style(int curve_style) {
     return curve_style == 2 ? 1 : curve_style == 3 ? 2 : 0;
 }
 
-// A solid curve with more points than the frame has pixel columns: each column's first,
-// extreme and last points keep its look at a fraction of the cost.
-bool column_extent_line(Context &gc, int k, int n) {
-    const Pixel_Grid grid(gc);
-    const float columns = (frame_x_right - cp::frame_x_left) * grid.w;
-    if (!column_extent_lines || cp::current_style != 1 || cp::nb_excluded_regions > 0 ||
-        refinement_curve(k) || grid.w <= 0 || static_cast<float>(n) <= 2.0f * columns)
-        return false;
-    static std::vector<float> xs, ys;
-    xs.clear();
-    ys.clear();
-    long column = -1;
-    float lo = 0, hi = 0, last_x = 0, last_y = 0;
-    int lo_at = 0, hi_at = 0, count = 0;
-    float lo_x = 0, hi_x = 0;
-    auto close_column = [&] {
-        if (count == 0)
-            return;
-        // The extremes in the order the curve meets them, then the column's last point.
-        const bool low_first = lo_at <= hi_at;
-        xs.push_back(low_first ? lo_x : hi_x);
-        ys.push_back(low_first ? lo : hi);
-        xs.push_back(low_first ? hi_x : lo_x);
-        ys.push_back(low_first ? hi : lo);
-        xs.push_back(last_x);
-        ys.push_back(last_y);
-    };
-    for (int i = 1; i <= n; ++i) {
-        float wx = window_x(cp::X(i, k));
-        if (!inside_x(wx))
-            continue;
-        const float wy = grid.y(clamped_y(cp::Y(i, k)));
-        const long c = std::lround(grid.column(wx));
-        wx = grid.x(wx);
-        if (c != column) {
-            close_column();
-            column = c;
-            count = 0;
-            xs.push_back(wx);
-            ys.push_back(wy);
-            lo = hi = wy;
-            lo_x = hi_x = wx;
-            lo_at = hi_at = i;
-        }
-        ++count;
-        if (wy < lo) {
-            lo = wy;
-            lo_x = wx;
-            lo_at = i;
-        }
-        if (wy > hi) {
-            hi = wy;
-            hi_x = wx;
-            hi_at = i;
-        }
-        last_x = wx;
-        last_y = wy;
-    }
-    close_column();
-    rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
-    if (!xs.empty())
-        rw::draw_polyline(gc, std::span(xs.data(), 1), std::span(ys.data(), 1));
-    for (std::size_t i = 1; i < xs.size(); ++i)
-        rw::draw_line(gc, xs[i - 1], ys[i - 1], xs[i], ys[i]);
-    return true;
+// The dash and the gap of the kit's dashed and dotted pens in device pixels, as it lays them
+// on windows and bitmaps (0, 0 for a solid pen).
+std::array<double, 2> dash_and_gap(int kit_pen_style, int width) {
+    const double w = std::max(1.0, static_cast<double>(width));
+    if (kit_pen_style == 0)
+        return {0, 0};
+    return kit_pen_style == 1 ? std::array<double, 2>{6 * w, 4 * w}
+                              : std::array<double, 2>{w, 2 * w};
 }
 
-// One segment a point, each on its own: a polyline's joins would fill pixels that the
-// column extents cannot reproduce.
+// One segment a point, each on its own (a polyline's joins would fill pixels of their own).
 void draw_lines(Context &gc, int k, int n) {
-    if (column_extent_line(gc, k, n))
-        return;
-    const rw::Window normal =
-        pen(cp::current_color, cp::current_pen_width, kit_style(cp::current_style));
-    const rw::Window out = pen(excluded_colour(refinement_curve(k)), cp::current_pen_width,
-                               kit_style(cp::current_style));
-    const Pixel_Grid grid(gc);
-    rw::select_pen(gc, normal);
+    const int style = kit_style(cp::current_style), width = cp::current_pen_width;
+    const int out_colour = excluded_colour(refinement_curve(k));
+    const detail::Pixel_Grid grid(gc);
+    const auto [on, off] = dash_and_gap(style, width);
+    detail::Line_Sink sink(gc, grid, detail::by_columns(grid, n),
+                           {pen(cp::current_color, width, style), pen(out_colour, width, style)},
+                           {pen(cp::current_color, width), pen(out_colour, width)}, on, off);
+    rw::select_pen(gc, pen(cp::current_color, width, style));
     bool previous_excluded = false, started = false;
     float x0 = 0, y0 = 0;
     for (int i = 1; i <= n; ++i) {
         if (cp::nb_excluded_regions > 0) {
             const bool now = excluded(i, k);
             if (!previous_excluded)
-                rw::select_pen(gc, now ? out : normal);
+                sink.select(now ? 1 : 0);
             previous_excluded = now;
         }
         const float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
         const float x = grid.x(wx), y = grid.y(clamped_y(cp::Y(i, k)));
-        if (started) {
-            rw::draw_line(gc, x0, y0, x, y);
-        } else {
-            rw::draw_polyline(gc, std::span(&x, 1), std::span(&y, 1));
-            started = true;
-        }
+        if (started)
+            sink.segment(x0, y0, x, y);
+        else
+            sink.dot(x, y);
+        started = true;
         x0 = x;
         y0 = y;
         if (refinement_curve(k)) {
@@ -177,44 +105,50 @@ void draw_lines(Context &gc, int k, int n) {
             last_drawn_point = i;
         }
     }
+    sink.finish();
 }
 
+// Each stick at the centre of its pixel column.
 void draw_sticks(Context &gc, int k, int n) {
-    const rw::Window normal = pen(cp::current_color, cp::current_pen_width);
-    const rw::Window out = pen(excluded_colour(false), cp::current_pen_width);
+    const detail::Pixel_Grid grid(gc);
+    detail::Stick_Sink sink(gc, detail::by_columns(grid, n),
+                            {pen(cp::current_color, cp::current_pen_width),
+                             pen(excluded_colour(false), cp::current_pen_width)},
+                            frame_y_bottom);
     for (int i = 1; i <= n; ++i) {
         const bool ex = cp::nb_excluded_regions > 0 && excluded(i, k);
         const float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
-        rw::select_pen(gc, ex ? out : normal);
-        rw::draw_line(gc, wx, frame_y_bottom, wx, clamped_y(cp::Y(i, k)));
+        sink.stick(grid.x(wx), clamped_y(cp::Y(i, k)), ex ? 1 : 0);
     }
+    sink.finish();
 }
 
+// Each marker at the centre of its pixel.
 void draw_markers(Context &gc, int k, int n) {
     const bool by_phase = k == 4 && colour_ticks_by_phase &&
                           (cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read);
-    int fill = cp::current_color;
+    const detail::Pixel_Grid grid(gc);
+    detail::Marker_Sink sink(gc, grid, detail::by_columns(grid, n), cp::current_marker,
+                             cp::current_size, cp::current_pen_width);
+    int fill = cp::current_color, line = cp::current_color;
     rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
     for (int i = 1; i <= n; ++i) {
         const bool ex = cp::nb_excluded_regions > 0 && excluded(i, k);
         const float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
-        pen_x = wx;
-        pen_y = clamped_y(cp::Y(i, k));
-        if (cp::nb_excluded_regions > 0) {
-            fill = ex ? excluded_colour(false) : cp::current_color;
-            rw::select_pen(gc, pen(fill, cp::current_pen_width));
-        }
+        if (cp::nb_excluded_regions > 0)
+            line = fill = ex ? excluded_colour(false) : cp::current_color;
         if (by_phase && i <= cp::H_ref.size()) {
             const int p = cp::H_ref(i).tick_row;
             if (p >= 1 && p <= cp::pattern.size())
-                rw::select_pen(gc, pen(cp::pattern(p).color, cp::current_pen_width));
+                line = cp::pattern(p).color;
         }
-        trace_symbole(gc, cp::current_marker, cp::current_size, fill);
+        sink.marker(grid.x(wx), grid.centre_y(clamped_y(cp::Y(i, k))), line, fill);
     }
+    sink.finish();
 }
 
 bool skipped(int k) {
@@ -264,10 +198,19 @@ void trace_symbole(Context &gc, int kind, float size, int fill_colour) {
         int w = 0, hh = 0;
         rw::context_size(gc, w, hh);
         const float ry = w > 0 && hh > 0 ? h * static_cast<float>(w) / static_cast<float>(hh) : h;
+        // The 48 directions, worked out once: a dense curve draws thousands of circles.
+        static const auto unit = [] {
+            std::array<std::array<float, 2>, 48> u{};
+            for (int i = 0; i < 48; ++i)
+                u[static_cast<std::size_t>(i)] = {
+                    std::cos(static_cast<float>(i) * 3.14159265f / 24),
+                    std::sin(static_cast<float>(i) * 3.14159265f / 24)};
+            return u;
+        }();
         float xs[48], ys[48];
-        for (int i = 0; i < 48; ++i) {
-            xs[i] = x + h * std::cos(static_cast<float>(i) * 3.14159265f / 24);
-            ys[i] = y + ry * std::sin(static_cast<float>(i) * 3.14159265f / 24);
+        for (std::size_t i = 0; i < 48; ++i) {
+            xs[i] = x + h * unit[i][0];
+            ys[i] = y + ry * unit[i][1];
         }
         rw::select_brush(gc, brush(colour));
         rw::fill_polygon(gc, xs, ys);
@@ -336,6 +279,9 @@ void plot_polygone(Context &gc, int n, int k) {
     }
     if (xs.empty())
         return;
+    const detail::Pixel_Grid grid(gc);
+    if (detail::by_columns(grid, point_count(k)))
+        detail::thin_polygon(grid, xs, ys);
     const float x_first = xs.front(), y_first = ys.front(), x_last = xs.back();
     xs.insert(xs.end(), {x_last, x_first, x_first});
     ys.insert(ys.end(), {frame_y_bottom, frame_y_bottom, y_first});

@@ -88,6 +88,15 @@ protected:
         return false;
     }
 
+    // The pixels where two drawings differ.
+    static int differing(const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += at(a, x, y) != at(b, x, y);
+        return n;
+    }
+
     static int count(const QImage &im, int colour) {
         int n = 0;
         for (int y = 0; y < im.height(); ++y)
@@ -110,12 +119,17 @@ TEST_F(Drawing, MarkersOfEachKindAtTheMappedPoint) {
             continue;
         }
         // h = 0.006 of the height (3.6 pixels), 0.8 h across; circles measure h on the width.
+        // A marker stands on the centre of the pixel its point maps into.
         for (const auto &[x, y] : {std::pair{30.0f, 20.0f}, {50.0f, 50.0f}, {70.0f, 80.0f}}) {
+            const int mx = static_cast<int>(std::floor(r::window_x(x) * 800));
+            const int my = static_cast<int>(std::floor(r::window_y(y) * 600));
+            EXPECT_LE(std::abs(mx - px(x)), 1);
+            EXPECT_LE(std::abs(my - py(y)), 1);
             // Circles and squares are outlined and filled with the background.
             const int edge = kind == 4 ? 5 : kind == 6 ? -4 : 0;
-            EXPECT_TRUE(near(im, px(x) + edge, py(y), Red)) << kind << " " << x;
+            EXPECT_TRUE(near(im, mx + edge, my, Red)) << kind << " " << x;
             if (kind == 4 || kind == 6) {
-                EXPECT_FALSE(near(im, px(x), py(y), Red)) << kind;
+                EXPECT_FALSE(near(im, mx, my, Red)) << kind << " " << x;
             }
         }
     }
@@ -376,12 +390,106 @@ TEST_F(Drawing, ColumnExtentsDrawTheSameImageAsEverySegment) {
     const QImage fast = paint();
     r::column_extent_lines = false;
     const QImage every = paint();
-    int differ = 0;
-    for (int j = 0; j < 600; ++j)
-        for (int i = 0; i < 800; ++i)
-            differ += at(fast, i, j) != at(every, i, j);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differing(fast, every), 0);
     EXPECT_GT(count(fast, Red), 10000);
+}
+
+// Dense curves drawn by pixel column against the same curves drawn point by point: every
+// style and pen, markers of every kind, excluded regions shown and hidden, hidden parts and
+// a refinement plot, on points that crowd the columns, jump within them (longer than a
+// dash), run back in x, and leave the frame above and below.
+TEST_F(Drawing, ByColumnDrawsTheImageOfEveryPoint) {
+    auto dense = [](int n, float phase) {
+        std::pair<std::vector<float>, std::vector<float>> p;
+        for (int i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i);
+            float x = 10 + 80.0f * t / static_cast<float>(n - 1);
+            if (i % 3001 > 2990)
+                x -= 0.05f * static_cast<float>(i % 3001 - 2990);
+            float y = 50 + 45 * std::sin(t * 0.013f + phase) * std::cos(t * 0.0007f);
+            if (i % 97 == 0)
+                y += 30;
+            if (i % 31 == 0)
+                y += 2.5f; // 8 pixels: longer than a dash, shorter than two
+
+            if (i % 1009 == 0)
+                y = i % 2 ? 130.0f : -20.0f;
+            p.first.push_back(x);
+            p.second.push_back(y);
+        }
+        return p;
+    };
+    struct Case {
+        const char *name;
+        int style, marker;
+        float size;
+        int width;
+        bool excluded, shown, hidden_parts, refinement;
+    };
+    const Case cases[] = {
+        {"solid", 1, 0, 0, 1, false, false, false, false},
+        {"dashed", 2, 0, 0, 1, false, false, false, false},
+        {"dotted", 3, 0, 0, 1, false, false, false, false},
+        {"wide dashes", 2, 0, 0, 2, false, false, false, false},
+        {"wide solid, excluded hidden", 1, 0, 0, 3, true, false, false, false},
+        {"dotted, excluded shown", 3, 0, 0, 1, true, true, false, false},
+        {"sticks", 4, 0, 0, 1, false, false, false, false},
+        {"wide sticks, excluded shown", 4, 0, 0, 2, true, true, false, false},
+        {"filled", 5, 0, 0, 1, true, false, false, false},
+        {"hidden parts", 1, 0, 0, 1, false, false, true, false},
+        {"plus", 0, 1, 1, 1, true, true, false, false},
+        {"cross", 0, 2, 1, 1, false, false, false, false},
+        {"star", 0, 3, 1, 1, false, false, false, false},
+        {"circle", 0, 4, 1.5f, 1, true, true, false, false},
+        {"disc", 0, 5, 1, 1, true, true, false, false},
+        {"square", 0, 6, 1, 2, false, false, false, false},
+        {"block", 0, 7, 1, 1, true, false, false, false},
+        {"bar", 1, 8, 1, 1, false, false, false, false},
+        {"refinement plot", 0, 4, 1.5f, 1, true, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.marker ? 12000 : 40000;
+        fresh_store(n);
+        const int colours[4] = {Red, Blue, Green, 0x806040};
+        const int curves = c.refinement ? 4 : c.hidden_parts ? 2 : 1;
+        for (int k = 1; k <= curves; ++k) {
+            auto [x, y] = dense(n, static_cast<float>(k));
+            if (c.refinement && k == 3)
+                for (float &v : y)
+                    v = v / 4 - 10;
+            if (c.refinement && k == 4) {
+                // The reflections: a few ticks along the bottom.
+                x.resize(300);
+                y.assign(300, -15);
+            }
+            look(add_pattern(x, y), colours[k - 1], k == 1 || k == 4 ? c.marker : 0, c.size,
+                 c.refinement && k != 1 && k != 4 ? 1 : c.style, c.width);
+        }
+        if (c.refinement) {
+            look(4, colours[3], 8, 2.5f, 0);
+            cp::kestrand_prf_read = cp::rietveld_file_loaded = true;
+        }
+        cp::hidden_parts_shown = !c.hidden_parts;
+        r::show_excluded_points = c.shown;
+        if (c.excluded) {
+            cp::nb_excluded_regions = 2;
+            cp::ALOW(1) = 30, cp::AHIGH(1) = 34.5f;
+            cp::ALOW(2) = 70.02f, cp::AHIGH(2) = 71;
+        }
+        cp::zoom_active = true;
+        cp::x_min_user = 12, cp::x_max_user = 88, cp::y_min_user = -20, cp::y_max_user = 110;
+        r::column_extent_lines = true;
+        const QImage by_column = paint();
+        const int first = r::first_drawn_point, last = r::last_drawn_point;
+        r::column_extent_lines = false;
+        const QImage every = paint();
+        EXPECT_EQ(r::first_drawn_point, first);
+        EXPECT_EQ(r::last_drawn_point, last);
+        EXPECT_EQ(differing(by_column, every), 0);
+        EXPECT_GT(count(by_column, Red), 3000);
+        cp::kestrand_prf_read = cp::rietveld_file_loaded = false;
+    }
 }
 
 } // namespace

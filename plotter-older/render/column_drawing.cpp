@@ -1,0 +1,274 @@
+#include "plotter-older/render/column_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace curvista_render::detail {
+
+namespace rw = lkrn_realwin;
+namespace cp = curvista_params;
+
+Pixel_Grid::Pixel_Grid(Context &gc) {
+    int iw = 0, ih = 0;
+    rw::context_size(gc, iw, ih);
+    w = static_cast<float>(iw);
+    h = static_cast<float>(ih);
+}
+
+bool by_columns(const Pixel_Grid &grid, int n) {
+    const float columns = (frame_x_right - cp::frame_x_left) * grid.w;
+    return column_extent_lines && grid.w > 0 && grid.h > 0 &&
+           static_cast<float>(n) > 2.0f * columns;
+}
+
+// ---- Lines ---------------------------------------------------------------------------------
+
+namespace {
+
+// The row steps of the line drawn, kept from one redraw to the next.
+std::vector<int> &row_steps() {
+    static std::vector<int> steps;
+    return steps;
+}
+
+} // namespace
+
+Line_Sink::Line_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns,
+                     std::array<rw::Window, 2> pens, std::array<rw::Window, 2> solid_pens,
+                     double on, double off)
+    : gc_(gc), grid_(grid), by_columns_(by_columns), pens_(pens), solid_(solid_pens), on_(on),
+      off_(off), steps_(row_steps()) {
+    steps_.assign(static_cast<std::size_t>(grid.h) + 2, 0);
+}
+
+// The rows whose centres lie between two heights in device pixels (never on a centre).
+void Line_Sink::cover(double from, double to) {
+    const long rows = static_cast<long>(grid_.h);
+    const long r0 = std::max(0L, static_cast<long>(std::floor(std::min(from, to) - 0.5)) + 1);
+    const long r1 = std::min(rows - 1, static_cast<long>(std::floor(std::max(from, to) - 0.5)));
+    if (r0 > r1)
+        return;
+    ++steps_[static_cast<std::size_t>(r0)];
+    --steps_[static_cast<std::size_t>(r1 + 1)];
+    first_row_ = std::min(first_row_, r0);
+    last_row_ = std::max(last_row_, r1);
+}
+
+void Line_Sink::flush() {
+    if (!open_)
+        return;
+    open_ = false;
+    rw::select_pen(gc_, solid_[static_cast<std::size_t>(run_look_)]);
+    if (on_ <= 0) {
+        // Ends at one place cover no pixel.
+        if (lo_ != hi_)
+            rw::draw_line(gc_, run_x_, lo_, run_x_, hi_);
+        return;
+    }
+    // Each stretch of covered rows, from a quarter pixel above its first centre to a quarter
+    // below its last.
+    int depth = 0;
+    long start = -1;
+    for (long r = first_row_; r <= last_row_ + 1; ++r) {
+        const int before = depth;
+        depth += steps_[static_cast<std::size_t>(r)];
+        steps_[static_cast<std::size_t>(r)] = 0;
+        if (before == 0 && depth > 0)
+            start = r;
+        if (before > 0 && depth == 0)
+            rw::draw_line(gc_, run_x_, (static_cast<float>(start) - 0.25f) / grid_.h, run_x_,
+                          (static_cast<float>(r) - 0.25f) / grid_.h);
+    }
+}
+
+void Line_Sink::dot(float x, float y) {
+    flush();
+    rw::select_pen(gc_, pens_[static_cast<std::size_t>(look_)]);
+    rw::draw_polyline(gc_, std::span(&x, 1), std::span(&y, 1));
+}
+
+void Line_Sink::segment(float x0, float y0, float x1, float y1) {
+    if (!by_columns_ || x0 != x1) {
+        flush();
+        rw::select_pen(gc_, pens_[static_cast<std::size_t>(look_)]);
+        rw::draw_line(gc_, x0, y0, x1, y1);
+        return;
+    }
+    if (!(open_ && run_look_ == look_ && run_x_ == x0)) {
+        flush();
+        open_ = true;
+        run_look_ = look_;
+        run_x_ = x0;
+        lo_ = hi_ = y0;
+        first_row_ = static_cast<long>(grid_.h);
+        last_row_ = -1;
+    }
+    lo_ = std::min(lo_, y1);
+    hi_ = std::max(hi_, y1);
+    if (on_ <= 0)
+        return;
+    // The kit's dashes along the segment, as it lays them: from the segment's start, in the
+    // device pixels of the context.
+    const double a = static_cast<double>(y0) * grid_.h, d = static_cast<double>(y1) * grid_.h - a;
+    const double length = std::fabs(d);
+    double t = 0, phase = 0;
+    while (t < length) {
+        const bool drawing = phase < on_;
+        const double step = std::min(length - t, drawing ? on_ - phase : on_ + off_ - phase);
+        if (drawing)
+            cover(a + d * (t / length), a + d * ((t + step) / length));
+        t += step;
+        phase = std::fmod(phase + step, on_ + off_);
+    }
+}
+
+void Line_Sink::finish() {
+    flush();
+    rw::select_pen(gc_, pens_[static_cast<std::size_t>(look_)]);
+}
+
+// ---- Sticks --------------------------------------------------------------------------------
+
+Stick_Sink::Stick_Sink(Context &gc, bool by_columns, std::array<rw::Window, 2> pens, float bottom)
+    : gc_(gc), by_columns_(by_columns), pens_(pens), bottom_(bottom) {}
+
+void Stick_Sink::flush() {
+    if (!open_)
+        return;
+    open_ = false;
+    rw::select_pen(gc_, pens_[static_cast<std::size_t>(look_)]);
+    rw::draw_line(gc_, x_, bottom_, x_, top_);
+}
+
+void Stick_Sink::stick(float x, float y, int look) {
+    if (!by_columns_) {
+        rw::select_pen(gc_, pens_[static_cast<std::size_t>(look)]);
+        rw::draw_line(gc_, x, bottom_, x, y);
+        return;
+    }
+    // Every stick of a column starts at the bottom: the tallest covers the others.
+    if (open_ && look == look_ && x == x_) {
+        top_ = std::min(top_, y);
+        return;
+    }
+    flush();
+    open_ = true;
+    look_ = look;
+    x_ = x;
+    top_ = y;
+}
+
+void Stick_Sink::finish() {
+    flush();
+}
+
+// ---- Markers -------------------------------------------------------------------------------
+
+namespace {
+
+// The markers held for one curve, kept from one redraw to the next.
+std::vector<Marker_Sink::Entry> &held_markers();
+
+} // namespace
+
+Marker_Sink::Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
+                         int pen_width)
+    : gc_(gc), grid_(grid), by_columns_(by_columns), kind_(kind), width_(pen_width), size_(size),
+      entries_(held_markers()) {
+    entries_.clear();
+}
+
+void Marker_Sink::draw(const Entry &e) {
+    if (e.pen != last_pen_) {
+        rw::select_pen(gc_, pen(e.pen, width_));
+        last_pen_ = e.pen;
+    }
+    pen_x = e.x;
+    pen_y = e.y;
+    trace_symbole(gc_, kind_, size_, e.fill);
+}
+
+void Marker_Sink::marker(float x, float y, int pen_colour, int fill_colour) {
+    const Entry e{x, y, pen_colour, fill_colour};
+    if (by_columns_)
+        entries_.push_back(e);
+    else
+        draw(e);
+}
+
+namespace {
+
+std::vector<Marker_Sink::Entry> &held_markers() {
+    static std::vector<Marker_Sink::Entry> entries;
+    return entries;
+}
+
+// For each pixel, the marker drawn next there (its index + 1), while the markers are
+// scanned from the last; kept from one redraw to the next.
+std::vector<std::uint32_t> &next_at_pixel() {
+    static std::vector<std::uint32_t> next;
+    return next;
+}
+
+} // namespace
+
+void Marker_Sink::finish() {
+    if (!by_columns_ || entries_.empty())
+        return;
+    const long w = static_cast<long>(grid_.w), h = static_cast<long>(grid_.h);
+    std::vector<std::uint32_t> &next = next_at_pixel();
+    next.assign(static_cast<std::size_t>(w * h), 0);
+    // Marks the markers to leave out by a blank pen colour.
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+        Entry &e = entries_[i];
+        const long c = grid_.column(e.x), r = grid_.row(e.y);
+        if (c < 0 || c >= w || r < 0 || r >= h)
+            continue;
+        std::uint32_t &n = next[static_cast<std::size_t>(c * h + r)];
+        if (n != 0) {
+            const Entry &later = entries_[n - 1];
+            if (later.x == e.x && later.y == e.y && later.pen == e.pen && later.fill == e.fill) {
+                e.pen = -1;
+                continue;
+            }
+        }
+        n = static_cast<std::uint32_t>(i + 1);
+    }
+    for (const Entry &e : entries_)
+        if (e.pen >= 0)
+            draw(e);
+}
+
+// ---- Polygons ------------------------------------------------------------------------------
+
+void thin_polygon(const Pixel_Grid &grid, std::vector<float> &xs, std::vector<float> &ys) {
+    const std::size_t n = std::min(xs.size(), ys.size());
+    if (n < 3)
+        return;
+    // The strip of a vertex strictly between two pixel-centre columns, with a margin for the
+    // kit's rounding of positions; -1 on or near a centre column.
+    constexpr double Margin = 1e-3;
+    auto strip = [&](float x) -> long {
+        const double u = static_cast<double>(x) * grid.w - 0.5;
+        const double f = u - std::floor(u);
+        return f > Margin && f < 1 - Margin ? static_cast<long>(std::floor(u)) : -1;
+    };
+    std::size_t out = 0;
+    long before = -2, here = strip(xs[0]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const long after = i + 1 < n ? strip(xs[i + 1]) : -2;
+        // Within a run of one strip, neither end: the run's ends join straight.
+        if (!(here >= 0 && before == here && after == here)) {
+            xs[out] = xs[i];
+            ys[out] = ys[i];
+            ++out;
+        }
+        before = here;
+        here = after;
+    }
+    xs.resize(out);
+    ys.resize(out);
+}
+
+} // namespace curvista_render::detail

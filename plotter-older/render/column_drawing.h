@@ -1,0 +1,119 @@
+// Curves of more points than the frame has pixel columns, drawn by column with the picture
+// that drawing every point gives: the draws a point would make pass through a sink that
+// leaves out those whose pixels other draws of the same look cover again. The plain drawing
+// places points as the sinks need them: line vertices on the centre column of their pixel and
+// a quarter pixel below the centre row, so that the segments within one column are vertical,
+// and they and the kit's dashes along them (whole pixels long) end between two pixel centres,
+// never on one; markers on the centre of their pixel. curvista draws on windows and bitmaps,
+// whose pens the kit dashes at 96 dots an inch. Private to the render folder.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "plotter-older/render/curvista_render.h"
+
+namespace curvista_render::detail {
+
+struct Pixel_Grid {
+    float w = 0, h = 0;
+    explicit Pixel_Grid(Context &gc);
+    long column(float x) const { return static_cast<long>(std::floor(x * w)); }
+    long row(float y) const { return static_cast<long>(std::floor(y * h)); }
+    float x(float v) const { return w > 0 ? (std::floor(v * w) + 0.5f) / w : v; }
+    // A line vertex's height.
+    float y(float v) const { return h > 0 ? (std::floor(v * h) + 0.75f) / h : v; }
+    float centre_y(float v) const { return h > 0 ? (std::floor(v * h) + 0.5f) / h : v; }
+};
+
+// Whether a curve of n points is drawn by column: the switch is on and it has more points
+// than twice the frame's columns.
+bool by_columns(const Pixel_Grid &grid, int n);
+
+// The segments of a line in order, each in one of two looks (0 the curve's, 1 the excluded
+// points'). By column, a run of segments within one column in one look covers some of the
+// column's rows: all between its ends for a solid pen, the kit's dashes of each segment (they
+// start again with each) for a dashed or dotted one. Each unbroken stretch of them is drawn
+// as one vertical segment of the solid pen of that colour; the other segments as they come.
+class Line_Sink {
+public:
+    // on, off: the dash and the gap of the pen in device pixels (on 0: a solid pen).
+    Line_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns,
+              std::array<lkrn_realwin::Window, 2> pens,
+              std::array<lkrn_realwin::Window, 2> solid_pens, double on, double off);
+    // The look the plain drawing selects at a point.
+    void select(int look) { look_ = look; }
+    void dot(float x, float y);
+    void segment(float x0, float y0, float x1, float y1);
+    // Draws what is held and leaves the last look's pen selected.
+    void finish();
+
+private:
+    Context &gc_;
+    const Pixel_Grid &grid_;
+    bool by_columns_;
+    std::array<lkrn_realwin::Window, 2> pens_, solid_;
+    double on_, off_;
+    int look_ = 0;
+    bool open_ = false;
+    int run_look_ = 0;
+    float run_x_ = 0, lo_ = 0, hi_ = 0;
+    // Dashed pens: the rows the run covers, as starts (+1) and ends (-1) of stretches.
+    std::vector<int> &steps_;
+    long first_row_ = 0, last_row_ = -1;
+    void cover(double from, double to);
+    void flush();
+};
+
+// Sticks from the frame's bottom to each point, in one of two looks. By column, a run of
+// sticks within one column in one look is its tallest.
+class Stick_Sink {
+public:
+    Stick_Sink(Context &gc, bool by_columns, std::array<lkrn_realwin::Window, 2> pens,
+               float bottom);
+    void stick(float x, float y, int look);
+    void finish();
+
+private:
+    Context &gc_;
+    bool by_columns_;
+    std::array<lkrn_realwin::Window, 2> pens_;
+    float bottom_;
+    bool open_ = false;
+    int look_ = 0;
+    float x_ = 0, top_ = 0;
+    void flush();
+};
+
+// Markers of one kind and size, each with its pen and fill colours. By column, a marker is
+// left out when the next marker at the same pixel looks the same: that one covers it again,
+// and nothing drawn between the two is left showing where they lie.
+class Marker_Sink {
+public:
+    struct Entry {
+        float x, y;
+        int pen, fill; // pen -1: left out
+    };
+    Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
+                int pen_width);
+    void marker(float x, float y, int pen_colour, int fill_colour);
+    void finish();
+
+private:
+    Context &gc_;
+    const Pixel_Grid &grid_;
+    bool by_columns_;
+    int kind_, width_;
+    float size_;
+    int last_pen_ = -1;
+    std::vector<Entry> &entries_;
+    void draw(const Entry &e);
+};
+
+// A polygon to be filled, its vertices in fractions: by column, every run of vertices that
+// lies strictly between two neighbouring pixel-centre columns is cut to its two ends, which
+// changes no pixel centre's inside or outside. The first and last vertices stay.
+void thin_polygon(const Pixel_Grid &grid, std::vector<float> &xs, std::vector<float> &ys);
+
+} // namespace curvista_render::detail

@@ -1,0 +1,157 @@
+// The view drawn from merged vertex buffers against the same view drawn by calling every
+// display list: scenes with atoms, bonds, translucent polyhedra with edges, cells, axes and
+// magnetic moments with their envelopes, turned, coarse and fine, before and after a change.
+#include <QImage>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/support/gui_kit_test.h"
+#include "tools/ks_studio/studio_render.h"
+#include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/window/gl_drawing.h"
+#include "tools/ks_studio/window/studio_window.h"
+
+namespace ksw = lkrn_ks_studio_window;
+namespace ss = lkrn_studio_scene;
+namespace sr = lkrn_studio_render;
+using ss::Studio;
+
+namespace {
+
+class Ks_Studio_Drawing : public lkrn_test_support::Kit_Test {
+protected:
+    void SetUp() override {
+        Kit_Test::SetUp();
+        ksw::Splash_Milliseconds = 0;
+    }
+
+    static ksw::Gl_Drawing &drawing() {
+        auto *d = dynamic_cast<ksw::Gl_Drawing *>(&lkrn_studio_draw::Draw());
+        EXPECT_NE(d, nullptr);
+        return *d;
+    }
+
+    static QImage frame(ksw::Studio_Window &w, bool merged) {
+        drawing().set_merged(merged);
+        flush();
+        return w.picture().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Pixels whose colour differs by more than one level in a channel, and the pixels not of
+    // the background (the corner's colour).
+    struct Comparison {
+        int differ = 0, drawn = 0;
+    };
+    static Comparison compare(const QImage &a, const QImage &b) {
+        Comparison c;
+        const QRgb bg = a.pixel(0, 0);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                c.drawn += p != bg;
+                c.differ += std::abs(qRed(p) - qRed(q)) > 1 ||
+                            std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                            std::abs(qBlue(p) - qBlue(q)) > 1;
+            }
+        return c;
+    }
+
+    // Merged and display-list frames of the window as it stands; the merged one drew nothing
+    // as a display list.
+    void expect_same_picture(ksw::Studio_Window &w, const std::string &what) {
+        drawing().reset_counts();
+        const QImage merged = frame(w, true);
+        EXPECT_EQ(drawing().display_list_calls(), 0) << what;
+        const QImage plain = frame(w, false);
+        drawing().set_merged(true);
+        ASSERT_EQ(merged.size(), plain.size());
+        const Comparison c = compare(merged, plain);
+        EXPECT_GT(c.drawn, 2000) << what;
+        // Vertices placed by the CPU rather than by the GL's matrices: a rounding apart,
+        // which moves an edge pixel now and then.
+        EXPECT_LE(c.differ, c.drawn / 500 + 2) << what << ": " << c.differ << " of " << c.drawn;
+    }
+
+    void turn(ksw::Studio_Window &w, float angle, const ss::Vec3 &axis) {
+        Studio.View_Quaternion = ss::Quaternion_From_Axis_Angle(angle, axis);
+        sr::View.View_Matrix = ss::Quaternion_To_Matrix(Studio.View_Quaternion);
+        w.view()->update();
+    }
+};
+
+// Rutile in 2 x 2 x 1 cells: Ti-O bonds, translucent octahedra with edges, the cells' frames.
+const char *Rutile = "CELL 4.5937 4.5937 2.9587 90 90 90\n"
+                     "SPACEG P 42/m n m\n"
+                     "BOX -0.1 2.1 -0.1 2.1 -0.1 1.1\n"
+                     "ATOM Ti Ti 0.0 0.0 0.0 RADIUS 0.6\n"
+                     "ATOM O O 0.30478 0.30478 0.0 RADIUS 0.4\n"
+                     "BOND Ti O 1.8 2.1 RADIUS 1.5 COLOR 0.9 0.9 0.2 1\n"
+                     "CONN Ti O 1.8 2.1 NODISPLAY\n"
+                     "POLY Ti COLOR 0.2 0.6 0.9 0.6 EDGE EDGECOL 0.1 0.1 0.1 RADIUS 2\n";
+
+// Moments on the sites of a P -1 group, summed, with filled envelopes and their rims.
+const char *Moments = "CELL 6 6 6 90 90 90\n"
+                      "SPACEG P -1\n"
+                      "BOX 0 1 0 1 0 1\n"
+                      "{\n"
+                      "LATTICE P\n"
+                      "KVECT 0 0 0.25\n"
+                      "SYMM x,y,z\n"
+                      "MSYM u,v,w,0.0\n"
+                      "SYMM -x,-y,-z\n"
+                      "MSYM u,v,w,0.0\n"
+                      "MATOM Fe1 Fe 0.2 0.3 0.4 SCALE 1.5 GROUP ENVELOP EDGE EDGECOL 0 0 0 "
+                      "ENVELOPCOL 0.3 0.8 0.3 0.5\n"
+                      "SKP 1 1 1.5 0 0 0 1.5 0 0\n"
+                      "}\n";
+
+} // namespace
+
+TEST_F(Ks_Studio_Drawing, MergedBuffersShowWhatEveryListCallShows) {
+    std::string random_atoms = "CELL 30 30 30 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\n";
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.02f, 0.98f);
+    const char *elements[] = {"O", "Fe", "Ti", "C", "H"};
+    for (int i = 0; i < 600; ++i) {
+        std::ostringstream line;
+        line << "ATOM A" << i << " " << elements[i % 5] << " " << u(rng) << " " << u(rng) << " "
+             << u(rng) << "\n";
+        random_atoms += line.str();
+    }
+    const struct {
+        const char *name;
+        std::string text;
+    } scenes[] = {{"rutile", Rutile}, {"moments", Moments}, {"atoms", random_atoms}};
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("scene.kst", scene.text);
+        ksw::Studio_Window w("scene.kst");
+        flush();
+        expect_same_picture(w, "as read");
+        turn(w, 35, {0.3f, 1, 0.2f});
+        expect_same_picture(w, "turned");
+        w.view()->makeCurrent();
+        sr::Use_Fast_Primitives();
+        w.view()->doneCurrent();
+        expect_same_picture(w, "coarse");
+        w.view()->makeCurrent();
+        sr::Use_Full_Primitives();
+        w.view()->doneCurrent();
+        expect_same_picture(w, "fine again");
+        // A change recompiles lists while the frame is drawn; the buffers follow.
+        w.view()->makeCurrent();
+        ss::Set_Scene_Box(0.1f, 0.9f, 0.1f, 0.9f, 0.1f, 0.9f);
+        if (!Studio.Atoms.empty()) {
+            ss::Scene_Atom_Changes c;
+            c.colour = ss::Colour{0.1f, 0.9f, 0.4f, 1};
+            ss::Modify_Scene_Atom(1, c);
+        }
+        w.view()->doneCurrent();
+        expect_same_picture(w, "changed");
+    }
+}
