@@ -199,7 +199,12 @@ def file_seeds():
             (in_data(sc, "nacl_one_pattern.pcr"), []),
             (in_data(sc, "nacl_laue_one_pattern.pcr"), [in_data(sc, "NaCl_laue.int")]),
             (in_data("control_file", "tof.pcr"), [pbso4n]),
-            (in_data("setup", "neutron.pcr"), [pbso4n])):
+            (in_data("setup", "neutron.pcr"), [pbso4n]),
+            (in_data("setup", "xray.pcr"), []),
+            (in_data("setup_phase", "xray.pcr"), []),
+            (in_data("structure_files", "pcr", "pbso4n.pcr"), [pbso4n]),
+            (in_data("curvista", "mno_mic.pcr"), []),
+            (in_data("control_file", "two_patterns.pcr"), [pbso4n])):
         text = raw(path, 65536)
         for f in files:
             name = os.path.basename(f)
