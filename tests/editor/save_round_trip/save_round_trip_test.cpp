@@ -4,6 +4,7 @@
 // model).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,20 @@ TEST_P(Save_Round_Trip, SavedFileLoadsAgainAndRefinesAsTheOriginal) {
         return fs::exists(d / (code + ".new")) ? d / (code + ".new") : d / (code + ".pcr");
     };
     lkrn_test::expect_same_tables(load(written(original)), load(written(saved)));
+}
+
+// A control file added to the tests or examples comes into the table.
+TEST(Save_Round_Trip_Table, HoldsEveryControlFileOfTheTestsAndExamples) {
+    std::vector<std::string> in_table, held;
+    for (const Case &c : Cases)
+        in_table.emplace_back(c.pcr);
+    for (const char *top : {"tests/data", "examples"})
+        for (const auto &e : fs::recursive_directory_iterator(Checkout / top))
+            if (e.is_regular_file() && e.path().extension() == ".pcr")
+                held.push_back(e.path().lexically_relative(Checkout).generic_string());
+    std::sort(in_table.begin(), in_table.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, in_table);
 }
 
 INSTANTIATE_TEST_SUITE_P(Control_Files, Save_Round_Trip, testing::ValuesIn(Cases),
