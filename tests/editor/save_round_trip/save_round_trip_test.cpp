@@ -168,14 +168,15 @@ protected:
             lkrn_run_dimensions::Dimension_Folder::Kestrand;
         lkrn_run_globals::Run_File_Names = {};
     }
-    // The run's folder with the control file and the files it needs.
+    // The run's folder with the control file and the files it needs; the file's own folder
+    // last, as a file of the folders beside may have its name.
     fs::path folder(const std::string &name) const {
         const Case &c = GetParam();
         const fs::path d = dir.path() / name;
         fs::create_directories(d);
-        copy_files((Checkout / c.pcr).parent_path(), d);
         for (const char *b : c.beside)
             copy_files(Checkout / b, d);
+        copy_files((Checkout / c.pcr).parent_path(), d);
         if (c.make_data) {
             const fs::path here = fs::current_path();
             fs::current_path(d);
