@@ -24,8 +24,9 @@ std::optional<std::string> settings_folder();
 
 // Where a data file of the suite is, looked for in this order:
 //   the suite folder ($KESTRAND, else $HOME/.kss), in suite_subfolder when one is given;
-//   the installation's share folder, PREFIX/share/latkern/, PREFIX the install prefix the
-//     suite was built for;
+//   the installation's share folder, PREFIX/share/latkern/: for a program outside its build
+//     tree first the one beside its own bin folder (the prefix it was installed to), then
+//     that of the install prefix the suite was built for;
 //   for a program that runs from its build tree, the source tree's source_folder (relative to
 //     the source root), when one is given.
 // The full name of the first that exists, or std::nullopt; tried, when given, receives every

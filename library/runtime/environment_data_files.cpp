@@ -23,14 +23,18 @@ std::optional<fs::path> data_suite_folder() {
     return std::nullopt;
 }
 
-// True when the running program lies in the build tree it was built in.
-bool run_from_build_tree() {
+// The running program's own file; empty when the system does not say.
+fs::path running_program() {
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return false;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe;
+}
+
+// True when the running program lies in the build tree it was built in.
+bool run_from_build_tree(const fs::path &exe) {
+    std::error_code ec;
     const fs::path build = fs::weakly_canonical(LATKERN_BUILD_FOLDER, ec);
-    if (ec || build.empty())
+    if (exe.empty() || ec || build.empty())
         return false;
     const fs::path rel = exe.lexically_relative(build);
     return !rel.empty() && *rel.begin() != "..";
@@ -44,8 +48,18 @@ std::optional<std::string> find_data_file(std::string_view name, std::string_vie
     std::vector<fs::path> places;
     if (const auto suite = data_suite_folder())
         places.push_back(*suite / suite_subfolder / name);
-    places.push_back(fs::path(LATKERN_SHARE_FOLDER) / name);
-    if (!source_folder.empty() && run_from_build_tree())
+    // An installed program finds the share folder beside its bin folder, wherever the tree
+    // was installed to (cmake --install --prefix, or a moved prefix).
+    const fs::path exe = running_program();
+    const bool in_build_tree = run_from_build_tree(exe);
+    const fs::path share(LATKERN_SHARE_FOLDER);
+    if (!exe.empty() && !in_build_tree) {
+        const fs::path beside = exe.parent_path().parent_path() / "share" / "latkern";
+        if (beside.lexically_normal() != share.lexically_normal())
+            places.push_back(beside / name);
+    }
+    places.push_back(share / name);
+    if (!source_folder.empty() && in_build_tree)
         places.push_back(fs::path(LATKERN_SOURCE_FOLDER) / source_folder / name);
     for (const fs::path &p : places) {
         const std::string file = p.lexically_normal().string();
