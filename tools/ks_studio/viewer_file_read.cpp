@@ -296,7 +296,10 @@ private:
                 const auto &x = *Studio.Scene_Box;
                 b = {x.xmin, x.xmax, x.ymin, x.ymax, x.zmin, x.zmax};
             }
-            if (read_reals(l.after("BOX"), b))
+            // The window's box fields stop at 50 cells either way: a file beyond them asked
+            // for up to 10^8 copies of each bond and never finished reading.
+            const auto in_reach = [](float v) { return std::isfinite(v) && std::fabs(v) <= 50.0f; };
+            if (read_reals(l.after("BOX"), b) && std::all_of(b.begin(), b.end(), in_reach))
                 ss::Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
             else
                 ss::Reset_Scene_Box();
@@ -431,9 +434,13 @@ private:
                 part_expected_ = false;
             }
         } else if (op_list_ && symm_.empty()) {
-            --next_;
+            const std::size_t at = --next_;
             read_operator_list();
-            return;
+            if (next_ != at)
+                return;
+            // A line that ends the list at once (a MATOM, a "}") is read as it stands; read
+            // again from the top it would end the list again, for ever.
+            ++next_;
         }
 
         if (l.has("MATOM"))
@@ -623,10 +630,16 @@ void Remove_Parentheses(std::string &text) {
     }
 }
 
-void Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry) {
+std::string Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry) {
     std::optional<std::vector<std::string>> lines = read_all(file_name, retry);
     if (!lines)
-        return;
+        return rt::file_exists(file_name) ? "cannot be opened" : "does not exist";
+    // An empty scene would show as the file's.
+    if (std::none_of(lines->begin(), lines->end(), [](const std::string &l) {
+            const Line k = make_line(l);
+            return !lkrn_text::trim(k.text).empty() && !is_comment(k);
+        }))
+        return "holds nothing";
     ss::Reset_Scene_Box();
     ss::Clear_Scene_Atoms();
     ss::Clear_Bond_Sets();
@@ -644,6 +657,7 @@ void Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bo
     Studio.Atom_Extent = {2, -2, 2, -2, 2, -2};
     ss::Set_Scene_Space_Group("P 1");
     Reader(std::move(*lines), view).run();
+    return {};
 }
 
 } // namespace lkrn_viewer_file
