@@ -208,9 +208,13 @@ void after_template() {
     }
 }
 
-void exit_program() {
+// False when the user keeps the editor open rather than lose edits.
+bool exit_program() {
+    if (!Edits_Kept())
+        return false;
     Write_Vosil_Settings();
     w::WindowClose();
+    return true;
 }
 
 } // namespace
@@ -360,8 +364,9 @@ bool Menu_Command(int command) {
         break;
     case Cmd_File_Exit:
     case Cmd_Exit:
-        exit_program();
-        return false;
+        if (exit_program())
+            return false;
+        break;
     case Cmd_Unsaved:
         View_Unsaved_File();
         break;
@@ -466,10 +471,8 @@ bool Handle_Message(int itype, const w::Win_Message &message) {
         w::WDialogSelect(Main_Dialog);
         break;
     case w::CloseRequest:
-        if (message.win == 0) {
-            exit_program();
+        if (message.win == 0 && exit_program())
             go_on = false;
-        }
         break;
     default:
         break;
