@@ -384,17 +384,24 @@ bool Menu_Command(int command) {
         Start_Refinement_Run();
         Update_Editor_Menu();
         break;
+    // A template builds a new model in place of the edited one.
     case Cmd_Cif:
+        if (!Edits_Kept())
+            break;
         Choose_Cif_File();
         Simple_Calculation_Template("cif");
         after_template();
         break;
     case Cmd_Shelx:
+        if (!Edits_Kept())
+            break;
         Choose_Shelx_File();
         Simple_Calculation_Template("shelx");
         after_template();
         break;
     case Cmd_Template:
+        if (!Edits_Kept())
+            break;
         Simple_Calculation_Template();
         after_template();
         break;

@@ -255,18 +255,18 @@ TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {
     EXPECT_EQ(question_box(), std::string(Changed_Question) + Changed_Question);
 }
 
-// Open, New, Exit and the window's close ask before they drop edits: Yes saves them first,
-// No drops them, Cancel keeps the editor as it was. A model as loaded goes without a word.
+// Open, New, a template, Exit and the window's close ask before they drop edits: Yes saves them
+// first, No drops them, Cancel keeps the editor as it was. A model as loaded goes without a word.
 TEST_F(File_Commands_Test, EditsAreNeverDroppedWithoutAQuestion) {
     constexpr int Close_Request = -1;
     const struct {
         int command;
         bool edited;
         int button;
-    } cases[] = {{v::Cmd_Open, true, 1},      {v::Cmd_Open, true, 2},  {v::Cmd_Open, true, 3},
-                 {v::Cmd_Open, false, 0},     {v::Cmd_New, true, 1},   {v::Cmd_New, true, 3},
-                 {v::Cmd_File_Exit, true, 2}, {v::Cmd_Exit, true, 3},  {v::Cmd_Exit, false, 0},
-                 {Close_Request, true, 1},    {Close_Request, true, 3}};
+    } cases[] = {{v::Cmd_Open, true, 1},      {v::Cmd_Open, true, 2},   {v::Cmd_Open, true, 3},
+                 {v::Cmd_Open, false, 0},     {v::Cmd_New, true, 1},    {v::Cmd_New, true, 3},
+                 {v::Cmd_File_Exit, true, 2}, {v::Cmd_Exit, true, 3},   {v::Cmd_Exit, false, 0},
+                 {Close_Request, true, 1},    {Close_Request, true, 3}, {v::Cmd_Template, true, 3}};
     for (const auto &c : cases) {
         const std::string label = std::to_string(c.command) + " " + std::to_string(c.edited) + " " +
                                   std::to_string(c.button);
