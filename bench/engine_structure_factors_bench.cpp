@@ -1,5 +1,5 @@
 // Structure factors per reflection: Sf_Nuclear on FOX's cases (P1, 20 atoms x
-// 100 reflections; P2(1)/n, 100 atoms x 500) and PbSO4 X-ray, with and without
+// 100 reflections; P2(1)/n and P n m a, 100 atoms x 500) and PbSO4 X-ray, with and without
 // derivatives, acentric and centric sums (and F m -3 m, 24 listed operators,
 // for the cost of one operator term); the magnetic sum, full and fast,
 // 2000 reflections x 20 atoms x 192 operators. Counters: "terms/s" counts
@@ -105,12 +105,14 @@ void refine_all(int nat) {
     lkrn_run_globals::Refined_Parameter_Count = np;
 }
 
-const std::array<Case, 4> Cases{{
+const std::array<Case, 5> Cases{{
     {"P 1", 20, 100, {10.1f, 11.3f, 12.7f, 91, 96, 102}},
     {"P 21/n", 100, 500, {12.1f, 9.3f, 15.7f, 90, 98, 90}},
     {"P n m a", 5, 365, {8.4647f, 5.388f, 6.9468f, 90, 90, 90}},
     // Many listed operators: the cost of one operator term without the per-atom work.
     {"F m -3 m", 20, 200, {8.4f, 8.4f, 8.4f, 90, 90, 90}},
+    // FOX's orthorhombic case: 100 atoms in general positions.
+    {"P n m a", 100, 500, {12.4f, 9.6f, 15.2f, 90, 90, 90}},
 }};
 
 // range(0): case, range(1): ICENT, range(2): derivatives
@@ -149,7 +151,7 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     lkrn_run_globals::Refined_Parameter_Count = 0;
 }
 BENCHMARK(BM_Sf_Nuclear)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // 2000 reflections x 20 atoms x 192 operators (the whole list of F m -3 m).
@@ -176,11 +178,11 @@ void BM_Magnetic(benchmark::State &state) {
         t::Atom_Param_Table.value(a, 8) = 2.0f;
     }
     // The fast forms read the form factors from the searches' own table.
-    auto &fast = lkrn_structure_factors::Fast_Atom_Table;
+    auto &table = lkrn_structure_factors::Fast_Atom_Table;
     const auto rows = static_cast<std::size_t>((c.nref + 1) * c.nat);
-    fast.f.assign(rows, 0.8f);
-    fast.fm.assign(rows, 0.8f);
-    fast.rows = static_cast<int>(rows);
+    table.f.assign(rows, 0.8f);
+    table.fm.assign(rows, 0.8f);
+    table.rows = static_cast<int>(rows);
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
     lkrn_run_globals::Refined_Parameter_Count = 0;

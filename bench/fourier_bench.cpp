@@ -1,5 +1,6 @@
 // The Fourier program: the synthesis of a 128^3 map from 10^5 P 1 reflections and from the
-// NaCl reflections in F m -3 m (192 operators each), and a whole 128^3 run.
+// NaCl reflections in F m -3 m (192 operators each), a whole 128^3 run, and a whole 256^3 run
+// of PbSO4 with all its files (bench/fourier_peers.py times cctbx on the same work).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,5 +91,29 @@ void BM_Fourier_Run_128(benchmark::State &state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_Fourier_Run_128)->Unit(benchmark::kMillisecond);
+
+// kstr's Fourier file of the PbSO4 neutron example (Fo and phases), a 256^3 map: the
+// synthesis, the peak search, the listing, the binary map, the .vts, .pgrid and .pdb.
+void BM_Fourier_Run_256_PbSO4(benchmark::State &state) {
+    const fs::path dir = fs::temp_directory_path() / "latkern_fourier_bench_256";
+    fs::create_directories(dir);
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/fourier/pbso4n.fou", "pbso4n.fou",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream("pbso4n.inp")
+        << "titl PbSO4\ncell 8.4647 5.3880 6.9468 90 90 90\nspgr P n m a\n"
+           "atom Pb 0.18751 0.25000 0.16714 1.0\natom S 0.06513 0.25000 0.68359 1.0\n"
+           "atom O1 -0.09218 0.25000 0.59523 1.0\natom O2 0.19416 0.25000 0.54352 1.0\n"
+           "atom O3 0.08109 0.02696 0.80899 1.0\nfour fobs\nfile fou pbso4n.fou\n"
+           "form h k l fo fc phase\ngrid 256 256 256\nscan 5\nfile bin\nlist dist 0.6 2.6\n"
+           "end\n";
+    std::fflush(stdout);
+    for (auto _ : state)
+        fourier_main({"pbso4n"});
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Fourier_Run_256_PbSO4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

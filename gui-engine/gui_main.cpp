@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/driver/run_driver.h"
@@ -36,6 +37,10 @@ using lkrn_gui_roles::Text_Pane;
 using lkrn_gui_roles::Write_Message;
 
 constexpr int Scan_Unit = 73;
+// The widest message lines: a series' Chi2 line is 92 characters.
+constexpr std::size_t Message_Columns = 96;
+// Pixels below which the live plot's numbers and captions crowd each other.
+constexpr int Plot_Least_Width = 480;
 constexpr std::size_t Extension_Length = 6;
 constexpr int Red = 255;
 
@@ -462,12 +467,18 @@ void start_up(std::span<const std::string> args) {
 
     register_menu();
     lkrn_sequential_gui::Register_Options_Dialog();
-    const int width =
-        static_cast<int>(std::lround(w::WInfoScreen(w::ScreenWidth) * s.Window_Size_Fraction));
+    const int screen = w::WInfoScreen(w::ScreenWidth);
+    int width = static_cast<int>(std::lround(screen * s.Window_Size_Fraction));
     const int height =
         static_cast<int>(std::lround(w::WInfoScreen(w::ScreenHeight) * s.Window_Size_Fraction));
+    // The message pane shows its widest lines whole (the R-factors, a series' Chi2 values),
+    // and the plot keeps a width at which its texts stay readable: the window is widened
+    // for them where the screen allows, and the two share what there is where it does not.
+    const int text = w::WInfoEditTextWidth(std::string(Message_Columns, '0'));
+    width = std::min(std::max(width, text + Plot_Least_Width), screen);
+    const int plot = std::max(width - text, std::min(Plot_Least_Width, width / 2));
     w::WindowOpen(-1, -1, width, height, Main_Menu, "Kestrand Program");
-    const int sizes[] = {1024, 1024};
+    const int sizes[] = {width - plot, plot};
     w::WindowSplit(sizes);
     w::WindowSelect(Text_Pane);
     w::WEditString(1, "");

@@ -35,6 +35,8 @@ constexpr int Observed_Marker = 1;
 constexpr float Huge = 1e10f;
 // Advance of an average character of the kit's font over its height.
 constexpr float Char_Width_Ratio = 0.6f;
+// The height of the plot's numbers and captions, at the least.
+constexpr float Least_Text_Pixels = 11.0f;
 using Phase_Slot = lkrn_model_slots::Phase_Slot;
 using Pattern_Slot = lkrn_model_slots::Pattern_Slot;
 
@@ -377,10 +379,13 @@ void Draw_Pattern_Plot(std::optional<int> mark) {
     w::IGrColourN(Black);
     w::IPgBorder();
     // Characters 0.013333 of the width wide and 0.04 of the height high: the kit's font is
-    // not condensed, so the width sets the height where it would be the narrower.
-    const float aspect = static_cast<float>(w::WInfoWindowWidth(Plot_Pane)) /
-                         static_cast<float>(std::max(1, w::WInfoWindowHeight(Plot_Pane)));
-    w::IGrCharSize(std::min(0.04f, 0.013333f * aspect / Char_Width_Ratio));
+    // not condensed, so the width sets the height where it would be the narrower; however
+    // narrow the splitter makes the pane, never below a size that reads.
+    const int pane_height = std::max(1, w::WInfoWindowHeight(Plot_Pane));
+    const float aspect =
+        static_cast<float>(w::WInfoWindowWidth(Plot_Pane)) / static_cast<float>(pane_height);
+    w::IGrCharSize(std::max(std::min(0.04f, 0.013333f * aspect / Char_Width_Ratio),
+                            Least_Text_Pixels / static_cast<float>(pane_height)));
     w::IPgXScale("TN");
     w::IPgYScale("TN");
     captions(v.q, integrated && ipr >= 0);

@@ -46,5 +46,11 @@ void register_toolbar(Toolbar_Resource toolbar) {
 const Toolbar_Resource *find_toolbar(int number) {
     return get<Toolbar_Resource>(number);
 }
+std::vector<const Toolbar_Resource *> registered_toolbars() {
+    std::vector<const Toolbar_Resource *> out;
+    for (const Toolbar_Resource &t : table<Toolbar_Resource>())
+        out.push_back(&t);
+    return out;
+}
 
 } // namespace lkrn_gui_kit

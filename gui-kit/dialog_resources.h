@@ -142,7 +142,9 @@ void register_menu(Menu_Resource menu);
 const Menu_Resource *find_menu(int number);
 
 // Tool bars by number: a bitmap strip (PNG or BMP), images button_width pixels wide in
-// order, and one command per image (0: a separator, which takes no image).
+// order, and one command per image (0: a separator, which takes no image). Without a strip
+// a button shows its own picture, else the suite's picture of its command in the tool bar's
+// set of pictures (tool_pictures.h).
 struct Tool_Button {
     int command = 0;
     std::string tooltip;
@@ -154,7 +156,13 @@ struct Toolbar_Resource {
     std::string strip_file;
     int button_width = 16;
     std::vector<Tool_Button> buttons;
+    // The set of the suite's pictures the buttons take, by command id ("tks", "vosil" ...);
+    // its initialiser lets a tool bar given field by field leave it out.
+    std::string pictures = {};
 };
+// Every tool bar registered so far, in the order of their first registration (the pointers
+// hold until the next registration).
+std::vector<const Toolbar_Resource *> registered_toolbars();
 void register_toolbar(Toolbar_Resource toolbar);
 const Toolbar_Resource *find_toolbar(int number);
 

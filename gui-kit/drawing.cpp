@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainterPath>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,21 @@ void paint_polygon(QPainter &p, const QPointF *pts, int n, int rgb) {
 
 void paint_text(QPainter &p, QPointF at, std::string_view text, double height, double angle,
                 int rgb, const std::string &family, const Text_Face &face) {
+    const QFont f = font_of(face, height, family);
+    const QString s = string_of(face, text);
+    const double advance = face.align == 0 ? 0 : QFontMetricsF(f).horizontalAdvance(s);
+    p.setFont(f);
+    p.setPen(colour_of(rgb));
+    p.save();
+    p.translate(at);
+    p.rotate(-angle);
+    p.drawText(QPointF(face.align == 1 ? -advance / 2 : -advance * (face.align == 2), 0), s);
+    p.restore();
+}
+
+} // namespace
+
+QFont font_of(const Text_Face &face, double height, const std::string &family) {
     QFont f(family.empty() ? QStringLiteral("Sans Serif") : QString::fromStdString(family));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(height))));
     f.setBold(face.bold);
@@ -58,19 +74,25 @@ void paint_text(QPainter &p, QPointF at, std::string_view text, double height, d
             f.setStretch(
                 std::clamp(static_cast<int>(std::lround(100 * face.width / natural)), 1, 4000));
     }
-    const QString s = face.utf8 ? QString::fromUtf8(text.data(), static_cast<int>(text.size()))
-                                : QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-    const double advance = face.align == 0 ? 0 : QFontMetricsF(f).horizontalAdvance(s);
-    p.setFont(f);
-    p.setPen(colour_of(rgb));
-    p.save();
-    p.translate(at);
-    p.rotate(-angle);
-    p.drawText(QPointF(face.align == 1 ? -advance / 2 : -advance * (face.align == 2), 0), s);
-    p.restore();
+    return f;
 }
 
-} // namespace
+QString string_of(const Text_Face &face, std::string_view text) {
+    const auto n = static_cast<qsizetype>(text.size());
+    if (face.utf8) {
+        // Bytes that are no UTF-8 are a Latin-1 text of an older file.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString s = utf8(QByteArrayView(text.data(), n));
+        if (!utf8.hasError())
+            return s;
+    }
+    return QString::fromLatin1(text.data(), n);
+}
+
+double text_advance(const Text_Face &face, std::string_view text, double height,
+                    const std::string &family) {
+    return QFontMetricsF(font_of(face, height, family)).horizontalAdvance(string_of(face, text));
+}
 
 void Image_Sink::begin(QPainter &p) {
     // Exclusive-or on exact pixels: no smoothing, so that drawing twice restores them all.
@@ -528,17 +550,51 @@ void draw_marker(Sink &s, QPointF c, double h, int kind, int rgb) {
 
 // ---- Pane -----------------------------------------------------------------------------------
 
-Pane::Pane(QWidget *parent) : QWidget(parent), sink_(&canvas_, this) {
+Pane::Pane(QWidget *parent)
+    : QWidget(parent), sink_(&canvas_, this), overlay_sink_(&overlay_, this) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     canvas_ = QImage(QSize(1, 1), QImage::Format_RGB32);
     canvas_.fill(Qt::white);
 }
 
+Image_Sink &Pane::overlay_sink() {
+    if (overlay_.size() != canvas_.size()) {
+        QImage grown(canvas_.size(), QImage::Format_ARGB32_Premultiplied);
+        grown.fill(Qt::transparent);
+        if (!overlay_.isNull()) {
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(0, 0, overlay_);
+        }
+        overlay_sink_.retarget(&overlay_);
+        overlay_ = grown;
+    }
+    return overlay_sink_;
+}
+
+void Pane::clear_overlay() {
+    overlay_sink_.retarget(&overlay_);
+    if (overlay_.isNull())
+        return;
+    overlay_ = QImage();
+    update();
+}
+
 void Pane::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.drawImage(0, 0, canvas_);
+    if (overlay_.isNull()) {
+        p.drawImage(0, 0, canvas_);
+    } else {
+        // Transparent pixels of the layer leave the drawing as it is; the others invert it.
+        QImage shown = canvas_.copy();
+        QPainter q(&shown);
+        q.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        q.drawImage(0, 0, overlay_);
+        q.end();
+        p.drawImage(0, 0, shown);
+    }
     if (!band_.isNull()) {
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.setPen(QPen(Qt::white, 1, Qt::DashLine));

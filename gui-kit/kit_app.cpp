@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "gui-kit/kit_detail.h"
+#include "gui-kit/kit_seam.h"
 #include "library/runtime/program_stop.h"
 
 namespace lkrn_gui_kit {
@@ -58,6 +63,48 @@ int run_loop(QEventLoop &loop) {
 
 const std::vector<std::string> &program_arguments() {
     return app_args;
+}
+
+namespace {
+QRect free_area() {
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+} // namespace
+
+QSize largest_window() {
+    const QRect free = free_area();
+    return {std::max(1, free.width() - 2 * Frame_Border),
+            std::max(1, free.height() - Title_Bar - Frame_Border)};
+}
+
+QSize opening_size(QWidget *dialog, QSize asked) {
+    // Fields may have changed what they ask for since the layout last looked (rows put into
+    // a grid): every layout of the dialog asks again.
+    for (QLayout *l : dialog->findChildren<QLayout *>())
+        l->invalidate();
+    if (dialog->layout()) {
+        dialog->layout()->invalidate();
+        dialog->layout()->activate();
+    }
+    QSize want = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    if (asked.isValid())
+        want = want.expandedTo(asked);
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    want.setWidth(std::max(want.width(), title.horizontalAdvance(dialog->windowTitle()) +
+                                             8 * title.averageCharWidth() + 3 * Title_Bar));
+    return want.boundedTo(largest_window());
+}
+
+void place_window(QWidget *window, QSize size, int x, int y) {
+    const QRect free = free_area();
+    const QSize client = size.boundedTo(largest_window()).expandedTo(QSize(1, 1));
+    const int w = client.width() + 2 * Frame_Border, h = client.height() + Title_Bar + Frame_Border;
+    const int left = x >= 0 ? x : free.left() + (free.width() - w) / 2;
+    const int top = y >= 0 ? y : free.top() + (free.height() - h) / 2;
+    window->resize(client);
+    window->move(std::clamp(left, free.left(), std::max(free.left(), free.right() + 1 - w)),
+                 std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - h)));
 }
 
 void exit_loops(int status) {
@@ -148,6 +195,38 @@ int save_dialog_picture(const std::string &folder, const std::string &name,
     return *written;
 }
 
+int pictures_main(int argc, char **argv, int needed,
+                  const std::function<int(const std::vector<std::string> &arguments)> &body) {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (static_cast<int>(arguments.size()) < needed)
+        return 2;
+    return kit_main(argc, argv, [&] { return body(arguments); });
+}
+
+void answer_for_pictures(std::vector<std::string> paths) {
+    auto left = std::make_shared<std::deque<std::string>>(paths.begin(), paths.end());
+    script_kit(
+        [left](const Kit_Request &r) -> std::optional<Kit_Answer> {
+            Kit_Answer a;
+            switch (r.kind) {
+            case Ask_Kind::Open_File:
+            case Ask_Kind::Save_File:
+            case Ask_Kind::Select_Folder:
+                if (left->empty())
+                    return std::nullopt;
+                a.path = left->front();
+                a.paths = {a.path};
+                left->pop_front();
+                return a;
+            case Ask_Kind::Message_Box:
+                return a;
+            default:
+                return std::nullopt;
+            }
+        },
+        [](const Kit_Request &) {});
+}
+
 void kit_update_windows() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -160,6 +239,21 @@ int screen_width() {
 int screen_height() {
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;
+}
+
+std::string elided(std::string text, double room,
+                   const std::function<double(const std::string &)> &width) {
+    if (width(text) <= room)
+        return text;
+    while (!text.empty()) {
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty())
+            text.pop_back();
+        if (width(text + "...") <= room)
+            break;
+    }
+    return text + "...";
 }
 
 } // namespace lkrn_gui_kit

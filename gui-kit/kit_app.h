@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lkrn_gui_kit {
 
@@ -38,6 +39,20 @@ int save_window_pictures(const std::string &folder, const std::string &name);
 // once it is shown and closes it as cancelled; 1 when the picture was written.
 int save_dialog_picture(const std::string &folder, const std::string &name,
                         const std::function<void()> &open);
+
+// A text that must fit a room (a title too long for its window): itself when width gives it
+// no more than room, else cut at its end by whole UTF-8 characters and ended by "...".
+std::string elided(std::string text, double room,
+                   const std::function<double(const std::string &)> &width);
+
+// The main of a program that writes pictures for review: its arguments (the folder of the
+// pictures first) go to body, whose status it returns; fewer than `needed` give status 2.
+int pictures_main(int argc, char **argv, int needed,
+                  const std::function<int(const std::vector<std::string> &arguments)> &body);
+// Picture runs drive a program through its commands without anyone at the desk: every file
+// or folder dialog takes the next of these paths (cancelled once none is left), every box its
+// first button, and no program is started.
+void answer_for_pictures(std::vector<std::string> paths);
 
 // Colours of both faces: r + 256 g + 65536 b, each 0 to 255.
 constexpr int rgb(int r, int g, int b) {

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+
+class QPrinter;
 
 #include <functional>
 #include <memory>
@@ -25,6 +28,22 @@ void exit_loops(int status);
 // The program's arguments as kit_start got them.
 const std::vector<std::string> &program_arguments();
 
+// Opens a window of client size `size` (resize) with its frame's corner at (x, y), -1 for
+// centred, all of it inside the screen's free area: smaller where the screen is smaller,
+// moved in where it would stand out. The frame is reckoned before the window manager tells
+// it: a title bar of Title_Bar pixels and borders of Frame_Border.
+inline constexpr int Title_Bar = 32, Frame_Border = 6;
+void place_window(QWidget *window, QSize size, int x, int y);
+// The largest client size that place_window gives.
+QSize largest_window();
+// The size a dialog opens at: what its fields ask for, at least `asked` (when valid), wide
+// enough for its whole title beside the title bar's buttons, no larger than the screen.
+QSize opening_size(QWidget *dialog, QSize asked = {});
+
+// Sets a printer up through the system's print dialog (a PDF file is one of its choices), or
+// a test's answer (kit_seam.h); false when the print is cancelled.
+bool choose_printer(QPrinter &printer, const std::string &title);
+
 inline QColor colour_of(int rgb) {
     return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255);
 }
@@ -39,9 +58,16 @@ struct Text_Face {
     double width = 0;
     int align = 0;
     bool strikeout = false;
-    // The text's bytes are UTF-8 rather than Latin-1.
+    // The text's bytes are UTF-8 rather than Latin-1 (Latin-1 still where they are no UTF-8).
     bool utf8 = false;
 };
+
+// The font, the characters and the width in device units of a text set in a face at a
+// height (device units).
+QFont font_of(const Text_Face &face, double height, const std::string &family);
+QString string_of(const Text_Face &face, std::string_view text);
+double text_advance(const Text_Face &face, std::string_view text, double height,
+                    const std::string &family);
 
 // A device that drawing calls end on. Coordinates are the device's own (pixels or points),
 // from the top left corner, y downwards.
@@ -139,6 +165,12 @@ public:
     // Makes the drawing as large as the pane (it grows with the pane, keeping what it shows).
     void fit_canvas();
     Image_Sink &sink() { return sink_; }
+    // Exclusive-or figures (drag boxes, cursors) go to a layer over the drawing, shown inverting
+    // what lies under it, so that the drawing itself is never changed by them.
+    Image_Sink &overlay_sink();
+    const QImage &overlay() const { return overlay_; }
+    // Wipes the figures, as a new drawing under them does.
+    void clear_overlay();
     std::function<void(QMouseEvent *, int kind)> on_mouse; // kind 0 press, 1 move, 2 release
     std::function<void()> on_resize;
     // Rubber band of a box drag, drawn over the picture while it lasts (pixels).
@@ -157,6 +189,8 @@ protected:
 private:
     QImage canvas_;
     Image_Sink sink_;
+    QImage overlay_;
+    Image_Sink overlay_sink_;
     QRect band_;
 };
 

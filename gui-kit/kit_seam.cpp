@@ -6,10 +6,13 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <cerrno>
 
+#include "gui-kit/kit_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
@@ -22,7 +25,6 @@ struct Seam_State {
     std::function<void(const Kit_Request &)> on_unanswered;
     std::vector<Kit_Request> requests;
     std::vector<std::string> browser;
-    std::string printer_file;
 };
 
 Seam_State &seam() {
@@ -48,6 +50,8 @@ const char *kind_name(Ask_Kind k) {
         return "help";
     case Ask_Kind::Process:
         return "process";
+    case Ask_Kind::Print:
+        return "print";
     }
     return "?";
 }
@@ -191,6 +195,10 @@ Kit_Answer real_ask(const Kit_Request &r) {
         a.cancelled = p.error != 0;
         return a;
     }
+    case Ask_Kind::Print:
+        // The dialog needs the printer it sets up: choose_printer shows it.
+        a.cancelled = true;
+        return a;
     }
     return a;
 }
@@ -245,7 +253,6 @@ void unscript_kit() {
     seam().script = nullptr;
     seam().on_unanswered = nullptr;
     seam().requests.clear();
-    seam().printer_file.clear();
 }
 
 bool kit_scripted() {
@@ -254,14 +261,6 @@ bool kit_scripted() {
 
 const std::vector<Kit_Request> &kit_requests() {
     return seam().requests;
-}
-
-void set_printer_file(const std::string &pdf) {
-    seam().printer_file = pdf;
-}
-
-const std::string &printer_file() {
-    return seam().printer_file;
 }
 
 void set_help_browser(const std::string &command) {
@@ -279,5 +278,27 @@ Kit_Answer show_help_page(const std::string &page) {
     r.wait = false;
     return kit_ask(r);
 }
+
+namespace detail {
+
+bool choose_printer(QPrinter &printer, const std::string &title) {
+    if (kit_scripted()) {
+        Kit_Request r;
+        r.kind = Ask_Kind::Print;
+        r.title = title;
+        const Kit_Answer a = kit_ask(r);
+        // A script never reaches a real printer: its pages go to the file it names.
+        if (a.cancelled || lkrn_text::trim(a.path).empty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(std::string(lkrn_text::trim(a.path))));
+        return true;
+    }
+    QPrintDialog dialog(&printer, parent_window());
+    dialog.setWindowTitle(QString::fromStdString(title));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace detail
 
 } // namespace lkrn_gui_kit

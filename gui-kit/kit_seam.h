@@ -1,7 +1,7 @@
 // The one place through which every modal question of the windowed programs passes: message
-// boxes, file and folder dialogs, colour and font choice, help pages and every program
-// started (kit_seam.cpp). A program sees the real Qt dialogs; a test installs a script that
-// answers each request and reads back what was asked, so that no test waits on a modal.
+// boxes, file and folder dialogs, colour and font choice, the print dialog, help pages and
+// every program started (kit_seam.cpp). A program sees the real Qt dialogs; a test installs a
+// script that answers each request and reads back what was asked, so that no test waits on a modal.
 #pragma once
 
 #include <functional>
@@ -19,7 +19,8 @@ enum class Ask_Kind {
     Colour,
     Font,
     Help,
-    Process
+    Process,
+    Print
 };
 
 // Buttons and icons of a message box, in both faces' meaning.
@@ -63,6 +64,8 @@ struct Kit_Answer {
     int button = 1;
     // Dialogs closed without a choice.
     bool cancelled = false;
+    // File and folder dialogs: the choice. A print a test answers: the PDF file that takes
+    // the pages (blank: nothing is printed).
     std::string path;
     int colour = 0;
     Font_Choice font;
@@ -90,10 +93,6 @@ void unscript_kit();
 bool kit_scripted();
 // Every request since the script was installed, in order.
 const std::vector<Kit_Request> &kit_requests();
-// Tests: the printer writes its pages into this PDF file instead (blank, and after
-// unscript_kit: the printer itself).
-void set_printer_file(const std::string &pdf);
-const std::string &printer_file();
 
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.

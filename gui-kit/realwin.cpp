@@ -49,6 +49,7 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_detail.h"
+#include "gui-kit/tool_pictures.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
 
@@ -250,7 +251,8 @@ QAction *build_action(QWidget *parent, Menu_Item_Type &item, Window w) {
         return a;
     }
     a->setStatusTip(QString::fromLatin1(item.status_text.c_str()));
-    a->setCheckable(true);
+    // Only an item that is ever checked shows a check box.
+    a->setCheckable(item.flags & MF_CHECKED);
     a->setChecked(item.flags & MF_CHECKED);
     a->setEnabled(!(item.flags & MF_GRAYED));
     if (!item.accelerator.empty()) {
@@ -261,7 +263,8 @@ QAction *build_action(QWidget *parent, Menu_Item_Type &item, Window w) {
     }
     Menu_Item_Type *rec = &item;
     QObject::connect(a, &QAction::triggered, [w, rec, a]() {
-        a->setChecked(rec->flags & MF_CHECKED);
+        if (a->isCheckable())
+            a->setChecked(rec->flags & MF_CHECKED);
         run_command(w, rec->command_id);
     });
     st().menu_actions[&item] = a;
@@ -287,24 +290,15 @@ void build_menu(QWidget *parent, std::span<Menu_Item_Type> items, Window w) {
 QIcon tool_icon(const Tool_Bar_Item_Type &t) {
     if (!t.bitmap)
         return {};
-    if (t.bitmap->id == 0) {
-        // The standard small colour images by their 1-based numbers.
-        QStyle *s = QApplication::style();
-        switch (t.image) {
-        case 8:
-            return s->standardIcon(QStyle::SP_DialogOpenButton);
-        case 9:
-            return s->standardIcon(QStyle::SP_DialogSaveButton);
-        case 6:
-            return s->standardIcon(QStyle::SP_TrashIcon);
-        case 13:
-            return s->standardIcon(QStyle::SP_FileDialogContentsView);
-        default:
-            return s->standardIcon(QStyle::SP_FileIcon);
-        }
+    // The standard small colour images by their 1-based numbers.
+    if (t.bitmap->id == 0)
+        return kit::tool_icon("standard", t.image);
+    if (Object *b = obj(t.bitmap->bitmap)) {
+        if (!b->icon.isNull())
+            return b->icon;
+        if (!b->image.isNull())
+            return QIcon(QPixmap::fromImage(b->image));
     }
-    if (Object *b = obj(t.bitmap->bitmap); b && !b->image.isNull())
-        return QIcon(QPixmap::fromImage(b->image));
     return {};
 }
 
@@ -443,6 +437,8 @@ void update_menu_item(Menu_Item_Type &item, int state) {
     if (it == st().menu_actions.end())
         return;
     it->second->setEnabled(!(state & MF_GRAYED));
+    if (state & MF_CHECKED)
+        it->second->setCheckable(true);
     if (it->second->isCheckable())
         it->second->setChecked(state & MF_CHECKED);
 }
@@ -486,6 +482,16 @@ Window load_bitmap(std::string_view name) {
     o.image = QImage(QString::fromStdString(it->second));
     if (o.image.isNull())
         return 0;
+    return new_object(std::move(o));
+}
+
+Window tool_picture_bitmap(std::string_view set, int command, int width, int height) {
+    Object o;
+    o.image = kit::tool_picture(set, command, width, height);
+    if (o.image.isNull())
+        return 0;
+    // The tool bar shows the picture drawn at its own size.
+    o.icon = kit::tool_icon(set, command);
     return new_object(std::move(o));
 }
 
@@ -606,9 +612,10 @@ Window create_main_window(std::string_view title, std::span<Menu_Item_Type> menu
         frame->statusBar()->showMessage(a->statusTip(), 3000);
     });
     const int sw = kit::screen_width(), sh = kit::screen_height();
-    frame->setGeometry(static_cast<int>(x * sw), static_cast<int>(y * sh),
-                       std::max(100, static_cast<int>(width * sw)),
-                       std::max(100, static_cast<int>(height * sh)));
+    kd::place_window(frame,
+                     QSize(std::max(100, static_cast<int>(width * sw)),
+                           std::max(100, static_cast<int>(height * sh))),
+                     static_cast<int>(x * sw), static_cast<int>(y * sh));
     set_toolbar(toolbar);
     set_status_bar(status);
     hook_mouse(w, rec.pane);
@@ -964,6 +971,9 @@ bool start_print(Graphics_Context &gc, std::string_view pdf_file) {
     if (!pdf_file.empty()) {
         s.printer->setOutputFormat(QPrinter::PdfFormat);
         s.printer->setOutputFileName(qs(pdf_file));
+    } else if (!kd::choose_printer(*s.printer, "Print")) {
+        s.printer.reset();
+        return false;
     }
     s.print_painter = std::make_unique<QPainter>();
     if (!s.print_painter->begin(s.printer.get())) {
@@ -1106,9 +1116,10 @@ Window create_window(std::string_view title, float x, float y, float width, floa
     filter->setParent(text);
     text->viewport()->installEventFilter(filter);
     const int sw = kit::screen_width(), sh = kit::screen_height();
-    top->setGeometry(static_cast<int>(x * sw), static_cast<int>(y * sh),
-                     std::max(50, static_cast<int>(width * sw)),
-                     std::max(50, static_cast<int>(height * sh)));
+    kd::place_window(top,
+                     QSize(std::max(50, static_cast<int>(width * sw)),
+                           std::max(50, static_cast<int>(height * sh))),
+                     static_cast<int>(x * sw), static_cast<int>(y * sh));
     top->show();
     return w;
 }
@@ -1551,12 +1562,14 @@ int dialog_box(std::span<Dialog_Item_Type> items, std::string_view title, bool m
             st().dialog_widgets.erase(handle);
             destroy_window(handle);
         });
+        dlg->resize(kd::opening_size(dlg));
         dlg->show();
         return 0;
     }
     QEventLoop loop;
     QObject::connect(dlg, &QDialog::finished, &loop, &QEventLoop::quit);
     dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->resize(kd::opening_size(dlg));
     dlg->show();
     kd::run_loop(loop);
     if (*result != 2 && *result != 0)

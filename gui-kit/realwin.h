@@ -84,6 +84,9 @@ struct Tool_Bar_Item_Type {
 // The program's bitmap resources, by name (matched without regard to case).
 void register_bitmap_resource(std::string_view name, std::string_view file);
 Window load_bitmap(std::string_view name);
+// A bitmap of the suite's picture of a tool-bar command in a set of pictures
+// (tool_pictures.h), width x height pixels; 0 when the set has none for the command.
+Window tool_picture_bitmap(std::string_view set, int command, int width = 16, int height = 16);
 void set_tool_bitmap_item(Tool_Bitmap_Type &item,
                           std::optional<std::string_view> resource = std::nullopt,
                           std::optional<int> id = std::nullopt,
@@ -207,7 +210,8 @@ bool save_bitmap(Window bitmap, std::string_view file);
 // The window's drawing saved as a bitmap file (.BMP).
 bool save_window_bitmap(Window window, std::string_view file);
 
-// Printing: a page of the printer (a PDF file when one is named); false when none started.
+// Printing: a page of the printer that the system's print dialog chooses (or of a PDF file:
+// the one named, or one the dialog offers); false when none started (the dialog cancelled).
 bool start_print(Graphics_Context &gc, std::string_view pdf_file = {});
 bool end_print(Graphics_Context &gc);
 

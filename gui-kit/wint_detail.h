@@ -41,8 +41,10 @@ bool hardcopy_active();
 // Forgets the graphics state of a window that is closed.
 void forget_target(int kind, int handle);
 
-// The button that closed the last message box or file dialog: 1 the first (OK, Yes).
+// The button that closed the last message box, file dialog or print dialog: 1 the first
+// (OK, Yes).
 int common_exit_button();
+void set_common_exit_button(int button);
 
 QDialog *dialog_widget(int dialog);
 // Unloads the dialogs shown inside the main window (before the window goes).

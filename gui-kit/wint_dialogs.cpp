@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -66,6 +68,70 @@ struct Grid {
     int dialog = 0, field = 0; // where its messages come from
 };
 
+// A grid asks the layout for room for all its columns and for its rows up to Grid_Rows_Shown
+// (at least one), so that a dialog opens showing what the grids hold; past that it scrolls.
+// Room beyond what the fields ask for goes to the grids by their rows, none to an empty one.
+constexpr int Grid_Rows_Shown = 12;
+
+class Kit_Grid : public QTableWidget {
+public:
+    Kit_Grid() {
+        for (auto signal :
+             {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+              &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+            QObject::connect(model(), signal, this, [this] {
+                updateGeometry();
+                stretch();
+            });
+        QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                         [this] { updateGeometry(); });
+    }
+    // The form's row that holds the grid.
+    void place(QGridLayout *form, int row) {
+        form_ = form;
+        row_ = row;
+        stretch();
+    }
+    QSize sizeHint() const override { return wanted(Grid_Rows_Shown); }
+    QSize minimumSizeHint() const override {
+        const QSize all = wanted(3);
+        return {std::min(all.width(), 12 * fontMetrics().horizontalAdvance('0')), all.height()};
+    }
+
+private:
+    QGridLayout *form_ = nullptr;
+    int row_ = 0;
+
+    void stretch() {
+        if (form_)
+            form_->setRowStretch(row_, std::min(rowCount(), Grid_Rows_Shown));
+    }
+    QSize wanted(int rows_shown) const {
+        // The frame, and a pixel of the headers' borders each way.
+        const int frame = 2 * frameWidth() + 1;
+        // Headers shown once the grid is (before, isVisible is false for every child).
+        const QHeaderView *left = verticalHeader(), *top = horizontalHeader();
+        int width = frame + (left->isVisibleTo(this) ? left->sizeHint().width() : 0);
+        for (int c = 0; c < columnCount(); ++c)
+            width += isColumnHidden(c) ? 0 : columnWidth(c);
+        int height = frame + (top->isVisibleTo(this) ? top->sizeHint().height() : 0);
+        const int rows = std::clamp(rowCount(), 1, rows_shown);
+        for (int r = 0; r < rows; ++r)
+            height += r < rowCount() ? rowHeight(r) : verticalHeader()->defaultSectionSize();
+        if (rowCount() > rows_shown)
+            width += verticalScrollBar()->sizeHint().width();
+        return {width, height};
+    }
+};
+
+// A column as wide as its characters, and never narrower than its heading.
+int column_width(const QTableWidget &t, const kit::Grid_Column &c) {
+    const QFontMetrics m = t.fontMetrics();
+    const int heading = QFontMetrics(t.horizontalHeader()->font())
+                            .horizontalAdvance(QString::fromStdString(c.heading));
+    return std::max(m.horizontalAdvance('0') * (c.width + 1), heading + 2 * m.averageCharWidth());
+}
+
 class Kit_Dialog;
 
 struct Loaded {
@@ -78,6 +144,8 @@ struct Loaded {
     std::map<QWidget *, int> ids; // widget to field, for the focus changes
     QEventLoop *modal = nullptr;
     int exit_button = 0;
+    QSize asked_size;          // WDialogSize's, the least it opens at
+    QWidget *holder = nullptr; // the scroll area of a dialog shown inside the main window
 };
 
 std::map<int, Loaded> loaded;
@@ -167,13 +235,40 @@ bool read_number(const QString &text, double &value) {
     return true;
 }
 
+// A real without a format of its own: the fewest digits that read back as the same single-
+// precision value, in fixed point from 1E-4 up to 1E7 and in exponent form beyond, so that
+// 0.02 shows as 0.02 and not as the 1.99999996E-02 that nine digits give.
+std::string shortest_text(float value) {
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? "0.0" : std::string(lkrn_text::trim(rt::list_directed(value)));
+    for (int digits = 1; digits <= 9; ++digits) {
+        // 0.d...dE+x: the first digit stands for 10^(x-1), the last for 10^(x-digits).
+        const std::string e(
+            lkrn_text::trim(rt::write_fmt("(e20." + rt::int_text(digits) + ")", {value})));
+        float back = 0;
+        if (rt::read_list(e, {back}) != 0 || back != value)
+            continue;
+        int exponent = 0;
+        const std::size_t at = e.find_last_of("E+-");
+        if (at == std::string::npos || at == 0 ||
+            rt::read_list(e.substr(e[at] == 'E' ? at + 1 : at), {exponent}) != 0)
+            break;
+        if (exponent < -3 || exponent > 7)
+            return e;
+        const int decimals = std::max(1, digits - exponent);
+        return std::string(
+            lkrn_text::trim(rt::write_fmt("(f40." + rt::int_text(decimals) + ")", {value})));
+    }
+    return std::string(lkrn_text::trim(rt::list_directed(value)));
+}
+
 std::string real_text(float value, const std::string &format) {
     if (format.empty())
-        return std::string(lkrn_text::trim(rt::list_directed(value)));
+        return shortest_text(value);
     try {
         return rt::write_fmt(format, {value});
     } catch (const rt::Format_Error &) {
-        return std::string(lkrn_text::trim(rt::list_directed(value)));
+        return shortest_text(value);
     }
 }
 
@@ -286,7 +381,7 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
         break;
     }
     case Field_Kind::Grid: {
-        auto *t = new QTableWidget();
+        auto *t = new Kit_Grid();
         Grid g;
         g.table = t;
         for (const auto &gr : r.companion.grids)
@@ -306,8 +401,7 @@ QWidget *make_field(Loaded &d, const kit::Field_Resource &f, const kit::Dialog_R
         QStringList heads;
         for (std::size_t c = 0; c < g.columns.size(); ++c) {
             heads << QString::fromStdString(g.columns[c].heading);
-            t->setColumnWidth(static_cast<int>(c),
-                              t->fontMetrics().horizontalAdvance('0') * (g.columns[c].width + 1));
+            t->setColumnWidth(static_cast<int>(c), column_width(*t, g.columns[c]));
         }
         t->setHorizontalHeaderLabels(heads);
         g.column_state.assign(g.columns.size(), Enabled);
@@ -441,7 +535,7 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
     outer->addLayout(buttons);
     int row = 0;
     QWidget *previous = nullptr;
-    bool label_open = false;
+    bool label_open = false, grows = false;
     std::map<int, std::size_t> row_of;
     for (std::size_t i = 0; i < r.companion.rows.size(); ++i)
         for (int id : r.companion.rows[i].fields)
@@ -480,6 +574,8 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
                    f.kind == Field_Kind::Tree_View || f.kind == Field_Kind::Text) {
             if (label_open)
                 ++row;
+            if (auto *grid = dynamic_cast<Kit_Grid *>(fw))
+                grid->place(form, row);
             form->addWidget(fw, row++, 0, 1, 2);
             label_open = false;
         } else {
@@ -491,7 +587,13 @@ Loaded &build(const kit::Dialog_Resource &r, int owner) {
                 QWidget::setTabOrder(previous, fw);
             previous = fw;
         }
+        grows = grows || f.kind == Field_Kind::Grid || f.kind == Field_Kind::Tab ||
+                f.kind == Field_Kind::Tree_View || f.kind == Field_Kind::Text;
     }
+    // Room beyond what the fields ask for goes below them, not between their rows, unless a
+    // grid, a tab, a tree or a text takes it.
+    if (!grows)
+        outer->insertStretch(1, 1);
     static bool focus_hooked = false;
     if (!focus_hooked) {
         focus_hooked = true;
@@ -515,6 +617,8 @@ void unload(int number) {
         it->second.widget->hide();
         it->second.widget->deleteLater();
     }
+    if (it->second.holder)
+        it->second.holder->deleteLater();
     loaded.erase(it);
 }
 
@@ -649,15 +753,25 @@ int WInfoDialogSelected() {
     return loaded.count(selected) ? selected : 0;
 }
 
+namespace {
+
+// A dialog opens showing its fields and its whole title, and at least at the size the
+// program asked for.
+void open_size(Loaded &d) {
+    d.dialog->resize(kd::opening_size(d.dialog, d.asked_size));
+}
+
+} // namespace
+
 void WDialogShow(int ix, int iy, int ifocus, int itype) {
     auto it = loaded.find(top_of(selected));
     if (it == loaded.end() || !it->second.dialog)
         return;
     Loaded &d = it->second;
     Kit_Dialog *dlg = d.dialog;
-    dlg->adjustSize();
+    open_size(d);
     if (ix >= 0 && iy >= 0)
-        dlg->move(ix, iy);
+        kd::place_window(dlg, dlg->size(), ix, iy);
     if (QWidget *f = ifocus > 0 ? detail::field_widget(d.number, ifocus) : nullptr)
         f->setFocus();
     if (itype == Modal) {
@@ -691,9 +805,25 @@ void WDialogShowInWindow(int window) {
         lay = new QVBoxLayout(p);
         lay->setContentsMargins(0, 0, 0, 0);
     }
-    lay->addWidget(d->dialog);
+    // Scrolled when the screen cannot show it whole, so that the window stays inside it.
+    auto *scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(d->dialog);
+    d->holder = scroll;
+    lay->addWidget(scroll);
     in_window.push_back(d->number);
     d->dialog->show();
+    // The window grows to show the dialog whole, as far as the screen allows.
+    if (QWidget *top = p->window(); top && top->isWindow()) {
+        if (d->dialog->layout())
+            d->dialog->layout()->activate();
+        const QSize more = (d->dialog->sizeHint() - p->size()).expandedTo(QSize(0, 0));
+        if (more.width() > 0 || more.height() > 0) {
+            const QSize size = (top->size() + more).boundedTo(kd::largest_window());
+            kd::place_window(top, size, top->x(), top->y());
+        }
+    }
 }
 
 void WDialogHide() {
@@ -716,8 +846,10 @@ void WDialogTitle(std::string_view title) {
 }
 
 void WDialogSize(int width, int height) {
-    if (Loaded *d = current())
-        d->widget->resize(width, height);
+    if (Loaded *d = current()) {
+        d->asked_size = QSize(width, height);
+        d->widget->resize(QSize(width, height).boundedTo(kd::largest_window()));
+    }
 }
 
 int WInfoDialog(int what) {
@@ -1102,10 +1234,12 @@ void WGridColumns(int id, int ncols, std::span<const kit::Grid_Column> columns) 
     g->column_state.assign(g->columns.size(), Enabled);
     g->menus.assign(g->columns.size(), {});
     g->table->setColumnCount(static_cast<int>(g->columns.size()));
-    for (std::size_t c = 0; c < g->columns.size(); ++c)
+    for (std::size_t c = 0; c < g->columns.size(); ++c) {
         g->table->setHorizontalHeaderItem(
             static_cast<int>(c),
             new QTableWidgetItem(QString::fromStdString(g->columns[c].heading)));
+        g->table->setColumnWidth(static_cast<int>(c), column_width(*g->table, g->columns[c]));
+    }
 }
 
 void WGridRows(int id, int nrows) {

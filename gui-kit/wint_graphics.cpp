@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 
-#include "gui-kit/kit_seam.h"
 #include "gui-kit/wint_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -80,7 +79,9 @@ Mapping &mapping() {
     return s.mappings[{s.kind, s.handle}];
 }
 
-kd::Sink *sink() {
+// The drawing target; exclusive-or drawing on a window goes to the layer over its drawing
+// (the drawing itself when `drawing` is asked for).
+kd::Sink *sink(bool drawing = false) {
     Graphics &s = g();
     if (s.hc.active)
         return s.hc.sink.get();
@@ -92,6 +93,8 @@ kd::Sink *sink() {
     if (!p)
         return nullptr;
     p->fit_canvas();
+    if (s.mode == PlotXOR && !drawing)
+        return &p->overlay_sink();
     return &p->sink();
 }
 
@@ -200,9 +203,12 @@ void IGrUnits(float x1, float y1, float x2, float y2) {
 }
 
 void IGrAreaClear() {
-    kd::Sink *k = sink();
+    kd::Sink *k = sink(true);
     if (!k)
         return;
+    if (g().kind == DrawWin && !g().hc.active)
+        if (kd::Pane *p = detail::pane(g().handle))
+            p->clear_overlay();
     k->set_xor(false);
     k->clip(nullptr);
     const Mapping &m = mapping();
@@ -329,19 +335,42 @@ void IGrCharFont(std::string_view family) {
     g().family = std::string(family);
 }
 
+namespace {
+
+// The face of the texts drawn now on a target; the programs' texts are UTF-8.
+kd::Text_Face text_face(kd::Sink &k) {
+    const Mapping &m = mapping();
+    kd::Text_Face f;
+    f.bold = (g().style & FontBold) != 0;
+    f.italic = (g().style & FontItalic) != 0;
+    f.underline = (g().style & FontUnderline) != 0;
+    f.width = g().char_width * std::abs(m.ax2 - m.ax1) * k.size().width();
+    f.align = g().justify;
+    f.utf8 = true;
+    return f;
+}
+
+} // namespace
+
 void IGrCharOut(float x, float y, std::string_view text) {
     kd::Sink *k = ready();
     if (!k)
         return;
-    const Mapping &m = mapping();
-    k->face.bold = (g().style & FontBold) != 0;
-    k->face.italic = (g().style & FontItalic) != 0;
-    k->face.underline = (g().style & FontUnderline) != 0;
-    k->face.width = g().char_width * std::abs(m.ax2 - m.ax1) * k->size().width();
-    k->face.align = g().justify;
+    k->face = text_face(*k);
     k->text(device(*k, x, y), lkrn_text::trim_right(text), g().char_height * area_height(*k),
             g().angle, g().colour, g().family);
     k->face = {};
+}
+
+float IGrCharLength(std::string_view text) {
+    kd::Sink *k = sink(true);
+    if (!k)
+        return 0;
+    const Mapping &m = mapping();
+    const double pixels = kd::text_advance(text_face(*k), lkrn_text::trim_right(text),
+                                           g().char_height * area_height(*k), g().family);
+    const double per_unit = std::abs((m.ax2 - m.ax1) * k->size().width() / (m.ux2 - m.ux1));
+    return per_unit > 0 ? static_cast<float>(pixels / per_unit) : 0.0f;
 }
 
 void IGrClipRectangle(float x1, float y1, float x2, float y2) {
@@ -412,6 +441,9 @@ void WBitmapPut(int handle) {
         QPainter painter(&p->canvas());
         painter.drawImage(0, 0, it->second->image);
     }
+    // A new picture under the exclusive-or figures wipes them, as it did when they were drawn
+    // on the picture itself.
+    p->clear_overlay();
     p->update();
 }
 
@@ -698,10 +730,18 @@ bool IGrHardCopy(std::string_view action, std::string_view file) {
         default: {
             hc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             hc.printer->setPageOrientation(QPageLayout::Landscape);
-            const std::string pdf = hc.file.empty() ? lkrn_gui_kit::printer_file() : hc.file;
-            if (!pdf.empty()) {
+            if (!hc.file.empty()) {
                 hc.printer->setOutputFormat(QPrinter::PdfFormat);
-                hc.printer->setOutputFileName(QString::fromStdString(pdf));
+                hc.printer->setOutputFileName(QString::fromStdString(hc.file));
+            } else {
+                // The printer, or a PDF file, as the user chooses; a cancel prints nothing
+                // and leaves Cancel as the common exit button.
+                const bool chosen = kd::choose_printer(*hc.printer, "Print");
+                detail::set_common_exit_button(chosen ? 1 : 2);
+                if (!chosen) {
+                    hc.printer.reset();
+                    return false;
+                }
             }
             hc.painter = std::make_unique<QPainter>();
             if (!hc.painter->begin(hc.printer.get()))
@@ -745,9 +785,14 @@ bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf) {
     doc.setDefaultFont(mono);
     doc.setPlainText(QString::fromLatin1(f.readAll()));
     QPrinter printer(QPrinter::HighResolution);
-    if (!pdf.empty()) {
+    if (!lkrn_text::trim(pdf).empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(std::string(lkrn_text::trim(pdf))));
+    } else {
+        const bool chosen = kd::choose_printer(printer, "Print");
+        detail::set_common_exit_button(chosen ? 1 : 2);
+        if (!chosen)
+            return false;
     }
     doc.print(&printer);
     return printer.printerState() != QPrinter::Error;

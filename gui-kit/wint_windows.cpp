@@ -8,13 +8,16 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -24,6 +27,7 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
+#include "gui-kit/tool_pictures.h"
 #include "gui-kit/wint_detail.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -88,7 +92,9 @@ bool message_enabled(int itype) {
 }
 
 void post(int itype, const Win_Message &message) {
-    if (!message_enabled(itype))
+    // A release is let through or not when it is fetched, as the system's queue does: a
+    // click's release may come before the handler of its press has asked for releases.
+    if (!message_enabled(itype) && itype != MouseButUp)
         return;
     Queue &q = queue();
     q.messages.emplace_back(itype, message);
@@ -107,8 +113,19 @@ void reset_messages() {
 
 } // namespace detail
 
+namespace {
+
+// Drops the releases at the front that nobody asked for by now.
+void drop_unwanted(detail::Queue &q) {
+    while (!q.messages.empty() && q.messages.front().first == MouseButUp && !q.releases)
+        q.messages.pop_front();
+}
+
+} // namespace
+
 void WMessage(int &itype, Win_Message &message) {
     auto &q = detail::queue();
+    drop_unwanted(q);
     while (q.messages.empty()) {
         QEventLoop loop;
         // Put back on a stop's exception too, so that a later message quits no dead loop.
@@ -118,6 +135,7 @@ void WMessage(int &itype, Win_Message &message) {
             ~Restore() { q.waiting = outer; }
         } restore{q, std::exchange(q.waiting, &loop)};
         const int r = kd::run_loop(loop);
+        drop_unwanted(q);
         if (r != 0 && q.messages.empty()) {
             // The kit is ending the program (a stop in a handler): tell the caller to close.
             itype = CloseRequest;
@@ -133,6 +151,7 @@ void WMessage(int &itype, Win_Message &message) {
 void WMessagePeek(int &itype, Win_Message &message) {
     QApplication::processEvents();
     auto &q = detail::queue();
+    drop_unwanted(q);
     if (q.messages.empty()) {
         itype = 0;
         return;
@@ -328,7 +347,7 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items, int wi
             // A numbered popup: the whole submenu is enabled, greyed or checked by its number.
             if (it.id != 0) {
                 QAction *pa = m->menuAction();
-                pa->setCheckable(true);
+                pa->setCheckable(it.checked);
                 pa->setChecked(it.checked);
                 pa->setEnabled(it.enabled);
                 w.actions[it.id] = pa;
@@ -352,14 +371,16 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items, int wi
         } else {
             a->setStatusTip(QString::fromStdString(it.help));
             a->setEnabled(it.enabled);
-            a->setCheckable(true);
+            // A check box only for an item that the resource or the program checks.
+            a->setCheckable(it.checked);
             a->setChecked(it.checked);
             const int id = it.id;
             w.actions[id] = a;
             w.checks[id] = it.checked;
             QObject::connect(a, &QAction::triggered, [id, a, win]() {
                 // The program sets the check marks itself.
-                a->setChecked(wins().checks[id]);
+                if (a->isCheckable())
+                    a->setChecked(wins().checks[id]);
                 Win_Message m;
                 m.win = win;
                 m.value1 = id;
@@ -375,10 +396,32 @@ void add_items(QWidget *parent, const std::vector<kit::Menu_Item> &items, int wi
     }
 }
 
+// A button's picture: its image of the strip, its own picture, or the suite's picture of its
+// command; a grey square only when none of them is there.
+QIcon button_icon(const kit::Toolbar_Resource &t, const kit::Tool_Button &b, const QImage &strip,
+                  int image) {
+    if (!strip.isNull())
+        return QIcon(QPixmap::fromImage(
+            strip.copy(image * t.button_width, 0, t.button_width, strip.height())));
+    if (b.picture)
+        return QIcon(QPixmap(b.picture));
+    if (QIcon icon = kit::tool_icon(t.pictures, b.command); !icon.isNull())
+        return icon;
+    QPixmap blank(t.button_width, t.button_width);
+    blank.fill(Qt::lightGray);
+    return QIcon(blank);
+}
+
 // win: the window whose messages the buttons send.
 QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
     auto *bar = new QToolBar();
     bar->setMovable(false);
+    // Pictures wider than the style's tool-bar size keep their own size, their buttons closer
+    // together, so that a bar laid out for such buttons keeps its width.
+    if (t.button_width > bar->iconSize().width()) {
+        bar->setIconSize(QSize(t.button_width, t.button_width));
+        bar->layout()->setSpacing(0);
+    }
     const QImage strip =
         t.strip_file.empty() ? QImage() : QImage(QString::fromStdString(t.strip_file));
     int image = 0;
@@ -387,18 +430,7 @@ QToolBar *make_toolbar(const kit::Toolbar_Resource &t, int win = 0) {
             bar->addSeparator();
             continue;
         }
-        QPixmap icon;
-        if (!strip.isNull()) {
-            icon = QPixmap::fromImage(
-                strip.copy(image * t.button_width, 0, t.button_width, strip.height()));
-        } else {
-            icon = QPixmap(t.button_width, t.button_width);
-            icon.fill(Qt::lightGray);
-        }
-        if (strip.isNull() && b.picture)
-            icon = QPixmap(b.picture);
-        ++image;
-        QAction *a = bar->addAction(QIcon(icon), QString());
+        QAction *a = bar->addAction(button_icon(t, b, strip, image++), QString());
         a->setToolTip(QString::fromStdString(b.tooltip));
         const int id = b.command;
         auto &w = wins();
@@ -507,8 +539,7 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     const int sw = kit::screen_width(), sh = kit::screen_height();
     const int ww = width > 0 ? width : static_cast<int>(std::lround(0.8 * sw));
     const int hh = height > 0 ? height : static_cast<int>(std::lround(0.8 * sh));
-    w.main->resize(ww, hh);
-    w.main->move(x >= 0 ? x : (sw - ww) / 2, y >= 0 ? y : (sh - hh) / 2);
+    kd::place_window(w.main, QSize(ww, hh), x, y);
     w.main->show();
     w.selected = 0;
 }
@@ -539,11 +570,17 @@ void WindowStayOnTop(bool on) {
     auto &w = wins();
     if (!w.main)
         return;
-    const bool shown = w.main->isVisible();
-    w.main->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    // Changing a flag hides a shown window.
-    if (shown)
-        w.main->show();
+    QWindow *native = w.main->windowHandle();
+    if (!native) {
+        w.main->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        return;
+    }
+    // Told to the shown window as it is: setting the widget's flag would make the window
+    // again, which the window manager places anew (half of its title bar off the screen).
+    const Qt::WindowFlags flags = on ? w.main->windowFlags() | Qt::WindowStaysOnTopHint
+                                     : w.main->windowFlags() & ~Qt::WindowStaysOnTopHint;
+    w.main->overrideWindowFlags(flags);
+    native->setFlags(flags);
 }
 
 void WindowTitle(std::string_view title) {
@@ -616,9 +653,11 @@ void WindowOpenChild(int &handle, int x, int y, int width, int height, std::stri
     lay->addWidget(p, 1);
     hook_pane(p, handle);
     const int sw = kit::screen_width(), sh = kit::screen_height();
-    c->resize(width > 0 ? width : sw / 2, height > 0 ? height : sh / 2);
+    const QSize size(width > 0 ? width : sw / 2, height > 0 ? height : sh / 2);
     if (x >= 0 && y >= 0)
-        c->move(x, y);
+        kd::place_window(c, size, x, y);
+    else
+        c->resize(size.boundedTo(kd::largest_window()));
     w.children[handle] = c;
     c->show();
     w.selected = handle;
@@ -729,6 +768,7 @@ void WMenuSetState(int command, int what, int state) {
     if (it == w.actions.end())
         return;
     if (what == ItemChecked) {
+        it->second->setCheckable(true);
         it->second->setChecked(state != 0);
     } else {
         it->second->setEnabled(state != 0);
@@ -909,6 +949,12 @@ int widget_position(const QString &s, int kit_pos) {
     return static_cast<int>(s.size());
 }
 
+QFont editor_font() {
+    QFont f("Monospace");
+    f.setStyleHint(QFont::TypeWriter);
+    return f;
+}
+
 QPlainTextEdit *place_editor(int handle, int mode) {
     QWidget *h = host(handle);
     if (!h)
@@ -920,9 +966,7 @@ QPlainTextEdit *place_editor(int handle, int mode) {
     auto *e = new QPlainTextEdit(in);
     e->setReadOnly(mode == 1);
     e->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont f("Monospace");
-    f.setStyleHint(QFont::TypeWriter);
-    e->setFont(f);
+    e->setFont(editor_font());
     if (!in->layout()) {
         auto *lay = new QHBoxLayout(in);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -946,6 +990,16 @@ void WEditString(int mode, std::string_view text) {
     QString t = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
     t.replace("\r\n", "\n");
     e->setPlainText(t);
+}
+
+int WInfoEditTextWidth(std::string_view text) {
+    // The text, its margins and a vertical scroll bar beside it.
+    QPlainTextEdit probe;
+    probe.setFont(editor_font());
+    const QString t = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QFontMetrics(editor_font()).horizontalAdvance(t) +
+           2 * static_cast<int>(probe.document()->documentMargin()) + 2 * probe.frameWidth() +
+           probe.verticalScrollBar()->sizeHint().width();
 }
 
 int WEditTextLength() {
@@ -999,6 +1053,10 @@ int last_common_exit = 0;
 
 int detail::common_exit_button() {
     return last_common_exit;
+}
+
+void detail::set_common_exit_button(int button) {
+    last_common_exit = button;
 }
 
 void WMessageBox(int buttons, int icon, int, std::string_view text, std::string_view title) {

@@ -249,6 +249,9 @@ void WindowOutStatusBar(int part, std::string_view text);
 void WEditString(int mode, std::string_view text);
 // Length of the selected window's editor text (a line end as CR LF, two characters).
 int WEditTextLength();
+// The width in pixels that an editor needs to show a line of text whole: the text in the
+// editors' font, its margins and a scroll bar.
+int WInfoEditTextWidth(std::string_view text);
 // Inserts at a 1-based position (past the end: at the end); CR LF or LF end lines.
 void WEditPutTextPart(std::string_view text, int position);
 std::string WEditGetText();
@@ -307,7 +310,10 @@ void WGrTextFont(int family, int style, float width, float height);
 void WGrTextFontReset();
 void IGrCharRotate(float angle);
 void IGrCharFont(std::string_view family);
+// Texts are UTF-8 (bytes that are no UTF-8 are taken as Latin-1).
 void IGrCharOut(float x, float y, std::string_view text);
+// The width of a text in the character size and font of the moment, in world units of x.
+float IGrCharLength(std::string_view text);
 // Clipping to a rectangle in world units; IGrClipOff removes it.
 void IGrClipRectangle(float x1, float y1, float x2, float y2);
 void IGrClipOff();
@@ -349,8 +355,9 @@ void IPgUnitsToGrUnits(float px, float py, float &gx, float &gy);
 void IPgUnitsFromGrUnits(float gx, float gy, float &px, float &py);
 
 // ---- Hard copy ----------------------------------------------------------------------------
-// Drivers: the printer (QPrinter; a PDF file when one is named), PostScript, DXF and
-// clear-text CGM written as text, SVG, and bitmaps (PNG or BMP by extension).
+// Drivers: the printer (a PDF file when one is named, else the system's print dialog chooses
+// the printer or a PDF file), PostScript, DXF and clear-text CGM written as text, SVG, and
+// bitmaps (PNG or BMP by extension).
 inline constexpr int HcPrinter = 1;
 inline constexpr int HcPostScript = 2;
 inline constexpr int HcDXF = 3;
@@ -360,9 +367,11 @@ inline constexpr int HcBitmap = 6;
 void IGrHardCopySelect(int driver);
 void IGrHardCopyOptions(int option, int value);
 // "S" starts a page (the drawing calls then go to it, size in points or pixels), "E" ends
-// it and writes the file; false when the file could not be written.
+// it and writes the file; false when the file could not be written. A print whose dialog
+// is cancelled starts no page either: WInfoDialog(ExitButtonCommon) is then 2, else 1.
 bool IGrHardCopy(std::string_view action, std::string_view file = {});
-// Sends a text file to the printer (a PDF file when one is named).
+// Sends a text file to the printer chosen in the print dialog (a PDF file when one is
+// named); the dialog's button as for IGrHardCopy.
 bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf = {});
 
 // ---- Help, files and the operating system -------------------------------------------------

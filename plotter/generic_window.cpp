@@ -66,6 +66,9 @@ void redraw_or_banner() {
 void hard_copy(const std::string &file) {
     w::IGrHardCopyOptions(5, 1);
     if (!w::IGrHardCopy("S", file)) {
+        // A print dialog cancelled prints nothing, and is no failure.
+        if (file.empty() && w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return;
         Error_Message("Unable to write the plot into " +
                       (file.empty() ? std::string("the printer") : file));
         return;
@@ -265,6 +268,7 @@ void Register_Generic_Window_Resources() {
           {0, "Options", "", false, true, {item(Cmd_Preferences, "Preferences")}}}});
     kit::Toolbar_Resource t;
     t.number = Generic_Toolbar;
+    t.pictures = "curvista-2006";
     t.button_width = 16;
     t.buttons = {{Cmd_Open, "Open a generic graphics file"},
                  {Cmd_Close, "Close a generic graphics file"},

@@ -228,12 +228,16 @@ void Plot_Contour(float xmin, float xmax, int first, int last) {
     const int tpos = pref.title_style.position;
     if (tpos != 1) {
         Select_Text_Style(pref.title_style);
-        w::IGrCharJustify(tpos == 2 ? 'L' : tpos == 4 ? 'R' : 'C');
         const float x = tpos == 2   ? s.AreaXlow * s.PageXmax
                         : tpos == 4 ? s.AreaXhigh * s.PageXmax
                                     : 0.5f * (s.AreaXlow + s.AreaXhigh) * s.PageXmax;
-        w::IGrCharOut(x, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax,
-                      trim(pref.contour_title.substr(0, 120)));
+        Draw_Fitted_Title(x, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax,
+                          tpos == 2   ? 'L'
+                          : tpos == 4 ? 'R'
+                                      : 'C',
+                          trim(pref.contour_title.substr(0, 120)),
+                          Get_Font_Width(pref.title_style.size),
+                          Get_Font_Height(pref.title_style.size));
     }
     w::IGrLineWidth(1);
     Select_Text_Style(pref.xlabel_style);

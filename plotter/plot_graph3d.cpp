@@ -92,8 +92,8 @@ void Plot_Stacked3D(int n, float xmin, float xmax, float zmin, float zmax, float
     w::IGrColourN(1);
     w::IGrLineWidth(1);
     w::WGrTextFont(w::FfHelvetica, w::FontNormal, 0.0133f, 0.04f);
-    w::IGrCharJustify('C');
-    w::IGrCharOut(0.5f * s.PageXmax, 0.92f * s.PageYmax, trim(pref.graph3d_title.substr(0, 50)));
+    Draw_Fitted_Title(0.5f * s.PageXmax, 0.92f * s.PageYmax, 'C',
+                      trim(pref.graph3d_title.substr(0, 50)), 0.0133f, 0.04f);
     w::WGrTextFont(w::FfHelvetica, w::FontNormal, 0.008f, 0.025f);
     float px, py;
     pr.page(0.6, -0.12, 0, px, py);
@@ -183,8 +183,8 @@ void Plot_Surface3D(float rotation, float elevation) {
 
     w::WGrTextFont(w::FfTimes, w::FontNormal, 0.02f, 0.04f);
     w::IGrColourN(65536 * 255); // blue
-    w::IGrCharJustify('C');
-    w::IGrCharOut(0.5f * s.PageXmax, 0.92f * s.PageYmax, trim(pref.surface_title.substr(0, 50)));
+    Draw_Fitted_Title(0.5f * s.PageXmax, 0.92f * s.PageYmax, 'C',
+                      trim(pref.surface_title.substr(0, 50)), 0.02f, 0.04f);
 
     // The x axis along the front edge, the row axis along the front side edge, the vertical
     // axis at the other end of the x axis. Numbers are set off at 30 degrees to the

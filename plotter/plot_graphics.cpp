@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gui-kit/kit_app.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -225,6 +226,27 @@ float placed_x(int position, char &justify) {
 
 } // namespace
 
+void Draw_Fitted_Title(float x, float y, char justify, std::string_view text, float width,
+                       float height) {
+    const auto &s = Plot_State;
+    const float margin = 0.01f * (s.PageXmax - s.PageXmin);
+    const float left = s.PageXmin + margin, right = s.PageXmax - margin;
+    const float room = justify == 'L'   ? right - x
+                       : justify == 'R' ? x - left
+                                        : 2 * std::min(x - left, right - x);
+    std::string shown(lkrn_text::trim(text));
+    w::IGrCharJustify(justify);
+    const float length = w::IGrCharLength(shown);
+    if (room > 0 && length > room) {
+        const float f = std::max(0.5f, room / length);
+        w::IGrCharSize(width * f, height * f);
+        shown = lkrn_gui_kit::elided(std::move(shown), room,
+                                     [](const std::string &t) { return w::IGrCharLength(t); });
+    }
+    w::IGrCharOut(x, y, shown);
+    w::IGrCharSize(width, height);
+}
+
 void Draw_Plot_Title(std::string_view text) {
     const auto &s = Plot_State;
     const Text_Style &style = Plot_Preferences.title_style;
@@ -234,8 +256,8 @@ void Draw_Plot_Title(std::string_view text) {
     const float x = placed_x(style.position, justify);
     w::IGrLineWidth(1);
     Select_Text_Style(style);
-    w::IGrCharJustify(justify);
-    w::IGrCharOut(x, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax, lkrn_text::trim(text));
+    Draw_Fitted_Title(x, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax, justify, text,
+                      Get_Font_Width(style.size), Get_Font_Height(style.size));
     w::IGrCharJustify('L');
     w::WGrTextFontReset();
 }

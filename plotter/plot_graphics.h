@@ -59,6 +59,11 @@ void Draw_Y_Scale(float ymin, float ymax, const Text_Style &style);
 
 // The title over the plot area in the title style, placed by its position (1: not drawn).
 void Draw_Plot_Title(std::string_view text);
+// A title at page point (x, y), justified 'L', 'C' or 'R', in the font selected, whose
+// characters are width by height: one too long for the page is set smaller, down to half
+// that size, and what still does not fit is cut, ending in "...".
+void Draw_Fitted_Title(float x, float y, char justify, std::string_view text, float width,
+                       float height);
 // The x-axis title under the scale and the y-axis title beside the plot area, each in its
 // style and placed by its position.
 void Draw_Axis_Titles(std::string_view x_text, std::string_view y_text);

@@ -108,6 +108,7 @@ constexpr Tooltip Tooltips[] = {
 kit::Toolbar_Resource toolbar(int number, std::initializer_list<int> commands) {
     kit::Toolbar_Resource t;
     t.number = number;
+    t.pictures = "curvista-2006";
     t.button_width = 16;
     for (int c : commands)
         t.buttons.push_back({c, std::string(Command_Tooltip(c))});

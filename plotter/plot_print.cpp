@@ -54,28 +54,15 @@ void Register_Print_Resources() {
 }
 
 void Print_Plot() {
-    std::string file = "filename.ps";
     const std::string os(trim(Plot_Config.OsTag));
-    if (os == "LINU" || os == "MACO") {
-        w::IGrHardCopySelect(w::HcPostScript);
-        // The options of a PostScript print are its file.
-        w::WSelectFile("PostScript files (*.ps)|*.ps|", w::SaveDialog, file, "Print to file");
-        if (w::WInfoDialog(w::ExitButtonCommon) != 1)
-            file.clear();
-        if (trim(file).empty()) {
-            Error_Message("Incorrect Filename");
-            return;
-        }
-    } else if (os == "WIND") {
-        w::IGrHardCopySelect(w::HcPrinter);
-        file.clear();
-    } else {
+    if (os != "LINU" && os != "MACO" && os != "WIND") {
         Error_Message("Error detecting the Operating System");
         return;
     }
-    if (!draw_hard_copy(std::string(trim(file))))
-        Error_Message("Unable to write the plot into " +
-                      (file.empty() ? std::string("the printer") : std::string(trim(file))));
+    // Every system prints through its print dialog: a printer, or a PDF file it offers.
+    w::IGrHardCopySelect(w::HcPrinter);
+    if (!draw_hard_copy({}) && w::WInfoDialog(w::ExitButtonCommon) == 1)
+        Error_Message("Unable to write the plot into the printer");
 }
 
 void Export_Plot_Graphics() {

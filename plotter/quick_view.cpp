@@ -460,9 +460,9 @@ void Plot_QuickView_Profile(float &x1, float &x2, float &y1, float &y2) {
     w::IGrRectangle(s.AreaXlow * s.PageXmax, s.AreaYlow * s.PageYmax, s.AreaXhigh * s.PageXmax,
                     s.AreaYhigh * s.PageYmax);
     Select_Text_Style(pref.title_style);
-    w::IGrCharJustify('C');
-    w::IGrCharOut(0.5f * s.PageXmax, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax,
-                  trim_right(p.title));
+    Draw_Fitted_Title(0.5f * s.PageXmax, s.AreaYhigh * s.PageYmax + 0.03f * s.PageYmax, 'C',
+                      trim_right(p.title), Get_Font_Width(pref.title_style.size),
+                      Get_Font_Height(pref.title_style.size));
     w::IGrCharJustify('L');
     Text_Style scale = pref.xscale_style;
     scale.colour = pref.xlabel_style.colour;
@@ -522,6 +522,7 @@ void ihand_winqvprf() {
 void Register_QuickView_Resources() {
     kit::Toolbar_Resource t;
     t.number = QuickView_Toolbar;
+    t.pictures = "curvista-2006";
     t.button_width = 16;
     t.buttons = {{QuickView_Scan, "Select the directory to view"},
                  {0, ""},

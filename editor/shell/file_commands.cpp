@@ -17,7 +17,6 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "gui-engine/message_windows/message_windows.h"
-#include "gui-kit/kit_seam.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -423,7 +422,7 @@ void Print_File() {
         return;
     w::IGrHardCopyOptions(5, 2);
     w::IGrHardCopyOptions(101, 85);
-    w::IGrHardCopyTextFile(trimmed(name), lkrn_gui_kit::printer_file());
+    w::IGrHardCopyTextFile(trimmed(name));
 }
 
 void Start_Refinement_Run() {

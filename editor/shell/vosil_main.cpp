@@ -127,7 +127,8 @@ void register_toolbar() {
                             {0, ""},
                             {40020, "Help"},
                             {0, ""},
-                            {40005, "Exit of the Vosil program"}}});
+                            {40005, "Exit of the Vosil program"}},
+                           "vosil"});
 }
 
 // Each section button on the line of its description.

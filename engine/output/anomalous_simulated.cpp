@@ -87,10 +87,7 @@ void write_counts(int u, int p, int first, int last) {
 }
 
 void write_block(int u, const char *fmt, std::span<const float> v) {
-    rt::OutList items;
-    for (float x : v)
-        items.add(x);
-    rt::write_unit(u, fmt, items);
+    rt::write_unit_values(u, fmt, v);
 }
 
 void write_prf(const std::string &file, int p, int n, int np, std::span<const float> dobs,

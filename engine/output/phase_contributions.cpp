@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,11 +108,11 @@ void Write_Phase_Contributions(int p, int ph, bool alt) {
     // 4. The body.
     const int uni = t::Uni[c];
     if (constant_step) {
-        rt::OutList items;
-        for (float x : v)
-            items.add(nearest(x));
+        std::vector<int> counts(v.size());
+        for (size_t k = 0; k < v.size(); ++k)
+            counts[k] = nearest(v[k]);
         if (n > 0)
-            rt::write_unit(Sub_Unit, "(10i8)", items);
+            rt::write_unit_values(Sub_Unit, "(10i8)", std::span<const int>(counts));
     } else if (uni == 0 || uni == 1) {
         const float glb2 = t::Pattern_Globals.value(p, Pattern_Slot::SyCos),
                     glb3 = t::Pattern_Globals.value(p, Pattern_Slot::SySin);

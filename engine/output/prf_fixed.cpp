@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -51,10 +53,10 @@ void write_positions(std::size_t q, int nref) {
         plain = v < 9999.0f && v > -999.0f;
     }
     if (plain) {
-        rn::OutList items;
-        for (int j = 0; j < nref; ++j)
-            items.add(refs(static_cast<std::size_t>(j), 1, q));
-        rn::write_unit(U, "(10F8.3)", items);
+        std::vector<float> positions(static_cast<std::size_t>(std::max(nref, 0)));
+        for (std::size_t j = 0; j < positions.size(); ++j)
+            positions[j] = refs(j, 1, q);
+        rn::write_unit_values(U, "(10F8.3)", std::span<const float>(positions));
         return;
     }
     for (int j0 = 0; j0 < nref; j0 += 10) {
@@ -70,6 +72,13 @@ void write_positions(std::size_t q, int nref) {
         fmt += ")";
         rn::write_unit(U, fmt, items);
     }
+}
+
+// The first n entries of pattern q's column.
+std::span<const int> column(const lkrn_work_arrays::Work_Array<int> &a, std::size_t q, int n) {
+    if (n <= 0)
+        return {};
+    return {&a(0, q), static_cast<std::size_t>(n)};
 }
 
 } // namespace
@@ -114,18 +123,13 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
         write_counts(ipat, 9, nph);
     }
 
-    rn::OutList items;
-    for (int i = 0; i < npts; ++i)
-        items.add(sc.s * pa.Y(static_cast<std::size_t>(i), q));
-    rn::write_unit(U, ifmt, items);
-    items.clear();
-    for (int i = 0; i < npts; ++i)
-        items.add(sc.s * pa.YC(static_cast<std::size_t>(i), q));
-    rn::write_unit(U, ifmt, items);
-    items.clear();
-    for (int j = 0; j < nref; ++j)
-        items.add(ra.IREFS(static_cast<std::size_t>(j), q));
-    rn::write_unit(U, "(8I10)", items);
+    std::vector<float> scaled(static_cast<std::size_t>(std::max(npts, 0)));
+    for (const auto *y : {&pa.Y, &pa.YC}) {
+        for (std::size_t i = 0; i < scaled.size(); ++i)
+            scaled[i] = sc.s * (*y)(i, q);
+        rn::write_unit_values(U, ifmt, std::span<const float>(scaled));
+    }
+    rn::write_unit_values(U, "(8I10)", column(ra.IREFS, q, nref));
     write_positions(q, nref);
 
     const int nex = std::clamp(t::Nex[q], 0, t::Max_Excluded_Regions);
@@ -147,10 +151,7 @@ void Write_Prf_File(int ipat, int nvk_total, int nref_total, float zero, float y
                            {t::Kvec_Param_Table.value(k, n, 1), t::Kvec_Param_Table.value(k, n, 2),
                             t::Kvec_Param_Table.value(k, n, 3)});
     }
-    items.clear();
-    for (int j = 0; j < nref; ++j)
-        items.add(ra.IHKL(static_cast<std::size_t>(j), q));
-    rn::write_unit(U, "(24I3)", items);
+    rn::write_unit_values(U, "(24I3)", column(ra.IHKL, q, nref));
 }
 
 } // namespace lkrn_prf_fixed

@@ -1,7 +1,8 @@
 // Sf_Nuclear: the sum over atoms and listed operators. Per call the rotated
 // indices and phase shifts of the operators are formed once; atoms whose
 // operator list is the whole list are gathered into contiguous lanes and summed
-// four at a time, the others one by one. Every partial sum of an atom is kept
+// four at a time (eight with AVX2, nuclear_wide.cpp), the others one by one.
+// Every partial sum of an atom is kept
 // with its derivatives, so that the value and the derivatives of the Friedel
 // average are formed exactly, cross terms included. Atoms with a special form
 // factor (species code below 1) take a complex factor per operator and are
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -24,6 +26,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/nuclear_lanes.h"
 #include "engine/structure_factors/sf_vector_math.h"
 
 namespace lkrn_structure_factors {
@@ -35,10 +38,11 @@ const auto &atoms = t::Atom_Param_Table;
 using detail::Lanes;
 using detail::vf;
 
+using detail::Sum_Slots;
+
 constexpr float Two_Pi = 6.2831855f;
-constexpr int Pad = t::Max_Atoms + Lanes;
-// Derivative slots of the sums: x, y, z, then beta11 .. beta23.
-constexpr int Sum_Slots = 9;
+// Room for the padding lanes of the widest form.
+constexpr int Pad = t::Max_Atoms + detail::Wide_Lanes;
 
 // Scratch of one call, sized for the largest phase once for the process.
 struct Nuclear_Scratch {
@@ -133,7 +137,7 @@ struct Special_Atom {
 struct Special_Scratch {
     std::array<Special_Atom, t::Max_Atoms> atoms{};
     int count = 0;
-    std::array<bool, Pad> special{}; // per atom of the phase
+    std::array<bool, Pad> special{}; // per atom of the phase, set when count > 0
     std::array<float, t::Atom_Slots> dfr{}, dfi{};
 };
 
@@ -220,110 +224,65 @@ void special_sums(const Nuclear_Scratch &w, Special_Scratch &sw, Special_Atom &a
         one(n);
 }
 
-// Sums of the gathered atoms, four at a time, over the whole operator list,
-// stored in lane order (lane_crr ... at the lane's index).
+// What one call works on.
+struct Nuclear_Call {
+    int ipat, iref, iph, nsym, nat, iat0;
+    std::size_t ps;
+    float ss;
+    bool acentric, deriv;
+};
+
+// The parameters of the lane atoms, slot by slot: the atom table itself, or
+// the gathered copies of the scratch.
 struct Lane_Atoms {
     const float *x, *y, *z;
     std::array<const float *, 6> beta;
 };
 
-void lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane, int nsym, bool acentric,
-               bool aniso, bool deriv, bool in_atom_order) {
-    using detail::load;
-    using detail::splat;
-    using detail::store;
-    const vf zero = splat(0.0f);
-    for (int j0 = 0; j0 < nlane; j0 += Lanes) {
-        const auto o = static_cast<std::size_t>(j0);
-        const vf x = load(la.x + o), y = load(la.y + o), z = load(la.z + o);
-        vf b0 = zero, b1 = zero, b2 = zero, b3 = zero, b4 = zero, b5 = zero;
-        if (aniso) {
-            b0 = load(la.beta[0] + o);
-            b1 = load(la.beta[1] + o);
-            b2 = load(la.beta[2] + o);
-            b3 = load(la.beta[3] + o);
-            b4 = load(la.beta[4] + o);
-            b5 = load(la.beta[5] + o);
-        }
-        vf crr = zero, srr = zero;
-        if (!deriv) {
-            for (int n = 0; n < nsym; ++n) {
-                const auto nn = static_cast<std::size_t>(n);
-                const vf u = ((splat(w.h1[nn]) * x + splat(w.h2[nn]) * y) + splat(w.h3[nn]) * z) +
-                             splat(w.tau[nn]);
-                vf s, c;
-                detail::sincos_turns(u, s, c);
-                if (aniso) {
-                    const vf arg = ((b0 * splat(w.q[0][nn]) + b1 * splat(w.q[1][nn])) +
-                                    (b2 * splat(w.q[2][nn]) + b3 * splat(w.q[3][nn]))) +
-                                   (b4 * splat(w.q[4][nn]) + b5 * splat(w.q[5][nn]));
-                    const vf tt = detail::vexp(-arg);
-                    s = s * tt;
-                    c = c * tt;
-                }
-                crr = crr + c;
-                srr = srr + s;
-            }
-            store(&w.lane_crr[o], crr);
-            store(&w.lane_srr[o], acentric ? srr : zero);
-            continue;
-        }
-        std::array<vf, Sum_Slots> ds, dc;
-        ds.fill(zero);
-        dc.fill(zero);
-        for (int n = 0; n < nsym; ++n) {
-            const auto nn = static_cast<std::size_t>(n);
-            const float a1 = w.h1[nn], a2 = w.h2[nn], a3 = w.h3[nn];
-            const vf u = ((splat(a1) * x + splat(a2) * y) + splat(a3) * z) + splat(w.tau[nn]);
-            vf s, c;
-            detail::sincos_turns(u, s, c);
-            if (aniso) {
-                const vf arg = ((b0 * splat(w.q[0][nn]) + b1 * splat(w.q[1][nn])) +
-                                (b2 * splat(w.q[2][nn]) + b3 * splat(w.q[3][nn]))) +
-                               (b4 * splat(w.q[4][nn]) + b5 * splat(w.q[5][nn]));
-                const vf tt = detail::vexp(-arg);
-                s = s * tt;
-                c = c * tt;
-            }
-            crr = crr + c;
-            srr = srr + s;
-            ds[0] = ds[0] + s * splat(a1);
-            ds[1] = ds[1] + s * splat(a2);
-            ds[2] = ds[2] + s * splat(a3);
-            dc[0] = dc[0] + c * splat(a1);
-            dc[1] = dc[1] + c * splat(a2);
-            dc[2] = dc[2] + c * splat(a3);
-            if (aniso) {
-                const std::array<float, 6> qq{a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
-                for (std::size_t k = 0; k < 6; ++k) {
-                    dc[3 + k] = dc[3 + k] + c * splat(qq[k]);
-                    ds[3 + k] = ds[3 + k] + s * splat(qq[k]);
-                }
-            }
-        }
-        store(&w.lane_crr[o], crr);
-        store(&w.lane_srr[o], acentric ? srr : zero);
-        // The sine sums of a centric phase are left out: so are their derivatives.
-        for (std::size_t k = 0; k < Sum_Slots; ++k) {
-            const bool sine_sum = k >= 3; // beta slots: derivatives of srr
-            store(&w.lane_ds[k][o], !acentric && sine_sum ? zero : ds[k]);
-            store(&w.lane_dc[k][o], !acentric && !sine_sum ? zero : dc[k]);
-        }
+// Sums of the lane atoms over the whole operator list, stored in lane order
+// (lane_crr ... at the lane's index), then in atom order unless the lanes are
+// the atoms. With weights (the lanes are then the atoms), their weighted sums.
+detail::Lane_Partials lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane,
+                                const Nuclear_Call &k, bool aniso, bool in_atom_order,
+                                const detail::Weight_Io *weights) {
+    // Filled member by member: a value-initialised record costs a clear of
+    // its forty pointers at every reflection.
+    detail::Lane_Sums_Io io;
+    io.h1 = w.h1.data();
+    io.h2 = w.h2.data();
+    io.h3 = w.h3.data();
+    io.tau = w.tau.data();
+    io.x = la.x;
+    io.y = la.y;
+    io.z = la.z;
+    io.crr = w.lane_crr.data();
+    io.srr = w.lane_srr.data();
+    for (std::size_t n = 0; n < 6; ++n) {
+        io.q[n] = w.q[n].data();
+        io.beta[n] = la.beta[n];
     }
+    for (std::size_t n = 0; n < Sum_Slots; ++n) {
+        io.ds[n] = w.lane_ds[n].data();
+        io.dc[n] = w.lane_dc[n].data();
+    }
+    const detail::Lane_Job job{nlane, k.nsym, k.acentric, aniso, k.deriv};
+    const detail::Lane_Partials p = detail::wide_lanes_in_use()
+                                        ? detail::wide_lane_sums(io, job, weights, k.ss)
+                                        : detail::lane_sums<vf>(io, job, weights, k.ss);
     if (in_atom_order)
-        return;
-    // Back to atom order.
+        return p;
     for (int l = 0; l < nlane; ++l) {
         const auto lj = static_cast<std::size_t>(l);
         const auto ja = static_cast<std::size_t>(w.lane_atom[lj]);
         w.crr[ja] = w.lane_crr[lj];
         w.srr[ja] = w.lane_srr[lj];
-        if (deriv)
-            for (std::size_t k = 0; k < Sum_Slots; ++k) {
-                w.ds[k][ja] = w.lane_ds[k][lj];
-                w.dc[k][ja] = w.lane_dc[k][lj];
+        if (k.deriv)
+            for (std::size_t n = 0; n < Sum_Slots; ++n) {
+                w.ds[n][ja] = w.lane_ds[n][lj];
+                w.dc[n][ja] = w.lane_dc[n][lj];
             }
     }
+    return p;
 }
 
 // Sums of one atom over operator 1 and operators from..to (or the whole list).
@@ -381,14 +340,6 @@ void atom_sums(Nuclear_Scratch &w, int j, int iat, const Op_Range &r, int nsym, 
     }
 }
 
-// What one call works on.
-struct Nuclear_Call {
-    int ipat, iref, iph, nsym, nat, iat0;
-    std::size_t ps;
-    float ss;
-    bool acentric, deriv;
-};
-
 // The atom table's slot of the call's first atom: the slots of the phase's
 // atoms lie one after another from there.
 const float *slot_ptr(int iat0, int slot) {
@@ -424,7 +375,7 @@ void rotate_operators(Nuclear_Scratch &w, int iph, int nsym, const lkrn_vec3::Ve
 // Per atom: its scattering factors (formed once per species); the special
 // atoms are summed here on their own. True when every atom takes the whole
 // operator list.
-bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k) {
+bool atom_factors_one_by_one(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k) {
     std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
     std::array<bool, t::Max_Species + 1> known{};
     bool all_whole = true;
@@ -456,9 +407,80 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
         const int in = t::In(iat), fin = t::Fin(iat);
         all_whole = all_whole && (in == 0 || fin == 0 || (in == 1 && fin >= k.nsym));
     }
-    for (int j = k.nat; j % Lanes != 0; ++j) {
-        w.fa[static_cast<std::size_t>(j)] = 0.0f;
-        w.fppa[static_cast<std::size_t>(j)] = 0.0f;
+    return all_whole;
+}
+
+// The kinds of a call's atoms: the range of their species codes and whether
+// every one takes the whole operator list, four atoms at a time.
+struct Atom_Kinds {
+    int lo, hi;
+    bool all_whole;
+};
+
+Atom_Kinds atom_kinds(const Nuclear_Call &k) {
+    using detail::vi;
+    const auto first = static_cast<std::size_t>(k.iat0);
+    // The species codes are the first of each atom's pair.
+    const char *pairs = reinterpret_cast<const char *>(t::Species_Index[k.ps].data() + first);
+    const int *in = t::In.data() + first, *fin = t::Fin.data() + first;
+    auto ints = [](const void *p) {
+        vi v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    vi lo = vi{} + std::numeric_limits<int>::max(), hi = vi{} + std::numeric_limits<int>::min();
+    vi whole = vi{} - 1;
+    const int full = k.nat / Lanes * Lanes;
+    for (int j = 0; j < full; j += Lanes) {
+        const auto o = static_cast<std::size_t>(j);
+        const vi sp =
+            __builtin_shufflevector(ints(pairs + 8 * o), ints(pairs + 8 * o + 16), 0, 2, 4, 6);
+        const vi a = ints(in + o), z = ints(fin + o);
+        lo = sp < lo ? sp : lo;
+        hi = sp > hi ? sp : hi;
+        whole &= (a == 0) | (z == 0) | ((a == 1) & (z >= k.nsym));
+    }
+    Atom_Kinds r{std::min({lo[0], lo[1], lo[2], lo[3]}), std::max({hi[0], hi[1], hi[2], hi[3]}),
+                 (whole[0] & whole[1] & whole[2] & whole[3]) != 0};
+    for (int j = full; j < k.nat; ++j) {
+        const int sp = t::Species_Index[k.ps][first + static_cast<std::size_t>(j)][0];
+        const int a = in[j], z = fin[j];
+        r.lo = std::min(r.lo, sp);
+        r.hi = std::max(r.hi, sp);
+        r.all_whole = r.all_whole && (a == 0 || z == 0 || (a == 1 && z >= k.nsym));
+    }
+    return r;
+}
+
+bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k) {
+    const Atom_Kinds kinds = atom_kinds(k);
+    bool all_whole = kinds.all_whole;
+    const auto nat = static_cast<std::size_t>(std::max(k.nat, 0));
+    if (nat > 0 && kinds.lo < 0) {
+        all_whole = atom_factors_one_by_one(w, sw, k);
+    } else if (nat > 0) {
+        // The factors of every species code in the atoms' range (a code above
+        // Max_Species takes its row); only those entries are read.
+        const int lo = std::min(kinds.lo, t::Max_Species), hi = std::min(kinds.hi, t::Max_Species);
+        std::array<float, t::Max_Species + 1> f_of, fpp_of;
+        for (int s = lo; s <= hi; ++s)
+            scattering_factor(k.ipat, k.iph, s, k.ss, f_of[static_cast<std::size_t>(s)],
+                              fpp_of[static_cast<std::size_t>(s)]);
+        const auto &species = t::Species_Index[k.ps];
+        const auto first = static_cast<std::size_t>(k.iat0);
+        for (std::size_t j = 0; j < nat; ++j) {
+            const auto si =
+                static_cast<std::size_t>(std::min(species[first + j][0], t::Max_Species));
+            w.fa[j] = f_of[si];
+            w.fppa[j] = fpp_of[si];
+        }
+        sw.count = 0;
+    } else {
+        sw.count = 0;
+    }
+    for (std::size_t j = nat; j % detail::Wide_Lanes != 0; ++j) {
+        w.fa[j] = 0.0f;
+        w.fppa[j] = 0.0f;
     }
     return all_whole;
 }
@@ -468,20 +490,25 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
 Lane_Atoms table_lanes(const Nuclear_Call &k, bool &aniso) {
     auto sp = [&](int slot) { return slot_ptr(k.iat0, slot); };
     const Lane_Atoms la{sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
-    // Any beta not zero (of either sign): the bits below the sign, or-ed.
+    // Any beta not zero (of either sign): the bits of all six or-ed, then
+    // those below the sign.
+    using detail::bits;
+    using detail::load;
     detail::vi any{0, 0, 0, 0};
     std::uint32_t tail = 0;
     const int full = k.nat / Lanes * Lanes;
-    for (std::size_t b = 0; b < 6; ++b) {
-        for (int j = 0; j < full; j += Lanes)
-            any |= detail::bits(detail::load(la.beta[b] + j)) << 1;
+    for (int j = 0; j < full; j += Lanes)
+        any |= ((bits(load(la.beta[0] + j)) | bits(load(la.beta[1] + j))) |
+                (bits(load(la.beta[2] + j)) | bits(load(la.beta[3] + j)))) |
+               (bits(load(la.beta[4] + j)) | bits(load(la.beta[5] + j)));
+    for (std::size_t b = 0; b < 6; ++b)
         for (int j = full; j < k.nat; ++j) {
             std::uint32_t u;
             std::memcpy(&u, la.beta[b] + j, sizeof u);
-            tail |= u << 1;
+            tail |= u;
         }
-    }
-    aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || tail != 0;
+    any = any << 1;
+    aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || (tail << 1) != 0;
     return la;
 }
 
@@ -491,7 +518,7 @@ Lane_Atoms gathered_lanes(Nuclear_Scratch &w, const Special_Scratch &sw, const N
                           int &nlane, bool &aniso) {
     for (int j = 0; j < k.nat; ++j) {
         const int iat = k.iat0 + j + 1;
-        if (sw.special[static_cast<std::size_t>(j)]) {
+        if (sw.count > 0 && sw.special[static_cast<std::size_t>(j)]) {
             w.crr[static_cast<std::size_t>(j)] = 0.0f;
             w.srr[static_cast<std::size_t>(j)] = 0.0f;
             continue;
@@ -512,7 +539,7 @@ Lane_Atoms gathered_lanes(Nuclear_Scratch &w, const Special_Scratch &sw, const N
         }
     }
     // Padding lanes repeat the last atom so that their numbers stay finite.
-    for (int l = nlane; l % Lanes != 0; ++l) {
+    for (int l = nlane; l % detail::Wide_Lanes != 0; ++l) {
         const auto d = static_cast<std::size_t>(l), s = static_cast<std::size_t>(nlane - 1);
         w.x[d] = w.x[s];
         w.y[d] = w.y[s];
@@ -535,32 +562,14 @@ struct Weighted_Sums {
 // Weights and the four sums, four atoms at a time (the padding lanes and the
 // special atoms have f = 0 there; the special atoms, with f = 1 and f'' = 0,
 // add their own Cri and Sri after).
-Weighted_Sums weighted_sums(Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
-                            const float *crr_p, const float *srr_p) {
-    using detail::load;
-    using detail::store;
+Weighted_Sums weighted_sums(const detail::Lane_Partials &p, const Nuclear_Scratch &w,
+                            const Special_Scratch &sw, const Nuclear_Call &k) {
     Weighted_Sums U;
-    const float *pb = slot_ptr(k.iat0, 4);
-    const float *po = slot_ptr(k.iat0, 5);
-    const vf vss = detail::splat(-k.ss);
-    vf s1 = detail::splat(0.0f), s2 = s1, s3 = s1, s4 = s1;
-    for (int j0 = 0; j0 < k.nat; j0 += Lanes) {
-        const auto o = static_cast<std::size_t>(j0);
-        const vf w0 = detail::vexp(load(pb + o) * vss);
-        const vf wt = load(po + o) * w0;
-        const vf wf = wt * load(&w.fa[o]), wfpp = wt * load(&w.fppa[o]);
-        const vf c = load(crr_p + o), sn = load(srr_p + o);
-        s1 = s1 + wf * c;
-        s2 = s2 + wfpp * sn;
-        s3 = s3 + wfpp * c;
-        s4 = s4 + wf * sn;
-        store(&w.w0[o], w0);
-    }
     for (int l = 0; l < Lanes; ++l) {
-        U.U1 += static_cast<double>(s1[l]);
-        U.U2 += static_cast<double>(s2[l]);
-        U.U3 += static_cast<double>(s3[l]);
-        U.U4 += static_cast<double>(s4[l]);
+        U.U1 += static_cast<double>(p.s1[l]);
+        U.U2 += static_cast<double>(p.s2[l]);
+        U.U3 += static_cast<double>(p.s3[l]);
+        U.U4 += static_cast<double>(p.s4[l]);
     }
     for (int n = 0; n < sw.count; ++n) {
         const Special_Atom &a = sw.atoms[static_cast<std::size_t>(n)];
@@ -692,7 +701,7 @@ void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const
     auto &deriv_arr = lkrn_work_arrays::Work_Arrays.DERIV;
     for (int j = 0; j < k.nat; ++j) {
         const auto ja = static_cast<std::size_t>(j);
-        if (sw.special[ja])
+        if (sw.count > 0 && sw.special[ja])
             continue;
         const int iat = k.iat0 + j + 1;
         const float w0 = w.w0[ja]; // per unit occupancy
@@ -732,6 +741,32 @@ void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const
 
 } // namespace
 
+namespace detail {
+
+bool wide_lanes_available() {
+#if defined(__x86_64__) || defined(__i386__)
+    // Asked here, in a unit built for any x86-64: the AVX2 unit runs only after.
+    static const bool avx2 = wide_lanes_built && __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+namespace {
+bool wide_wanted = true;
+} // namespace
+
+bool wide_lanes_in_use() {
+    return wide_wanted && wide_lanes_available();
+}
+
+void use_wide_lanes(bool on) {
+    wide_wanted = on;
+}
+
+} // namespace detail
+
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
     Nuclear_Scratch &w = scratch();
@@ -759,9 +794,17 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     } else {
         la = gathered_lanes(w, sw, k, nlane, aniso);
     }
-    lane_sums(w, la, nlane, k.nsym, k.acentric, aniso, k.deriv, all_whole);
     const Atom_Order_Sums o = atom_order_sums(w, all_whole);
-    const Intensity I = store_structure_factor(k, weighted_sums(w, sw, k, o.crr, o.srr), F2);
+    const detail::Weight_Io weights{
+        slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
+        w.w0.data()};
+    // Lanes in atom order take their weights as they go; the others after.
+    detail::Lane_Partials p =
+        lane_sums(w, la, nlane, k, aniso, all_whole, all_whole ? &weights : nullptr);
+    if (!all_whole)
+        p = detail::wide_lanes_in_use() ? detail::wide_weighted_partials(weights, k.nat, k.ss)
+                                        : detail::weighted_partials<vf>(weights, k.nat, k.ss);
+    const Intensity I = store_structure_factor(k, weighted_sums(p, w, sw, k), F2);
     store_phase_angle(k, I.A, I.B);
     if (!k.deriv)
         return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "library/bond_valence/bond_valence_detail.h"
 #include "library/bond_valence_tables/bond_valence_tables.h"
@@ -163,13 +164,8 @@ void write_grid_lines(int u, int Na, int Nb, int Nc) {
 
 void write_values(int u, const std::vector<float> &map) {
     put(u, "DENSITY_MAP");
-    std::string line;
-    for (std::size_t k = 0; k < map.size(); k += 10) {
-        line.clear();
-        for (std::size_t l = k; l < std::min(map.size(), k + 10); ++l)
-            lkrn_runtime::write_fmt_append(line, "(g14.5)", {map[l]});
-        put(u, line);
-    }
+    if (!map.empty())
+        lkrn_runtime::write_unit_values(u, "(10g14.5)", std::span<const float>(map));
 }
 
 void write_volume(int u, float Delta, float Volume, const Cell_Type &Cell) {

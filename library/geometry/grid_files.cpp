@@ -123,23 +123,26 @@ void Write_Grid_VTS(std::span<const float> grid, int nx, int ny, int nz, const C
         lkrn_runtime::int_text(12 * n + 4) +
         "\" type=\"Float32\" Name=\"density\" format=\"appended\"/>\n"
         "</PointData>\n</Piece>\n</StructuredGrid>\n<AppendedData encoding=\"raw\">\n_";
-    std::vector<float> points;
-    points.reserve(3 * n);
+    Status_Sum st;
+    st += stream_write(u, text);
+    st += stream_write(u, static_cast<std::int32_t>(12 * n));
+    // The points a plane at a time: a whole map's would hold three times its density.
+    std::vector<float> points(3 * std::size_t(nx) * std::size_t(ny));
     for (int k = 0; k < nz; ++k) {
         const float f3 = zmin + float(k) * (zmax - zmin) / float(nz);
+        std::size_t p = 0;
         for (int j = 0; j < ny; ++j) {
             const float f2 = ymin + float(j) * (ymax - ymin) / float(ny);
             for (int i = 0; i < nx; ++i) {
                 const float f1 = xmin + float(i) * (xmax - xmin) / float(nx);
                 const Vec3 X = cell.Cr_Orth_cel * Vec3{f1, f2, f3};
-                points.insert(points.end(), {X[0], X[1], X[2]});
+                points[p++] = X[0];
+                points[p++] = X[1];
+                points[p++] = X[2];
             }
         }
+        st += stream_write(u, std::span<const float>(points));
     }
-    Status_Sum st;
-    st += stream_write(u, text);
-    st += stream_write(u, static_cast<std::int32_t>(12 * n));
-    st += stream_write(u, std::span<const float>(points));
     st += stream_write(u, static_cast<std::int32_t>(4 * n));
     st += stream_write(u, grid.first(n));
     st += stream_write(u, "\n</AppendedData>\n</VTKFile>\n");

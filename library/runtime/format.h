@@ -141,6 +141,13 @@ std::string write_fmt(std::string_view fmt, const OutList &items);
 // The same, appended to out (no allocation once out has grown).
 void write_fmt_append(std::string &out, std::string_view fmt, const OutList &items);
 
+// The elements of an array under one format, as write_fmt_append writes them given one
+// by one as items (format reversion starts each further record): the same text, byte
+// for byte, without building a list. The large files write their columns through it.
+void write_values_append(std::string &out, std::string_view fmt, std::span<const float> values);
+void write_values_append(std::string &out, std::string_view fmt, std::span<const double> values);
+void write_values_append(std::string &out, std::string_view fmt, std::span<const int> values);
+
 // Decimal text of an integer, as I0 edits it: no blanks, a minus sign when negative.
 // For labels and messages that join a number to a text.
 std::string int_text(long long n);

@@ -55,6 +55,33 @@ int sci_digits(double a, int nsig, char *dig, int &x10);
 void format_write(const Parsed_Format &pf, std::span<const Out> items, std::string &out,
                   std::vector<std::size_t> *ends);
 
+// Takes the finished records of a long write once they fill batch characters, so that
+// a map's worth of records is never held at once: take gets the text and the record
+// ends, which the writer then empties.
+class Record_Taker {
+public:
+    std::size_t batch = 1 << 16;
+    virtual void take(const std::string &text, const std::vector<std::size_t> &ends) = 0;
+
+protected:
+    ~Record_Taker() = default;
+};
+
+// The same write of the elements of an array, each as the item it would be in a list:
+// the same records, byte for byte. With a taker (and ends), finished records go to it.
+void format_write(const Parsed_Format &pf, std::span<const float> values, std::string &out,
+                  std::vector<std::size_t> *ends, Record_Taker *taker);
+void format_write(const Parsed_Format &pf, std::span<const double> values, std::string &out,
+                  std::vector<std::size_t> *ends, Record_Taker *taker);
+void format_write(const Parsed_Format &pf, std::span<const int> values, std::string &out,
+                  std::vector<std::size_t> *ends, Record_Taker *taker);
+
+enum class Value_Kind { Integer, Real };
+// True when no value of the kind can fail the format (every data descriptor takes it, no
+// scale factor, data after the reversion point): its records may then reach a file as
+// they are made, since no later one can fail the write.
+bool writes_in_batches(const Parsed_Format &pf, Value_Kind kind);
+
 void edit_int(Core_Out &o, std::int64_t v, int w, int m, bool sp);
 void edit_f(Core_Out &o, double x, int w, int d, int k, bool sp, bool lead_zero = false);
 // The two ways edit_f takes, for tests that hold one against the other: the

@@ -641,9 +641,15 @@ public:
     void end_record() {
         if (ends_)
             ends_->push_back(out_.size());
+        if (taker_ && ends_ && out_.size() >= taker_->batch) {
+            taker_->take(out_, *ends_);
+            out_.clear();
+            ends_->clear();
+        }
         start_ = out_.size();
         pos_ = 0;
     }
+    void set_taker(Record_Taker *t) { taker_ = t; }
 
 private:
     // Where n characters go; a record that far out is refused rather than built.
@@ -658,6 +664,7 @@ private:
     std::vector<std::size_t> *ends_;
     std::size_t start_;
     std::size_t pos_ = 0;
+    Record_Taker *taker_ = nullptr;
 };
 
 [[noreturn]] void mismatch(const char *want, std::size_t item, const Out::Value &v) {
@@ -750,18 +757,19 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
     }
 }
 
-} // namespace
-
-void format_write(const Parsed_Format &pf, std::span<const Out> items, std::string &out,
-                  std::vector<std::size_t> *ends) {
+// The one engine of every formatted write: item(i) gives the i-th of count values.
+template <class Item>
+void run_format(const Parsed_Format &pf, std::size_t count, Item item, std::string &out,
+                std::vector<std::size_t> *ends, Record_Taker *taker) {
     Writer wr(out, ends);
+    wr.set_taker(taker);
     Cursor cur(pf);
     std::size_t i = 0;
     int scale = 0;
     bool sp = false;
     for (;;) {
         const Desc *d = nullptr;
-        switch (cur.next(i < items.size(), d)) {
+        switch (cur.next(i < count, d)) {
         case Cursor::Done:
             wr.end_record();
             return;
@@ -771,7 +779,7 @@ void format_write(const Parsed_Format &pf, std::span<const Out> items, std::stri
             wr.end_record();
             continue;
         case Cursor::Data:
-            write_item(wr, *d, items[i], i, scale, sp);
+            write_item(wr, *d, item(i), i, scale, sp);
             ++i;
             continue;
         case Cursor::Control:
@@ -817,6 +825,52 @@ void format_write(const Parsed_Format &pf, std::span<const Out> items, std::stri
     }
 }
 
+template <class T>
+void run_values(const Parsed_Format &pf, std::span<const T> values, std::string &out,
+                std::vector<std::size_t> *ends, Record_Taker *taker) {
+    run_format(
+        pf, values.size(), [values](std::size_t i) { return Out(values[i]); }, out, ends, taker);
+}
+
+} // namespace
+
+void format_write(const Parsed_Format &pf, std::span<const Out> items, std::string &out,
+                  std::vector<std::size_t> *ends) {
+    run_format(
+        pf, items.size(), [items](std::size_t i) -> const Out & { return items[i]; }, out, ends,
+        nullptr);
+}
+
+void format_write(const Parsed_Format &pf, std::span<const float> values, std::string &out,
+                  std::vector<std::size_t> *ends, Record_Taker *taker) {
+    run_values(pf, values, out, ends, taker);
+}
+void format_write(const Parsed_Format &pf, std::span<const double> values, std::string &out,
+                  std::vector<std::size_t> *ends, Record_Taker *taker) {
+    run_values(pf, values, out, ends, taker);
+}
+void format_write(const Parsed_Format &pf, std::span<const int> values, std::string &out,
+                  std::vector<std::size_t> *ends, Record_Taker *taker) {
+    run_values(pf, values, out, ends, taker);
+}
+
+bool writes_in_batches(const Parsed_Format &pf, Value_Kind kind) {
+    if (!pf.has_data || !pf.revert_has_data)
+        return false;
+    for (const Desc &d : pf.items) {
+        if (d.op == Op::P)
+            return false;
+        if (!is_data(d.op))
+            continue;
+        const bool fits = d.op == Op::G || (kind == Value_Kind::Integer
+                                                ? d.op == Op::I
+                                                : d.op != Op::I && d.op != Op::L && d.op != Op::A);
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
 } // namespace detail
 
 std::vector<std::string> write_records(std::string_view fmt, const OutList &items) {
@@ -856,6 +910,16 @@ std::string write_fmt(std::string_view fmt, const OutList &items) {
 
 void write_fmt_append(std::string &out, std::string_view fmt, const OutList &items) {
     detail::format_write(detail::parsed_format(fmt), items.items(), out, nullptr);
+}
+
+void write_values_append(std::string &out, std::string_view fmt, std::span<const float> values) {
+    detail::format_write(detail::parsed_format(fmt), values, out, nullptr, nullptr);
+}
+void write_values_append(std::string &out, std::string_view fmt, std::span<const double> values) {
+    detail::format_write(detail::parsed_format(fmt), values, out, nullptr, nullptr);
+}
+void write_values_append(std::string &out, std::string_view fmt, std::span<const int> values) {
+    detail::format_write(detail::parsed_format(fmt), values, out, nullptr, nullptr);
 }
 
 namespace {

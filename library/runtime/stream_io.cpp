@@ -1,6 +1,7 @@
 // Unformatted stream transfers: values as little-endian bytes on stream units.
 #include "library/runtime/stream_io.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -45,9 +46,10 @@ int put_bytes(int unit, const void *p, std::size_t n) {
         detail::pending_write_failure = 0;
         return detail::keep_error(*u, st);
     }
-    if (std::fwrite(p, 1, n, u->f) != n)
+    const std::size_t put = std::fwrite(p, 1, n, u->f);
+    u->pos += static_cast<long>(put);
+    if (put != n)
         return detail::keep_error(*u, errno ? errno : IOSTAT_BAD_ACTION);
-    u->pos += static_cast<long>(n);
     return 0;
 }
 
@@ -81,10 +83,23 @@ template <class T, class U> int get_value(int unit, T &v) {
     return 0;
 }
 
+// Arrays go to the file in blocks: a map's millions of values cost one call
+// each otherwise. The bytes are those of put_value, value after value.
 template <class T, class U> int put_array(int unit, std::span<const T> a) {
-    for (const T &x : a)
-        if (int st = put_value<T, U>(unit, x))
+    static_assert(sizeof(T) == sizeof(U));
+    if (a.empty())
+        return 0;
+    if constexpr (std::endian::native == std::endian::little)
+        return put_bytes(unit, a.data(), a.size_bytes());
+    constexpr std::size_t block = 1024;
+    U bits[block];
+    for (std::size_t from = 0; from < a.size(); from += block) {
+        const std::size_t n = std::min(block, a.size() - from);
+        for (std::size_t k = 0; k < n; ++k)
+            bits[k] = to_little(std::bit_cast<U>(a[from + k]));
+        if (int st = put_bytes(unit, bits, n * sizeof(U)))
             return st;
+    }
     return 0;
 }
 

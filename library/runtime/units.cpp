@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <type_traits>
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -531,14 +532,22 @@ int flush_unit(int unit) {
 
 namespace {
 
-int write_formatted(int unit, std::string_view fmt, const OutList &items, bool advance) {
+// The unit of a formatted write, its text and record ends emptied.
+Unit *formatted_unit(int unit) {
     Unit *u = detail::find_unit(unit);
+    if (u) {
+        u->scratch.clear();
+        u->ends.clear();
+    }
+    return u;
+}
+
+int write_formatted(int unit, std::string_view fmt, const OutList &items, bool advance) {
+    Unit *u = formatted_unit(unit);
     if (!u)
         return IOSTAT_BAD_UNIT;
     std::string &buf = u->scratch;
     std::vector<std::size_t> &ends = u->ends;
-    buf.clear();
-    ends.clear();
     // Nothing of a write that fails its format reaches the file; the unit keeps the error.
     try {
         detail::format_write(detail::parsed_format(fmt), items.items(), buf, &ends);
@@ -557,7 +566,59 @@ int write_formatted(int unit, std::string_view fmt, const OutList &items, bool a
     return 0;
 }
 
+// Hands finished records to the unit as the write goes; the first failure stops them.
+class Unit_Records final : public detail::Record_Taker {
+public:
+    explicit Unit_Records(Unit &u) : u_(u) {}
+    void take(const std::string &text, const std::vector<std::size_t> &ends) override {
+        std::size_t from = 0;
+        for (std::size_t e : ends) {
+            if (status == 0)
+                status =
+                    detail::write_line(u_, std::string_view(text).substr(from, e - from), true);
+            from = e;
+        }
+    }
+    int status = 0;
+
+private:
+    Unit &u_;
+};
+
+template <class T> int write_values(int unit, std::string_view fmt, std::span<const T> values) {
+    Unit *u = formatted_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    std::string &buf = u->scratch;
+    std::vector<std::size_t> &ends = u->ends;
+    Unit_Records records(*u);
+    try {
+        const detail::Parsed_Format &pf = detail::parsed_format(fmt);
+        const auto kind =
+            std::is_integral_v<T> ? detail::Value_Kind::Integer : detail::Value_Kind::Real;
+        // A write that may fail its format is made whole first, so that nothing of it
+        // reaches the file.
+        detail::format_write(pf, values, buf, &ends,
+                             detail::writes_in_batches(pf, kind) ? &records : nullptr);
+    } catch (const Format_Error &e) {
+        detail::last_format_failure = e.message;
+        return detail::keep_error(*u, IOSTAT_FORMAT);
+    }
+    records.take(buf, ends);
+    return records.status;
+}
+
 } // namespace
+
+int write_unit_values(int unit, std::string_view fmt, std::span<const float> values) {
+    return write_values(unit, fmt, values);
+}
+int write_unit_values(int unit, std::string_view fmt, std::span<const double> values) {
+    return write_values(unit, fmt, values);
+}
+int write_unit_values(int unit, std::string_view fmt, std::span<const int> values) {
+    return write_values(unit, fmt, values);
+}
 
 int write_unit(int unit, std::string_view fmt, const OutList &items) {
     return write_formatted(unit, fmt, items, true);

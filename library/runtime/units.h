@@ -63,6 +63,14 @@ int write_record(int unit, std::string_view record);
 // that fails (format.h) writes nothing and gives IOSTAT_FORMAT.
 int write_unit(int unit, std::string_view fmt, const OutList &items);
 
+// The elements of an array under one format, as write_unit writes them listed as items:
+// the same records, byte for byte (write_values_append). Records reach the file as they
+// are made, unless some value could still fail the format: such a write, as every
+// write_unit, writes nothing when it fails.
+int write_unit_values(int unit, std::string_view fmt, std::span<const float> values);
+int write_unit_values(int unit, std::string_view fmt, std::span<const double> values);
+int write_unit_values(int unit, std::string_view fmt, std::span<const int> values);
+
 // Writes that do not end the record, for prompts answered on the same line: the next
 // write on the unit continues the record; a read, rewind, backspace or close of the
 // unit ends it first (a read on another unit does not, so a prompt on unit 6 and its

@@ -3,8 +3,10 @@
 #include "plotter-older/render/curvista_render.h"
 
 #include <map>
+#include <tuple>
 #include <utility>
 
+#include "gui-kit/kit_app.h"
 #include "library/runtime/format.h"
 
 namespace curvista_render {
@@ -37,6 +39,35 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+// What a title leaves free at each side of the window, as a fraction of its width.
+constexpr float Title_Margin = 0.01f;
+
+// A title too wide for the room it has (a fraction of the window) is set smaller, down to
+// half its size, and what still does not fit is cut, ending in "...". The title's font
+// stays selected.
+void fit_title(Context &gc, std::string &t, float room) {
+    float w = 0, h = 0;
+    rw::text_extent_utf8(gc, t, w, h);
+    if (room <= 0 || w <= room)
+        return;
+    const rw::Font_Data f = rw::font_data(cp::title_font);
+    const int points = f.points > 0 ? f.points : 10;
+    const int smaller =
+        std::max((points + 1) / 2, static_cast<int>(static_cast<float>(points) * room / w));
+    // The kit keeps every font it makes: one per title font, size and angle.
+    static std::map<std::tuple<int, int, float>, rw::Window> fonts;
+    auto [it, added] = fonts.try_emplace({cp::title_font, smaller, cp::main_legend_position[2]}, 0);
+    if (added)
+        it->second = rw::create_font(f.typeface, smaller, f.italic, f.underline, f.strikeout,
+                                     f.bold, cp::main_legend_position[2]);
+    rw::select_font(gc, it->second);
+    t = lkrn_gui_kit::elided(std::move(t), room, [&gc](const std::string &text) {
+        float width = 0, height = 0;
+        rw::text_extent_utf8(gc, text, width, height);
+        return width;
+    });
+}
+
 // The standard X legends keep their stored texts; the letters the Symbol typeface gave them
 // are drawn as Unicode letters in the legend's own font.
 std::string x_legend_shown(const std::string &legend) {
@@ -67,8 +98,10 @@ void display_legendes(Context &gc) {
     const std::string title = trimmed(cp::title_text);
     if (!title.empty()) {
         use_font(gc, cp::title_font, cp::main_legend_position[2]);
-        const std::string t = utf8_of(title);
+        std::string t = utf8_of(title);
         float x = cp::main_legend_position[0];
+        // A title placed by hand keeps its start; a centred one the middle of the window.
+        fit_title(gc, t, x < 0.0f ? 1.0f - 2 * Title_Margin : 1.0f - Title_Margin - x);
         if (x < 0.0f) {
             float w = 0, h = 0;
             rw::text_extent_utf8(gc, t, w, h);

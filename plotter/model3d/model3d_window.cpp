@@ -215,26 +215,16 @@ void save_w3d() {
 void print_model() {
     const auto &s = Model3D;
     const std::string tag(trim(Plot_Config.OsTag));
-    std::string name = "filename.ps";
-    if (tag == "LINU" || tag == "MACO") {
-        w::IGrHardCopySelect(w::HcPostScript);
-        w::WSelectFile("PostScript files|*.ps|", w::SaveDialog, name, "Print...(low quality)");
-        if (w::WInfoDialog(w::ExitButtonCommon) != 1)
-            return;
-        if (trim(name).empty()) {
-            Error_Message("Incorrect Filename ");
-            return;
-        }
-    } else if (tag == "WIND") {
-        w::IGrHardCopySelect(w::HcPrinter);
-        name.clear();
-    } else {
+    if (tag != "LINU" && tag != "MACO" && tag != "WIND") {
         Error_Message("Error detecting the Operating System");
         return;
     }
+    // Every system prints through its print dialog: a printer, or a PDF file it offers.
+    w::IGrHardCopySelect(w::HcPrinter);
     w::IGrSelect(w::DrawWin, s.window);
-    if (!w::IGrHardCopy("S", trim(name))) {
-        Error_Message("Error writing the print file " + std::string(trim(name)));
+    if (!w::IGrHardCopy("S")) {
+        if (w::WInfoDialog(w::ExitButtonCommon) == 1)
+            Error_Message("Error writing the print file ");
         return;
     }
     w::W3dColour(s.edge_colour);
@@ -243,7 +233,7 @@ void print_model() {
     w::W3dRender(s.render_method);
     Draw_Plot_Caption();
     if (!w::IGrHardCopy("E"))
-        Error_Message("Error writing the print file " + std::string(trim(name)));
+        Error_Message("Error writing the print file ");
 }
 
 void play(float step) {

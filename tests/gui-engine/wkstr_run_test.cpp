@@ -2,7 +2,10 @@
 // beside kstr's, the live plot as drawn, its zoom, the window's commands and the file that
 // the plotters read.
 #include <QImage>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 
@@ -167,6 +170,11 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
     std::vector<std::function<void()>> steps{
         [&] {
             first_pane = pane_lines();
+            // The message pane shows its lines whole; the plot beside it keeps its width.
+            const QPlainTextEdit *messages = w::detail::editor(lkrn_gui_roles::Text_Pane);
+            ASSERT_NE(messages, nullptr);
+            EXPECT_EQ(messages->horizontalScrollBar()->maximum(), 0);
+            EXPECT_GE(w::WInfoWindowWidth(lkrn_gui_roles::Plot_Pane), 470); // less the handle
 
             first_plot = plot_image();
             before = live::Plot_State;
@@ -236,6 +244,28 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
                     ASSERT_EQ(shown.pixelColor(x, y), kept->pixelColor(x, y)) << x << " " << y;
             QMainWindow *m = w::detail::main_window();
             m->resize(m->width() + 120, m->height() + 40);
+        },
+        [&] {
+            // The splitter dragged far to the right: the plot's texts stay readable.
+            auto *split = w::detail::main_window()->findChild<QSplitter *>();
+            ASSERT_NE(split, nullptr);
+            split->setSizes({split->width() - 200, 200});
+            flush();
+        },
+        [&] {
+            const QImage img = plot_image();
+            ASSERT_LE(img.width(), 210);
+            // The title's letters over the plot (dark, smoothed): at least 8 pixels from top
+            // to bottom.
+            QRect title;
+            for (int y = 0; y < static_cast<int>(0.14 * img.height()); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y).lightness() < 100)
+                        title |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(title.isNull());
+            EXPECT_GE(title.height(), 8);
+            QMainWindow *m = w::detail::main_window();
+            m->resize(m->width() + 60, m->height() + 20);
         },
         [&] {
             // A resize draws again, with the mark.

@@ -2,13 +2,19 @@
 // grids of every cell kind, and their events through the message-fetch loop.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/support/gui_kit_test.h"
 
@@ -91,6 +97,29 @@ TEST_F(Dialogs, RealsShowTheirEditFormat) {
             << c.value << " " << c.format;
     }
     EXPECT_EQ(w::IRealToString(1.5f, "(f10.5)"), "   1.50000");
+}
+
+TEST_F(Dialogs, RealsWithoutAFormatShowTheFewestDigitsThatReadBack) {
+    const struct {
+        float value;
+        const char *shown;
+    } cases[] = {{0.02f, "0.02"},      {8.48f, "8.48"},           {1.0f, "1.0"},
+                 {100.0f, "100.0"},    {-0.421658f, "-0.421658"}, {0.0f, "0.0"},
+                 {1.5406f, "1.5406"},  {0.0001f, "0.0001"},       {1.0e-5f, "0.1E-04"},
+                 {2.5e8f, "0.25E+09"}, {1234567.0f, "1234567.0"}};
+    for (const auto &c : cases) {
+        w::WDialogSelect(Page_A);
+        w::WDialogPutReal(F_Page_Real, c.value);
+        const QLineEdit *e = static_cast<QLineEdit *>(w::detail::field_widget(Page_A, F_Page_Real));
+        EXPECT_EQ(e->text().toStdString(), c.shown) << c.value;
+        EXPECT_EQ(w::IRealToString(c.value, ""), c.shown);
+    }
+    // Whatever the value, the text reads back as the same single-precision number.
+    for (float v = 1.0e-6f; v < 1.0e9f; v *= 1.7371f)
+        for (float sign : {1.0f, -1.0f}) {
+            const std::string t = w::IRealToString(sign * v, "");
+            EXPECT_EQ(std::strtof(t.c_str(), nullptr), sign * v) << t;
+        }
 }
 
 TEST_F(Dialogs, ReadsSetTheErrorStateThatTheQueryClears) {
@@ -322,6 +351,61 @@ TEST_F(Dialogs, AModalShowRunsItsOwnLoopUntilAButton) {
 } // namespace
 
 namespace {
+
+TEST_F(Dialogs, ADialogOpensShowingItsGridsAndItsWholeTitle) {
+    // The atoms of a phase over twelve columns, and two grids of nothing yet.
+    kit::Dialog_Resource d;
+    d.number = 510;
+    d.caption = "List of Atoms of the phase 1: PbSO4 (Pnma), neutron data at 1.909 A";
+    std::vector<kit::Grid_Column> columns;
+    for (const char *h :
+         {"Label", "Ntyp", "X", "Y", "Z", "B", "Occ", "In", "Fin", "N_t", "Spc", "Mult"})
+        columns.push_back({Field_Kind::Real, 9, h, "(f9.5)"});
+    d.fields = {{0, Field_Kind::Label, "Atoms"},        {1101, Field_Kind::Grid, ""},
+                {0, Field_Kind::Label, "Anisotropic"},  {1102, Field_Kind::Grid, ""},
+                {0, Field_Kind::Label, "Form factors"}, {1103, Field_Kind::Grid, ""},
+                {1, Field_Kind::Push_Button, "OK"}};
+    d.companion.grids = {{1101, 200, columns, 8, {}},
+                         {1102, 200, {columns.begin(), columns.begin() + 6}, 0, {}},
+                         {1103, 200, {columns.begin(), columns.begin() + 9}, 0, {}}};
+    kit::register_dialog(d);
+    w::WDialogLoad(510);
+    w::WGridRows(1101, 5);
+    for (int r = 1; r <= 5; ++r)
+        for (int c = 1; c <= 12; ++c)
+            w::WGridPutCellReal(1101, c, r, 0.1f * static_cast<float>(r + c));
+    w::WDialogSize(400, 300); // smaller than its fields: they win
+    w::WDialogShow(-1, -1, 0, w::Modeless);
+    flush();
+    auto *atoms = static_cast<QTableWidget *>(w::detail::field_widget(510, 1101));
+    auto *empty = static_cast<QTableWidget *>(w::detail::field_widget(510, 1102));
+    // Every column and every row of the atoms in view, without scrolling.
+    EXPECT_EQ(atoms->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(atoms->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(atoms->viewport()->height(), 5 * atoms->rowHeight(0));
+    // The empty grids take no more than a row.
+    EXPECT_LT(empty->height(), atoms->height() / 2);
+    QDialog *dlg = w::detail::dialog_widget(510);
+    EXPECT_GT(dlg->width(),
+              QFontMetrics(QApplication::font()).horizontalAdvance(dlg->windowTitle()));
+    // Room given beyond that goes to the grid that has rows, none to the empty ones.
+    const int atoms_height = atoms->height(), empty_height = empty->height();
+    dlg->resize(dlg->width(), dlg->height() + 300);
+    flush();
+    EXPECT_GE(atoms->height(), atoms_height + 250);
+    EXPECT_EQ(empty->height(), empty_height);
+    w::WDialogUnload(510);
+
+    // A size asked for that is larger than the fields need holds.
+    kit::register_dialog({511, "Small", {{0, Field_Kind::Label, "Nothing"}}, {}});
+    w::WDialogLoad(511);
+    w::WDialogSize(700, 500);
+    w::WDialogShow(-1, -1, 0, w::Modeless);
+    flush();
+    EXPECT_GE(w::detail::dialog_widget(511)->width(), 700);
+    EXPECT_GE(w::detail::dialog_widget(511)->height(), 500);
+    w::WDialogUnload(511);
+}
 
 // Two runs of radio buttons in one dialog are two groups; an option chosen keeps the entries.
 TEST_F(Dialogs, RadioRunsAreGroupsOfTheirOwnAndOptionsKeepTheEntries) {

@@ -119,6 +119,86 @@ TEST_F(Graphics, ClippingAndExclusiveOr) {
     w::IGrPlotMode(w::PlotNormal);
 }
 
+TEST_F(Graphics, ExclusiveOrOnAWindowLeavesItsDrawingAlone) {
+    w::WindowOpen(-1, -1, 400, 300, 0, "Exclusive-or");
+    flush();
+    w::IGrSelect(w::DrawWin, 0);
+    w::IGrArea(0, 0, 1, 1);
+    w::IGrUnits(0, 0, 100, 100);
+    w::IGrColourN(kit::rgb(255, 0, 0));
+    w::IGrFillPattern(w::FillSolid);
+    w::IGrRectangle(10, 10, 60, 60);
+    w::IGrFillPattern(w::FillOutline);
+    kit::detail::Pane *pane = w::detail::pane(0);
+    const QImage drawing = pane->canvas().copy();
+    const auto shown = [pane] {
+        return pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_EQ(shown(), drawing.convertToFormat(QImage::Format_RGB32));
+
+    // A drag box in yellow: shown inverting what lies under it (white to blue, red to
+    // green), the drawing itself untouched; drawn again, it is gone.
+    w::IGrPlotMode(w::PlotXOR);
+    w::IGrColourN(kit::rgb(255, 255, 0));
+    w::IGrRectangle(30, 30, 90, 90);
+    EXPECT_EQ(pane->canvas(), drawing);
+    const auto near = [](const QImage &img, float x, float y, QColor c) {
+        int ix = 0, iy = 0;
+        w::IGrUnitsToPixels(x, y, ix, iy);
+        for (int j = iy - 1; j <= iy + 1; ++j)
+            for (int i = ix - 1; i <= ix + 1; ++i)
+                if (img.pixelColor(i, j) == c)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(near(shown(), 90, 75, QColor(0, 0, 255)));
+    EXPECT_TRUE(near(shown(), 30, 45, QColor(0, 255, 0)));
+    w::IGrRectangle(30, 30, 90, 90);
+    EXPECT_EQ(shown(), drawing.convertToFormat(QImage::Format_RGB32));
+
+    // Figures left behind go with a new picture: a clear, or a bitmap put on the window.
+    for (int way = 0; way < 2; ++way) {
+        w::IGrPlotMode(w::PlotXOR);
+        w::IGrRectangle(30, 30, 90, 90);
+        EXPECT_FALSE(pane->overlay().isNull());
+        w::IGrPlotMode(w::PlotNormal);
+        if (way == 0) {
+            w::IGrAreaClear();
+        } else {
+            w::WindowSelect(0);
+            w::WBitmapPut(bitmap);
+        }
+        EXPECT_TRUE(pane->overlay().isNull()) << way;
+        EXPECT_EQ(shown(), pane->canvas().convertToFormat(QImage::Format_RGB32)) << way;
+    }
+}
+
+TEST_F(Graphics, TextsAreUtf8AndMeasured) {
+    w::IGrCharSize(0.4f);
+    const auto ink_of = [this](const char *text) {
+        w::IGrAreaClear();
+        w::IGrCharOut(20, 30, text);
+        return std::make_pair(inked(), image().copy());
+    };
+    const auto [a, a_image] = ink_of("A");
+    const auto [ring, ring_image] = ink_of("\u00C5");
+    // One letter as wide as A, with its ring above it: not the two characters its bytes
+    // are in Latin-1.
+    EXPECT_NEAR(ring.width(), a.width(), 2);
+    EXPECT_LT(ring.top(), a.top());
+    EXPECT_EQ(ring.bottom(), a.bottom());
+    // A byte that is no UTF-8 is the Latin-1 letter of an older file.
+    EXPECT_EQ(ink_of("\xC5").second, ring_image);
+
+    // Widths in world units of x: the letter's, and twice as much for twice the text.
+    EXPECT_NEAR(w::IGrCharLength("\u00C5"), w::IGrCharLength("A"), 0.5f);
+    const float two = w::IGrCharLength("WW"), four = w::IGrCharLength("WWWW");
+    EXPECT_GT(two, 0);
+    EXPECT_NEAR(four, 2 * two, 1.0f);
+    const QRect box = ink_of("WWWW").first;
+    EXPECT_NEAR(four, box.width(), 4); // one unit a pixel here
+}
+
 TEST_F(Graphics, BitmapsCopiedToAndFromAPane) {
     w::WindowOpen(-1, -1, 400, 300, 0, "Bitmaps");
     flush();

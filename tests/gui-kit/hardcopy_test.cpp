@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/printed_pages.h"
 
 namespace {
 
@@ -41,17 +41,9 @@ void draw_scene() {
     w::IGrCharOut(50, 50, "PbSO4 (x)");
 }
 
-// Renders a PostScript or PDF file at 72 dots per inch, so that a point is a pixel.
+// PostScript and PDF pages at 72 dots per inch, so that a point is a pixel.
 QImage ghostscript(const std::string &file) {
-    const std::string png = file + ".png";
-    const std::vector<std::string> args = {"gs",        "-q",
-                                           "-dSAFER",   "-dBATCH",
-                                           "-dNOPAUSE", "-sDEVICE=png16m",
-                                           "-r72",      "-sOutputFile=" + png,
-                                           file};
-    const auto r = lkrn_runtime::run_process(args);
-    EXPECT_TRUE(r.ok()) << "gs failed on " << file;
-    return QImage(QString::fromStdString(png));
+    return lkrn_test_support::printed_page(file);
 }
 
 // The page is 842 by 595 points; a point of the scene at (x, y) units is there.
@@ -113,6 +105,39 @@ TEST_F(Hard_Copy, PostScriptAndThePrintersPdf) {
         for (int x = 0; x < p.width(); x += 2)
             red = red || p.pixelColor(x, y) == QColor(255, 0, 0);
     EXPECT_TRUE(red);
+}
+
+TEST_F(Hard_Copy, ThePrinterTheDialogChoosesOrNone) {
+    // No file named: the print dialog, answered with a PDF file, takes the pages.
+    const std::string pdf = dir + "/chosen.pdf";
+    answers.push_back(lkrn_test_support::print_to(pdf));
+    w::IGrHardCopySelect(w::HcPrinter);
+    ASSERT_TRUE(w::IGrHardCopy("S"));
+    EXPECT_EQ(w::WInfoDialog(w::ExitButtonCommon), 1);
+    draw_scene();
+    EXPECT_TRUE(w::IGrHardCopy("E"));
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].kind, kit::Ask_Kind::Print);
+    EXPECT_NE(lkrn_test_support::printed_text(pdf).find("PbSO4 (x)"), std::string::npos);
+    EXPECT_GT(lkrn_test_support::pixels_of(ghostscript(pdf), kit::rgb(255, 0, 0)), 100);
+
+    // Cancelled: no page, Cancel as the common exit button, the drawing goes on where it was.
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    EXPECT_FALSE(w::IGrHardCopy("S"));
+    EXPECT_EQ(w::WInfoDialog(w::ExitButtonCommon), 2);
+    EXPECT_FALSE(w::detail::hardcopy_active());
+
+    // A text file, through the same dialog.
+    const std::string listing = dir + "/listing.out", text_pdf = dir + "/listing.pdf";
+    std::ofstream(listing) << " => R-Factors:    3.60      4.36\n";
+    answers.push_back(lkrn_test_support::print_to(text_pdf));
+    EXPECT_TRUE(w::IGrHardCopyTextFile(listing));
+    EXPECT_NE(lkrn_test_support::printed_text(text_pdf).find("R-Factors:"), std::string::npos);
+    answers.push_back(cancel);
+    EXPECT_FALSE(w::IGrHardCopyTextFile(listing));
+    EXPECT_EQ(w::WInfoDialog(w::ExitButtonCommon), 2);
 }
 
 TEST_F(Hard_Copy, SvgAndBitmaps) {

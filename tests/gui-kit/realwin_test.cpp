@@ -134,6 +134,9 @@ TEST_F(Real_Win, MenuRecordsAndTheCommandCallback) {
     EXPECT_TRUE(items[2]->isEnabled());
     items[0]->menu()->actions()[0]->trigger();
     EXPECT_EQ(commands.back(), 105);
+    // A check box only on an item that was ever checked.
+    EXPECT_TRUE(items[2]->isCheckable());
+    EXPECT_FALSE(items[0]->menu()->actions()[0]->isCheckable());
 
     // A tool bar of records: tooltips cut at 128, hidden buttons, the same callback.
     auto *tb = frame()->findChild<QToolBar *>();

@@ -1,12 +1,17 @@
 // The main window: size, menu from a table, tool bar from a bitmap strip, status-bar parts,
 // panes with their mouse events, and text editors.
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -77,6 +82,9 @@ TEST_F(Windows, SizeMenuAndCheckMarks) {
     EXPECT_EQ(m->width(), static_cast<int>(std::lround(w::WInfoScreen(w::ScreenWidth) * 0.7)));
     ASSERT_NE(action("Normal"), nullptr);
     EXPECT_TRUE(action("Normal")->isChecked());
+    // A check box only where the resource or the program checks an item.
+    EXPECT_FALSE(action("Load")->isCheckable());
+    EXPECT_FALSE(action("Sequential")->isCheckable());
     EXPECT_FALSE(action("Edit PCR")->isEnabled());
     EXPECT_EQ(action("Load")->statusTip().toStdString(), "Load a control file");
     EXPECT_EQ(w::WMenuGetState(40006, w::ItemChecked), 1);
@@ -94,7 +102,9 @@ TEST_F(Windows, SizeMenuAndCheckMarks) {
     w::WMenuSetState(40007, w::ItemEnabled, 1);
     EXPECT_TRUE(action("Sequential")->isChecked());
     EXPECT_FALSE(action("Normal")->isChecked());
+    EXPECT_TRUE(action("Normal")->isCheckable());
     EXPECT_TRUE(action("Edit PCR")->isEnabled());
+    EXPECT_FALSE(action("Edit PCR")->isCheckable());
 
     // A new item before a reference item, in the same menu.
     w::WMenuItemInsert(40006, 40008, "Multi", "Multi-pattern mode");
@@ -227,6 +237,106 @@ TEST_F(Windows, PanesEditorsAndMouseMessages) {
     EXPECT_EQ(msg.value1, 3);
     w::WMessage(itype, msg);
     EXPECT_EQ(itype, w::MouseButUp);
+}
+
+TEST_F(Windows, AClickReleasedBeforeItsHandlerAsksForReleasesStillReachesIt) {
+    kit::detail::Pane *plot = w::detail::pane(0);
+    const QPoint at(plot->width() / 2, plot->height() / 2);
+    // Press and release with no time between: the handler of the press asks for releases
+    // only once it runs, after both came.
+    QTest::mousePress(plot, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, at);
+    int itype = 0;
+    w::Win_Message msg;
+    w::WMessage(itype, msg);
+    EXPECT_EQ(itype, w::MouseButDown);
+    w::WMessageEnable(w::MouseButUp, 1);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, w::MouseButUp);
+    // A release nobody asks for by the time it is fetched is dropped.
+    w::WMessageEnable(w::MouseButUp, 0);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, at);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, w::MouseButDown);
+    w::WMessagePeek(itype, msg);
+    EXPECT_EQ(itype, 0);
+}
+
+TEST_F(Windows, WindowsOpenInsideTheScreen) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    // The frame inside the free area, with room for a title bar and borders that a window
+    // manager would add.
+    const auto inside = [&](QWidget *window) {
+        return free.contains(window->frameGeometry()) &&
+               window->width() + 2 * kit::detail::Frame_Border <= free.width() &&
+               window->height() + kit::detail::Title_Bar + kit::detail::Frame_Border <=
+                   free.height();
+    };
+    const struct {
+        int x, y, width, height;
+    } cases[] = {{10, 10, 1024, 1}, {-1, -1, 0, 0}, {15, 15, 5000, 4000}, {3000, 2000, 400, 300}};
+    for (const auto &c : cases) {
+        w::WindowOpen(c.x, c.y, c.width, c.height, Menu, "Placed", Toolbar);
+        flush();
+        QMainWindow *m = w::detail::main_window();
+        EXPECT_TRUE(inside(m)) << c.x << "," << c.y << " " << c.width << "x" << c.height << ": "
+                               << m->geometry().x() << "," << m->geometry().y() << " " << m->width()
+                               << "x" << m->height();
+    }
+    int child = 0;
+    w::WindowOpenChild(child, 3000, 2000, 900, 700, "Child");
+    flush();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle() == "Child") {
+            EXPECT_TRUE(inside(top));
+        }
+    }
+    w::WindowCloseChild(child);
+
+    // Kept on top, the window stays where it was.
+    const QPoint before = w::detail::main_window()->pos();
+    w::WindowStayOnTop(true);
+    flush();
+    EXPECT_TRUE(w::detail::main_window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w::detail::main_window()->isVisible());
+    EXPECT_EQ(w::detail::main_window()->pos(), before);
+}
+
+TEST_F(Windows, ADialogInTheWindowIsShownWholeOrScrolled) {
+    const auto form = [](int number, int rows) {
+        kit::Dialog_Resource d;
+        d.number = number;
+        d.caption = "Form";
+        for (int i = 0; i < rows; ++i) {
+            d.fields.push_back({0, kit::Field_Kind::Label, "Value " + std::to_string(i + 1)});
+            d.fields.push_back({2000 + i, kit::Field_Kind::Real, ""});
+        }
+        kit::register_dialog(d);
+    };
+    form(600, 4);
+    form(601, 80);
+    // A short form: the window shows it whole.
+    w::WindowOpen(-1, -1, 300, 100, Menu, "Form window", Toolbar);
+    w::WDialogLoad(600);
+    w::WDialogShowInWindow();
+    flush();
+    QWidget *short_form = w::detail::dialog_widget(600);
+    EXPECT_GE(w::detail::pane(0)->height(), short_form->sizeHint().height());
+    // A form taller than the screen: the window stays inside it and the form scrolls.
+    w::WindowOpen(-1, -1, 0, 0, Menu, "Form window", Toolbar);
+    w::WDialogLoad(601);
+    w::WDialogShowInWindow();
+    flush();
+    QMainWindow *m = w::detail::main_window();
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(m->frameGeometry().height(), free.height());
+    auto *scroll =
+        qobject_cast<QScrollArea *>(w::detail::dialog_widget(601)->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    w::WDialogUnload(601);
+    flush();
+    EXPECT_TRUE(w::detail::pane(0)->findChildren<QScrollArea *>().isEmpty());
 }
 
 TEST_F(Windows, SystemQueries) {

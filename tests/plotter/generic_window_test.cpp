@@ -14,6 +14,7 @@
 #include "plotter/generic_window.h"
 #include "plotter_test.h"
 #include "sequential_runs.h"
+#include "tests/support/printed_pages.h"
 
 namespace {
 
@@ -336,7 +337,6 @@ TEST_F(Generic_Window, ExportsUnderTheFormatsExtensionAndPrints) {
     fs::create_directories(out);
     const std::string f = gdf("two.gdf", Two_Lines);
     const std::string pdf = (out / "printed.pdf").string();
-    kit::set_printer_file(pdf);
     run_mode(40179, {[&] {
                          answer_file(f);
                          post(Open);
@@ -353,8 +353,11 @@ TEST_F(Generic_Window, ExportsUnderTheFormatsExtensionAndPrints) {
                          answer_file((out / "picture").string());
                          post(Export_EMF);
                      },
-                     [&] { post(Print); }, [&] { post(Exit); }});
-    kit::set_printer_file("");
+                     [&] {
+                         answers.push_back(lkrn_test_support::print_to(pdf));
+                         post(Print);
+                     },
+                     [&] { post(Exit); }});
     const auto save = std::find_if(asked().begin(), asked().end(), [](const auto &r) {
         return r.kind == kit::Ask_Kind::Save_File;
     });
@@ -366,8 +369,8 @@ TEST_F(Generic_Window, ExportsUnderTheFormatsExtensionAndPrints) {
         EXPECT_NE(read_file(out / name).find("Two lines"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(out / "figure.eps"));
-    EXPECT_GT(fs::file_size(pdf), 500u);
-    EXPECT_EQ(read_file(pdf).substr(0, 4), "%PDF");
+    // The printed page holds the plot's title.
+    EXPECT_NE(lkrn_test_support::printed_text(pdf).find("Two lines"), std::string::npos);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "plotter/plot_engine.h"
 #include "plotter/plot_menus.h"
 #include "plotter_test.h"
+#include "tests/support/printed_pages.h"
 
 namespace {
 
@@ -397,37 +398,31 @@ TEST_F(Model3D_Window, SavesTheModelAsW3dFiles) {
     EXPECT_EQ(r[before + 1].filter, "Winteracter 3D model files|*.w3d|");
 }
 
-TEST_F(Model3D_Window, PrintsByTheOperatingSystemTag) {
-    const std::string ps = scratch("picture.ps"), pdf = scratch("printed.pdf");
-    kit::Kit_Answer a;
-    a.path = ps;
-    answers.push_back(a);
-    kit::Kit_Answer blank;
-    blank.path = "";
-    answers.push_back(blank);
-    answer(1); // "Incorrect Filename "
-    kit::Kit_Answer lost;
-    lost.path = scratch("none") + "/picture.ps";
-    answers.push_back(lost);
-    answer(1); // the print file that could not be written
+TEST_F(Model3D_Window, PrintsThroughThePrintDialogWhateverTheSystem) {
+    const std::string pdf = scratch("printed.pdf"), windows = scratch("windows.pdf");
+    answers.push_back(lkrn_test_support::print_to(pdf));
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    answers.push_back(lkrn_test_support::print_to(windows));
     answer(1); // "Error detecting the Operating System"
-    kit::set_printer_file(pdf);
-    run({menu(40039), menu(40039), menu(40039), check([] { p::Plot_Config.OsTag = "WIND"; }),
-         menu(40039), check([] { p::Plot_Config.OsTag = "UNKN"; }), menu(40039)});
-    const std::string text = read_file(ps);
-    EXPECT_EQ(text.substr(0, 4), "%!PS");
-    // The caption of the plotter over the picture.
-    EXPECT_NE(text.find(std::string(lkrn_text::trim(p::Plot_Config.ProgramName))),
-              std::string::npos);
-    EXPECT_EQ(read_file(pdf).substr(0, 4), "%PDF");
-    // The box shows the text without its trailing blank.
-    EXPECT_TRUE(asked_text("Incorrect Filename"));
+    run({menu(40039), menu(40039), check([] { p::Plot_Config.OsTag = "WIND"; }), menu(40039),
+         check([] { p::Plot_Config.OsTag = "UNKN"; }), menu(40039)});
+    // The caption of the plotter over the picture, on a page of each print.
+    const std::string caption(lkrn_text::trim(p::Plot_Config.ProgramName));
+    EXPECT_NE(lkrn_test_support::printed_text(pdf).find(caption), std::string::npos);
+    EXPECT_NE(lkrn_test_support::printed_text(windows).find(caption), std::string::npos);
+    int prints = 0;
+    std::vector<std::string> boxes;
+    for (const auto &r : asked()) {
+        prints += r.kind == kit::Ask_Kind::Print ? 1 : 0;
+        if (r.kind == kit::Ask_Kind::Message_Box && r.text.rfind("WARNING", 0) != 0)
+            boxes.push_back(r.text); // but the start-up's missing preferences
+    }
+    EXPECT_EQ(prints, 3);
+    // The cancel shows nothing; the unknown system its message.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error detecting the Operating System"});
     EXPECT_TRUE(asked_text("Error detecting the Operating System"));
-    EXPECT_TRUE(asked_text("Error writing the print file " + lost.path));
-    for (const auto &r : asked())
-        if (r.kind == kit::Ask_Kind::Save_File) {
-            EXPECT_EQ(r.initial, "filename.ps");
-        }
 }
 
 TEST_F(Model3D_Window, LightAndViewDialogsMoveTheirPositions) {

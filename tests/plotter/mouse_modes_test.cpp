@@ -2,6 +2,7 @@
 // under the cursor and their labels and clipboard, the spectral lines, the drag, the edit
 // modes with their lists, the excluded-region band, scaling and offset, and the contour and
 // 3D modes; the gestures' arithmetic against hand values, each mode once through the window.
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -169,6 +170,34 @@ TEST_F(Mouse, ClickKeepsTheViewAndWipesTheBand) {
     EXPECT_TRUE(canvas() == before);
     EXPECT_TRUE(p::Is_Click(10.0f, 10.002f, 0.002f));
     EXPECT_FALSE(p::Is_Click(10.0f, 10.0031f, 0.002f));
+}
+
+TEST_F(Mouse, AQuickClickThenAResizeLeavesThePlotClean) {
+    load_pbso4();
+    const QImage before = canvas().copy();
+    // Press and release with no time between: both come before the press's handler runs.
+    const QPoint at = pixel(40, 2000);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), plot()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(plot(), &e);
+    }
+    serve();
+    EXPECT_EQ(p::Mouse_State.band_state, 0); // the release reached its handler
+    EXPECT_TRUE(canvas() == before);
+    const QColor page = before.pixelColor(2, 2), area = before.pixelColor(pixel(150, 15000));
+    // The window resized: the plot drawn again at its new size, in its own colours.
+    QMainWindow *m = w::detail::main_window();
+    m->resize(m->width() + 120, m->height() + 60);
+    flush();
+    serve();
+    ASSERT_NE(canvas().size(), before.size());
+    EXPECT_EQ(canvas().pixelColor(2, 2), page);
+    EXPECT_EQ(canvas().pixelColor(pixel(150, 15000)), area);
+    // What is shown is the picture, no figure over it.
+    const QImage shown = plot()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(shown == canvas().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(Mouse, BoxZoomsTheSameWhicheverWayItIsDrawn) {

@@ -9,6 +9,7 @@
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_menus.h"
 #include "plotter_test.h"
+#include "tests/support/printed_pages.h"
 
 namespace {
 
@@ -216,13 +217,12 @@ TEST_F(Plot_Engine, RealPatternInTheWindow) {
     EXPECT_GT(blue, 100);
     EXPECT_EQ(s.PlotMode, "multi");
     // The legend names both files: read back from the printed page.
-    lkrn_gui_kit::Kit_Answer printed;
-    printed.path = (home / "both.ps").string();
-    answers.push_back(printed);
+    const std::string pdf = (home / "both.pdf").string();
+    answers.push_back(lkrn_test_support::print_to(pdf));
     command(40122);
-    const std::string ps = read_file(home / "both.ps");
-    EXPECT_NE(ps.find("(PBSO4.XRA) show"), std::string::npos);
-    EXPECT_NE(ps.find("(PBSO4_XRA.xye) show"), std::string::npos);
+    const std::string page = lkrn_test_support::printed_text(pdf);
+    EXPECT_NE(page.find("PBSO4.XRA"), std::string::npos) << page;
+    EXPECT_NE(page.find("PBSO4_XRA.xye"), std::string::npos) << page;
 }
 
 // A refinement profile of two phases: black calculated curve, blue difference at its base,

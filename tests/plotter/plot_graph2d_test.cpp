@@ -3,9 +3,14 @@
 // drawn into the bitmap by the redraw and onto the window by the repaint.
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
+
+#include <QMainWindow>
 
 #include "plotter/plot_canvas.h"
 #include "plotter/plot_engine.h"
+#include "plotter/xspace.h"
 #include "plotter_test.h"
 
 namespace {
@@ -217,6 +222,70 @@ TEST_F(Plot_Graph2D, MarksOfTheMouseEditModes) {
         for (const Mark &m : c.marks)
             EXPECT_EQ(near(m.x, m.y, m.colour), m.drawn) << c.what << " repainted at " << m.x;
     }
+}
+
+// The box of the pixels in rows y0 to y1 of an image that are of colour c (or, with
+// `other`, of any colour but c: smoothed letters).
+QRect ink(const QImage &im, QColor c, int y0, int y1, bool other = false) {
+    QRect box;
+    for (int y = std::max(0, y0); y <= std::min(im.height() - 1, y1); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if ((im.pixelColor(x, y) == c) != other)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A title far wider than the page at the title's size (a hundred characters of 0.02 of the
+// page each) is set smaller inside the window at every width; one of a few words keeps its
+// size.
+TEST_F(Plot_Graph2D, TheTitleFitsTheWindowAtEveryWidth) {
+    start_plotter();
+    add_profile(81, 8, 0.1f);
+    auto &pref = p::Plot_Preferences;
+    const QColor page(150, 200, 150); // above the plot area only the title is not of it
+    std::map<int, int> heights;
+    for (const char *text :
+         {"PbSO4 neutron and X-ray joint refinement at 295 K from D1A data at 1.909 A and Cu Ka1",
+          "PbSO4"}) {
+        pref.single_title = text;
+        for (int width : {500, 800, 1200}) {
+            w::detail::main_window()->resize(width, 500);
+            flush();
+            serve();
+            p::Plot_ReMake();
+            const QImage &im = w::detail::pane(0)->canvas();
+            const QRect box = ink(im, page, 0, static_cast<int>(0.14 * im.height()), true);
+            ASSERT_FALSE(box.isNull()) << text << " at " << width;
+            EXPECT_GE(box.left(), 2) << text << " at " << width;
+            EXPECT_LE(box.right(), im.width() - 3) << text << " at " << width;
+            if (std::string(text) == "PbSO4")
+                heights[width] = box.height();
+            else
+                EXPECT_GT(box.width(), im.width() / 2) << "set smaller, not cut to nothing";
+        }
+    }
+    // The short title at its own size: the same height at every width.
+    EXPECT_EQ(heights[500], heights[1200]);
+}
+
+// The d-space title, "d-spacing (\u00C5)", is drawn from its UTF-8 bytes: its last letter is
+// one as wide as A, not the two that its bytes are in Latin-1.
+TEST_F(Plot_Graph2D, TheAxisTitlesDrawNonAsciiLetters) {
+    start_plotter();
+    add_profile(81, 8, 0.1f);
+    const QColor label(0, 64, 128);
+    const auto box = [&] {
+        p::Plot_ReMake();
+        const QImage &im = w::detail::pane(0)->canvas();
+        return ink(im, label, static_cast<int>(0.9 * im.height()), im.height() - 1);
+    };
+    p::Set_Axis_Labels("d-space");
+    ASSERT_EQ(p::Plot_State.XLegend, "d-spacing (\u00C5)");
+    const QRect ring = box();
+    p::Plot_State.XLegend = "d-spacing (A)";
+    const QRect plain = box();
+    ASSERT_FALSE(ring.isNull());
+    EXPECT_NEAR(ring.width(), plain.width(), 2);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "library/runtime/process.h"
 #include "plotter/plot_engine.h"
 #include "plotter_test.h"
+#include "tests/support/printed_pages.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ protected:
         });
     }
 
+    // The plot exported as PostScript, as the file holds it.
+    std::string export_postscript(const std::string &name) {
+        const fs::path file = home / name;
+        choose_format(1020, 1);
+        save_as(file.string());
+        command(40044);
+        return read_file(file);
+    }
+
     std::vector<kit::Kit_Request> of_kind(kit::Ask_Kind kind) const {
         std::vector<kit::Kit_Request> r;
         for (const auto &q : asked())
@@ -55,54 +65,43 @@ protected:
     }
 };
 
-TEST_F(Plot_Print, PrintWritesPostScriptWithTheCaptionAndProposesTheSameNameEachTime) {
-    const fs::path first = home / "first.ps", second = home / "second.ps";
-    save_as(first.string());
+TEST_F(Plot_Print, PrintGoesThroughThePrintDialogOnEverySystem) {
+    const fs::path pdf = home / "printed.pdf", windows = home / "windows.pdf";
+    answers.push_back(lkrn_test_support::print_to(pdf.string()));
     command(40122);
-    save_as(second.string());
-    command(40122);
-    const auto files = of_kind(kit::Ask_Kind::Save_File);
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0].initial, "filename.ps");
-    EXPECT_EQ(files[1].initial, "filename.ps");
-    const std::string ps = read_file(first);
-    EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
-    EXPECT_NE(ps.find("Curvista-2006 Version: 0.50"), std::string::npos);
-    EXPECT_TRUE(fs::exists(second));
     // The window kept its picture.
     EXPECT_EQ(w::detail::pane(0)->canvas().pixelColor(2, 2), QColor(150, 200, 150));
+    // The page holds the plot in the window's colours and the caption, as Ghostscript reads it.
+    const QImage page = lkrn_test_support::printed_page(pdf.string());
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height());
+    EXPECT_GT(lkrn_test_support::pixels_of(page, kit::rgb(150, 200, 150)), 1000);
+    EXPECT_NE(lkrn_test_support::printed_text(pdf.string()).find("Curvista-2006 Version: 0.50"),
+              std::string::npos);
 
-    // The printer of the Windows branch, writing a PDF file here: the same caption.
-    const fs::path pdf = home / "printed.pdf";
-    kit::set_printer_file(pdf.string());
-    p::Plot_Config.OsTag = "WIND";
-    const std::size_t before = asked().size();
+    // Cancelled: nothing printed, no box.
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    const std::size_t boxes = of_kind(kit::Ask_Kind::Message_Box).size();
     command(40122);
-    EXPECT_EQ(asked().size(), before); // nothing asked
-    const std::string printed = read_file(pdf);
-    EXPECT_EQ(printed.rfind("%PDF-", 0), 0u);
-    // Its text, as Ghostscript reads it.
-    const fs::path text = home / "printed.txt";
-    const std::vector<std::string> gs = {"gs",
-                                         "-q",
-                                         "-dSAFER",
-                                         "-dBATCH",
-                                         "-dNOPAUSE",
-                                         "-sDEVICE=txtwrite",
-                                         "-sOutputFile=" + text.string(),
-                                         pdf.string()};
-    ASSERT_TRUE(lkrn_runtime::run_process(gs).ok());
-    // It writes the gap between two words as a tab.
-    std::string words = read_file(text);
-    std::replace(words.begin(), words.end(), '\t', ' ');
-    EXPECT_NE(words.find("Curvista-2006 Version: 0.50"), std::string::npos);
-    p::Plot_Config.OsTag = "LINU";
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).size(), boxes);
 
-    // No name: the message, nothing written.
-    save_as("");
+    // The Windows branch prints the same way.
+    p::Plot_Config.OsTag = "WIND";
+    answers.push_back(lkrn_test_support::print_to(windows.string()));
+    command(40122);
+    EXPECT_NE(lkrn_test_support::printed_text(windows.string()).find("Curvista-2006"),
+              std::string::npos);
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Print).size(), 3u);
+    EXPECT_TRUE(of_kind(kit::Ask_Kind::Save_File).empty());
+
+    // A system the plotter does not know: the message, nothing asked.
+    p::Plot_Config.OsTag = "UNKN";
     answer(1);
     command(40122);
-    EXPECT_EQ(asked().back().text, "Incorrect Filename");
+    EXPECT_EQ(asked().back().text, "Error detecting the Operating System");
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Print).size(), 3u);
 }
 
 TEST_F(Plot_Print, ExportBySvgAndBitmap) {
@@ -150,14 +149,9 @@ TEST_F(Plot_Print, ExportMessagesAndTheGreyedMetafile) {
     EXPECT_EQ(asked().size(), before + 1);
 }
 
-// The texts of the 2D plot, read from the PostScript that "Print..." writes.
+// The texts of the 2D plot, read from the PostScript that "Save Graphic into file..." writes.
 TEST_F(Plot_Print, TitleFallbackAndLegend) {
-    auto print = [this](const std::string &name) {
-        const fs::path file = home / name;
-        save_as(file.string());
-        command(40122);
-        return read_file(file);
-    };
+    auto print = [this](const std::string &name) { return export_postscript(name); };
     auto &l = p::Profile_List;
     l.Profiles[0].title = "PbSO4 CELL: 8.48 5.39 6.95";
     p::Plot_Preferences.single_title = "abcd";
@@ -223,10 +217,7 @@ TEST_F(Plot_Print, HideNegativeValuesMasksOnlyANegativeAxis) {
         p::Plot_Preferences.hide_negative = c.hide;
         p::Plot_State.Ymin = c.ymin;
         p::Plot_Draw();
-        const fs::path file = home / "mask.ps";
-        save_as(file.string());
-        command(40122);
-        const std::string ps = read_file(file);
+        const std::string ps = export_postscript("mask.ps");
         int n = 0;
         for (auto at = ps.find(fill); at != std::string::npos; at = ps.find(fill, at + 1))
             ++n;

@@ -88,6 +88,7 @@ void Register_Denscope_Resources() {
           item(Cmd_Quit, "&Quit")}});
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
+    t.pictures = "denscope";
     for (const Tooltip &tip : Tooltips)
         if (tip.command != 0)
             t.buttons.push_back({tip.command, tip.text});
@@ -384,8 +385,8 @@ void Denscope_Loop() {
 
 namespace {
 
-// "--screenshots FOLDER MAP": the map's filled contours at the layer of its highest point,
-// with the legend, for review by eye.
+// "--screenshots FOLDER MAP": the main window with the map loaded, then the map's filled
+// contours at the layer of its highest point, with the legend, for review by eye.
 int Save_Map_Pictures(const std::string &folder, const std::string &map) {
     Denscope_Start({});
     Denscope_State &st = state();
@@ -395,6 +396,7 @@ int Save_Map_Pictures(const std::string &folder, const std::string &map) {
         Load_Binary_Map(false);
     if (st.Error)
         return 1;
+    int written = kit::save_window_pictures(folder, "denscope-main");
     const Density_Map_Type &m = density_map();
     Map_View_State &v = map_view();
     if (!m.rho.empty()) {
@@ -404,7 +406,7 @@ int Save_Map_Pictures(const std::string &folder, const std::string &map) {
     Open_Map_View();
     Map_Window_Command(Cmd_Fill_2D);
     Map_Window_Command(Cmd_Legend);
-    int written = kit::save_window_pictures(folder, "denscope-filled");
+    written += kit::save_window_pictures(folder, "denscope-filled");
     // The plane through the first three atoms, as contour lines with the atoms.
     if (m.atoms.Natoms >= 3) {
         std::array<std::string, 3> points;

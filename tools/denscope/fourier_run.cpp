@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "gui-kit/kit_seam.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/denscope/denscope.h"
@@ -108,8 +107,8 @@ void Print_Fourier_File() {
     w::WSelectFile("Fourier files|*.inp;*.out;*.fout|", w::LoadDialog, file, "Print Fourier Files");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    // Tests name a PDF file in place of the printer.
-    if (!w::IGrHardCopyTextFile(file, lkrn_gui_kit::printer_file()))
+    // A cancelled print dialog is no failure.
+    if (!w::IGrHardCopyTextFile(file) && w::WInfoDialog(w::ExitButtonCommon) == 1)
         Error_Message("Cannot print the file " + std::string(tx::trim(file)));
 }
 

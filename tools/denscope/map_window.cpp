@@ -200,6 +200,9 @@ void hard_copy(int driver, const std::string &file) {
     const Map_View_State &v = map_view();
     w::IGrHardCopySelect(driver);
     if (!w::IGrHardCopy("S", file)) {
+        // A print dialog cancelled prints nothing, and is no failure.
+        if (file.empty() && w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return;
         Error_Message("Unable to write the picture into " +
                       (file.empty() ? std::string("the printer") : file));
         return;
@@ -348,6 +351,7 @@ void Register_Map_Resources() {
     const auto bar = [](int number, std::span<const Tip> tips) {
         kit::Toolbar_Resource t;
         t.number = number;
+        t.pictures = "denscope";
         for (const Tip &tip : tips)
             t.buttons.push_back({tip.command, tip.text});
         kit::register_toolbar(t);

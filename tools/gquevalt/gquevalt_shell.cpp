@@ -61,6 +61,7 @@ void register_menus() {
     kit::register_menu(std::move(m));
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
+    t.pictures = "gquevalt";
     t.button_width = 16;
     t.buttons = {{Cmd_New, "New Data"},
                  {Cmd_Open, "Open File"},

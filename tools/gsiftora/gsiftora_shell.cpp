@@ -3,7 +3,6 @@
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
-#include "gui-kit/kit_seam.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
@@ -70,6 +69,7 @@ void register_menus() {
     kit::register_menu(std::move(m));
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
+    t.pictures = "gsiftora";
     t.buttons = {{Cmd_New, "New Data"},
                  {Cmd_Open, ""},
                  {Cmd_Save, "Save a Siftora File"},
@@ -229,7 +229,8 @@ void Run_Siftora(int command) {
         if (!trim(Red_Data.file_name).empty()) {
             w::IGrHardCopyOptions(5, 2);
             w::IGrHardCopyOptions(101, 85);
-            if (!w::IGrHardCopyTextFile(Red_Data.file_name, kit::printer_file()))
+            if (!w::IGrHardCopyTextFile(Red_Data.file_name) &&
+                w::WInfoDialog(w::ExitButtonCommon) == 1)
                 lkrn_gui_messages::Error_Message(
                     "The file " + std::string(trim(Red_Data.file_name)) + " could not be printed");
         }

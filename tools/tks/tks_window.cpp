@@ -169,6 +169,7 @@ void Register_Toolbar_Resources() {
     kit::register_menu({Main_Menu, main_menu()});
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
+    t.pictures = "tks";
     t.button_width = 32;
     for (int c : {40005, 40003, 0,     40006, 40007, 40102, 40109, 40118, 0,     40103,
                   40119, 40104, 40053, 40120, 40108, 40111, 40107, 0,     40105, 40101,

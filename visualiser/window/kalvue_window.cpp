@@ -394,7 +394,8 @@ void Register_Kalvue_Resources() {
                             {0, ""},
                             {Cmd_Help_Button, "Help"},
                             {0, ""},
-                            {Cmd_Exit, "Exit of the Kalvue Program"}}});
+                            {Cmd_Exit, "Exit of the Kalvue Program"}},
+                           "kalvue"});
     kit::register_toolbar({Toolbar_Plane,
                            "",
                            24,
@@ -412,7 +413,8 @@ void Register_Kalvue_Resources() {
                             {Cmd_Observed, "Observed reflections"},
                             {Cmd_Absences, "Show the Systematic abscenses"},
                             {0, ""},
-                            {Cmd_Cell_Grid, "Plot reciprocal cell"}}});
+                            {Cmd_Cell_Grid, "Plot reciprocal cell"}},
+                           "kalvue"});
     kit::register_toolbar({Toolbar_3D,
                            "",
                            24,
@@ -425,7 +427,8 @@ void Register_Kalvue_Resources() {
                             {Cmd_Translate, "Traslation"},
                             {Cmd_New_Centre, "Locate new center"},
                             {0, ""},
-                            {Cmd_Zoom, "Zoom"}}});
+                            {Cmd_Zoom, "Zoom"}},
+                           "kalvue"});
     kit::Dialog_Resource about;
     about.number = About_Dialog;
     about.caption = "About Kalvuescope";

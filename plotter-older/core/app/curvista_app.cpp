@@ -185,6 +185,10 @@ void install_kit_seam() {
     };
     s.reinitialisation = [] { reinitialisation(); };
     s.update_menus = [] { modification_menus(); };
+    s.refresh_file_infos = [] {
+        if (rw::window_exists(curvista_render::file_infos_window) && services().display_file_infos)
+            services().display_file_infos();
+    };
     seam::install(std::move(s));
     install_fit_hooks();
     install_search_links();
@@ -214,6 +218,17 @@ void install_dialog_hooks() {
 }
 
 namespace {
+// The plot on a page of the printer the print dialog chooses; nothing when it is cancelled.
+void print_on_printer() {
+    rw::Graphics_Context gc;
+    if (!rw::start_print(gc))
+        return;
+    curvista_render::y_label_extent = true;
+    curvista_render::plot_patterns(gc);
+    curvista_render::y_label_extent = false;
+    rw::end_print(gc);
+}
+
 // Start-up up to the command line, as the main routine runs it.
 void start_up(int argc, char **argv) {
     rw::initialize_realwin(argc, argv);
@@ -271,6 +286,8 @@ void start_up(int argc, char **argv) {
     };
     if (!s.dessin)
         s.dessin = curvista_render::dessin;
+    if (!s.print_plot)
+        s.print_plot = print_on_printer;
     if (!s.warning_no_file)
         s.warning_no_file = warning_no_file;
     if (!s.fit_single_peak_procedure)

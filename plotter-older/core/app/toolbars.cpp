@@ -210,9 +210,10 @@ void define(const Button (&table)[N], rw::Tool_Bar_Item_Type (&records)[N]) {
             rw::set_toolbar_item(r, &standard_images, b.standard, b.id, std::nullopt, state, tip);
         } else {
             rw::Tool_Bitmap_Type &image = loaded_images()[b.image];
+            // A bitmap resource of the program's, else the suite's picture of the command.
             rw::Window bitmap = rw::load_bitmap(b.image);
             if (bitmap == 0)
-                bitmap = draw_tool_picture(b.image);
+                bitmap = rw::tool_picture_bitmap("curvista", b.id);
             rw::set_tool_bitmap_item(image, std::nullopt, std::nullopt, bitmap);
             image.resource = b.image;
             rw::set_toolbar_item(r, &image, 1, b.id, std::nullopt, state, tip);

@@ -28,7 +28,4 @@ lkrn_realwin::Tool_Bar_Item_Type &single_crystal_button(int pos);
 
 inline std::span<lkrn_realwin::Tool_Bar_Item_Type> single_crystal_toolbar;
 
-// The picture of a button drawn by the program, for an image without a bitmap resource.
-lkrn_realwin::Window draw_tool_picture(std::string_view name);
-
 } // namespace curvista_app

@@ -10,6 +10,7 @@
 #include "tests/editor/shell/vosil_test_support.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/functional/process.h"
+#include "tests/support/printed_pages.h"
 
 namespace {
 
@@ -410,15 +411,17 @@ TEST_F(File_Commands_Test, PrintSendsTheChosenFileToThePrinter) {
     copy_example();
     write_text("pbso4n.out", " => the listing\n");
     start({"pbso4n"});
-    kit::set_printer_file((dir / "printed.pdf").string());
     files.push_back("pbso4n.out");
+    files.push_back((dir / "printed.pdf").string()); // the print dialog's choice
     command(v::Cmd_Print);
     const auto open = asked_of(kit::Ask_Kind::Open_File);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].filter, "Kestrand Files|*.pcr;*.out|");
     EXPECT_EQ(open[0].title, "Print Kestrand Files");
+    EXPECT_EQ(asked_of(kit::Ask_Kind::Print).size(), 1u);
     ASSERT_TRUE(fs::exists(dir / "printed.pdf"));
-    EXPECT_EQ(read_text(dir / "printed.pdf").substr(0, 4), "%PDF");
+    EXPECT_NE(lkrn_test_support::printed_text((dir / "printed.pdf").string()).find("the listing"),
+              std::string::npos);
 }
 
 } // namespace

@@ -85,6 +85,7 @@ protected:
                 switch (r.kind) {
                 case kit::Ask_Kind::Open_File:
                 case kit::Ask_Kind::Save_File:
+                case kit::Ask_Kind::Print:
                     if (files.empty()) {
                         a.cancelled = true;
                     } else {

@@ -4,10 +4,13 @@
 // against central differences of F2.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
+#include "engine/structure_factors/nuclear_lanes.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sf_support.h"
 
@@ -381,6 +384,89 @@ TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
     }
     EXPECT_EQ(n, 111);
     EXPECT_LT(std::sqrt(sum2 / n), 0.01);
+}
+
+// The eight-lane sums give the bits of the four-lane ones: general groups,
+// 13 atoms (one group of eight, one of four and one more), isotropic and
+// anisotropic, every atom on the whole list or some on part of it (the
+// gathered lanes), acentric and centric, with the derivatives of every slot.
+TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
+    if (!sfac::detail::wide_lanes_available())
+        GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char *group;
+        bool aniso, partial;
+    };
+    const Case cases[] = {{"P 1", false, false},
+                          {"P 21/n", false, false},
+                          {"P 21/n", true, true},
+                          {"P n m a", true, false},
+                          {"P n m a", false, true}};
+    constexpr int nat = 13;
+    auto &ra = wa::Reflection_Arrays;
+    auto &D = wa::Work_Arrays.DERIV;
+    for (const Case &c : cases) {
+        clear_tables();
+        set_phase_group(1, c.group);
+        set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, c.group[2] == '2' ? 97.5f : 90, 90});
+        const float fp = 0.3f, fpp = 1.7f;
+        add_xray_species(1, 1, "pb", 0, &fp, &fpp);
+        add_xray_species(1, 2, "o", 0);
+        t::Phase_Header[0].Nat = nat;
+        for (int a = 1; a <= nat; ++a) {
+            const float u = 0.071f * static_cast<float>(a);
+            std::array<float, 6> beta{};
+            if (c.aniso)
+                beta = {0.002f + 0.001f * u, 0.003f, 0.0025f, 0.0004f * u, -0.0003f, 0.0002f};
+            set_atom(a,
+                     {"A",
+                      a % 3 == 0 ? "pb" : "o",
+                      {u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
+                      a == 5 ? 0.5f : 1.0f,
+                      0.4f + u,
+                      beta},
+                     a % 3 == 0 ? 1 : 2);
+            if (c.partial && a % 4 == 1) {
+                t::In[static_cast<std::size_t>(a - 1)] = 1;
+                t::Fin[static_cast<std::size_t>(a - 1)] = 2;
+            }
+        }
+        int np = 0;
+        for (int a = 1; a <= nat; ++a)
+            for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+                t::Atom_Param_Table.param_number(a, s) = ++np;
+                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] = 1.0f;
+            }
+        lkrn_run_globals::Refined_Parameter_Count = np;
+        for (int icent : {1, 2}) {
+            int iref = 0;
+            for (const Vec3 &h : {hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0)}) {
+                ++iref;
+                std::array<std::vector<float>, 2> got;
+                for (bool wide : {false, true}) {
+                    sfac::detail::use_wide_lanes(wide);
+                    D.fill(0.0f);
+                    float F2 = -1;
+                    sfac::Sf_Nuclear(1, iref, 1, t::Phase_Symmetry[0].Nsym, nat, 0, icent, h,
+                                     ss_of(1, h), F2);
+                    auto &g = got[wide ? 1 : 0];
+                    g = {F2, ra.ASFA(static_cast<std::size_t>(iref - 1), 0),
+                         ra.BSFA(static_cast<std::size_t>(iref - 1), 0),
+                         ra.PHASEN(static_cast<std::size_t>(iref - 1), 0)};
+                    for (int n = 0; n < np; ++n)
+                        g.push_back(D(static_cast<std::size_t>(n)));
+                }
+                sfac::detail::use_wide_lanes(true);
+                for (std::size_t n = 0; n < got[0].size(); ++n)
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[0][n]),
+                              std::bit_cast<std::uint32_t>(got[1][n]))
+                        << c.group << (c.aniso ? " aniso" : "") << (c.partial ? " partial" : "")
+                        << " icent " << icent << " reflection " << iref << " value " << n;
+                EXPECT_NE(got[0][0], 0.0f);
+            }
+        }
+        lkrn_run_globals::Refined_Parameter_Count = 0;
+    }
 }
 
 } // namespace

@@ -97,6 +97,45 @@ TEST_F(Legends, YLegendTurnedAndTitleCentredOrAtItsX) {
     EXPECT_FLOAT_EQ(rw::recorded_texts()[0].y, 0.05f);
 }
 
+// A title too wide for the window is set smaller, then cut with "...": its letters stay
+// inside the window, whether centred or placed at an x of its own.
+TEST_F(Legends, ATitleTooWideFitsTheWindow) {
+    constexpr int Red = 255;
+    cp::title_colour = Red;
+    const std::string run = "PbSO4 neutron and X-ray joint refinement at 295 K, D1A 1.909 A ";
+    const struct {
+        std::string title;
+        float x;
+        bool cut;
+    } cases[] = {{run + run, -1.0f, false},
+                 {run + run, 0.2f, false},
+                 {run + run + run + run + run, -1.0f, true}};
+    for (const auto &c : cases) {
+        rw::record_texts(true);
+        bitmap = rw::create_bitmap(800, 600);
+        gc = rw::bitmap_context(bitmap);
+        cp::title_text = c.title;
+        cp::main_legend_position[0] = c.x;
+        r::display_legendes(gc);
+        ASSERT_EQ(rw::recorded_texts().size(), 1u);
+        const std::string &shown = rw::recorded_texts()[0].text;
+        EXPECT_EQ(shown.size() > 3 && shown.compare(shown.size() - 3, 3, "...") == 0, c.cut)
+            << shown;
+        const QImage im = grab();
+        QRect ink;
+        for (int y = 0; y < im.height() / 4; ++y)
+            for (int x = 0; x < im.width(); ++x)
+                if (const QColor p = im.pixelColor(x, y); p.red() > p.green() + 40)
+                    ink |= QRect(x, y, 1, 1); // red, or smoothed towards the white
+        ASSERT_FALSE(ink.isNull()) << c.title;
+        EXPECT_GE(ink.left(), c.x < 0 ? 2 : static_cast<int>(c.x * 800) - 2) << c.x;
+        EXPECT_LE(ink.right(), 797) << c.x;
+        // Smaller, not cut to nothing.
+        EXPECT_GT(ink.width(), c.x < 0 ? 600 : 450) << c.x;
+    }
+    cp::main_legend_position[0] = -1.0f;
+}
+
 TEST_F(Legends, FileListNumbersTheDrawnPatternsWithTheirSamples) {
     constexpr int Red = 255, Blue = 65536 * 255, Green = 256 * 200;
     const char *names[3] = {"/data/run/a.xy", "b.xy", "_"};

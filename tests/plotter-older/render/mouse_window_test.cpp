@@ -36,15 +36,11 @@ namespace fs = std::filesystem;
 
 class Mouse_Window : public lkrn_test_support::Kit_Test {
 protected:
-    fs::path root, here;
+    curvista_render_test::Curvista_Folder folder;
+    fs::path root;
     void start(const std::string &file, const fs::path &from) {
-        root = scratch("mouse_window");
-        fs::create_directories(root / "plotter");
-        fs::copy_file(from, root / file);
-        here = fs::current_path();
-        fs::current_path(root);
-        setenv("CURVISTA", (root / "plotter").c_str(), 1);
-        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        folder.enter(scratch("mouse_window"), file, from);
+        root = folder.root;
         app::services() = {};
         curvista_render_test::reset_plot_flags();
         // The window starts in zoom mode, whatever earlier tests left.
@@ -52,11 +48,7 @@ protected:
         r::mode_add_peaks = r::mode_remove_peaks = cp::mode_peak_fit = false;
         cp::locked_cursor = false;
     }
-    void finish() {
-        unsetenv("CURVISTA");
-        unsetenv("KESTRAND");
-        fs::current_path(here);
-    }
+    void finish() { folder.leave(); }
     static QWidget *plot() {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *m = qobject_cast<QMainWindow *>(w); m && m->isVisible() && m->centralWidget())

@@ -1,6 +1,9 @@
 // The store of a render test: small dimensions, defaults, and patterns from points.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "plotter-older/core/curvista_params.h"
@@ -10,6 +13,29 @@
 namespace curvista_render_test {
 
 namespace cp = curvista_params;
+
+// A folder of curvista's own for a test of its window: `file` copied into it from `from`, the
+// working folder while the test runs, with the plotter's settings folder inside it; leave()
+// puts the working folder and the settings back.
+struct Curvista_Folder {
+    std::filesystem::path root, here;
+    void enter(const std::filesystem::path &folder, const std::string &file,
+               const std::filesystem::path &from) {
+        namespace fs = std::filesystem;
+        root = folder;
+        fs::create_directories(root / "plotter");
+        fs::copy_file(from, root / file);
+        here = fs::current_path();
+        fs::current_path(root);
+        setenv("CURVISTA", (root / "plotter").c_str(), 1);
+        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    }
+    void leave() const {
+        unsetenv("CURVISTA");
+        unsetenv("KESTRAND");
+        std::filesystem::current_path(here);
+    }
+};
 
 // The flags of the plot that tests change, as a fresh start has them.
 inline void reset_plot_flags() {

@@ -11,6 +11,7 @@
 #include "library/runtime/process.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/printed_pages.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_window.h"
@@ -203,15 +204,16 @@ namespace {
 TEST_F(Fourier_Run, PrintFilePrintsTheChosenTextFile) {
     lkrn_test::write_file("my map.fout", "the fout listing\n");
     const std::string pdf = (dir.path() / "printed.pdf").string();
-    kit::set_printer_file(pdf);
     kit::Kit_Answer chosen;
     chosen.path = (dir.path() / "my map.fout").string();
     answers.push_back(chosen);
+    answers.push_back(lkrn_test_support::print_to(pdf));
     ds::Denscope_Command(ds::Cmd_Print_File);
-    ASSERT_FALSE(asked().empty());
+    ASSERT_EQ(asked().size(), 2u);
     EXPECT_EQ(asked()[0].title, "Print Fourier Files");
     EXPECT_EQ(asked()[0].filter, "Fourier files|*.inp;*.out;*.fout|");
-    EXPECT_GT(fs::file_size(pdf), 0u);
+    EXPECT_EQ(asked()[1].kind, kit::Ask_Kind::Print);
+    EXPECT_NE(lkrn_test_support::printed_text(pdf).find("the fout listing"), std::string::npos);
     EXPECT_TRUE(message_texts().empty());
 }
 

@@ -27,6 +27,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/printed_pages.h"
 #include "tests/support/test_paths.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
@@ -129,7 +130,6 @@ protected:
         ::setenv("HOME", (dir.path() / "home").c_str(), 1);
         ::setenv("KESTRAND", (dir.path() / "home").c_str(), 1);
         ds::Denscope_Start({});
-        kit::set_printer_file((dir.path() / "printed.pdf").string());
     }
     void TearDown() override {
         if (ds::map_view().open)
@@ -977,8 +977,20 @@ TEST_F(Map_Window, ExportsWriteTheirFiles) {
     ds::Map_Window_Command(ds::Cmd_PostScript);
     EXPECT_EQ(lkrn_test::read_file(dir.path() / "pic.ps").substr(0, 4), "%!PS");
 
+    // The print dialog answered with a PDF file: the view is on its page.
+    answers.push_back(lkrn_test_support::print_to((dir.path() / "printed.pdf").string()));
     ds::Map_Window_Command(ds::Cmd_Print_View);
-    EXPECT_EQ(lkrn_test::read_file(dir.path() / "printed.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Print);
+    const QImage page = lkrn_test_support::printed_page((dir.path() / "printed.pdf").string());
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), page.height());
+    // A cancelled print dialog prints nothing and is no error.
+    kit::Kit_Answer no_print;
+    no_print.cancelled = true;
+    answers.push_back(no_print);
+    const std::size_t shown = boxes().size();
+    ds::Map_Window_Command(ds::Cmd_Print_View);
+    EXPECT_EQ(boxes().size(), shown);
 
     // A cancelled dialog writes nothing.
     kit::Kit_Answer cancel;

@@ -12,6 +12,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/printed_pages.h"
 #include "tools/gsiftora/gsiftora.h"
 #include "tools/gsiftora/red_job.h"
 
@@ -202,10 +203,11 @@ TEST_F(Form_Test, PrintSendsTheStoredFileToThePrinter) {
     std::ofstream("job.red") << "TITLE stored\nINPFIL x.hkl\nOUTFIL job\n";
     gsif::Red_Data.file_name = "job.red";
     const std::string pdf = scratch("print.pdf");
-    kit::set_printer_file(pdf);
+    answers.push_back(lkrn_test_support::print_to(pdf));
     gsif::Run_Siftora(gsif::Cmd_Print);
-    ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_GT(fs::file_size(pdf), 0u);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Print);
+    EXPECT_NE(lkrn_test_support::printed_text(pdf).find("TITLE stored"), std::string::npos);
 }
 
 TEST_F(Form_Test, AFailedSaveKeepsTheProgramAndTheForm) {

@@ -3,6 +3,9 @@
 #include "tests/tools/tks/tks_test_util.h"
 
 #include <QLabel>
+#include <QToolBar>
+
+#include "tests/support/tool_bar_pixels.h"
 
 namespace lkrn_tks_test {
 namespace {
@@ -165,6 +168,25 @@ TEST_F(Tks_Window, OnTopBehaviourKeepsTheWindowAbove) {
     lkrn_tks::Init_Toolbar();
     lkrn_tks::Create_Toolbar_Window();
     EXPECT_FALSE(on_top());
+}
+
+// The window is its tool bar: every button is shown in its 1024 pixels, with its picture.
+TEST_F(Tks_Window, ToolBarShowsEveryButtonWithItsPicture) {
+    QMainWindow *main = w::detail::main_window();
+    flush();
+    auto *bar = main->findChild<QToolBar *>();
+    ASSERT_TRUE(bar);
+    int buttons = 0;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++buttons;
+        EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->toolTip().toStdString();
+    }
+    EXPECT_EQ(buttons, 24);
+    EXPECT_EQ(bar->iconSize(), QSize(32, 32));
+    const double share = lkrn_test_support::tool_bar_colour_share(main);
+    EXPECT_GT(share, 0.05) << share;
 }
 
 TEST_F(Tks_Window, AboutBoxShowsTheVersion) {

@@ -60,7 +60,6 @@ protected:
         kv::Vis_View = {};
     }
     void TearDown() override {
-        kit::set_printer_file("");
         Kit_Test::TearDown();
         kv::Error_Box = nullptr;
         kv::Busy_Cursor = nullptr;

@@ -2,7 +2,12 @@
 // answered, the plane view of NaCl along c* in grabbed images (spots, absences, layers,
 // circles, intensities, units), Close, exports and print, and the program's start and exit
 // with its settings file.
+#include "tests/support/printed_pages.h"
 #include "tests/visualiser/window/kalvue_window_fixture.h"
+
+#include <QToolBar>
+
+#include "tests/support/tool_bar_pixels.h"
 
 namespace {
 
@@ -226,7 +231,7 @@ TEST_F(Kalvue_Window, ExportsAndPrintUnderTheInputName) {
     run(kal::Cmd_Export_PS);
     run(kal::Cmd_Export_Vector);
     const std::string pdf = (work / "printed.pdf").string();
-    kit::set_printer_file(pdf);
+    answers.push_back(lkrn_test_support::print_to(pdf));
     run(kal::Cmd_Print);
     const auto head = [](const fs::path &p) {
         std::ifstream in(p);
@@ -242,7 +247,8 @@ TEST_F(Kalvue_Window, ExportsAndPrintUnderTheInputName) {
     EXPECT_NE(text.find("<svg"), std::string::npos);
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(head(pdf).substr(0, 4), "%PDF");
-    EXPECT_EQ(asked().size(), 1u);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Print);
 }
 
 TEST_F(Kalvue_Window, AFailedOpenKeepsTheViewAndPlanesOpenIn3D) {
@@ -446,6 +452,18 @@ TEST_F(Kalvue_Window, ProgramStartsInTheArgumentsFolderAndSavesItAtExit) {
     EXPECT_EQ(l1, "! Last Working Directory ");
     EXPECT_EQ(l2, "  LastDirectory = " + run1.string());
     EXPECT_EQ(l3, "   ");
+}
+
+// With a file open the window shows two rows of tool bars, each button with its picture.
+TEST_F(Kalvue_Window, BothToolBarRowsShowTheirPictures) {
+    start();
+    open_nacl();
+    QMainWindow *main = w::detail::main_window();
+    int bars = 0;
+    for (QToolBar *bar : main->findChildren<QToolBar *>())
+        bars += bar->isVisible() ? 1 : 0;
+    EXPECT_EQ(bars, 2);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
 }
 
 } // namespace

@@ -127,6 +127,7 @@ void register_resources() {
     // No bitmap strip: the kit draws plain buttons and the tips name them.
     kit::Toolbar_Resource bar;
     bar.number = Toolbar_Main;
+    bar.pictures = "powdraw";
     bar.button_width = 24;
     bar.buttons = {{Cmd_New, "New File"},
                    {Cmd_Open, "Open file"},

@@ -340,8 +340,8 @@ TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             EXPECT_EQ(r->isChecked(), r->text() == "Portrait (Half)");
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
-            if (r->text() == "Lanscape")
-                QTest::mouseClick(r, Qt::LeftButton);
+            if (r->text() == "Lanscape") // on its round button
+                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
         press(d, "OK");
     });
     send(132);

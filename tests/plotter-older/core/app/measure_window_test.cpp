@@ -37,19 +37,15 @@ namespace fs = std::filesystem;
 
 class Measure_Window : public lkrn_test_support::Kit_Test {
 protected:
-    fs::path root, here;
+    curvista_render_test::Curvista_Folder folder;
+    fs::path root;
     std::vector<std::string> typed;
 
     void SetUp() override {
         Kit_Test::SetUp();
-        root = scratch("measure_window");
-        fs::create_directories(root / "plotter");
-        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye",
-                      root / "NIST660CBI.xye");
-        here = fs::current_path();
-        fs::current_path(root);
-        setenv("CURVISTA", (root / "plotter").c_str(), 1);
-        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        folder.enter(scratch("measure_window"), "NIST660CBI.xye",
+                     fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye");
+        root = folder.root;
         app::services() = {};
         curvista_render_test::reset_plot_flags();
         r::mode_background = r::mode_selected_points = r::mode_integration = false;
@@ -57,9 +53,7 @@ protected:
         op::centroid_window = op::integration_window = op::linear_fit_window = 0;
     }
     void TearDown() override {
-        unsetenv("CURVISTA");
-        unsetenv("KESTRAND");
-        fs::current_path(here);
+        folder.leave();
         Kit_Test::TearDown();
     }
     static QWidget *plot() {

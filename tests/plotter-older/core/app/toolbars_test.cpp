@@ -1,5 +1,5 @@
 // The two tool bars against their tables, the tooltips the settings build, the Redo button
-// on whichever bar is installed, and the bar the window shows.
+// on whichever bar is installed, and the bar the window shows, with its pictures.
 #include "plotter-older/core/app/toolbars.h"
 
 #include <QAction>
@@ -12,6 +12,7 @@
 #include "plotter-older/core/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/tool_bar_pixels.h"
 
 namespace {
 
@@ -162,6 +163,10 @@ TEST_F(Toolbars, TheWindowShowsThePowderBarAndSwapsIt) {
     };
     std::vector<QAction *> actions = visible();
     ASSERT_EQ(actions.size(), 62u);
+    // The pictures as the window shows them: the standard images and the loaded ones.
+    auto *main = dynamic_cast<QMainWindow *>(actions[0]->parent()->parent());
+    ASSERT_TRUE(main);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
     EXPECT_TRUE(actions[0]->isVisible());
     EXPECT_FALSE(actions[9]->isVisible());
     EXPECT_EQ(actions[0]->toolTip().toStdString(),
@@ -170,6 +175,7 @@ TEST_F(Toolbars, TheWindowShowsThePowderBarAndSwapsIt) {
     flush();
     actions = visible();
     ASSERT_EQ(actions.size(), 26u);
+    EXPECT_GT(lkrn_test_support::tool_bar_colour_share(main), 0.05);
     // Two separators in a row, both kept as gaps.
     EXPECT_TRUE(actions[14]->isSeparator());
     EXPECT_TRUE(actions[15]->isSeparator());

@@ -1,0 +1,208 @@
+// Private to nuclear.cpp and nuclear_wide.cpp: the lane kernels of
+// Sf_Nuclear, written once for any vector width. nuclear.cpp runs them on
+// four lanes; nuclear_wide.cpp, compiled for AVX2, on eight, where the
+// processor has it. Each lane does the same operations in the same order
+// whatever the width, and the weighted sums are gathered four atoms at a time
+// in both, so that both forms give the same bits.
+//
+// The kernels see plain arrays only, and this header includes no table of
+// the engine: a unit compiled for AVX2 must hold no code that runs before
+// the processor has been asked (a table's initialisation would), nor any
+// inline function that another unit also emits.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "engine/structure_factors/sf_vector_math.h"
+
+namespace lkrn_structure_factors::detail {
+
+inline constexpr int Wide_Lanes = 8;
+// Derivative slots of the sums: x, y, z, then beta11 .. beta23.
+inline constexpr int Sum_Slots = 9;
+
+// What the lane sums read and write. Operators: rotated indices h', hr.t and
+// the six products of h' of the thermal factor. Atoms: the parameters of the
+// lane atoms slot by slot, readable up to the next multiple of the width.
+// Sums: the cosine and sine sums and their derivative sums, in lane order.
+struct Lane_Sums_Io {
+    const float *h1, *h2, *h3, *tau;
+    const float *q[6];
+    const float *x, *y, *z;
+    const float *beta[6];
+    float *crr, *srr;
+    float *ds[Sum_Slots], *dc[Sum_Slots];
+};
+
+struct Lane_Job {
+    int nlane, nsym;
+    bool acentric, aniso, deriv;
+};
+
+// The scalar x in every lane, exactly (a product by 1 keeps -0).
+template <class V> [[gnu::always_inline]] inline V broadcast(float x) {
+    return (V{} + 1.0f) * x;
+}
+
+// Sums of the lane atoms j0 .. j0 + width - 1 over the whole operator list;
+// with Deriv, their derivative sums too.
+template <class V, bool Deriv>
+[[gnu::always_inline]] inline void lane_group(const Lane_Sums_Io &io, const Lane_Job &job,
+                                              std::size_t o, V &crr_out, V &srr_out) {
+    const V zero{};
+    const V x = load<V>(io.x + o), y = load<V>(io.y + o), z = load<V>(io.z + o);
+    V b[6];
+    for (int k = 0; k < 6; ++k)
+        b[k] = job.aniso ? load<V>(io.beta[k] + o) : zero;
+    V crr = zero, srr = zero;
+    V ds[Deriv ? Sum_Slots : 1], dc[Deriv ? Sum_Slots : 1];
+    for (V &d : ds)
+        d = zero;
+    for (V &d : dc)
+        d = zero;
+    for (int n = 0; n < job.nsym; ++n) {
+        const float a1 = io.h1[n], a2 = io.h2[n], a3 = io.h3[n];
+        const V u = ((broadcast<V>(a1) * x + broadcast<V>(a2) * y) + broadcast<V>(a3) * z) +
+                    broadcast<V>(io.tau[n]);
+        V s, c;
+        sincos_turns(u, s, c);
+        if (job.aniso) {
+            const V arg = ((b[0] * io.q[0][n] + b[1] * io.q[1][n]) +
+                           (b[2] * io.q[2][n] + b[3] * io.q[3][n])) +
+                          (b[4] * io.q[4][n] + b[5] * io.q[5][n]);
+            const V tt = vexp(-arg);
+            s = s * tt;
+            c = c * tt;
+        }
+        crr = crr + c;
+        srr = srr + s;
+        if constexpr (Deriv) {
+            ds[0] = ds[0] + s * a1;
+            ds[1] = ds[1] + s * a2;
+            ds[2] = ds[2] + s * a3;
+            dc[0] = dc[0] + c * a1;
+            dc[1] = dc[1] + c * a2;
+            dc[2] = dc[2] + c * a3;
+            if (job.aniso) {
+                const float qq[6] = {a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
+                for (int k = 0; k < 6; ++k) {
+                    dc[3 + k] = dc[3 + k] + c * qq[k];
+                    ds[3 + k] = ds[3 + k] + s * qq[k];
+                }
+            }
+        }
+    }
+    crr_out = crr;
+    srr_out = job.acentric ? srr : zero;
+    store(io.crr + o, crr_out);
+    store(io.srr + o, srr_out);
+    if constexpr (Deriv) {
+        // The sine sums of a centric phase are left out: so are their derivatives.
+        for (int k = 0; k < Sum_Slots; ++k) {
+            const bool sine_sum = k >= 3; // beta slots: derivatives of srr
+            store(io.ds[k] + o, !job.acentric && sine_sum ? zero : ds[k]);
+            store(io.dc[k] + o, !job.acentric && !sine_sum ? zero : dc[k]);
+        }
+    }
+}
+
+// What the weighted sums read (per atom: B, occupancy, f, f'', the cosine and
+// sine sums, readable up to the next multiple of the width and finite there)
+// and write (exp(-B s^2) per atom, kept for the derivatives).
+struct Weight_Io {
+    const float *b, *occ, *f, *fpp, *crr, *srr;
+    float *w0;
+};
+
+// The four weighted sums A' = sum wf C, B'' = sum wf'' S, A'' = sum wf'' C,
+// B' = sum wf S, lane l holding atoms l, l + 4, l + 8 ... added in that order.
+struct Lane_Partials {
+    vf s1{}, s2{}, s3{}, s4{};
+};
+
+// Four lanes of v from lane 4 q.
+template <class V> [[gnu::always_inline]] inline vf quarter(V v, int q) {
+    vf r;
+    std::memcpy(&r, reinterpret_cast<const char *>(&v) + sizeof r * q, sizeof r);
+    return r;
+}
+
+// exp(-B s^2) of every atom, formed apart from the sums: one short
+// independent chain an atom rather than one in each group's sums.
+template <class V>
+[[gnu::always_inline]] inline void thermal_weights(const Weight_Io &io, int nat, V vss) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    for (int j0 = 0; j0 < nat; j0 += L) {
+        const auto o = static_cast<std::size_t>(j0);
+        store(io.w0 + o, vexp(load<V>(io.b + o) * vss));
+    }
+}
+
+// The weights of the atoms o .. o + width - 1 against their sums c and sn,
+// added to p.
+template <class V>
+[[gnu::always_inline]] inline void weight_group(const Weight_Io &io, std::size_t o, int nat, V c,
+                                                V sn, Lane_Partials &p) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    const V wt = load<V>(io.occ + o) * load<V>(io.w0 + o);
+    const V wf = wt * load<V>(io.f + o), wfpp = wt * load<V>(io.fpp + o);
+    const V t1 = wf * c, t2 = wfpp * sn, t3 = wfpp * c, t4 = wf * sn;
+    const int j0 = static_cast<int>(o);
+    for (int q = 0; q < L / 4 && j0 + 4 * q < nat; ++q) {
+        p.s1 = p.s1 + quarter(t1, q);
+        p.s2 = p.s2 + quarter(t2, q);
+        p.s3 = p.s3 + quarter(t3, q);
+        p.s4 = p.s4 + quarter(t4, q);
+    }
+}
+
+template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat, float ss) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    thermal_weights(io, nat, broadcast<V>(-ss));
+    Lane_Partials p;
+    for (int j0 = 0; j0 < nat; j0 += L) {
+        const auto o = static_cast<std::size_t>(j0);
+        weight_group(io, o, nat, load<V>(io.crr + o), load<V>(io.srr + o), p);
+    }
+    return p;
+}
+
+// Sums of the lane atoms over the whole operator list. With weights (the lane
+// atoms are then the call's atoms, in order), their weighted sums as well,
+// each group's while its sums are at hand.
+template <class V>
+Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
+                        float ss) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    if (weights)
+        thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
+    Lane_Partials p;
+    for (int j0 = 0; j0 < job.nlane; j0 += L) {
+        const auto o = static_cast<std::size_t>(j0);
+        V c, sn;
+        if (job.deriv)
+            lane_group<V, true>(io, job, o, c, sn);
+        else
+            lane_group<V, false>(io, job, o, c, sn);
+        if (weights)
+            weight_group(*weights, o, job.nlane, c, sn, p);
+    }
+    return p;
+}
+
+// The eight-lane forms (nuclear_wide.cpp): wide_lanes_built tells whether
+// that unit was compiled for AVX2; they may run only where
+// wide_lanes_available() says the processor has it.
+extern const bool wide_lanes_built;
+Lane_Partials wide_lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
+                             float ss);
+Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss);
+
+// nuclear.cpp: whether Sf_Nuclear takes the eight-lane forms: where
+// available, unless turned off (the tests hold one form against the other).
+bool wide_lanes_available();
+bool wide_lanes_in_use();
+void use_wide_lanes(bool on);
+
+} // namespace lkrn_structure_factors::detail
