@@ -23,11 +23,10 @@
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/sequential.h"
 #include "plotter-older/render/curvista_render.h"
+#include "tests/plotter-older/core/app/curvista_window.h"
 #include "tests/support/gui_kit_test.h"
 
-#include <QApplication>
 #include <QImage>
-#include <QMainWindow>
 
 namespace {
 
@@ -226,14 +225,7 @@ TEST_F(Sequential_Plots, SeqFileIsPlottedInTheWindow) {
     app::services().dessin = curvista_render::dessin;
     curvista_defaults::definition_couleurs();
     cp::intro_text_colour = 0x00FF00; // a green that no curve takes
-    cp::command_line_mode = true;     // the window without its message loop
-    app::rw_main();
-    cp::command_line_mode = false;
-    flush();
-    QMainWindow *frame = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = dynamic_cast<QMainWindow *>(w); m && m->isVisible())
-            frame = m;
+    QMainWindow *frame = lkrn_test_support::open_curvista_window();
     ASSERT_NE(frame, nullptr);
     auto start_screen_pixels = [frame] {
         const QImage image = frame->centralWidget()->grab().toImage();
