@@ -128,7 +128,7 @@ void curve_legend() {
     for (int j = 1; j <= drawn_curves(); ++j)
         names.push_back(g.curve_name[static_cast<std::size_t>(j - 1)]);
     // Each key as its curve is drawn: a line unless scattered, a marker when it has one.
-    legend_box(names, [&g](int j, float x, float y) {
+    legend_box(names, [&](int j, float x, float y) {
         Curve_Style key = slot_of(j);
         const auto k = static_cast<std::size_t>(j - 1);
         if (g.scatter[k])

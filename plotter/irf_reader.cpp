@@ -58,7 +58,7 @@ void keyword_line(const std::string &key, const std::string &line) {
     auto &d = Irf_Data;
     const std::string_view rest = std::string_view(line).substr(
         std::min(line.size(), key == "RKK" ? std::size_t{3} : key.size() + 1));
-    auto set = [&d](Irf_Flag f, bool ok) {
+    auto set = [&](Irf_Flag f, bool ok) {
         if (ok)
             d.present[f] = 1;
     };

@@ -91,6 +91,13 @@ bool read_zlt(Reader &r) {
         return r.fail("ERROR: Reading npeaks in ZLT file");
     r.next_line();
 
+    // Each point has a line of its own, the peaks on the first of them: a peak beyond the
+    // last point has no values and is dropped.
+    if (const long left = r.lines_left(); npts > left)
+        return r.fail_count(rn::write_fmt("(a,i6,a)", {"ERROR: Reading numeric line #",
+                                                       static_cast<int>(left) + 1, " in ZLT file"}),
+                            npts, "points", left);
+    npeaks = std::min(npeaks, npts);
     allocate_points(p, npts, false);
     p.conversion[0] = p.conversion[1] = 1.0f;
     info.nphases = 1;
@@ -152,7 +159,6 @@ bool read_fixed(Reader &r) {
     info.nphases = nph;
     if (npts < 1)
         return r.fail("ERROR: npts <= 0");
-    allocate_points(p, npts, false);
 
     auto store = [&](const std::vector<int> &v, int first, int n) {
         for (int j = 0; j < n; ++j) {
@@ -177,24 +183,33 @@ bool read_fixed(Reader &r) {
             return r.fail("ERROR: reading nphases <= 8");
         store(v, 0, nph);
     }
-    int nref = 0, nvk_total = 0;
+    long long nref_sum = 0, nvk_sum = 0;
     for (int j = 0; j < nph; ++j) {
         if (r.nref_ph[static_cast<std::size_t>(j)] < 0 || r.nvk_ph[static_cast<std::size_t>(j)] < 0)
             return r.fail(nph > 8 ? "ERROR: reading nphases > 8 (Part 1)"
                                   : "ERROR: reading nphases <= 8");
-        nref += r.nref_ph[static_cast<std::size_t>(j)];
-        nvk_total += r.nvk_ph[static_cast<std::size_t>(j)];
+        nref_sum += r.nref_ph[static_cast<std::size_t>(j)];
+        nvk_sum += r.nvk_ph[static_cast<std::size_t>(j)];
     }
-    info.nref = nref;
-    allocate_kvectors(r, nph);
-    if (nref >= 1)
-        allocate_reflections(info, nref);
-    const std::size_t nr = static_cast<std::size_t>(nref);
 
+    // Each list is sized once the lines of its first block are known to be there: Yobs and
+    // the reflection codes come 8 values a line.
+    if (const long left = r.lines_left(); (npts + 7L) / 8 > left)
+        return r.fail_count("ERROR: reading Yobs values", npts, "points", left);
+    allocate_points(p, npts, false);
     if (!read_block(r, "(8(f7.0,1x))", rn::In(p.y), p.y.size()))
         return r.fail("ERROR: reading Yobs values");
     if (!read_block(r, "(8(f7.0,1x))", rn::In(p.calculated), p.calculated.size()))
         return r.fail("ERROR: reading Ycalc values");
+
+    if (const long left = r.lines_left();
+        (nref_sum + 7) / 8 > left || nref_sum > std::numeric_limits<int>::max())
+        return r.fail_count("ERROR: loading reflection codes", nref_sum, "reflections", left);
+    const int nref = static_cast<int>(nref_sum);
+    info.nref = nref;
+    if (nref >= 1)
+        allocate_reflections(info, nref);
+    const std::size_t nr = static_cast<std::size_t>(nref);
     if (!read_block(r, "(8i10)", rn::In(info.hkl_code), nr))
         return r.fail("ERROR: loading reflection codes");
     for (std::size_t j = 0; j < nr; ++j) {
@@ -220,6 +235,11 @@ bool read_fixed(Reader &r) {
         lo -= Prf_Position_Shift(lo, glb1, glb8, glb9);
         hi -= Prf_Position_Shift(hi, glb1, glb8, glb9);
     }
+    // A line each.
+    if (const long left = r.lines_left(); nvk_sum > left)
+        return r.fail_count("ERROR: reading propagation vectors", nvk_sum, "vectors", left);
+    const int nvk_total = static_cast<int>(nvk_sum);
+    allocate_kvectors(r, nph);
     if (nvk_total != 0) {
         for (int ph = 1; ph <= nph; ++ph)
             for (int k = 1; k <= r.nvk_ph[static_cast<std::size_t>(ph - 1)]; ++k)
@@ -287,8 +307,9 @@ bool read_single_crystal(Reader &r) {
 
 namespace {
 
-// The counts of distances of each pair kind in a pair-list file, read up to them.
-bool read_pair_counts(int unit, std::vector<int> &counts) {
+// The counts of distances of each pair kind in a pair-list file, read up to them; false
+// when they do not read or announce more kinds or distances than the file has lines.
+bool read_pair_counts(int unit, const std::string &file, std::vector<int> &counts) {
     std::string line;
     if (rn::read_record(unit, line) != 0 || rn::read_record(unit, line) != 0)
         return false;
@@ -299,11 +320,18 @@ bool read_pair_counts(int unit, std::vector<int> &counts) {
                       {kinds}) != 0 ||
         kinds < 0 || rn::read_record(unit, line) != 0)
         return false;
+    // A count line for each kind, then three lines and a line for each distance.
+    const long left = records_after(unit, file);
+    if (kinds > left)
+        return false;
     counts.assign(static_cast<std::size_t>(kinds), 0);
-    for (int &c : counts)
+    long long distances = 0;
+    for (int &c : counts) {
         if (rn::read_fmt_unit(unit, "(i8)", {c}) != 0 || c < 0)
             return false;
-    return true;
+        distances += c;
+    }
+    return distances <= left;
 }
 
 } // namespace
@@ -329,7 +357,9 @@ bool read_pair_distribution(Reader &r) {
     if (colon == std::string::npos ||
         rn::read_list(std::string_view(r.line).substr(colon + 1), {npts}) != 0)
         return r.fail("");
-    allocate_points(p, npts, true);
+    // The points past the end of the file are not there to keep.
+    allocate_points(p, static_cast<int>(std::min<long>(npts, r.lines_left())), true);
+    npts = p.npts;
     r.next_line();
     r.next_line();
     for (int i = 0; i < npts; ++i) {
@@ -359,7 +389,7 @@ bool read_pair_distribution(Reader &r) {
     std::vector<int> counts;
     for (const std::string &f : pair_files)
         if (open(f)) {
-            if (read_pair_counts(unit, counts))
+            if (read_pair_counts(unit, f, counts))
                 for (int c : counts)
                     nref += c;
             rn::close_unit(unit);
@@ -370,7 +400,7 @@ bool read_pair_distribution(Reader &r) {
     for (std::size_t f = 0; f < pair_files.size() && j < nref; ++f) {
         if (!open(pair_files[f]))
             continue;
-        bool ok = read_pair_counts(unit, counts);
+        bool ok = read_pair_counts(unit, pair_files[f], counts);
         std::string line, label;
         for (std::size_t kind = 0; ok && kind < counts.size(); ++kind) {
             ok = rn::read_record(unit, line) == 0 && rn::read_record(unit, label) == 0 &&

@@ -34,6 +34,33 @@ bool Reader::fail(std::string_view text) {
     return false;
 }
 
+long Reader::lines_left() {
+    if (records < 0)
+        records = count_records(name);
+    return std::max(0L, records - rn::unit_record(unit).value_or(0));
+}
+
+bool Reader::fail_count(std::string_view text, long long count, std::string_view what, long left) {
+    return fail(std::string(text) + ": " + rn::int_text(count) + " " + std::string(what) +
+                " announced, " + rn::int_text(left) + " lines follow");
+}
+
+long count_records(const std::string &file) {
+    const int unit = rn::free_unit();
+    if (unit < 0 || rn::open_unit(unit, file, {rn::Status::Old, rn::Action::Read}) != 0)
+        return 0;
+    long n = 0;
+    std::string record;
+    while (rn::read_record(unit, record) == 0)
+        ++n;
+    rn::close_unit(unit);
+    return n;
+}
+
+long records_after(int unit, const std::string &file) {
+    return std::max(0L, count_records(file) - rn::unit_record(unit).value_or(0));
+}
+
 void allocate_points(Diffraction_Pattern &p, int npts, bool with_sigma) {
     const std::size_t n = static_cast<std::size_t>(std::max(npts, 0));
     p.npts = npts;
@@ -169,7 +196,6 @@ bool read_columns(Reader &r) {
     }
     if (npts < 1)
         return r.fail("ERROR Format Special: npts <= 0");
-    prf_detail::allocate_points(p, npts, false);
 
     // Reflection counts, vector counts and (last) the number of excluded regions.
     int nexcl = 0;
@@ -203,15 +229,16 @@ bool read_columns(Reader &r) {
         if (nexcl > Max_Excluded_Regions)
             return r.fail("ERROR: more than 100 excluded regions in the profile file");
     }
-    int nref = 0, nvk_total = 0;
+    long long nref_total = 0, nvk_sum = 0;
     for (int j = 0; j < nph; ++j) {
-        nref += r.nref_ph[static_cast<std::size_t>(j)];
-        nvk_total += r.nvk_ph[static_cast<std::size_t>(j)];
+        nref_total += r.nref_ph[static_cast<std::size_t>(j)];
+        nvk_sum += r.nvk_ph[static_cast<std::size_t>(j)];
     }
-    info.nref = nref;
+    // Each vector has a line of its own.
+    if (const long left = r.lines_left(); nvk_sum > left)
+        return r.fail_count("Error reading propagation vectors", nvk_sum, "vectors", left);
+    const int nvk_total = static_cast<int>(nvk_sum);
     prf_detail::allocate_kvectors(r, nph);
-    if (nref >= 1)
-        prf_detail::allocate_reflections(info, nref);
 
     if (nvk_total != 0)
         for (int ph = 1; ph <= nph; ++ph)
@@ -244,9 +271,25 @@ bool read_columns(Reader &r) {
                       std::string(trim_right(std::string_view(r.line).substr(0, heading))));
     const bool plus3 = heading == 46;
 
-    std::vector<int> tick(static_cast<std::size_t>(nref), 0),
-        wave(static_cast<std::size_t>(nref), 0);
-    std::vector<std::array<int, 3>> hkl(static_cast<std::size_t>(nref));
+    // Each list is sized once the rows it needs are known to be there: a row a point, and
+    // under +3 a row a reflection after them (-3 drops the reflections beyond the last point).
+    if (const long left = r.lines_left(); npts > left)
+        return r.fail_count(plus3 ? "Error reading profile for Prf=+3"
+                                  : "Error reading profile for Prf=-3",
+                            npts, "points", left);
+    prf_detail::allocate_points(p, npts, false);
+    std::vector<int> tick, wave;
+    std::vector<std::array<int, 3>> hkl;
+    int nref = 0;
+    auto allocate_reflections = [&](long long n) {
+        nref = static_cast<int>(n);
+        info.nref = nref;
+        if (nref >= 1)
+            prf_detail::allocate_reflections(info, nref);
+        tick.assign(static_cast<std::size_t>(nref), 0);
+        wave.assign(static_cast<std::size_t>(nref), 0);
+        hkl.assign(static_cast<std::size_t>(nref), {});
+    };
     std::string s1, s2, s3, s4;
     float diff = 0;
     auto point = [&](int i) {
@@ -262,6 +305,10 @@ bool read_columns(Reader &r) {
                 return r.fail("Error reading profile for Prf=+3");
             point(i);
         }
+        if (const long left = r.lines_left(); nref_total > left)
+            return r.fail_count("Error reading reflections for Prf=+3", nref_total, "reflections",
+                                left);
+        allocate_reflections(nref_total);
         for (int j = 0; j < nref; ++j) {
             const std::size_t n = static_cast<std::size_t>(j);
             auto &h = hkl[n];
@@ -272,8 +319,8 @@ bool read_columns(Reader &r) {
             info.position[n] = shift(info.position[n]);
         }
     } else {
-        // A reflection beyond the last point has no row: it is dropped.
-        const int m = std::min(npts, nref);
+        allocate_reflections(std::min<long long>(nref_total, npts));
+        const int m = nref;
         for (int i = 0; i < m; ++i) {
             const std::size_t n = static_cast<std::size_t>(i);
             auto &h = hkl[n];
@@ -312,14 +359,6 @@ bool read_columns(Reader &r) {
                                    p.background[n], s1, dropped}) != 0)
                 return r.fail("Error reading profile for Prf=-3");
             point(i);
-        }
-        if (m < nref) {
-            nref = m;
-            info.nref = m;
-            for (auto *v : {&info.hkl_code, &info.kvec_index, &info.phase})
-                v->resize(static_cast<std::size_t>(m));
-            info.position.resize(static_cast<std::size_t>(m));
-            info.label.resize(static_cast<std::size_t>(m));
         }
     }
 
@@ -377,11 +416,14 @@ int Count_Columns(std::string_view text) {
 }
 
 int Reflection_Code(int phase, int h, int k, int l, int wavelength) {
-    const int low = wavelength * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+    // In 64 bits: indices beyond a byte (a large cell's) make a code of no meaning, not an
+    // overflow.
+    const long long low =
+        wavelength * 16777216LL + (h + 128LL) * 65536 + (k + 128LL) * 256 + (l + 128LL);
     // Phases 9 to 16 as the engine packs them: a negative code of phase - 8.
     if (phase > 8)
-        return -((phase - 8) * 134217728 + low);
-    return phase * 134217728 + low;
+        return static_cast<int>(-((phase - 8) * 134217728LL + low));
+    return static_cast<int>(phase * 134217728LL + low);
 }
 
 Decoded_Reflection Decode_Reflection_Code(int code) {

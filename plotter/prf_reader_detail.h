@@ -22,12 +22,23 @@ struct Reader {
     std::string record;
     std::array<int, Max_Prf_Phases> nref_ph{};
     std::array<int, Max_Prf_Phases> nvk_ph{};
+    long records = -1; // of the whole file, counted when first asked
 
     // The next record into line; false at the end of the file or on an error.
     bool next_line();
     // Sets the message and returns false, for "return r.fail(...)".
     bool fail(std::string_view text);
+    // The records after the last one read: what a count of the file is held against before
+    // it sizes anything.
+    long lines_left();
+    // Fails with "<text>: <count> <what> announced, <left> lines follow".
+    bool fail_count(std::string_view text, long long count, std::string_view what, long left);
 };
+
+// The records of a file (0 when it cannot be opened).
+long count_records(const std::string &file);
+// The records of the file on the unit after the last one read.
+long records_after(int unit, const std::string &file);
 
 // The layouts other than the columns: true after a complete read.
 bool read_zlt(Reader &r);

@@ -87,7 +87,7 @@ void Find_Cells_From_ED_Planes(bool &found) {
     const std::size_t n = std::min(static_cast<std::size_t>(std::max(d.n_spots, 0)),
                                    std::min(d.spots.size(), d.spot_mask.size()));
     const float l_max = length_limit();
-    auto position = [&d](std::size_t p) {
+    auto position = [&](std::size_t p) {
         return Vec3{d.spots[p][0], d.spots[p][1], d.spots[p][2]};
     };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "library/structure_files/structure_files.h"
 #include "library/sxtal_geometry/sxtal_geometry.h"
 #include "visualiser/ed_planes.h"
+#include "visualiser/reflection_lists.h"
 #include "visualiser/visualiser_records.h"
 
 namespace lkrn_visualiser {
@@ -202,8 +204,18 @@ void structure_factors(int hkl_lines, int last_count) {
     }
     const auto &g = d.space_group;
     const float s_max = 1.0f / d.d_min;
-    int n = std::max(1, g.Centre_Kind) * g.Num_Reduced_Ops *
-            ru::get_maxnumref(s_max, d.cells[0].CellVol, std::nullopt, g.Multiplicity);
+    // The list grows to the sphere of d_min, twice its length at the most as it grows: a
+    // limit far below the atoms' spacings asks for more than any machine holds (0.001
+    // angstrom, 10^12 reflections).
+    if (!Room_For_Reflections(2.0 * Reflections_To(d.d_min, d.cells[0].CellVol),
+                              sizeof(ru::Reflection_Type))) {
+        d.data_error = true;
+        return;
+    }
+    int n = static_cast<int>(std::min<long long>(
+        std::numeric_limits<int>::max(),
+        static_cast<long long>(std::max(1, g.Centre_Kind)) * g.Num_Reduced_Ops *
+            ru::get_maxnumref(s_max, d.cells[0].CellVol, std::nullopt, g.Multiplicity)));
     ru::hkl_gen_sxtal_list(d.cells[0], g, 0.0001f, s_max, n, d.reflections);
     ru::init_err_refl();
     sfac::Init_Structure_Factors(d.reflections, d.atoms, g, code);
@@ -339,9 +351,8 @@ bool read_angle_file(const Key_Lines &k) {
     return true;
 }
 
-} // namespace
-
-void Read_Kalvue_Input() {
+// The reading itself; stops at the first failure with data_error set.
+void read_input() {
     Visualiser_Data &d = Vis_Data;
     d.data_error = false;
     d.angles_loaded = false;
@@ -356,12 +367,25 @@ void Read_Kalvue_Input() {
         d.data_error = true;
         return;
     }
+    const std::string input = lkrn_text::trimmed(d.input_file);
+    if (!rt::file_exists(input)) {
+        fail("Input file " + input + " not found. Please check it!");
+        return;
+    }
     Key_Lines k;
+    std::string crystal_error;
     {
         namespace sfl = lkrn_structure_files;
         sfl::File_List_Type list;
-        sfl::Read_Structure_File(lkrn_text::trimmed(d.input_file), d.cells[0], d.space_group,
-                                 d.atoms, "LKF", std::nullopt, nullptr, &list);
+        // Cleared, so that a cell the file does not give is not taken from the last one.
+        d.cells[0] = {};
+        sfl::Read_Structure_File(input, d.cells[0], d.space_group, d.atoms, "LKF", std::nullopt,
+                                 nullptr, &list);
+        if (sfl::ERR_Form) {
+            crystal_error = lkrn_text::trimmed(sfl::ERR_Form_Mess);
+            if (sfl::ERR_Form_Place.line > 0)
+                crystal_error += " (line " + rt::int_text(sfl::ERR_Form_Place.line) + ")";
+        }
         sfl::init_err_form();
         k.lines = std::move(list.line);
         k.n = std::min(list.nlines, static_cast<int>(k.lines.size()));
@@ -370,6 +394,12 @@ void Read_Kalvue_Input() {
     read_cells(k);
     if (d.data_error)
         return;
+    // Every list and view is built on the first cell.
+    if (!(d.cells[0].cell[0] > 0.0f)) {
+        fail("The crystal of " + input + " could not be read: " +
+             (crystal_error.empty() ? std::string("no cell") : crystal_error));
+        return;
+    }
     if (lkrn_text::trim(d.space_group.Laue_Class).empty()) {
         const std::string laue = k.text("laue");
         d.laue = laue.substr(0, std::min<std::size_t>(laue.size(), 5));
@@ -404,6 +434,8 @@ void Read_Kalvue_Input() {
     if (last_count < 0)
         return;
     structure_factors(hkl_lines, last_count);
+    if (d.data_error)
+        return;
     if (!read_measured_points(k))
         return;
 
@@ -420,6 +452,20 @@ void Read_Kalvue_Input() {
     if (!read_ed_file(k))
         return;
     read_angle_file(k);
+}
+
+} // namespace
+
+void Read_Kalvue_Input() {
+    // A file that fails leaves the data of the last one whole.
+    const Visualiser_Data kept = Vis_Data;
+    const auto kept_detector = lkrn_sxtal_geometry::Current_Detector;
+    read_input();
+    if (Vis_Data.data_error) {
+        Vis_Data = kept;
+        Vis_Data.data_error = true;
+        lkrn_sxtal_geometry::Current_Detector = kept_detector;
+    }
 }
 
 } // namespace lkrn_visualiser

@@ -5,7 +5,8 @@
 
 namespace lkrn_visualiser {
 
-// Reads Vis_Data.input_file into Vis_Data; the outcome is Vis_Data.data_error.
+// Reads Vis_Data.input_file into Vis_Data; the outcome is Vis_Data.data_error. A file that
+// fails (its box says which and why) leaves every field but the flag as it was.
 void Read_Kalvue_Input();
 
 // The default instrument name of a psd_data block.

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"
 #include "library/geometry/geometry.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "visualiser/section_frames.h"
 
 namespace lkrn_visualiser {
@@ -58,6 +61,10 @@ bool fill_list(int n_axes, const std::array<Vec3, 3> &u, float d_min, const Mat3
         d.data_error = true;
         return false;
     }
+    if (!Room_For_Reflections(static_cast<double>(N), sizeof(ru::Reflection_Type) + sizeof(Vec3))) {
+        d.data_error = true;
+        return false;
+    }
     ru::init_reflist(d.plane_reflections, static_cast<int>(N));
     d.plane_points.assign(static_cast<std::size_t>(N), Vec3{});
     int k = 0;
@@ -80,6 +87,21 @@ bool fill_list(int n_axes, const std::array<Vec3, 3> &u, float d_min, const Mat3
 }
 
 } // namespace
+
+bool Room_For_Reflections(double n, std::size_t record_bytes) {
+    namespace rt = lkrn_runtime;
+    if (n < static_cast<double>(std::numeric_limits<int>::max()) &&
+        rt::memory_allows(rt::array_bytes({static_cast<std::int64_t>(n)}, record_bytes)))
+        return true;
+    report_error("The resolution limit d_min asks for more reflections than this machine can "
+                 "hold");
+    return false;
+}
+
+double Reflections_To(float d_min, float cell_volume) {
+    const double s = 1.0 / d_min;
+    return 8.0 * s * s * s * 1.05 * 4.0 * std::numbers::pi / 3.0 * cell_volume;
+}
 
 int nint(float x) {
     return static_cast<int>(std::lround(x));

@@ -3,6 +3,7 @@
 // layer ranges of the plane view.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -20,5 +21,12 @@ void Set_Layer_Ranges();
 
 // Rounding to the nearest integer, halves away from zero.
 int nint(float x);
+
+// Whether a list of n records of so many bytes each can be had at once; when not, the error
+// box says that d_min asks for more reflections than this machine can hold.
+bool Room_For_Reflections(double n, std::size_t record_bytes);
+// The reflections that the generation to d_min of Read_Kalvue_Input counts on: the sphere of
+// radius 2/d_min (sin(theta)/lambda 1/d_min) in the reciprocal cell of that volume.
+double Reflections_To(float d_min, float cell_volume);
 
 } // namespace lkrn_visualiser

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -576,14 +577,17 @@ struct Asymmetry {
     float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
 };
 
-[[gnu::always_inline]] inline Asymmetry asymmetry(const Peak_At_Point &p, int q) {
+[[gnu::always_inline]] inline Asymmetry asymmetry(const Peak_At_Point &p, int q, bool refined) {
     Asymmetry a;
     const int ph = p.ph;
     const float a1 = phase_table.value(ph, Phase_Slot::Asym1, q),
                 a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
                 a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
                 a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
-    if (ps::Current_Peak.ASYM_ON) {
+    // With the four coefficients zero and none refined, A = 1 and its slopes
+    // vanish: the two exponentials per point would give nothing.
+    const bool flat = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && !refined;
+    if (ps::Current_Peak.ASYM_ON && !flat) {
         const float H = p.H, delta = p.delta;
         const float z = delta / H;
         float P;
@@ -599,6 +603,31 @@ struct Asymmetry {
         }
     }
     return a;
+}
+
+// The slopes of the TCH width and mixing in the Gaussian and Lorentzian
+// widths, kept per overlap slot: they are the reflection's, not the point's,
+// and are worked out again only when the widths they came from change.
+struct Tch_Slopes {
+    std::uint32_t HG = 0, HL = 0, H = 0;
+    bool ready = false;
+    float dHG = 0, dHL = 0, deG = 0, deL = 0;
+};
+std::vector<Tch_Slopes> tch_cache;
+
+[[gnu::always_inline]] inline const Tch_Slopes &tch_slopes(std::size_t s, float HG, float HL,
+                                                           float H) {
+    Tch_Slopes &t = tch_cache[s];
+    const std::uint32_t g = std::bit_cast<std::uint32_t>(HG), l = std::bit_cast<std::uint32_t>(HL),
+                        h = std::bit_cast<std::uint32_t>(H);
+    if (!t.ready || t.HG != g || t.HL != l || t.H != h) {
+        pf::Tch_Derivatives(HG, HL, H, t.dHG, t.dHL, t.deG, t.deL);
+        t.HG = g;
+        t.HL = l;
+        t.H = h;
+        t.ready = true;
+    }
+    return t;
 }
 
 // Sensitivities of the Thompson-Cox-Hastings (7) and split-axial (12) shapes.
@@ -630,8 +659,8 @@ struct Asymmetry {
     }
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     const float HG = ra.HALFG(p.kk, qq), HL = ra.HALFL(p.kk, qq);
-    float dHG, dHL, deG, deL;
-    pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+    const Tch_Slopes &t = tch_slopes(p.s, HG, HL, H);
+    const float dHG = t.dHG, dHL = t.dHL, deG = t.deG, deL = t.deL;
     const float dlnH = cp.DP_DH / omega + a.dlnA_dH;
     const float G = HG > 0.0f ? (cp.DP_DETA / omega * deG + dlnH * dHG) / HG : 0.0f;
     const float L = cp.DP_DETA / omega * deL + dlnH * dHL;
@@ -748,6 +777,126 @@ struct Asymmetry {
     S[Q_METRIC] = (spos + a.dlnA_dx + p.lslope) / 2.0f;
 }
 
+// The refined parameters of a phase grouped by the quantity each moves, so
+// that a point adds a reflection's entries a run of one sensitivity at a
+// time; each reflection's DERSTO row is copied into that order once.
+struct Quantity_Run {
+    int begin = 0, end = 0;
+    std::uint8_t quantity = Q_NONE;
+};
+struct Phase_Order {
+    bool built = false;
+    std::uint64_t version = 0;
+    int npar = 0;
+    bool asymmetry_refined = false;
+    std::vector<int> order; // parameter index, -1 for none
+    std::vector<Quantity_Run> runs;
+};
+std::array<Phase_Order, et::Max_Phases> phase_orders;
+
+const Phase_Order &phase_order(int ph, int npar) {
+    Phase_Order &o = phase_orders[static_cast<std::size_t>(ph - 1)];
+    if (o.built && o.version == quantities.version && o.npar == npar)
+        return o;
+    const std::uint8_t *row = quantities.row(ph);
+    o.order.clear();
+    o.runs.clear();
+    for (int what = 0; what < Q_COUNT; ++what) {
+        const int begin = static_cast<int>(o.order.size());
+        for (int n = 0; n < npar; ++n)
+            if (row[n] == what)
+                o.order.push_back(n);
+        // Each run filled up to whole groups of four with entries of no
+        // parameter, which stay zero.
+        while (o.order.size() % 4 != 0)
+            o.order.push_back(-1);
+        const int end = static_cast<int>(o.order.size());
+        if (end > begin)
+            o.runs.push_back({begin, end, static_cast<std::uint8_t>(what)});
+    }
+    o.asymmetry_refined = false;
+    for (int sl : {Phase_Slot::Asym1, Phase_Slot::Asym2, Phase_Slot::Asym3, Phase_Slot::Asym4}) {
+        const int n = phase_table.number(ph, sl, quantities.pattern);
+        o.asymmetry_refined = o.asymmetry_refined || (n > 0 && n <= npar);
+    }
+    o.built = true;
+    o.version = quantities.version;
+    o.npar = npar;
+    return o;
+}
+
+// Per overlap slot, the reflection whose DERSTO row is held in its phase's
+// order, and when that row was stored.
+struct Ordered_Row {
+    int k = 0, q = 0, ph = 0;
+    std::uint64_t version = 0, stored = 0;
+    bool ready = false;
+};
+std::vector<Ordered_Row> ordered_keys;
+std::vector<float> ordered_rows;
+std::size_t ordered_stride = 0;
+// Room for every run's filling.
+std::size_t row_stride(int npar) {
+    return static_cast<std::size_t>(npar + 3 * Q_COUNT);
+}
+
+const float *ordered_row(std::size_t s, int k, int q, int ph, const Phase_Order &o) {
+    Ordered_Row &key = ordered_keys[s];
+    float *row = ordered_rows.data() + s * ordered_stride;
+    const std::uint64_t stored = Derivative_Sink::stored_at(s);
+    if (key.ready && key.k == k && key.q == q && key.ph == ph && key.version == o.version &&
+        key.stored == stored)
+        return row;
+    const std::size_t O = ordered_keys.size();
+    const float *dersto = wa::Work_Arrays.DERSTO.data() + s;
+    for (std::size_t j = 0; j < o.order.size(); ++j)
+        row[j] = o.order[j] < 0 ? 0.0f : dersto[static_cast<std::size_t>(o.order[j]) * O];
+    key = {k, q, ph, o.version, stored, true};
+    return row;
+}
+
+typedef float four_f __attribute__((vector_size(16)));
+
+// d(j) += e(j) w m for the entries e(j) that are not zero, each rounded as
+// one at a time; count is a multiple of four.
+inline void add_run(float *d, const float *e, int count, float w, float m) {
+    const four_f wv = {w, w, w, w}, mv = {m, m, m, m}, zero = {0, 0, 0, 0};
+    for (int j = 0; j < count; j += 4) {
+        four_f ev, dv;
+        __builtin_memcpy(&ev, e + j, sizeof ev);
+        __builtin_memcpy(&dv, d + j, sizeof dv);
+        const four_f t = ev * wv * mv;
+        dv += ev != zero ? t : zero;
+        __builtin_memcpy(d + j, &dv, sizeof dv);
+    }
+}
+
+// The point's DERIV in the order of the phase in hand.
+struct Ordered_Deriv {
+    std::vector<float> values;
+    const Phase_Order *order = nullptr;
+    void leave(float *D) {
+        if (order == nullptr)
+            return;
+        for (std::size_t j = 0; j < order->order.size(); ++j)
+            if (order->order[j] >= 0)
+                D[order->order[j]] = values[j];
+        order = nullptr;
+    }
+    float *enter(const Phase_Order &o, float *D) {
+        if (order != &o) {
+            leave(D);
+            if (values.size() < o.order.size())
+                values.resize(o.order.size());
+            for (std::size_t j = 0; j < o.order.size(); ++j)
+                values[j] = o.order[j] < 0 ? 0.0f : D[o.order[j]];
+            order = &o;
+        }
+        return values.data();
+    }
+};
+Ordered_Deriv ordered_deriv;
+
 // Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
 [[gnu::always_inline]] inline void sensitivities(std::array<float, Q_COUNT> &S,
                                                  const Peak_At_Point &p, const Asymmetry &a,
@@ -787,6 +936,17 @@ void Calc_Yi_CW(int i, int q, float x) {
     if (refine && npar > 0 && quantities.stale(q))
         build_quantity_map(q);
     std::array<float, Q_COUNT> S{};
+    const std::size_t slots =
+        static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    if (tch_cache.size() != slots)
+        tch_cache.assign(slots, Tch_Slopes{});
+    if (refine && npar > 0 &&
+        (ordered_keys.size() != slots || ordered_stride != row_stride(npar))) {
+        ordered_keys.assign(slots, Ordered_Row{});
+        ordered_stride = row_stride(npar);
+        ordered_rows.assign(slots * ordered_stride, 0.0f);
+    }
+    float *D = wa::Work_Arrays.DERIV.data();
     const int first = Current_Range.first, last = Current_Range.last;
     for (int k = first; k >= 1 && k <= last; ++k) {
         Peak_At_Point p;
@@ -801,7 +961,8 @@ void Calc_Yi_CW(int i, int q, float x) {
             p.sv->SHAPE_PAR = p.shape1;
             cp.FRAC_LOW = p.Xp;
         }
-        const Asymmetry a = asymmetry(p, q);
+        const Phase_Order *o = refine && npar > 0 ? &phase_order(p.ph, npar) : nullptr;
+        const Asymmetry a = asymmetry(p, q, o != nullptr && o->asymmetry_refined);
         lkrn_powderprofiles_finger::Asymmetry_Slopes =
             refine && npar > 0 &&
             (phase_table.number(p.ph, Phase_Slot::SL_Asym, q) > 0 ||
@@ -816,8 +977,13 @@ void Calc_Yi_CW(int i, int q, float x) {
         if (!refine || npar <= 0)
             continue;
         sensitivities(S, p, a, omega, q);
-        add_sensitivities(p.s, quantities.row(p.ph), ck, S.data());
+        const float *e = ordered_row(p.s, k, q, p.ph, *o);
+        float *d = ordered_deriv.enter(*o, D);
+        for (const Quantity_Run &r : o->runs)
+            add_run(d + r.begin, e + r.begin, r.end - r.begin, ck,
+                    S[static_cast<std::size_t>(r.quantity)]);
     }
+    ordered_deriv.leave(D);
     End_Of_Point_CW(i, q, x, y);
 }
 
@@ -846,6 +1012,27 @@ void End_Of_Point_CW(int i, int q, float x, float y) {
 void End_Of_Point_TOF(int i, int q, float x, float y) {
     end_of_point(i, q, x, y, Axis::Time_Of_Flight);
 }
+
+namespace {
+
+typedef float four __attribute__((vector_size(16)));
+
+// col(n) += Dw(n) dm for n < count.
+inline void add_scaled_column(float *col, const float *Dw, float dm, int count) {
+    const four m = {dm, dm, dm, dm};
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        four c, d;
+        __builtin_memcpy(&c, col + n, sizeof c);
+        __builtin_memcpy(&d, Dw + n, sizeof d);
+        c += d * m;
+        __builtin_memcpy(col + n, &c, sizeof c);
+    }
+    for (; n < count; ++n)
+        col[n] += Dw[n] * dm;
+}
+
+} // namespace
 
 // On a cache line of its own: its inner loop is the hottest of the point pass,
 // and its speed would otherwise follow the size of the code placed before it.
@@ -885,14 +1072,20 @@ void End_Of_Point_TOF(int i, int q, float x, float y) {
     const float wp = wt * et::W_PAT(q);
     float *VX = w.VX.data();
     auto &RJ = w.RJAC;
+    // D(n) wp is the same in every column: formed once a point, and the
+    // columns taken four rows at a time, each entry rounded as one at a time.
+    static std::vector<float> weighted;
+    if (weighted.size() < static_cast<std::size_t>(npar))
+        weighted.resize(static_cast<std::size_t>(npar));
+    float *Dw = weighted.data();
+    for (int n = 0; n < npar; ++n)
+        Dw[n] = D[n] * wp;
     for (int m = 0; m < npar; ++m) {
         const float dm = D[m];
         if (dm == 0.0f)
             continue;
         VX[m] += res * dm * wp;
-        float *col = &RJ(0, static_cast<std::size_t>(m));
-        for (int n = 0; n <= m; ++n)
-            col[n] += D[n] * wp * dm;
+        add_scaled_column(&RJ(0, static_cast<std::size_t>(m)), Dw, dm, m + 1);
     }
 }
 

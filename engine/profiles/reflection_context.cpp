@@ -257,6 +257,9 @@ void Derivative_Sink::store() const {
     const std::size_t O = overlap_slots();
     for (int n = 0; n < npar_; ++n)
         row[static_cast<std::size_t>(n) * O] = D_[n];
+    if (store_stamps.size() != O)
+        store_stamps.assign(O, 0);
+    store_stamps[c_.s] = ++stores;
 }
 
 Quantity_Map::Quantity_Map() {
@@ -269,6 +272,7 @@ void Quantity_Map::reset(int q, std::uint8_t fill) {
     params = lkrn_run_dimensions::Run_Dimensions.MaxPARAM;
     map.assign(static_cast<std::size_t>(et::Max_Phases) * static_cast<std::size_t>(params), fill);
     pattern = q;
+    ++version;
 }
 
 bool Quantity_Map::stale(int q) const {

@@ -139,8 +139,15 @@ public:
     // The four asymmetry coefficients, below the asymmetry limit.
     void cw_asymmetry(const Cw_Angles &a, float I);
     void store() const;
+    // When overlap slot s of DERSTO was last stored: a count of all stores,
+    // 0 for a slot not stored since the slots were sized.
+    static std::uint64_t stored_at(std::size_t s) {
+        return s < store_stamps.size() ? store_stamps[s] : 0;
+    }
 
 private:
+    static inline std::vector<std::uint64_t> store_stamps;
+    static inline std::uint64_t stores = 0;
     const Reflection_Context &c_;
     float *D_;
     int npar_;
@@ -157,16 +164,22 @@ struct Quantity_Map {
     std::vector<std::uint8_t> map; // [phase - 1] x MaxPARAM
     int pattern = 0;
     int params = 0;
+    // Counts the changes of the map, for what is laid out after it.
+    std::uint64_t version = 0;
     void reset(int q, std::uint8_t fill);
     bool stale(int q) const;
     void set(int ph, int n, std::uint8_t what) {
-        if (n >= 1 && n <= params)
+        if (n >= 1 && n <= params && map[index(ph, n)] != what) {
             map[index(ph, n)] = what;
+            ++version;
+        }
     }
     // The first rule that names a parameter decides its quantity.
     void set_if_free(int ph, int n, std::uint8_t what, std::uint8_t free) {
-        if (n >= 1 && n <= params && map[index(ph, n)] == free)
+        if (n >= 1 && n <= params && map[index(ph, n)] == free && free != what) {
             map[index(ph, n)] = what;
+            ++version;
+        }
     }
     const std::uint8_t *row(int ph) const { return map.data() + index(ph, 1); }
     // Resets the map for pattern q, then mark(ph, slot) for every phase, where

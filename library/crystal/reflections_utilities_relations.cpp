@@ -247,20 +247,17 @@ void hkl_rpr(const Vec3 &h, float phi, const Symmetry_Operator_Type &Op, Vec3 &k
     rp(h, phi, Op, k, phase);
 }
 
-float hs_i(const Vec3i &h, const Cell_Type &Cell) {
-    const lkrn_vec3::Mat3 &G = Cell.GR;
-    const float q = float(h[0] * h[0]) * G(0, 0) + float(h[1] * h[1]) * G(1, 1) +
-                    float(h[2] * h[2]) * G(2, 2) +
-                    2.0f * (float(h[0] * h[1]) * G(0, 1) + float(h[0] * h[2]) * G(0, 2) +
-                            float(h[1] * h[2]) * G(1, 2));
-    return 0.5f * std::sqrt(q);
-}
-
 float hs_r(const Vec3 &h, const Cell_Type &Cell) {
     const lkrn_vec3::Mat3 &G = Cell.GR;
     const float q = h[0] * h[0] * G(0, 0) + h[1] * h[1] * G(1, 1) + h[2] * h[2] * G(2, 2) +
                     2.0f * (h[0] * h[1] * G(0, 1) + h[0] * h[2] * G(0, 2) + h[1] * h[2] * G(1, 2));
     return 0.5f * std::sqrt(q);
+}
+
+float hs_i(const Vec3i &h, const Cell_Type &Cell) {
+    // The products in float: an index of a few tens of thousands squares past the range of
+    // int, and a float product of two exact integers rounds once, as the integer one would.
+    return hs_r(Vec3{float(h[0]), float(h[1]), float(h[2])}, Cell);
 }
 
 Vec3 unit_cart_hkli(const Vec3i &h, const Cell_Type &Cell) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 
@@ -82,6 +83,14 @@ void Error_Message(std::string_view mess, int iunit, std::optional<std::string_v
     if (isatty(fileno(stdin)))
         read_and_discard_line();
     throw lkrn_runtime::Program_Stop("", 1);
+}
+
+void write_file_failure(std::string_view file, int line, std::string_view reason) {
+    std::string text = " => " + std::string(lkrn_text::trim(file));
+    if (line > 0)
+        text += ", line " + lkrn_runtime::int_text(line);
+    text += ": " + std::string(lkrn_text::trim(reason));
+    lkrn_runtime::write_record(6, text);
 }
 
 } // namespace lkrn_console_messages

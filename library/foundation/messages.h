@@ -21,4 +21,9 @@ void Write_Text_Line(std::string_view mess);
 void Error_Message(std::string_view mess, int iunit = 6,
                    std::optional<std::string_view> routine = std::nullopt, bool fatal = false);
 
+// The console line of a console program that could not do its job, after its own messages:
+// " => " and the file, ", line " and its number when one is known (above 0), ": " and the
+// reason.
+void write_file_failure(std::string_view file, int line, std::string_view reason);
+
 } // namespace lkrn_console_messages

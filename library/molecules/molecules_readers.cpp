@@ -2,7 +2,9 @@
 // file lines.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "library/molecules/molecules.h"
 #include "library/molecules/molecules_detail.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_molecules {
@@ -129,6 +132,10 @@ bool numbers_line(const Next_Line &next, std::array<float, K> &out, bool &run_ou
     return true;
 }
 
+// Bytes of one atom over the per-atom arrays of a molecule (two texts, some 20 numbers and
+// the bond lists), rounded up.
+constexpr std::uint64_t Atom_Bytes = 256;
+
 bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type &molecule) {
     constexpr std::string_view Info = "Error reading Molecule information! ";
     std::string line;
@@ -152,7 +159,10 @@ bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type 
     const std::string &count_word = words.w[1];
     Numbers num;
     read_numbers(count_word, num);
-    if (!is_integer_word(count_word) || num.n != 1 || num.iv[0] <= 0) {
+    // The atom arrays are sized from the count before the atoms are read: a count the memory
+    // cannot hold (MOLE 999999999) is refused as a count that cannot be read.
+    if (!is_integer_word(count_word) || num.n != 1 || num.iv[0] <= 0 ||
+        !lkrn_runtime::memory_allows(lkrn_runtime::array_bytes({num.iv[0]}, Atom_Bytes))) {
         fail("Error reading the number of atoms in a molecule: " + line);
         return false;
     }
@@ -304,7 +314,15 @@ bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type 
             }
         }
         read_numbers(rest, num);
-        if (num.n >= 9) {
+        // A value past the range of a real (1e40) would reach every form and file of the
+        // molecule as an infinity.
+        const auto finite = [&] {
+            for (int k = 0; k < num.n; ++k)
+                if (!std::isfinite(num.v[static_cast<std::size_t>(k)]))
+                    return false;
+            return true;
+        };
+        if (num.n >= 9 || !finite()) {
             fail(atoms_message);
             return false;
         }

@@ -132,10 +132,15 @@ void D_Spacing_From_Cell(float wave, const Vec3 &h, const std::array<float, 6> &
 }
 
 float Angle_In_180(float x) {
-    while (x > 180.0f)
-        x -= 360.0f;
-    while (x < -180.0f)
-        x += 360.0f;
+    // fmod is exact, as the steps of 360 were, and ends for any angle; an infinite one has
+    // no reduced value and comes back as NaN.
+    if (x > 180.0f || x < -180.0f) {
+        x = std::fmod(x, 360.0f);
+        if (x > 180.0f)
+            x -= 360.0f;
+        else if (x < -180.0f)
+            x += 360.0f;
+    }
     return x;
 }
 

@@ -289,8 +289,10 @@ void decode_rgb_color(std::string_view text, int &colour, int &ok) {
     const std::string_view parts[3] = {text.substr(open + 1, first - open - 1),
                                        text.substr(first + 1, last - first - 1),
                                        text.substr(last + 1, close - last - 1)};
+    // A component beyond a byte is no colour (and its sum ran past an int).
     for (int k = 0; k < 3; ++k)
-        if (trim(parts[k]).empty() || rt::read_list(parts[k], {c[k]}) != 0)
+        if (trim(parts[k]).empty() || rt::read_list(parts[k], {c[k]}) != 0 || c[k] < 0 ||
+            c[k] > 255)
             return;
     ok = 1;
     colour = c[0] + 256 * c[1] + 65536 * c[2];

@@ -51,7 +51,7 @@ void wait(float seconds);
 void test_extension(std::string &file_name, std::string_view extension);
 void test_alpha_character(char c, int &ok);
 // "RGB(r,g,b)" (any text around the three components) to r + 256 g + 65536 b; ok 0 and
-// colour unchanged at the first component that does not read.
+// colour unchanged at the first component that does not read or lies outside 0 to 255.
 void decode_rgb_color(std::string_view text, int &colour, int &ok);
 // The colour as "RGB(rrr,ggg,bbb)", each component in three columns.
 void get_rgb_color(int colour, std::string &text);

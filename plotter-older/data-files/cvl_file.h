@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,23 @@ inline std::string buffer_title;
 
 // Reads data_file_name in format current_format into the store.
 void lecture_fichier();
+
+// The patterns held and what the readers and the dispatcher set beside them (counts, flags,
+// texts, wavelengths, the readers' own switches), as they stand when it is made: restore()
+// puts them back after a file that did not read, so that the plot and every pattern on it,
+// the computed curves after the patterns included, are as they were.
+class Kept_Store {
+public:
+    Kept_Store();
+    ~Kept_Store();
+    Kept_Store(const Kept_Store &) = delete;
+    Kept_Store &operator=(const Kept_Store &) = delete;
+    void restore() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 // Lists the data files of the buffer file data_file_name in data_file(i).full_name.
 void lecture_fichier_tampon();
 // Skips the comment lines ("!", "#", blank) at the head of the file on the unit, leaving it

@@ -172,8 +172,15 @@ void data_panalytical_udf() {
         } else if (starts(l, "ScanStepSize,")) {
             if (!value(field(14), scan_step, "Error reading the \"ScanStepSize\" value"))
                 return;
-            cp::nombre_de_points(p) =
-                clamped(static_cast<int>((scan_end - scan_start) / scan_step + 1.5f));
+            // A step that gives no count of points (zero, or an infinite range) is no step.
+            const double steps = (double(scan_end) - scan_start) / scan_step + 1.5;
+            if (!(std::isfinite(steps) && steps >= 1)) {
+                cp::ios = rt::IOSTAT_BAD_VALUE;
+                macros::gestion_des_erreurs(file_name(),
+                                            "Error reading the \"ScanStepSize\" value");
+                return;
+            }
+            cp::nombre_de_points(p) = clamped(static_cast<int>(std::min(steps, 2.0e9)));
         } else if (starts(l, "RawScan")) {
             break;
         }

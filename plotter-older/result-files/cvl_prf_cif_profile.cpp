@@ -120,8 +120,14 @@ void set_tof(bool tof) {
 void read_profile_loop() {
     if (cp::multi_pattern_profile)
         ++cif_block_index;
-    back_to_loop();
-    const std::vector<std::string> tags = loop_header("_pd_");
+    // A profile tag outside a loop has no rows: read from the top of the file instead, the
+    // rows would lead back to it for ever.
+    const std::size_t at = cursor;
+    const bool in_loop = back_to_loop();
+    if (!in_loop)
+        cursor = at;
+    const std::vector<std::string> tags =
+        in_loop ? loop_header("_pd_") : std::vector<std::string>{};
     const int cx = column(tags, {"_pd_proc_2theta_corrected", "_pd_meas_time_of_flight"});
     const int cd = column(tags, {"_pd_proc_d_spacing"});
     const int cc = column(tags, {"_pd_calc_intensity_total"});
@@ -130,7 +136,7 @@ void read_profile_loop() {
     // The rows of the block, first counted so that the store can take them all.
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    while (next_line(line)) {
+    while (in_loop && next_line(line)) {
         if (starts(line, "_pd_proc_number_of_points") || starts(line, "_pd_meas_number_of_points"))
             break;
         if (trim(line).empty()) {

@@ -126,7 +126,7 @@ void light_control() {
     light_diagram();
     control_loop(
         Light_Dialog,
-        [&s](int field, float v) {
+        [&](int field, float v) {
             if (field == Light_Elevation_Bar)
                 s.light_elevation = v;
             else if (field == Light_Rotation_Bar)
@@ -151,7 +151,7 @@ void view_control() {
     view_diagram();
     control_loop(
         View_Dialog,
-        [&s](int field, float v) {
+        [&](int field, float v) {
             if (field == View_Elevation_Bar)
                 s.view_elevation = std::clamp(v, -89.9f, 89.9f);
             else if (field == View_Rotation_Bar)

@@ -20,15 +20,11 @@ namespace cm = lkrn_crystal_metrics;
 namespace at = lkrn_atoms;
 namespace cs = lkrn_crystallographic_symmetry;
 using namespace lkrn_runtime;
+using lkrn_fuzz::slurp;
 
 namespace {
 
 constexpr int unit_in = 23, unit_out = 24;
-
-std::string slurp(const std::string &file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool open_stream(int unit, const std::string &file, bool write) {
     Open_Options o;

@@ -183,8 +183,207 @@ def file_seeds():
     return seeds
 
 
-def write_file_seeds(out):
-    for name, items in file_seeds().items():
+def with_files(first, *files):
+    """An input of several files: the first, then each (name, text) after a line "@@ name"."""
+    text = first if isinstance(first, bytes) else first.encode()
+    for name, body in files:
+        body = body if isinstance(body, bytes) else body.encode()
+        text += f"\n@@ {name}\n".encode() + body
+    return text
+
+
+PNMA_OPS = ["x,y,z", "-x+1/2,-y,z+1/2", "-x,y+1/2,-z", "x+1/2,-y+1/2,-z+1/2",
+            "-x,-y,-z", "x+1/2,y,-z+1/2", "x,-y+1/2,z", "-x+1/2,y+1/2,z+1/2"]
+
+
+def mmm_block(keyword):
+    """The eight one-dimensional irreps of mmm, as the irreps front end writes them."""
+    rot = [[1, 1, 1], [1, -1, -1], [-1, 1, -1], [-1, -1, 1]]
+    b = keyword + " 8 8 1 1 1 1 1 1 1 1\n"
+    for op in range(8):
+        b += "SG_SYMM: " + PNMA_OPS[op] + "\n"
+        for irr in range(8):
+            pure, inv = op % 4, op // 4
+            chi = 1 if pure == 0 else rot[irr % 4][pure - 1]
+            if inv == 1 and irr >= 4:
+                chi = -chi
+            b += f"IRREPR#{irr + 1}  {chi}\n"
+    return b
+
+
+def tool_seeds():
+    """The console tools' input files, in the layouts of their harnesses."""
+    seeds = {k: [] for k in ("fourier_fuzz", "orbisect_fuzz", "siftora_fuzz", "pairon_fuzz",
+                             "quevalt_fuzz", "quellmark_fuzz", "corpex_fuzz", "phasmoro_fuzz",
+                             "trinac06_fuzz", "vexpro_fuzz", "supercell_fuzz")}
+    nacl_fou = raw(in_data("fourier", "nacl.fou"))
+    nacl = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
+    for tail in ("four fobs\nfile fou r.fou\nscan 5\nfile bin\nlist dist\n",
+                 "four diff sflist\nform h k l fo fc ph\nfile fou r.fou\ngrid 40 40 40\n",
+                 "four patt fosq\nrefl sran 0.1 0.5\nfile fou r.fou\nlist atom\n",
+                 "titl NaCl\nf000 120 0.5\natom Na1 0 0 0\natom Cl1 0.5 0.5 0.5 1.0\n"
+                 "four fcal\nfile fou r.fou\ntran matr 1 0 0 0 1 0 0 0 1\nend\n"):
+        seeds["fourier_fuzz"].append(with_files(nacl + tail, ("r.fou", nacl_fou)))
+    seeds["fourier_fuzz"].append(with_files(nacl + "four fobs\nfile fou r.fou\nfile atom a.atm\n",
+                                            ("r.fou", nacl_fou),
+                                            ("a.atm", "NA1 0 0 0\nCL1 0.5 0.5 0.5 1.0\n")))
+    smb = ["SPGR P n m a\nKVEC 0 0 0 GM\nATOM Mn2 Mn 0.0 0.0 0.5\n",
+           "SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n",
+           "SPGR P n m a\nBASIR AXIAL\nKVEC 0.1 0 0\nATOM Mn2 Mn 0 0 0.5\n",
+           "title lower\nGEN  x,y,z;-x,-y,-z\nbasir axial\nkvec 0.4999 0 0.3333 GM\n",
+           "SPGR C m c m\nKVEC 0 0 0.5\nSUBL A 2\nSUB 0 0.3 0.25\nSUB 0 0.7 0.75\n",
+           "SPGR P n m a\n" + mmm_block("LITTLE_GROUP") + "KVEC 0 0 0 GM\nATOM Mn2 Mn 0 0 0.5\n"]
+    seeds["orbisect_fuzz"] += [t.encode() for t in smb]
+    red = "TITLE t\nINPFIL in.dat\nOUTFIL out\nCELL 5.641087 5.641087 5.641087 90 90 90\n" \
+          "WAVE 0.71073\nSPGR F m -3 m\n"
+    free = raw(in_data("siftora", "NaCl_free.hkl"), 6000)
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 1\nSTATI\n", ("in.dat", free)))
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 1\nTRANSF 0 1 0 1 0 0 0 0 1\nPOWDER\n",
+                                            ("in.dat", free)))
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 1\nKVEC 0.5 0 0\nDOMAIN\n",
+                                            ("in.dat", free)))
+    col4 = "".join(f"{i:6d}{i % 3:4d}{i % 2:4d}{1:4d}{10.0 + i:10.2f}{1.0:10.2f}"
+                   f"{11.48:8.2f}{5.74:8.2f}{0.0:8.2f}{0.0:8.2f}\n" for i in range(1, 20))
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 4\nSCALE 2\n", ("in.dat", col4)))
+    shelx = "".join(f"{h:4d}{k:4d}{l:4d}{100.0 / (1 + h + k + l):8.2f}{1.0:8.2f}\n"
+                    for h in range(3) for k in range(3) for l in range(3) if h + k + l)
+    seeds["siftora_fuzz"].append(with_files(red + "HKL_T 0\nTWIN\nTWIN_nam twin\n"
+                                            "TWIN_rot 0 1 0 1 0 0 0 0 -1\nTWIN_end\n",
+                                            ("in.dat", shelx)))
+    for path in glob("pairon", ".lkf"):
+        seeds["pairon_fuzz"].append(raw(path))
+    seeds["pairon_fuzz"].append(raw(in_data("pairon", "nacl_xray.lkf")).replace(
+        b"PHASE_1   1.0\n", b"PHASE_1   1.0\n   SUPCEL 2 2 2 Y\n   DNS 2.16\n"))
+    for path in glob("quevalt", ".lkf"):
+        seeds["quevalt_fuzz"].append(b"\x00" + raw(path))
+    seeds["quevalt_fuzz"].append(b"\x01" + raw(in_data("quevalt", "rutile.cif")))
+    seeds["quevalt_fuzz"].append(b"\x00" + raw(in_data("quevalt", "nacl.lkf")) +
+                                 b"\nMAP NA+1 10 10 10 0.5\nDMAX 3.5 2.0\nVDIST\n")
+    pbso4 = raw(in_data("quellmark", "pbso4_start.lkf"))
+    fobs = raw(in_data("quellmark", "pbso4_fobs.hkl"))
+    seeds["quellmark_fuzz"].append(b"\x00" + with_files(pbso4, ("obs.hkl", fobs)))
+    seeds["quellmark_fuzz"].append(b"\x00" + raw(in_data("quellmark", "rutile_amcsd.lkf")))
+    seeds["corpex_fuzz"].append(raw(in_data("corpex", "so4.lkf")))
+    seeds["corpex_fuzz"].append(b"CELL 10 10 10 90 90 90\nMOLE 3 W Z\n  O1 O 0 0 0\n"
+                                b"  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n"
+                                b"MOLEX 2 N2 C\n 0.5 0.5 0.5 0 0 0 E 0\n  N1 N 0 0 0.55\n"
+                                b"  N2 N 0 0 -0.55\n")
+    cifs = glob(os.path.join("structure_files", "cif"), ".cif")
+    for path in cifs:
+        seeds["phasmoro_fuzz"].append(b"\x00" + raw(path))
+    seeds["phasmoro_fuzz"].append(b"\x01" + with_files(
+        "a.cif\nb.cif\n", ("a.cif", raw(cifs[0], 6000)), ("b.cif", raw(cifs[1], 6000))))
+    for path in glob("trinac06", ".qdx"):
+        seeds["trinac06_fuzz"].append(raw(path))
+    for path in glob("vexpro", ".sat"):
+        seeds["vexpro_fuzz"].append(raw(path))
+    seeds["vexpro_fuzz"].append(b"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5 0 0\nK_DIV 4 4 0\n"
+                                b"HARMONIC 2\nLONG-OUTPUT\nD_LIST 3\n4.0\n2.5\n2.0\n")
+    for path in glob("supercell", ".sat"):
+        seeds["supercell_fuzz"].append(raw(path))
+    return seeds
+
+
+def window_seeds():
+    """The windowed programs' readers, in the layouts of their harnesses."""
+    seeds = {k: [] for k in ("curvista2006_fuzz", "curvista_data_fuzz", "curvista_results_fuzz",
+                             "ks_studio_fuzz", "kalvue_fuzz", "denscope_fuzz")}
+    dp, inst, out = "diffraction_patterns", os.path.join("data_files", "instrument"), "output"
+    xye = [in_data(dp, f) for f in ("PBSO4_XRA.xye", "LaMnO3_50k.xye")] + \
+        [in_data("curvista", "lab6_20_80.xye")]
+    uxd = [in_data(dp, "BT86_.UXD"), in_data(dp, "four_counts.uxd"),
+           in_data(inst, "pbso4_counts.uxd")]
+    panalytical = [(0, in_data(dp, "twenty.udf")), (0, in_data(inst, "pbso4.udf")),
+                   (1, in_data(inst, "pbso4.csv")), (2, in_data(inst, "pbso4.jcp")),
+                   (3, in_data(dp, "empyrean.xrdml")), (3, in_data(inst, "pbso4_one_scan.xrdml"))]
+    gsas = [in_data(dp, f) for f in ("PBSO4.CWN", "PBSO4.XRA", "LaMnO3_50k.gsas", "PG3_22048.gsa")]
+    layouts = [in_data(inst, f"pbso4_layout{k}.dat") for k in (3, 6, 7)]
+    prf = glob(out, ".prf")
+    zlt = (b"Title: fit TEMP: 5\nzltt\nScattering Variable: 2Theta\nNumber of points: 3\n"
+           b"Number of peaks : 1\n x y yc d b\n1 10 11 0 1 1.5 1.5 100.0 0.25 0.5\n"
+           b"2 20 21 0 1\n3 5 4 0 1\n")
+    pairs = (b"# pairs of NiO\n# Number of different kind of pairs:      2\n"
+             b"# Number of distances for each kind:\n       2 Ni-O\n       1 O-O\n"
+             b"# Label  bi bj amp\nNi-O   1.0 2.0 3.0\n#   Num   Rij   fwhm   mult\n"
+             b"   1   2.0850   0.01   6\n   2   3.6100   0.01   8\n"
+             b"# Label  bi bj amp\nO-O   1.0 2.0 3.0\n#   Num   Rij   fwhm   mult\n"
+             b"   1   2.9500   0.01  12\n")
+    pdf = (b"Title: G(r) of NiO\n# R   Gobs(R)   Sigma(Gobs)   Gcalc(R)\n"
+           b"Pairs file for phase 'NiO' : x.pairs\nNPOINTS:      3\nLegend_X r\nLegend_Y G\n"
+           b"1.0 0.0123 0.001 0.02\n2.0 0.5 0.001 0.4\n3.0 -0.1 0.001 0.0\n")
+    single = (b"Single crystal\n Sinthet/lamb   Gobs   Gcal   Sigma   DIF/Sigma  h   k   l   iv\n"
+              b"     0.10000  100.0  98.0  2.0  1.0   1   0   0    0\n"
+              b"     0.20000   50.0  51.0  1.5 -0.6   1   1   0    0\n")
+
+    # curvista-2006: the extension index of its harness, then the file.
+    c6 = seeds["curvista2006_fuzz"]
+    c6 += [b"\x01" + raw(f) for f in xye] + [b"\x00" + raw(in_data("curvista", "instrm0_111.xy"))]
+    c6 += [b"\x03" + raw(f) for f in uxd]
+    c6 += [bytes([4 + v]) + raw(f) for v, f in panalytical]
+    c6 += [b"\x09" + raw(f) for f in prf] + [b"\x0a" + zlt, b"\x09" + single,
+                                             b"\x09" + with_files(pdf, ("x.pairs", pairs))]
+
+    # curvista: the format's index in the harness's list (24 of them), plus 24 for each step
+    # of the extension variant; then the file.
+    def fmt(number, variant=0):
+        return bytes([(number - 1 if number <= 16 else number - 35) + 24 * variant])
+    cd = seeds["curvista_data_fuzz"]
+    cd += [fmt(1) + raw(f) for f in xye + [in_data(dp, "quartz_free.dat")]]
+    cd += [fmt(16) + raw(xye[0])]
+    cd += [fmt(11) + raw(f) for f in gsas + [in_data("curvista", "PG3_17541_head.gsa")]]
+    cd += [fmt(9) + raw(f) for f in uxd] + [fmt(56) + raw(uxd[1])]
+    cd += [fmt(13, v) + raw(f) for v, f in panalytical]
+    cd += [fmt(58, 3) + raw(in_data(inst, "pbso4_three_scans.xrdml"))]
+    cd += [fmt(n) + raw(f) for n in (2, 3, 4, 5, 6, 7, 8, 10) for f in layouts]
+
+    # curvista's result files: the reader's index, then the file (the plot files come from
+    # the harness's own writers).
+    cr = seeds["curvista_results_fuzz"]
+    cr += [b"\x00" + zlt.replace(b"zltt", b"fit")] + [b"\x01" + raw(f) for f in prf]
+    cr += [b"\x02" + raw(prf[0])]
+    cr += [b"\x03" + raw(f) for f in glob(os.path.join("curvista", "profiles"), ".prf")]
+    cr += [b"\x04" + raw(in_data("curvista", "profiles", "rietan.pat")),
+           b"\x05" + raw(in_data("curvista", "profiles", "debvin.gra")),
+           b"\x06" + raw(in_data("structure_files", "written", "profile.cif"))]
+
+    # ks_studio: 0 a 3D-viewer file, 1 a structure file (the harness adds the viewer's own
+    # saves of them).
+    kst = (b"BKG 0.9 0.9 0.9 1\nCELL 5.0 5.5 6.0 90 95 90 MULTIPLE\nBOX -0.1 1.1 -0.1 1.1 0 1\n"
+           b"SPACEG P 1 21/c 1\nATOM Fe1 Fe 0.1 0.2 0.3 RADIUS 0.8 COLOR 1 0 0 1\n"
+           b"ATOM O1 O 0.3 0.2 0.1 NODISPLAY\nBOND Fe1 O1 1.0 2.5 RADIUS 0.2\n"
+           b"CONN Fe O 1.0 2.2\nPOLY Fe\nVIEW 1 0 0 0\n{\nLATTICE P\nK 0.5 0 0\n"
+           b"SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,y+1/2,-z+1/2\nMSYM -u,v,-w,0.0\n"
+           b"MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 1.5 GROUP\nSKP 1 1 1 0 0 0 1 0 0.25\n}\n")
+    ks = seeds["ks_studio_fuzz"]
+    ks += [b"\x00" + kst, b"\x00MAG_STRUCTURE\nLATTICE I\nKVECT 0.5 0 0\nSYMM x,y,z\n"
+           b"MSYM u,v,w,0.0\nMATOM Mn1 MMN3 0 0 0\nSKP 1 1 2.0 0 0 0 0 0 0\nEND_MAG_STRUCTURE\n"]
+    ks += [b"\x01" + raw(f) for f in glob("structure_files", ".lkf") + glob("visualiser", ".lkf")]
+
+    # Kalvue: the input file, then the files it names.
+    vis = os.path.join(DATA, "visualiser")
+    kv = seeds["kalvue_fuzz"]
+    kv += [raw(os.path.join(vis, f)) for f in ("nacl.lkf", "pbso4_ed.lkf")]
+    for lkf, named in (("nacl_hkl.lkf", "nacl_fcf.hkl"), ("nacl_angles.lkf", "nacl_angles.txt"),
+                       ("pbso4_ed.lkf", "pbso4_eld.txt")):
+        kv.append(with_files(raw(os.path.join(vis, lkf)),
+                              (named, raw(os.path.join(vis, named), 4000))))
+    kv.append(b"Title points\nCell 5 5 5 90 90 90\nSpgr P 1\nREFFIL ref.txt\nDMIN 1.5\n"
+              b"psd_data\nname_inst D19\nnh_nv_pixels 64 32\npixel_mm_hv 1.0 0.5\n"
+              b"\n@@ ref.txt\n0.5 0 0 100\n1 0 0 200\n1 1 0 50\n")
+
+    # denscope: odd an ascii map (the harness adds the binary maps it converts them into).
+    values = "".join(f"{((i * 37) % 101) / 10.0:14.5f}" + ("\n" if i % 10 == 9 else "")
+                     for i in range(4 * 3 * 2))
+    ascii_map = ("! ascii map\nTitle PbSO4 density\nCELL 8.48 5.40 6.96 90 90 90\n"
+                 "SPGR P n m a\nATOM Pb Pb 0.19 0.25 0.17\nGRID 4 3 2 0 1 0 1 0 1\n"
+                 "DENSITY_MAP\n" + values + "\n").encode()
+    seeds["denscope_fuzz"] += [b"\x01" + ascii_map,
+                               b"\x01" + ascii_map.replace(b"4 3 2", b"2 2 2")]
+    return seeds
+
+
+def write_seed_sets(out, sets):
+    for name, items in sets.items():
         d = os.path.join(out, name)
         os.makedirs(d, exist_ok=True)
         for k, s in enumerate(items):
@@ -192,6 +391,12 @@ def write_file_seeds(out):
                 f.write(s)
 
 
+def write_file_seeds(out):
+    write_seed_sets(out, file_seeds())
+    write_seed_sets(out, tool_seeds())
+
+
 if __name__ == "__main__":
     main()
     write_file_seeds(sys.argv[1])
+    write_seed_sets(sys.argv[1], window_seeds())

@@ -96,21 +96,54 @@ TEST_F(Prf_Open, OneProfileAtATimeAndTheQuestionBeforeReplacingIt) {
     EXPECT_EQ(info(1).kind, "DATA");
 }
 
+// Files the reader refuses, opened from the menu over a loaded profile: the box says why, and
+// the profile, the plot's axis and the recent list stay as they were.
 TEST_F(Prf_Open, AFileThatDoesNotReadChangesNothing) {
-    const fs::path bad = home / "bad.prf";
-    write_file(bad, "title\n");
-    p::Plot_Config.RecentFiles = {"x.prf", "-", "-", "-", "-"};
-    open_by_menu(bad, 1);
-    EXPECT_EQ(last_text(), "ERROR: Reading line 2");
-    EXPECT_EQ(asked().back().title, "Error Message");
-    EXPECT_EQ(p::Profile_List.nperfiles, 0);
-    EXPECT_FALSE(p::Profile_List.PrfLoaded);
-    EXPECT_EQ(p::Plot_Config.RecentFiles[0], "x.prf");
+    const fs::path a = prf("a.prf");
+    open_by_menu(a);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    const auto recent = p::Plot_Config.RecentFiles;
+    const std::string head =
+        lkrn_runtime::write_fmt("(I3,I7,5F12.5,I5)", {1, 999999, 1.f, 1.f, 0.f, 0.f, 0.f, 0});
+    struct Case {
+        std::string name, text, message;
+    };
+    const Case cases[] = {
+        {"none.prf", "", "ERROR 00: File not found"},
+        {"empty.prf", "", "ERROR: Reading line 1"},
+        {"title.prf", "title\n", "ERROR: Reading line 2"},
+        {"igor.prf", "IGOR\nWAVES x\n", "ERROR: file type IGOR"},
+        {"columns.prf", "t\n1 2 3\n", "Error in number of columns"},
+        // 2.6 KB whose header asks for 10^6 points and 4 x 10^9 reflections.
+        {"huge.prf",
+         "t\n" + head + "\n2000000000 0 0\n" +
+             " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n" + std::string(2600, 'x') +
+             "\n",
+         "Error reading profile for Prf=+3: 999999 points announced, 1 lines follow"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path f = home / c.name;
+        if (c.name != "none.prf")
+            write_file(f, c.text);
+        open_by_menu(f, 1);
+        EXPECT_EQ(last_text(), c.message);
+        EXPECT_EQ(asked().back().title, "Error Message");
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_TRUE(p::Profile_List.PrfLoaded);
+        EXPECT_EQ(p::Profile_List.ProfilePRFactive, 1);
+        EXPECT_EQ(info(1).file_name, "a.prf");
+        EXPECT_EQ(p::Profile_List.Profiles[0].npts, 3);
+        EXPECT_EQ(info(1).nref, 1);
+        EXPECT_TRUE(info(2).label.empty());
+        EXPECT_EQ(p::Plot_State.xspace, "2theta");
+        EXPECT_EQ(p::Plot_Config.RecentFiles, recent);
+    }
 
     // The list full: refused before reading.
     p::Profile_List.nperfiles = p::Max_Profiles;
     answer(1);
-    p::Open_Prf_File(prf("a.prf").string());
+    p::Open_Prf_File(prf("b.prf").string());
     EXPECT_EQ(last_text(), "The maximum number of profiles has been attained!");
     EXPECT_EQ(p::Profile_List.nperfiles, p::Max_Profiles);
 }

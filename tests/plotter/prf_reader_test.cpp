@@ -296,6 +296,10 @@ TEST_F(Prf_Reader, SingleCrystalListAsTheEngineWritesIt) {
     const Read bad = read(file("sx1.prf", "t\n Sin\n 0.1 1 2 3 4 1 0 0\n 0.2 oops\n"));
     EXPECT_EQ(bad.status, -1);
     EXPECT_EQ(bad.message, "ERROR: Reading reflection line #4");
+    // An index beyond the code's byte (a large cell): read, labelled with its index.
+    const Read large = read(file("sx2.prf", "t\n Sin\n 0.1 1 2 3 4 950245 0 0\n"));
+    ASSERT_EQ(large.status, 0) << large.message;
+    EXPECT_EQ(large.info.label[0], " (***  0  0) ph: 1");
 }
 
 // ---- the column layout by hand ----------------------------------------------------------
@@ -387,7 +391,8 @@ TEST_F(Prf_Reader, EveryFailureOfTheCommonStepsAndColumns) {
         {"IGOR\n", "ERROR: file type IGOR"},
         {"t\n" + h1, "Error reading: ic, nvk"},
         {"t\n" + h1 + "1 x 0\n", "Error reading: ic, nvk"},
-        {"t\n" + h1 + "1 1 0\n", "Error reading propagation vectors"},
+        {"t\n" + h1 + "1 1 0\n",
+         "Error reading propagation vectors: 1 vectors announced, 0 lines follow"},
         {"t\n" + h1 + "1 1 0\n  x\n", "Error reading propagation vectors"},
         {"t\n" + h1 + "1 0 1\n", "Error reading excluded regions"},
         {"t\n" + h1 + "1 0 101\n", "ERROR: more than 100 excluded regions in the profile file"},
@@ -395,17 +400,18 @@ TEST_F(Prf_Reader, EveryFailureOfTheCommonStepsAndColumns) {
         {"t\n" + h1 + "1 0 0\n" + h47 + "\n",
          "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + h47},
         {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + point(1, 5, 5, 1) + "\n",
-         "Error reading profile for Prf=+3"},
+         "Error reading profile for Prf=+3: 2 points announced, 1 lines follow"},
         {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + point(1, 5, 5, 1) + "\n   xx\n",
          "Error reading profile for Prf=+3"},
-        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts, "Error reading reflections for Prf=+3"},
+        {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts,
+         "Error reading reflections for Prf=+3: 1 reflections announced, 0 lines follow"},
         {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts + "  x\n",
          "Error reading reflections for Prf=+3"},
         // A tick in no phase's row.
         {"t\n" + h1 + "1 0 0\n" + Heads3 + "\n" + pts + tick(1.5, -7, 1, 0, 0) + "\n",
          "Error reading reflections for Prf=+3"},
         {"t\n" + h1 + "1 0 0\n" + Heads_3 + "\n" + point(1, 5, 5, 1) + "\n",
-         "Error reading profile for Prf=-3"},
+         "Error reading profile for Prf=-3: 2 points announced, 1 lines follow"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -471,6 +477,91 @@ TEST_F(Prf_Reader, MendedFaultsOfTheColumnLayout) {
     EXPECT_EQ(r.info.label[0], " (  1  0  0) ph: 1 ->    Mag.");
     EXPECT_EQ(r.info.label[1], " (  1  0  0) ph: 1 -> Nuc.+Mag.");
     EXPECT_EQ(r.info.label[2], " (  1  0  0) ph: 1  Lambda:  1");
+}
+
+// A fit-result file of npts points and npeaks peaks, its records as given.
+std::string zlt_file(int npts, int npeaks, const std::string &records) {
+    return "Title: fit\nzltt\nv\nNumber of points: " + std::to_string(npts) +
+           "\nNumber of peaks : " + std::to_string(npeaks) + "\n x y yc d b\n" + records;
+}
+
+// Header counts of a small file that ask for gigabytes are refused before anything is sized
+// from them, with the message of the read they announce and the lines the file has; a real
+// pattern of 10^5 points still reads.
+TEST_F(Prf_Reader, CountsBeyondTheFileAreRefusedBeforeSizing) {
+    const std::string pts = point(1, 5, 5, 1) + "\n" + point(2, 5, 5, 1) + "\n";
+    auto columns = [&](int npts, const std::string &counts, const char *heads) {
+        return "t\n" + rn::write_fmt("(I3,I7,5F12.5,I5)", {2, npts, 1.f, 1.f, 0.f, 0.f, 0.f, 0}) +
+               "\n" + counts + "\n" + heads + "\n" + pts;
+    };
+    auto fixed = [](int npts, const std::string &counts) {
+        return "t\n3111\n" + rn::write_fmt("(2f8.3,f8.5,2i8)", {10.1f, 10.0f, 0.05f, 8, 0}) + "\n" +
+               rn::write_fmt("(i3,i7,5f10.5)", {2, npts, 1.54f, 1.54f, 0.f, 0.f, 0.f}) + "\n" +
+               counts + "\n  10.00   20.00\n  11.00   19.00\n\n\n       0\n";
+    };
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {columns(999999, "0 0 0 0 0", Heads3),
+         "Error reading profile for Prf=+3: 999999 points announced, 2 lines follow"},
+        {columns(2, "2000000000 2000000000 0 0 0", Heads3),
+         "Error reading reflections for Prf=+3: 4000000000 reflections announced, 0 lines "
+         "follow"},
+        {columns(2, "0 0 2000000000 2000000000 0", Heads3),
+         "Error reading propagation vectors: 4000000000 vectors announced, 3 lines follow"},
+        {columns(999999, "0 0 0 0 0", Heads_3),
+         "Error reading profile for Prf=-3: 999999 points announced, 2 lines follow"},
+        {fixed(9999999, "    0    0  0  0"),
+         "ERROR: reading Yobs values: 9999999 points announced, 5 lines follow"},
+        {fixed(2, "2000000000 2000000000 0 0"),
+         "ERROR: loading reflection codes: 4000000000 reflections announced, 3 lines follow"},
+        {fixed(2, "    0    0 2000000000 0"),
+         "ERROR: reading propagation vectors: 2000000000 vectors announced, 0 lines follow"},
+        {zlt_file(999999999, 0, "1 2 3 4 5\n"),
+         "ERROR: Reading numeric line #     2 in ZLT file: 999999999 points announced, 1 lines "
+         "follow"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Read r = read(file("big.prf", c.text));
+        EXPECT_EQ(r.status, -1);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_LE(r.pat.x.size(), 2u);
+        EXPECT_LE(r.info.label.size(), 2u);
+    }
+
+    // Counts past the data that the layouts drop quietly: reflections beyond the last row of
+    // -3, peaks beyond the last point, points and distances of a pair list past its end.
+    Read r = read(file("drop.prf", columns(2, "2000000000 2000000000 0 0 0", Heads_3)));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.nref, 2);
+    r = read(file("a.zlt", zlt_file(1, 999999999, "1 10 11 0 1 1.5 1.5 1.0 0.25 0.5\n")));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.info.nref, 1);
+    const fs::path pairs =
+        file("x.pairs", "# pairs\n# Number of different kind of pairs: 2000000000\n#\n");
+    r = read(file("pdf.prf", "t\n# R \nPairs file for phase 'X' : " + pairs.string() +
+                                 "\nNPOINTS: 2000000000\na\nb\n1 2 3 4\n"));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.pat.npts, 1);
+    EXPECT_EQ(r.info.nref, 0);
+
+    // 10^5 points and 4000 reflections of two phases, as the engine writes +3.
+    std::string big =
+        "big\n" + rn::write_fmt("(I3,I7,5F12.5,I5)", {2, 100000, 1.54f, 1.54f, 0.f, 0.f, 0.f, 0}) +
+        "\n2000 2000 0 0 0\n" + Heads3 + "\n";
+    for (int i = 0; i < 100000; ++i)
+        big +=
+            point(5.0f + 0.0015f * static_cast<float>(i), i == 7 ? 1600.f : 10.f, 9.f, 1.f) + "\n";
+    for (int j = 0; j < 4000; ++j)
+        big +=
+            tick(5.0f + 0.03f * static_cast<float>(j), j % 2 == 0 ? 0 : -100, 1, 0, j % 9) + "\n";
+    r = read(file("big.prf", big));
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_EQ(r.pat.npts, 100000);
+    ASSERT_EQ(r.info.nref, 4000);
+    EXPECT_EQ(r.info.phase[3999], 2);
 }
 
 // ---- the fixed-format layout ------------------------------------------------------------
@@ -564,9 +655,11 @@ TEST_F(Prf_Reader, FixedFormatMessagesAndVectors) {
         {head + l3 + l4_9 + "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
          "ERROR: reading nphases > 8 (Part 2)"},
         {head + l3 + l4, "ERROR: reading nphases <= 8"},
-        {head + l3 + l4 + "    1    0\n", "ERROR: reading Yobs values"},
+        {head + l3 + l4 + "    1    0\n",
+         "ERROR: reading Yobs values: 3 points announced, 0 lines follow"},
         {head + l3 + l4 + "    1    0\n" + y, "ERROR: reading Ycalc values"},
-        {head + l3 + l4 + "    1    0\n" + y + y, "ERROR: loading reflection codes"},
+        {head + l3 + l4 + "    1    0\n" + y + y,
+         "ERROR: loading reflection codes: 1 reflections announced, 0 lines follow"},
         // A code of phase 2 in a file of one phase.
         {head + l3 + l4 + "    1    0\n" + y + y +
              rn::write_fmt("(i10)", {p::Reflection_Code(2, 1, 1, 1)}) + "\n",
@@ -581,7 +674,7 @@ TEST_F(Prf_Reader, FixedFormatMessagesAndVectors) {
         {head + l3 + l4 + "    0    0\n" + y + y + "\n\n     101\n",
          "ERROR: more than 100 excluded regions in the profile file"},
         {head + l3 + l4 + "    0    1\n" + y + y + "\n\n       0\n",
-         "ERROR: reading propagation vectors"},
+         "ERROR: reading propagation vectors: 1 vectors announced, 0 lines follow"},
         {head + l3 + l4 + "    1    1\n" + y + y +
              rn::write_fmt("(i10)", {p::Reflection_Code(1, 1, 1, 1)}) +
              "\n  10.000\n       0\n   0.50000   0.00000   0.00000\n",
@@ -650,7 +743,10 @@ TEST_F(Prf_Reader, FitResults) {
         {"t\nzltt\nv\nn: 0\n", "ERROR: Reading npts in ZLT file"},
         {"t\nzltt\nv\nn: 2\nno colon\n", "ERROR: Reading npeaks in ZLT file, ':' is missing!"},
         {"t\nzltt\nv\nn: 2\np: x\n", "ERROR: Reading npeaks in ZLT file"},
-        {zlt("zltt", "v", 2, 0, "1 2 3 4 5\n"), "ERROR: Reading numeric line #     2 in ZLT file"},
+        {zlt("zltt", "v", 2, 0, "1 2 3 4 5\n"),
+         "ERROR: Reading numeric line #     2 in ZLT file: 2 points announced, 1 lines follow"},
+        {zlt("zltt", "v", 2, 0, "1 2 3 4 5\nx\n"),
+         "ERROR: Reading numeric line #     2 in ZLT file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -152,6 +152,9 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
          [&](const auto &) { EXPECT_FLOAT_EQ(d.d_min, 0.8f); }},
         {"a resolution limit of zero", std::string(Crystal) + Atoms + "DMIN 0\n",
          only("The resolution limit d_min must be positive")},
+        // 10^13 reflections to generate, past the memory (and an int).
+        {"a resolution limit no list can hold", std::string(Crystal) + Atoms + "DMIN 0.0005\n",
+         only("The resolution limit d_min asks for more reflections than this machine can hold")},
         {"wave with two numbers", std::string(Crystal) + "WAVE 0.71 0.72\n",
          only("Error reading the Wavelength")},
         {"lambda takes the first", std::string(Crystal) + "LAMBDA 0.71 0.72\n",
@@ -231,6 +234,47 @@ TEST_F(Kalvue_Input, KeywordsAndTheirFailures) {
     read("");
     EXPECT_TRUE(kv::Vis_Data.data_error);
     EXPECT_TRUE(errors.empty());
+}
+
+// Input files that cannot be read, opened over a file read before: the box names the file
+// and the reason, and everything of the last file stays (with the detector block).
+TEST_F(Kalvue_Input, AFileThatCannotBeReadKeepsTheLastOne) {
+    copy_data("nacl.lkf");
+    read("nacl.lkf");
+    ASSERT_FALSE(kv::Vis_Data.data_error) << (errors.empty() ? "" : errors[0]);
+    const kv::Visualiser_Data before = kv::Vis_Data;
+    const int pixels = lkrn_sxtal_geometry::Current_Detector.n_horizontal;
+    ASSERT_GT(before.reflections.NRef, 0);
+    write("empty.lkf", "");
+    write("blank.lkf", "\n\n");
+    write("psd.lkf", "psd_data\nnh_nv_pixels 5 5\nCell 5 5 5 90 90\n");
+    struct Case {
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {"none.lkf", "Input file none.lkf not found. Please check it!"},
+        {"empty.lkf",
+         "The crystal of empty.lkf could not be read: The file empty.lkf contains nothing"},
+        {"blank.lkf", "The crystal of blank.lkf could not be read: Bad Cell Parameters..."},
+        {"psd.lkf", "The number of items for defining the Cell Parameters is wrong"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        errors.clear();
+        read(c.file);
+        kv::Vis_Data.input_file = before.input_file;
+        EXPECT_TRUE(kv::Vis_Data.data_error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.message);
+        const auto &d = kv::Vis_Data;
+        EXPECT_EQ(d.cells[0].cell, before.cells[0].cell);
+        EXPECT_EQ(d.space_group.HM_Symbol, before.space_group.HM_Symbol);
+        EXPECT_EQ(d.atoms.Natoms, before.atoms.Natoms);
+        EXPECT_EQ(d.reflections.NRef, before.reflections.NRef);
+        EXPECT_EQ(d.title, before.title);
+        EXPECT_EQ(d.n_cells, before.n_cells);
+        EXPECT_EQ(lkrn_sxtal_geometry::Current_Detector.n_horizontal, pixels);
+    }
 }
 
 TEST_F(Kalvue_Input, PlaneFileIsListedOnTheConsole) {

@@ -59,6 +59,18 @@ TEST_F(Reflection_Lists, PlaneOfACubicCell) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Number of estimated reflections was zero!");
     EXPECT_EQ(d.plane_reflections.NRef, 49);
+
+    // A d_min whose lattice no memory holds (8 x 10^12 points): refused before sizing, the
+    // list as it was.
+    errors.clear();
+    kv::Vis_Data.data_error = false;
+    kv::Vis_Data.d_min = 0.0005f;
+    kv::Build_Lattice_List();
+    EXPECT_TRUE(d.data_error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "The resolution limit d_min asks for more reflections than this machine can hold");
+    EXPECT_EQ(d.plane_reflections.NRef, 49);
 }
 
 TEST_F(Reflection_Lists, ElectronDiffractionPoints) {

@@ -141,6 +141,12 @@ void Check_Space_Groups(Absensor_Input &s) {
         lkrn_runtime::close_unit(out.unit);
         return;
     }
+    // Nothing to check: the result of the last run stays as it was.
+    if (nref == 0) {
+        lkrn_runtime::close_unit(out.unit, false);
+        show_error("No reflection could be read from the file " + hkl);
+        return;
+    }
     if (s.powder)
         s.title = title;
     const System_Range range = crystal_system_range(s.crystal_system);

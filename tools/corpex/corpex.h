@@ -57,9 +57,11 @@ void Get_File_Names(const std::vector<std::string> &words);
 // when the structure file cannot be opened, the output file cannot be created or the group's
 // symbol is not understood.
 bool read_molecule();
-void Close_Files();
+void Close_Files(bool keep_output = true);
 
-void Convert_Molecules();
+// Returns how many molecules were converted: a molecule whose frame needs a cell that is not
+// given, or gives no orientation, is not.
+int Convert_Molecules();
 void Write_Rigid_Body_Blocks(int &failed_kind);
 
 // The program: args as on the command line, without the program's name; the exit status.

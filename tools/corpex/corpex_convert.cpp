@@ -100,13 +100,13 @@ std::string convert_with_frame(Molecule_Type &m) {
     return message;
 }
 
-void molecule_with_frame(int n) {
+bool molecule_with_frame(int n) {
     const auto i = static_cast<std::size_t>(n - 1);
     Molecule_Type &m = Molecule_List[i];
     // Without a cell there is no metric to build the frame or the fractional forms from.
     if (!Cell_Given) {
         write_error_lines(n, No_Cell_Message);
-        return;
+        return false;
     }
     float phi = 0.0f, theta = 0.0f, chi = 0.0f;
     Mat3 frame{};
@@ -116,7 +116,7 @@ void molecule_with_frame(int n) {
     // Coincident or collinear points give no frame: the molecule is left as read.
     if (lkrn_geometry::ERR_Geom) {
         write_error_lines(n, lkrn_geometry::ERR_Geom_Mess);
-        return;
+        return false;
     }
     write_frame_listing(n, frame, Crystal_Cell.Cr_Orth_cel);
     m.Orientation = Vec3{phi, theta, chi};
@@ -140,6 +140,7 @@ void molecule_with_frame(int n) {
         if (Failed_Kind != kind)
             mo::Write_Molecule(*form, Output_Unit);
     Write_Rigid_Body_Blocks(Failed_Kind);
+    return true;
 }
 
 void molecule_without_frame(int n) {
@@ -165,16 +166,20 @@ void molecule_without_frame(int n) {
 
 } // namespace
 
-void Convert_Molecules() {
+int Convert_Molecules() {
     if (Cell_Given)
         lkrn_crystal_metrics::write_crystal_cell(Crystal_Cell, Output_Unit);
     const int count = N_Molecules;
+    int converted = 0;
     for (int n = 1; n <= count; ++n) {
-        if (Xyz_Frame_Given[static_cast<std::size_t>(n - 1)])
-            molecule_with_frame(n);
-        else
+        if (!Xyz_Frame_Given[static_cast<std::size_t>(n - 1)]) {
             molecule_without_frame(n);
+            ++converted;
+        } else if (molecule_with_frame(n)) {
+            ++converted;
+        }
     }
+    return converted;
 }
 
 } // namespace lkrn_corpex

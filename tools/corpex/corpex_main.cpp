@@ -3,7 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -19,6 +21,8 @@ namespace mo = lkrn_molecules;
 constexpr int Console = 6;
 constexpr int Keyboard = 5;
 const std::string Hyphens = "  " + std::string(70, '-');
+// Why the structure file gave no molecule, for the console line that names it.
+std::string Read_Failure;
 constexpr const char *No_Molecule = " => No molecule is loaded!... program interrupted!";
 
 void put(std::string_view s) {
@@ -194,10 +198,11 @@ void Get_File_Names(const std::vector<std::string> &words) {
 bool read_molecule() {
     if (rt::open_unit(Input_Unit, Input_File_Name, {rt::Status::Old, rt::Action::Read}) != 0) {
         put(" => The structure file " + Input_File_Name + " cannot be opened");
+        Read_Failure = rt::file_exists(Input_File_Name) ? "cannot be opened" : "not found";
         return false;
     }
-    if (rt::open_unit(Output_Unit, Output_File_Name, {rt::Status::Replace, rt::Action::Write}) !=
-        0) {
+    // The old output stays until a run has written the new one whole.
+    if (rt::open_unit_replacing(Output_Unit, Output_File_Name) != 0) {
         put(" => The output file " + Output_File_Name + " cannot be created");
         return false;
     }
@@ -209,8 +214,10 @@ bool read_molecule() {
         N_Molecules = n;
         mo::Read_Molecule_Unit(Input_Unit, Molecule_List[static_cast<std::size_t>(n - 1)]);
         if (mo::ERR_Molec) {
-            if (n == 1)
+            if (n == 1) {
                 put("  Error in read_molecule: " + lkrn_text::trimmed(mo::ERR_Molec_Mess));
+                Read_Failure = lkrn_text::trimmed(mo::ERR_Molec_Mess);
+            }
             N_Molecules = n - 1;
             break;
         }
@@ -224,29 +231,42 @@ bool read_molecule() {
     return group_read;
 }
 
-void Close_Files() {
+void Close_Files(bool keep_output) {
     rt::close_unit(Input_Unit);
-    rt::close_unit(Output_Unit);
+    rt::close_unit(Output_Unit, keep_output);
 }
 
 int corpex_main(const std::vector<std::string> &args) {
     Reset_Corpex();
+    Read_Failure.clear();
     Get_File_Names(args);
     if (!File_Names_Error && !read_molecule()) {
-        Close_Files();
+        if (!Read_Failure.empty())
+            lkrn_console_messages::write_file_failure(Input_File_Name, 0, Read_Failure);
+        Close_Files(false);
         return 1;
     }
     if (N_Molecules == 0) {
         put(No_Molecule);
-        Close_Files();
+        if (!File_Names_Error)
+            lkrn_console_messages::write_file_failure(
+                Input_File_Name, 0,
+                Read_Failure.empty() ? "no molecule in the file" : Read_Failure);
+        Close_Files(false);
         return 1;
     }
     Write_Banner(Output_Unit);
     rt::write_record(Output_Unit, "  Information about the unit cell and reference frames: ");
     write_summary();
-    Convert_Molecules();
+    const int converted = Convert_Molecules();
     put(" => Program finished ... see output file: " + lkrn_text::trimmed(Output_File_Name));
-    Close_Files();
+    Close_Files(true);
+    // The output then holds only the error lines of each molecule.
+    if (converted == 0) {
+        lkrn_console_messages::write_file_failure(Input_File_Name, 0,
+                                                  "no molecule could be converted");
+        return 1;
+    }
     return 0;
 }
 

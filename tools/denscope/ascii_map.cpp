@@ -88,9 +88,17 @@ bool convert() {
     m.scale = 1.0f;
     if (!getline() || line.compare(0, 11, "DENSITY_MAP") != 0)
         return fail("Keyword DENSITY_MAP not provided!");
-    const std::size_t count = static_cast<std::size_t>(m.ngrid[0]) *
-                              static_cast<std::size_t>(m.ngrid[1]) *
-                              static_cast<std::size_t>(m.ngrid[2]);
+    // Each value takes a character of the lines left at least: a grid they cannot hold is
+    // refused before anything is sized from it.
+    std::size_t room = 0;
+    for (std::size_t k = next; k < lines->size(); ++k)
+        room += (*lines)[k].size() + 1;
+    std::size_t count = 1;
+    for (int n : m.ngrid) {
+        if (static_cast<std::size_t>(n) > room / count)
+            return fail("Error reading the Ascii File in MAP format (data)");
+        count *= static_cast<std::size_t>(n);
+    }
     // Values lines are read whole: the library's writer puts ten 14-character numbers on each.
     m.rho.reserve(count);
     while (m.rho.size() < count && getline())

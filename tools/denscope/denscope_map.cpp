@@ -148,12 +148,15 @@ void Read_Binary_Map_Header() {
     if (!read_all(m.rho_mean, m.rho_sigma))
         return fail({});
     // The counts are the file's to tell, not to make us allocate for: a grid that the rest
-    // of the file cannot hold is refused before any allocation.
+    // of the file cannot hold is refused before any allocation (and so is an empty one, whose
+    // box of one point more on each axis would still be sized by the other counts).
+    const std::uintmax_t room = bytes_left() / sizeof(float);
     std::uintmax_t points = 1;
-    for (int n : m.ngrid)
-        points *= static_cast<std::uintmax_t>(std::max(n, 0));
-    if (points > bytes_left() / sizeof(float))
-        return fail(block_message("Grid size of FFT..."));
+    for (int n : m.ngrid) {
+        if (n < 1 || static_cast<std::uintmax_t>(n) > room / points)
+            return fail(block_message("Grid size of FFT..."));
+        points *= static_cast<std::uintmax_t>(n);
+    }
     copy_to_input(m);
 }
 

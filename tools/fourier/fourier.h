@@ -28,6 +28,9 @@ using lkrn_reflections_utilities::Reflection_Type;
 
 inline constexpr int Max_Atoms = 800;
 inline constexpr int Max_Reflections = 100000;
+// The largest index a reflection line may give: twice it and three of its products with a
+// rotation stay within an integer.
+inline constexpr int Max_Index = 1 << 28;
 inline constexpr std::string_view Version_Text = "(Version: Windows XP/Vista/7)   ";
 inline constexpr std::string_view Release_Text = "04.06";
 
@@ -99,6 +102,12 @@ struct Fourier_Settings {
     std::vector<float> Rho;
     // 5 rows (x, y, z, occupancy, density), one column a requested peak.
     Dense_Matrix<float> Peaks;
+    // The file being read and its line (0 for none), and the first failure of the run with
+    // where it happened: the console names them when the run ends in error.
+    std::string Reading_File;
+    int Reading_Line = 0;
+    std::string Failed_File, Failure;
+    int Failed_Line = 0;
 };
 
 // Run flow and frames (fourier_run.cpp) ------------------------------------------
@@ -111,8 +120,9 @@ void Write_Fourier_Banner(int unit);
 void Free_Fourier_Arrays(Fourier_Settings &F);
 void Fourier_Finish(Fourier_Settings &F, double cpu_seconds);
 void Close_Fourier_Files(Fourier_Settings &F);
-// The whole run; every outcome ends normally, the listing tells how it went.
-void fourier_main(const std::vector<std::string> &args);
+// The whole run: the exit status, 1 when the run ended in error (the listing tells how, the
+// console names the file and the reason).
+int fourier_main(const std::vector<std::string> &args);
 
 // The command file (fourier_commands.cpp) ---------------------------------------------
 

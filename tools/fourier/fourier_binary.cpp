@@ -19,6 +19,7 @@ namespace rt = lkrn_runtime;
 void Write_Binary_Map(Fourier_Settings &F) {
     if (rt::unit_opened(Unit_Binary))
         rt::close_unit(Unit_Binary);
+    F.Reading_File = F.Binary_File;
     if (rt::open_unit(Unit_Binary, F.Binary_File,
                       {rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
                        rt::Form::UnformattedStream}) != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -41,6 +42,14 @@ Numbers numbers_of(std::string_view text) {
     return r;
 }
 
+// A number past the range of a real (1e40) reads as infinite: no command takes it.
+bool finite(const Numbers &n) {
+    for (int k = 0; k < n.n; ++k)
+        if (!std::isfinite(n.v[static_cast<std::size_t>(k)]))
+            return false;
+    return true;
+}
+
 // The text after the first blank-separated word, left-adjusted.
 std::string after_word(std::string_view s) {
     s = lkrn_text::trim_left(s);
@@ -71,11 +80,11 @@ bool next_line(Fourier_Settings &F, std::string &line, bool &failed) {
     const int ios = rt::read_record(Unit_Input, rec);
     if (ios == rt::IOSTAT_END)
         return false;
+    ++F.Reading_Line;
     if (ios != 0) {
         failed = true;
         return false;
     }
-    (void)F;
     line = std::string(lkrn_text::trim(rec.substr(0, std::min<std::size_t>(rec.size(), 80))));
     return true;
 }
@@ -104,7 +113,7 @@ void atom_line(Fourier_Settings &F, const std::string &line) {
         return;
     }
     const Numbers n = numbers_of(after_word(rest));
-    if (n.n < 3) {
+    if (n.n < 3 || !finite(n)) {
         fail(F, "Coordinates of the atom are wrong");
         return;
     }
@@ -162,6 +171,10 @@ void tran_line(Fourier_Settings &F, const std::string &low) {
     if (key4(rest) != "matr")
         return;
     const Numbers n = numbers_of(after_word(rest));
+    if (!finite(n)) {
+        fail(F, "In U transformation matrix");
+        return;
+    }
     auto &U = F.Transformation;
     int row = 0;
     if (n.n == 9) {
@@ -186,7 +199,7 @@ void tran_line(Fourier_Settings &F, const std::string &low) {
             return;
         }
         const Numbers m = numbers_of(next);
-        if (m.n != 3) {
+        if (m.n != 3 || !finite(m)) {
             fail(F, "Invalid format for transformation U matrix");
             return;
         }
@@ -200,7 +213,7 @@ void refl_line(Fourier_Settings &F, const std::string &low) {
     const std::string kw = key4(rest);
     const Numbers n = numbers_of(after_word(rest));
     if (kw == "sran") {
-        if (n.n != 2) {
+        if (n.n != 2 || !finite(n)) {
             fail(F, "You must write the values for (Smax-Smin) range");
             return;
         }
@@ -208,21 +221,21 @@ void refl_line(Fourier_Settings &F, const std::string &low) {
         F.smax = std::max(n.v[0], n.v[1]);
         F.Smin_Given = F.Smax_Given = true;
     } else if (kw == "smax") {
-        if (n.n != 1) {
+        if (n.n != 1 || !finite(n)) {
             fail(F, "Write the value for Smax");
             return;
         }
         F.smax = n.v[0];
         F.Smax_Given = true;
     } else if (kw == "smin") {
-        if (n.n != 1) {
+        if (n.n != 1 || !finite(n)) {
             fail(F, "Write the value for Smin");
             return;
         }
         F.smin = n.v[0];
         F.Smin_Given = true;
     } else if (kw == "sigm") {
-        if (n.n != 1) {
+        if (n.n != 1 || !finite(n)) {
             fail(F, "Write the value for Sigma");
             return;
         }
@@ -297,7 +310,7 @@ void list_line(Fourier_Settings &F, const std::string &low) {
         state = state >= 2 ? 3 : 1;
     } else if (kw == "dist") {
         const Numbers n = numbers_of(after_word(rest));
-        if (n.n == 1) {
+        if (n.n == 1 || !finite(n)) {
             fail(F, "In List Dist values");
             return;
         }
@@ -324,7 +337,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         F.Flags[Flag_Titl] = 1;
     } else if (key == "cell") {
         const Numbers n = numbers_of(rest);
-        if (n.n != 6) {
+        if (n.n != 6 || !finite(n)) {
             fail(F, "Cell Parameters in Input File");
             return true;
         }
@@ -334,10 +347,16 @@ bool command(Fourier_Settings &F, const std::string &line) {
             fail(F, lkrn_crystal_metrics::ERR_Crys_Mess);
             return true;
         }
+        // A cell too large for a real (1e20 Angstrom) has no volume nor metric to work with.
+        if (!std::isfinite(F.Cell.CellVol) || !(F.Cell.CellVol > 0.0f) ||
+            !std::isfinite(F.Cell.RCellVol) || !(F.Cell.RCellVol > 0.0f)) {
+            fail(F, "Cell Parameters in Input File");
+            return true;
+        }
         F.Flags[Flag_Cell] = 1;
     } else if (key == "f000") {
         const Numbers n = numbers_of(rest);
-        if (n.n > 2) {
+        if (n.n > 2 || !finite(n)) {
             fail(F, "F000 Parameters in Input File");
             return true;
         }

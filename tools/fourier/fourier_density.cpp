@@ -9,6 +9,8 @@
 #include "library/foundation/fft.h"
 #include "library/foundation/math_gen.h"
 #include "library/maps/maps.h"
+#include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "tools/fourier/fourier_detail.h"
 
 namespace lkrn_fourier {
@@ -52,6 +54,14 @@ void Calc_Density_FFT(Fourier_Settings &F) {
     F.Steps = {1.0f / static_cast<float>(nx), 1.0f / static_cast<float>(ny),
                1.0f / static_cast<float>(nz)};
     const float V = F.Cell.CellVol;
+    // The density and the complex grid of the transform, asked for at once.
+    if (!lkrn_runtime::memory_allows(
+            lkrn_runtime::array_bytes({nx, ny, nz}, sizeof(float) + sizeof(std::complex<float>)))) {
+        detail::fail(F, "Allocating RHO: a grid of " + lkrn_runtime::int_text(nx) + " x " +
+                            lkrn_runtime::int_text(ny) + " x " + lkrn_runtime::int_text(nz) +
+                            " points needs more memory than this machine has");
+        return;
+    }
     Set_Fourier_Coefficients(F);
     const std::size_t N =
         static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);

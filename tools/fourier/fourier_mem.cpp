@@ -3,11 +3,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "library/maps/maps.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tools/fourier/fourier_detail.h"
 
@@ -15,11 +17,20 @@ namespace lkrn_fourier {
 
 namespace rt = lkrn_runtime;
 
+namespace {
+
+// Points of the map along one axis: 3i4 counts of the file, repeated to fill the cell.
+constexpr long long Max_Mem_Points = 1 << 20;
+
+} // namespace
+
 void Read_Mem_Density(Fourier_Settings &F) {
     auto failed_read = [&] {
         detail::fail(F, "Reading the Maximum Entropy Density File: " + F.Mem_File);
         rt::close_unit(Unit_Mem);
     };
+    F.Reading_File = F.Mem_File;
+    F.Reading_Line = 0;
     if (rt::open_unit(Unit_Mem, F.Mem_File, {rt::Status::Old, rt::Action::Read}) != 0) {
         detail::fail(F, "Opening the Maximum Entropy Density File: " + F.Mem_File);
         return;
@@ -36,6 +47,12 @@ void Read_Mem_Density(Fourier_Settings &F) {
                               {lim[a][0], lim[a][1], dir[a][0], dir[a][1], dir[a][2]}) != 0)
             return failed_read();
     if (nf[0] <= 0 || nf[1] <= 0 || nf[2] <= 0)
+        return failed_read();
+    // Each value takes a field of 10 characters: the file must be long enough for the counts.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(F.Mem_File, ec);
+    const auto needed = rt::array_bytes({nf[0], nf[1], nf[2]}, 10);
+    if (ec || !needed || *needed > size)
         return failed_read();
     // Map axis of each file axis: the largest component of its direction, unless the
     // directions are all near zero.
@@ -67,9 +84,21 @@ void Read_Mem_Density(Fourier_Settings &F) {
             mult[m] = blim[m][1] > 0.0f ? static_cast<int>(std::lround(1.0f / blim[m][1])) : 1;
             blim[m][1] = 1.0f;
         }
+    for (std::size_t m = 0; m < 3; ++m)
+        if (mult[m] < 1 || static_cast<long long>(mult[m]) * nmap[m] > Max_Mem_Points)
+            return failed_read();
     const int nx = mult[0] * nmap[0], ny = mult[1] * nmap[1], nz = mult[2] * nmap[2];
     if (nx <= 0 || ny <= 0 || nz <= 0)
         return failed_read();
+    // The map, its marks, and the positions of the file's points.
+    if (!rt::memory_allows(
+            rt::array_bytes({nx, ny, nz}, sizeof(float) + 1 + sizeof(std::size_t)))) {
+        detail::fail(F, "Allocating RHO: a grid of " + rt::int_text(nx) + " x " + rt::int_text(ny) +
+                            " x " + rt::int_text(nz) +
+                            " points needs more memory than this machine has");
+        rt::close_unit(Unit_Mem);
+        return;
+    }
     F.nx = nx;
     F.ny = ny;
     F.nz = nz;
@@ -82,6 +111,9 @@ void Read_Mem_Density(Fourier_Settings &F) {
     if (rt::read_fmt_unit(Unit_Mem, "(a)", {unused}) != 0 ||
         rt::read_fmt_unit(Unit_Mem, "(8e10.3)", {file}) != 0)
         return failed_read();
+    for (float v : file)
+        if (!std::isfinite(v))
+            return failed_read();
     rt::close_unit(Unit_Mem);
     const std::size_t N =
         static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);

@@ -1,11 +1,13 @@
 #include "tools/fourier/fourier.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "library/maps/maps.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tools/fourier/fourier_detail.h"
 
@@ -33,6 +35,12 @@ void Write_Peaks_File(Fourier_Settings &F) {
         detail::fail(F, "Number of peaks to found is zero");
         return;
     }
+    // A map has no more peaks than points.
+    const auto points = rt::array_bytes({F.nx, F.ny, F.nz}, 1);
+    if (!points || static_cast<std::uint64_t>(F.Peaks_Requested) > *points) {
+        detail::fail(F, "Number of peaks to found is larger than the points of the map");
+        return;
+    }
     F.Peaks.assign(5, static_cast<std::size_t>(F.Peaks_Requested));
     int n = F.Peaks_Requested;
     lkrn_maps::Search_Map_Peaks(F.Rho, {F.nx, F.ny, F.nz}, F.SpG, F.Cell, n, F.Peaks, true);
@@ -42,6 +50,7 @@ void Write_Peaks_File(Fourier_Settings &F) {
         F.Peaks(3, c) = lkrn_crystallographic_symmetry::get_occ_site(
             {F.Peaks(0, c), F.Peaks(1, c), F.Peaks(2, c)}, F.SpG);
     }
+    F.Reading_File = F.Peaks_File;
     if (rt::open_unit(Unit_Peaks, F.Peaks_File, {rt::Status::Replace, rt::Action::Write}) != 0) {
         detail::fail(F, "Opening the Peaks Information File: " + F.Peaks_File);
         return;

@@ -38,14 +38,24 @@ Numbers numbers_of(std::string_view text) {
     return r;
 }
 
+bool finite(const Numbers &n) {
+    for (int k = 0; k < n.n; ++k)
+        if (!std::isfinite(n.v[static_cast<std::size_t>(k)]))
+            return false;
+    return true;
+}
+
 bool read_atom_file(Fourier_Settings &F) {
     F.Atoms.Atom.clear();
     F.Atoms.Natoms = 0;
+    F.Reading_File = F.Atom_File;
+    F.Reading_Line = 0;
     std::string rec;
     for (;;) {
         const int ios = rt::read_record(Unit_Atoms, rec);
         if (ios == rt::IOSTAT_END)
             break;
+        ++F.Reading_Line;
         if (ios != 0) {
             fail(F, "Reading the Atom File...");
             return false;
@@ -59,7 +69,7 @@ bool read_atom_file(Fourier_Settings &F) {
             return false;
         }
         const Numbers n = numbers_of(b == std::string::npos ? "" : line.substr(b));
-        if (n.n < 3) {
+        if (n.n < 3 || !finite(n)) {
             fail(F, "In coordinates of the atom");
             return false;
         }
@@ -79,6 +89,8 @@ bool read_atom_file(Fourier_Settings &F) {
     }
     rt::close_unit(Unit_Atoms);
     F.Flags[Flag_Atom] = 1;
+    F.Reading_File = F.Input_File;
+    F.Reading_Line = 0;
     return true;
 }
 
@@ -97,10 +109,13 @@ bool read_reflection_file(Fourier_Settings &F) {
     int counted = 0, short_lines = 0;
     std::string rec;
     bool ok = true, keep_open = false;
+    F.Reading_File = F.Reflection_File;
+    F.Reading_Line = 0;
     for (;;) {
         const int ios = rt::read_record(Unit_Reflections, rec);
         if (ios == rt::IOSTAT_END)
             break;
+        ++F.Reading_Line;
         if (ios != 0) {
             fail(F, "In the Reflections File");
             ok = false;
@@ -125,6 +140,18 @@ bool read_reflection_file(Fourier_Settings &F) {
         const lkrn_vec3::Vec3i h{iat(n, Col_H), iat(n, Col_K), iat(n, Col_L)};
         if (h[0] == 0 && h[1] == 0 && h[2] == 0)
             break;
+        // An index of a real beyond the range of an integer, or an infinite value, would
+        // make a map of no meaning; a real index such as 1.5 is read as the integer as ever.
+        bool usable = finite(n);
+        for (int c : {Col_H, Col_K, Col_L}) {
+            const float v = at(n, c);
+            usable = usable && std::fabs(v) <= static_cast<float>(Max_Index);
+        }
+        if (!usable) {
+            fail(F, "In the Reflections File");
+            ok = false;
+            break;
+        }
         float fo = at(n, Col_Fo), fc = at(n, Col_Fc), phase = at(n, Col_Phase);
         const float sfo = at(n, Col_Sigma), a = at(n, Col_A), b = at(n, Col_B);
         if (col[Col_Fc] == 0)
@@ -158,6 +185,10 @@ bool read_reflection_file(Fourier_Settings &F) {
     }
     if (!keep_open)
         rt::close_unit(Unit_Reflections);
+    if (ok) {
+        F.Reading_File = F.Input_File;
+        F.Reading_Line = 0;
+    }
     return ok;
 }
 
@@ -168,15 +199,19 @@ int power_of_two_at_least(int n) {
     return n;
 }
 
+// Counts past the largest grid of any machine stay at that bound, so that the memory
+// check refuses them instead of an integer overflowing.
+constexpr int Grid_Bound = 1 << 30;
+
 int default_points(float length, int H) {
-    const int c = static_cast<int>(length / 0.25f + 0.5f);
-    return power_of_two_at_least(c > 2 * H ? c : 2 * H + 1);
+    const float points = length / 0.25f + 0.5f;
+    const int c = points < static_cast<float>(Grid_Bound) ? static_cast<int>(points) : Grid_Bound;
+    return power_of_two_at_least(c > 2 * H ? c : std::min(2 * H + 1, Grid_Bound));
 }
 
 void choose_grid(Fourier_Settings &F) {
-    const std::array<int, 3> H = {std::max(std::abs(F.hmin), F.hmax),
-                                  std::max(std::abs(F.kmin), F.kmax),
-                                  std::max(std::abs(F.lmin), F.lmax)};
+    const std::array<int, 3> H = {std::max(-F.hmin, F.hmax), std::max(-F.kmin, F.kmax),
+                                  std::max(-F.lmin, F.lmax)};
     std::array<int *, 3> n = {&F.nx, &F.ny, &F.nz};
     bool by_rule = F.Flags[Flag_Grid] == 0;
     if (!by_rule)
@@ -195,6 +230,8 @@ void choose_grid(Fourier_Settings &F) {
 int Read_Fourier_Reflections(Fourier_Settings &F) {
     F.Reflections.clear();
     F.NRef = 0;
+    F.Reading_File = F.Input_File;
+    F.Reading_Line = 0;
     if (F.Flags[Flag_Cell] == 0) {
         fail(F, "You must provide cell parameters");
         return F.Error;

@@ -21,6 +21,11 @@ namespace detail {
 void fail(Fourier_Settings &F, std::string_view message, int unit) {
     Error_Message(message, unit);
     F.Error = -1;
+    if (F.Failure.empty()) {
+        F.Failure = message;
+        F.Failed_File = F.Reading_File;
+        F.Failed_Line = F.Reading_Line;
+    }
 }
 
 std::string asterisk_line() {
@@ -123,6 +128,7 @@ void Fourier_Command_Line(Fourier_Settings &F, const std::vector<std::string> &a
 }
 
 void Open_Fourier_Files(Fourier_Settings &F) {
+    F.Reading_File = F.Input_File;
     if (!rt::file_exists(F.Input_File)) {
         detail::fail(F, "Input Control File does not exist", Console);
         return;
@@ -171,7 +177,7 @@ void Close_Fourier_Files(Fourier_Settings &) {
             rt::close_unit(u);
 }
 
-void fourier_main(const std::vector<std::string> &args) {
+int fourier_main(const std::vector<std::string> &args) {
     Fourier_Settings F;
     Init_Fourier(F);
     Fourier_Command_Line(F, args);
@@ -202,6 +208,12 @@ void fourier_main(const std::vector<std::string> &args) {
     Free_Fourier_Arrays(F);
     Fourier_Finish(F, rt::cpu_time() - start);
     Close_Fourier_Files(F);
+    if (F.Error == 0)
+        return 0;
+    // A failure of the command line has no file to name; its message is on the console.
+    if (!F.Failed_File.empty())
+        lkrn_console_messages::write_file_failure(F.Failed_File, F.Failed_Line, F.Failure);
+    return 1;
 }
 
 } // namespace lkrn_fourier

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -89,7 +90,9 @@ std::vector<Bond_Group> Search_Bonds(const std::vector<Scene_Atom> &first,
                             const std::array<float, 3> t{static_cast<float>(t1),
                                                          static_cast<float>(t2),
                                                          static_cast<float>(t3)};
-                            const std::size_t lmax = coincide ? m + 1 : aj.positions.size();
+                            // Two atoms at one place need not have orbits of one length.
+                            const std::size_t lmax = coincide ? std::min(m + 1, aj.positions.size())
+                                                              : aj.positions.size();
                             for (std::size_t l = 0; l < lmax; ++l) {
                                 const Vec3 &pl = aj.positions[l];
                                 const float d = distance(pm, pl, t);
@@ -128,14 +131,31 @@ void Build_Bond_Set_List(Scene_Bond_Set &set) {
     const Scene_Box_Type &b = *Studio.Scene_Box;
     auto lo = [](float v) { return static_cast<int>(v) - 1; };
     auto hi = [](float v) { return static_cast<int>(v); };
+    // The cells of the box that can hold both ends of a pair, with a margin for the rounding
+    // of the ends (each is still checked): a set of many pairs in a large box visits the bonds
+    // it draws, not every pair in every cell.
+    auto cells = [](float u, float v, int first, int last, float min, float max) {
+        const double a = std::min(u, v), z = std::max(u, v),
+                     margin = 1e-3 + 1e-5 * (std::fabs(a) + std::fabs(z) + std::fabs(min) +
+                                             std::fabs(max));
+        const double from = std::ceil(min - a - margin), to = std::floor(max - z + margin);
+        if (std::isfinite(from) && from > first)
+            first = static_cast<int>(std::min<double>(from, last + 1));
+        if (std::isfinite(to) && to < last)
+            last = static_cast<int>(std::max<double>(to, first - 1));
+        return std::pair{first, last};
+    };
     auto &d = Draw();
     const unsigned cylinder = Studio.Cylinder_List.value_or(0);
     d.new_list(set.display_list);
     for (const Bond_Group &g : set.groups)
-        for (int i = lo(b.xmin); i <= hi(b.xmax); ++i)
-            for (int j = lo(b.ymin); j <= hi(b.ymax); ++j)
-                for (int k = lo(b.zmin); k <= hi(b.zmax); ++k)
-                    for (const auto &pr : g.pairs) {
+        for (const auto &pr : g.pairs) {
+            const auto [i0, i1] = cells(pr[0], pr[3], lo(b.xmin), hi(b.xmax), b.xmin, b.xmax);
+            const auto [j0, j1] = cells(pr[1], pr[4], lo(b.ymin), hi(b.ymax), b.ymin, b.ymax);
+            const auto [k0, k1] = cells(pr[2], pr[5], lo(b.zmin), hi(b.zmax), b.zmin, b.zmax);
+            for (int i = i0; i <= i1; ++i)
+                for (int j = j0; j <= j1; ++j)
+                    for (int k = k0; k <= k1; ++k) {
                         const Vec3 p1{pr[0] + i, pr[1] + j, pr[2] + k};
                         const Vec3 p2{pr[3] + i, pr[4] + j, pr[5] + k};
                         if (!Inside_Box(p1) || !Inside_Box(p2) || p1 == p2)
@@ -162,6 +182,7 @@ void Build_Bond_Set_List(Scene_Bond_Set &set) {
                             d.pop();
                         }
                     }
+        }
     d.end_list();
 }
 
@@ -237,7 +258,8 @@ std::vector<Bond_Group> Collect_Conn_Bonds(const std::string &name, bool &found)
 void Write_Bond_Sets(int unit) {
     namespace rt = lkrn_runtime;
     for (const Scene_Bond_Set &s : Studio.Bond_Sets) {
-        const std::string head = std::string(s.is_conn ? "CONN " : "BOND ") + s.name1 + s.name2;
+        const std::string head =
+            std::string(s.is_conn ? "CONN " : "BOND ") + Saved_Word(s.name1) + Saved_Word(s.name2);
         const std::string_view hidden = s.nodisplay ? " NODISPLAY" : "          ";
         if (s.own_colour) {
             const Colour c = s.groups.empty() ? Colour{1, 1, 1, 1} : s.groups.front().colour1;

@@ -32,6 +32,13 @@ std::string Fit_Text(std::string_view s, std::size_t width) {
     return lkrn_text::fit(s, width);
 }
 
+std::string Saved_Word(std::string_view fitted) {
+    std::string w(fitted);
+    if (!w.empty() && w.back() != ' ')
+        w += ' ';
+    return w;
+}
+
 namespace {
 
 void update_centre_and_size() {

@@ -317,5 +317,8 @@ void Read_Magnetic_Part(std::string_view text, lkrn_crystallographic_symmetry::R
 
 // Fitting texts to the widths the files and lists use.
 std::string Fit_Text(std::string_view s, std::size_t width);
+// A fitted word as a saved line holds it: a label that fills its width gets a blank after it,
+// or the reader would take it and the next word for one.
+std::string Saved_Word(std::string_view fitted);
 
 } // namespace lkrn_studio_scene

@@ -9,9 +9,11 @@
 namespace lkrn_viewer_file {
 
 // Fills the scene from the file; view, when given, receives the view quaternion. With
-// retry the open is tried 10 times (the refinement may hold the file). A file that cannot
-// be opened leaves the scene as it was.
-void Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry);
+// retry the open is tried 10 times (the refinement may hold the file). A file that is not
+// there, cannot be opened or holds no line but blanks and comments leaves the scene as it
+// was; the result then says why ("does not exist", "cannot be opened", "holds nothing"),
+// and is empty after a read.
+std::string Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry);
 
 // Every group from "(" to the next ")" blanked, until no complete pair is left.
 void Remove_Parentheses(std::string &text);

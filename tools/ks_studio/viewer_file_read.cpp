@@ -431,9 +431,13 @@ private:
                 part_expected_ = false;
             }
         } else if (op_list_ && symm_.empty()) {
-            --next_;
+            const std::size_t at = --next_;
             read_operator_list();
-            return;
+            if (next_ != at)
+                return;
+            // A line that ends the list at once (a MATOM, a "}") is read as it stands; read
+            // again from the top it would end the list again, for ever.
+            ++next_;
         }
 
         if (l.has("MATOM"))
@@ -623,10 +627,16 @@ void Remove_Parentheses(std::string &text) {
     }
 }
 
-void Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry) {
+std::string Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry) {
     std::optional<std::vector<std::string>> lines = read_all(file_name, retry);
     if (!lines)
-        return;
+        return rt::file_exists(file_name) ? "cannot be opened" : "does not exist";
+    // An empty scene would show as the file's.
+    if (std::none_of(lines->begin(), lines->end(), [](const std::string &l) {
+            const Line k = make_line(l);
+            return !lkrn_text::trim(k.text).empty() && !is_comment(k);
+        }))
+        return "holds nothing";
     ss::Reset_Scene_Box();
     ss::Clear_Scene_Atoms();
     ss::Clear_Bond_Sets();
@@ -644,6 +654,7 @@ void Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bo
     Studio.Atom_Extent = {2, -2, 2, -2, 2, -2};
     ss::Set_Scene_Space_Group("P 1");
     Reader(std::move(*lines), view).run();
+    return {};
 }
 
 } // namespace lkrn_viewer_file

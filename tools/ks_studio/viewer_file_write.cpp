@@ -63,13 +63,13 @@ void Write_Scene_Atoms(int unit) {
         const Vec3 &x = a.position;
         if (a.colour_from_table) {
             rt::write_unit(unit, "(a,a,a,3f9.5,a,f6.3,a)",
-                           {"ATOM ", a.label, a.symbol, x[0], x[1], x[2], " RADIUS", a.radius,
-                            hidden_text(a.nodisplay)});
+                           {"ATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2], " RADIUS",
+                            a.radius, hidden_text(a.nodisplay)});
         } else {
             const Colour &c = a.colour;
             rt::write_unit(unit, "(a,a,a,3f9.5,a,4f6.3,a,f6.3,a)",
-                           {"ATOM ", a.label, a.symbol, x[0], x[1], x[2], " COLOR", c[0], c[1],
-                            c[2], c[3], " RADIUS", a.radius, hidden_text(a.nodisplay)});
+                           {"ATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2], " COLOR",
+                            c[0], c[1], c[2], c[3], " RADIUS", a.radius, hidden_text(a.nodisplay)});
         }
     }
 }
@@ -96,17 +96,17 @@ void Write_Studio_Magnetic(int unit) {
         const Colour &g = a.edge_colour;
         if (!a.envelope)
             rt::write_unit(unit, "(a,a,a,3f9.5,a,f5.2,a,a)",
-                           {"MATOM ", a.label, a.symbol, x[0], x[1], x[2], " SCALE ", a.scale,
-                            group, hidden_text(a.nodisplay)});
+                           {"MATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2],
+                            " SCALE ", a.scale, group, hidden_text(a.nodisplay)});
         else if (!a.edge)
             rt::write_unit(unit, "(a,a,a,3f9.5,a,f5.2,a,a,4f5.2,a)",
-                           {"MATOM ", a.label, a.symbol, x[0], x[1], x[2], " SCALE ", a.scale,
-                            group, " ENVELOP ENVELOPCOL ", e[0], e[1], e[2], e[3],
-                            hidden_text(a.nodisplay)});
+                           {"MATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2],
+                            " SCALE ", a.scale, group, " ENVELOP ENVELOPCOL ", e[0], e[1], e[2],
+                            e[3], hidden_text(a.nodisplay)});
         else
             rt::write_unit(unit, "(a,a,a,3f9.5,a,f5.2,a,a,4f5.2,a,4f5.2,a,f5.2,a)",
                            {"MATOM ",
-                            a.label,
+                            ss::Saved_Word(a.label),
                             a.symbol,
                             x[0],
                             x[1],

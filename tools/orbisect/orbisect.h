@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <string>
 #include <string_view>
@@ -42,6 +43,32 @@ inline bool atoms_given = false, too_many_sites = false;
 inline bool keep_positions = true;
 inline int polar_vectors = 1;
 inline int num_sites = 0;
+// The line of the input being acted on (1-based, 0 before the keywords), which a failure names.
+inline int input_line = 0;
+
+// The largest coordinate or translation the input may give: a real of 2^23 has no fraction
+// left, so its position in the cell means nothing.
+inline constexpr float Max_Coordinate = 8388608.0f;
+
+inline bool within_cells(const std::array<float, 3> &x) {
+    for (float v : x)
+        if (!(std::fabs(v) < Max_Coordinate))
+            return false;
+    return true;
+}
+
+// x into [0, 1) and the whole cells taken off it (what steps of 1 until x lies in the cell
+// would give, in one step).
+inline float reduce_to_cell(float &x) {
+    const float n = std::floor(x);
+    x -= n;
+    float shift = -n;
+    if (x >= 1.0f) {
+        x -= 1.0f;
+        shift -= 1.0f;
+    }
+    return shift;
+}
 
 // ---- space group and its cosets
 inline lkrn_crystallographic_symmetry::Space_Group_Type space_group;
@@ -218,7 +245,8 @@ std::size_t Read_Irreps_Block(const std::vector<std::string> &lines, std::size_t
 void List_Read_Irreps(int unit, const Vec3f &k, std::string_view label, std::string_view symbol,
                       const std::vector<std::string> &lines);
 
-// Writes the message on the screen and ends the run.
+// Writes the message on the screen, then the input file, its line and the message as the
+// reason, and ends the run with status 1.
 [[noreturn]] void stop_run(std::string_view message);
 
 } // namespace lkrn_orbisect

@@ -165,16 +165,8 @@ void Write_Little_Group_Irreps() {
         const auto ee = static_cast<std::size_t>(e - 1);
         Vec3f &t = gk_translations[ee];
         std::array<int, 3> L{};
-        for (int c = 0; c < 3; ++c) {
-            while (t[c] < 0) {
-                t[c] += 1;
-                ++L[c];
-            }
-            while (t[c] >= 1) {
-                t[c] -= 1;
-                --L[c];
-            }
-        }
+        for (int c = 0; c < 3; ++c)
+            L[c] = static_cast<int>(reduce_to_cell(t[c]));
         const float kl = kvec[0] * L[0] + kvec[1] * L[1] + kvec[2] * L[2];
         gk_phases[ee] = kl;
         gk_op_symbols[ee] = cs::get_symsymbi(gk_rotations[ee], t);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "library/foundation/math_gen.h"
+#include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
 #include "library/runtime/format.h"
@@ -158,7 +159,7 @@ bool read_reals(std::string_view text, std::span<float> v) {
 
 void keyword_kvec(const std::string &line) {
     std::array<float, 3> k{};
-    if (!read_reals(columns(line, 6), k))
+    if (!read_reals(columns(line, 6), k) || !within_cells(k))
         stop_run(" => Error reading " + trimmed(line));
     kvec = snap_kvec({k[0], k[1], k[2]});
     const std::string t = trimmed(line);
@@ -234,6 +235,10 @@ void keyword_spgr(const std::string &line) {
 [[noreturn]] void stop_run(std::string_view message) {
     screen(message);
     close_all();
+    const std::size_t from = message.find_first_not_of(" =>");
+    lkrn_console_messages::write_file_failure(
+        input_file.empty() ? input_code : input_file, input_line,
+        from == std::string_view::npos ? message : message.substr(from));
     throw rt::Program_Stop(std::string(message), 1);
 }
 
@@ -273,6 +278,7 @@ void reset_run_state() {
     k_sign_exponents = {};
     num_gk_ops = num_irreps = 0;
     input_lines.clear();
+    input_line = 0;
 }
 
 void Orbisect_Run(int line_count) {
@@ -293,6 +299,7 @@ void Orbisect_Run(int line_count) {
     lkrn_math_general::set_epsg(0.001f);
 
     for (std::size_t n = 0; n < input_lines.size(); ++n) {
+        input_line = static_cast<int>(n) + 1;
         const std::string &line = input_lines[n];
         if (line.empty() || line[0] == '!' || line[0] == '#')
             continue;
@@ -323,6 +330,7 @@ void Orbisect_Run(int line_count) {
             Subl_Keyword(input_lines, n);
         }
     }
+    input_line = 0;
     if (atoms_given)
         Write_Atom_Summary();
 }

@@ -32,7 +32,15 @@ const std::string &next_line(const std::vector<std::string> &lines, std::size_t 
     ++at;
     if (at >= lines.size())
         bad_line(lines.back());
+    input_line = static_cast<int>(at) + 1;
     return lines[at];
+}
+
+bool all_finite(const std::vector<float> &v) {
+    for (float x : v)
+        if (!std::isfinite(x))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -67,18 +75,20 @@ std::size_t Read_Irreps_Block(const std::vector<std::string> &lines, std::size_t
         cs::Rot3 rot{};
         Vec3f tr{};
         cs::read_xsym(op, 1, rot, &tr);
+        if (!within_cells({tr[0], tr[1], tr[2]}))
+            bad_line(lines[at]);
         gk_rotations[ii] = rot;
         gk_translations[ii] = tr;
         for (int v = 1; v <= nirr; ++v) {
             const int d = std::abs(dims[static_cast<std::size_t>(v - 1)]);
             std::vector<float> val(static_cast<std::size_t>(d * d));
             const std::string &ml = next_line(lines, at);
-            if (rt::read_list(tail(ml, 10), {rt::In(val)}) != 0)
+            if (rt::read_list(tail(ml, 10), {rt::In(val)}) != 0 || !all_finite(val))
                 bad_line(ml);
             std::vector<float> ph(val.size(), 0.0f);
             if (dims[static_cast<std::size_t>(v - 1)] < 0) {
                 const std::string &pl = next_line(lines, at);
-                if (rt::read_list(tail(pl, 10), {rt::In(ph)}) != 0)
+                if (rt::read_list(tail(pl, 10), {rt::In(ph)}) != 0 || !all_finite(ph))
                     bad_line(pl);
             }
             for (int r = 1; r <= d; ++r)

@@ -63,16 +63,8 @@ void Generate_Site_Orbit(bool keep, const std::string &label, const Vec3f &x, in
         const auto ww = static_cast<std::size_t>(w - 1);
         const Vec3f y = image_of(w, x);
         Vec3f red = y, tr{};
-        for (int c = 0; c < 3; ++c) {
-            while (red[c] < 0) {
-                red[c] += 1;
-                tr[c] += 1;
-            }
-            while (red[c] >= 1) {
-                red[c] -= 1;
-                tr[c] -= 1;
-            }
-        }
+        for (int c = 0; c < 3; ++c)
+            tr[c] = reduce_to_cell(red[c]);
         if (centred)
             for (std::size_t q = 1; q < centring.size(); ++q) {
                 const Vec3f d = red - centring[q];
@@ -113,7 +105,7 @@ void Atom_Keyword(const std::string &line) {
     std::array<int, 10> iv{};
     int n = 0;
     su::getnum(rest, v, iv, n);
-    if (n < 3 || lkrn_math_general::ERR_MathGen)
+    if (n < 3 || lkrn_math_general::ERR_MathGen || !within_cells({v[0], v[1], v[2]}))
         stop_run(" => Error reading " + trim(line));
     Vec3f x{v[0], v[1], v[2]};
     if (!keep_positions)
@@ -190,7 +182,7 @@ void Subl_Keyword(const std::vector<std::string> &lines, std::size_t at) {
         std::array<float, 3> p{};
         const std::size_t l = at + static_cast<std::size_t>(j);
         if (l >= lines.size() || lines[l].size() < 5 ||
-            rt::read_list(lines[l].substr(4), {rt::In(p)}) != 0) {
+            rt::read_list(lines[l].substr(4), {rt::In(p)}) != 0 || !within_cells(p)) {
             put(Subl_Error);
             return;
         }
@@ -249,16 +241,8 @@ void Assign_Sublattice_Operators_Centred(int s) {
         const auto ww = static_cast<std::size_t>(w - 1);
         for (const Vec3f &tau : centring) {
             Vec3f x = image_of(w, pos[0]) + tau, L{};
-            for (int c = 0; c < 3; ++c) {
-                while (x[c] < 0) {
-                    x[c] += 1;
-                    L[c] += 1;
-                }
-                while (x[c] >= 1) {
-                    x[c] -= 1;
-                    L[c] -= 1;
-                }
-            }
+            for (int c = 0; c < 3; ++c)
+                L[c] = reduce_to_cell(x[c]);
             for (int j = 0; j < n; ++j) {
                 const auto jj = static_cast<std::size_t>(j);
                 const Vec3f d = pos[jj] - x;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -50,9 +51,17 @@ inline std::string i(int n, int w) {
     return lkrn_runtime::write_fmt("(i" + lkrn_runtime::int_text(w) + ")", {n});
 }
 
-// nint: halves away from zero.
+// nint: halves away from zero. Values past the integers (irreps values of 1e20 give such
+// coefficients) stop at their ends, whose negation and absolute value are defined; a NaN
+// gives 0.
 inline int nint(double x) {
-    return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
+    const double r = x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+    constexpr double most = std::numeric_limits<int>::max();
+    if (!(std::fabs(r) < most))
+        return std::isnan(r) ? 0
+               : r > 0       ? std::numeric_limits<int>::max()
+                             : -std::numeric_limits<int>::max();
+    return static_cast<int>(r);
 }
 
 } // namespace lkrn_orbisect::text

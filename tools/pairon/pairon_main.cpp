@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
@@ -9,6 +10,7 @@
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "tools/pairon/pdf.h"
+#include "tools/pairon/pdf_detail.h"
 
 namespace lkrn_pairon {
 
@@ -52,10 +54,18 @@ void close_listing() {
         rt::close_unit(pdf::Lun_Out);
 }
 
+// Why the job file was refused, when more is known than the abort message says.
+std::string reason;
+
 [[noreturn]] void abort_run(std::string_view message) {
     screen("");
     screen(" => " + std::string(trim_right(message)));
     screen(" => Pairon aborted! ");
+    if (!Job_File.empty()) {
+        std::string_view why = reason.empty() ? message : std::string_view(reason);
+        why = why.substr(std::min(why.size(), why.find_first_not_of(" =>")));
+        lkrn_console_messages::write_file_failure(Job_File, 0, why);
+    }
     close_listing();
     pause();
     throw rt::Program_Stop("Pairon aborted!", 1);
@@ -99,9 +109,17 @@ void prepare_grid(pdf::PDF_Pattern &P) {
     if (P.Rstep < 0.005f)
         P.Rstep = 0.01f;
     const float steps = (P.Rmax - P.Rmin) / P.Rstep;
+    // A range of more points than an integer counts is refused before it is rounded.
+    if (!(steps < 2.0e9f)) {
+        reason = "the range of r has more points than can be counted";
+        abort_run(" Error reading the file: " + Job_File);
+    }
     const int npts = static_cast<int>(static_cast<float>(std::lround(steps)) + 1.02f);
     if (npts < 1)
         abort_run("Attempt to allocate PDF_Pattern with 0-dimension");
+    P.npts = npts;
+    if (!pdf::detail::calculation_fits(P, 1, reason))
+        abort_run(" Error reading the file: " + Job_File);
     pdf::Allocate_PDF_Pattern(P, npts);
     for (int i = 1; i <= npts; ++i)
         P.R[static_cast<std::size_t>(i - 1)] = P.Rmin + static_cast<float>(i - 1) * P.Rstep;
@@ -129,6 +147,8 @@ std::string total_time_line(double seconds) {
 
 void pairon_main(const std::vector<std::string> &args) {
     const double start = rt::cpu_time();
+    Job_File.clear();
+    reason.clear();
     banner(Console);
     Job_Code = job_code(args);
     Job_File = std::string(trim_right(Job_Code)) + ".lkf";
@@ -139,9 +159,12 @@ void pairon_main(const std::vector<std::string> &args) {
 
     screen(" => Reading the input file ...");
     bool ok = false;
+    lkrn_structure_files::init_err_form();
     pdf::Read_Pairon_LKF(Job_Code, "LKF", ok);
-    if (!ok)
+    if (!ok) {
+        reason = lkrn_text::trim(lkrn_structure_files::ERR_Form_Mess);
         abort_run(" Error reading the file: " + Job_File);
+    }
     screen(" => Initializing and allocating resources...");
     pdf::Set_Pair_Scattering();
 

@@ -9,7 +9,9 @@
 #include "library/foundation/fft.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tools/pairon/pdf_detail.h"
 
@@ -35,15 +37,70 @@ int nint(float x) {
 }
 
 // Rough count of the pairs a window can hold, to size the pair table once.
-std::size_t expected_pairs(int n_sites, int n_super, float volume, float r_lo, float r_hi) {
+double pair_estimate(int n_sites, int n_super, float volume, float r_lo, float r_hi) {
     const double rho = volume > 0.0f ? static_cast<double>(n_super) / volume : 0.0;
     const double shell =
         4.0 / 3.0 * std::numbers::pi * (std::pow(static_cast<double>(r_hi), 3) - std::pow(r_lo, 3));
-    const double n = 1.25 * n_sites * rho * shell + 1024.0;
-    return static_cast<std::size_t>(std::min(n, 5.0e8));
+    return 1.25 * n_sites * rho * shell + 1024.0;
+}
+
+std::size_t expected_pairs(int n_sites, int n_super, float volume, float r_lo, float r_hi) {
+    return static_cast<std::size_t>(
+        std::min(pair_estimate(n_sites, n_super, volume, r_lo, r_hi), 5.0e8));
+}
+
+// The longest diagonal of the cell, by which the translations reach past the window.
+float cell_diagonal(const Cell_Type &cell) {
+    float d = 0.0f;
+    for (const Vec3 &v : {Vec3{1, 1, 1}, Vec3{-1, 1, 1}, Vec3{1, -1, 1}, Vec3{1, 1, -1}})
+        d = std::max(d, length(cell.Cr_Orth_cel * v));
+    return d;
+}
+
+// Bytes a pair costs from the histogram to the shells: its row, its code and its shell entry.
+constexpr double Pair_Bytes = 64.0;
+// Bytes of one translation: the work list, its squared length, the sort, the sorted list and
+// its Cartesian form with its length.
+constexpr double Translation_Bytes = 3.0 * sizeof(Vec3) + 2.0 * sizeof(float) + sizeof(int);
+
+bool fits(double bytes) {
+    return bytes < 1.0e18 && rt::memory_allows(static_cast<std::uint64_t>(bytes));
 }
 
 } // namespace
+
+namespace detail {
+
+bool calculation_fits(const PDF_Pattern &P, int phase, std::string &why) {
+    const std::size_t f = static_cast<std::size_t>(phase - 1);
+    const Cell_Type &cell = Cells[f];
+    if (!fits(4.0 * sizeof(float) * std::max(P.npts, 0))) {
+        why = "the " + rt::int_text(P.npts) +
+              " points of the pattern need more memory than "
+              "this machine has";
+        return false;
+    }
+    const double t_hi = static_cast<double>(P.Rmax) + cell_diagonal(cell);
+    double capacity = 1.0;
+    for (std::size_t a = 0; a < 3; ++a)
+        capacity *= 2.0 * (t_hi / cell.cell[a] + 2.5) + 1.0;
+    const double pairs = pair_estimate(Sites[f].Natoms, Super_Atoms[f].Natoms, cell.CellVol,
+                                       std::max(P.Rmin - 0.5f, 0.1f), P.Rmax + 0.5f);
+    const std::string up_to = " up to " +
+                              std::string(lkrn_text::trim(rt::write_fmt("(f12.2)", {P.Rmax}))) +
+                              " angstroms need more memory than this machine has";
+    if (!fits(capacity * Translation_Bytes)) {
+        why = "the lattice translations" + up_to;
+        return false;
+    }
+    if (!fits(pairs * Pair_Bytes)) {
+        why = "the atom pairs" + up_to;
+        return false;
+    }
+    return true;
+}
+
+} // namespace detail
 
 void Time_Unit(double seconds, double &factor, std::string &unit) {
     const long n = std::lround(seconds);
@@ -70,9 +127,7 @@ std::uint64_t Pack_Pair_Code(int atom, int site, int translation, int top) {
 void Build_Translation_List(const Cell_Type &cell, float r_lo, float r_hi, int &n,
                             std::vector<Vec3> &list) {
     list.clear();
-    float d = 0.0f;
-    for (const Vec3 &v : {Vec3{1, 1, 1}, Vec3{-1, 1, 1}, Vec3{1, -1, 1}, Vec3{1, 1, -1}})
-        d = std::max(d, length(cell.Cr_Orth_cel * v));
+    const float d = cell_diagonal(cell);
     const float t_lo = std::max(r_lo - d, 0.1f);
     const float t_hi = r_hi + d;
     const int na = nint(t_hi / cell.cell[0]) + 2;

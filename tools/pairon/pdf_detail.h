@@ -68,4 +68,9 @@ Mat3 pair_quadratic_form(const std::array<float, 6> &ua, const std::array<float,
 // Supercell multiples of a phase, never below 1.
 std::array<int, 3> supercell_of(const PDF_Phase &phase);
 
+// Whether the calculation of a pattern from a phase can be held: its points, the lattice
+// translations that reach its Rmax, and the pairs of its window, sized as
+// Compute_PDF_Pattern sizes them; otherwise why not.
+bool calculation_fits(const PDF_Pattern &P, int phase, std::string &why);
+
 } // namespace lkrn_pdf::detail

@@ -100,7 +100,8 @@ namespace {
 // The r range of a pattern block; npts as the reader derives it.
 void read_range(const Job_Line_Words &w, PDF_Pattern &P) {
     std::array<float, 3> v{};
-    if (read_values(w, v)) {
+    // A value that is no finite number is read as no value.
+    if (read_values(w, v) && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
         P.Rmin = v[0];
         P.Rstep = v[1];
         P.Rmax = v[2];

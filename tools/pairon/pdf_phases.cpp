@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 #include "tools/pairon/pdf_detail.h"
@@ -315,6 +318,16 @@ struct Phase_Reader {
             if (!keyword(w))
                 return false;
         }
+        // The images of the sites bound the atoms of a cell; repeated over the supercell they
+        // must be countable and fit the memory (SUPCEL 1300 1300 1300 passed both).
+        const std::array<int, 3> n = detail::supercell_of(F);
+        const auto atoms = rt::array_bytes(
+            {std::max(sites.Natoms, 0), std::max(spg.Multiplicity, 1), n[0], n[1], n[2]}, 1);
+        if (!atoms || *atoms > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+            !rt::memory_allows(*atoms * (sizeof(Atom_Type) + sizeof(int))))
+            return reject(phase_text(k) + ": a supercell of " + rt::int_text(n[0]) + " x " +
+                          rt::int_text(n[1]) + " x " + rt::int_text(n[2]) +
+                          " cells needs more memory than this machine has");
         Generate_Supercell_Atoms(sites, spg, F, Super_Atoms[static_cast<std::size_t>(k - 1)],
                                  &Super_Sites[static_cast<std::size_t>(k - 1)]);
         list_phase();
@@ -331,6 +344,15 @@ bool read_structure(int k, std::string_view job_file, std::string_view mode) {
                             &Job_Lines);
     if (sf::ERR_Form)
         return reject(phase_text(k) + ": " + sf::ERR_Form_Mess);
+    // Lattice sums run over the cell: it must be one (a negative or infinite edge asked for
+    // terabytes of translations).
+    const Cell_Type &cell = Cells[i];
+    bool cell_ok = std::isfinite(cell.CellVol) && cell.CellVol > 0.0f;
+    for (std::size_t a = 0; a < 3; ++a)
+        cell_ok = cell_ok && std::isfinite(cell.cell[a]) && cell.cell[a] > 0.0f &&
+                  std::isfinite(cell.ang[a]);
+    if (!cell_ok)
+        return reject(phase_text(k) + ": the cell parameters give no cell");
     Atom_List_Type &sites = Sites[i];
     if (sites.Natoms < 1)
         return reject(phase_text(k) + ": no atoms in the phase");

@@ -1,6 +1,7 @@
 #include "tools/phasmoro/phasmoro.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "editor/control_file/editor_read.h"
@@ -14,6 +15,7 @@
 #include "engine/model/work_arrays.h"
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/foundation/messages.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -85,6 +87,22 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
         t::N_t(i) = 0;
         t::Atom_Param_Table.value(i, Atom_Slot::Biso) = a.Biso < 0.005f ? 1.0f : a.Biso;
     }
+}
+
+bool finite_cell(const cm::Cell_Type &cell) {
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!std::isfinite(cell.cell[k]) || !std::isfinite(cell.ang[k]))
+            return false;
+    return true;
+}
+
+bool finite_atom(const lkrn_atoms::Atom_Type &a) {
+    bool ok = std::isfinite(a.Occ) && std::isfinite(a.Biso);
+    for (float v : a.X)
+        ok = ok && std::isfinite(v);
+    for (float v : a.U)
+        ok = ok && std::isfinite(v);
+    return ok;
 }
 
 // The reader's mode for an extension, empty for one no reader takes.
@@ -175,6 +193,8 @@ std::vector<std::string> read_buffer(const std::string &file) {
     const int unit = rt::free_unit(10);
     if (unit < 0 || rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0) {
         put(" => The buffer file " + file + " cannot be opened");
+        lkrn_console_messages::write_file_failure(
+            file, 0, rt::file_exists(file) ? "cannot be opened" : "not found");
         throw rt::Program_Stop("buffer file", 1);
     }
     std::vector<std::string> names;
@@ -222,6 +242,19 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         set_error(lkrn_text::trimmed(sf::ERR_Form_Mess));
         return;
     }
+    // A value past the range of a real (1e40 in a CIF) would reach the control file as
+    // "Infinity", which no reader of the suite takes.
+    if (!finite_cell(cell)) {
+        set_error(name + ": the cell parameters are not finite numbers");
+        return;
+    }
+    for (int i = 0; i < atoms.Natoms; ++i)
+        if (!finite_atom(atoms.Atom[static_cast<std::size_t>(i)])) {
+            set_error(name + ": the values of the atom " +
+                      lkrn_text::trimmed(atoms.Atom[static_cast<std::size_t>(i)].Label) +
+                      " are not finite numbers");
+            return;
+        }
     const int first = atoms_before(phase);
     if (first + atoms.Natoms > t::Max_Atoms) {
         set_error(name + ": " + rt::write_fmt("(i0)", {first + atoms.Natoms}) +
@@ -289,7 +322,10 @@ int phasmoro_main(const std::vector<std::string> &args) {
         init_err_phasmoro();
         Load_Phase_From_File(loaded + 1, file, Labels_As_Read);
         if (ERR_Phasmoro) {
-            put(" => ERROR: " + lkrn_text::trimmed(ERR_Phasmoro_Mess));
+            const std::string why = lkrn_text::trimmed(ERR_Phasmoro_Mess);
+            put(" => ERROR: " + why);
+            lkrn_console_messages::write_file_failure(
+                file, 0, why.starts_with(file + ": ") ? why.substr(file.size() + 2) : why);
             t::Phase_Header(loaded + 1).Nat = 0;
             continue;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/bond_valence/bond_valence.h"
+#include "library/foundation/messages.h"
 #include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/clock.h"
@@ -49,8 +50,15 @@ void write_banner(int u) {
     put(u, " ");
 }
 
+// The file that a failure names on the console: the structure file, or the observations
+// while they are read.
+std::string failing_file;
+
 [[noreturn]] void fail(std::string_view message) {
     put(Console, trim_right(message));
+    const std::size_t from = message.find_first_not_of(" =>");
+    if (!failing_file.empty() && from != std::string_view::npos)
+        lkrn_console_messages::write_file_failure(failing_file, 0, message.substr(from));
     Stop_After_Enter();
 }
 
@@ -223,6 +231,7 @@ void profile() {
     Read_Profile_Intensities(name);
     if (O.Err_Obs) {
         put(Console, " => Error reading powder profile file");
+        failing_file = name.find('.') == std::string::npos ? name + ".spr" : name;
         fail(O.Err_Obs_Mess);
     }
 }
@@ -256,6 +265,7 @@ void observations() {
     if (O.Err_Obs) {
         put(Console, " => Error reading observations");
         put(Console, trim_right(O.Err_Obs_Mess));
+        lkrn_console_messages::write_file_failure(name, 0, O.Err_Obs_Mess);
         throw rt::Program_Stop("observations", 1);
     }
     if (selected({7, 10, 11}))
@@ -328,6 +338,8 @@ void Io_Stop(int unit, std::string_view file, int iostat) {
         rt::write_fmt("(a,i0,a,a,a,i0,a,a)",
                       {" => Input/output error on unit ", unit, ", file ", lkrn_text::trim(file),
                        ", record ", record.value_or(0L), ": ", rt::iostat_message(iostat)}));
+    lkrn_console_messages::write_file_failure(file, static_cast<int>(record.value_or(0L)),
+                                              rt::iostat_message(iostat));
     rt::close_unit(unit);
     Stop_After_Enter();
 }
@@ -338,6 +350,7 @@ std::string Quellmark_Code(std::string_view argument) {
 }
 
 void quellmark_main(const std::vector<std::string> &args) {
+    failing_file.clear();
     Run_Data = Optimiser_Run{};
     Cost_Function_Settings = Cost_Function_Settings_Type{};
     Optimiser_Observations = Optimiser_Observations_Type{};
@@ -361,15 +374,15 @@ void quellmark_main(const std::vector<std::string> &args) {
     write_banner(L);
 
     const std::string lkf = code + ".lkf";
+    failing_file = lkf;
     if (!rt::file_exists(lkf))
         fail(" File: " + code + ".cif (or .lkf) does'nt exist!");
     sfl::ERR_Form = false;
     sfl::Read_Structure_File(lkf, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Opt_Atoms, "LKF",
                              std::nullopt, nullptr, &Run_Data.Input_Lines);
     if (sfl::ERR_Form) {
-        put(Console, trim_right(sfl::ERR_Form_Mess));
         rt::close_unit(L);
-        Stop_After_Enter();
+        fail(sfl::ERR_Form_Mess);
     }
 
     lkrn_crystal_metrics::write_crystal_cell(Run_Data.Opt_Cell, L);

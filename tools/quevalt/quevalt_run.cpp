@@ -8,6 +8,7 @@
 
 #include "library/bond_valence_tables/bond_valence_tables.h"
 #include "library/foundation/math_gen.h"
+#include "library/foundation/messages.h"
 #include "library/geometry/geometry.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
@@ -44,7 +45,14 @@ void write_banner(int u) {
         put(u, s);
 }
 
-[[noreturn]] void stop() {
+// The structure file of the run, which the console line of a failure names.
+std::string input_file;
+
+// The console line that names the input and why the run could not go on; the run ends.
+[[noreturn]] void stop(std::string_view why) {
+    const std::size_t from = why.find_first_not_of(" =>");
+    lkrn_console_messages::write_file_failure(
+        input_file, 0, from == std::string_view::npos ? why : why.substr(from));
     throw rt::Program_Stop("quevalt finished in error", 1);
 }
 
@@ -58,7 +66,7 @@ void write_banner(int u) {
         if (u == Console)
             put(u, "");
     }
-    stop();
+    stop(text);
 }
 
 // The console's own failures, before a listing exists.
@@ -66,7 +74,7 @@ void write_banner(int u) {
     put(Console, message);
     put(Console, "");
     put(Console, finished_in_error);
-    stop();
+    stop(message);
 }
 
 std::string code_from_console() {
@@ -96,6 +104,7 @@ struct Structure {
 void read_structure(Quevalt_Settings &S, Structure &X) {
     const std::string lkf = S.code + ".lkf", cif = S.code + ".cif";
     std::string file;
+    input_file = lkf;
     if (rt::file_exists(lkf)) {
         file = lkf;
         S.input_is_cif = false;
@@ -106,8 +115,9 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
         S.write_gen_cif = false;
     } else {
         put(Console, " File: " + S.code + ".lkf (or .cif) does'nt exist!");
-        stop();
+        stop("not found, nor " + cif);
     }
+    input_file = file;
     if (!readable(file))
         fail_console(" => The file " + file + " cannot be opened");
     sf::init_err_form();
@@ -210,7 +220,7 @@ void distances(const Quevalt_Settings &S, const Structure &X) {
             put(u, "");
             put(u, m);
         }
-        stop();
+        stop(m);
     }
 }
 

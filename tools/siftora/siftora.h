@@ -127,7 +127,16 @@ void Write_Kind_Description(const Siftora_Run &R);
 void Average_Equivalents(Siftora_Run &R);
 void Write_Int_File(Siftora_Run &R);
 
-// Writes the message lines to the console and ends the run.
-[[noreturn]] void stop(const std::vector<std::string> &lines);
+// The file a stop names on the console after its messages, the line at fault (0 for none)
+// and the reason (blank: the first message without its arrow).
+struct Stop_Place {
+    std::string file;
+    long line = 0;
+    std::string reason;
+};
+
+// Writes the message lines to the console, then the line that names the file, and ends the
+// run with status 1.
+[[noreturn]] void stop(const std::vector<std::string> &lines, const Stop_Place &at = {});
 
 } // namespace lkrn_siftora

@@ -1,10 +1,12 @@
 // The control file (.red) and the console dialogue.
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "library/crystal/crystal_metrics.h"
+#include "library/foundation/messages.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -15,9 +17,18 @@ namespace lkrn_siftora {
 
 namespace rt = lkrn_runtime;
 
-void stop(const std::vector<std::string> &lines) {
+void stop(const std::vector<std::string> &lines, const Stop_Place &at) {
     for (const std::string &l : lines)
         rt::write_record(Console, l);
+    if (!at.file.empty()) {
+        std::string reason = at.reason;
+        for (std::size_t i = 0; reason.empty() && i < lines.size(); ++i) {
+            const std::size_t from = lines[i].find_first_not_of(" =>");
+            if (from != std::string::npos)
+                reason = lines[i].substr(from);
+        }
+        lkrn_console_messages::write_file_failure(at.file, static_cast<int>(at.line), reason);
+    }
     throw rt::Program_Stop("", 1);
 }
 
@@ -34,7 +45,13 @@ std::string cut132(std::string s) {
                                std::string_view text) {
     stop({" => Error reading the argument of " + std::string(item) + " in line " +
               rt::int_text(line) + " of the file " + R.S.Control_File + ":",
-          "    " + std::string(lkrn_text::trim_right(text))});
+          "    " + std::string(lkrn_text::trim_right(text))},
+         {R.S.Control_File, line, "the argument of " + std::string(item) + " cannot be read"});
+}
+
+// A number past the range of a real (1e40) reads as infinite: no argument takes it.
+bool finite(std::span<const float> v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
 
 Mat3 matrix_of(const std::array<float, 9> &v) {
@@ -44,11 +61,13 @@ Mat3 matrix_of(const std::array<float, 9> &v) {
     return m;
 }
 
-void set_cell(Siftora_Run &R, const std::array<float, 6> &c, const std::string &where) {
+void set_cell(Siftora_Run &R, const std::array<float, 6> &c, const std::string &where, long line) {
     lkrn_crystal_metrics::init_err_crys();
     lkrn_crystal_metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, R.S.Cell);
     if (lkrn_crystal_metrics::ERR_Crys)
-        stop({" => " + std::string(lkrn_text::trim(lkrn_crystal_metrics::ERR_Crys_Mess)) + where});
+        stop({" => " + std::string(lkrn_text::trim(lkrn_crystal_metrics::ERR_Crys_Mess)) + where},
+             {R.S.Control_File, line,
+              std::string(lkrn_text::trim(lkrn_crystal_metrics::ERR_Crys_Mess))});
     R.S.Cell_Given = true;
 }
 
@@ -97,24 +116,26 @@ void Read_Control_File(Siftora_Run &R) {
                             : std::string_view();
         if (key == "KVEC ") {
             std::array<float, 3> k{};
-            if (rt::read_list(arg, {std::span<float>(k)}) != 0)
-                stop({" => Error reading the propagation vector"});
+            if (rt::read_list(arg, {std::span<float>(k)}) != 0 || !finite(k))
+                stop({" => Error reading the propagation vector"},
+                     {S.Control_File, lno, "the propagation vector cannot be read"});
             S.K = {k[0], k[1], k[2]};
             S.K_Given = true;
         } else if (key == "TRANS") {
             std::array<float, 9> m{};
-            if (rt::read_list(arg, {std::span<float>(m)}) != 0)
+            if (rt::read_list(arg, {std::span<float>(m)}) != 0 || !finite(m))
                 bad_argument(R, "TRANS", lno, line);
             S.Trans = matrix_of(m);
             S.Trans_Given = true;
         } else if (key == "SCALE") {
             float s = 0.0f;
-            if (rt::read_list(arg, {s}) != 0)
+            if (rt::read_list(arg, {s}) != 0 || !std::isfinite(s))
                 bad_argument(R, "SCALE", lno, line);
             // Averages, dubious tests and the powder F all divide by scaled intensities.
             if (!(s > 0.0f))
                 stop({" => The scale factor must be positive: line " + rt::int_text(lno) +
-                      " of the file " + S.Control_File});
+                      " of the file " + S.Control_File},
+                     {S.Control_File, lno, "the scale factor must be positive"});
             S.Scale = s;
             S.Scale_Given = true;
         } else if (key == "STATI") {
@@ -124,7 +145,7 @@ void Read_Control_File(Siftora_Run &R) {
             S.Spg_Symbol = std::string(s.substr(0, std::min<std::size_t>(20, s.size())));
         } else if (key == "EPSIL") {
             float e = 0.0f;
-            if (rt::read_list(arg, {e}) != 0)
+            if (rt::read_list(arg, {e}) != 0 || !std::isfinite(e))
                 bad_argument(R, "EPSIL", lno, line);
             S.Epsil = e;
             S.Epsil_Given = true;
@@ -132,12 +153,17 @@ void Read_Control_File(Siftora_Run &R) {
             S.Friedel = false;
         } else if (key == "CELL ") {
             std::array<float, 6> c{};
-            if (rt::read_list(arg, {std::span<float>(c)}) != 0)
+            if (rt::read_list(arg, {std::span<float>(c)}) != 0 || !finite(c))
                 bad_argument(R, "CELL", lno, line);
-            set_cell(R, c, ": line " + rt::int_text(lno) + " of the file " + S.Control_File);
+            set_cell(R, c, ": line " + rt::int_text(lno) + " of the file " + S.Control_File, lno);
+            // Edges too long for a real (1e30) leave no volume nor metric: every key would be
+            // NaN in the .int file.
+            if (!std::isfinite(S.Cell.CellVol) || !(S.Cell.CellVol > 0.0f) ||
+                !std::isfinite(S.Cell.RCellVol) || !(S.Cell.RCellVol > 0.0f))
+                bad_argument(R, "CELL", lno, line);
         } else if (key == "WAVE ") {
             float w = 0.0f;
-            if (rt::read_list(arg, {w}) != 0)
+            if (rt::read_list(arg, {w}) != 0 || !std::isfinite(w))
                 bad_argument(R, "WAVE", lno, line);
             S.Lambda = w;
             S.Wave_Given = true;
@@ -148,7 +174,7 @@ void Read_Control_File(Siftora_Run &R) {
             S.Data_Kind = k;
         } else if (key == "WARN ") {
             float w = 0.0f;
-            if (rt::read_list(arg, {w}) != 0)
+            if (rt::read_list(arg, {w}) != 0 || !std::isfinite(w))
                 bad_argument(R, "WARN", lno, line);
             S.Warn = w;
         } else if (key == "POWDE") {

@@ -34,12 +34,13 @@ struct Run_Units {
 
 void open_old(int unit, const std::string &name) {
     if (rt::open_unit(unit, name, {rt::Status::Old, rt::Action::Read}) != 0)
-        stop({" => File: " + std::string(lkrn_text::trim(name)) + " not found!"});
+        stop({" => File: " + std::string(lkrn_text::trim(name)) + " not found!"},
+             {name, 0, rt::file_exists(name) ? "cannot be opened" : "not found"});
 }
 
 void open_output(int unit, const std::string &name) {
     if (rt::open_unit(unit, name, {rt::Status::Replace, rt::Action::Write}) != 0)
-        stop({" => Cannot open the output file: " + name});
+        stop({" => Cannot open the output file: " + name}, {name, 0, "cannot be created"});
 }
 
 void both(const std::string &line) {
@@ -95,14 +96,16 @@ void write_transformation(Siftora_Run &R) {
     }
 }
 
-void set_group(const std::string &symbol, Space_Group_Type &G) {
+// file: the control file that gave the symbol, blank when it was typed.
+void set_group(const std::string &symbol, Space_Group_Type &G, const std::string &file) {
     cs::init_err_symm();
     cs::Set_SpaceGroup(symbol, G);
     // An unknown symbol leaves a group without operators: every test after it would lie.
     if (cs::ERR_Symm || G.SymOp.empty())
         stop({" => Error building the space group '" + symbol + "': " +
               std::string(lkrn_text::trim(cs::ERR_Symm ? cs::ERR_Symm_Mess
-                                                       : std::string("unknown symbol")))});
+                                                       : std::string("unknown symbol")))},
+             {file, 0, {}});
 }
 
 void write_summary(const Siftora_Run &R) {
@@ -190,7 +193,7 @@ void siftora_main(const std::vector<std::string> &args) {
         Ask_Space_Group(R);
     rt::write_record(Unit_Listing, "");
     rt::write_record(Unit_Listing, " => Input Space Group Symbol: " + S.Spg_Symbol);
-    set_group(S.Spg_Symbol, R.SpG);
+    set_group(S.Spg_Symbol, R.SpG, S.Control_Mode ? S.Control_File : std::string());
     cs::write_spacegroup(R.SpG, Unit_Listing);
 
     if (S.Cell_Given)
@@ -199,7 +202,7 @@ void siftora_main(const std::vector<std::string> &args) {
         lkrn_twin_laws::Write_Twin_Law_Info(
             S.Twin, Unit_Listing, S.Cell_Given ? std::optional<Cell_Type>(S.Cell) : std::nullopt);
         if (S.Twin.Spg_Given) {
-            set_group(S.Twin.Twin_Spg, R.Domain_SpG);
+            set_group(S.Twin.Twin_Spg, R.Domain_SpG, S.Control_File);
             rt::write_record(Unit_Listing, "");
             rt::write_record(Unit_Listing, "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: "
                                            "USED FOR SYSTEMATIC ABSENCES");

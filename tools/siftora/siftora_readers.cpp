@@ -91,7 +91,35 @@ bool accept(Siftora_Run &R, Observation &o) {
     return true;
 }
 
+// A record that cannot be read, or that holds a number that is no finite real, stops the run
+// at its line: the data used to end there without a word, and NaN reached the .int file.
+[[noreturn]] void bad_record(const Siftora_Run &R) {
+    const long line = rt::unit_record(Unit_Reflections).value_or(0);
+    stop({" => Error reading the reflection file " + R.S.Input_File + " at line " +
+          rt::int_text(line)},
+         {R.S.Input_File, line, "the reflection record cannot be read"});
+}
+
+// Whether a read gave a record: false at the end of the file.
+bool more(const Siftora_Run &R, int ier) {
+    if (ier == rt::IOSTAT_END)
+        return false;
+    if (ier != 0)
+        bad_record(R);
+    return true;
+}
+
+bool finite(const Observation &o) {
+    for (float v : {o.H[0], o.H[1], o.H[2], o.Inten, o.Sigma, o.Key, o.Angle[0], o.Angle[1],
+                    o.Angle[2], o.Laue[0], o.Laue[1], o.Laue[2], o.Laue[3]})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 void store(Siftora_Run &R, Observation &o) {
+    if (!finite(o))
+        bad_record(R);
     if (accept(R, o))
         R.Obs.push_back(o);
 }
@@ -107,9 +135,9 @@ void read_one_line_kind(Siftora_Run &R, std::string_view fmt, bool stop_at_zero)
         Observation o;
         std::array<Index, 3> h{};
         std::array<float, 4> a{};
-        if (rt::read_fmt_unit(
-                Unit_Reflections, fmt,
-                {o.Numor, std::span<Index>(h), o.Inten, o.Sigma, std::span<float>(a)}) != 0)
+        if (!more(R, rt::read_fmt_unit(
+                         Unit_Reflections, fmt,
+                         {o.Numor, std::span<Index>(h), o.Inten, o.Sigma, std::span<float>(a)})))
             return;
         if (stop_at_zero && o.Numor == 0)
             return;
@@ -121,7 +149,7 @@ void read_one_line_kind(Siftora_Run &R, std::string_view fmt, bool stop_at_zero)
 }
 
 // The format of a kind-5 file from the places of the first two dots of its first line.
-std::string kind5_format(const std::string &first) {
+std::string kind5_format(const std::string &first, const std::string &input_file) {
     if (first.size() >= 10 && first[9] == '.')
         return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
     const std::size_t p0 = first.find('.');
@@ -132,7 +160,8 @@ std::string kind5_format(const std::string &first) {
     // A format that cannot be built would read every line wrongly.
     if (p1 == std::string::npos || w >= 100 || d < 0 || d > 9)
         stop({" => Cannot build the reading format from the first line of the file:",
-              " => " + std::string(lkrn_text::trim_right(first))});
+              " => " + std::string(lkrn_text::trim_right(first))},
+             {input_file, 1, "no reading format can be built from the first line"});
     const std::string fmt = "(i6,3f" + rt::int_text(w) + "." + rt::int_text(d) + ",2f10.2,4f8.2)";
     rt::write_record(Console, " => Will use format " + fmt);
     return fmt;
@@ -190,7 +219,9 @@ void read_kind7(Siftora_Run &R) {
             ier = rt::read_fmt(
                 line, R.Kind7_Format,
                 {std::span<int>(h), o.Inten, o.Sigma, o.Code, std::span<float>(o.Laue)});
-        if (ier != 0 || (h[0] == 0 && h[1] == 0 && h[2] == 0 && o.Arm == 0))
+        if (ier != 0)
+            bad_record(R);
+        if (h[0] == 0 && h[1] == 0 && h[2] == 0 && o.Arm == 0)
             return;
         o.H = vec(h);
         store(R, o);
@@ -204,10 +235,12 @@ void Read_Reflections(Siftora_Run &R) {
     const int kind = S.Data_Kind;
     const bool needs_cell = kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
     const bool needs_wave = kind == 0 || kind == 1 || kind == 2 || kind == 8;
+    // A stop names the control file, or the reflection file in an interactive run.
+    const std::string &input = S.Control_Mode ? S.Control_File : S.Input_File;
     if (needs_cell && !S.Cell_Given)
-        stop({" => UNIT CELL not GIVEN! Modify your input file."});
+        stop({" => UNIT CELL not GIVEN! Modify your input file."}, {input, 0, {}});
     if (needs_wave && !S.Wave_Given)
-        stop({" => WAVELENGTH not GIVEN! Modify your input file."});
+        stop({" => WAVELENGTH not GIVEN! Modify your input file."}, {input, 0, {}});
 
     std::string line;
     switch (kind) {
@@ -215,8 +248,8 @@ void Read_Reflections(Siftora_Run &R) {
         while (true) {
             Observation o;
             std::array<int, 3> h{};
-            if (rt::read_fmt_unit(Unit_Reflections, "(3i4,2f8.2)",
-                                  {std::span<int>(h), o.Inten, o.Sigma}) != 0)
+            if (!more(R, rt::read_fmt_unit(Unit_Reflections, "(3i4,2f8.2)",
+                                           {std::span<int>(h), o.Inten, o.Sigma})))
                 break;
             if (h[0] == 0 && h[1] == 0 && h[2] == 0)
                 break;
@@ -227,8 +260,8 @@ void Read_Reflections(Siftora_Run &R) {
     case 1:
         while (true) {
             Observation o;
-            if (rt::read_list_unit(Unit_Reflections,
-                                   {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma}) != 0)
+            if (!more(R, rt::read_list_unit(Unit_Reflections,
+                                            {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma})))
                 break;
             store(R, o);
         }
@@ -239,9 +272,9 @@ void Read_Reflections(Siftora_Run &R) {
         while (true) {
             Observation o;
             std::array<float, 3> a{};
-            if (rt::read_fmt_unit(Unit_Reflections, fmt,
-                                  {o.Numor, std::span<float>(o.H.data(), 3), o.Inten, o.Sigma,
-                                   std::span<float>(a)}) != 0)
+            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
+                                           {o.Numor, std::span<float>(o.H.data(), 3), o.Inten,
+                                            o.Sigma, std::span<float>(a)})))
                 break;
             o.Angle = a;
             const bool second = rt::read_record(Unit_Reflections, line) == 0;
@@ -271,9 +304,9 @@ void Read_Reflections(Siftora_Run &R) {
             Observation o;
             std::array<int, 3> h{};
             int code = 0;
-            if (rt::read_fmt_unit(Unit_Reflections, fmt,
-                                  {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
-                                   std::span<float>(o.Angle)}) != 0)
+            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
+                                           {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
+                                            std::span<float>(o.Angle)})))
                 break;
             o.H = vec(h);
             store(R, o);
@@ -287,7 +320,7 @@ void Read_Reflections(Siftora_Run &R) {
         if (rt::read_record(Unit_Reflections, line) != 0)
             break;
         R.Line_Buffer = line;
-        const std::string fmt = kind5_format(line);
+        const std::string fmt = kind5_format(line, S.Input_File);
         rt::rewind_unit(Unit_Reflections);
         read_one_line_kind<float>(R, fmt, false);
         break;
@@ -304,9 +337,9 @@ void Read_Reflections(Siftora_Run &R) {
         while (true) {
             Observation o;
             float om = 0, ga = 0, nu = 0;
-            if (rt::read_fmt_unit(
-                    Unit_Reflections, fmt,
-                    {o.Numor, std::span<float>(o.H.data(), 3), om, ga, nu, o.Inten, o.Sigma}) != 0)
+            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
+                                           {o.Numor, std::span<float>(o.H.data(), 3), om, ga, nu,
+                                            o.Inten, o.Sigma})))
                 break;
             o.Angle = {om, nu, ga};
             store(R, o);
@@ -324,7 +357,8 @@ void Read_Reflections(Siftora_Run &R) {
     rt::write_unit(Console, "(a,i6)", {" => Total number of reflections read: ", n});
     if (n < 3)
         stop({" => The number of reflections is TOO LOW! ... there is a problem!",
-              " => Last read line: " + std::string(lkrn_text::trim(R.Line_Buffer))});
+              " => Last read line: " + std::string(lkrn_text::trim(R.Line_Buffer))},
+             {S.Input_File, 0, "fewer than 3 reflections"});
 }
 
 void Order_Reflections(Siftora_Run &R) {

@@ -1,6 +1,7 @@
 #include "tools/supercell/supercell_var.h"
 
 #include <cmath>
+#include <limits>
 
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -12,6 +13,29 @@ namespace rt = lkrn_runtime;
 namespace {
 
 constexpr float Deg = 0.017453292f;
+constexpr long long Max_Count = std::numeric_limits<int>::max();
+
+// A cell whose metric can be formed: finite positive edges, angles strictly between 0 and
+// 180 degrees that close a volume.
+bool cell_holds(const std::array<float, 6> &c) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(c[i]) || !(c[i] > 0) || !std::isfinite(c[i + 3]) || !(c[i + 3] > 0) ||
+            !(c[i + 3] < 180))
+            return false;
+    const double ca = std::cos(c[3] * Deg), cb = std::cos(c[4] * Deg), cg = std::cos(c[5] * Deg);
+    return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 0;
+}
+
+// Whether the product of the counts (each taken as at least 1) stays within an integer.
+bool count_holds(std::initializer_list<long long> counts) {
+    long long product = 1;
+    for (long long n : counts) {
+        product *= std::max(n, 1LL);
+        if (product > Max_Count)
+            return false;
+    }
+    return true;
+}
 
 // Reads the values of a parameter line in order, blanks or commas between them; stops at the
 // first missing or unreadable value, the later targets keeping what they held. Returns how
@@ -35,8 +59,10 @@ int read_values(std::string_view line, std::initializer_list<rt::In> targets) {
 }
 
 void require(Supercell_Run &run, std::string &line, std::string_view message) {
-    if (!get_texte(run, line))
-        stop_run(run, message);
+    if (!get_texte(run, line)) {
+        run.line_no = 0;
+        stop_run(run, message, 1, stop_reason(message) + ": the file ends too soon");
+    }
 }
 
 void write_header(Supercell_Run &run) {
@@ -116,10 +142,19 @@ void read_vexpro_lines(Supercell_Run &run) {
     if (k[7] != 0) {
         require(run, line, " => Error reading k-vector ranges... press <enter> to close");
         read_values(line, {run.Kxmin, run.Kxmax, run.Kymin, run.Kymax, run.Kzmin, run.Kzmax});
-        require(run, line,
-                " => Error reading number of divisions of k-vector ranges... press <enter> to "
-                "close");
+        for (float v : {run.Kxmin, run.Kxmax, run.Kymin, run.Kymax, run.Kzmin, run.Kzmax})
+            if (!std::isfinite(v))
+                stop_run(run, " => Error reading k-vector ranges... press <enter> to close");
+        const std::string divisions =
+            " => Error reading number of divisions of k-vector ranges... press <enter> to close";
+        require(run, line, divisions);
         read_values(line, {run.ndiv_a, run.ndiv_b, run.ndiv_c});
+        // The grid is walked point by point with integer counters.
+        if (!count_holds({run.ndiv_a + 1LL, run.ndiv_b + 1LL, run.ndiv_c + 1LL}))
+            stop_run(run, divisions, 1,
+                     "Error reading number of divisions of k-vector ranges: a grid of more "
+                     "than " +
+                         rt::int_text(Max_Count) + " points");
         out(run, "");
         out(run, " => Propagation vector to be searched between:");
         out(run,
@@ -154,6 +189,7 @@ bool get_texte(Supercell_Run &run, std::string &line) {
     for (;;) {
         if (rt::read_record(run.lun_in, line) != 0)
             return false;
+        ++run.line_no;
         if (line.size() > 120)
             line.resize(120);
         const auto b = line.find_first_not_of(' ');
@@ -166,6 +202,7 @@ bool get_texte(Supercell_Run &run, std::string &line) {
 void input_data(Supercell_Run &run) {
     std::string line;
     rt::rewind_unit(run.lun_in);
+    run.line_no = 1;
     if (rt::read_record(run.lun_in, line) != 0)
         stop_run(run, " => Error reading the title: the input file " + run.In_File +
                           " is empty ... press <enter> to close");
@@ -173,6 +210,8 @@ void input_data(Supercell_Run &run) {
 
     require(run, line, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
     read_values(line, {run.NOBS, run.TOL, run.Nsol, run.Idat, run.Ind, run.Kvt});
+    if (!std::isfinite(run.TOL))
+        stop_run(run, " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close");
     if (run.NOBS > Max_Obs)
         stop_run(run, rt::write_fmt("(a,i2,a)", {" => Too many lines!, the maximum is: ", Max_Obs,
                                                  "   ... press <enter> to close"}));
@@ -188,6 +227,9 @@ void input_data(Supercell_Run &run) {
     require(run, line, " => Error reading cell parameters & Wavelength... press <enter> to close");
     auto &c = run.Cell_Par;
     read_values(line, {c[0], c[1], c[2], c[3], c[4], c[5], run.Lambda});
+    // 2theta values need the wavelength; d* values only show it.
+    if (!cell_holds(c) || !std::isfinite(run.Lambda) || (run.Idat == 1 && !(run.Lambda > 0)))
+        stop_run(run, " => Error reading cell parameters & Wavelength... press <enter> to close");
 
     for (int i = 0; i < run.NOBS; ++i) {
         require(run, line,
@@ -203,6 +245,11 @@ void input_data(Supercell_Run &run) {
             run.Derr[i] = run.TOL;
             run.Tth[i] = 2.0f * std::asin(run.Lambda * 0.5f * run.Dstar[i]) * 57.29578f;
         }
+        // An observation that gives no d* (none, or a 2theta of 180 degrees or more).
+        if (!std::isfinite(run.Obs[i]) || !(run.Dstar[i] > 0) || !std::isfinite(run.Dstar[i]) ||
+            !std::isfinite(run.Derr[i]) || (run.Idat == 1 && !(run.Obs[i] < 180)))
+            stop_run(run,
+                     " => Error reading list of input data (2theta/ d*)... press <enter> to close");
     }
     float sum = 0;
     for (int i = 0; i < run.NOBS; ++i)
@@ -212,6 +259,10 @@ void input_data(Supercell_Run &run) {
     if (run.Kvt == 0) {
         require(run, line, " => IaMax, IbMax & IcMax... press <enter> to close");
         read_values(line, {run.IaMax, run.IbMax, run.IcMax});
+        // The candidates are counted with integers.
+        if (!count_holds({run.IaMax, run.IbMax, run.IcMax}))
+            stop_run(run, " => IaMax, IbMax & IcMax... press <enter> to close", 1,
+                     "IaMax, IbMax & IcMax: more than " + rt::int_text(Max_Count) + " cells");
         bool optional_ok =
             get_texte(run, line) && read_values(line, {run.NTRIALS, run.CSYSTEM}) == 2;
         std::array<float, 6> delta{};
@@ -236,6 +287,8 @@ void input_data(Supercell_Run &run) {
     mess(run, "");
     mess(run, " => Writing partial results ...");
     mess(run, "");
+    // A stop of the searches names the file, not the line read last.
+    run.line_no = 0;
     run.Dstar_Max = 0;
     for (int i = 0; i < run.NOBS; ++i)
         run.Dstar_Max = std::max(run.Dstar_Max, run.Dstar[i] + 10.0f * run.Derr[i]);

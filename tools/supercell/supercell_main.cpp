@@ -49,8 +49,23 @@ void both(Supercell_Run &run, std::string_view line) {
     out(run, line);
 }
 
-void stop_run(Supercell_Run &run, std::string_view message, int status) {
+std::string stop_reason(std::string_view message) {
+    std::string why = trim_left(message.substr(0, message.find("press <enter>")));
+    if (why.rfind("=>", 0) == 0)
+        why = trim_left(why.substr(2));
+    why.erase(why.find_last_not_of(" .") + 1);
+    return why;
+}
+
+void stop_run(Supercell_Run &run, std::string_view message, int status, std::string_view reason) {
     mess(run, message);
+    if (status != 0 && !run.In_File.empty()) {
+        const std::string why = reason.empty() ? stop_reason(message) : std::string(reason);
+        std::string line = " => " + trim_right(run.In_File);
+        if (run.line_no > 0)
+            line += ", line " + rt::int_text(run.line_no);
+        mess(run, line + ": " + why);
+    }
     if (run.io.wait)
         run.io.wait();
     throw rt::Program_Stop(std::string(message), status);
@@ -167,15 +182,19 @@ int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io)
         if (names.In_File.empty() || rt::open_unit(run.lun_in, dir + names.In_File,
                                                    {rt::Status::Old, rt::Action::Read}) != 0) {
             run.lun_in = 0;
-            stop_run(run, " => Warning! ... File: " + trim_right(names.In_File) +
-                              " not found! ... press <enter> to close");
+            stop_run(run,
+                     " => Warning! ... File: " + trim_right(names.In_File) +
+                         " not found! ... press <enter> to close",
+                     1, "not found");
         }
         run.lun_out = rt::free_unit();
         if (rt::open_unit(run.lun_out, dir + names.Out_File,
                           {rt::Status::Replace, rt::Action::Write}) != 0) {
             run.lun_out = 0;
-            stop_run(run, " => Error! ... the result file " + dir + names.Out_File +
-                              " cannot be written ... press <enter> to close");
+            stop_run(run,
+                     " => Error! ... the result file " + dir + names.Out_File +
+                         " cannot be written ... press <enter> to close",
+                     1, "the result file " + dir + names.Out_File + " cannot be written");
         }
         const double start = rt::cpu_time();
         input_data(run);

@@ -54,6 +54,8 @@ struct Supercell_Run {
     int lun_in = 0;
     int lun_out = 0;
     std::string In_File, Out_File;
+    // Records read from the input file: the line a stop names.
+    int line_no = 0;
 
     std::string Title;
     int NOBS = 0;
@@ -116,8 +118,13 @@ std::string read_last_dir(const std::string &set_file);
 // The shown lines of the end: CPU times.
 void show_cpu_times(Supercell_Run &run, float seconds);
 
-// A fatal input error: the message, the wait for Enter, the end of the run.
-[[noreturn]] void stop_run(Supercell_Run &run, std::string_view message, int status = 1);
+// A fatal input error: the message, a line naming the input file (with the line read last,
+// when one was) and the reason, the wait for Enter, the end of the run. The reason is the
+// message without its arrow and its call to press Enter, unless one is given.
+[[noreturn]] void stop_run(Supercell_Run &run, std::string_view message, int status = 1,
+                           std::string_view reason = {});
+// A stop's message without its arrow and its call to press Enter.
+std::string stop_reason(std::string_view message);
 // Shows a line in the window / writes it to the result file / both.
 void mess(Supercell_Run &run, std::string_view line);
 void out(Supercell_Run &run, std::string_view line);

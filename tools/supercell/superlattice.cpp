@@ -156,12 +156,13 @@ float qval(const Supercell_Run &run, int h, int k, int l) {
 
 void genh(Supercell_Run &run, int Ind) {
     const float dm = run.Dstar_Max;
-    const int hmax = 1 + std::max(static_cast<int>(dm * run.sgs / run.as),
-                                  static_cast<int>(dm * run.sbs / run.as));
-    const int kmax = 1 + std::max(static_cast<int>(dm * run.sas / run.bs),
-                                  static_cast<int>(dm * run.sgs / run.bs));
-    const int lmax = 1 + std::max(static_cast<int>(dm * run.sas / run.cs),
-                                  static_cast<int>(dm * run.sbs / run.cs));
+    // The walk of the indices ends at Max_Ref reflections anyway.
+    const auto bound = [](float x) {
+        return x < static_cast<float>(Max_Ref) ? static_cast<int>(x) : Max_Ref;
+    };
+    const int hmax = 1 + std::max(bound(dm * run.sgs / run.as), bound(dm * run.sbs / run.as));
+    const int kmax = 1 + std::max(bound(dm * run.sas / run.bs), bound(dm * run.sgs / run.bs));
+    const int lmax = 1 + std::max(bound(dm * run.sas / run.cs), bound(dm * run.sbs / run.cs));
     const int k0 = (Ind == 2 || Ind == 3) ? 0 : -kmax;
     const int l0 = Ind == 3 ? 0 : -lmax;
     run.ref_dstar.resize(Max_Ref);

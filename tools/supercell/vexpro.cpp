@@ -1,6 +1,7 @@
 #include "tools/supercell/supercell_var.h"
 
 #include <cmath>
+#include <limits>
 
 #include "library/runtime/format.h"
 
@@ -60,6 +61,11 @@ int nint(float x) {
     return static_cast<int>(std::lround(x));
 }
 
+// The largest index of an axis: the walk of the indices ends at Max_Ref reflections anyway.
+int index_bound(float x) {
+    return x < static_cast<float>(Max_Ref) ? static_cast<int>(x) : Max_Ref;
+}
+
 struct Entry {
     float k[3] = {0, 0, 0};
     float R = 30.0f;
@@ -74,6 +80,14 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
         if (!(t > 0))
             stop_run(run, rt::write_fmt("(a,f8.5,a)", {" => Invalid tolerance:", t,
                                                        " ... press <enter> to close"}));
+        // A tolerance so fine that the grid cannot be counted with integers.
+        const auto invalid = [&] {
+            stop_run(run, rt::write_fmt("(a,f8.5,a)", {" => Invalid tolerance:", t,
+                                                       " ... press <enter> to close"}));
+        };
+        for (float s : {m.as, m.bs, m.cs})
+            if (!(s / t < 2.0e9f))
+                invalid();
         run.ndiv_a = nint(m.as / t) + 1;
         run.ndiv_b = nint(m.bs / t) + 1;
         run.ndiv_c = nint(m.cs / t) + 1;
@@ -103,7 +117,9 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
             if (!held[2])
                 Iz = Iz / 2 + 1;
         }
-        const long points = static_cast<long>(Ix + 1) * (Iy + 1) * (Iz + 1);
+        if ((Ix + 1.0) * (Iy + 1.0) * (Iz + 1.0) > std::numeric_limits<int>::max())
+            invalid();
+        const long points = (Ix + 1L) * (Iy + 1L) * (Iz + 1L);
         mess(run, rt::write_fmt("(a,i10,a,f6.4)",
                                 {" => The number of points is ", points, " for tolerance ", t}));
         mess(run, " => Do you want to chage the tolerance? (y/n):");
@@ -131,12 +147,9 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
 void vexpro(Supercell_Run &run) {
     const Metric m = parent_metric(run.Cell_Par);
     const float dN = run.Dstar[run.NOBS - 1];
-    const int hmax =
-        std::max(static_cast<int>(dN * m.sgs / m.as), static_cast<int>(dN * m.sbs / m.as));
-    const int kmax =
-        std::max(static_cast<int>(dN * m.sas / m.bs), static_cast<int>(dN * m.sgs / m.bs));
-    const int lmax =
-        std::max(static_cast<int>(dN * m.sas / m.cs), static_cast<int>(dN * m.sbs / m.cs));
+    const int hmax = std::max(index_bound(dN * m.sgs / m.as), index_bound(dN * m.sbs / m.as));
+    const int kmax = std::max(index_bound(dN * m.sas / m.bs), index_bound(dN * m.sgs / m.bs));
+    const int lmax = std::max(index_bound(dN * m.sas / m.cs), index_bound(dN * m.sbs / m.cs));
     out(run, "");
     out(run, rt::write_fmt("(a,3i3)", {" => Calculated H,K,L(MAX) =", hmax, kmax, lmax}));
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "library/foundation/messages.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -50,6 +51,19 @@ void stop_input(Trinac_Run &run, const std::string &what) {
                       " FILE: " + what);
 }
 
+// A stop whose message does not name the file: the console line after it does.
+[[noreturn]] void stop_at(Reader &r, const std::string &message) {
+    Write_Console_Line(r.run, message);
+    lkrn_console_messages::write_file_failure(r.name(), r.line_no, message);
+    throw rt::Program_Stop(message, 1);
+}
+
+// Numbers read that a real cannot hold (1e40) or that are no numbers: every later step would
+// carry them into integers, where they are undefined.
+template <class... T> bool finite(const T &...v) {
+    return (std::isfinite(static_cast<float>(v)) && ...);
+}
+
 // 2theta error (degrees) of a line whose own error is given in the unit of its position.
 float two_theta_error(int type, float lambda, float pos, float err) {
     switch (type) {
@@ -85,7 +99,8 @@ void read_header(Reader &r) {
     r.need();
     if (r.text.rfind("! WAVE:", 0) == 0) {
         const std::string after = r.text.substr(r.text.find(':') + 1);
-        if (rt::read_list(after, {in.wave_lambda1, in.wave_lambda2, in.wave_ratio}) != 0)
+        if (rt::read_list(after, {in.wave_lambda1, in.wave_lambda2, in.wave_ratio}) != 0 ||
+            !finite(in.wave_lambda1, in.wave_lambda2, in.wave_ratio))
             Report_File_Error(run, r.name(), r.line_no, &r.text);
         in.wave_line_given = true;
         rt::write_unit(ucp_unit, "(a,3(1x,f8.5))",
@@ -114,10 +129,13 @@ void read_options(Reader &r) {
     float wave = 0;
     r.need();
     if (rt::read_list(r.text, {in.a_max, in.b_max, in.c_max, in.volume_min, in.volume_max,
-                               in.beta_min, in.beta_max}) != 0)
+                               in.beta_min, in.beta_max}) != 0 ||
+        !finite(in.a_max, in.b_max, in.c_max, in.volume_min, in.volume_max, in.beta_min,
+                in.beta_max))
         Report_File_Error(run, r.name(), r.line_no);
     r.need();
-    if (rt::read_list(r.text, {wave, in.molecular_weight, in.density, in.density_error}) != 0)
+    if (rt::read_list(r.text, {wave, in.molecular_weight, in.density, in.density_error}) != 0 ||
+        !finite(wave, in.molecular_weight, in.density, in.density_error))
         Report_File_Error(run, r.name(), r.line_no);
     rt::write_record(ucp_unit, "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry   "
                                "Volume(A3)  zero_shift       M(N)       F(N)       N     IMP");
@@ -150,7 +168,7 @@ void read_options(Reader &r) {
     int st = 0;
     if (fields < 2 || line.empty()) {
         listing_free(run, " ERROR IN READING !");
-        Stop_Run(run, " ERROR IN READING !");
+        stop_at(r, " ERROR IN READING !");
     }
     switch (fields) {
     case 2:
@@ -177,7 +195,7 @@ void read_options(Reader &r) {
     default:
         st = 1;
     }
-    if (st != 0)
+    if (st != 0 || !finite(in.line_error, in.merit_threshold, in.zero_search))
         Report_File_Error(run, r.name(), r.line_no, &line);
     if (in.line_columns < 0 || in.line_columns > 2)
         stop_input(run, "ISUP = " + rt::int_text(in.line_columns) + " (0 TO 2 EXPECTED) !");
@@ -185,12 +203,12 @@ void read_options(Reader &r) {
     const float v = in.zero_search;
     if (std::fabs(v) > 5e-6f && std::fabs(v) < 0.99999f) {
         if (std::fabs(v) > 0.5f)
-            Stop_Run(run, "  Error in reading : too big value for zero ! ");
+            stop_at(r, "  Error in reading : too big value for zero ! ");
         run.zero_code = 2;
         run.zero_value = v;
     } else {
         if (std::fabs(v) > 1.00001f)
-            Stop_Run(run, "  Error in reading : too big value for zero ! ");
+            stop_at(r, "  Error in reading : too big value for zero ! ");
         run.zero_code = static_cast<int>(std::lround(v));
         run.zero_value = 0;
     }
@@ -232,7 +250,7 @@ void read_lines(Reader &r) {
         } else {
             st = rt::read_list(r.text, {pos, v3, v4});
         }
-        if (st != 0)
+        if (st != 0 || !finite(pos, err, v3, v4))
             Report_File_Error(run, r.name(), r.line_no, &r.text);
         ol.position_read[n] = pos;
         ol.line_value3[n] = v3;
@@ -371,6 +389,17 @@ void derive_lines(Trinac_Run &run) {
             ol.q_obs[i] = 1 / (d * d);
             ol.q_tol[i] = 2 * dt / (d * d * d);
         }
+        // The search works on Q scaled to integers: a position that gives no d-spacing, or
+        // one whose Q passes the integers, cannot be indexed.
+        // Angles past 90 degrees of theta, and negative spacings, are no position of a line:
+        // their spacings, folded back by the sine, would be searched as real ones.
+        constexpr float q_limit = 2.0e9f / q_scale;
+        const float most = run.in.spacing_type == 1 ? 90.0f : 180.0f;
+        const bool angle = run.in.spacing_type == 1 || run.in.spacing_type == 2;
+        if (!(pos > 0) || (angle && !(pos < most)) || !finite(d, dt, tt) || !(ol.q_obs[i] > 0) ||
+            !(ol.q_obs[i] < q_limit) || !(std::fabs(ol.q_tol[i]) < q_limit))
+            stop_input(run, "THE LINE AT " + lkrn_text::trimmed(rt::write_fmt("(g14.6)", {pos})) +
+                                " GIVES NO D-SPACING TO INDEX !");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/foundation/messages.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -74,6 +75,11 @@ void Report_File_Error(Trinac_Run &run, std::string_view file, int line_number,
     Write_Console_Line(run, msg.substr(0, 256));
     if (content)
         Write_Console_Line(run, " => Line content: " + *content);
+    // The listing's field shows two digits of the line: the console line gives it whole.
+    lkrn_console_messages::write_file_failure(
+        file, line_number,
+        line_number != 0 ? "the line cannot be read"
+                         : (rt::file_exists(file) ? "cannot be opened" : "not found"));
     throw rt::Program_Stop(msg, 1);
 }
 

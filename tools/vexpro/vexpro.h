@@ -36,6 +36,16 @@ struct Sat_Search_Type {
 inline Sat_Search_Type Sat_Search;
 inline std::string Sat_File_Name;
 inline std::string Kup_File_Name;
+// Why the last Read_Sat_File failed (its console message without " => ") and the line of the
+// file at fault (0 for the whole file), for the console line that names them.
+inline std::string Sat_Failure;
+inline int Sat_Failure_Line = 0;
+
+// Most solutions the list keeps.
+inline constexpr int Max_Solutions = 6000;
+
+// Divisions of each axis of the k grid: none on an empty range.
+std::array<int, 3> grid_divisions(const Sat_Search_Type &T);
 // Unit of the result file, open for the whole run.
 inline constexpr int Kup_Unit = 21;
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "library/foundation/messages.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -82,6 +83,7 @@ int vexpro_main(const std::vector<std::string> &args) {
     Read_Sat_File(error);
     if (error != 0) {
         put(Console, " => Some errors have been found ");
+        lkrn_console_messages::write_file_failure(Sat_File_Name, Sat_Failure_Line, Sat_Failure);
     } else {
         Search_K_Vectors();
         const double t = rt::cpu_time() - start;
@@ -92,7 +94,7 @@ int vexpro_main(const std::vector<std::string> &args) {
     put(Console, "");
     rt::write_no_advance(Console, " => Press <enter> to finish ");
     answer();
-    return 0;
+    return error != 0 ? 1 : 0;
 }
 
 } // namespace lkrn_vexpro

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -42,7 +43,28 @@ constexpr std::array<Keyword_List, 5> List_Keywords{{{"2THETA_LIST", List_Kind::
 
 struct Failed {
     std::string message;
+    int line = 0;
 };
+
+// The message on the console, and what the console line of the run names.
+void failure(const std::string &message, int line) {
+    put(Console, message);
+    Sat_Failure = message.substr(message.find_first_not_of(" =>"));
+    Sat_Failure_Line = line;
+}
+
+bool finite(std::span<const float> v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+// A cell that has a metric: positive edges and angles that close a volume.
+bool possible_cell(const std::array<float, 6> &c) {
+    if (!finite(c) || !(c[0] > 0.0f && c[1] > 0.0f && c[2] > 0.0f))
+        return false;
+    const float d2r = 0.017453292f;
+    const float ca = std::cos(c[3] * d2r), cb = std::cos(c[4] * d2r), cg = std::cos(c[5] * d2r);
+    return 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg > 0.0f;
+}
 
 void convert(Sat_Search_Type &T, List_Kind kind, std::vector<float> x) {
     const std::size_t n = x.size();
@@ -177,15 +199,18 @@ bool first_number(std::string_view text, float &v) {
 
 void Read_Sat_File(int &error) {
     error = 1;
+    Sat_Failure.clear();
+    Sat_Failure_Line = 0;
     const std::string name = trimmed(Sat_File_Name);
     if (!rt::file_exists(name)) {
         put(Console, " => Warning! ... File: " + name + ", not found! ");
+        Sat_Failure = "not found";
         return;
     }
     int n = 0;
     su::number_lines(name, n);
     if (n <= 0) {
-        put(Console, " => The file " + name + " contains nothing");
+        failure(" => The file " + name + " contains nothing", 0);
         return;
     }
     std::vector<std::string> lines(n, std::string(132, ' '));
@@ -194,6 +219,7 @@ void Read_Sat_File(int &error) {
     Sat_Search_Type T;
     bool cell_given = false;
     List_Kind kind = List_Kind::None;
+    int list_line = 0, k_div_line = 0;
     std::vector<float> values;
     try {
         for (int i = 0; i < n; ++i) {
@@ -224,6 +250,10 @@ void Read_Sat_File(int &error) {
             } else if (key == "NSOL") {
                 if (rt::read_list(args, {T.Nsol}) != 0 || T.Nsol < 1)
                     T.Nsol = 10;
+                if (T.Nsol > Max_Solutions)
+                    throw Failed{" => Error reading the NSOL value: at most " +
+                                     rt::int_text(Max_Solutions) + " solutions are kept",
+                                 i + 1};
             } else if (key == "K_COMMENSURATE") {
                 T.Commensurate = true;
             } else if (key == "CWTOL" || key == "TOFTOL") {
@@ -231,27 +261,31 @@ void Read_Sat_File(int &error) {
                 float &first = cw ? T.Lambda : T.Dtt1;
                 if (rt::read_list(args, {first, T.Tolerance}) != 0) {
                     if (!first_number(args, first))
-                        throw Failed{" => Error reading the " + key + " values"};
+                        throw Failed{" => Error reading the " + key + " values", i + 1};
                     T.Tolerance = cw ? 0.3f : 20.0f;
                 }
+                if (!std::isfinite(first) || !std::isfinite(T.Tolerance))
+                    throw Failed{" => Error reading the " + key + " values", i + 1};
                 T.Cw_Mode = cw;
                 T.Tof_Mode = !cw;
             } else if (key == "CELL") {
                 auto &c = T.Cell;
-                if (rt::read_list(args, {c[0], c[1], c[2], c[3], c[4], c[5]}) != 0)
-                    throw Failed{" => Error reading the cell parameters"};
+                if (rt::read_list(args, {c[0], c[1], c[2], c[3], c[4], c[5]}) != 0 ||
+                    !possible_cell(c))
+                    throw Failed{" => Error reading the cell parameters", i + 1};
                 cell_given = true;
             } else if (key == "HARMONIC") {
                 if (rt::read_list(args, {T.Harmonic}) != 0)
-                    throw Failed{" => Error reading the HARMONIC value"};
+                    throw Failed{" => Error reading the HARMONIC value", i + 1};
             } else if (key == "K_RANGE") {
                 auto &k = T.K_Range;
-                if (rt::read_list(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0)
-                    throw Failed{" => Error reading the k-vectors range values"};
+                if (rt::read_list(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0 || !finite(k))
+                    throw Failed{" => Error reading the k-vectors range values", i + 1};
             } else if (key == "K_DIV") {
                 auto &d = T.K_Div;
                 if (rt::read_list(args, {d[0], d[1], d[2]}) != 0)
-                    throw Failed{" => Error reading number of divisions of k-vector ranges"};
+                    throw Failed{" => Error reading number of divisions of k-vector ranges", i + 1};
+                k_div_line = i + 1;
             } else {
                 const auto it =
                     std::find_if(List_Keywords.begin(), List_Keywords.end(),
@@ -261,29 +295,55 @@ void Read_Sat_File(int &error) {
                 int count = 0;
                 if (rt::read_list(args, {count}) != 0 || count < 0)
                     throw Failed{" => Error reading the number of observation in " +
-                                 std::string(it->keyword)};
-                // The tables are sized from the count; a list running past the end of the
-                // file or a line without a number is refused.
+                                     std::string(it->keyword),
+                                 i + 1};
+                // The tables are sized from the count, once the file holds its lines; a line
+                // without a finite number is refused.
+                if (count > n - 1 - i)
+                    throw Failed{" => Error reading the satellite list: " + rt::int_text(count) +
+                                     " values announced, " + rt::int_text(n - 1 - i) +
+                                     " lines follow",
+                                 i + 1};
                 values.assign(count, 0.0f);
                 for (int j = 0; j < count; ++j)
-                    if (i + 1 + j >= n || !first_number(lines[i + 1 + j], values[j]))
-                        throw Failed{" => Error reading the satellite list"};
+                    if (!first_number(lines[i + 1 + j], values[j]) || !std::isfinite(values[j]))
+                        throw Failed{" => Error reading the satellite list", i + 2 + j};
                 kind = it->kind;
+                list_line = i + 1;
             }
         }
     } catch (const Failed &f) {
-        put(Console, f.message);
+        failure(f.message, f.line);
         return;
     }
     if (!cell_given) {
-        put(Console, " => No unit cell parameters have been provided!");
+        failure(" => No unit cell parameters have been provided!", 0);
         return;
     }
     if (kind == List_Kind::None) {
-        put(Console, " => No list of satellite peak positions has been provided!");
+        failure(" => No list of satellite peak positions has been provided!", 0);
         return;
     }
+    // The grid is walked point by point with integer counters.
+    if (!T.Commensurate) {
+        const std::array<int, 3> nd = grid_divisions(T);
+        const long long total = (nd[0] + 1LL) * (nd[1] + 1LL) * (nd[2] + 1LL);
+        if (total > std::numeric_limits<int>::max()) {
+            failure(" => Error reading number of divisions of k-vector ranges: a grid of more "
+                    "than " +
+                        rt::int_text(std::numeric_limits<int>::max()) + " points",
+                    k_div_line);
+            return;
+        }
+    }
     convert(T, kind, values);
+    // Positions that give no d* (a d of zero, a 2theta past the wavelength's reach).
+    for (int i = 0; i < T.Nsat; ++i)
+        if (!std::isfinite(T.S[i]) || !(T.S[i] > 0.0f) || !std::isfinite(T.E[i]) ||
+            !std::isfinite(T.P[i])) {
+            failure(" => Error reading the satellite list", list_line);
+            return;
+        }
     float r = 0.0f;
     for (int i = 0; i < T.Nsat; ++i)
         r += T.E[i] / T.S[i];

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int Console = 6;
 constexpr int Max_Parents = 50000;
+constexpr int Max_Bound = 1 << 30;
 constexpr int Max_Candidates = 24;
 
 void put(int u, std::string_view s) {
@@ -189,15 +190,20 @@ void bounds_and_parents(Search_State &S, const Sat_Search_Type &T) {
         if (!skipped(T, k))
             kmax = std::max(kmax, dstar(S.g, k[0], k[1], k[2]));
     if (!T.Commensurate) {
-        const float n = T.Harmonic != 0 ? static_cast<float>(std::abs(T.Harmonic)) : 1.0f;
+        const float n = T.Harmonic != 0
+                            ? static_cast<float>(std::abs(static_cast<long long>(T.Harmonic)))
+                            : 1.0f;
         const auto &r = T.K_Range;
         for (int m = 0; m < 8; ++m)
             kmax = std::max(kmax, dstar(S.g, n * r[(m & 1) ? 1 : 0], n * r[(m & 2) ? 3 : 2],
                                         n * r[(m & 4) ? 5 : 4]));
     }
     const float smax = (T.Nsat > 0 ? T.S[T.Nsat - 1] : 0.0f) + kmax;
-    const int hmax = static_cast<int>(smax * a), kmx = static_cast<int>(smax * b),
-              lmax = static_cast<int>(smax * c);
+    // Bounds past what the parent table can fill stay finite integers.
+    auto bound = [](float x) {
+        return x < static_cast<float>(Max_Bound) ? static_cast<int>(x) : Max_Bound;
+    };
+    const int hmax = bound(smax * a), kmx = bound(smax * b), lmax = bound(smax * c);
     put(Kup_Unit, "");
     put(Kup_Unit, rt::write_fmt("(a,3i3)", {" => Calculated H,K,L(MAX) =", hmax, kmx, lmax}));
     S.parents.clear();
@@ -343,6 +349,15 @@ void grid_point(Search_State &S, const Sat_Search_Type &T, const K3 &k, long lon
 
 } // namespace
 
+// An empty range, or no divisions, is the one value at its minimum.
+std::array<int, 3> grid_divisions(const Sat_Search_Type &T) {
+    const auto &kr = T.K_Range;
+    std::array<int, 3> nd{};
+    for (int a = 0; a < 3; ++a)
+        nd[a] = kr[2 * a + 1] - kr[2 * a] < 1.0e-6f ? 0 : std::max(T.K_Div[a], 0);
+    return nd;
+}
+
 void Search_K_Vectors() {
     const Sat_Search_Type &T = Sat_Search;
     Search_State S;
@@ -400,11 +415,8 @@ void Search_K_Vectors() {
         put(Console, " => End special k-vectors test ... continuing with general k-vectors");
     }
 
-    // Grid: an empty range, or no divisions, is the one value at its minimum.
     const auto &kr = T.K_Range;
-    std::array<int, 3> nd{};
-    for (int a = 0; a < 3; ++a)
-        nd[a] = kr[2 * a + 1] - kr[2 * a] < 1.0e-6f ? 0 : std::max(T.K_Div[a], 0);
+    const std::array<int, 3> nd = grid_divisions(T);
     const long long total = static_cast<long long>(nd[0] + 1) * (nd[1] + 1) * (nd[2] + 1);
     put(Console, rt::write_fmt("(a,i12)", {" =>  Total number of points in the grid :", total}));
     put(Kup_Unit, "");

@@ -132,10 +132,19 @@ void hard_copy(int driver, const std::string &file) {
 void open_sequence() {
     kv::Visualiser_Data &d = kv::Vis_Data;
     kv::Visualiser_View &v = kv::Vis_View;
+    // A cancelled or failed open keeps the file loaded: its name, which the exports and the
+    // editor use, and its folder, where they and the files it names are found.
+    const std::string loaded = d.input_file;
+    std::error_code ec;
+    const fs::path folder = fs::current_path(ec);
     Select_Kalvue_Input_File();
     kv::Read_Kalvue_Input();
-    if (d.data_error)
+    if (d.data_error) {
+        d.input_file = loaded;
+        if (!folder.empty())
+            fs::current_path(folder, ec);
         return;
+    }
     // Exports are named after the input file.
     ui.export_base = fs::path(lkrn_text::trimmed(d.input_file)).replace_extension().string();
     if (d.geometry == -1) {

@@ -67,6 +67,15 @@ void read_with(const std::function<void()> &reader) {
         reader();
 }
 
+// The pattern file chosen in the open dialog. One that does not read leaves every pattern
+// held, the curves computed from them and what the plot shows as they were.
+void read_pattern() {
+    const curvista_data_files::Kept_Store kept;
+    read_with(services().lecture_fichier);
+    if (!cp::success_flag)
+        kept.restore();
+}
+
 void redraw() {
     if (services().dessin)
         services().dessin();
@@ -249,7 +258,7 @@ void open_pattern_file() {
         new_plot_tail();
         return;
     }
-    read_with(services().lecture_fichier);
+    read_pattern();
     const bool read = cp::success_flag;
     if (!space.empty() && services().transf_x_space)
         services().transf_x_space("2theta", space);
@@ -339,7 +348,7 @@ void open_raw_data_file() {
             log("          format:    " + description(cp::curvista_raw_data_file(row)));
         log("          file name: " + std::string(trim_right(cp::data_file_name)));
     }
-    read_with(services().lecture_fichier);
+    read_pattern();
     const bool read = cp::success_flag;
     if (!space.empty() && services().transf_x_space)
         services().transf_x_space("2theta", space);

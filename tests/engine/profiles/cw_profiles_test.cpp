@@ -160,6 +160,15 @@ protected:
         cw::Calc_Yi_CW(i, 1, x);
         return wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
     }
+    // The first n derivatives of point i and the largest of them in size.
+    static std::vector<float> point_derivatives(int i, int n, float &largest) {
+        point(i);
+        std::vector<float> deriv(wa::Work_Arrays.DERIV.data(), wa::Work_Arrays.DERIV.data() + n);
+        largest = 0;
+        for (float d : deriv)
+            largest = std::max(largest, std::fabs(d));
+        return deriv;
+    }
 };
 
 TEST_F(CwProfiles, BraggAngleOfSilicon111) {
@@ -360,12 +369,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
             phase(15) = code == 6 || code == 4 ? 0.2f : 0.002f;
             phase(16) = code == 6 ? 2.0f : code == 4 ? 0.1f : 0.03f;
             for (int i = 20; i <= 140; i += 6) {
-                point(i);
-                std::vector<float> deriv(wa::Work_Arrays.DERIV.data(),
-                                         wa::Work_Arrays.DERIV.data() + n);
-                float largest = 0;
-                for (float d : deriv)
-                    largest = std::max(largest, std::fabs(d));
+                float largest;
+                const std::vector<float> deriv = point_derivatives(i, n, largest);
                 for (std::size_t p = 0; p < params.size(); ++p) {
                     float scale = std::fabs(params[p][0].at());
                     float h = 1e-3f * std::max(scale, 0.01f);
@@ -494,6 +499,75 @@ TEST_F(CwProfiles, WeightingsAndTheNormalEquations) {
     wa::Point_Arrays.BK(i - 1, 0) = 0.0f;
     point(i);
     EXPECT_EQ(wa::Point_Arrays.VAR(i - 1, 0), 1.0f);
+}
+
+// Columns longer than four rows, with a parameter of no effect among them: the
+// normal matrix is D(n) D(m) w W_PAT over the upper triangle.
+TEST_F(CwProfiles, NormalMatrixOfManyParameters) {
+    int n = 0;
+    for (int s : {1, 3, 4, 5, 14, 43, 45})
+        refine_phase(s, ++n, 1.0f);
+    for (int s : {1, 2, 3})
+        refine_global(s, ++n, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    et::Phase_Pattern[0][0].Npr = 7;
+    et::AsyLim[0] = 0.0f; // Asym1 (slot 14) has no effect
+    et::W_PAT[0] = 0.5f;
+    auto &w = wa::Work_Arrays;
+    for (int m = 0; m < n; ++m) {
+        w.VX(static_cast<std::size_t>(m)) = 0.0f;
+        for (int r = 0; r < n; ++r)
+            w.RJAC(static_cast<std::size_t>(r), static_cast<std::size_t>(m)) = 0.0f;
+    }
+    const int i = 40;
+    const float y = point(i);
+    const float wt = 0.5f / 100.0f, res = 100.0f - y - 10.0f;
+    ASSERT_EQ(w.DERIV(4), 0.0f);
+    for (int m = 0; m < n; ++m) {
+        const std::size_t mm = static_cast<std::size_t>(m);
+        const double dm = w.DERIV(mm);
+        if (m != 4) {
+            ASSERT_NE(dm, 0.0) << m;
+        }
+        EXPECT_NEAR(w.VX(mm), res * dm * wt, 1e-5 * std::fabs(res * dm * wt)) << m;
+        for (int r = 0; r < n; ++r) {
+            const std::size_t rr = static_cast<std::size_t>(r);
+            const double want = r <= m ? w.DERIV(rr) * dm * wt : 0.0;
+            EXPECT_NEAR(w.RJAC(rr, mm), want, 1e-5 * std::fabs(want)) << r << " " << m;
+        }
+    }
+}
+
+// Asymmetry coefficients refined from zero: their derivatives are not those
+// of a flat peak.
+TEST_F(CwProfiles, AsymmetryRefinedFromZero) {
+    std::vector<Value> params;
+    int n = 0;
+    for (int s : {14, 35, 36, 37})
+        params.push_back(refine_phase(s, ++n, 1.0f));
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    et::AsyLim[0] = 180.0f;
+    for (int code : {5, 7}) {
+        et::Phase_Pattern[0][0].Npr = code;
+        for (int i = 20; i <= 140; i += 30) {
+            float largest;
+            const std::vector<float> deriv = point_derivatives(i, n, largest);
+            for (std::size_t p = 0; p < params.size(); ++p) {
+                const float h = 1e-2f;
+                params[p].at() = h;
+                const float up = point(i);
+                params[p].at() = -h;
+                const float dn = point(i);
+                params[p].at() = 0.0f;
+                const float fd = (up - dn) / (2 * h);
+                EXPECT_NEAR(deriv[p], fd, 5e-3f * largest + 2e-3f * std::fabs(fd) + 1e-3f)
+                    << "code " << code << " point " << i << " parameter " << p;
+                if (std::fabs(fd) > 1.0f) {
+                    EXPECT_NE(deriv[p], 0.0f);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(CwProfiles, BackgroundDerivativesByKind) {

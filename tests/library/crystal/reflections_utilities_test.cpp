@@ -286,6 +286,9 @@ TEST(Relations, PhaseShiftedEquivalent) {
 TEST(Relations, SinThetaOverLambdaUnitVectorsAndEstimatedCounts) {
     const auto c = cell(4, 4, 4);
     EXPECT_FLOAT_EQ(ru::hs_i({1, 0, 0}, c), 0.125f);
+    // Indices whose squares pass the range of int: |h| / (2 a) all the same.
+    EXPECT_FLOAT_EQ(ru::hs_i({-999999, 0, 0}, c), 999999.0f / 8.0f);
+    EXPECT_FLOAT_EQ(ru::hs_i({0, 0, 2147483647}, c), 2147483647.0f / 8.0f);
     EXPECT_FLOAT_EQ(ru::hs_r({1, 1, 0}, c), 0.125f * std::sqrt(2.0f));
     const auto hx = cell(3, 3, 5, 90, 90, 120);
     const Vec3 u = ru::unit_cart_hkli({0, 0, 1}, hx);

@@ -75,6 +75,14 @@ TEST(Frames, AngleReductions) {
         EXPECT_EQ(Angle_In_180(c.x), c.loop) << c.x;
         EXPECT_EQ(detail::whole_turns(c.x), c.whole) << c.x;
     }
+    // Far beyond the turns a float can step through: 2^40 degrees is 2^40 mod 360 = 16 * 2^36
+    // mod 360, worked out exactly in integers; an infinite angle has no reduced value.
+    const long long turns = (1LL << 40) % 360;
+    EXPECT_EQ(Angle_In_180(std::ldexp(1.0f, 40)),
+              static_cast<float>(turns > 180 ? turns - 360 : turns));
+    EXPECT_TRUE(std::isnan(Angle_In_180(INFINITY)));
+    EXPECT_TRUE(std::isnan(Angle_In_180(-INFINITY)));
+    EXPECT_TRUE(std::isnan(Angle_In_180(NAN)));
 }
 
 TEST(Frames, UnitVector) {

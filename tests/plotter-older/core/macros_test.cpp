@@ -133,7 +133,9 @@ TEST_F(Macros, ColoursAsTexts) {
                  {"RGB(255,x,0)", 0, 77},
                  {"RGB(255,0)", 0, 77},
                  {"16711680", 0, 77},
-                 {"RGB(1,2,)", 0, 77}};
+                 {"RGB(1,2,)", 0, 77},
+                 {"RGB(0,0,52555)", 0, 77},
+                 {"RGB(-1,0,0)", 0, 77}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         int colour = 77, ok = -1;

@@ -282,6 +282,10 @@ TEST_F(Panalytical, UdfJcpCsvAndOldPhilips) {
              Case{"UDF without RawScan", "a.udf", "SampleIdent,x,/\n", "! Erroneous format !"},
              Case{"UDF bad step", "a.udf", "ScanStepSize,zz,/\nRawScan\n",
                   "Error reading the \"ScanStepSize\" value"},
+             // A step that gives no count (the count was a float past any int).
+             Case{"UDF zero step", "a.udf",
+                  "DataAngleRange, 5.0, 120.0,/\nScanStepSize, 0,/\nRawScan\n",
+                  "Error reading the \"ScanStepSize\" value"},
              Case{"CSV without data", "a.csv", "Title 1,x\nNo. of points,3\n[Scan points]\n",
                   "! Erroneous format !"},
              Case{"JCP bad count", "a.jcp", "## NPOINTS= x\n",

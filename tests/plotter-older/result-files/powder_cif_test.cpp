@@ -83,6 +83,12 @@ TEST_F(Powder_Cif, RefusalsAndBlocks) {
     EXPECT_GT(cp::diff_offset, 0.0f);
     EXPECT_LT(cp::diff_offset, 10.0f);
 
+    // A profile tag outside any loop, a blank line before it: no rows (they were read again
+    // from the top of the file, for ever).
+    cp::NPAT = cp::nb_data_files = 0;
+    read(file("g.cif", std::string(Header) + "\n_pd_calc_intensity_total 5\n"), 105);
+    EXPECT_EQ(cp::nombre_de_points(1), 0);
+
     // One point is refused.
     cp::NPAT = cp::nb_data_files = 0;
     stub.boxes.clear();

@@ -171,6 +171,26 @@ TEST_F(AbsensorCheck, OrthorhombicReports247Settings) {
               info.end());
 }
 
+// A reflection file that gives no reflection (empty, or unreadable from its first line): the
+// message says so and the result of the last run is kept.
+TEST_F(AbsensorCheck, FileWithoutReflectionsKeepsTheLastResult) {
+    for (const char *text : {"", "no reflection here\n"}) {
+        SCOPED_TRACE(text);
+        errors.clear();
+        std::ofstream("run.spg") << "last result\n";
+        std::ofstream("empty.hkl") << text;
+        for (int format : {0, 1}) {
+            Absensor_Input s = single_crystal("empty.hkl", 'C');
+            s.format = format;
+            Check_Space_Groups(s);
+        }
+        EXPECT_EQ(errors, std::vector<std::string>(
+                              2, "No reflection could be read from the file empty.hkl"));
+        EXPECT_EQ(read_lines("run.spg"), std::vector<std::string>{"last result"});
+        EXPECT_TRUE(titled.empty());
+    }
+}
+
 TEST_F(AbsensorCheck, MissingReflectionFileWritesNothing) {
     Absensor_Input s = single_crystal("none", 'C');
     Check_Space_Groups(s);

@@ -327,7 +327,7 @@ TEST_F(Corpex_Test, FileNames) {
     EXPECT_TRUE(fs::exists("sulfate.tpcr"));
 
     r = corpex({"so4", "x", "y"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, " => No molecule is loaded!... program interrupted!\n");
     EXPECT_FALSE(fs::exists("so4.tpcr"));
     EXPECT_FALSE(fs::exists("x.tpcr"));
@@ -397,17 +397,48 @@ TEST_F(Corpex_Test, FrameLinesBelongToTheBlockBeforeThem) {
     EXPECT_FLOAT_EQ(cx::Xyz_Frame_P2[2][1], 1.0f);
 }
 
+// Files that give no molecule: status 1, the messages, then the console line that names the
+// structure file and the reason; the structure file and an old output are left as they were.
 TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
-    write_file("empty.lkf", "CELL 5 5 5 90 90 90\nATOM O O 0 0 0\n");
-    auto r = corpex({"empty"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.out, "  Error in read_molecule: Molecule not found in file!\n"
-                     " => No molecule is loaded!... program interrupted!\n");
-    EXPECT_EQ(read_file("empty.tpcr"), "");
+    struct Case {
+        std::string text, messages;
+    };
+    const std::string no_molecule = " => No molecule is loaded!... program interrupted!\n";
+    const std::vector<Case> cases{
+        {"CELL 5 5 5 90 90 90\nATOM O O 0 0 0\n",
+         "  Error in read_molecule: Molecule not found in file!\n" + no_molecule +
+             " => m.lkf: Molecule not found in file!\n"},
+        // A count the atom arrays would be sized from before a single atom is read.
+        {"MOLE 999999999 SO4 F\n  S S 0 0 0\n",
+         "  Error in read_molecule: Error reading the number of atoms in a molecule: MOLE "
+         "999999999 SO4 F\n" +
+             no_molecule +
+             " => m.lkf: Error reading the number of atoms in a molecule: MOLE 999999999 SO4 F\n"},
+        // A coordinate no real holds: no molecule rather than infinities in the rigid bodies.
+        {"MOLE 2 W F\n  O1 O 0 1e40 0\n  H1 H 0.1 0 0\n",
+         "  Error in read_molecule: Error reading the atoms in the molecule: W\n" + no_molecule +
+             " => m.lkf: Error reading the atoms in the molecule: W\n"},
+        {"MOLE -3 W Z\n", "  Error in read_molecule: Error reading the number of atoms in a "
+                          "molecule: MOLE -3 W Z\n" +
+                              no_molecule +
+                              " => m.lkf: Error reading the number of atoms in a molecule: "
+                              "MOLE -3 W Z\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file("m.lkf", c.text);
+        write_file("m.tpcr", "an earlier result\n");
+        const auto r = corpex({"m"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.messages);
+        EXPECT_EQ(read_file("m.lkf"), c.text);
+        EXPECT_EQ(read_file("m.tpcr"), "an earlier result\n");
+    }
 
-    r = corpex({"absent"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.out, " => The structure file absent.lkf cannot be opened\n");
+    auto r = corpex({"absent"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " => The structure file absent.lkf cannot be opened\n"
+                     " => absent.lkf: not found\n");
 
     // A group the library does not know: no block could give the occupancies.
     write_file("g.lkf", std::string("CELL 5 5 5 90 90 90\nSpgr Q 7 z\n") + zmatrix_block(1));
@@ -419,7 +450,7 @@ TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
 
     write_file("w.lkf", zmatrix_block(1));
     r = corpex({"w", "nodir/out"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, " => The output file nodir/out.tpcr cannot be created\n");
 }
 
@@ -551,14 +582,16 @@ TEST_F(Corpex_Test, CartesianMoleculeOffTheOriginHasNoZmatrix) {
 }
 
 // Frames that give no orientation: the error lines, and the molecule's conversions and
-// blocks left out; the run goes on with the next molecule.
+// blocks left out; the run goes on with the next molecule. When no molecule is converted the
+// run ends with status 1 and a console line naming the file; the output keeps the errors.
 TEST_F(Corpex_Test, FramesThatGiveNoOrientation) {
     write_file("line.lkf", std::string(Cell_Line) + Cartesian_Off_Origin +
                                "XYZ_FRAME 0.1 0.1 0.1 0.2 0.2 0.2 0.3 0.3 0.3\n" +
                                zmatrix_block(2) +
                                "XYZ_FRAME 0.5 0.5 0.5 0.5 0.5 0.5 0.2 0.3 0.4\n");
     auto r = corpex({"line"});
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(lkrn_test::lines_of(r.out).back(), " => line.lkf: no molecule could be converted");
     std::string text = read_file("line.tpcr");
     // The geometry module's message keeps its leading blank.
     const std::string message = " Error in Get_PhiTheChi ... the input matrix is not orthogonal!";

@@ -200,12 +200,21 @@ TEST_F(Density_Map, BinaryMapBlocksAndDamagedFiles) {
     const std::int32_t big = 1 << 20;
     std::memcpy(huge.data() + grid_at, &big, 4);
     std::memcpy(huge.data() + grid_at + 4, &big, 4);
+    // A zero count, and counts whose product passes 64 bits: both read as a grid of no size.
+    std::string flat = good, wide = good;
+    const std::int32_t wide_count = 1 << 30, zero = 0;
+    for (int k = 0; k < 3; ++k) {
+        std::memcpy(flat.data() + grid_at + 4 * k, k == 2 ? &zero : &wide_count, 4);
+        std::memcpy(wide.data() + grid_at + 4 * k, &wide_count, 4);
+    }
     const std::string grid_message = "Error reading the binary file...(Grid size of FFT...)";
     const std::vector<Case> cases = {
         {"foreign version", foreign, false, {}},
         {"cut inside block 9", good.substr(0, good.size() - 12 * 4 - 4), true, {}},
         {"cut inside the density", good.substr(0, good.size() - 5), true, {grid_message}},
         {"grid larger than the file", huge, true, {grid_message}},
+        {"grid with a zero count", flat, true, {grid_message}},
+        {"grid counts past 64 bits", wide, true, {grid_message}},
         {"cut in the title", good.substr(0, 40), true, {"Error reading the binary file...(Title)"}},
     };
     for (const Case &c : cases) {
@@ -439,6 +448,13 @@ TEST_F(Density_Map, AsciiMapFaults) {
         {"too few values", head + grid + "DENSITY_MAP\n1\n",
          "Error reading the Ascii File in MAP format (data)"},
         {"text among the values", head + grid + "DENSITY_MAP\n1 x\n",
+         "Error reading the Ascii File in MAP format (data)"},
+        // A grid of 10^15 and one of 2^72 points in a file of 90 characters.
+        {"a grid the lines cannot hold",
+         head + "GRID 100000 100000 100000 0 1 0 1 0 1\nDENSITY_MAP\n1 2\n",
+         "Error reading the Ascii File in MAP format (data)"},
+        {"counts past 64 bits",
+         head + "GRID 16777216 16777216 16777216 0 1 0 1 0 1\nDENSITY_MAP\n1 2\n",
          "Error reading the Ascii File in MAP format (data)"},
         {"DENSITY_MAPS", head + grid + "DENSITY_MAPS\n1 2\n", ""},
     };

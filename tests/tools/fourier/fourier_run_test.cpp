@@ -335,24 +335,26 @@ TEST(FourierProgram, FileNamesFromTheCommandLine) {
     EXPECT_TRUE(fs::exists("y.lst"));
 }
 
-TEST(FourierProgram, FailuresEndNormally) {
+TEST(FourierProgram, FailuresEndInErrorWithStatusOne) {
     lkrn_test::Scratch_Dir dir;
     auto r = fourier({"a", "b", "c"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(" => Message Error: Wrong arguments in command line"), std::string::npos);
     EXPECT_FALSE(fs::exists("a.fout"));
     EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
 
     r = fourier({"missing"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(" => Message Error: Input Control File does not exist"),
               std::string::npos);
     EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
+    EXPECT_EQ(lines(r.out).back(), " => missing.inp: Input Control File does not exist");
     EXPECT_FALSE(fs::exists("missing.fout"));
     EXPECT_FALSE(fs::exists("missing.vts"));
 
     // A blank argument asks for the names; no answer ends the run.
     r = fourier({" "});
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(" Input Data File (.inp): "), std::string::npos);
     EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
 
@@ -360,18 +362,64 @@ TEST(FourierProgram, FailuresEndNormally) {
     fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
     lkrn_test::write_file("n.inp", nacl_commands);
     r = fourier({}, "n.inp\nlisting\n");
+    EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(" Output Data File (.out): "), std::string::npos);
     EXPECT_EQ(closing_lines(lkrn_test::read_file("listing.fout")), "Fourier Program finished OK");
 
-    // A failed step: the listing ends in error and no export is written.
+    // A step failed before the density: no export is written.
     lkrn_test::write_file("bad.inp", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\n");
-    r = fourier({"bad"});
-    const std::string listing = lkrn_test::read_file("bad.fout");
-    EXPECT_NE(listing.find(" => Message Error: You must provide a Reflections File"),
-              std::string::npos);
-    EXPECT_EQ(closing_lines(listing), "Fourier Program finished in Error");
+    fourier({"bad"});
     EXPECT_FALSE(fs::exists("bad.vts"));
     EXPECT_FALSE(fs::exists("bad.pks"));
+}
+
+// Bad command and reflection files: the listing ends in error as ever, the console names the file,
+// the line and the reason, the status is 1, and the inputs are left as they were. No size read from
+// the files is allocated unchecked.
+TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
+    const std::string head = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\n";
+    const std::string refl = "   1   1   1     19.35278     18.09254      0.0\n";
+    struct Case {
+        std::string commands, reflections, console;
+    };
+    const Case cases[] = {
+        {"cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\n", "",
+         " => x.inp: You must provide a Reflections File"},
+        {head + "zork\n", "", " => x.inp, line 4: Unknown command name: zork"},
+        {"cell 1e40 5 5 90 90 90\n", "", " => x.inp, line 1: Cell Parameters in Input File"},
+        {head + "file fou none.fou\n", "",
+         " => x.inp, line 4: Opening the HKL - F's Data File: none.fou"},
+        {head + "file fou r.fou\n", refl + "   2   0   0  1e40 1.0 0.0\n",
+         " => r.fou, line 2: In the Reflections File"},
+        {head + "file fou r.fou\ngrid 100000 100000 100000\n", refl,
+         " => x.inp: Allocating RHO: a grid of 131072 x 131072 x 131072 points needs more "
+         "memory than this machine has"},
+        {"cell 1e20 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou r.fou\n", refl,
+         " => x.inp: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more memory "
+         "than this machine has"},
+        // Indices whose squares pass the range of an integer.
+        {head + "file fou r.fou\n", refl + " -999999 999999 999999 1.0 1.0 0.0\n",
+         " => x.inp: Allocating RHO: a grid of 1999999 x 1999999 x 1999999 points needs more "
+         "memory than this machine has"},
+        {head + "file fou r.fou\nscan 2000000000\n", refl,
+         " => x.inp: Number of peaks to found is larger than the points of the map"},
+    };
+    for (const Case &c : cases) {
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("x.inp", c.commands);
+        if (!c.reflections.empty())
+            lkrn_test::write_file("r.fou", c.reflections);
+        const auto r = fourier({"x"});
+        EXPECT_EQ(r.status, 1) << c.commands;
+        EXPECT_EQ(lines(r.out).back(), c.console) << r.out;
+        EXPECT_EQ(closing_lines(lkrn_test::read_file("x.fout")),
+                  "Fourier Program finished in Error")
+            << c.commands;
+        EXPECT_EQ(lkrn_test::read_file("x.inp"), c.commands);
+        if (!c.reflections.empty()) {
+            EXPECT_EQ(lkrn_test::read_file("r.fou"), c.reflections);
+        }
+    }
 }
 #endif
 

@@ -180,6 +180,16 @@ TEST(Ks_Studio_Reader, OperatorListEndsWithItsBlock) {
     EXPECT_EQ(Studio.Bond_Sets.size(), 1u);
 }
 
+// A line that marks the operator list (MX,MY,MZ) and ends it at once (a MATOM): read as it
+// stands, where it was read again from the top for ever.
+TEST(Ks_Studio_Reader, AnOperatorListThatEndsAtOnce) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    read_text("MAG_STRUCTURE\nLATTICE P\nMATOM Mn1 Mn 0.1 0.2 0.3 MX,MY,MZ\n");
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    EXPECT_EQ(Studio.Atoms[0].label, "Mn1       ");
+}
+
 TEST(Ks_Studio_Reader, SecondBlockReusesTheFirstSymmetry) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;
@@ -218,15 +228,27 @@ TEST(Ks_Studio_Reader, LongListsAreReadWhole) {
     EXPECT_EQ(Studio.Magnetic_Atoms[0].components.size(), 30u);
 }
 
+// A file that is not there, cannot be opened or holds nothing to read: the reason, and the
+// scene and view as they were.
 TEST(Ks_Studio_Reader, UnreadableFileLeavesTheScene) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;
     read_text("CELL 5 5 5 90 90 90\nATOM O1 O 0.1 0.2 0.3\n");
-    std::array<float, 4> view{7, 7, 7, 7};
-    vf::Read_Studio_File("no-such-file.kst", &view, true);
-    EXPECT_EQ(view, (std::array<float, 4>{7, 7, 7, 7}));
-    EXPECT_EQ(Studio.Atoms.size(), 1u);
-    EXPECT_EQ(Studio.Scene_Cell->cell[0], 5.0f);
+    lkrn_test::write_file(dir.path() / "empty.kst", "");
+    lkrn_test::write_file(dir.path() / "comments.kst", "\n   \n! a comment\n# another\n");
+    std::filesystem::create_directory(dir.path() / "folder.kst");
+    const std::pair<const char *, const char *> cases[] = {{"no-such-file.kst", "does not exist"},
+                                                           {"empty.kst", "holds nothing"},
+                                                           {"comments.kst", "holds nothing"},
+                                                           {"folder.kst", "cannot be opened"}};
+    for (const auto &[file, why] : cases) {
+        SCOPED_TRACE(file);
+        std::array<float, 4> view{7, 7, 7, 7};
+        EXPECT_EQ(vf::Read_Studio_File((dir.path() / file).string(), &view, true), why);
+        EXPECT_EQ(view, (std::array<float, 4>{7, 7, 7, 7}));
+        ASSERT_EQ(Studio.Atoms.size(), 1u);
+        EXPECT_EQ(Studio.Scene_Cell->cell[0], 5.0f);
+    }
 }
 
 TEST(Ks_Studio_Reader, RemoveParentheses) {

@@ -112,6 +112,18 @@ TEST(Ks_Studio_Bonds, OneAtomBondedToItsTranslations) {
     EXPECT_EQ(Studio.Bond_Sets.size(), 2u);
 }
 
+// Two atoms at one place whose orbits differ in length (the second given one position): the
+// pairs of the shorter orbit, where the search read past its end.
+TEST(Ks_Studio_Bonds, AtomsAtOnePlaceWithOrbitsOfTwoLengths) {
+    ss::Scene_Atom a, b;
+    a.position = b.position = {0.5f, 0.5f, 0.5f};
+    a.positions = {{0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}};
+    b.positions = {{0.5f, 0.5f, 0.5f}};
+    const auto groups = ss::Search_Bonds({a}, {b}, 0.1f, 0.6f, false, std::nullopt);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_FALSE(groups[0].pairs.empty());
+}
+
 TEST(Ks_Studio_Bonds, ConnGroupsOfOneSelection) {
     Fresh_Scene scene;
     ss::Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
@@ -186,6 +198,23 @@ TEST(Ks_Studio_Bonds, OnlyBondsWithBothEndsInTheBoxAreDrawn) {
     ss::Set_Bonds_Nodisplay(false);
     EXPECT_EQ(list_calls(scene.drawing, *Studio.All_Bonds_List),
               (std::vector<std::string>{"call " + std::to_string(set.display_list)}));
+}
+
+// A chain along a, a point every 5 A from x = -0.25 to 3.25 in a box with those ends on its
+// faces: 7 bonds, each drawn once in its two halves, the end bonds included.
+TEST(Ks_Studio_Bonds, EveryCopyInsideABoxOfSeveralCells) {
+    Fresh_Scene scene;
+    ss::Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
+    ss::Set_Scene_Box(-0.25f, 3.25f, 0, 1, 0, 1);
+    ss::Add_Scene_Atom("A", "Fe", {0.75f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    ss::Add_Scene_Atom("B", "O", {0.25f, 0.5f, 0.5f}, 0.5f, 1.0f, false);
+    ss::Add_Bond_Set("A", "B", 4.5f, 5.5f, 0.5f, false);
+    const auto &set = Studio.Bond_Sets.at(0);
+    ASSERT_EQ(set.groups.at(0).pairs.size(), 2u);
+    const auto calls = list_calls(scene.drawing, set.display_list);
+    EXPECT_EQ(count_of(calls, "call " + std::to_string(*Studio.Cylinder_List)), 14);
+    for (float x : {-2.5f, 30.0f})
+        EXPECT_EQ(count_of(calls, "translate" + Recording_Drawing::f3(x, 5, 5)), 1) << x;
 }
 
 TEST(Ks_Studio_Magnetic, SitesAreNumberedOperatorFastest) {

@@ -132,6 +132,34 @@ TEST(Ks_Studio_Writer, SavedSceneReadsBackTheSame) {
     EXPECT_EQ(Studio.Bond_Sets[1].groups.at(0).colour1, ss::Element_Colour("Fe"));
 }
 
+// Labels that fill their ten columns: the saved line keeps a blank after them, so that every
+// atom, magnetic atom and bond set reads back (the symbol ran into the label before, and the
+// atom was lost).
+TEST(Ks_Studio_Writer, FullWidthLabelsReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    lkrn_test::write_file("in.kst", "CELL 5 5 5 90 90 90\nSPACEG P 1\n"
+                                    "ATOM Fe1_site_a Fe 0.1 0.2 0.3\nATOM O1_apical O 0.3 0.2 0.1\n"
+                                    "BOND Fe1_site_a O1_apical 1.0 2.5\n{\nLATTICE P\nK 0 0 0\n"
+                                    "SYMM x,y,z\nMSYM u,v,w,0.0\nMATOM Fe2_site_b Fe 0.5 0.5 0.5\n"
+                                    "SKP 1 1 1 0 0 0 0 0 0\n}\n");
+    read("in.kst");
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    const auto lines = saved("first.kst");
+    EXPECT_EQ(lines[5].substr(0, 24), "ATOM Fe1_site_a Fe  0.10");
+    read("first.kst");
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    EXPECT_EQ(Studio.Atoms[1].label, "O1_apical ");
+    EXPECT_EQ(Studio.Atoms[0].symbol, "Fe");
+    EXPECT_NEAR(Studio.Atoms[0].position[2], 0.3f, 1e-5f);
+    ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
+    EXPECT_EQ(Studio.Bond_Sets[0].name1, "Fe1_site_a");
+    EXPECT_FLOAT_EQ(Studio.Bond_Sets[0].dmax, 2.5f);
+    ASSERT_EQ(Studio.Magnetic_Atoms.size(), 1u);
+    EXPECT_EQ(Studio.Magnetic_Atoms[0].label, "Fe2_site_b");
+    EXPECT_EQ(saved("second.kst"), lines);
+}
+
 TEST(Ks_Studio_Writer, GeneratedGroupIsSavedAsItsGenerators) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;

@@ -79,34 +79,51 @@ TEST(OrbisectDriver, ChoiceOfTheInputFile) {
 TEST(OrbisectDriver, MissingFileCreatesNothing) {
     lkrn_test::Scratch_Dir dir;
     const auto r = run(dir, {"nothing"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("  => Error opening the input file of code: nothing"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// Each stop ends with status 1 and, after its message, the console line that names the input,
+// the line at fault and the message; the input is left as it was.
 TEST(OrbisectDriver, StopsOfTheKeywords) {
     struct Case {
         std::string input, screen, listing;
+        int line = 0;
     };
+    const std::string site = "SPGR P n m a\nKVEC 0 0 0\n";
     const std::vector<Case> cases{
         {"TITLE t\nSPGR P n m a\n!KVEC 0 0 0\n# KVEC 0 0 0\n",
          " => Calculation of IRreps omitted ... no KVEC keyword given! ",
          " => Calculation of IRreps omitted ... no KVEC keyword given! "},
         {"KVEC 0 0 0\nSPGR P n m a\n",
          " => No information on space group is given, please provide SPGR/GEN before KVEC !",
-         " => No information on space group is given, please provide SPGR/GEN before KVEC !"},
-        {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect"},
+         " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
+        {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect", 2},
         // GEN with one blank: the value field starts in column 6 and loses the "x".
         {"GEN x,y,z;-x,-y,-z\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
-         " => List of space group generators: ,y,z;-x,-y,-z"},
+         " => List of space group generators: ,y,z;-x,-y,-z", 2},
+        // Values that are no position: not finite, or beyond the reach of a real's fraction
+        // (reducing 1e30 into the cell by steps of 1 never ended).
+        {"SPGR P n m a\nKVEC nan 0 0\n", " => Error reading KVEC nan 0 0", "PROGRAM:Orbisect", 2},
+        {"SPGR P n m a\nKVEC 0 1e40 0\n", " => Error reading KVEC 0 1e40 0", "PROGRAM:Orbisect", 2},
+        {site + "ATOM Mn2 Mn 1e40 0 0.5\n", " => Error reading ATOM Mn2 Mn 1e40 0 0.5",
+         "PROGRAM:Orbisect", 3},
+        {site + "ATOM Mn2 Mn 0 1e30 0.5\n", " => Error reading ATOM Mn2 Mn 0 1e30 0.5",
+         "PROGRAM:Orbisect", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
         lkrn_test::Scratch_Dir dir;
         lkrn_test::write_file(dir.path() / "s.smb", c.input);
         const auto r = run(dir, {"s"});
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;
+        const std::string where = c.line > 0 ? ", line " + std::to_string(c.line) : "";
+        std::string reason = c.screen.substr(4);
+        reason.erase(reason.find_last_not_of(' ') + 1);
+        EXPECT_EQ(lkrn_test::lines_of(r.out).back(), " => s.smb" + where + ": " + reason);
+        EXPECT_EQ(read_text(dir.path() / "s.smb"), c.input);
         const std::string obr = read_text(dir.path() / "s.obr");
         EXPECT_NE(obr.find(c.listing), std::string::npos);
         EXPECT_EQ(lkrn_test::lines_of(read_text(dir.path() / "s.ks")), Ks_Header);

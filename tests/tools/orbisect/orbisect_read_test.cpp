@@ -174,6 +174,12 @@ TEST(OrbisectRead, RunsOfTheProgram) {
         {"LITTLE_GROUP 49 1 1\n", 1, {" => Error reading LITTLE_GROUP 49 1 1"}},
         {"LITTLE_GROUP 1 1 49\n", 1, {" => Error reading LITTLE_GROUP 1 1 49"}},
         {"LITTLE_GROUP x\n", 1, {" => Error reading LITTLE_GROUP x"}},
+        {"LITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1  nan\n",
+         1,
+         {" => Error reading IRREPR#1  nan", " => b.smb, line 4: Error reading IRREPR#1  nan"}},
+        {"LITTLE_GROUP 1 1 1\nSG_SYMM: x+100000000,y,z\nIRREPR#1  1\n",
+         1,
+         {" => b.smb, line 3: Error reading SG_SYMM: x+100000000,y,z"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.block.substr(0, 40));
@@ -185,6 +191,20 @@ TEST(OrbisectRead, RunsOfTheProgram) {
         for (const std::string &f : c.found)
             EXPECT_NE(where.find(f), std::string::npos) << f;
     }
+}
+
+// An irreps value no irrep holds (1e20) still gives basis functions: their whole-number
+// coefficients past the integers were negated as integers, which is undefined.
+TEST(OrbisectRead, HugeIrrepsValueGivesBasisFunctions) {
+    std::string block = mmm_block("LITTLE_GROUP");
+    const std::size_t last = block.rfind("IRREPR#5  ");
+    block.replace(last, block.find('\n', last) - last, "IRREPR#5  1e20");
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(dir.path() / "h.smb",
+                          "SPGR P n m a\n" + block + "KVEC 0 0 0 GM\nATOM Mn2 Mn 0 0 0.5\n");
+    const auto r = lkrn_test::run_process(ORBISECT_PATH, {"h"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(read_text(dir.path() / "h.ks").find("BASR"), std::string::npos);
 }
 
 TEST(OrbisectIntertwiner, MinusIdentityAndMinusExchange) {

@@ -38,8 +38,14 @@ std::vector<std::string> after_banner(const std::string &out) {
     return std::vector<std::string>(l.begin() + Banner.size(), l.end());
 }
 
-std::vector<std::string> aborted(const std::string &message) {
-    return {"", " => " + message, " => Pairon aborted! ", "", " => Press <enter> to finish "};
+// The abort lines; with a job file, the console line that names it and the reason follows.
+std::vector<std::string> aborted(const std::string &message, const std::string &file = {},
+                                 const std::string &reason = {}) {
+    std::vector<std::string> l{"", " => " + message, " => Pairon aborted! "};
+    if (!file.empty())
+        l.push_back(" => " + file + ": " + reason);
+    l.insert(l.end(), {"", " => Press <enter> to finish "});
+    return l;
 }
 
 void copy_job(const lkrn_test::Scratch_Dir &dir, const std::string &to,
@@ -114,11 +120,15 @@ TEST(PaironDriver, AbortsGoThroughThePause) {
         {{},
          "abc.lkf\n\n",
          [&] {
-             auto t = aborted(" File: abc.lkf.lkf doesn't exist!");
+             auto t = aborted(" File: abc.lkf.lkf doesn't exist!", "abc.lkf.lkf",
+                              "File: abc.lkf.lkf doesn't exist!");
              t[0] = prompt;
              return t;
          }()},
-        {{"missing"}, "\n", aborted(" File: missing.lkf doesn't exist!")},
+        {{"missing"},
+         "\n",
+         aborted(" File: missing.lkf doesn't exist!", "missing.lkf",
+                 "File: missing.lkf doesn't exist!")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tail[1]);
@@ -138,9 +148,10 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     const auto r = pairon_test::run_pairon(dir.path(), {"bad"});
     EXPECT_EQ(r.status, 1);
     const auto out = after_banner(r.out);
-    const auto tail = aborted(" Error reading the file: bad.lkf");
+    const auto tail = aborted(" Error reading the file: bad.lkf", "bad.lkf",
+                              "Don't understand the radiation type");
     ASSERT_GE(out.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(out.end() - 5, out.end()), tail);
+    EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
     EXPECT_EQ(out.front(), " => Reading the input file ...");
     const auto listing = pairon_test::file_lines(dir.path() / "bad_pdf.out");
     ASSERT_GE(listing.size(), 10u);
@@ -177,8 +188,67 @@ TEST(PaironDriver, RangeOfTheGrid) {
     const auto r = pairon_test::run_pairon(dir.path(), {"r"});
     EXPECT_EQ(r.status, 1);
     const auto out = lines_of(r.out);
-    EXPECT_EQ(std::vector<std::string>(out.end() - 5, out.end()),
-              aborted("Attempt to allocate PDF_Pattern with 0-dimension"));
+    EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()),
+              aborted("Attempt to allocate PDF_Pattern with 0-dimension", "r.lkf",
+                      "Attempt to allocate PDF_Pattern with 0-dimension"));
+}
+
+// Job files whose cell, supercell or range would size the atom, translation or pair lists
+// past the memory (SUPCEL 1300 1300 1300 crashed, 700 700 700 and a negative edge ended in an
+// uncaught exception): refused with the reason, the file untouched; a 2000-atom supercell and
+// a step below the program's least one still run.
+TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
+    const std::string nacl = pairon_test::read_text(Data / "nacl_xray.lkf");
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string t = nacl;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string cell = "Cell 5.641087 5.641087 5.641087";
+    const std::string s_range = "PDF_RANGE 1 0.01 20";
+    const std::string phase = "PHASE_1   1.0\n";
+    struct Case {
+        std::string job, reason;
+    };
+    const std::vector<Case> cases{
+        {with(phase, phase + "   SUPCEL 1300 1300 1300 N\n"),
+         "Phase 1: a supercell of 1300 x 1300 x 1300 cells needs more memory than this machine "
+         "has"},
+        {with(phase, phase + "   SUPCEL 700 700 700 N\n"),
+         "Phase 1: a supercell of 700 x 700 x 700 cells needs more memory than this machine has"},
+        {with(cell, "Cell -5.641087 5.641087 5.641087"),
+         "Phase 1: the cell parameters give no cell"},
+        {with(cell, "Cell 2e9 5.641087 5.641087"),
+         "the lattice translations up to 20.00 angstroms need more memory than this machine has"},
+        {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.01 1e30"),
+         "the range of r has more points than can be counted"},
+        // A supercell of 8000 atoms: its translations to 5000 Angstrom take some 300 MB, its
+        // pairs terabytes.
+        {[&] {
+             std::string t = with(phase, phase + "   SUPCEL 10 10 10 N\n");
+             return t.replace(t.find(s_range), s_range.size(), "PDF_RANGE 1 0.01 5000");
+         }(),
+         "the atom pairs up to 5000.00 angstroms need more memory than this machine has"},
+        {with(phase, phase + "   SUPCEL 5 5 10 N\n"), ""},
+        {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 1e-7 20"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "j.lkf", c.job);
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        EXPECT_EQ(pairon_test::read_text(dir.path() / "j.lkf"), c.job);
+        if (c.reason.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), 6u);
+        EXPECT_EQ(out[out.size() - 4], " => Pairon aborted! ");
+        EXPECT_EQ(out[out.size() - 3], " => j.lkf: " + c.reason);
+        EXPECT_FALSE(exists(dir, "j.xys"));
+    }
 }
 
 TEST(PaironDriver, CpuTimeLine) {

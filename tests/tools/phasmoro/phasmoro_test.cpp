@@ -308,22 +308,56 @@ TEST_F(Phasmoro_Test, FailedPhasesAreLeftOut) {
 TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     write_file("none.buf", "missing.cif\n");
     auto r = phasmoro({"none.buf"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => ERROR: "));
+    EXPECT_TRUE(has(r.out, "\n => missing.cif: "));
     EXPECT_TRUE(has(r.out, "none.pcr is not written")) << r.out;
     EXPECT_FALSE(fs::exists("none.pcr"));
 
     r = phasmoro({"absent.buf"});
-    EXPECT_NE(r.status, 0);
-    EXPECT_EQ(r.out, " => The buffer file absent.buf cannot be opened\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " => The buffer file absent.buf cannot be opened\n"
+                     " => absent.buf: not found\n");
 
     // The control file's name taken by a folder: nothing can be written there.
     copy("rutile_AMCSD_0019092.cif", "x.cif");
     fs::create_directory("x.pcr");
     r = phasmoro({"x.cif"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, "x.pcr")) << r.out;
     EXPECT_TRUE(fs::is_directory("x.pcr"));
+}
+
+// Values that a real cannot hold would reach the control file as "Infinity": the CIF is
+// refused with the file and the reason, no control file is written, the CIF is untouched.
+TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {
+    const std::string head = "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                             "_symmetry_space_group_name_H-M 'P 1'\n";
+    const std::string loop = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                             "_atom_site_fract_z\n_atom_site_occupancy\n";
+    struct Case {
+        std::string cif, reason;
+    };
+    const std::vector<Case> cases{
+        {head + loop + "C1 0.1 0.2 0.3 1\nO1 1e40 0.5 0.5 1\n",
+         "the values of the atom O1 are not finite numbers"},
+        {head + loop + "C1 0.1 0.2 0.3 1e40\n", "the values of the atom C1 are not finite numbers"},
+        {"data_x\n_cell_length_a 1e40\n_cell_length_b 5\n_cell_length_c 5\n"
+         "_symmetry_space_group_name_H-M 'P 1'\n" +
+             loop + "C1 0.1 0.2 0.3 1\n",
+         "the cell parameters are not finite numbers"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        write_file("inf.cif", c.cif);
+        const auto r = phasmoro({"inf.cif"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(
+            has(r.out, " => ERROR: inf.cif: " + c.reason + "\n => inf.cif: " + c.reason + "\n"))
+            << r.out;
+        EXPECT_FALSE(fs::exists("inf.pcr"));
+        EXPECT_EQ(read_file("inf.cif"), c.cif);
+    }
 }
 
 // More atoms than the model holds would overrun it: the phase is refused.
@@ -336,7 +370,7 @@ TEST_F(Phasmoro_Test, PhaseBeyondTheAtomTableIsRefused) {
         cif += "C" + std::to_string(i) + " " + std::to_string(0.001 * i) + " 0.5 0.5\n";
     write_file("big.cif", cif);
     const auto r = phasmoro({"big.cif"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => ERROR: big.cif: 831 atoms in all, more than the 830 a control "
                            "file can hold\n"))
         << r.out;

@@ -54,9 +54,21 @@ TEST(QuellmarkProgram, StartUpPaths) {
     EXPECT_TRUE(fs::is_empty(fs::current_path()));
 
     p = quellmark({"abc"});
-    EXPECT_TRUE(has(p.out, " File: abc.cif (or .lkf) does'nt exist!"));
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(has(p.out, " File: abc.cif (or .lkf) does'nt exist!\n"
+                           " => abc.lkf: File: abc.cif (or .lkf) does'nt exist!\n"));
     EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
     EXPECT_TRUE(fs::exists("abc.out"));
+
+    // Structure files that cannot be read: their message, then the file and the reason.
+    for (const auto &[text, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"", "The file bad.lkf contains nothing"}, {"zzz 1 2\n", "Bad Cell Parameters..."}}) {
+        lkrn_test::write_file("bad.lkf", text);
+        p = quellmark({"bad"});
+        EXPECT_EQ(p.status, 1);
+        EXPECT_TRUE(has(p.out, "\n => bad.lkf: " + reason + "\n")) << p.out;
+        EXPECT_EQ(read_file("bad.lkf"), text);
+    }
 
     input("abc", "quevalt/rutile.lkf", rutile_bvs);
     for (const std::string arg : {"abc", "abc.lkf"}) {

@@ -504,6 +504,20 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
     p = quevalt({"missing"});
     EXPECT_EQ(p.status, 1);
     EXPECT_NE(p.out.find(" File: missing.lkf (or .cif) does'nt exist!"), std::string::npos);
+    EXPECT_EQ(lkrn_test::lines_of(p.out).back(), " => missing.lkf: not found, nor missing.cif");
+
+    // Structure files that cannot be read: the closing line, then the file and the reason.
+    for (const auto &[text, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"", "The file bad.lkf contains nothing"}, {"zzz 1 2\n", "Bad Cell Parameters..."}}) {
+        lkrn_test::write_file("bad.lkf", text);
+        p = quevalt({"bad"});
+        EXPECT_EQ(p.status, 1);
+        const auto l = lkrn_test::lines_of(p.out);
+        ASSERT_GE(l.size(), 2u);
+        EXPECT_EQ(l[l.size() - 2], " => PROGRAM QUEVALT finished in error!");
+        EXPECT_EQ(l.back(), " => bad.lkf: " + reason);
+        EXPECT_EQ(read_file("bad.lkf"), text);
+    }
 
     // A file that cannot be read ends the run naming it.
     fs::create_directory("dir.lkf");

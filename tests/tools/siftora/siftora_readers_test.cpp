@@ -252,8 +252,57 @@ TEST(SiftoraReaders, TooFewReflectionsNameTheLastLine) {
     Run_Dir dir;
     const Run_Result x =
         run(dir, 3, "title\n(3i4,2F14.4,i5,4f8.2)\n  1.54060   0   0\n", "SPGR P 1\n");
-    EXPECT_NE(x.r.status, 0);
+    EXPECT_EQ(x.r.status, 1);
     EXPECT_TRUE(has_line(lines(x.r.out), " => Last read line: 1.54060   0   0"));
+    EXPECT_EQ(lines(x.r.out).back(), " => in.dat: fewer than 3 reflections");
+}
+
+// A bad control item or reflection record stops the run with status 1 and a console line
+// that names the file and its line; the data no longer end silently at a bad record (200 of
+// 400 records were read and the run said O.K.), and no NaN reaches the .int file.
+TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
+    std::string four_hundred;
+    for (int i = 1; i <= 400; ++i)
+        four_hundred += i == 201 ? "1 0 x 10.0 1.0\n"
+                                 : std::to_string(i % 7) + " " + std::to_string(i % 5) + " " +
+                                       std::to_string(i % 3 + 1) + " 10.0 1.0\n";
+    const std::string few = "1 0 0 10 1\n0 1 0 11 1\n1 1 0 12 1\n";
+    struct Case {
+        std::string items, data, console;
+    };
+    const std::vector<Case> cases = {
+        {Cubic + "HKL_T 1\n", four_hundred,
+         " => in.dat, line 201: the reflection record cannot be read"},
+        {Cubic + "HKL_T 0\n", "   1   0   0   10.00    1.00\n   0   1   0 1.0e+40    1.00\n",
+         " => in.dat, line 2: the reflection record cannot be read"},
+        {"CELL 1e40 5 5 90 90 90\nWAVE 1.0\nSPGR P 1\nHKL_T 1\n", few,
+         " => x.red, line 4: the argument of CELL cannot be read"},
+        {"CELL 1e30 1e30 1e30 90 90 90\nWAVE 1.0\nSPGR P 1\nHKL_T 1\n", few,
+         " => x.red, line 4: the argument of CELL cannot be read"},
+        {Cubic + "KVEC nan 0 0\nHKL_T 1\n", few,
+         " => x.red, line 7: the propagation vector cannot be read"},
+        {Cubic + "WAVE inf\nHKL_T 1\n", few,
+         " => x.red, line 7: the argument of WAVE cannot be read"},
+        {"WAVE 1.0\nSPGR P 1\nHKL_T 1\n", few,
+         " => x.red: UNIT CELL not GIVEN! Modify your input file."},
+        {Cubic + "HKL_T 1\n", "", " => in.dat: fewer than 3 reflections"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items);
+        Run_Dir dir;
+        const std::string red = red_head("in.dat", c.items);
+        dir.write("in.dat", c.data);
+        const auto r = dir.red(red);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(lines(r.out).back(), c.console) << r.out;
+        EXPECT_FALSE(contains(dir.text("out.int"), "NaN"));
+        EXPECT_EQ(dir.text("in.dat"), c.data);
+        EXPECT_EQ(dir.text("x.red"), red);
+    }
+    Run_Dir dir;
+    const auto r = dir.red(red_head("none.dat", Cubic + "HKL_T 1\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out).back(), " => none.dat: not found");
 }
 
 } // namespace

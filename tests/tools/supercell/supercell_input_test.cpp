@@ -62,44 +62,87 @@ TEST_F(Supercell_Test, OptionalLinesOfTheSupercellSearch) {
     }
 }
 
+// Each stop shows its message, then a line naming the input file, the line read last (none
+// when the file ended too soon) and the reason; one wait, status 1, the input untouched.
 TEST_F(Supercell_Test, InputErrorsStopAfterMessageAndWait) {
+    const std::string obs = "t\n1 0.1 5 1 3 1\n4 5 6 90 90 90 1.5\n30\n1 0\n";
     struct Case {
-        const char *text, *message;
+        std::string text, message;
+        int line;
+        std::string reason;
     } cases[] = {
-        {"", " => Error reading the title: the input file"},
-        {"t\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close"},
+        {"", " => Error reading the title: the input file", 1, ""},
+        {"t\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close", 0,
+         "Error reading NOBS, Nsol, Idat, Ind & Kvt: the file ends too soon"},
         {"t\n41 0.1 5 1 3 0\n",
-         " => Too many lines!, the maximum is: 40   ... press <enter> to close"},
-        {"t\n0 0.1 5 1 3 0\n", " => No observation given (NOBS < 1)!"},
-        {"t\n1 0.1 5 3 3 0\n", " => Invalid IDAT parameter (1: 2theta, 2: d*)!"},
-        {"t\n1 0.1 6001 1 3 0\n", " => Too many solutions asked!, the maximum is: 6000"},
+         " => Too many lines!, the maximum is: 40   ... press <enter> to close", 2,
+         "Too many lines!, the maximum is: 40"},
+        {"t\n0 0.1 5 1 3 0\n", " => No observation given (NOBS < 1)!", 2, ""},
+        {"t\n1 0.1 5 3 3 0\n", " => Invalid IDAT parameter (1: 2theta, 2: d*)!", 2, ""},
+        {"t\n1 0.1 6001 1 3 0\n", " => Too many solutions asked!, the maximum is: 6000", 2, ""},
         {"t\n1 0.1 5 1 3 0\n",
-         " => Error reading cell parameters & Wavelength... press <enter> to close"},
+         " => Error reading cell parameters & Wavelength... press <enter> to close", 0, ""},
         {"t\n2 0.1 5 1 3 0\n4 5 6 90 90 90 1.5\n30\n",
-         " => Error reading list of input data (2theta/ d*)... press <enter> to close"},
+         " => Error reading list of input data (2theta/ d*)... press <enter> to close", 0, ""},
         {"t\n1 0.1 5 1 3 0\n4 5 6 90 90 90 1.5\n30\n",
-         " => IaMax, IbMax & IcMax... press <enter> to close"},
+         " => IaMax, IbMax & IcMax... press <enter> to close", 0, ""},
         {"t\n1 0.1 5 1 3 1\n4 5 6 90 90 90 1.5\n30\n",
-         " => Error reading lattice and harmonic index... press <enter> to close"},
-        {"t\n1 0.1 5 1 3 1\n4 5 6 90 90 90 1.5\n30\n1 0\n",
-         " => Error reading conditions on k-vector search... press <enter> to close"},
-        {"t\n1 0.1 5 1 3 1\n4 5 6 90 90 90 1.5\n30\n1 0\n0 0 0 0 0 0 0 1\n",
-         " => Error reading k-vector ranges... press <enter> to close"},
-        {"t\n1 0.1 5 1 3 1\n4 5 6 90 90 90 1.5\n30\n1 0\n0 0 0 0 0 0 0 1\n0 1 0 1 0 1\n",
-         " => Error reading number of divisions of k-vector ranges... press <enter> to close"},
-        {"t\n1 0.1 5 1 3 1\n4 5 6 90 90 90 1.5\n30\n1 0\n0 0 0 0 0 0 0 0\n",
-         " => Error reading R-max to output solutions... press <enter> to close"},
+         " => Error reading lattice and harmonic index... press <enter> to close", 0, ""},
+        {obs, " => Error reading conditions on k-vector search... press <enter> to close", 0, ""},
+        {obs + "0 0 0 0 0 0 0 1\n", " => Error reading k-vector ranges... press <enter> to close",
+         0, ""},
+        {obs + "0 0 0 0 0 0 0 1\n0 1 0 1 0 1\n",
+         " => Error reading number of divisions of k-vector ranges... press <enter> to close", 0,
+         ""},
+        {obs + "0 0 0 0 0 0 0 0\n",
+         " => Error reading R-max to output solutions... press <enter> to close", 0, ""},
+        // Values that give no metric, no d* or no countable search.
+        {"t\n1 nan 5 1 3 0\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt", 2, ""},
+        {"t\n1 0.1 5 1 3 0\n4 5 1e40 90 90 90 1.5\n30\n",
+         " => Error reading cell parameters & Wavelength", 3, ""},
+        {"t\n1 0.1 5 1 3 0\n4 5 -6 90 90 90 1.5\n30\n",
+         " => Error reading cell parameters & Wavelength", 3, ""},
+        {"t\n1 0.1 5 1 3 0\n4 5 6 90 90 180 1.5\n30\n",
+         " => Error reading cell parameters & Wavelength", 3, ""},
+        {"t\n1 0.1 5 1 3 0\n4 5 6 90 90 90 0\n30\n",
+         " => Error reading cell parameters & Wavelength", 3, ""},
+        {"t\n1 0.1 5 1 3 0\n4 5 6 90 90 90 1.5\ninf\n",
+         " => Error reading list of input data (2theta/ d*)", 4, ""},
+        {"t\n1 0.1 5 2 3 0\n4 5 6 90 90 90 1.5\n0\n",
+         " => Error reading list of input data (2theta/ d*)", 4, ""},
+        {"t\n1 0.1 5 1 3 0\n4 5 6 90 90 90 1.5\n30\n2000000 2000000 2000000\n",
+         " => IaMax, IbMax & IcMax... press <enter> to close", 5,
+         "IaMax, IbMax & IcMax: more than 2147483647 cells"},
+        {obs + "0 0 0 0 0 0 0 1\n0 1 0 1 0 1\n100000 100000 100000\n",
+         " => Error reading number of divisions of k-vector ranges", 8,
+         "Error reading number of divisions of k-vector ranges: a grid of more than 2147483647 "
+         "points"},
+        {obs + "0 0 0 0 0 0 0 1\n0 nan 0 1 0 1\n",
+         " => Error reading k-vector ranges... press <enter> to close", 7, ""},
     };
+    const std::string sat = (dir / "e.sat").string();
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
         shown.clear();
         waits = 0;
         write("e.sat", c.text);
-        EXPECT_EQ(run({(dir / "e").string()}), 1) << c.text;
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().rfind(c.message, 0), 0u) << shown.back();
+        EXPECT_EQ(run({(dir / "e").string()}), 1);
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2].rfind(c.message, 0), 0u) << shown[shown.size() - 2];
+        std::string reason = c.reason;
+        if (reason.empty()) {
+            reason = shown[shown.size() - 2].substr(4);
+            reason = reason.substr(0, reason.find("press <enter>"));
+            reason.erase(reason.find_last_not_of(" .") + 1);
+            if (c.line == 0)
+                reason += ": the file ends too soon";
+        }
+        const std::string where = c.line > 0 ? ", line " + std::to_string(c.line) : "";
+        EXPECT_EQ(shown.back(), " => " + sat + where + ": " + reason);
         EXPECT_EQ(waits, 1);
         EXPECT_FALSE(shows(" ==> Results stored in the " + (dir / "e").string() +
                            ".sup file ... press <enter> to close"));
+        EXPECT_EQ(read(dir / "e.sat"), c.text);
     }
     // Nothing of the header before the observations are all read.
     write("e.sat", "t\n41 0.1 5 1 3 0\n");

@@ -139,6 +139,9 @@ TEST_F(Supercell_Test, RefusedGrids) {
     } cases[] = {
         {"zero\n1 0 5 2 1 1\n5 5 5 90 90 90 1.5406\n0.1\n1 0\n0 0 0 0 0 0 0 0\n30\n",
          " => Invalid tolerance:"},
+        // A tolerance so fine that the grid has more points than an integer counts.
+        {"fine\n1 1e-9 5 2 1 1\n5 5 5 90 90 90 1.5406\n0.1\n1 0\n0 0 0 0 0 0 0 0\n30\n",
+         " => Invalid tolerance:"},
         {"ndiv\n1 0.001 5 2 1 1\n5 5 5 90 90 90 1.5406\n0.1\n1 0\n0 0 0 0 0 0 0 1\n0 1 0 0 0 0\n0 "
          "1 1\n30\n",
          " => The number of divisions of a k-vector range must be positive"},
@@ -151,8 +154,10 @@ TEST_F(Supercell_Test, RefusedGrids) {
         waits = 0;
         write("r.sat", c.text);
         EXPECT_EQ(run({(dir / "r").string()}), 1) << c.text;
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back().rfind(c.message, 0), 0u) << shown.back();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2].rfind(c.message, 0), 0u) << shown[shown.size() - 2];
+        EXPECT_EQ(shown.back(), " => " + (dir / "r.sat").string() + ": " +
+                                    supercell_var::stop_reason(shown[shown.size() - 2]));
         EXPECT_EQ(waits, 1);
     }
 }

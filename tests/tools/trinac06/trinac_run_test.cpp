@@ -327,6 +327,50 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
     const auto blocked = lkrn_test::run_process(TRINAC06_PATH, {"d.qdx"}, dir.path());
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.out.find("\n ! ERROR OPENING THE d.ind FILE !\n"), std::string::npos);
+    EXPECT_EQ(lkrn_test::lines_of(blocked.out).back(), " => d.ind: cannot be opened");
+}
+
+// Input files refused through the command line: status 1, the program's message, and the
+// console line that names the file, the whole line number and the reason; the input stays
+// as it was. Values no real holds (1e40, nan) never reach the integers of the search.
+TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
+    const std::string head = "t\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
+    const std::string lines = "   21.36\n   30.39\n   37.45\n   43.52\n   48.97\n   54.00\n";
+    std::string many;
+    for (int i = 0; i < 120; ++i)
+        many += " " + std::to_string(10 + i / 2) + "." + std::to_string(i % 2) + "5\n";
+    struct Case {
+        std::string text, console;
+    };
+    const std::vector<Case> cases{
+        {head + "  0.03 10\n   21.36\n   1e40\n" + lines,
+         " => b.qdx, line 7: the line cannot be read"},
+        {head + "  0.03 10\n   21.36\n   nan\n" + lines,
+         " => b.qdx, line 7: the line cannot be read"},
+        {"t\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  inf 0 0 0\n  0.03 10\n" + lines,
+         " => b.qdx, line 4: the line cannot be read"},
+        {head + "  0.03 10 0 nan 0\n" + lines, " => b.qdx, line 5: the line cannot be read"},
+        {head + "  0.03 10 0 1.5 0\n" + lines,
+         " => b.qdx, line 5: Error in reading : too big value for zero !"},
+        // A line number past the two digits of the program's own message.
+        {"t\n  20 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n  0.03 10\n" + many +
+             " x\n",
+         " => b.qdx, line 126: the line cannot be read"},
+        // A 2theta of zero gives no d-spacing; one beyond 180 degrees none either.
+        {head + "  0.03 10\n   0.0\n" + lines,
+         " ! ERROR IN THE b.qdx FILE: THE LINE AT 0.00000 GIVES NO D-SPACING TO INDEX !"},
+        {head + "  0.03 10\n   200.0\n" + lines,
+         " ! ERROR IN THE b.qdx FILE: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("b.qdx", c.text);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"b.qdx"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(lkrn_test::lines_of(r.out).back(), c.console) << r.out;
+        EXPECT_EQ(lkrn_test::read_file("b.qdx"), c.text);
+    }
 }
 
 // A run stopped from outside mid-search: its listing and condensed results hold whole blocks.

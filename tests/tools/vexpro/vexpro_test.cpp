@@ -67,9 +67,10 @@ TEST(VexproProgram, FileNames) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sat);
         const auto r = vexpro(c.args, c.input);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, " => Warning! ... File: " + c.sat + ", not found! \n"));
-        EXPECT_TRUE(has(r.out, " => Some errors have been found \n\n => Press <enter> to finish "));
+        EXPECT_TRUE(has(r.out, " => Some errors have been found \n => " + c.sat +
+                                   ": not found\n\n => Press <enter> to finish "));
         EXPECT_FALSE(has(r.out, "CPU-Time"));
         ASSERT_TRUE(fs::exists(c.kup));
         EXPECT_EQ(fs::file_size(c.kup), 0u);
@@ -108,6 +109,7 @@ TEST(VexproReader, KeywordsAndErrors) {
     struct Case {
         std::string text;
         std::string shown; // on the console, or in the result file when it starts with "kup:"
+        int line = 0;      // of the file, named on the console with an error
     };
     const std::string list = "D_LIST 2\n4.0\n2.0\n";
     std::string many = "D*_LIST 85\n";
@@ -117,15 +119,32 @@ TEST(VexproReader, KeywordsAndErrors) {
         {list, " => No unit cell parameters have been provided!"},
         {Cell, " => No list of satellite peak positions has been provided!"},
         {std::string(Cell) + "K_RANGE 0 1 0 1\n" + list,
-         " => Error reading the k-vectors range values"},
+         " => Error reading the k-vectors range values", 2},
         {std::string(Cell) + "K_DIV 10 10\n" + list,
-         " => Error reading number of divisions of k-vector ranges"},
-        {std::string(Cell) + "HARMONIC two\n" + list, " => Error reading the HARMONIC value"},
-        {"CELL 5 5\n" + list, " => Error reading the cell parameters"},
+         " => Error reading number of divisions of k-vector ranges", 2},
+        {std::string(Cell) + "HARMONIC two\n" + list, " => Error reading the HARMONIC value", 2},
+        {"CELL 5 5\n" + list, " => Error reading the cell parameters", 1},
         {std::string(Cell) + "TOF_LIST many\n",
-         " => Error reading the number of observation in TOF_LIST"},
-        {std::string(Cell) + "D_LIST 3\n4.0\n2.0\n", " => Error reading the satellite list"},
-        {std::string(Cell) + "D_LIST 2\n4.0\npeak\n", " => Error reading the satellite list"},
+         " => Error reading the number of observation in TOF_LIST", 2},
+        {std::string(Cell) + "D_LIST 3\n4.0\n2.0\n",
+         " => Error reading the satellite list: 3 values announced, 2 lines follow", 2},
+        {std::string(Cell) + "D_LIST 2\n4.0\npeak\n", " => Error reading the satellite list", 4},
+        // Counts and values that would size the tables or the grid past any need, or that
+        // have no d*: refused at their line before anything is sized.
+        {std::string(Cell) + "NSOL 2000000000\n" + list,
+         " => Error reading the NSOL value: at most 6000 solutions are kept", 2},
+        {std::string(Cell) + "K_DIV 100000 100000 100000\n" + list,
+         " => Error reading number of divisions of k-vector ranges: a grid of more than "
+         "2147483647 points",
+         2},
+        {std::string(Cell) + "D*_LIST 2000000000\n0.3\n",
+         " => Error reading the satellite list: 2000000000 values announced, 1 lines follow", 2},
+        {"CELL nan 5 5 90 90 90\n" + list, " => Error reading the cell parameters", 1},
+        {"CELL 5 5 5 90 90 180\n" + list, " => Error reading the cell parameters", 1},
+        {"CELL 1e40 5 5 90 90 90\n" + list, " => Error reading the cell parameters", 1},
+        {std::string(Cell) + "D_LIST 2\n4.0\n0\n", " => Error reading the satellite list", 2},
+        {std::string(Cell) + "D_LIST 2\n4.0\ninf\n", " => Error reading the satellite list", 4},
+        {std::string(Cell) + "CWTOL 1.54 nan\n" + list, " => Error reading the CWTOL values", 2},
         {std::string(Cell) + "CWTOL 1.54056\nK_COMMENSURATE\n" + list,
          "kup:     Wavelength= 1.54056"},
         {std::string(Cell) + "CWTOL 1.54056\nK_COMMENSURATE\n" + list,
@@ -151,8 +170,13 @@ TEST(VexproReader, KeywordsAndErrors) {
         if (c.shown.rfind("kup:", 0) == 0) {
             EXPECT_TRUE(has(kup, c.shown.substr(4))) << kup;
         } else {
-            EXPECT_TRUE(has(r.out, c.shown + "\n => Some errors have been found \n")) << r.out;
+            const std::string where = c.line > 0 ? ", line " + std::to_string(c.line) : "";
+            EXPECT_TRUE(has(r.out, c.shown + "\n => Some errors have been found \n => k.sat" +
+                                       where + ": " + c.shown.substr(4) + "\n"))
+                << r.out;
+            EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(kup.empty());
+            EXPECT_EQ(read_file("k.sat"), c.text);
         }
     }
 }

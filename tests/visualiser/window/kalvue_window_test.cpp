@@ -251,21 +251,58 @@ TEST_F(Kalvue_Window, ExportsAndPrintUnderTheInputName) {
     EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Print);
 }
 
+// Files that cannot be read, opened over NaCl: the box says which and why, and the data, the
+// view, the status bar and the names of the loaded file stay.
 TEST_F(Kalvue_Window, AFailedOpenKeepsTheViewAndPlanesOpenIn3D) {
     start();
     open_nacl();
+    const QImage before = image();
+    const std::string cell = status(2);
     lkrn_test::write_file(work / "bad.lkf", "Cell 5 5 5 90 90\nSpgr P 1\n");
+    lkrn_test::write_file(work / "empty.lkf", "");
+    lkrn_test::write_file(work / "junk.lkf", std::string("\x01\xff\0\x7f", 4) + "\n\n");
+    lkrn_test::write_file(dir.path() / "other" / "empty.lkf", "");
+    struct Case {
+        std::string file, message; // no message: the dialog cancelled
+    };
+    const Case cases[] = {
+        {"bad.lkf", "The number of items for defining the Cell Parameters is wrong"},
+        {"empty.lkf",
+         "The crystal of empty.lkf could not be read: The file empty.lkf contains nothing"},
+        {"junk.lkf", "The crystal of junk.lkf could not be read: Bad Cell Parameters..."},
+        {"none.lkf", "Input file none.lkf not found. Please check it!"},
+        {(dir.path() / "other" / "empty.lkf").string(),
+         "The crystal of empty.lkf could not be read: The file empty.lkf contains nothing"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::size_t from = asked().size();
+        kit::Kit_Answer a;
+        a.path = c.file;
+        a.cancelled = c.file.empty();
+        answers.push_back(a);
+        if (!c.message.empty())
+            answer(1); // the error box
+        run(kal::Cmd_Open);
+        ASSERT_EQ(asked().size(), from + (c.message.empty() ? 1 : 2));
+        if (!c.message.empty()) {
+            EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+            EXPECT_EQ(asked().back().title, "Error Message");
+            EXPECT_EQ(asked().back().text, c.message);
+        }
+        EXPECT_TRUE(kv::Vis_Data.data_error);
+        EXPECT_TRUE(kv::Vis_View.view_2d);
+        EXPECT_EQ(kal::Export_Base_Name(), "nacl");
+        EXPECT_EQ(kv::Vis_Data.input_file, "nacl.lkf");
+        EXPECT_EQ(fs::current_path(), work);
+        EXPECT_EQ(kv::Vis_Data.space_group.HM_Symbol, "F m -3 m");
+        EXPECT_FLOAT_EQ(kv::Vis_Data.cells[0].cell[0], 5.641087f);
+        EXPECT_EQ(status(2), cell);
+        EXPECT_EQ(status(4), "F m -3 m");
+        EXPECT_EQ(image(), before);
+    }
     kit::Kit_Answer a;
-    a.path = (work / "bad.lkf").string();
-    answers.push_back(a);
-    answer(1); // the error box
-    run(kal::Cmd_Open);
-    ASSERT_EQ(asked().size(), 3u);
-    EXPECT_EQ(asked()[2].kind, kit::Ask_Kind::Message_Box);
-    EXPECT_EQ(asked()[2].title, "Error Message");
-    EXPECT_EQ(asked()[2].text, "The number of items for defining the Cell Parameters is wrong");
-    EXPECT_TRUE(kv::Vis_View.view_2d);
-    EXPECT_EQ(kal::Export_Base_Name(), "nacl");
 
     // A file with electron-diffraction planes opens in the 3D view.
     lkrn_test::write_file(work / "eld.txt", "reciprocal_bases\n0.25 0.25 90 0 P\n");

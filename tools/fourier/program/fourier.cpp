@@ -8,9 +8,8 @@
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        lkrn_fourier::fourier_main(args);
+        return lkrn_fourier::fourier_main(args);
     } catch (const lkrn_runtime::Program_Stop &stop) {
         return stop.status;
     }
-    return 0;
 }

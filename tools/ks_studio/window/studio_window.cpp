@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
@@ -193,7 +194,9 @@ Studio_Window::Studio_Window(const std::string &scene_file) : scene_file_(scene_
     QApplication::processEvents();
     init_view();
     if (!scene_file_.empty()) {
-        read_scene(true, false);
+        // A name that does not read names no scene.
+        const std::string given = std::exchange(scene_file_, std::string());
+        read_or_say(given, true);
         show_file_status();
         refresh_dialogs();
     }
@@ -1116,14 +1119,32 @@ void Studio_Window::remember_file_state() {
     read_size_ = ec ? 0 : size;
 }
 
-void Studio_Window::read_scene(bool set_view, bool retry) {
+std::string Studio_Window::read_scene(const std::string &file, bool set_view, bool retry) {
+    std::string why;
     in_context([&] {
-        remember_file_state();
         std::array<float, 4> q = Studio.View_Quaternion;
-        lkrn_viewer_file::Read_Studio_File(scene_file_, set_view ? &q : nullptr, retry);
-        if (set_view)
+        why = lkrn_viewer_file::Read_Studio_File(file, set_view ? &q : nullptr, retry);
+        if (why.empty() && set_view)
             sr::View.View_Matrix = ss::Quaternion_To_Matrix(Studio.View_Quaternion);
     });
+    if (why.empty() || file == scene_file_) {
+        scene_file_ = file;
+        remember_file_state();
+    }
+    return why;
+}
+
+bool Studio_Window::read_or_say(const std::string &file, bool set_view) {
+    const std::string why = read_scene(file, set_view, false);
+    if (why.empty())
+        return true;
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Message_Box;
+    r.title = "Open";
+    r.text = " Error reading the file " + file + ": it " + why;
+    r.icon = kit::Box_Icon::Stop;
+    kit::kit_ask(r);
+    return false;
 }
 
 void Studio_Window::refresh_dialogs() {
@@ -1261,7 +1282,8 @@ void Studio_Window::idle_pass() {
     const auto size = fs::file_size(scene_file_, ec);
     if (ec || (read_time_ && *read_time_ == t && read_size_ == size))
         return;
-    read_scene(false, true);
+    if (!read_scene(scene_file_, false, true).empty())
+        return;
     in_context([&] {
         ss::Set_Scene_Box(static_cast<float>(box_fields_[0]->value()),
                           static_cast<float>(box_fields_[1]->value()),
@@ -1297,10 +1319,8 @@ void Studio_Window::command(int id) {
         open_file();
         break;
     case Cmd_Reload:
-        if (!scene_file_.empty()) {
-            read_scene(false, false);
+        if (!scene_file_.empty() && read_or_say(scene_file_, false))
             refresh_dialogs();
-        }
         break;
     case Cmd_Save:
     case Cmd_Save_File:
@@ -1424,10 +1444,8 @@ void Studio_Window::open_file() {
     r.filter = "KsStudio Input File (*.kst or *.lkf))|*.kst;*.lkf|";
     r.initial = scene_file_;
     const kit::Kit_Answer a = kit::kit_ask(r);
-    if (a.cancelled || a.path.empty())
+    if (a.cancelled || a.path.empty() || !read_or_say(a.path, true))
         return;
-    scene_file_ = a.path;
-    read_scene(true, false);
     refresh_dialogs();
     show_file_status();
 }

@@ -190,7 +190,11 @@ private:
     void render(int width, int height);
     // Runs a scene change with the view's context current, then redraws.
     template <class F> void in_context(F &&f);
-    void read_scene(bool set_view, bool retry);
+    // Reads the file into the scene; after a read (or any try of the scene's own file) it is
+    // the scene file. The result says why a file left the scene as it was, empty after a read.
+    std::string read_scene(const std::string &file, bool set_view, bool retry);
+    // The box of a file that did not read; false then.
+    bool read_or_say(const std::string &file, bool set_view);
     void refresh_dialogs();
     void build_atom_dialog();
     void build_kvector_dialog();

@@ -22,6 +22,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
@@ -361,6 +362,108 @@ TEST_F(Dispatcher, SavePeaksWritesThePeakList) {
 } // namespace
 
 namespace {
+
+// Files that do not read, chosen in File > Open over two patterns and their sum: the box
+// says why, and the patterns, the summed curve after them, the legend's and the zoom's
+// ranges stay as they were.
+TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
+    using seam_filter = curvista_seam::File_Filter;
+    store_for_real_patterns();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().transf_x_space = curvista_data_files::transf_x_space;
+    curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
+    const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
+    formats_offered = {1, 1};
+    for (int k = 0; k < 2; ++k) {
+        choose_file(data + "PBSO4_XRA.xye");
+        send(101);
+    }
+    ASSERT_EQ(cp::NPAT, 2);
+    curvista_operations::addition();
+    ASSERT_EQ(cp::nb_extra_patterns, 1);
+    cp::last_drawn_pattern = 3;
+    curvista_render::calcul_extrema();
+    struct Seen {
+        int npat, files, extra, points3;
+        float x3, y3, x_min, x_max, y_min, y_max, wave;
+        std::string title, legend3;
+        bool tof, multi;
+        bool operator==(const Seen &) const = default;
+    };
+    auto seen = [] {
+        curvista_render::calcul_extrema();
+        return Seen{cp::NPAT,
+                    cp::nb_data_files,
+                    cp::nb_extra_patterns,
+                    cp::nombre_de_points(3),
+                    cp::X(100, 3),
+                    cp::Y(100, 3),
+                    cp::x_min_data,
+                    cp::x_max_data,
+                    cp::y_min_data,
+                    cp::y_max_data,
+                    cp::wave[0],
+                    cp::title_text,
+                    cp::data_file(3).legend,
+                    cp::data_tof,
+                    curvista_data_files::is_multi_column_file};
+    };
+    const Seen before = seen();
+    ASSERT_GT(before.points3, 100);
+
+    const std::string dir =
+        (std::filesystem::path(::testing::TempDir()) / ("failed_open_" + std::to_string(getpid())))
+            .string();
+    std::filesystem::create_directories(dir);
+    auto put = [&](const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    struct Case {
+        int format;
+        std::string file, box;
+    };
+    const Case cases[] = {
+        {1, dir + "/none.dat", "! ERROR OPENING THE " + dir + "/none.dat FILE !"},
+        {1, put("empty.dat", ""), dir + "/empty.dat file contains no data !!"},
+        {1, put("words.dat", "! WAVE: 0.5\nx y z\nnot a number\n"),
+         "Error reading X, Y and sigmas data"},
+        {1, put("columns.dat", "! WAVE: 0.7\n10.0 1 2 3\n10.1 x\n"), "Error reading X and Y data"},
+        {11, put("cut.gsa", "title\nBANK 1 2000 250 CONST 1000.0 1.0 0 0 STD\n  100 200\n"),
+         "Error reading GSAS data"},
+        {9, put("scan.dat", "10 20\n"), "Extension and data file format not compatible"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::size_t from = asked().size();
+        formats_offered = {c.format};
+        choose_file(c.file);
+        answers.push_back(kit::Kit_Answer{});
+        answers.push_back(kit::Kit_Answer{});
+        send(101);
+        answers.clear();
+        const auto shown = boxes(from);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), c.box);
+        EXPECT_TRUE(seen() == before) << shown.front();
+    }
+    // A raw format that grows the store to its own size before its data fail: the store comes
+    // back whole, its work arrays too, so that a pattern longer than the grown store's still
+    // reads.
+    app::services().dialog_box_format_raw_data = [](seam_filter &) { cp::current_format = 53; };
+    choose_file(put("junk.xkd", "no counters here\n"));
+    answers.push_back(kit::Kit_Answer{});
+    answers.push_back(kit::Kit_Answer{});
+    send(102);
+    answers.clear();
+    EXPECT_TRUE(seen() == before);
+    formats_offered = {11};
+    choose_file(data + "PBSO4.XRA");
+    send(101);
+    EXPECT_EQ(cp::nombre_de_points(3), 6001);
+    std::filesystem::remove_all(dir);
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
+}
 
 // The real GSAS file opened through File > Open with the program's reader: format 11, the
 // file, constant wavelength.

@@ -184,6 +184,53 @@ TEST_F(Ks_Studio_Window, KstrFileThroughTheOpenHandler) {
     EXPECT_NE(Studio.View_Quaternion, (ss::Quaternion{1, 0, 0, 0}));
 }
 
+// Files the Open and Reload commands cannot read: the box names the file and the reason, and
+// the scene, its picture and the file it came from stay.
+TEST_F(Ks_Studio_Window, AFileThatCannotBeReadKeepsTheScene) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path one = dir.path() / "one.kst";
+    lkrn_test::write_file(one, One_Atom);
+    lkrn_test::write_file(dir.path() / "empty.kst", "");
+    lkrn_test::write_file(dir.path() / "blank.lkf", "\n! nothing here\n");
+    ksw::Studio_Window w(one.string());
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    const QImage before = frame(w);
+    const std::pair<std::string, std::string> cases[] = {{"none.kst", "does not exist"},
+                                                         {"empty.kst", "holds nothing"},
+                                                         {"blank.lkf", "holds nothing"},
+                                                         {"", "cannot be opened"}};
+    for (const auto &[name, why] : cases) {
+        SCOPED_TRACE(name);
+        const std::string file = (dir.path() / name).string();
+        answer_path(kit::Ask_Kind::Open_File, file);
+        answer(1);
+        w.command(ksw::Cmd_Open);
+        ASSERT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+        EXPECT_EQ(asked().back().text, " Error reading the file " + file + ": it " + why);
+        EXPECT_EQ(asked().back().title, "Open");
+        EXPECT_EQ(w.scene_file(), one.string());
+        EXPECT_EQ(w.status_text(), one.string());
+        ASSERT_EQ(Studio.Atoms.size(), 1u);
+        EXPECT_EQ(Studio.Scene_Cell->cell[0], 5.0f);
+        EXPECT_EQ(frame(w), before);
+    }
+    // The scene's own file emptied: Reload says so and keeps the scene.
+    lkrn_test::write_file(one, "");
+    answer(1);
+    w.command(ksw::Cmd_Reload);
+    EXPECT_EQ(asked().back().text,
+              " Error reading the file " + one.string() + ": it holds nothing");
+    ASSERT_EQ(Studio.Atoms.size(), 1u);
+    EXPECT_EQ(frame(w), before);
+
+    // A name on the command line that does not read names no scene.
+    answer(1);
+    ksw::Studio_Window none((dir.path() / "none.kst").string());
+    EXPECT_EQ(asked().back().title, "Open");
+    EXPECT_EQ(none.scene_file(), "");
+    EXPECT_EQ(none.status_text(), "");
+}
+
 TEST_F(Ks_Studio_Window, OneRedAtomAndTheBackgroundColour) {
     lkrn_test::Scratch_Dir dir;
     lkrn_test::write_file("one.kst", One_Atom);

@@ -1,0 +1,87 @@
+// ks_studio's scene files: the 3D-viewer file (.kst) and the library structure file (.lkf)
+// as the viewer reads them, and the scene it read saved and read again.
+// Input: the first byte chooses the extension; the rest is the file. A file that reads gives
+// a scene that the viewer's own save writes and reads back with as many atoms (when their
+// coordinates fit the saved fields).
+//
+// LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the viewer's own save of each seed there
+// that reads (scripts/fuzz seeds the corpus with them).
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "library/runtime/units.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tools/ks_studio/studio_scene.h"
+#include "tools/ks_studio/viewer_file.h"
+
+namespace ss = lkrn_studio_scene;
+namespace vf = lkrn_viewer_file;
+
+namespace {
+
+// The input's file in the scratch folder, the scene emptied; its name.
+std::string scene_file(std::string_view input) {
+    static const bool entered = ::chdir(lkrn_fuzz::scratch().c_str()) == 0;
+    lkrn_fuzz::check(entered, "the scratch folder entered");
+    ss::Studio = ss::Studio_State{};
+    const std::string file = input[0] % 2 ? "s.lkf" : "s.kst";
+    std::ofstream(file, std::ios::binary) << input.substr(1);
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    lkrn_fuzz::write_seeds_of_writers(
+        [](const std::string &seed, const lkrn_fuzz::Seed_Adder &add) {
+            std::array<float, 4> view{};
+            if (!vf::Read_Studio_File(scene_file(seed), &view, false).empty())
+                return;
+            vf::Save_Viewer_Scene("saved.kst", view);
+            if (!ss::Studio.Save_Error)
+                add('\0', "saved.kst");
+        });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 1 || size > 65536)
+        return 0;
+    const std::string file = scene_file(lkrn_fuzz::as_text(data, size));
+    const int free_before = lkrn_runtime::free_unit();
+    // The save syncs its file to the disk: in memory when the system has a folder for it.
+    static const std::string again =
+        std::filesystem::is_directory("/dev/shm")
+            ? "/dev/shm/latkern-fuzz-" + std::to_string(static_cast<long>(::getpid())) + ".kst"
+            : "again.kst";
+    std::array<float, 4> view{};
+    // The saved line holds a coordinate from -10 to 100 in its field (3F9.5) with a blank
+    // before it; the round trip is checked for scenes whose atoms all stand there.
+    const auto within_fields = [] {
+        return std::all_of(ss::Studio.Atoms.begin(), ss::Studio.Atoms.end(), [](const auto &a) {
+            return std::all_of(a.position.begin(), a.position.end(),
+                               [](float x) { return x > -9.999f && x < 99.999f; });
+        });
+    };
+    if (vf::Read_Studio_File(file, &view, false).empty() && !ss::Studio.Save_Error &&
+        within_fields()) {
+        const std::size_t atoms = ss::Studio.Atoms.size();
+        vf::Save_Viewer_Scene(again, view);
+        if (!ss::Studio.Save_Error) {
+            ss::Studio = ss::Studio_State{};
+            const std::string why = vf::Read_Studio_File(again, &view, false);
+            lkrn_fuzz::check(why.empty() || atoms == 0, "the saved scene reads", why);
+            lkrn_fuzz::check(ss::Studio.Atoms.size() == atoms, "the saved scene's atoms",
+                             std::to_string(atoms) + " atoms read, " +
+                                 std::to_string(ss::Studio.Atoms.size()) + " read back");
+        }
+    }
+    lkrn_fuzz::check(lkrn_runtime::free_unit() == free_before, "no unit left open");
+    std::remove(file.c_str());
+    std::remove(again.c_str());
+    return 0;
+}
