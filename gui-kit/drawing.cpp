@@ -172,6 +172,145 @@ void Image_Sink::clear(int rgb) {
     done();
 }
 
+void Image_Sink::draw_image(QPoint at, const QImage &image) {
+    paint([&](QPainter &p) { p.drawImage(at, image); });
+}
+
+// ---- Figures stamped ------------------------------------------------------------------------
+
+class Figure_Stamps::Recorder : public Sink {
+public:
+    explicit Recorder(Figure_Stamps &owner) : owner_(owner) {}
+    QSizeF size() const override { return owner_.target_.size(); }
+    void polyline(const QPointF *p, int n, int rgb, double width) override {
+        add(false, p, n, rgb, width);
+    }
+    void polygon(const QPointF *p, int n, int rgb) override { add(true, p, n, rgb, 0); }
+    void text(QPointF, std::string_view, double, double, int, const std::string &) override {
+        unsuited_ = true;
+    }
+    void clip(const QRectF *) override { unsuited_ = true; }
+    bool unsuited_ = false;
+
+private:
+    void add(bool fill, const QPointF *p, int n, int rgb, double width) {
+        if (n <= 0)
+            return;
+        owner_.ops_.push_back({fill, rgb, width, static_cast<int>(owner_.points_.size()), n});
+        owner_.points_.insert(owner_.points_.end(), p, p + n);
+    }
+    Figure_Stamps &owner_;
+};
+
+Figure_Stamps::Figure_Stamps(Image_Sink &target)
+    : target_(target), was_held_(target.held()), recorder_(std::make_unique<Recorder>(*this)) {
+    target_.hold(true);
+}
+
+Figure_Stamps::~Figure_Stamps() {
+    if (!was_held_)
+        target_.hold(false);
+}
+
+Sink &Figure_Stamps::recorder() {
+    return *recorder_;
+}
+
+void Figure_Stamps::begin() {
+    ops_.clear();
+    points_.clear();
+    recorder_->unsuited_ = false;
+}
+
+// The stamp of the figure recorded: the last one used, another of the same calls, or a new one.
+const Figure_Stamps::Stamp &Figure_Stamps::stamp() {
+    auto same = [&](const Stamp &s) {
+        if (s.ops.size() != ops_.size() || s.points.size() != points_.size())
+            return false;
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            const Op &a = s.ops[i], &b = ops_[i];
+            if (a.fill != b.fill || a.rgb != b.rgb || a.width != b.width || a.count != b.count)
+                return false;
+        }
+        return std::equal(
+            points_.begin(), points_.end(), s.points.begin(),
+            [](const QPointF &a, const QPointF &b) { return a.x() == b.x() && a.y() == b.y(); });
+    };
+    if (last_ < stamps_.size() && same(stamps_[last_]))
+        return stamps_[last_];
+    for (std::size_t i = 0; i < stamps_.size(); ++i)
+        if (same(stamps_[i])) {
+            last_ = i;
+            return stamps_[i];
+        }
+    // Looks beyond these are rare: the stamps start again.
+    constexpr std::size_t Most = 64;
+    if (stamps_.size() >= Most) {
+        stamps_.clear();
+        looks_.clear();
+    }
+    double lo_x = points_[0].x(), hi_x = lo_x, lo_y = points_[0].y(), hi_y = lo_y, width = 1;
+    for (const QPointF &p : points_) {
+        lo_x = std::min(lo_x, p.x()), hi_x = std::max(hi_x, p.x());
+        lo_y = std::min(lo_y, p.y()), hi_y = std::max(hi_y, p.y());
+    }
+    for (const Op &op : ops_)
+        width = std::max(width, op.width);
+    // Room for half the pen's width and the raster's rounding on every side.
+    const double margin = 0.5 * width + 2;
+    const QPoint corner(static_cast<int>(std::floor(lo_x - margin)),
+                        static_cast<int>(std::floor(lo_y - margin)));
+    const QPoint far(static_cast<int>(std::ceil(hi_x + margin)),
+                     static_cast<int>(std::ceil(hi_y + margin)));
+    Stamp s{ops_, points_,
+            QImage(QSize(far.x() - corner.x() + 1, far.y() - corner.y() + 1),
+                   QImage::Format_ARGB32_Premultiplied),
+            corner - QPoint(Reference, Reference)};
+    s.image.fill(Qt::transparent);
+    {
+        // Moved by whole pixels: the same raster.
+        QPainter p(&s.image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        std::vector<QPointF> at(s.points.size());
+        for (std::size_t i = 0; i < at.size(); ++i)
+            at[i] = s.points[i] - QPointF(corner);
+        for (const Op &op : s.ops) {
+            if (op.fill)
+                paint_polygon(p, at.data() + op.first, op.count, op.rgb);
+            else
+                paint_polyline(p, at.data() + op.first, op.count, op.rgb, op.width);
+        }
+    }
+    stamps_.push_back(std::move(s));
+    last_ = stamps_.size() - 1;
+    return stamps_.back();
+}
+
+bool Figure_Stamps::copy(std::uint64_t look, QPoint pixel) {
+    if (!(last_look_ < looks_.size() && looks_[last_look_].first == look)) {
+        const auto it = std::find_if(looks_.begin(), looks_.end(),
+                                     [look](const auto &l) { return l.first == look; });
+        if (it == looks_.end())
+            return false;
+        last_look_ = static_cast<std::size_t>(it - looks_.begin());
+    }
+    const Stamp &s = stamps_[looks_[last_look_].second];
+    target_.draw_image(pixel + s.origin, s.image);
+    return true;
+}
+
+bool Figure_Stamps::end(std::uint64_t look, QPoint pixel) {
+    if (recorder_->unsuited_)
+        return false;
+    if (ops_.empty())
+        return true;
+    const Stamp &s = stamp();
+    looks_.emplace_back(look, last_);
+    last_look_ = looks_.size() - 1;
+    target_.draw_image(pixel + s.origin, s.image);
+    return true;
+}
+
 void Painter_Sink::polyline(const QPointF *pts, int n, int rgb, double width) {
     if (n > 0)
         paint_polyline(*p_, pts, n, rgb, width);

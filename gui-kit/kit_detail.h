@@ -13,6 +13,7 @@
 
 class QPrinter;
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,9 @@ public:
     void hold(bool on) override;
     void clear(int rgb) override;
     QImage *image() { return image_; }
+    bool exclusive_or() const { return xor_; }
+    bool held() const { return held_ != nullptr; }
+    void draw_image(QPoint at, const QImage &image);
     void retarget(QImage *image) {
         hold(false);
         image_ = image;
@@ -125,6 +129,53 @@ private:
     bool xor_ = false;
     bool clipped_ = false;
     QRectF clip_;
+};
+
+// Draws figures of lines and fills on an image, each the figure drawn about one pixel's
+// centre (the reference) moved by whole pixels: a look is drawn once into an image of its own
+// (its stamp), which is copied to every place of that look. A figure with texts or clips is
+// drawn where it stands instead.
+class Figure_Stamps {
+public:
+    explicit Figure_Stamps(Image_Sink &target);
+    ~Figure_Stamps();
+    Figure_Stamps(const Figure_Stamps &) = delete;
+    Figure_Stamps &operator=(const Figure_Stamps &) = delete;
+    // What a figure drawn about the reference draws on, between begin and end.
+    Sink &recorder();
+    static constexpr int Reference = 64;
+    // Copies the stamp of a look drawn before to the pixel (column, row) in place of the
+    // reference; false when the look is new.
+    bool copy(std::uint64_t look, QPoint pixel);
+    void begin();
+    // Copies the figure recorded, of that look; false when it has to be drawn where it stands.
+    bool end(std::uint64_t look, QPoint pixel);
+
+private:
+    struct Op {
+        bool fill;
+        int rgb;
+        double width;
+        int first, count;
+    };
+    struct Stamp {
+        std::vector<Op> ops;
+        std::vector<QPointF> points;
+        QImage image;
+        QPoint origin; // the image's corner, from the reference pixel's
+    };
+    class Recorder;
+    const Stamp &stamp();
+    Image_Sink &target_;
+    bool was_held_;
+    std::unique_ptr<Recorder> recorder_;
+    std::vector<Op> ops_;
+    std::vector<QPointF> points_;
+    std::vector<Stamp> stamps_;
+    std::size_t last_ = 0;
+    // The looks seen, with their stamps.
+    std::vector<std::pair<std::uint64_t, std::size_t>> looks_;
+    std::size_t last_look_ = 0;
 };
 
 // Draws through one painter kept open for a whole document (printer, SVG, PDF).

@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -119,6 +120,10 @@ struct State {
     std::unique_ptr<kd::Painter_Sink> print_sink;
     // The widgets of each open item dialog, by item index (none for a button row).
     std::map<Window, std::vector<QWidget *>> dialog_widgets;
+    // While draw_figures records a figure: what the context of its target draws on.
+    kd::Sink *recording = nullptr;
+    Window recorded_target = 0;
+    double recorded_dpi = 96;
 };
 
 State &st() {
@@ -342,6 +347,10 @@ void refresh_status() {
 // The sink and the resolution of a drawing's target.
 kd::Sink *sink_of(const Graphics_Context &gc, double &dpi) {
     dpi = 96;
+    if (st().recording && gc.target == st().recorded_target) {
+        dpi = st().recorded_dpi;
+        return st().recording;
+    }
     if (gc.target == Printer) {
         if (!st().print_sink)
             return nullptr;
@@ -821,10 +830,17 @@ void draw_circle(Graphics_Context &gc, float x, float y, float radius) {
         return;
     // The radius is a fraction of the width; the circle stays round on any window.
     const double r = radius * s->size().width();
+    // The 49 directions, worked out once: a dense curve draws thousands of circles.
+    static const auto unit = [] {
+        std::array<QPointF, 49> u;
+        for (int i = 0; i <= 48; ++i)
+            u[static_cast<std::size_t>(i)] = {std::cos(i * M_PI / 24), std::sin(i * M_PI / 24)};
+        return u;
+    }();
     QPointF pts[49];
     const QPointF c = at(*s, x, y);
-    for (int i = 0; i <= 48; ++i)
-        pts[i] = {c.x() + r * std::cos(i * M_PI / 24), c.y() + r * std::sin(i * M_PI / 24)};
+    for (std::size_t i = 0; i <= 48; ++i)
+        pts[i] = {c.x() + r * unit[i].x(), c.y() + r * unit[i].y()};
     const Object *p = obj(gc.pen);
     s->polyline(pts, 49, p ? p->colour : 0, (p ? p->width : 1) * dpi / 96.0);
 }
@@ -840,6 +856,46 @@ void fill_polygon(Graphics_Context &gc, std::span<const float> x, std::span<cons
     for (std::size_t i = 0; i < n; ++i)
         pts[i] = at(*s, x[i], y[i]);
     s->polygon(pts.data(), static_cast<int>(n), brush_colour(gc.brush));
+}
+
+void draw_figures(
+    Graphics_Context &gc, std::span<const float> x, std::span<const float> y,
+    std::span<const std::uint64_t> looks,
+    const std::function<void(Graphics_Context &, std::size_t, float, float)> &figure) {
+    const std::size_t n = std::min({x.size(), y.size(), looks.size()});
+    double dpi;
+    auto *image = dynamic_cast<kd::Image_Sink *>(sink_of(gc, dpi));
+    if (!image || image->exclusive_or() || st().recording) {
+        for (std::size_t i = 0; i < n; ++i)
+            figure(gc, i, x[i], y[i]);
+        return;
+    }
+    const QSizeF size = image->size();
+    // The reference pixel's centre, in fractions.
+    const auto ref_x = static_cast<float>((kd::Figure_Stamps::Reference + 0.5) / size.width());
+    const auto ref_y = static_cast<float>((kd::Figure_Stamps::Reference + 0.5) / size.height());
+    kd::Figure_Stamps stamps(*image);
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF p = at(*image, x[i], y[i]);
+        const QPoint pixel(static_cast<int>(std::floor(p.x())),
+                           static_cast<int>(std::floor(p.y())));
+        if (stamps.copy(looks[i], pixel))
+            continue;
+        stamps.begin();
+        {
+            struct Recording {
+                Recording(kd::Sink &sink, Window target, double dpi) {
+                    st().recording = &sink;
+                    st().recorded_target = target;
+                    st().recorded_dpi = dpi;
+                }
+                ~Recording() { st().recording = nullptr; }
+            } recording(stamps.recorder(), gc.target, dpi);
+            figure(gc, i, ref_x, ref_y);
+        }
+        if (!stamps.end(looks[i], pixel))
+            figure(gc, i, x[i], y[i]);
+    }
 }
 
 namespace {

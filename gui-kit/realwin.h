@@ -6,6 +6,7 @@
 // Colours are r + 256 g + 65536 b. Implemented in realwin.cpp over Qt.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -180,6 +181,13 @@ void draw_rectangle(Graphics_Context &gc, float x1, float y1, float x2, float y2
 void fill_rectangle(Graphics_Context &gc, float x1, float y1, float x2, float y2);
 void draw_circle(Graphics_Context &gc, float x, float y, float radius);
 void fill_polygon(Graphics_Context &gc, std::span<const float> x, std::span<const float> y);
+// Draws figure i about (x[i], y[i]) for each i in order, figure(gc, i, x, y) drawing it about
+// (x, y) in lines and fills; figures of one look (looks[i]) are the same about the same point.
+// On a window or bitmap, each is the figure drawn about a fixed pixel's centre moved by whole
+// pixels to its point's pixel: a look drawn once serves every place (the markers of a curve).
+void draw_figures(Graphics_Context &gc, std::span<const float> x, std::span<const float> y,
+                  std::span<const std::uint64_t> looks,
+                  const std::function<void(Graphics_Context &, std::size_t, float, float)> &figure);
 // Text whose top left is at (x, y), in the selected font and the colour (background -1:
 // none).
 void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour,

@@ -23,7 +23,26 @@ namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace su = lkrn_string_utilities;
 
-const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false};
+const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false, false};
+const lkrn_control_file::Reading_Profile Text_Profile{Editor_Start_Values, false, false, false,
+                                                      false};
+
+// A one-pattern file names its data file by its code alone; saved in the pattern layout it
+// names it with the extension the pattern layout's reader finds in the folder (".dat", else
+// ".int"), so that the file saved and read again is saved the same.
+void name_data_file_extension() {
+    auto &ext = g::Data_File_Extension[0];
+    const std::string name(lkrn_text::trim(g::Run_File_Names[1]));
+    if (!t::Single_Pattern_Layout || !ext.empty() || name.empty() ||
+        name.find('.') != std::string::npos)
+        return;
+    for (const char *e : {".dat", ".int"})
+        if (lkrn_runtime::file_exists(name + e)) {
+            ext = e;
+            return;
+        }
+}
+
 } // namespace
 
 void Editor_Start_Values() {
@@ -47,6 +66,7 @@ void Editor_Start_Values() {
 void Reset_Editor_Model() {
     lkrn_run_state::Reset_Run_State();
     Editor_Start_Values();
+    File_Aut = true;
 }
 
 const lkrn_control_file::Reading_Profile &Editor_Reading_Profile() {
@@ -65,7 +85,7 @@ lkrn_front_end::Front_End_Roles Editor_Front_End_Roles() {
     return lkrn_editor_model::Editor_Roles(Editor_Open_Run_Files);
 }
 
-Read_Outcome Read_Control_File(const std::string &file_code) {
+Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_files) {
     Read_Outcome out;
     g::Run_File_Names[0] = file_code;
     Reset_Editor_Model();
@@ -81,7 +101,7 @@ Read_Outcome Read_Control_File(const std::string &file_code) {
     lkrn_front_end::Open_Run_Files(1, 0, 0);
     if (!g::Open_Error_Flag) {
         try {
-            lkrn_control_file::Read_Pcr(std::nullopt, &Profile);
+            lkrn_control_file::Read_Pcr(std::nullopt, check_named_files ? &Profile : &Text_Profile);
         } catch (const lkrn_runtime::Program_Stop &stop) {
             // A stop without a line is a failed allocation, which ends the editor.
             if (std::string(stop.what()).empty()) {
@@ -93,6 +113,8 @@ Read_Outcome Read_Control_File(const std::string &file_code) {
         }
         lkrn_runtime::close_unit(lkrn_pcr_lines::Pcr_Unit);
         lkrn_pcr_lines::Close_Debug_Listing();
+        if (st.error_code == 0)
+            name_data_file_extension();
     }
     out.open_error = g::Open_Error_Flag;
     out.open_message = g::Open_Error_Message;

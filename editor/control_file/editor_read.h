@@ -20,9 +20,15 @@ void Editor_Start_Values();
 // The reset the shell calls before a read, an import, a new file or a close: the engine's
 // reset of the run state, then the editor's start values.
 void Reset_Editor_Model();
+
+// The Aut column of the file loaded (set for a new or imported model). A save writes it and
+// applies the automatic constraints only when it is set: a file that gives its codes itself
+// refines after a save as before. The model's own Aut stays set once a file is loaded, so that
+// every code the editor adds gets a number.
+inline bool File_Aut = true;
 // What the editor's reader does apart from the refinement's: its start values, no question
 // for the data file of a one-pattern file (Read_Control_File gives it the file code), an
-// unreadable plot range left unread.
+// unreadable plot range left unread, the names of symmetry-mode phases kept as read.
 const lkrn_control_file::Reading_Profile &Editor_Reading_Profile();
 
 // The run files the editor's reader opens: option 1 the control file (the file code's .pcr
@@ -45,6 +51,8 @@ struct Read_Outcome {
 // The shell's opening sequence for file_code (the path without ".pcr"): the reset, the
 // opening by option 1, the reader with the editor's profile; the file is closed afterwards.
 // A failed allocation is not caught: it goes on to the shell, which shows it and ends.
-Read_Outcome Read_Control_File(const std::string &file_code);
+// With check_named_files false the data, resolution and Laue files named need not exist: the
+// check of a saved text.
+Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_files = true);
 
 } // namespace lkrn_editor_read

@@ -3,16 +3,29 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/codes/codewords.h"
 #include "engine/codes/symmetry_constraints.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/write_pcr.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_editor_save {
 
@@ -20,6 +33,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace su = lkrn_string_utilities;
 namespace cwords = lkrn_codewords;
+namespace rt = lkrn_runtime;
 
 constexpr const char *Unsaved_File = "Unsaved.pcr";
 
@@ -40,6 +54,221 @@ Save_Outcome status_outcome() {
     return {su::FindFMT_State.error_code, status_lines()};
 }
 
+// The composed codes of the tables that carry parameter numbers, in the layout of their number
+// tables.
+struct Composed_Codes {
+    std::vector<float> pattern, phase, atom, kvec;
+};
+
+Composed_Codes composed_codes() {
+    return {t::Pattern_Globals.codes, t::Phase_Param_Table.codes, t::Atom_Param_Table.codes,
+            t::Kvec_Param_Table.codes};
+}
+
+// The number each parameter number of the composed codes has after the decoding.
+std::map<int, int> renumbering(const Composed_Codes &before) {
+    std::map<int, int> to;
+    auto pair_up = [&](const std::vector<float> &codes, const std::vector<int> &numbers) {
+        for (std::size_t i = 0; i < std::min(codes.size(), numbers.size()); ++i) {
+            const int old = cwords::Split_Codeword(codes[i]).n;
+            if (old > 0 && numbers[i] > 0 && old != cwords::Out_Of_Range_Number)
+                to.emplace(old, numbers[i]);
+        }
+    };
+    pair_up(before.pattern, t::Pattern_Param_Numbers);
+    pair_up(before.phase, t::Phase_Param_Numbers);
+    pair_up(before.atom, t::Atom_Param_Table.param_numbers);
+    pair_up(before.kvec, t::Kvec_Param_Table.param_numbers);
+    return to;
+}
+
+// The limit lines and the linear restraints name their parameters by number: when the
+// decoding closes holes in the numbering (51 and 61 becoming 4 and 3), they follow.
+void follow_renumbering(const std::map<int, int> &to) {
+    if (std::all_of(to.begin(), to.end(), [](const auto &p) { return p.first == p.second; }))
+        return;
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    auto moved = [&](int n) {
+        const auto f = to.find(n);
+        return f == to.end() ? n : f->second;
+    };
+    const std::size_t lines = std::min<std::size_t>(std::max(t::Nre, 0), w.ILI.size());
+    struct Limits {
+        float low, high;
+        int flag;
+        std::string name;
+    };
+    std::vector<Limits> held(lines);
+    auto in_range = [&](int n) {
+        return n >= 1 && static_cast<std::size_t>(n) <= w.VLIM1.size() &&
+               static_cast<std::size_t>(n) <= w.VLIM2.size() &&
+               static_cast<std::size_t>(n) <= w.NUMPAR.size() &&
+               static_cast<std::size_t>(n) <= w.NAMPAR.size();
+    };
+    for (std::size_t m = 0; m < lines; ++m) {
+        const int n = w.ILI(m);
+        if (!in_range(n))
+            continue;
+        const auto i = static_cast<std::size_t>(n - 1);
+        held[m] = {w.VLIM1(i), w.VLIM2(i), w.NUMPAR(i), std::string(w.NAMPAR(i))};
+        // The number may now be another parameter's, which has no limits of its own.
+        w.NUMPAR(i) = 0;
+    }
+    for (std::size_t m = 0; m < lines; ++m) {
+        const int n = moved(w.ILI(m));
+        if (!in_range(w.ILI(m)) || !in_range(n))
+            continue;
+        w.ILI(m) = n;
+        const auto i = static_cast<std::size_t>(n - 1);
+        w.VLIM1(i) = held[m].low;
+        w.VLIM2(i) = held[m].high;
+        w.NUMPAR(i) = held[m].flag;
+        w.NAMPAR.set(i, held[m].name);
+    }
+    for (int r = 1; r <= std::min(t::NLI, t::Max_Linear_Restraints); ++r)
+        for (int &p : t::Linear_Restraint_Table[static_cast<std::size_t>(r - 1)].LR_Param)
+            if (p > 0)
+                p = moved(p);
+}
+
+// Decode_Codewords with the limit lines and linear restraints following the numbers.
+void decode_codewords() {
+    const Composed_Codes before = composed_codes();
+    cwords::Decode_Codewords();
+    if (su::FindFMT_State.error_code == 0 && cwords::Codes_Decoded)
+        follow_renumbering(renumbering(before));
+}
+
+// The model's Aut while a step runs with another.
+struct Aut_During {
+    explicit Aut_During(bool aut) : held(t::Aut) { t::Aut = aut; }
+    ~Aut_During() { t::Aut = held; }
+    Aut_During(const Aut_During &) = delete;
+    Aut_During &operator=(const Aut_During &) = delete;
+    bool held;
+};
+
+struct Editor_Write {
+    Editor_Write() { lkrn_pcr_records::Editor_Save = true; }
+    ~Editor_Write() { lkrn_pcr_records::Editor_Save = false; }
+    Editor_Write(const Editor_Write &) = delete;
+    Editor_Write &operator=(const Editor_Write &) = delete;
+};
+
+// The child's part of read_back: the reader's messages, empty when the text reads.
+std::string read_report(const std::string &code) {
+    const auto out = lkrn_editor_read::Read_Control_File(code, false);
+    if (out.open_error)
+        return out.open_message + "\n";
+    std::string report;
+    if (out.error_code != 0)
+        for (const auto &m : out.messages)
+            report += m + "\n";
+    return report;
+}
+
+// Whether the codes read leave numbers unused up to the count of refined parameters, which a
+// file with Aut 0 may not.
+bool numbering_has_holes() {
+    const Composed_Codes codes = composed_codes();
+    std::set<int> used;
+    for (const auto *table : {&codes.pattern, &codes.phase, &codes.atom, &codes.kvec})
+        for (float c : *table)
+            if (const int n = cwords::Split_Codeword(c).n; n > 0)
+                used.insert(n);
+    const int n = lkrn_run_globals::Refined_Parameter_Count;
+    return static_cast<int>(used.size()) != n || (!used.empty() && *used.rbegin() != n);
+}
+
+std::string renumber_report(const std::string &code, const std::string &renumbered) {
+    std::string report = read_report(code);
+    if (!report.empty() || !numbering_has_holes())
+        return report;
+    t::Aut = true;
+    decode_codewords();
+    {
+        const Editor_Write editor;
+        const Aut_During file_aut(false);
+        lkrn_write_pcr::Write_Pcr(renumbered + ".pcr");
+    }
+    for (const std::string &m : status_lines())
+        report += m + "\n";
+    return report.empty() ? read_report(renumbered) : report;
+}
+
+// Reads the saved text code.pcr as a load reads it (but for the files it names, which the
+// folder may not hold yet), in a copy of the editor (a child process), so that the model,
+// which the reader would fill, stays as it is whatever the file holds. Empty when it reads;
+// otherwise the reader's messages. With renumbered: a file that gives its codes itself (Aut 0)
+// must number them without holes, and the model may hold numbered codes that no line writes;
+// where the text read has holes, its codes are numbered again and the text written to
+// renumbered.pcr, which is read back in its turn.
+std::vector<std::string> read_back(const std::string &code, const std::string &renumbered) {
+    int fd[2];
+    if (::pipe(fd) != 0)
+        return {" => The saved text could not be read back: no pipe"};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fd[0]);
+        ::close(fd[1]);
+        return {" => The saved text could not be read back: no process"};
+    }
+    if (pid == 0) {
+        ::close(fd[0]);
+        std::string report;
+        try {
+            // A program that saves with roles of its own (the structure converter) reads with
+            // the editor's.
+            lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+            report = renumbered.empty() ? read_report(code) : renumber_report(code, renumbered);
+        } catch (...) {
+            report = " => The reader stopped\n";
+        }
+        for (std::size_t at = 0; at < report.size();) {
+            const ssize_t n = ::write(fd[1], report.data() + at, report.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(report.empty() ? 0 : 1);
+    }
+    ::close(fd[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < report.size();) {
+        const std::size_t nl = report.find('\n', from);
+        lines.push_back(report.substr(from, nl - from));
+        from = nl == std::string::npos ? report.size() : nl + 1;
+    }
+    if (lines.empty())
+        lines.push_back(" => The reader ended abnormally");
+    return lines;
+}
+
+// The text of a file, records joined by line ends.
+std::string text_of(const std::string &file) {
+    const int unit = rt::free_unit(20);
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Read;
+    std::string text;
+    if (unit < 0 || rt::open_unit(unit, file, opt) != 0)
+        return text;
+    for (std::string line; rt::read_record(unit, line) == 0;)
+        text += line + "\n";
+    rt::close_unit(unit);
+    return text;
+}
+
 } // namespace
 
 lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
@@ -47,13 +276,14 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
     if (out.open_error || out.error_code != 0)
         return out;
     clear_status();
-    cwords::Decode_Codewords();
+    decode_codewords();
     if (su::FindFMT_State.error_code != 0) {
         out.error_code = su::FindFMT_State.error_code;
         out.messages = status_lines();
         return out;
     }
     cwords::Compose_Codewords();
+    lkrn_editor_read::File_Aut = t::Aut;
     t::Aut = true;
     return out;
 }
@@ -76,7 +306,10 @@ Save_Outcome Save_Control_File(const std::string &target) {
         if (h.Nvk_Mark == 'Y' && h.Nvk > 0)
             h.Nvk /= 2;
     }
-    lkrn_symmetry_constraints::Symmetry_Constraints(false);
+    {
+        const Aut_During file_aut(lkrn_editor_read::File_Aut);
+        lkrn_symmetry_constraints::Symmetry_Constraints(false);
+    }
     if (lkrn_symmetry_constraints::ERR_SymCtr) {
         t::Nba = held_nba;
         for (int j = 0; j < std::min(t::Nph, t::Max_Phases); ++j)
@@ -87,15 +320,46 @@ Save_Outcome Save_Control_File(const std::string &target) {
                  " => The control file was not written: " + target}};
     }
     if (!cwords::Codes_Decoded) {
-        cwords::Decode_Codewords();
+        decode_codewords();
         if (su::FindFMT_State.error_code != 0) {
             t::Nba = held_nba;
             return status_outcome();
         }
     }
-    lkrn_write_pcr::Write_Pcr(target);
+    // Written beside the target and read back before it replaces the target.
+    const std::string saving = std::string(lkrn_text::trim_right(target)) + ".saving" +
+                               rt::int_text(static_cast<long long>(::getpid()));
+    {
+        const Editor_Write editor;
+        const Aut_During file_aut(lkrn_editor_read::File_Aut);
+        lkrn_write_pcr::Write_Pcr(saving + ".pcr");
+    }
     t::Nba = held_nba;
-    return status_outcome();
+    Save_Outcome written = status_outcome();
+    std::error_code ec;
+    if (written.error_code != 0) {
+        std::filesystem::remove(saving + ".pcr", ec);
+        // The writer names the file it wrote: the user's is the target.
+        for (std::string &m : written.messages)
+            if (const auto at = m.find(saving + ".pcr"); at != std::string::npos)
+                m.replace(at, saving.size() + 4, target);
+        return written;
+    }
+    const std::string renumbered = lkrn_editor_read::File_Aut ? std::string() : saving + "n";
+    std::vector<std::string> failure = read_back(saving, renumbered);
+    const bool renumbered_written = !renumbered.empty() && rt::file_exists(renumbered + ".pcr");
+    const std::string text = text_of((renumbered_written ? renumbered : saving) + ".pcr");
+    if (failure.empty() && rt::replace_file_text(target, text) != 0)
+        failure = {" => The saved text could not replace the file"};
+    std::filesystem::remove(saving + ".pcr", ec);
+    if (!renumbered.empty())
+        std::filesystem::remove(renumbered + ".pcr", ec);
+    if (!failure.empty()) {
+        failure.insert(failure.begin(), " => The saved text does not read back:");
+        failure.push_back(" => The control file was not written: " + target);
+        return {100, failure};
+    }
+    return written;
 }
 
 Save_Outcome View_Unsaved(const std::function<void(const std::string &path)> &view) {

@@ -21,9 +21,10 @@ struct Save_Outcome {
 
 // Writes the model into target (the file code's ".pcr", or "Unsaved.pcr" for a view) with
 // Pcr 1: the background signs restored, the doubled propagation vectors of "Y" phases
-// halved, the symmetry pass, the codewords decoded, the file written through a new file that
-// replaces the target only when complete. A refusal writes nothing. The model holds
-// afterwards what it held before, with the codewords rebuilt.
+// halved, the symmetry pass (its automatic constraints when the file loaded asked for them),
+// the codewords decoded, the file written beside the target, read back as a load reads it,
+// and only then put in the target's place. A refusal, or a text that does not read back,
+// writes nothing. The model holds afterwards what it held before, with the codewords rebuilt.
 Save_Outcome Save_Control_File(const std::string &target);
 
 // The view command's steps: the model saved as "Unsaved.pcr", shown by view, then removed.

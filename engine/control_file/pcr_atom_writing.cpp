@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_atom_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "library/runtime/fixed_text.h"
@@ -31,11 +32,11 @@ void Write_Atom_Record(int unit, int j, int a, int last) {
     v.add(t::N_t[ix(a)]).add(last);
     if (!comment.empty())
         v.add(comment);
-    rt::write_unit(unit, "(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", v);
+    lkrn_pcr_records::Write_Record(unit, "(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", v);
     rt::OutList c;
     for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
         c.add(at.code(a, s));
-    rt::write_unit(unit, "(22x,5f10.2)", c);
+    lkrn_pcr_records::Write_Record(unit, "(22x,5f10.2)", c);
 }
 
 void Write_Value_Code_Pair(int unit, int a, int from, int to, const char *mark, int indent) {
@@ -47,11 +48,12 @@ void Write_Value_Code_Pair(int unit, int a, int from, int to, const char *mark, 
         v.add(at.value(a, s));
     if (mark)
         v.add(mark);
-    rt::write_unit(unit, rt::write_fmt("(a,a,i0,a)", {"(", lead, n, "f11.5,a)"}), v);
+    lkrn_pcr_records::Write_Record(unit, rt::write_fmt("(a,a,i0,a)", {"(", lead, n, "f11.5,a)"}),
+                                   v);
     rt::OutList c;
     for (int s = from; s <= to; ++s)
         c.add(at.code(a, s));
-    rt::write_unit(unit, rt::write_fmt("(a,a,i0,a)", {"(", lead, n, "f11.2)"}), c);
+    lkrn_pcr_records::Write_Record(unit, rt::write_fmt("(a,a,i0,a)", {"(", lead, n, "f11.2)"}), c);
 }
 
 void Write_Beta_Pair(int unit, int a, int indent) {
@@ -61,11 +63,11 @@ void Write_Beta_Pair(int unit, int a, int indent) {
     for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.value(a, s));
     v.add(" <-Betas");
-    rt::write_unit(unit, "(" + lead + "6f10.5,a)", v);
+    lkrn_pcr_records::Write_Record(unit, "(" + lead + "6f10.5,a)", v);
     rt::OutList c;
     for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         c.add(at.code(a, s));
-    rt::write_unit(unit, "(" + lead + "6f10.2)", c);
+    lkrn_pcr_records::Write_Record(unit, "(" + lead + "6f10.2)", c);
 }
 
 void Write_Form_Factor_Pairs(int unit, int a) {

@@ -8,6 +8,7 @@
 #include "engine/control_file/pcr_atom_kinds.h"
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -197,7 +198,7 @@ void Write_Shape(int unit, int a) {
     rt::OutList v{r.kind, r.nterms};
     for (float f : r.frame)
         v.add(f);
-    rt::write_unit(unit, "(a,i3,9f8.4)", v);
+    lkrn_pcr_records::Write_Record(unit, "(a,i3,9f8.4)", v);
     if (r.nterms <= 0)
         return;
     const int per = r.kind == "ylmp" ? 3 : r.kind == "klj" ? 2 : 0;
@@ -206,9 +207,9 @@ void Write_Shape(int unit, int a) {
         for (int m = 0; m < per; ++m)
             idx.add(r.indices[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)]);
     if (per == 3)
-        rt::write_unit(unit, "(12(1x,3i3))", idx);
+        lkrn_pcr_records::Write_Record(unit, "(12(1x,3i3))", idx);
     else if (per == 2)
-        rt::write_unit(unit, "(12(2x,2i3))", idx);
+        lkrn_pcr_records::Write_Record(unit, "(12(2x,2i3))", idx);
 }
 
 namespace {
@@ -222,7 +223,7 @@ void write_betas(int unit, int a, bool marked) {
         v.add(" <- Betas 11,22,33,12,13,21");
     for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
         v.add(at.code(a, s));
-    rt::write_unit(
+    lkrn_pcr_records::Write_Record(
         unit, marked ? "(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)" : "(4x,5f9.5,f10.5,/,4x,5f9.2,f10.2)",
         v);
 }
@@ -234,14 +235,14 @@ void Write_Form_Factor_Lines(int unit, int a) {
     if (std::abs(nt) != 4 && std::abs(nt) != 5)
         return;
     auto &at = t::Atom_Param_Table;
-    rt::write_record(unit, "! Form-factor refinable parameters");
+    lkrn_pcr_records::Write_Text(unit, "! Form-factor refinable parameters");
     for (int from : {19, 26}) {
         rt::OutList v;
         for (int s = from; s < from + 7; ++s)
             v.add(at.value(a, s));
         for (int s = from; s < from + 7; ++s)
             v.add(at.code(a, s));
-        rt::write_unit(unit, "(7f10.4,/,7f10.2)", v);
+        lkrn_pcr_records::Write_Record(unit, "(7f10.4,/,7f10.2)", v);
     }
     if (t::Typ[ix(a)] == "SASH")
         Write_Shape(unit, a);
@@ -401,11 +402,12 @@ void Write_Pcr_Atoms(int unit, int j) {
         Write_Magnetic_Atoms(unit, j);
         return;
     }
-    rt::write_record(unit,
-                     "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
-                     "/Codes");
+    lkrn_pcr_records::Write_Text(
+        unit, "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
+              "/Codes");
     if (t::Extra_Lines_Mark[ix(j)] != 0)
-        rt::write_record(unit, "!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
+        lkrn_pcr_records::Write_Text(
+            unit, "!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
     const int offset = Atom_Offset(j);
     const int layer = t::Phase_Commands[ix(j)].Layer_Kind;
     auto &at = t::Atom_Param_Table;
@@ -416,14 +418,14 @@ void Write_Pcr_Atoms(int unit, int j) {
         if (layer >= 1 && layer <= 3)
             xyz[static_cast<std::size_t>(layer - 1)] *=
                 t::Phase_Cell[ix(j)][0][static_cast<std::size_t>(layer - 1)];
-        rt::write_unit(unit, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)",
-                       {lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4), xyz[0],
-                        xyz[1], xyz[2], at.value(a, Atom_Slot::Biso), at.value(a, Atom_Slot::Occ),
-                        t::In[ix(a)], t::Fin[ix(a)], t::N_t[ix(a)], t::Spc[ix(a)],
-                        std::string(lkrn_text::trim(t::Atom_Comment[ix(a)])),
-                        at.code(a, Atom_Slot::X), at.code(a, Atom_Slot::Y),
-                        at.code(a, Atom_Slot::Z), at.code(a, Atom_Slot::Biso),
-                        at.code(a, Atom_Slot::Occ)});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)",
+            {lkrn_text::fit(t::Atom[ix(a)], 6), lkrn_text::fit(t::Typ[ix(a)], 4), xyz[0], xyz[1],
+             xyz[2], at.value(a, Atom_Slot::Biso), at.value(a, Atom_Slot::Occ), t::In[ix(a)],
+             t::Fin[ix(a)], t::N_t[ix(a)], t::Spc[ix(a)],
+             std::string(lkrn_text::trim(t::Atom_Comment[ix(a)])), at.code(a, Atom_Slot::X),
+             at.code(a, Atom_Slot::Y), at.code(a, Atom_Slot::Z), at.code(a, Atom_Slot::Biso),
+             at.code(a, Atom_Slot::Occ)});
         const int nt = t::N_t[ix(a)];
         // Betas go with N_t 2 and 5 only, as the reader reads them.
         if (nt == 2)
@@ -439,13 +441,13 @@ void Write_Pcr_Cell_Transformation(int unit, int j) {
     const int jdi = t::Phase_Header[ix(j)].Jdi;
     if (std::abs(jdi) != 2)
         return;
-    rt::write_record(unit, "! Multiple Cell Transformation (origin in old cell)");
-    rt::write_record(unit, jdi == 2
-                               ? "! IT convention : (a',b',c') = (a, b, c) . M "
-                               : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+    lkrn_pcr_records::Write_Text(unit, "! Multiple Cell Transformation (origin in old cell)");
+    lkrn_pcr_records::Write_Text(
+        unit, jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                       : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
     // Six decimals: a third must come back as a third, not as 0.3.
     for (const auto &row : t::Cell_Transformation[ix(j)])
-        rt::write_unit(unit, "(3f10.6,f12.6)", {row[0], row[1], row[2], row[3]});
+        lkrn_pcr_records::Write_Record(unit, "(3f10.6,f12.6)", {row[0], row[1], row[2], row[3]});
 }
 
 } // namespace lkrn_pcr_atoms

@@ -7,6 +7,7 @@
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_pattern_params.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -157,7 +158,7 @@ void write_set(int unit, int p, int first) {
         items.add(val(p, first + k));
     for (int k = 0; k < 6; ++k)
         items.add(cod(p, first + k));
-    rt::write_unit(unit, "(6f12.3,/,6f12.2)", items);
+    lkrn_pcr_records::Write_Record(unit, "(6f12.3,/,6f12.2)", items);
 }
 
 } // namespace
@@ -217,8 +218,8 @@ void Write_Pcr_Background(int unit, int p) {
     const std::size_t i = idx(p);
     if (t::MORE[i] == 2 || t::MORE[i] == 3) {
         const int count = t::Background_Profile_Count[i];
-        rt::write_record(unit, "!");
-        rt::write_unit(
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Record(
             unit, "(a,i3)",
             {"! Number and coefficients of profiles contributing to background of Pattern#", p});
         rt::OutList v{count}, c;
@@ -226,30 +227,32 @@ void Write_Pcr_Background(int unit, int p) {
             v.add(val(p, 291 + k));
             c.add(cod(p, 291 + k));
         }
-        rt::write_unit(unit, "(i4,10f12.4)", v);
+        lkrn_pcr_records::Write_Record(unit, "(i4,10f12.4)", v);
         if (count > 0)
-            rt::write_unit(unit, "(4x,10f12.4)", c);
+            lkrn_pcr_records::Write_Record(unit, "(4x,10f12.4)", c);
         if (!lkrn_text::trim(t::Background_Profile_Codes[i][0]).empty()) {
-            rt::write_record(unit, "! Codes of files containing additional background profiles");
+            lkrn_pcr_records::Write_Text(
+                unit, "! Codes of files containing additional background profiles");
             std::string codes = "    ";
             for (int k = 0; k < count; ++k)
                 codes += std::string(lkrn_text::trim(
                              t::Background_Profile_Codes[i][static_cast<std::size_t>(k)])) +
                          "  ";
-            rt::write_record(unit, codes);
+            lkrn_pcr_records::Write_Text(unit, codes);
         }
     }
     const int nba = signed_nba(p);
     auto header = [&] {
-        rt::write_unit(unit, "(a,i3,a)",
-                       {"!   Background coefficients/codes  for Pattern#", p,
-                        lkrn_text::trim_right(legend(nba))});
+        lkrn_pcr_records::Write_Record(unit, "(a,i3,a)",
+                                       {"!   Background coefficients/codes  for Pattern#", p,
+                                        lkrn_text::trim_right(legend(nba))});
     };
     switch (nba) {
     case -2:
-        rt::write_record(unit, "!");
-        rt::write_unit(unit, "(f10.2,a,i3)",
-                       {t::Fourier_Window[i], "    Window for Fourier filtering for Pattern#", p});
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Record(
+            unit, "(f10.2,a,i3)",
+            {t::Fourier_Window[i], "    Window for Fourier filtering for Pattern#", p});
         break;
     case 0:
     case -1:
@@ -259,15 +262,15 @@ void Write_Pcr_Background(int unit, int p) {
         if (nba == -3)
             write_set(unit, p, 20);
         if (nba == -1) {
-            rt::write_unit(unit, "(a,i3)",
-                           {"!  Additional background coefficients/codes for Pattern#", p});
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,i3)", {"!  Additional background coefficients/codes for Pattern#", p});
             write_set(unit, p, 26);
             write_set(unit, p, 32);
         }
         break;
     case -4:
     case -5:
-        rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, "!");
         header();
         for (int first : {14, 20, 26})
             write_set(unit, p, first);
@@ -275,10 +278,11 @@ void Write_Pcr_Background(int unit, int p) {
             write_set(unit, p, 32);
         break;
     case 1: {
-        rt::write_unit(unit, "(a,i3)", {"!   Background Tranf_coefficients/codes for Pattern#", p});
-        rt::write_unit(unit, "(4f14.5,/,4f14.5)",
-                       {val(p, 14), val(p, 15), val(p, 16), val(p, 17), cod(p, 14), cod(p, 15),
-                        cod(p, 16), cod(p, 17)});
+        lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                       {"!   Background Tranf_coefficients/codes for Pattern#", p});
+        lkrn_pcr_records::Write_Record(unit, "(4f14.5,/,4f14.5)",
+                                       {val(p, 14), val(p, 15), val(p, 16), val(p, 17), cod(p, 14),
+                                        cod(p, 15), cod(p, 16), cod(p, 17)});
         break;
     }
     default:

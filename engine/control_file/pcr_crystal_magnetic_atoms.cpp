@@ -13,6 +13,7 @@
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -151,7 +152,7 @@ bool read_atom(int j, int a) {
 // the values of the first pair.
 void ff_pair(int unit, int a, const char *header, int from, int to, const char *mark = nullptr) {
     if (header)
-        rt::write_unit(unit, "(a)", {header});
+        lkrn_pcr_records::Write_Record(unit, "(a)", {header});
     Write_Value_Code_Pair(unit, a, from, to, mark, 0);
 }
 
@@ -159,20 +160,24 @@ void write_exponents(int unit, const t::Multipole_Atom_Type &r, int n) {
     rt::OutList v;
     for (int k = 0; k < n; ++k)
         v.add(r.exponents[static_cast<std::size_t>(k)]);
-    rt::write_unit(unit, "(6i3)", v);
+    lkrn_pcr_records::Write_Record(unit, "(6i3)", v);
 }
 
 void write_frame(int unit, const t::Multipole_Atom_Type &r) {
     if (r.frame_flag == -1) {
-        rt::write_unit(unit, "(a)",
-                       {"! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local "
-                        "Cartesian frame"});
-        rt::write_unit(unit, "(a)", {std::string(lkrn_text::trim_right(r.frame_line))});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a)",
+            {"! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local "
+             "Cartesian frame"});
+        lkrn_pcr_records::Write_Record(unit, "(a)",
+                                       {std::string(lkrn_text::trim_right(r.frame_line))});
         return;
     }
-    rt::write_unit(unit, "(a)", {"! Angle and axis of rotation matrix to local orthogonal frame"});
+    lkrn_pcr_records::Write_Record(
+        unit, "(a)", {"! Angle and axis of rotation matrix to local orthogonal frame"});
     // An angle of -180 needs nine columns.
-    rt::write_unit(unit, "(f9.4,2x,3f8.4)", {r.angle, r.axis[0], r.axis[1], r.axis[2]});
+    lkrn_pcr_records::Write_Record(unit, "(f9.4,2x,3f8.4)",
+                                   {r.angle, r.axis[0], r.axis[1], r.axis[2]});
 }
 
 void write_form_factor_block(int unit, int a) {
@@ -197,19 +202,20 @@ void write_form_factor_block(int unit, int a) {
         ff_pair(unit, a, "!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ",
                 40, 46);
         ff_pair(unit, a, "!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 50);
-        rt::write_unit(unit, "(a)", {"! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"});
+        lkrn_pcr_records::Write_Record(unit, "(a)",
+                                       {"! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"});
         write_exponents(unit, rec, 6);
     } else if (typ == "DIPO") {
         ff_pair(unit, a, "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff",
                 19, 25, " <- p-orbital");
         ff_pair(unit, a, nullptr, 26, 32);
-        rt::write_unit(unit, "(a)", {"! Exponent(n) & Radial Model :"});
+        lkrn_pcr_records::Write_Record(unit, "(a)", {"! Exponent(n) & Radial Model :"});
         write_exponents(unit, rec, 2);
     } else if (typ == "QUAD") {
         ff_pair(unit, a, "!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)",
                 19, 25, " <- d-orbital");
         ff_pair(unit, a, "! Phi(21-)    A(20+)  Phi(20+)      Zeff", 26, 29);
-        rt::write_unit(unit, "(a)", {"! Exponent(n) & Radial Model :"});
+        lkrn_pcr_records::Write_Record(unit, "(a)", {"! Exponent(n) & Radial Model :"});
         write_exponents(unit, rec, 2);
     } else if (typ == "HXAP") {
         ff_pair(unit, a, "!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)",
@@ -217,13 +223,13 @@ void write_form_factor_block(int unit, int a) {
         ff_pair(unit, a, "! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)",
                 26, 32);
         ff_pair(unit, a, "!     Zeff", 33, 33);
-        rt::write_unit(unit, "(a)", {"! Exponent(n) & Radial Model :"});
+        lkrn_pcr_records::Write_Record(unit, "(a)", {"! Exponent(n) & Radial Model :"});
         write_exponents(unit, rec, 2);
     } else if (typ == "DISP") {
         ff_pair(unit, a, "!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ",
                 19, 25, " <- sp-hybrid orbital");
         ff_pair(unit, a, "! Phi(00+)   Zeff(p)   Zeff(s)", 26, 28);
-        rt::write_unit(unit, "(a)", {"! Exponents(np, ns) & Radial Model :"});
+        lkrn_pcr_records::Write_Record(unit, "(a)", {"! Exponents(np, ns) & Radial Model :"});
         write_exponents(unit, rec, 3);
     } else {
         Write_Form_Factor_Pairs(unit, a);
@@ -245,22 +251,23 @@ bool Read_Crystal_Magnetic_Atoms(int j, int offset, int nat) {
 
 void Write_Crystal_Magnetic_Atoms(int unit, int j) {
     const auto &h = t::Phase_Header[ix(j)];
-    rt::write_record(unit, "!Atom   Typ    Mag Vek      X         Y    "
-                           "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
+    lkrn_pcr_records::Write_Text(
+        unit, "!Atom   Typ    Mag Vek      X         Y    "
+              "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
     if (h.Jbt == -10 && h.Hel == 2)
-        rt::write_record(unit, "!       Mr       Mi        Chi        Phi   "
-                               "   Theta   unused      MagPh  / Line below:Codes");
+        lkrn_pcr_records::Write_Text(unit, "!       Mr       Mi        Chi        Phi   "
+                                           "   Theta   unused      MagPh  / Line below:Codes");
     else if (h.Jbt == -10)
-        rt::write_record(unit, "!       Rm      Rphi   Rtheta        Im   "
-                               "    Rphi     Rtheta      MagPh  / Line below:Codes");
+        lkrn_pcr_records::Write_Text(unit, "!       Rm      Rphi   Rtheta        Im   "
+                                           "    Rphi     Rtheta      MagPh  / Line below:Codes");
     else if (h.Isy == -2)
-        rt::write_record(unit, "!       C1       C2        C3        C4   "
-                               "     C5        C6      MagPh  / Line below:Codes");
+        lkrn_pcr_records::Write_Text(unit, "!       C1       C2        C3        C4   "
+                                           "     C5        C6      MagPh  / Line below:Codes");
     else
-        rt::write_record(unit, "!       Rx       Ry        Rz        Ix   "
-                               "     Iy        Iz      MagPh  / Line below:Codes");
-    rt::write_record(unit, "!      beta11   beta22   beta33   beta12"
-                           "   beta13   beta23  / Line below:Codes");
+        lkrn_pcr_records::Write_Text(unit, "!       Rx       Ry        Rz        Ix   "
+                                           "     Iy        Iz      MagPh  / Line below:Codes");
+    lkrn_pcr_records::Write_Text(unit, "!      beta11   beta22   beta33   beta12"
+                                       "   beta13   beta23  / Line below:Codes");
     const int offset = Atom_Offset(j);
     for (int i = 1; i <= h.Nat; ++i) {
         const int a = offset + i;
@@ -273,9 +280,10 @@ void Write_Crystal_Magnetic_Atoms(int unit, int j) {
         if (nt == 4 || nt == 5 || nt == -5) {
             write_form_factor_block(unit, a);
             if (nt == 5) {
-                rt::write_unit(unit, "(a)",
-                               {"! Anisotropic displacement parameters (bet11, bet22, bet33, "
-                                "bet12, bet13, bet23)"});
+                lkrn_pcr_records::Write_Record(
+                    unit, "(a)",
+                    {"! Anisotropic displacement parameters (bet11, bet22, bet33, "
+                     "bet12, bet13, bet23)"});
                 Write_Beta_Pair(unit, a, 0);
             }
         }

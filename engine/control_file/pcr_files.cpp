@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
@@ -128,7 +129,7 @@ bool Read_Data_File_Names() {
         split_name(line, name, ext);
         if (line.find('.') == std::string::npos)
             ext = rt::file_exists(name + ".dat") ? ".dat" : ".int";
-        if (!rt::file_exists(name + ext)) {
+        if (!lkrn_pcr_lines::Named_File_There(name + ext)) {
             Set_Pcr_Failure(" The data file: " + name + ext + " does not exist! -> Pattern#" +
                                 pattern_tag(p),
                             0);
@@ -150,7 +151,7 @@ bool Read_Resolution_File_Names() {
         }
         auto &name = g::Irf_File_Name[idx(p)];
         name = lkrn_text::trim_right(line);
-        if (!rt::file_exists(name)) {
+        if (!lkrn_pcr_lines::Named_File_There(name)) {
             Set_Pcr_Failure(
                 " The IRF file: " + name + " does not exist! -> Pattern#" + pattern_tag(p), 0);
             return false;
@@ -225,57 +226,59 @@ void Apply_Output_Overrides(std::optional<int> mode) {
 void Write_Pcr_Files(int unit) {
     const int n = npatt();
     if (!t::Single_Pattern_Layout) {
-        rt::write_record(unit, "!File names of data(patterns) files");
+        lkrn_pcr_records::Write_Text(unit, "!File names of data(patterns) files");
         for (int p = 1; p <= n; ++p) {
             // The run keeps its own names: the files written after the control
             // file (the series summary, the kept copies) are named after them.
             std::string name = g::Run_File_Names[static_cast<std::size_t>(p)];
             if (g::Sequential_Mode != 0 && g::Sequential_Multi_Pattern)
                 advance_series_name(name);
-            rt::write_record(unit,
-                             std::string(lkrn_text::trim(name)) +
-                                 std::string(lkrn_text::trim(g::Data_File_Extension[idx(p)])));
+            lkrn_pcr_records::Write_Text(
+                unit, std::string(lkrn_text::trim(name)) +
+                          std::string(lkrn_text::trim(g::Data_File_Extension[idx(p)])));
         }
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
     for (int p = 1; p <= n; ++p)
         if (t::Res[idx(p)] != 0) {
-            rt::write_unit(unit, "(a,i3)", {"!  Resolution file for Pattern# ", p});
-            rt::write_record(unit, lkrn_text::trim(g::Irf_File_Name[idx(p)]));
+            lkrn_pcr_records::Write_Record(unit, "(a,i3)", {"!  Resolution file for Pattern# ", p});
+            lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(g::Irf_File_Name[idx(p)]));
         }
     const int rpa = t::Rpa == -3 ? -2 : t::Rpa;
     if (t::Single_Pattern_Layout) {
-        rt::write_unit(
+        lkrn_pcr_records::Write_Record(
             unit, "(a,a)",
             {"!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana"});
         const std::size_t i = 0;
-        rt::write_unit(unit, "(17i4)",
-                       {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Mat, t::Pcr, t::Ls1[i], t::Ls2[i],
-                        t::Ls3[i], t::NLI, t::Prf[i], t::Ins[i], rpa, t::Sym, t::Hkl[i], t::Fou[i],
-                        t::Sho, t::Ana[i]});
+        lkrn_pcr_records::Write_Record(unit, "(17i4)",
+                                       {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Mat, t::Pcr, t::Ls1[i],
+                                        t::Ls2[i], t::Ls3[i], t::NLI, t::Prf[i], t::Ins[i], rpa,
+                                        t::Sym, t::Hkl[i], t::Fou[i], t::Sho, t::Ana[i]});
         if (t::Ipr[i] == -2) {
-            rt::write_record(unit, "!  File name (or filecode) of the *.spr file containing "
-                                   "profile points information");
-            rt::write_record(unit, lkrn_text::fit(t::Spr_File_Name[i], 512));
+            lkrn_pcr_records::Write_Text(unit,
+                                         "!  File name (or filecode) of the *.spr file containing "
+                                         "profile points information");
+            lkrn_pcr_records::Write_Text(unit, lkrn_text::fit(t::Spr_File_Name[i], 512));
         }
     } else {
-        rt::write_record(unit, "!Mat Pcr NLI Rpa Sym Sho");
-        rt::write_unit(unit, "(6i4)", {t::Mat, t::Pcr, t::NLI, rpa, t::Sym, t::Sho});
-        rt::write_record(unit, "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+        lkrn_pcr_records::Write_Text(unit, "!Mat Pcr NLI Rpa Sym Sho");
+        lkrn_pcr_records::Write_Record(unit, "(6i4)",
+                                       {t::Mat, t::Pcr, t::NLI, rpa, t::Sym, t::Sho});
+        lkrn_pcr_records::Write_Text(unit, "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
         for (int p = 1; p <= n; ++p) {
             const std::size_t i = idx(p);
-            rt::write_unit(unit, "(11i4,a,i2)",
-                           {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Ls1[i], t::Ls2[i], t::Ls3[i],
-                            t::Prf[i], t::Ins[i], t::Hkl[i], t::Fou[i], t::Ana[i],
-                            "  !-> Patt#:", p});
+            lkrn_pcr_records::Write_Record(unit, "(11i4,a,i2)",
+                                           {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Ls1[i], t::Ls2[i],
+                                            t::Ls3[i], t::Prf[i], t::Ins[i], t::Hkl[i], t::Fou[i],
+                                            t::Ana[i], "  !-> Patt#:", p});
             if (t::Ipr[i] == -2) {
-                rt::write_record(
+                lkrn_pcr_records::Write_Text(
                     unit, "!  File name of the *.spr file containing profile points information");
-                rt::write_record(unit, lkrn_text::fit(t::Spr_File_Name[i], 512));
+                lkrn_pcr_records::Write_Text(unit, lkrn_text::fit(t::Spr_File_Name[i], 512));
             }
         }
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
 }
 
 } // namespace lkrn_pcr_files

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -301,14 +302,18 @@ void write_wght(int unit, int p) {
     for (float c : w.coefficients)
         items.add(c);
     items.add(w.refine ? "  refine" : "  fixed");
-    rt::write_unit(unit, "(a,6f9.4,a)", items);
+    lkrn_pcr_records::Write_Record(unit, "(a,6f9.4,a)", items);
 }
 
 // Aut is written 0, and the refined-parameter count dropped, when a
-// fixed-scale profile-matching phase has no intensities in some pattern.
+// fixed-scale profile-matching phase has no intensities in some pattern: the
+// write-back gives it Irf 2 and the intensities of its reflection file. The
+// editor's save keeps Irf 0, which the file then refines from again.
 int written_aut() {
     if (!t::Aut)
         return 0;
+    if (lkrn_pcr_records::Editor_Save)
+        return 1;
     for (int j = 1; j <= std::min(t::Nph, t::Max_Phases); ++j) {
         if (t::Phase_Header(j).Jbt != 2)
             continue;
@@ -324,24 +329,26 @@ int written_aut() {
 } // namespace
 
 void Write_Pcr_Header(int unit) {
-    rt::write_record(unit, lkrn_text::trim_right(t::Title));
+    lkrn_pcr_records::Write_Text(unit, lkrn_text::trim_right(t::Title));
     if (g::Global_Chi2 > 0.0f)
-        rt::write_unit(unit, "(a,g14.4)", {Chi2_Marker, g::Global_Chi2});
+        lkrn_pcr_records::Write_Record(unit, "(a,g14.4)", {Chi2_Marker, g::Global_Chi2});
     const int opt = t::Opt ? 1 : 0;
     const int aut = written_aut();
     if (t::Single_Pattern_Layout) {
-        rt::write_unit(unit, "(a,a,a,a)",
-                       {"! Files => DAT-file: ", lkrn_text::trim(g::Run_File_Names[1]),
-                        std::string(lkrn_text::trim(g::Data_File_Extension[0])) + ",  PCR-file: ",
-                        lkrn_text::trim(g::Run_File_Names[0])});
-        rt::write_unit(
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,a,a,a)",
+            {"! Files => DAT-file: ", lkrn_text::trim(g::Run_File_Names[1]),
+             std::string(lkrn_text::trim(g::Data_File_Extension[0])) + ",  PCR-file: ",
+             lkrn_text::trim(g::Run_File_Names[0])});
+        lkrn_pcr_records::Write_Record(
             unit, "(a,a)",
             {"!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"});
         const std::size_t i = 0;
-        rt::write_unit(unit, "(19i4)",
-                       {t::Job[i], t::Npr[i], t::Nph, signed_nba(1), t::Nex[i], t::Nsc[i],
-                        t::Nor[i], t::Dum, t::Iwg[i], t::Ilo[i], t::Ias, t::Res[i], t::Ste[i],
-                        t::Nre, t::Cry, t::Uni[i], t::Cor[i], opt, aut});
+        lkrn_pcr_records::Write_Record(unit, "(19i4)",
+                                       {t::Job[i], t::Npr[i], t::Nph, signed_nba(1), t::Nex[i],
+                                        t::Nsc[i], t::Nor[i], t::Dum, t::Iwg[i], t::Ilo[i], t::Ias,
+                                        t::Res[i], t::Ste[i], t::Nre, t::Cry, t::Uni[i], t::Cor[i],
+                                        opt, aut});
         if (t::Iwg[i] == 3)
             write_wght(unit, 1);
         return;
@@ -351,23 +358,26 @@ void Write_Pcr_Header(int unit) {
     for (int p = 1; p <= n; ++p)
         count.add(t::Pattern_Flag[idx(p)]);
     const std::string head = lkrn_text::fit(rt::write_fmt("(a,i5,6x,80i2)", count), 256);
-    rt::write_record(unit, std::string(lkrn_text::trim_right(head)) +
-                               " <- Flags for patterns (1:refined, 0: excluded)");
+    lkrn_pcr_records::Write_Text(unit, std::string(lkrn_text::trim_right(head)) +
+                                           " <- Flags for patterns (1:refined, 0: excluded)");
     rt::OutList weights{"W_PAT  "};
     for (int p = 1; p <= n; ++p)
         weights.add(t::W_PAT[idx(p)]);
-    rt::write_unit(unit, "(a,90f6.3)", weights);
-    rt::write_record(unit, "!Nph Dum Ias Nre Cry Opt Aut");
-    rt::write_unit(unit, "(17i4)", {t::Nph, t::Dum, t::Ias, t::Nre, t::Cry, opt, aut});
-    rt::write_unit(unit, "(a,a)", {"!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int"});
+    lkrn_pcr_records::Write_Record(unit, "(a,90f6.3)", weights);
+    lkrn_pcr_records::Write_Text(unit, "!Nph Dum Ias Nre Cry Opt Aut");
+    lkrn_pcr_records::Write_Record(unit, "(17i4)",
+                                   {t::Nph, t::Dum, t::Ias, t::Nre, t::Cry, opt, aut});
+    lkrn_pcr_records::Write_Record(
+        unit, "(a,a)", {"!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int"});
     for (int p = 1; p <= n; ++p) {
         const std::size_t i = idx(p);
-        rt::write_unit(unit, "(14i4,a,i2)",
-                       {t::Job[i], t::Npr[i], signed_nba(p), t::Nex[i], t::Nsc[i], t::Nor[i],
-                        t::Iwg[i], t::Ilo[i], t::Res[i], t::Ste[i], t::Uni[i], t::Cor[i], t::Anm[i],
-                        g::Integrated_Intensity_Pattern[i] ? 1 : 0, "  !-> Patt#:", p});
+        lkrn_pcr_records::Write_Record(
+            unit, "(14i4,a,i2)",
+            {t::Job[i], t::Npr[i], signed_nba(p), t::Nex[i], t::Nsc[i], t::Nor[i], t::Iwg[i],
+             t::Ilo[i], t::Res[i], t::Ste[i], t::Uni[i], t::Cor[i], t::Anm[i],
+             g::Integrated_Intensity_Pattern[i] ? 1 : 0, "  !-> Patt#:", p});
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
     for (int p = 1; p <= n; ++p)
         if (t::Iwg[idx(p)] == 3)
             write_wght(unit, p);

@@ -6,6 +6,7 @@
 
 #include "engine/codes/codewords.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
@@ -143,8 +144,9 @@ void Write_Pcr_Limits(int unit) {
     lkrn_codewords::Copy_Cell_Limits();
     auto &w = lkrn_work_arrays::Work_Arrays;
     const bool search = t::Cry > 2;
-    rt::write_record(unit, search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
-                                  : "! Limits for selected parameters :");
+    lkrn_pcr_records::Write_Text(
+        unit, search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
+                     : "! Limits for selected parameters :");
     for (int m = 1; m <= std::min(t::Nre, max_param()); ++m) {
         const int n = w.ILI(ix(m));
         if (n < 1 || n > max_param())
@@ -157,16 +159,17 @@ void Write_Pcr_Limits(int unit) {
             step = w.VX(ix(m)) > 0.01f ? -std::max(w.DVX(ix(m)), 0.001f) : w.DVX(ix(m));
             bound = w.JPOUT(ix(m));
         }
-        rt::write_unit(unit, "(i4,3f12.4,i4,2x,a)",
-                       {n, w.VLIM1(ix(n)), w.VLIM2(ix(n)), step, bound, w.NAMPAR(ix(n))});
+        lkrn_pcr_records::Write_Record(
+            unit, "(i4,3f12.4,i4,2x,a)",
+            {n, w.VLIM1(ix(n)), w.VLIM2(ix(n)), step, bound, w.NAMPAR(ix(n))});
     }
 }
 
 void Write_Pcr_Search_Conditions(int unit) {
     auto &c = t::Search_Conditions;
     if (t::Cry == 2) {
-        rt::write_record(unit, "! Nconfg   Nsolu  Num_Ref  Nscalef");
-        rt::write_unit(unit, "(4i8)", {c.NCyclM, c.Nsolu, t::Num_Ref, c.Nscalef});
+        lkrn_pcr_records::Write_Text(unit, "! Nconfg   Nsolu  Num_Ref  Nscalef");
+        lkrn_pcr_records::Write_Record(unit, "(4i8)", {c.NCyclM, c.Nsolu, t::Num_Ref, c.Nscalef});
         return;
     }
     if (t::Cry != 3)
@@ -174,30 +177,33 @@ void Write_Pcr_Search_Conditions(int unit) {
     if (c.SA_Chi2_Cost)
         c.Accept = -c.Accept;
     if (c.Seed_Random == 0) {
-        rt::write_record(unit, "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
-        rt::write_unit(unit, "(f9.5,f9.4,f9.5,3i9)",
-                       {c.T_ini, c.Anneal, c.Accept, c.NumTemps, c.NumThCyc, c.InitConf});
+        lkrn_pcr_records::Write_Text(unit,
+                                     "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
+        lkrn_pcr_records::Write_Record(
+            unit, "(f9.5,f9.4,f9.5,3i9)",
+            {c.T_ini, c.Anneal, c.Accept, c.NumTemps, c.NumThCyc, c.InitConf});
     } else {
-        rt::write_record(unit,
-                         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
-        rt::write_unit(
+        lkrn_pcr_records::Write_Text(
+            unit, "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
+        lkrn_pcr_records::Write_Record(
             unit, "(f9.5,f9.4,f9.5,3i9,i13)",
             {c.T_ini, c.Anneal, c.Accept, c.NumTemps, c.NumThCyc, c.InitConf, c.Seed_Random});
     }
-    rt::write_record(unit, "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
-    rt::write_unit(unit, "(5i8)", {c.NCyclM, c.Nsolu, t::Num_Ref, c.Nscalef, c.NAlgor});
-    rt::write_record(unit, "! ISwap     Var-Real/Imag");
-    rt::write_unit(unit, "(2i8)", {c.ISwap, c.Var_Real_Imag});
+    lkrn_pcr_records::Write_Text(unit, "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+    lkrn_pcr_records::Write_Record(unit, "(5i8)",
+                                   {c.NCyclM, c.Nsolu, t::Num_Ref, c.Nscalef, c.NAlgor});
+    lkrn_pcr_records::Write_Text(unit, "! ISwap     Var-Real/Imag");
+    lkrn_pcr_records::Write_Record(unit, "(2i8)", {c.ISwap, c.Var_Real_Imag});
     if (!switch_list_present())
         return;
-    rt::write_record(unit, "! Coefficients for Real/Imag switch");
+    lkrn_pcr_records::Write_Text(unit, "! Coefficients for Real/Imag switch");
     // One line, as the reader reads it; a negative count still has its line.
     rt::OutList items;
     for (int k = 0; k < std::min(c.Var_Real_Imag, t::Max_Switch_Coefficients); ++k)
         items.add(c.RealImag_Switch_List[static_cast<std::size_t>(k)]);
     if (c.Var_Real_Imag < 0)
         items.add(0);
-    rt::write_unit(unit, "(12i8)", items);
+    lkrn_pcr_records::Write_Record(unit, "(12i8)", items);
 }
 
 } // namespace lkrn_pcr_limits

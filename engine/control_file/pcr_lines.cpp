@@ -86,6 +86,10 @@ bool Read_Data_Line(std::string &line, std::string_view templ, rt::InList target
     return Read_Data_Line(line, templ, std::span<const rt::In>(targets.begin(), targets.size()));
 }
 
+bool Named_File_There(std::string_view file) {
+    return !Named_Files_Checked || rt::file_exists(file);
+}
+
 std::string Line_Pointer(int line_number) {
     return rt::write_fmt("(a,i6,a)",
                          {" => Please check your input file at line: ", line_number, " !"});

@@ -18,6 +18,12 @@ inline constexpr int Debug_Listing_Unit = 111;
 inline constexpr const char *Debug_Listing_File = "debug_PCR.lst";
 inline constexpr std::size_t Line_Length = 512;
 
+// Whether the data, resolution and Laue files a control file names must exist (a resolution
+// file is then read as well); Read_Pcr sets it from its reading profile.
+inline bool Named_Files_Checked = true;
+// A file the control file names, as the reader tests it: there, or not looked for.
+bool Named_File_There(std::string_view file);
+
 // 111 while "debug_PCR.lst" is open, else 0.
 inline bool Print_Pcr_Flag = false;
 inline int Debug_Unit = 0;

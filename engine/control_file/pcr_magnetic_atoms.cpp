@@ -12,6 +12,7 @@
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -107,8 +108,8 @@ bool Read_Magnetic_Atoms(int j, int offset, int nat) {
 void Write_Magnetic_Atoms(int unit, int j) {
     const auto &h = t::Phase_Header[ix(j)];
     const Header_Pair hp = headers(h);
-    rt::write_record(unit, hp.first);
-    rt::write_record(unit, hp.second);
+    lkrn_pcr_records::Write_Text(unit, hp.first);
+    lkrn_pcr_records::Write_Text(unit, hp.second);
     const auto f = Write_Factors(j);
     const int offset = Atom_Offset(j);
     auto &at = t::Atom_Param_Table;
@@ -133,11 +134,11 @@ void Write_Magnetic_Atoms(int unit, int j) {
             v.add(at.value(a, s));
         for (int s : Second_Line_Slots)
             v.add(at.code(a, s));
-        rt::write_unit(unit,
-                       std::string("(a,1x,a,i3,1x,i2,1x,5f10.5,3f9.3") +
-                           (comment.empty() ? "" : ",2x,a") +
-                           "/tr18,5f10.2,3f9.2/tr2,6f9.3,f10.5/tr2,6f9.2,f10.2)",
-                       v);
+        lkrn_pcr_records::Write_Record(unit,
+                                       std::string("(a,1x,a,i3,1x,i2,1x,5f10.5,3f9.3") +
+                                           (comment.empty() ? "" : ",2x,a") +
+                                           "/tr18,5f10.2,3f9.2/tr2,6f9.3,f10.5/tr2,6f9.2,f10.2)",
+                                       v);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/control_file/pcr_atom_kinds.h"
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -213,23 +214,23 @@ void write_amplitude_header(int unit, int j) {
         return std::all_of(e.begin() + std::min(from, n), e.end(), [](int s) { return s == 0; });
     };
     if (n == 0) {
-        rt::write_unit(unit, "(a,i4)", {"A_MODES ", n_amp});
+        lkrn_pcr_records::Write_Record(unit, "(a,i4)", {"A_MODES ", n_amp});
         return;
     }
     if (std::abs(e[0]) == 2 && zero_from(1)) {
-        rt::write_unit(unit, "(a,i4,4x,i2)", {"A_MODES ", n_amp, e[0]});
+        lkrn_pcr_records::Write_Record(unit, "(a,i4,4x,i2)", {"A_MODES ", n_amp, e[0]});
         return;
     }
     if (n_amp > 2 && all(1)) {
-        rt::write_unit(unit, "(a,i4,4x,i5)", {"A_MODES ", n_amp, n_amp});
+        lkrn_pcr_records::Write_Record(unit, "(a,i4,4x,i5)", {"A_MODES ", n_amp, n_amp});
         return;
     }
     if (n_amp > 2 && all(0)) {
-        rt::write_unit(unit, "(a,i4,4x,i5)", {"A_MODES ", n_amp, -n_amp});
+        lkrn_pcr_records::Write_Record(unit, "(a,i4,4x,i5)", {"A_MODES ", n_amp, -n_amp});
         return;
     }
     if (n_amp != 3 && all(-1)) {
-        rt::write_unit(unit, "(a,i4,4x,i2)", {"A_MODES ", n_amp, -3});
+        lkrn_pcr_records::Write_Record(unit, "(a,i4,4x,i2)", {"A_MODES ", n_amp, -3});
         return;
     }
     // As given: the header holds the first 100, the rest are 0.
@@ -242,7 +243,7 @@ void write_amplitude_header(int unit, int j) {
             binary = binary &&
                      (e[static_cast<std::size_t>(k)] == 0 || e[static_cast<std::size_t>(k)] == 1);
         }
-        rt::write_unit(unit, binary ? "(a,i4,4x,100i2)" : "(a,i4,4x,100i6)", v);
+        lkrn_pcr_records::Write_Record(unit, binary ? "(a,i4,4x,100i2)" : "(a,i4,4x,100i6)", v);
         return;
     }
     // The list of the selected (i) and fixed (-i) amplitudes; blank entries
@@ -261,11 +262,11 @@ void write_amplitude_header(int unit, int j) {
     // One record when it holds them all (a "/" with nothing after it would
     // leave an empty record).
     const std::string width = n_amp >= 1000 ? "i6" : "i5";
-    rt::write_unit(unit,
-                   static_cast<int>(list.size()) + 1 <= Header_Selectors
-                       ? "(a,i4,4x,100" + width + ")"
-                       : "(a,i4,4x,100" + width + "/(100" + width + "))",
-                   v);
+    lkrn_pcr_records::Write_Record(unit,
+                                   static_cast<int>(list.size()) + 1 <= Header_Selectors
+                                       ? "(a,i4,4x,100" + width + ")"
+                                       : "(a,i4,4x,100" + width + "/(100" + width + "))",
+                                   v);
 }
 
 } // namespace
@@ -279,29 +280,29 @@ bool Read_Mode_Block(int j) {
 }
 
 void Write_Mode_Block(int unit, int j) {
-    rt::write_record(unit, "! Polarisation Vectors of Symmetry Modes for each atom ");
+    lkrn_pcr_records::Write_Text(unit, "! Polarisation Vectors of Symmetry Modes for each atom ");
     const int nv = t::N_vector_modes[ix(j)];
-    rt::write_unit(unit, "(a,i4)", {"V_MODES ", nv});
-    rt::write_record(unit,
-                     "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
+    lkrn_pcr_records::Write_Record(unit, "(a,i4)", {"V_MODES ", nv});
+    lkrn_pcr_records::Write_Text(
+        unit, "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
     auto &tab = t::Mode_Vector_Table;
     for (int i = 1; i <= std::min(nv, tab.rows); ++i) {
         const auto &r = tab.at(i, j);
-        rt::write_unit(unit, "(i4,2(2x,a),2x,3f10.6,f12.6)",
-                       {r.Nm, lkrn_text::fit(r.Atm, 6), lkrn_text::fit(r.Irrep, 12), r.Vx, r.Vy,
-                        r.Vz, r.Coeff});
+        lkrn_pcr_records::Write_Record(unit, "(i4,2(2x,a),2x,3f10.6,f12.6)",
+                                       {r.Nm, lkrn_text::fit(r.Atm, 6), lkrn_text::fit(r.Irrep, 12),
+                                        r.Vx, r.Vy, r.Vz, r.Coeff});
     }
-    rt::write_record(unit, "! Amplitudes of Symmetry Modes  ");
+    lkrn_pcr_records::Write_Text(unit, "! Amplitudes of Symmetry Modes  ");
     write_amplitude_header(unit, j);
     if (lkrn_results_state::Max_Amplitude_Given[ix(j)])
-        rt::write_unit(unit, "(a,f9.4)",
-                       {"Max_Amplitude ", lkrn_results_state::Max_Amplitude[ix(j)]});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,f9.4)", {"Max_Amplitude ", lkrn_results_state::Max_Amplitude[ix(j)]});
     const auto &names = t::Amplitude_Names[ix(j)];
     for (int k = 1; k <= std::min(t::N_Amplitudes[ix(j)], t::Max_Amplitudes); ++k) {
         const int s = t::Fixed_Phase_Slots + k;
         const std::string name =
             "      " + lkrn_text::fit(k <= static_cast<int>(names.size()) ? names[ix(k)] : "", 14);
-        rt::write_unit(
+        lkrn_pcr_records::Write_Record(
             unit, "(a,2f14.6)",
             {name, t::Phase_Param_Table.value(j, s, 1), t::Phase_Param_Table.code(j, s, 1)});
     }

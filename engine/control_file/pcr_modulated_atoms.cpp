@@ -13,6 +13,7 @@
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -139,23 +140,23 @@ bool Read_Modulated_Atoms(int j, int offset, int nat) {
 
 void Write_Modulated_Atoms(int unit, int j) {
     const auto &h = t::Phase_Header[ix(j)];
-    rt::write_record(unit, "!Atom   Typ    Mag Vek      X         Y    "
-                           "     Z       Biso      Occ    N_type"
-                           " Nki");
-    rt::write_record(unit, "!Line below:Codes");
+    lkrn_pcr_records::Write_Text(unit, "!Atom   Typ    Mag Vek      X         Y    "
+                                       "     Z       Biso      Occ    N_type"
+                                       " Nki");
+    lkrn_pcr_records::Write_Text(unit, "!Line below:Codes");
     if (h.Jbt == 15) {
-        rt::write_record(unit, "!       Rx       Ry        Rz        Ix   "
-                               "     Iy        Iz      MagPh"
-                               "  Dep  Dvek");
-        rt::write_record(unit, "!Line below:Codes ");
+        lkrn_pcr_records::Write_Text(unit, "!       Rx       Ry        Rz        Ix   "
+                                           "     Iy        Iz      MagPh"
+                                           "  Dep  Dvek");
+        lkrn_pcr_records::Write_Text(unit, "!Line below:Codes ");
     } else {
-        rt::write_record(unit, "!       Rm      Rphi   Rtheta        Im   "
-                               "    Rphi     Rtheta      MagPh"
-                               "  Dep  Dvek");
-        rt::write_record(unit, "!Line below:Codes");
+        lkrn_pcr_records::Write_Text(unit, "!       Rm      Rphi   Rtheta        Im   "
+                                           "    Rphi     Rtheta      MagPh"
+                                           "  Dep  Dvek");
+        lkrn_pcr_records::Write_Text(unit, "!Line below:Codes");
     }
-    rt::write_record(unit, "!      beta11   beta22   beta33   beta12"
-                           "   beta13   beta23  /Line below:Codes");
+    lkrn_pcr_records::Write_Text(unit, "!      beta11   beta22   beta33   beta12"
+                                       "   beta13   beta23  /Line below:Codes");
     const int offset = Atom_Offset(j);
     auto &at = t::Atom_Param_Table;
     for (int i = 1; i <= h.Nat; ++i) {
@@ -178,11 +179,11 @@ void Write_Modulated_Atoms(int unit, int j) {
             for (int s = first; s < first + 7; ++s)
                 v.add(at.value(a, s));
             v.add(t::Dep[ix(a)][ix(c)]).add(t::Dvek[ix(a)][ix(c)]).add(" <-DepPar");
-            rt::write_unit(unit, "(7f11.5,2i5,a)", v);
+            lkrn_pcr_records::Write_Record(unit, "(7f11.5,2i5,a)", v);
             rt::OutList cw;
             for (int s = first; s < first + 7; ++s)
                 cw.add(at.code(a, s));
-            rt::write_unit(unit, "(7f11.2)", cw);
+            lkrn_pcr_records::Write_Record(unit, "(7f11.2)", cw);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -158,9 +159,9 @@ bool Read_Pcr_Pattern_Params(int p) {
 }
 
 void Write_Pcr_Parameter_Count(int unit) {
-    rt::write_record(unit, "!");
-    rt::write_unit(unit, "(i8,a)",
-                   {g::Refined_Parameter_Count, "    !Number of refined parameters"});
+    lkrn_pcr_records::Write_Text(unit, "!");
+    lkrn_pcr_records::Write_Record(
+        unit, "(i8,a)", {g::Refined_Parameter_Count, "    !Number of refined parameters"});
 }
 
 void Write_Pcr_Pattern_Params(int unit, int p) {
@@ -168,72 +169,78 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
     const int uni = t::Uni[i];
     const auto &irf = lkrn_resolution_tables::Irf_Parameters[i];
     const int res = t::Res[i];
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
     if (uni == 1 || uni == 2) {
         val(p, 9) = t::Bank_Two_Theta[i];
         const bool tof = uni == 1;
         if (tof && res == 5) {
-            rt::write_record(unit, "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank "
-                                   "(Only shifts are refined)");
-            rt::write_unit(unit, "(a,4f14.5)",
-                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i,
-                            val(p, 3) + irf.Dtt2_i, irf.TwoThetaBank});
+            lkrn_pcr_records::Write_Text(
+                unit, "!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank "
+                      "(Only shifts are refined)");
+            lkrn_pcr_records::Write_Record(unit, "(a,4f14.5)",
+                                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i,
+                                            val(p, 3) + irf.Dtt2_i, irf.TwoThetaBank});
         } else if (tof && res == 6) {
-            rt::write_record(
+            lkrn_pcr_records::Write_Text(
                 unit, "! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-            rt::write_unit(unit, "(a,3f14.5)",
-                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i, irf.TwoThetaBank});
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,3f14.5)",
+                {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i, irf.TwoThetaBank});
         } else if (!tof && res != 0) {
-            rt::write_record(unit, "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank "
-                                   "(Only shifts are refined)");
-            rt::write_unit(unit, "(a,4f14.5)",
-                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i,
-                            val(p, 3) + irf.Dtt2_i, irf.TwoThetaBank});
+            lkrn_pcr_records::Write_Text(
+                unit, "!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank "
+                      "(Only shifts are refined)");
+            lkrn_pcr_records::Write_Record(unit, "(a,4f14.5)",
+                                           {"!", val(p, 1) + irf.Zero_i, val(p, 2) + irf.Dtt1_i,
+                                            val(p, 3) + irf.Dtt2_i, irf.TwoThetaBank});
         }
         if (tof)
-            rt::write_unit(unit, "(a,a,i2)",
-                           {"!    Zero    Code      Dtt1    Code",
-                            "      Dtt2    Code   2ThetaBank  -> Patt#", p});
+            lkrn_pcr_records::Write_Record(unit, "(a,a,i2)",
+                                           {"!    Zero    Code      Dtt1    Code",
+                                            "      Dtt2    Code   2ThetaBank  -> Patt#", p});
         else
-            rt::write_unit(unit, "(a,a,i2)",
-                           {"!    Zero    Code      StE1    Code",
-                            "      StE2    Code    2ThetaBank  -> Patt#", p});
-        rt::write_unit(unit, tof ? "(3(f10.3,f8.2),f10.3,i4)" : "(3(f10.5,f8.2),f10.3,i4)",
-                       {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), val(p, 9),
-                        t::MORE[i]});
+            lkrn_pcr_records::Write_Record(unit, "(a,a,i2)",
+                                           {"!    Zero    Code      StE1    Code",
+                                            "      StE2    Code    2ThetaBank  -> Patt#", p});
+        lkrn_pcr_records::Write_Record(
+            unit, tof ? "(3(f10.3,f8.2),f10.3,i4)" : "(3(f10.5,f8.2),f10.3,i4)",
+            {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), val(p, 9),
+             t::MORE[i]});
         // Energy-dispersive patterns with Npr 10 read the crossover lines too.
         if (has_crossover(p)) {
             if (res == 6) {
-                rt::write_record(unit, "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   "
-                                       "xcross_i+SHF   wcross_i+SHF");
+                lkrn_pcr_records::Write_Text(unit, "! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   "
+                                                   "xcross_i+SHF   wcross_i+SHF");
                 const float inst[5] = {irf.Zerot_i, irf.Dtt1t_i, irf.Dtt2t_i, irf.xcross_i,
                                        irf.wcross_i};
                 rt::OutList shifted{"!"};
                 for (int k = 0; k < 5; ++k)
                     shifted.add(val(p, 4 + k) + inst[k]);
-                rt::write_unit(unit, "(a,5f14.5)", shifted);
+                lkrn_pcr_records::Write_Record(unit, "(a,5f14.5)", shifted);
             }
-            rt::write_record(
+            lkrn_pcr_records::Write_Text(
                 unit, "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-            rt::write_unit(unit, "(5f14.4,/,5f14.2)",
-                           {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8), cod(p, 4),
-                            cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)});
+            lkrn_pcr_records::Write_Record(unit, "(5f14.4,/,5f14.2)",
+                                           {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8),
+                                            cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)});
         }
     } else {
         // Every other powder kind reads the constant-wavelength line.
-        rt::write_unit(unit, "(a,a,i2)",
-                       {"!  Zero    Code    SyCos    Code   SySin",
-                        "    Code  Lambda     Code MORE ->Patt#", p});
-        rt::write_unit(unit, "(3(f9.5,f7.1),f9.6,f8.2,i4)",
-                       {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), val(p, 9),
-                        cod(p, 9), t::MORE[i]});
+        lkrn_pcr_records::Write_Record(unit, "(a,a,i2)",
+                                       {"!  Zero    Code    SyCos    Code   SySin",
+                                        "    Code  Lambda     Code MORE ->Patt#", p});
+        lkrn_pcr_records::Write_Record(unit, "(3(f9.5,f7.1),f9.6,f8.2,i4)",
+                                       {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3),
+                                        cod(p, 3), val(p, 9), cod(p, 9), t::MORE[i]});
     }
     if (t::MORE[i] == 1 || t::MORE[i] == 3) {
-        rt::write_record(unit, "!");
-        rt::write_unit(unit, "(a,i3)", {"! Microabsorption coefficients for Pattern#", p});
-        rt::write_record(unit, "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-        rt::write_unit(unit, "(3(f8.4,f8.2))",
-                       {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                       {"! Microabsorption coefficients for Pattern#", p});
+        lkrn_pcr_records::Write_Text(unit, "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+        lkrn_pcr_records::Write_Record(
+            unit, "(3(f8.4,f8.2))",
+            {val(p, 10), cod(p, 10), val(p, 11), cod(p, 11), val(p, 12), cod(p, 12)});
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/pcr_symmetry.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -419,7 +420,7 @@ void Read_Pcr_Phase_Header(int j, int &nat) {
     int third = 0;
     if (!read_flag_lines(j, third))
         return;
-    if (std::abs(h.Jbt) == 6)
+    if (std::abs(h.Jbt) == 6 && Mark_Mode_Names)
         fix_mode_name(h.Name);
     if (h.Isy == -2 && h.Jbt == -1)
         h.Jbt = 1;
@@ -488,17 +489,17 @@ void write_commands(int unit, int j) {
         if (set->Num_Domains >= 1)
             set->Pop_Code[ix(set->Num_Domains)][set->Chirality ? 1 : 0] = 0.0f;
     }
-    rt::write_record(unit, "COMMANDS");
+    lkrn_pcr_records::Write_Text(unit, "COMMANDS");
     int d = 0;
     for (const auto &line : cmd.Command_Lines) {
         const std::string key = su::u_case(line);
         if (set != nullptr && key.find("MAGDOM") != std::string::npos &&
             line.find(':') != std::string::npos && d < set->Num_Domains)
-            rt::write_record(unit, magdom_line(line, *set, ++d));
+            lkrn_pcr_records::Write_Text(unit, magdom_line(line, *set, ++d));
         else
-            rt::write_record(unit, lkrn_text::trim_right(line));
+            lkrn_pcr_records::Write_Text(unit, lkrn_text::trim_right(line));
     }
-    rt::write_record(unit, "END COMMANDS");
+    lkrn_pcr_records::Write_Text(unit, "END COMMANDS");
 }
 
 bool moment_kind(int jbt) {
@@ -513,93 +514,103 @@ void write_single_pattern_flags(int unit, int j) {
     const auto &h = t::Phase_Header(j);
     const auto &pp = t::Phase_Pattern(j)[0];
     const bool mom = moment_kind(h.Jbt);
-    rt::write_unit(unit, "(a,a)",
-                   {mom ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt",
-                    " Irf Isy Str Furth       ATZ    Nvk Npr More"});
-    rt::write_unit(unit, "(3i4,3f4.1,5i4,f15.3,3i4)",
-                   {h.Nat, h.Dis, mom ? h.Mom : h.Ang, pp.Pr1, pp.Pr2, pp.Pr3, h.Jbt, pp.Irf, h.Isy,
-                    h.Str, h.Furth, h.ATZ, written_nvk(h), pp.Npr, h.More});
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Record(
+        unit, "(a,a)",
+        {mom ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt",
+         " Irf Isy Str Furth       ATZ    Nvk Npr More"});
+    lkrn_pcr_records::Write_Record(unit, "(3i4,3f4.1,5i4,f15.3,3i4)",
+                                   {h.Nat, h.Dis, mom ? h.Mom : h.Ang, pp.Pr1, pp.Pr2, pp.Pr3,
+                                    h.Jbt, pp.Irf, h.Isy, h.Str, h.Furth, h.ATZ, written_nvk(h),
+                                    pp.Npr, h.More});
+    lkrn_pcr_records::Write_Text(unit, "!");
     if (h.More == 0)
         return;
-    rt::write_unit(unit, "(a,a)",
-                   {"!Jvi Jdi Hel Sol Mom Ter  Brind",
-                    "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains"});
-    rt::write_unit(unit, "(6i4,4f8.4,i5,3i7)",
-                   {h.Jvi, h.Jdi, h.Hel, h.Sol, h.More_Mom, h.Ter, pp.Brind, pp.Rmua, pp.Rmub,
-                    pp.Rmuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift, h.N_Domains});
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Record(unit, "(a,a)",
+                                   {"!Jvi Jdi Hel Sol Mom Ter  Brind",
+                                    "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains"});
+    lkrn_pcr_records::Write_Record(unit, "(6i4,4f8.4,i5,3i7)",
+                                   {h.Jvi, h.Jdi, h.Hel, h.Sol, h.More_Mom, h.Ter, pp.Brind,
+                                    pp.Rmua, pp.Rmub, pp.Rmuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift,
+                                    h.N_Domains});
+    lkrn_pcr_records::Write_Text(unit, "!");
 }
 
 void write_multi_pattern_flags(int unit, int j) {
     const auto &h = t::Phase_Header(j);
     const bool mom = moment_kind(h.Jbt);
-    rt::write_record(unit, mom ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
-                               : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
-    rt::write_unit(unit, "(7i4,f16.4,2i4)",
-                   {h.Nat, h.Dis, mom ? h.Mom : h.Ang, h.Jbt, h.Isy, h.Str, h.Furth, h.ATZ,
-                    written_nvk(h), h.More});
+    lkrn_pcr_records::Write_Text(unit,
+                                 mom ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
+                                     : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+    lkrn_pcr_records::Write_Record(unit, "(7i4,f16.4,2i4)",
+                                   {h.Nat, h.Dis, mom ? h.Mom : h.Ang, h.Jbt, h.Isy, h.Str, h.Furth,
+                                    h.ATZ, written_nvk(h), h.More});
     if (h.More != 0) {
-        rt::write_record(unit, "!Jvi Jdi Hel Sol Mom Ter  N_Domains");
-        rt::write_unit(unit, "(6i4,i7)",
-                       {h.Jvi, h.Jdi, h.Hel, h.Sol, h.More_Mom, h.Ter, h.N_Domains});
+        lkrn_pcr_records::Write_Text(unit, "!Jvi Jdi Hel Sol Mom Ter  N_Domains");
+        lkrn_pcr_records::Write_Record(
+            unit, "(6i4,i7)", {h.Jvi, h.Jdi, h.Hel, h.Sol, h.More_Mom, h.Ter, h.N_Domains});
     }
-    rt::write_unit(unit, "(a,i3,a)",
-                   {"!Contributions (0/1) of this phase to the", npatt(), " patterns"});
+    lkrn_pcr_records::Write_Record(
+        unit, "(a,i3,a)", {"!Contributions (0/1) of this phase to the", npatt(), " patterns"});
     rt::OutList contr;
     for (int k = 1; k <= npatt(); ++k)
         contr.add(t::Phase_Pattern(j, k).Contr);
-    rt::write_unit(unit, "(90i2)", contr);
+    lkrn_pcr_records::Write_Record(unit, "(90i2)", contr);
     for (int k = 1; k <= npatt(); ++k) {
         auto &pp = t::Phase_Pattern(j, k);
         if (pp.Contr == 0)
             continue;
-        if (std::abs(h.Jbt) == 2)
+        if (std::abs(h.Jbt) == 2 && !lkrn_pcr_records::Editor_Save)
             pp.Irf = 2;
-        rt::write_unit(unit, "(a,i3)", {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", k});
-        rt::write_unit(unit, "(2i4,i5,2i7)", {pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift});
-        rt::write_unit(unit, "(a,i3)",
-                       {"! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", k});
-        rt::write_unit(unit, "(7f7.3)",
-                       {pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc});
+        lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                       {"!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", k});
+        lkrn_pcr_records::Write_Record(unit, "(2i4,i5,2i7)",
+                                       {pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,i3)",
+            {"! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", k});
+        lkrn_pcr_records::Write_Record(
+            unit, "(7f7.3)", {pp.Pr1, pp.Pr2, pp.Pr3, pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc});
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
 }
 
 void write_bond_valence(int unit, int j) {
     const auto &h = t::Phase_Header(j);
     if (h.More == 0 || (h.Jdi != 3 && h.Jdi != 4))
         return;
-    rt::write_record(unit, "! Max_dst(dist) (angles)  Bond-Valence Calc.");
-    rt::write_unit(unit, "(2f12.4,8x,a3)", {h.Max_dst, h.Max_Angle, lkrn_text::fit(h.Bv_Calc, 3)});
+    lkrn_pcr_records::Write_Text(unit, "! Max_dst(dist) (angles)  Bond-Valence Calc.");
+    lkrn_pcr_records::Write_Record(unit, "(2f12.4,8x,a3)",
+                                   {h.Max_dst, h.Max_Angle, lkrn_text::fit(h.Bv_Calc, 3)});
     if (h.Bv_Calc != "BVS")
         return;
-    rt::write_record(unit,
-                     "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
-    rt::write_unit(unit, "(2(i8,4x),8x,f8.2)", {h.N_cations, h.N_anions, h.Tolerance});
+    lkrn_pcr_records::Write_Text(
+        unit, "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
+    lkrn_pcr_records::Write_Record(unit, "(2(i8,4x),8x,f8.2)",
+                                   {h.N_cations, h.N_anions, h.Tolerance});
     for (const auto *names : {&h.Cation_Names, &h.Anion_Names}) {
         const int n = names == &h.Cation_Names ? h.N_cations : h.N_anions;
         rt::OutList items;
         for (int k = 0; k < n; ++k)
             items.add((*names)[static_cast<std::size_t>(k)]);
-        rt::write_unit(unit, "(16(a,1x))", items);
+        lkrn_pcr_records::Write_Record(unit, "(16(a,1x))", items);
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
 }
 
 } // namespace
 
 void Write_Pcr_Phase_Header(int unit, int j) {
     const std::string sep = separator();
-    rt::write_record(unit, sep);
+    lkrn_pcr_records::Write_Text(unit, sep);
     for (int k = 1; k <= npatt(); ++k)
         if (t::Pattern_Flag(k) != 0 && t::Phase_Pattern(j, k).Contr != 0)
-            rt::write_unit(unit, "(a,i3,a,i3,a,f8.2)",
-                           {"!  Data for PHASE number: ", j, "  ==> Current R_Bragg for Pattern#",
-                            k, ": ", t::R_Bragg(j, k)});
-    rt::write_record(unit, sep);
-    rt::write_record(unit, lkrn_text::trim(t::Phase_Header(j).Name));
-    rt::write_record(unit, "!");
+            lkrn_pcr_records::Write_Record(unit, "(a,i3,a,i3,a,f8.2)",
+                                           {"!  Data for PHASE number: ", j,
+                                            "  ==> Current R_Bragg for Pattern#", k, ": ",
+                                            t::R_Bragg(j, k)});
+    lkrn_pcr_records::Write_Text(unit, sep);
+    lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(t::Phase_Header(j).Name));
+    lkrn_pcr_records::Write_Text(unit, "!");
     write_commands(unit, j);
     if (npatt() == 1 && t::Single_Pattern_Layout)
         write_single_pattern_flags(unit, j);

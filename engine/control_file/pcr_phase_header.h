@@ -6,6 +6,10 @@
 
 namespace lkrn_pcr_phase_header {
 
+// Whether the reader writes "FIX xyz" into the name of a symmetry-mode phase, so that the
+// constraints of an automatic run fix its positions; Read_Pcr sets it from its profile.
+inline bool Mark_Mode_Names = true;
+
 // Reads phase j's head into the phase tables; nat gets its atom count.
 // Failures in FindFMT_State (code and message lines).
 void Read_Pcr_Phase_Header(int j, int &nat);

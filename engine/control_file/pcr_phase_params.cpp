@@ -7,6 +7,7 @@
 
 #include "engine/codes/cell_constraints.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/pcr_size_strain.h"
 #include "engine/control_file/pcr_special.h"
 #include "engine/front_end/front_end.h"
@@ -405,7 +406,7 @@ void write_slots(int unit, std::string_view fmt, const Block &b, std::initialize
         items.add(it);
     for (int s : slots)
         items.add(b.code(s));
-    rt::write_unit(unit, fmt, items);
+    lkrn_pcr_records::Write_Record(unit, fmt, items);
 }
 
 // Str1-Str3 as stored where no strain line of their own owns slots 18-20.
@@ -420,14 +421,14 @@ bool lorsiz_kept(const Block &b) {
 }
 
 void write_cell(int unit, const Block &b) {
-    rt::write_unit(
+    lkrn_pcr_records::Write_Record(
         unit, "(a,a)",
         {"!     a          b         c        alpha", "      beta       gamma      #Cell Info"});
     const auto &c = t::Phase_Cell(b.j, b.p);
-    rt::write_unit(unit, "(6f11.6,3x,a,/,6f11.5)",
-                   {c[0], c[1], c[2], c[3], c[4], c[5],
-                    std::string(lkrn_text::trim(t::Cell_Info(b.j))), b.code(6), b.code(7),
-                    b.code(8), b.code(9), b.code(10), b.code(11)});
+    lkrn_pcr_records::Write_Record(unit, "(6f11.6,3x,a,/,6f11.5)",
+                                   {c[0], c[1], c[2], c[3], c[4], c[5],
+                                    std::string(lkrn_text::trim(t::Cell_Info(b.j))), b.code(6),
+                                    b.code(7), b.code(8), b.code(9), b.code(10), b.code(11)});
 }
 
 // Scale, Shape or Extinction, Bov, Str1-Str3 and the Strain-Model.
@@ -436,25 +437,26 @@ void write_scale_line(int unit, const Block &b, bool tof) {
     const auto v = [&](int s) { return kept ? b.value(s) : 0.0f; };
     const auto c = [&](int s) { return kept ? b.code(s) : 0.0f; };
     if (tof)
-        rt::write_unit(
+        lkrn_pcr_records::Write_Record(
             unit, "(a,a)",
             {"!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model"});
     else
-        rt::write_unit(
+        lkrn_pcr_records::Write_Record(
             unit, "(a,a)",
             {"!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model"});
-    rt::write_unit(unit,
-                   tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
-                   {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model,
-                    b.code(1), b.code(17), b.code(2), c(18), c(19), c(20)});
+    lkrn_pcr_records::Write_Record(
+        unit, tof ? "(g12.5,5f9.4,i8,/,f12.5,5f9.2)" : "(g12.5,5f10.5,i8,/,f12.5,5f10.3)",
+        {b.value(1), b.value(17), b.value(2), v(18), v(19), v(20), b.head().Strain_Model, b.code(1),
+         b.code(17), b.code(2), c(18), c(19), c(20)});
 }
 
 void write_profile_line(int unit, const Block &b, std::string_view fmt) {
     const bool kept = lorsiz_kept(b);
-    rt::write_unit(unit, fmt,
-                   {b.value(3), b.value(4), b.value(5), b.value(15), b.value(16), b.value(34),
-                    kept ? b.value(51) : 0.0f, b.head().Size_Model, b.code(3), b.code(4), b.code(5),
-                    b.code(15), b.code(16), b.code(34), kept ? b.code(51) : 0.0f});
+    lkrn_pcr_records::Write_Record(unit, fmt,
+                                   {b.value(3), b.value(4), b.value(5), b.value(15), b.value(16),
+                                    b.value(34), kept ? b.value(51) : 0.0f, b.head().Size_Model,
+                                    b.code(3), b.code(4), b.code(5), b.code(15), b.code(16),
+                                    b.code(34), kept ? b.code(51) : 0.0f});
 }
 
 void write_orientation_axes(int unit, const Block &b) {
@@ -464,20 +466,22 @@ void write_orientation_axes(int unit, const Block &b) {
         return;
     const auto &pp = b.pp();
     if (nor == 2) {
-        rt::write_record(unit,
-                         "!  March-Dollase multi-axial model for preferred orientation (naxes)");
-        rt::write_unit(unit, "(i6)", {pp.naxes});
+        lkrn_pcr_records::Write_Text(
+            unit, "!  March-Dollase multi-axial model for preferred orientation (naxes)");
+        lkrn_pcr_records::Write_Record(unit, "(i6)", {pp.naxes});
     } else {
-        rt::write_record(unit, "!  March-Dollase-Wright multi-axial model for preferred "
-                               "orientation (naxes, N_Int_steps)");
-        rt::write_unit(unit, "(2i6)", {pp.naxes, pp.N_Int_steps});
+        lkrn_pcr_records::Write_Text(unit,
+                                     "!  March-Dollase-Wright multi-axial model for preferred "
+                                     "orientation (naxes, N_Int_steps)");
+        lkrn_pcr_records::Write_Record(unit, "(2i6)", {pp.naxes, pp.N_Int_steps});
     }
-    rt::write_record(unit, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+    lkrn_pcr_records::Write_Text(
+        unit, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     const auto &axes = t::PO_Directions(b.j, b.p);
     for (int k = 1; k <= std::min(pp.naxes, 5); ++k) {
         const auto &ax = axes[ix(k)];
         const int md = 85 + 2 * (k - 1);
-        rt::write_unit(
+        lkrn_pcr_records::Write_Record(
             unit, "(3f6.2,2(f12.4,f9.3))",
             {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)});
     }
@@ -486,53 +490,58 @@ void write_orientation_axes(int unit, const Block &b) {
 void write_powder_block(int unit, const Block &b) {
     const bool tof = b.uni() == 1;
     const int npr = b.npr();
-    rt::write_unit(unit, "(a,i3)", {"!-------> Profile Parameters for Pattern #", b.p});
+    lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                   {"!-------> Profile Parameters for Pattern #", b.p});
     write_scale_line(unit, b, tof);
     if (tof) {
-        rt::write_unit(unit, "(a,a)",
-                       {"!     Sig-2      Sig-1      Sig-0        Xt  ",
-                        "       Yt         Z1      Z0      Size-Model"});
+        lkrn_pcr_records::Write_Record(unit, "(a,a)",
+                                       {"!     Sig-2      Sig-1      Sig-0        Xt  ",
+                                        "       Yt         Z1      Z0      Size-Model"});
         write_profile_line(unit, b, "(7f11.3,i4,/,7f11.2)");
-        rt::write_unit(unit, "(a,a)", {"!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  "});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,a)", {"!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  "});
         write_slots(unit, "(5f10.3,/,5f10.2)", b, {46, 47, 48, 49, 50});
     } else {
         if (npr == 11)
-            rt::write_unit(unit, "(a,a)",
-                           {"!       Ul        Vl         Wl          Xl  ",
-                            "       Y        GauSiz    LorSiz Size-Model"});
+            lkrn_pcr_records::Write_Record(unit, "(a,a)",
+                                           {"!       Ul        Vl         Wl          Xl  ",
+                                            "       Y        GauSiz    LorSiz Size-Model"});
         else
-            rt::write_unit(unit, "(a,a)",
-                           {"!       U         V          W           X   ",
-                            "       Y        GauSiz   LorSiz Size-Model"});
+            lkrn_pcr_records::Write_Record(unit, "(a,a)",
+                                           {"!       U         V          W           X   ",
+                                            "       Y        GauSiz   LorSiz Size-Model"});
         write_profile_line(unit, b, "(7f11.6,i5,/,7f11.3)");
         if (npr == 11) {
-            rt::write_record(unit, "!       Ur        Vr         Wr        Etar0       Xr   ");
+            lkrn_pcr_records::Write_Text(
+                unit, "!       Ur        Vr         Wr        Etar0       Xr   ");
             write_slots(unit, "(5f11.6,/,5f11.2)", b, {46, 47, 48, 49, 50});
         }
     }
     write_cell(unit, b);
     if (tof) {
-        rt::write_record(unit, npr == 13 ? "!      Pref1      Pref2        alph0       beta0       "
-                                           "alph1       Kappa"
-                                         : "!      Pref1      Pref2        alph0       beta0       "
-                                           "alph1       beta1");
+        lkrn_pcr_records::Write_Text(
+            unit, npr == 13 ? "!      Pref1      Pref2        alph0       beta0       "
+                              "alph1       Kappa"
+                            : "!      Pref1      Pref2        alph0       beta0       "
+                              "alph1       beta1");
         write_slots(unit, "(6f12.6,/,6f12.2)", b, {12, 13, 14, 35, 36, 37});
         if (npr == 10) {
-            rt::write_record(unit, "!     alph0t      beta0t      alph1t      beta1t");
+            lkrn_pcr_records::Write_Text(unit, "!     alph0t      beta0t      alph1t      beta1t");
             write_slots(unit, "(4f12.6,/,4f12.2)", b, {60, 61, 62, 63});
         }
     } else if (npr == 7) {
-        rt::write_record(
+        lkrn_pcr_records::Write_Text(
             unit, "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
         write_slots(unit, "(8f9.5,/,8f9.2)", b, {12, 13, 14, 35, 36, 37, 41, 42});
     } else {
-        rt::write_record(unit, "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
+        lkrn_pcr_records::Write_Text(unit,
+                                     "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
         write_slots(unit, "(6f9.5,/,6f9.2)", b, {12, 13, 14, 35, 36, 37});
     }
     if (b.pp().Ph_Shift != 0) {
-        rt::write_record(unit, "!      Zero_ph      SyCos_ph      SySin_ph ");
-        rt::write_unit(unit, "(3f14.6)", {b.value(95), b.value(96), b.value(97)});
-        rt::write_unit(unit, "(3f14.6)", {b.code(95), b.code(96), b.code(97)});
+        lkrn_pcr_records::Write_Text(unit, "!      Zero_ph      SyCos_ph      SySin_ph ");
+        lkrn_pcr_records::Write_Record(unit, "(3f14.6)", {b.value(95), b.value(96), b.value(97)});
+        lkrn_pcr_records::Write_Record(unit, "(3f14.6)", {b.code(95), b.code(96), b.code(97)});
     }
     write_orientation_axes(unit, b);
 }
@@ -566,7 +575,7 @@ void write_fraction_run(int unit, const std::array<float, 23> &d, int from, int 
     rt::OutList items;
     for (int k = from; k <= to; ++k)
         items.add(d[ix(k)]);
-    rt::write_unit(unit, "(1x,7f12.6)", items);
+    lkrn_pcr_records::Write_Record(unit, "(1x,7f12.6)", items);
 }
 
 void write_code_run(int unit, const Block &b, std::initializer_list<int> slots, int n) {
@@ -575,41 +584,41 @@ void write_code_run(int unit, const Block &b, std::initializer_list<int> slots, 
     for (int s : slots)
         if (k++ < n)
             items.add(b.code(s));
-    rt::write_unit(unit, "(1x,6f12.2)", items);
+    lkrn_pcr_records::Write_Record(unit, "(1x,6f12.2)", items);
 }
 
 void write_domains(int unit, const Block &b) {
     const int u = std::min(b.head().N_Domains, 23);
     const auto d = domain_fractions(b, u);
     if (u <= 6) {
-        rt::write_record(unit, dom_header("!    Scale   ", 1, u, false));
+        lkrn_pcr_records::Write_Text(unit, dom_header("!    Scale   ", 1, u, false));
         rt::OutList v{b.value(1)};
         for (int k = 1; k <= u; ++k)
             v.add(d[ix(k)]);
-        rt::write_unit(unit, "(1x,g12.4,6f12.6)", v);
+        lkrn_pcr_records::Write_Record(unit, "(1x,g12.4,6f12.6)", v);
         if (u == 6)
             write_code_run(unit, b, {1, 2, 3, 4, 5, 12}, 6);
         else
             write_code_run(unit, b, {1, 2, 3, 4, 5}, u);
         return;
     }
-    rt::write_record(unit, dom_header("!    Scale   ", 1, 5, false));
-    rt::write_unit(unit, "(1x,g12.4,5f12.6,/,1x,6f12.2)",
-                   {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2), b.code(3),
-                    b.code(4), b.code(5), b.code(12)});
+    lkrn_pcr_records::Write_Text(unit, dom_header("!    Scale   ", 1, 5, false));
+    lkrn_pcr_records::Write_Record(unit, "(1x,g12.4,5f12.6,/,1x,6f12.2)",
+                                   {b.value(1), d[0], d[1], d[2], d[3], d[4], b.code(1), b.code(2),
+                                    b.code(3), b.code(4), b.code(5), b.code(12)});
     // Each further group: a full pair of six, or the last group of up to seven
     // fractions with the codewords of all but the last.
     const auto full = [&](int from, std::initializer_list<int> slots) {
-        rt::write_record(unit, dom_header("!", from, from + 5, true));
+        lkrn_pcr_records::Write_Text(unit, dom_header("!", from, from + 5, true));
         rt::OutList v;
         for (int k = from; k < from + 6; ++k)
             v.add(d[ix(k)]);
         for (int s : slots)
             v.add(b.code(s));
-        rt::write_unit(unit, "(1x,6f12.6,/,1x,6f12.2)", v);
+        lkrn_pcr_records::Write_Record(unit, "(1x,6f12.6,/,1x,6f12.2)", v);
     };
     const auto last = [&](int from, std::initializer_list<int> slots, int n) {
-        rt::write_record(unit, dom_header("!", from, u, true));
+        lkrn_pcr_records::Write_Text(unit, dom_header("!", from, u, true));
         write_fraction_run(unit, d, from, u);
         write_code_run(unit, b, slots, n);
     };
@@ -628,54 +637,54 @@ void write_domains(int unit, const Block &b) {
 
 void write_scale_factors(int unit, const Block &b) {
     const int n = b.pp().Num_ScaleFact;
-    rt::write_record(unit, "!  Scale Factors ");
+    lkrn_pcr_records::Write_Text(unit, "!  Scale Factors ");
     if (n == 0) {
-        rt::write_record(unit,
-                         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
+        lkrn_pcr_records::Write_Text(
+            unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6");
         write_slots(unit, "(6g12.4,/,6f12.2)", b, {1, 2, 3, 4, 5, 12});
         return;
     }
-    rt::write_record(
+    lkrn_pcr_records::Write_Text(
         unit, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
     write_slots(unit, "(6g12.4,i6,/,6f12.2)", b, {1, 2, 3, 4, 5, 12}, rt::OutList{n});
     if (n >= 7) {
-        rt::write_record(unit,
-                         "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
+        lkrn_pcr_records::Write_Text(
+            unit, "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  ");
         write_slots(unit, "(6g12.4,/,6f12.2)", b, {20, 21, 22, 23, 24, 25});
     }
     if (n >= 13) {
-        rt::write_record(unit,
-                         "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
+        lkrn_pcr_records::Write_Text(
+            unit, "!   Sc13       Sc14        Sc15        Sc16        Sc17        Sc18  ");
         write_slots(unit, "(6g12.4,/,6f12.2)", b, {26, 27, 28, 29, 30, 31});
     }
     if (n >= 19) {
-        rt::write_record(unit,
-                         "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
+        lkrn_pcr_records::Write_Text(
+            unit, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ");
         write_slots(unit, "(6g12.4,/,6f12.2)", b, {32, 33, 34, 36, 37, 38});
     }
 }
 
 void write_integrated_block(int unit, const Block &b) {
-    rt::write_unit(unit, "(a,i3)",
-                   {"!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.p});
+    lkrn_pcr_records::Write_Record(
+        unit, "(a,i3)", {"!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.p});
     if (b.head().N_Domains != 0) {
-        rt::write_record(unit, "!  Scale Factor + Domain Fractions ");
+        lkrn_pcr_records::Write_Text(unit, "!  Scale Factor + Domain Fractions ");
         write_domains(unit, b);
     } else {
         write_scale_factors(unit, b);
     }
-    rt::write_record(unit, "!  Extinction Parameters ");
-    rt::write_unit(unit, "(a,a)",
-                   {"! Ext1       Ext2       Ext3       Ext4",
-                    "       Ext5       Ext6       Ext7   Ext-Model"});
+    lkrn_pcr_records::Write_Text(unit, "!  Extinction Parameters ");
+    lkrn_pcr_records::Write_Record(unit, "(a,a)",
+                                   {"! Ext1       Ext2       Ext3       Ext4",
+                                    "       Ext5       Ext6       Ext7   Ext-Model"});
     write_slots(unit, "(7g11.4,i4,/,7f11.2)", b, {13, 14, 15, 16, 17, 18, 19},
                 rt::OutList{b.head().Ext_Model});
     write_cell(unit, b);
-    rt::write_record(unit, "! x-Lambda/2  +          Not yet used parameters");
+    lkrn_pcr_records::Write_Text(unit, "! x-Lambda/2  +          Not yet used parameters");
     // Values 2-5 are kept apart, so that slots 36-38 keep Sc22-Sc24.
     const auto &xv = t::XLambda_Values(b.j, b.p);
     const auto &xc = t::XLambda_Codes(b.j, b.p);
-    rt::write_unit(
+    lkrn_pcr_records::Write_Record(
         unit, "(5f12.5,/,5f12.2)",
         {b.value(35), xv[0], xv[1], xv[2], xv[3], b.code(35), xc[0], xc[1], xc[2], xc[3]});
 }
@@ -683,7 +692,7 @@ void write_integrated_block(int unit, const Block &b) {
 // The lines that close the block of every kind.
 void write_closing_lines(int unit, const Block &b) {
     if (t::Second_Wavelength_Flag(b.p) == 1) {
-        rt::write_record(unit, "!Additional U,V,W parameters for Lambda2");
+        lkrn_pcr_records::Write_Text(unit, "!Additional U,V,W parameters for Lambda2");
         write_slots(unit, "(3f11.6,a,/,3f11.6)", b, {43, 44, 45},
                     rt::OutList{"   <--  U2,V2,W2 for lambda(2) "});
     }
@@ -692,13 +701,15 @@ void write_closing_lines(int unit, const Block &b) {
         return;
     const rt::OutList items{b.value(41), b.code(41), b.value(42), b.code(42)};
     if (t::Job(b.p) == -1) {
-        rt::write_record(unit, "!Absorption correction parameters");
-        rt::write_unit(unit, "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')", items);
+        lkrn_pcr_records::Write_Text(unit, "!Absorption correction parameters");
+        lkrn_pcr_records::Write_Record(unit, "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')",
+                                       items);
         return;
     }
-    rt::write_record(unit, npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)"
-                                     : "!Additional shape parameters");
-    rt::write_unit(unit, "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", items);
+    lkrn_pcr_records::Write_Text(unit, npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)"
+                                                 : "!Additional shape parameters");
+    lkrn_pcr_records::Write_Record(
+        unit, "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')", items);
 }
 
 } // namespace

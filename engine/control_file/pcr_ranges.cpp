@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/run_dimensions.h"
@@ -163,7 +164,8 @@ void write_cycle_line(int unit, const char *range_format, lkrn_runtime::OutList 
     rt::OutList items{t::NCY, t::Eps, t::R_at, t::R_an, t::R_pr, t::R_gl};
     for (const auto &o : range.items())
         items.add(o);
-    rt::write_unit(unit, "(i3,1x," + eps + ",1x,4(f5.2,1x)" + range_format + ")", items);
+    lkrn_pcr_records::Write_Record(unit, "(i3,1x," + eps + ",1x,4(f5.2,1x)" + range_format + ")",
+                                   items);
 }
 
 } // namespace
@@ -174,48 +176,51 @@ void Write_Pcr_Ranges(int unit) {
         const std::size_t i = 0;
         switch (t::Uni[0]) {
         case 1:
-            rt::write_unit(unit, "(a,a)",
-                           {cycle_comment, "    TOF-min      <Step>       TOF-max "});
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,a)", {cycle_comment, "    TOF-min      <Step>       TOF-max "});
             write_cycle_line(unit, ",3f12.4", {t::Thmin[i], t::Step[i], t::Thmax[i]});
             break;
         case 2:
-            rt::write_unit(unit, "(a,a)",
-                           {cycle_comment, "      Emin       <Step>       Emax    "});
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,a)", {cycle_comment, "      Emin       <Step>       Emax    "});
             write_cycle_line(unit, ",f11.4,f11.6,f11.4", {t::Thmin[i], t::Step[i], t::Thmax[i]});
             break;
         case 10:
-            rt::write_record(unit, cycle_comment);
+            lkrn_pcr_records::Write_Text(unit, cycle_comment);
             write_cycle_line(unit, "", {});
             break;
         default:
-            rt::write_unit(unit, "(a,a)",
-                           {cycle_comment, "     Thmin       Step       Thmax    PSD    Sent0"});
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,a)",
+                {cycle_comment, "     Thmin       Step       Thmax    PSD    Sent0"});
             write_cycle_line(unit, ",f11.4,f11.6,f11.4,2f8.3",
                              {t::Thmin[i], t::Step[i], t::Thmax[i], t::PSD[i], t::Sent0[i]});
         }
     } else {
-        rt::write_record(unit, cycle_comment);
+        lkrn_pcr_records::Write_Text(unit, cycle_comment);
         write_cycle_line(unit, "", {});
         for (int p = 1; p <= npatt(); ++p) {
             if (!powder(p))
                 continue;
             const std::size_t i = idx(p);
             if (t::Uni[i] == 1) {
-                rt::write_unit(unit, "(a,i2)",
-                               {"!    TOF-min      <Step>       TOF-max  -> Patt#:", p});
-                rt::write_unit(unit, "(3f12.4)", {t::Thmin[i], t::Step[i], t::Thmax[i]});
+                lkrn_pcr_records::Write_Record(
+                    unit, "(a,i2)", {"!    TOF-min      <Step>       TOF-max  -> Patt#:", p});
+                lkrn_pcr_records::Write_Record(unit, "(3f12.4)",
+                                               {t::Thmin[i], t::Step[i], t::Thmax[i]});
                 continue;
             }
-            rt::write_unit(unit, "(a,i2)",
-                           {t::Uni[i] == 2
-                                ? "!      Emin      <Step>       Emax    -> Patt#:"
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,i2)",
+                {t::Uni[i] == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
                                 : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:",
-                            p});
-            rt::write_unit(unit, "(f11.4,f11.6,f11.4,2f8.3)",
-                           {t::Thmin[i], t::Step[i], t::Thmax[i], t::PSD[i], t::Sent0[i]});
+                 p});
+            lkrn_pcr_records::Write_Record(
+                unit, "(f11.4,f11.6,f11.4,2f8.3)",
+                {t::Thmin[i], t::Step[i], t::Thmax[i], t::PSD[i], t::Sent0[i]});
         }
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
     if (t::Cry != 0)
         return;
     for (int p = 1; p <= npatt(); ++p) {
@@ -224,21 +229,24 @@ void Write_Pcr_Ranges(int unit) {
         const int nba = std::abs(t::Nba[i]);
         // Points of a negative Nba keep their codewords too: the reader reads three fields.
         if ((t::Background_Sign[i] < 0 && nba > 5) || (t::Background_Sign[i] > 0 && nba >= 2)) {
-            rt::write_unit(unit, "(a,i3)", {"!2Theta/TOF/E(Kev)   Background  for Pattern#", p});
+            lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                           {"!2Theta/TOF/E(Kev)   Background  for Pattern#", p});
             for (int j = 1; j <= nba; ++j)
-                rt::write_unit(unit, "(2(1x,f14.4),f14.2)",
-                               {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
-                                t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
-                                t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)});
-            rt::write_record(unit, "! ");
+                lkrn_pcr_records::Write_Record(
+                    unit, "(2(1x,f14.4),f14.2)",
+                    {t::Background_Position[i][static_cast<std::size_t>(j - 1)],
+                     t::Pattern_Globals.value(p, Pattern_Slot::Background - 1 + j),
+                     t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)});
+            lkrn_pcr_records::Write_Text(unit, "! ");
         }
         if (t::Nex[i] >= 1) {
-            rt::write_unit(unit, "(a,i3)", {"! Excluded regions (LowT  HighT) for Pattern#", p});
+            lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                           {"! Excluded regions (LowT  HighT) for Pattern#", p});
             for (int j = 0; j < t::Nex[i]; ++j)
-                rt::write_unit(unit, "(2f12.2)",
-                               {t::Excluded_Low[i][static_cast<std::size_t>(j)],
-                                t::Excluded_High[i][static_cast<std::size_t>(j)]});
-            rt::write_record(unit, "! ");
+                lkrn_pcr_records::Write_Record(unit, "(2f12.2)",
+                                               {t::Excluded_Low[i][static_cast<std::size_t>(j)],
+                                                t::Excluded_High[i][static_cast<std::size_t>(j)]});
+            lkrn_pcr_records::Write_Text(unit, "! ");
         }
     }
 }
@@ -330,32 +338,35 @@ void Write_Pcr_Scattering_Factors(int unit) {
         const int nsc = t::Nsc[idx(p)];
         if (nsc == 0)
             continue;
-        rt::write_unit(unit, "(a,i3)", {"! Additional scattering factors for Pattern#", p});
+        lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                       {"! Additional scattering factors for Pattern#", p});
         for (int j = 1; j <= std::min(std::abs(nsc), t::Max_Scattering_Entries); ++j) {
             const auto &e = t::Form_Factor_Tables[idx(p)][idx(j)];
-            rt::write_unit(unit, "(a,1x,f10.5,1x,f10.5,i4)",
-                           {lkrn_text::fit(e.Sf_Name, 4), e.Sf_A, e.Sf_B, e.Sf_Kind});
+            lkrn_pcr_records::Write_Record(
+                unit, "(a,1x,f10.5,1x,f10.5,i4)",
+                {lkrn_text::fit(e.Sf_Name, 4), e.Sf_A, e.Sf_B, e.Sf_Kind});
             // The writer follows the reader's rule, so that each entry reads back.
             if (!entry_goes_on(p, e))
                 continue;
             if (nsc < 0) {
                 for (int k = 0; k < e.count; ++k)
-                    rt::write_unit(
+                    lkrn_pcr_records::Write_Record(
                         unit, "(f8.3,1x,f12.5)",
                         {e.x[static_cast<std::size_t>(k)], e.f[static_cast<std::size_t>(k)]});
-                rt::write_record(unit, "  -100.0");
+                lkrn_pcr_records::Write_Text(unit, "  -100.0");
                 continue;
             }
             // The value pairs go before the coefficients, with a zero third value.
             for (int k = 0; k < e.value_pairs; ++k) {
                 const auto &pr = e.pairs[static_cast<std::size_t>(k)];
-                rt::write_unit(unit, "(8(f12.5,1x),f12.5)",
-                               {pr[0], pr[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+                lkrn_pcr_records::Write_Record(
+                    unit, "(8(f12.5,1x),f12.5)",
+                    {pr[0], pr[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
             }
             rt::OutList v;
             for (std::size_t k = 0; k < 9; ++k)
                 v.add(e.f[k]);
-            rt::write_unit(unit, "(8(f12.5,1x),f12.5)", v);
+            lkrn_pcr_records::Write_Record(unit, "(8(f12.5,1x),f12.5)", v);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -135,28 +136,30 @@ void Read_Pcr_Soft_Restraints(int j) {
 void Write_Pcr_Soft_Restraints(int unit, int j) {
     const auto &set = t::Soft_Restraint_Table(j);
     if (!set.Distances.empty()) {
-        rt::write_record(unit, "! Soft distance constraints:");
+        lkrn_pcr_records::Write_Text(unit, "! Soft distance constraints:");
         for (const auto &d : set.Distances)
-            rt::write_unit(unit, "(2(a,1x),i3,5(1x,f10.5))",
-                           {d.Dis_Labels[0], d.Dis_Labels[1], d.Dis_Symop, d.Dis_Trans[0],
-                            d.Dis_Trans[1], d.Dis_Trans[2], d.Dis_Value, d.Dis_Sigma});
+            lkrn_pcr_records::Write_Record(unit, "(2(a,1x),i3,5(1x,f10.5))",
+                                           {d.Dis_Labels[0], d.Dis_Labels[1], d.Dis_Symop,
+                                            d.Dis_Trans[0], d.Dis_Trans[1], d.Dis_Trans[2],
+                                            d.Dis_Value, d.Dis_Sigma});
     }
     if (!set.Angles.empty()) {
-        rt::write_record(unit, "! Soft angle constraints:");
+        lkrn_pcr_records::Write_Text(unit, "! Soft angle constraints:");
         // The sigma has its own blank and enough digits to read back as
         // written (a fixed two-decimal field lost small ones and abutted the
         // angle from 10 on).
         for (const auto &a : set.Angles)
-            rt::write_unit(unit, "(3(a,1x),i3,i4,2(1x,3f7.4),f7.2,1x,g12.5)",
-                           {a.Ang_Labels[0], a.Ang_Labels[1], a.Ang_Labels[2], a.Ang_Symop[0],
-                            a.Ang_Symop[1], a.Ang_Trans[0][0], a.Ang_Trans[0][1], a.Ang_Trans[0][2],
-                            a.Ang_Trans[1][0], a.Ang_Trans[1][1], a.Ang_Trans[1][2], a.Ang_Value,
-                            a.Ang_Sigma});
+            lkrn_pcr_records::Write_Record(
+                unit, "(3(a,1x),i3,i4,2(1x,3f7.4),f7.2,1x,g12.5)",
+                {a.Ang_Labels[0], a.Ang_Labels[1], a.Ang_Labels[2], a.Ang_Symop[0], a.Ang_Symop[1],
+                 a.Ang_Trans[0][0], a.Ang_Trans[0][1], a.Ang_Trans[0][2], a.Ang_Trans[1][0],
+                 a.Ang_Trans[1][1], a.Ang_Trans[1][2], a.Ang_Value, a.Ang_Sigma});
     }
     if (!set.Moments.empty()) {
-        rt::write_record(unit, "! Soft moment constraints:");
+        lkrn_pcr_records::Write_Text(unit, "! Soft moment constraints:");
         for (const auto &m : set.Moments)
-            rt::write_unit(unit, "(a2,f8.3,f8.5)", {m.Mom_Label, m.Mom_Value, m.Mom_Sigma});
+            lkrn_pcr_records::Write_Record(unit, "(a2,f8.3,f8.5)",
+                                           {m.Mom_Label, m.Mom_Value, m.Mom_Sigma});
     }
 }
 
@@ -177,17 +180,17 @@ bool Read_Pcr_Sxtal_Conditions() {
 }
 
 void Write_Pcr_Sxtal_Conditions(int unit) {
-    rt::write_record(unit, "! Parameters for Single X-tal calculations");
-    rt::write_record(unit, "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
+    lkrn_pcr_records::Write_Text(unit, "! Parameters for Single X-tal calculations");
+    lkrn_pcr_records::Write_Text(unit, "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
     const bool ub = t::UB_Given[0];
-    rt::write_unit(
+    lkrn_pcr_records::Write_Record(
         unit, "(f8.4,2i8,2f10.5,i5)",
         {t::Lambda_Int[0][0], t::Itypdata[0][0], t::Ipow[0][0], t::Polarp, t::Polarm, ub ? 1 : 0});
     if (!ub)
         return;
-    rt::write_record(unit, "! UB_matrix");
+    lkrn_pcr_records::Write_Text(unit, "! UB_matrix");
     for (const auto &row : t::UB_Matrix[0])
-        rt::write_unit(unit, "(3f12.6)", {row[0], row[1], row[2]});
+        lkrn_pcr_records::Write_Record(unit, "(3f12.6)", {row[0], row[1], row[2]});
 }
 
 bool Read_Pcr_Linear_Restraints() {
@@ -261,14 +264,15 @@ bool Read_Pcr_Linear_Restraints() {
 void Write_Pcr_Linear_Restraints(int unit) {
     if (t::NLI <= 0)
         return;
-    rt::write_unit(unit, "(a,i2,a)", {"!  Set of ", t::NLI, " linear restraints:"});
-    rt::write_record(unit,
-                     "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
+    lkrn_pcr_records::Write_Record(unit, "(a,i2,a)", {"!  Set of ", t::NLI, " linear restraints:"});
+    lkrn_pcr_records::Write_Text(
+        unit, "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
     for (int s = 1; s <= std::min(t::NLI, t::Max_Linear_Restraints); ++s) {
         const auto &r = t::Linear_Restraint_Table[ix(s)];
-        rt::write_unit(unit, "(a,i3,2f16.6,a,f16.6)",
-                       {lkrn_text::fit(r.LR_Identifier, 8), r.LR_N_Coeff, r.LR_Value, r.LR_Sigma,
-                        "          -> Current calculated value: ", r.LR_Calc_Value});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,i3,2f16.6,a,f16.6)",
+            {lkrn_text::fit(r.LR_Identifier, 8), r.LR_N_Coeff, r.LR_Value, r.LR_Sigma,
+             "          -> Current calculated value: ", r.LR_Calc_Value});
         if (r.LR_N_Coeff <= 0)
             continue;
         // Parameter numbers of three digits and more keep a blank before them.
@@ -277,7 +281,7 @@ void Write_Pcr_Linear_Restraints(int unit) {
             items.add(r.LR_Coeff[static_cast<std::size_t>(k)]);
             items.add(r.LR_Param[static_cast<std::size_t>(k)]);
         }
-        rt::write_unit(unit, "(10(f8.4,1x,i4,1x))", items);
+        lkrn_pcr_records::Write_Record(unit, "(10(f8.4,1x,i4,1x))", items);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/pcr_labels.h"
@@ -269,17 +270,18 @@ void Write_Rigid_Atoms(int unit, int j) {
     const auto &h = t::Phase_Header[ix(j)];
     const int offset = Atom_Offset(j);
     auto &at = t::Atom_Param_Table;
-    rt::write_record(unit, "!Atom   Typ       x        y        z         B      Occ       P6     "
-                           "THETA     PHI  Spc");
+    lkrn_pcr_records::Write_Text(
+        unit, "!Atom   Typ       x        y        z         B      Occ       P6     "
+              "THETA     PHI  Spc");
     bool torsion = false;
     for (int i = 1; i <= h.Nat; ++i)
         torsion =
             torsion || std::lround(std::abs(at.value(offset + i, Atom_Slot::RGB_Option))) == 4;
-    rt::write_record(unit, torsion
-                               ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
-                                 "CHI    Connectiv DEG  KIND"
-                               : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      "
-                                 "CHI    P16:SAT   DEG  KIND");
+    lkrn_pcr_records::Write_Text(
+        unit, torsion ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
+                        "CHI    Connectiv DEG  KIND"
+                      : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      "
+                        "CHI    P16:SAT   DEG  KIND");
     const auto f = Write_Factors(j);
     for (int i = 1; i <= h.Nat; ++i) {
         const int a = offset + i;
@@ -337,7 +339,7 @@ void Write_Rigid_Atoms(int unit, int j) {
             o.add(deg).add(kind);
             for (int s = 9; s <= 15; ++s)
                 o.add(at.code(a, s));
-            rt::write_unit(unit, comment_format(fmt, comment), o);
+            lkrn_pcr_records::Write_Record(unit, comment_format(fmt, comment), o);
         } else if (what == Rigid_Kind::Ordinary) {
             rt::OutList o{label, typ};
             for (int s = 1; s <= 5; ++s)
@@ -346,7 +348,7 @@ void Write_Rigid_Atoms(int unit, int j) {
             add_comment(o, comment);
             for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 o.add(at.code(a, s));
-            rt::write_unit(
+            lkrn_pcr_records::Write_Record(
                 unit, comment_format("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", comment), o);
             if (t::N_t[ix(a)] == 2) {
                 rt::OutList b;
@@ -354,7 +356,7 @@ void Write_Rigid_Atoms(int unit, int j) {
                     b.add(at.value(a, s));
                 for (int s = Atom_Slot::Beta11; s <= Atom_Slot::Beta23; ++s)
                     b.add(at.code(a, s));
-                rt::write_unit(unit, "(4x,6f9.5,/,4x,6f9.2)", b);
+                lkrn_pcr_records::Write_Record(unit, "(4x,6f9.5,/,4x,6f9.2)", b);
             } else {
                 Write_Form_Factor_Lines(unit, a);
             }
@@ -375,7 +377,7 @@ void Write_Rigid_Atoms(int unit, int j) {
                 o.add(static_cast<int>(std::lround(v[static_cast<std::size_t>(s)])));
             o.add(t::Spc[ix(a)]);
             add_comment(o, comment);
-            rt::write_unit(unit, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", o);
+            lkrn_pcr_records::Write_Record(unit, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", o);
             rt::OutList c;
             for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
                 c.add(at.code(a, s));
@@ -383,7 +385,7 @@ void Write_Rigid_Atoms(int unit, int j) {
                 c.add(v[static_cast<std::size_t>(s)]);
             for (int s = 9; s <= 11; ++s)
                 c.add(at.code(a, s));
-            rt::write_unit(unit, fmt, c);
+            lkrn_pcr_records::Write_Record(unit, fmt, c);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/foundation/string_util.h"
@@ -74,7 +75,7 @@ void write_values_codes(int unit, std::string_view fmt, const Block &b,
         items.add(b.value(s));
     for (int s : slots)
         items.add(b.code(s));
-    rt::write_unit(unit, fmt, items);
+    lkrn_pcr_records::Write_Record(unit, fmt, items);
 }
 
 // n consecutive slots from first, values then codes, in fmt.
@@ -84,7 +85,7 @@ void write_run(int unit, std::string_view fmt, const Block &b, int first, int n)
         items.add(b.value(first + k));
     for (int k = 0; k < n; ++k)
         items.add(b.code(first + k));
-    rt::write_unit(unit, fmt, items);
+    lkrn_pcr_records::Write_Record(unit, fmt, items);
 }
 
 // ---- Peak shifts ----
@@ -339,7 +340,7 @@ bool lorentzian_strain_line(const Block &b) {
 
 void write_lines(int unit, const Block &b, const std::vector<Model_Line> &lines) {
     for (const auto &l : lines) {
-        rt::write_record(unit, l.comment);
+        lkrn_pcr_records::Write_Text(unit, l.comment);
         write_run(unit, l.fmt, b, l.first, l.n);
     }
 }
@@ -464,32 +465,33 @@ void Write_Pcr_Shift_Lines(int unit, int j, int p) {
     if (b.head().Sol != 1)
         return;
     const int mods = t::Ishif(j);
-    rt::write_record(unit, "!   Shift1    Shift2    Shift3    ModS");
-    rt::write_unit(
+    lkrn_pcr_records::Write_Text(unit, "!   Shift1    Shift2    Shift3    ModS");
+    lkrn_pcr_records::Write_Record(
         unit, "(3f10.5,i8/3f10.2)",
         {b.value(38), b.value(39), b.value(40), mods, b.code(38), b.code(39), b.code(40)});
     if (std::abs(mods) == 1) {
         const auto &v = t::Shift_Axis(j);
-        rt::write_unit(unit, "(3f8.4,12x,a)",
-                       {v[0], v[1], v[2], " Shift-cos(1) or Shift-sin(-1) axis"});
+        lkrn_pcr_records::Write_Record(unit, "(3f8.4,12x,a)",
+                                       {v[0], v[1], v[2], " Shift-cos(1) or Shift-sin(-1) axis"});
     } else if (mods < -1 && mods >= -10) {
-        rt::write_record(unit,
-                         "! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
+        lkrn_pcr_records::Write_Text(
+            unit, "! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
         for (int c = 1; c <= -mods; ++c) {
             const auto &n = t::Shift_Conditions(j)[ix(c)];
-            rt::write_unit(unit, "(13x,5i7,f12.5,f10.3)",
-                           {n[0], n[1], n[2], n[3], n[4], b.value(63 + c), b.code(63 + c)});
+            lkrn_pcr_records::Write_Record(
+                unit, "(13x,5i7,f12.5,f10.3)",
+                {n[0], n[1], n[2], n[3], n[4], b.value(63 + c), b.code(63 + c)});
         }
     } else if (const Shift_Set *set = find_shift_set(mods)) {
         for (const auto &g : set->groups) {
-            rt::write_record(unit, g.comment);
+            lkrn_pcr_records::Write_Text(unit, g.comment);
             rt::OutList values, codes;
             for (int k = 0; k < g.n; ++k) {
                 values.add(b.value(g.first + k));
                 codes.add(b.code(g.first + k));
             }
-            rt::write_unit(unit, "(6f12.5)", values);
-            rt::write_unit(unit, "(6f12.2)", codes);
+            lkrn_pcr_records::Write_Record(unit, "(6f12.5)", values);
+            lkrn_pcr_records::Write_Record(unit, "(6f12.2)", codes);
         }
     }
 }
@@ -502,17 +504,19 @@ void Write_Pcr_Size_Strain_Lines(int unit, int j, int p) {
     if (size_lines_apply(str)) {
         if (std::abs(sm) == 1) {
             const auto &v = t::Platelet_Needle_Vector(j);
-            rt::write_unit(unit, "(3f8.4,12x,a)",
-                           {v[0], v[1], v[2], " Platelet-Needle vector (Size)"});
+            lkrn_pcr_records::Write_Record(unit, "(3f8.4,12x,a)",
+                                           {v[0], v[1], v[2], " Platelet-Needle vector (Size)"});
         } else if (sm >= -9 && sm <= -2) {
-            rt::write_record(unit, "! Selective Size-Broadening:");
-            rt::write_record(unit, "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par   "
-                                   "   Code");
+            lkrn_pcr_records::Write_Text(unit, "! Selective Size-Broadening:");
+            lkrn_pcr_records::Write_Text(
+                unit, "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par   "
+                      "   Code");
             for (int c = 1; c <= -sm; ++c) {
                 const auto &cond = t::Size_Conditions(j)[ix(c)];
-                rt::write_unit(unit, "(3i3,4x,5f7.2,f12.5,f10.3)",
-                               {cond.signs[0], cond.signs[1], cond.signs[2], cond.n[0], cond.n[1],
-                                cond.n[2], cond.n[3], cond.n[4], b.value(50 + c), b.code(50 + c)});
+                lkrn_pcr_records::Write_Record(unit, "(3i3,4x,5f7.2,f12.5,f10.3)",
+                                               {cond.signs[0], cond.signs[1], cond.signs[2],
+                                                cond.n[0], cond.n[1], cond.n[2], cond.n[3],
+                                                cond.n[4], b.value(50 + c), b.code(50 + c)});
             }
         } else {
             write_lines(unit, b, harmonic_size_lines(std::abs(sm)));
@@ -521,43 +525,43 @@ void Write_Pcr_Size_Strain_Lines(int unit, int j, int p) {
     if (str == 0) {
         if (st == 7) {
             const auto &v = t::Microstrain_Axis(j);
-            rt::write_unit(unit, "(3f8.4,12x,a)",
-                           {v[0], v[1], v[2], " Axial vector for microstrains"});
+            lkrn_pcr_records::Write_Record(unit, "(3f8.4,12x,a)",
+                                           {v[0], v[1], v[2], " Axial vector for microstrains"});
         }
         if (st > 8) {
-            rt::write_record(unit, "! 5 additional strain parameters (IstrainModel>8)");
+            lkrn_pcr_records::Write_Text(unit, "! 5 additional strain parameters (IstrainModel>8)");
             write_run(unit, "(5f14.5,/,5f14.2)", b, 21, 5);
         }
     }
     if (str == 2 || sm == 30) {
-        rt::write_record(unit, "! Generalised size parameters (quadratic form): ");
-        rt::write_record(
+        lkrn_pcr_records::Write_Text(unit, "! Generalised size parameters (quadratic form): ");
+        lkrn_pcr_records::Write_Text(
             unit, "!      h2           k2           l2          2hk          2hl          2kl");
         write_run(unit, G13, b, 51, 6);
     }
     if (str == 1 || str == -1 || str == 4) {
         if (st == 0) {
-            rt::write_record(unit, "! 12 General strain parameters:");
+            lkrn_pcr_records::Write_Text(unit, "! 12 General strain parameters:");
             write_run(unit, G13, b, 21, 6);
             write_run(unit, G13, b, 27, 6);
         } else {
             if (str == -1) {
-                rt::write_record(unit, Generalised_Size);
+                lkrn_pcr_records::Write_Text(unit, Generalised_Size);
                 write_run(unit, G13, b, 51, 6);
             }
             if (strain_in_table(st))
                 write_lines(unit, b, str == 4 ? harmonic_strain_lines(st) : shkl_strain_lines(st));
         }
     } else if (str == 3) {
-        rt::write_record(unit, Generalised_Size);
+        lkrn_pcr_records::Write_Text(unit, Generalised_Size);
         write_run(unit, G13, b, 51, 6);
-        rt::write_record(unit, "! 12 Additional strain parameters:");
+        lkrn_pcr_records::Write_Text(unit, "! 12 Additional strain parameters:");
         write_run(unit, G13, b, 21, 6);
         write_run(unit, G13, b, 27, 6);
     }
     // The reader takes this line only for a non-zero Strain-Model.
     if (lorentzian_strain_line(b)) {
-        rt::write_record(unit, "!  Lorentzian strain coeff.+ code ");
+        lkrn_pcr_records::Write_Text(unit, "!  Lorentzian strain coeff.+ code ");
         write_values_codes(unit, "(2f14.5)", b, {33});
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
@@ -187,23 +188,24 @@ bool Read_Pcr_Propagation_Vectors(int j) {
 void Write_Pcr_Special_Lines(int unit, int j, int p) {
     const auto &h = t::Phase_Header(j);
     if (h.Furth != 0 && std::abs(h.Jbt) == 4) {
-        rt::write_record(unit, "! TLS parameters: ");
+        lkrn_pcr_records::Write_Text(unit, "! TLS parameters: ");
         const auto &names = t::Amplitude_Names(j);
         for (int i = 1; i <= h.Furth; ++i) {
             const int s = t::Fixed_Phase_Slots + i;
             const std::string name = ix(i) < names.size() ? names[ix(i)] : std::string(14, ' ');
-            rt::write_unit(unit, "(a,f14.6,f14.6)",
-                           {lkrn_text::fit(name, 14), t::Phase_Param_Table.value(j, s, p),
-                            t::Phase_Param_Table.code(j, s, p)});
+            lkrn_pcr_records::Write_Record(unit, "(a,f14.6,f14.6)",
+                                           {lkrn_text::fit(name, 14),
+                                            t::Phase_Param_Table.value(j, s, p),
+                                            t::Phase_Param_Table.code(j, s, p)});
         }
     }
     const int n = t::Phase_Pattern(j, p).Nsp_Ref;
     if (n <= 0)
         return;
-    rt::write_record(unit, "! Special reflections: ");
-    rt::write_record(unit,
-                     "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      "
-                     "Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
+    lkrn_pcr_records::Write_Text(unit, "! Special reflections: ");
+    lkrn_pcr_records::Write_Text(
+        unit, "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      "
+              "Shift    Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code");
     const char *fmt =
         t::Uni(p) == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
     const auto &list = t::Special_Reflections(j, p);
@@ -217,30 +219,30 @@ void Write_Pcr_Special_Lines(int unit, int j, int p) {
             items.add(t::Phase_Param_Table.value(j, s, p));
             items.add(t::Phase_Param_Table.code(j, s, p));
         }
-        rt::write_unit(unit, fmt, items);
+        lkrn_pcr_records::Write_Record(unit, fmt, items);
     }
 }
 
 void Write_Pcr_Propagation_Vectors(int unit, int j) {
     const auto &h = t::Phase_Header(j);
     if (h.Nvk != 0) {
-        rt::write_record(unit, "! Propagation vectors: ");
+        lkrn_pcr_records::Write_Text(unit, "! Propagation vectors: ");
         auto &kv = t::Kvec_Param_Table;
         for (int k = 1; k <= written_vectors(h); ++k) {
-            rt::write_unit(unit, "(3f12.7,10x,a,i2)",
-                           {kv.value(j, k, 1), kv.value(j, k, 2), kv.value(j, k, 3),
-                            "Propagation Vector ", k});
-            rt::write_unit(unit, "(3f12.6)",
-                           {kv.code(j, k, 1), kv.code(j, k, 2), kv.code(j, k, 3)});
+            lkrn_pcr_records::Write_Record(unit, "(3f12.7,10x,a,i2)",
+                                           {kv.value(j, k, 1), kv.value(j, k, 2), kv.value(j, k, 3),
+                                            "Propagation Vector ", k});
+            lkrn_pcr_records::Write_Record(unit, "(3f12.6)",
+                                           {kv.code(j, k, 1), kv.code(j, k, 2), kv.code(j, k, 3)});
         }
     }
     if (!t::Chiral_Fraction_Switch(j))
         return;
     for (int p = 1; p <= npatt(); ++p) {
-        rt::write_record(unit, "! Chiral fraction + code");
-        rt::write_unit(unit, "(2f14.5)",
-                       {t::Phase_Param_Table.value(j, Phase_Slot::Chir_Frac, p),
-                        t::Phase_Param_Table.code(j, Phase_Slot::Chir_Frac, p)});
+        lkrn_pcr_records::Write_Text(unit, "! Chiral fraction + code");
+        lkrn_pcr_records::Write_Record(unit, "(2f14.5)",
+                                       {t::Phase_Param_Table.value(j, Phase_Slot::Chir_Frac, p),
+                                        t::Phase_Param_Table.code(j, Phase_Slot::Chir_Frac, p)});
     }
 }
 

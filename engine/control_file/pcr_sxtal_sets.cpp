@@ -6,11 +6,13 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/pcr_vary_fix.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
+#include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -26,6 +28,7 @@ using lkrn_model_slots::Pattern_Slot;
 namespace rs = lkrn_results_state;
 namespace rt = lkrn_runtime;
 namespace su = lkrn_string_utilities;
+namespace g = lkrn_run_globals;
 using lkrn_pcr_lines::Read_Data_Line;
 
 constexpr int Max_Spectrum_Points = 260;
@@ -175,7 +178,7 @@ bool read_spectrum(int n) {
             break;
         }
         const std::string &name = t::Flux_Histogram_File[i];
-        if (!rt::file_exists(name))
+        if (!lkrn_pcr_lines::Named_File_There(name))
             return fail(pattern_text(
                 (" The F(L) histogram file: " + name + " does not exist! -> Pattern#").c_str(), n));
         return true;
@@ -198,7 +201,23 @@ void write_values(int unit, const char *fmt, int n, int from, int count, bool co
     rt::OutList items;
     for (int s = from; s < from + count; ++s)
         items.add(codes ? t::Pattern_Globals.code(n, s) : t::Pattern_Globals.value(n, s));
-    rt::write_unit(unit, fmt, items);
+    lkrn_pcr_records::Write_Record(unit, fmt, items);
+}
+
+// A one-pattern file takes its data file from its code (or the user), but its Laue data come
+// from the list of intensity files: when no data file of that name exists, the list's first
+// file stands for it, so that the file written back in the pattern layout names one that does.
+void name_data_file(const std::string &first) {
+    auto &name = g::Run_File_Names[1];
+    auto &ext = g::Data_File_Extension[0];
+    const std::string base(lkrn_text::trim(name));
+    if (ext.empty() ? rt::file_exists(base + ".dat") || rt::file_exists(base + ".int")
+                    : rt::file_exists(base + std::string(lkrn_text::trim(ext))))
+        return;
+    const std::string file(lkrn_text::trim(first));
+    const auto dot = file.find('.');
+    name = file.substr(0, dot);
+    ext = dot == std::string::npos ? std::string() : file.substr(dot, 6);
 }
 
 } // namespace
@@ -230,11 +249,13 @@ bool Read_Pcr_Sxtal_Sets(int n) {
         if (!next_name_record(name))
             return fail(
                 pattern_text(" Error reading the names of Laue reflections files of pattern ", n));
-        if (!rt::file_exists(name))
+        if (!lkrn_pcr_lines::Named_File_There(name))
             return fail(pattern_text(
                 (" The LAUE reflection file: " + name + " does not exist! -> Pattern#").c_str(),
                 n));
     }
+    if (t::Single_Pattern_Layout && n == 1)
+        name_data_file(names.front());
     lkrn_pcr_vary_fix::Read_Vary_Fix(n);
     t::Lambda_min[i] = t::Lambda_max[i] = 0.0f;
     if (!read_spectrum(n))
@@ -255,82 +276,98 @@ void Write_Pcr_Sxtal_Sets(int unit, int n) {
     const std::size_t i = ix(n);
     const int inc = rs::Inc_Spect[i], abs_model = rs::Abs_Model[i], det = rs::Det_Eff[i];
     if (inc == 0 && abs_model == 0 && det == 0) {
-        rt::write_record(unit, "!   Information about Monochromatic multiphasic single crystals");
-        rt::write_record(unit, "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   "
-                               "SinTheta/L(max)    Delta(SinT/Lamb)");
+        lkrn_pcr_records::Write_Text(
+            unit, "!   Information about Monochromatic multiphasic single crystals");
+        lkrn_pcr_records::Write_Text(
+            unit, "! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   "
+                  "SinTheta/L(max)    Delta(SinT/Lamb)");
     } else {
-        rt::write_record(unit, "!   Information about Laue patterns");
-        rt::write_record(unit, "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   "
-                               "SinTheta/L(max)    Delta(SinT/Lamb)");
+        lkrn_pcr_records::Write_Text(unit, "!   Information about Laue patterns");
+        lkrn_pcr_records::Write_Text(
+            unit, "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   "
+                  "SinTheta/L(max)    Delta(SinT/Lamb)");
     }
-    rt::write_unit(
+    lkrn_pcr_records::Write_Record(
         unit, "(4i10,3f17.5)",
         {t::Laue_Sets[i], inc, abs_model, det, t::Thmin[i], t::Thmax[i], t::SinTL_Step[i]});
-    rt::write_record(unit, "!   List of Intensity files:");
+    lkrn_pcr_records::Write_Text(unit, "!   List of Intensity files:");
     for (const auto &name : t::Intensity_File_Names[i])
-        rt::write_record(unit, "     " + std::string(lkrn_text::trim(name)));
+        lkrn_pcr_records::Write_Text(unit, "     " + std::string(lkrn_text::trim(name)));
     const auto &vf = t::Vary_Fix_Lines[i];
     if (vf.vary) {
-        rt::write_record(unit, "!");
-        rt::write_record(unit, lkrn_text::trim(vf.vary_line));
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(vf.vary_line));
     }
     if (vf.fix) {
-        rt::write_record(unit, lkrn_text::trim(vf.fix_line));
-        rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(vf.fix_line));
+        lkrn_pcr_records::Write_Text(unit, "!");
     }
     if (inc == 1) {
-        rt::write_record(unit, "!");
-        rt::write_record(unit, "! Chebychev coefficients for modelling the incident spectrum (up "
-                               "to 60 values) ");
-        rt::write_record(unit, "! Codes are hidden, for refining use: VARY flux_n (max: VARY "
-                               "flux_60)");
-        rt::write_record(unit, "!   Lambda_min     Lambda_max    Lambda_norm");
-        rt::write_unit(unit, "(3f15.5)", {t::Lambda_min[i], t::Lambda_max[i], t::Lambda_norm[i]});
-        rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Text(
+            unit, "! Chebychev coefficients for modelling the incident spectrum (up "
+                  "to 60 values) ");
+        lkrn_pcr_records::Write_Text(unit,
+                                     "! Codes are hidden, for refining use: VARY flux_n (max: VARY "
+                                     "flux_60)");
+        lkrn_pcr_records::Write_Text(unit, "!   Lambda_min     Lambda_max    Lambda_norm");
+        lkrn_pcr_records::Write_Record(unit, "(3f15.5)",
+                                       {t::Lambda_min[i], t::Lambda_max[i], t::Lambda_norm[i]});
+        lkrn_pcr_records::Write_Text(unit, "!");
         for (int s = 41; s <= 100; s += 6)
             write_values(unit, "(6f12.5)", n, s, 6);
     } else if (inc == 2) {
-        rt::write_record(unit, "! The incident spectrum is fixed and stored in the file below");
-        rt::write_record(unit,
-                         "W_HISTOGRAM  " + std::string(lkrn_text::trim(t::Flux_Histogram_File[i])));
-        rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(
+            unit, "! The incident spectrum is fixed and stored in the file below");
+        lkrn_pcr_records::Write_Text(
+            unit, "W_HISTOGRAM  " + std::string(lkrn_text::trim(t::Flux_Histogram_File[i])));
+        lkrn_pcr_records::Write_Text(unit, "!");
     } else if (inc != 0) {
-        rt::write_record(unit, "!");
-        rt::write_record(unit, "! Histogram coefficients for interpolating the incident spectrum ");
-        rt::write_record(unit, "!    Wavelength         Flux             Code");
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Text(
+            unit, "! Histogram coefficients for interpolating the incident spectrum ");
+        lkrn_pcr_records::Write_Text(unit, "!    Wavelength         Flux             Code");
         for (int k = 1; k <= std::min(inc, Max_Spectrum_Points); ++k)
-            rt::write_unit(unit, "(2f15.5,f15.2)",
-                           {rs::Hist_Wavelength[i][ix(k)],
-                            t::Pattern_Globals.value(n, Pattern_Slot::Laue_Flux + k),
-                            t::Pattern_Globals.code(n, Pattern_Slot::Laue_Flux + k)});
+            lkrn_pcr_records::Write_Record(
+                unit, "(2f15.5,f15.2)",
+                {rs::Hist_Wavelength[i][ix(k)],
+                 t::Pattern_Globals.value(n, Pattern_Slot::Laue_Flux + k),
+                 t::Pattern_Globals.code(n, Pattern_Slot::Laue_Flux + k)});
     }
     if (abs_model == 1) {
-        rt::write_record(unit, "!");
-        rt::write_record(unit, "! Coefficients for modelling the absorption correction");
-        rt::write_record(unit, "! A, B, C, D coefficients (exponential) and codes");
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Text(unit,
+                                     "! Coefficients for modelling the absorption correction");
+        lkrn_pcr_records::Write_Text(unit, "! A, B, C, D coefficients (exponential) and codes");
         write_values(unit, "(4f12.5)", n, 13, 4);
         write_values(unit, "(4f12.2)", n, 13, 4, true);
-        rt::write_record(unit, "! Absorption Chebychev coefficients for horizontal variable ");
-        rt::write_record(unit, "! Codes are hidden, for refining use: VARY abs_n (max: VARY "
-                               "abs_12)");
+        lkrn_pcr_records::Write_Text(
+            unit, "! Absorption Chebychev coefficients for horizontal variable ");
+        lkrn_pcr_records::Write_Text(unit,
+                                     "! Codes are hidden, for refining use: VARY abs_n (max: VARY "
+                                     "abs_12)");
         write_values(unit, "(6f12.5)", n, 17, 6);
         write_values(unit, "(6f12.5)", n, 23, 6);
-        rt::write_record(unit, "! Absorption Chebychev coefficients for vertical variable ");
+        lkrn_pcr_records::Write_Text(unit,
+                                     "! Absorption Chebychev coefficients for vertical variable ");
         write_values(unit, "(6f12.5)", n, 29, 6);
         write_values(unit, "(6f12.5)", n, 35, 6);
-        rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, "!");
     } else if (abs_model == 2) {
-        rt::write_record(unit, "!");
-        rt::write_record(unit, "! Absorption Coefficients for pseudo-spherical correction ");
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Text(unit,
+                                     "! Absorption Coefficients for pseudo-spherical correction ");
         write_values(unit, "(6f12.5)", n, 13, 6);
         write_values(unit, "(6f12.2)", n, 13, 6, true);
     }
     if (det == 1) {
-        rt::write_record(unit, "!");
-        rt::write_record(unit, "! Detector Efficiency correction coefficients ... (codes hidden, "
-                               "use VARY eff_n)");
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Text(
+            unit, "! Detector Efficiency correction coefficients ... (codes hidden, "
+                  "use VARY eff_n)");
         if (t::Job[i] == 0 || t::Job[i] == 2)
-            rt::write_record(unit, "! The First coefficient is the synchrotron polarisation: rho ");
+            lkrn_pcr_records::Write_Text(
+                unit, "! The First coefficient is the synchrotron polarisation: rho ");
         write_values(unit, "(6f12.5)", n, 1, 6);
         write_values(unit, "(6f12.5)", n, 7, 6);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -686,7 +687,7 @@ void write_matrix_entry(int unit, const t::Matrix_Entry_Type &m) {
     if (m.index == 0)
         return;
     const Rot3 r = scaled(cs::Rot_Table[ix(std::abs(m.index))], m.index < 0 ? -1 : 1);
-    rt::write_unit(
+    lkrn_pcr_records::Write_Record(
         unit, "(9i4,f12.6)",
         {r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], m.phase});
 }
@@ -696,20 +697,21 @@ void write_numeric_operators(int unit, int j) {
     const auto &s = t::Phase_Symmetry(j);
     if (s.NumOps <= 0)
         return;
-    rt::write_unit(unit, "(a,a)",
-                   {"!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3"});
+    lkrn_pcr_records::Write_Record(
+        unit, "(a,a)",
+        {"!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3"});
     if (s.MagMat != 0)
-        rt::write_record(unit, "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+        lkrn_pcr_records::Write_Text(unit, "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
     if (s.DepMat != 0)
-        rt::write_record(unit, "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+        lkrn_pcr_records::Write_Text(unit, "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
     const int n = std::min(s.NumOps, static_cast<int>(s.Rot_Index.size()));
     for (int i = 1; i <= n; ++i) {
         const int index = s.Rot_Index[ix(i)];
         const Rot3 r = scaled(cs::Rot_Table[ix(std::abs(index))], index < 0 ? -1 : 1);
         const auto &tr = s.Translation[ix(i)];
-        rt::write_unit(unit, "(3(3i4,f12.6))",
-                       {r[0][0], r[0][1], r[0][2], tr[0], r[1][0], r[1][1], r[1][2], tr[1], r[2][0],
-                        r[2][1], r[2][2], tr[2]});
+        lkrn_pcr_records::Write_Record(unit, "(3(3i4,f12.6))",
+                                       {r[0][0], r[0][1], r[0][2], tr[0], r[1][0], r[1][1], r[1][2],
+                                        tr[1], r[2][0], r[2][1], r[2][2], tr[2]});
         if (std::abs(h.Jbt) == 15 && ix(i) < s.Dep_Matrix.size())
             for (int k = 0; k < std::min(s.DepMat, 8); ++k)
                 write_matrix_entry(unit, s.Dep_Matrix[ix(i)][static_cast<std::size_t>(k)]);
@@ -723,19 +725,20 @@ void write_symmetry_header(int unit, int j) {
     const auto &h = t::Phase_Header(j);
     const auto &s = t::Phase_Symmetry(j);
     if (std::abs(h.Jbt) == 15) {
-        rt::write_record(unit, "!Nsym Cen Laue DepMat MagMat");
-        rt::write_unit(unit, "(5i4)", {s.NumOps, s.Cen, s.Laue, s.DepMat, s.MagMat});
+        lkrn_pcr_records::Write_Text(unit, "!Nsym Cen Laue DepMat MagMat");
+        lkrn_pcr_records::Write_Record(unit, "(5i4)",
+                                       {s.NumOps, s.Cen, s.Laue, s.DepMat, s.MagMat});
     } else if (h.Isy == -2) {
-        rt::write_record(unit, "! Nsym   Cen  Laue Ireps N_Bas");
-        rt::write_unit(unit, "(5i6)", {s.NumOps, s.Cen, s.Laue, s.MagMat, s.N_Bas});
-        rt::write_record(unit, "! Real(0)-Imaginary(1) indicator for Ci");
+        lkrn_pcr_records::Write_Text(unit, "! Nsym   Cen  Laue Ireps N_Bas");
+        lkrn_pcr_records::Write_Record(unit, "(5i6)", {s.NumOps, s.Cen, s.Laue, s.MagMat, s.N_Bas});
+        lkrn_pcr_records::Write_Text(unit, "! Real(0)-Imaginary(1) indicator for Ci");
         rt::OutList ind;
         for (int k = 0; k < std::min(s.N_Bas, 12); ++k)
             ind.add(s.Basis_Indicator[static_cast<std::size_t>(k)]);
-        rt::write_unit(unit, "(12i3)", ind);
+        lkrn_pcr_records::Write_Record(unit, "(12i3)", ind);
     } else {
-        rt::write_record(unit, "!Nsym Cen Laue MagMat");
-        rt::write_unit(unit, "(4i4)", {s.NumOps, s.Cen, s.Laue, s.MagMat});
+        lkrn_pcr_records::Write_Text(unit, "!Nsym Cen Laue MagMat");
+        lkrn_pcr_records::Write_Record(unit, "(4i4)", {s.NumOps, s.Cen, s.Laue, s.MagMat});
     }
 }
 
@@ -747,33 +750,33 @@ void Write_Pcr_Space_Group(int unit, int j) {
     const bool magnetic_block = h.Isy == 2 && std::abs(h.Jbt) == 10;
     if (magnetic_block) {
         for (const auto &line : s.Symmetry_Lines)
-            rt::write_record(unit, lkrn_text::fit(line, 256));
+            lkrn_pcr_records::Write_Text(unit, lkrn_text::fit(line, 256));
         return;
     }
     if (h.Isy == 2 && h.Jbt == -10)
         return; // nothing was kept for such a phase
     if (s.Mag_Flag == 1) {
-        rt::write_unit(unit, "(a20,a)",
-                       {lkrn_text::fit(s.Spg_Symbol, 20), " Magnetic symmetry below"});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a20,a)", {lkrn_text::fit(s.Spg_Symbol, 20), " Magnetic symmetry below"});
     } else if (s.Spg_Kind == 1) {
         // The whole Hall symbol: the reader takes the line up to a "<".
-        rt::write_record(unit, "HALL " + std::string(lkrn_text::trim(s.Spg_Symbol)));
+        lkrn_pcr_records::Write_Text(unit, "HALL " + std::string(lkrn_text::trim(s.Spg_Symbol)));
     } else {
-        rt::write_record(unit, "!");
-        rt::write_unit(unit,
-                       moment_kind_of(h.Jbt)
-                           ? "(a20,'     <--Space group symbol for hkl generation')"
-                           : "(a20,'     <--Space group symbol')",
-                       {lkrn_text::fit(s.Spg_Symbol, 20)});
+        lkrn_pcr_records::Write_Text(unit, "!");
+        lkrn_pcr_records::Write_Record(unit,
+                                       moment_kind_of(h.Jbt)
+                                           ? "(a20,'     <--Space group symbol for hkl generation')"
+                                           : "(a20,'     <--Space group symbol')",
+                                       {lkrn_text::fit(s.Spg_Symbol, 20)});
     }
     if (h.Isy == 0) {
         if ((std::abs(h.Jbt) == 10 || std::abs(h.Jbt) == 15) && s.Mag_Flag == 1) {
-            rt::write_record(unit, "! Time Reversal Operations on Crystal Space Group");
+            lkrn_pcr_records::Write_Text(unit, "! Time Reversal Operations on Crystal Space Group");
             const int n = std::min(s.NumOps + (s.Cen != 1 ? 1 : 0), 25);
             rt::OutList signs;
             for (int k = 0; k < n; ++k)
                 signs.add(s.TR[static_cast<std::size_t>(k)]);
-            rt::write_unit(unit, "(25i3)", signs);
+            lkrn_pcr_records::Write_Record(unit, "(25i3)", signs);
         }
         return;
     }
@@ -782,10 +785,10 @@ void Write_Pcr_Space_Group(int unit, int j) {
         write_numeric_operators(unit, j);
         return;
     }
-    rt::write_record(unit, "!");
+    lkrn_pcr_records::Write_Text(unit, "!");
     for (const auto &line : s.Symmetry_Lines)
-        rt::write_record(unit, lkrn_text::trim(line));
-    rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, lkrn_text::trim(line));
+    lkrn_pcr_records::Write_Text(unit, "!");
 }
 
 } // namespace lkrn_pcr_symmetry

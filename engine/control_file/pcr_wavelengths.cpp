@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/pcr_sxtal_sets.h"
 #include "engine/control_file/pcr_vary_fix.h"
 #include "engine/model/engine_tables.h"
@@ -138,22 +139,25 @@ void Write_Pcr_Wavelengths(int unit) {
         if (t::Cry != 0)
             continue;
         if (uni == 1 || uni == 2) {
-            rt::write_unit(unit, "(a,i3)", {"!  Bkpos        Wdt    Iabscor for Pattern#", p});
-            rt::write_unit(unit, "(f12.3,f8.2,i6)", {t::Bkpos[i], t::Wdt[i], t::Iabscor[i]});
+            lkrn_pcr_records::Write_Record(unit, "(a,i3)",
+                                           {"!  Bkpos        Wdt    Iabscor for Pattern#", p});
+            lkrn_pcr_records::Write_Record(unit, "(f12.3,f8.2,i6)",
+                                           {t::Bkpos[i], t::Wdt[i], t::Iabscor[i]});
             lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
             continue;
         }
         // Iabscor 4 is written as a negative muR; the model keeps the magnitude.
         const float mur = t::Iabscor[i] == 4 ? -std::abs(t::MuR[i][0]) : t::MuR[i][0];
-        rt::write_unit(unit, "(a,a,i2)",
-                       {"! Lambda1  Lambda2    Ratio",
-                        "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#",
-                        p});
-        rt::write_unit(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
-                       {t::Lambda[i][0], t::Lambda[i][1], t::Lambda_Weight[i][1], t::Bkpos[i],
-                        t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i], t::Rpolarz[i], t::MuR[i][1]});
+        lkrn_pcr_records::Write_Record(
+            unit, "(a,a,i2)",
+            {"! Lambda1  Lambda2    Ratio",
+             "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", p});
+        lkrn_pcr_records::Write_Record(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
+                                       {t::Lambda[i][0], t::Lambda[i][1], t::Lambda_Weight[i][1],
+                                        t::Bkpos[i], t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i],
+                                        t::Rpolarz[i], t::MuR[i][1]});
         lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
-        rt::write_record(unit, "!");
+        lkrn_pcr_records::Write_Text(unit, "!");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_parameters.h"
 #include "engine/control_file/pcr_pattern_params.h"
+#include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_ranges.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/control_file/resolution_file.h"
@@ -112,7 +113,8 @@ bool read_resolution_files() {
     lkrn_resolution_tables::Irf_Debug_Unit =
         lkrn_pcr_lines::Print_Pcr_Flag ? lkrn_pcr_lines::Debug_Unit : 0;
     for (int p = 1; p <= lkrn_run_dimensions::Run_Dimensions.NPATT; ++p)
-        if (t::Res(p) != 0) {
+        if (t::Res(p) != 0 && (lkrn_pcr_lines::Named_Files_Checked ||
+                               rt::file_exists(lkrn_run_globals::Irf_File_Name(p)))) {
             lkrn_resolution::Read_Resolution_File(p);
             if (lkrn_run_globals::Open_Error_Flag)
                 return false;
@@ -188,6 +190,8 @@ bool read_plot_range() {
 
 void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
     profile_in_use = profile ? profile : &Refinement_Profile;
+    lkrn_pcr_phase_header::Mark_Mode_Names = profile_in_use->mark_mode_names;
+    lkrn_pcr_lines::Named_Files_Checked = profile_in_use->named_files_checked;
     set_initial_state();
     if (!read_head())
         return;

@@ -18,6 +18,11 @@ struct Reading_Profile {
     // A missing or unreadable plot range after "Pattern to plot" fails the read; false: the
     // plot values stay as they were.
     bool plot_range_required = true;
+    // A symmetry-mode phase gets "FIX xyz" in its name; false: the name stays as read.
+    bool mark_mode_names = true;
+    // The data, resolution and Laue files named must exist, and a resolution file is read;
+    // false: the names are taken as they stand (a check of a text, not of its folder).
+    bool named_files_checked = true;
 };
 
 void Read_Pcr(std::optional<int> mode = std::nullopt, const Reading_Profile *profile = nullptr);

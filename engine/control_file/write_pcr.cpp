@@ -19,6 +19,7 @@
 #include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_phase_params.h"
 #include "engine/control_file/pcr_ranges.h"
+#include "engine/control_file/pcr_records.h"
 #include "engine/control_file/pcr_restraints.h"
 #include "engine/control_file/pcr_wavelengths.h"
 #include "engine/model/engine_tables.h"
@@ -45,8 +46,13 @@ int npatt() {
 }
 
 // A write-back that did not happen leaves the run without its results.
-void fail(const std::string &text) {
+void fail(const std::string &text, const std::string &second = {}) {
     lkrn_pcr_lines::Set_Pcr_Failure(text, 0);
+    if (!second.empty()) {
+        auto &m = lkrn_string_utilities::FindFMT_State.message_lines;
+        m.lines[1] = second.substr(0, 132);
+        m.line_count = 2;
+    }
     g::Run_Failed = true;
 }
 
@@ -98,8 +104,9 @@ void write_plot_range(int unit) {
         return;
     if (t::Rpa != 2 && std::abs(t::Ls2(k)) != 4)
         return;
-    rt::write_record(unit, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
-    rt::write_unit(unit, "(2f12.3,i8)", {t::Plot_Range(k)[0], t::Plot_Range(k)[1], k});
+    lkrn_pcr_records::Write_Text(unit, "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
+    lkrn_pcr_records::Write_Record(unit, "(2f12.3,i8)",
+                                   {t::Plot_Range(k)[0], t::Plot_Range(k)[1], k});
 }
 
 void write_sections(int unit) {
@@ -141,7 +148,15 @@ void Write_Pcr(const std::string &target) {
                       : "Error opening file: " + target);
         return;
     }
+    lkrn_pcr_records::Clear_Refusal();
     write_sections(unit);
+    if (lkrn_pcr_records::First_Refusal.refused) {
+        rt::close_unit(unit, false);
+        fail(lkrn_pcr_records::Refusal_Text(lkrn_pcr_records::First_Refusal),
+             in_place ? " => The control file " + target + " is unchanged"
+                      : " => Nothing was written to " + target);
+        return;
+    }
     ios = rt::close_unit(unit);
     if (ios != 0)
         fail(" => Error writing the control file " + target + ": " + rt::iostat_message(ios) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 namespace curvista_render::detail {
@@ -167,41 +168,15 @@ void Stick_Sink::finish() {
 
 namespace {
 
-// The markers held for one curve, kept from one redraw to the next.
-std::vector<Marker_Sink::Entry> &held_markers();
-
-} // namespace
-
-Marker_Sink::Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
-                         int pen_width)
-    : gc_(gc), grid_(grid), by_columns_(by_columns), kind_(kind), width_(pen_width), size_(size),
-      entries_(held_markers()) {
-    entries_.clear();
-}
-
-void Marker_Sink::draw(const Entry &e) {
-    if (e.pen != last_pen_) {
-        rw::select_pen(gc_, pen(e.pen, width_));
-        last_pen_ = e.pen;
-    }
-    pen_x = e.x;
-    pen_y = e.y;
-    trace_symbole(gc_, kind_, size_, e.fill);
-}
-
-void Marker_Sink::marker(float x, float y, int pen_colour, int fill_colour) {
-    const Entry e{x, y, pen_colour, fill_colour};
-    if (by_columns_)
-        entries_.push_back(e);
-    else
-        draw(e);
-}
-
-namespace {
-
-std::vector<Marker_Sink::Entry> &held_markers() {
-    static std::vector<Marker_Sink::Entry> entries;
-    return entries;
+// The markers held for one curve and their places, kept from one redraw to the next.
+struct Held_Markers {
+    std::vector<Marker_Sink::Entry> entries;
+    std::vector<float> x, y;
+    std::vector<std::uint64_t> looks;
+};
+Held_Markers &held_markers() {
+    static Held_Markers held;
+    return held;
 }
 
 // For each pixel, the marker drawn next there (its index + 1), while the markers are
@@ -213,31 +188,70 @@ std::vector<std::uint32_t> &next_at_pixel() {
 
 } // namespace
 
-void Marker_Sink::finish() {
-    if (!by_columns_ || entries_.empty())
-        return;
-    const long w = static_cast<long>(grid_.w), h = static_cast<long>(grid_.h);
-    std::vector<std::uint32_t> &next = next_at_pixel();
-    next.assign(static_cast<std::size_t>(w * h), 0);
-    // Marks the markers to leave out by a blank pen colour.
-    for (std::size_t i = entries_.size(); i-- > 0;) {
-        Entry &e = entries_[i];
-        const long c = grid_.column(e.x), r = grid_.row(e.y);
-        if (c < 0 || c >= w || r < 0 || r >= h)
-            continue;
-        std::uint32_t &n = next[static_cast<std::size_t>(c * h + r)];
-        if (n != 0) {
-            const Entry &later = entries_[n - 1];
-            if (later.x == e.x && later.y == e.y && later.pen == e.pen && later.fill == e.fill) {
-                e.pen = -1;
-                continue;
-            }
-        }
-        n = static_cast<std::uint32_t>(i + 1);
+Marker_Sink::Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
+                         int pen_width)
+    : gc_(gc), grid_(grid), by_columns_(by_columns), kind_(kind), width_(pen_width), size_(size),
+      entries_(held_markers().entries) {
+    entries_.clear();
+}
+
+void Marker_Sink::draw(const Entry &e, float x, float y) {
+    if (e.pen != last_pen_) {
+        rw::select_pen(gc_, pen(e.pen, width_));
+        last_pen_ = e.pen;
     }
-    for (const Entry &e : entries_)
-        if (e.pen >= 0)
-            draw(e);
+    pen_x = x;
+    pen_y = y;
+    trace_symbole(gc_, kind_, size_, e.fill);
+}
+
+void Marker_Sink::marker(float x, float y, int pen_colour, int fill_colour) {
+    entries_.push_back({x, y, pen_colour, fill_colour});
+}
+
+void Marker_Sink::finish() {
+    if (entries_.empty())
+        return;
+    if (by_columns_) {
+        const long w = static_cast<long>(grid_.w), h = static_cast<long>(grid_.h);
+        std::vector<std::uint32_t> &next = next_at_pixel();
+        next.assign(static_cast<std::size_t>(w * h), 0);
+        // Marks the markers to leave out by a blank pen colour.
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            Entry &e = entries_[i];
+            const long c = grid_.column(e.x), r = grid_.row(e.y);
+            if (c < 0 || c >= w || r < 0 || r >= h)
+                continue;
+            std::uint32_t &n = next[static_cast<std::size_t>(c * h + r)];
+            if (n != 0) {
+                const Entry &later = entries_[n - 1];
+                if (later.x == e.x && later.y == e.y && later.pen == e.pen &&
+                    later.fill == e.fill) {
+                    e.pen = -1;
+                    continue;
+                }
+            }
+            n = static_cast<std::uint32_t>(i + 1);
+        }
+        std::erase_if(entries_, [](const Entry &e) { return e.pen < 0; });
+    }
+    Held_Markers &held = held_markers();
+    held.x.clear();
+    held.y.clear();
+    held.looks.clear();
+    for (const Entry &e : entries_) {
+        held.x.push_back(e.x);
+        held.y.push_back(e.y);
+        held.looks.push_back(static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.pen)) << 32 |
+                             static_cast<std::uint32_t>(e.fill));
+    }
+    // On a bitmap, each look is drawn once and copied to its places.
+    rw::draw_figures(
+        gc_, held.x, held.y, held.looks,
+        [this](Context &, std::size_t i, float x, float y) { draw(entries_[i], x, y); });
+    // The pen of the last marker stays selected, as drawing each leaves it.
+    if (entries_.back().pen != last_pen_)
+        rw::select_pen(gc_, pen(entries_.back().pen, width_));
 }
 
 // ---- Polygons ------------------------------------------------------------------------------

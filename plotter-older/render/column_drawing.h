@@ -86,9 +86,10 @@ private:
     void flush();
 };
 
-// Markers of one kind and size, each with its pen and fill colours. By column, a marker is
-// left out when the next marker at the same pixel looks the same: that one covers it again,
-// and nothing drawn between the two is left showing where they lie.
+// Markers of one kind and size, each with its pen and fill colours, drawn together at the end:
+// on a bitmap or window, each look is the marker drawn about one pixel's centre, moved to its
+// own pixel. By column, a marker is left out when the next marker at the same pixel looks the
+// same: that one covers it again, and nothing drawn between the two is left showing there.
 class Marker_Sink {
 public:
     struct Entry {
@@ -108,7 +109,7 @@ private:
     float size_;
     int last_pen_ = -1;
     std::vector<Entry> &entries_;
-    void draw(const Entry &e);
+    void draw(const Entry &e, float x, float y);
 };
 
 // A polygon to be filled, its vertices in fractions: by column, every run of vertices that

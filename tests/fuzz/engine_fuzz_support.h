@@ -1,6 +1,6 @@
 // What the engine's fuzz harnesses share: a silent front end whose file role is the
-// run driver's own, a scratch folder that is the working folder (the engine opens its
-// files by name there) with small run dimensions, and inputs that carry several files.
+// run driver's own, and a scratch folder that is the working folder (the engine opens its
+// files by name there) with small run dimensions and the input's files (fuzz_files.h).
 #pragma once
 
 #include <cctype>
@@ -20,13 +20,10 @@
 #include "library/runtime/files.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
+#include "tests/fuzz/fuzz_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace lkrn_fuzz {
-
-// Run dimensions small enough that a reset of the work arrays costs little.
-inline constexpr const char *Small_Dimensions = "MaxPOINT = 4000 !\nMaxREFLX = 2000 !\n"
-                                                "MaxPARAM = 60 !\nMaxOVERL = 64 !\n";
 
 inline void install_engine_roles() {
     lkrn_front_end::Front_End_Roles r;
@@ -76,17 +73,6 @@ inline bool open_control_file(std::string_view input) {
     st.error_code = 0;
     st.message_lines.line_count = 0;
     return true;
-}
-
-// Every unit closed and every file but the dimension file removed: the next input
-// meets an empty folder.
-inline void clean_scratch() {
-    lkrn_runtime::close_all_units();
-    lkrn_runtime::take_write_failures();
-    std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator(".", ec))
-        if (e.path().filename() != "kestrand.dim")
-            std::filesystem::remove_all(e.path(), ec);
 }
 
 } // namespace lkrn_fuzz

@@ -111,7 +111,7 @@ def tens(n, first, inc):
 def file_seeds():
     """The file readers' seeds: a selector byte, then the file (see each harness)."""
     seeds = {k: [] for k in ("pattern_fuzz", "structure_fuzz", "numor_fuzz", "pcr_fuzz",
-                             "setup_fuzz", "powder_fuzz")}
+                             "setup_fuzz", "powder_fuzz", "editor_save_fuzz")}
     dp = "diffraction_patterns"
     inst = os.path.join("data_files", "instrument")
     pattern = [(0, in_data(dp, "quartz_free.dat")), (1, in_data(dp, "PBSO4_CWN.xye")),
@@ -170,6 +170,49 @@ def file_seeds():
             text += f"\n@@ {f}\n".encode() + raw(os.path.join(EXAMPLES, d, f), 24000)
         seeds["setup_fuzz"].append(text[:65000])
         seeds["pcr_fuzz"].append(text[:65000])
+    # The editor's load and save: every control file of the examples and tests with the files
+    # it names; the editor reads resolution files whole and only looks for the others.
+    pbso4n = os.path.join(EXAMPLES, "pbso4n", "PBSO4.CWN")
+    sc = os.path.join("single_crystal")
+    for path, files in (
+            (os.path.join(EXAMPLES, "pbso4n", "pbso4n.pcr"), [pbso4n]),
+            (os.path.join(EXAMPLES, "pbso4x", "pbso4x.pcr"),
+             [os.path.join(EXAMPLES, "pbso4x", "PBSO4.XRA")]),
+            (os.path.join(EXAMPLES, "lab6tof", "lab6tof.pcr"),
+             [os.path.join(EXAMPLES, "lab6tof", f) for f in ("PGHR_60-2015A.prm",
+                                                            "PG3_17541.xye")]),
+            (os.path.join(EXAMPLES, "lamno3n", "lamno3n.pcr"),
+             [os.path.join(EXAMPLES, "lamno3n", "LaMnO3_50k.gsas")]),
+            (os.path.join(EXAMPLES, "lamno3n", "lamno3n_two_phases.pcr"),
+             [os.path.join(EXAMPLES, "lamno3n", "LaMnO3_50k.gsas")]),
+            (in_data("editor_dialogs", "pbso4n_modes.pcr"), [pbso4n]),
+            (in_data("editor_dialogs", "lamno3n_sets.pcr"),
+             [os.path.join(EXAMPLES, "lamno3n", "LaMnO3_50k.gsas")]),
+            (in_data("rigid_bodies", "pbso4n_rigid.pcr"), [pbso4n]),
+            (in_data("rigid_bodies", "pbso4n_tls.pcr"), [pbso4n]),
+            (in_data("global_opt", "pbso4_anneal.pcr"), [in_data("global_opt",
+                                                                 "pbso4_anneal.pcr")]),
+            (os.path.join(EXAMPLES, "pbso4nx", "pbso4nx.pcr"),
+             [pbso4n, os.path.join(EXAMPLES, "pbso4x", "PBSO4.XRA")]),
+            (in_data(sc, "nacl.pcr"), [in_data(sc, "NaCl.int")]),
+            (in_data(sc, "nacl_laue.pcr"), [in_data(sc, "NaCl_laue.int")]),
+            (in_data(sc, "nacl_one_pattern.pcr"), []),
+            (in_data(sc, "nacl_laue_one_pattern.pcr"), [in_data(sc, "NaCl_laue.int")]),
+            (in_data("control_file", "tof.pcr"), [pbso4n]),
+            (in_data("setup", "neutron.pcr"), [pbso4n]),
+            (in_data("setup", "xray.pcr"), []),
+            (in_data("setup_phase", "xray.pcr"), []),
+            (in_data("structure_files", "pcr", "pbso4n.pcr"), [pbso4n]),
+            (in_data("curvista", "mno_mic.pcr"), []),
+            (in_data("control_file", "two_patterns.pcr"), [pbso4n])):
+        text = raw(path, 65536)
+        for f in files:
+            name = os.path.basename(f)
+            if name == "pbso4_anneal.pcr":
+                name = "pbso4_anneal.int"
+            body = raw(f, 24000) if f.endswith((".prm", ".irf")) else b"1\n"
+            text += f"\n@@ {name}\n".encode() + body
+        seeds["editor_save_fuzz"].append(text[:65000])
     codes = [(14, in_data(dp, "PBSO4.CWN")), (11, in_data(dp, "PBSO4_CWN.xye")),
              (10, in_data(inst, "pbso4_counts.uxd")), (17, in_data(inst, "pbso4.csv")),
              (18, in_data(inst, "pbso4.udf")), (19, in_data(inst, "pbso4.jcp")),

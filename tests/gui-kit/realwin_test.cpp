@@ -591,6 +591,132 @@ TEST_F(Real_Win, DrawingInFractionsBitmapsAndPrinting) {
     EXPECT_GT(std::filesystem::file_size(pdf), 100u);
 }
 
+// Figures drawn many times: each look's pixels moved whole to each point's pixel, in order,
+// some across the bitmap's edges. A figure on whole and half pixels of a 256 x 128 bitmap (exact
+// in fractions) draws the pixels that drawing it there gives; a circle of any look the same
+// pixels at every place; a figure with a text is drawn where it stands.
+TEST_F(Real_Win, FiguresDrawnManyTimesAreOneLookMovedWhole) {
+    const int w = 256, h = 128;
+    const rw::Window red = rw::create_pen(rw::rgb(255, 0, 0), 1),
+                     thick = rw::create_pen(rw::rgb(0, 0, 255), 3);
+    const rw::Window white = rw::create_brush(rw::rgb(255, 255, 255)),
+                     green = rw::create_brush(rw::rgb(0, 160, 0));
+    struct Place {
+        int column, row, look;
+    };
+    std::vector<Place> places;
+    for (int i = 0; i < 300; ++i)
+        places.push_back({(i * 37) % (w + 16) - 8, (i * 53) % (h + 16) - 8, i % 4});
+    places.push_back({100, 60, 0}); // one place twice, the later look on top
+    places.push_back({101, 61, 3});
+    auto bitmap = [&](auto draw) {
+        const rw::Window b = rw::create_bitmap(w, h);
+        rw::Graphics_Context gc = rw::bitmap_context(b);
+        draw(gc);
+        const std::string f = scratch("figures.bmp");
+        EXPECT_TRUE(rw::save_bitmap(b, f));
+        return QImage(QString::fromStdString(f)).convertToFormat(QImage::Format_RGB32);
+    };
+    auto many = [&](auto figure, std::size_t with_text = SIZE_MAX) {
+        return bitmap([&](rw::Graphics_Context &gc) {
+            std::vector<float> x, y;
+            std::vector<std::uint64_t> looks;
+            for (const Place &p : places) {
+                x.push_back((static_cast<float>(p.column) + 0.5f) / w);
+                y.push_back((static_cast<float>(p.row) + 0.5f) / h);
+                // The figure with a text is a look of its own.
+                looks.push_back(looks.size() == with_text ? 99
+                                                          : static_cast<std::uint64_t>(p.look));
+            }
+            rw::draw_figures(gc, x, y, looks,
+                             [&](rw::Graphics_Context &g, std::size_t i, float fx, float fy) {
+                                 figure(g, places[i].look, fx, fy);
+                                 if (i == with_text)
+                                     rw::draw_text(g, "Cu", fx, fy, 0, rw::rgb(255, 255, 0));
+                             });
+        });
+    };
+    auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+
+    // Squares and crosses on whole and half pixels, thin and thick: exact in fractions.
+    auto square = [&](rw::Graphics_Context &gc, int look, float x, float y) {
+        const float dx = (3.0f + static_cast<float>(look)) / w, dy = 4.0f / h;
+        rw::select_pen(gc, look % 2 ? thick : red);
+        rw::select_brush(gc, look < 2 ? white : green);
+        rw::fill_rectangle(gc, x - dx, y - dy, x + dx, y + dy);
+        rw::draw_rectangle(gc, x - dx, y - dy, x + dx, y + dy);
+        rw::draw_line(gc, x - 2 * dx, y, x + 2 * dx, y);
+    };
+    const QImage each = bitmap([&](rw::Graphics_Context &gc) {
+        for (const Place &p : places)
+            square(gc, p.look, (static_cast<float>(p.column) + 0.5f) / w,
+                   (static_cast<float>(p.row) + 0.5f) / h);
+    });
+    // Away from the edges, where the painter's clipping of lines that cross them moves their ends.
+    const QRect inner(16, 16, w - 32, h - 32);
+    EXPECT_EQ(differing(many(square).copy(inner), each.copy(inner)), 0);
+
+    // Circles: every place of a look shows the same pixels around its own pixel.
+    auto circle = [&](rw::Graphics_Context &gc, int look, float x, float y) {
+        const float r = 0.02f + 0.005f * static_cast<float>(look);
+        float xs[48], ys[48];
+        for (int k = 0; k < 48; ++k) {
+            xs[k] = x + r * std::cos(static_cast<float>(k) * 3.14159265f / 24);
+            ys[k] = y + r * 2 * std::sin(static_cast<float>(k) * 3.14159265f / 24);
+        }
+        rw::select_pen(gc, look % 2 ? thick : red);
+        rw::select_brush(gc, look < 2 ? white : green);
+        rw::fill_polygon(gc, xs, ys);
+        rw::draw_circle(gc, x, y, r);
+    };
+    // Two places of each look, far apart: the same pixels around each, and those that drawing
+    // the circle there gives but for the rounding of its points' fractions.
+    const int at[2][2] = {{40, 40}, {190, 85}};
+    for (int look = 0; look < 4; ++look) {
+        std::vector<float> x, y;
+        for (const auto &a : at) {
+            x.push_back((static_cast<float>(a[0]) + 0.5f) / w);
+            y.push_back((static_cast<float>(a[1]) + 0.5f) / h);
+        }
+        const std::vector<std::uint64_t> looks(2, 7);
+        const QImage stamped = bitmap([&](rw::Graphics_Context &gc) {
+            rw::draw_figures(gc, x, y, looks,
+                             [&](rw::Graphics_Context &g, std::size_t, float fx, float fy) {
+                                 circle(g, look, fx, fy);
+                             });
+        });
+        const QImage direct = bitmap([&](rw::Graphics_Context &gc) {
+            for (std::size_t i = 0; i < 2; ++i)
+                circle(gc, look, x[i], y[i]);
+        });
+        int moved = 0, ink = 0;
+        for (int dy = -30; dy <= 30; ++dy)
+            for (int dx = -30; dx <= 30; ++dx) {
+                const QRgb a = stamped.pixel(at[0][0] + dx, at[0][1] + dy);
+                moved += a != stamped.pixel(at[1][0] + dx, at[1][1] + dy);
+                ink += a != qRgb(255, 255, 255);
+            }
+        EXPECT_EQ(moved, 0) << "look " << look;
+        EXPECT_GT(ink, 25) << "look " << look;
+        EXPECT_LE(differing(stamped, direct), 8) << "look " << look;
+    }
+
+    // A text among the figures: in its place, over those before it, under those after.
+    const QImage texted = many(square, 150);
+    int yellow = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            yellow += texted.pixel(x, y) == qRgb(255, 255, 0);
+    EXPECT_GT(yellow, 10);
+    EXPECT_LT(differing(texted, each), 400);
+}
+
 TEST_F(Real_Win, AStopInACallbackEndsTheLoopAndReachesMain) {
     static char name[] = "curvista";
     static char *argv[] = {name, nullptr};

@@ -296,7 +296,10 @@ private:
                 const auto &x = *Studio.Scene_Box;
                 b = {x.xmin, x.xmax, x.ymin, x.ymax, x.zmin, x.zmax};
             }
-            if (read_reals(l.after("BOX"), b))
+            // The window's box fields stop at 50 cells either way: a file beyond them asked
+            // for up to 10^8 copies of each bond and never finished reading.
+            const auto in_reach = [](float v) { return std::isfinite(v) && std::fabs(v) <= 50.0f; };
+            if (read_reals(l.after("BOX"), b) && std::all_of(b.begin(), b.end(), in_reach))
                 ss::Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
             else
                 ss::Reset_Scene_Box();

@@ -58,9 +58,8 @@ protected:
         return lkrn_test::read_file(target);
     }
     // Loaded and saved, the saved file loaded and saved again: the same bytes, and the same
-    // model from the saved file as from the original (where the file's decimals are those
-    // the writer writes). Returns the first saved text.
-    static std::string round_trip(const std::string &code, bool same_as_original = true) {
+    // model from the saved file as from the original. Returns the first saved text.
+    static std::string round_trip(const std::string &code) {
         load(code);
         if (testing::Test::HasFatalFailure())
             return {};
@@ -70,8 +69,7 @@ protected:
         if (testing::Test::HasFatalFailure())
             return {};
         const lkrn_test::Pcr_Snapshot reloaded = lkrn_test::take_snapshot();
-        if (same_as_original)
-            lkrn_test::expect_same_tables(original, reloaded);
+        lkrn_test::expect_same_tables(original, reloaded);
         EXPECT_EQ(save("second.pcr"), first);
         load("second");
         if (testing::Test::HasFatalFailure())
@@ -96,13 +94,12 @@ int pcr_flag(const std::string &text) {
 } // namespace
 
 TEST_F(Editor_Save_Test, ShippedFilesSaveTwiceToTheSameBytes) {
-    // lab6tof gives Gam-1 four decimals and the rigid group its offsets six, of which the
-    // writer writes three and five.
+    // lab6tof gives Gam-1 four decimals and the rigid group its offsets six, more than the
+    // layout's three and five: they are written as read.
     for (const char *code :
          {"pbso4n", "pbso4x", "lab6tof", "lamno3n", "lamno3n_two_phases", "pbso4n_rigid"}) {
         SCOPED_TRACE(code);
-        const std::string text =
-            round_trip(code, std::string(code) != "lab6tof" && std::string(code) != "pbso4n_rigid");
+        const std::string text = round_trip(code);
         EXPECT_EQ(pcr_flag(text), 1);
         EXPECT_EQ(text.find("! Current global Chi2"), std::string::npos);
         // The model keeps the background count as a magnitude; the file has its sign.
@@ -116,7 +113,7 @@ TEST_F(Editor_Save_Test, ShippedFilesSaveTwiceToTheSameBytes) {
 // Rigid-body angles held in degrees are written as held: the editor never turned them into
 // radians.
 TEST_F(Editor_Save_Test, RigidBodyAnglesAreWrittenAsHeld) {
-    const std::string rigid = round_trip("pbso4n_rigid", false);
+    const std::string rigid = round_trip("pbso4n_rigid");
     const std::string head = "S1     S       0.00000  0.00000  0.00000  0.78957  0.50000  1.00000"
                              "    3.000    0.000  0";
     EXPECT_NE(rigid.find(head), std::string::npos) << rigid;
@@ -268,7 +265,8 @@ TEST_F(Editor_Save_Test, OnePatternSingleCrystalFileKeepsItsDataFile) {
     EXPECT_FLOAT_EQ(read.scale, 200.0f);
 
     const std::string text = save("saved/nacl1.pcr");
-    EXPECT_NE(text.find("!File names of data(patterns) files\nnacl1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("!File names of data(patterns) files\nnacl1.int\n"), std::string::npos)
+        << text;
 
     ASSERT_NO_FATAL_FAILURE(load("saved/nacl1"));
     const Crystal_Model back = crystal_model();

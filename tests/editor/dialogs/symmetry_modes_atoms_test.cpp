@@ -27,11 +27,17 @@ namespace t = lkrn_engine_tables;
 class Symmetry_Modes_Atoms_Test : public Dialog_Test {
 protected:
     static constexpr int D = v::Symmetry_Modes_Atoms_Info_Dialog;
-    void open_modes() {
+    // With automatic, the file asks for the automatic constraints (Aut 1), which fix the
+    // positions of a mode phase: its amplitudes are then what it refines.
+    void open_modes(bool automatic = false) {
         copy_example("pbso4n");
-        std::filesystem::copy_file(std::filesystem::path(LATKERN_TEST_DATA) / "editor_dialogs" /
-                                       "pbso4n_modes.pcr",
-                                   dir / "pbso4n_modes.pcr");
+        std::string text = read_text(std::filesystem::path(LATKERN_TEST_DATA) / "editor_dialogs" /
+                                     "pbso4n_modes.pcr");
+        const std::string flags = "   1   0   1   0   0   0   0\n!Job";
+        ASSERT_NE(text.find(flags), std::string::npos);
+        if (automatic)
+            text.replace(text.find(flags), flags.size(), "   1   0   1   0   0   0   1\n!Job");
+        write_text(dir / "pbso4n_modes.pcr", text);
         start({"pbso4n_modes"});
         ASSERT_EQ(t::Phase_Header(1).Jbt, 6);
         ASSERT_EQ(t::N_Amplitudes(1), 1);
@@ -66,7 +72,7 @@ protected:
 };
 
 TEST_F(Symmetry_Modes_Atoms_Test, AmplitudeTickedSavedAndRefinedByKstr) {
-    open_modes();
+    open_modes(true);
     v::Open_Refinement_Dialog();
     press_later(D, 1, [&] {
         EXPECT_EQ(title_of(D), "Atoms Information (Symmetry Modes): Phase  1");

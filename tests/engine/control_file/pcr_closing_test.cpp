@@ -401,7 +401,8 @@ TEST_F(Write_Pcr_Test, LimitsWithAnnealingConditions) {
               "  12      0.0000      2.0000     -0.2500   0  Biso                \n"
               "   7     -1.0000      1.0000      0.1000   2  x_O1                \n"
               "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf\n"
-              " 10.00000   0.9000-30.00000      100        5        0\n"
+              // A negative Accept that fills its field is written with a blank before it.
+              " 10.00000   0.9000 -30.00000      100        5        0\n"
               "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
               "      50       3       0       0       1\n"
               "! ISwap     Var-Real/Imag\n"

@@ -22,6 +22,7 @@
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/search_intensities.h"
 
 namespace fs = std::filesystem;
 
@@ -40,21 +41,7 @@ const Site Truth[2] = {{0.187470, 0.167030}, {0.066000, 0.684300}};
 // sigma 1 %), and the control file with its last lines replaced by tail when
 // one is given.
 void write_inputs(const std::string &code, const std::string &cry, const std::string &tail) {
-    std::ifstream in(Data / "pbso4_search.txt");
-    std::ofstream out(code + ".int");
-    out << "PbSO4 neutron F^2 (cctbx) of pbso4_search.txt\n(3i4,2f12.3,i4)\n1.909 0 0\n";
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream s(line);
-        std::string key;
-        int h, k, l;
-        double f2;
-        if (s >> key && key == "refl" && s >> h >> k >> l >> f2) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%4d%4d%4d%12.3f%12.3f%4d\n", h, k, l, f2,
-                          std::max(0.01 * f2, 0.01), 1);
-            out << buf;
-        }
-    }
+    lkrn_test::write_search_intensities(code + ".int");
     std::ifstream pcr(Data / "pbso4_anneal.pcr");
     std::stringstream t;
     t << pcr.rdbuf();

@@ -117,6 +117,15 @@ TEST(Ks_Studio_Reader, RegistersAndMissingNumbers) {
     read_text("RADIUS 0.3\nBOX 0 2 0 2\n");
     EXPECT_EQ(Studio.Colour_Register, (ss::Colour{0.2f, 0.3f, 1, 0.5f}));
     EXPECT_EQ(Studio.Scene_Box->xmax, 1.15f); // a box that does not read: the default
+    // Edges beyond the window's fields are taken as a box that does not read: the scene
+    // below took minutes with them.
+    for (const char *box :
+         {"BOX -300 300 -300 300 -300 300\n", "BOX 0 nan 0 1 0 1\n", "BOX 0 1 0 1 -51 1\n"}) {
+        read_text(std::string(box) + "CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\nCONN O O 0.5 2.6\n");
+        EXPECT_EQ(Studio.Scene_Box->xmax, 1.15f) << box;
+    }
+    read_text("BOX -50 50 0 1 0 1\n");
+    EXPECT_EQ(Studio.Scene_Box->xmin, -50.0f);
     read_text(
         "CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\nCONN O O 0.5 2.5\nCONN O O 0.5 3.2 NODISPLAY\n");
     EXPECT_EQ(Studio.Atoms.at(0).radius, ss::Element_Radius("O"));

@@ -1,0 +1,267 @@
+// A save with no edit changes nothing kstr does: every control file of the tests and
+// examples is loaded, saved and loaded again (the same model), and the original and the
+// saved file are refined side by side (the same exit status, agreement factors and refined
+// model).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/control_file/editor_save.h"
+#include "editor/model/editor_model.h"
+#include "engine/codes/codewords.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/run_dimensions.h"
+#include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "tests/engine/control_file/write_pcr_support.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/search_intensities.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace es = lkrn_editor_save;
+namespace fs = std::filesystem;
+
+// What kstr does with the original: refines it to a normal end, stops (a file of the reader's
+// tests, whose run needs files the tests do not have or whose codes leave holes), or cannot
+// read it (a fixture of the structure-file reader, a template of CORPEX).
+enum class Original { Refines, Stops, Unreadable };
+
+struct Case {
+    const char *name;
+    const char *pcr;                  // under the checkout
+    std::vector<const char *> beside; // folders of the checkout whose files the run needs
+    void (*make_data)();              // data files made for the run, or null
+    Original original = Original::Refines;
+};
+
+const fs::path Checkout = fs::path(LATKERN_TEST_DATA) / ".." / "..";
+
+void make_search_intensities() {
+    lkrn_test::write_search_intensities("pbso4_anneal.int");
+}
+
+// The one-pattern layout reads the data file of its code.
+void copy_nacl_intensities() {
+    fs::copy_file("NaCl.int", "nacl_one_pattern.int");
+}
+
+// The X-ray pattern of the two-pattern file.
+void copy_xray_pattern() {
+    fs::copy_file("PBSO4.XRA", "pbso4.dat");
+}
+
+// The flat MnO pattern the plotter's test refines.
+void make_mno_pattern() {
+    std::ofstream data("mno_mic.dat");
+    for (int i = 0; i < 6; ++i)
+        data << "! flat MnO test pattern\n";
+    for (int i = 0; i <= 2400; ++i)
+        data << 10.0 + 0.05 * i << " 100 10\n";
+}
+
+// The free-format X-ray test pattern the set-up fixtures refine.
+void make_xray_pattern() {
+    std::string data = "10.0 0.05 30.0 X-ray test pattern\n";
+    for (int i = 0; i < 401; ++i)
+        data += lkrn_runtime::write_fmt("(i6)", {100 + (i % 7)}) + ((i % 10 == 9) ? "\n" : "");
+    lkrn_test::write_file("xray.dat", data + "\n");
+}
+
+const std::vector<Case> Cases = {
+    {"pbso4n", "examples/pbso4n/pbso4n.pcr", {}, nullptr},
+    {"pbso4x", "examples/pbso4x/pbso4x.pcr", {}, nullptr},
+    {"lab6tof", "examples/lab6tof/lab6tof.pcr", {}, nullptr},
+    {"lamno3n", "examples/lamno3n/lamno3n.pcr", {}, nullptr},
+    {"lamno3n_two_phases", "examples/lamno3n/lamno3n_two_phases.pcr", {}, nullptr},
+    {"lamno3n_sets", "tests/data/editor_dialogs/lamno3n_sets.pcr", {"examples/lamno3n"}, nullptr},
+    {"pbso4n_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}, nullptr},
+    {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
+    {"structure_pbso4n", "tests/data/structure_files/pcr/pbso4n.pcr", {"examples/pbso4n"}, nullptr},
+    {"two_phases",
+     "tests/data/structure_files/pcr/two_phases.pcr",
+     {"examples/pbso4n"},
+     nullptr,
+     Original::Unreadable},
+    {"pbso4n_rigid", "tests/data/rigid_bodies/pbso4n_rigid.pcr", {"examples/pbso4n"}, nullptr},
+    {"pbso4n_tls", "tests/data/rigid_bodies/pbso4n_tls.pcr", {"examples/pbso4n"}, nullptr},
+    {"pbso4nx", "examples/pbso4nx/pbso4nx.pcr", {}, nullptr},
+    {"nacl", "tests/data/single_crystal/nacl.pcr", {}, nullptr},
+    {"nacl_one_pattern",
+     "tests/data/single_crystal/nacl_one_pattern.pcr",
+     {},
+     copy_nacl_intensities},
+    {"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr", {}, nullptr},
+    {"nacl_laue_one_pattern", "tests/data/single_crystal/nacl_laue_one_pattern.pcr", {}, nullptr},
+    {"corpex",
+     "tests/data/corpex/pbso4n_corpex.pcr",
+     {"examples/pbso4n"},
+     nullptr,
+     Original::Unreadable},
+    {"mno_mic", "tests/data/curvista/mno_mic.pcr", {}, make_mno_pattern},
+    {"tof", "tests/data/control_file/tof.pcr", {"examples/pbso4n"}, nullptr, Original::Stops},
+    {"two_patterns",
+     "tests/data/control_file/two_patterns.pcr",
+     {"examples/pbso4n", "examples/pbso4x"},
+     copy_xray_pattern,
+     Original::Stops},
+    {"setup_phase_xray", "tests/data/setup_phase/xray.pcr", {}, make_xray_pattern},
+    {"setup_neutron", "tests/data/setup/neutron.pcr", {}, nullptr},
+    {"setup_xray", "tests/data/setup/xray.pcr", {}, make_xray_pattern, Original::Stops},
+};
+
+void copy_files(const fs::path &from, const fs::path &to) {
+    for (const auto &e : fs::directory_iterator(from))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// What a run reports of its fit: the agreement factors and Chi2 lines of the screen. Where the
+// run saves its result is left out: the editor's save drops the file's Chi2 line, which the run
+// compares its final Chi2 with before it replaces the file.
+std::vector<std::string> fit_lines(const std::string &screen) {
+    std::vector<std::string> out;
+    for (const std::string &line : lkrn_test::lines_of(screen))
+        if (line.find("Current parameters") == std::string::npos)
+            for (const char *key : {"R-Factors:", "Rp:", "R-factor", "Chi2", "Normal end"})
+                if (line.find(key) != std::string::npos) {
+                    out.push_back(line);
+                    break;
+                }
+    return out;
+}
+
+// The parameter numbers of the codewords replaced by their order of first use, the count
+// dropped.
+lkrn_test::Pcr_Snapshot numbered_in_order(lkrn_test::Pcr_Snapshot s) {
+    std::map<int, int> order;
+    for (float &c : s.codes) {
+        const auto parts = lkrn_codewords::Split_Codeword(c);
+        if (parts.n > 0)
+            c = lkrn_codewords::Join_Codeword(
+                order.emplace(parts.n, static_cast<int>(order.size()) + 1).first->second, parts.m);
+    }
+    for (std::size_t k = 0; k < s.ints.size(); ++k)
+        if (s.int_names[k] == "Refined_Parameter_Count")
+            s.ints[k] = 0;
+    return s;
+}
+
+class Save_Round_Trip : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        lkrn_editor_model::Set_Editor_Limits();
+        lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
+    }
+    void TearDown() override {
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        lkrn_engine_tables::Pattern_Limit = lkrn_engine_tables::Max_Patterns;
+        lkrn_run_dimensions::Dimension_File_Folder =
+            lkrn_run_dimensions::Dimension_Folder::Kestrand;
+        lkrn_run_globals::Run_File_Names = {};
+    }
+    // The run's folder with the control file and the files it needs; the file's own folder
+    // last, as a file of the folders beside may have its name.
+    fs::path folder(const std::string &name) const {
+        const Case &c = GetParam();
+        const fs::path d = dir.path() / name;
+        fs::create_directories(d);
+        for (const char *b : c.beside)
+            copy_files(Checkout / b, d);
+        copy_files((Checkout / c.pcr).parent_path(), d);
+        if (c.make_data) {
+            const fs::path here = fs::current_path();
+            fs::current_path(d);
+            c.make_data();
+            fs::current_path(here);
+        }
+        return d;
+    }
+    // As the editor opens a file: in its folder.
+    static lkrn_test::Pcr_Snapshot load(const fs::path &file) {
+        fs::current_path(file.parent_path());
+        const auto out = es::Load_Control_File(file.stem().string());
+        EXPECT_FALSE(out.open_error) << out.open_message;
+        EXPECT_EQ(out.error_code, 0)
+            << file << ": " << (out.messages.empty() ? "" : out.messages[0]);
+        return without_unread_ranges(lkrn_test::take_snapshot());
+    }
+    // The one-pattern layout gives an integrated-intensity pattern a range, which the pattern
+    // layout neither writes nor reads: the range, and the plot range that starts from it.
+    static lkrn_test::Pcr_Snapshot without_unread_ranges(lkrn_test::Pcr_Snapshot s) {
+        constexpr std::size_t First_Range_Field = 11;
+        std::map<std::string, std::size_t> seen;
+        for (std::size_t k = 0; k < s.reals.size(); ++k) {
+            const std::string &name = s.real_names[k];
+            if (name.rfind("pattern real(", 0) != 0)
+                continue;
+            const int p = std::stoi(name.substr(13));
+            if (lkrn_run_globals::Integrated_Intensity_Pattern(p) &&
+                seen[name]++ >= First_Range_Field)
+                s.reals[k] = 0.0f;
+        }
+        return s;
+    }
+    lkrn_test::Scratch_Dir dir;
+};
+
+TEST_P(Save_Round_Trip, SavedFileLoadsAgainAndRefinesAsTheOriginal) {
+    const Case &c = GetParam();
+    const std::string code = fs::path(c.pcr).stem().string();
+    const fs::path original = folder("original"), saved = folder("saved");
+    if (c.original == Original::Unreadable) {
+        fs::current_path(saved);
+        EXPECT_NE(es::Load_Control_File(code).error_code, 0);
+        EXPECT_EQ(lkrn_test::run_process(KSTR_PATH, {code}, original).status, 1);
+        return;
+    }
+    const lkrn_test::Pcr_Snapshot read = load(saved / (code + ".pcr"));
+    ASSERT_FALSE(HasFailure());
+    const auto out = es::Save_Control_File(code + ".pcr");
+    ASSERT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+    const lkrn_test::Pcr_Snapshot back = load(saved / (code + ".pcr"));
+    const auto a = lkrn_test::run_process(KSTR_PATH, {code}, original);
+    if (c.original == Original::Stops) {
+        // Codes that leave holes are numbered without them: the same model but for the numbers.
+        lkrn_test::expect_same_tables(numbered_in_order(read), numbered_in_order(back));
+        EXPECT_EQ(a.status, 1) << a.out;
+        return;
+    }
+    lkrn_test::expect_same_tables(read, back);
+    const auto b = lkrn_test::run_process(KSTR_PATH, {code}, saved);
+    ASSERT_EQ(a.status, 0) << a.out;
+    ASSERT_EQ(b.status, 0) << b.out;
+    EXPECT_EQ(fit_lines(a.out), fit_lines(b.out));
+    // The refined models as kstr wrote them back.
+    const auto written = [&](const fs::path &d) {
+        return fs::exists(d / (code + ".new")) ? d / (code + ".new") : d / (code + ".pcr");
+    };
+    lkrn_test::expect_same_tables(load(written(original)), load(written(saved)));
+}
+
+// A control file added to the tests or examples comes into the table.
+TEST(Save_Round_Trip_Table, HoldsEveryControlFileOfTheTestsAndExamples) {
+    std::vector<std::string> in_table, held;
+    for (const Case &c : Cases)
+        in_table.emplace_back(c.pcr);
+    for (const char *top : {"tests/data", "examples"})
+        for (const auto &e : fs::recursive_directory_iterator(Checkout / top))
+            if (e.is_regular_file() && e.path().extension() == ".pcr")
+                held.push_back(e.path().lexically_relative(Checkout).generic_string());
+    std::sort(in_table.begin(), in_table.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, in_table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Control_Files, Save_Round_Trip, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case> &i) { return i.param.name; });
+
+} // namespace
