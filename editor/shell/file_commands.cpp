@@ -139,11 +139,7 @@ std::string model_text() {
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     const std::string file =
         (folder / ("vosil-" + rt::int_text(::getpid()) + "-model.pcr")).string();
-    // The writer leaves each flagged second-wavelength ratio negated in the model; a look at
-    // the model must leave it as it was.
-    const auto held_ratios = t::Lambda_Weight;
     const lkrn_editor_save::Save_Outcome out = lkrn_editor_save::Save_Control_File(file);
-    t::Lambda_Weight = held_ratios;
     std::string text = out.error_code == 0 ? file_text(file) : "\n" + joined(out.messages);
     rt::remove_file(file);
     return text;

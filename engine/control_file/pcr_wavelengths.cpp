@@ -126,8 +126,6 @@ void Write_Pcr_Wavelengths(int unit) {
         const int uni = t::Uni[i];
         if (lkrn_run_globals::Integrated_Intensity_Pattern[i] && uni != 10)
             continue;
-        if (t::Second_Wavelength_Flag[i] == 1)
-            t::Lambda_Weight[i][1] = -t::Lambda_Weight[i][1];
         // The reader reads no wavelength lines when Cry is not 0, unless
         // pattern 1 holds single-crystal data sets.
         if (t::Cry != 0 && t::Uni[0] != 10)
@@ -146,16 +144,19 @@ void Write_Pcr_Wavelengths(int unit) {
             lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
             continue;
         }
-        // Iabscor 4 is written as a negative muR; the model keeps the magnitude.
+        // Iabscor 4 is written as a negative muR, a second-wavelength ratio as a negative
+        // ratio; the model keeps the magnitudes, or a second write would flip the ratio back.
         const float mur = t::Iabscor[i] == 4 ? -std::abs(t::MuR[i][0]) : t::MuR[i][0];
+        const float ratio = t::Second_Wavelength_Flag[i] == 1 ? -std::abs(t::Lambda_Weight[i][1])
+                                                              : t::Lambda_Weight[i][1];
         lkrn_pcr_records::Write_Record(
             unit, "(a,a,i2)",
             {"! Lambda1  Lambda2    Ratio",
              "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", p});
         lkrn_pcr_records::Write_Record(unit, "(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)",
-                                       {t::Lambda[i][0], t::Lambda[i][1], t::Lambda_Weight[i][1],
-                                        t::Bkpos[i], t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i],
-                                        t::Rpolarz[i], t::MuR[i][1]});
+                                       {t::Lambda[i][0], t::Lambda[i][1], ratio, t::Bkpos[i],
+                                        t::Wdt[i], t::Cthm[i], mur, t::AsyLim[i], t::Rpolarz[i],
+                                        t::MuR[i][1]});
         lkrn_pcr_vary_fix::Write_Vary_Fix(unit, p);
         lkrn_pcr_records::Write_Text(unit, "!");
     }

@@ -46,12 +46,16 @@ TEST_F(Pcr_Test, WavelengthLineReadAndWrittenBack) {
     EXPECT_EQ(t::MuR[0][0], 0.3f);
     EXPECT_EQ(t::MuR[0][1], 0.3f);
     EXPECT_EQ(t::Iabscor[0], 4);
-    EXPECT_EQ(written(), "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   "
-                         "Rpolarz  2nd-muR -> Patt# 1\n"
-                         " 1.540600 1.544400 -0.50000   50.000  8.0000  0.0000 -0.3000    0.00  "
-                         "  0.0000  0.3000\n"
-                         "!\n");
-    EXPECT_EQ(t::Lambda_Weight[0][1], -0.5f); // the writer leaves the values as written
+    const std::string back =
+        "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   "
+        "Rpolarz  2nd-muR -> Patt# 1\n"
+        " 1.540600 1.544400 -0.50000   50.000  8.0000  0.0000 -0.3000    0.00  "
+        "  0.0000  0.3000\n"
+        "!\n";
+    EXPECT_EQ(written(), back);
+    // The model keeps what was read: a second write (the editor's next Save) writes the same.
+    EXPECT_EQ(t::Lambda_Weight[0][1], 0.5f);
+    EXPECT_EQ(written(), back);
 }
 
 TEST_F(Pcr_Test, WavelengthRules) {
