@@ -159,7 +159,8 @@ std::array<double, 2> dash_and_gap(int kit_pen_style, int width) {
 // One segment a point, each on its own (a polyline's joins would fill pixels of their own).
 void draw_lines(Context &gc, int k, const Curve_View &v) {
     const int style = kit_style(cp::current_style), width = cp::current_pen_width;
-    const int out_colour = excluded_colour(refinement_curve(k));
+    const bool refinement = refinement_curve(k);
+    const int out_colour = excluded_colour(refinement);
     const detail::Pixel_Grid grid(gc);
     const auto [on, off] = dash_and_gap(style, width);
     detail::Line_Sink sink(gc, grid, detail::by_columns(grid, v.n),
@@ -189,7 +190,7 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
         started = true;
         x0 = x;
         y0 = y;
-        if (refinement_curve(k)) {
+        if (refinement) {
             if (first_drawn_point == 0)
                 first_drawn_point = i;
             last_drawn_point = i;
