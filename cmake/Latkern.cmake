@@ -237,8 +237,21 @@ function(latkern_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
 endfunction()
 
+# GoogleTest with the tests' own main (tests/support/test_main.cpp: a scratch temporary folder
+# for each test, and no pass when no test runs), which every test executable links.
+function(latkern_link_test_main target)
+  if(NOT TARGET latkern_test_main)
+    add_library(latkern_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    target_link_libraries(latkern_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${target} PRIVATE latkern_test_main)
+  set_property(GLOBAL APPEND PROPERTY LATKERN_TEST_EXECUTABLES ${target})
+endfunction()
+
 # One test executable per tested folder: every *_test.cpp of the folder. The tests named in
-# SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out.
+# SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out. A test of a
+# parameterised suite is named by the suite's name generator (tests/support/param_names.h),
+# never by its printed parameter, whose bytes may hold addresses that change at every build.
 function(latkern_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -248,13 +261,14 @@ function(latkern_tests name)
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main latkern_test_paths)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} latkern_test_paths)
+  latkern_link_test_main(${name})
   latkern_test_precompiled_headers(${name})
   if(ARG_SLOW)
     # The slow tests get a test of their own with the label "slow"; the discovered set
     # leaves them out.
     list(JOIN ARG_SLOW ":" slow)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       TEST_FILTER "-${slow}")
     foreach(s IN LISTS ARG_SLOW)
@@ -263,7 +277,7 @@ function(latkern_tests name)
       set_tests_properties(${s} PROPERTIES LABELS slow)
     endforeach()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   # Besides one process a test, the whole executable in one process in a shuffled order
@@ -322,4 +336,11 @@ function(latkern_finish_test_paths)
   add_library(latkern_test_paths STATIC ${dir}/test_paths.cpp)
   latkern_tests_root(root)
   target_include_directories(latkern_test_paths PRIVATE ${root})
+  # The test executables, one path a line: scripts/test fails when one of them ran no test.
+  get_property(tests GLOBAL PROPERTY LATKERN_TEST_EXECUTABLES)
+  set(rows)
+  foreach(t IN LISTS tests)
+    string(APPEND rows "$<TARGET_FILE:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-executables.txt CONTENT "${rows}")
 endfunction()

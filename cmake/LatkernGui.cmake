@@ -23,8 +23,8 @@ function(latkern_gui_tests name)
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test GTest::gtest_main
-                        latkern_test_paths)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test latkern_test_paths)
+  latkern_link_test_main(${name})
   # A precompiled header of its own (the Qt flags differ from the other tests'), which also
   # gives every source the test paths.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> [["tests/support/test_paths.h"]])
@@ -37,7 +37,7 @@ function(latkern_gui_tests name)
   # The environment goes in front of the server, so that listing the tests sees it too.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;${leaks};${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)
   # Whole and shuffled in one process, as latkern_tests does, under a server of its own (the

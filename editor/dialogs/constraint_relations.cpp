@@ -20,7 +20,6 @@ namespace w = lkrn_winteracter;
 using kit::Field_Kind;
 
 constexpr int D = Parameter_Choice_Dialog;
-constexpr const char *Factor_Format = "(f12.4)";
 
 struct Choice {
     std::string name;

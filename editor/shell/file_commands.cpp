@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <vector>
+
+#include <unistd.h>
 
 #include "editor/control_file/editor_read.h"
 #include "editor/control_file/editor_save.h"
@@ -17,8 +20,10 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "library/runtime/program_stop.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_vosil {
 
@@ -33,6 +38,9 @@ namespace msg = lkrn_gui_messages;
 constexpr const char *Pcr_Filter = "Kestrand Input File|*.pcr|";
 constexpr const char *Pcr_Title = "Kestrand Files (PCR)";
 constexpr const char *Missing_File = "The required input file wasn't found";
+constexpr const char *Unsaved_Question =
+    "The PCR File has changes that were not saved\r\nSave them first?";
+constexpr const char *Unsaved_Title = "Unsaved changes";
 constexpr std::size_t Joined_Message_Length = 800;
 // The face's flag of an open dialog that offers to create a file that does not exist.
 constexpr int May_Create = 8192;
@@ -92,6 +100,7 @@ void empty_model() {
 void drop_failed_model(const std::string &message) {
     msg::Error_Message(message);
     empty_model();
+    S().Written_Text.clear();
     Enable_Section_Buttons(false);
     Enable_File_Commands(false);
     Refresh_Status_Bar();
@@ -105,6 +114,44 @@ std::string joined(const std::vector<std::string> &lines) {
             text += '\n';
     }
     return text.substr(0, std::min(text.size(), Joined_Message_Length));
+}
+
+// The whole text of a file, blank when it cannot be read.
+std::string file_text(const std::string &file) {
+    const int unit = rt::free_unit(100, 499);
+    if (unit < 0 || rt::open_unit(unit, file, {rt::Status::Old, rt::Action::Read}) != 0)
+        return {};
+    std::string text, record;
+    while (rt::read_record(unit, record) == 0) {
+        text += record;
+        text += '\n';
+    }
+    rt::close_unit(unit);
+    return text;
+}
+
+// The model as Save would write it (a refused write gives its messages), written into a
+// file of the temporary folder; blank for a model with no pattern and no phase.
+std::string model_text() {
+    if (Pattern_Count() < 1 && Phase_Count() < 1)
+        return {};
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    const std::string file =
+        (folder / ("vosil-" + rt::int_text(::getpid()) + "-model.pcr")).string();
+    // The writer leaves each flagged second-wavelength ratio negated in the model; a look at
+    // the model must leave it as it was.
+    const auto held_ratios = t::Lambda_Weight;
+    const lkrn_editor_save::Save_Outcome out = lkrn_editor_save::Save_Control_File(file);
+    t::Lambda_Weight = held_ratios;
+    std::string text = out.error_code == 0 ? file_text(file) : "\n" + joined(out.messages);
+    rt::remove_file(file);
+    return text;
+}
+
+// The model now matches its file, or is new: later edits are told from this text.
+void mark_model_written() {
+    S().Written_Text = model_text();
 }
 
 // Steps 3 to 10 of a load: false when nothing was loaded (the box shown).
@@ -229,6 +276,7 @@ void Load_Current_File() {
         return;
     if (!read_current_file())
         return;
+    mark_model_written();
     Enable_Section_Buttons(true);
     Enable_File_Commands(true);
     Update_Editor_Menu();
@@ -264,6 +312,8 @@ void Check_File_Changed() {
 }
 
 void New_File() {
+    if (!Edits_Kept())
+        return;
     S().Saved = false;
     S().New_File = true;
     S().Current_Code.clear();
@@ -271,13 +321,30 @@ void New_File() {
     empty_model();
     t::Title = "COMM ";
     t::Single_Pattern_Layout = true;
+    mark_model_written();
     Enable_Section_Buttons(true);
     Enable_File_Commands(true);
     Refresh_Status_Bar();
     Clear_File_Picture();
 }
 
+bool Edits_Kept() {
+    if (model_text() == S().Written_Text)
+        return true;
+    w::WMessageBox(w::YesNoCancel, w::QuestionIcon, 1, Unsaved_Question, Unsaved_Title);
+    switch (w::WInfoDialog(w::ExitButtonCommon)) {
+    case 1:
+        return Save_File();
+    case 2:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Open_File() {
+    if (!Edits_Kept())
+        return;
     std::string name = start_folder() + "*.pcr";
     w::WSelectFile(Pcr_Filter, w::LoadDialog | May_Create, name, Pcr_Title);
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
@@ -290,11 +357,12 @@ void Open_File() {
 }
 
 void Close_File() {
-    if (!S().Saved)
+    if (!S().Saved || model_text() != S().Written_Text)
         Save_File();
     S().Saved = false;
     S().Current_Code.clear();
     empty_model();
+    S().Written_Text.clear();
     Enable_Section_Buttons(false);
     Enable_File_Commands(false);
     Refresh_Status_Bar();
@@ -316,6 +384,7 @@ bool Save_File() {
         return false;
     S().Saved = true;
     S().Stamp = stamp_of(file);
+    mark_model_written();
     return true;
 }
 
@@ -330,8 +399,10 @@ void Save_File_As() {
     }
     if (!trimmed(S().Current_Code).empty()) {
         const std::string file = pcr_of(S().Current_Code);
-        if (write_model(file))
+        if (write_model(file)) {
             S().Stamp = stamp_of(file);
+            mark_model_written();
+        }
     }
     Refresh_Status_Bar();
 }
@@ -342,6 +413,7 @@ void Reload_File() {
         return;
     if (!read_current_file())
         return;
+    mark_model_written();
     Enable_File_Commands(true);
     Update_Editor_Menu();
     Refresh_Status_Bar();
@@ -368,7 +440,8 @@ void Start_Refinement_Run() {
         enter_folder_of(name);
         control = Without_Extension(name);
     }
-    if (!S().Saved)
+    // Edits made since a save go into the file too: the run would refine the old one.
+    if (!S().Saved || model_text() != S().Written_Text)
         Save_File();
     std::string data;
     if (t::Single_Pattern_Layout) {
@@ -392,7 +465,15 @@ void Start_Refinement_Run() {
     args.push_back(bare(control));
     if (!trimmed(data).empty())
         args.push_back(bare(trimmed(data)));
+    // Only a run that wrote the control file anew has something to reload; its own write
+    // is no change of another program either way.
+    const std::string file = pcr_of(control);
+    const std::string before = file_text(file);
     w::IOsCommandArgs(args, true);
+    if (file_text(file) == before)
+        return;
+    if (control == trimmed(S().Current_Code))
+        S().Stamp = stamp_of(file);
     if (yes_to("Re-load PCR File?"))
         Load_Current_File();
 }

@@ -12,6 +12,9 @@ void Load_Current_File();
 void Check_File_Changed();
 void New_File();
 void Open_File();
+// Before a command drops the model: when it differs from its file, asks whether to save it
+// first. False when the user cancelled, or the save was cancelled or failed.
+bool Edits_Kept();
 void Close_File();
 // False when the name dialog was cancelled or the file could not be written.
 bool Save_File();

@@ -1,6 +1,6 @@
 // The editor's module data for the life of the process: the settings record, the current
-// control file's code, the saved and new-file flags and the stamp of the file as last loaded
-// or written.
+// control file's code, the saved and new-file flags, the stamp of the file as last loaded
+// or written and the model's text at that time.
 #pragma once
 
 #include <array>
@@ -44,6 +44,9 @@ struct Shell_State_Type {
     bool Saved = false;
     bool New_File = false;
     File_Stamp Stamp;
+    // The model's text as Save writes it, taken when the model last matched its file (or
+    // was made new), so that edits are told from it before a command replaces the model.
+    std::string Written_Text;
 };
 inline Shell_State_Type Shell_State;
 

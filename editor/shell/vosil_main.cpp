@@ -209,9 +209,13 @@ void after_template() {
     }
 }
 
-void exit_program() {
+// False when the user keeps the editor open rather than lose edits.
+bool exit_program() {
+    if (!Edits_Kept())
+        return false;
     Write_Vosil_Settings();
     w::WindowClose();
+    return true;
 }
 
 } // namespace
@@ -361,8 +365,9 @@ bool Menu_Command(int command) {
         break;
     case Cmd_File_Exit:
     case Cmd_Exit:
-        exit_program();
-        return false;
+        if (exit_program())
+            return false;
+        break;
     case Cmd_Unsaved:
         View_Unsaved_File();
         break;
@@ -380,17 +385,24 @@ bool Menu_Command(int command) {
         Start_Refinement_Run();
         Update_Editor_Menu();
         break;
+    // A template builds a new model in place of the edited one.
     case Cmd_Cif:
+        if (!Edits_Kept())
+            break;
         Choose_Cif_File();
         Simple_Calculation_Template("cif");
         after_template();
         break;
     case Cmd_Shelx:
+        if (!Edits_Kept())
+            break;
         Choose_Shelx_File();
         Simple_Calculation_Template("shelx");
         after_template();
         break;
     case Cmd_Template:
+        if (!Edits_Kept())
+            break;
         Simple_Calculation_Template();
         after_template();
         break;
@@ -467,10 +479,8 @@ bool Handle_Message(int itype, const w::Win_Message &message) {
         w::WDialogSelect(Main_Dialog);
         break;
     case w::CloseRequest:
-        if (message.win == 0) {
-            exit_program();
+        if (message.win == 0 && exit_program())
             go_on = false;
-        }
         break;
     default:
         break;

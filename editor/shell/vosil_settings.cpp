@@ -97,7 +97,7 @@ void Read_Vosil_Settings() {
     if (rt::file_exists(file))
         read_lines(file);
     else
-        s.Kestrand = s.Os_Marker == "WIND" ? "wkstr" : "kstr";
+        s.Kestrand = "wkstr"; // the run shows in its window: a console run would show nothing
     std::string folder = s.Suite_Folder;
     if (folder.empty() || folder.back() != s.Path_Separator)
         folder += s.Path_Separator;

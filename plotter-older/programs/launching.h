@@ -22,6 +22,9 @@ struct Hooks {
     std::function<int()> shutdown_check;
     // The guide of a kind of file to edit ("*.pcr" ...), shown when the help option is on.
     std::function<void(std::string_view kind)> show_guide;
+    // A new plot of sequential results (0 refined parameters, 1 reflections, 2 distances,
+    // 3 microstructure): extrema, frame and the plot's painter in place of the start screen.
+    std::function<void(int kind)> new_sequential_plot;
 };
 Hooks &hooks();
 

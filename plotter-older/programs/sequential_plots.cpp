@@ -13,6 +13,7 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/refinement.h"
 #include "plotter-older/programs/sequential.h"
 #include "plotter-older/result-files/settings_file.h"
@@ -175,13 +176,21 @@ std::string list_caption(std::string_view head, std::string_view phase) {
     return std::string(head) + " for phase #" + std::string(phase.substr(1, 1)) + ": ";
 }
 
+// The curves just read, drawn anew: a window update alone would keep the start screen.
+void plot_new_curves(int kind) {
+    if (hooks().new_sequential_plot)
+        hooks().new_sequential_plot(kind);
+    else
+        curvista_seam::redraw();
+}
+
 // After a list dialog: the new curve stays and is drawn, or goes.
 void after_list_dialog(std::string_view pair) {
     if (!seq_dialog_ok) {
         cp::NPAT -= 1;
         return;
     }
-    curvista_seam::redraw();
+    plot_new_curves(pair == "dist" ? 2 : seq_mic_mode ? 3 : 1);
     curvista_seam::update_menus();
     int &state = pair == "dist" ? cp::dist_button_state : cp::hkl_button_state;
     if (state == 0 && refinement_hooks().modif_toolbar)
@@ -521,7 +530,7 @@ void plot_following_hkl(int step) {
         read_ksseq_hkl_file();
     else if (seq_mic_mode)
         read_ksseq_mic_file();
-    curvista_seam::redraw();
+    plot_new_curves(seq_mic_mode ? 3 : 1);
 }
 
 // ---- Merged DIS file ------------------------------------------------------------------------
@@ -649,7 +658,7 @@ void plot_next_dist(int step) {
     }
     cp::NPAT = 1;
     read_seq_dis_file();
-    curvista_seam::redraw();
+    plot_new_curves(2);
 }
 
 // ---- The .SEQ file --------------------------------------------------------------------------
@@ -856,7 +865,7 @@ void lecture_seq_file() {
             cp::x_legend_text = "PARVAL";
         cp::NPAT = s + curves;
         cp::nb_data_files = cp::NPAT;
-        curvista_seam::redraw();
+        plot_new_curves(0);
         curvista_seam::update_menus();
     }
 }

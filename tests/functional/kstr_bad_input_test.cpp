@@ -50,10 +50,14 @@ struct Kstr_Run {
     std::string out;
 };
 
-Kstr_Run kstr(const fs::path &dir, bool unprivileged = false) {
-    const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir, "", {}, unprivileged);
+// exe: the program to run, KSTR_PATH unless a copy of it.
+Kstr_Run kstr(const fs::path &dir, bool unprivileged = false, const std::string &exe = KSTR_PATH) {
+    const auto r = run_process(exe, {"pbso4n"}, dir, "", {}, unprivileged);
     return {r.status, r.out};
 }
+
+const char *const Unreachable = "the user nobody cannot enter the scratch folder (it lies below "
+                                "a folder only root can enter): set TMPDIR to a folder it can";
 
 bool has(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
@@ -284,7 +288,10 @@ TEST(KstrBadInput, AnUnopenableDataFileGivesTheReason) {
         ASSERT_TRUE(copy_example(dir.path()));
         fs::permissions(dir.path(), fs::perms::all);
         fs::permissions(dir.path() / "PBSO4.CWN", fs::perms::owner_write);
-        const Kstr_Run r = kstr(dir.path(), true);
+        const std::string exe = lkrn_test::unprivileged_copy(KSTR_PATH, dir.path());
+        if (exe.empty())
+            GTEST_SKIP() << Unreachable;
+        const Kstr_Run r = kstr(dir.path(), true, exe);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, "PBSO4.CWN': Permission denied)")) << r.out;
     }
@@ -303,7 +310,10 @@ TEST(KstrBadInput, AReadOnlyControlFileRefinesAndItsWriteBackFails) {
     fs::permissions(dir.path() / "pbso4n.pcr",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string before = read_file(dir.path() / "pbso4n.pcr");
-    const Kstr_Run r = kstr(dir.path(), true);
+    const std::string exe = lkrn_test::unprivileged_copy(KSTR_PATH, dir.path());
+    if (exe.empty())
+        GTEST_SKIP() << Unreachable;
+    const Kstr_Run r = kstr(dir.path(), true, exe);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(has(r.out, " => Convergence reached at this CYCLE")) << r.out;
     EXPECT_TRUE(has(r.out, " => Error writing the control file pbso4n.pcr: Permission denied (the "

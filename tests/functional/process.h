@@ -74,6 +74,29 @@ inline Process_Result run_process(const std::string &exe, const std::vector<std:
     return r;
 }
 
+// A copy of the program exe in dir (a test's scratch folder) that the user "nobody" can run:
+// the build itself may lie below a folder only root can enter. Empty when nobody cannot
+// enter dir either.
+inline std::string unprivileged_copy(const std::string &exe, const std::filesystem::path &dir) {
+    namespace fs = std::filesystem;
+    const fs::path bin = dir / "bin", copy = bin / fs::path(exe).filename();
+    fs::create_directories(bin);
+    fs::copy_file(exe, copy, fs::copy_options::overwrite_existing);
+    const fs::perms run = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(bin, run);
+    fs::permissions(copy, run);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(access(copy.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? copy.string() : std::string();
+}
+
 inline std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
     std::size_t from = 0;

@@ -68,13 +68,10 @@ protected:
         }
     }
 
-    // A file name of this test alone: ctest runs the tests in parallel processes that
-    // share the temporary folder.
+    // A file name of this test alone, in the temporary folder that is the test's own.
     // Removed when the test ends.
     static std::string scratch(const std::string &name) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto p = ::testing::TempDir() + "/" + info->test_suite_name() + "." + info->name() + "." +
-                 std::to_string(::getpid()) + "." + name;
+        auto p = ::testing::TempDir() + name;
         scratch_paths().push_back(p);
         return p;
     }

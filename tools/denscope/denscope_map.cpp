@@ -59,11 +59,12 @@ template <class... T> bool read_all(T &...v) {
 // The bytes of the open map file after the next transfer's offset.
 std::uintmax_t bytes_left() {
     const std::optional<std::string> name = rt::unit_file(Map_Unit);
-    const std::optional<std::uintmax_t> size = name ? rt::file_size(*name) : std::nullopt;
+    // A file without a size leaves nothing to read, as an empty one.
+    const std::uintmax_t size = name ? rt::file_size(*name).value_or(0) : 0;
     const long pos = rt::stream_position(Map_Unit);
-    if (!size || pos < 0 || static_cast<std::uintmax_t>(pos) > *size)
+    if (pos < 0 || static_cast<std::uintmax_t>(pos) > size)
         return 0;
-    return *size - static_cast<std::uintmax_t>(pos);
+    return size - static_cast<std::uintmax_t>(pos);
 }
 
 // The loaded map's values become the input record's, as they are one record.

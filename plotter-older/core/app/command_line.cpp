@@ -148,15 +148,17 @@ void ligne_commande(const std::vector<std::string> &words) {
         return;
     cp::command_line_mode = true;
     if (args.size() == 1) {
-        // One word: looked up in lower case, "last" and ".cmd" recognised.
-        cp::data_file_name = macros::l_case(args[0]);
+        // One word: "last" and ".cmd" recognised in any case; a file is taken as typed, and in
+        // lower case only when that one alone exists.
+        const std::string lower = macros::l_case(args[0]);
+        cp::data_file_name = rt::file_exists(args[0]) || !rt::file_exists(lower) ? args[0] : lower;
         const std::string &name = cp::data_file_name;
-        if (starts_with(name, "last")) {
+        if (starts_with(lower, "last")) {
             format_number = -1;
             cp::data_file_name = std::string(trim_right(cp::curvista_directory)) + "/last.cgf";
             cp::working_directory = cp::curvista_directory;
             cp::cgf_file_name = cp::data_file_name;
-        } else if (name.size() >= 4 && name.substr(name.size() - 4) == ".cmd") {
+        } else if (lower.size() >= 4 && lower.substr(lower.size() - 4) == ".cmd") {
             cp::command_file_mode = true;
             run_command_file(name);
             return;

@@ -194,6 +194,19 @@ void install_kit_seam() {
     install_search_links();
     install_data_dialog_links();
     install_help_hooks();
+    curvista_programs::hooks().new_sequential_plot = [](int kind) {
+        namespace r = curvista_render;
+        // The kind widens the x range of the new plot only; later redraws keep the range.
+        r::seq_parameter_plot = kind == 0;
+        r::seq_hkl_plot = kind == 1;
+        r::seq_dist_plot = kind == 2;
+        r::seq_mic_plot = kind == 3;
+        if (services().dessin)
+            services().dessin();
+        else
+            seam::redraw();
+        r::seq_parameter_plot = r::seq_hkl_plot = r::seq_dist_plot = r::seq_mic_plot = false;
+    };
 }
 
 void install_dialog_hooks() {

@@ -37,8 +37,9 @@ protected:
         lkrn_front_end::install_roles(edr::Editor_Front_End_Roles());
         for (const auto &folder : std::filesystem::directory_iterator(Examples))
             for (const auto &f : std::filesystem::directory_iterator(folder))
-                std::filesystem::copy_file(f.path(), dir.path() / f.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing);
+                if (f.is_regular_file()) // an example's data tree is not a control file's
+                    std::filesystem::copy_file(f.path(), dir.path() / f.path().filename(),
+                                               std::filesystem::copy_options::overwrite_existing);
         g::Run_File_Names[1].clear();
     }
     void TearDown() override {

@@ -35,8 +35,9 @@ protected:
         lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
         for (const auto &folder : fs::directory_iterator(Examples))
             for (const auto &f : fs::directory_iterator(folder))
-                fs::copy_file(f.path(), dir.path() / f.path().filename(),
-                              fs::copy_options::overwrite_existing);
+                if (f.is_regular_file()) // an example's data tree is not a control file's
+                    fs::copy_file(f.path(), dir.path() / f.path().filename(),
+                                  fs::copy_options::overwrite_existing);
         fs::copy_file(Data / "rigid_bodies" / "pbso4n_rigid.pcr", "pbso4n_rigid.pcr");
     }
     void TearDown() override {

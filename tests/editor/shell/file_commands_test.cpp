@@ -91,18 +91,51 @@ TEST_F(File_Commands_Test, SaveAsWritesUnderTheChosenName) {
     EXPECT_EQ(question_box(), "");
 }
 
-TEST_F(File_Commands_Test, RunSavesFirstThenStartsTheProgramAndAsksToReload) {
+TEST_F(File_Commands_Test, RunSavesFirstThenStartsTheWindowedProgram) {
     copy_example();
     start({"pbso4n"});
     t::Title = "Saved before the run";
-    buttons.push_back(2);
     command(v::Cmd_Kestrand);
     const auto started = asked_of(kit::Ask_Kind::Process);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"kstr", "pbso4n"}));
+    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"wkstr", "pbso4n"}));
     EXPECT_TRUE(started[0].wait);
-    EXPECT_EQ(boxes(), std::vector<std::string>{": Re-load PCR File?"});
+    // The run left the control file as it was: nothing to reload.
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(read_text("pbso4n.pcr").substr(0, 20), "Saved before the run");
+    // Edits after a save go into the file before the next run.
+    t::Title = "Edited after the save";
+    command(v::Cmd_Kestrand);
+    EXPECT_EQ(read_text("pbso4n.pcr").substr(0, 21), "Edited after the save");
+}
+
+// The reload is offered only when the run wrote the control file; a No keeps the model and
+// the change check stays quiet about the run's own write.
+TEST_F(File_Commands_Test, RunOffersTheReloadOnlyForANewControlFile) {
+    for (const bool writes : {false, true}) {
+        copy_example();
+        start({"pbso4n"});
+        on_process = [&](const kit::Kit_Request &) {
+            if (writes) {
+                write_text("pbso4n.pcr", "Refined by the run\n" + read_text("pbso4n.pcr"));
+                shift_time("pbso4n.pcr", 5);
+            }
+            return kit::Kit_Answer{};
+        };
+        const std::size_t before = boxes().size();
+        buttons.push_back(2);
+        command(v::Cmd_Kestrand);
+        idle();
+        const std::vector<std::string> all = boxes();
+        const std::vector<std::string> asked_now(all.begin() + static_cast<long>(before),
+                                                 all.end());
+        EXPECT_EQ(asked_now, writes ? std::vector<std::string>{": Re-load PCR File?"}
+                                    : std::vector<std::string>{})
+            << writes;
+        EXPECT_EQ(t::Title.substr(0, 5), "PbSO4");
+        buttons.clear();
+        w::WindowClose();
+    }
 }
 
 TEST_F(File_Commands_Test, RunAsksForTheDataFileOnlyWhenTheJobNeedsOne) {
@@ -124,7 +157,6 @@ TEST_F(File_Commands_Test, RunAsksForTheDataFileOnlyWhenTheJobNeedsOne) {
         t::Job[0] = c.job;
         const std::size_t before = asked_of(kit::Ask_Kind::Open_File).size();
         files.push_back((dir / "mydata.dat").string());
-        buttons.push_back(2);
         command(v::Cmd_Kestrand);
         const auto opened = asked_of(kit::Ask_Kind::Open_File);
         ASSERT_EQ(opened.size(), before + (c.asks ? 1u : 0u))
@@ -133,11 +165,11 @@ TEST_F(File_Commands_Test, RunAsksForTheDataFileOnlyWhenTheJobNeedsOne) {
             EXPECT_EQ(opened.back().filter, "Kestrand Data File|*.dat;*.int;*.csv|");
             EXPECT_EQ(opened.back().title, "Kestrand Files (DAT, INT, etc)");
             EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
-                      (std::vector<std::string>{"kstr", "pbso4n", "mydata"}));
+                      (std::vector<std::string>{"wkstr", "pbso4n", "mydata"}));
         } else {
             files.clear();
             EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
-                      (std::vector<std::string>{"kstr", "pbso4n"}));
+                      (std::vector<std::string>{"wkstr", "pbso4n"}));
         }
         w::WindowClose();
     }
@@ -148,7 +180,6 @@ TEST_F(File_Commands_Test, ANameWithABlankIsOneArgument) {
     fs::copy_file("pbso4n.pcr", "my run.pcr");
     write_settings("  Kestrand = kstr --quiet\n");
     start({"my run.pcr"});
-    buttons.push_back(2);
     command(v::Cmd_Kestrand);
     EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
               (std::vector<std::string>{"kstr", "--quiet", "my run"}));
@@ -172,6 +203,7 @@ TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
         a.exit_status = p.exit_status;
         return a;
     };
+    write_settings("  Kestrand = kstr\n");
     start({"pbso4n"});
     EXPECT_FALSE(item_enabled(40025));
     const std::string before = read_text("pbso4n.pcr");
@@ -222,6 +254,60 @@ TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {
     command(v::Cmd_Save);
     idle();
     EXPECT_EQ(question_box(), std::string(Changed_Question) + Changed_Question);
+}
+
+// Open, New, a template, Exit and the window's close ask before they drop edits: Yes saves them
+// first, No drops them, Cancel keeps the editor as it was. A model as loaded goes without a word.
+TEST_F(File_Commands_Test, EditsAreNeverDroppedWithoutAQuestion) {
+    constexpr int Close_Request = -1;
+    const struct {
+        int command;
+        bool edited;
+        int button;
+    } cases[] = {{v::Cmd_Open, true, 1},      {v::Cmd_Open, true, 2},   {v::Cmd_Open, true, 3},
+                 {v::Cmd_Open, false, 0},     {v::Cmd_New, true, 1},    {v::Cmd_New, true, 3},
+                 {v::Cmd_File_Exit, true, 2}, {v::Cmd_Exit, true, 3},   {v::Cmd_Exit, false, 0},
+                 {Close_Request, true, 1},    {Close_Request, true, 3}, {v::Cmd_Template, true, 3}};
+    for (const auto &c : cases) {
+        const std::string label = std::to_string(c.command) + " " + std::to_string(c.edited) + " " +
+                                  std::to_string(c.button);
+        copy_example();
+        std::string other = read_text("pbso4n.pcr");
+        write_text("other.pcr", other.replace(0, 5, "Other"));
+        start({"pbso4n"});
+        const std::string original = read_text("pbso4n.pcr");
+        if (c.edited)
+            t::Title = "Edited title";
+        files.push_back((dir / "other.pcr").string());
+        if (c.button)
+            buttons.push_back(c.button);
+        const std::size_t before = boxes().size();
+        const bool still_open = c.command == Close_Request
+                                    ? v::Handle_Message(w::CloseRequest, w::Win_Message{})
+                                    : command(c.command);
+        const std::vector<std::string> all = boxes();
+        const std::vector<std::string> asked_now(all.begin() + static_cast<long>(before),
+                                                 all.end());
+        EXPECT_EQ(asked_now,
+                  c.edited ? std::vector<std::string>{"Unsaved changes: The PCR File has changes "
+                                                      "that were not saved\r\nSave them first?"}
+                           : std::vector<std::string>{})
+            << label;
+        const bool goes_on = !(c.edited && c.button == 3);
+        if (c.edited && c.button == 1)
+            EXPECT_EQ(read_text("pbso4n.pcr").substr(0, 12), "Edited title") << label;
+        else
+            EXPECT_EQ(read_text("pbso4n.pcr"), original) << label;
+        if (c.command == v::Cmd_Open)
+            EXPECT_EQ(t::Title.substr(0, 5), goes_on ? "Other" : "Edite") << label;
+        else if (c.command == v::Cmd_New)
+            EXPECT_EQ(t::Title, goes_on ? "COMM " : "Edited title") << label;
+        else
+            EXPECT_EQ(still_open, !goes_on) << label;
+        files.clear();
+        buttons.clear();
+        w::WindowClose();
+    }
 }
 
 TEST_F(File_Commands_Test, CloseWritesANeverSavedModelFirst) {

@@ -56,9 +56,9 @@ TEST_F(Settings_Test, ToolLinesSplitAtText) {
     EXPECT_EQ(t[1].Name, "a-very-long-command-");
 }
 
-TEST_F(Settings_Test, NoFileMeansKstr) {
+TEST_F(Settings_Test, NoFileMeansTheWindowedProgram) {
     v::Read_Vosil_Settings();
-    EXPECT_EQ(v::Vosil_Settings.Kestrand, "kstr");
+    EXPECT_EQ(v::Vosil_Settings.Kestrand, "wkstr");
     // A file without the line leaves it blank.
     write_settings("  Editor = vi\n");
     v::Read_Vosil_Settings();
@@ -109,7 +109,8 @@ TEST_F(Settings_Test, FirstExitCreatesTheSuiteFolder) {
     command(40012);
     ::setenv("HOME", home_was.c_str(), 1);
     EXPECT_TRUE(fs::exists(dir / ".kss" / "vosil.set"));
-    EXPECT_NE(read_text(dir / ".kss" / "vosil.set").find("  Kestrand = kstr\n"), std::string::npos);
+    EXPECT_NE(read_text(dir / ".kss" / "vosil.set").find("  Kestrand = wkstr\n"),
+              std::string::npos);
 }
 
 TEST_F(Settings_Test, FailedWriteKeepsTheOldFile) {

@@ -249,13 +249,19 @@ TEST_F(Structure_Import_Test, LkfTitleHoldingKeywordsThroughTheTemplate) {
                              "Atom Cl    Cl-1    0.000000   0.000000   0.000000   1.5000\n"
                              "Atom Na    Na+1    0.500000   0.000000   0.000000   1.5000\n";
     start();
+    bool first = true;
     for (const std::string title : {"NaCl", "NaCl unit cell, atom sites and spgr from SHELXL"}) {
         SCOPED_TRACE(title);
         write_text("nacl.lkf", "Title  " + title + "\n" + body);
         files.push_back((dir / "nacl.lkf").string());
         press_later(v::Template_Dialog, v::Tpl_Ascii, [] { press_later(v::Template_Dialog, 1); });
+        // The first template's model was never saved: dropped on No.
+        if (!first)
+            buttons.push_back(2);
+        const std::size_t before = boxes().size();
         command(v::Cmd_Template);
-        EXPECT_TRUE(boxes().empty()) << boxes()[0];
+        EXPECT_EQ(boxes().size(), before + (first ? 0u : 1u));
+        first = false;
         EXPECT_EQ(t::Title, "COMM " + title);
         expect_cell({5.641087, 5.641087, 5.641087, 90, 90, 90});
         EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, "F m -3 m");

@@ -6,6 +6,7 @@
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/reflection_tables.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         Lorentz_Case{"synchrotron_unpolarised", 0, 0, 0, 4, 0, 0.0f, 0.0f, 0.0f, 0.0f, 30.0f,
                      7.727407f},
         Lorentz_Case{"tof_back_scattering", 1, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f},
-        Lorentz_Case{"energy_dispersive", 2, 0, 0, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 2.25f}));
+        Lorentz_Case{"energy_dispersive", 2, 0, 0, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 1.5f, 2.25f}),
+    lkrn_test_support::Param_Name());
 
 TEST(Lorentz_Correction, TableAtAPointAndPastTheLastEntry) {
     refl::Pattern_Working = {};

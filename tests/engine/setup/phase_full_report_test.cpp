@@ -20,6 +20,7 @@
 #include "library/runtime/units.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ TEST_P(Full_Report, MatchesTheExpectedListing) {
                 lkrn_test::Captured_Messages.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(PbSO4, Full_Report, testing::Values("neutron", "xray"));
+INSTANTIATE_TEST_SUITE_P(PbSO4, Full_Report, testing::Values("neutron", "xray"),
+                         lkrn_test_support::Param_Name());
 
 // The phase half of each listing, from the empty line before the data-of-phase
 // line to the calculation-mode line, against the file that
@@ -142,7 +144,8 @@ TEST_P(Full_Report_Phase_Half, MatchesTheHandAssembledFile) {
     EXPECT_EQ(got, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(PbSO4, Full_Report_Phase_Half, testing::Values("neutron", "xray"));
+INSTANTIATE_TEST_SUITE_P(PbSO4, Full_Report_Phase_Half, testing::Values("neutron", "xray"),
+                         lkrn_test_support::Param_Name());
 
 TEST(Full_Report_Hole, BackgroundPointInAnExcludedRegionLeavesAHole) {
     lkrn_test::Scratch_Dir dir;

@@ -15,6 +15,7 @@
 
 #include "library/runtime/units.h"
 #include "tests/support/atoms_refl_test_util.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -370,7 +371,8 @@ TEST_P(CellContents, ExpansionMatchesCctbx) {
     EXPECT_EQ(total, full.Natoms);
 }
 
-INSTANTIATE_TEST_SUITE_P(Structures, CellContents, ::testing::Values("rutile", "spinel"));
+INSTANTIATE_TEST_SUITE_P(Structures, CellContents, ::testing::Values("rutile", "spinel"),
+                         lkrn_test_support::Param_Name());
 
 TEST(AtomsInCell, WyckoffMultiplicitiesMatchCctbx) {
     const auto lines = ar_test::fixture_lines("atoms/wyckoff_multiplicities.txt");

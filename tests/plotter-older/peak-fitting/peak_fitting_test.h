@@ -104,6 +104,11 @@ protected:
         cwpv::with_asym = cwpv::asym_sum_form = false;
         cwpv::jobt = 1;
         cwpv::nbac = 2;
+        // The job head's flags: a fit from the plot sets them, and a later job's file says so.
+        cwpv::ain = cwpv::afin = 0.0f;
+        cwpv::npeak = 0;
+        cwpv::inte = cwpv::cont = 0;
+        cwpv::inst = 10;
         fit::fit_from_pik_file = fit::fit_done = fit::create_irf_file = false;
         fit::previous_irf_file = fit::ipc_file_existed = false;
         fit::fit_window = fit::fit_scroll_window = 0;

@@ -22,7 +22,11 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/sequential.h"
+#include "plotter-older/render/curvista_render.h"
+#include "tests/plotter-older/core/app/curvista_window.h"
 #include "tests/support/gui_kit_test.h"
+
+#include <QImage>
 
 namespace {
 
@@ -64,7 +68,8 @@ protected:
         cp::allocate_arrays();
         curvista_defaults::init_param();
         app::install_kit_seam();
-        curvista_seam::seam().redraw = [this] { ++redraws; };
+        // The plots are drawn anew through the plot routine, which only counts here.
+        app::services().dessin = [this] { ++redraws; };
         curvista_seam::seam().update_menus = [] {};
         curvista_seam::seam().reinitialisation = [] { cp::NPAT = 0; };
         // Boxes take the queued answers, else their first button.
@@ -103,6 +108,9 @@ protected:
         cp::NPAT = 0;
     }
     void TearDown() override {
+        if (lkrn_realwin::window_exists(app::main_window))
+            lkrn_realwin::destroy_window(app::main_window);
+        app::services() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -211,6 +219,47 @@ TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
 // After a one-phase refinement plot (the plotter's phase count 1) the R-factor curves of a
 // .SEQ file chosen from the menu take the file's label and "RF (%):"; otherwise they are
 // numbered by phase.
+// Through the window: the command's file dialog and curve choice, then the start screen
+// gives way to the plot of the ticked curves.
+TEST_F(Sequential_Plots, SeqFileIsPlottedInTheWindow) {
+    app::services().dessin = curvista_render::dessin;
+    curvista_defaults::definition_couleurs();
+    cp::intro_text_colour = 0x00FF00; // a green that no curve takes
+    QMainWindow *frame = lkrn_test_support::open_curvista_window();
+    ASSERT_NE(frame, nullptr);
+    auto start_screen_pixels = [frame] {
+        const QImage image = frame->centralWidget()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == qRgb(0, 255, 0) ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(start_screen_pixels(), 50);
+
+    kit::Kit_Answer chosen;
+    chosen.path = put("series.SEQ", seq_block(1, 10.0f, 3.0f, 1, {"Scale_1"}) +
+                                        seq_block(2, 20.0f, 2.0f, 1, {"Scale_1"}) +
+                                        seq_block(3, 30.0f, 1.0f, 1, {"Scale_1"}));
+    answers.push_back(chosen);
+    dialog_answers.push_back([](Items items, std::string_view) {
+        for (auto &it : items)
+            if (it.kind == curvista_seam::Item_Kind::Check_Box)
+                *it.value = it.id == 1 ? 1 : 0; // GLOBAL_CHI_2 alone
+        return curvista_seam::Dialog_Ok;
+    });
+    EXPECT_EQ(send(pr::Plot_Seq_Command), 1);
+    flush();
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    ASSERT_EQ(cp::NPAT, 6);
+    EXPECT_TRUE(cp::trace_pattern(1));
+    EXPECT_FLOAT_EQ(cp::X(3, 1), 30.0f);
+    EXPECT_EQ(start_screen_pixels(), 0);
+    // The x range covers the three PARVAL values.
+    EXPECT_LE(cp::x_min_user, 10.0f);
+    EXPECT_GE(cp::x_max_user, 30.0f);
+}
+
 TEST_F(Sequential_Plots, OnePhaseRefinementNamesTheRFactorCurves) {
     struct Case {
         int phases_shown;

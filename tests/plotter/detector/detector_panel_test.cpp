@@ -6,6 +6,7 @@
 
 #include "library/runtime/clock.h"
 #include "library/runtime/units.h"
+#include "tests/support/test_paths.h"
 
 namespace lkrn_test_support {
 namespace {
@@ -67,6 +68,29 @@ TEST_F(Panel_Test, DirectoryListingOffersTheFirstHalf) {
     EXPECT_EQ(det::Detector_View.N_Dir_Files, 4);
     EXPECT_EQ(det::Detector_View.Dir_File_Numors[3], -1);
     EXPECT_EQ(field_state(det::ID_Read), w::Enabled);
+}
+
+// The shipped example is a data tree of its own: chosen by QVRDATA, its Q2 folder is found
+// with no box and its numors read as the panel proposes them.
+TEST_F(Panel_Test, ShippedExampleReadsAsItsNoteSays) {
+    const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "detector2d";
+    for (const char *n : {"1000", "1002", "1003"})
+        EXPECT_EQ(read_file(example / "data" / "Q2" / n), read_file(fixtures() / "data" / n)) << n;
+    ::setenv("QVRDATA", example.c_str(), 1);
+    raw::Set_Default_Data_Dirs();
+    const std::size_t before = asked().size();
+    choose_instrument(3);
+    EXPECT_EQ(asked().size(), before);
+    EXPECT_EQ(field_text(det::ID_Data_Dir), (example / "data" / "Q2").string() + "/");
+    push(det::ID_Read);
+    const auto &v = det::Detector_View;
+    EXPECT_EQ(v.N_Numors, 1); // 1000 to entry 1 of the three listed
+    EXPECT_EQ(v.Cur_Numor, 1000);
+    EXPECT_EQ(v.Max_Frame, 5);
+    EXPECT_EQ(field_text(det::ID_Reflection), " ===> hkl: (   1   0   2)");
+    read_range(1000, 1003);
+    EXPECT_EQ(v.N_Numors, 3);
+    EXPECT_EQ(asked().size(), before);
 }
 
 TEST_F(Panel_Test, SingleEntryFolderOffersItself) {

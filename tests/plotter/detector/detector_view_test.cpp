@@ -420,7 +420,6 @@ TEST_F(Read_View_Test, ReciprocalSectionZoneInThreeD) {
         EXPECT_EQ(p[2], v.Detector_Image(i - 1, j - 1));
     }
     ASSERT_FALSE(frame.isNull());
-    frame.save("/tmp/zonewire-section.png");
     int blue = 0;
     for (int y = frame.height() / 3; y < 2 * frame.height() / 3; ++y)
         for (int x = frame.width() / 3; x < 2 * frame.width() / 3; ++x) {

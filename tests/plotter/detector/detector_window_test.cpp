@@ -245,7 +245,6 @@ TEST_F(Detector_Window_Test, DraggedZoneShowsInTheThreeDWindow) {
     EXPECT_EQ(v.Cur_Frame, 5);
     EXPECT_FLOAT_EQ(spot, std::log(v.current_numor()->counts(10 * 32 + 19, 4)));
     ASSERT_FALSE(frame.isNull());
-    frame.save("/tmp/zonewire-zone.png");
     int blue = 0;
     for (int y = frame.height() / 3; y < 2 * frame.height() / 3; ++y)
         for (int x = frame.width() / 3; x < 2 * frame.width() / 3; ++x) {

@@ -161,7 +161,6 @@ TEST_F(View3D_Zone_Window, ShowsTheZoneTurnsAndCloses) {
     zone::View3D_Zone(image, 32, 24, {10, 20, 8, 16}, nullptr, window, 0);
     EXPECT_EQ(window, -1);
     ASSERT_FALSE(frame.isNull());
-    frame.save("/tmp/plot110-zone.png");
     const QColor bg = frame.pixelColor(2, 2);
     int blue = 0;
     for (int y = frame.height() / 3; y < 2 * frame.height() / 3; ++y)

@@ -65,7 +65,9 @@ void register_dialog() {
     d.companion.checks = {{F_Centred, 1}};
     d.companion.formats = {{F_Threshold, "(f8.2)"}, {F_Nsigma, "(f4.2)"}};
     d.companion.ranges = {{F_Threshold, 0, 3.4028e38}, {F_Nsigma, 0, 3.4028e38}};
-    d.companion.rows = {{{F_File, F_Browse}}};
+    // The cell on a line of its own: beside the longest label the field showed two of its six
+    // numbers.
+    d.companion.rows = {{{1019, F_Cell}}, {{F_File, F_Browse}}};
     kit::register_dialog(d);
 }
 

@@ -153,6 +153,10 @@ void Open_Irreps_Window() {
     w::WindowStatusBarParts(parts);
     w::WDialogLoad(Form_Dialog);
     w::WDialogPutRadioButton(F_Polar);
+    // A new calculation needs the k-vector's row: its grid holds no row until a cell is put.
+    for (int i = 0; i < 3; ++i)
+        w::WGridPutCellReal(F_Kvec_Grid, i + 1, 1, Smb_Data.kvec[static_cast<std::size_t>(i)],
+                            "(f9.5)");
     w::WGridRows(F_Atoms_Grid, 3);
     w::WDialogFieldState(F_Atoms_Grid, w::Disabled);
     w::WDialogShowInWindow();

@@ -41,9 +41,12 @@ int main(int argc, char **argv) {
         kal::Kalvue_Run_Command(kal::Cmd_Up);
         kit::kit_update_windows();
         written += kit::save_window_pictures(folder, "kalvue-layer1");
-        // The 3D lattice with the dynamic cell dialog beside it, a slider moved.
+        // The 3D lattice with the dynamic cell dialog beside it, a slider moved. The view
+        // enters with the file's reflections drawn; "Observed reflections" toggles them, so
+        // pressing it there left only the axes.
         kal::Kalvue_Run_Command(kal::Cmd_3D);
-        kal::Kalvue_Run_Command(kal::Cmd_Observed);
+        if (lkrn_winteracter::WMenuGetState(kal::Cmd_Observed, lkrn_winteracter::ItemChecked) != 1)
+            kal::Kalvue_Run_Command(kal::Cmd_Observed);
         kal::Kalvue_Run_Command(kal::Cmd_Dynamic_Cell);
         lkrn_winteracter::WDialogPutTrackBar(1057, 20);
         lkrn_winteracter::Win_Message moved;

@@ -39,7 +39,7 @@ protected:
         here = fs::current_path();
         fs::current_path(root);
         for (const char *f : {"data.dat", "run.cmd", "scan.xy", "archive.tar.gz", "noext",
-                              "LIST.BUF", "a.xy", "b.xy", "plotter/last.cgf"})
+                              "LIST.BUF", "a.xy", "b.xy", "plotter/last.cgf", "PbSO4_XRA_b.xy"})
             std::ofstream(root / f) << "10 1\n";
         std::ofstream(root / "list.buf") << "a.xy\nb.xy\nscan.xy\n";
         cp::allocate_arrays();
@@ -110,6 +110,11 @@ TEST_F(Command_Line, ArgumentListsAgainstWhatIsRead) {
         {{"run.cmd", "1"}, {{"data", "run.cmd", 1, 0}}, 0, ""},
         {{"data.dat"}, {{"data", "data.dat", 1, 0}}, 0, ""},
         {{"Data.DAT"}, {{"data", "data.dat", 1, 0}}, 0, ""},
+        {{"PbSO4_XRA_b.xy"}, {{"data", "PbSO4_XRA_b.xy", 1, 0}}, 0, ""},
+        {{"PBSO4_Missing.xy"},
+         {},
+         0,
+         " ==> PBSO4_Missing.xy does not exist in the current directory"},
         {{"data.dat", "13"}, {{"data", "data.dat", 13, 0}}, 0, ""},
         {{"data.dat", "INSTRM=3"}, {{"data", "data.dat", 4, 0}}, 0, ""},
         {{"data.dat", "INSTR=3"}, {{"data", "data.dat", 4, 0}}, 0, ""},

@@ -28,6 +28,7 @@
 #include "plotter-older/render/mouse_modes.h"
 #include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
+#include "tests/plotter-older/core/app/curvista_window.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -303,14 +304,7 @@ TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
         sent.push_back(id);
         return true;
     };
-    cp::command_line_mode = true;
-    app::rw_main();
-    cp::command_line_mode = false;
-    flush();
-    QMainWindow *frame = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = dynamic_cast<QMainWindow *>(w); m && m->isVisible())
-            frame = m;
+    QMainWindow *frame = lkrn_test_support::open_curvista_window();
     ASSERT_NE(frame, nullptr);
     frame->activateWindow();
     QApplication::setActiveWindow(frame);

@@ -1,5 +1,10 @@
 // absensor's dialog: Browse fills it from kstr's phase file, Run writes the ranking; a bad cell
-// text stops the Run.
+// text stops the Run; the cell field shows its six numbers whole.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+
 #include <filesystem>
 #include <fstream>
 
@@ -34,6 +39,36 @@ protected:
         m.value1 = button;
         return ad::Absensor_Handle(w::PushButton, m);
     }
+    void browse(const fs::path &file) {
+        lkrn_gui_kit::Kit_Answer a;
+        a.path = fs::absolute(file).string();
+        answers.push_back(a);
+        press(ad::F_Browse);
+    }
+    // The cell as the field draws it: the ink of its text spans the whole text, from a to
+    // gamma; a field scrolled to the end of a longer text shows only its tail.
+    static void expect_cell_shown_whole(const std::string &what) {
+        flush();
+        QLineEdit *e = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *f = top->findChild<QLineEdit *>(QString::number(ad::F_Cell));
+                f && f->isVisible())
+                e = f;
+        ASSERT_NE(e, nullptr) << what;
+        const QString text = e->text().trimmed();
+        ASSERT_FALSE(text.isEmpty()) << what;
+        const QImage im = e->grab().toImage();
+        int left = im.width(), right = -1;
+        for (int y = im.height() / 4; y < 3 * im.height() / 4; ++y)
+            for (int x = 3; x < im.width() - 3; ++x)
+                if (qGray(im.pixel(x, y)) < 110) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const int ink = QFontMetrics(e->font()).tightBoundingRect(text).width();
+        EXPECT_NEAR(right - left + 1, ink, 3)
+            << what << ": \"" << text.toStdString() << "\" in " << e->width() << " px";
+    }
 };
 
 TEST_F(AbsensorDialog, BrowseThenRunRanksThePowderPhaseFile) {
@@ -62,6 +97,26 @@ TEST_F(AbsensorDialog, BrowseThenRunRanksThePowderPhaseFile) {
     for (std::string l; std::getline(spg, l);)
         pnma |= l.starts_with("        62") && l.find("P n m a") != std::string::npos;
     EXPECT_TRUE(pnma);
+}
+
+// The cell in each form the dialog gets it: kstr's phase file header (six F10.4), a CIF
+// (2x,F15.5 and 2x,F8.4) and the keyword file's cell as the dialog writes it.
+TEST_F(AbsensorDialog, CellFieldShowsTheWholeCell) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "absensor" / "pbso4x1.hkl", "pbso4x1.hkl");
+    browse("pbso4x1.hkl");
+    expect_cell_shown_whole("phase file");
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "PbSO4-Wyckoff.cif",
+                  "pbso4.cif");
+    w::WDialogPutString(ad::F_Code, "pbso4");
+    browse("pbso4.cif");
+    expect_cell_shown_whole("CIF");
+    w::WDialogUnload(ad::Dialog_Main);
+    std::ofstream("wide.lkf") << "SYST H\nCELL 123.4567 123.4567 234.5678 90 90 120\nFILE x.hkl\n";
+    ASSERT_TRUE(ad::Absensor_Start({"wide.lkf"}));
+    std::string cell;
+    w::WDialogGetString(ad::F_Cell, cell);
+    EXPECT_EQ(cell, "123.4567123.4567234.5678  90.000  90.000 120.000");
+    expect_cell_shown_whole("keyword file");
 }
 
 TEST_F(AbsensorDialog, FiveCellNumbersStopTheRun) {

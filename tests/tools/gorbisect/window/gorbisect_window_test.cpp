@@ -64,10 +64,10 @@ protected:
                 return a;
             },
             [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+        // The window as the program opens it without a file.
         gb::Smb_Data = {};
         gb::Open_Irreps_Window();
-        gb::New_Smb_Data();
-        gb::Put_Smb_Data();
+        gb::Open_Smb_File();
     }
     void TearDown() override {
         setenv("PATH", old_path.c_str(), 1);
@@ -118,6 +118,20 @@ TEST_F(Irreps_Test, RunWithAnEmptyCodeShowsOnlyTheFailedChecks) {
     for (const auto &r : asked())
         EXPECT_NE(r.kind, kit::Ask_Kind::Process);
     EXPECT_EQ(gb::Smb_Data.status, -1);
+}
+
+// A new window holds a zero k-vector that the user edits: a job saves without opening a file.
+TEST_F(Irreps_Test, NewWindowSavesAJobWithItsKVector) {
+    std::string k;
+    w::WDialogSelect(gb::Form_Dialog);
+    w::WGridGetCellString(gb::F_Kvec_Grid, 3, 1, k);
+    EXPECT_EQ(k, "  0.00000");
+    fill_job(1);
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists("fe.smb"));
+    EXPECT_FLOAT_EQ(gb::Smb_Data.kvec[0], 0.5f);
+    EXPECT_FLOAT_EQ(gb::Smb_Data.kvec[1], 0.0f);
 }
 
 TEST_F(Irreps_Test, AnEmptyAtomCellFailsTheCheck) {

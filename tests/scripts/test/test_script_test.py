@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""scripts/test's count of what ran and scripts/build-steps' count of the build's steps, each on
+a small CMake tree of its own.
+
+Usage: test_script_test.py SCRIPTS-DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPTS = None
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def configure(src, build, *args):
+    subprocess.run(["cmake", "-S", src, "-B", build, "-G", "Ninja", *args], check=True,
+                   capture_output=True)
+
+
+def ctest_step(build):
+    r = subprocess.run(["bash", os.path.join(SCRIPTS, "test"), "--step", "ctest", build],
+                       capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    return r.returncode, r.stdout + r.stderr
+
+
+class TestsThatRan(unittest.TestCase):
+    """A tree whose tests are /bin/true and /bin/echo, the build's test executables."""
+
+    def tree(self, root, tests):
+        src, build = os.path.join(root, "src"), os.path.join(root, "build")
+        write(os.path.join(src, "CMakeLists.txt"),
+              "cmake_minimum_required(VERSION 3.25)\nproject(t NONE)\nenable_testing()\n" + tests)
+        configure(src, build)
+        return build
+
+    def programs(self, build, *paths):
+        write(os.path.join(build, "test-executables.txt"), "".join(p + "\n" for p in paths))
+
+    def test_every_test_and_executable_ran(self):
+        with tempfile.TemporaryDirectory() as root:
+            build = self.tree(root, "add_test(NAME one COMMAND /bin/true)\n"
+                                    "add_test(NAME two COMMAND /bin/echo two)\n")
+            self.programs(build, "/bin/true", "/bin/echo")
+            code, out = ctest_step(build)
+            self.assertEqual(code, 0, out)
+            self.assertIn("ctest: 2 of 2 tests ran, from 2 of 2 test executables", out)
+
+    def test_what_did_not_run_fails_and_is_named(self):
+        cases = [
+            # A disabled test is registered but never runs.
+            ("add_test(NAME one COMMAND /bin/true)\nadd_test(NAME off COMMAND /bin/true)\n"
+             "set_tests_properties(off PROPERTIES DISABLED TRUE)\n", ["/bin/true"],
+             "tests that did not run: off"),
+            # An executable of the build that no test starts.
+            ("add_test(NAME one COMMAND /bin/true)\n", ["/bin/true", "/bin/echo"],
+             "test executables that ran no test: /bin/echo"),
+            # A tree without tests: ctest itself refuses to pass.
+            ("", ["/bin/true"], "No tests were found"),
+            # A tree configured without the test executables.
+            ("add_test(NAME one COMMAND /bin/true)\n", [],
+             "registers no test executables"),
+        ]
+        for tests, programs, message in cases:
+            with self.subTest(message), tempfile.TemporaryDirectory() as root:
+                build = self.tree(root, tests)
+                if programs:
+                    self.programs(build, *programs)
+                code, out = ctest_step(build)
+                self.assertNotEqual(code, 0, out)
+                self.assertIn(message, out)
+
+    def test_a_test_that_skips_itself_ran(self):
+        with tempfile.TemporaryDirectory() as root:
+            build = self.tree(root, "add_test(NAME skip COMMAND /bin/echo [  SKIPPED ])\n"
+                                    "set_tests_properties(skip PROPERTIES\n"
+                                    "  SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
+            self.programs(build, "/bin/echo")
+            code, out = ctest_step(build)
+            self.assertEqual(code, 0, out)
+            self.assertIn("1 of 1 tests ran", out)
+
+
+class BuildSteps(unittest.TestCase):
+    """The count before a build is the number of steps the build then runs."""
+
+    def steps(self, build):
+        r = subprocess.run([os.path.join(SCRIPTS, "build-steps"), build], check=True,
+                           capture_output=True, text=True)
+        return int(r.stdout)
+
+    def built(self, build):
+        r = subprocess.run(["ninja", "-C", build], check=True, capture_output=True, text=True)
+        return sum(1 for line in r.stdout.splitlines()
+                   if line.startswith("[") and "Re-checking globbed" not in line
+                   and "Re-running CMake" not in line)
+
+    def test_counts_match_the_build(self):
+        with tempfile.TemporaryDirectory() as root:
+            src, build = os.path.join(root, "src"), os.path.join(root, "build")
+            write(os.path.join(src, "CMakeLists.txt"),
+                  "cmake_minimum_required(VERSION 3.25)\nproject(t CXX)\n"
+                  "file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*.cpp)\n"
+                  "add_executable(t ${srcs})\n")
+            write(os.path.join(src, "main.cpp"), "int f();\nint main() { return f(); }\n")
+            write(os.path.join(src, "f.cpp"), "int f() { return 0; }\n")
+            configure(src, build)
+            # Two compiles and the link, where ninja -n stops at the re-check of the glob.
+            self.assertEqual(self.steps(build), 3)
+            self.assertEqual(self.built(build), 3)
+            self.assertEqual(self.steps(build), 0)
+            # A new source is found by the re-check: its compile and the link.
+            write(os.path.join(src, "g.cpp"), "int g() { return 1; }\n")
+            self.assertEqual(self.steps(build), 2)
+            self.assertEqual(self.built(build), 2)
+
+
+if __name__ == "__main__":
+    SCRIPTS = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,80 @@
+// The main of every test program. Each test gets a new scratch folder as the temporary folder
+// (TMPDIR, and TEST_TMPDIR for testing::TempDir()): tests run at once, by ctest or from two
+// clones, never share a file there. The folders are removed when the program ends, so that
+// what a test keeps pointing at from an earlier one (a folder made once for a whole program)
+// stays there meanwhile. Their names are short and of one length: many tests see the path in
+// texts of a fixed width. A run in which no test matches the filter fails, so that a misspelt
+// test name cannot pass.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch_Folders : public testing::EmptyTestEventListener {
+public:
+    Scratch_Folders() {
+        std::error_code ec;
+        base_ = fs::temp_directory_path(ec);
+        if (ec)
+            base_ = "/tmp";
+    }
+
+    void OnTestStart(const testing::TestInfo &) override {
+        std::string pattern = (base_ / "lkXXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror(("cannot make a scratch folder " + pattern).c_str());
+            std::exit(2);
+        }
+        // Others may pass through it (a test runs a program as an unprivileged user in a
+        // folder of its own below it) but not list it.
+        ::chmod(pattern.c_str(), 0711);
+        made_.push_back(pattern);
+        use_as_temporary_folder(pattern);
+    }
+    void OnTestEnd(const testing::TestInfo &) override { use_as_temporary_folder(base_); }
+
+    void remove_all() {
+        for (const fs::path &dir : made_) {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+        made_.clear();
+    }
+
+private:
+    static void use_as_temporary_folder(const fs::path &dir) {
+        ::setenv("TMPDIR", dir.c_str(), 1);
+        ::setenv("TEST_TMPDIR", dir.c_str(), 1);
+    }
+
+    fs::path base_;
+    std::vector<fs::path> made_;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest &unit = *testing::UnitTest::GetInstance();
+    auto *scratch = new Scratch_Folders;
+    unit.listeners().Append(scratch);
+    int status = RUN_ALL_TESTS();
+    // Here, not at exit: a death test's child exits through the same handlers.
+    scratch->remove_all();
+    if (status == 0 && unit.test_to_run_count() == 0 && !GTEST_FLAG_GET(list_tests)) {
+        std::fprintf(stderr, "%s: no test matches the filter \"%s\"\n", argv[0],
+                     GTEST_FLAG_GET(filter).c_str());
+        status = 1;
+    }
+    return status;
+}
