@@ -89,7 +89,7 @@ void Line_Sink::dot(float x, float y) {
     rw::draw_polyline(gc_, std::span(&x, 1), std::span(&y, 1));
 }
 
-void Line_Sink::segment(float x0, float y0, float x1, float y1) {
+void Line_Sink::add_segment(float x0, float y0, float x1, float y1) {
     if (!by_columns_ || x0 != x1) {
         flush();
         rw::select_pen(gc_, pens_[static_cast<std::size_t>(look_)]);
@@ -203,10 +203,6 @@ void Marker_Sink::draw(const Entry &e, float x, float y) {
     pen_x = x;
     pen_y = y;
     trace_symbole(gc_, kind_, size_, e.fill);
-}
-
-void Marker_Sink::marker(float x, float y, int pen_colour, int fill_colour) {
-    entries_.push_back({x, y, pen_colour, fill_colour});
 }
 
 void Marker_Sink::finish() {

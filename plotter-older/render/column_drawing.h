@@ -8,6 +8,7 @@
 // whose pens the kit dashes at 96 dots an inch. Private to the render folder.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -45,7 +46,15 @@ public:
     // The look the plain drawing selects at a point.
     void select(int look) { look_ = look; }
     void dot(float x, float y);
-    void segment(float x0, float y0, float x1, float y1);
+    void segment(float x0, float y0, float x1, float y1) {
+        // Most segments of a dense curve extend the open run of a solid pen: kept inline.
+        if (by_columns_ && on_ <= 0 && open_ && x0 == x1 && run_x_ == x0 && run_look_ == look_) {
+            lo_ = std::min(lo_, y1);
+            hi_ = std::max(hi_, y1);
+            return;
+        }
+        add_segment(x0, y0, x1, y1);
+    }
     // Draws what is held and leaves the last look's pen selected.
     void finish();
 
@@ -62,6 +71,7 @@ private:
     // Dashed pens: the rows the run covers, as starts (+1) and ends (-1) of stretches.
     std::vector<int> &steps_;
     long first_row_ = 0, last_row_ = -1;
+    void add_segment(float x0, float y0, float x1, float y1);
     void cover(double from, double to);
     void flush();
 };
@@ -98,7 +108,9 @@ public:
     };
     Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
                 int pen_width);
-    void marker(float x, float y, int pen_colour, int fill_colour);
+    void marker(float x, float y, int pen_colour, int fill_colour) {
+        entries_.push_back({x, y, pen_colour, fill_colour});
+    }
     void finish();
 
 private:

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "plotter-older/operations/refinement_plot.h"
@@ -41,6 +42,92 @@ bool hidden(int i, int k) {
     return cp::nb_excluded_regions > 0 && !show_excluded_points && excluded(i, k);
 }
 
+// The first index of [lo, hi] where a test that turns true once and stays so holds, or hi + 1.
+template <class Test> int first_where(int lo, int hi, Test test) {
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (test(mid))
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Whether X never decreases along the first n points of curve k (a NaN anywhere: no).
+bool x_sorted(int k, int n) {
+    if (n <= 0)
+        return false;
+    const float *x = &cp::X(1, k);
+    // In blocks without a branch a point, which the compiler can vectorise.
+    constexpr int Block = 256;
+    for (int i = 1; i < n; i += Block) {
+        const int end = std::min(n, i + Block);
+        bool bad = false;
+        for (int j = i; j < end; ++j)
+            bad |= !(x[j - 1] <= x[j]);
+        if (bad)
+            return false;
+    }
+    return true;
+}
+
+// The points of a curve the frame can show. Where X never decreases (and the mapping keeps its
+// order) they are one index range, found by halving; one point more on each side keeps the
+// range safe. Otherwise every point. Indices are 1-based.
+struct Curve_View {
+    int first = 1, last = 0, n = 0;
+    bool sorted = false;
+};
+
+Curve_View curve_view(int k, int n) {
+    Curve_View v{1, n, n, x_sorted(k, n)};
+    if (!v.sorted || !(x_scale > 0) || !std::isfinite(x_scale) || !std::isfinite(x_min_plot))
+        return v;
+    const int first =
+        first_where(1, n, [&](int i) { return window_x(cp::X(i, k)) >= cp::frame_x_left; });
+    const int after =
+        first_where(1, n, [&](int i) { return !(window_x(cp::X(i, k)) <= frame_x_right); });
+    v.first = std::max(1, first - 1);
+    v.last = std::min(n, after);
+    return v;
+}
+
+// Whether the points of a curve lie in an excluded region, asked in an order of indices that
+// never goes back. Where X never decreases, each region holds one run of indices, found once;
+// otherwise each point is tested.
+class Exclusions {
+public:
+    Exclusions(int k, const Curve_View &v) : k_(k) {
+        const int regions = cp::nb_excluded_regions;
+        by_runs_ = v.sorted && regions > 0 && regions <= static_cast<int>(runs_.size()) &&
+                   regions <= cp::ALOW.size() && regions <= cp::AHIGH.size();
+        if (!by_runs_)
+            return;
+        for (int r = 1; r <= regions; ++r) {
+            const float low = cp::ALOW(r), high = cp::AHIGH(r);
+            const int lo = first_where(1, v.n, [&](int i) { return low <= cp::X(i, k); });
+            const int hi = first_where(1, v.n, [&](int i) { return !(cp::X(i, k) <= high); }) - 1;
+            if (lo <= hi)
+                runs_[static_cast<std::size_t>(count_++)] = {lo, hi};
+        }
+        std::sort(runs_.begin(), runs_.begin() + count_);
+    }
+    bool operator()(int i) {
+        if (!by_runs_)
+            return excluded(i, k_);
+        while (next_ < count_ && runs_[static_cast<std::size_t>(next_)].second < i)
+            ++next_;
+        return next_ < count_ && runs_[static_cast<std::size_t>(next_)].first <= i;
+    }
+
+private:
+    int k_;
+    bool by_runs_ = false;
+    std::array<std::pair<int, int>, 128> runs_{};
+    int count_ = 0, next_ = 0;
+};
+
 bool inside_x(float wx) {
     return wx >= cp::frame_x_left && wx <= frame_x_right;
 }
@@ -70,22 +157,26 @@ std::array<double, 2> dash_and_gap(int kit_pen_style, int width) {
 }
 
 // One segment a point, each on its own (a polyline's joins would fill pixels of their own).
-void draw_lines(Context &gc, int k, int n) {
+void draw_lines(Context &gc, int k, const Curve_View &v) {
     const int style = kit_style(cp::current_style), width = cp::current_pen_width;
-    const int out_colour = excluded_colour(refinement_curve(k));
+    const bool refinement = refinement_curve(k);
+    const int out_colour = excluded_colour(refinement);
     const detail::Pixel_Grid grid(gc);
     const auto [on, off] = dash_and_gap(style, width);
-    detail::Line_Sink sink(gc, grid, detail::by_columns(grid, n),
+    detail::Line_Sink sink(gc, grid, detail::by_columns(grid, v.n),
                            {pen(cp::current_color, width, style), pen(out_colour, width, style)},
                            {pen(cp::current_color, width), pen(out_colour, width)}, on, off);
     rw::select_pen(gc, pen(cp::current_color, width, style));
-    bool previous_excluded = false, started = false;
+    // A point's look: excluded, or following an excluded point (the excluded look holds up to
+    // the first point after a run of them).
+    const bool regions = cp::nb_excluded_regions > 0;
+    Exclusions ex(k, v);
+    bool previous_excluded = regions && v.first > 1 && ex(v.first - 1), started = false;
     float x0 = 0, y0 = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (cp::nb_excluded_regions > 0) {
-            const bool now = excluded(i, k);
-            if (!previous_excluded)
-                sink.select(now ? 1 : 0);
+    for (int i = v.first; i <= v.last; ++i) {
+        if (regions) {
+            const bool now = ex(i);
+            sink.select(now || previous_excluded ? 1 : 0);
             previous_excluded = now;
         }
         const float wx = window_x(cp::X(i, k));
@@ -99,24 +190,28 @@ void draw_lines(Context &gc, int k, int n) {
         started = true;
         x0 = x;
         y0 = y;
-        if (refinement_curve(k)) {
+        if (refinement) {
             if (first_drawn_point == 0)
                 first_drawn_point = i;
             last_drawn_point = i;
         }
     }
+    // The pen left selected is the last point's look.
+    if (regions && v.last < v.n)
+        sink.select(ex(v.n - 1) || ex(v.n) ? 1 : 0);
     sink.finish();
 }
 
 // Each stick at the centre of its pixel column.
-void draw_sticks(Context &gc, int k, int n) {
+void draw_sticks(Context &gc, int k, const Curve_View &v) {
     const detail::Pixel_Grid grid(gc);
-    detail::Stick_Sink sink(gc, detail::by_columns(grid, n),
+    detail::Stick_Sink sink(gc, detail::by_columns(grid, v.n),
                             {pen(cp::current_color, cp::current_pen_width),
                              pen(excluded_colour(false), cp::current_pen_width)},
                             frame_y_bottom);
-    for (int i = 1; i <= n; ++i) {
-        const bool ex = cp::nb_excluded_regions > 0 && excluded(i, k);
+    Exclusions exclusions(k, v);
+    for (int i = v.first; i <= v.last; ++i) {
+        const bool ex = cp::nb_excluded_regions > 0 && exclusions(i);
         const float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
@@ -126,16 +221,17 @@ void draw_sticks(Context &gc, int k, int n) {
 }
 
 // Each marker at the centre of its pixel.
-void draw_markers(Context &gc, int k, int n) {
+void draw_markers(Context &gc, int k, const Curve_View &v) {
     const bool by_phase = k == 4 && colour_ticks_by_phase &&
                           (cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read);
     const detail::Pixel_Grid grid(gc);
-    detail::Marker_Sink sink(gc, grid, detail::by_columns(grid, n), cp::current_marker,
+    detail::Marker_Sink sink(gc, grid, detail::by_columns(grid, v.n), cp::current_marker,
                              cp::current_size, cp::current_pen_width);
     int fill = cp::current_color, line = cp::current_color;
     rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
-    for (int i = 1; i <= n; ++i) {
-        const bool ex = cp::nb_excluded_regions > 0 && excluded(i, k);
+    Exclusions exclusions(k, v);
+    for (int i = v.first; i <= v.last; ++i) {
+        const bool ex = cp::nb_excluded_regions > 0 && exclusions(i);
         const float wx = window_x(cp::X(i, k));
         if (!inside_x(wx))
             continue;
@@ -176,9 +272,12 @@ void draw_error_bars(Context &gc) {
         const rw::Window normal = pen(f.color, f.pen_width);
         const rw::Window out = pen(excluded_colour(false), f.pen_width);
         rw::select_pen(gc, normal);
-        for (int i = 1, n = point_count(k); i <= n; ++i) {
-            if (cp::nb_excluded_regions > 0)
-                rw::select_pen(gc, excluded(i, k) ? out : normal);
+        const Curve_View v = curve_view(k, point_count(k));
+        Exclusions ex(k, v);
+        const bool regions = cp::nb_excluded_regions > 0;
+        for (int i = v.first; i <= v.last; ++i) {
+            if (regions)
+                rw::select_pen(gc, ex(i) ? out : normal);
             const float wx = window_x(cp::X(i, k));
             if (!inside_x(wx))
                 continue;
@@ -186,6 +285,9 @@ void draw_error_bars(Context &gc) {
             pen_y = clamped_y(cp::Y(i, k));
             plot_error_bar(gc, cp::sigY(i, column) * y_scale);
         }
+        // The pen left selected is the last point's.
+        if (regions && v.last < v.n)
+            rw::select_pen(gc, ex(v.n) ? out : normal);
     }
 }
 
@@ -270,9 +372,12 @@ void plot_polygone(Context &gc, int n, int k) {
     static std::vector<float> xs, ys;
     xs.clear();
     ys.clear();
-    for (int i = 1, np = point_count(k); i <= np; ++i) {
+    const Curve_View v = curve_view(k, point_count(k));
+    Exclusions ex(k, v);
+    const bool hide = cp::nb_excluded_regions > 0 && !show_excluded_points;
+    for (int i = v.first; i <= v.last; ++i) {
         const float wx = window_x(cp::X(i, k));
-        if (hidden(i, k) || !inside_x(wx))
+        if ((hide && ex(i)) || !inside_x(wx))
             continue;
         xs.push_back(wx);
         ys.push_back(clamped_y(cp::Y(i, k)));
@@ -280,7 +385,7 @@ void plot_polygone(Context &gc, int n, int k) {
     if (xs.empty())
         return;
     const detail::Pixel_Grid grid(gc);
-    if (detail::by_columns(grid, point_count(k)))
+    if (detail::by_columns(grid, v.n))
         detail::thin_polygon(grid, xs, ys);
     const float x_first = xs.front(), y_first = ys.front(), x_last = xs.back();
     xs.insert(xs.end(), {x_last, x_first, x_first});
@@ -290,8 +395,11 @@ void plot_polygone(Context &gc, int n, int k) {
 
 void gestion_parties_cachees(Context &gc, int k) {
     int n = 0;
-    for (int i = 1, np = point_count(k); i <= np; ++i)
-        if (!hidden(i, k) && inside_x(window_x(cp::X(i, k))))
+    const Curve_View v = curve_view(k, point_count(k));
+    Exclusions ex(k, v);
+    const bool hide = cp::nb_excluded_regions > 0 && !show_excluded_points;
+    for (int i = v.first; i <= v.last; ++i)
+        if (!(hide && ex(i)) && inside_x(window_x(cp::X(i, k))))
             ++n;
     if (cp::current_style == 5) {
         rw::select_brush(gc, brush(cp::current_color));
@@ -379,15 +487,15 @@ void trace_des_points(Context &gc) {
         curvista_features::get_plot_features(k);
         if (!cp::hidden_parts_shown)
             gestion_parties_cachees(gc, k);
-        const int n = point_count(k);
+        const Curve_View v = curve_view(k, point_count(k));
         if (cp::current_style >= 1 && cp::current_style <= 3)
-            draw_lines(gc, k, n);
+            draw_lines(gc, k, v);
         else if (cp::current_style == 4)
-            draw_sticks(gc, k, n);
+            draw_sticks(gc, k, v);
         else if (cp::current_style == 5)
             gestion_parties_cachees(gc, k);
         if (std::fabs(cp::current_size) > 1.0E-5f)
-            draw_markers(gc, k, n);
+            draw_markers(gc, k, v);
         if (cp::rietveld_file_loaded && !draw_zero_difference && k == 3)
             first_drawn_point = last_drawn_point = 0;
     }

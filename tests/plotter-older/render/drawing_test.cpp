@@ -492,4 +492,64 @@ TEST_F(Drawing, ByColumnDrawsTheImageOfEveryPoint) {
     }
 }
 
+// A curve whose x never decreases is walked only over the points in view; the same curve with
+// one point out of order beyond the frame is walked whole. Both draw the same picture, with
+// excluded regions across either edge of the view (their look carries over the edge), markers,
+// sticks, error bars, the filled curve and hidden parts, on few points and on many.
+TEST_F(Drawing, ACurveInOrderDrawsAsWhenEveryPointIsWalked) {
+    struct Case {
+        const char *name;
+        int style, marker, points;
+        bool shown, hidden_parts, error_bars;
+    };
+    const Case cases[] = {
+        {"solid, excluded shown", 1, 0, 40000, true, false, false},
+        {"dashed, excluded shown, few points", 2, 0, 300, true, false, false},
+        {"solid, excluded hidden", 1, 0, 40000, false, false, false},
+        {"sticks, excluded shown", 4, 0, 40000, true, false, false},
+        {"circles and error bars", 0, 4, 12000, true, false, true},
+        {"filled, excluded hidden", 5, 0, 40000, false, false, false},
+        {"hidden parts", 1, 0, 40000, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = [&](bool out_of_order) {
+            fresh_store(c.points + 1);
+            cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+            cp::sigma.allocate(cp::Max_Patterns, true);
+            for (int k = 1; k <= (c.hidden_parts ? 2 : 1); ++k) {
+                std::vector<float> x, y;
+                for (int i = 0; i < c.points; ++i) {
+                    const float t = static_cast<float>(i);
+                    x.push_back(10 + 80.0f * t / static_cast<float>(c.points - 1));
+                    y.push_back(50 + 45 * std::sin(t * 0.013f + static_cast<float>(k)) *
+                                         std::cos(t * 0.0007f));
+                    cp::sigY(i + 1, 1) = 2 + static_cast<float>(i % 5);
+                }
+                if (out_of_order) {
+                    x.push_back(89);
+                    y.push_back(50);
+                }
+                look(add_pattern(x, y), k == 1 ? Red : Blue, c.marker, 1.5f, c.style);
+            }
+            cp::hidden_parts_shown = !c.hidden_parts;
+            r::show_excluded_points = c.shown;
+            cp::error_bars_on = c.error_bars;
+            cp::nb_excluded_regions = 3;
+            cp::ALOW(1) = 20, cp::AHIGH(1) = 29.99f;
+            cp::ALOW(2) = 58.5f, cp::AHIGH(2) = 75;
+            cp::ALOW(3) = 42, cp::AHIGH(3) = 43;
+            cp::zoom_active = true;
+            cp::x_min_user = 30, cp::x_max_user = 60, cp::y_min_user = -20, cp::y_max_user = 110;
+            const QImage im = paint();
+            cp::sigY.free();
+            cp::sigma.free();
+            cp::error_bars_on = false;
+            return im;
+        };
+        const QImage in_view = picture(false), whole = picture(true);
+        EXPECT_EQ(differing(in_view, whole), 0);
+        EXPECT_GT(count(in_view, Grey) + count(in_view, Red), 300);
+    }
+}
 } // namespace
