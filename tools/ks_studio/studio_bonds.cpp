@@ -16,9 +16,18 @@ using lkrn_studio_draw::Draw;
 
 namespace {
 
-float distance(const Vec3 &a, const Vec3 &b, const std::array<float, 3> &t) {
-    const Vec3 c = Frac_To_Cart(Vec3{a[0] - b[0] - t[0], a[1] - b[1] - t[1], a[2] - b[2] - t[2]});
-    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+// The cell's matrix is taken once a search, not once a distance: a search over orbits of 192
+// positions and 27 cells spent most of its time fetching it. Same sums in the same order as
+// Frac_To_Cart, so the same distances.
+float distance(const Mat3 *m, const Vec3 &a, const Vec3 &b, const std::array<float, 3> &t) {
+    const Vec3 f{a[0] - b[0] - t[0], a[1] - b[1] - t[1], a[2] - b[2] - t[2]};
+    if (!m)
+        return std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    const Mat3 &M = *m;
+    const float c0 = M(0, 0) * f[0] + M(0, 1) * f[1] + M(0, 2) * f[2];
+    const float c1 = M(1, 0) * f[0] + M(1, 1) * f[1] + M(1, 2) * f[2];
+    const float c2 = M(2, 0) * f[0] + M(2, 1) * f[1] + M(2, 2) * f[2];
+    return std::sqrt(c0 * c0 + c1 * c1 + c2 * c2);
 }
 
 void rebuild_all_bonds_list() {
@@ -73,6 +82,7 @@ std::vector<Bond_Group> Search_Bonds(const std::vector<Scene_Atom> &first,
     const bool same =
         by_symbol ? first[0].symbol == second[0].symbol : first[0].label == second[0].label;
     std::vector<std::array<float, 6>> work;
+    const Mat3 *cell = Studio.Scene_Cell ? &Studio.Scene_Cell->M : nullptr;
     for (std::size_t i = 0; i < first.size(); ++i) {
         const Scene_Atom &ai = first[i];
         const std::size_t jmax = same ? i + 1 : second.size();
@@ -95,7 +105,7 @@ std::vector<Bond_Group> Search_Bonds(const std::vector<Scene_Atom> &first,
                                                               : aj.positions.size();
                             for (std::size_t l = 0; l < lmax; ++l) {
                                 const Vec3 &pl = aj.positions[l];
-                                const float d = distance(pm, pl, t);
+                                const float d = distance(cell, pm, pl, t);
                                 if (dmin <= d && d <= dmax && d > 0.01f)
                                     work.push_back({pm[0], pm[1], pm[2], pl[0] + t[0], pl[1] + t[1],
                                                     pl[2] + t[2]});
