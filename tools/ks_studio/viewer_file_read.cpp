@@ -105,7 +105,9 @@ bool read_atom_words(std::string rest, std::string &label, std::string &symbol, 
                 z_read = i == 2;
             }
         }
-    return z_read;
+    // A blank label or symbol (a word of quotes only) cannot be written back as a word: the
+    // saved line would read its first coordinate as the symbol and lose the atom.
+    return z_read && !lkrn_text::trim(label).empty() && !lkrn_text::trim(symbol).empty();
 }
 
 class Reader {

@@ -160,6 +160,22 @@ TEST(Ks_Studio_Writer, FullWidthLabelsReadBack) {
     EXPECT_EQ(saved("second.kst"), lines);
 }
 
+// A label or symbol quoted with blanks first reads as blank, which no saved line can hold:
+// such a line is no atom, so that a save reads back with the atoms it had.
+TEST(Ks_Studio_Writer, BlankWordsMakeNoAtom) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    for (const char *atom : {"ATOM Fe1 \"  Fe\" 0.9 0.0 0.9\n", "ATOM \"  \" Fe 0.1 0.2 0.3\n"}) {
+        lkrn_test::write_file("in.kst", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\n") + atom +
+                                            "ATOM O1 O 0.3 0.2 0.1\n");
+        read("in.kst");
+        ASSERT_EQ(Studio.Atoms.size(), 1u) << atom;
+        saved("first.kst");
+        read("first.kst");
+        EXPECT_EQ(Studio.Atoms.size(), 1u) << atom;
+    }
+}
+
 TEST(Ks_Studio_Writer, GeneratedGroupIsSavedAsItsGenerators) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;
