@@ -64,6 +64,11 @@ protected:
         // The page takes the area and units of the target drawn last.
         w::WBitmapCreate(bitmap, 100, 100);
         w::IGrSelect(w::DrawBitmap, bitmap);
+        // The kit's drawing state outlives a test, as in a program: each page starts plain.
+        w::IGrPlotMode(w::PlotNormal);
+        w::IGrClipOff();
+        w::IGrCharRotate(0);
+        w::IGrCharJustify('L');
     }
     void TearDown() override {
         w::WBitmapDestroy(bitmap);
