@@ -234,8 +234,11 @@ int ceil_int(float v) {
 // y), a closed convex instance holds the ball of its inradius, so its nearest face at a pixel
 // within the ball's disc lies no deeper than the ball's front there: each pixel keeps the
 // least such depth. An instance's own ball lies behind its own faces, so the depths hide
-// only other instances. False when nothing covers.
-bool Gl_Batch::cover_instances(const float *f, const float *port) {
+// only other instances. Only the runs from first_run to end_run, drawn one after another,
+// hide one another: a translucent shape drawn between two opaque ones would blend over
+// whatever lies behind it at that moment. False when nothing covers.
+bool Gl_Batch::cover_instances(const float *f, const float *port, std::size_t first_run,
+                               std::size_t end_run) {
     const auto dot = [&](int r, int s) {
         return static_cast<double>(f[r * 4]) * f[s * 4] +
                static_cast<double>(f[r * 4 + 1]) * f[s * 4 + 1] +
@@ -260,9 +263,8 @@ bool Gl_Batch::cover_instances(const float *f, const float *port) {
                   std::numeric_limits<float>::infinity());
     cover_port_ = {x0, y0, w, h};
     bool any = false;
-    for (const Run &r : runs_) {
-        if (r.mesh < 0 || !r.closed)
-            continue;
+    for (std::size_t n = first_run; n < end_run; ++n) {
+        const Run &r = runs_[n];
         const double ball = meshes_[static_cast<std::size_t>(r.mesh)].inradius * least;
         for (unsigned k = r.first; k < r.first + r.count; ++k) {
             const auto &c = instances_[k].place;
@@ -355,12 +357,23 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     }
     const std::array<float, 4> limits{port[0], port[0] + port[2], port[1], port[1] + port[3]};
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
-    cover_valid_ = hiding && faces_known && cover_instances(f, port);
+    cover_valid_ = false;
+    std::size_t stretch_end = 0;
     std::size_t &count = shown_count_;
     count = 0;
     shown_runs_.clear();
-    for (const Run &r : runs_) {
+    for (std::size_t n = 0; n < runs_.size(); ++n) {
+        const Run &r = runs_[n];
         const std::size_t start = count;
+        // A stretch of runs of opaque closed instances, with nothing drawn between them, ends
+        // as it would with its hidden triangles: they hide one another.
+        if (r.mesh >= 0 && r.closed && n >= stretch_end) {
+            stretch_end = n;
+            while (stretch_end < runs_.size() && runs_[stretch_end].mesh >= 0 &&
+                   runs_[stretch_end].closed)
+                ++stretch_end;
+            cover_valid_ = hiding && faces_known && cover_instances(f, port, n, stretch_end);
+        }
         if (r.mesh >= 0) {
             choose_instance_triangles(r, affine ? f : nullptr, r.closed && faces_known, limits);
         } else {

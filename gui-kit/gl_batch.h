@@ -148,7 +148,8 @@ private:
     // window_map: the window's x, y and depth as affine rows of the batch's coordinates, null
     // without one; limits: the viewport's x and y ranges.
     using Window_Point = std::array<float, 2>;
-    bool cover_instances(const float *window_map, const float *port);
+    bool cover_instances(const float *window_map, const float *port, std::size_t first_run,
+                         std::size_t end_run);
     bool hidden(const Window_Point &a, const Window_Point &b, const Window_Point &c,
                 float nearest) const;
     void choose_instance_triangles(const Run &r, const float *window_map, bool cull,
