@@ -70,7 +70,9 @@ public:
     // frame that were called as display lists instead.
     int merged_draw_calls() const { return merged_calls_; }
     int display_list_calls() const { return list_calls_; }
-    void reset_counts() { merged_calls_ = list_calls_ = 0; }
+    // The merged buffers shown whose instances the vertex program drew.
+    int programmed_draws() const { return programmed_; }
+    void reset_counts() { merged_calls_ = list_calls_ = programmed_ = 0; }
 
     // One recorded call (public for the flattening helpers of gl_drawing.cpp).
     struct Op {
@@ -135,7 +137,7 @@ private:
     std::map<std::tuple<int, double, double, double, int, int, bool>, lkrn_gui_kit::Gl_Mesh>
         quadrics_;
     bool merged_ = true, instanced_ = true;
-    int merged_calls_ = 0, list_calls_ = 0;
+    int merged_calls_ = 0, list_calls_ = 0, programmed_ = 0;
 
     unsigned long passes_ = 0;
 
