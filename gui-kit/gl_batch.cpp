@@ -307,6 +307,13 @@ bool Gl_Batch::hidden(const Window_Point &a, const Window_Point &b, const Window
     const int j1 =
         std::min(y0 + h - 1, floor_int(std::max(std::max(a[1], b[1]), c[1]) + Margin - 0.5f));
     const float limit = nearest - Depth_Margin;
+    // The pixel under the middle first: a triangle that shows mostly shows there.
+    const int im = std::clamp(floor_int((a[0] + b[0] + c[0]) / 3), i0, std::max(i0, i1));
+    const int jm = std::clamp(floor_int((a[1] + b[1] + c[1]) / 3), j0, std::max(j0, j1));
+    if (i0 <= i1 && j0 <= j1 &&
+        !(cover_[static_cast<std::size_t>(jm - y0) * w + static_cast<std::size_t>(im - x0)] <
+          limit))
+        return false;
     for (int j = j0; j <= j1; ++j) {
         const float *row = cover_.data() + static_cast<std::size_t>(j - y0) * w;
         for (int i = i0; i <= i1; ++i)
