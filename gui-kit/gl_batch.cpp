@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 #include "gui-kit/gl_batch_program.h"
 #include "gui-kit/gl_quadrics.h"
@@ -23,23 +22,6 @@ constexpr GLbitfield Saved_State = GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_LINE_BI
 
 const void *offset(std::size_t bytes) {
     return reinterpret_cast<const void *>(bytes);
-}
-
-// The distance from the mesh's origin to the nearest plane of its faces: a closed convex
-// mesh around the origin holds the ball of that radius.
-float inradius(const std::vector<std::array<float, 3>> &p, const std::vector<unsigned> &t) {
-    double least = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-        const auto &a = p[t[i]], &b = p[t[i + 1]], &c = p[t[i + 2]];
-        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                             u[0] * v[1] - u[1] * v[0]};
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (len > 0)
-            least = std::min(least, std::fabs(n[0] * a[0] + n[1] * a[1] + n[2] * a[2]) / len);
-    }
-    return std::isfinite(least) ? static_cast<float>(least * (1 - 1e-6)) : 0.0f;
 }
 
 } // namespace
@@ -80,14 +62,17 @@ void Gl_Batch::add_instance(const Gl_Mesh &mesh, bool lighting, bool closed,
     for (std::size_t i = 0; i < meshes_.size(); ++i)
         if (meshes_[i].source == &mesh)
             m = static_cast<int>(i);
-    if (m == static_cast<int>(meshes_.size()))
-        meshes_.push_back({&mesh, mesh.positions, mesh.normals, mesh.triangles,
-                           inradius(mesh.positions, mesh.triangles)});
+    if (m == static_cast<int>(meshes_.size())) {
+        unsigned shift = 0;
+        while ((std::size_t{1} << shift) < mesh.positions.size())
+            ++shift;
+        meshes_.push_back({&mesh, mesh.positions, mesh.normals, mesh.triangles, shift});
+    }
     const bool opaque = instance.colour[3] >= 1;
     closed = closed && opaque;
     // A run's vertex numbers stay within an int.
     const auto room_left = [&](const Run &r) {
-        return (std::size_t{r.count} + 1) * meshes_[static_cast<std::size_t>(m)].positions.size() <
+        return (std::size_t{r.count} + 1) << meshes_[static_cast<std::size_t>(m)].shift <
                (std::size_t{1} << 31);
     };
     const bool same = !runs_.empty() && runs_.back().mesh == m && room_left(runs_.back()) &&
@@ -203,130 +188,11 @@ struct Window_Box {
     }
 };
 
-// Whether a fragment behind an opaque one drawn at the same pixel is sure to leave no trace,
-// whichever comes first: depth tested, less or equal passing, written, with nothing that
-// could drop the nearer fragment or shift its depth.
-bool depth_hides() {
-    for (GLenum off : {GL_STENCIL_TEST, GL_ALPHA_TEST, GL_POLYGON_OFFSET_FILL})
-        if (glIsEnabled(off))
-            return false;
-    GLboolean written = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &written);
-    GLint test = 0, bits = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &test);
-    glGetIntegerv(GL_DEPTH_BITS, &bits);
-    std::array<GLfloat, 2> range{0, 1};
-    glGetFloatv(GL_DEPTH_RANGE, range.data());
-    return glIsEnabled(GL_DEPTH_TEST) && written && bits > 0 && range[0] < range[1] &&
-           (test == GL_LESS || test == GL_LEQUAL);
-}
-
-// Depths within this of one another may come out of the GL in either order.
-constexpr float Depth_Margin = 1e-5f;
-
-int ceil_int(float v) {
-    return -floor_int(-v);
-}
-
 } // namespace
-
-// Where the view looks along depth (the depth row at right angles to the window's x and
-// y), a closed convex instance holds the ball of its inradius, so its nearest face at a pixel
-// within the ball's disc lies no deeper than the ball's front there: each pixel keeps the
-// least such depth. An instance's own ball lies behind its own faces, so the depths hide
-// only other instances. Only the runs from first_run to end_run, drawn one after another,
-// hide one another: a translucent shape drawn between two opaque ones would blend over
-// whatever lies behind it at that moment. False when nothing covers.
-bool Gl_Batch::cover_instances(const float *f, const float *port, std::size_t first_run,
-                               std::size_t end_run) {
-    const auto dot = [&](int r, int s) {
-        return static_cast<double>(f[r * 4]) * f[s * 4] +
-               static_cast<double>(f[r * 4 + 1]) * f[s * 4 + 1] +
-               static_cast<double>(f[r * 4 + 2]) * f[s * 4 + 2];
-    };
-    const double xx = dot(0, 0), xy = dot(0, 1), yy = dot(1, 1), zz = dot(2, 2);
-    if (std::fabs(dot(0, 2)) > 1e-6 * std::sqrt(xx * zz) ||
-        std::fabs(dot(1, 2)) > 1e-6 * std::sqrt(yy * zz))
-        return false;
-    // The window map's least stretch: a ball of radius r shows as a disc of at least r times
-    // it, and a pixel d from its centre lies at most d over it from the centre's line.
-    const double least = std::sqrt(
-        std::max(0.0, 0.5 * (xx + yy) - std::sqrt(0.25 * (xx - yy) * (xx - yy) + xy * xy)));
-    if (!(least > 0))
-        return false;
-    const auto deep = static_cast<float>(std::sqrt(zz) / least); // depth a pixel of length
-    const int x0 = static_cast<int>(port[0]), y0 = static_cast<int>(port[1]);
-    const int w = static_cast<int>(port[2]), h = static_cast<int>(port[3]);
-    if (w <= 0 || h <= 0)
-        return false;
-    cover_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                  std::numeric_limits<float>::infinity());
-    cover_port_ = {x0, y0, w, h};
-    bool any = false;
-    for (std::size_t n = first_run; n < end_run; ++n) {
-        const Run &r = runs_[n];
-        const double ball = meshes_[static_cast<std::size_t>(r.mesh)].inradius * least;
-        for (unsigned k = r.first; k < r.first + r.count; ++k) {
-            const auto &c = instances_[k].place;
-            const float radius = static_cast<float>(c[3] * ball * (1 - 1e-4)) - Margin;
-            if (!(radius > 0))
-                continue;
-            const float x = f[0] * c[0] + f[1] * c[1] + f[2] * c[2] + f[3];
-            const float y = f[4] * c[0] + f[5] * c[1] + f[6] * c[2] + f[7];
-            const float z = f[8] * c[0] + f[9] * c[1] + f[10] * c[2] + f[11];
-            const int i0 = std::max(x0, ceil_int(x - radius - 0.5f));
-            const int i1 = std::min(x0 + w - 1, floor_int(x + radius - 0.5f));
-            const int j0 = std::max(y0, ceil_int(y - radius - 0.5f));
-            const int j1 = std::min(y0 + h - 1, floor_int(y + radius - 0.5f));
-            for (int j = j0; j <= j1; ++j) {
-                const float dy = static_cast<float>(j) + 0.5f - y;
-                float *row = cover_.data() + static_cast<std::size_t>(j - y0) * w;
-                for (int i = i0; i <= i1; ++i) {
-                    const float dx = static_cast<float>(i) + 0.5f - x;
-                    const float left = radius * radius - dx * dx - dy * dy;
-                    if (left < 0)
-                        continue;
-                    float &cell = row[i - x0];
-                    cell = std::min(cell, z - deep * std::sqrt(left));
-                    any = true;
-                }
-            }
-        }
-    }
-    return any;
-}
-
-// Every pixel centre the triangle may hold lies behind another opaque instance.
-bool Gl_Batch::hidden(const Window_Point &a, const Window_Point &b, const Window_Point &c,
-                      float nearest) const {
-    const auto [x0, y0, w, h] = cover_port_;
-    const int i0 = std::max(x0, ceil_int(std::min(std::min(a[0], b[0]), c[0]) - Margin - 0.5f));
-    const int i1 =
-        std::min(x0 + w - 1, floor_int(std::max(std::max(a[0], b[0]), c[0]) + Margin - 0.5f));
-    const int j0 = std::max(y0, ceil_int(std::min(std::min(a[1], b[1]), c[1]) - Margin - 0.5f));
-    const int j1 =
-        std::min(y0 + h - 1, floor_int(std::max(std::max(a[1], b[1]), c[1]) + Margin - 0.5f));
-    const float limit = nearest - Depth_Margin;
-    // The pixel under the middle first: a triangle that shows mostly shows there.
-    const int im = std::clamp(floor_int((a[0] + b[0] + c[0]) / 3), i0, std::max(i0, i1));
-    const int jm = std::clamp(floor_int((a[1] + b[1] + c[1]) / 3), j0, std::max(j0, j1));
-    if (i0 <= i1 && j0 <= j1 &&
-        !(cover_[static_cast<std::size_t>(jm - y0) * w + static_cast<std::size_t>(im - x0)] <
-          limit))
-        return false;
-    for (int j = j0; j <= j1; ++j) {
-        const float *row = cover_.data() + static_cast<std::size_t>(j - y0) * w;
-        for (int i = i0; i <= i1; ++i)
-            if (!(row[i - x0] < limit))
-                return false;
-    }
-    return true;
-}
 
 void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     const std::array<float, 36> view = current_view();
-    const bool hiding = !instances_.empty() && depth_hides();
-    if (shown_valid_ && view == shown_view_ && hiding == shown_hiding_)
+    if (shown_valid_ && view == shown_view_)
         return;
     const float *mv = view.data(), *pr = view.data() + 16, *port = view.data() + 32;
     // Without a perspective division, window x and y are affine in the vertex.
@@ -338,23 +204,20 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                       mv[4] * (mv[1] * mv[10] - mv[9] * mv[2]) +
                       mv[8] * (mv[1] * mv[6] - mv[5] * mv[2]);
     const bool faces_known = affine && det > 0 && pr[0] * pr[5] > 0 && pr[10] < 0;
-    // Window x, y and depth as affine rows.
-    float f[12] = {};
-    std::array<GLfloat, 2> depths{0, 1};
-    glGetFloatv(GL_DEPTH_RANGE, depths.data());
+    // Window x and y as affine rows.
+    float f[8] = {};
     if (affine) {
-        double m[12];
-        for (int r = 0; r < 3; ++r)
+        double m[8];
+        for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 4; ++c) {
                 double sum = 0;
                 for (int k = 0; k < 4; ++k)
                     sum += static_cast<double>(pr[k * 4 + r]) * mv[c * 4 + k];
-                // to window: port + (ndc + 1) * size / 2, depth alike within its range
-                const double lo = r < 2 ? port[r] : depths[0];
-                const double half = 0.5 * (r < 2 ? port[2 + r] : depths[1] - depths[0]);
-                m[r * 4 + c] = sum * half + (c == 3 ? lo + half : 0.0);
+                // to window: port + (ndc + 1) * size / 2
+                const double half = 0.5 * port[2 + r];
+                m[r * 4 + c] = sum * half + (c == 3 ? port[r] + half : 0.0);
             }
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 8; ++i)
             f[i] = static_cast<float>(m[i]);
         for (std::size_t i = 0; i < positions_.size(); ++i) {
             const auto &p = positions_[i];
@@ -364,23 +227,12 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     }
     const std::array<float, 4> limits{port[0], port[0] + port[2], port[1], port[1] + port[3]};
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
-    cover_valid_ = false;
-    std::size_t stretch_end = 0;
     std::size_t &count = shown_count_;
     count = 0;
     shown_runs_.clear();
     for (std::size_t n = 0; n < runs_.size(); ++n) {
         const Run &r = runs_[n];
         const std::size_t start = count;
-        // A stretch of runs of opaque closed instances, with nothing drawn between them, ends
-        // as it would with its hidden triangles: they hide one another.
-        if (r.mesh >= 0 && r.closed && n >= stretch_end) {
-            stretch_end = n;
-            while (stretch_end < runs_.size() && runs_[stretch_end].mesh >= 0 &&
-                   runs_[stretch_end].closed)
-                ++stretch_end;
-            cover_valid_ = hiding && faces_known && cover_instances(f, port, n, stretch_end);
-        }
         if (r.mesh >= 0) {
             choose_instance_triangles(r, affine ? f : nullptr, r.closed && faces_known, limits);
         } else {
@@ -419,7 +271,6 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     shown_view_ = view;
     shown_valid_ = true;
-    shown_hiding_ = hiding;
 }
 
 unsigned *Gl_Batch::room(std::size_t n) {
@@ -430,18 +281,19 @@ unsigned *Gl_Batch::room(std::size_t n) {
     return to;
 }
 
-// An instance's vertex v is number i * (the mesh's vertices) + v of the run's i-th instance.
+// Vertex v of the run's i-th instance is number (i << the mesh's shift) + v.
 void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull,
                                          const std::array<float, 4> &limits) {
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
     const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
     const auto vertices = static_cast<unsigned>(m.positions.size());
+    const unsigned shift = m.shift;
     const std::size_t triangles = m.triangles.size() / 3;
     if (!f) {
         for (unsigned i = 0; i < r.count; ++i) {
             unsigned *to = room(m.triangles.size());
             for (unsigned t : m.triangles)
-                *to++ = i * vertices + t;
+                *to++ = (i << shift) + t;
         }
         return;
     }
@@ -449,16 +301,12 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
     // its scale times the mesh's own offsets, and its front faces are the mesh's.
     mesh_window_.resize(vertices);
     instance_window_.resize(vertices);
-    mesh_depth_.resize(vertices);
     front_.resize(triangles);
     for (unsigned v = 0; v < vertices; ++v) {
         const auto &p = m.positions[v];
         mesh_window_[v] = {f[0] * p[0] + f[1] * p[1] + f[2] * p[2],
                            f[4] * p[0] + f[5] * p[1] + f[6] * p[2]};
-        mesh_depth_[v] = f[8] * p[0] + f[9] * p[1] + f[10] * p[2];
     }
-    // Only an opaque closed instance can be hidden: the depth test then keeps nothing of it.
-    const bool hide = cover_valid_ && r.closed;
     for (std::size_t t = 0; t < triangles; ++t) {
         const unsigned *k = m.triangles.data() + 3 * t;
         front_[t] = !cull || !back_face(mesh_window_[k[0]], mesh_window_[k[1]], mesh_window_[k[2]]);
@@ -468,19 +316,14 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         const float s = place[3];
         const float x = f[0] * place[0] + f[1] * place[1] + f[2] * place[2] + f[3];
         const float y = f[4] * place[0] + f[5] * place[1] + f[6] * place[2] + f[7];
-        const float z = f[8] * place[0] + f[9] * place[1] + f[10] * place[2] + f[11];
         for (unsigned v = 0; v < vertices; ++v)
             instance_window_[v] = {x + s * mesh_window_[v][0], y + s * mesh_window_[v][1]};
-        const unsigned base = i * vertices;
+        const unsigned base = i << shift;
         for (std::size_t t = 0; t < triangles; ++t) {
             const unsigned *k = m.triangles.data() + 3 * t;
             const auto &a = instance_window_[k[0]], &b = instance_window_[k[1]],
                        &c = instance_window_[k[2]];
             if (!front_[t] || !box.shows(a, b, c))
-                continue;
-            if (hide && hidden(a, b, c,
-                               z + s * std::min(std::min(mesh_depth_[k[0]], mesh_depth_[k[1]]),
-                                                mesh_depth_[k[2]])))
                 continue;
             unsigned *to = room(3);
             to[0] = base + k[0];
@@ -579,8 +422,8 @@ void Gl_Batch::draw_instances(QOpenGLFunctions &gl, const Run &r, unsigned first
     if (programmed) {
         if (count > 0)
             gl_batch_detail::draw_programmed(
-                {m.texture, instance_texture_, static_cast<int>(m.positions.size()),
-                 static_cast<int>(r.first), r.lighting},
+                {m.texture, instance_texture_, static_cast<int>(m.shift), static_cast<int>(r.first),
+                 r.lighting},
                 [&] {
                     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                                    offset(first * sizeof(unsigned)));

@@ -114,7 +114,7 @@ private:
         const Gl_Mesh *source = nullptr;
         std::vector<std::array<float, 3>> positions, normals;
         std::vector<unsigned> triangles;
-        float inradius = 0;               // as a closed convex shape around its origin
+        unsigned shift = 0;               // 2^shift >= its vertex count
         unsigned buffer = 0, texture = 0; // positions and normals, a texel each
     };
     std::vector<Mesh> meshes_;
@@ -123,13 +123,7 @@ private:
     // Each frame's window offsets of a mesh's vertices, its front faces, and the window
     // positions of one instance's vertices.
     std::vector<std::array<float, 2>> mesh_window_, instance_window_;
-    std::vector<float> mesh_depth_;
     std::vector<unsigned char> front_;
-    // Each viewport pixel's least depth that opaque instances are sure to reach there;
-    // valid for this frame's choice.
-    std::vector<float> cover_;
-    std::array<int, 4> cover_port_{};
-    bool cover_valid_ = false, shown_hiding_ = false;
     bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;
     std::size_t index_capacity_ = 0;
@@ -145,13 +139,8 @@ private:
     void choose_triangles(QOpenGLFunctions &gl);
     // Room for n more indices to pass, grown to what the views have needed.
     unsigned *room(std::size_t n);
-    // window_map: the window's x, y and depth as affine rows of the batch's coordinates, null
+    // window_map: the window's x and y as affine rows of the batch's coordinates, null
     // without one; limits: the viewport's x and y ranges.
-    using Window_Point = std::array<float, 2>;
-    bool cover_instances(const float *window_map, const float *port, std::size_t first_run,
-                         std::size_t end_run);
-    bool hidden(const Window_Point &a, const Window_Point &b, const Window_Point &c,
-                float nearest) const;
     void choose_instance_triangles(const Run &r, const float *window_map, bool cull,
                                    const std::array<float, 4> &limits);
     void draw_runs(QOpenGLFunctions &gl);

@@ -18,12 +18,12 @@ namespace {
 constexpr const char *Vertex_Source = R"(#version 150 compatibility
 uniform samplerBuffer mesh;
 uniform samplerBuffer instances;
-uniform int vertices;
+uniform int shift;
 uniform int first_instance;
 uniform bool lit;
 void main() {
-    int instance = gl_VertexID / vertices;
-    int v = gl_VertexID - instance * vertices;
+    int instance = gl_VertexID >> shift;
+    int v = gl_VertexID & ((1 << shift) - 1);
     int at = 2 * (first_instance + instance);
     vec4 place = texelFetch(instances, at);
     vec4 colour = texelFetch(instances, at + 1);
@@ -67,7 +67,7 @@ public:
     }
     bool ok = false;
     GLuint program = 0;
-    GLint vertices = -1, first_instance = -1, lit = -1;
+    GLint shift = -1, first_instance = -1, lit = -1;
     GLint max_texels = 0;
 
 private:
@@ -92,7 +92,7 @@ private:
             program = 0;
             return;
         }
-        vertices = f.glGetUniformLocation(program, "vertices");
+        shift = f.glGetUniformLocation(program, "shift");
         first_instance = f.glGetUniformLocation(program, "first_instance");
         lit = f.glGetUniformLocation(program, "lit");
         GLint current = 0;
@@ -206,7 +206,7 @@ void draw_programmed(const Instance_Draw &d, const std::function<void()> &draw) 
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     f.glUseProgram(p->program);
-    f.glUniform1i(p->vertices, d.vertices);
+    f.glUniform1i(p->shift, d.shift);
     f.glUniform1i(p->first_instance, d.first_instance);
     f.glUniform1i(p->lit, d.lighting ? 1 : 0);
     f.glActiveTexture(GL_TEXTURE1);

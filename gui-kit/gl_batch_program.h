@@ -1,5 +1,5 @@
 // The vertex program that draws a batch's instances: each vertex number (an instance's
-// number times its mesh's vertex count, plus the vertex) fetches the mesh's position and
+// number shifted left past its mesh's vertices, plus the vertex) fetches the mesh's position and
 // normal and the instance's place and colour from buffer textures, then is placed and lit as
 // the fixed-function calls would place and light it. Private to gl_batch.cpp.
 #pragma once
@@ -25,7 +25,7 @@ void free_texel_buffer(unsigned &buffer, unsigned &texture);
 
 struct Instance_Draw {
     unsigned mesh_texture = 0, instance_texture = 0;
-    int vertices = 0;       // of the mesh
+    int shift = 0;          // bits of a vertex within an instance's number
     int first_instance = 0; // the run's first, in the instance texture
     bool lighting = true;
 };
