@@ -421,13 +421,9 @@ void Gl_Batch::draw_instances(QOpenGLFunctions &gl, const Run &r, unsigned first
     const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
     if (programmed) {
         if (count > 0)
-            gl_batch_detail::draw_programmed(
-                {m.texture, instance_texture_, static_cast<int>(m.shift), static_cast<int>(r.first),
-                 r.lighting},
-                [&] {
-                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                                   offset(first * sizeof(unsigned)));
-                });
+            gl_batch_detail::draw_programmed({m.texture, instance_texture_,
+                                              static_cast<int>(m.shift), static_cast<int>(r.first),
+                                              r.lighting, first, count});
         return;
     }
     // Each instance by the fixed-function calls, every triangle of it, from the mesh's own

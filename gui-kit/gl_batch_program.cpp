@@ -197,7 +197,7 @@ void free_texel_buffer(unsigned &buffer, unsigned &texture) {
     buffer = texture = 0;
 }
 
-void draw_programmed(const Instance_Draw &d, const std::function<void()> &draw) {
+void draw_programmed(const Instance_Draw &d) {
     Instance_Program *p = current_program();
     if (!p)
         return;
@@ -213,7 +213,8 @@ void draw_programmed(const Instance_Draw &d, const std::function<void()> &draw) 
     glBindTexture(GL_TEXTURE_BUFFER, d.instance_texture);
     f.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_BUFFER, d.mesh_texture);
-    draw();
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void *>(std::size_t{d.first} * sizeof(unsigned)));
     glBindTexture(GL_TEXTURE_BUFFER, 0);
     f.glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_BUFFER, 0);

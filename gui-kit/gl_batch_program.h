@@ -1,11 +1,11 @@
 // The vertex program that draws a batch's instances: each vertex number (an instance's
-// number shifted left past its mesh's vertices, plus the vertex) fetches the mesh's position and
-// normal and the instance's place and colour from buffer textures, then is placed and lit as
-// the fixed-function calls would place and light it. Private to gl_batch.cpp.
+// number shifted left past its mesh's vertices, plus the vertex) fetches the mesh's
+// position and normal and the instance's place and colour from buffer textures, then is
+// placed and lit as the fixed-function calls would place and light it. Private to
+// gl_batch.cpp.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 namespace lkrn_gui_kit::gl_batch_detail {
 
@@ -28,8 +28,9 @@ struct Instance_Draw {
     int shift = 0;          // bits of a vertex within an instance's number
     int first_instance = 0; // the run's first, in the instance texture
     bool lighting = true;
+    unsigned first = 0, count = 0; // of the indices bound
 };
-// The draw call under the program, its textures bound; the state is left as it was.
-void draw_programmed(const Instance_Draw &d, const std::function<void()> &draw);
+// The indexed triangles under the program, its textures bound; the state is left as it was.
+void draw_programmed(const Instance_Draw &d);
 
 } // namespace lkrn_gui_kit::gl_batch_detail
