@@ -1,6 +1,7 @@
 // The viewer's save of the scene as a 3D-viewer file, and the listing of the moments.
 #include "tools/ks_studio/viewer_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -17,6 +18,7 @@ namespace lkrn_viewer_file {
 
 namespace ss = lkrn_studio_scene;
 namespace rt = lkrn_runtime;
+namespace cs = lkrn_crystallographic_symmetry;
 using ss::Colour;
 using ss::Studio;
 using ss::Vec3;
@@ -42,21 +44,6 @@ bool same_file(std::string_view a, std::string_view b) {
 void save_failed(std::string message) {
     Studio.Save_Error = true;
     Studio.Save_Message = message.substr(0, std::min<std::size_t>(message.size(), 80));
-}
-
-bool generator_group() {
-    return lkrn_text::trim(Studio.Scene_Space_Group->HM_Symbol) == "unknown" ||
-           !Studio.Scene_Generators.empty();
-}
-
-void write_generators(int unit) {
-    for (const std::string &gen : Studio.Scene_Generators)
-        rt::write_record(unit, "GENR " + std::string(lkrn_text::trim(ss::Fit_Text(gen, 50))));
-}
-
-void write_symbol(int unit) {
-    const std::string_view symbol = lkrn_text::trim(Studio.Scene_Space_Group->HM_Symbol);
-    rt::write_record(unit, "SPACEG " + ss::Fit_Text(symbol, 20));
 }
 
 void write_cell(int unit) {
@@ -110,32 +97,88 @@ Body_Keywords body_keywords(const std::vector<std::string_view> &body) {
     return k;
 }
 
+std::vector<std::string> sorted_operators(const cs::Space_Group_Type &g) {
+    std::vector<std::string> ops = g.SymopSymb;
+    std::sort(ops.begin(), ops.end());
+    return ops;
+}
+
+// Whether the texts, read as the reader reads a SPACEG line or a run of GENR lines, build the
+// scene's operators again. The symmetry module's error state is the caller's and stays.
+bool builds_scene_group(const std::vector<std::string> &texts, bool generators) {
+    if (texts.empty())
+        return false;
+    const bool err = cs::ERR_Symm;
+    const std::string mess = cs::ERR_Symm_Mess;
+    cs::Space_Group_Type g;
+    cs::init_err_symm();
+    if (generators)
+        cs::Set_SpaceGroup(" ", g, &texts, static_cast<int>(texts.size()), "GEN");
+    else
+        cs::Set_SpaceGroup(texts.front(), g);
+    const bool same =
+        !cs::ERR_Symm && sorted_operators(g) == sorted_operators(*Studio.Scene_Space_Group);
+    cs::ERR_Symm = err;
+    cs::ERR_Symm_Mess = mess;
+    return same;
+}
+
+// The texts that give the group back: its symbol, or, for a group built from generators, those
+// (whatever symbol the library found for them: the symbol could name another setting). When
+// they build other operators (a symbol the library read from a text it does not name, a long
+// generator cut to its field), all the operators go back as generators. Empty when nothing
+// builds the group again.
+struct Group_Texts {
+    std::vector<std::string> texts;
+    bool generators = false;
+};
+
+Group_Texts group_texts() {
+    const cs::Space_Group_Type &g = *Studio.Scene_Space_Group;
+    const auto generator_texts = [](const std::vector<std::string> &from) {
+        std::vector<std::string> t;
+        for (const std::string &gen : from)
+            t.emplace_back(lkrn_text::trim(ss::Fit_Text(gen, 50)));
+        return t;
+    };
+    const std::string_view symbol = lkrn_text::trim(g.HM_Symbol);
+    Group_Texts out;
+    if (symbol == "unknown" || !Studio.Scene_Generators.empty())
+        out = {generator_texts(Studio.Scene_Generators), true};
+    else
+        out = {{std::string(lkrn_text::trim(ss::Fit_Text(symbol, 20)))}, false};
+    if (!builds_scene_group(out.texts, out.generators)) {
+        out = {generator_texts(g.SymopSymb), true};
+        if (!builds_scene_group(out.texts, true))
+            out.texts.clear();
+    }
+    return out;
+}
+
 // The group where the file puts it. Only the first run of GENR lines of a file builds a
 // group: a body line holding GENR finds its run used, and a comment ends the run before it.
 // A group set again by a body line is set once more at the end, which generators can be only
-// when their run there is the file's first.
-bool write_space_group(int unit, const Body_Keywords &k, bool at_end) {
+// when their run there is the file's first. False when no place holds the group.
+bool write_space_group(int unit, const Group_Texts &g, const Body_Keywords &k, bool at_end) {
     if (!Studio.Scene_Space_Group)
         return true;
-    // A group built from generators goes back as its generators, whatever symbol the library
-    // found for it: the symbol could name another setting.
-    if (generator_group()) {
+    if (g.texts.empty())
+        return false;
+    if (g.generators) {
         if (k.group && k.genr)
             return false;
         if (k.group == at_end) {
-            write_generators(unit);
+            for (const std::string &gen : g.texts)
+                rt::write_record(unit, "GENR " + gen);
             if (k.genr_first)
                 rt::write_record(unit, "!");
         }
         return true;
     }
-    if (!at_end) {
-        if (k.genr)
-            rt::write_record(unit, "GENR x,y,z");
-        write_symbol(unit);
-    } else if (k.group) {
-        write_symbol(unit);
-    }
+    if (!at_end && k.genr)
+        rt::write_record(unit, "GENR x,y,z");
+    if (!at_end || k.group)
+        rt::write_record(unit, "SPACEG " + ss::Fit_Text(g.texts.front(), 20));
     return true;
 }
 
@@ -259,9 +302,10 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
     rt::close_unit(b);
     const std::vector<std::string_view> body = records(text);
     const Body_Keywords keys = body_keywords(body);
-    if (!write_space_group(unit, keys, false)) {
+    const Group_Texts group = Studio.Scene_Space_Group ? group_texts() : Group_Texts{};
+    if (!write_space_group(unit, group, keys, false)) {
         rt::close_unit(unit, false);
-        save_failed(" The space group cannot be saved: names in the scene hold GENR and SPGR");
+        save_failed(" The space group of the scene cannot be saved so that it reads back");
         return;
     }
     for (std::string_view record : body)
@@ -270,7 +314,7 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
         write_cell(unit);
     if (keys.box)
         write_box(unit);
-    write_space_group(unit, keys, true);
+    write_space_group(unit, group, keys, true);
     if (rt::close_unit(unit) != 0)
         save_failed(error);
 }

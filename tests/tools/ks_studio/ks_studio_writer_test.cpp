@@ -241,6 +241,9 @@ TEST(Ks_Studio_Writer, NamesHoldingGroupKeywordsReadBack) {
         {"CELL 5 6 7 90 100 90\nATOM spgr1 Fe 0.1 0.2 0.3\nSPACEG P 1 21/c 1\n", 1, 4},
         {"CELL 5 6 7 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nBOND spgr O1 1 2\nGENR -x,y+1/2,-z\n", 1,
          2},
+        // A symbol the library reads as two operators but names no group: they go back as
+        // generators.
+        {"CELL 5 6 7 90 90 90\nSPACEG P 1 2\nATOM Fe1 Fe 0.1 0.2 0.3\n", 1, 2},
         // Names that reset the cell and the box before the lines that set them.
         {"ATOM cellbox Fe 0.1 0.2 0.3\nCELL 5 6 7 90 95 90\nBOX -1 1 -1 1 -1 1\n", 1, 1},
     };
@@ -277,7 +280,7 @@ TEST(Ks_Studio_Writer, GroupThatNoSaveHoldsIsRefused) {
     vf::Save_Viewer_Scene("old.kst", Studio.View_Quaternion);
     EXPECT_TRUE(Studio.Save_Error);
     EXPECT_EQ(Studio.Save_Message,
-              " The space group cannot be saved: names in the scene hold GENR and SPGR");
+              " The space group of the scene cannot be saved so that it reads back");
     EXPECT_EQ(lkrn_test::read_file("old.kst"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
