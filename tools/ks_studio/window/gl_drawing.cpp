@@ -741,6 +741,14 @@ void Gl_Drawing::draw_merged(unsigned name, Record &r) {
 
 void Gl_Drawing::call_list(unsigned name) {
     if (recording_) {
+        // The atoms' master list is compiled again for each atom read, with the calls it
+        // had: only call_list makes Call records, so the kind and name tell them apart.
+        Record &r = *recording_;
+        if (!r.changed && r.same < r.ops.size() && r.ops[r.same].kind == Kind::Call &&
+            r.ops[r.same].number == name) {
+            ++r.same;
+            return;
+        }
         take({Kind::Call, false, name});
         return;
     }
