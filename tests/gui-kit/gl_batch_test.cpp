@@ -12,6 +12,7 @@
 
 #include "gui-kit/gl_quadrics.h"
 #include "gui-kit/gl_view.h"
+#include "tests/gui-kit/gl_test_scene.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -30,13 +31,7 @@ struct Lighting {
 };
 
 void set_up(const Lighting &l) {
-    glClearColor(0.9f, 0.9f, 0.9f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
+    lkrn_test_support::clear_lit_view();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMaterialfv(GL_FRONT, GL_SPECULAR, l.specular);

@@ -3,9 +3,7 @@
 // magnetic moments with their envelopes, turned, coarse and fine, before and after a change,
 // and turned by the mouse. The atoms' spheres are drawn as instances of one mesh, by the
 // vertex program and by the fixed-function calls, and as merged triangles like the rest.
-#include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 
 #include <cmath>
 #include <random>
@@ -15,6 +13,7 @@
 #include "gui-kit/gl_batch.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/tools/ks_studio/window/view_mouse.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/window/gl_drawing.h"
@@ -98,22 +97,10 @@ protected:
         lkrn_gui_kit::Gl_Batch::allow_programs(true);
     }
 
-    // A press, then a move by (dx, dy) in the view with the button held.
+    // A press, then a move by `by` in the view with the button held.
     static void press_and_move(ksw::Studio_Window &w, QPoint from, QPoint by) {
-        QWidget *view = w.view();
-        auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-            QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                          Qt::NoModifier);
-            QApplication::sendEvent(view, &e);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        send(QEvent::MouseMove, from + by, Qt::LeftButton);
-    }
-    static void release(ksw::Studio_Window &w, QPoint at) {
-        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(at), w.view()->mapToGlobal(QPointF(at)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w.view(), &e);
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseMove, from + by, Qt::LeftButton);
     }
 
     void turn(ksw::Studio_Window &w, float angle, const ss::Vec3 &axis) {
@@ -198,6 +185,7 @@ TEST_F(Ks_Studio_Drawing, MergedBuffersShowWhatEveryListCallShows) {
         press_and_move(w, centre, {40, 15});
         EXPECT_FALSE(sr::Primitives.quality);
         expect_same_picture(w, "dragged");
-        release(w, centre + QPoint(40, 15));
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseButtonRelease, centre + QPoint(40, 15),
+                                      Qt::NoButton);
     }
 }

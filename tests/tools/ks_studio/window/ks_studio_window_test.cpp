@@ -19,6 +19,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/tools/ks_studio/window/view_mouse.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/window/studio_window.h"
@@ -459,10 +460,7 @@ TEST_F(Ks_Studio_Window, MouseTurnsZoomsAndPansTheView) {
     flush();
     QWidget *view = w.view();
     auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(view, &e);
+        lkrn_test_support::send_mouse(view, type, p, buttons);
     };
     auto drag = [&](QPoint from, QPoint to) {
         send(QEvent::MouseButtonPress, from, Qt::LeftButton);
