@@ -92,30 +92,20 @@ void put_all(const char *forced) {
 // Every cell read first: the model changes only when all of them hold numbers.
 bool store() {
     const int nba = Signed_Nba(pattern);
-    struct Read {
-        int slot;
-        float value, code;
-    };
-    std::vector<Read> read;
+    std::vector<Coded_Slot> read;
     for (int g : Grids) {
         const auto s = Background_Definition_Slots(nba, g);
         for (int k = 1; k <= s.count; ++k) {
-            Read r{s.first + k - 1, 0.0f, 0.0f};
-            if (!Read_Grid_Real(g, 2 * k - 1, 1, r.value)) {
-                lkrn_gui_messages::Error_Message("Some fields are undefined");
-                w::WDialogSelect(Background_Definition_Info_Dialog);
-                return false;
-            }
-            r.code = t::Pattern_Globals.code(pattern, r.slot);
-            Get_Code_Check(g, 2 * k, 1, r.code);
-            read.push_back(r);
+            const int slot = s.first + k - 1;
+            read.push_back(
+                Read_Coded_Cell(g, 2 * k - 1, 1, slot, t::Pattern_Globals.code(pattern, slot)));
         }
     }
-    for (const auto &r : read) {
-        t::Pattern_Globals.value(pattern, r.slot) = r.value;
-        t::Pattern_Globals.code(pattern, r.slot) = r.code;
-    }
-    return true;
+    if (Store_Pattern_Slots(pattern, read))
+        return true;
+    lkrn_gui_messages::Error_Message("Some fields are undefined");
+    w::WDialogSelect(Background_Definition_Info_Dialog);
+    return false;
 }
 
 bool close() {

@@ -1,5 +1,6 @@
 #include "editor/dialogs/code_cells.h"
 
+#include <optional>
 #include <string>
 
 namespace lkrn_vosil {
@@ -57,6 +58,15 @@ bool Read_Grid_Real(int grid, int column, int row, float &value) {
         return false;
     value = v;
     return true;
+}
+
+Coded_Slot Read_Coded_Cell(int grid, int column, int row, int slot, float held_code) {
+    Coded_Slot r{slot, std::nullopt, held_code};
+    float v = 0.0f;
+    if (Read_Grid_Real(grid, column, row, v))
+        r.value = v;
+    Get_Code_Check(grid, column + 1, row, r.code);
+    return r;
 }
 
 float Unedited_Value(float read, float held, std::string_view format) {

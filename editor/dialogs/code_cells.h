@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/model/sections/code_cells.h"
+#include "editor/model/sections/coded_slots.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -24,6 +25,9 @@ void Code_Check_Changed(const lkrn_winteracter::Win_Message &message, int period
                         std::string_view format);
 // A value cell of a grid as a number; false when it holds none (the kit's error cleared).
 bool Read_Grid_Real(int grid, int column, int row, float &value);
+// The value cell at (column, row) and its box in the next column as the value and codeword of
+// slot, the box read over held_code; the value empty when the cell holds no number.
+Coded_Slot Read_Coded_Cell(int grid, int column, int row, int slot, float held_code);
 // The value a cell read gives, or held when the cell still shows held in format: a value
 // given with more digits than the cell shows keeps them unless it was edited.
 float Unedited_Value(float read, float held, std::string_view format);
