@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/table_registry.h"
 #include "library/runtime/fixed_text.h"
 
@@ -57,6 +59,73 @@ void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows
 
 } // namespace
 
+int Phase_Atom_Offset(int ph) {
+    int o = 0;
+    for (int k = 1; k < ph; ++k)
+        o += std::max(0, t::Phase_Header(k).Nat);
+    return o;
+}
+
+namespace detail {
+
+bool Edited_Phase::stored(int i) const {
+    return i <= t::Phase_Header(phase).Nat;
+}
+int Edited_Phase::count() const {
+    return std::max(0, t::Phase_Header(phase).Nat);
+}
+float Edited_Phase::value(int i, int s) const {
+    return stored(i) ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+}
+float Edited_Phase::code(int i, int s) const {
+    return stored(i) ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+}
+std::string Edited_Phase::label(int i) const {
+    return stored(i) ? t::Atom(offset + i) : std::string();
+}
+std::string Edited_Phase::typ(int i) const {
+    return stored(i) ? t::Typ(offset + i) : std::string();
+}
+int Edited_Phase::n_t(int i) const {
+    return stored(i) ? t::N_t(offset + i) : 0;
+}
+int Edited_Phase::spc(int i) const {
+    return stored(i) ? t::Spc(offset + i) : 0;
+}
+int Edited_Phase::mag(int i) const {
+    return stored(i) ? t::Mag(offset + i) : 0;
+}
+int Edited_Phase::vek(int i) const {
+    return stored(i) ? t::Vek(offset + i) : 0;
+}
+
+} // namespace detail
+
+Moment_Sets Load_Moment_Sets(const detail::Edited_Phase &p, int i) {
+    Moment_Sets m;
+    if (!p.stored(i))
+        return m;
+    const auto a = static_cast<std::size_t>(p.offset + i - 1);
+    m.count = std::clamp(lkrn_results_state::Displacement_Waves(p.offset + i), 0, Max_Moment_Sets);
+    m.dep = t::Dep[a];
+    m.dvek = t::Dvek[a];
+    return m;
+}
+
+bool Store_Moment_Set_Atoms(int ph, const std::vector<Atom_Row> &rows,
+                            const std::vector<Moment_Sets> &sets) {
+    if (!Store_Phase_Atoms(ph, rows, nullptr))
+        return false;
+    const auto offset = static_cast<std::size_t>(Phase_Atom_Offset(ph));
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const auto a = offset + i;
+        lkrn_results_state::Displacement_Waves[a] = sets[i].count;
+        t::Dep[a] = sets[i].dep;
+        t::Dvek[a] = sets[i].dvek;
+    }
+    return true;
+}
+
 bool Has_Sash_Shape(int a) {
     const int nt = t::N_t(a);
     return lkrn_text::trim(t::Typ(a)) == "SASH" && (std::abs(nt) == 4 || std::abs(nt) == 5);
@@ -79,9 +148,7 @@ bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
     if (Atoms_With_Count(ph, n) > t::Max_Atoms)
         return false;
     const int n0 = std::max(0, t::Phase_Header(ph).Nat), total = total_atoms();
-    int o = 0;
-    for (int k = 1; k < ph; ++k)
-        o += std::max(0, t::Phase_Header(k).Nat);
+    const int o = Phase_Atom_Offset(ph);
     // The phase's shape records sit between those of the earlier and the later phases.
     const int first_shape = Sash_Shapes_Before(o + 1);
     int old_shapes = 0;

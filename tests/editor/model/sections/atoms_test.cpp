@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
 #include "tests/engine/support/small_model.h"
 
 namespace t = lkrn_engine_tables;
@@ -106,6 +108,57 @@ TEST_F(Atoms_Section_Test, SashShapesReplacedInPlaceAndSpeciesRenumbered) {
     EXPECT_EQ(t::Spc(1), 1);
     EXPECT_EQ(t::Spc(2), 2);
     EXPECT_EQ(t::Spc(3), 3);
+}
+
+// The second phase's atoms follow the first's; a row past its stored atoms is a new one.
+TEST_F(Atoms_Section_Test, EditedPhaseReadsItsOwnAtomsOnly) {
+    two_phases();
+    t::Mag(3) = 2;
+    t::N_t(3) = 4;
+    t::Atom_Param_Table.code(3, 1) = 21.0f;
+    t::Atom(4) = "NEXT"; // beyond every phase
+    t::Atom_Param_Table.value(4, 1) = 9.0f;
+    EXPECT_EQ(v::Phase_Atom_Offset(1), 0);
+    EXPECT_EQ(v::Phase_Atom_Offset(2), 2);
+    const auto p = v::detail::Edited_Phase::Of(2);
+    EXPECT_EQ(p.count(), 1);
+    EXPECT_EQ(p.label(1), "B1");
+    EXPECT_FLOAT_EQ(p.value(1, 1), 0.75f);
+    EXPECT_FLOAT_EQ(p.code(1, 1), 21.0f);
+    EXPECT_EQ(p.mag(1), 2);
+    EXPECT_EQ(p.n_t(1), 4);
+    EXPECT_EQ(p.spc(1), 4);
+    EXPECT_FALSE(p.stored(2));
+    EXPECT_EQ(p.label(2), "");
+    EXPECT_FLOAT_EQ(p.value(2, 1), 0.0f);
+    t::Phase_Header(2).Nat = -1;
+    EXPECT_EQ(v::detail::Edited_Phase::Of(2).count(), 0);
+}
+
+// Each atom's further moment sets are stored with it, after the earlier phases' atoms; a count
+// past the model's atoms stores neither.
+TEST_F(Atoms_Section_Test, MomentSetsStoredWithTheirAtoms) {
+    two_phases();
+    v::Moment_Sets sets;
+    sets.count = 2;
+    sets.dep = {1, 2, 0, 0, 0, 0};
+    sets.dvek = {3, 4, 0, 0, 0, 0};
+    ASSERT_TRUE(v::Store_Moment_Set_Atoms(2, {row("B1", .5f), row("B2", .6f)}, {sets, {}}));
+    EXPECT_EQ(lkrn_results_state::Displacement_Waves(3), 2);
+    EXPECT_EQ(t::Dvek[2][1], 4);
+    const auto p = v::detail::Edited_Phase::Of(2);
+    const v::Moment_Sets again = v::Load_Moment_Sets(p, 1);
+    EXPECT_EQ(again.count, 2);
+    EXPECT_EQ(again.dep[1], 2);
+    EXPECT_EQ(v::Load_Moment_Sets(p, 2).count, 0);
+    EXPECT_EQ(v::Load_Moment_Sets(p, 3).count, 0);
+    lkrn_results_state::Displacement_Waves(3) = 9; // more than a file holds
+    EXPECT_EQ(v::Load_Moment_Sets(p, 1).count, v::Max_Moment_Sets);
+
+    t::Phase_Header(1).Nat = 827;
+    EXPECT_FALSE(
+        v::Store_Moment_Set_Atoms(2, std::vector<v::Atom_Row>(4), std::vector<v::Moment_Sets>(4)));
+    EXPECT_EQ(t::Dep[2][0], 1);
 }
 
 } // namespace
