@@ -457,9 +457,7 @@ void Host_Atom_Grids(int dialog, int ph, bool sash_grid) {
     host = dialog;
     with_sash = sash_grid;
     phase = ph;
-    offset = 0;
-    for (int k = 1; k < ph; ++k)
-        offset += std::max(0, t::Phase_Header(k).Nat);
+    offset = Phase_Atom_Offset(ph);
     w::WGridPutMenu(At_Grid, 13, Thermal_Kinds, 4);
     int aniso = 0, ff = 0, sash = 0;
     Fill_Atoms_Grids(ph, offset, aniso, ff, sash);
