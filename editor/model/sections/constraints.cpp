@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 #include "editor/model/sections/code_cells.h"
 #include "engine/codes/codewords.h"
@@ -255,6 +256,40 @@ void Fill_Relation_Members(std::string_view kind, int relation, int number) {
                 labels.push_back(fit(Relation_Text(name, m, false), 50));
         });
     }
+}
+
+std::string Relation_Name(std::string_view text) {
+    const auto at = text.find("Factor:");
+    return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
+}
+
+float Relation_Factor(const std::string &name) {
+    int n = 0;
+    float m = 1.0f;
+    if (const float *c = Named_Code(name))
+        Split_Code(*c, n, m);
+    return m;
+}
+
+bool Valid_Relation_Factor(float f) {
+    return f != 0.0f && std::fabs(f) < 10.0f;
+}
+
+bool Tie_Named_Value(std::string_view name, int n, float factor) {
+    float *code = Named_Code(name);
+    if (!code)
+        return false;
+    *code = Compose_Code(n, factor);
+    return true;
+}
+
+bool Untie_Named_Value(std::string_view text) {
+    const std::string name = Relation_Name(text);
+    float *code = name.empty() ? nullptr : Named_Code(name);
+    if (!code)
+        return false;
+    *code = 1.0f;
+    return true;
 }
 
 } // namespace lkrn_vosil

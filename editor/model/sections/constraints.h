@@ -52,4 +52,17 @@ Constraint_Page *Constraint_Page_For(int page);
 // Highest_Param_Number; the message when the model refused it (the codewords are then as they
 // were).
 std::optional<std::string> Normalise_Constraints();
+// The text before "Factor:" of a relation's item; empty when the text has none.
+std::string Relation_Name(std::string_view text);
+// The factor of the value a parameter name designates; 1 when the name resolves to none.
+float Relation_Factor(const std::string &name);
+// A factor other than 0, between -10 and 10: one of 10 or more would change the parameter
+// number of the codeword it makes.
+bool Valid_Relation_Factor(float factor);
+// The value a name designates refined under parameter number n with factor; false when the
+// name resolves to none.
+bool Tie_Named_Value(std::string_view name, int n, float factor);
+// The value an item's text names refined alone again (codeword 1); false when it names none.
+bool Untie_Named_Value(std::string_view text);
+
 } // namespace lkrn_vosil

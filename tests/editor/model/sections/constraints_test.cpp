@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
@@ -77,6 +78,35 @@ TEST_F(Constraints_Section_Test, SharedNumbersListedWithTheirFactors) {
     EXPECT_EQ(lkrn_text::trim_right(r[0].labels[0]),
               "X_S_ph1                    Factor:      0.5000");
     EXPECT_EQ(v::Constraint_Page_For(30), nullptr);
+}
+
+// A member joins its root's parameter number with its factor, and is refined alone once
+// deleted; the item texts give the names, a factor of 10 or more is refused.
+TEST_F(Constraints_Section_Test, MembersTiedAndUntiedByName) {
+    t::Nph = 1;
+    t::Phase_Header(1).Nat = 2;
+    t::Atom(1) = "Pb";
+    t::Atom(2) = "S";
+    t::Atom_Param_Table.code(1, 1) = 41.0f;
+    const std::string text = v::Relation_Text("X_S_ph1", 0.5f, false);
+    EXPECT_EQ(v::Relation_Name(text), "X_S_ph1                    ");
+    EXPECT_EQ(v::Relation_Name("no factor here"), "");
+    EXPECT_FLOAT_EQ(v::Relation_Factor("X_Pb_ph1"), 1.0f);
+    EXPECT_FLOAT_EQ(v::Relation_Factor("nonsense"), 1.0f);
+    ASSERT_TRUE(v::Tie_Named_Value("X_S_ph1", 4, -0.5f));
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(2, 1), -40.5f);
+    EXPECT_FLOAT_EQ(v::Relation_Factor("X_S_ph1"), -0.5f);
+    EXPECT_FALSE(v::Tie_Named_Value("nonsense", 4, 1.0f));
+    ASSERT_TRUE(v::Untie_Named_Value(text));
+    EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(2, 1), 1.0f);
+    EXPECT_FALSE(v::Untie_Named_Value("X_S_ph1"));
+    for (const auto &[f, ok] : {std::pair{0.5f, true},
+                                {-9.99f, true},
+                                {0.0f, false},
+                                {10.0f, false},
+                                {-10.0f, false},
+                                {12.0f, false}})
+        EXPECT_EQ(v::Valid_Relation_Factor(f), ok) << f;
 }
 
 } // namespace
