@@ -127,12 +127,12 @@ bool is_sash_typ(const std::string &typ) {
     return lkrn_text::trim(typ) == "SASH";
 }
 
+// Rows beyond the phase's stored atoms are new: they hold nothing of the next phase.
 float model_slot(int i, int s) {
-    // Rows beyond the phase's stored atoms are new: they hold nothing of the next phase.
-    return i <= t::Phase_Header(phase).Nat ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+    return detail::Edited_Phase{phase, offset}.value(i, s);
 }
 float model_code(int i, int s) {
-    return i <= t::Phase_Header(phase).Nat ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+    return detail::Edited_Phase{phase, offset}.code(i, s);
 }
 
 // Betas or form-factor parameters of atom row i into row r of grid 1354.
@@ -280,14 +280,13 @@ std::optional<std::string> Read_Atom_Grids(std::vector<Atom_Row> &rows,
     int extra_row = 0, sash_row = 0;
     for (int i = 1; i <= shown_count; ++i) {
         Atom_Row a;
-        const int atom = offset + i;
-        const bool stored = i <= t::Phase_Header(phase).Nat;
+        const detail::Edited_Phase held{phase, offset};
         w::WGridGetCellString(At_Grid, 1, i, a.label);
         w::WGridGetCellString(At_Grid, 2, i, a.typ);
         a.label = std::string(lkrn_text::trim(a.label)).substr(0, 6);
         a.typ = std::string(lkrn_text::trim(a.typ)).substr(0, 4);
-        a.n_t = nt_of_kind(list_kind(i), stored ? t::N_t(atom) : 0);
-        a.spc = stored ? t::Spc(atom) : 0;
+        a.n_t = nt_of_kind(list_kind(i), held.n_t(i));
+        a.spc = held.spc(i);
         for (int s = 1; s <= 5; ++s) {
             float value = 0, code = model_code(i, s);
             if (!Read_Grid_Real(At_Grid, 2 * s + 1, i, value))
@@ -384,7 +383,8 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
     anisotropic = form_factor = sash = 0;
     w::WDialogFieldState(At_Extra_Grid, w::Disabled);
     w::WDialogFieldState(At_Sash_Grid, w::Disabled);
-    const int nat = std::clamp(t::Phase_Header(ph).Nat, 0, Max_Phase_Atoms);
+    const detail::Edited_Phase p{ph, o};
+    const int nat = std::min(p.count(), Max_Phase_Atoms);
     w::WDialogPutInteger(At_Count, nat);
     shown_count = nat;
     if (nat == 0) {
@@ -396,14 +396,13 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
     w::WGridState(At_Grid, 14, w::ReadOnly);
     const bool bvs = bond_valence_phase(ph);
     for (int i = 1; i <= nat; ++i) {
-        const int a = o + i;
         w::WGridLabelRow(At_Grid, i, detail::Atom_Row_Label(i));
-        w::WGridPutCellString(At_Grid, 1, i, t::Atom(a));
-        w::WGridPutCellString(At_Grid, 2, i, t::Typ(a));
+        w::WGridPutCellString(At_Grid, 1, i, p.label(i));
+        w::WGridPutCellString(At_Grid, 2, i, p.typ(i));
         for (int s = 1; s <= 5; ++s)
-            Put_Code_Cell(At_Grid, 2 * s + 1, i, t::Atom_Param_Table.value(a, s),
-                          Code_Status(t::Atom_Param_Table.code(a, s)), "(f10.5)");
-        const int kind = kind_of_nt(t::N_t(a));
+            Put_Code_Cell(At_Grid, 2 * s + 1, i, p.value(i, s), Code_Status(p.code(i, s)),
+                          "(f10.5)");
+        const int kind = kind_of_nt(p.n_t(i));
         if (kind != 0)
             w::WGridPutCellOption(At_Grid, 13, i, kind);
         if (kind == Kind_Aniso) {
@@ -413,11 +412,11 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
             w::WGridStateCell(At_Grid, 10, i, w::ReadOnly);
         } else if (kind == Kind_Ff) {
             ++form_factor;
-            sash += with_sash && is_sash_typ(t::Typ(a)) ? 1 : 0;
+            sash += with_sash && is_sash_typ(p.typ(i)) ? 1 : 0;
         }
         if (bvs) {
             w::WGridStateCell(At_Grid, 14, i, w::Enabled);
-            w::WGridPutCellInteger(At_Grid, 14, i, t::Spc(a));
+            w::WGridPutCellInteger(At_Grid, 14, i, p.spc(i));
         }
     }
     if (anisotropic + form_factor > 0) {
@@ -427,7 +426,7 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
             detail::Title_Extra_Grid(At_Extra_Grid, anisotropic, form_factor);
         int r = 0;
         for (int i = 1; i <= nat; ++i) {
-            const int nt = t::N_t(o + i);
+            const int nt = p.n_t(i);
             if (std::abs(nt) == 2 && nt != -2)
                 put_extra_row(++r, i, false);
             else if (nt == 4)
