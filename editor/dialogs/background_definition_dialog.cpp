@@ -8,7 +8,6 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/model/engine_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/format.h"
@@ -19,7 +18,6 @@ namespace {
 
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr std::array<int, 3> Grids = {Bgd_Polynomial, Bgd_Debye_Low, Bgd_Debye_High};
@@ -81,10 +79,9 @@ void put_all(const char *forced) {
         const auto s = Background_Definition_Slots(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
-            Put_Code_Cell(g, 2 * k - 1, 1, t::Pattern_Globals.value(pattern, slot),
-                          forced ? std::string(forced)
-                                 : Code_Status(t::Pattern_Globals.code(pattern, slot)),
-                          "(g12.5)");
+            const Coded_Slot held = Pattern_Slot(pattern, slot);
+            Put_Code_Cell(g, 2 * k - 1, 1, *held.value,
+                          forced ? std::string(forced) : Code_Status(held.code), "(g12.5)");
         }
     }
 }
@@ -98,7 +95,7 @@ bool store() {
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
             read.push_back(
-                Read_Coded_Cell(g, 2 * k - 1, 1, slot, t::Pattern_Globals.code(pattern, slot)));
+                Read_Coded_Cell(g, 2 * k - 1, 1, slot, Pattern_Slot(pattern, slot).code));
         }
     }
     if (Store_Pattern_Slots(pattern, read))

@@ -80,20 +80,16 @@ void put_all(const char *forced) {
     Code_Count_Scope counted;
     const auto slots = Instrumental_Upper_Slots(pattern);
     for (int k = 0; k < 4; ++k) {
-        const int s = slots[static_cast<std::size_t>(k)];
-        const float value =
-            s == 0 ? t::Bank_Two_Theta(pattern) : t::Pattern_Globals.value(pattern, s);
-        const std::string status = forced   ? std::string(forced)
-                                   : s == 0 ? Code_Status(0.0f)
-                                            : Code_Status(t::Pattern_Globals.code(pattern, s));
-        Put_Code_Cell(Ins_Grid, 2 * k + 1, 1, value, status, format());
+        const Coded_Slot held = Instrumental_Slot(pattern, slots[static_cast<std::size_t>(k)]);
+        Put_Code_Cell(Ins_Grid, 2 * k + 1, 1, *held.value,
+                      forced ? std::string(forced) : Code_Status(held.code), format());
     }
     if (thermal())
-        for (int k = 0; k < 5; ++k)
-            Put_Code_Cell(Ins_Thermal_Grid, 2 * k + 1, 1, t::Pattern_Globals.value(pattern, 4 + k),
-                          forced ? std::string(forced)
-                                 : Code_Status(t::Pattern_Globals.code(pattern, 4 + k)),
-                          Thermal_Format);
+        for (int k = 0; k < 5; ++k) {
+            const Coded_Slot held = Instrumental_Slot(pattern, 4 + k);
+            Put_Code_Cell(Ins_Thermal_Grid, 2 * k + 1, 1, *held.value,
+                          forced ? std::string(forced) : Code_Status(held.code), Thermal_Format);
+        }
 }
 
 // Refine All / Fix All: the readable cells again, the model untouched.
@@ -119,7 +115,7 @@ bool store() {
     auto take = [&read](int grid, int column, int slot) {
         if (slot != 0) {
             read.push_back(
-                Read_Coded_Cell(grid, column, 1, slot, t::Pattern_Globals.code(pattern, slot)));
+                Read_Coded_Cell(grid, column, 1, slot, Pattern_Slot(pattern, slot).code));
             return;
         }
         Coded_Slot angle{0, std::nullopt, 0.0f};

@@ -8,6 +8,10 @@ namespace lkrn_vosil {
 
 namespace t = lkrn_engine_tables;
 
+Coded_Slot Pattern_Slot(int p, int s) {
+    return {s, t::Pattern_Globals.value(p, s), t::Pattern_Globals.code(p, s)};
+}
+
 bool All_Slots_Read(const std::vector<Coded_Slot> &slots) {
     return std::all_of(slots.begin(), slots.end(), [](const Coded_Slot &s) { return s.value; });
 }

@@ -14,6 +14,8 @@ struct Coded_Slot {
     float code = 0.0f;
 };
 
+// Slot s of pattern p's values as the model holds it.
+Coded_Slot Pattern_Slot(int p, int s);
 bool All_Slots_Read(const std::vector<Coded_Slot> &slots);
 // Nothing is stored unless every value is there: false when one is not.
 bool Store_Pattern_Slots(int p, const std::vector<Coded_Slot> &slots);

@@ -16,6 +16,10 @@ bool Instrumental_Thermal(int p) {
     return t::Uni(p) == 1 && t::Npr(p) == 10;
 }
 
+Coded_Slot Instrumental_Slot(int p, int s) {
+    return s == 0 ? Coded_Slot{0, t::Bank_Two_Theta(p), 0.0f} : Pattern_Slot(p, s);
+}
+
 bool Store_Instrumental_Parameters(int p, const std::vector<Coded_Slot> &slots) {
     if (!All_Slots_Read(slots))
         return false;

@@ -13,6 +13,8 @@ namespace lkrn_vosil {
 std::array<int, 4> Instrumental_Upper_Slots(int p);
 // The epithermal/thermal form of time of flight (Npr 10), with its five values in slots 5..9.
 bool Instrumental_Thermal(int p);
+// Slot s as the model holds it; slot 0 is the bank angle, with no code.
+Coded_Slot Instrumental_Slot(int p, int s);
 // Slot 0 is the bank angle. Nothing is stored unless every value is there: false when one is
 // not.
 bool Store_Instrumental_Parameters(int p, const std::vector<Coded_Slot> &slots);

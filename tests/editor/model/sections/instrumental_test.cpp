@@ -50,6 +50,11 @@ TEST_F(Instrumental_Section_Test, AllOrNothingWithTheBankAngle) {
     EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 1), 2.0f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 1), 1.0f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 2), 3.5f);
+    const v::Coded_Slot angle = v::Instrumental_Slot(1, 0), zero = v::Instrumental_Slot(1, 1);
+    EXPECT_EQ(angle.value, 145.0f);
+    EXPECT_EQ(angle.code, 0.0f);
+    EXPECT_EQ(zero.value, 2.0f);
+    EXPECT_EQ(zero.code, 1.0f);
 }
 
 } // namespace
