@@ -1,7 +1,7 @@
-#include "plotter/curvista_main.h"
 #include "plotter/detector/detector_mode.h"
 #include "plotter/program/detector_pictures.h"
-#include "plotter/routines.h"
+#include "plotter/window/curvista_main.h"
+#include "plotter/window/routines.h"
 
 int main(int argc, char **argv) {
     // The 2D-detector mode lies above the plotter's library, so the program hands it over.

@@ -1,6 +1,6 @@
 // The start-up of the plotter under a virtual X server: window, preferences box, empty
 // plot, and the file and window size of the command line.
-#include "plotter/curvista_main.h"
+#include "plotter/window/curvista_main.h"
 
 #include <QImage>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "plotter/plot_menus.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 #include "tests/functional/process.h"
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <functional>
 
-#include "plotter/generic_graphics.h"
-#include "plotter/generic_plots.h"
-#include "plotter/generic_window.h"
+#include "plotter/generic/generic_graphics.h"
+#include "plotter/generic/generic_plots.h"
+#include "plotter/window/generic_window.h"
 #include "plotter_test.h"
 #include "sequential_runs.h"
 #include "tests/support/printed_pages.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "gui-kit/wint_detail.h"
-#include "plotter/curvista_main.h"
-#include "plotter/fit_model.h"
-#include "plotter/plot_config.h"
-#include "plotter/plot_preferences.h"
-#include "plotter/plot_state.h"
-#include "plotter/routines.h"
-#include "plotter/win_root.h"
+#include "plotter/state/fit_model.h"
+#include "plotter/state/plot_config.h"
+#include "plotter/state/plot_preferences.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/window/curvista_main.h"
+#include "plotter/window/routines.h"
+#include "plotter/window/win_root.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace lkrn_test_support {

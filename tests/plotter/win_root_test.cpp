@@ -1,12 +1,12 @@
 // The main-window handler: the command table, the view commands, the 3D graph's angles, the
 // copy of a profile, the move modes and their faults, and the end of the program.
-#include "plotter/win_root.h"
+#include "plotter/window/win_root.h"
 
 #include <QMainWindow>
 
 #include "library/runtime/files.h"
 #include "library/runtime/program_stop.h"
-#include "plotter/plot_menus.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "gui-kit/w3d_detail.h"
-#include "plotter/plot_preferences.h"
+#include "plotter/state/plot_preferences.h"
 
 namespace lkrn_test_support {
 namespace {
