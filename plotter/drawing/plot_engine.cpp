@@ -7,12 +7,13 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/drawing/plot_canvas.h"
+#include "plotter/drawing/plot_contour.h"
+#include "plotter/drawing/plot_graph3d.h"
 #include "plotter/drawing/plot_graphics.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/plot_menus.h"
-#include "plotter/window/routines.h"
 
 namespace lkrn_plotter {
 
@@ -215,27 +216,23 @@ void Autoscale_Y_Window() {
 void Plot_Draw() {
     const auto &s = Plot_State;
     const auto &l = Profile_List;
-    const auto &R = Routines;
     const std::string mode(trim(s.PlotMode));
     if (mode == "none") {
         Plot_Empty();
     } else if (mode == "single" || mode == "multi") {
         plot_graph2d(l.nperfiles, s.Xmin, s.Xmax, s.Ymin, s.Ymax);
     } else if (mode == "graph2dcontour") {
-        if (R.Draw_Contour_Plot)
-            R.Draw_Contour_Plot(s.Xmin, s.Xmax, s.FirstContourProfile, s.LastContourProfile);
+        Plot_Contour(s.Xmin, s.Xmax, s.FirstContourProfile, s.LastContourProfile);
     } else if (mode == "calculation") {
         plot_graph2d(l.nperfiles, s.Xmin, s.Xmax, s.Ymin, s.Ymax);
         w::IGrSelect(w::DrawBitmap, s.BackingBitmap);
         Draw_Edit_Overlay(s.Xmin, s.Xmax, s.Ymin, s.Ymax);
         Show_Backing_Bitmap();
     } else if (mode == "graph3d") {
-        if (R.Plot_Graph3d)
-            R.Plot_Graph3d(l.nperfiles, s.DataXmin, s.DataXmax, s.DataYmin, s.DataYmax, s.Rotation,
-                           s.Elevation);
+        Plot_Stacked3D(l.nperfiles, s.DataXmin, s.DataXmax, s.DataYmin, s.DataYmax, s.Rotation,
+                       s.Elevation);
     } else if (mode == "graph3dsurf") {
-        if (R.Plot_Graph3d_Surface)
-            R.Plot_Graph3d_Surface(s.Rotation, s.Elevation);
+        Plot_Surface3D(s.Rotation, s.Elevation);
     }
 }
 

@@ -13,9 +13,9 @@
 #include "plotter/drawing/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/files/data_files.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
-#include "plotter/window/routines.h"
 
 namespace lkrn_plotter {
 
@@ -259,7 +259,7 @@ void ShowProfile_Config() {
             if (itype == w::Expose)
                 Plot_Refresh();
             else if (itype == w::MenuSelect && m.value1 == Save_Buffer_Command)
-                call(Routines.Save_Buffer_File);
+                Save_Buffer_File();
             continue;
         }
         if (m.win != Show_Dlg)

@@ -15,17 +15,20 @@
 #include "library/runtime/format.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/files/data_files.h"
+#include "plotter/files/prf_open.h"
 #include "plotter/files/xspace.h"
 #include "plotter/generic/generic_graphics.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/generic_window.h"
+#include "plotter/window/hkl_gen.h"
 #include "plotter/window/model3d/vuviz_3dmodel.h"
 #include "plotter/window/plot_highlights.h"
 #include "plotter/window/plot_menus.h"
 #include "plotter/window/preferences_dialog.h"
-#include "plotter/window/routines.h"
+#include "plotter/window/quick_view.h"
 #include "plotter/window/win_root.h"
 
 namespace lkrn_plotter {
@@ -149,7 +152,6 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Set_Menus_Initial();
     Plot_Empty();
     w::WindowSelect(0);
-    Install_Plotter_Routines();
     Open_Command_Line_File(u.command_line_file);
 }
 
@@ -167,12 +169,12 @@ void Open_Command_Line_File(const std::string &name) {
     const std::string ext = lkrn_text::lower(std::string(trim(name.substr(dot + 1))).substr(0, 6));
     const int length = static_cast<int>(trim(name).size());
     if (ext == "prf" || ext == "zlt") {
-        call(Routines.Open_Prf_File, name, length);
+        Open_Prf_File(name, length);
         Plot_ReMake();
         Start_Up.opened_from_command_line = false;
     } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" ||
                ext == "csv" || ext == "xye" || ext == "udf") {
-        call(Routines.Open_Data_Files, name, length);
+        Open_Data_Files(name, length);
         Plot_ReMake();
     }
 }
@@ -185,13 +187,13 @@ void Curvista_Message_Loop() {
         if (win == 0)
             Ihand_WinRoot();
         else if (s.QuickViewOpen && win == s.QuickViewWindow)
-            call(Routines.ihand_winqvprf);
+            ihand_winqvprf();
         else if (s.EditorWindow != 0 && win == s.EditorWindow)
             Ihand_WinEditor();
         else if (win == Clipboard_Dialog)
             Ihand_WinClipboard();
         else if (win == HklGen_Dialog)
-            call(Routines.HKLGen_Dialog_Handler);
+            HKLGen_Dialog_Handler();
     }
 }
 

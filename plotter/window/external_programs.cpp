@@ -13,7 +13,6 @@
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/refinement_runs.h"
-#include "plotter/window/routines.h"
 
 namespace lkrn_plotter {
 
@@ -101,11 +100,9 @@ void edit(const std::string &file) {
 
 // Writes the peak file of a format and offers to run its program.
 void peaks_then_run(const char *format, const char *question, const char *caption, int command) {
-    if (!Routines.Save_Peaks_File)
-        return;
     bool error = true;
     std::string message, written;
-    Routines.Save_Peaks_File(format, error, message, written);
+    Save_Peaks_File(format, error, message, written);
     if (error) {
         if (message != "Cancelled")
             Error_Message(message);

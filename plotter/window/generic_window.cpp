@@ -11,7 +11,7 @@
 #include "plotter/generic/generic_graphics.h"
 #include "plotter/generic/generic_plots.h"
 #include "plotter/state/plot_config.h"
-#include "plotter/window/routines.h"
+#include "plotter/window/preferences_dialog.h"
 #include "plotter/window/win_root.h"
 
 namespace lkrn_plotter {
@@ -194,7 +194,7 @@ void Generic_Graphics_Command(int &status) {
         status = -1;
         break;
     case Cmd_Preferences:
-        call(Routines.Preferences_Dialog, g.window);
+        Preferences_Dialog(g.window);
         select_window();
         break;
     default:

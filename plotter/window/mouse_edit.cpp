@@ -11,11 +11,11 @@
 #include "library/runtime/format.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/profiles/profile_regions.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/mouse_behavior.h"
-#include "plotter/window/routines.h"
 #include "plotter/window/win_root.h"
 
 namespace lkrn_plotter {
@@ -416,7 +416,7 @@ void Add_Band_Region(float x1, float x2) {
     }
     bool failed = false;
     std::string message;
-    call(Routines.Add_Excluded_Region, x1, x2, failed, message);
+    Add_Excluded_Region(x1, x2, failed, message);
     if (failed && trim_right(message) != "Cancelled")
         Error_Message(trim_right(message));
 }

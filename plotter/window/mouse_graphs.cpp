@@ -13,9 +13,9 @@
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_contour.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/drawing/plot_graph3d.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/mouse_behavior.h"
-#include "plotter/window/routines.h"
 #include "plotter/window/win_root.h"
 
 namespace lkrn_plotter {
@@ -51,7 +51,7 @@ void status(int part, const std::string &text) {
 }
 
 void draw_contour(float xmin, float xmax, int first, int last) {
-    call(Routines.Draw_Contour_Plot, xmin, xmax, first, last);
+    Plot_Contour(xmin, xmax, first, last);
 }
 
 } // namespace
@@ -138,8 +138,7 @@ void MouseMovement_graph2dcontour() {
         Reset_X_Extent();
         bool failed = false;
         std::string message;
-        call(Routines.Prepare_Contour_Grid, s.DataXmin, s.DataXmax, 1, l.nperfiles, failed,
-             message);
+        Build_Profile_Grid(s.DataXmin, s.DataXmax, 1, l.nperfiles, failed, message);
         if (!failed) {
             s.Xmin = s.DataXmin;
             s.Xmax = s.DataXmax;
@@ -186,7 +185,7 @@ void MouseMovement_graph2dcontour() {
     s.Xmax = std::min(s.Xmax, s.DrawnXmax);
     bool failed = false;
     std::string message;
-    call(Routines.Prepare_Contour_Grid, s.Xmin, s.Xmax, first, last, failed, message);
+    Build_Profile_Grid(s.Xmin, s.Xmax, first, last, failed, message);
     if (failed) {
         Error_Message("ERROR: " + message.substr(0, 100));
         s.Xmin = s.DrawnXmin;
@@ -222,10 +221,10 @@ void MouseMovement_graph3d() {
         m.turn_prev_y = gy;
         const auto &l = Profile_List;
         if (trim(s.PlotMode) == "graph3d")
-            call(Routines.Plot_Graph3d, l.nperfiles, s.DataXmin, s.DataXmax, s.DataYmin, s.DataYmax,
-                 s.Rotation, s.Elevation);
+            Plot_Stacked3D(l.nperfiles, s.DataXmin, s.DataXmax, s.DataYmin, s.DataYmax, s.Rotation,
+                           s.Elevation);
         else if (trim(s.PlotMode) == "graph3dsurf")
-            call(Routines.Plot_Graph3d_Surface, s.Rotation, s.Elevation);
+            Plot_Surface3D(s.Rotation, s.Elevation);
     }
 }
 

@@ -12,13 +12,42 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/drawing/plot_canvas.h"
+#include "plotter/drawing/plot_contour.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/drawing/plot_graph3d.h"
+#include "plotter/drawing/plot_print.h"
+#include "plotter/files/data_files.h"
+#include "plotter/files/numor_files.h"
+#include "plotter/files/pattern_export.h"
+#include "plotter/files/prf_open.h"
+#include "plotter/files/raw_data_files.h"
+#include "plotter/files/xspace.h"
+#include "plotter/fitting/fit_pik.h"
+#include "plotter/fitting/fit_start_dialogs.h"
+#include "plotter/fitting/peak_files.h"
+#include "plotter/fitting/peak_fit_runs.h"
+#include "plotter/fitting/search_dialogs.h"
+#include "plotter/profiles/profile_efficiency.h"
+#include "plotter/profiles/profile_order.h"
+#include "plotter/profiles/profile_regions.h"
+#include "plotter/profiles/profile_shifts.h"
+#include "plotter/profiles/profile_smoothing.h"
+#include "plotter/profiles/profile_sums.h"
+#include "plotter/profiles/profile_views.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
+#include "plotter/window/external_programs.h"
+#include "plotter/window/generic_window.h"
+#include "plotter/window/hkl_gen.h"
+#include "plotter/window/model3d/vuviz_3dmodel.h"
+#include "plotter/window/mouse_behavior.h"
+#include "plotter/window/mouse_edit.h"
+#include "plotter/window/mouse_graphs.h"
 #include "plotter/window/plot_menus.h"
-#include "plotter/window/routines.h"
+#include "plotter/window/preferences_dialog.h"
+#include "plotter/window/quick_view.h"
 
 namespace lkrn_plotter {
 
@@ -31,7 +60,14 @@ namespace {
 
 auto &S = Plot_State;
 auto &L = Profile_List;
-auto &R = Routines;
+
+using Plain_Operation = void (*)();
+// An operation that reports an error flag and a message ("Cancelled" for a dialog the user
+// cancelled).
+using Checked_Operation = void (*)(bool &error, std::string &message);
+// A dialog that fills the selection of profiles and may ask for a pick.
+using Pick_Dialog = void (*)(bool &pick, std::vector<int> &selection, bool &error,
+                             std::string &message);
 
 // ---- Conventions of the command tables -----------------------------------------------------
 
@@ -71,12 +107,10 @@ bool choose_file(std::string_view filter, std::string_view title, std::string &n
 
 // The profile grid of the plots of several profiles over the view's x range.
 bool grid_checked() {
-    if (!R.Prepare_Contour_Grid)
-        return true;
     bool failed = false;
     std::string message;
-    R.Prepare_Contour_Grid(S.Xmin, S.Xmax, S.FirstContourProfile, S.LastContourProfile, failed,
-                           message);
+    Build_Profile_Grid(S.Xmin, S.Xmax, S.FirstContourProfile, S.LastContourProfile, failed,
+                       message);
     if (failed) {
         Error_Message("ERROR: " + std::string(trim(message)));
         return false;
@@ -103,19 +137,19 @@ void numor_folder_step() {
 // ---- File menu ---------------------------------------------------------------------------
 
 void Cmd_Open_Pattern() {
-    call(R.Open_Data_Files, std::string(), 0);
+    Open_Data_Files(std::string(), 0);
     Plot_ReMake();
 }
 
 void Cmd_Open_Prf() {
     std::string name;
     if (choose_file("Input PRF File (*.prf)|*.prf;*.zlt|", "Select PRF files to open", name))
-        call(R.Open_Prf_File, name, static_cast<int>(trim(name).size()));
+        Open_Prf_File(name, static_cast<int>(trim(name).size()));
     Plot_ReMake();
 }
 
 void Cmd_Open_Buffer() {
-    call(R.Load_Buffer_File, std::string());
+    Load_Buffer_File(std::string());
     Plot_ReMake();
 }
 
@@ -123,62 +157,58 @@ void Cmd_Open_Raw_Data() {
     std::string name;
     if (choose_file("Input RawData File (*.tq2,*.hq4,*.tq2o)|*.tq2;*.hq4|",
                     "Select RawData file to open", name))
-        call(R.Open_Raw_Data_File, name);
+        Open_Raw_Data_File(name);
     Plot_ReMake();
 }
 
 void Cmd_Open_Numors() {
     numor_folder_step();
-    call(R.Open_Numor_Files);
+    Open_Numor_Files();
     Plot_ReMake();
 }
 
 void Cmd_Numors_By_Options() {
     numor_folder_step();
-    call(R.Load_Numors_By_Options);
+    Load_Numors_By_Options();
     Plot_ReMake();
 }
 
 void Cmd_Numor_Headers() {
     numor_folder_step();
-    call(R.Show_Numor_Headers);
+    Show_Numor_Headers();
 }
 
 void Cmd_Export_Free() {
-    call(R.Export_Free_Format_File);
+    Export_Free_Format_File();
 }
 void Cmd_Export_Xys() {
-    call(R.Export_Xys_File);
+    Export_Xys_File();
 }
 void Cmd_Save_Buffer() {
-    call(R.Save_Buffer_File);
+    Save_Buffer_File();
 }
 void Cmd_Export_Graphics() {
-    call(R.Export_Plot_Graphics);
+    Export_Plot_Graphics();
 }
 void Cmd_Print() {
-    call(R.Print_Plot);
+    Print_Plot();
 }
 
 void Cmd_Quick_View() {
-    if (!R.Open_QuickView_Window)
-        return;
     w::WMenuSetState(40030, w::ItemEnabled, 0);
-    R.Open_QuickView_Window();
+    Open_QuickView_Window();
     S.QuickViewOpen = true;
 }
 
 void Cmd_Curvista_2D() {
-    if (!R.Graphics_2D_Mode)
-        return;
-    R.Graphics_2D_Mode();
+    if (!Detector_Mode_Hook)
+        Plot_Fault(Detector_Mode_Missing);
+    Detector_Mode_Hook();
     S.DetectorModeUsed = true;
 }
 
 void Cmd_Generic_Graphs() {
-    if (!R.Generic_Graphics_Mode)
-        return;
-    R.Generic_Graphics_Mode(0);
+    Generic_Graphics_Main(0);
     w::WindowSelect(0);
     Plot_ReMake();
 }
@@ -190,7 +220,7 @@ void Cmd_Reset() {
 }
 
 void open_recent(int k) {
-    call(R.Open_File_By_Extension, Plot_Config.RecentFiles[k]);
+    Open_File_By_Extension(Plot_Config.RecentFiles[k]);
     Plot_ReMake();
 }
 void Cmd_Recent_1() {
@@ -226,18 +256,14 @@ void Cmd_View_Centred() {
 
 void Cmd_Graph_2D() {
     Set_Menus_Multi();
-    if (R.plot_graph2d)
-        R.plot_graph2d(L.nperfiles, S.Xmin, S.Xmax, S.Ymin, S.Ymax);
-    else
-        Plot_Draw();
+    plot_graph2d(L.nperfiles, S.Xmin, S.Xmax, S.Ymin, S.Ymax);
 }
 
 void Cmd_Graph_3D() {
     Set_Menus_Graph3D();
     S.Rotation = 0.0f;
     S.Elevation = 22.0f;
-    call(R.Plot_Graph3d, L.nperfiles, S.Xmin, S.Xmax, S.DataYmin, S.DataYmax, S.Rotation,
-         S.Elevation);
+    Plot_Stacked3D(L.nperfiles, S.Xmin, S.Xmax, S.DataYmin, S.DataYmax, S.Rotation, S.Elevation);
     show_angles();
 }
 
@@ -245,7 +271,7 @@ void Cmd_Graph_Contour() {
     if (!grid_checked())
         return;
     Set_Menus_Graph2DContour();
-    call(R.Draw_Contour_Plot, S.Xmin, S.Xmax, S.FirstContourProfile, S.LastContourProfile);
+    Plot_Contour(S.Xmin, S.Xmax, S.FirstContourProfile, S.LastContourProfile);
 }
 
 void Cmd_Graph_Surface() {
@@ -254,34 +280,29 @@ void Cmd_Graph_Surface() {
     Set_Menus_Graph3DSurf();
     S.Rotation = 0.0f;
     S.Elevation = 22.0f;
-    call(R.Plot_Graph3d_Surface, S.Rotation, S.Elevation);
+    Plot_Surface3D(S.Rotation, S.Elevation);
     show_angles();
 }
 
 void Cmd_OpenGL_Model() {
     if (!grid_checked())
         return;
-    call(R.Model3D_Main);
+    vuviz_3dmodel::Model3D_Main();
 }
 
 // ---- Profiles menu -----------------------------------------------------------------------
 
 void Cmd_Shift() {
-    if (!R.Shift_Profiles)
-        return;
     bool error = false;
     std::string message;
-    R.Shift_Profiles(error, message);
+    Shift_Profiles(error, message);
     if (ended(error, message))
         return;
     Plot_ReMake();
 }
 
 // The offset and scaling commands: a dialog fills the selection and may ask for a pick.
-void pick_command(decltype(Plotter_Routines::Offset_Align_Profiles) dialog, int move_mode,
-                  const char *prompt) {
-    if (!dialog)
-        return;
+void pick_command(Pick_Dialog dialog, int move_mode, const char *prompt) {
     S.SelectedProfiles.assign(static_cast<std::size_t>(L.nperfiles), 0);
     bool pick = false, error = false;
     std::string message;
@@ -297,19 +318,17 @@ void pick_command(decltype(Plotter_Routines::Offset_Align_Profiles) dialog, int 
 }
 
 void Cmd_Offset_Align() {
-    pick_command(R.Offset_Align_Profiles, 3, nullptr);
+    pick_command(Offset_Align_Profiles, 3, nullptr);
 }
 void Cmd_Scaling_X() {
-    pick_command(R.Scale_X_Profiles, 5, "Select pivot reference point to scaling X");
+    pick_command(Scale_X_Profiles, 5, "Select pivot reference point to scaling X");
 }
 void Cmd_Scaling_Y() {
-    pick_command(R.Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y");
+    pick_command(Scale_Y_Profiles, 4, "Select pivot reference point to scaling Y");
 }
 
 // An operation with error flag and message: errors end the command, else the redraw.
 void checked(Checked_Operation op, void (*redraw)()) {
-    if (!op)
-        return;
     bool error = false;
     std::string message;
     op(error, message);
@@ -319,10 +338,10 @@ void checked(Checked_Operation op, void (*redraw)()) {
 }
 
 void Cmd_Focus_Profile() {
-    checked(R.Focus_Dialog, Plot_Draw);
+    checked(Focus_Dialog, Plot_Draw);
 }
 void Cmd_Normalize() {
-    checked(R.Normalize_Profiles, Plot_ReMake);
+    checked(Normalize_Profiles, Plot_ReMake);
 }
 
 void Cmd_Copy_Profile() {
@@ -346,26 +365,22 @@ void Cmd_Copy_Profile() {
 }
 
 void draw_after(Plain_Operation op) {
-    if (!op)
-        return;
     op();
     Plot_Draw();
 }
 void remake_after(Plain_Operation op) {
-    if (!op)
-        return;
     op();
     Plot_ReMake();
 }
 
 void Cmd_Show() {
-    draw_after(R.ShowProfile_Config);
+    draw_after(ShowProfile_Config);
 }
 void Cmd_Sorting() {
-    draw_after(R.Sort_Profiles);
+    draw_after(Sort_Profiles);
 }
 void Cmd_Delete() {
-    remake_after(R.Delete_Profiles);
+    remake_after(Delete_Profiles);
 }
 
 // ---- Options menu ------------------------------------------------------------------------
@@ -376,24 +391,22 @@ void Cmd_Select_Excluded() {
 }
 
 void Cmd_Insert_Excluded() {
-    if (!R.Add_Excluded_Region)
-        return;
     bool failed = false;
     std::string message;
-    R.Add_Excluded_Region(0.0f, 0.0f, failed, message);
+    Add_Excluded_Region(0.0f, 0.0f, failed, message);
     if (ended(failed, message))
         return;
     Plot_ReMake();
 }
 
 void Cmd_Admin_Excluded() {
-    remake_after(R.Excluded_Regions_Dialog);
+    remake_after(Excluded_Regions_Dialog);
 }
 void Cmd_Playing() {
-    draw_after(R.Play_Profiles);
+    draw_after(Play_Profiles);
 }
 void Cmd_Preferences() {
-    call(R.Preferences_Dialog, 0);
+    Preferences_Dialog(0);
 }
 
 // ---- X space menu ------------------------------------------------------------------------
@@ -404,11 +417,9 @@ void convert_to(const char *target, bool refused_when_mixed) {
                       "Unable to converter xspace to scar_var of origin.");
         return;
     }
-    if (!R.Convert_Xspace)
-        return;
     bool error = false;
     std::string message;
-    R.Convert_Xspace(target, error, message);
+    Convert_Xspace(target, error, message);
     shown(error, message);
     Plot_ReMake();
 }
@@ -430,60 +441,54 @@ void Cmd_To_S() {
 }
 void Cmd_Wavelength() {
     bool error = false;
-    call(R.Xspace_Wavelength_Grid, error);
+    Xspace_Wavelength_Grid(error);
 }
 void Cmd_Dtt() {
     bool error = false;
-    call(R.Xspace_Dtt_Grid, error);
+    Xspace_Dtt_Grid(error);
 }
 
 // ---- Calculations menu -------------------------------------------------------------------
 
 void Cmd_Summation() {
-    if (!R.Sum_Average_Profiles)
-        return;
     bool error = false;
     std::string message;
-    R.Sum_Average_Profiles(0, error, message);
+    Sum_Average_Profiles(0, error, message);
     if (ended(error, message))
         return;
     Plot_ReMake();
 }
 
 void Cmd_Average() {
-    if (!R.Sum_Average_Profiles)
-        return;
     bool error = false;
     std::string message;
-    R.Sum_Average_Profiles(1, error, message);
+    Sum_Average_Profiles(1, error, message);
     if (error && trim(message) != "Cancelled")
         Error_Message(trim(message));
     Plot_Draw();
 }
 
 void Cmd_Difference() {
-    checked(R.Difference_Profiles, Plot_ReMake);
+    checked(Difference_Profiles, Plot_ReMake);
 }
 void Cmd_Multiply() {
-    checked(R.Multiply_Y_Shift_X_Dialog, Plot_Draw);
+    checked(Multiply_Y_Shift_X_Dialog, Plot_Draw);
 }
 void Cmd_Efficiency() {
-    checked(R.Efficiency_Correction, Plot_Draw);
+    checked(Efficiency_Correction, Plot_Draw);
 }
 
 void smoothing(Plain_Operation op) {
-    if (!op)
-        return;
     op();
     if (L.nperfiles > 1)
         Set_Menus_Multi();
     Plot_Draw();
 }
 void Cmd_Fourier() {
-    smoothing(R.Fourier_Filter_Profiles);
+    smoothing(Fourier_Filter_Profiles);
 }
 void Cmd_Polynomial() {
-    smoothing(R.Smooth_Profiles);
+    smoothing(Smooth_Profiles);
 }
 
 // Profile fitting.
@@ -519,26 +524,26 @@ void Cmd_Fit_Disable() {
 void Cmd_Fit_Auto() {
     w::WMenuSetState(40194, w::ItemChecked, 1);
     status(1, "Insert or delete peaks can be done before fitting procedure");
-    call(R.Peak_Search_In_Range);
+    Peaks_Search_In_Range();
     S.FitRangeSearched = true;
     S.PeaksAutoDetected = true;
     Plot_Draw();
 }
 
 // The fit of profile 1 by its scattering variable.
-void run_fit(int cw_mode) {
+void run_fit() {
     const std::string var = lkrn_string_utilities::l_case(
         std::string(trim(L.Profiles[0].scattering_variable)).substr(0, 20));
     int failed = 0;
     bool error = true;
     if (var == "2theta" || var == "distance") {
-        call(R.Cwl_Fit_Start_Dialog, error);
+        Cwl_Fit_Start_Dialog(error);
         if (!error)
-            call(R.Cwl_Profile_Fitting, cw_mode, failed);
+            Cwl_Profile_Fitting(L.ProfileInfos[0].file_name, L.Profiles[0], failed);
     } else if (var == "tof") {
-        call(R.Tof_Fit_Start_Dialog, error);
+        Tof_Fit_Start_Dialog(error);
         if (!error)
-            call(R.Tof_Profile_Fitting, failed);
+            Tof_Profile_Fitting(L.ProfileInfos[0].file_name, L.Profiles[0], failed);
     } else {
         Error_Message("Fitting procedure is not available for this type of data");
     }
@@ -547,10 +552,10 @@ void run_fit(int cw_mode) {
 void Cmd_Fit_Run() {
     const auto &f = Fit_Model;
     if (!S.FitRangeSearched && f.n_bg_points >= 2 && f.n_picked >= 1) {
-        call(R.Peak_Search_In_Range);
+        Peaks_Search_In_Range();
         S.FitRangeSearched = true;
     }
-    run_fit(2);
+    run_fit();
 }
 
 void Cmd_Fit_From_Pik() {
@@ -559,13 +564,13 @@ void Cmd_Fit_From_Pik() {
                      name))
         return;
     bool error = true;
-    call(R.Read_Pik_File, name, error);
+    Read_Pik_File(name, error);
     if (error) {
         Error_Message("Error Reading the PIK file!");
         return;
     }
     S.FitRangeSearched = true;
-    run_fit(0);
+    run_fit();
 }
 
 void Cmd_Fit_Clear() {
@@ -598,11 +603,9 @@ void Cmd_Edit_Disable() {
 }
 
 void Cmd_Peaks_Auto() {
-    if (!R.Auto_Peak_Search)
-        return;
     bool error = false;
     std::string message;
-    R.Auto_Peak_Search(error, message);
+    Auto_Peaks_Search(error, message);
     S.PeaksAutoDetected = true;
     if (ended(error, message))
         return;
@@ -610,7 +613,7 @@ void Cmd_Peaks_Auto() {
 }
 
 void Cmd_Satellites() {
-    checked(R.Auto_Satellite_Search, Plot_Draw);
+    checked(Auto_Satellite_Search, Plot_Draw);
 }
 
 void Cmd_Peaks_Clear() {
@@ -634,11 +637,9 @@ void Cmd_Delete_Peak() {
 }
 
 void Cmd_Peaks_Free_Format() {
-    if (!R.Save_Peaks_File)
-        return;
     bool error = false;
     std::string message, written;
-    R.Save_Peaks_File("FreeFormat", error, message, written);
+    Save_Peaks_File("FreeFormat", error, message, written);
     ended(error, message);
 }
 
@@ -650,7 +651,7 @@ void Cmd_Background_Enable() {
 }
 
 void Cmd_Background_Auto() {
-    checked(R.Auto_Background_Search, Plot_Draw);
+    checked(Auto_Background_Search, Plot_Draw);
 }
 
 void Cmd_Background_Clear() {
@@ -673,32 +674,28 @@ void Cmd_Delete_Point() {
 }
 
 void Cmd_Save_Background() {
-    if (!R.Save_Background_Points)
-        return;
     bool error = false;
     std::string message;
-    R.Save_Background_Points(error, message);
+    Save_Background_Points(error, message);
     ended(error, message);
 }
 
 // ---- Outside programs, documents, tools ----------------------------------------------------
 
 void Cmd_External() {
-    call(R.Run_External_Command, Kit_Message.message.value1);
+    Run_External_Command(Kit_Message.message.value1);
 }
 
 void Cmd_Hkl_Gen() {
-    if (!R.HKLGen_Setup_Dialog)
-        return;
     bool error = false;
     std::string message;
-    R.HKLGen_Setup_Dialog(error, message);
+    HKLGen_Setup_Dialog(error, message);
     if (ended(error, message))
         return;
     if (S.HklDialogOpen)
         return;
     Set_Menus_Mouse_Mode(4);
-    call(R.HKLGen_Show_Dialog);
+    HKLGen_Show_Dialog();
     S.HklDialogOpen = true;
 }
 
@@ -713,7 +710,7 @@ void Cmd_Lines_Enable() {
     w::WMenuSetState(40215, w::ItemChecked, 1);
     const auto &c = L.Profiles[0].conversion;
     if (c[0] < 0.1f || c[1] < 0.1f || c[3] < 0.1f)
-        call(R.Spectral_Lines_Dialog);
+        Spectral_Lines_Dialog();
 }
 
 void Cmd_Lines_Disable() {
@@ -736,7 +733,7 @@ void Cmd_Line_Toggle() {
 }
 
 void Cmd_Lines_Settings() {
-    call(R.Spectral_Lines_Dialog);
+    Spectral_Lines_Dialog();
 }
 
 constexpr int About_Name = 1230, About_Version = 1231, About_Icon = 1288;
@@ -884,7 +881,7 @@ void Cmd_Expand() {
 }
 
 void Cmd_Sequential_Results() {
-    call(R.Generic_Graphics_Mode, -1);
+    Generic_Graphics_Main(-1);
 }
 
 void Cmd_Exit() {
@@ -1060,18 +1057,18 @@ const std::array<Command_Action, Command_Count> &table() {
 
 void mouse_dispatch() {
     if (mode_is("single") || mode_is("multi")) {
-        Plain_Operation const modes[6] = {R.MouseMovement_Default,    R.MouseMovement_DragPlot,
-                                          R.MouseMovement_SelExclReg, R.MouseMovement_OffsetAlign,
-                                          R.MouseMovement_ScalingY,   R.MouseMovement_ScalingX};
+        Plain_Operation const modes[6] = {MouseMovement_Default,    MouseMovement_DragPlot,
+                                          MouseMovement_SelExclReg, MouseMovement_OffsetAlign,
+                                          MouseMovement_ScalingY,   MouseMovement_ScalingX};
         if (S.MoveMode < 0 || S.MoveMode > 5)
             Plot_Fault(Unknown_MoveMode_Fault);
-        call(modes[S.MoveMode]);
+        modes[S.MoveMode]();
     } else if (mode_is("calculation")) {
-        call(R.MouseMovement_Default);
+        MouseMovement_Default();
     } else if (mode_is("graph2dcontour")) {
-        call(R.MouseMovement_graph2dcontour);
+        MouseMovement_graph2dcontour();
     } else if (mode_is("graph3d") || mode_is("graph3dsurf")) {
-        call(R.MouseMovement_graph3d);
+        MouseMovement_graph3d();
     }
 }
 

@@ -36,6 +36,13 @@ void Ihand_WinRoot();
 void Ihand_WinEditor();
 void Ihand_WinClipboard();
 
+// The 2D-detector mode (command 40169) lies above this library and calls into it, so the
+// program sets it before the window opens; the command stops with Detector_Mode_Missing
+// while it is empty.
+inline void (*Detector_Mode_Hook)() = nullptr;
+inline constexpr const char *Detector_Mode_Missing =
+    "Fault: /vuviz_win_root/Ihand_WinRoot/ Detector_Mode_Hook not set";
+
 // Set by the exit sequence; the message loop then ends.
 inline bool Program_Ends = false;
 // Command 40005 and the close request: the last working folder into curvista.dir and the

@@ -861,7 +861,6 @@ TEST_F(Mouse, ContourBoxThroughTheWindow) {
         add_profile(200, 10, 0.1f);
     p::Plot_ReMake();
     p::Set_Menus_Graph2DContour();
-    p::Install_Plotter_Routines();
     auto &s = p::Plot_State;
     s.PlotMode = "graph2dcontour";
     s.xspace = "2theta";
@@ -908,7 +907,6 @@ TEST_F(Mouse, TurningByOneDegreeAMove) {
         add_profile(50, 10, 0.1f);
     p::Plot_ReMake();
     p::Set_Menus_Graph3D();
-    p::Install_Plotter_Routines();
     auto &s = p::Plot_State;
     s.Rotation = 0;
     s.Elevation = 22;

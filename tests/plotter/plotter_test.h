@@ -14,7 +14,6 @@
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/curvista_main.h"
-#include "plotter/window/routines.h"
 #include "plotter/window/win_root.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -55,7 +54,7 @@ protected:
         p::Plot_Config = {};
         p::Plot_Preferences = {};
         p::Fit_Model = {};
-        p::Routines = {};
+        p::Detector_Mode_Hook = nullptr;
         p::Kit_Message = {};
         p::Program_Ends = false;
     }

@@ -184,10 +184,10 @@ TEST_F(Prf_Open, RecentEntriesByTheirExtension) {
     }
     EXPECT_EQ(p::Profile_List.nperfiles, 1);
     answer(1);
-    p::Routines.Open_File_By_Extension("   ");
+    p::Open_File_By_Extension("   ");
     EXPECT_EQ(last_text(), "Bad name: len_trim=0");
     answer(1);
-    p::Routines.Open_File_By_Extension("/r/run");
+    p::Open_File_By_Extension("/r/run");
     EXPECT_EQ(last_text(), "Bad name: without extension");
 }
 

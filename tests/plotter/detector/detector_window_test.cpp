@@ -25,7 +25,7 @@ protected:
         det::Plot_Limits = det::Zone_Limits = {};
         raw::Instrm_Dir.clear();
         raw::ERR_Numor = false;
-        lkrn_plotter::Routines.Graphics_2D_Mode = &det::Graphics_2D_Mode;
+        lkrn_plotter::Detector_Mode_Hook = &det::Graphics_2D_Mode;
     }
     void TearDown() override {
         det::Detector_View = {};
