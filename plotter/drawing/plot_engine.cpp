@@ -11,9 +11,9 @@
 #include "plotter/drawing/plot_graph3d.h"
 #include "plotter/drawing/plot_graphics.h"
 #include "plotter/state/fit_model.h"
+#include "plotter/state/menu_states.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
-#include "plotter/window/plot_menus.h"
 
 namespace lkrn_plotter {
 

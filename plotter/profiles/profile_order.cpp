@@ -10,8 +10,8 @@
 #include "plotter/drawing/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/state/menu_states.h"
 #include "plotter/state/plot_state.h"
-#include "plotter/window/plot_menus.h"
 
 namespace lkrn_plotter {
 

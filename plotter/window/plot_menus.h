@@ -1,37 +1,18 @@
-// The main window's menu 30001 and tool bars 30101-30104 as resources, and the routines that
-// switch the window into a plot mode: each writes the mode, resets the move mode, updates
-// the status bar, the mouse messages, the cursor, the tool bars and the enabled and checked
-// state of a fixed set of menu items. They draw nothing.
+// The main window's menu 30001 and tool bars 30101-30104 as resources; the routines that
+// switch the window into a plot mode and set the menu items' state are in menu_states.h.
 #pragma once
 
-#include <optional>
 #include <string_view>
+
+#include "plotter/state/menu_states.h"
 
 namespace lkrn_plotter {
 
 inline constexpr int Main_Menu = 30001;
-inline constexpr int Toolbar_Start = 30101;
-inline constexpr int Toolbar_Single = 30102;
-inline constexpr int Toolbar_Multi = 30103;
-inline constexpr int Toolbar_Second = 30104;
-// The kit's row of the second tool bar.
-inline constexpr int Second_Toolbar_Position = 4;
 
 // Registers the menu and the tool bars with the kit (once).
 void Register_Plotter_Resources();
 // The tooltip of a command in the string table; blank when it has none.
 std::string_view Command_Tooltip(int command);
-
-void Set_Menus_Initial();
-// Present (whatever its value): the fitting model is kept; absent: it is reset.
-void Set_Menus_Single(std::optional<int> keep_fit = std::nullopt);
-void Set_Menus_Multi();
-void Set_Menus_Graph2DContour();
-void Set_Menus_Graph3D();
-void Set_Menus_Graph3DSurf();
-void Set_Menus_Mouse_Mode(int mode);
-
-// The status-bar part that shows the plot mode.
-inline constexpr int Status_Plot_Mode = 5;
 
 } // namespace lkrn_plotter
