@@ -462,13 +462,19 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
         // The factors of every species code in the atoms' range (a code above
         // Max_Species takes its row); only those entries are read.
         const int lo = std::min(kinds.lo, t::Max_Species), hi = std::min(kinds.hi, t::Max_Species);
-        std::array<float, t::Max_Species + 1> f_of, fpp_of;
+        // Cleared: the eight-lane look-up reads the whole row 1..8.
+        std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
         for (int s = lo; s <= hi; ++s)
             scattering_factor(k.ipat, k.iph, s, k.ss, f_of[static_cast<std::size_t>(s)],
                               fpp_of[static_cast<std::size_t>(s)]);
         const auto &species = t::Species_Index[k.ps];
         const auto first = static_cast<std::size_t>(k.iat0);
-        for (std::size_t j = 0; j < nat; ++j) {
+        std::size_t j = 0;
+        if (lo >= 1 && hi <= detail::Permuted_Species && detail::wide_lanes_in_use())
+            j = static_cast<std::size_t>(detail::wide_species_factors(species[first].data(), k.nat,
+                                                                      f_of.data(), fpp_of.data(),
+                                                                      w.fa.data(), w.fppa.data()));
+        for (; j < nat; ++j) {
             const auto si =
                 static_cast<std::size_t>(std::min(species[first + j][0], t::Max_Species));
             w.fa[j] = f_of[si];

@@ -199,6 +199,16 @@ Lane_Partials wide_lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const 
                              float ss);
 Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss);
 
+// Species codes that the eight-lane lookup of the atoms' scattering factors
+// takes: 1 .. Permuted_Species.
+inline constexpr int Permuted_Species = 8;
+// f and f'' of the atoms from their species codes (the first of each pair)
+// and the factors by code, eight atoms at a time, where every code lies in
+// 1 .. Permuted_Species; returns how many atoms it filled, a multiple of
+// eight (none when built without AVX2). The rest are the caller's.
+int wide_species_factors(const int *pairs, int nat, const float *f_of, const float *fpp_of,
+                         float *fa, float *fppa);
+
 // nuclear.cpp: whether Sf_Nuclear takes the eight-lane forms: where
 // available, unless turned off (the tests hold one form against the other).
 bool wide_lanes_available();
