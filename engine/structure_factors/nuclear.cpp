@@ -239,6 +239,15 @@ struct Lane_Atoms {
     std::array<const float *, 6> beta;
 };
 
+// Whether some atom of the call is anisotropic: its beta derivatives are read
+// even where all its betas are zero.
+bool any_anisotropic(const Nuclear_Call &k) {
+    for (int j = 0; j < k.nat; ++j)
+        if (t::N_t(k.iat0 + j + 1) > 1)
+            return true;
+    return false;
+}
+
 // Sums of the lane atoms over the whole operator list, stored in lane order
 // (lane_crr ... at the lane's index), then in atom order unless the lanes are
 // the atoms. With weights (the lanes are then the atoms), their weighted sums.
@@ -265,7 +274,8 @@ detail::Lane_Partials lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nl
         io.ds[n] = w.lane_ds[n].data();
         io.dc[n] = w.lane_dc[n].data();
     }
-    const detail::Lane_Job job{nlane, k.nsym, k.acentric, aniso, k.deriv};
+    const bool beta_sums = k.deriv && (aniso || any_anisotropic(k));
+    const detail::Lane_Job job{nlane, k.nsym, k.acentric, aniso, k.deriv, beta_sums};
     const detail::Lane_Partials p = detail::wide_lanes_in_use()
                                         ? detail::wide_lane_sums(io, job, weights, k.ss)
                                         : detail::lane_sums<vf>(io, job, weights, k.ss);

@@ -35,9 +35,12 @@ struct Lane_Sums_Io {
     float *ds[Sum_Slots], *dc[Sum_Slots];
 };
 
+// aniso: some lane atom has a beta other than zero; beta_sums: the
+// derivative sums by the betas are wanted (some atom is anisotropic, its
+// betas zero or not).
 struct Lane_Job {
     int nlane, nsym;
-    bool acentric, aniso, deriv;
+    bool acentric, aniso, deriv, beta_sums;
 };
 
 // The scalar x in every lane, exactly (a product by 1 keeps -0).
@@ -84,7 +87,7 @@ template <class V, bool Deriv>
             dc[0] = dc[0] + c * a1;
             dc[1] = dc[1] + c * a2;
             dc[2] = dc[2] + c * a3;
-            if (job.aniso) {
+            if (job.beta_sums) {
                 const float qq[6] = {a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
                 for (int k = 0; k < 6; ++k) {
                     dc[3 + k] = dc[3 + k] + c * qq[k];

@@ -321,6 +321,37 @@ TEST_F(Nuclear, DerivativesEqualCentralDifferences) {
     }
 }
 
+// Anisotropic atoms whose betas are all zero still have beta derivatives, as an
+// anisotropic refinement started from zero betas needs: every atom on the whole
+// list (the lanes read the atom table) and one on part of it (summed alone).
+TEST_F(Nuclear, ZeroBetasOfAnisotropicAtomsHaveTheirDerivatives) {
+    for (bool partial : {false, true}) {
+        clear_tables();
+        set_phase_group(1, "P 21/n");
+        set_phase_cell(1, {7.1f, 8.3f, 9.2f, 90, 101, 90});
+        t::Phase_Header[0].Nat = 3;
+        add_xray_species(1, 1, "fe", 0);
+        add_xray_species(1, 2, "o", 0);
+        set_atom(1, {"Fe", "fe", {0.11f, 0.27f, 0.33f}, 1.0f, 0.6f, {}}, 1);
+        set_atom(2, {"O1", "o", {0.41f, 0.07f, 0.79f}, 0.8f, 1.1f, {}}, 2);
+        set_atom(3, {"O2", "o", {0.71f, 0.57f, 0.19f}, 1.0f, 0.9f, {}}, 2);
+        t::N_t.fill(2);
+        if (partial) {
+            t::In[2] = 1;
+            t::Fin[2] = 1;
+        }
+        std::vector<Slot_Case> betas;
+        for (int a = 1; a <= 3; ++a)
+            for (int s = 13; s <= 18; ++s)
+                betas.push_back({a, s, 1.0f});
+        for (int cen : {1, 2}) {
+            t::Phase_Symmetry[0].Cen = cen;
+            for (const Vec3 &h : {hv(1, 2, 3), hv(-2, 1, 4)})
+                expect_derivatives(betas, h, 2e-3);
+        }
+    }
+}
+
 // A multiplier 0 adds nothing; the flag of a phase without refined atoms and
 // |Cry| 2 switch derivatives off.
 TEST_F(Nuclear, DerivativeConditions) {
