@@ -420,50 +420,48 @@ bool atom_factors_one_by_one(Nuclear_Scratch &w, Special_Scratch &sw, const Nucl
     return all_whole;
 }
 
-// The kinds of a call's atoms: the range of their species codes and whether
-// every one takes the whole operator list, four atoms at a time.
-struct Atom_Kinds {
-    int lo, hi;
-    bool all_whole;
-};
-
-Atom_Kinds atom_kinds(const Nuclear_Call &k) {
-    using detail::vi;
+// The kinds of a call's atoms, eight or four at a time, the last few one by
+// one.
+detail::Atom_Kinds atom_kinds(const Nuclear_Call &k) {
     const auto first = static_cast<std::size_t>(k.iat0);
-    // The species codes are the first of each atom's pair.
-    const char *pairs = reinterpret_cast<const char *>(t::Species_Index[k.ps].data() + first);
+    const int *pairs = t::Species_Index[k.ps][first].data();
     const int *in = t::In.data() + first, *fin = t::Fin.data() + first;
-    auto ints = [](const void *p) {
-        vi v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
+    const float *const beta[6] = {slot_ptr(k.iat0, 13), slot_ptr(k.iat0, 14), slot_ptr(k.iat0, 15),
+                                  slot_ptr(k.iat0, 16), slot_ptr(k.iat0, 17), slot_ptr(k.iat0, 18)};
+    detail::Atom_Kinds r;
+    auto add = [&r](const detail::Atom_Kinds &g) {
+        r.lo = std::min(r.lo, g.lo);
+        r.hi = std::max(r.hi, g.hi);
+        r.all_whole = r.all_whole && g.all_whole;
+        r.any_beta = r.any_beta || g.any_beta;
     };
-    vi lo = vi{} + std::numeric_limits<int>::max(), hi = vi{} + std::numeric_limits<int>::min();
-    vi whole = vi{} - 1;
-    const int full = k.nat / Lanes * Lanes;
-    for (int j = 0; j < full; j += Lanes) {
-        const auto o = static_cast<std::size_t>(j);
-        const vi sp =
-            __builtin_shufflevector(ints(pairs + 8 * o), ints(pairs + 8 * o + 16), 0, 2, 4, 6);
-        const vi a = ints(in + o), z = ints(fin + o);
-        lo = sp < lo ? sp : lo;
-        hi = sp > hi ? sp : hi;
-        whole &= (a == 0) | (z == 0) | ((a == 1) & (z >= k.nsym));
-    }
-    Atom_Kinds r{std::min({lo[0], lo[1], lo[2], lo[3]}), std::max({hi[0], hi[1], hi[2], hi[3]}),
-                 (whole[0] & whole[1] & whole[2] & whole[3]) != 0};
+    const int wide =
+        detail::wide_lanes_in_use() ? k.nat / detail::Wide_Lanes * detail::Wide_Lanes : 0;
+    if (wide > 0)
+        add(detail::wide_atom_kinds(pairs, in, fin, beta, wide, k.nsym));
+    const int full = wide + (k.nat - wide) / Lanes * Lanes;
+    const float *const rest[6] = {beta[0] + wide, beta[1] + wide, beta[2] + wide,
+                                  beta[3] + wide, beta[4] + wide, beta[5] + wide};
+    add(detail::atom_kinds<vf>(pairs + 2 * wide, in + wide, fin + wide, rest, full - wide, k.nsym));
+    std::uint32_t tail = 0;
     for (int j = full; j < k.nat; ++j) {
-        const int sp = t::Species_Index[k.ps][first + static_cast<std::size_t>(j)][0];
+        const int sp = pairs[2 * j];
         const int a = in[j], z = fin[j];
         r.lo = std::min(r.lo, sp);
         r.hi = std::max(r.hi, sp);
         r.all_whole = r.all_whole && (a == 0 || z == 0 || (a == 1 && z >= k.nsym));
+        for (const float *b : beta) {
+            std::uint32_t u;
+            std::memcpy(&u, b + j, sizeof u);
+            tail |= u;
+        }
     }
+    r.any_beta = r.any_beta || (tail << 1) != 0;
     return r;
 }
 
-bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k) {
-    const Atom_Kinds kinds = atom_kinds(k);
+bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k,
+                  const detail::Atom_Kinds &kinds) {
     bool all_whole = kinds.all_whole;
     const auto nat = static_cast<std::size_t>(std::max(k.nat, 0));
     if (nat > 0 && kinds.lo < 0) {
@@ -503,29 +501,9 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
 
 // Every atom takes the whole list: the lanes read the atom table itself (the
 // lanes past the last atom read the following entries and are not used).
-Lane_Atoms table_lanes(const Nuclear_Call &k, bool &aniso) {
+Lane_Atoms table_lanes(const Nuclear_Call &k) {
     auto sp = [&](int slot) { return slot_ptr(k.iat0, slot); };
-    const Lane_Atoms la{sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
-    // Any beta not zero (of either sign): the bits of all six or-ed, then
-    // those below the sign.
-    using detail::bits;
-    using detail::load;
-    detail::vi any{0, 0, 0, 0};
-    std::uint32_t tail = 0;
-    const int full = k.nat / Lanes * Lanes;
-    for (int j = 0; j < full; j += Lanes)
-        any |= ((bits(load(la.beta[0] + j)) | bits(load(la.beta[1] + j))) |
-                (bits(load(la.beta[2] + j)) | bits(load(la.beta[3] + j)))) |
-               (bits(load(la.beta[4] + j)) | bits(load(la.beta[5] + j)));
-    for (std::size_t b = 0; b < 6; ++b)
-        for (int j = full; j < k.nat; ++j) {
-            std::uint32_t u;
-            std::memcpy(&u, la.beta[b] + j, sizeof u);
-            tail |= u;
-        }
-    any = any << 1;
-    aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || (tail << 1) != 0;
-    return la;
+    return {sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
 }
 
 // Some atoms take part of the list: those are summed one by one, the
@@ -702,7 +680,9 @@ struct Atom_Order_Sums {
 };
 
 Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole) {
-    Atom_Order_Sums o{};
+    // Every member is set below: a value-initialised record costs a clear of
+    // its twenty pointers at every reflection.
+    Atom_Order_Sums o;
     o.crr = all_whole ? w.lane_crr.data() : w.crr.data();
     o.srr = all_whole ? w.lane_srr.data() : w.srr.data();
     for (std::size_t n = 0; n < Sum_Slots; ++n) {
@@ -762,7 +742,12 @@ namespace detail {
 bool wide_lanes_available() {
 #if defined(__x86_64__) || defined(__i386__)
     // Asked here, in a unit built for any x86-64: the AVX2 unit runs only after.
-    static const bool avx2 = wide_lanes_built && __builtin_cpu_supports("avx2");
+    // Also asked while the program's statics are made (wide_lanes_on), when
+    // the processor's features may not have been read yet.
+    static const bool avx2 = wide_lanes_built && [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return avx2;
 #else
     return false;
@@ -773,12 +758,11 @@ namespace {
 bool wide_wanted = true;
 } // namespace
 
-bool wide_lanes_in_use() {
-    return wide_wanted && wide_lanes_available();
-}
+bool wide_lanes_on = wide_lanes_available();
 
 void use_wide_lanes(bool on) {
     wide_wanted = on;
+    wide_lanes_on = wide_wanted && wide_lanes_available();
 }
 
 } // namespace detail
@@ -800,13 +784,15 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                          lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
                              !t::No_Refined_Atom_Params(iph)};
     rotate_operators(w, iph, k.nsym, hr);
-    const bool all_whole = atom_factors(w, sw, k);
+    const detail::Atom_Kinds kinds = atom_kinds(k);
+    const bool all_whole = atom_factors(w, sw, k, kinds);
     int nlane = 0;
     bool aniso = false;
     Lane_Atoms la{};
     if (all_whole) {
         nlane = nat;
-        la = table_lanes(k, aniso);
+        la = table_lanes(k);
+        aniso = kinds.any_beta;
     } else {
         la = gathered_lanes(w, sw, k, nlane, aniso);
     }

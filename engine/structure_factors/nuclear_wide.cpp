@@ -29,6 +29,11 @@ Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss) {
     return weighted_partials<wide>(io, nat, ss);
 }
 
+Atom_Kinds wide_atom_kinds(const int *pairs, const int *in, const int *fin,
+                           const float *const (&beta)[6], int n, int nsym) {
+    return atom_kinds<wide>(pairs, in, fin, beta, n, nsym);
+}
+
 int wide_species_factors(const int *pairs, int nat, const float *f_of, const float *fpp_of,
                          float *fa, float *fppa) {
 #if defined(__AVX2__)

@@ -419,20 +419,22 @@ TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
 
 // The eight-lane sums give the bits of the four-lane ones: general groups,
 // 13 atoms (one group of eight, one of four and one more), isotropic and
-// anisotropic, every atom on the whole list or some on part of it (the
-// gathered lanes), acentric and centric, with the derivatives of every slot.
+// anisotropic (every atom, or the seventh alone), every atom on the whole list
+// or some on part of it (the gathered lanes), the second species code within
+// the lanes' look-up (2) or past it (9), acentric and centric, with the
+// derivatives of every slot.
 TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
     if (!sfac::detail::wide_lanes_available())
         GTEST_SKIP() << "no AVX2 here";
     struct Case {
         const char *group;
         bool aniso, partial;
+        int aniso_atom = 0, o_code = 2; // the one anisotropic atom; the code of O
     };
-    const Case cases[] = {{"P 1", false, false},
-                          {"P 21/n", false, false},
-                          {"P 21/n", true, true},
-                          {"P n m a", true, false},
-                          {"P n m a", false, true}};
+    const Case cases[] = {{"P 1", false, false},      {"P 21/n", false, false},
+                          {"P 21/n", true, true},     {"P n m a", true, false},
+                          {"P n m a", false, true},   {"P 1", false, false, 7, 9},
+                          {"P 21/n", false, false, 7}};
     constexpr int nat = 13;
     auto &ra = wa::Reflection_Arrays;
     auto &D = wa::Work_Arrays.DERIV;
@@ -442,12 +444,12 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
         set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, c.group[2] == '2' ? 97.5f : 90, 90});
         const float fp = 0.3f, fpp = 1.7f;
         add_xray_species(1, 1, "pb", 0, &fp, &fpp);
-        add_xray_species(1, 2, "o", 0);
+        add_xray_species(1, c.o_code, "o", 0);
         t::Phase_Header[0].Nat = nat;
         for (int a = 1; a <= nat; ++a) {
             const float u = 0.071f * static_cast<float>(a);
             std::array<float, 6> beta{};
-            if (c.aniso)
+            if (c.aniso || a == c.aniso_atom)
                 beta = {0.002f + 0.001f * u, 0.003f, 0.0025f, 0.0004f * u, -0.0003f, 0.0002f};
             set_atom(a,
                      {"A",
@@ -456,7 +458,7 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
                       a == 5 ? 0.5f : 1.0f,
                       0.4f + u,
                       beta},
-                     a % 3 == 0 ? 1 : 2);
+                     a % 3 == 0 ? 1 : c.o_code);
             if (c.partial && a % 4 == 1) {
                 t::In[static_cast<std::size_t>(a - 1)] = 1;
                 t::Fin[static_cast<std::size_t>(a - 1)] = 2;
