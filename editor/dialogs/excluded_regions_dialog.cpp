@@ -1,12 +1,12 @@
 #include "editor/dialogs/excluded_regions_dialog.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <optional>
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/excluded_regions.h"
 #include "engine/model/engine_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
@@ -70,12 +70,12 @@ bool store() {
     int n = 0;
     w::WDialogGetInteger(Exc_Count, n);
     n = std::clamp(n, 0, Max_Regions);
-    std::vector<std::optional<float>> low, high;
+    Excluded_Regions typed;
     for (int r = 1; r <= n; ++r) {
-        low.push_back(cell(1, r));
-        high.push_back(cell(2, r));
+        typed.low.push_back(cell(1, r));
+        typed.high.push_back(cell(2, r));
     }
-    if (Store_Excluded_Regions(pattern, low, high))
+    if (Store_Excluded_Regions(pattern, typed))
         return true;
     lkrn_gui_messages::Error_Message("Cells are undefined. Please check it!");
     w::WDialogSelect(Excluded_Regions_Dialog);
@@ -84,24 +84,6 @@ bool store() {
 
 } // namespace
 
-bool Store_Excluded_Regions(int p, const std::vector<std::optional<float>> &low,
-                            const std::vector<std::optional<float>> &high) {
-    const std::size_t n = std::min<std::size_t>(low.size(), Max_Regions);
-    std::array<float, Max_Regions> lo{}, hi{};
-    for (std::size_t r = 0; r < n; ++r) {
-        const auto a = low[r];
-        const auto b = r < high.size() ? high[r] : std::nullopt;
-        if (!a || !b)
-            return false;
-        lo[r] = *a;
-        hi[r] = *b;
-    }
-    t::Nex(p) = static_cast<int>(n);
-    std::copy_n(lo.begin(), n, t::Excluded_Low(p).begin());
-    std::copy_n(hi.begin(), n, t::Excluded_High(p).begin());
-    return true;
-}
-
 void Open_Excluded_Regions_Dialog(int p) {
     pattern = p;
     register_dialog();
@@ -109,14 +91,14 @@ void Open_Excluded_Regions_Dialog(int p) {
     w::WDialogColour(Exc_Count, 0, kit::rgb(255, 255, 0));
     w::WDialogRangeInteger(Exc_Count, 0, Max_Regions);
     w::WDialogTitle("Exclude Regions: Pattern " + lkrn_runtime::int_text(p));
-    const int n = std::clamp(t::Nex(p), 0, Max_Regions);
+    const Excluded_Regions now = Load_Excluded_Regions(p);
+    const int n = static_cast<int>(now.low.size());
     w::WDialogPutInteger(Exc_Count, n);
     set_rows(n);
     for (int r = 1; r <= n; ++r) {
-        w::WGridPutCellReal(Exc_Grid, 1, r, t::Excluded_Low(p)[static_cast<std::size_t>(r - 1)],
-                            "(f12.2)");
-        w::WGridPutCellReal(Exc_Grid, 2, r, t::Excluded_High(p)[static_cast<std::size_t>(r - 1)],
-                            "(f12.2)");
+        const auto i = static_cast<std::size_t>(r - 1);
+        w::WGridPutCellReal(Exc_Grid, 1, r, *now.low[i], "(f12.2)");
+        w::WGridPutCellReal(Exc_Grid, 2, r, *now.high[i], "(f12.2)");
     }
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);

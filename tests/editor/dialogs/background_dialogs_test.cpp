@@ -182,8 +182,6 @@ TEST_F(Background_Dialogs_Test, AllThirtyRegionsOfTheModelAreKept) {
     w::WDialogPutInteger(v::Exc_Count, 0);
     EXPECT_FALSE(press_regions(1));
     EXPECT_EQ(t::Nex(1), 0);
-    EXPECT_FALSE(v::Store_Excluded_Regions(1, {1.0f}, {std::nullopt}));
-    EXPECT_EQ(t::Nex(1), 0);
 }
 
 // Both open from their buttons of the Patterns dialog, which is current again afterwards.

@@ -90,6 +90,25 @@ class Layers(unittest.TestCase):
             rc, out = run("layers", root, self.tree(root, False))
             self.assertEqual(rc, 0, out)
 
+    # Linking the kit is not enough: the editor's section steps stay window-free.
+    def test_the_editor_steps_include_no_window(self):
+        for with_kit in (True, False):
+            with tempfile.TemporaryDirectory() as root:
+                write(root, "engine/model/model.h", "")
+                write(root, "gui-kit/kit_app.h", "")
+                write(root, "editor/model/sections/a.cpp", '#include "engine/model/model.h"\n' +
+                      ('#include "gui-kit/kit_app.h"\n' if with_kit else ""))
+                write(root, "build/latkern-layers.txt",
+                      "t_model engine/model\nt_kit gui-kit\nt_sections editor/model/sections "
+                      "engine/model" + (" gui-kit" if with_kit else "") + "\n")
+                rc, out = run("layers", root, os.path.join(root, "build"))
+                if with_kit:
+                    self.assertNotEqual(rc, 0)
+                    self.assertIn('editor/model/sections/a.cpp:2: include "gui-kit/kit_app.h": '
+                                  "editor/model/sections works with no window", out)
+                else:
+                    self.assertEqual(rc, 0, out)
+
 
 class Aliases(unittest.TestCase):
     def test_an_alias_names_one_namespace(self):
