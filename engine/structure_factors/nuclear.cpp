@@ -270,10 +270,12 @@ detail::Lane_Partials lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nl
         io.q[n] = w.q[n].data();
         io.beta[n] = la.beta[n];
     }
-    for (std::size_t n = 0; n < Sum_Slots; ++n) {
-        io.ds[n] = w.lane_ds[n].data();
-        io.dc[n] = w.lane_dc[n].data();
-    }
+    // The derivative sums are read only with derivatives.
+    if (k.deriv)
+        for (std::size_t n = 0; n < Sum_Slots; ++n) {
+            io.ds[n] = w.lane_ds[n].data();
+            io.dc[n] = w.lane_dc[n].data();
+        }
     const bool beta_sums = k.deriv && (aniso || any_anisotropic(k));
     const detail::Lane_Job job{nlane, k.nsym, k.acentric, aniso, k.deriv, beta_sums};
     const detail::Lane_Partials p = detail::wide_lanes_in_use()
@@ -679,13 +681,14 @@ struct Atom_Order_Sums {
     std::array<const float *, Sum_Slots> ds, dc;
 };
 
-Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole) {
-    // Every member is set below: a value-initialised record costs a clear of
-    // its twenty pointers at every reflection.
+Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole, bool deriv) {
+    // Set member by member, the derivative sums only with derivatives (the
+    // only case that reads them): a value-initialised record costs a clear
+    // of its twenty pointers at every reflection.
     Atom_Order_Sums o;
     o.crr = all_whole ? w.lane_crr.data() : w.crr.data();
     o.srr = all_whole ? w.lane_srr.data() : w.srr.data();
-    for (std::size_t n = 0; n < Sum_Slots; ++n) {
+    for (std::size_t n = 0; deriv && n < Sum_Slots; ++n) {
         o.ds[n] = all_whole ? w.lane_ds[n].data() : w.ds[n].data();
         o.dc[n] = all_whole ? w.lane_dc[n].data() : w.dc[n].data();
     }
@@ -796,7 +799,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     } else {
         la = gathered_lanes(w, sw, k, nlane, aniso);
     }
-    const Atom_Order_Sums o = atom_order_sums(w, all_whole);
+    const Atom_Order_Sums o = atom_order_sums(w, all_whole, k.deriv);
     const detail::Weight_Io weights{
         slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
         w.w0.data()};
