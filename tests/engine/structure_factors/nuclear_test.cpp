@@ -418,11 +418,11 @@ TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
 }
 
 // The eight-lane sums give the bits of the four-lane ones: general groups,
-// 13 atoms (one group of eight, one of four and one more), isotropic and
-// anisotropic (every atom, or the seventh alone), every atom on the whole list
-// or some on part of it (the gathered lanes), the second species code within
-// the lanes' look-up (2) or past it (9), acentric and centric, with the
-// derivatives of every slot.
+// 13 atoms (one group of eight, one of four and one more; one at the origin,
+// whose phases are exactly zero), isotropic and anisotropic (every atom, or
+// the seventh alone), every atom on the whole list or some on part of it (the
+// gathered lanes), the second species code within the lanes' look-up (2) or
+// past it (9), acentric and centric, with the derivatives of every slot.
 TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
     if (!sfac::detail::wide_lanes_available())
         GTEST_SKIP() << "no AVX2 here";
@@ -452,12 +452,9 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
             if (c.aniso || a == c.aniso_atom)
                 beta = {0.002f + 0.001f * u, 0.003f, 0.0025f, 0.0004f * u, -0.0003f, 0.0002f};
             set_atom(a,
-                     {"A",
-                      a % 3 == 0 ? "pb" : "o",
-                      {u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
-                      a == 5 ? 0.5f : 1.0f,
-                      0.4f + u,
-                      beta},
+                     {"A", a % 3 == 0 ? "pb" : "o",
+                      a == 4 ? Vec3{0, 0, 0} : Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
+                      a == 5 ? 0.5f : 1.0f, 0.4f + u, beta},
                      a % 3 == 0 ? 1 : c.o_code);
             if (c.partial && a % 4 == 1) {
                 t::In[static_cast<std::size_t>(a - 1)] = 1;
@@ -473,7 +470,8 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
         lkrn_run_globals::Refined_Parameter_Count = np;
         for (int icent : {1, 2}) {
             int iref = 0;
-            for (const Vec3 &h : {hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0)}) {
+            for (const Vec3 &h :
+                 {hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0), hv(-1, -2, -3)}) {
                 ++iref;
                 std::array<std::vector<float>, 2> got;
                 for (bool wide : {false, true}) {
