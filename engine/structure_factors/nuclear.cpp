@@ -426,7 +426,9 @@ bool atom_factors_one_by_one(Nuclear_Scratch &w, Special_Scratch &sw, const Nucl
 // one.
 detail::Atom_Kinds atom_kinds(const Nuclear_Call &k) {
     const auto first = static_cast<std::size_t>(k.iat0);
-    const int *pairs = t::Species_Index[k.ps][first].data();
+    // The species codes are the first of each atom's pair (pointer
+    // arithmetic: a call without atoms may start past the last one).
+    const int *pairs = t::Species_Index[k.ps].data()->data() + 2 * first;
     const int *in = t::In.data() + first, *fin = t::Fin.data() + first;
     const float *const beta[6] = {slot_ptr(k.iat0, 13), slot_ptr(k.iat0, 14), slot_ptr(k.iat0, 15),
                                   slot_ptr(k.iat0, 16), slot_ptr(k.iat0, 17), slot_ptr(k.iat0, 18)};
