@@ -7,6 +7,7 @@
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/profile_data.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "gui-kit/dialog_resources.h"
@@ -36,7 +37,6 @@ constexpr std::array<int, 14> Shape_Npr = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9,
 constexpr int Numerical_Profile = 5;
 constexpr int Wavelength_Fields[] = {Pd_Lambda1, Pd_Lambda2, Pd_Ratio, Pd_Anode};
 constexpr int Range_Fields[] = {Pd_Min, Pd_Max, Pd_Step, Pd_Wdt, Pd_Psd};
-constexpr float Anode_Tolerance = 0.0001f;
 
 int pattern = 0;
 std::string default_extension;
@@ -180,15 +180,6 @@ std::string code() {
     return lkrn_text::trimmed(g::Run_File_Names[0]);
 }
 
-std::size_t name_start(std::string_view name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-bool has_extension(std::string_view name) {
-    return name.find('.', name_start(name)) != std::string_view::npos;
-}
-
 void find_default_extension() {
     default_extension.clear();
     for (const char *ext : {".dat", ".csv", ".xrdml"})
@@ -312,7 +303,7 @@ void browse() {
                    "Kestrand Input Files");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1 || name.empty())
         return;
-    if (!has_extension(name))
+    if (!Data_File_Has_Extension(name))
         name += default_extension;
     w::WDialogSelect(Pd_File_Page);
     w::WDialogPutString(Pd_File, name);
@@ -359,30 +350,6 @@ void store() {
 }
 
 } // namespace
-
-int Anode_Entry_For(float lambda1) {
-    const auto &anodes = lkrn_scattering_tables::Anode_Wavelengths;
-    for (std::size_t i = 0; i < anodes.size(); ++i)
-        if (std::fabs(anodes[i].Kalpha1 - lambda1) <= Anode_Tolerance + 1.0e-6f)
-            return static_cast<int>(i) + 2;
-    return 1;
-}
-
-void Store_Data_File_Name(int p, std::string_view typed) {
-    auto &base = g::Run_File_Names[static_cast<std::size_t>(p)];
-    const std::string name = lkrn_text::trimmed(typed);
-    if (name.empty()) {
-        base.clear();
-        return;
-    }
-    if (!has_extension(name)) {
-        base = name;
-        return;
-    }
-    const auto dot = name.rfind('.');
-    base = name.substr(0, dot);
-    g::Data_File_Extension(p) = name.substr(dot, 6);
-}
 
 void Open_Profile_Data_Dialog(int p) {
     pattern = p;
