@@ -1,0 +1,144 @@
+#include "editor/model/sections/symmetry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/model/phase_tables.h"
+#include "tests/engine/support/small_model.h"
+
+namespace t = lkrn_engine_tables;
+namespace v = lkrn_vosil;
+
+namespace {
+
+using Symmetry_Test = lkrn_test::Small_Model_Test;
+
+// The Laue classes' entries of the dialog's 14-entry list, m-3m the last.
+TEST_F(Symmetry_Test, LaueEntries) {
+    const struct {
+        const char *laue;
+        int entry;
+    } cases[] = {{"-1", 1}, {"2/m", 2}, {"mmm", 3}, {"4/m", 4}, {"4/mmm", 5}, {"m-3m", 14}};
+    for (const auto &c : cases)
+        EXPECT_EQ(v::Symmetry_Laue_Entry(c.laue), c.entry) << c.laue;
+}
+
+// From the symbol: the reduced operators of P n m a (four, centric, Laue mmm).
+TEST_F(Symmetry_Test, GeneratedFromTheSymbol) {
+    v::Symmetry_Entries e;
+    e.symbol = " P n m a";
+    ASSERT_TRUE(v::Store_Symmetry(1, 0, e));
+    const auto &s = t::Phase_Symmetry(1);
+    EXPECT_EQ(t::Phase_Header(1).Isy, 0);
+    EXPECT_EQ(s.Spg_Symbol, "P n m a");
+    EXPECT_EQ(s.Nsym, 4);
+    EXPECT_EQ(s.Cen, 2);
+    EXPECT_EQ(s.Laue, 3);
+}
+
+// Only a profile-matching phase (|Jbt| 2) loses its Irf, and only for a symbol other than the
+// held one however it is spaced or cased.
+TEST_F(Symmetry_Test, NewSymbolOfAProfileMatchingPhase) {
+    const struct {
+        int jbt;
+        const char *symbol;
+        int irf;
+    } cases[] = {{2, "P b n m", 0},
+                 {2, "p n m a", 2},
+                 {2, "P 21/n 21/m 21/a", 0},
+                 {15, "P b n m", 2},
+                 {0, "P b n m", 2}};
+    for (const auto &c : cases) {
+        t::Phase_Symmetry(1).Spg_Symbol = "P n m a";
+        for (int p = 1; p <= 7; ++p)
+            t::Phase_Pattern(1, p).Irf = 2;
+        v::Symmetry_Entries e;
+        e.symbol = c.symbol;
+        ASSERT_TRUE(v::Store_Symmetry(1, c.jbt, e));
+        EXPECT_EQ(t::Phase_Pattern(1, 1).Irf, c.irf) << c.symbol;
+        EXPECT_EQ(t::Phase_Pattern(1, 7).Irf, c.irf) << c.symbol;
+        EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, c.symbol);
+    }
+}
+
+// Listed operators with one magnetic matrix each; an operator or a matrix that is undefined
+// stores nothing.
+TEST_F(Symmetry_Test, AnUndefinedOperatorOrMatrixStoresNothing) {
+    v::Symmetry_Entries e;
+    e.symbol = "P 1";
+    e.option = 2;
+    e.nsym = 2;
+    e.magmat = 1;
+    e.operators = {"x,y,z", " -x,-y,-z "};
+    e.magnetic = {{"u,v,w", 0.0f}, {"-u,-v,-w", 0.5f}};
+    ASSERT_TRUE(v::Store_Symmetry(1, 1, e));
+    auto &s = t::Phase_Symmetry(1);
+    const std::vector<std::string> lines = {"SYMM x,y,z", "MSYM u,v,w, 0.000", "SYMM -x,-y,-z",
+                                            "MSYM -u,-v,-w, 0.500"};
+    EXPECT_EQ(s.Symmetry_Lines, lines);
+    EXPECT_EQ(t::Phase_Header(1).Isy, -1);
+    EXPECT_EQ(s.Cen, 1);
+
+    auto no_phase = e, blank_operator = e, too_few = e;
+    no_phase.magnetic[1].phase.reset();
+    blank_operator.operators[1] = "  ";
+    blank_operator.symbol = "P -1";
+    too_few.magnetic.pop_back();
+    for (const auto &bad : {no_phase, blank_operator, too_few}) {
+        EXPECT_FALSE(v::Store_Symmetry(1, 1, bad));
+        EXPECT_EQ(s.Symmetry_Lines, lines);
+        EXPECT_EQ(s.Spg_Symbol, "P 1");
+    }
+}
+
+// Each representation has a Real and an Imag row per operator: real functions are read from
+// every other row; the kinds are stored as indicators.
+TEST_F(Symmetry_Test, BasisFunctionsFromTheirRows) {
+    v::Symmetry_Entries e;
+    e.symbol = "P m m m";
+    e.option = 3;
+    e.laue = 3;
+    e.nsym = 2;
+    e.irreps = 1;
+    e.n_bas = 2;
+    e.kinds = {1, 2};
+    e.operators = {"x,y,z", "-x,-y,z"};
+    e.basis = {"1 0 0  0 1 0", "", "0 0 1  0 0 0", ""};
+    ASSERT_TRUE(v::Store_Symmetry(2, 1, e));
+    const auto &s = t::Phase_Symmetry(2);
+    EXPECT_EQ(s.Symmetry_Lines, (std::vector<std::string>{"SYMM x,y,z", "BASR 1 0 0  0 1 0",
+                                                          "SYMM -x,-y,z", "BASR 0 0 1  0 0 0"}));
+    EXPECT_EQ(t::Phase_Header(2).Isy, -2);
+    EXPECT_EQ(s.MagMat, 1);
+    EXPECT_EQ(s.N_Bas, 2);
+    EXPECT_EQ(s.Basis_Indicator[1], 1);
+    // Complex: the Imag rows are stored too.
+    e.complex = true;
+    ASSERT_TRUE(v::Store_Symmetry(2, 1, e));
+    EXPECT_EQ(s.MagMat, -1);
+    EXPECT_EQ(s.Symmetry_Lines.size(), 6u);
+    e.basis.pop_back();
+    EXPECT_FALSE(v::Store_Symmetry(2, 1, e));
+}
+
+// A magnetic phase from its symbol takes one time-reversal sign per operator and one for the
+// inversion after them.
+TEST_F(Symmetry_Test, TimeReversalSigns) {
+    auto &s = t::Phase_Symmetry(1);
+    s.Mag_Flag = 1;
+    v::Symmetry_Entries e;
+    e.symbol = "P n m a";
+    e.reversed = {false, true, true, false};
+    e.inversion_reversed = false;
+    ASSERT_TRUE(v::Store_Symmetry(1, 10, e));
+    EXPECT_EQ((std::vector<int>(s.TR.begin(), s.TR.begin() + 5)),
+              (std::vector<int>{1, -1, -1, 1, 1}));
+    s.Mag_Flag = 0;
+    s.TR.fill(0);
+    ASSERT_TRUE(v::Store_Symmetry(1, 10, e));
+    EXPECT_EQ(s.TR[1], 0);
+}
+
+} // namespace
