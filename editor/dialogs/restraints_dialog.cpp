@@ -9,6 +9,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/restraints.h"
 #include "engine/codes/codewords.h"
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
@@ -40,49 +41,6 @@ constexpr int Terms = t::Max_Linear_Terms;
 
 // The "Variable" entries: blank, then the refined names of the four kinds.
 std::vector<std::string> menu;
-
-const std::vector<std::string> &rotation_options() {
-    static const std::vector<std::string> o = {" ",
-                                               "Non-Hexagonal Frames",
-                                               "( x, y, z)",
-                                               "(-x,-y, z)",
-                                               "(-x, y,-z)",
-                                               "( x,-y,-z)",
-                                               "( z, x, y)",
-                                               "( z,-x,-y)",
-                                               "(-z,-x, y)",
-                                               "(-z, x,-y)",
-                                               "( y, z, x)",
-                                               "(-y, z,-x)",
-                                               "( y,-z,-x)",
-                                               "(-y,-z, x)",
-                                               "( y, x,-z)",
-                                               "(-y,-x,-z)",
-                                               "( y,-x, z)",
-                                               "(-y, x, z)",
-                                               "( x, z,-y)",
-                                               "(-x, z, y)",
-                                               "(-x,-z,-y)",
-                                               "( x,-z, y)",
-                                               "( z, y,-x)",
-                                               "( z,-y, x)",
-                                               "(-z, y, x)",
-                                               "(-z,-y,-x)",
-                                               "Hexagonal Frames",
-                                               "( x,    y, z)",
-                                               "(  -y, x-y, z)",
-                                               "(-x+y,-x  , z)",
-                                               "(-x   ,   -y, z)",
-                                               "(   y,-x+y, z)",
-                                               "( x-y, x  , z)",
-                                               "(    y, x  ,-z)",
-                                               "( x-y,   -y,-z)",
-                                               "(-x   ,-x+y,-z)",
-                                               "(   -y,-x   ,-z)",
-                                               "(-x+y,   y,-z)",
-                                               "( x   , x-y,-z)"};
-    return o;
-}
 
 int limit_capacity() {
     const auto &wa = lkrn_work_arrays::Work_Arrays;
@@ -267,7 +225,7 @@ void set_soft_rows(int grid, int c) {
     if (c == 0)
         return;
     w::WGridRows(grid, c);
-    const auto &o = rotation_options();
+    const auto &o = Rotation_Options();
     std::vector<int> rotations;
     if (grid == Rst_Distances)
         rotations = {3};
@@ -658,38 +616,6 @@ bool is_ours(int win) {
 
 } // namespace
 
-int Rotation_Option(int code) {
-    const int a = std::abs(code);
-    if (a >= 1 && a <= 24)
-        return a + 2;
-    if (a >= 25 && a <= 36)
-        return a + 3;
-    return 1;
-}
-
-bool Rotation_Code(int option, int &code) {
-    if (option >= 3 && option <= 26) {
-        code = option - 2;
-        return true;
-    }
-    if (option >= 28 && option <= 39) {
-        code = option - 3;
-        return true;
-    }
-    return false;
-}
-
-const std::string &Rotation_Option_Text(int option) {
-    const auto &o = rotation_options();
-    return o[static_cast<std::size_t>(std::clamp(option, 1, static_cast<int>(o.size())) - 1)];
-}
-
-std::string Translation_Text(const std::array<float, 3> &v, int width, int decimals) {
-    const std::string f =
-        "(3f" + lkrn_runtime::int_text(width) + "." + lkrn_runtime::int_text(decimals) + ")";
-    return lkrn_runtime::write_fmt(f, {v[0], v[1], v[2]});
-}
-
 bool Read_Translation(const std::string &text, std::array<float, 3> &v) {
     if (lkrn_text::trim(text).empty()) {
         v = {0.0f, 0.0f, 0.0f};
@@ -704,13 +630,6 @@ bool Read_Translation(const std::string &text, std::array<float, 3> &v) {
         return false;
     v = read;
     return true;
-}
-
-std::string Relation_Row_Label(int row) {
-    std::string n = lkrn_runtime::int_text(row);
-    if (n.size() < 2)
-        n.resize(2, ' ');
-    return "Relation #" + n;
 }
 
 void Open_Restraints_Dialog() {
