@@ -10,9 +10,9 @@
 
 #include "gui-kit/realwin.h"
 #include "library/runtime/clock.h"
-#include "plotter-older/core/app/curvista_app.h"
-#include "plotter-older/core/app/dispatcher.h"
-#include "plotter-older/core/app/help_windows.h"
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
+#include "plotter-older/app/help_windows.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/dialogs/dialog_fields.h"

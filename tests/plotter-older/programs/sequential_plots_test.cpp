@@ -15,15 +15,15 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
-#include "plotter-older/core/app/curvista_app.h"
-#include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/sequential.h"
 #include "plotter-older/render/curvista_render.h"
-#include "tests/plotter-older/core/app/curvista_window.h"
+#include "tests/plotter-older/app/curvista_window.h"
 #include "tests/support/gui_kit_test.h"
 
 #include <QImage>

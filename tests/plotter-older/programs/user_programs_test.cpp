@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "library/runtime/process.h"
-#include "plotter-older/core/app/curvista_app.h"
-#include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/programs/launching.h"

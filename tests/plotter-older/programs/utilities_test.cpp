@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "library/runtime/clock.h"
-#include "plotter-older/core/app/curvista_app.h"
-#include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "tests/support/gui_kit_test.h"

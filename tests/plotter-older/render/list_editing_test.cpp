@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/core/app/mouse_commands.h"
+#include "plotter-older/app/mouse_commands.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "tests/plotter-older/render/mouse_test.h"
 

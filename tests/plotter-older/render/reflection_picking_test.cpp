@@ -9,7 +9,7 @@
 
 #include "gui-kit/realwin.h"
 #include "library/runtime/format.h"
-#include "plotter-older/core/app/mouse_commands.h"
+#include "plotter-older/app/mouse_commands.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/render/mouse_test.h"

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "library/runtime/format.h"
-#include "plotter-older/core/app/curvista_app.h"
-#include "plotter-older/core/app/dispatcher.h"
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/render/curvista_render.h"
 #include "tests/plotter-older/render/render_test.h"

@@ -1,0 +1,162 @@
+#include "plotter-older/app/data_dialogs_commands.h"
+
+#include <functional>
+#include <utility>
+
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/log_file.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/operations/operation_dialogs.h"
+#include "plotter-older/programs/sequential_plots.h"
+#include "plotter-older/programs/stop_boxes.h"
+
+namespace curvista_app {
+
+namespace cp = curvista_params;
+namespace dl = curvista_dialogs;
+namespace df = curvista_data_files;
+namespace op = curvista_operations;
+
+namespace {
+
+// A reader that shows the reading box while it reads; the box then says the data are being
+// prepared and goes when the plot has been drawn (or at once when the read failed).
+std::function<void()> with_reading_box(std::function<void()> reader) {
+    if (!reader)
+        return reader;
+    return [reader = std::move(reader)] {
+        if (cp::command_line_mode) {
+            reader();
+            cp::columns_mode = df::is_multi_column_file;
+            return;
+        }
+        dl::create_reading_data_box("read");
+        reader();
+        cp::columns_mode = df::is_multi_column_file;
+        if (cp::success_flag)
+            dl::create_reading_data_box("process");
+        else
+            dl::close_reading_data_box();
+    };
+}
+
+template <class F> void set_if_unset(std::function<F> &slot, std::function<F> f) {
+    if (!slot)
+        slot = std::move(f);
+}
+
+} // namespace
+
+void install_data_dialog_hooks() {
+    Services &s = services();
+    set_if_unset<void(curvista_seam::File_Filter &)>(s.dialog_box_format, dl::dialog_box_format);
+    set_if_unset<void(curvista_seam::File_Filter &)>(s.dialog_box_format_raw_data,
+                                                     dl::dialog_box_format_raw_data);
+    set_if_unset<void(curvista_seam::File_Filter &)>(s.select_rietveld_format,
+                                                     dl::select_rietveld_format);
+    set_if_unset<void()>(s.ksmic_dialog_box, dl::ksmic_dialog_box);
+    set_if_unset<void()>(s.new_dialog_box_select_files, dl::new_dialog_box_select_files);
+    set_if_unset<void()>(s.dialog_box_select_sections, dl::dialog_box_select_sections);
+    set_if_unset<void()>(s.dialog_box_select_detecteurs, dl::dialog_box_select_detecteurs);
+    s.lecture_fichier = with_reading_box(std::move(s.lecture_fichier));
+    s.lecture_mic_file = with_reading_box(std::move(s.lecture_mic_file));
+    s.lecture_rietveld_file = with_reading_box(std::move(s.lecture_rietveld_file));
+    if (s.dessin)
+        s.dessin = [draw = std::move(s.dessin)] {
+            draw();
+            dl::close_reading_data_box();
+        };
+
+    dl::box_owner_window = []() -> int & { return curvista_programs::box_owner_window; };
+    dl::sequential_mode = [] { return curvista_programs::seq_loaded; };
+    dl::transf_x_space = [](std::string_view from, std::string_view to) {
+        if (services().transf_x_space)
+            services().transf_x_space(from, to);
+    };
+
+    df::dialog_hooks.limits_xy = [](bool &header, bool &with_sigma) {
+        int h = header ? 1 : 0, e = with_sigma ? 1 : 0;
+        const bool ok = dl::dialog_box_2theta_limits_xy(h, e);
+        if (ok) {
+            header = h != 0;
+            with_sigma = e != 0;
+        }
+        return ok;
+    };
+    df::dialog_hooks.limits = [](int &layout) { return dl::dialog_box_2theta_limits(layout); };
+    df::dialog_hooks.columns = dl::save_colonnes_dialog_box;
+    df::dialog_hooks.columns_yy = dl::save_colonnes_yy_dialog_box;
+    df::dialog_hooks.cps = [](std::string_view title) {
+        int cps = cp::data_cps ? 1 : 0;
+        dl::dialog_box_cps(cps, title);
+        if (!cp::dialog_ok)
+            return 0;
+        cp::data_cps = cps != 0;
+        return 1;
+    };
+    df::dialog_hooks.select_columns = [] {
+        cp::columns_mode = true;
+        dl::dialog_box_select_files();
+    };
+    df::instrm11_data_type = dl::instrm11_data_type;
+
+    op::dialog_hooks.select_longueurdonde = dl::select_longueurdonde;
+    op::dialog_hooks.coefficient_passage = dl::coefficient_passage;
+    op::dialog_hooks.fit_all_points = dl::fit_all_points_dialog_box;
+    op::dialog_hooks.fit_points = [](int) { dl::fit_points_dialog_box(); };
+}
+
+namespace {
+
+// The wavelength of the patterns drawn: one for all, one each (a refused one goes on with the
+// next), or the one chosen.
+void enter_wavelength() {
+    if (cp::write_log)
+        curvista_log::write_log_file("> Enter wavelength (A)");
+    if (cp::NPAT < 1)
+        return;
+    cp::same_for_all = cp::particular_file = false;
+    cp::dialog_ok = true;
+    if (cp::nb_data_files > 1) {
+        dl::dialog_box_same_for_all("wavelength");
+        if (!cp::dialog_ok)
+            return;
+    }
+    if (cp::particular_file) {
+        dl::dialog_box_enter_integer("only_one_file", cp::chosen_pattern);
+        if (!cp::dialog_ok || cp::chosen_pattern < 1 || cp::chosen_pattern > cp::NPAT)
+            return;
+    }
+    for (int k = 1; k <= cp::NPAT; ++k) {
+        if (cp::particular_file ? k != cp::chosen_pattern : !cp::trace_pattern(k))
+            continue;
+        dl::select_longueurdonde(k);
+        if (!cp::same_for_all)
+            continue;
+        if (cp::wavelength_ok)
+            for (int j = 1; j <= cp::NPAT; ++j)
+                if (cp::trace_pattern(j))
+                    cp::longueur_d_onde(j) = cp::longueur_d_onde(k);
+        break;
+    }
+}
+
+} // namespace
+
+bool data_dialogs_command(int id) {
+    switch (id) {
+    case 501:
+        enter_wavelength();
+        return true;
+    case 507:
+        dl::change_x_space_from_x1_to_x2();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace curvista_app

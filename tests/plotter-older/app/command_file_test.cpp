@@ -1,0 +1,550 @@
+// Command files run on a scratch folder holding copies of the PbSO4 X-ray pattern; the
+// pattern reader fills the arrays from the copy, the other operations are recorders.
+#include "plotter-older/app/command_file.h"
+
+#include <QImage>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace rw = lkrn_realwin;
+namespace fs = std::filesystem;
+
+class Command_File : public lkrn_test_support::Kit_Test {
+protected:
+    fs::path root, here;
+    std::vector<std::string> reads, calls;
+    int saved_points = 0, saved_patterns = 0;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        root = fs::path(scratch("cmdfile"));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        here = fs::current_path();
+        const fs::path pattern =
+            fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye";
+        for (const char *copy : {"a.xye", "b.xye", "PbSO4.xye"})
+            fs::copy_file(pattern, root / copy);
+        std::ofstream(root / "one.xy") << "32.5 100 10\n";
+        fs::current_path(root);
+        // Room for the 6000 points whatever dimensions an earlier test left.
+        saved_points = cp::Max_Points;
+        saved_patterns = cp::Max_Patterns;
+        cp::Max_Points = 10000;
+        cp::Max_Patterns = 15;
+        cp::allocate_arrays();
+        curvista_defaults::init_param();
+        app::install_kit_seam();
+        app::services() = {};
+        // x y sigma lines after a "#" heading, into the next pattern.
+        app::services().lecture_fichier = [this] {
+            reads.push_back(cp::data_file_name);
+            std::ifstream in(cp::data_file_name);
+            cp::success_flag = static_cast<bool>(in);
+            if (!cp::success_flag)
+                return;
+            const int k = ++cp::NPAT;
+            int n = 0;
+            for (std::string l; std::getline(in, l);) {
+                if (l.empty() || l[0] == '#')
+                    continue;
+                std::istringstream s(l);
+                ++n;
+                s >> cp::X(n, k) >> cp::Y(n, k);
+            }
+            cp::nombre_de_points(k) = n;
+        };
+        auto note = [this](const std::string &what) {
+            return [this, what](std::string_view origin) {
+                calls.push_back(what + "(" + std::string(origin) + ")");
+            };
+        };
+        app::services().soustraction = note("soustraction");
+        app::services().fit_single_peak_procedure = [this](std::string_view origin) {
+            std::ostringstream s;
+            s << "fit(" << origin << ") " << cp::x_min_user << ".." << cp::x_max_user;
+            calls.push_back(s.str());
+        };
+        app::services().save_as_xy_file = [this](std::string_view origin, std::string_view label,
+                                                 float factor) {
+            std::ostringstream s;
+            s << "save_as_xy(" << origin << "," << label << "," << factor << ") pattern "
+              << cp::selected_pattern;
+            calls.push_back(s.str());
+        };
+        app::services().shift_calc = [this](std::string_view axis, float v) {
+            std::ostringstream s;
+            s << "shift " << axis << " " << v;
+            calls.push_back(s.str());
+        };
+        app::services().calcul_yextrema_range = [this] {
+            std::ostringstream s;
+            s << "y range inside " << cp::x_min_user << ".." << cp::x_max_user;
+            calls.push_back(s.str());
+        };
+        app::services().transf_x_space = [this](std::string_view from, std::string_view to) {
+            calls.push_back(std::string(from) + "->" + std::string(to));
+        };
+    }
+    void TearDown() override {
+        if (rw::window_exists(app::main_window))
+            rw::destroy_window(app::main_window);
+        app::services() = {};
+        curvista_defaults::init_param();
+        cp::command_line_mode = false;
+        cp::deallocate_arrays();
+        cp::Max_Points = saved_points;
+        cp::Max_Patterns = saved_patterns;
+        fs::current_path(here);
+        fs::remove_all(root);
+        Kit_Test::TearDown();
+    }
+    void run(const std::string &lines) {
+        std::ofstream(root / "job.cmd") << lines;
+        cp::command_line_mode = true;
+        app::run_command_file("job.cmd");
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const auto &r : asked())
+            out.push_back(r.text);
+        return out;
+    }
+    static void close_window_later() {
+        later([] {
+            if (rw::window_exists(app::main_window))
+                rw::destroy_window(app::main_window);
+        });
+    }
+};
+
+TEST_F(Command_File, FileThenPlotShowsThePattern) {
+    close_window_later();
+    bool shown = false;
+    app::services().dessin = [&shown] { shown = rw::window_exists(app::main_window); };
+    run("FILE a.xye 1\nPLOT\n");
+    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 6000);
+    EXPECT_FLOAT_EQ(cp::x_limit_min, 10.0f);
+    EXPECT_FLOAT_EQ(cp::x_limit_max, 159.975f);
+    EXPECT_NEAR(cp::x_step, 0.025f, 1e-6);
+    EXPECT_EQ(cp::selected_pattern, 1);
+    EXPECT_EQ(cp::data_file_short_name, "a.xye");
+    EXPECT_FALSE(rw::window_exists(app::main_window));
+}
+
+TEST_F(Command_File, FileArgumentsInEitherOrderAndNamesAsTyped) {
+    for (const char *line : {"FILE a.xye 1", "FILE 1 a.xye", "FILE a.xye,1", "file a.xye 1"}) {
+        reads.clear();
+        cp::NPAT = 0;
+        run(std::string(line) + "\n");
+        EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"})) << line;
+    }
+    reads.clear();
+    run("FILE PbSO4.xye 1\n");
+    EXPECT_EQ(reads, (std::vector<std::string>{"PbSO4.xye"}));
+
+    reads.clear();
+    answer(1);
+    run("FILE a.xye\nFILE b.xye 1\n");
+    EXPECT_TRUE(reads.empty());
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{" ! Error reading 'FILE' arguments in job.cmd !"}));
+}
+
+TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
+    run("SUBSTRACT a.xye b.xye 1 0.5\n");
+    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye", "b.xye"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"soustraction(CMD)",
+                                               "save_as_xy(CMD,SUBSTRACT,0.5) pattern 3"}));
+    EXPECT_EQ(cp::NPAT, 0);
+    EXPECT_FLOAT_EQ(cp::x_limit_max, 159.975f);
+
+    struct Case {
+        const char *line, *message;
+    };
+    const Case refused[] = {
+        {"SUBSTRACT a.xye b.xye",
+         " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"},
+        {"SUBSTRACT a.xye b.xye 14", "! Wrong format (#14) for SUBSTRACT routine !"},
+        {"SUBSTRACT a.xye b.xye 20", "! Erroneous Curvista format number !"},
+        {"SUBSTRACT c.xye b.xye 1", " ==> c.xye does not exist in the current directory"},
+        {"FILE c.xye 1", " ==> c.xye does not exist in the current directory"},
+    };
+    for (const Case &c : refused) {
+        const std::size_t from = asked().size();
+        answer(1);
+        reads.clear();
+        run(std::string(c.line) + "\nFILE a.xye 1\n");
+        ASSERT_EQ(asked().size(), from + 1) << c.line;
+        EXPECT_EQ(asked().back().text, c.message);
+        EXPECT_TRUE(reads.empty()) << c.line;
+    }
+}
+
+TEST_F(Command_File, PatternChangesReadTheirValues) {
+    // With nothing loaded they have no pattern to change.
+    run("WAVE 1.2\nMULTIPLY_Y 2\nOFFSET_X 1\n");
+    EXPECT_EQ(cp::NPAT, 0);
+    run("FILE a.xye 1\nSHIFT_X 0\nSHIFT_X 1.0E-7\nMULTIPLY_Y ABC\nMULTIPLY_X 2\n"
+        "SHIFT_X 3\nSHIFT_Y\nWAVE 0.0005\n");
+    EXPECT_EQ(calls, (std::vector<std::string>{"shift X 3", "shift Y 3"}));
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 20.0f);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+    run("WAVE 1.54056\n");
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.54056f);
+    run("WAVE ABC\n");
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+}
+
+TEST_F(Command_File, FitsConversionsAndPlotLimits) {
+    close_window_later();
+    run("FILE a.xye 1\nFIT_SINGLE_PEAK 32.5 31.0\nFIT_SINGLE_DOUBLET_CU\n"
+        "TRANSF_2THETA_TO_Q\nTRANSF_S_STL\nPLOT 40 20\n");
+    EXPECT_EQ(calls, (std::vector<std::string>{"fit(CMD) 31..32.5", "fit(CMD_CU) 31..32.5",
+                                               "2theta->q", "1sd->stl", "y range inside 20..40"}));
+    EXPECT_FLOAT_EQ(cp::x_min_user, 20.0f);
+    EXPECT_FLOAT_EQ(cp::x_max_user, 40.0f);
+    EXPECT_TRUE(cp::fixed_limits);
+}
+
+TEST_F(Command_File, WhatEndsARun) {
+    // Eleven words stop the run whatever the first word is.
+    answer(1);
+    run("! a b c d e f g h i j k\nFILE a.xye 1\n");
+    EXPECT_TRUE(reads.empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], " Too much arguments in the command! !!");
+    // An empty line ends it; a comment of ten words does not.
+    run("! one two three four five six seven eight nine ten\nFILE a.xye 1\n\nFILE b.xye 1\n");
+    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
+    answer(1);
+    app::run_command_file("none.cmd");
+    EXPECT_EQ(boxes().back(), "! none.cmd command file does not exist !");
+    // A one-point pattern has no step; PLOT with nothing loaded opens no window.
+    cp::NPAT = 0;
+    run("FILE one.xy 1\n");
+    EXPECT_EQ(cp::x_step, 0.0f);
+    cp::NPAT = 0;
+    run("PLOT\n");
+    EXPECT_FALSE(cp::command_line_mode);
+}
+
+TEST_F(Command_File, TheProgramRunsACommandFileAndEndsWithoutAWindow) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\nMULTIPLY_Y 2\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 358.0f);
+    EXPECT_FALSE(rw::window_exists(app::main_window));
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// The program's own reader, which start-up installs in place of none.
+TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 6000);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::sigY(1, 1), 13.3791f);
+    EXPECT_EQ(cp::data_file(1).legend, "a.xye");
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// Start-up also installs the pattern operations the command files call.
+TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd")
+        << "FILE a.xye 1\nFILE b.xye 1\nSHIFT_Y 100\nOFFSET_X 0.5\nTRANSF_2THETA_TO_D\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 279.0f);
+    const double lambda = cp::longueur_d_onde(1);
+    EXPECT_NEAR(cp::X(1, 1), lambda / (2 * std::sin(5.0 * std::numbers::pi / 180)), 1e-5);
+    EXPECT_NEAR(cp::X(1, 2), lambda / (2 * std::sin(5.25 * std::numbers::pi / 180)), 1e-5);
+    EXPECT_EQ(cp::x_legend_text, cp::legend_d);
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// SUBSTRACT through the program's own reader and subtraction; the xy writer is the test's,
+// which takes what would be written: the result slot's y times the factor.
+TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    app::services() = {};
+    std::vector<float> written;
+    std::string origin;
+    app::services().save_as_xy_file = [&](std::string_view o, std::string_view, float factor) {
+        origin = o;
+        const int r = cp::selected_pattern;
+        for (int i = 1; i <= cp::nombre_de_points(r); ++i)
+            written.push_back(factor * cp::Y(i, r));
+    };
+    std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    EXPECT_EQ(origin, "CMD");
+    EXPECT_EQ(cp::NPAT, 0);
+    ASSERT_EQ(written.size(), 6000u);
+    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/curvista/operations_refs.txt");
+    std::string map;
+    int checked = 0;
+    for (std::string line; std::getline(refs, line);) {
+        std::istringstream s(line);
+        int i = 0;
+        double v = 0;
+        if (s >> map >> i >> v && map == "substract") {
+            ASSERT_NEAR(written[static_cast<std::size_t>(i)], v, 1e-3) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// Vendor scans from a command file, through the program's own readers; nothing is asked.
+TEST_F(Command_File, TheProgramReadsVendorScans) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    for (const char *name : {"empyrean.xrdml", "BT86_.UXD"})
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name, root / name);
+    std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nFILE BT86_.UXD 9\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    ASSERT_EQ(cp::NPAT, 2);
+    EXPECT_EQ(cp::nombre_de_points(1), 196);
+    EXPECT_EQ(cp::nombre_de_points(2), 2374);
+    EXPECT_EQ(cp::KS_format(1), 13);
+    EXPECT_EQ(cp::KS_format(2), 9);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 8.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 187.0f);
+    EXPECT_EQ(cp::data_file(2).legend, "BT86_.UXD");
+    cp::command_file_mode = false;
+}
+
+} // namespace
+
+namespace {
+
+// The program's own writers from a command file: the pattern saved as .XY and INSTRM=0 into
+// the working folder, and SUBSTRACT's difference as a-b.xy.
+TEST_F(Command_File, TheProgramWritesThePatternFiles) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n"
+                                       "FILE a.xye 1\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    const auto data_lines = [](const fs::path &p) {
+        std::ifstream in(p);
+        std::vector<std::string> r;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!')
+                r.push_back(l);
+        return r;
+    };
+    const auto xy = data_lines(root / "a_xye.XY");
+    ASSERT_EQ(xy.size(), 6000u);
+    float x = 0, y = 0, s = 0;
+    ASSERT_EQ(std::sscanf(xy[0].c_str(), "%f %f %f", &x, &y, &s), 3);
+    EXPECT_FLOAT_EQ(x, 10.0f);
+    EXPECT_FLOAT_EQ(y, 179.0f);
+    EXPECT_NEAR(s, 13.3791f, 1e-4);
+    // 6000 points: a step of (X(n) - X(1))/5989 over the whole range, 5990 counts after the
+    // grid line.
+    const auto counts = data_lines(root / "a_INSTRM0.dat");
+    ASSERT_EQ(counts.size(), 600u);
+    float lo = 0, step = 0, hi = 0;
+    ASSERT_EQ(std::sscanf(counts[0].c_str(), "%f %f %f", &lo, &step, &hi), 3);
+    EXPECT_FLOAT_EQ(lo, 10.0f);
+    EXPECT_NEAR(step, (159.975f - 10.0f) / 5989.0f, 1e-6);
+    EXPECT_EQ(counts[599].size(), 80u);
+    const auto diff = data_lines(root / "a-b07.xy");
+    ASSERT_EQ(diff.size(), 6000u);
+    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/curvista/operations_refs.txt");
+    std::string map;
+    int checked = 0;
+    for (std::string line; std::getline(refs, line);) {
+        std::istringstream st(line);
+        int i = 0;
+        double v = 0;
+        if (st >> map >> i >> v && map == "substract") {
+            ASSERT_EQ(std::sscanf(diff[static_cast<std::size_t>(i)].c_str(), "%f %f", &x, &y), 2);
+            ASSERT_NEAR(y, v, 1e-3) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+}
+
+} // namespace
+
+namespace {
+
+// A multi-scan file normalised from a command file: the merged file beside it.
+TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "two.uxd") << "_STEPTIME=1\n_STEPSIZE=1\n_START=10\n_COUNTS\n 4 9\n;\n"
+                                       "_STEPTIME=3\n_STEPSIZE=1\n_START=20\n_COUNTS\n 6 3\n";
+    std::ofstream(root / "job.cmd") << "FILE two.uxd 56\nNORM_UXD\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    std::ifstream in(root / "two_INSTRM10.dat");
+    std::vector<std::array<float, 3>> points;
+    for (std::string l; std::getline(in, l);) {
+        std::array<float, 3> v{};
+        if (!l.empty() && l[0] != '!' &&
+            std::sscanf(l.c_str(), "%f %f %f", &v[0], &v[1], &v[2]) == 3)
+            points.push_back(v);
+    }
+    // T = 2 s: the first scan doubled, the second times 2/3.
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_FLOAT_EQ(points[1][1], 18.0f);
+    EXPECT_FLOAT_EQ(points[1][2], 6.0f);
+    EXPECT_FLOAT_EQ(points[2][1], 4.0f);
+    EXPECT_FLOAT_EQ(points[3][0], 21.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The command files' bitmap export, which start-up installs: named after the data file.
+TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\nBMP\n";
+    close_window_later();
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    const QImage im(QString::fromStdString((root / "a.BMP").string()));
+    ASSERT_FALSE(im.isNull());
+    EXPECT_EQ(im.height(), static_cast<int>(std::lround(cp::screen_height)));
+    EXPECT_EQ(im.width(), static_cast<int>(std::lround(cp::screen_width * cp::main_window_width /
+                                                       cp::main_window_height)));
+    cp::command_file_mode = false;
+}
+
+// The command files' PostScript export: the page named after the data file, in landscape,
+// which Ghostscript renders without an error.
+TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::services() = {};
+    std::ofstream(root / "job.cmd") << "FILE a.xye 1\nEPS\n";
+    close_window_later();
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    std::ifstream eps(root / "a.EPS");
+    std::vector<std::string> head(10);
+    for (std::string &l : head)
+        std::getline(eps, l);
+    EXPECT_EQ(head[0], "%!PS-Adobe-1.0");
+    EXPECT_EQ(head[9], "%%landscape orientation");
+    const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sPAPERSIZE=letter -dFIXEDMEDIA "
+                            "-sDEVICE=nullpage '" +
+                            (root / "a.EPS").string() + "' > '" + (root / "gs.log").string() +
+                            "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream log(root / "gs.log");
+    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+}
+
+} // namespace

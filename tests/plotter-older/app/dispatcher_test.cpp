@@ -1,0 +1,893 @@
+// The dispatcher's contract and the File menu, with the readers, dialogs and operations
+// replaced by recorders, and the window's own ways of sending commands.
+#include "plotter-older/app/dispatcher.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/menus.h"
+#include "plotter-older/app/toolbars.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/operations/arithmetic.h"
+#include "plotter-older/operations/shifts.h"
+#include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
+#include "plotter-older/result-files/cvl_cgf.h"
+#include "plotter-older/result-files/cvl_prf_cif.h"
+#include "tests/plotter-older/app/curvista_window.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace rw = lkrn_realwin;
+namespace kit = lkrn_gui_kit;
+
+class Dispatcher : public lkrn_test_support::Kit_Test {
+protected:
+    std::vector<std::pair<std::string, std::string>> conversions;
+    std::vector<int> formats_offered; // what the format dialog answers, in turn
+    std::vector<std::string> reads;   // file names the reader was given
+    std::vector<bool> read_results;   // what each read gives (true past the end)
+
+    // Room for the real patterns the tests open (PbSO4 has over 6000 points).
+    static void store_for_real_patterns() {
+        cp::Max_Points = 7000;
+        cp::allocate_arrays();
+        cp::allocate_tmp_arrays();
+        curvista_defaults::init_param();
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    }
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        cp::allocate_arrays();
+        curvista_defaults::init_param();
+        app::menu_definition();
+        app::powder_toolbar_definition();
+        app::single_crystal_toolbar_definition();
+        app::install_kit_seam();
+        app::services() = {};
+        app::services().dialog_box_format = [this](curvista_seam::File_Filter &f) {
+            f = {"GSAS file", "*.gsa"};
+            cp::current_format = formats_offered.empty() ? 0 : formats_offered.front();
+            if (!formats_offered.empty())
+                formats_offered.erase(formats_offered.begin());
+        };
+        app::services().transf_x_space = [this](std::string_view from, std::string_view to) {
+            conversions.emplace_back(from, to);
+        };
+        app::services().lecture_fichier = [this] {
+            const std::size_t n = reads.size();
+            reads.push_back(cp::data_file_name);
+            cp::success_flag = n >= read_results.size() || read_results[n];
+            if (cp::success_flag && !cp::buffer_file_mode)
+                ++cp::NPAT;
+        };
+    }
+    void TearDown() override {
+        if (rw::window_exists(app::main_window))
+            rw::destroy_window(app::main_window);
+        app::services() = {};
+        curvista_defaults::init_param();
+        cp::deallocate_arrays();
+        Kit_Test::TearDown();
+    }
+    static int send(int id) {
+        int a = 0, b = 0, c = 0;
+        return app::rw_control(id, a, b, c);
+    }
+    void choose_file(const std::string &path) {
+        kit::Kit_Answer a;
+        a.path = path;
+        answers.push_back(a);
+    }
+    void cancel_dialog() {
+        kit::Kit_Answer a;
+        a.cancelled = true;
+        answers.push_back(a);
+    }
+    // The boxes asked from request `from` on.
+    std::vector<std::string> boxes(std::size_t from = 0) const {
+        std::vector<std::string> out;
+        for (std::size_t i = from; i < asked().size(); ++i)
+            if (asked()[i].kind == kit::Ask_Kind::Message_Box)
+                out.push_back(asked()[i].text);
+        return out;
+    }
+    int file_dialogs() const {
+        int n = 0;
+        for (const auto &r : asked())
+            if (r.kind != kit::Ask_Kind::Message_Box)
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
+    for (int id : {104, 410, 118, 1131, 3000}) {
+        answer(1);
+        EXPECT_EQ(send(id), 1) << id;
+    }
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 5u);
+    for (const auto &t : b)
+        EXPECT_EQ(t, "Command not yet implemented");
+    // The commands of the other menus go to their handlers.
+    std::vector<int> sent;
+    app::services().other_command = [&sent](int id) {
+        sent.push_back(id);
+        return true;
+    };
+    EXPECT_EQ(send(202), 1);
+    EXPECT_EQ(sent, (std::vector<int>{202}));
+}
+
+TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
+    cp::NPAT = cp::Max_Patterns;
+    answer(1);
+    EXPECT_EQ(send(101), 1);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("!! Max_Patterns = "), std::string::npos);
+    EXPECT_NE(boxes()[0].find(std::to_string(cp::Max_Patterns) + " in Curvista.set !!"),
+              std::string::npos);
+    EXPECT_EQ(file_dialogs(), 0);
+    EXPECT_TRUE(reads.empty());
+}
+
+TEST_F(Dispatcher, TimeOfFlightDataTakeOnlyTheirFormats) {
+    struct Case {
+        std::vector<int> chosen;
+        int refusals;
+    };
+    const Case cases[] = {{{11}, 0}, {{1}, 0}, {{14}, 0}, {{2, 11}, 1}, {{2, 3, 0}, 2}};
+    for (const Case &c : cases) {
+        const std::size_t from = asked().size();
+        reads.clear();
+        cp::NPAT = 1;
+        cp::data_tof = true;
+        formats_offered = c.chosen;
+        for (int i = 0; i < c.refusals; ++i)
+            answer(1);
+        const bool accepted = c.chosen.back() != 0;
+        if (accepted)
+            choose_file("/tmp/bank1.gsa");
+        EXPECT_EQ(send(101), 1);
+        EXPECT_EQ(static_cast<int>(boxes(from).size()), c.refusals) << c.chosen[0];
+        for (const auto &t : boxes(from))
+            EXPECT_EQ(t, "! Constant wavelength data cannot be mixed with time of flight data !");
+        EXPECT_EQ(reads.size(), accepted ? 1u : 0u);
+    }
+}
+
+TEST_F(Dispatcher, AFailedReadInQLeavesThePatternsInQ) {
+    cp::NPAT = cp::nb_data_files = 1;
+    cp::x_space = 2;
+    cp::y_scale_linear = false;
+    cp::y_scale_log = true;
+    formats_offered = {1};
+    read_results = {false};
+    choose_file("/tmp/broken.dat");
+    EXPECT_EQ(send(101), 1);
+    EXPECT_EQ(conversions,
+              (std::vector<std::pair<std::string, std::string>>{{"q", "2theta"}, {"2theta", "q"}}));
+    EXPECT_EQ(cp::x_space, 2);
+    EXPECT_TRUE(cp::y_scale_log);
+    EXPECT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::working_directory, "/tmp/");
+    EXPECT_EQ(cp::data_file_short_name, "broken.dat");
+}
+
+TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
+    cp::set_y_scale_log = true;
+    formats_offered = {1};
+    choose_file("/tmp/first.dat");
+    send(101);
+    EXPECT_EQ(cp::NPAT, 1);
+    EXPECT_TRUE(cp::y_scale_log);
+    EXPECT_FALSE(cp::y_scale_linear);
+
+    cp::y_scale_log = false;
+    cp::y_scale_sqrt = true;
+    formats_offered = {1};
+    choose_file("/tmp/second.dat");
+    send(101);
+    EXPECT_EQ(cp::NPAT, 2);
+    EXPECT_TRUE(cp::y_scale_sqrt);
+    EXPECT_FALSE(cp::y_scale_log);
+    // A cancelled file dialog forgets the proposed name.
+    formats_offered = {1};
+    cancel_dialog();
+    send(101);
+    EXPECT_TRUE(cp::recent_file_name.empty());
+}
+
+TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
+    app::services().lecture_fichier_tampon = [] {
+        cp::nb_data_files = 3;
+        for (int k = 1; k <= 3; ++k)
+            cp::data_file(k).full_name = "/tmp/scan" + std::to_string(k) + ".dat";
+        cp::success_flag = true;
+    };
+    formats_offered = {1};
+    read_results = {true, true, false};
+    choose_file("/tmp/list.buf");
+    EXPECT_EQ(send(110), 1);
+    EXPECT_EQ(reads,
+              (std::vector<std::string>{"/tmp/scan1.dat", "/tmp/scan2.dat", "/tmp/scan3.dat"}));
+    EXPECT_EQ(cp::NPAT, 0);
+    EXPECT_FALSE(cp::buffer_file_mode);
+
+    reads.clear();
+    read_results.clear();
+    formats_offered = {1};
+    choose_file("/tmp/list.buf");
+    send(110);
+    EXPECT_EQ(cp::NPAT, 3);
+}
+
+TEST_F(Dispatcher, ALayoutFileShiftsOnlyAboveTheThreshold) {
+    for (float shift : {2.0E-6f, 5.0E-7f}) {
+        std::vector<std::pair<std::string, float>> shifts;
+        app::services().shift_calc = [&shifts](std::string_view axis, float v) {
+            shifts.emplace_back(axis, v);
+        };
+        app::services().lecture_fichier_cvl = [shift] {
+            cp::nb_data_files = 1;
+            cp::data_file(1).full_name = "/tmp/a.dat";
+            cp::data_file(1).format_number = 1;
+            cp::x_shift_value = shift;
+            cp::success_flag = true;
+        };
+        reads.clear();
+        choose_file("/tmp/plot.cvl");
+        EXPECT_EQ(send(111), 1);
+        EXPECT_EQ(reads.size(), 1u);
+        EXPECT_EQ(cp::NPAT, 1);
+        if (shift > 1.0E-6f) {
+            ASSERT_EQ(shifts.size(), 1u);
+            EXPECT_EQ(shifts[0].first, "X");
+            EXPECT_FLOAT_EQ(shifts[0].second, 2.0E-6f);
+        } else {
+            EXPECT_TRUE(shifts.empty());
+        }
+        EXPECT_FALSE(cp::buffer_file_mode || cp::keep_plot_window);
+    }
+}
+
+TEST_F(Dispatcher, ResetKeepsRedoAndSupSavesTheCalculatedPattern) {
+    cp::redo_command = "kstr pbso4";
+    cp::redo_after_run = true;
+    cp::NPAT = 2;
+    EXPECT_EQ(send(127), 1);
+    EXPECT_EQ(cp::NPAT, 0);
+    EXPECT_EQ(cp::redo_command, "kstr pbso4");
+    EXPECT_TRUE(cp::redo_after_run);
+    const rw::Tool_Bar_Item_Type &redo = app::powder_button(app::Powder_Redo_Position);
+    EXPECT_EQ(redo.state, rw::TBSTATE_ENABLED);
+    EXPECT_EQ(redo.tooltip, "REDO command: kstr pbso4");
+
+    std::vector<int> saved;
+    app::services().save_as_sup_file = [&saved](int k) { saved.push_back(k); };
+    cp::NPAT = cp::nb_data_files = 3;
+    cp::nb_extra_patterns = 1;
+    cp::selected_pattern = 2;
+    send(117);
+    cp::nb_extra_patterns = 0;
+    cp::nb_data_files = 1;
+    send(117);
+    cp::nb_data_files = 2;
+    send(117);
+    EXPECT_EQ(saved, (std::vector<int>{4, 2}));
+}
+
+TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
+    std::vector<int> sent;
+    app::services().other_command = [&sent](int id) {
+        sent.push_back(id);
+        return true;
+    };
+    QMainWindow *frame = lkrn_test_support::open_curvista_window();
+    ASSERT_NE(frame, nullptr);
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    flush();
+    // ctrl+f is the Run command, which first asks for the control file.
+    lkrn_gui_kit::Kit_Answer cancelled;
+    cancelled.cancelled = true;
+    answers.push_back(cancelled);
+    QTest::keyClick(frame, Qt::Key_F, Qt::ControlModifier);
+    flush();
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().title, "Select Kestrand input file");
+    EXPECT_TRUE(sent.empty());
+
+    QAction *exit = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->text() == "E&xit")
+            exit = a;
+    ASSERT_NE(exit, nullptr);
+    answer(2); // No: the program stays
+    exit->trigger();
+    flush();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Do you really want to quit Curvista?");
+    EXPECT_TRUE(rw::window_exists(app::main_window));
+}
+
+} // namespace
+
+namespace {
+
+// "Save peaks as .PRN file" writes the peak list through the save dialog.
+TEST_F(Dispatcher, SavePeaksWritesThePeakList) {
+    const std::string folder = scratch("peaks");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    cp::NPAT = 1;
+    cp::nombre_de_points(2) = 1;
+    cp::position_pic.allocate(4, 0.0f);
+    cp::intensite_pic.allocate(4, 0.0f);
+    cp::background_pic.allocate(4, 0.0f);
+    cp::position_pic(1) = 28.5f;
+    cp::intensite_pic(1) = 640.0f;
+    cp::peaks_present = true;
+    choose_file(folder + "/found");
+    EXPECT_EQ(send(404), 1);
+    std::ifstream in(folder + "/found.prn");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, std::string(10, ' ') + "         28.50000        640.00000          0.00000");
+    EXPECT_FALSE(std::getline(in, line));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// Files that do not read, chosen in File > Open over two patterns and their sum: the box
+// says why, and the patterns, the summed curve after them, the legend's and the zoom's
+// ranges stay as they were.
+TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
+    using seam_filter = curvista_seam::File_Filter;
+    store_for_real_patterns();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().transf_x_space = curvista_data_files::transf_x_space;
+    curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
+    const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
+    formats_offered = {1, 1};
+    for (int k = 0; k < 2; ++k) {
+        choose_file(data + "PBSO4_XRA.xye");
+        send(101);
+    }
+    ASSERT_EQ(cp::NPAT, 2);
+    curvista_operations::addition();
+    ASSERT_EQ(cp::nb_extra_patterns, 1);
+    cp::last_drawn_pattern = 3;
+    curvista_render::calcul_extrema();
+    struct Seen {
+        int npat, files, extra, points3;
+        float x3, y3, x_min, x_max, y_min, y_max, wave;
+        std::string title, legend3;
+        bool tof, multi;
+        bool operator==(const Seen &) const = default;
+    };
+    auto seen = [] {
+        curvista_render::calcul_extrema();
+        return Seen{cp::NPAT,
+                    cp::nb_data_files,
+                    cp::nb_extra_patterns,
+                    cp::nombre_de_points(3),
+                    cp::X(100, 3),
+                    cp::Y(100, 3),
+                    cp::x_min_data,
+                    cp::x_max_data,
+                    cp::y_min_data,
+                    cp::y_max_data,
+                    cp::wave[0],
+                    cp::title_text,
+                    cp::data_file(3).legend,
+                    cp::data_tof,
+                    curvista_data_files::is_multi_column_file};
+    };
+    const Seen before = seen();
+    ASSERT_GT(before.points3, 100);
+
+    const std::string dir =
+        (std::filesystem::path(::testing::TempDir()) / ("failed_open_" + std::to_string(getpid())))
+            .string();
+    std::filesystem::create_directories(dir);
+    auto put = [&](const std::string &name, const std::string &text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    struct Case {
+        int format;
+        std::string file, box;
+    };
+    const Case cases[] = {
+        {1, dir + "/none.dat", "! ERROR OPENING THE " + dir + "/none.dat FILE !"},
+        {1, put("empty.dat", ""), dir + "/empty.dat file contains no data !!"},
+        {1, put("words.dat", "! WAVE: 0.5\nx y z\nnot a number\n"),
+         "Error reading X, Y and sigmas data"},
+        {1, put("columns.dat", "! WAVE: 0.7\n10.0 1 2 3\n10.1 x\n"), "Error reading X and Y data"},
+        {11, put("cut.gsa", "title\nBANK 1 2000 250 CONST 1000.0 1.0 0 0 STD\n  100 200\n"),
+         "Error reading GSAS data"},
+        {9, put("scan.dat", "10 20\n"), "Extension and data file format not compatible"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::size_t from = asked().size();
+        formats_offered = {c.format};
+        choose_file(c.file);
+        answers.push_back(kit::Kit_Answer{});
+        answers.push_back(kit::Kit_Answer{});
+        send(101);
+        answers.clear();
+        const auto shown = boxes(from);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), c.box);
+        EXPECT_TRUE(seen() == before) << shown.front();
+    }
+    // A raw format that grows the store to its own size before its data fail: the store comes
+    // back whole, its work arrays too, so that a pattern longer than the grown store's still
+    // reads.
+    app::services().dialog_box_format_raw_data = [](seam_filter &) { cp::current_format = 53; };
+    choose_file(put("junk.xkd", "no counters here\n"));
+    answers.push_back(kit::Kit_Answer{});
+    answers.push_back(kit::Kit_Answer{});
+    send(102);
+    answers.clear();
+    EXPECT_TRUE(seen() == before);
+    formats_offered = {11};
+    choose_file(data + "PBSO4.XRA");
+    send(101);
+    EXPECT_EQ(cp::nombre_de_points(3), 6001);
+    std::filesystem::remove_all(dir);
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
+}
+
+// The real GSAS file opened through File > Open with the program's reader: format 11, the
+// file, constant wavelength.
+TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
+    store_for_real_patterns();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
+    curvista_data_files::gsas_x_unit = 0;
+    formats_offered = {11};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4.XRA");
+    send(101);
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 6001);
+    EXPECT_FLOAT_EQ(cp::Y(6001, 1), 368.0f);
+    for (int id : {605, 606, 607, 610, 611, 612, 616, 617, 618, 619, 620, 627}) {
+        const lkrn_realwin::Menu_Item_Type *m = app::menu_item(id);
+        ASSERT_NE(m, nullptr) << id;
+        EXPECT_EQ(m->flags & lkrn_realwin::MF_GRAYED, 0u) << id;
+    }
+    cp::Max_Points = 50000;
+}
+
+// File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
+TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
+    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    app::services().select_rietveld_format = [](curvista_seam::File_Filter &f) {
+        f = {"Kestrand PRF file", "*.PRF"};
+        cp::current_format = 101;
+        cp::dialog_ok = true;
+    };
+    choose_file(std::string(LATKERN_TEST_DATA) + "/output/prf_tabbed_3.prf");
+    send(103);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 4);
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
+    EXPECT_EQ(cp::nombre_de_points(4), 3);
+    EXPECT_EQ(cp::data_file(4).legend, "Bragg_position");
+    EXPECT_TRUE(cp::kestrand_prf_read);
+}
+
+// File > Open a WHP file: read as a Williamson-Hall plot.
+TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
+    app::services().lecture_mic_file = curvista_data_files::lecture_mic_file;
+    const std::string path = ::testing::TempDir() + "/dispatcher_open.WHP";
+    std::ofstream(path) << "! data file: a.mic\n  0.5157 0.0061 2 2 0\n  0.3158 0.0042 1 1 1\n";
+    choose_file(path);
+    send(106);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::nombre_de_points(1), 2);
+    EXPECT_TRUE(cp::microstructure_plot && cp::whp_plot);
+    EXPECT_EQ(cp::H_ref(2).hkl_label, "(  1  1  1)");
+}
+
+// File > Open a data file in format 100: the fit result goes to the result-file entry.
+TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
+    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
+    {
+        std::ofstream f(path);
+        f << " => TITLE: t\n => Data file name: a\n => Instrm        :    1\n"
+             " => Lambda(1&2)   :   1.54060  1.54440\n => Numb.of.points:        2\n"
+             " => Numb.of.peaks :        1\n header\n"
+             "   20.0000    100.00     98.00      2.00     50.00   20.0100     -5.00  "
+             "   1000.00  0.1000  0.5000\n"
+             "   20.0200    110.00    108.00      2.00     50.00\n";
+    }
+    cp::NPAT = 1; // a pattern on screen: format 100 starts the plot afresh
+    formats_offered = {100};
+    choose_file(path);
+    send(101);
+    std::filesystem::remove(path);
+    curvista_result_files::hooks() = {};
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(cp::NPAT, 5);
+    EXPECT_EQ(cp::nombre_de_points(5), 1);
+    EXPECT_TRUE(reads.empty());
+}
+
+} // namespace
+
+namespace {
+
+// File > Save as .Cgf writes the plot of a real pattern, File > Open .Cgf brings it back after
+// a reset, and quitting keeps it as the plotter folder's last.cgf.
+TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_cgf_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    store_for_real_patterns();
+    // The plotter folder, which the reset before an open takes from the environment.
+    setenv("CURVISTA", folder.c_str(), 1);
+    cp::curvista_directory = folder.string();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().save_as_cgf = curvista_result_files::save_as_cgf;
+    app::services().lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    curvista_render::link_plot_files();
+    formats_offered = {1};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+    send(101);
+    ASSERT_EQ(cp::NPAT, 1);
+    cp::pattern(1).color = 255;
+    cp::color_changed = true;
+
+    const std::string saved = (folder / "pbso4.CGF").string();
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(126);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(boxes().back(), saved + " file has been created");
+
+    cp::NPAT = 0;
+    cp::X(1, 1) = cp::Y(1, 1) = 0.0f;
+    cp::pattern(1).color = 0;
+    choose_file(saved);
+    send(112);
+    ASSERT_EQ(cp::NPAT, 1) << (boxes().empty() ? "" : boxes().back());
+    EXPECT_TRUE(cp::cgf_loaded);
+    EXPECT_EQ(cp::nombre_de_points(1), 6000);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
+    EXPECT_EQ(cp::pattern(1).color, 255);
+
+    // File > Export as HPGL: the plot on screen as plotter instructions, .HGL added.
+    app::services().dessin = curvista_render::dessin;
+    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    // No viewer: an earlier start-up in this process may have installed the real one.
+    curvista_render::hooks().launch_appli = nullptr;
+    curvista_render::dessin();
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(133);
+    EXPECT_EQ(boxes().back(), "HPGL pbso4.HGL file has been created");
+    {
+        std::ifstream hgl(folder / "pbso4.HGL");
+        std::string first;
+        std::getline(hgl, first);
+        EXPECT_EQ(first, " IN; PS4;SP1;RO 0;");
+    }
+
+    // File > Export as PostScript: the page in the chosen orientation, .EPS added.
+    app::services().create_postscript_file = curvista_render::create_postscript_file;
+    app::services().orientation_box = [] { cp::ps_orientation = 0; };
+    choose_file((folder / "pbso4").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(132);
+    EXPECT_EQ(boxes().back(), "PostScript pbso4.EPS file has been created");
+    {
+        std::ifstream eps(folder / "pbso4.EPS");
+        std::vector<std::string> head(10);
+        for (std::string &l : head)
+            std::getline(eps, l);
+        EXPECT_EQ(head[0], "%!PS-Adobe-1.0");
+        EXPECT_EQ(head[9], "%%portrait orientation");
+    }
+
+    // Rietveld plot options > Save as PRF template, then open and apply it: the look of the
+    // plot becomes the profile curves' features.
+    cp::pattern(1).color = 65280;
+    choose_file((folder / "look").string());
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(708);
+    ASSERT_TRUE(std::filesystem::exists(folder / "look.TPL"));
+    cp::PRF_pattern(1).color = 255;
+    choose_file((folder / "look.TPL").string());
+    send(709);
+    const auto opened = std::find_if(asked().rbegin(), asked().rend(), [](const auto &r) {
+        return r.kind == kit::Ask_Kind::Open_File;
+    });
+    ASSERT_NE(opened, asked().rend());
+    EXPECT_EQ(opened->title, "Select a PRF template file (.TPL)");
+    EXPECT_EQ(cp::PRF_pattern(1).color, 65280);
+    EXPECT_EQ(cp::current_file_name, "look.TPL");
+
+    // Yes to the quit question, and no box after it.
+    answers.push_back(kit::Kit_Answer{});
+    const std::size_t before = boxes().size();
+    EXPECT_EQ(app::shutdown_check(app::main_window), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "last.cgf"));
+    EXPECT_EQ(boxes().size(), before + 1);
+    unsetenv("CURVISTA");
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
+}
+
+} // namespace
+
+namespace {
+
+// File > Save as .Cvl of two real patterns, one multiplied and one offset; File > Open .Cvl
+// resets, reads both files again from the layout's folder and gives the same plot.
+TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_cvl_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
+    for (const char *f : {"PBSO4_XRA.xye", "PBSO4_CWN.xye"})
+        std::filesystem::copy_file(data + f, folder / f);
+    setenv("CURVISTA", folder.c_str(), 1);
+    store_for_real_patterns();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().save_as_cvl = curvista_result_files::save_as_cvl;
+    app::services().lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
+    app::services().offset_calc = curvista_operations::offset_calc;
+    app::services().shift_calc = curvista_operations::shift_calc;
+    curvista_render::link_plot_files();
+    formats_offered = {1, 1};
+    choose_file((folder / "PBSO4_XRA.xye").string());
+    send(101);
+    choose_file((folder / "PBSO4_CWN.xye").string());
+    send(101);
+    ASSERT_EQ(cp::NPAT, 2);
+    // Pattern 1 times 2 in y, pattern 2 raised by 500; each its own colour.
+    for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+        cp::Y(i, 1) *= 2.0f;
+    cp::total_coef_mult_Y(1) = 2.0f;
+    curvista_operations::offset_calc("Y", 500.0f, 2);
+    cp::total_offset_Y(2) = 500.0f;
+    cp::pattern(1).color = 255;
+    cp::pattern(2).color = 65280;
+    cp::color_changed = true;
+    // Two fonts of their own: a bold title and an italic y legend (turns are the legends').
+    const curvista_seam::Font_Description title{"DejaVu Sans", 16, false, false, false, true},
+        y_legend{"DejaVu Serif", 11, true, false, false, false};
+    cp::title_font = curvista_seam::create_font(title);
+    cp::font_y_legend = curvista_seam::create_font(y_legend);
+    // The window fitted to the data, whatever an earlier test left frozen.
+    cp::keep_plot_window = cp::zoom_active = cp::fixed_limits = false;
+    cp::total_shift_X = cp::total_shift_Y = cp::x_shift_value = cp::y_shift_value = 0.0f;
+    curvista_render::dessin();
+    std::vector<float> x[2], y[2];
+    for (int k = 1; k <= 2; ++k)
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            x[k - 1].push_back(cp::X(i, k));
+            y[k - 1].push_back(cp::Y(i, k));
+        }
+
+    const std::string saved = (folder / "layout.CVL").string();
+    choose_file((folder / "layout").string());
+    answers.push_back(kit::Kit_Answer{});
+    send(125);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(boxes().back(), "layout.CVL file has been created");
+
+    formats_offered.clear();
+    choose_file(saved);
+    send(111);
+    ASSERT_EQ(cp::NPAT, 2) << (boxes().empty() ? "" : boxes().back());
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_EQ(cp::nombre_de_points(k), static_cast<int>(x[k - 1].size())) << k;
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            ASSERT_FLOAT_EQ(cp::X(i, k), x[k - 1][i - 1]) << k << " " << i;
+            ASSERT_FLOAT_EQ(cp::Y(i, k), y[k - 1][i - 1]) << k << " " << i;
+        }
+    }
+    EXPECT_EQ(cp::pattern(1).color, 255);
+    EXPECT_EQ(cp::pattern(2).color, 65280);
+    EXPECT_FLOAT_EQ(cp::total_offset_Y(2), 500.0f);
+    for (const auto &[font, want] :
+         {std::pair{cp::title_font, title}, {cp::font_y_legend, y_legend}}) {
+        const curvista_seam::Font_Description got = curvista_seam::font_data(font);
+        EXPECT_EQ(got.typeface, want.typeface);
+        EXPECT_EQ(got.points, want.points) << want.typeface;
+        EXPECT_EQ(got.bold, want.bold) << want.typeface;
+        EXPECT_EQ(got.italic, want.italic) << want.typeface;
+    }
+    unsetenv("CURVISTA");
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> log_lines() {
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty())
+            lines.push_back(l);
+    return lines;
+}
+
+// "Save peaks" and its .PRN twin save only a peak list, after their log line; the .PRN
+// choice does not outlive its command.
+TEST_F(Dispatcher, SavePeaksOnlyWithAPeakList) {
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    struct Case {
+        int id;
+        bool peaks;
+        const char *line, *title;
+    } const cases[] = {
+        {403, false, nullptr, nullptr},
+        {404, false, nullptr, nullptr},
+        {403, true,
+         "> Save results of automatic peak search :", "Save results of peak search (*.APS)"},
+        {404, true, "> Save results of automatic peak search in a .PRN file :",
+         "Save results of peak search (*.PRN)"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(cp::log_file);
+        const std::size_t n = asked().size();
+        cp::peaks_present = c.peaks;
+        cancel_dialog();
+        EXPECT_EQ(send(c.id), 1);
+        EXPECT_EQ(log_lines(),
+                  c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{})
+            << c.id;
+        ASSERT_EQ(asked().size(), n + (c.title ? 1 : 0)) << c.id;
+        if (c.title)
+            EXPECT_EQ(asked().back().title, c.title);
+        else
+            answers.clear();
+        EXPECT_FALSE(curvista_data_files::peak_file_prn) << c.id;
+    }
+    cp::write_log = false;
+}
+
+// The two list windows go before a new list is made.
+TEST_F(Dispatcher, ReflexionListWindowsAndTheExcludedRegionsColour) {
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    namespace render = curvista_render;
+    render::hkl_list_window = curvista_seam::create_text_window("old", 0.1f, 0.1f, 0.2f, 0.2f);
+    render::positions_window = curvista_seam::create_text_window("old", 0.1f, 0.1f, 0.2f, 0.2f);
+    const int hkl = render::hkl_list_window, positions = render::positions_window;
+    // The lists are written in the current folder.
+    const std::filesystem::path here = std::filesystem::current_path(), folder = scratch("lists");
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    send(701);
+    answer(1); // "! Position list is stored in ..."
+    send(802);
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(curvista_seam::window_exists(hkl));
+    EXPECT_FALSE(curvista_seam::window_exists(positions));
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "> Display the Bragg reflexions");
+    EXPECT_EQ(lines[1], "> Display the reflexions list");
+    if (curvista_seam::window_exists(render::hkl_list_window))
+        curvista_seam::destroy_window(render::hkl_list_window);
+    if (curvista_seam::window_exists(render::positions_window))
+        curvista_seam::destroy_window(render::positions_window);
+
+    kit::Kit_Answer green;
+    green.colour = 0x00FF00;
+    answers.push_back(green);
+    send(217);
+    EXPECT_EQ(cp::excluded_region_colour, 0x00FF00);
+    cp::write_log = false;
+}
+
+} // namespace
+
+namespace {
+
+// File > Export as HPGL after a pattern opened from its own folder: the working folder stays
+// the one chosen in the save dialog, and the curves take the page's features, not the
+// screen's (the style follows the marker's user flag, the pen width ignores the extra curve).
+TEST_F(Dispatcher, HpglExportKeepsTheChosenFolderAndThePagesCurveFeatures) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("curvista_hgl_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    store_for_real_patterns();
+    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::services().dessin = curvista_render::dessin;
+    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    curvista_render::hooks().launch_appli = nullptr;
+    formats_offered = {1};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
+    send(101);
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 6000);
+    // The settings give sticks and pen 1, the user a line and pen 3; only the style is the
+    // user's on screen.
+    cp::set_pattern(1) = {255, 0, 0.0f, 4, 1};
+    cp::pattern(1) = {255, 0, 0.0f, 1, 3};
+    cp::marker_changed = cp::color_changed = cp::pen_width_changed = false;
+    cp::style_changed = true;
+    cp::keep_plot_window = cp::zoom_active = cp::fixed_limits = false;
+    curvista_render::dessin();
+
+    auto export_hgl = [&](const std::string &name) {
+        choose_file((folder / name).string());
+        answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+        send(133);
+        EXPECT_EQ(boxes().back(), "HPGL " + name + ".HGL file has been created");
+        EXPECT_EQ(cp::working_directory, folder.string() + "/");
+        // Sticks: a pen-up at the point, a pen-down to the frame's bottom at the same x.
+        std::ifstream in(folder / (name + ".HGL"));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        int sticks = 0;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].rfind(" PD", 0) == 0 && lines[i - 1].rfind(" PU", 0) == 0 &&
+                lines[i].substr(3, 7) == lines[i - 1].substr(3, 7) &&
+                lines[i].substr(10) == " 1200.")
+                ++sticks;
+        return sticks;
+    };
+    EXPECT_GE(export_hgl("sticks"), 6000 - 10);
+    EXPECT_EQ(cp::current_style, 4);
+    EXPECT_EQ(cp::current_pen_width, 1);
+
+    // With an extra curve held the marker and style are the user's, the pen width still the
+    // settings' while the user did not change it.
+    cp::nb_extra_patterns = 1;
+    cp::trace_pattern(2) = false;
+    EXPECT_LE(export_hgl("line"), 10);
+    EXPECT_EQ(cp::current_style, 1);
+    EXPECT_EQ(cp::current_pen_width, 1);
+    std::filesystem::remove_all(folder);
+    cp::Max_Points = 50000;
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The automatic one-peak fit reached from curvista: a command file that reads the LaB6
+// pattern and fits its (100) Cu doublet in the window it names, and the menu's copper entry.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/peak-fitting/cw_diffraction_pv.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
+#include "tests/plotter-older/peak-fitting/peak_fitting_test.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace cwpv = cw_diffraction_pv;
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+std::vector<double> numbers(const std::string &line) {
+    std::istringstream s(line);
+    std::vector<double> v;
+    for (double d; s >> d;)
+        v.push_back(d);
+    return v;
+}
+
+class Fit_Single_Peak : public lkrn_test_support::Kit_Test {
+protected:
+    fs::path root, here;
+    void SetUp() override {
+        Kit_Test::SetUp();
+        root = fs::path(scratch("fit_single"));
+        fs::remove_all(root);
+        fs::create_directories(root / "plotter");
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye",
+                      root / "lab6.xye");
+        here = fs::current_path();
+        fs::current_path(root);
+        setenv("CURVISTA", (root / "plotter").c_str(), 1);
+        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        app::services() = {};
+    }
+    void TearDown() override {
+        unsetenv("CURVISTA");
+        unsetenv("KESTRAND");
+        cp::command_file_mode = false;
+        app::services() = {};
+        fs::current_path(here);
+        Kit_Test::TearDown();
+    }
+    void run(const std::string &lines) {
+        std::ofstream(root / "job.cmd") << lines;
+        char program[] = "curvista", file[] = "JOB.CMD";
+        char *argv[] = {program, file, nullptr};
+        ASSERT_EQ(app::curvista_main(2, argv), 0);
+    }
+};
+
+TEST_F(Fit_Single_Peak, CommandFileFitsTheCopperDoubletAndGivesThePatternBack) {
+    run("FILE lab6.xye 1\n");
+    ASSERT_EQ(cp::NPAT, 1);
+    const int n = cp::nombre_de_points(1);
+    std::vector<float> xs, ys;
+    for (int i = 1; i <= n; ++i) {
+        xs.push_back(cp::X(i, 1));
+        ys.push_back(cp::Y(i, 1));
+    }
+    const float waves[3] = {cp::wave[0], cp::wave[1], cp::wave[2]};
+    run("FILE lab6.xye 1\nFIT_SINGLE_DOUBLET_CU 21.6 21.0\n");
+    EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
+    EXPECT_EQ(cwpv::jobt, 1);
+    // The start the listing shows is the one numpy works out from the same window.
+    const auto refs = lkrn_test_support::peak_fit_refs("lab6_auto_fit.txt");
+    const auto &start = refs.at("start");
+    const auto out = lines_of(root / "lab6_PF.OUT");
+    std::vector<double> bg, peak;
+    for (std::size_t i = 0; i + 3 < out.size(); ++i) {
+        if (out[i] == "      Scatt. Variable     Background  Flag")
+            bg = numbers(out[i + 1]), bg.push_back(numbers(out[i + 2])[1]);
+        if (out[i].find("Position      Intensity") != std::string::npos)
+            peak = numbers(out[i + 2]);
+    }
+    ASSERT_EQ(bg.size(), 4u);
+    ASSERT_GE(peak.size(), 3u);
+    EXPECT_DOUBLE_EQ(bg[1], start[0][1]);
+    EXPECT_DOUBLE_EQ(bg[3], start[1][1]);
+    EXPECT_NEAR(peak[0], start[2][1], 1e-5);
+    EXPECT_NEAR(peak[1], start[3][1], 0.005 * start[3][1]);
+    EXPECT_NEAR(peak[2], start[4][1], 0.005 * start[4][1]);
+    // With r free the doublet is badly conditioned (scipy's own methods end apart): the fit
+    // must reach at least the minimum scipy's least squares finds from that start.
+    const auto fresh = lines_of(root / "lab6_PF.new");
+    ASSERT_FALSE(fresh.empty());
+    const double chi2 = numbers(fresh.back().substr(fresh.back().find('=') + 1))[0];
+    EXPECT_LT(chi2, 1.01 * refs.at("chi2")[0][1]);
+    EXPECT_FLOAT_EQ(cp::wave[0], 1.540598f);
+    EXPECT_FLOAT_EQ(cp::wave[1], 1.54439f);
+    EXPECT_FLOAT_EQ(cp::wave[2], 0.5f);
+    EXPECT_TRUE(fs::exists(root / "lab6_PF.ZLT"));
+    ASSERT_EQ(cp::nombre_de_points(1), n);
+    int changed = 0;
+    for (int i = 1; i <= n; ++i)
+        changed += cp::X(i, 1) != xs[std::size_t(i - 1)] || cp::Y(i, 1) != ys[std::size_t(i - 1)];
+    EXPECT_EQ(changed, 0);
+
+    // "FIT_SINGLE_PEAK" leaves the wavelengths the program started with.
+    run("FILE lab6.xye 1\nFIT_SINGLE_PEAK 21.0 21.6\n");
+    EXPECT_EQ(cwpv::jobt, 2);
+    EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cp::wave[i], waves[i]) << i;
+}
+
+} // namespace

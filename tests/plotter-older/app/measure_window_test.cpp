@@ -1,0 +1,203 @@
+// The derived curves and peak measures from curvista's menus, on its real window started on
+// the LaB6 scan NIST660CBI.xye: derivative, smoothing and Fourier filtering, the centroid of
+// the zoomed (100) peak, the integration and crystallinity picks with the mouse, the linear
+// fit; dialogs answered through the core's seam, boxes through the kit's.
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/dispatcher.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/operations/peak_measures.h"
+#include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
+#include "tests/plotter-older/render/render_test.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace op = curvista_operations;
+namespace r = curvista_render;
+namespace rw = lkrn_realwin;
+namespace app = curvista_app;
+namespace seam = curvista_seam;
+namespace fs = std::filesystem;
+
+class Measure_Window : public lkrn_test_support::Kit_Test {
+protected:
+    curvista_render_test::Curvista_Folder folder;
+    fs::path root;
+    std::vector<std::string> typed;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        folder.enter(scratch("measure_window"), "NIST660CBI.xye",
+                     fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye");
+        root = folder.root;
+        app::services() = {};
+        curvista_render_test::reset_plot_flags();
+        r::mode_background = r::mode_selected_points = r::mode_integration = false;
+        r::mode_add_peaks = r::mode_remove_peaks = cp::mode_peak_fit = false;
+        op::centroid_window = op::integration_window = op::linear_fit_window = 0;
+    }
+    void TearDown() override {
+        folder.leave();
+        Kit_Test::TearDown();
+    }
+    static QWidget *plot() {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMainWindow *>(w); m && m->isVisible() && m->centralWidget())
+                return m->centralWidget();
+        return nullptr;
+    }
+    static QPoint at(float x, float y) {
+        QWidget *p = plot();
+        return {int(std::lround(r::window_x(x) * float(p->width()))),
+                int(std::lround(r::window_y(y) * float(p->height())))};
+    }
+    static void command(int id) {
+        int a = 0, b = 0, c = 0;
+        app::rw_control(id, a, b, c);
+        flush();
+    }
+    // The integer prompts typed in order.
+    void type_prompts() {
+        seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items, std::string_view) {
+            if (typed.empty())
+                return seam::Dialog_Cancel;
+            for (auto &it : items)
+                if (it.kind == seam::Item_Kind::Edit)
+                    *it.buffer = typed.front();
+            typed.erase(typed.begin());
+            return seam::Dialog_Ok;
+        };
+    }
+    void run(std::function<void()> drive) {
+        later(
+            [drive] {
+                flush();
+                const bool mode = cp::command_line_mode;
+                cp::command_line_mode = false;
+                drive();
+                cp::command_line_mode = mode;
+                if (const char *keep = std::getenv("CURVISTA_MEASURE_PICTURE"))
+                    rw::save_window_bitmap(app::main_window, std::string(keep) + ".bmp");
+                rw::destroy_window(app::main_window);
+            },
+            300);
+        std::string f = "NIST660CBI.xye", g = "1";
+        char program[] = "curvista";
+        char *argv[] = {program, f.data(), g.data(), nullptr};
+        EXPECT_EQ(app::curvista_main(3, argv), 0);
+    }
+    static std::vector<double> reference(const std::string &map) {
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/curvista/measure_refs.txt");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream s(line);
+            std::string name;
+            int i = 0;
+            s >> name >> i;
+            std::vector<double> v;
+            for (double d = 0; s >> d;)
+                v.push_back(d);
+            if (name == map)
+                return v;
+        }
+        return {};
+    }
+};
+
+TEST_F(Measure_Window, MenusReachTheCurvesAndMeasures) {
+    int derivative = 0, smoothed = 0, filtered = 0, limits_file_lines = 0, fit_lines = 0;
+    std::string smooth_title, fourier_title, centroid_line, crystallinity, integration_title;
+    float centroid = 0, integrated = 0;
+    bool shown = false, integration_closed = false;
+    run([&] {
+        QWidget *p = plot();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(cp::NPAT, 1);
+        const int n = cp::nombre_de_points(1);
+        command(605);
+        derivative = cp::nb_extra_patterns == 1 ? cp::nombre_de_points(2) : 0;
+        shown = cp::trace_pattern(2);
+        type_prompts();
+        typed = {"3", "24"};
+        command(606);
+        smoothed = cp::nombre_de_points(2);
+        smooth_title = cp::computed_curve_title;
+        command(607);
+        filtered = cp::nombre_de_points(2) == n ? n : 0;
+        fourier_title = cp::computed_curve_title;
+        cp::trace_pattern(2) = false;
+        cp::nb_extra_patterns = 0;
+
+        // The (100) peak zoomed to 20.9-21.7.
+        cp::zoom_active = true;
+        cp::x_min_user = 20.9f;
+        cp::x_max_user = 21.7f;
+        cp::y_min_user = 0;
+        cp::y_max_user = 25000;
+        command(610);
+        centroid = op::centroid.position;
+        if (seam::window_exists(op::centroid_window) && op::centroid_lines.size() == 12)
+            centroid_line = op::centroid_lines[1].text;
+        EXPECT_FALSE(r::show_centroid);
+
+        // Two limits clicked on the peak's foot.
+        command(611);
+        QTest::mouseClick(p, Qt::LeftButton, {}, at(20.95f, 1800));
+        QTest::mouseClick(p, Qt::LeftButton, {}, at(21.65f, 1800));
+        flush();
+        integrated = op::integration.intensity;
+        if (seam::window_exists(op::integration_window))
+            integration_title = "open";
+        QTest::mouseClick(p, Qt::RightButton, {}, at(21.3f, 1800));
+        flush();
+        integration_closed = !seam::window_exists(op::integration_window);
+        std::ifstream in(root / "NIST660CBI._INT");
+        for (std::string line; std::getline(in, line);)
+            ++limits_file_lines;
+
+        // Background points for the crystallinity rate; the box answered.
+        answer(1);
+        command(627);
+        for (float x : {30.0f, 60.0f, 90.0f})
+            QTest::mouseClick(p, Qt::LeftButton, {}, at(x, 1500));
+        QTest::mouseClick(p, Qt::RightButton, {}, at(90, 1500));
+        flush();
+        crystallinity = cp::message_text;
+
+        // The line fit, all points.
+        answer(1);
+        command(626);
+        if (seam::window_exists(op::linear_fit_window))
+            fit_lines = cp::nb_extra_patterns == 1 ? cp::nombre_de_points(cp::NPAT + 1) : 0;
+    });
+    EXPECT_GT(derivative, 8000);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(smoothed, filtered);
+    EXPECT_EQ(smooth_title, "NIST660CBI.xye smoothed_curve with  3 iterations:");
+    EXPECT_EQ(fourier_title, "NIST660CBI.xye smoothed_curve with a window of 24 points");
+    EXPECT_NEAR(centroid, reference("centroid")[0], 1e-4 * 21.3);
+    EXPECT_EQ(centroid_line, "=> CENTROID:");
+    EXPECT_GT(integrated, 0.9f * float(reference("integration")[2]));
+    EXPECT_EQ(integration_title, "open");
+    EXPECT_TRUE(integration_closed);
+    EXPECT_EQ(limits_file_lines, 2); // the header and the pair
+    EXPECT_EQ(crystallinity.substr(0, 44), " > Estimated crystallinity rate of polymer: ");
+    EXPECT_EQ(fit_lines, derivative + 2);
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+// The pattern operations reached from curvista's menus: the x-space entries, the
+// calculations and the wavelength change, on the real PbSO4 pattern read by the program's
+// own reader; dialogs answered through the core's seam, boxes through the kit's.
+#include "plotter-older/app/dispatcher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "gui-kit/realwin.h"
+#include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/menus.h"
+#include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+namespace cp = curvista_params;
+namespace app = curvista_app;
+namespace seam = curvista_seam;
+namespace fs = std::filesystem;
+
+class Operations_Menu : public lkrn_test_support::Kit_Test {
+protected:
+    struct Typed {
+        bool ok = true;
+        std::vector<std::string> fields{};
+        int radio = 0;
+    };
+    std::deque<Typed> typed;
+    std::vector<std::string> dialog_titles;
+    std::string data;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        cp::Max_Patterns = 6;
+        cp::Max_Points = 6100;
+        cp::allocate_arrays();
+        cp::allocate_tmp_arrays();
+        curvista_defaults::init_param();
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        // One sigma column: another test's reads may have left the sigma arrays on.
+        cp::sigma_arrays = false;
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        cp::command_line_mode = true;
+        app::install_kit_seam();
+        app::services() = {};
+        app::services().transf_x_space = curvista_data_files::transf_x_space;
+        seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
+                                         std::string_view title) {
+            dialog_titles.emplace_back(title);
+            if (typed.empty())
+                return seam::Dialog_Cancel;
+            const Typed t = typed.front();
+            typed.pop_front();
+            if (!t.ok)
+                return seam::Dialog_Cancel;
+            std::size_t f = 0;
+            for (auto &it : items) {
+                if (it.kind == seam::Item_Kind::Edit && f < t.fields.size())
+                    *it.buffer = t.fields[f++];
+                if (it.kind == seam::Item_Kind::Radio && t.radio)
+                    *it.value = t.radio;
+            }
+            return seam::Dialog_Ok;
+        };
+        const std::string folder = scratch("data");
+        fs::create_directories(folder);
+        data = folder + "/PBSO4_XRA.xye";
+        fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
+    }
+    void TearDown() override {
+        app::services() = {};
+        curvista_defaults::init_param();
+        cp::deallocate_arrays();
+        cp::wave[0] = 1.540598f;
+        Kit_Test::TearDown();
+    }
+    void read_pbso4() {
+        cp::wave[0] = 1.5406f;
+        cp::data_file_name = data;
+        cp::current_format = 1;
+        curvista_data_files::lecture_fichier();
+        ASSERT_TRUE(cp::success_flag);
+    }
+    static int send(int id) {
+        int a = 0, b = 0, c = 0;
+        return app::rw_control(id, a, b, c);
+    }
+};
+
+TEST_F(Operations_Menu, XSpaceEntriesConvertAndSetTheSpace) {
+    read_pbso4();
+    const float x1 = cp::X(1, 1);
+    EXPECT_EQ(send(503), 1);
+    EXPECT_EQ(cp::x_space, 2);
+    EXPECT_EQ(cp::x_legend_text, cp::legend_q);
+    EXPECT_NEAR(cp::X(1, 1), 4 * std::numbers::pi * std::sin(x1 * std::numbers::pi / 360) / 1.5406,
+                1e-5 * cp::X(1, 1));
+    send(504);
+    EXPECT_EQ(cp::x_space, 3);
+    send(506);
+    EXPECT_EQ(cp::x_space, 5);
+    send(502);
+    EXPECT_EQ(cp::x_space, 1);
+    EXPECT_NEAR(cp::X(1, 1), x1, 1e-4);
+
+    // Without a wavelength the question comes; refused, the plot stays in 2theta.
+    cp::longueur_d_onde(1) = 0.0f;
+    const float kept = cp::X(1, 1);
+    typed.push_back({false, {}, 0});
+    send(503);
+    EXPECT_EQ(cp::x_space, 1);
+    EXPECT_EQ(cp::X(1, 1), kept);
+}
+
+TEST_F(Operations_Menu, ZeroShiftEntry) {
+    read_pbso4();
+    typed.push_back({true, {"0.1", "0", "0"}});
+    send(203);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 9.9f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.875f);
+}
+
+TEST_F(Operations_Menu, CalculationsMenu) {
+    read_pbso4();
+    read_pbso4();
+    ASSERT_EQ(cp::NPAT, 2);
+    const float y1 = cp::Y(1, 1);
+    send(601);
+    ASSERT_EQ(cp::nb_extra_patterns, 1);
+    EXPECT_EQ(cp::Y(1, 3), 2 * y1);
+    send(603);
+    EXPECT_EQ(cp::Y(1, 3), y1);
+    EXPECT_EQ(cp::data_file(3).name, "averaged_curve");
+    typed.push_back({true, {}, 2});
+    send(602);
+    EXPECT_EQ(dialog_titles.back(), "- Difference curve -");
+    EXPECT_EQ(cp::nombre_de_points(3), 6000);
+    EXPECT_EQ(cp::Y(100, 3), 0.0f);
+    typed.push_back({true, {}, 1}); // for every file
+    typed.push_back({true, {"2", "3"}});
+    typed.push_back({true, {"1", "1"}});
+    send(604);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 20.0f);
+    EXPECT_EQ(cp::Y(1, 1), 3 * y1);
+    typed.push_back({true, {"100"}});
+    send(608);
+    float top = 0;
+    for (int i = 1; i <= 6000; ++i)
+        top = std::max(top, cp::Y(i, 2));
+    EXPECT_FLOAT_EQ(top, 100.0f);
+}
+
+TEST_F(Operations_Menu, WavelengthChangeAddsAPatternAndItsFile) {
+    read_pbso4();
+    cp::selected_pattern = 1;
+    typed.push_back({true, {"0.70926"}});
+    answer(1); // "... has been created"
+    send(512);
+    EXPECT_EQ(cp::NPAT, 2);
+    EXPECT_FALSE(cp::new_wavelength_mode);
+    EXPECT_TRUE(fs::exists(fs::path(data).replace_extension(".NWL")));
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text,
+              fs::path(data).replace_extension(".NWL").string() + " has been created");
+}
+
+QDialog *open_dialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void press(QDialog *d, const char *button) {
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->text() == button)
+            QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The dialogs on the kit itself: the radio buttons and edit fields bound as the seam says.
+TEST_F(Operations_Menu, KitDialogsCarryTheChoiceAndTheTypedText) {
+    app::install_kit_seam();
+    read_pbso4();
+    read_pbso4();
+    cp::data_file(2).name = "copy.xye";
+    for (int i = 1; i <= 6000; ++i)
+        cp::Y(i, 2) += 1.0f;
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        for (QRadioButton *r : d->findChildren<QRadioButton *>())
+            if (r->text() == "copy.xye - PBSO4_XRA.xye")
+                QTest::mouseClick(r, Qt::LeftButton);
+        press(d, "OK");
+    });
+    send(602);
+    EXPECT_EQ(cp::computed_curve_title, "copy.xye - PBSO4_XRA.xye");
+    EXPECT_EQ(cp::Y(1, 3), 1.0f);
+
+    later([] {
+        QDialog *d = open_dialog();
+        ASSERT_NE(d, nullptr);
+        auto *e = d->findChild<QLineEdit *>();
+        EXPECT_EQ(e->text().toStdString(), "100");
+        e->clear();
+        QTest::keyClicks(e, "50");
+        press(d, "OK");
+    });
+    send(608);
+    float top = 0;
+    for (int i = 1; i <= 6000; ++i)
+        top = std::max(top, cp::Y(i, 1));
+    EXPECT_FLOAT_EQ(top, 50.0f);
+}
+
+} // namespace
+
+namespace {
+
+namespace rw = lkrn_realwin;
+
+bool greyed(int id) {
+    const rw::Menu_Item_Type *m = app::menu_item(id);
+    return m && (m->flags & rw::MF_GRAYED) != 0;
+}
+
+// "&Multiply X and/or Y" with several patterns drawn asks for every file or one, then which
+// one; a refusal anywhere multiplies nothing and leaves the totals the plot files keep.
+TEST_F(Operations_Menu, MultiplyEveryPatternOrAChosenOne) {
+    read_pbso4();
+    read_pbso4();
+    const float x1 = cp::X(1, 1), y1 = cp::Y(1, 1);
+    struct Case {
+        const char *what;
+        std::vector<Typed> answers;
+        float x1, x2;      // the first X of patterns 1 and 2 after
+        std::size_t asked; // dialogs shown
+    } const cases[] = {
+        {"choice refused", {{false}}, 1, 1, 1},
+        {"number refused", {{true, {}, 2}, {false}}, 1, 1, 2},
+        {"second factor refused", {{true, {}, 1}, {true, {"2", "1"}}, {false}}, 1, 1, 3},
+        {"pattern 2 only", {{true, {}, 2}, {true, {"2"}}, {true, {"2", "3"}}}, 1, 2, 3},
+    };
+    for (const Case &c : cases) {
+        for (int k = 1; k <= 2; ++k)
+            for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+                cp::X(i, k) = x1, cp::Y(i, k) = y1;
+        cp::total_coef_mult_X(1) = cp::total_coef_mult_X(2) = 1.0f;
+        dialog_titles.clear();
+        typed.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(send(604), 1);
+        EXPECT_EQ(dialog_titles.size(), c.asked) << c.what;
+        EXPECT_EQ(dialog_titles.front(), "Multiply data") << c.what;
+        EXPECT_FLOAT_EQ(cp::X(1, 1), c.x1 * x1) << c.what;
+        EXPECT_FLOAT_EQ(cp::X(1, 2), c.x2 * x1) << c.what;
+        EXPECT_FLOAT_EQ(cp::total_coef_mult_X(1), 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(cp::total_coef_mult_X(2), c.x2) << c.what;
+    }
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 3 * y1);
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), y1);
+
+    // One pattern in use: its factors only.
+    cp::trace_pattern(2) = false;
+    cp::nb_data_files = 1;
+    dialog_titles.clear();
+    typed.push_back({true, {"1", "2"}});
+    send(604);
+    EXPECT_EQ(dialog_titles, (std::vector<std::string>{"  1- PBSO4_XRA.xye"}));
+    EXPECT_FLOAT_EQ(cp::Y(1, 1), 2 * y1);
+}
+
+// Curves stored as the extra pattern need room for it; once stored they can be selected and
+// saved, and they replace a peak list.
+TEST_F(Operations_Menu, ComputedCurvesNeedRoomAndReplaceThePeakList) {
+    app::menu_definition();
+    read_pbso4();
+    read_pbso4();
+    for (int id : {601, 603, 605}) {
+        for (bool room : {false, true}) {
+            cp::nb_extra_patterns = 0;
+            cp::trace_pattern(2) = id != 605;
+            cp::nb_data_files = id == 605 ? 1 : 2;
+            cp::room_for_extra = room;
+            cp::peaks_present = true;
+            cp::background_present = false;
+            for (int e : {113, 117})
+                rw::update_menu_item(*app::menu_item(e), rw::MF_GRAYED);
+            send(id);
+            EXPECT_EQ(cp::nb_extra_patterns, room ? 1 : 0) << id;
+            EXPECT_EQ(cp::peaks_present, !room) << id;
+            EXPECT_EQ(cp::background_present, room) << id;
+            EXPECT_EQ(greyed(113), !room) << id;
+            EXPECT_EQ(greyed(117), !room) << id;
+        }
+    }
+}
+
+// Back to 2theta: the reflexions list is offered only with reflexions to list; the log line
+// also when the data kind is known.
+TEST_F(Operations_Menu, MeasuredAxisOffersTheReflexionsList) {
+    app::menu_definition();
+    read_pbso4();
+    cp::write_log = true;
+    cp::log_file = scratch("curvista.log");
+    for (bool peaks : {true, false}) {
+        send(503);
+        ASSERT_EQ(cp::x_space, 2);
+        EXPECT_TRUE(greyed(802));
+        cp::peaks_present = peaks;
+        send(502);
+        EXPECT_EQ(cp::x_space, 1);
+        EXPECT_EQ(greyed(802), !peaks);
+    }
+    send(609);
+    std::ifstream in(cp::log_file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty())
+            lines.push_back(l);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"> Plot in Q space", "> Plot in 2Theta/tof/energy space",
+                                        "> Plot in Q space", "> Plot in 2Theta/tof/energy space",
+                                        "> Constant time normalization of data"}));
+    cp::write_log = false;
+}
+
+} // namespace
