@@ -93,34 +93,31 @@ TEST_F(Symmetry_Test, AnUndefinedOperatorOrMatrixStoresNothing) {
     }
 }
 
-// Each representation has a Real and an Imag row per operator: real functions are read from
-// every other row; the kinds are stored as indicators.
-TEST_F(Symmetry_Test, BasisFunctionsFromTheirRows) {
+// A complex representation stores its Imag rows after the Real ones of each operator; the
+// kinds are stored as indicators, and a missing row stores nothing.
+TEST_F(Symmetry_Test, ComplexBasisFunctions) {
     v::Symmetry_Entries e;
-    e.symbol = "P m m m";
+    e.symbol = "P 1";
     e.option = 3;
-    e.laue = 3;
-    e.nsym = 2;
-    e.irreps = 1;
-    e.n_bas = 2;
-    e.kinds = {1, 2};
-    e.operators = {"x,y,z", "-x,-y,z"};
-    e.basis = {"1 0 0  0 1 0", "", "0 0 1  0 0 0", ""};
-    ASSERT_TRUE(v::Store_Symmetry(2, 1, e));
-    const auto &s = t::Phase_Symmetry(2);
-    EXPECT_EQ(s.Symmetry_Lines, (std::vector<std::string>{"SYMM x,y,z", "BASR 1 0 0  0 1 0",
-                                                          "SYMM -x,-y,z", "BASR 0 0 1  0 0 0"}));
-    EXPECT_EQ(t::Phase_Header(2).Isy, -2);
-    EXPECT_EQ(s.MagMat, 1);
-    EXPECT_EQ(s.N_Bas, 2);
-    EXPECT_EQ(s.Basis_Indicator[1], 1);
-    // Complex: the Imag rows are stored too.
+    e.nsym = 1;
+    e.irreps = 2;
     e.complex = true;
-    ASSERT_TRUE(v::Store_Symmetry(2, 1, e));
-    EXPECT_EQ(s.MagMat, -1);
-    EXPECT_EQ(s.Symmetry_Lines.size(), 6u);
+    e.n_bas = 3;
+    e.kinds = {2, 1, 2};
+    e.operators = {"x,y,z"};
+    e.basis = {"1 0 0", "0 1 0", "0 0 1", "1 1 0"};
+    ASSERT_TRUE(v::Store_Symmetry(1, 1, e));
+    const auto &s = t::Phase_Symmetry(1);
+    EXPECT_EQ(s.Symmetry_Lines, (std::vector<std::string>{"SYMM x,y,z", "BASR 1 0 0", "BASI 0 1 0",
+                                                          "BASR 0 0 1", "BASI 1 1 0"}));
+    EXPECT_EQ(t::Phase_Header(1).Isy, -2);
+    EXPECT_EQ(s.MagMat, -2);
+    EXPECT_EQ(s.N_Bas, 3);
+    EXPECT_EQ((std::vector<int>(s.Basis_Indicator.begin(), s.Basis_Indicator.begin() + 3)),
+              (std::vector<int>{1, 0, 1}));
     e.basis.pop_back();
-    EXPECT_FALSE(v::Store_Symmetry(2, 1, e));
+    EXPECT_FALSE(v::Store_Symmetry(1, 1, e));
+    EXPECT_EQ(s.Symmetry_Lines.size(), 5u);
 }
 
 // A magnetic phase from its symbol takes one time-reversal sign per operator and one for the
