@@ -40,6 +40,7 @@ TEST_F(Output_Test, OptionsAndTheClassicalTitle) {
     EXPECT_EQ(t::Pcr, 1);
     EXPECT_FALSE(t::Single_Pattern_Layout);
     EXPECT_EQ(t::Title, " PbSO4 title");
+    t::Single_Pattern_Layout = true; // as a fresh process has it
 }
 
 // A BVS phase loads its names and tolerance; stored, negative limits become 0, the names are

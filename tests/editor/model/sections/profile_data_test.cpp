@@ -46,6 +46,7 @@ TEST_F(Profile_Data_Test, DataFileNames) {
 // GSAS neutron data at 1.909 A with a Pseudo-Voigt shape load as their list entries; what did
 // not read keeps the model's value, a negative ratio is kept as its magnitude and flagged.
 TEST_F(Profile_Data_Test, EntriesAndWhatDidNotRead) {
+    t::Single_Pattern_Layout = false;
     g::Run_File_Names[1] = "PBSO4";
     g::Data_File_Extension(1) = ".CWN";
     t::Ins(1) = 12;
