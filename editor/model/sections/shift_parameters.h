@@ -1,7 +1,9 @@
-// The Laue classes of the general formulation of the hkl-dependent shifts (ModS 101 to 114):
-// the names of their D2 and D4 parameters and their entries in the dialog's list.
+// The hkl-dependent shifts of one phase in one pattern as their dialog edits them, and the
+// Laue classes of their general formulation (ModS 101 to 114): the names of their D2 and D4
+// parameters and their entries in the dialog's list.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,5 +18,27 @@ struct Shift_Class_Name {
 std::vector<Shift_Class_Name> Shift_Class_Names(int mods);
 int Shift_Class_Entry(int mods); // list 1284 entry, 0 none
 int Shift_Class_Mods(int entry); // the ModS of list 1284 entry, 0 none
+
+inline constexpr int Max_Shift_Rules = 10, Max_Shift_Positions = 21;
+
+struct Shift_Entry {
+    float value = 0, code = 0;
+};
+// What the dialog shows and reads: the three coefficients, the model (ModS: 1 or -1 an axis,
+// -2 to -10 that many rules, 101 to 114 a Laue class) and the values of all three models; the
+// shift positions are shared by the rules (1 to 10) and the classes (1 to 21).
+struct Shift_Parameters {
+    bool in_use = false; // Sol
+    std::array<Shift_Entry, 3> coefficients{};
+    int mods = 0;
+    std::array<float, 3> axis{};
+    std::array<std::array<int, 5>, Max_Shift_Rules> rules{};
+    std::array<Shift_Entry, Max_Shift_Positions> shifts{};
+};
+Shift_Parameters Load_Shift_Parameters(int phase, int pattern);
+// Unused shifts store only the switch. In use, More is raised to carry Sol, and what the
+// model in use holds is stored: the axis, the first -ModS rules and their shifts, or the
+// shifts of the class's names.
+void Store_Shift_Parameters(int phase, int pattern, const Shift_Parameters &shifts);
 
 } // namespace lkrn_vosil
