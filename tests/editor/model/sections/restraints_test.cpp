@@ -95,10 +95,15 @@ TEST_F(Restraints_Store_Test, StoredRestraintsLoadBack) {
     EXPECT_EQ(back.limits[1].lo, 0.0f);
 }
 
+// The magnetic phases (Jbt 1) and the conical ones (5) keep moments; the others angles.
 TEST_F(Restraints_Store_Test, MomentsKeptByTheMagneticKinds) {
-    for (const int jbt : {1, -1, 5, -5, 0, 10, 4}) {
-        t::Phase_Header(1).Jbt = jbt;
-        EXPECT_EQ(v::Moments_Kept(1), std::abs(jbt) == 1 || std::abs(jbt) == 5) << jbt;
+    const struct {
+        int jbt;
+        bool moments;
+    } cases[] = {{1, true}, {-1, true}, {5, true}, {-5, true}, {0, false}, {10, false}, {4, false}};
+    for (const auto &c : cases) {
+        t::Phase_Header(1).Jbt = c.jbt;
+        EXPECT_EQ(v::Moments_Kept(1), c.moments) << c.jbt;
     }
 }
 
