@@ -177,16 +177,6 @@ void put_operator(int k, std::string_view text) {
     w::WGridPutCellString(Sym_Grid, operator_column(k) + 1, operator_row(k), text);
 }
 
-// The text of a stored line after its first blank.
-std::string line_text(std::string_view line) {
-    const auto blank = line.find(' ');
-    return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
-}
-
-std::string line_key(std::string_view line) {
-    return lkrn_string_utilities::u_case(line.substr(0, std::min<std::size_t>(4, line.size())));
-}
-
 void fill_operators_page() {
     const auto &s = t::Phase_Symmetry(open.phase);
     const bool magnetic = (open.j == 10 || open.j == 15) && s.Mag_Flag == 1;
@@ -285,35 +275,24 @@ void fill_irreps_page() {
 
 // The stored lines, in order, into the grids.
 void fill_lines() {
-    const auto &s = t::Phase_Symmetry(open.phase);
-    int op = 0, mag_row = 0, dep_row = 0, real_row = -1, imag_row = 0;
-    for (const auto &line : s.Symmetry_Lines) {
-        const std::string key = line_key(line);
-        const std::string text = line_text(line);
-        if (key == "SYMM") {
-            ++op;
-            w::WDialogSelect(Sym_Operators_Page);
-            if (op <= 2 * Operator_Rows)
-                put_operator(op, text);
-        } else if (open.isy == -1 && (key == "MSYM" || key == "DSYM")) {
-            const int grid = key == "MSYM" ? Sym_Mag_Grid : Sym_Dep_Grid;
-            const int row = key == "MSYM" ? ++mag_row : ++dep_row;
-            const auto comma = text.rfind(',');
-            float phase = 0.0f;
-            const std::string after = comma == std::string::npos ? "" : text.substr(comma + 1);
-            if (lkrn_runtime::read_list(after, {phase}) != 0)
-                phase = 0.0f;
-            w::WDialogSelect(Sym_Matrices_Page);
-            w::WGridPutCellInteger(grid, 1, row, op);
-            w::WGridPutCellString(grid, 2, row,
-                                  comma == std::string::npos ? text : text.substr(0, comma));
-            w::WGridPutCellReal(grid, 3, row, phase, "(f8.3)");
-        } else if (open.isy == -2 && (key == "BASR" || key == "BASI")) {
-            const int row = key == "BASR" ? (real_row += 2) : (imag_row += 2);
-            w::WDialogSelect(Sym_Irreps_Page);
-            w::WGridPutCellInteger(Sym_Basis_Grid, 1, row, op);
-            w::WGridPutCellString(Sym_Basis_Grid, 2, row, text.substr(0, 120));
+    const Symmetry_Lines lines = Load_Symmetry_Lines(open.phase, open.isy);
+    w::WDialogSelect(Sym_Operators_Page);
+    for (int k = 1; k <= std::min<int>(static_cast<int>(lines.operators.size()), 2 * Operator_Rows);
+         ++k)
+        put_operator(k, lines.operators[static_cast<std::size_t>(k - 1)]);
+    w::WDialogSelect(Sym_Matrices_Page);
+    for (const auto *rows : {&lines.magnetic, &lines.displacement}) {
+        const int grid = rows == &lines.magnetic ? Sym_Mag_Grid : Sym_Dep_Grid;
+        for (const auto &m : *rows) {
+            w::WGridPutCellInteger(grid, 1, m.row, m.op);
+            w::WGridPutCellString(grid, 2, m.row, m.text);
+            w::WGridPutCellReal(grid, 3, m.row, m.phase, "(f8.3)");
         }
+    }
+    w::WDialogSelect(Sym_Irreps_Page);
+    for (const auto &b : lines.basis) {
+        w::WGridPutCellInteger(Sym_Basis_Grid, 1, b.row, b.op);
+        w::WGridPutCellString(Sym_Basis_Grid, 2, b.row, b.text);
     }
 }
 

@@ -21,6 +21,16 @@ std::string upper_trimmed(std::string_view s) {
     return lkrn_string_utilities::u_case(lkrn_text::trim(s));
 }
 
+// The text of a stored line after its first blank.
+std::string line_text(std::string_view line) {
+    const auto blank = line.find(' ');
+    return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+}
+
+std::string line_key(std::string_view line) {
+    return lkrn_string_utilities::u_case(line.substr(0, std::min<std::size_t>(4, line.size())));
+}
+
 } // namespace
 
 int Symmetry_Laue_Entry(std::string_view laue_symbol) {
@@ -125,6 +135,32 @@ bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
             s.TR[static_cast<std::size_t>(nsym)] = e.inversion_reversed ? -1 : 1;
     }
     return true;
+}
+
+Symmetry_Lines Load_Symmetry_Lines(int p, int isy) {
+    Symmetry_Lines out;
+    int op = 0, real_row = -1, imag_row = 0;
+    for (const auto &line : t::Phase_Symmetry(p).Symmetry_Lines) {
+        const std::string key = line_key(line);
+        const std::string text = line_text(line);
+        if (key == "SYMM") {
+            ++op;
+            out.operators.push_back(text);
+        } else if (isy == -1 && (key == "MSYM" || key == "DSYM")) {
+            auto &rows = key == "MSYM" ? out.magnetic : out.displacement;
+            const auto comma = text.rfind(',');
+            float phase = 0.0f;
+            const std::string after = comma == std::string::npos ? "" : text.substr(comma + 1);
+            if (lkrn_runtime::read_list(after, {phase}) != 0)
+                phase = 0.0f;
+            rows.push_back({op, static_cast<int>(rows.size()) + 1,
+                            comma == std::string::npos ? text : text.substr(0, comma), phase});
+        } else if (isy == -2 && (key == "BASR" || key == "BASI")) {
+            const int row = key == "BASR" ? (real_row += 2) : (imag_row += 2);
+            out.basis.push_back({op, row, text.substr(0, 120), 0.0f});
+        }
+    }
+    return out;
 }
 
 } // namespace lkrn_vosil

@@ -40,4 +40,18 @@ struct Symmetry_Entries {
 // nothing stored, when an operator or a matrix is undefined.
 bool Store_Symmetry(int p, int j, const Symmetry_Entries &entries);
 
+// The listed lines of a phase as the dialog's grids show them: each operator, and the matrices
+// (Isy -1) or basis functions (Isy -2) after it with the number of their operator; a basis
+// function sits at its grid row, the Real ones at 1, 3, 5, ... and the Imag ones at 2, 4, ...
+struct Symmetry_Line {
+    int op = 0, row = 0;
+    std::string text;
+    float phase = 0; // of a matrix: after its last comma; 0 when none reads
+};
+struct Symmetry_Lines {
+    std::vector<std::string> operators;
+    std::vector<Symmetry_Line> magnetic, displacement, basis;
+};
+Symmetry_Lines Load_Symmetry_Lines(int p, int isy);
+
 } // namespace lkrn_vosil

@@ -138,4 +138,31 @@ TEST_F(Symmetry_Test, TimeReversalSigns) {
     EXPECT_EQ(s.TR[1], 0);
 }
 
+// The stored lines read back as the grids show them: matrices under the number of their
+// operator, a phase that does not read as 0, and the basis functions at their rows.
+TEST_F(Symmetry_Test, StoredLinesLoadBack) {
+    auto &s = t::Phase_Symmetry(1);
+    s.Symmetry_Lines = {"SYMM x,y,z",   "MSYM u,v,w, 0.000", "DSYM u,v,w, 0.250",
+                        "SYMM -x,-y,z", "msym -u,-v,w,x",    "BASR 1 0 0"};
+    const v::Symmetry_Lines m = v::Load_Symmetry_Lines(1, -1);
+    EXPECT_EQ(m.operators, (std::vector<std::string>{"x,y,z", "-x,-y,z"}));
+    ASSERT_EQ(m.magnetic.size(), 2u);
+    EXPECT_EQ(m.magnetic[1].op, 2);
+    EXPECT_EQ(m.magnetic[1].row, 2);
+    EXPECT_EQ(m.magnetic[1].text, "-u,-v,w");
+    EXPECT_EQ(m.magnetic[1].phase, 0.0f);
+    ASSERT_EQ(m.displacement.size(), 1u);
+    EXPECT_FLOAT_EQ(m.displacement[0].phase, 0.25f);
+    EXPECT_TRUE(m.basis.empty());
+
+    s.Symmetry_Lines = {"SYMM x,y,z", "BASR 1 0 0", "BASI 0 1 0", "SYMM -x,-y,z", "BASR 0 0 1"};
+    const v::Symmetry_Lines b = v::Load_Symmetry_Lines(1, -2);
+    ASSERT_EQ(b.basis.size(), 3u);
+    EXPECT_EQ(b.basis[1].row, 2);
+    EXPECT_EQ(b.basis[2].row, 3);
+    EXPECT_EQ(b.basis[2].op, 2);
+    EXPECT_EQ(b.basis[2].text, "0 0 1");
+    EXPECT_TRUE(b.magnetic.empty());
+}
+
 } // namespace
