@@ -18,7 +18,7 @@
 #include "plotter-older/app/toolbars.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter/detector/detector_mode.h"
-#include "plotter/plot_menus.h"
+#include "plotter/window/plot_menus.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/denscope/denscope_window.h"
 #include "tools/gorbisect/window/gorbisect.h"
