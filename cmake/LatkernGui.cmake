@@ -10,15 +10,17 @@ get_target_property(latkern_qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS
 list(FILTER latkern_qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_")
 set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${latkern_qt_test_defs}")
 include(GoogleTest)
-find_program(LATKERN_XVFB_RUN xvfb-run)
+find_program(LATKERN_XVFB Xvfb)
+find_program(LATKERN_XAUTH xauth)
+set(LATKERN_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/support/with-xvfb)
 function(latkern_gui_tests name)
   cmake_parse_arguments(ARG "NO_LEAK_TRACER" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()
-  if(NOT LATKERN_XVFB_RUN)
-    message(FATAL_ERROR "xvfb-run not found: the GUI tests need it (scripts/test installs xvfb)")
+  if(NOT LATKERN_XVFB OR NOT LATKERN_XAUTH)
+    message(FATAL_ERROR "Xvfb or xauth not found: the GUI tests need them (scripts/test installs xvfb and xauth)")
   endif()
   add_executable(${name} ${srcs})
   latkern_tests_root(root)
@@ -39,7 +41,7 @@ function(latkern_gui_tests name)
   # file descriptors now and then failed and broke the connection in the middle of a test;
   # plain requests draw the same pixels.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
-    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;QT_XCB_NO_MITSHM=1;${leaks};${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
+    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;QT_XCB_NO_MITSHM=1;${leaks};${LATKERN_WITH_XVFB};1280x1024x24")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)
