@@ -190,6 +190,10 @@ void install_kit_seam() {
     install_search_links();
     install_data_dialog_links();
     install_help_hooks();
+    install_program_hooks();
+}
+
+void install_program_hooks() {
     curvista_programs::hooks().new_sequential_plot = [](int kind) {
         namespace r = curvista_render;
         // The kind widens the x range of the new plot only; later redraws keep the range.
@@ -199,6 +203,14 @@ void install_kit_seam() {
         r::seq_mic_plot = kind == 3;
         calls::dessin();
         r::seq_parameter_plot = r::seq_hkl_plot = r::seq_dist_plot = r::seq_mic_plot = false;
+    };
+    curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
+    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
+        modif_toolbar(pair);
+    };
+    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(id))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
     };
 }
 
@@ -261,7 +273,6 @@ void start_up(int argc, char **argv) {
     curvista_dialogs::dessin = calls::dessin;
     install_dialog_hooks();
     install_data_dialog_hooks();
-    curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = calls::lecture_fichier;
@@ -269,13 +280,6 @@ void start_up(int argc, char **argv) {
         curvista_programs::get_dernier_fichier_pcr;
     curvista_programs::run_hooks().trace_dernier_fichier_prf =
         curvista_programs::trace_dernier_fichier_prf;
-    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
-        modif_toolbar(pair);
-    };
-    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
-        if (rw::Menu_Item_Type *m = menu_item(id))
-            rw::update_menu_item(*m, enabled ? 0 : 1);
-    };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

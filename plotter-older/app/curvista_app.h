@@ -40,6 +40,9 @@ void reinitialisation();
 void print_on_printer();
 // Fills the core's seam from the kit.
 void install_kit_seam();
+// The calls the program starts make up into the window: the Redo button, the menus, the tool
+// bar and the plot of sequential results (part of install_kit_seam).
+void install_program_hooks();
 // The dialogs' viewer offer and the buffer-file maker's extension box, joined at start-up.
 void install_dialog_hooks();
 
