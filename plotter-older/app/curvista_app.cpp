@@ -248,7 +248,6 @@ void start_up(int argc, char **argv) {
         if ((cp::powder_navigation_buttons != 0) != shown)
             modif_powder_toolbar();
     };
-    h.position_y3y4 = curvista_operations::position_y3y4;
     h.install_mouse_mode = install_mouse_mode;
     h.launch_appli = curvista_programs::launch_appli;
     install_mouse_hooks();

@@ -91,11 +91,6 @@ void install_mouse_hooks() {
     h.pop_up_menu = [](std::span<rw::Menu_Item_Type> items, int, int) {
         rw::pop_up_menu(main_window, items);
     };
-    render::Hooks &r = render::hooks();
-    r.liste_hkl = [] {
-        if (curvista_seam::window_exists(render::hkl_list_window))
-            render::liste_hkl();
-    };
     install_measure_hooks();
 }
 
