@@ -13,7 +13,7 @@
 #include "gui-kit/w3d.h"
 #include "gui-kit/w3d_detail.h"
 #include "gui-kit/winteracter.h"
-#include "plotter/model3d/vuviz_3dmodel.h"
+#include "plotter/window/model3d/vuviz_3dmodel.h"
 
 namespace {
 

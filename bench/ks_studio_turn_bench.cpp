@@ -1,8 +1,9 @@
 // The structure viewer turning a scene with the mouse: one frame per move, the spheres,
 // bonds and arrows in their coarse form as during a drag (frames per second in the counter).
 // 10^4 atoms at random places of a P 1 cell; and rutile in 8 x 8 x 12 cells (4608 atoms),
-// its Ti-O bonds and its octahedra with their edges. Each from merged vertex buffers and by
-// calling every display list. Needs an X server with OpenGL: run under xvfb-run with
+// its Ti-O bonds and its octahedra with their edges. Each from merged vertex buffers (the
+// spheres as instances of one mesh, and as merged triangles like the rest) and by calling
+// every display list. Needs an X server with OpenGL: run under xvfb-run with
 // QT_QPA_PLATFORM=xcb (llvmpipe here).
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@ namespace ksw = lkrn_ks_studio_window;
 namespace sr = lkrn_studio_render;
 
 enum class Scene { Random_Atoms, Rutile };
+enum class Way { Instances, Merged_Triangles, Display_Lists };
 
 std::string write_scene(Scene scene) {
     const std::string file =
@@ -45,7 +47,7 @@ std::string write_scene(Scene scene) {
     return file;
 }
 
-void turn(benchmark::State &state, Scene scene, bool merged) {
+void turn(benchmark::State &state, Scene scene, Way way) {
     static char name[] = "ks_studio_turn_bench";
     static char *argv[] = {name, nullptr};
     lkrn_gui_kit::kit_start(1, argv);
@@ -57,7 +59,8 @@ void turn(benchmark::State &state, Scene scene, bool merged) {
         state.SkipWithError("no drawing of the window's");
         return;
     }
-    drawing->set_merged(merged);
+    drawing->set_merged(way != Way::Display_Lists);
+    drawing->set_instanced(way == Way::Instances);
     const int width = w.view()->width(), height = w.view()->height();
     w.view()->makeCurrent();
     sr::View.Mouse_Mode = 1;
@@ -78,23 +81,33 @@ void turn(benchmark::State &state, Scene scene, bool merged) {
 }
 
 void BM_TurnTenThousandAtoms(benchmark::State &state) {
-    turn(state, Scene::Random_Atoms, true);
+    turn(state, Scene::Random_Atoms, Way::Instances);
+}
+void BM_TurnTenThousandAtoms_MergedTriangles(benchmark::State &state) {
+    turn(state, Scene::Random_Atoms, Way::Merged_Triangles);
 }
 void BM_TurnTenThousandAtoms_DisplayLists(benchmark::State &state) {
-    turn(state, Scene::Random_Atoms, false);
+    turn(state, Scene::Random_Atoms, Way::Display_Lists);
 }
 void BM_TurnRutileBondsAndOctahedra(benchmark::State &state) {
-    turn(state, Scene::Rutile, true);
+    turn(state, Scene::Rutile, Way::Instances);
+}
+void BM_TurnRutileBondsAndOctahedra_MergedTriangles(benchmark::State &state) {
+    turn(state, Scene::Rutile, Way::Merged_Triangles);
 }
 void BM_TurnRutileBondsAndOctahedra_DisplayLists(benchmark::State &state) {
-    turn(state, Scene::Rutile, false);
+    turn(state, Scene::Rutile, Way::Display_Lists);
 }
 
 } // namespace
 
 BENCHMARK(BM_TurnTenThousandAtoms)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnTenThousandAtoms_MergedTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TurnTenThousandAtoms_DisplayLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TurnRutileBondsAndOctahedra)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TurnRutileBondsAndOctahedra_MergedTriangles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TurnRutileBondsAndOctahedra_DisplayLists)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

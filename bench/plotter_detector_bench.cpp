@@ -12,9 +12,9 @@
 #include "library/raw_data/raw_data.h"
 #include "library/runtime/units.h"
 #include "library/sxtal_geometry/sxtal_geometry.h"
-#include "plotter/curvista_main.h"
 #include "plotter/detector/detector_mode.h"
-#include "plotter/plot_preferences.h"
+#include "plotter/state/plot_preferences.h"
+#include "plotter/window/curvista_main.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "library/runtime/format.h"
-#include "plotter/prf_reader.h"
+#include "plotter/files/prf_reader.h"
 
 namespace {
 

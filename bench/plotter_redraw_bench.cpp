@@ -10,9 +10,9 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
-#include "plotter/curvista_main.h"
-#include "plotter/plot_engine.h"
-#include "plotter/plot_state.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/window/curvista_main.h"
 
 namespace {
 

@@ -35,8 +35,11 @@ function(latkern_gui_tests name)
     list(APPEND leaks "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   endif()
   # The environment goes in front of the server, so that listing the tests sees it too.
+  # Without shared-memory images: on a loaded machine the segments the server hands over as
+  # file descriptors now and then failed and broke the connection in the middle of a test;
+  # plain requests draw the same pixels.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
-    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;${leaks};${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
+    CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;QT_XCB_NO_MITSHM=1;${leaks};${LATKERN_XVFB_RUN};-a;-s;-screen 0 1280x1024x24")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS gui TIMEOUT 120)

@@ -1,6 +1,7 @@
 #include "gui-kit/gl_batch.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 
 #include <GL/gl.h>
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#include "gui-kit/gl_batch_program.h"
+#include "gui-kit/gl_quadrics.h"
 
 namespace lkrn_gui_kit {
 
@@ -37,12 +41,48 @@ void Gl_Batch::use_run(Primitive primitive, bool lighting, float line_width, boo
     closed = closed && opaque;
     if (!runs_.empty()) {
         const Run &r = runs_.back();
-        if (r.primitive == primitive && r.lighting == lighting && r.line_width == line_width &&
-            r.vertex_colours == vertex_colours && r.opaque == opaque && r.closed == closed)
+        if (r.mesh < 0 && r.primitive == primitive && r.lighting == lighting &&
+            r.line_width == line_width && r.vertex_colours == vertex_colours &&
+            r.opaque == opaque && r.closed == closed)
             return;
     }
     runs_.push_back({primitive, lighting, line_width, vertex_colours, opaque, closed,
                      static_cast<unsigned>(indices_.size()), 0});
+}
+
+void Gl_Batch::allow_programs(bool on) {
+    gl_batch_detail::allow_programs(on);
+}
+
+void Gl_Batch::add_instance(const Gl_Mesh &mesh, bool lighting, bool closed,
+                            const Gl_Instance &instance) {
+    if (mesh.triangles.empty())
+        return;
+    int m = static_cast<int>(meshes_.size());
+    for (std::size_t i = 0; i < meshes_.size(); ++i)
+        if (meshes_[i].source == &mesh)
+            m = static_cast<int>(i);
+    if (m == static_cast<int>(meshes_.size())) {
+        unsigned shift = 0;
+        while ((std::size_t{1} << shift) < mesh.positions.size())
+            ++shift;
+        meshes_.push_back({&mesh, mesh.positions, mesh.normals, mesh.triangles, shift});
+    }
+    const bool opaque = instance.colour[3] >= 1;
+    closed = closed && opaque;
+    // A run's vertex numbers stay within an int.
+    const auto room_left = [&](const Run &r) {
+        return (std::size_t{r.count} + 1) << meshes_[static_cast<std::size_t>(m)].shift <
+               (std::size_t{1} << 31);
+    };
+    const bool same = !runs_.empty() && runs_.back().mesh == m && room_left(runs_.back()) &&
+                      runs_.back().lighting == lighting && runs_.back().opaque == opaque &&
+                      runs_.back().closed == closed;
+    if (!same)
+        runs_.push_back({Primitive::Triangles, lighting, 0, true, opaque, closed,
+                         static_cast<unsigned>(instances_.size()), 0, m});
+    instances_.push_back(instance);
+    ++runs_.back().count;
 }
 
 void Gl_Batch::upload(QOpenGLFunctions &gl) {
@@ -61,6 +101,21 @@ void Gl_Batch::upload(QOpenGLFunctions &gl) {
     std::vector<Shading>().swap(shading_);
     window_.resize(positions_.size());
     shown_valid_ = false;
+    if (instances_.empty() || !gl_batch_detail::instance_program(2 * instances_.size()))
+        return;
+    // Two texels a mesh vertex (position, normal) and an instance (place, colour).
+    std::vector<std::array<float, 4>> texels;
+    for (Mesh &m : meshes_) {
+        texels.clear();
+        for (std::size_t i = 0; i < m.positions.size(); ++i) {
+            texels.push_back({m.positions[i][0], m.positions[i][1], m.positions[i][2], 1});
+            texels.push_back({m.normals[i][0], m.normals[i][1], m.normals[i][2], 0});
+        }
+        gl_batch_detail::texel_buffer(texels.data(), texels.size(), m.buffer, m.texture);
+    }
+    static_assert(sizeof(Gl_Instance) == 2 * sizeof(std::array<float, 4>));
+    gl_batch_detail::texel_buffer(instances_.front().place.data(), 2 * instances_.size(),
+                                  instance_buffer_, instance_texture_);
 }
 
 void Gl_Batch::release(QOpenGLFunctions &gl) {
@@ -69,6 +124,9 @@ void Gl_Batch::release(QOpenGLFunctions &gl) {
             gl.glDeleteBuffers(1, b);
             *b = 0;
         }
+    gl_batch_detail::free_texel_buffer(instance_buffer_, instance_texture_);
+    for (Mesh &m : meshes_)
+        gl_batch_detail::free_texel_buffer(m.buffer, m.texture);
     index_capacity_ = 0;
     shown_valid_ = false;
 }
@@ -103,6 +161,35 @@ bool holds_no_pixel_centre(float lo, float hi) {
 
 } // namespace
 
+namespace {
+
+using Window_Point = std::array<float, 2>;
+
+// Clearly clockwise on the window: a back face.
+bool back_face(const Window_Point &a, const Window_Point &b, const Window_Point &c) {
+    const float ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - a[0], vy = c[1] - a[1];
+    return ux * vy - uy * vx <
+           -1e-3f * (std::fabs(ux) + std::fabs(uy)) * (std::fabs(vx) + std::fabs(vy));
+}
+
+struct Window_Box {
+    float x_lo, x_hi, y_lo, y_hi;
+    // A triangle that holds a pixel centre of the window, or has a vertex that is no number
+    // (left to the GL).
+    bool shows(const Window_Point &a, const Window_Point &b, const Window_Point &c) const {
+        const float xl = std::max(std::min(std::min(a[0], b[0]), c[0]), x_lo);
+        const float xh = std::min(std::max(std::max(a[0], b[0]), c[0]), x_hi);
+        const float yl = std::max(std::min(std::min(a[1], b[1]), c[1]), y_lo);
+        const float yh = std::min(std::max(std::max(a[1], b[1]), c[1]), y_hi);
+        if (std::isnan(xl + xh + yl + yh))
+            return true;
+        return !(xl > xh || yl > yh || holds_no_pixel_centre(xl, xh) ||
+                 holds_no_pixel_centre(yl, yh));
+    }
+};
+
+} // namespace
+
 void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     const std::array<float, 36> view = current_view();
     if (shown_valid_ && view == shown_view_)
@@ -117,6 +204,8 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                       mv[4] * (mv[1] * mv[10] - mv[9] * mv[2]) +
                       mv[8] * (mv[1] * mv[6] - mv[5] * mv[2]);
     const bool faces_known = affine && det > 0 && pr[0] * pr[5] > 0 && pr[10] < 0;
+    // Window x and y as affine rows.
+    float f[8] = {};
     if (affine) {
         double m[8];
         for (int r = 0; r < 2; ++r)
@@ -128,7 +217,6 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                 const double half = 0.5 * port[2 + r];
                 m[r * 4 + c] = sum * half + (c == 3 ? port[r] + half : 0.0);
             }
-        float f[8];
         for (int i = 0; i < 8; ++i)
             f[i] = static_cast<float>(m[i]);
         for (std::size_t i = 0; i < positions_.size(); ++i) {
@@ -137,43 +225,35 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                           f[4] * p[0] + f[5] * p[1] + f[6] * p[2] + f[7]};
         }
     }
-    const float x_lo = port[0], x_hi = port[0] + port[2], y_lo = port[1], y_hi = port[1] + port[3];
-    std::size_t count = 0;
-    // The indices passed, in room that grows to what the views have needed.
-    auto put = [&](const unsigned *from, std::size_t n) {
-        if (count + n > shown_.size())
-            shown_.resize(std::max(count + n, 2 * shown_.size()));
-        std::copy(from, from + n, shown_.data() + count);
-        count += n;
-    };
+    const std::array<float, 4> limits{port[0], port[0] + port[2], port[1], port[1] + port[3]};
+    const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
+    std::size_t &count = shown_count_;
+    count = 0;
     shown_runs_.clear();
-    for (const Run &r : runs_) {
+    for (std::size_t n = 0; n < runs_.size(); ++n) {
+        const Run &r = runs_[n];
         const std::size_t start = count;
-        const unsigned *idx = indices_.data() + r.first;
-        if (r.primitive == Primitive::Lines || !affine) {
-            put(idx, r.count);
+        if (r.mesh >= 0) {
+            choose_instance_triangles(r, affine ? f : nullptr, r.closed && faces_known, limits);
         } else {
-            const bool cull = r.closed && faces_known;
-            for (const unsigned *t = idx, *end = idx + r.count - r.count % 3; t != end; t += 3) {
-                const auto &a = window_[t[0]], &b = window_[t[1]], &c = window_[t[2]];
-                if (cull) {
-                    const float ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - a[0],
-                                vy = c[1] - a[1];
-                    // Clearly clockwise on the window: a back face.
-                    if (ux * vy - uy * vx <
-                        -1e-3f * (std::fabs(ux) + std::fabs(uy)) * (std::fabs(vx) + std::fabs(vy)))
-                        continue;
+            const unsigned *idx = indices_.data() + r.first;
+            if (r.primitive == Primitive::Lines || !affine) {
+                {
+                    unsigned *to = room(r.count);
+                    std::copy(idx, idx + r.count, to);
                 }
-                const float xl = std::max(std::min(std::min(a[0], b[0]), c[0]), x_lo);
-                const float xh = std::min(std::max(std::max(a[0], b[0]), c[0]), x_hi);
-                const float yl = std::max(std::min(std::min(a[1], b[1]), c[1]), y_lo);
-                const float yh = std::min(std::max(std::max(a[1], b[1]), c[1]), y_hi);
-                // A vertex that is no number is left to the GL.
-                const bool number = !std::isnan(xl + xh + yl + yh);
-                if (number && (xl > xh || yl > yh || holds_no_pixel_centre(xl, xh) ||
-                               holds_no_pixel_centre(yl, yh)))
-                    continue;
-                put(t, 3);
+            } else {
+                const bool cull = r.closed && faces_known;
+                for (const unsigned *t = idx, *end = idx + r.count - r.count % 3; t != end;
+                     t += 3) {
+                    const auto &a = window_[t[0]], &b = window_[t[1]], &c = window_[t[2]];
+                    if ((cull && back_face(a, b, c)) || !box.shows(a, b, c))
+                        continue;
+                    {
+                        unsigned *to = room(3);
+                        std::copy(t, t + 3, to);
+                    }
+                }
             }
         }
         shown_runs_.emplace_back(static_cast<unsigned>(start),
@@ -193,6 +273,66 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     shown_valid_ = true;
 }
 
+unsigned *Gl_Batch::room(std::size_t n) {
+    if (shown_count_ + n > shown_.size())
+        shown_.resize(std::max(shown_count_ + n, 2 * shown_.size()));
+    unsigned *to = shown_.data() + shown_count_;
+    shown_count_ += n;
+    return to;
+}
+
+// Vertex v of the run's i-th instance is number (i << the mesh's shift) + v.
+void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull,
+                                         const std::array<float, 4> &limits) {
+    const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
+    const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
+    const auto vertices = static_cast<unsigned>(m.positions.size());
+    const unsigned shift = m.shift;
+    const std::size_t triangles = m.triangles.size() / 3;
+    if (!f) {
+        for (unsigned i = 0; i < r.count; ++i) {
+            unsigned *to = room(m.triangles.size());
+            for (unsigned t : m.triangles)
+                *to++ = (i << shift) + t;
+        }
+        return;
+    }
+    // Moved and scaled alike on every axis, an instance's vertices lie at its centre plus
+    // its scale times the mesh's own offsets, and its front faces are the mesh's.
+    mesh_window_.resize(vertices);
+    instance_window_.resize(vertices);
+    front_.resize(triangles);
+    for (unsigned v = 0; v < vertices; ++v) {
+        const auto &p = m.positions[v];
+        mesh_window_[v] = {f[0] * p[0] + f[1] * p[1] + f[2] * p[2],
+                           f[4] * p[0] + f[5] * p[1] + f[6] * p[2]};
+    }
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const unsigned *k = m.triangles.data() + 3 * t;
+        front_[t] = !cull || !back_face(mesh_window_[k[0]], mesh_window_[k[1]], mesh_window_[k[2]]);
+    }
+    for (unsigned i = 0; i < r.count; ++i) {
+        const auto &place = instances_[r.first + i].place;
+        const float s = place[3];
+        const float x = f[0] * place[0] + f[1] * place[1] + f[2] * place[2] + f[3];
+        const float y = f[4] * place[0] + f[5] * place[1] + f[6] * place[2] + f[7];
+        for (unsigned v = 0; v < vertices; ++v)
+            instance_window_[v] = {x + s * mesh_window_[v][0], y + s * mesh_window_[v][1]};
+        const unsigned base = i << shift;
+        for (std::size_t t = 0; t < triangles; ++t) {
+            const unsigned *k = m.triangles.data() + 3 * t;
+            const auto &a = instance_window_[k[0]], &b = instance_window_[k[1]],
+                       &c = instance_window_[k[2]];
+            if (!front_[t] || !box.shows(a, b, c))
+                continue;
+            unsigned *to = room(3);
+            to[0] = base + k[0];
+            to[1] = base + k[1];
+            to[2] = base + k[2];
+        }
+    }
+}
+
 void Gl_Batch::draw(QOpenGLFunctions &gl) {
     if (position_buffer_ && !runs_.empty()) {
         choose_triangles(gl);
@@ -204,14 +344,9 @@ void Gl_Batch::draw(QOpenGLFunctions &gl) {
 void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
     glPushAttrib(Saved_State);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, position_buffer_);
-    glVertexPointer(3, GL_FLOAT, 0, offset(0));
-    gl.glBindBuffer(GL_ARRAY_BUFFER, shading_buffer_);
-    glNormalPointer(GL_FLOAT, sizeof(Shading), offset(offsetof(Shading, normal)));
-    glColorPointer(4, GL_FLOAT, sizeof(Shading), offset(offsetof(Shading, colour)));
+    bind_arrays(gl);
     triangles_drawn_ = 0;
     // Blending by source alpha leaves an opaque fragment's colour as it is.
     GLint source = 0, destination = 0;
@@ -221,6 +356,7 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
     const bool by_alpha = source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA;
     // Set once a run has changed what a later run may inherit.
     bool changed = false;
+    programmed_ = !instances_.empty() && instance_buffer_ && gl_batch_detail::lighting_followed();
     for (std::size_t k = 0; k < runs_.size(); ++k) {
         const Run &r = runs_[k];
         const auto [first, count] = shown_runs_[k];
@@ -258,7 +394,9 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
         }
         if (r.primitive == Primitive::Triangles)
             triangles_drawn_ += count / 3;
-        if (count > 0)
+        if (r.mesh >= 0)
+            draw_instances(gl, r, first, count, programmed_);
+        else if (count > 0)
             glDrawElements(r.primitive == Primitive::Lines ? GL_LINES : GL_TRIANGLES,
                            static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                            offset(first * sizeof(unsigned)));
@@ -267,6 +405,50 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
     glPopAttrib();
+}
+
+void Gl_Batch::bind_arrays(QOpenGLFunctions &gl) const {
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, position_buffer_);
+    glVertexPointer(3, GL_FLOAT, 0, offset(0));
+    gl.glBindBuffer(GL_ARRAY_BUFFER, shading_buffer_);
+    glNormalPointer(GL_FLOAT, sizeof(Shading), offset(offsetof(Shading, normal)));
+    glColorPointer(4, GL_FLOAT, sizeof(Shading), offset(offsetof(Shading, colour)));
+}
+
+void Gl_Batch::draw_instances(QOpenGLFunctions &gl, const Run &r, unsigned first, unsigned count,
+                              bool programmed) {
+    const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
+    if (programmed) {
+        if (count > 0)
+            gl_batch_detail::draw_programmed({m.texture, instance_texture_,
+                                              static_cast<int>(m.shift), static_cast<int>(r.first),
+                                              r.lighting, first, count});
+        return;
+    }
+    // Each instance by the fixed-function calls, every triangle of it, from the mesh's own
+    // arrays; its colour is the current colour, which the material follows.
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, m.positions.data());
+    glNormalPointer(GL_FLOAT, 0, m.normals.data());
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_MODELVIEW);
+    triangles_drawn_ += r.count * (m.triangles.size() / 3) - count / 3;
+    for (unsigned i = r.first; i < r.first + r.count; ++i) {
+        const Gl_Instance &in = instances_[i];
+        glColor4fv(in.colour.data());
+        glPushMatrix();
+        glTranslatef(in.place[0], in.place[1], in.place[2]);
+        glScalef(in.place[3], in.place[3], in.place[3]);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.triangles.size()), GL_UNSIGNED_INT,
+                       m.triangles.data());
+        glPopMatrix();
+    }
+    glMatrixMode(static_cast<GLenum>(mode));
+    bind_arrays(gl);
 }
 
 void Gl_Batch::leave_exit_state() const {

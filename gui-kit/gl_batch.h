@@ -10,6 +10,12 @@
 // opaque closed convex shapes (spheres) lie wholly behind their front faces. Opaque
 // triangles are drawn without blending, which would give the same colours. The picture is
 // the one every triangle gives; the GL is spared most of the work of tiny triangles.
+//
+// A shape drawn many times moved and scaled alike on every axis (the atoms' spheres) is
+// kept once, with one place and colour an instance: a small vertex program puts the
+// instances' triangles where the fixed-function transformation would and lights them as
+// its lighting would. Where the GL has no such programs, or its lighting is one the program
+// does not follow, each instance is drawn by the fixed-function calls.
 #pragma once
 
 #include <array>
@@ -26,6 +32,13 @@ struct Gl_Vertex {
     std::array<float, 4> colour;
 };
 
+struct Gl_Mesh;
+
+struct Gl_Instance {
+    std::array<float, 4> place; // centre x, y, z and scale
+    std::array<float, 4> colour;
+};
+
 class Gl_Batch {
 public:
     enum class Primitive : unsigned char { Triangles, Lines };
@@ -36,7 +49,8 @@ public:
         bool vertex_colours = false;
         bool opaque = false;           // every vertex colour opaque: blending changes nothing
         bool closed = false;           // closed convex shapes: back faces hidden when opaque
-        unsigned first = 0, count = 0; // in the index list
+        unsigned first = 0, count = 0; // in the index list; instances: in the instances
+        int mesh = -1;                 // the mesh of an instanced run
     };
     // What the calls that the batch stands for leave set after them; unset: left alone.
     struct Exit_State {
@@ -65,7 +79,15 @@ public:
         indices_.push_back(i);
         ++runs_.back().count;
     }
+    // An instance of the mesh, in a run of its own state (a triangle run with vertex
+    // colours); the mesh is copied the first time.
+    void add_instance(const Gl_Mesh &mesh, bool lighting, bool closed, const Gl_Instance &instance);
     std::size_t vertex_count() const { return positions_.size(); }
+    std::size_t instance_count() const { return instances_.size(); }
+    // Off: instances are drawn by the fixed-function calls even where the GL runs programs.
+    static void allow_programs(bool on);
+    // Whether the last draw lit its instances by the vertex program.
+    bool instances_programmed() const { return programmed_; }
     const std::vector<Run> &runs() const { return runs_; }
     // The triangles passed to the GL by the last draw.
     std::size_t triangles_drawn() const { return triangles_drawn_; }
@@ -88,6 +110,21 @@ private:
     std::vector<Shading> shading_;
     std::vector<unsigned> indices_;
     std::vector<Run> runs_;
+    struct Mesh {
+        const Gl_Mesh *source = nullptr;
+        std::vector<std::array<float, 3>> positions, normals;
+        std::vector<unsigned> triangles;
+        unsigned shift = 0;               // 2^shift >= its vertex count
+        unsigned buffer = 0, texture = 0; // positions and normals, a texel each
+    };
+    std::vector<Mesh> meshes_;
+    std::vector<Gl_Instance> instances_;
+    unsigned instance_buffer_ = 0, instance_texture_ = 0;
+    // Each frame's window offsets of a mesh's vertices, its front faces, and the window
+    // positions of one instance's vertices.
+    std::vector<std::array<float, 2>> mesh_window_, instance_window_;
+    std::vector<unsigned char> front_;
+    bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;
     std::size_t index_capacity_ = 0;
     // The indices passed last, by run, and the view they were chosen for.
@@ -98,8 +135,18 @@ private:
     bool shown_valid_ = false;
     std::size_t triangles_drawn_ = 0;
 
+    std::size_t shown_count_ = 0;
     void choose_triangles(QOpenGLFunctions &gl);
+    // Room for n more indices to pass, grown to what the views have needed.
+    unsigned *room(std::size_t n);
+    // window_map: the window's x and y as affine rows of the batch's coordinates, null
+    // without one; limits: the viewport's x and y ranges.
+    void choose_instance_triangles(const Run &r, const float *window_map, bool cull,
+                                   const std::array<float, 4> &limits);
     void draw_runs(QOpenGLFunctions &gl);
+    void bind_arrays(QOpenGLFunctions &gl) const;
+    void draw_instances(QOpenGLFunctions &gl, const Run &r, unsigned first, unsigned count,
+                        bool programmed);
     void leave_exit_state() const;
 };
 

@@ -10,7 +10,6 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "engine/model/table_registry.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
@@ -24,7 +23,6 @@ namespace {
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
-namespace tr = lkrn_table_registry;
 using kit::Field_Kind;
 
 constexpr int Sash_Grid_Rows = 60;
@@ -128,25 +126,13 @@ std::string cell_text(int grid, int column, int row) {
 bool is_sash_typ(const std::string &typ) {
     return lkrn_text::trim(typ) == "SASH";
 }
-// The reader's rule: a SASH atom with a special form factor has a shape record.
-bool has_shape(int a) {
-    const int nt = t::N_t(a);
-    return is_sash_typ(t::Typ(a)) && (std::abs(nt) == 4 || std::abs(nt) == 5);
-}
 
-int total_atoms() {
-    int n = 0;
-    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph)
-        n += std::max(0, t::Phase_Header(ph).Nat);
-    return n;
-}
-
+// Rows beyond the phase's stored atoms are new: they hold nothing of the next phase.
 float model_slot(int i, int s) {
-    // Rows beyond the phase's stored atoms are new: they hold nothing of the next phase.
-    return i <= t::Phase_Header(phase).Nat ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+    return detail::Edited_Phase{phase, offset}.value(i, s);
 }
 float model_code(int i, int s) {
-    return i <= t::Phase_Header(phase).Nat ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+    return detail::Edited_Phase{phase, offset}.code(i, s);
 }
 
 // Betas or form-factor parameters of atom row i into row r of grid 1354.
@@ -196,14 +182,6 @@ void put_sash_rows(int j, int atom_number, const t::Sash_Shape_Type *shape) {
             w::WGridStateCell(At_Sash_Grid, 7, row, w::ReadOnly);
     }
     w::WGridPutCellInteger(At_Sash_Grid, 6, r0 + 1, n);
-}
-
-// The number of shape records held by the atoms before atom a.
-int shapes_before(int a) {
-    int n = 0;
-    for (int b = 1; b < a; ++b)
-        n += has_shape(b) ? 1 : 0;
-    return n;
 }
 
 void relay_lower_grids(int aniso, int ff, int sash, bool force) {
@@ -302,14 +280,13 @@ std::optional<std::string> Read_Atom_Grids(std::vector<Atom_Row> &rows,
     int extra_row = 0, sash_row = 0;
     for (int i = 1; i <= shown_count; ++i) {
         Atom_Row a;
-        const int atom = offset + i;
-        const bool stored = i <= t::Phase_Header(phase).Nat;
+        const detail::Edited_Phase held{phase, offset};
         w::WGridGetCellString(At_Grid, 1, i, a.label);
         w::WGridGetCellString(At_Grid, 2, i, a.typ);
         a.label = std::string(lkrn_text::trim(a.label)).substr(0, 6);
         a.typ = std::string(lkrn_text::trim(a.typ)).substr(0, 4);
-        a.n_t = nt_of_kind(list_kind(i), stored ? t::N_t(atom) : 0);
-        a.spc = stored ? t::Spc(atom) : 0;
+        a.n_t = nt_of_kind(list_kind(i), held.n_t(i));
+        a.spc = held.spc(i);
         for (int s = 1; s <= 5; ++s) {
             float value = 0, code = model_code(i, s);
             if (!Read_Grid_Real(At_Grid, 2 * s + 1, i, value))
@@ -394,110 +371,20 @@ bool store() {
     return true;
 }
 
-void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows> &shapes);
-
 bool close() {
     w::WMessageEnable(w::FieldChanged, 0);
     w::WDialogUnload(Atoms_Info_Dialog);
     return false;
 }
 
-void clear_atom(int a) {
-    for (int s = 1; s <= t::Atom_Slots; ++s) {
-        t::Atom_Param_Table.value(a, s) = 0.0f;
-        t::Atom_Param_Table.code(a, s) = 0.0f;
-        t::Atom_Param_Table.param_number(a, s) = 0;
-    }
-    t::Atom(a).clear();
-    t::Atom_Comment(a).clear();
-    for (auto *v : {&t::N_t, &t::Spc, &t::In, &t::Fin, &t::DEG, &t::KIND, &t::Mag, &t::Vek})
-        (*v)(a) = 0;
-}
-
-} // namespace
-
-int Atoms_With_Count(int ph, int n) {
-    return total_atoms() - std::max(0, t::Phase_Header(ph).Nat) + n;
-}
-
-bool Store_Phase_Atoms(int ph, const std::vector<Atom_Row> &rows,
-                       const std::vector<Sash_Rows> *shapes) {
-    const int n = static_cast<int>(rows.size());
-    if (Atoms_With_Count(ph, n) > t::Max_Atoms)
-        return false;
-    const int n0 = std::max(0, t::Phase_Header(ph).Nat), total = total_atoms();
-    int o = 0;
-    for (int k = 1; k < ph; ++k)
-        o += std::max(0, t::Phase_Header(k).Nat);
-    // The phase's shape records sit between those of the earlier and the later phases.
-    const int first_shape = shapes_before(o + 1);
-    int old_shapes = 0;
-    for (int i = 1; i <= n0; ++i)
-        old_shapes += has_shape(o + i) ? 1 : 0;
-    // The later phases' atoms move by the change of count before the rows are written.
-    if (n != n0 && o + n0 < total)
-        for (const auto &table : tr::Phase_Tables())
-            if (table.index == tr::Table_Index::Atom)
-                table.move(static_cast<std::size_t>(o + n), static_cast<std::size_t>(o + n0),
-                           static_cast<std::size_t>(total - o - n0));
-    for (int i = n0 + 1; i <= n; ++i)
-        clear_atom(o + i);
-    for (int i = 1; i <= n; ++i) {
-        const Atom_Row &r = rows[static_cast<std::size_t>(i - 1)];
-        const int a = o + i;
-        t::Atom(a) = r.label;
-        t::Typ(a) = r.typ;
-        t::N_t(a) = r.n_t;
-        t::Spc(a) = r.spc;
-        if (r.with_mag) {
-            t::Mag(a) = r.mag;
-            t::Vek(a) = r.vek;
-        }
-        for (int s = 1; s <= t::Atom_Slots; ++s)
-            if (r.given[static_cast<std::size_t>(s - 1)]) {
-                t::Atom_Param_Table.value(a, s) = r.values[static_cast<std::size_t>(s - 1)];
-                t::Atom_Param_Table.code(a, s) = r.codes[static_cast<std::size_t>(s - 1)];
-            }
-    }
-    t::Phase_Header(ph).Nat = n;
-    if (shapes)
-        replace_shapes(first_shape, old_shapes, *shapes);
-    // A SASH atom's species is the number of its record, counted over all phases.
-    int k = 0;
-    for (int a = 1; a <= total_atoms(); ++a)
-        if (has_shape(a))
-            t::Spc(a) = ++k;
-    return true;
-}
-
-namespace {
-void replace_shapes(int first_shape, int old_shapes, const std::vector<Sash_Rows> &shapes) {
-    auto &table = t::Sash_Shape_Table;
-    const auto at = table.begin() + std::min<std::ptrdiff_t>(first_shape, std::ssize(table));
-    const auto end = at + std::min<std::ptrdiff_t>(old_shapes, table.end() - at);
-    std::vector<t::Sash_Shape_Type> added;
-    for (const auto &s : shapes) {
-        t::Sash_Shape_Type r;
-        r.kind = s.kind;
-        r.nterms = s.nterms;
-        r.indices = s.indices;
-        for (int row = 0; row < 3; ++row)
-            for (int c = 0; c < 3; ++c)
-                r.frame[static_cast<std::size_t>(3 * c + row)] =
-                    s.matrix[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)];
-        added.push_back(r);
-    }
-    const auto pos = table.erase(at, end);
-    table.insert(pos, added.begin(), added.end());
-    t::Sash_Count = static_cast<int>(table.size());
-}
 } // namespace
 
 void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sash) {
     anisotropic = form_factor = sash = 0;
     w::WDialogFieldState(At_Extra_Grid, w::Disabled);
     w::WDialogFieldState(At_Sash_Grid, w::Disabled);
-    const int nat = std::clamp(t::Phase_Header(ph).Nat, 0, Max_Phase_Atoms);
+    const detail::Edited_Phase p{ph, o};
+    const int nat = std::min(p.count(), Max_Phase_Atoms);
     w::WDialogPutInteger(At_Count, nat);
     shown_count = nat;
     if (nat == 0) {
@@ -509,14 +396,13 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
     w::WGridState(At_Grid, 14, w::ReadOnly);
     const bool bvs = bond_valence_phase(ph);
     for (int i = 1; i <= nat; ++i) {
-        const int a = o + i;
         w::WGridLabelRow(At_Grid, i, detail::Atom_Row_Label(i));
-        w::WGridPutCellString(At_Grid, 1, i, t::Atom(a));
-        w::WGridPutCellString(At_Grid, 2, i, t::Typ(a));
+        w::WGridPutCellString(At_Grid, 1, i, p.label(i));
+        w::WGridPutCellString(At_Grid, 2, i, p.typ(i));
         for (int s = 1; s <= 5; ++s)
-            Put_Code_Cell(At_Grid, 2 * s + 1, i, t::Atom_Param_Table.value(a, s),
-                          Code_Status(t::Atom_Param_Table.code(a, s)), "(f10.5)");
-        const int kind = kind_of_nt(t::N_t(a));
+            Put_Code_Cell(At_Grid, 2 * s + 1, i, p.value(i, s), Code_Status(p.code(i, s)),
+                          "(f10.5)");
+        const int kind = kind_of_nt(p.n_t(i));
         if (kind != 0)
             w::WGridPutCellOption(At_Grid, 13, i, kind);
         if (kind == Kind_Aniso) {
@@ -526,11 +412,11 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
             w::WGridStateCell(At_Grid, 10, i, w::ReadOnly);
         } else if (kind == Kind_Ff) {
             ++form_factor;
-            sash += with_sash && is_sash_typ(t::Typ(a)) ? 1 : 0;
+            sash += with_sash && is_sash_typ(p.typ(i)) ? 1 : 0;
         }
         if (bvs) {
             w::WGridStateCell(At_Grid, 14, i, w::Enabled);
-            w::WGridPutCellInteger(At_Grid, 14, i, t::Spc(a));
+            w::WGridPutCellInteger(At_Grid, 14, i, p.spc(i));
         }
     }
     if (anisotropic + form_factor > 0) {
@@ -540,7 +426,7 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
             detail::Title_Extra_Grid(At_Extra_Grid, anisotropic, form_factor);
         int r = 0;
         for (int i = 1; i <= nat; ++i) {
-            const int nt = t::N_t(o + i);
+            const int nt = p.n_t(i);
             if (std::abs(nt) == 2 && nt != -2)
                 put_extra_row(++r, i, false);
             else if (nt == 4)
@@ -550,10 +436,10 @@ void Fill_Atoms_Grids(int ph, int o, int &anisotropic, int &form_factor, int &sa
     if (sash > 0) {
         w::WDialogFieldState(At_Sash_Grid, w::Enabled);
         w::WGridRows(At_Sash_Grid, std::min(3 * sash, Sash_Grid_Rows));
-        int j = 0, record = shapes_before(o + 1);
+        int j = 0, record = Sash_Shapes_Before(o + 1);
         for (int i = 1; i <= nat; ++i) {
             const int a = o + i;
-            if (!has_shape(a))
+            if (!Has_Sash_Shape(a))
                 continue;
             const t::Sash_Shape_Type *shape =
                 record < std::ssize(t::Sash_Shape_Table)
@@ -570,9 +456,7 @@ void Host_Atom_Grids(int dialog, int ph, bool sash_grid) {
     host = dialog;
     with_sash = sash_grid;
     phase = ph;
-    offset = 0;
-    for (int k = 1; k < ph; ++k)
-        offset += std::max(0, t::Phase_Header(k).Nat);
+    offset = Phase_Atom_Offset(ph);
     w::WGridPutMenu(At_Grid, 13, Thermal_Kinds, 4);
     int aniso = 0, ff = 0, sash = 0;
     Fill_Atoms_Grids(ph, offset, aniso, ff, sash);

@@ -8,7 +8,6 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/model/engine_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/format.h"
@@ -19,7 +18,6 @@ namespace {
 
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr std::array<int, 3> Grids = {Bgd_Polynomial, Bgd_Debye_Low, Bgd_Debye_High};
@@ -81,10 +79,9 @@ void put_all(const char *forced) {
         const auto s = Background_Definition_Slots(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
-            Put_Code_Cell(g, 2 * k - 1, 1, t::Pattern_Globals.value(pattern, slot),
-                          forced ? std::string(forced)
-                                 : Code_Status(t::Pattern_Globals.code(pattern, slot)),
-                          "(g12.5)");
+            const Coded_Slot held = Pattern_Slot(pattern, slot);
+            Put_Code_Cell(g, 2 * k - 1, 1, *held.value,
+                          forced ? std::string(forced) : Code_Status(held.code), "(g12.5)");
         }
     }
 }
@@ -92,30 +89,20 @@ void put_all(const char *forced) {
 // Every cell read first: the model changes only when all of them hold numbers.
 bool store() {
     const int nba = Signed_Nba(pattern);
-    struct Read {
-        int slot;
-        float value, code;
-    };
-    std::vector<Read> read;
+    std::vector<Coded_Slot> read;
     for (int g : Grids) {
         const auto s = Background_Definition_Slots(nba, g);
         for (int k = 1; k <= s.count; ++k) {
-            Read r{s.first + k - 1, 0.0f, 0.0f};
-            if (!Read_Grid_Real(g, 2 * k - 1, 1, r.value)) {
-                lkrn_gui_messages::Error_Message("Some fields are undefined");
-                w::WDialogSelect(Background_Definition_Info_Dialog);
-                return false;
-            }
-            r.code = t::Pattern_Globals.code(pattern, r.slot);
-            Get_Code_Check(g, 2 * k, 1, r.code);
-            read.push_back(r);
+            const int slot = s.first + k - 1;
+            read.push_back(
+                Read_Coded_Cell(g, 2 * k - 1, 1, slot, Pattern_Slot(pattern, slot).code));
         }
     }
-    for (const auto &r : read) {
-        t::Pattern_Globals.value(pattern, r.slot) = r.value;
-        t::Pattern_Globals.code(pattern, r.slot) = r.code;
-    }
-    return true;
+    if (Store_Pattern_Slots(pattern, read))
+        return true;
+    lkrn_gui_messages::Error_Message("Some fields are undefined");
+    w::WDialogSelect(Background_Definition_Info_Dialog);
+    return false;
 }
 
 bool close() {

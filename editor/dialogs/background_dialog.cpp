@@ -1,11 +1,11 @@
 #include "editor/dialogs/background_dialog.h"
 
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/model/engine_tables.h"
+#include "editor/model/sections/background.h"
 #include "gui-kit/dialog_resources.h"
 
 namespace lkrn_vosil {
@@ -14,7 +14,6 @@ namespace {
 
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 int pattern = 0;
@@ -78,33 +77,25 @@ void browse() {
     w::WDialogPutString(Bkg_File_Name, name);
 }
 
-// A field that does not read as a number keeps the value stored.
-void read_into(int field, float &value) {
+// Empty when the field does not read as a number.
+std::optional<float> read_real(int field) {
     float v = 0;
     w::WInfoError();
     w::WDialogGetReal(field, v);
-    if (w::WInfoError() == 0)
-        value = v;
+    return w::WInfoError() == 0 ? std::optional<float>(v) : std::nullopt;
 }
 
 void store() {
-    read_into(Bkg_Origin, t::Bkpos(pattern));
+    Background_Kind typed;
+    typed.origin = read_real(Bkg_Origin);
     const int radio = ticked();
-    Store_Signed_Nba(pattern, Background_Nba_For(radio, Signed_Nba(pattern)));
+    typed.nba = Background_Nba_For(radio, Signed_Nba(pattern));
     if (radio == Bkg_Filter)
-        read_into(Bkg_Window, t::Fourier_Window(pattern));
+        typed.window = read_real(Bkg_Window);
+    Store_Background(pattern, typed);
 }
 
 } // namespace
-
-int Signed_Nba(int p) {
-    return t::Background_Sign(p) < 0 ? -std::abs(t::Nba(p)) : std::abs(t::Nba(p));
-}
-
-void Store_Signed_Nba(int p, int nba) {
-    t::Nba(p) = std::abs(nba);
-    t::Background_Sign(p) = nba < 0 ? -1 : 1;
-}
 
 int Background_Radio_For(int nba) {
     if (nba >= 2)
@@ -154,13 +145,13 @@ void Open_Background_Dialog(int p) {
     w::WDialogLoad(Background_Info_Dialog);
     w::WDialogRangeReal(Bkg_Window, 0.0f, 100000.0f);
     radio_states(0);
-    w::WDialogPutReal(Bkg_Origin, t::Bkpos(p), "(f10.3)");
-    const int nba = Signed_Nba(p);
-    const int radio = Background_Radio_For(nba);
+    const Background_Kind now = Load_Background(p);
+    w::WDialogPutReal(Bkg_Origin, *now.origin, "(f10.3)");
+    const int radio = Background_Radio_For(now.nba);
     w::WDialogPutRadioButton(radio);
     radio_states(radio);
     if (radio == Bkg_Filter)
-        w::WDialogPutReal(Bkg_Window, t::Fourier_Window(p), "(f10.2)");
+        w::WDialogPutReal(Bkg_Window, *now.window, "(f10.2)");
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
 }

@@ -2,6 +2,7 @@
 // sign the file gives it), the origin of the polynomial and the Fourier-filtering window.
 #pragma once
 
+#include "editor/model/sections/background.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -11,9 +12,6 @@ inline constexpr int Bkg_Poly6 = 1171, Bkg_Poly12 = 1176, Bkg_Debye = 1177, Bkg_
                      Bkg_Filter = 1174, Bkg_File = 1172, Bkg_Linear = 1173, Bkg_Splines = 1175,
                      Bkg_Origin = 1180, Bkg_Window = 1112, Bkg_File_Name = 1178, Bkg_Browse = 1105;
 
-// The signed background kind of pattern p (the model keeps magnitude and sign apart).
-int Signed_Nba(int p);
-void Store_Signed_Nba(int p, int nba);
 // The radio button of a kind, and the kind a button stores given the one held.
 int Background_Radio_For(int nba);
 int Background_Nba_For(int radio, int held);

@@ -1,21 +1,17 @@
 #include "editor/dialogs/background_points_dialog.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/background_points.h"
 #include "engine/model/engine_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
-#include "library/foundation/string_util.h"
-#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/units.h"
 
 namespace lkrn_vosil {
 
@@ -29,7 +25,6 @@ using kit::Field_Kind;
 
 // The model's points: the count may say 1000, the import more, the model holds this many.
 constexpr int Max_Points = t::Max_Background_Points;
-constexpr int Background_Slot = 13; // point j is pattern slot 13 + j
 
 int pattern = 0;
 bool splines = false;
@@ -80,17 +75,14 @@ void mode_states() {
 
 void fill_rows(int n) {
     Code_Count_Scope counted;
+    const std::vector<Background_Point> now = Held_Background_Points(pattern, n);
     for (int i = 1; i <= n; ++i) {
-        w::WGridPutCellReal(Bgp_Grid, 1, i,
-                            t::Background_Position(pattern)[static_cast<std::size_t>(i - 1)],
-                            "(f12.3)");
-        const float y = t::Pattern_Globals.value(pattern, Background_Slot + i);
+        const Background_Point &b = now[static_cast<std::size_t>(i - 1)];
+        w::WGridPutCellReal(Bgp_Grid, 1, i, *b.position, "(f12.3)");
         if (splines)
-            w::WGridPutCellReal(Bgp_Grid, 2, i, y, "(f12.3)");
+            w::WGridPutCellReal(Bgp_Grid, 2, i, *b.height, "(f12.3)");
         else
-            Put_Code_Cell(Bgp_Grid, 2, i, y,
-                          Code_Status(t::Pattern_Globals.code(pattern, Background_Slot + i)),
-                          "(f12.3)");
+            Put_Code_Cell(Bgp_Grid, 2, i, *b.height, Code_Status(b.code), "(f12.3)");
     }
 }
 
@@ -171,29 +163,26 @@ bool store() {
     const int n = shown_count();
     int radio = 0;
     w::WDialogGetRadioButton(Bgp_Linear, radio);
-    const bool linear = radio == Bgp_Linear;
-    std::vector<std::array<float, 3>> rows(static_cast<std::size_t>(n));
+    Background_Points typed;
+    typed.splines = radio != Bgp_Linear;
     for (int i = 1; i <= n; ++i) {
-        auto &r = rows[static_cast<std::size_t>(i - 1)];
-        if (!Read_Grid_Real(Bgp_Grid, 1, i, r[0]) || !Read_Grid_Real(Bgp_Grid, 2, i, r[1])) {
-            lkrn_gui_messages::Error_Message("Some fields are undefined");
-            w::WDialogSelect(Background_Points_Info_Dialog);
-            return false;
-        }
+        Background_Point b;
+        float v = 0.0f;
+        if (Read_Grid_Real(Bgp_Grid, 1, i, v))
+            b.position = v;
+        if (Read_Grid_Real(Bgp_Grid, 2, i, v))
+            b.height = v;
+        // A ticked point gets a fresh number on the next save.
         int ticked = 0;
         w::WGridGetCellCheckBox(Bgp_Grid, 3, i, ticked);
-        r[2] = ticked != 0 ? 1.0f : 0.0f;
+        b.code = ticked != 0 ? 1.0f : 0.0f;
+        typed.points.push_back(b);
     }
-    for (int i = 1; i <= n; ++i) {
-        const auto &r = rows[static_cast<std::size_t>(i - 1)];
-        t::Background_Position(pattern)[static_cast<std::size_t>(i - 1)] = r[0];
-        t::Pattern_Globals.value(pattern, Background_Slot + i) = r[1];
-        // A ticked point gets a fresh number on the next save.
-        if (linear)
-            t::Pattern_Globals.code(pattern, Background_Slot + i) = r[2];
-    }
-    Store_Signed_Nba(pattern, linear ? n : -n);
-    return true;
+    if (Store_Background_Points(pattern, typed))
+        return true;
+    lkrn_gui_messages::Error_Message("Some fields are undefined");
+    w::WDialogSelect(Background_Points_Info_Dialog);
+    return false;
 }
 
 bool close() {
@@ -204,54 +193,18 @@ bool close() {
 
 } // namespace
 
-int Import_Background_File(int p, const std::string &file, bool &three, bool &truncated) {
-    three = true;
-    truncated = false;
-    const int unit = rt::free_unit();
-    const rt::Open_Options old{rt::Status::Old, rt::Action::Read, rt::Position::Rewind};
-    if (rt::open_unit(unit, file, old) != 0)
-        return 0;
-    int n = 0;
-    bool any_three = false;
-    std::string record;
-    while (rt::read_record(unit, record) == 0) {
-        const std::string line(
-            lkrn_text::trim(record.substr(0, std::min<std::size_t>(150, record.size()))));
-        if (line.empty() || line[0] == '!')
-            continue;
-        std::array<float, 3> v{};
-        std::array<int, 3> iv{};
-        int count = 0;
-        lkrn_string_utilities::getnum(line, v, iv, count);
-        if (count != 2 && count != 3)
-            continue;
-        if (n == Max_Points) {
-            truncated = true;
-            break;
-        }
-        ++n;
-        any_three = any_three || count == 3;
-        t::Background_Position(p)[static_cast<std::size_t>(n - 1)] = v[0];
-        t::Pattern_Globals.value(p, Background_Slot + n) = v[1];
-        t::Pattern_Globals.code(p, Background_Slot + n) = count == 3 ? v[2] : 0.0f;
-    }
-    rt::close_unit(unit);
-    three = any_three || n == 0;
-    return n;
-}
-
 void Open_Background_Points_Dialog(int p) {
     pattern = p;
     register_dialog();
     w::WDialogLoad(Background_Points_Info_Dialog);
     w::WDialogRangeInteger(Bgp_Count, 2, 1000);
-    const int nba = Signed_Nba(p);
-    w::WDialogTitle((nba < 1 ? "Interpolation by Cubic splines between a set of Background "
-                               "Points: "
-                             : "Linear interpolation between a set of Background Points: ") +
+    const Background_Points now = Load_Background_Points(p);
+    w::WDialogTitle((now.splines ? "Interpolation by Cubic splines between a set of Background "
+                                   "Points: "
+                                 : "Linear interpolation between a set of Background Points: ") +
                     std::string("Pattern ") + rt::write_fmt("(i1)", {p}));
-    const int n = std::min(std::abs(nba), Max_Points);
-    splines = nba < 1;
+    const int n = static_cast<int>(now.points.size());
+    splines = now.splines;
     if (n < 1) {
         set_state(Bgp_Grid, false);
         set_state(Bgp_Refine_All, false);

@@ -3,8 +3,7 @@
 // typed or imported from a .bgr file.
 #pragma once
 
-#include <string>
-
+#include "editor/model/sections/background_points.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -12,11 +11,6 @@ namespace lkrn_vosil {
 inline constexpr int Background_Points_Info_Dialog = 127;
 inline constexpr int Bgp_Linear = 1198, Bgp_Splines = 1199, Bgp_Count = 1200, Bgp_Grid = 1201,
                      Bgp_Refine_All = 1342, Bgp_Fix_All = 1343, Bgp_Import = 1506;
-
-// The points of a .bgr file into pattern p's model: positions, intensities, and codes from a
-// third number (0 without). Returns the count, at most the model's 277; splines is set when
-// a line had three numbers, or when nothing was read.
-int Import_Background_File(int p, const std::string &file, bool &splines, bool &truncated);
 
 void Background_Points_Dialog(int p);
 void Open_Background_Points_Dialog(int p);

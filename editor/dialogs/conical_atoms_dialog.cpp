@@ -70,14 +70,14 @@ void register_dialog() {
     kit::register_dialog(d);
 }
 
-bool stored(int i) {
-    return i <= t::Phase_Header(phase).Nat;
+detail::Edited_Phase edited() {
+    return {phase, offset};
 }
 float model_value(int i, int s) {
-    return stored(i) ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+    return edited().value(i, s);
 }
 float model_code(int i, int s) {
-    return stored(i) ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+    return edited().code(i, s);
 }
 
 void set_rows(int n) {
@@ -92,14 +92,14 @@ void set_rows(int n) {
 }
 
 void fill() {
-    const int nat = std::clamp(t::Phase_Header(phase).Nat, 0, Max_Phase_Atoms);
+    const int nat = std::min(edited().count(), Max_Phase_Atoms);
     w::WDialogPutInteger(At_Count, nat);
     shown_count = nat;
     set_rows(nat);
     Code_Count_Scope counted;
     for (int i = 1; i <= nat; ++i) {
-        w::WGridPutCellString(Cn_Grid, 1, i, t::Atom(offset + i));
-        w::WGridPutCellString(Cn_Grid, 2, i, t::Typ(offset + i));
+        w::WGridPutCellString(Cn_Grid, 1, i, edited().label(i));
+        w::WGridPutCellString(Cn_Grid, 2, i, edited().typ(i));
         for (int s = 1; s <= 10; ++s)
             Put_Code_Cell(s <= 5 ? Cn_Grid : Cn_Cone_Grid, s <= 5 ? 2 * s + 1 : 2 * s - 11, i,
                           model_value(i, s), Code_Status(model_code(i, s)), "(f10.5)");
@@ -114,8 +114,8 @@ bool read_rows(std::vector<Atom_Row> &rows) {
         w::WGridGetCellString(Cn_Grid, 2, i, a.typ);
         a.label = std::string(lkrn_text::trim(a.label)).substr(0, 6);
         a.typ = std::string(lkrn_text::trim(a.typ)).substr(0, 4);
-        a.n_t = stored(i) ? t::N_t(offset + i) : 0;
-        a.spc = stored(i) ? t::Spc(offset + i) : 0;
+        a.n_t = edited().n_t(i);
+        a.spc = edited().spc(i);
         for (int s = 1; s <= 10; ++s) {
             const int grid = s <= 5 ? Cn_Grid : Cn_Cone_Grid;
             const int column = s <= 5 ? 2 * s + 1 : 2 * s - 11;
@@ -169,9 +169,7 @@ bool close() {
 
 void Open_Conical_Atoms_Dialog(int ph) {
     phase = ph;
-    offset = 0;
-    for (int k = 1; k < ph; ++k)
-        offset += std::max(0, t::Phase_Header(k).Nat);
+    offset = Phase_Atom_Offset(ph);
     register_dialog();
     w::WDialogLoad(Dialog);
     w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));

@@ -1,6 +1,5 @@
 #include "editor/dialogs/constraint_relations.h"
 
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,21 +54,9 @@ const Refined_Name_List &names_of(const Constraint_Page &page) {
     }
 }
 
-// The text before "Factor:"; empty when the text has none.
-std::string name_part(std::string_view text) {
-    const auto at = text.find("Factor:");
-    return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
-}
 float *resolve(std::string_view text) {
-    const std::string name = name_part(text);
+    const std::string name = Relation_Name(text);
     return name.empty() ? nullptr : Named_Code(name);
-}
-float factor_of(const std::string &name) {
-    int n = 0;
-    float m = 1.0f;
-    if (const float *c = Named_Code(name))
-        Split_Code(*c, n, m);
-    return m;
 }
 
 void show_factor(float f) {
@@ -131,7 +118,7 @@ bool Parameter_Choice_Message(int itype, const w::Win_Message &m) {
             int k = 0;
             std::string name;
             w::WDialogGetMenu(Pch_Names, k, name);
-            show_factor(factor_of(name));
+            show_factor(Relation_Factor(name));
         }
         return true;
     }
@@ -146,8 +133,7 @@ bool Parameter_Choice_Message(int itype, const w::Win_Message &m) {
     float f = 0.0f;
     w::WInfoError();
     w::WDialogGetReal(Pch_Factor, f);
-    // A factor of 10 or more would change the parameter number of the codeword it makes.
-    if (w::WInfoError() != 0 || f == 0.0f || std::fabs(f) >= 10.0f) {
+    if (w::WInfoError() != 0 || !Valid_Relation_Factor(f)) {
         lkrn_gui_messages::Error_Message(
             "The factor must be a number other than 0, between -10 and 10");
         w::WDialogSelect(D);
@@ -170,7 +156,7 @@ bool New_Constraint_Relation(Constraint_Page &page) {
     const Refined_Name_List &names = names_of(page);
     if (no_names(names))
         return false;
-    const auto c = choose(names, 1, factor_of(names.names.front()), false);
+    const auto c = choose(names, 1, Relation_Factor(names.names.front()), false);
     if (!c)
         return false;
     Constraint_Relation r;
@@ -204,7 +190,7 @@ bool Add_Constraint(Constraint_Page &page) {
     const Refined_Name_List &names = names_of(page);
     if (no_names(names))
         return false;
-    const auto c = choose(names, 1, factor_of(names.names.front()), false);
+    const auto c = choose(names, 1, Relation_Factor(names.names.front()), false);
     if (!c)
         return false;
     auto &labels = page.relations[static_cast<std::size_t>(r - 1)].labels;
@@ -214,8 +200,7 @@ bool Add_Constraint(Constraint_Page &page) {
     w::WDialogInsertTreeViewItem(page.tree, Constraint_Tree_Item(page, r, 0),
                                  lkrn_text::trim_right(labels.back()), item);
     page.items.push_back({r, static_cast<int>(labels.size())});
-    if (float *code = Named_Code(c->name))
-        *code = Compose_Code(n, c->factor);
+    Tie_Named_Value(c->name, n, c->factor);
     return true;
 }
 
@@ -229,8 +214,7 @@ bool Delete_Constraint(Constraint_Page &page) {
     int expanded = 0;
     w::WDialogGetTreeViewState(page.tree, Constraint_Tree_Item(page, r, 0), expanded);
     const std::string text = k == 0 ? rel->title : rel->labels[static_cast<std::size_t>(k - 1)];
-    if (float *code = resolve(text))
-        *code = 1.0f;
+    Untie_Named_Value(text);
     const bool member_only = k > 0 && rel->labels.size() >= 2;
     if (member_only) {
         auto &labels = page.relations[static_cast<std::size_t>(r - 1)].labels;
@@ -252,7 +236,7 @@ bool Modify_Constraint(Constraint_Page &page) {
     if (!rel)
         return false;
     const std::string text = k == 0 ? rel->title : rel->labels[static_cast<std::size_t>(k - 1)];
-    const std::string name = name_part(text);
+    const std::string name = Relation_Name(text);
     float f = 0.0f;
     {
         w::WInfoError();
@@ -283,7 +267,7 @@ bool Modify_Constraint(Constraint_Page &page) {
     w::WDialogSetTreeViewString(page.tree, Constraint_Tree_Item(page, r, k),
                                 lkrn_text::trim_right(record_text(changed)));
     if (code)
-        *code = Compose_Code(n, c->factor);
+        Tie_Named_Value(name, n, c->factor);
     return true;
 }
 

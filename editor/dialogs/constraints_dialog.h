@@ -1,11 +1,8 @@
-// Dialog 129 "Constraints Definitions": the values that share one refinable parameter, one
-// tree per kind of value (pattern, atom, profile, propagation-vector parameters): a root per
+// Dialog 129 "Constraints Definitions": one tree per page of constraint relations, a root per
 // relation (the parameter and the factor of its first value) and a child per further value.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "editor/model/sections/constraints.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -16,44 +13,7 @@ inline constexpr int Con_Global_Page = 279, Con_Atom_Page = 285, Con_Profile_Pag
 inline constexpr int Con_Tabs = 1443, Con_Global_Tree = 1446, Con_Atom_Tree = 1448,
                      Con_Profile_Tree = 1447, Con_Kvec_Tree = 1445;
 inline constexpr int Con_New = 1449, Con_Add = 1454, Con_Delete = 1455, Con_Modify = 1453;
-inline constexpr int Max_Relation_Members = 50;
-
-struct Constraint_Relation {
-    int number = 0;                  // its place in the page's list, from 1
-    std::string title;               // 50 characters at most
-    std::vector<std::string> labels; // one per member, 50 characters at most
-};
-
-// One page while the dialog is open: its kind text, its relations and, for each item of its
-// tree in the kit's order, the relation and the member it shows (member 0: the root).
-struct Constraint_Page {
-    int page = 0, tree = 0;
-    std::string kind;
-    std::vector<Constraint_Relation> relations;
-    int capacity = 0; // Highest_Param_Number
-    struct Item {
-        int relation = 0, member = 0;
-    };
-    std::vector<Item> items;
-};
-
-inline std::vector<Constraint_Page> Constraint_Pages;
-inline int Highest_Param_Number = 0;
-
-// Root r: r; child k of relation r: 1000 r + k, or 10000 r + k and so on once a page holds
-// 1000 relations or more, so that no child takes a root's number. The tree's items are
-// tracked by relation and member, never decoded from these numbers.
-int Constraint_Identifier(int relation, int member, int relations = 0);
-// The kit's tree item of an identifier on a page; 0 when none.
-int Constraint_Tree_Item(const Constraint_Page &page, int relation, int member);
-
-// "Factor:" and the factor in (f12.4); at column 30 for a root, 28 for a member.
-std::string Relation_Text(std::string_view name, float factor, bool root, bool blank = false);
-
-void Build_Relation_List(std::string_view kind);
-void Fill_Relation_Members(std::string_view kind, int relation, int number);
 void Fill_Constraint_Tree(Constraint_Page &page);
-Constraint_Page *Constraint_Page_For(int page);
 
 void Constraints_Dialog();
 // False when there is nothing to show (the message given).

@@ -9,6 +9,7 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/editor_model.h"
+#include "editor/model/sections/contribution.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "gui-engine/message_windows/message_windows.h"
@@ -222,10 +223,9 @@ void read_back(int p) {
 } // namespace
 
 void Fill_Contribution_Page(int ph, int p) {
-    const auto &pp = t::Phase_Pattern(ph, p);
-    const auto &h = t::Phase_Header(ph);
+    const Phase_Contribution pp = Load_Contribution(ph, p);
     phase = ph;
-    if (pp.Contr == 0) {
+    if (!pp.contributes) {
         w::WDialogPutCheckBox(Co_Contributes, 0);
         for (int f : Page_Fields)
             set_state(f, false);
@@ -234,58 +234,58 @@ void Fill_Contribution_Page(int ph, int p) {
     w::WDialogPutCheckBox(Co_Contributes, 1);
     for (int f : Page_Fields)
         set_state(f, true);
-    if (const int r = position(Type_Jtyp, pp.Jtyp); r != 0)
+    if (const int r = position(Type_Jtyp, pp.jtyp); r != 0)
         w::WDialogPutRadioButton(Type_Radios[static_cast<std::size_t>(r - 1)]);
     set_state(Co_Codefil, false);
     set_state(Co_Global, false);
-    if (const int e = position(Shape_Npr, pp.Npr); e != 0)
+    if (const int e = position(Shape_Npr, pp.npr); e != 0)
         w::WDialogPutOption(Co_Shape, e);
-    if (pp.Npr == 8) {
+    if (pp.npr == 8) {
         set_state(Co_Codefil, true);
         set_state(Co_Global, true);
     }
-    if (const int e = pp.Irf == -4 ? Integrated_Intensities : position(List_Irf, pp.Irf); e != 0)
+    if (const int e = pp.irf == -4 ? Integrated_Intensities : position(List_Irf, pp.irf); e != 0)
         w::WDialogPutOption(Co_List, e);
-    if (h.More == 0) {
+    if (!pp.special) {
         w::WDialogPutCheckBox(Co_Special, 0);
         for (int f : {Co_Brindley, Co_Rmua, Co_Rmub, Co_Rmuc})
             set_state(f, false);
         return;
     }
     w::WDialogPutCheckBox(Co_Special, 1);
-    w::WDialogPutReal(Co_Brindley, pp.Brind, "(f7.3)");
-    if (std::abs(pp.Irf) == 4) {
-        w::WDialogPutReal(Co_Rmua, pp.Rmua, "(f7.3)");
+    w::WDialogPutReal(Co_Brindley, pp.brind, "(f7.3)");
+    if (std::abs(pp.irf) == 4) {
+        w::WDialogPutReal(Co_Rmua, pp.rmua, "(f7.3)");
     } else {
         set_state(Co_Rmua, false);
         cluster_labels();
     }
-    w::WDialogPutReal(Co_Rmub, pp.Rmub, "(f7.3)");
-    w::WDialogPutReal(Co_Rmuc, pp.Rmuc, "(f7.3)");
+    w::WDialogPutReal(Co_Rmub, pp.rmub, "(f7.3)");
+    w::WDialogPutReal(Co_Rmuc, pp.rmuc, "(f7.3)");
 }
 
 void Read_Contribution_Page(int ph, int p) {
-    auto &pp = t::Phase_Pattern(ph, p);
-    auto &h = t::Phase_Header(ph);
-    pp.Contr = ticked(Co_Contributes) ? 1 : 0;
-    if (pp.Contr == 0)
-        return;
-    int radio = 0;
-    w::WDialogGetRadioButton(Co_Xray, radio);
-    if (const int r = position(Type_Radios, radio); r != 0)
-        pp.Jtyp = Type_Jtyp[static_cast<std::size_t>(r - 1)];
-    if (const int e = entry_of(Co_Shape); e >= 1 && e <= static_cast<int>(Shape_Npr.size()))
-        pp.Npr = Shape_Npr[static_cast<std::size_t>(e - 1)];
-    if (const int e = entry_of(Co_List); e >= 1 && e <= static_cast<int>(List_Irf.size()))
-        pp.Irf = List_Irf[static_cast<std::size_t>(e - 1)];
-    h.More = ticked(Co_Special) ? 1 : 0;
-    if (h.More == 0)
-        return;
-    read_real(Co_Brindley, pp.Brind);
-    if (pp.Irf == 4)
-        read_real(Co_Rmua, pp.Rmua);
-    read_real(Co_Rmub, pp.Rmub);
-    read_real(Co_Rmuc, pp.Rmuc);
+    Phase_Contribution typed = Load_Contribution(ph, p);
+    typed.contributes = ticked(Co_Contributes);
+    if (typed.contributes) {
+        int radio = 0;
+        w::WDialogGetRadioButton(Co_Xray, radio);
+        if (const int r = position(Type_Radios, radio); r != 0)
+            typed.jtyp = Type_Jtyp[static_cast<std::size_t>(r - 1)];
+        if (const int e = entry_of(Co_Shape); e >= 1 && e <= static_cast<int>(Shape_Npr.size()))
+            typed.npr = Shape_Npr[static_cast<std::size_t>(e - 1)];
+        if (const int e = entry_of(Co_List); e >= 1 && e <= static_cast<int>(List_Irf.size()))
+            typed.irf = List_Irf[static_cast<std::size_t>(e - 1)];
+        typed.special = ticked(Co_Special);
+        if (typed.special) {
+            read_real(Co_Brindley, typed.brind);
+            if (typed.irf == 4)
+                read_real(Co_Rmua, typed.rmua);
+            read_real(Co_Rmub, typed.rmub);
+            read_real(Co_Rmuc, typed.rmuc);
+        }
+    }
+    Store_Contribution(ph, p, typed);
 }
 
 void Open_Contribution_Dialog(int ph) {
@@ -300,7 +300,7 @@ void Open_Contribution_Dialog(int ph) {
         w::WDialogTabState(Contribution_Tabs, page_of(p), w::Disabled);
     int first = 1;
     for (int p = npatt; p >= 1; --p)
-        if (t::Phase_Pattern(ph, p).Contr != 0)
+        if (Load_Contribution(ph, p).contributes)
             first = p;
     w::WDialogSetTab(Contribution_Tabs, page_of(first));
     fill(first);

@@ -4,18 +4,16 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/control_file/resolution_file.h"
+#include "editor/model/sections/geometry.h"
 #include "engine/model/engine_tables.h"
-#include "engine/model/run_globals.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/program_stop.h"
-#include "library/runtime/units.h"
 
 namespace lkrn_vosil {
 
@@ -24,7 +22,6 @@ namespace {
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
-namespace g = lkrn_run_globals;
 namespace rt = lkrn_runtime;
 using kit::Field_Kind;
 
@@ -159,18 +156,19 @@ void read_into(int field, float &value) {
 
 void fill() {
     const int c = pattern;
+    const Pattern_Geometry now = Load_Geometry(c);
     w::WDialogSelect(Geometry_Info_Dialog);
-    if (const int e = position(Kind_Ilo, t::Ilo(c)); e != 0)
+    if (const int e = position(Kind_Ilo, now.ilo); e != 0)
         w::WDialogPutOption(Geo_Kind, e);
 
     w::WDialogSelect(Geo_Irf_Page);
-    if (const int r = position(Res_Values, t::Res(c)); r != 0)
+    if (const int r = position(Res_Values, now.res); r != 0)
         w::WDialogPutRadioButton(Res_Radios[static_cast<std::size_t>(r - 1)]);
-    if (t::Res(c) == 0) {
+    if (now.res == 0) {
         set_state(Geo_Irf_Name, false);
         set_state(Geo_Browse, false);
-    } else if (position(Res_Values, t::Res(c)) != 0) {
-        w::WDialogPutString(Geo_Irf_Name, lkrn_text::trim(g::Irf_File_Name(c)));
+    } else if (position(Res_Values, now.res) != 0) {
+        w::WDialogPutString(Geo_Irf_Name, now.irf_name);
     }
     if (t::Uni(c) == 0) {
         set_state(Geo_Tof, false);
@@ -184,33 +182,33 @@ void fill() {
     w::WDialogSelect(Geo_Corrections_Page);
     w::WDialogRangeReal(Geo_Sent0, 0.0f, 360.0f);
     w::WDialogRangeReal(Geo_AsyLim, 0.0f, 360.0f);
-    if (t::Cor(c) >= 0 && t::Cor(c) <= 2)
-        w::WDialogPutRadioButton(Cor_Radios[static_cast<std::size_t>(t::Cor(c))]);
-    if (t::Nor(c) >= 0 && t::Nor(c) <= 3)
-        w::WDialogPutRadioButton(Nor_Radios[static_cast<std::size_t>(t::Nor(c))]);
+    if (now.cor >= 0 && now.cor <= 2)
+        w::WDialogPutRadioButton(Cor_Radios[static_cast<std::size_t>(now.cor)]);
+    if (now.nor >= 0 && now.nor <= 3)
+        w::WDialogPutRadioButton(Nor_Radios[static_cast<std::size_t>(now.nor)]);
     if (t::Uni(c) == 0)
-        w::WDialogPutReal(Geo_Sent0, t::Sent0(c), "(f8.3)");
+        w::WDialogPutReal(Geo_Sent0, now.sent0, "(f8.3)");
     else
         set_state(Geo_Sent0, false);
     if (t::Cry == 0) {
-        if (t::Ilo(c) == 2) {
-            w::WDialogPutReal(Geo_Rpolarz, t::Rpolarz(c), "(f9.4)");
-        } else if (t::Ilo(c) == 3) {
+        if (now.ilo == 2) {
+            w::WDialogPutReal(Geo_Rpolarz, now.rpolarz, "(f9.4)");
+        } else if (now.ilo == 3) {
             w::WDialogPutString(Geo_Rpolarz_Label, "Polarisation factor (Synchroton):");
-            w::WDialogPutReal(Geo_Rpolarz, t::Rpolarz(c));
+            w::WDialogPutReal(Geo_Rpolarz, now.rpolarz);
         } else {
             set_state(Geo_Rpolarz, false);
         }
-        w::WDialogPutReal(Geo_Cthm, t::Cthm(c), "(f8.4)");
-        w::WDialogPutReal(Geo_MuR, t::MuR(c)[0], "(f8.4)");
-        w::WDialogPutReal(Geo_AsyLim, t::AsyLim(c), "(f8.2)");
+        w::WDialogPutReal(Geo_Cthm, now.cthm, "(f8.4)");
+        w::WDialogPutReal(Geo_MuR, now.mur, "(f8.4)");
+        w::WDialogPutReal(Geo_AsyLim, now.asylim, "(f8.2)");
     } else {
         for (int f : {Geo_Rpolarz, Geo_Cthm, Geo_MuR, Geo_AsyLim})
             set_state(f, false);
     }
     if (t::Uni(c) != 0) {
-        if (t::Iabscor(c) >= 0 && t::Iabscor(c) < Absorption_Entries)
-            w::WDialogPutOption(Geo_Absorption, t::Iabscor(c) + 1);
+        if (now.iabscor >= 0 && now.iabscor < Absorption_Entries)
+            w::WDialogPutOption(Geo_Absorption, now.iabscor + 1);
     } else {
         set_state(Geo_Absorption, false);
     }
@@ -229,65 +227,40 @@ void browse() {
     w::WDialogPutString(Geo_Irf_Name, name);
 }
 
-// The resolution file read for pattern p and its instrumental profile left to it; a file
-// the reader cannot take is reported, never ends the editor.
-void take_resolution_file(int p) {
-    g::Open_Error_Flag = false;
-    try {
-        lkrn_resolution::Read_Resolution_File(p);
-    } catch (const rt::Program_Stop &stop) {
-        rt::close_unit(13);
-        lkrn_gui_messages::Error_Message(stop.what());
-    }
-    if (g::Open_Error_Flag)
-        lkrn_gui_messages::Error_Message(g::Open_Error_Message);
-    for (int ph = 1; ph <= t::Max_Phases; ++ph)
-        for (const auto &[first, last] : Instrumental_Profile_Slots)
-            for (int s = first; s <= last; ++s)
-                t::Phase_Param_Table.value(ph, s, p) = 0.0f;
-}
-
 // False, and nothing stored, when a resolution function has no file name.
 bool store() {
     const int c = pattern;
+    Pattern_Geometry typed = Load_Geometry(c);
     w::WDialogSelect(Geometry_Info_Dialog);
     const int kind = entry_of(Geo_Kind);
     w::WDialogSelect(Geo_Irf_Page);
-    const int res_radio = position(Res_Radios, ticked(Geo_None));
-    const int res =
-        res_radio != 0 ? Res_Values[static_cast<std::size_t>(res_radio - 1)] : t::Res(c);
+    if (const int r = position(Res_Radios, ticked(Geo_None)); r != 0)
+        typed.res = Res_Values[static_cast<std::size_t>(r - 1)];
     std::string name;
     w::WDialogGetString(Geo_Irf_Name, name);
-    name = lkrn_text::trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)));
-    if (res != 0 && name.empty()) {
-        lkrn_gui_messages::Error_Message("Filename for IRF is neccessary");
-        return false;
-    }
+    typed.irf_name = lkrn_text::trimmed(name.substr(0, std::min<std::size_t>(name.size(), 255)));
     if (kind >= 1 && kind <= static_cast<int>(Kind_Ilo.size()))
-        t::Ilo(c) = Kind_Ilo[static_cast<std::size_t>(kind - 1)];
-    t::Res(c) = res;
-    if (res != 0) {
-        g::Irf_File_Name(c) = name;
-        if (Dialog_New_Model && Dialog_New_Model())
-            take_resolution_file(c);
-    }
+        typed.ilo = Kind_Ilo[static_cast<std::size_t>(kind - 1)];
 
     w::WDialogSelect(Geo_Corrections_Page);
     if (const int r = position(Cor_Radios, ticked(Cor_Radios[0])); r != 0)
-        t::Cor(c) = r - 1;
+        typed.cor = r - 1;
     if (const int r = position(Nor_Radios, ticked(Nor_Radios[0])); r != 0)
-        t::Nor(c) = r - 1;
-    if (t::Uni(c) == 0)
-        read_into(Geo_Sent0, t::Sent0(c));
-    if (t::Cry == 0) {
-        read_into(Geo_Rpolarz, t::Rpolarz(c));
-        read_into(Geo_Cthm, t::Cthm(c));
-        read_into(Geo_MuR, t::MuR(c)[0]);
-        read_into(Geo_AsyLim, t::AsyLim(c));
+        typed.nor = r - 1;
+    read_into(Geo_Sent0, typed.sent0);
+    read_into(Geo_Rpolarz, typed.rpolarz);
+    read_into(Geo_Cthm, typed.cthm);
+    read_into(Geo_MuR, typed.mur);
+    read_into(Geo_AsyLim, typed.asylim);
+    if (const int e = entry_of(Geo_Absorption); e >= 1 && e <= Absorption_Entries)
+        typed.iabscor = e - 1;
+    std::vector<std::string> messages;
+    if (!Store_Geometry(c, typed, Dialog_New_Model && Dialog_New_Model(), messages)) {
+        lkrn_gui_messages::Error_Message("Filename for IRF is neccessary");
+        return false;
     }
-    if (t::Uni(c) != 0)
-        if (const int e = entry_of(Geo_Absorption); e >= 1 && e <= Absorption_Entries)
-            t::Iabscor(c) = e - 1;
+    for (const auto &text : messages)
+        lkrn_gui_messages::Error_Message(text);
     return true;
 }
 

@@ -3,10 +3,9 @@
 // file accepted for a model the editor made is read into the model at once.
 #pragma once
 
-#include <array>
 #include <functional>
-#include <utility>
 
+#include "editor/model/sections/geometry.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -22,10 +21,6 @@ inline constexpr int Geo_None = 1108, Geo_Ireso1 = 1295, Geo_Ireso2 = 20001, Geo
 inline constexpr int Geo_Cor_None = 1291, Geo_Nor_Exponential = 1110, Geo_Sent0 = 1183,
                      Geo_Cthm = 1096, Geo_Rpolarz = 1095, Geo_Rpolarz_Label = 1184, Geo_MuR = 1036,
                      Geo_AsyLim = 1037, Geo_Absorption = 1109;
-
-// The instrumental profile slots of the phase parameters, first and last of each run.
-inline constexpr std::array<std::pair<int, int>, 5> Instrumental_Profile_Slots{
-    {{3, 5}, {14, 16}, {33, 37}, {43, 49}, {60, 63}}};
 
 // Whether the model open in the editor is one the editor made (new file, import, template);
 // installed by the shell.

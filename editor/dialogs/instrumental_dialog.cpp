@@ -1,12 +1,13 @@
 #include "editor/dialogs/instrumental_dialog.h"
 
-#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/instrumental.h"
 #include "engine/model/engine_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
@@ -28,7 +29,7 @@ int uni() {
     return t::Uni(pattern);
 }
 bool thermal() {
-    return uni() == 1 && t::Npr(pattern) == 10;
+    return Instrumental_Thermal(pattern);
 }
 const char *format() {
     return uni() == 0 ? "(f11.6)" : "(f10.4)";
@@ -73,33 +74,22 @@ void register_dialog() {
     kit::register_dialog(d);
 }
 
-// The slots of grid 1415's value columns 1, 3, 5, 7 (0: the bank angle, no code).
-std::array<int, 4> upper_slots() {
-    if (uni() == 0)
-        return {1, 2, 3, 9};
-    return {1, 2, 3, 0};
-}
-
 void put_all(const char *forced) {
     if (uni() < 0 || uni() > 2)
         return;
     Code_Count_Scope counted;
-    const auto slots = upper_slots();
+    const auto slots = Instrumental_Upper_Slots(pattern);
     for (int k = 0; k < 4; ++k) {
-        const int s = slots[static_cast<std::size_t>(k)];
-        const float value =
-            s == 0 ? t::Bank_Two_Theta(pattern) : t::Pattern_Globals.value(pattern, s);
-        const std::string status = forced   ? std::string(forced)
-                                   : s == 0 ? Code_Status(0.0f)
-                                            : Code_Status(t::Pattern_Globals.code(pattern, s));
-        Put_Code_Cell(Ins_Grid, 2 * k + 1, 1, value, status, format());
+        const Coded_Slot held = Instrumental_Slot(pattern, slots[static_cast<std::size_t>(k)]);
+        Put_Code_Cell(Ins_Grid, 2 * k + 1, 1, *held.value,
+                      forced ? std::string(forced) : Code_Status(held.code), format());
     }
     if (thermal())
-        for (int k = 0; k < 5; ++k)
-            Put_Code_Cell(Ins_Thermal_Grid, 2 * k + 1, 1, t::Pattern_Globals.value(pattern, 4 + k),
-                          forced ? std::string(forced)
-                                 : Code_Status(t::Pattern_Globals.code(pattern, 4 + k)),
-                          Thermal_Format);
+        for (int k = 0; k < 5; ++k) {
+            const Coded_Slot held = Instrumental_Slot(pattern, 4 + k);
+            Put_Code_Cell(Ins_Thermal_Grid, 2 * k + 1, 1, *held.value,
+                          forced ? std::string(forced) : Code_Status(held.code), Thermal_Format);
+        }
 }
 
 // Refine All / Fix All: the readable cells again, the model untouched.
@@ -121,43 +111,30 @@ void restatus(const char *status) {
 bool store() {
     if (uni() < 0 || uni() > 2)
         return true;
-    struct Read {
-        int slot; // 0: the bank angle
-        float value, code;
-    };
-    std::vector<Read> read;
+    std::vector<Coded_Slot> read;
     auto take = [&read](int grid, int column, int slot) {
-        Read r{slot, 0.0f, 0.0f};
-        if (!Read_Grid_Real(grid, column, 1, r.value))
-            return false;
         if (slot != 0) {
-            r.code = t::Pattern_Globals.code(pattern, slot);
-            Get_Code_Check(grid, column + 1, 1, r.code);
+            read.push_back(
+                Read_Coded_Cell(grid, column, 1, slot, Pattern_Slot(pattern, slot).code));
+            return;
         }
-        read.push_back(r);
-        return true;
+        Coded_Slot angle{0, std::nullopt, 0.0f};
+        float v = 0.0f;
+        if (Read_Grid_Real(grid, column, 1, v))
+            angle.value = v;
+        read.push_back(angle);
     };
-    bool ok = true;
-    const auto slots = upper_slots();
+    const auto slots = Instrumental_Upper_Slots(pattern);
     for (int k = 0; k < 4; ++k)
-        ok = take(Ins_Grid, 2 * k + 1, slots[static_cast<std::size_t>(k)]) && ok;
+        take(Ins_Grid, 2 * k + 1, slots[static_cast<std::size_t>(k)]);
     if (thermal())
         for (int k = 0; k < 5; ++k)
-            ok = take(Ins_Thermal_Grid, 2 * k + 1, 4 + k) && ok;
-    if (!ok) {
-        lkrn_gui_messages::Error_Message("Some fields are undefined");
-        w::WDialogSelect(Instrumental_Info_Dialog);
-        return false;
-    }
-    for (const auto &r : read) {
-        if (r.slot == 0) {
-            t::Bank_Two_Theta(pattern) = r.value;
-            continue;
-        }
-        t::Pattern_Globals.value(pattern, r.slot) = r.value;
-        t::Pattern_Globals.code(pattern, r.slot) = r.code;
-    }
-    return true;
+            take(Ins_Thermal_Grid, 2 * k + 1, 4 + k);
+    if (Store_Instrumental_Parameters(pattern, read))
+        return true;
+    lkrn_gui_messages::Error_Message("Some fields are undefined");
+    w::WDialogSelect(Instrumental_Info_Dialog);
+    return false;
 }
 
 bool close() {

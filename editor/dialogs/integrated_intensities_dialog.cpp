@@ -7,8 +7,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/model/engine_tables.h"
-#include "engine/model/phase_tables.h"
+#include "editor/model/sections/integrated_intensities.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/format.h"
@@ -19,14 +18,12 @@ namespace {
 
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int D = Intensities_Info_Dialog;
 constexpr const char *Code_Format = "(g10.5)";
-// The sixth scale factor lives in slot 12: slots 6 to 11 hold the cell's codewords.
-constexpr std::array<int, 6> Scale_Slots = {1, 2, 3, 4, 5, 12};
-constexpr std::array<int, 7> Extinction_Slots = {13, 14, 15, 16, 17, 18, 19};
+constexpr const auto &Scale_Slots = Intensity_Scale_Slots;
+constexpr const auto &Extinction_Slots = Intensity_Extinction_Slots;
 
 int phase = 0, pattern = 0;
 
@@ -66,13 +63,10 @@ void register_dialog() {
     kit::register_dialog(d);
 }
 
-template <std::size_t N> void put_coded(int grid, const std::array<int, N> &slots) {
-    for (std::size_t k = 0; k < N; ++k) {
-        const int s = slots[k];
-        Put_Code_Cell(grid, 2 * static_cast<int>(k) + 1, 1,
-                      t::Phase_Param_Table.value(phase, s, pattern),
-                      Code_Status(t::Phase_Param_Table.code(phase, s, pattern)), Code_Format);
-    }
+void put_coded(int grid, const std::vector<Coded_Slot> &slots) {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        Put_Code_Cell(grid, 2 * static_cast<int>(k) + 1, 1, *slots[k].value,
+                      Code_Status(slots[k].code), Code_Format);
 }
 
 template <std::size_t N> void restatus(int grid, const std::array<int, N> &, const char *status) {
@@ -85,44 +79,30 @@ template <std::size_t N> void restatus(int grid, const std::array<int, N> &, con
 
 // Every cell read first: the model changes only when all of them hold numbers.
 bool store() {
-    std::array<float, 6> cell{};
-    const auto &held = t::Phase_Cell(phase, pattern);
-    bool ok = true;
+    const Integrated_Intensities held = Load_Integrated_Intensities(phase, pattern);
+    Integrated_Intensities typed;
     for (int c = 1; c <= 6; ++c) {
-        float &v = cell[static_cast<std::size_t>(c - 1)];
-        ok = Read_Grid_Real(Int_Cell, c, 1, v) && ok;
-        v = Unedited_Value(v, held[static_cast<std::size_t>(c - 1)], cell_format(c));
+        const auto k = static_cast<std::size_t>(c - 1);
+        float v = 0.0f;
+        if (Read_Grid_Real(Int_Cell, c, 1, v))
+            typed.cell[k] = Unedited_Value(v, *held.cell[k], cell_format(c));
     }
-    struct Read {
-        int slot;
-        float value, code;
+    auto take = [](int grid, const std::vector<Coded_Slot> &was, std::vector<Coded_Slot> &into) {
+        for (std::size_t k = 0; k < was.size(); ++k) {
+            Coded_Slot r =
+                Read_Coded_Cell(grid, 2 * static_cast<int>(k) + 1, 1, was[k].slot, was[k].code);
+            if (r.value)
+                r.value = Unedited_Value(*r.value, *was[k].value, Code_Format);
+            into.push_back(r);
+        }
     };
-    std::vector<Read> read;
-    auto take = [&](int grid, int column, int slot) {
-        Read r{slot, 0.0f, t::Phase_Param_Table.code(phase, slot, pattern)};
-        if (!Read_Grid_Real(grid, column, 1, r.value))
-            return false;
-        r.value =
-            Unedited_Value(r.value, t::Phase_Param_Table.value(phase, slot, pattern), Code_Format);
-        Get_Code_Check(grid, column + 1, 1, r.code);
-        read.push_back(r);
+    take(Int_Scales, held.scales, typed.scales);
+    take(Int_Extinction, held.extinction, typed.extinction);
+    if (Store_Integrated_Intensities(phase, pattern, typed))
         return true;
-    };
-    for (std::size_t k = 0; k < Scale_Slots.size(); ++k)
-        ok = take(Int_Scales, 2 * static_cast<int>(k) + 1, Scale_Slots[k]) && ok;
-    for (std::size_t k = 0; k < Extinction_Slots.size(); ++k)
-        ok = take(Int_Extinction, 2 * static_cast<int>(k) + 1, Extinction_Slots[k]) && ok;
-    if (!ok) {
-        lkrn_gui_messages::Error_Message("Some fields are undefined");
-        w::WDialogSelect(D);
-        return false;
-    }
-    t::Phase_Cell(phase, pattern) = cell;
-    for (const auto &r : read) {
-        t::Phase_Param_Table.value(phase, r.slot, pattern) = r.value;
-        t::Phase_Param_Table.code(phase, r.slot, pattern) = r.code;
-    }
-    return true;
+    lkrn_gui_messages::Error_Message("Some fields are undefined");
+    w::WDialogSelect(D);
+    return false;
 }
 
 bool close() {
@@ -133,26 +113,20 @@ bool close() {
 
 } // namespace
 
-std::string Integrated_Intensities_Title(int ph, int p) {
-    std::string phase_block = "Phase     ", pattern_block = "Pattern   ";
-    phase_block.replace(6, 2, lkrn_runtime::write_fmt("(i2)", {ph}));
-    pattern_block.replace(8, 2, lkrn_runtime::write_fmt("(i2)", {p}));
-    return "Integrate Intensities: " + phase_block + "  " + pattern_block;
-}
-
 void Open_Integrated_Intensities_Dialog(int ph, int p) {
     phase = ph;
     pattern = p;
     register_dialog();
     w::WDialogLoad(D);
     w::WDialogTitle(Integrated_Intensities_Title(ph, p));
-    const auto &cell = t::Phase_Cell(ph, p);
+    const Integrated_Intensities now = Load_Integrated_Intensities(ph, p);
     for (int c = 1; c <= 6; ++c)
-        w::WGridPutCellReal(Int_Cell, c, 1, cell[static_cast<std::size_t>(c - 1)], cell_format(c));
+        w::WGridPutCellReal(Int_Cell, c, 1, *now.cell[static_cast<std::size_t>(c - 1)],
+                            cell_format(c));
     {
         Code_Count_Scope counted;
-        put_coded(Int_Scales, Scale_Slots);
-        put_coded(Int_Extinction, Extinction_Slots);
+        put_coded(Int_Scales, now.scales);
+        put_coded(Int_Extinction, now.extinction);
     }
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);

@@ -2,8 +2,7 @@
 // pattern, its cell, its six scale factors and its seven extinction parameters.
 #pragma once
 
-#include <string>
-
+#include "editor/model/sections/integrated_intensities.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -12,8 +11,6 @@ inline constexpr int Intensities_Info_Dialog = 194;
 inline constexpr int Int_Cell = 1267, Int_Scales = 1359, Int_Extinction = 1369,
                      Int_Refine_All = 1342, Int_Fix_All = 1343;
 
-// "Integrate Intensities: Phase  3    Pattern  2".
-std::string Integrated_Intensities_Title(int phase, int pattern);
 void Integrated_Intensities_Dialog(int phase, int pattern);
 void Open_Integrated_Intensities_Dialog(int phase, int pattern);
 bool Integrated_Intensities_Message(int itype, const lkrn_winteracter::Win_Message &message);

@@ -84,14 +84,14 @@ void register_dialog() {
 bool coefficients() {
     return t::Phase_Header(phase).Isy == -2;
 }
-bool stored(int i) {
-    return i <= t::Phase_Header(phase).Nat;
+detail::Edited_Phase edited() {
+    return {phase, offset};
 }
 float model_value(int i, int s) {
-    return stored(i) ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
+    return edited().value(i, s);
 }
 float model_code(int i, int s) {
-    return stored(i) ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
+    return edited().code(i, s);
 }
 
 // (grid, value column, slot) of every value the lower grids show for one atom.
@@ -152,19 +152,19 @@ void lay_out() {
 }
 
 void fill() {
-    const int nat = std::clamp(t::Phase_Header(phase).Nat, 0, Max_Phase_Atoms);
+    const int nat = std::min(edited().count(), Max_Phase_Atoms);
     w::WDialogPutInteger(At_Count, nat);
     shown_count = nat;
     set_rows(nat);
     if (nat == 0)
         return;
     Code_Count_Scope counted;
+    const detail::Edited_Phase p = edited();
     for (int i = 1; i <= nat; ++i) {
-        const int a = offset + i;
-        w::WGridPutCellString(Mg_Grid, 1, i, t::Atom(a));
-        w::WGridPutCellString(Mg_Grid, 2, i, t::Typ(a));
-        w::WGridPutCellInteger(Mg_Grid, 3, i, t::Mag(a));
-        w::WGridPutCellInteger(Mg_Grid, 4, i, t::Vek(a));
+        w::WGridPutCellString(Mg_Grid, 1, i, p.label(i));
+        w::WGridPutCellString(Mg_Grid, 2, i, p.typ(i));
+        w::WGridPutCellInteger(Mg_Grid, 3, i, p.mag(i));
+        w::WGridPutCellInteger(Mg_Grid, 4, i, p.vek(i));
         for (int s = 1; s <= 5; ++s)
             Put_Code_Cell(Mg_Grid, 2 * s + 3, i, model_value(i, s), Code_Status(model_code(i, s)),
                           "(f10.5)");
@@ -196,8 +196,8 @@ bool read_rows(std::vector<Atom_Row> &rows) {
         w::WGridGetCellInteger(Mg_Grid, 4, i, a.vek);
         if (w::WInfoError() != 0)
             return false;
-        a.n_t = stored(i) ? t::N_t(offset + i) : 0;
-        a.spc = stored(i) ? t::Spc(offset + i) : 0;
+        a.n_t = edited().n_t(i);
+        a.spc = edited().spc(i);
         for (int s = 1; s <= 5; ++s)
             if (!take(a, Mg_Grid, 2 * s + 3, i, s))
                 return false;
@@ -251,9 +251,7 @@ bool close() {
 
 void Open_Magnetic_Atoms_Dialog(int ph) {
     phase = ph;
-    offset = 0;
-    for (int k = 1; k < ph; ++k)
-        offset += std::max(0, t::Phase_Header(k).Nat);
+    offset = Phase_Atom_Offset(ph);
     register_dialog();
     w::WDialogLoad(Dialog);
     w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));

@@ -4,8 +4,6 @@
 
 #include "editor/dialogs/atom_grids.h"
 #include "editor/dialogs/code_cells.h"
-#include "engine/model/engine_tables.h"
-#include "engine/model/phase_tables.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 
@@ -13,7 +11,6 @@ namespace lkrn_vosil::detail {
 
 namespace {
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 constexpr int Kind_Magnetic = 2, Kind_Aniso = 3, Kind_Mag_Aniso = 4, Kind_Ff = 5;
 
 bool has_moment(int kind) {
@@ -32,16 +29,6 @@ int extra_count(int kind) {
 
 const std::vector<std::string> Magnetic_Thermal_Kinds = {
     "Isotropic", "Magnetic", "Anisotropic", "Mag + Aniso", "Form Factor", "Biso -> BAniso"};
-
-bool Edited_Phase::stored(int i) const {
-    return i <= t::Phase_Header(phase).Nat;
-}
-float Edited_Phase::value(int i, int s) const {
-    return stored(i) ? t::Atom_Param_Table.value(offset + i, s) : 0.0f;
-}
-float Edited_Phase::code(int i, int s) const {
-    return stored(i) ? t::Atom_Param_Table.code(offset + i, s) : 0.0f;
-}
 
 int Listed_Kind(const Kind_Grids &g, int row) {
     int k = 0;
@@ -101,17 +88,16 @@ void Lay_Out_Kind_Grids(const Kind_Grids &g, const Edited_Phase &p, int shown, b
 }
 
 void Put_Kind_Atom(const Kind_Grids &g, const Edited_Phase &p, int i, int last) {
-    const int a = p.offset + i;
     w::WGridLabelRow(g.atoms, i, Atom_Row_Label(i));
-    w::WGridPutCellString(g.atoms, 1, i, t::Atom(a));
-    w::WGridPutCellString(g.atoms, 2, i, t::Typ(a));
-    w::WGridPutCellInteger(g.atoms, 3, i, t::Mag(a));
-    w::WGridPutCellInteger(g.atoms, 4, i, t::Vek(a));
+    w::WGridPutCellString(g.atoms, 1, i, p.label(i));
+    w::WGridPutCellString(g.atoms, 2, i, p.typ(i));
+    w::WGridPutCellInteger(g.atoms, 3, i, p.mag(i));
+    w::WGridPutCellInteger(g.atoms, 4, i, p.vek(i));
     for (int s = 1; s <= 5; ++s)
-        Put_Code_Cell(g.atoms, 2 * s + 3, i, t::Atom_Param_Table.value(a, s),
-                      Code_Status(t::Atom_Param_Table.code(a, s)), "(f10.5)");
-    if (t::N_t(a) >= 0 && t::N_t(a) <= 4)
-        w::WGridPutCellOption(g.atoms, g.kind_column, i, t::N_t(a) + 1);
+        Put_Code_Cell(g.atoms, 2 * s + 3, i, p.value(i, s), Code_Status(p.code(i, s)), "(f10.5)");
+    const int n_t = p.n_t(i);
+    if (n_t >= 0 && n_t <= 4)
+        w::WGridPutCellOption(g.atoms, g.kind_column, i, n_t + 1);
     w::WGridPutCellInteger(g.atoms, g.last_column, i, last);
 }
 
@@ -129,7 +115,7 @@ bool Read_Kind_Atom(const Kind_Grids &g, const Edited_Phase &p, int i, Atom_Row 
     if (w::WInfoError() != 0)
         return false;
     const int k = Listed_Kind(g, i);
-    a.n_t = k >= 1 ? k - 1 : (p.stored(i) ? t::N_t(p.offset + i) : 0);
+    a.n_t = k >= 1 ? k - 1 : p.n_t(i);
     for (int s = 1; s <= 5; ++s) {
         float value = 0, code = p.code(i, s);
         if (!Read_Grid_Real(g.atoms, 2 * s + 3, i, value))

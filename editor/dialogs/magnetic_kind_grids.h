@@ -19,14 +19,6 @@ struct Kind_Grids {
     int atoms = 0, kind_column = 15, last_column = 16, moments = 0, extra = 0;
 };
 
-// The phase edited: atom i of the grid is entry offset + i of the model.
-struct Edited_Phase {
-    int phase = 0, offset = 0;
-    bool stored(int i) const;
-    float value(int i, int slot) const; // 0 for a row past the stored atoms
-    float code(int i, int slot) const;
-};
-
 int Listed_Kind(const Kind_Grids &g, int row);
 // Slots first .. first + count - 1 of atom i into the value / box pairs of a grid row.
 void Put_Atom_Slots(const Edited_Phase &p, int grid, int row, int i, int first, int count);

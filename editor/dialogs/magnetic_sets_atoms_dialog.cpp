@@ -11,10 +11,8 @@
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/magnetic_kind_grids.h"
-#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "engine/model/results_state.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
@@ -93,11 +91,6 @@ int set_count(int row) {
     w::WGridGetCellInteger(Ms_Grid, Sets_Column, row, n);
     return std::clamp(n, 0, Max_Moment_Sets);
 }
-int stored_sets(int i) {
-    return edited.stored(i) ? std::clamp(lkrn_results_state::Displacement_Waves(edited.offset + i),
-                                         0, Max_Moment_Sets)
-                            : 0;
-}
 
 // One row per further set of every atom, labelled by its atom; fill puts the model's sets.
 void lay_out_sets(bool fill) {
@@ -115,11 +108,11 @@ void lay_out_sets(bool fill) {
             if (!fill)
                 continue;
             detail::Put_Atom_Slots(edited, Ms_Sets_Grid, r, i, set_slot(j), 7);
-            const bool held = j <= stored_sets(i);
-            const auto a = static_cast<std::size_t>(edited.offset + i - 1);
+            const Moment_Sets held = Load_Moment_Sets(edited, i);
+            const bool given = j <= held.count;
             const auto s = static_cast<std::size_t>(j - 1);
-            w::WGridPutCellInteger(Ms_Sets_Grid, Dep_Column, r, held ? t::Dep[a][s] : 0);
-            w::WGridPutCellInteger(Ms_Sets_Grid, Dvek_Column, r, held ? t::Dvek[a][s] : 0);
+            w::WGridPutCellInteger(Ms_Sets_Grid, Dep_Column, r, given ? held.dep[s] : 0);
+            w::WGridPutCellInteger(Ms_Sets_Grid, Dvek_Column, r, given ? held.dvek[s] : 0);
         }
 }
 
@@ -153,7 +146,7 @@ void fill() {
     Code_Count_Scope counted;
     w::WGridRows(Ms_Grid, nat);
     for (int i = 1; i <= nat; ++i)
-        detail::Put_Kind_Atom(Grids, edited, i, stored_sets(i));
+        detail::Put_Kind_Atom(Grids, edited, i, Load_Moment_Sets(edited, i).count);
     lay_out(true);
 }
 
@@ -184,21 +177,15 @@ void count_changed() {
     lay_out(false);
 }
 
-// An atom's further sets as read from the sets grid.
-struct Sets {
-    int count = 0;
-    std::array<int, Max_Moment_Sets> dep{}, dvek{};
-};
-
 enum class Read { Ok, Undefined, Too_Many_Sets };
 
 // Every cell read first; nothing reaches the model unless all of them hold numbers.
-Read read_rows(std::vector<Atom_Row> &rows, std::vector<Sets> &sets) {
+Read read_rows(std::vector<Atom_Row> &rows, std::vector<Moment_Sets> &sets) {
     int m = 0, e = 0, r = 0;
     for (int i = 1; i <= shown_count; ++i) {
         Atom_Row a;
-        a.spc = edited.stored(i) ? t::Spc(edited.offset + i) : 0;
-        Sets s;
+        a.spc = edited.spc(i);
+        Moment_Sets s;
         if (!detail::Read_Kind_Atom(Grids, edited, i, a, s.count, m, e))
             return Read::Undefined;
         if (s.count < 0 || s.count > Max_Moment_Sets)
@@ -221,7 +208,7 @@ Read read_rows(std::vector<Atom_Row> &rows, std::vector<Sets> &sets) {
 
 bool store() {
     std::vector<Atom_Row> rows;
-    std::vector<Sets> sets;
+    std::vector<Moment_Sets> sets;
     const Read read = read_rows(rows, sets);
     if (read != Read::Ok) {
         lkrn_gui_messages::Error_Message(read == Read::Undefined
@@ -232,18 +219,9 @@ bool store() {
         w::WDialogSelect(Dialog);
         return false;
     }
-    if (!Store_Phase_Atoms(edited.phase, rows, nullptr)) {
+    if (!Store_Moment_Set_Atoms(edited.phase, rows, sets)) {
         detail::Refuse_Atom_Count(Dialog, static_cast<int>(rows.size()));
         return false;
-    }
-    int offset = 0;
-    for (int k = 1; k < edited.phase; ++k)
-        offset += std::max(0, t::Phase_Header(k).Nat);
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        const auto a = static_cast<std::size_t>(offset) + i;
-        lkrn_results_state::Displacement_Waves[a] = sets[i].count;
-        t::Dep[a] = sets[i].dep;
-        t::Dvek[a] = sets[i].dvek;
     }
     return true;
 }
@@ -274,10 +252,7 @@ void restatus_all(const char *status) {
 } // namespace
 
 void Open_Magnetic_Sets_Atoms_Dialog(int ph) {
-    edited.phase = ph;
-    edited.offset = 0;
-    for (int k = 1; k < ph; ++k)
-        edited.offset += std::max(0, t::Phase_Header(k).Nat);
+    edited = detail::Edited_Phase::Of(ph);
     register_dialog();
     w::WDialogLoad(Dialog);
     w::WDialogColour(At_Count, 0, kit::rgb(255, 255, 0));

@@ -3,6 +3,7 @@
 // moments, the betas or form-factor parameters, and the further sets with their Dep and Dvek.
 #pragma once
 
+#include "editor/model/sections/atoms.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -10,8 +11,6 @@ namespace lkrn_vosil {
 inline constexpr int Magnetic_Sets_Atoms_Info_Dialog = 189;
 inline constexpr int Ms_Grid = 1365, Ms_Moment_Grid = 1366, Ms_Extra_Grid = 1367,
                      Ms_Sets_Grid = 1368;
-// The control file holds at most six further sets per atom.
-inline constexpr int Max_Moment_Sets = 6;
 
 void Magnetic_Sets_Atoms_Dialog(int phase);
 void Open_Magnetic_Sets_Atoms_Dialog(int phase);

@@ -2,9 +2,7 @@
 // models chosen from lists and their parameters with refine boxes.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "editor/model/sections/microstructure.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -20,21 +18,9 @@ inline constexpr int Mic_Model = 1413, Mic_Tabs = 1208, Mic_Refine_All = 1342, M
                      Mic_Size_Tabs = 1290, Mic_Platelet = 1294, Mic_Rules = 1387,
                      Mic_Laue_Size = 1393, Mic_Harmonic = 1391, Mic_General_Size = 1394;
 
-// Names of the quartic-form strain parameters of a Strain-Model (none outside the classes)
-// and the list 1392 entry of that class (0: none).
-const std::vector<std::string> &Strain_Class_Names(int strain_model);
-int Strain_Class_Entry(int strain_model);
-// The spherical-harmonic size coefficients of a Size-Model 15..22 and its list 1393 entry.
-const std::vector<std::string> &Size_Class_Names(int size_model);
-int Size_Class_Entry(int size_model);
-
 void Label_Strain_Grid(int strain_model);
 void Label_Size_Harmonics_Grid(int size_model);
 
-// "Phase  1   Pattern  1": the two 10-character fields of the titles of dialogs 198 and 199.
-std::string Phase_Pattern_Fields(int phase, int pattern);
-// "Size / Strain Information: Phase  1   Pattern  1".
-std::string Microstructure_Title(int phase, int pattern);
 void Microstructure_Dialog(int phase, int pattern);
 void Open_Microstructure_Dialog(int phase, int pattern);
 bool Microstructure_Message(int itype, const lkrn_winteracter::Win_Message &message);

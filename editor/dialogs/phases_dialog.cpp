@@ -1,7 +1,6 @@
 #include "editor/dialogs/phases_dialog.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "editor/dialogs/contribution_dialog.h"
@@ -9,10 +8,10 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/navigation.h"
 #include "editor/dialogs/symmetry_dialog.h"
+#include "editor/model/sections/phases.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
-#include "engine/resize/resize.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
 #include "library/runtime/format.h"
@@ -26,7 +25,6 @@ namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
-constexpr int Kind_Jbt[] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15};
 constexpr int Caption_Ids[] = {1026, 1058, 1014, 1056, 1021, 1057};
 constexpr int Phase_Controls[] = {Ph_Contribution, Ph_Symmetry, Ph_Name, Ph_Kind};
 
@@ -121,11 +119,11 @@ void show_atz(float atz, bool by_user) {
 void show_phase(int entry_override = -1) {
     if (current < 1)
         return;
-    const auto &h = t::Phase_Header(current);
+    const Phase_Entry e = Load_Phase(current);
     w::WDialogTitle("Phase Information: Phase " + lkrn_runtime::int_text(current));
-    w::WDialogPutString(Ph_Name, h.Name);
-    w::WDialogPutOption(Ph_Kind, entry_override >= 0 ? entry_override : Phase_Kind_Entry(h.Jbt));
-    show_atz(h.ATZ, std::fabs(h.ATZ) > 0.001f);
+    w::WDialogPutString(Ph_Name, e.name);
+    w::WDialogPutOption(Ph_Kind, entry_override >= 0 ? entry_override : e.kind);
+    show_atz(*e.atz, e.atz_by_user);
 }
 
 int shown_entry() {
@@ -137,60 +135,23 @@ int shown_entry() {
 void store_phase() {
     if (current < 1)
         return;
-    auto &h = t::Phase_Header(current);
-    std::string name;
-    w::WDialogGetString(Ph_Name, name);
-    h.Name = name.substr(0, std::min<std::size_t>(name.size(), 164));
-    h.Jbt = Phase_Kind_Jbt(shown_entry(), h.Jbt);
+    Phase_Entry e;
+    w::WDialogGetString(Ph_Name, e.name);
+    e.kind = shown_entry();
     int by = 0;
     w::WDialogGetRadioButton(Ph_Atz_Auto, by);
-    if (by == Ph_Atz_Auto) {
-        h.ATZ = 0.0f;
-    } else {
+    e.atz_by_user = by != Ph_Atz_Auto;
+    if (e.atz_by_user) {
         float atz = 0;
         w::WInfoError();
         w::WDialogGetReal(Ph_Atz, atz);
         if (w::WInfoError() == 0)
-            h.ATZ = atz;
+            e.atz = atz;
     }
-}
-
-void single_contribution() {
-    if (t::Nph == 1 && lkrn_run_dimensions::Run_Dimensions.NPATT == 1)
-        t::Phase_Pattern(1, 1).Contr = 1;
+    Store_Phase(current, e);
 }
 
 } // namespace
-
-int Phase_Kind_Entry(int jbt) {
-    const auto *at = std::find(std::begin(Kind_Jbt), std::end(Kind_Jbt), jbt);
-    return at == std::end(Kind_Jbt) ? 0 : static_cast<int>(at - std::begin(Kind_Jbt)) + 1;
-}
-
-int Phase_Kind_Jbt(int entry, int held) {
-    if (entry < 1 || entry > static_cast<int>(std::size(Kind_Jbt)))
-        return held;
-    return Kind_Jbt[entry - 1];
-}
-
-int Phases_Add(int f) {
-    if (t::Nph >= t::Max_Phases)
-        return f;
-    t::Nph += 1;
-    return t::Nph;
-}
-
-int Phases_Delete(int f) {
-    if (f < 1)
-        return f;
-    if (f == t::Nph) {
-        t::Nph = std::max(t::Nph - 1, 0);
-        return t::Nph;
-    }
-    lkrn_resize::Delete_Phase(f);
-    t::Nph -= 1;
-    return f;
-}
 
 int Phases_Current() {
     return current;
@@ -211,7 +172,7 @@ void Open_Phases_Dialog() {
         show_phase();
     }
     show_buttons();
-    single_contribution();
+    Single_Contribution();
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
 }
@@ -275,7 +236,7 @@ bool Phases_Message(int itype, const w::Win_Message &m) {
         return true;
     case 1:
         store_phase();
-        single_contribution();
+        Single_Contribution();
         [[fallthrough]];
     case 2:
         w::WMessageEnable(w::FieldChanged, 0);

@@ -3,8 +3,6 @@
 // act on the model at once.
 #pragma once
 
-#include <string>
-
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -14,15 +12,6 @@ inline constexpr int Ph_Name = 1239, Ph_Kind = 1270, Ph_Atz = 1268, Ph_Atz_Auto 
                      Ph_Atz_User = 1206, Ph_Contribution = 1283, Ph_Symmetry = 1232,
                      Ph_First = 1136, Ph_Previous = 1137, Ph_Add = 1138, Ph_Delete = 1139,
                      Ph_Next = 1140, Ph_Last = 1141;
-
-// Entry of combo 1270 for a Jbt (0: none, as for the symmetry modes, 6), and the Jbt of an
-// entry (held: what the phase has, kept when no entry is selected).
-int Phase_Kind_Entry(int jbt);
-int Phase_Kind_Jbt(int entry, int held);
-
-// The model steps of Add and Delete on the current phase f; each returns the new one.
-int Phases_Add(int f);
-int Phases_Delete(int f);
 
 void Phases_Dialog_Loop();
 void Open_Phases_Dialog();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/profile_data.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "gui-kit/dialog_resources.h"
@@ -27,16 +29,12 @@ using kit::Field_Kind;
 
 constexpr std::array<int, 16> Format_Radios = {1145, 1100, 1102, 1142, 1149, 1146, 1101, 1143,
                                                1144, 1148, 1152, 1151, 1147, 1170, 1171, 1150};
-constexpr std::array<int, 16> Format_Ins = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, -4};
 constexpr std::array<int, 6> Job_Radios = {Pd_Xray,      Pd_Neutron,      Pd_Neutron_Tof,
                                            Pd_Calc_Xray, Pd_Calc_Neutron, Pd_Calc_Tof};
-constexpr std::array<int, 6> Job_Values = {0, 1, -1, 2, 3, -3};
 constexpr std::array<int, 3> Variable_Radios = {Pd_Two_Theta, Pd_Tof, Pd_Energy};
-constexpr std::array<int, 14> Shape_Npr = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
 constexpr int Numerical_Profile = 5;
 constexpr int Wavelength_Fields[] = {Pd_Lambda1, Pd_Lambda2, Pd_Ratio, Pd_Anode};
 constexpr int Range_Fields[] = {Pd_Min, Pd_Max, Pd_Step, Pd_Wdt, Pd_Psd};
-constexpr float Anode_Tolerance = 0.0001f;
 
 int pattern = 0;
 std::string default_extension;
@@ -167,26 +165,16 @@ int ticked(int any_radio_of_group) {
     return which;
 }
 
-// A field that does not read as a number keeps the value stored.
-void read_into(int field, float &value) {
+// Empty when the field does not read as a number.
+std::optional<float> real_of(int field) {
     float v = 0;
     w::WInfoError();
     w::WDialogGetReal(field, v);
-    if (w::WInfoError() == 0)
-        value = v;
+    return w::WInfoError() == 0 ? std::optional<float>(v) : std::nullopt;
 }
 
 std::string code() {
     return lkrn_text::trimmed(g::Run_File_Names[0]);
-}
-
-std::size_t name_start(std::string_view name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-bool has_extension(std::string_view name) {
-    return name.find('.', name_start(name)) != std::string_view::npos;
 }
 
 void find_default_extension() {
@@ -247,56 +235,51 @@ void shape_chosen() {
 }
 
 void fill() {
-    const int c = pattern;
+    const Profile_Data d = Load_Profile_Data(pattern, default_extension);
     w::WDialogSelect(Pd_File_Page);
-    const std::string shown =
-        t::Single_Pattern_Layout
-            ? code() + default_extension
-            : lkrn_text::trimmed(g::Run_File_Names[static_cast<std::size_t>(c)]) +
-                  lkrn_text::trimmed(g::Data_File_Extension(c));
-    w::WDialogPutString(Pd_File, shown);
-    if (const int r = position(Format_Ins, t::Ins(c)); r != 0)
-        w::WDialogPutRadioButton(Format_Radios[static_cast<std::size_t>(r - 1)]);
+    w::WDialogPutString(Pd_File, d.file);
+    if (d.format != 0)
+        w::WDialogPutRadioButton(Format_Radios[static_cast<std::size_t>(d.format - 1)]);
 
     w::WDialogSelect(Pd_Job_Page);
     w::WDialogRangeReal(Pd_Lambda1, 0.0f, 50.0f);
     w::WDialogRangeReal(Pd_Lambda2, 0.0f, 50.0f);
     w::WDialogRangeReal(Pd_Ratio, 0.0f, 10.0f);
-    if (const int r = position(Job_Values, t::Job(c)); r != 0)
-        w::WDialogPutRadioButton(Job_Radios[static_cast<std::size_t>(r - 1)]);
-    if (t::Cry == 0 && t::Uni(c) == 0) {
-        put_wavelengths(t::Lambda(c)[0], t::Lambda(c)[1], t::Lambda_Weight(c)[1]);
-        w::WDialogPutOption(Pd_Anode, Anode_Entry_For(t::Lambda(c)[0]));
+    if (d.job != 0)
+        w::WDialogPutRadioButton(Job_Radios[static_cast<std::size_t>(d.job - 1)]);
+    const bool two_theta = d.variable == 1;
+    if (t::Cry == 0 && two_theta) {
+        put_wavelengths(*d.lambda1, *d.lambda2, *d.ratio);
+        w::WDialogPutOption(Pd_Anode, Anode_Entry_For(*d.lambda1));
     } else {
         for (int f : Wavelength_Fields)
             set_state(f, false);
     }
 
     w::WDialogSelect(Pd_Shape_Page);
-    ranges(t::Uni(c) == 0);
-    if (t::Uni(c) == 0) {
+    ranges(two_theta);
+    if (two_theta) {
         w::WDialogPutRadioButton(Pd_Two_Theta);
-        w::WDialogPutReal(Pd_Psd, t::PSD(c), "(f8.3)");
-    } else if (t::Uni(c) == 1 || t::Uni(c) == 2) {
-        const bool tof = t::Uni(c) == 1;
+        w::WDialogPutReal(Pd_Psd, *d.psd, "(f8.3)");
+    } else if (d.variable == 2 || d.variable == 3) {
+        const bool tof = d.variable == 2;
         w::WDialogPutRadioButton(tof ? Pd_Tof : Pd_Energy);
         w::WDialogPutString(Pd_Min_Label, tof ? "TOF_min:" : "E_min:");
         w::WDialogPutString(Pd_Max_Label, tof ? "TOF_max:" : "E_max:");
         set_state(Pd_Psd, false);
     }
-    w::WDialogPutReal(Pd_Min, t::Thmin(c), "(f11.4)");
-    w::WDialogPutReal(Pd_Max, t::Thmax(c), "(f11.4)");
-    w::WDialogPutReal(Pd_Step, t::Step(c), "(f11.4)");
+    w::WDialogPutReal(Pd_Min, *d.min, "(f11.4)");
+    w::WDialogPutReal(Pd_Max, *d.max, "(f11.4)");
+    w::WDialogPutReal(Pd_Step, *d.step, "(f11.4)");
     if (t::Cry == 0)
-        w::WDialogPutReal(Pd_Wdt, t::Wdt(c), "(f8.4)");
+        w::WDialogPutReal(Pd_Wdt, *d.wdt, "(f8.4)");
     else
         set_state(Pd_Wdt, false);
     set_state(Pd_Codefil, false);
     set_state(Pd_Global, false);
-    // Entry 14 (Npr 13) is neither shown nor stored.
-    if (const int e = position(Shape_Npr, t::Npr(c)); e != 0 && e <= 13)
-        w::WDialogPutOption(Pd_Shape, e);
-    if (t::Npr(c) == 8) {
+    if (d.shape != 0)
+        w::WDialogPutOption(Pd_Shape, d.shape);
+    if (d.shape == Numerical_Profile) {
         set_state(Pd_Codefil, true);
         set_state(Pd_Global, true);
         w::WDialogPutRadioButton(lkrn_runtime::file_exists(code() + ".shp") ? Pd_Codefil
@@ -312,77 +295,41 @@ void browse() {
                    "Kestrand Input Files");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1 || name.empty())
         return;
-    if (!has_extension(name))
+    if (!Data_File_Has_Extension(name))
         name += default_extension;
     w::WDialogSelect(Pd_File_Page);
     w::WDialogPutString(Pd_File, name);
 }
 
 void store() {
-    const int c = pattern;
+    Profile_Data d;
     w::WDialogSelect(Pd_File_Page);
-    std::string name;
-    w::WDialogGetString(Pd_File, name);
-    Store_Data_File_Name(c, name.substr(0, std::min<std::size_t>(name.size(), 255)));
-    if (const int r = position(Format_Radios, ticked(Pd_Free_Format)); r != 0)
-        t::Ins(c) = Format_Ins[static_cast<std::size_t>(r - 1)];
+    w::WDialogGetString(Pd_File, d.file);
+    d.format = position(Format_Radios, ticked(Pd_Free_Format));
 
     w::WDialogSelect(Pd_Shape_Page);
     const int variable = ticked(Pd_Two_Theta);
     w::WDialogSelect(Pd_Job_Page);
-    if (const int r = position(Job_Radios, ticked(Pd_Xray)); r != 0)
-        t::Job(c) = Job_Values[static_cast<std::size_t>(r - 1)];
+    d.job = position(Job_Radios, ticked(Pd_Xray));
     if (t::Cry == 0 && variable == Pd_Two_Theta) {
-        read_into(Pd_Lambda1, t::Lambda(c)[0]);
-        read_into(Pd_Lambda2, t::Lambda(c)[1]);
-        // The model keeps the ratio's magnitude and its sign apart.
-        float ratio = std::fabs(t::Lambda_Weight(c)[1]);
-        read_into(Pd_Ratio, ratio);
-        if (ratio < 0.0f)
-            t::Second_Wavelength_Flag(c) = 1;
-        t::Lambda_Weight(c)[1] = std::fabs(ratio);
+        d.lambda1 = real_of(Pd_Lambda1);
+        d.lambda2 = real_of(Pd_Lambda2);
+        d.ratio = real_of(Pd_Ratio);
     }
 
     w::WDialogSelect(Pd_Shape_Page);
-    if (const int r = position(Variable_Radios, variable); r != 0)
-        t::Uni(c) = r - 1;
+    d.variable = position(Variable_Radios, variable);
     if (variable == Pd_Two_Theta)
-        read_into(Pd_Psd, t::PSD(c));
-    read_into(Pd_Min, t::Thmin(c));
-    read_into(Pd_Max, t::Thmax(c));
-    read_into(Pd_Step, t::Step(c));
-    read_into(Pd_Wdt, t::Wdt(c));
-    int e = 0;
-    w::WDialogGetMenu(Pd_Shape, e);
-    if (e >= 1 && e <= 13)
-        t::Npr(c) = Shape_Npr[static_cast<std::size_t>(e - 1)];
+        d.psd = real_of(Pd_Psd);
+    d.min = real_of(Pd_Min);
+    d.max = real_of(Pd_Max);
+    d.step = real_of(Pd_Step);
+    d.wdt = real_of(Pd_Wdt);
+    w::WDialogGetMenu(Pd_Shape, d.shape);
+    Store_Profile_Data(pattern, d);
 }
 
 } // namespace
-
-int Anode_Entry_For(float lambda1) {
-    const auto &anodes = lkrn_scattering_tables::Anode_Wavelengths;
-    for (std::size_t i = 0; i < anodes.size(); ++i)
-        if (std::fabs(anodes[i].Kalpha1 - lambda1) <= Anode_Tolerance + 1.0e-6f)
-            return static_cast<int>(i) + 2;
-    return 1;
-}
-
-void Store_Data_File_Name(int p, std::string_view typed) {
-    auto &base = g::Run_File_Names[static_cast<std::size_t>(p)];
-    const std::string name = lkrn_text::trimmed(typed);
-    if (name.empty()) {
-        base.clear();
-        return;
-    }
-    if (!has_extension(name)) {
-        base = name;
-        return;
-    }
-    const auto dot = name.rfind('.');
-    base = name.substr(0, dot);
-    g::Data_File_Extension(p) = name.substr(dot, 6);
-}
 
 void Open_Profile_Data_Dialog(int p) {
     pattern = p;

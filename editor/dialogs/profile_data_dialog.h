@@ -3,9 +3,6 @@
 // range), on three tab pages. Stored on OK only.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -22,14 +19,6 @@ inline constexpr int Pd_Xray = 1153, Pd_Neutron = 1154, Pd_Neutron_Tof = 1155, P
 inline constexpr int Pd_Shape = 1107, Pd_Codefil = 1286, Pd_Global = 1288, Pd_Two_Theta = 1162,
                      Pd_Tof = 1163, Pd_Energy = 1164, Pd_Min = 1165, Pd_Max = 1166, Pd_Step = 1167,
                      Pd_Wdt = 1168, Pd_Psd = 1169, Pd_Min_Label = 1098, Pd_Max_Label = 1130;
-
-// Entry of the anode combo for a Lambda1: 2-8 the anode whose Kalpha1 lies within 0.0001,
-// 1 "User Defined".
-int Anode_Entry_For(float lambda1);
-
-// A data-file name as typed into the pattern's base name and extension: split at the last
-// "." of its file name, the extension cut to 6 characters; without one the extension stays.
-void Store_Data_File_Name(int p, std::string_view typed);
 
 void Profile_Data_Dialog(int p);
 void Open_Profile_Data_Dialog(int p);

@@ -8,6 +8,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/profile_parameters.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
@@ -28,7 +29,7 @@ constexpr const char *Factor_Format = "(g12.5)";
 constexpr const char *Length_Format = "(f11.6)";
 constexpr const char *Angle_Format = "(f11.3)";
 constexpr const char *Value_Format = "(f12.6)";
-constexpr int Max_Axes = 5;
+constexpr int Max_Axes = Max_Orientation_Axes;
 
 int phase = 0, pattern = 0;
 
@@ -481,17 +482,7 @@ bool store() {
         if (r.code)
             *r.code = r.c;
     }
-    t::Second_Wavelength_Flag(pattern) = lambda2 != 0 ? 1 : 0;
-    if (nor() >= 2) {
-        pp.naxes = naxes;
-        if (nor() == 3)
-            pp.N_Int_steps = steps;
-    } else {
-        auto &axis = t::PO_Directions(phase, pattern)[0];
-        axis[0] = pp.Pr1;
-        axis[1] = pp.Pr2;
-        axis[2] = pp.Pr3;
-    }
+    Store_Profile_Options(phase, pattern, {lambda2 != 0, naxes, steps});
     return true;
 }
 
@@ -531,16 +522,6 @@ void field_changed(const w::Win_Message &m) {
 }
 
 } // namespace
-
-std::string Profile_Parameters_Title(int ph, int p) {
-    std::string phase_block = "Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ";
-    std::string pattern_block = "Pattern " + lkrn_runtime::write_fmt("(i1)", {p}) + " ";
-    phase_block.resize(10, ' ');
-    pattern_block.resize(10, ' ');
-    std::string title = "Profile Parameters: " + phase_block + " " + pattern_block;
-    title.erase(title.find_last_not_of(' ') + 1);
-    return title;
-}
 
 void Open_Profile_Parameters_Dialog(int ph, int p) {
     phase = ph;

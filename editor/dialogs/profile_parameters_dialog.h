@@ -2,8 +2,6 @@
 // widths, shapes, asymmetry or decay, preferred orientation), each value with its refine box.
 #pragma once
 
-#include <string>
-
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -16,8 +14,6 @@ inline constexpr int Prf_Tabs = 1441, Prf_Factors = 1266, Prf_Cell = 1378, Prf_F
                      Prf_Orientation = 1068, Prf_Axes_Count = 1511, Prf_Int_Steps = 1512,
                      Prf_Axes = 1069, Prf_Refine_All = 1342, Prf_Fix_All = 1343;
 
-// "Profile Parameters: Phase  3   Pattern 2".
-std::string Profile_Parameters_Title(int phase, int pattern);
 void Profile_Parameters_Dialog(int phase, int pattern);
 void Open_Profile_Parameters_Dialog(int phase, int pattern);
 bool Profile_Parameters_Message(int itype, const lkrn_winteracter::Win_Message &message);

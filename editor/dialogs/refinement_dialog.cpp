@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "editor/dialogs/atoms_dialog.h"
@@ -23,6 +24,8 @@
 #include "editor/dialogs/shift_parameters_dialog.h"
 #include "editor/dialogs/symmetry_modes_atoms_dialog.h"
 #include "editor/dialogs/vector_dialogs.h"
+#include "editor/model/sections/phases.h"
+#include "editor/model/sections/refinement.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -166,15 +169,6 @@ int page_of_phase(int ph) {
     return Refinement_Phase_Pages[std::clamp(ph, 1, Phase_Pages) - 1];
 }
 
-// A field that does not read as a number keeps the value stored.
-void read_into(int field, float &value) {
-    float v = 0;
-    w::WInfoError();
-    w::WDialogGetReal(field, v);
-    if (w::WInfoError() == 0)
-        value = v;
-}
-
 void fill_pattern_page(int p) {
     if (npatt() == 0) {
         w::WDialogSelect(Refinement_Pattern_Pages[0]);
@@ -184,10 +178,11 @@ void fill_pattern_page(int p) {
         w::WDialogSelect(Refinement_Info_Dialog);
         return;
     }
+    const auto shown = Load_Refinement().patterns[static_cast<std::size_t>(p - 1)];
     w::WDialogSelect(page_of_pattern(p));
     w::WDialogRangeInteger(Ref_Reduction, 0, 1000);
-    w::WDialogPutInteger(Ref_Reduction, t::Ste(p));
-    w::WDialogPutRadioButton(Ref_Least_Squares + std::clamp(t::Iwg(p), 0, 2));
+    w::WDialogPutInteger(Ref_Reduction, *shown.reduction);
+    w::WDialogPutRadioButton(Ref_Least_Squares + shown.weighting);
     const int job = t::Job(p);
     const bool crystal = t::Cry != 0;
     set_state(Ref_Background, !crystal && Background_Dialog_For(Signed_Nba(p)) != 0);
@@ -274,36 +269,47 @@ void open_atoms(int ph) {
     }
 }
 
-void store() {
-    int ncy = t::NCY;
+std::optional<float> real_of(int field) {
+    float v = 0;
     w::WInfoError();
-    w::WDialogGetInteger(Ref_Cycles, ncy);
-    if (w::WInfoError() == 0)
-        t::NCY = ncy;
-    read_into(Ref_Eps, t::Eps);
-    read_into(Ref_R_at, t::R_at);
-    read_into(Ref_R_an, t::R_an);
-    read_into(Ref_R_pr, t::R_pr);
-    read_into(Ref_R_gl, t::R_gl);
+    w::WDialogGetReal(field, v);
+    return w::WInfoError() == 0 ? std::optional<float>(v) : std::nullopt;
+}
+
+std::optional<int> integer_of(int field) {
+    int v = 0;
+    w::WInfoError();
+    w::WDialogGetInteger(field, v);
+    return w::WInfoError() == 0 ? std::optional<int>(v) : std::nullopt;
+}
+
+void store() {
+    Refinement_Settings s;
+    s.cycles = integer_of(Ref_Cycles);
+    s.eps = real_of(Ref_Eps);
+    s.r_at = real_of(Ref_R_at);
+    s.r_an = real_of(Ref_R_an);
+    s.r_pr = real_of(Ref_R_pr);
+    s.r_gl = real_of(Ref_R_gl);
     int order = 0;
     w::WDialogGetRadioButton(Ref_Order_First, order);
-    t::Ias = order == Ref_Order_Each ? 1 : 0;
-    int excl = 0, option = 1;
+    s.each_cycle = order == Ref_Order_Each;
+    int excl = 0;
     w::WDialogGetCheckBox(Ref_Bragg_Excl, excl);
-    w::WDialogGetMenu(Ref_Stop, option);
-    t::Dum = excl != 0 ? 3 : std::clamp(option, 1, 3) - 1;
+    s.bragg_excluded = excl != 0;
+    w::WDialogGetMenu(Ref_Stop, s.stop);
     // Every page was filled on opening, so each holds its pattern's values or the user's.
     for (int p = 1; p <= npatt(); ++p) {
         w::WDialogSelect(page_of_pattern(p));
-        int ste = t::Ste(p), radio = 0;
-        w::WInfoError();
-        w::WDialogGetInteger(Ref_Reduction, ste);
-        if (w::WInfoError() == 0)
-            t::Ste(p) = ste;
+        Refinement_Settings::Pattern typed;
+        typed.reduction = integer_of(Ref_Reduction);
+        int radio = 0;
         w::WDialogGetRadioButton(Ref_Least_Squares, radio);
         if (radio >= Ref_Least_Squares && radio <= Ref_Unit_Weights)
-            t::Iwg(p) = radio - Ref_Least_Squares;
+            typed.weighting = radio - Ref_Least_Squares;
+        s.patterns.push_back(typed);
     }
+    Store_Refinement(s);
     w::WDialogSelect(Refinement_Info_Dialog);
 }
 
@@ -397,26 +403,26 @@ int Background_Dialog_For(int nba) {
 void Open_Refinement_Dialog() {
     register_dialogs();
     w::WDialogLoad(Refinement_Info_Dialog);
-    if (lkrn_run_dimensions::Run_Dimensions.NPATT == 1 && t::Nph == 1)
-        t::Phase_Pattern(1, 1).Contr = 1;
+    Single_Contribution();
     for (int p = npatt() + 1; p <= Pattern_Pages; ++p)
         w::WDialogTabState(Ref_Pattern_Tabs, page_of_pattern(p), w::Disabled);
     for (int ph = nph_shown() + 1; ph <= Phase_Pages; ++ph)
         w::WDialogTabState(Ref_Phase_Tabs, page_of_phase(ph), w::Disabled);
+    const Refinement_Settings s = Load_Refinement();
     w::WDialogRangeInteger(Ref_Cycles, 0, 100000);
-    w::WDialogPutInteger(Ref_Cycles, t::NCY);
-    w::WDialogPutReal(Ref_Eps, t::Eps, "(f5.2)");
-    w::WDialogPutReal(Ref_R_at, t::R_at, "(f5.2)");
-    w::WDialogPutReal(Ref_R_an, t::R_an, "(f5.2)");
-    w::WDialogPutReal(Ref_R_pr, t::R_pr, "(f5.2)");
-    w::WDialogPutReal(Ref_R_gl, t::R_gl, "(f5.2)");
-    if (t::Dum == 3) {
+    w::WDialogPutInteger(Ref_Cycles, *s.cycles);
+    w::WDialogPutReal(Ref_Eps, *s.eps, "(f5.2)");
+    w::WDialogPutReal(Ref_R_at, *s.r_at, "(f5.2)");
+    w::WDialogPutReal(Ref_R_an, *s.r_an, "(f5.2)");
+    w::WDialogPutReal(Ref_R_pr, *s.r_pr, "(f5.2)");
+    w::WDialogPutReal(Ref_R_gl, *s.r_gl, "(f5.2)");
+    if (s.bragg_excluded) {
         set_state(Ref_Stop, false);
         w::WDialogPutCheckBox(Ref_Bragg_Excl, 1);
     } else {
-        w::WDialogPutOption(Ref_Stop, std::clamp(t::Dum, 0, 2) + 1);
+        w::WDialogPutOption(Ref_Stop, s.stop);
     }
-    w::WDialogPutRadioButton(t::Ias == 1 ? Ref_Order_Each : Ref_Order_First);
+    w::WDialogPutRadioButton(s.each_cycle ? Ref_Order_Each : Ref_Order_First);
     current_pattern = npatt() > 0 ? 1 : 0;
     current_phase = t::Nph > 0 ? 1 : 0;
     chosen_pattern = 1;

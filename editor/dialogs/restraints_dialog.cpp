@@ -9,6 +9,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/restraints.h"
 #include "engine/codes/codewords.h"
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
@@ -41,62 +42,9 @@ constexpr int Terms = t::Max_Linear_Terms;
 // The "Variable" entries: blank, then the refined names of the four kinds.
 std::vector<std::string> menu;
 
-const std::vector<std::string> &rotation_options() {
-    static const std::vector<std::string> o = {" ",
-                                               "Non-Hexagonal Frames",
-                                               "( x, y, z)",
-                                               "(-x,-y, z)",
-                                               "(-x, y,-z)",
-                                               "( x,-y,-z)",
-                                               "( z, x, y)",
-                                               "( z,-x,-y)",
-                                               "(-z,-x, y)",
-                                               "(-z, x,-y)",
-                                               "( y, z, x)",
-                                               "(-y, z,-x)",
-                                               "( y,-z,-x)",
-                                               "(-y,-z, x)",
-                                               "( y, x,-z)",
-                                               "(-y,-x,-z)",
-                                               "( y,-x, z)",
-                                               "(-y, x, z)",
-                                               "( x, z,-y)",
-                                               "(-x, z, y)",
-                                               "(-x,-z,-y)",
-                                               "( x,-z, y)",
-                                               "( z, y,-x)",
-                                               "( z,-y, x)",
-                                               "(-z, y, x)",
-                                               "(-z,-y,-x)",
-                                               "Hexagonal Frames",
-                                               "( x,    y, z)",
-                                               "(  -y, x-y, z)",
-                                               "(-x+y,-x  , z)",
-                                               "(-x   ,   -y, z)",
-                                               "(   y,-x+y, z)",
-                                               "( x-y, x  , z)",
-                                               "(    y, x  ,-z)",
-                                               "( x-y,   -y,-z)",
-                                               "(-x   ,-x+y,-z)",
-                                               "(   -y,-x   ,-z)",
-                                               "(-x+y,   y,-z)",
-                                               "( x   , x-y,-z)"};
-    return o;
-}
-
-int limit_capacity() {
-    const auto &wa = lkrn_work_arrays::Work_Arrays;
-    return std::min({lkrn_run_dimensions::Run_Dimensions.MaxPARAM, static_cast<int>(wa.ILI.size()),
-                     static_cast<int>(wa.VLIM1.size()), static_cast<int>(wa.NAMPAR.size())});
-}
 int nph() {
     return std::clamp(t::Nph, 0, t::Max_Phases);
 }
-bool moments_kept(int ph) {
-    const int j = std::abs(t::Phase_Header(ph).Jbt);
-    return j == 1 || j == 5;
-}
-
 void build_menu() {
     menu.assign(1, std::string(20, ' '));
     for (const char *k : {"glb", "xl", "par", "nvk"})
@@ -179,7 +127,7 @@ void register_dialogs() {
                      {Rst_Limits, Field_Kind::Grid, ""}};
     limits.companion.grids = {
         {Rst_Limits,
-         std::max(limit_capacity(), 1),
+         std::max(Limit_Capacity(), 1),
          {list("Variable", 20), real("Low Limit"), real("High Limit"), real("Step"), box("BP")},
          12,
          {}}};
@@ -267,7 +215,7 @@ void set_soft_rows(int grid, int c) {
     if (c == 0)
         return;
     w::WGridRows(grid, c);
-    const auto &o = rotation_options();
+    const auto &o = Rotation_Options();
     std::vector<int> rotations;
     if (grid == Rst_Distances)
         rotations = {3};
@@ -299,37 +247,30 @@ void open_phase_header(int page, int count_field, int count) {
     w::WDialogPutInteger(count_field, std::clamp(count, 0, Soft_Capacity));
 }
 
-void open_limits() {
-    auto &wa = lkrn_work_arrays::Work_Arrays;
+void open_limits(const Restraints &loaded) {
     w::WDialogSelect(Rst_Limits_Page);
-    const int cap = limit_capacity();
-    count_spin(Rst_Limit_Count, 0, cap);
-    const int nre = std::clamp(t::Nre, 0, cap);
+    count_spin(Rst_Limit_Count, 0, Limit_Capacity());
+    const int nre = static_cast<int>(loaded.limits.size());
     w::WDialogPutInteger(Rst_Limit_Count, nre);
     set_menu_rows(Rst_Limits, nre, {1});
     for (int i = 1; i <= nre; ++i) {
-        const int n = wa.ILI(static_cast<std::size_t>(i - 1));
-        const bool held = n >= 1 && n <= cap;
-        w::WGridPutCellOption(Rst_Limits, 1, i, held ? menu_entry(nampar(n)) : 1);
-        const float lo = held ? wa.VLIM1(static_cast<std::size_t>(n - 1)) : 0.0f;
-        const float hi = held ? wa.VLIM2(static_cast<std::size_t>(n - 1)) : 0.0f;
-        w::WGridPutCellReal(Rst_Limits, 2, i, lo, Limit_Format);
-        w::WGridPutCellReal(Rst_Limits, 3, i, hi, Limit_Format);
-        w::WGridPutCellReal(Rst_Limits, 4, i, wa.DVX(static_cast<std::size_t>(i - 1)),
-                            Limit_Format);
-        w::WGridPutCellCheckBox(Rst_Limits, 5, i,
-                                wa.JPOUT(static_cast<std::size_t>(i - 1)) ? 1 : 0);
+        const auto &r = loaded.limits[static_cast<std::size_t>(i - 1)];
+        w::WGridPutCellOption(Rst_Limits, 1, i, r.n >= 1 ? menu_entry(r.name) : 1);
+        w::WGridPutCellReal(Rst_Limits, 2, i, r.lo, Limit_Format);
+        w::WGridPutCellReal(Rst_Limits, 3, i, r.hi, Limit_Format);
+        w::WGridPutCellReal(Rst_Limits, 4, i, r.step, Limit_Format);
+        w::WGridPutCellCheckBox(Rst_Limits, 5, i, r.bound);
     }
 }
 
-void open_linear() {
+void open_linear(const Restraints &loaded) {
     w::WDialogSelect(Rst_Linear_Page);
     count_spin(Rst_Linear_Count, 0, Linear_Capacity);
-    const int nli = std::clamp(t::NLI, 0, Linear_Capacity);
+    const int nli = static_cast<int>(loaded.linear.size());
     w::WDialogPutInteger(Rst_Linear_Count, nli);
     set_menu_rows(Rst_Linear, nli, linear_menu_columns());
     for (int r = 1; r <= nli; ++r) {
-        const auto &lr = t::Linear_Restraint_Table[static_cast<std::size_t>(r - 1)];
+        const auto &lr = loaded.linear[static_cast<std::size_t>(r - 1)];
         w::WGridPutCellString(Rst_Linear, 1, r, lkrn_text::trim_right(lr.LR_Identifier));
         w::WGridPutCellInteger(Rst_Linear, 2, r, lr.LR_N_Coeff);
         w::WGridPutCellReal(Rst_Linear, 3, r, lr.LR_Value, Limit_Format);
@@ -347,18 +288,16 @@ void open_linear() {
     }
 }
 
-void open_phase_pages() {
+void open_phase_pages(const Restraints &loaded) {
     if (nph() == 0) {
         w::WDialogSelect(D);
         for (int p : {Rst_Distance_Page, Rst_Angle_Page, Rst_Moment_Page})
             w::WDialogTabState(Rst_Tabs, p, w::Disabled);
         return;
     }
-    const auto &h = t::Phase_Header(1);
-    const auto &set = t::Soft_Restraint_Table(1);
-    open_phase_header(Rst_Distance_Page, Rst_Distance_Count, h.Dis);
-    const int dis =
-        std::min<int>(std::clamp(h.Dis, 0, Soft_Capacity), static_cast<int>(set.Distances.size()));
+    const auto &set = loaded.soft;
+    open_phase_header(Rst_Distance_Page, Rst_Distance_Count, loaded.dis);
+    const int dis = std::min<int>(loaded.dis, static_cast<int>(set.Distances.size()));
     set_soft_rows(Rst_Distances, dis);
     for (int i = 1; i <= dis; ++i) {
         const auto &d = set.Distances[static_cast<std::size_t>(i - 1)];
@@ -370,11 +309,10 @@ void open_phase_pages() {
         w::WGridPutCellReal(Rst_Distances, 7, i, d.Dis_Sigma, Soft_Format);
     }
     w::WDialogSelect(D);
-    if (!moments_kept(1)) {
+    if (!Moments_Kept(1)) {
         w::WDialogTabState(Rst_Tabs, Rst_Moment_Page, w::Disabled);
-        open_phase_header(Rst_Angle_Page, Rst_Angle_Count, h.Ang);
-        const int ang =
-            std::min<int>(std::clamp(h.Ang, 0, Soft_Capacity), static_cast<int>(set.Angles.size()));
+        open_phase_header(Rst_Angle_Page, Rst_Angle_Count, loaded.ang);
+        const int ang = std::min<int>(loaded.ang, static_cast<int>(set.Angles.size()));
         set_soft_rows(Rst_Angles, ang);
         for (int i = 1; i <= ang; ++i) {
             const auto &a = set.Angles[static_cast<std::size_t>(i - 1)];
@@ -391,9 +329,8 @@ void open_phase_pages() {
         }
     } else {
         w::WDialogTabState(Rst_Tabs, Rst_Angle_Page, w::Disabled);
-        open_phase_header(Rst_Moment_Page, Rst_Moment_Count, h.Mom);
-        const int mom = std::min<int>(std::clamp(h.Mom, 0, Soft_Capacity),
-                                      static_cast<int>(set.Moments.size()));
+        open_phase_header(Rst_Moment_Page, Rst_Moment_Count, loaded.mom);
+        const int mom = std::min<int>(loaded.mom, static_cast<int>(set.Moments.size()));
         set_soft_rows(Rst_Moments, mom);
         for (int i = 1; i <= mom; ++i) {
             const auto &m = set.Moments[static_cast<std::size_t>(i - 1)];
@@ -412,13 +349,6 @@ int spin_value(int page, int field) {
 }
 
 // ---- OK: every tab read into new tables, which replace the model's only when all read ----
-
-struct Limit_Row {
-    int n;
-    float lo, hi, step;
-    int bound;
-    std::string name;
-};
 
 bool read_real(int grid, int column, int row, float &v) {
     return Read_Grid_Real(grid, column, row, v);
@@ -454,11 +384,11 @@ struct Failure {
 bool store() {
     Failure fail;
     std::vector<std::string> skipped;
-    auto &wa = lkrn_work_arrays::Work_Arrays;
+    Restraints typed;
 
-    const int cap = limit_capacity();
+    const int cap = Limit_Capacity();
     const int nre = std::clamp(spin_value(Rst_Limits_Page, Rst_Limit_Count), 0, cap);
-    std::vector<Limit_Row> limits;
+    auto &limits = typed.limits;
     for (int i = 1; i <= nre; ++i) {
         Limit_Row r{};
         int entry = 0, bp = 0;
@@ -482,7 +412,7 @@ bool store() {
     }
 
     const int nli = std::clamp(spin_value(Rst_Linear_Page, Rst_Linear_Count), 0, Linear_Capacity);
-    std::vector<t::Linear_Restraint_Type> linear;
+    auto &linear = typed.linear;
     for (int r = 1; r <= nli; ++r) {
         t::Linear_Restraint_Type lr = t::Linear_Restraint_Table[static_cast<std::size_t>(r - 1)];
         lr.LR_Identifier = lkrn_text::fit(lkrn_text::trim(read_text(Rst_Linear, 1, r)), 8);
@@ -519,10 +449,11 @@ bool store() {
         linear.push_back(lr);
     }
 
-    t::Soft_Restraint_Set_Type set;
-    int dis = 0, ang = 0, mom = 0;
+    auto &set = typed.soft;
+    int &dis = typed.dis, &ang = typed.ang, &mom = typed.mom;
     if (nph() > 0) {
-        const auto &held = t::Soft_Restraint_Table(1);
+        const Restraints loaded = Load_Restraints();
+        const auto &held = loaded.soft;
         dis = std::clamp(spin_value(Rst_Distance_Page, Rst_Distance_Count), 0, Soft_Capacity);
         for (int i = 1; i <= dis && !fail.failed; ++i) {
             t::Distance_Restraint_Type d = i <= static_cast<int>(held.Distances.size())
@@ -541,7 +472,7 @@ bool store() {
             set.Distances.push_back(d);
         }
         // The disabled page's count is 0: the kind the phase does not keep is dropped.
-        ang = moments_kept(1)
+        ang = Moments_Kept(1)
                   ? 0
                   : std::clamp(spin_value(Rst_Angle_Page, Rst_Angle_Count), 0, Soft_Capacity);
         for (int i = 1; i <= ang && !fail.failed; ++i) {
@@ -562,7 +493,7 @@ bool store() {
                 fail.set("");
             set.Angles.push_back(a);
         }
-        mom = moments_kept(1)
+        mom = Moments_Kept(1)
                   ? std::clamp(spin_value(Rst_Moment_Page, Rst_Moment_Count), 0, Soft_Capacity)
                   : 0;
         for (int i = 1; i <= mom; ++i) {
@@ -588,25 +519,7 @@ bool store() {
         lkrn_gui_messages::Info_Message(text + ": left out");
     }
 
-    t::Nre = static_cast<int>(limits.size());
-    for (std::size_t i = 0; i < limits.size(); ++i) {
-        const auto &r = limits[i];
-        wa.ILI(i) = r.n;
-        wa.VLIM1(static_cast<std::size_t>(r.n - 1)) = r.lo;
-        wa.VLIM2(static_cast<std::size_t>(r.n - 1)) = r.hi;
-        wa.DVX(i) = r.step;
-        wa.JPOUT(i) = r.bound;
-        wa.NAMPAR.set(static_cast<std::size_t>(r.n - 1), r.name);
-    }
-    t::NLI = static_cast<int>(linear.size());
-    std::copy(linear.begin(), linear.end(), t::Linear_Restraint_Table.begin());
-    if (nph() > 0) {
-        auto &h = t::Phase_Header(1);
-        h.Dis = dis;
-        h.Ang = ang;
-        h.Mom = mom;
-        t::Soft_Restraint_Table(1) = std::move(set);
-    }
+    Store_Restraints(typed);
     return true;
 }
 
@@ -616,7 +529,7 @@ void field_changed(const w::Win_Message &m) {
     int c = 0;
     switch (m.value1) {
     case Rst_Limit_Count:
-        c = std::clamp(spin_value(Rst_Limits_Page, Rst_Limit_Count), 0, limit_capacity());
+        c = std::clamp(spin_value(Rst_Limits_Page, Rst_Limit_Count), 0, Limit_Capacity());
         set_menu_rows(Rst_Limits, c, {1});
         break;
     case Rst_Linear_Count:
@@ -658,38 +571,6 @@ bool is_ours(int win) {
 
 } // namespace
 
-int Rotation_Option(int code) {
-    const int a = std::abs(code);
-    if (a >= 1 && a <= 24)
-        return a + 2;
-    if (a >= 25 && a <= 36)
-        return a + 3;
-    return 1;
-}
-
-bool Rotation_Code(int option, int &code) {
-    if (option >= 3 && option <= 26) {
-        code = option - 2;
-        return true;
-    }
-    if (option >= 28 && option <= 39) {
-        code = option - 3;
-        return true;
-    }
-    return false;
-}
-
-const std::string &Rotation_Option_Text(int option) {
-    const auto &o = rotation_options();
-    return o[static_cast<std::size_t>(std::clamp(option, 1, static_cast<int>(o.size())) - 1)];
-}
-
-std::string Translation_Text(const std::array<float, 3> &v, int width, int decimals) {
-    const std::string f =
-        "(3f" + lkrn_runtime::int_text(width) + "." + lkrn_runtime::int_text(decimals) + ")";
-    return lkrn_runtime::write_fmt(f, {v[0], v[1], v[2]});
-}
-
 bool Read_Translation(const std::string &text, std::array<float, 3> &v) {
     if (lkrn_text::trim(text).empty()) {
         v = {0.0f, 0.0f, 0.0f};
@@ -706,13 +587,6 @@ bool Read_Translation(const std::string &text, std::array<float, 3> &v) {
     return true;
 }
 
-std::string Relation_Row_Label(int row) {
-    std::string n = lkrn_runtime::int_text(row);
-    if (n.size() < 2)
-        n.resize(2, ' ');
-    return "Relation #" + n;
-}
-
 void Open_Restraints_Dialog() {
     // The rows find their parameters by name: the names of the numbers in use now, not
     // those the file's limit lines gave (linear restraints bring none).
@@ -724,9 +598,10 @@ void Open_Restraints_Dialog() {
     build_menu();
     register_dialogs();
     w::WDialogLoad(D);
-    open_limits();
-    open_linear();
-    open_phase_pages();
+    const Restraints loaded = Load_Restraints();
+    open_limits(loaded);
+    open_linear(loaded);
+    open_phase_pages(loaded);
     w::WDialogSelect(D);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);

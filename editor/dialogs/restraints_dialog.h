@@ -19,19 +19,9 @@ inline constexpr int Rst_Tabs = 1508, Rst_Limit_Count = 1214, Rst_Limits = 1215,
                      Rst_Angle_Count = 1257, Rst_Angles = 1319, Rst_Moment_Count = 1258,
                      Rst_Moments = 1261;
 
-// Rotation part code (signed, 1..36) to its option of the "Rotation Part" lists (1: none),
-// and back (false for the options that name no rotation).
-int Rotation_Option(int code);
-bool Rotation_Code(int option, int &code);
-const std::string &Rotation_Option_Text(int option);
-
-// A translation as shown: three fields of width w and d decimals (9/4 distances, 11/5
-// angles). Read back: blank is 0 0 0; fewer than three numbers is false.
-std::string Translation_Text(const std::array<float, 3> &t, int width, int decimals);
+// A translation as shown by Translation_Text read back: blank is 0 0 0; fewer than three
+// numbers is false.
 bool Read_Translation(const std::string &text, std::array<float, 3> &t);
-
-// "Relation #1 ": the row labels of the limits and linear grids.
-std::string Relation_Row_Label(int row);
 
 void Restraints_Dialog();
 void Open_Restraints_Dialog();

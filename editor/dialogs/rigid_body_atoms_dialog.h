@@ -3,9 +3,6 @@
 // position and orientation, and the internal coordinates of the block atoms.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -13,15 +10,6 @@ namespace lkrn_vosil {
 inline constexpr int Rigid_Body_Atoms_Info_Dialog = 167;
 inline constexpr int Rb_Free_Count = 1411, Rb_Free_Grid = 1361, Rb_Block_Count = 1409,
                      Rb_Block_Grid = 1407, Rb_Internal_Grid = 1408, Rb_Z_Matrix = 1311;
-
-// The phase's atoms split by their labels: free atoms and blocks (atom numbers, 1-based over
-// all phases). False when a label continues a block before any began ("Bad Format").
-struct Rigid_Block {
-    std::string name;
-    std::vector<int> atoms;
-};
-bool Classify_Rigid_Atoms(int phase, std::vector<int> &free_atoms,
-                          std::vector<Rigid_Block> &blocks);
 
 void Rigid_Body_Atoms_Dialog(int phase);
 void Open_Rigid_Body_Atoms_Dialog(int phase);

@@ -1,14 +1,13 @@
 #include "editor/dialogs/scattering_sets_dialog.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/model/engine_tables.h"
+#include "editor/model/sections/scattering_sets.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
@@ -22,7 +21,6 @@ namespace {
 
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Spin_Limit = 60;
@@ -76,73 +74,41 @@ void set_state(int field, bool on) {
     w::WDialogFieldState(field, on ? w::Enabled : w::Disabled);
 }
 
-bool neutrons(int p) {
-    const int job = std::abs(t::Job(p));
-    return job == 1 || job == 3;
-}
-
-// Whether an analytical set of this kind has lines after its first in the file; such sets
-// cannot stand among tabulated ones, whose lines are points.
-bool has_own_lines(int p, int kind) {
-    return kind != 2 && !(kind == 0 && neutrons(p));
-}
-
-bool tabulated(int p, const t::Scattering_Entry_Type &e) {
-    return t::Nsc(p) < 0 && has_own_lines(p, e.Sf_Kind);
-}
-
-bool compatible(const Analytical_Row &row) {
-    const std::size_t cells = row.values.size() + 1;
-    return cells == 2 || cells == 3 || cells == 10 || cells == 12;
-}
-
-void put_row(int row, const t::Scattering_Entry_Type &e, int cells) {
-    w::WGridPutCellString(Sc_Analytical_Grid, 1, row, e.Sf_Name);
+void put_row(int row, const Analytical_Row &r) {
+    w::WGridPutCellString(Sc_Analytical_Grid, 1, row, r.name);
     for (int c = 2; c <= Analytical_Columns; ++c) {
-        if (c > cells) {
+        const auto i = static_cast<std::size_t>(c - 2);
+        if (i >= r.values.size())
             w::WGridPutCellString(Sc_Analytical_Grid, c, row, "");
-            continue;
-        }
-        const float v = c == 2 ? e.Sf_A : c == 3 ? e.Sf_B : e.f[static_cast<std::size_t>(c - 4)];
-        w::WGridPutCellReal(Sc_Analytical_Grid, c, row, v, Real_Format);
+        else
+            w::WGridPutCellReal(Sc_Analytical_Grid, c, row, r.values[i], Real_Format);
     }
 }
 
 void fill() {
-    const int p = pattern;
-    const int n = std::min(std::abs(t::Nsc(p)), t::Max_Scattering_Entries);
-    w::WDialogPutInteger(Sc_Total, std::abs(t::Nsc(p)));
+    const Scattering_Sets s = Load_Scattering_Sets(pattern);
+    w::WDialogPutInteger(Sc_Total, s.total);
     w::WGridRows(Sc_Analytical_Grid, Analytical_Rows);
     w::WGridRows(Sc_Tabulated_Grid, Tabulated_Rows);
-    int na = 0, nt = 0, row = 0;
-    for (int k = 1; k <= n; ++k) {
-        const auto &e = t::Form_Factor_Tables(p, k);
-        if (tabulated(p, e)) {
-            ++nt;
-            for (int i = 0; i < std::max(e.count, 1) && row < Tabulated_Rows; ++i) {
-                ++row;
-                if (i == 0) {
-                    w::WGridPutCellString(Sc_Tabulated_Grid, 1, row, e.Sf_Name);
-                    w::WGridPutCellReal(Sc_Tabulated_Grid, 2, row, e.Sf_A, Real_Format);
-                    w::WGridPutCellReal(Sc_Tabulated_Grid, 3, row, e.Sf_B, Real_Format);
-                }
-                if (i < e.count) {
-                    w::WGridPutCellReal(Sc_Tabulated_Grid, 4, row, e.x[static_cast<std::size_t>(i)],
-                                        Real_Format);
-                    w::WGridPutCellReal(Sc_Tabulated_Grid, 5, row, e.f[static_cast<std::size_t>(i)],
-                                        Real_Format);
-                }
+    const int na = static_cast<int>(s.rows.size()), nt = static_cast<int>(s.sets.size());
+    for (int r = 1; r <= na; ++r)
+        put_row(r, s.rows[static_cast<std::size_t>(r - 1)]);
+    int row = 0;
+    for (const auto &set : s.sets)
+        for (std::size_t i = 0;
+             i < std::max<std::size_t>(set.points.size(), 1) && row < Tabulated_Rows; ++i) {
+            ++row;
+            if (i == 0) {
+                w::WGridPutCellString(Sc_Tabulated_Grid, 1, row, set.name);
+                w::WGridPutCellReal(Sc_Tabulated_Grid, 2, row, set.fp, Real_Format);
+                w::WGridPutCellReal(Sc_Tabulated_Grid, 3, row, set.fpp, Real_Format);
             }
-            continue;
+            if (i < set.points.size()) {
+                w::WGridPutCellReal(Sc_Tabulated_Grid, 4, row, set.points[i].first, Real_Format);
+                w::WGridPutCellReal(Sc_Tabulated_Grid, 5, row, set.points[i].second, Real_Format);
+            }
         }
-        if (e.Sf_Kind == 0)
-            put_row(++na, e, neutrons(p) ? 2 : 12);
-        else if (e.Sf_Kind == 1)
-            put_row(++na, e, 10);
-        else if (e.Sf_Kind == 2)
-            put_row(++na, e, 3);
-    }
-    if (n == 0)
+    if (s.total == 0)
         for (int f :
              {Sc_Analytical_Count, Sc_Tabulated_Count, Sc_Analytical_Grid, Sc_Tabulated_Grid})
             set_state(f, false);
@@ -260,81 +226,6 @@ bool store() {
 }
 
 } // namespace
-
-Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytical_Row> &rows,
-                                              int nt, const std::vector<Tabulated_Set> &sets) {
-    Scattering_Store_Result result;
-    const int na = static_cast<int>(rows.size());
-    result.refused = na + nt > t::Max_Scattering_Entries || static_cast<int>(sets.size()) < nt;
-    for (int s = 0; s < nt && !result.refused; ++s) {
-        const auto &set = sets[static_cast<std::size_t>(s)];
-        result.refused = !set.complete || set.points.empty() ||
-                         static_cast<int>(set.points.size()) > t::Max_Form_Factor_Pairs;
-    }
-    // One sign of Nsc says how every set goes on: coefficients and points cannot be mixed,
-    // and a neutron pattern's sets of kind 0 have no lines for points.
-    if (nt > 0 && neutrons(p))
-        result.refused = true;
-    if (nt > 0)
-        for (const auto &row : rows) {
-            const std::size_t cells = row.values.size() + 1;
-            const int kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
-            if ((cells == 2 || cells == 3 || cells == 10 || cells == 12) && has_own_lines(p, kind))
-                result.refused = true;
-        }
-    if (result.refused)
-        return result;
-    const int old_count = t::Nsc(p);
-    // A row of the wrong format keeps its set as it was: a set the pattern did not have would
-    // be written empty, and the file would not read back.
-    for (int r = 1; r <= na; ++r)
-        if (!compatible(rows[static_cast<std::size_t>(r - 1)]) && r > std::abs(old_count)) {
-            result.incompatible_rows.push_back(r);
-            result.refused = true;
-        }
-    if (result.refused)
-        return result;
-    for (int r = 1; r <= na; ++r) {
-        const auto &row = rows[static_cast<std::size_t>(r - 1)];
-        auto &e = t::Form_Factor_Tables(p, r);
-        const std::size_t cells = row.values.size() + 1;
-        if (!compatible(row)) {
-            result.incompatible_rows.push_back(r);
-            continue;
-        }
-        // The value pairs kept before an analytical set's coefficients stay with it.
-        if (!(old_count > 0 && r <= old_count))
-            e.value_pairs = 0;
-        e.Sf_Name = row.name.substr(0, 4);
-        e.Sf_A = row.values[0];
-        e.Sf_B = cells >= 3 ? row.values[1] : 0.0f;
-        e.Sf_Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
-        e.count = 0;
-        if (cells >= 10) {
-            e.f.fill(0.0f);
-            std::copy(row.values.begin() + 2, row.values.end(), e.f.begin());
-        }
-    }
-    for (int s = 0; s < nt; ++s) {
-        const auto &set = sets[static_cast<std::size_t>(s)];
-        auto &e = t::Form_Factor_Tables(p, na + s + 1);
-        e.Sf_Name = set.name.substr(0, 4);
-        e.Sf_A = set.fp;
-        e.Sf_B = set.fpp;
-        e.Sf_Kind = 0;
-        e.value_pairs = 0;
-        // The end marker (abscissa -100.0) is the writer's: the model keeps the points.
-        e.count = static_cast<int>(set.points.size());
-        e.x.fill(0.0f);
-        e.f.fill(0.0f);
-        for (std::size_t i = 0; i < set.points.size(); ++i) {
-            e.x[i] = set.points[i].first;
-            e.f[i] = set.points[i].second;
-        }
-    }
-    t::Nsc(p) = nt > 0 ? -(na + nt) : na;
-    return result;
-}
 
 void Open_Scattering_Sets_Dialog(int p) {
     pattern = p;

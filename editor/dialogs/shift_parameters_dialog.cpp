@@ -11,8 +11,7 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/dialogs/microstructure_dialog.h"
 #include "editor/dialogs/pair_grids.h"
-#include "engine/model/engine_tables.h"
-#include "engine/model/phase_tables.h"
+#include "editor/model/sections/shift_parameters.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/format.h"
@@ -23,33 +22,15 @@ namespace {
 
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
-namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int D = Shift_Info_Dialog;
 constexpr const char *Shift_Format = "(f10.5)";
 constexpr const char *Value_Format = "(f12.5)";
 constexpr const char *Vector_Format = "(f8.4)";
-constexpr int Max_Rules = 10;
-
-constexpr std::array<int, 15> Mods_Of_Entry = {101, 102, -102, 103, 104, 105, 106, 107,
-                                               108, 109, 110,  111, 112, 113, 114};
+constexpr int Max_Rules = Max_Shift_Rules;
 
 int phase = 0, pattern = 0;
-
-// Shift position q (rule q, or a Laue-class parameter) is slot 63 + q.
-float &value(int q) {
-    return t::Phase_Param_Table.value(phase, 63 + q, pattern);
-}
-float &code(int q) {
-    return t::Phase_Param_Table.code(phase, 63 + q, pattern);
-}
-float &shift_value(int k) {
-    return t::Phase_Param_Table.value(phase, 37 + k, pattern);
-}
-float &shift_code(int k) {
-    return t::Phase_Param_Table.code(phase, 37 + k, pattern);
-}
 
 int page_of(int field) {
     switch (field) {
@@ -93,7 +74,7 @@ int chosen_mods() {
     w::WDialogSelect(Shf_General_Page);
     int k = 0;
     w::WDialogGetMenu(Shf_Laue, k);
-    return k >= 1 && k <= 15 ? Mods_Of_Entry[static_cast<std::size_t>(k - 1)] : 0;
+    return Shift_Class_Mods(k);
 }
 
 kit::Grid_Resource one_row(int field, std::vector<kit::Grid_Column> columns,
@@ -192,32 +173,33 @@ void show_page(int page) {
     w::WDialogSetTab(Shf_Tabs, page);
 }
 
-void open_model() {
-    const int mods = t::Ishif(phase);
-    const auto names = Shift_Class_Names(mods);
-    if (std::abs(mods) == 1) {
+void open_model(const Shift_Parameters &s) {
+    const auto names = Shift_Class_Names(s.mods);
+    auto shift = [&s](int q) { return s.shifts[static_cast<std::size_t>(q - 1)]; };
+    if (std::abs(s.mods) == 1) {
         show_page(Shf_Axis_Page);
         w::WDialogSelect(Shf_Axis_Page);
-        const auto &v = t::Shift_Axis(phase);
         for (int c = 1; c <= 3; ++c)
-            w::WGridPutCellReal(Shf_Axis, c, 1, v[static_cast<std::size_t>(c - 1)], Vector_Format);
-    } else if (mods <= -2 && mods >= -10) {
+            w::WGridPutCellReal(Shf_Axis, c, 1, s.axis[static_cast<std::size_t>(c - 1)],
+                                Vector_Format);
+    } else if (s.mods <= -2 && s.mods >= -Max_Rules) {
         show_page(Shf_Rules_Page);
         w::WDialogSelect(Shf_Rules_Page);
-        for (int r = 1; r <= -mods; ++r) {
-            const auto &n = t::Shift_Conditions(phase)[static_cast<std::size_t>(r - 1)];
+        for (int r = 1; r <= -s.mods; ++r) {
+            const auto &n = s.rules[static_cast<std::size_t>(r - 1)];
             for (int c = 1; c <= 5; ++c)
                 w::WGridPutCellInteger(Shf_Rules, c, r, n[static_cast<std::size_t>(c - 1)]);
-            Put_Code_Cell(Shf_Rules, 6, r, value(r), Code_Status(code(r)), Value_Format);
+            Put_Code_Cell(Shf_Rules, 6, r, shift(r).value, Code_Status(shift(r).code),
+                          Value_Format);
         }
     } else if (!names.empty()) {
         show_page(Shf_General_Page);
-        Label_Shift_Grid(mods);
+        Label_Shift_Grid(s.mods);
         w::WDialogSelect(Shf_General_Page);
         int column = 1;
         for (const auto &n : names) {
-            Put_Code_Cell(Shf_General, column, 1, value(n.position), Code_Status(code(n.position)),
-                          Value_Format);
+            Put_Code_Cell(Shf_General, column, 1, shift(n.position).value,
+                          Code_Status(shift(n.position).code), Value_Format);
             column += 2;
         }
     } else {
@@ -228,22 +210,32 @@ void open_model() {
     }
 }
 
+// The value at (column, row) and its box (next column) over what the dialog opened with; false
+// when the cell holds no number.
+bool read_pair(int grid, int column, int row, Shift_Entry &e, const char *format) {
+    float v = 0.0f;
+    if (!Read_Grid_Real(grid, column, row, v))
+        return false;
+    e.value = Unedited_Value(v, e.value, format);
+    Get_Code_Check(grid, column + 1, row, e.code);
+    return true;
+}
+
 // Every cell read first: the model changes only when all of them hold numbers.
 bool store() {
-    const int sol = in_use();
-    Staged_Writes out;
-    auto &h = t::Phase_Header(phase);
-    out.set(h.Sol, sol);
-    // Sol travels on the line that More announces: without it the shifts would not be saved.
-    if (sol == 1 && h.More == 0)
-        out.set(h.More, 1);
-    if (sol == 1) {
+    Shift_Parameters s = Load_Shift_Parameters(phase, pattern);
+    s.in_use = in_use() == 1;
+    const char *failure = nullptr;
+    auto fail = [&failure](const char *message) {
+        if (!failure)
+            failure = message;
+    };
+    if (s.in_use) {
         w::WDialogSelect(D);
         for (int k = 1; k <= 3; ++k)
-            if (!out.pair(Shf_Coefficients, 2 * k - 1, 1, shift_value(k), shift_code(k),
-                          Shift_Format))
-                out.fail("Some cells are undefined");
-        int &mods = t::Ishif(phase);
+            if (!read_pair(Shf_Coefficients, 2 * k - 1, 1,
+                           s.coefficients[static_cast<std::size_t>(k - 1)], Shift_Format))
+                fail("Some cells are undefined");
         switch (front_page()) {
         case Shf_Rules_Page: {
             w::WDialogSelect(Shf_Rules_Page);
@@ -254,44 +246,46 @@ bool store() {
                 for (int c = 1; c <= 5; ++c)
                     w::WGridGetCellInteger(Shf_Rules, c, r, n[static_cast<std::size_t>(c - 1)]);
                 if (w::WInfoError() != 0 ||
-                    !out.pair(Shf_Rules, 6, r, value(r), code(r), Value_Format))
+                    !read_pair(Shf_Rules, 6, r, s.shifts[static_cast<std::size_t>(r - 1)],
+                               Value_Format))
                     break;
-                auto &rule = t::Shift_Conditions(phase)[static_cast<std::size_t>(r - 1)];
-                out.steps.push_back([&rule, n] { rule = n; });
+                s.rules[static_cast<std::size_t>(r - 1)] = n;
                 g = r;
             }
             if (g < 2)
-                out.fail("Insufficient number of relations");
-            out.set(mods, -g);
+                fail("Insufficient number of relations");
+            s.mods = -g;
             break;
         }
         case Shf_General_Page: {
-            const int chosen = chosen_mods();
-            out.set(mods, chosen);
+            s.mods = chosen_mods();
             w::WDialogSelect(Shf_General_Page);
             int column = 1;
-            for (const auto &n : Shift_Class_Names(chosen)) {
-                if (!out.pair(Shf_General, column, 1, value(n.position), code(n.position),
-                              Value_Format))
-                    out.fail("Some Cells are undefined");
+            for (const auto &n : Shift_Class_Names(s.mods)) {
+                if (!read_pair(Shf_General, column, 1,
+                               s.shifts[static_cast<std::size_t>(n.position - 1)], Value_Format))
+                    fail("Some Cells are undefined");
                 column += 2;
             }
             break;
         }
         default:
-            out.set(mods, -1);
+            s.mods = -1;
             w::WDialogSelect(Shf_Axis_Page);
-            if (!out.vector(Shf_Axis, t::Shift_Axis(phase)))
-                out.fail("Some cells are undefined in axis vector");
+            for (int c = 1; c <= 3; ++c)
+                if (!Read_Grid_Real(Shf_Axis, c, 1, s.axis[static_cast<std::size_t>(c - 1)])) {
+                    fail("Some cells are undefined in axis vector");
+                    break;
+                }
             break;
         }
     }
-    if (out.failure) {
-        lkrn_gui_messages::Error_Message(out.failure);
+    if (failure) {
+        lkrn_gui_messages::Error_Message(failure);
         w::WDialogSelect(D);
         return false;
     }
-    out.apply();
+    Store_Shift_Parameters(phase, pattern, s);
     return true;
 }
 
@@ -352,69 +346,6 @@ bool close() {
 
 } // namespace
 
-std::vector<Shift_Class_Name> Shift_Class_Names(int mods) {
-    std::vector<std::string> d2, d4;
-    switch (mods) {
-    case 101:
-        d2 = {"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"};
-        d4 = {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022", "D4_211", "D4_121",
-              "D4_112", "D4_310", "D4_301", "D4_130", "D4_103", "D4_013", "D4_031"};
-        break;
-    case 102:
-        d2 = {"D2_200", "D2_020", "D2_002", "D2_101"};
-        d4 = {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202",
-              "D4_022", "D4_121", "D4_301", "D4_103"};
-        break;
-    case -102:
-        d2 = {"D2_200", "D2_020", "D2_002", "D2_110"};
-        d4 = {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202",
-              "D4_022", "D4_112", "D4_310", "D4_130"};
-        break;
-    case 103:
-        d2 = {"D2_200", "D2_020", "D2_002"};
-        d4 = {"D4_400", "D4_040", "D4_004", "D4_220", "D4_202", "D4_022"};
-        break;
-    case 104:
-    case 105:
-        d2 = {"D2_200", "D2_002"};
-        d4 = {"D4_400", "D4_004", "D4_220", "D4_202"};
-        break;
-    case 106:
-    case 107:
-        d2 = {"D2_200", "D2_002"};
-        d4 = {"D4_400", "D4_004", "D4_112", "D4_211"};
-        break;
-    case 108:
-    case 109:
-    case 110:
-    case 111:
-    case 112:
-        d2 = {"D2_200", "D2_002"};
-        d4 = {"D4_400", "D4_004", "D4_112"};
-        break;
-    case 113:
-    case 114:
-        d2 = {"D2_200"};
-        d4 = {"D4_400", "D4_220"};
-        break;
-    default:
-        return {};
-    }
-    std::vector<Shift_Class_Name> out;
-    for (std::size_t k = 0; k < d2.size(); ++k)
-        out.push_back({d2[k], static_cast<int>(k) + 1});
-    for (std::size_t k = 0; k < d4.size(); ++k)
-        out.push_back({d4[k], static_cast<int>(k) + 7});
-    return out;
-}
-
-int Shift_Class_Entry(int mods) {
-    for (std::size_t k = 0; k < Mods_Of_Entry.size(); ++k)
-        if (Mods_Of_Entry[k] == mods)
-            return static_cast<int>(k) + 1;
-    return 0;
-}
-
 void Label_Shift_Grid(int mods) {
     const auto names = Shift_Class_Names(mods);
     if (names.empty())
@@ -437,7 +368,8 @@ void Open_Shift_Parameters_Dialog(int ph, int p) {
     register_dialogs();
     w::WDialogLoad(D);
     w::WDialogTitle(Shift_Parameters_Title(ph, p));
-    if (t::Phase_Header(ph).Sol == 0) {
+    const Shift_Parameters s = Load_Shift_Parameters(ph, p);
+    if (!s.in_use) {
         w::WDialogPutCheckBox(Shf_In_Use, 0);
         show_page(Shf_Axis_Page);
         use_state(false);
@@ -446,10 +378,12 @@ void Open_Shift_Parameters_Dialog(int ph, int p) {
         w::WDialogPutCheckBox(Shf_In_Use, 1);
         Code_Count_Scope counted;
         w::WDialogSelect(D);
-        for (int k = 1; k <= 3; ++k)
-            Put_Code_Cell(Shf_Coefficients, 2 * k - 1, 1, shift_value(k),
-                          Code_Status(shift_code(k)), Shift_Format);
-        open_model();
+        for (int k = 1; k <= 3; ++k) {
+            const auto &e = s.coefficients[static_cast<std::size_t>(k - 1)];
+            Put_Code_Cell(Shf_Coefficients, 2 * k - 1, 1, e.value, Code_Status(e.code),
+                          Shift_Format);
+        }
+        open_model(s);
     }
     w::WDialogSelect(D);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "gui-kit/winteracter.h"
 
@@ -14,15 +13,6 @@ inline constexpr int Shf_Axis_Page = 130, Shf_Rules_Page = 207, Shf_General_Page
 inline constexpr int Shf_In_Use = 1386, Shf_Coefficients = 1259, Shf_Tabs = 1204,
                      Shf_Refine_All = 1342, Shf_Fix_All = 1343, Shf_Axis = 1260, Shf_Rules = 1277,
                      Shf_Laue = 1284, Shf_General = 1412;
-
-// The D2 and D4 names of the general formulation of a ModS, in grid order, with the shift
-// position of each (D2 from 1, D4 from 7); empty for a ModS of no class.
-struct Shift_Class_Name {
-    std::string name;
-    int position;
-};
-std::vector<Shift_Class_Name> Shift_Class_Names(int mods);
-int Shift_Class_Entry(int mods); // list 1284 entry, 0 none
 
 void Label_Shift_Grid(int mods);
 

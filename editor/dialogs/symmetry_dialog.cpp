@@ -8,7 +8,7 @@
 
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "editor/model/editor_model.h"
+#include "editor/model/sections/symmetry.h"
 #include "engine/model/phase_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
@@ -28,10 +28,8 @@ namespace t = lkrn_engine_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 using kit::Field_Kind;
 
-constexpr int Laue_Entries = 14;
 constexpr int Max_Matrices = 8;
 constexpr int Max_Basis_Functions = 9;
-constexpr int Max_Tr_Signs = 25;
 // The grids hold every operator the model can: fewer rows would drop operators on OK.
 constexpr int Operator_Rows = (t::Max_Operators + 1) / 2;
 constexpr int Matrix_Rows = t::Max_Operators * Max_Matrices;
@@ -179,16 +177,6 @@ void put_operator(int k, std::string_view text) {
     w::WGridPutCellString(Sym_Grid, operator_column(k) + 1, operator_row(k), text);
 }
 
-// The text of a stored line after its first blank.
-std::string line_text(std::string_view line) {
-    const auto blank = line.find(' ');
-    return blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
-}
-
-std::string line_key(std::string_view line) {
-    return lkrn_string_utilities::u_case(line.substr(0, std::min<std::size_t>(4, line.size())));
-}
-
 void fill_operators_page() {
     const auto &s = t::Phase_Symmetry(open.phase);
     const bool magnetic = (open.j == 10 || open.j == 15) && s.Mag_Flag == 1;
@@ -287,35 +275,24 @@ void fill_irreps_page() {
 
 // The stored lines, in order, into the grids.
 void fill_lines() {
-    const auto &s = t::Phase_Symmetry(open.phase);
-    int op = 0, mag_row = 0, dep_row = 0, real_row = -1, imag_row = 0;
-    for (const auto &line : s.Symmetry_Lines) {
-        const std::string key = line_key(line);
-        const std::string text = line_text(line);
-        if (key == "SYMM") {
-            ++op;
-            w::WDialogSelect(Sym_Operators_Page);
-            if (op <= 2 * Operator_Rows)
-                put_operator(op, text);
-        } else if (open.isy == -1 && (key == "MSYM" || key == "DSYM")) {
-            const int grid = key == "MSYM" ? Sym_Mag_Grid : Sym_Dep_Grid;
-            const int row = key == "MSYM" ? ++mag_row : ++dep_row;
-            const auto comma = text.rfind(',');
-            float phase = 0.0f;
-            const std::string after = comma == std::string::npos ? "" : text.substr(comma + 1);
-            if (lkrn_runtime::read_list(after, {phase}) != 0)
-                phase = 0.0f;
-            w::WDialogSelect(Sym_Matrices_Page);
-            w::WGridPutCellInteger(grid, 1, row, op);
-            w::WGridPutCellString(grid, 2, row,
-                                  comma == std::string::npos ? text : text.substr(0, comma));
-            w::WGridPutCellReal(grid, 3, row, phase, "(f8.3)");
-        } else if (open.isy == -2 && (key == "BASR" || key == "BASI")) {
-            const int row = key == "BASR" ? (real_row += 2) : (imag_row += 2);
-            w::WDialogSelect(Sym_Irreps_Page);
-            w::WGridPutCellInteger(Sym_Basis_Grid, 1, row, op);
-            w::WGridPutCellString(Sym_Basis_Grid, 2, row, text.substr(0, 120));
+    const Symmetry_Lines lines = Load_Symmetry_Lines(open.phase, open.isy);
+    w::WDialogSelect(Sym_Operators_Page);
+    for (int k = 1; k <= std::min<int>(static_cast<int>(lines.operators.size()), 2 * Operator_Rows);
+         ++k)
+        put_operator(k, lines.operators[static_cast<std::size_t>(k - 1)]);
+    w::WDialogSelect(Sym_Matrices_Page);
+    for (const auto *rows : {&lines.magnetic, &lines.displacement}) {
+        const int grid = rows == &lines.magnetic ? Sym_Mag_Grid : Sym_Dep_Grid;
+        for (const auto &m : *rows) {
+            w::WGridPutCellInteger(grid, 1, m.row, m.op);
+            w::WGridPutCellString(grid, 2, m.row, m.text);
+            w::WGridPutCellReal(grid, 3, m.row, m.phase, "(f8.3)");
         }
+    }
+    w::WDialogSelect(Sym_Irreps_Page);
+    for (const auto &b : lines.basis) {
+        w::WGridPutCellInteger(Sym_Basis_Grid, 1, b.row, b.op);
+        w::WGridPutCellString(Sym_Basis_Grid, 2, b.row, b.text);
     }
 }
 
@@ -463,110 +440,6 @@ void count_changed(int field) {
 }
 
 } // namespace
-
-int Symmetry_Laue_Entry(std::string_view laue_symbol) {
-    const int n = cs::get_laue_num(laue_symbol);
-    return n > Laue_Entries ? n - 2 : n;
-}
-
-bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
-    auto &h = t::Phase_Header(p);
-    auto &s = t::Phase_Symmetry(p);
-    const int isy = e.option == 1 ? 0 : e.option == 2 ? -1 : e.option == 3 ? -2 : h.Isy;
-    int nsym = 0, cen = s.Cen, laue = s.Laue, magmat = 0, depmat = 0;
-    std::vector<std::string> lines = s.Symmetry_Lines;
-    auto symm = [&](int i) -> bool {
-        const std::string &op = e.operators[static_cast<std::size_t>(i - 1)];
-        if (lkrn_text::trim(op).empty())
-            return false;
-        lines.push_back("SYMM " + lkrn_text::trimmed(op));
-        return true;
-    };
-    if (isy == 0) {
-        cs::Space_Group_Type g;
-        cs::Set_SpaceGroup(lkrn_text::trim(e.symbol), g);
-        nsym = g.Num_Reduced_Ops;
-        cen = g.Centre_Kind > 0 ? g.Centre_Kind : 1;
-        laue = std::max(Symmetry_Laue_Entry(g.Laue_Class), 0);
-    } else {
-        nsym = std::min(e.nsym, static_cast<int>(e.operators.size()));
-        cen = e.centric ? 2 : 1;
-        if (e.laue >= 1)
-            laue = e.laue;
-    }
-    if (std::abs(isy) == 1) {
-        magmat = e.magmat;
-        depmat = j == 15 ? e.depmat : 0;
-        lines.clear();
-        std::size_t mag = 0, dep = 0;
-        auto matrix = [&](const char *key, const std::vector<Symmetry_Entries::Matrix> &rows,
-                          std::size_t &next) -> bool {
-            if (next >= rows.size())
-                return false;
-            const auto &m = rows[next++];
-            const std::string rotation = lkrn_text::trimmed(m.rotation);
-            if (rotation.empty() || !m.phase)
-                return false;
-            lines.push_back(key + rotation + "," + lkrn_runtime::write_fmt("(f6.3)", {*m.phase}));
-            return true;
-        };
-        for (int i = 1; i <= nsym; ++i) {
-            if (!symm(i))
-                return false;
-            for (int k = 0; k < magmat; ++k)
-                if (!matrix("MSYM ", e.magnetic, mag))
-                    return false;
-            for (int k = 0; k < depmat; ++k)
-                if (!matrix("DSYM ", e.displacement, dep))
-                    return false;
-        }
-    } else if (std::abs(isy) == 2) {
-        magmat = e.complex ? -e.irreps : e.irreps;
-        if (j == 1) {
-            lines.clear();
-            // Each representation has a Real and an Imag row, whether or not it is complex.
-            std::size_t row = 0;
-            for (int i = 1; i <= nsym; ++i) {
-                if (!symm(i))
-                    return false;
-                for (int r = 0; r < e.irreps; ++r, row += 2) {
-                    if (row + 1 >= e.basis.size())
-                        return false;
-                    lines.push_back("BASR " + lkrn_text::trimmed(e.basis[row]));
-                    if (magmat < 0)
-                        lines.push_back("BASI " + lkrn_text::trimmed(e.basis[row + 1]));
-                }
-            }
-        }
-    }
-    if (upper_trimmed(e.symbol) != upper_trimmed(s.Spg_Symbol) && j == 2)
-        for (int pat = 1; pat <= lkrn_editor_model::Editor_Pattern_Limit; ++pat)
-            t::Phase_Pattern(p, pat).Irf = 0;
-    s.Spg_Symbol = lkrn_text::trimmed(lkrn_text::trim(e.symbol).substr(0, 20));
-    h.Isy = isy;
-    s.Nsym = nsym;
-    s.NumOps = nsym;
-    s.Cen = cen;
-    s.Laue = laue;
-    s.MagMat = magmat;
-    s.DepMat = depmat;
-    s.Symmetry_Lines = lines;
-    if (std::abs(isy) == 2) {
-        s.N_Bas = e.n_bas;
-        for (int k = 1; k <= std::min<int>(e.n_bas, static_cast<int>(e.kinds.size())); ++k)
-            s.Basis_Indicator[static_cast<std::size_t>(k - 1)] =
-                std::max(e.kinds[static_cast<std::size_t>(k - 1)] - 1, 0);
-    }
-    if ((j == 10 || j == 15) && s.Mag_Flag == 1) {
-        const int n = std::min({nsym, Max_Tr_Signs, static_cast<int>(e.reversed.size())});
-        for (int i = 1; i <= n; ++i)
-            s.TR[static_cast<std::size_t>(i - 1)] =
-                e.reversed[static_cast<std::size_t>(i - 1)] ? -1 : 1;
-        if (cen != 1 && nsym < Max_Tr_Signs)
-            s.TR[static_cast<std::size_t>(nsym)] = e.inversion_reversed ? -1 : 1;
-    }
-    return true;
-}
 
 void Open_Symmetry_Dialog(int p, int jbt) {
     const auto &s = t::Phase_Symmetry(p);

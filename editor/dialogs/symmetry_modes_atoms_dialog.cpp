@@ -9,10 +9,9 @@
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "engine/model/atom_kind_tables.h"
+#include "editor/model/sections/symmetry_modes_atoms.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "engine/model/restraint_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
@@ -29,7 +28,7 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Dialog = Symmetry_Modes_Atoms_Info_Dialog;
-constexpr int Grid_Rows = 500;
+constexpr int Grid_Rows = Symmetry_Modes_Rows;
 constexpr const char *Amplitude_Format = "(f11.6)";
 
 int phase = 0;
@@ -87,24 +86,10 @@ void register_dialog() {
     kit::register_dialog(d);
 }
 
-int amplitudes() {
-    return std::clamp(t::N_Amplitudes(phase), 0, std::min(Grid_Rows, t::Max_Amplitudes));
-}
-float amplitude(int k) {
-    return t::Phase_Param_Table.value(phase, t::Fixed_Phase_Slots + k, 1);
-}
-float amplitude_code(int k) {
-    return t::Phase_Param_Table.code(phase, t::Fixed_Phase_Slots + k, 1);
-}
-
-void put_vectors() {
-    const auto &tab = t::Mode_Vector_Table;
-    const int n = std::clamp(t::N_vector_modes(phase), 0, Grid_Rows);
-    w::WDialogPutInteger(Sm_Vector_Count, n);
-    if (phase > tab.phases)
-        return;
-    for (int i = 1; i <= std::min(n, tab.rows); ++i) {
-        const auto &r = t::Mode_Vector_Table.at(i, phase);
+void put_vectors(const Symmetry_Modes &s) {
+    w::WDialogPutInteger(Sm_Vector_Count, s.vector_count);
+    for (int i = 1; i <= static_cast<int>(s.vectors.size()); ++i) {
+        const auto &r = s.vectors[ix(i)];
         w::WGridLabelRow(Sm_Vector_Grid, i, "Vector #" + lkrn_runtime::write_fmt("(i3)", {i}));
         w::WGridPutCellInteger(Sm_Vector_Grid, 1, i, r.Nm);
         w::WGridPutCellString(Sm_Vector_Grid, 2, i, r.Atm);
@@ -115,25 +100,23 @@ void put_vectors() {
     }
 }
 
-void put_modes() {
-    const int n = amplitudes();
+void put_modes(const Symmetry_Modes &s) {
+    const int n = static_cast<int>(s.modes.size());
     w::WDialogPutInteger(Sm_Mode_Count, n);
-    const auto &names = t::Amplitude_Names(phase);
     Code_Count_Scope counted;
     for (int k = 1; k <= n; ++k) {
+        const auto &m = s.modes[ix(k)];
         w::WGridLabelRow(Sm_Mode_Grid, k, "Mode #" + lkrn_runtime::write_fmt("(i3)", {k}));
-        w::WGridPutCellString(Sm_Mode_Grid, 1, k,
-                              k <= std::ssize(names) ? std::string(lkrn_text::trim(names[ix(k)]))
-                                                     : "");
-        Put_Code_Cell(Sm_Mode_Grid, 2, k, amplitude(k), Code_Status(amplitude_code(k)),
-                      Amplitude_Format);
+        w::WGridPutCellString(Sm_Mode_Grid, 1, k, m.name);
+        Put_Code_Cell(Sm_Mode_Grid, 2, k, m.value, Code_Status(m.code), Amplitude_Format);
         w::WGridPutCellInteger(Sm_Mode_Grid, 4, k, 0);
     }
 }
 
 // The box of each stored mode row decides the colour of its amplitude at once.
 void modes_toggled() {
-    for (int k = 1; k <= amplitudes(); ++k) {
+    const int stored = static_cast<int>(Load_Symmetry_Modes(phase).modes.size());
+    for (int k = 1; k <= stored; ++k) {
         float v = 0;
         if (!Read_Grid_Real(Sm_Mode_Grid, 2, k, v))
             continue;
@@ -152,11 +135,6 @@ void restatus_modes(const char *status) {
             Put_Code_Cell(Sm_Mode_Grid, 2, k, v, status, Amplitude_Format);
     }
 }
-
-struct Mode_Row {
-    std::string name;
-    float value = 0, code = 0;
-};
 
 std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vectors) {
     int n = 0;
@@ -181,6 +159,7 @@ std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vector
 }
 
 std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
+    const auto stored = Load_Symmetry_Modes(phase).modes;
     int n = 0;
     w::WDialogGetInteger(Sm_Mode_Count, n);
     for (int k = 1; k <= std::clamp(n, 0, Grid_Rows); ++k) {
@@ -189,10 +168,10 @@ std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
         m.name = lkrn_text::fit(lkrn_text::trim(m.name), 14);
         if (!Read_Grid_Real(Sm_Mode_Grid, 2, k, m.value))
             return "Some cells are undefined (IV)";
-        const bool held = k <= amplitudes();
-        m.code = held ? amplitude_code(k) : 0.0f;
+        const bool held = k <= static_cast<int>(stored.size());
+        m.code = held ? stored[ix(k)].code : 0.0f;
         if (held)
-            m.value = Unedited_Value(m.value, amplitude(k), Amplitude_Format);
+            m.value = Unedited_Value(m.value, stored[ix(k)].value, Amplitude_Format);
         Get_Code_Check(Sm_Mode_Grid, 3, k, m.code);
         int flag = 0;
         w::WInfoError();
@@ -202,61 +181,6 @@ std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
         modes.push_back(m);
     }
     return std::nullopt;
-}
-
-// The control-file reader sizes the vector table by the first phase and takes no phase with
-// more vectors than the phase before it, nor a modes phase without vectors.
-std::optional<std::string> unreadable_vector_count(int n) {
-    if (n == 0)
-        return "A symmetry-modes phase needs at least one polarisation vector";
-    for (int j = std::max(phase, 2); j <= t::Nph; ++j) {
-        const int here = j == phase ? n : t::N_vector_modes(j);
-        const int before = j - 1 == phase ? n : t::N_vector_modes(j - 1);
-        if (std::abs(t::Phase_Header(j).Jbt) == 6 && here > before)
-            return "The first phase must have the highest number of modes: phase " +
-                   lkrn_runtime::int_text(j) + " has more polarisation vectors than phase " +
-                   lkrn_runtime::int_text(j - 1);
-    }
-    return std::nullopt;
-}
-
-void store_vectors(const std::vector<t::Mode_Vector_Type> &vectors) {
-    auto &tab = t::Mode_Vector_Table;
-    const int n = static_cast<int>(vectors.size());
-    const int rows = std::max(tab.rows, n), phases = std::max({tab.phases, t::Nph, phase});
-    if (rows != tab.rows || phases != tab.phases) {
-        t::Mode_Vector_Table_Type grown;
-        grown.rows = rows;
-        grown.phases = phases;
-        grown.records.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(phases), {});
-        for (int j = 1; j <= tab.phases; ++j)
-            for (int i = 1; i <= tab.rows; ++i)
-                grown.at(i, j) = tab.at(i, j);
-        tab = std::move(grown);
-    }
-    for (int i = 1; i <= rows; ++i)
-        tab.at(i, phase) = i <= n ? vectors[ix(i)] : t::Mode_Vector_Type{};
-    t::N_vector_modes(phase) = n;
-}
-
-void store_modes(const std::vector<Mode_Row> &modes) {
-    const int n = static_cast<int>(modes.size());
-    for (int k = 1; k <= n; ++k) {
-        const int s = t::Fixed_Phase_Slots + k;
-        t::Phase_Param_Table.value(phase, s, 1) = modes[ix(k)].value;
-        t::Phase_Param_Table.code(phase, s, 1) = modes[ix(k)].code;
-    }
-    auto &names = t::Amplitude_Names(phase);
-    names.assign(static_cast<std::size_t>(n), std::string(14, ' '));
-    for (int k = 1; k <= n; ++k)
-        names[ix(k)] = modes[ix(k)].name;
-    // The selection keeps its entries; amplitudes added are left to the mode code.
-    auto &sel = t::Mode_Selection(phase);
-    if (!sel.empty())
-        sel.resize(static_cast<std::size_t>(n), -1);
-    t::N_Amplitudes(phase) = n;
-    t::Phase_Header(phase).Furth = n;
-    t::Phase_Slot_Count(phase) = t::Fixed_Phase_Slots + n;
 }
 
 bool store() {
@@ -270,7 +194,7 @@ bool store() {
     if (!error)
         error = read_modes(modes);
     if (!error)
-        error = unreadable_vector_count(static_cast<int>(vectors.size()));
+        error = Unreadable_Vector_Count(phase, static_cast<int>(vectors.size()));
     if (error) {
         lkrn_gui_messages::Error_Message(*error);
         w::WDialogSelect(Dialog);
@@ -280,8 +204,7 @@ bool store() {
         detail::Refuse_Atom_Count(Dialog, static_cast<int>(rows.size()));
         return false;
     }
-    store_vectors(vectors);
-    store_modes(modes);
+    Store_Symmetry_Modes(phase, vectors, modes);
     return true;
 }
 
@@ -298,8 +221,9 @@ void Fill_Symmetry_Modes_Grids(int ph) {
     w::WDialogFieldState(Sm_Vector_Grid, w::Enabled);
     w::WDialogFieldState(Sm_Mode_Grid, w::Enabled);
     Host_Atom_Grids(Dialog, ph, false);
-    put_vectors();
-    put_modes();
+    const Symmetry_Modes s = Load_Symmetry_Modes(ph);
+    put_vectors(s);
+    put_modes(s);
 }
 
 void Open_Symmetry_Modes_Atoms_Dialog(int ph) {

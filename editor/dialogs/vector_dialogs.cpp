@@ -7,6 +7,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/vector_dialogs.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
@@ -110,58 +111,45 @@ void set_vector_rows(int n) {
 // Every cell read first: the model changes only when all of them hold numbers.
 bool store_vectors() {
     const int n = shown_vectors();
-    std::vector<std::array<float, 6>> rows(static_cast<std::size_t>(n));
-    for (int v = 1; v <= n; ++v)
+    Propagation_Vectors typed;
+    for (int v = 1; v <= n; ++v) {
+        std::array<float, 3> values{}, codes{};
         for (int c = 1; c <= 3; ++c) {
-            auto &row = rows[static_cast<std::size_t>(v - 1)];
-            if (!Read_Grid_Real(Kv_Grid, 2 * c - 1, v, row[static_cast<std::size_t>(2 * c - 2)])) {
+            const auto j = static_cast<std::size_t>(c - 1);
+            if (!Read_Grid_Real(Kv_Grid, 2 * c - 1, v, values[j])) {
                 lkrn_gui_messages::Error_Message("Some fields are undefined");
                 w::WDialogSelect(Kvectors_Dialog);
                 return false;
             }
-            float code = t::Kvec_Param_Table.code(phase, v, c);
-            Get_Code_Check(Kv_Grid, 2 * c, v, code);
-            row[static_cast<std::size_t>(2 * c - 1)] = code;
+            codes[j] = t::Kvec_Param_Table.code(phase, v, c);
+            Get_Code_Check(Kv_Grid, 2 * c, v, codes[j]);
         }
+        typed.values.push_back(values);
+        typed.codes.push_back(codes);
+    }
     int minus = 0;
     w::WDialogGetCheckBox(Kv_Minus_K, minus);
-    auto &h = t::Phase_Header(phase);
-    for (int v = 1; v <= n; ++v)
-        for (int c = 1; c <= 3; ++c) {
-            const auto &row = rows[static_cast<std::size_t>(v - 1)];
-            t::Kvec_Param_Table.value(phase, v, c) = row[static_cast<std::size_t>(2 * c - 2)];
-            t::Kvec_Param_Table.code(phase, v, c) = row[static_cast<std::size_t>(2 * c - 1)];
-        }
-    h.Nvk = minus != 0 ? 2 * n : n;
-    h.Nvk_Mark = minus != 0 ? 'Y' : 'N';
+    typed.minus_k = minus != 0;
+    Store_Propagation_Vectors(phase, typed);
     return true;
 }
 
 bool store_microabsorption() {
+    Microabsorption typed = Load_Microabsorption(pattern);
     int on = 0;
     w::WDialogGetCheckBox(Mabs_Active, on);
-    int &more = t::MORE(pattern);
-    if (on == 0) {
-        if (more == 1 || more == 3)
-            more -= 1;
-        return true;
-    }
-    std::array<float, 3> values{}, codes{};
-    for (int k = 1; k <= 3; ++k) {
-        if (!Read_Grid_Real(Mabs_Grid, 2 * k - 1, 1, values[static_cast<std::size_t>(k - 1)])) {
-            lkrn_gui_messages::Error_Message("Some fields are undefined");
-            w::WDialogSelect(Microabsorption_Info_Dialog);
-            return false;
+    typed.active = on != 0;
+    if (typed.active)
+        for (int k = 1; k <= 3; ++k) {
+            const auto j = static_cast<std::size_t>(k - 1);
+            if (!Read_Grid_Real(Mabs_Grid, 2 * k - 1, 1, typed.values[j])) {
+                lkrn_gui_messages::Error_Message("Some fields are undefined");
+                w::WDialogSelect(Microabsorption_Info_Dialog);
+                return false;
+            }
+            Get_Code_Check(Mabs_Grid, 2 * k, 1, typed.codes[j]);
         }
-        codes[static_cast<std::size_t>(k - 1)] = t::Pattern_Globals.code(pattern, 9 + k);
-        Get_Code_Check(Mabs_Grid, 2 * k, 1, codes[static_cast<std::size_t>(k - 1)]);
-    }
-    for (int k = 1; k <= 3; ++k) {
-        t::Pattern_Globals.value(pattern, 9 + k) = values[static_cast<std::size_t>(k - 1)];
-        t::Pattern_Globals.code(pattern, 9 + k) = codes[static_cast<std::size_t>(k - 1)];
-    }
-    if (more == 0 || more == 2)
-        more += 1;
+    Store_Microabsorption(pattern, typed);
     return true;
 }
 
@@ -180,21 +168,20 @@ void Open_Propagation_Vectors_Dialog(int ph) {
     w::WDialogColour(Kv_Count, 0, kit::rgb(255, 255, 0));
     w::WDialogRangeInteger(Kv_Count, 0, Max_Shown_Kvectors);
     w::WDialogTitle("Propagation vectors: Phase " + lkrn_runtime::write_fmt("(i2)", {ph}) + "  ");
-    const auto &h = t::Phase_Header(ph);
-    int n = std::clamp(h.Nvk, 0, t::Max_Kvectors);
-    if (n != 0 && h.Nvk_Mark == 'Y') {
-        n /= 2;
+    const Propagation_Vectors shown = Load_Propagation_Vectors(ph);
+    const int n = static_cast<int>(shown.values.size());
+    if (shown.minus_k)
         w::WDialogPutCheckBox(Kv_Minus_K, 1);
-    }
-    n = std::min(n, Max_Shown_Kvectors);
     w::WDialogPutInteger(Kv_Count, n);
     set_vector_rows(n);
     {
         Code_Count_Scope counted;
         for (int v = 1; v <= n; ++v)
-            for (int c = 1; c <= 3; ++c)
-                Put_Code_Cell(Kv_Grid, 2 * c - 1, v, t::Kvec_Param_Table.value(ph, v, c),
-                              Code_Status(t::Kvec_Param_Table.code(ph, v, c)), "(f12.5)");
+            for (int c = 1; c <= 3; ++c) {
+                const auto i = static_cast<std::size_t>(v - 1), j = static_cast<std::size_t>(c - 1);
+                Put_Code_Cell(Kv_Grid, 2 * c - 1, v, shown.values[i][j],
+                              Code_Status(shown.codes[i][j]), "(f12.5)");
+            }
     }
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
@@ -241,13 +228,13 @@ void Open_Microabsorption_Dialog(int p) {
     w::WDialogLoad(Microabsorption_Info_Dialog);
     w::WDialogTitle("Micro-absorption parameters: Pattern " + lkrn_runtime::write_fmt("(i1)", {p}) +
                     " ");
-    const int more = t::MORE(p);
-    if (more == 1 || more == 3) {
+    const Microabsorption shown = Load_Microabsorption(p);
+    if (shown.active) {
         w::WDialogPutCheckBox(Mabs_Active, 1);
         Code_Count_Scope counted;
         for (int k = 1; k <= 3; ++k)
-            Put_Code_Cell(Mabs_Grid, 2 * k - 1, 1, t::Pattern_Globals.value(p, 9 + k),
-                          Code_Status(t::Pattern_Globals.code(p, 9 + k)), "(f10.5)");
+            Put_Code_Cell(Mabs_Grid, 2 * k - 1, 1, shown.values[static_cast<std::size_t>(k - 1)],
+                          Code_Status(shown.codes[static_cast<std::size_t>(k - 1)]), "(f10.5)");
     } else {
         w::WDialogFieldState(Mabs_Grid, w::Disabled);
     }

@@ -9,7 +9,6 @@ namespace lkrn_vosil {
 inline constexpr int Kvectors_Dialog = 170;
 inline constexpr int Kv_Count = 1347, Kv_Minus_K = 1348, Kv_Grid = 1349, Kv_Refine_All = 1342,
                      Kv_Fix_All = 1343;
-inline constexpr int Max_Shown_Kvectors = 50;
 
 inline constexpr int Microabsorption_Info_Dialog = 132;
 inline constexpr int Mabs_Active = 1344, Mabs_Grid = 1103, Mabs_Refine_All = 1342,

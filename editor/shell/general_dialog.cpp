@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/general.h"
 #include "editor/shell/vosil_main.h"
-#include "engine/model/engine_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
-#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {
@@ -123,7 +122,7 @@ void accept_label(int algorithm) {
 }
 
 void switch_rows(int n) {
-    const auto &c = t::Search_Conditions;
+    const auto switches = Load_Annealing().switches;
     set_state(Sa_Switch_Grid, n != 0);
     if (n == 0)
         return;
@@ -131,52 +130,46 @@ void switch_rows(int n) {
     for (int r = 1; r <= n; ++r) {
         w::WGridLabelRow(Sa_Switch_Grid, r, "Coefficient #" + lkrn_runtime::int_text(r));
         w::WGridPutCellCheckBox(Sa_Switch_Grid, 1, r,
-                                c.RealImag_Switch_List[static_cast<std::size_t>(r - 1)] != 0);
+                                switches[static_cast<std::size_t>(r - 1)] != 0);
     }
 }
 
 void store_annealing() {
-    auto &c = t::Search_Conditions;
+    Annealing_Options a = Load_Annealing();
     const int algorithm = [] {
-        int a = 0;
-        w::WDialogGetMenu(Sa_Algorithm, a);
-        return a;
+        int k = 0;
+        w::WDialogGetMenu(Sa_Algorithm, k);
+        return k;
     }();
-    c.NAlgor = algorithm == 1 ? 2 : algorithm == 3 ? 1 : 0;
+    a.nalgor = algorithm == 1 ? 2 : algorithm == 3 ? 1 : 0;
     int initial = 0;
     w::WDialogGetMenu(Sa_Initial, initial);
-    c.InitConf = initial == 1 ? 1 : 0;
+    a.init_conf = initial == 1 ? 1 : 0;
     int swap = 0;
     w::WDialogGetCheckBox(Sa_Swap, swap);
-    c.ISwap = 0;
+    a.iswap = 0;
     if (swap)
-        w::WDialogGetInteger(Sa_Swap_Cycles, c.ISwap);
-    w::WDialogGetInteger(Sa_Num_Ref, t::Num_Ref);
-    w::WDialogGetCheckBox(Sa_Scalef, c.Nscalef);
-    w::WDialogGetInteger(Sa_Nsolu, c.Nsolu);
-    w::WDialogGetReal(Sa_T_Ini, c.T_ini);
-    w::WDialogGetReal(Sa_Anneal, c.Anneal);
-    w::WDialogGetInteger(Sa_Num_Temps, c.NumTemps);
-    w::WDialogGetInteger(Sa_Ncyclm, c.NCyclM);
-    w::WDialogGetReal(Sa_Accept, c.Accept);
-    w::WDialogGetInteger(Sa_Numthcyc, c.NumThCyc);
-    int seed = 0;
-    w::WDialogGetInteger(Sa_Seed, seed);
-    if (seed != c.Seed_Random) {
-        c.Seed_Random = seed;
-        c.Seeds.fill(seed);
+        w::WDialogGetInteger(Sa_Swap_Cycles, a.iswap);
+    w::WDialogGetInteger(Sa_Num_Ref, a.num_ref);
+    w::WDialogGetCheckBox(Sa_Scalef, a.nscalef);
+    w::WDialogGetInteger(Sa_Nsolu, a.nsolu);
+    w::WDialogGetReal(Sa_T_Ini, a.t_ini);
+    w::WDialogGetReal(Sa_Anneal, a.anneal);
+    w::WDialogGetInteger(Sa_Num_Temps, a.num_temps);
+    w::WDialogGetInteger(Sa_Ncyclm, a.ncyclm);
+    w::WDialogGetReal(Sa_Accept, a.accept);
+    w::WDialogGetInteger(Sa_Numthcyc, a.numthcyc);
+    a.seed = 0;
+    w::WDialogGetInteger(Sa_Seed, a.seed);
+    a.switch_count = 0;
+    w::WDialogGetInteger(Sa_Switch_Count, a.switch_count);
+    const int n = std::clamp(a.switch_count, 0, t::Max_Switch_Coefficients);
+    for (int r = 1; r <= n; ++r) {
+        int &on = a.switches[static_cast<std::size_t>(r - 1)];
+        on = 0;
+        w::WGridGetCellCheckBox(Sa_Switch_Grid, 1, r, on);
     }
-    int n = 0;
-    w::WDialogGetInteger(Sa_Switch_Count, n);
-    n = std::clamp(n, 0, t::Max_Switch_Coefficients);
-    if (n != 0) {
-        c.Var_Real_Imag = n;
-        for (int r = 1; r <= n; ++r) {
-            int on = 0;
-            w::WGridGetCellCheckBox(Sa_Switch_Grid, 1, r, on);
-            c.RealImag_Switch_List[static_cast<std::size_t>(r - 1)] = on != 0 ? 1 : 0;
-        }
-    }
+    Store_Annealing(a);
     w::WInfoError();
 }
 
@@ -186,25 +179,19 @@ void Open_General_Dialog() {
     register_dialogs();
     w::WDialogLoad(General_Info_Dialog);
     set_state(Gen_Options, false);
-    std::string title = lkrn_text::adjust_left(t::Title);
-    title = title.substr(0, std::min<std::size_t>(title.size(), 80));
-    if (title.compare(0, 4, "COMM") == 0) {
-        title = lkrn_text::adjust_left(
-            t::Title.substr(std::min<std::size_t>(t::Title.size(), t::Title.find("COMM") + 4)));
-        title = title.substr(0, std::min<std::size_t>(title.size(), 80));
-    }
-    w::WDialogPutString(Gen_Title, title);
+    const General_Section now = Load_General();
+    w::WDialogPutString(Gen_Title, now.title);
     w::WDialogPutRadioButton(Gen_Powder);
-    if (t::Cry == 1) {
+    if (now.cry == 1) {
         w::WDialogPutRadioButton(Gen_Single);
-    } else if (t::Cry == 3) {
+    } else if (now.cry == 3) {
         w::WDialogPutRadioButton(Gen_Annealing);
         set_state(Gen_Options, true);
-    } else if (t::Cry == 2) {
+    } else if (now.cry == 2) {
         lkrn_gui_messages::Info_Message("Option not available in Vosil");
         w::WDialogSelect(General_Info_Dialog);
     }
-    w::WDialogPutCheckBox(Gen_Optimize, t::Opt ? 1 : 0);
+    w::WDialogPutCheckBox(Gen_Optimize, now.opt ? 1 : 0);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);
 }
@@ -228,16 +215,14 @@ bool General_Message(int itype, const w::Win_Message &m) {
         Show_Help_Page("dialog_general.htm");
         return true;
     case 1: {
-        std::string title;
-        w::WDialogGetString(Gen_Title, title);
-        title = std::string(
-            lkrn_text::trim_right(title.substr(0, std::min<std::size_t>(title.size(), 80))));
-        t::Title = t::Single_Pattern_Layout ? "COMM " + title : title;
+        General_Section typed;
+        w::WDialogGetString(Gen_Title, typed.title);
         const int which = selected_calculation();
-        t::Cry = which == Gen_Single ? 1 : which == Gen_Annealing ? 3 : 0;
+        typed.cry = which == Gen_Single ? 1 : which == Gen_Annealing ? 3 : 0;
         int opt = 0;
         w::WDialogGetCheckBox(Gen_Optimize, opt);
-        t::Opt = opt != 0;
+        typed.opt = opt != 0;
+        Store_General(typed);
         [[fallthrough]];
     }
     case 2:
@@ -255,35 +240,34 @@ void General_Dialog_Loop() {
 }
 
 void Open_Annealing_Dialog() {
-    const auto &c = t::Search_Conditions;
+    const Annealing_Options a = Load_Annealing();
     w::WDialogLoad(Annealing_Dialog_Number);
     w::WDialogColour(Sa_Switch_Count, 0, kit::rgb(255, 255, 0));
     set_state(Sa_Swap_Cycles, false);
     set_state(Sa_Switch_Grid, false);
-    const int algorithm = c.NAlgor == 0 ? 2 : c.NAlgor == 1 ? 3 : 1;
+    const int algorithm = a.nalgor == 0 ? 2 : a.nalgor == 1 ? 3 : 1;
     w::WDialogPutOption(Sa_Algorithm, algorithm);
-    if (c.NAlgor == 0 || c.NAlgor == 1)
+    if (a.nalgor == 0 || a.nalgor == 1)
         w::WDialogPutString(Sa_Accept_Label, Lowest_Step);
-    w::WDialogPutOption(Sa_Initial, c.InitConf == 1 ? 1 : 2);
-    if (c.ISwap != 0) {
+    w::WDialogPutOption(Sa_Initial, a.init_conf == 1 ? 1 : 2);
+    if (a.iswap != 0) {
         w::WDialogPutCheckBox(Sa_Swap, 1);
         set_state(Sa_Swap_Cycles, true);
-        w::WDialogPutInteger(Sa_Swap_Cycles, c.ISwap);
+        w::WDialogPutInteger(Sa_Swap_Cycles, a.iswap);
     }
-    w::WDialogPutInteger(Sa_Nsolu, c.Nsolu);
-    w::WDialogPutInteger(Sa_Num_Ref, t::Num_Ref);
-    w::WDialogPutCheckBox(Sa_Scalef, c.Nscalef != 0 ? 1 : 0);
-    w::WDialogPutReal(Sa_T_Ini, c.T_ini);
-    w::WDialogPutReal(Sa_Anneal, c.Anneal);
-    w::WDialogPutInteger(Sa_Num_Temps, c.NumTemps);
-    w::WDialogPutInteger(Sa_Ncyclm, c.NCyclM);
-    w::WDialogPutReal(Sa_Accept, c.Accept);
-    w::WDialogPutInteger(Sa_Numthcyc, c.NumThCyc);
-    w::WDialogPutInteger(Sa_Seed, c.Seed_Random >= 1 ? c.Seed_Random : 0);
-    if (c.Var_Real_Imag != 0) {
-        const int n = std::min(c.Var_Real_Imag, t::Max_Switch_Coefficients);
-        w::WDialogPutInteger(Sa_Switch_Count, n);
-        switch_rows(n);
+    w::WDialogPutInteger(Sa_Nsolu, a.nsolu);
+    w::WDialogPutInteger(Sa_Num_Ref, a.num_ref);
+    w::WDialogPutCheckBox(Sa_Scalef, a.nscalef != 0 ? 1 : 0);
+    w::WDialogPutReal(Sa_T_Ini, a.t_ini);
+    w::WDialogPutReal(Sa_Anneal, a.anneal);
+    w::WDialogPutInteger(Sa_Num_Temps, a.num_temps);
+    w::WDialogPutInteger(Sa_Ncyclm, a.ncyclm);
+    w::WDialogPutReal(Sa_Accept, a.accept);
+    w::WDialogPutInteger(Sa_Numthcyc, a.numthcyc);
+    w::WDialogPutInteger(Sa_Seed, a.seed);
+    if (a.switch_count != 0) {
+        w::WDialogPutInteger(Sa_Switch_Count, a.switch_count);
+        switch_rows(a.switch_count);
     }
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/output.h"
 #include "editor/shell/output_pages.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/engine_tables.h"
@@ -132,26 +133,18 @@ void store_all() {
     Output_Pattern_Page('S');
     Output_Phase_Page('S');
     w::WDialogSelect(Output_Info_Dialog);
-    int pcr = 0;
-    w::WDialogGetMenu(Out_Pcr_Update, pcr);
-    t::Pcr = pcr == 2 ? 2 : 1;
-    int classical = 0;
+    Output_Options o;
+    w::WDialogGetMenu(Out_Pcr_Update, o.pcr);
+    int classical = 0, rpa = 0, cif = 0, sym = 0;
     w::WDialogGetCheckBox(Out_Classical, classical);
-    t::Single_Pattern_Layout = classical != 0;
-    const std::size_t comm = t::Title.find("COMM");
-    if (classical && comm == std::string::npos)
-        t::Title = ("COMM " + t::Title).substr(0, std::min<std::size_t>(t::Title.size() + 5, 150));
-    else if (!classical && comm != std::string::npos)
-        t::Title = t::Title.substr(comm + 4);
-    int rpa = 0, cif = 0, sym = 0;
     w::WDialogGetCheckBox(Out_Rpa, rpa);
     w::WDialogGetCheckBox(Out_Cif, cif);
     w::WDialogGetCheckBox(Out_Sym, sym);
-    if (rpa)
-        t::Rpa = 1;
-    if (cif)
-        t::Rpa = -1;
-    t::Sym = sym;
+    o.classical = classical != 0;
+    o.rpa = rpa != 0;
+    o.cif = cif != 0;
+    o.sym = sym != 0;
+    Store_Output_Options(o);
 }
 
 void close_dialog() {
@@ -450,14 +443,15 @@ void Output_Pattern_Page(char mode, int grid, int column, int row) {
 void Open_Output_Dialog() {
     Register_Output_Dialogs();
     w::WDialogLoad(Output_Info_Dialog);
-    w::WDialogPutOption(Out_Pcr_Update, t::Pcr == 1 ? 1 : 2);
+    const Output_Options o = Load_Output_Options();
+    w::WDialogPutOption(Out_Pcr_Update, o.pcr);
     if (lkrn_run_dimensions::Run_Dimensions.NPATT >= 2)
         set_state(Out_Classical, false);
     else
-        w::WDialogPutCheckBox(Out_Classical, t::Single_Pattern_Layout ? 1 : 0);
-    w::WDialogPutCheckBox(Out_Cif, t::Rpa < 0 ? 1 : 0);
-    w::WDialogPutCheckBox(Out_Rpa, t::Rpa == 1 ? 1 : 0);
-    w::WDialogPutCheckBox(Out_Sym, t::Sym >= 1 ? 1 : 0);
+        w::WDialogPutCheckBox(Out_Classical, o.classical ? 1 : 0);
+    w::WDialogPutCheckBox(Out_Cif, o.cif ? 1 : 0);
+    w::WDialogPutCheckBox(Out_Rpa, o.rpa ? 1 : 0);
+    w::WDialogPutCheckBox(Out_Sym, o.sym ? 1 : 0);
     Output_General_Page('F');
     w::WDialogSelect(Out_Pattern_Page);
     if (std::abs(t::Rpa) == 1)

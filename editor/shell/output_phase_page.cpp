@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "editor/model/sections/output.h"
 #include "editor/shell/output_dialog.h"
 #include "editor/shell/output_pages.h"
 #include "engine/model/engine_tables.h"
@@ -21,7 +22,6 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 using namespace output_detail;
 
-constexpr int Max_Names = 16;
 constexpr int Name_Column = 8;
 // The largest numbers of cations and anions over the phases: the distance grid's layout.
 int cations = 0, anions = 0;
@@ -38,15 +38,6 @@ bool any_atoms() {
             return true;
     return false;
 }
-
-// One phase row of the distance grid as it stands.
-struct Distance_Row {
-    bool gc = false, bvs = false;
-    bool distances_set = false, tolerance_set = false;
-    float dist = 0, angle = 0, tolerance = 0;
-    int nc = 0, na = 0;
-    std::array<std::string, Max_Names> cat{}, an{};
-};
 
 float real_cell(int c, int r, bool &set) {
     float x = 0;
@@ -69,11 +60,6 @@ std::string name_cell(int c, int r) {
     return std::string(lkrn_text::trim(s)).substr(0, 4);
 }
 
-// The model holds 16 names of each kind: a larger count typed is held at 16.
-int held(int n) {
-    return std::clamp(n, 0, Max_Names);
-}
-
 Distance_Row read_row(int r) {
     Distance_Row d;
     d.gc = cell_ticked(Grid_Dis, 1, r);
@@ -85,8 +71,8 @@ Distance_Row read_row(int r) {
         d.distances_set = a || b;
     }
     if (d.bvs) {
-        d.nc = held(int_cell(5, r));
-        d.na = held(int_cell(6, r));
+        d.nc = Held_Distance_Names(int_cell(5, r));
+        d.na = Held_Distance_Names(int_cell(6, r));
         if (d.nc + d.na >= 1)
             d.tolerance = real_cell(7, r, d.tolerance_set);
     }
@@ -157,7 +143,7 @@ int column_max(int c) {
     int m = 0;
     for (int r = 1; r <= phases(); ++r)
         m = std::max(m, int_cell(c, r));
-    return held(m);
+    return Held_Distance_Names(m);
 }
 
 } // namespace
@@ -249,28 +235,12 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
             return;
         cations = anions = 0;
         for (int j = 1; j <= n; ++j) {
-            cations = std::max(cations, held(t::Phase_Header(j).N_cations));
-            anions = std::max(anions, held(t::Phase_Header(j).N_anions));
+            cations = std::max(cations, Held_Distance_Names(t::Phase_Header(j).N_cations));
+            anions = std::max(anions, Held_Distance_Names(t::Phase_Header(j).N_anions));
         }
         Rebuild_Distance_Grid(n, "ini");
         for (int j = 1; j <= n; ++j) {
-            const auto &h = t::Phase_Header(j);
-            Distance_Row d;
-            d.gc = h.Jdi == 3;
-            d.bvs = h.Jdi == 4 || lkrn_text::trim(h.Bv_Calc) == "BVS";
-            d.distances_set = h.Jdi == 3 || h.Jdi == 4;
-            d.dist = h.Max_dst;
-            d.angle = h.Max_Angle;
-            if (lkrn_text::trim(h.Bv_Calc) == "BVS") {
-                d.nc = held(h.N_cations);
-                d.na = held(h.N_anions);
-                d.tolerance = h.Tolerance;
-                d.tolerance_set = true;
-                d.cat = h.Cation_Names;
-                d.an = h.Anion_Names;
-            } else {
-                d.bvs = false;
-            }
+            const Distance_Row d = Load_Distance_Row(j);
             put_row(j, d);
             if (!d.distances_set) {
                 w::WGridStateCell(Grid_Dis, 2, j, w::ReadOnly);
@@ -304,29 +274,8 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
                 t::Phase_Header(j).Jvi = 11;
         if (any_atoms()) {
             w::WDialogSelect(Out_Page_Dis);
-            for (int j = 1; j <= n; ++j) {
-                auto &h = t::Phase_Header(j);
-                const Distance_Row d = read_row(j);
-                h.Bv_Calc = "   ";
-                h.Jdi = d.gc ? 3 : d.bvs ? 4 : 0;
-                if (d.bvs)
-                    h.Bv_Calc = "BVS";
-                if (h.Jdi == 3 || h.Jdi == 4) {
-                    h.Max_dst = std::max(d.dist, 0.0f);
-                    h.Max_Angle = std::max(d.angle, 0.0f);
-                }
-                if (d.bvs) {
-                    h.N_cations = d.nc;
-                    h.N_anions = d.na;
-                    h.Tolerance = std::max(d.tolerance, 0.0f);
-                    for (int k = 0; k < d.nc; ++k)
-                        h.Cation_Names[static_cast<std::size_t>(k)] =
-                            lkrn_text::fit(d.cat[static_cast<std::size_t>(k)], 4);
-                    for (int k = 0; k < d.na; ++k)
-                        h.Anion_Names[static_cast<std::size_t>(k)] =
-                            lkrn_text::fit(d.an[static_cast<std::size_t>(k)], 4);
-                }
-            }
+            for (int j = 1; j <= n; ++j)
+                Store_Distance_Row(j, read_row(j));
             w::WDialogSelect(Out_Page_Atm);
             for (int j = 1; j <= n; ++j) {
                 static constexpr std::array<int, 3> jdi{1, -1, 2};
@@ -334,9 +283,7 @@ void Output_Phase_Page(char mode, int grid, int column, int row) {
                     t::Phase_Header(j).Jdi = jdi[static_cast<std::size_t>(r - 1)];
             }
         }
-        for (int j = 1; j <= n; ++j)
-            if (t::Phase_Header(j).Jvi != 0 || t::Phase_Header(j).Jdi != 0)
-                t::Phase_Header(j).More = 1;
+        Announce_Phase_Outputs(n);
     } else if (mode == 'M') {
         if (grid == Grid_Sch) {
             w::WDialogSelect(Out_Page_Sch);

@@ -239,6 +239,15 @@ struct Lane_Atoms {
     std::array<const float *, 6> beta;
 };
 
+// Whether some atom of the call is anisotropic: its beta derivatives are read
+// even where all its betas are zero.
+bool any_anisotropic(const Nuclear_Call &k) {
+    for (int j = 0; j < k.nat; ++j)
+        if (t::N_t(k.iat0 + j + 1) > 1)
+            return true;
+    return false;
+}
+
 // Sums of the lane atoms over the whole operator list, stored in lane order
 // (lane_crr ... at the lane's index), then in atom order unless the lanes are
 // the atoms. With weights (the lanes are then the atoms), their weighted sums.
@@ -261,11 +270,14 @@ detail::Lane_Partials lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nl
         io.q[n] = w.q[n].data();
         io.beta[n] = la.beta[n];
     }
-    for (std::size_t n = 0; n < Sum_Slots; ++n) {
-        io.ds[n] = w.lane_ds[n].data();
-        io.dc[n] = w.lane_dc[n].data();
-    }
-    const detail::Lane_Job job{nlane, k.nsym, k.acentric, aniso, k.deriv};
+    // The derivative sums are read only with derivatives.
+    if (k.deriv)
+        for (std::size_t n = 0; n < Sum_Slots; ++n) {
+            io.ds[n] = w.lane_ds[n].data();
+            io.dc[n] = w.lane_dc[n].data();
+        }
+    const bool beta_sums = k.deriv && (aniso || any_anisotropic(k));
+    const detail::Lane_Job job{nlane, k.nsym, k.acentric, aniso, k.deriv, beta_sums};
     const detail::Lane_Partials p = detail::wide_lanes_in_use()
                                         ? detail::wide_lane_sums(io, job, weights, k.ss)
                                         : detail::lane_sums<vf>(io, job, weights, k.ss);
@@ -410,50 +422,50 @@ bool atom_factors_one_by_one(Nuclear_Scratch &w, Special_Scratch &sw, const Nucl
     return all_whole;
 }
 
-// The kinds of a call's atoms: the range of their species codes and whether
-// every one takes the whole operator list, four atoms at a time.
-struct Atom_Kinds {
-    int lo, hi;
-    bool all_whole;
-};
-
-Atom_Kinds atom_kinds(const Nuclear_Call &k) {
-    using detail::vi;
+// The kinds of a call's atoms, eight or four at a time, the last few one by
+// one.
+detail::Atom_Kinds atom_kinds(const Nuclear_Call &k) {
     const auto first = static_cast<std::size_t>(k.iat0);
-    // The species codes are the first of each atom's pair.
-    const char *pairs = reinterpret_cast<const char *>(t::Species_Index[k.ps].data() + first);
+    // The species codes are the first of each atom's pair (pointer
+    // arithmetic: a call without atoms may start past the last one).
+    const int *pairs = t::Species_Index[k.ps].data()->data() + 2 * first;
     const int *in = t::In.data() + first, *fin = t::Fin.data() + first;
-    auto ints = [](const void *p) {
-        vi v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
+    const float *const beta[6] = {slot_ptr(k.iat0, 13), slot_ptr(k.iat0, 14), slot_ptr(k.iat0, 15),
+                                  slot_ptr(k.iat0, 16), slot_ptr(k.iat0, 17), slot_ptr(k.iat0, 18)};
+    detail::Atom_Kinds r;
+    auto add = [&r](const detail::Atom_Kinds &g) {
+        r.lo = std::min(r.lo, g.lo);
+        r.hi = std::max(r.hi, g.hi);
+        r.all_whole = r.all_whole && g.all_whole;
+        r.any_beta = r.any_beta || g.any_beta;
     };
-    vi lo = vi{} + std::numeric_limits<int>::max(), hi = vi{} + std::numeric_limits<int>::min();
-    vi whole = vi{} - 1;
-    const int full = k.nat / Lanes * Lanes;
-    for (int j = 0; j < full; j += Lanes) {
-        const auto o = static_cast<std::size_t>(j);
-        const vi sp =
-            __builtin_shufflevector(ints(pairs + 8 * o), ints(pairs + 8 * o + 16), 0, 2, 4, 6);
-        const vi a = ints(in + o), z = ints(fin + o);
-        lo = sp < lo ? sp : lo;
-        hi = sp > hi ? sp : hi;
-        whole &= (a == 0) | (z == 0) | ((a == 1) & (z >= k.nsym));
-    }
-    Atom_Kinds r{std::min({lo[0], lo[1], lo[2], lo[3]}), std::max({hi[0], hi[1], hi[2], hi[3]}),
-                 (whole[0] & whole[1] & whole[2] & whole[3]) != 0};
+    const int wide =
+        detail::wide_lanes_in_use() ? k.nat / detail::Wide_Lanes * detail::Wide_Lanes : 0;
+    if (wide > 0)
+        add(detail::wide_atom_kinds(pairs, in, fin, beta, wide, k.nsym));
+    const int full = wide + (k.nat - wide) / Lanes * Lanes;
+    const float *const rest[6] = {beta[0] + wide, beta[1] + wide, beta[2] + wide,
+                                  beta[3] + wide, beta[4] + wide, beta[5] + wide};
+    add(detail::atom_kinds<vf>(pairs + 2 * wide, in + wide, fin + wide, rest, full - wide, k.nsym));
+    std::uint32_t tail = 0;
     for (int j = full; j < k.nat; ++j) {
-        const int sp = t::Species_Index[k.ps][first + static_cast<std::size_t>(j)][0];
+        const int sp = pairs[2 * j];
         const int a = in[j], z = fin[j];
         r.lo = std::min(r.lo, sp);
         r.hi = std::max(r.hi, sp);
         r.all_whole = r.all_whole && (a == 0 || z == 0 || (a == 1 && z >= k.nsym));
+        for (const float *b : beta) {
+            std::uint32_t u;
+            std::memcpy(&u, b + j, sizeof u);
+            tail |= u;
+        }
     }
+    r.any_beta = r.any_beta || (tail << 1) != 0;
     return r;
 }
 
-bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k) {
-    const Atom_Kinds kinds = atom_kinds(k);
+bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k,
+                  const detail::Atom_Kinds &kinds) {
     bool all_whole = kinds.all_whole;
     const auto nat = static_cast<std::size_t>(std::max(k.nat, 0));
     if (nat > 0 && kinds.lo < 0) {
@@ -462,13 +474,19 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
         // The factors of every species code in the atoms' range (a code above
         // Max_Species takes its row); only those entries are read.
         const int lo = std::min(kinds.lo, t::Max_Species), hi = std::min(kinds.hi, t::Max_Species);
-        std::array<float, t::Max_Species + 1> f_of, fpp_of;
+        // Cleared: the eight-lane look-up reads the whole row 1..8.
+        std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
         for (int s = lo; s <= hi; ++s)
             scattering_factor(k.ipat, k.iph, s, k.ss, f_of[static_cast<std::size_t>(s)],
                               fpp_of[static_cast<std::size_t>(s)]);
         const auto &species = t::Species_Index[k.ps];
         const auto first = static_cast<std::size_t>(k.iat0);
-        for (std::size_t j = 0; j < nat; ++j) {
+        std::size_t j = 0;
+        if (lo >= 1 && hi <= detail::Permuted_Species && detail::wide_lanes_in_use())
+            j = static_cast<std::size_t>(detail::wide_species_factors(species[first].data(), k.nat,
+                                                                      f_of.data(), fpp_of.data(),
+                                                                      w.fa.data(), w.fppa.data()));
+        for (; j < nat; ++j) {
             const auto si =
                 static_cast<std::size_t>(std::min(species[first + j][0], t::Max_Species));
             w.fa[j] = f_of[si];
@@ -487,29 +505,9 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
 
 // Every atom takes the whole list: the lanes read the atom table itself (the
 // lanes past the last atom read the following entries and are not used).
-Lane_Atoms table_lanes(const Nuclear_Call &k, bool &aniso) {
+Lane_Atoms table_lanes(const Nuclear_Call &k) {
     auto sp = [&](int slot) { return slot_ptr(k.iat0, slot); };
-    const Lane_Atoms la{sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
-    // Any beta not zero (of either sign): the bits of all six or-ed, then
-    // those below the sign.
-    using detail::bits;
-    using detail::load;
-    detail::vi any{0, 0, 0, 0};
-    std::uint32_t tail = 0;
-    const int full = k.nat / Lanes * Lanes;
-    for (int j = 0; j < full; j += Lanes)
-        any |= ((bits(load(la.beta[0] + j)) | bits(load(la.beta[1] + j))) |
-                (bits(load(la.beta[2] + j)) | bits(load(la.beta[3] + j)))) |
-               (bits(load(la.beta[4] + j)) | bits(load(la.beta[5] + j)));
-    for (std::size_t b = 0; b < 6; ++b)
-        for (int j = full; j < k.nat; ++j) {
-            std::uint32_t u;
-            std::memcpy(&u, la.beta[b] + j, sizeof u);
-            tail |= u;
-        }
-    any = any << 1;
-    aniso = (any[0] | any[1] | any[2] | any[3]) != 0 || (tail << 1) != 0;
-    return la;
+    return {sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
 }
 
 // Some atoms take part of the list: those are summed one by one, the
@@ -685,11 +683,14 @@ struct Atom_Order_Sums {
     std::array<const float *, Sum_Slots> ds, dc;
 };
 
-Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole) {
-    Atom_Order_Sums o{};
+Atom_Order_Sums atom_order_sums(const Nuclear_Scratch &w, bool all_whole, bool deriv) {
+    // Set member by member, the derivative sums only with derivatives (the
+    // only case that reads them): a value-initialised record costs a clear
+    // of its twenty pointers at every reflection.
+    Atom_Order_Sums o;
     o.crr = all_whole ? w.lane_crr.data() : w.crr.data();
     o.srr = all_whole ? w.lane_srr.data() : w.srr.data();
-    for (std::size_t n = 0; n < Sum_Slots; ++n) {
+    for (std::size_t n = 0; deriv && n < Sum_Slots; ++n) {
         o.ds[n] = all_whole ? w.lane_ds[n].data() : w.ds[n].data();
         o.dc[n] = all_whole ? w.lane_dc[n].data() : w.dc[n].data();
     }
@@ -746,7 +747,12 @@ namespace detail {
 bool wide_lanes_available() {
 #if defined(__x86_64__) || defined(__i386__)
     // Asked here, in a unit built for any x86-64: the AVX2 unit runs only after.
-    static const bool avx2 = wide_lanes_built && __builtin_cpu_supports("avx2");
+    // Also asked while the program's statics are made (wide_lanes_on), when
+    // the processor's features may not have been read yet.
+    static const bool avx2 = wide_lanes_built && [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return avx2;
 #else
     return false;
@@ -757,12 +763,11 @@ namespace {
 bool wide_wanted = true;
 } // namespace
 
-bool wide_lanes_in_use() {
-    return wide_wanted && wide_lanes_available();
-}
+bool wide_lanes_on = wide_lanes_available();
 
 void use_wide_lanes(bool on) {
     wide_wanted = on;
+    wide_lanes_on = wide_wanted && wide_lanes_available();
 }
 
 } // namespace detail
@@ -784,17 +789,19 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                          lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
                              !t::No_Refined_Atom_Params(iph)};
     rotate_operators(w, iph, k.nsym, hr);
-    const bool all_whole = atom_factors(w, sw, k);
+    const detail::Atom_Kinds kinds = atom_kinds(k);
+    const bool all_whole = atom_factors(w, sw, k, kinds);
     int nlane = 0;
     bool aniso = false;
     Lane_Atoms la{};
     if (all_whole) {
         nlane = nat;
-        la = table_lanes(k, aniso);
+        la = table_lanes(k);
+        aniso = kinds.any_beta;
     } else {
         la = gathered_lanes(w, sw, k, nlane, aniso);
     }
-    const Atom_Order_Sums o = atom_order_sums(w, all_whole);
+    const Atom_Order_Sums o = atom_order_sums(w, all_whole, k.deriv);
     const detail::Weight_Io weights{
         slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
         w.w0.data()};

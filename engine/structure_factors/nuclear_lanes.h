@@ -11,6 +11,7 @@
 // inline function that another unit also emits.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -35,9 +36,12 @@ struct Lane_Sums_Io {
     float *ds[Sum_Slots], *dc[Sum_Slots];
 };
 
+// aniso: some lane atom has a beta other than zero; beta_sums: the
+// derivative sums by the betas are wanted (some atom is anisotropic, its
+// betas zero or not).
 struct Lane_Job {
     int nlane, nsym;
-    bool acentric, aniso, deriv;
+    bool acentric, aniso, deriv, beta_sums;
 };
 
 // The scalar x in every lane, exactly (a product by 1 keeps -0).
@@ -84,7 +88,7 @@ template <class V, bool Deriv>
             dc[0] = dc[0] + c * a1;
             dc[1] = dc[1] + c * a2;
             dc[2] = dc[2] + c * a3;
-            if (job.aniso) {
+            if (job.beta_sums) {
                 const float qq[6] = {a1 * a1, a2 * a2, a3 * a3, a1 * a2, a1 * a3, a2 * a3};
                 for (int k = 0; k < 6; ++k) {
                     dc[3 + k] = dc[3 + k] + c * qq[k];
@@ -199,10 +203,111 @@ Lane_Partials wide_lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const 
                              float ss);
 Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss);
 
+// The kinds of atoms 0 .. n - 1 (n a multiple of the width): the range of
+// their species codes (the first of each pair), whether every one takes the
+// whole list of nsym operators (operator range 0, or 1 to nsym or more), and
+// whether any of their six betas is not zero, of either sign (their bits
+// or-ed, then those below the sign).
+struct Atom_Kinds {
+    int lo = INT_MAX, hi = INT_MIN;
+    bool all_whole = true, any_beta = false;
+};
+
+// Four-lane pieces of an integer vector of four or eight lanes, and the
+// lane swaps that fold four lanes into one.
+template <class VI> [[gnu::always_inline]] inline vi lower4(VI v) {
+    if constexpr (sizeof(VI) == sizeof(vi))
+        return v;
+    else
+        return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+template <class VI> [[gnu::always_inline]] inline vi upper4(VI v) {
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline vi swap_pairs(vi v) {
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
+[[gnu::always_inline]] inline vi swap_lanes(vi v) {
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
+}
+// No std::min: an out-of-line copy made in the AVX2 unit could serve the other.
+[[gnu::always_inline]] inline vi vmin(vi a, vi b) {
+    return a < b ? a : b;
+}
+[[gnu::always_inline]] inline vi vmax(vi a, vi b) {
+    return a > b ? a : b;
+}
+
+template <class V>
+[[gnu::always_inline]] inline Atom_Kinds atom_kinds(const int *pairs, const int *in, const int *fin,
+                                                    const float *const (&beta)[6], int n,
+                                                    int nsym) {
+    using VI = lane_ints<V>;
+    constexpr int L = sizeof(V) / sizeof(float);
+    VI lo = VI{} + INT_MAX, hi = VI{} + INT_MIN, whole = VI{} - 1, any{};
+    for (int j = 0; j < n; j += L) {
+        VI a, b, s, z;
+        std::memcpy(&a, pairs + 2 * j, sizeof a);
+        std::memcpy(&b, pairs + 2 * j + L, sizeof b);
+        std::memcpy(&s, in + j, sizeof s);
+        std::memcpy(&z, fin + j, sizeof z);
+        VI sp;
+        if constexpr (L == 4)
+            sp = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+        else
+            sp = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        lo = sp < lo ? sp : lo;
+        hi = sp > hi ? sp : hi;
+        whole &= (s == 0) | (z == 0) | ((s == 1) & (z >= nsym));
+        any |= ((bits(load<V>(beta[0] + j)) | bits(load<V>(beta[1] + j))) |
+                (bits(load<V>(beta[2] + j)) | bits(load<V>(beta[3] + j)))) |
+               (bits(load<V>(beta[4] + j)) | bits(load<V>(beta[5] + j)));
+    }
+    // Folded in the registers, halves against each other (through memory
+    // the lanes wait on the store of the whole vector).
+    vi lo4 = lower4(lo), hi4 = lower4(hi), whole4 = lower4(whole), any4 = lower4(any);
+    if constexpr (L == 8) {
+        lo4 = vmin(lo4, upper4(lo));
+        hi4 = vmax(hi4, upper4(hi));
+        whole4 &= upper4(whole);
+        any4 |= upper4(any);
+    }
+    lo4 = vmin(lo4, swap_pairs(lo4));
+    hi4 = vmax(hi4, swap_pairs(hi4));
+    whole4 &= swap_pairs(whole4);
+    any4 |= swap_pairs(any4);
+    lo4 = vmin(lo4, swap_lanes(lo4));
+    hi4 = vmax(hi4, swap_lanes(hi4));
+    whole4 &= swap_lanes(whole4);
+    any4 |= swap_lanes(any4);
+    Atom_Kinds r;
+    r.lo = lo4[0];
+    r.hi = hi4[0];
+    r.all_whole = whole4[0] != 0;
+    r.any_beta = any4[0] != 0;
+    return r;
+}
+
+// Species codes that the eight-lane lookup of the atoms' scattering factors
+// takes: 1 .. Permuted_Species.
+inline constexpr int Permuted_Species = 8;
+// f and f'' of the atoms from their species codes (the first of each pair)
+// and the factors by code, eight atoms at a time, where every code lies in
+// 1 .. Permuted_Species; returns how many atoms it filled, a multiple of
+// eight (none when built without AVX2). The rest are the caller's.
+Atom_Kinds wide_atom_kinds(const int *pairs, const int *in, const int *fin,
+                           const float *const (&beta)[6], int n, int nsym);
+int wide_species_factors(const int *pairs, int nat, const float *f_of, const float *fpp_of,
+                         float *fa, float *fppa);
+
 // nuclear.cpp: whether Sf_Nuclear takes the eight-lane forms: where
 // available, unless turned off (the tests hold one form against the other).
 bool wide_lanes_available();
-bool wide_lanes_in_use();
 void use_wide_lanes(bool on);
+// Asked at every call: a flag rather than a function.
+extern bool wide_lanes_on;
+[[gnu::always_inline]] inline bool wide_lanes_in_use() {
+    return wide_lanes_on;
+}
 
 } // namespace lkrn_structure_factors::detail

@@ -3,8 +3,9 @@
 // The compilers' vector extension keeps them portable (SSE2 on x86-64, NEON
 // on ARM); they are written for any vector width, four lanes here and eight
 // in the kernels that nuclear_wide.cpp compiles for AVX2, and give the same
-// bits in every lane whatever the width. Accuracy: within 2 ulp of the float
-// functions over the ranges the sums use.
+// bits in every lane whatever the width (but for the sign of a zero, see
+// round_near). Accuracy: within 2 ulp of the float functions over the ranges
+// the sums use.
 #pragma once
 
 #include <cstring>
@@ -37,7 +38,14 @@ template <class V> [[gnu::always_inline]] inline void store(float *p, V v) {
 }
 
 // Nearest integer for |x| < 2^22 (ties to even), through the float grid at 1.5 * 2^23.
+// Eight lanes with AVX round in one instruction (to nearest, no exceptions):
+// the same value, though -0 where the grid gives +0 (x in (-0.5, 0]); that
+// zero's sign reaches no sum, each starting at +0.
 template <class V> [[gnu::always_inline]] inline V round_near(V x) {
+#if defined(__AVX__)
+    if constexpr (sizeof(V) == 32)
+        return __builtin_ia32_roundps256(x, 8);
+#endif
     return (x + 12582912.0f) - 12582912.0f;
 }
 

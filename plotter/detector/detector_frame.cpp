@@ -7,11 +7,11 @@
 
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
-#include "plotter/plot_canvas.h"
-#include "plotter/plot_contour.h"
-#include "plotter/plot_graphics.h"
-#include "plotter/plot_preferences.h"
-#include "plotter/plot_state.h"
+#include "plotter/drawing/plot_canvas.h"
+#include "plotter/drawing/plot_contour.h"
+#include "plotter/drawing/plot_graphics.h"
+#include "plotter/state/plot_preferences.h"
+#include "plotter/state/plot_state.h"
 
 namespace lkrn_plotter::detector {
 

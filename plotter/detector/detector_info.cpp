@@ -12,7 +12,7 @@
 #include "library/sxtal_geometry/sxtal_geometry.h"
 #include "plotter/detector/detector_panel_ids.h"
 #include "plotter/detector/detector_ub.h"
-#include "plotter/plot_config.h"
+#include "plotter/state/plot_config.h"
 
 namespace lkrn_plotter::detector {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "library/runtime/format.h"
-#include "plotter/plot_preferences.h"
+#include "plotter/state/plot_preferences.h"
 
 namespace lkrn_plotter::detector {
 

@@ -11,8 +11,8 @@
 #include "library/runtime/format.h"
 #include "plotter/detector/detector_panel_ids.h"
 #include "plotter/detector/view3d_zone.h"
-#include "plotter/plot_state.h"
-#include "plotter/preferences_dialog.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/window/preferences_dialog.h"
 
 namespace lkrn_plotter::detector {
 

@@ -4,7 +4,7 @@
 
 #include "plotter/detector/detector_panel_ids.h"
 #include "plotter/detector/view3d_zone.h"
-#include "plotter/plot_state.h"
+#include "plotter/state/plot_state.h"
 
 namespace lkrn_plotter::detector {
 

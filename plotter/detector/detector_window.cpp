@@ -11,10 +11,10 @@
 #include "plotter/detector/detector_panel_ids.h"
 #include "plotter/detector/detector_pictures.h"
 #include "plotter/detector/view3d_zone.h"
-#include "plotter/plot_canvas.h"
-#include "plotter/plot_config.h"
-#include "plotter/plot_menus.h"
-#include "plotter/plot_state.h"
+#include "plotter/drawing/plot_canvas.h"
+#include "plotter/state/plot_config.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/window/plot_menus.h"
 
 namespace lkrn_plotter::detector {
 

@@ -8,9 +8,9 @@
 #include "gui-kit/kit_app.h"
 #include "gui-kit/winteracter.h"
 #include "library/raw_data/raw_data.h"
-#include "plotter/curvista_main.h"
 #include "plotter/detector/detector_mode.h"
 #include "plotter/detector/detector_panel_ids.h"
+#include "plotter/window/curvista_main.h"
 
 namespace lkrn_plotter {
 

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "library/runtime/units.h"
-#include "plotter/data_files.h"
-#include "plotter/plot_config.h"
-#include "plotter/prf_open.h"
-#include "plotter/prf_reader.h"
-#include "plotter/profile_records.h"
+#include "plotter/files/data_files.h"
+#include "plotter/files/prf_open.h"
+#include "plotter/files/prf_reader.h"
+#include "plotter/state/plot_config.h"
+#include "plotter/state/profile_records.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/kit_fuzz_support.h"
 

@@ -1,15 +1,18 @@
 // ks_studio's scene files: the 3D-viewer file (.kst) and the library structure file (.lkf)
 // as the viewer reads them, and the scene it read saved and read again.
 // Input: the first byte chooses the extension; the rest is the file. A file that reads gives
-// a scene that the viewer's own save writes and reads back with as many atoms (when their
-// coordinates fit the saved fields).
+// a scene that the viewer's own save writes and reads back with as many atoms, the same
+// space group and the same cell (when the coordinates and the cell fit the saved fields).
 //
 // LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the viewer's own save of each seed there
 // that reads (scripts/fuzz seeds the corpus with them).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -31,6 +34,31 @@ std::string scene_file(std::string_view input) {
     const std::string file = input[0] % 2 ? "s.lkf" : "s.kst";
     std::ofstream(file, std::ios::binary) << input.substr(1);
     return file;
+}
+
+// The group's operators, in a fixed order.
+std::vector<std::string> group_operators() {
+    if (!ss::Studio.Scene_Space_Group)
+        return {};
+    std::vector<std::string> ops = ss::Studio.Scene_Space_Group->SymopSymb;
+    std::sort(ops.begin(), ops.end());
+    return ops;
+}
+
+// The cell's six values, to the saved field's four decimals (F10.4); nothing when there is no
+// cell or a value does not fit the field.
+std::optional<std::array<long, 6>> saved_cell() {
+    if (!ss::Studio.Scene_Cell)
+        return std::nullopt;
+    std::array<long, 6> c{};
+    for (int i = 0; i < 6; ++i) {
+        const float v =
+            i < 3 ? ss::Studio.Scene_Cell->cell[i] : ss::Studio.Scene_Cell->angles[i - 3];
+        if (!(std::fabs(v) < 9999.0f))
+            return std::nullopt;
+        c[static_cast<std::size_t>(i)] = std::lround(static_cast<double>(v) * 1e4);
+    }
+    return c;
 }
 
 } // namespace
@@ -70,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (vf::Read_Studio_File(file, &view, false).empty() && !ss::Studio.Save_Error &&
         within_fields()) {
         const std::size_t atoms = ss::Studio.Atoms.size();
+        const std::vector<std::string> group = group_operators();
+        const auto cell = saved_cell();
         vf::Save_Viewer_Scene(again, view);
         if (!ss::Studio.Save_Error) {
             ss::Studio = ss::Studio_State{};
@@ -78,6 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             lkrn_fuzz::check(ss::Studio.Atoms.size() == atoms, "the saved scene's atoms",
                              std::to_string(atoms) + " atoms read, " +
                                  std::to_string(ss::Studio.Atoms.size()) + " read back");
+            lkrn_fuzz::check(group_operators() == group, "the saved scene's space group",
+                             std::to_string(group.size()) + " operators read, " +
+                                 std::to_string(group_operators().size()) + " read back");
+            // A rounded value may fall either side of the last decimal.
+            const auto again_cell = saved_cell();
+            lkrn_fuzz::check(!cell ||
+                                 (again_cell &&
+                                  std::equal(cell->begin(), cell->end(), again_cell->begin(),
+                                             [](long a, long b) { return std::labs(a - b) <= 1; })),
+                             "the saved scene's cell");
         }
     }
     lkrn_fuzz::check(lkrn_runtime::free_unit() == free_before, "no unit left open");

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include "gui-kit/gl_view.h"
+#include "tests/gui-kit/gl_test_scene.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -23,13 +24,7 @@ struct Shape {
 };
 
 void light_and_turn(float angle) {
-    glClearColor(0.9f, 0.9f, 0.9f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
+    lkrn_test_support::clear_lit_view();
     const float specular[] = {1, 1, 1, 1}, diffuse[] = {0.9f, 0.9f, 0.9f, 1},
                 position[] = {0, 0, 50, 0}, colour[] = {0.8f, 0.1f, 0.1f, 1};
     glMaterialfv(GL_FRONT, GL_SPECULAR, specular);

@@ -2,7 +2,7 @@
 // resampling, the smoothed derivative), its peaks against scipy's most prominent maxima and
 // gemmi's reflections of the refined cell, the background points' rules, hand fixtures of the
 // peak steps, and the result files with their refusals.
-#include "plotter/auto_search.h"
+#include "plotter/fitting/auto_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "library/runtime/format.h"
 #include "pbso4_fixture.h"
-#include "plotter/peak_detection.h"
+#include "plotter/fitting/peak_detection.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The start-up of the plotter under a virtual X server: window, preferences box, empty
 // plot, and the file and window size of the command line.
-#include "plotter/curvista_main.h"
+#include "plotter/window/curvista_main.h"
 
 #include <QImage>
 #include <QLabel>
@@ -8,7 +8,9 @@
 
 #include <functional>
 
-#include "plotter/plot_menus.h"
+#include "library/runtime/fixed_text.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 #include "tests/functional/process.h"
 
@@ -117,43 +119,40 @@ TEST_F(Start_Up, TheCommandLineFileGoesToItsOpenerFromTheStartFolder) {
     start_plotter();
     EXPECT_EQ(fs::current_path(), home / "last");
 
-    static std::vector<std::string> opened;
-    opened.clear();
-    p::Routines.Open_Data_Files = [](const std::string &name, int length) {
-        opened.push_back("data " + name.substr(0, static_cast<std::size_t>(length)) + " in " +
-                         fs::current_path().filename().string());
-    };
-    p::Routines.Open_Prf_File = [](const std::string &name, int length) {
-        opened.push_back("prf " + name.substr(0, static_cast<std::size_t>(length)));
-    };
+    // Only the start folder holds the data file; the openers' boxes show where a name went.
+    write_file(start / "a.XY", "10 1\n11 2\n12 3\n");
     struct Case {
         std::string name;
-        std::string opened; // "" nothing
-        bool box;
+        std::string opened; // the profile read, "" none
+        std::string box;    // the box shown, "" none
     };
     const Case cases[] = {
-        {"a.XY", "data a.XY in start", false},
-        {"a.prf", "prf a.prf", false},
-        {"a.zlt", "prf a.zlt", false},
-        {"b.xrdml", "data b.xrdml in start", false},
-        {"a.xyz", "", false},
-        {"a.buf", "", false},
-        {"noext", "", true},
+        {"a.XY", "a.XY", ""},
+        {"a.prf", "", "ERROR 00: File not found"},
+        {"a.zlt", "", "ERROR 00: File not found"},
+        {"b.xrdml", "",
+         "ERROR in file: b.xrdml\r The file " + (start / "b.xrdml").string() + " doesn't exist"},
+        {"a.xyz", "", ""},
+        {"a.buf", "", ""},
+        {"noext", "", "ERROR: Unkown Data File format"},
     };
     for (const Case &c : cases) {
-        opened.clear();
+        p::Close_All_Profiles();
         fs::current_path(home / "last");
         const std::size_t before = asked().size();
-        if (c.box)
+        if (!c.box.empty())
             answer(1);
         p::Open_Command_Line_File(c.name);
-        EXPECT_EQ(opened.empty() ? "" : opened[0], c.opened) << c.name;
-        EXPECT_EQ(asked().size(), before + (c.box ? 1 : 0)) << c.name;
-        if (c.box) {
-            EXPECT_EQ(asked().back().text, "ERROR: Unkown Data File format");
-            EXPECT_EQ(asked().back().title, "Curvista-2006");
+        const auto &l = p::Profile_List;
+        EXPECT_EQ(l.nperfiles == 1 ? std::string(lkrn_text::trim(l.ProfileInfos[0].file_name)) : "",
+                  c.opened)
+            << c.name;
+        ASSERT_EQ(asked().size(), before + (c.box.empty() ? 0 : 1)) << c.name;
+        if (!c.box.empty()) {
+            EXPECT_EQ(asked().back().text, c.box) << c.name;
         }
     }
+    EXPECT_EQ(asked().back().title, "Curvista-2006");
 }
 
 TEST_F(Start_Up, QuotesAroundTheFileNameAreDropped) {

@@ -1,7 +1,7 @@
 // The programs and documents started from the menus: each an argument list handed to the
 // kit's process call, whatever blanks the file names hold, with or without waiting; the
 // arguments derived from the last control file; a program that cannot be started.
-#include "plotter/external_programs.h"
+#include "plotter/window/external_programs.h"
 
 #include <cerrno>
 

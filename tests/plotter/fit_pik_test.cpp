@@ -1,6 +1,6 @@
 // The .pik files of the single-peak fit: a CW model written then read back, the reader's
 // line rules and limits, the file names and the parameter names.
-#include "plotter/fit_pik.h"
+#include "plotter/fitting/fit_pik.h"
 
 #include <filesystem>
 

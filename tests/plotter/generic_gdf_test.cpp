@@ -3,7 +3,7 @@
 // that reach past the reader's tables.
 #include <functional>
 
-#include "plotter/generic_graphics.h"
+#include "plotter/generic/generic_graphics.h"
 #include "plotter_test.h"
 
 namespace {

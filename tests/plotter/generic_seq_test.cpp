@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "plotter/generic_graphics.h"
+#include "plotter/generic/generic_graphics.h"
 #include "plotter_test.h"
 #include "sequential_runs.h"
 

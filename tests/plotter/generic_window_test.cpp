@@ -9,9 +9,9 @@
 #include <cmath>
 #include <functional>
 
-#include "plotter/generic_graphics.h"
-#include "plotter/generic_plots.h"
-#include "plotter/generic_window.h"
+#include "plotter/generic/generic_graphics.h"
+#include "plotter/generic/generic_plots.h"
+#include "plotter/window/generic_window.h"
 #include "plotter_test.h"
 #include "sequential_runs.h"
 #include "tests/support/printed_pages.h"
@@ -81,7 +81,8 @@ std::string block(const std::string &name, const std::vector<std::string> &lines
     return s + "/}\n";
 }
 
-int preferences_owner = 0;
+bool preferences_shown = false;
+constexpr int Preferences_Box = 115;
 
 class Generic_Window : public Plotter_Test {
 protected:
@@ -136,7 +137,7 @@ TEST_F(Generic_Window, OpensWithItsBannerReadsClosesAndGoesBackToTheMainWindow) 
     QSize before, after;
     bool resized_red = false;
     std::vector<std::string> tooltips;
-    preferences_owner = 0;
+    preferences_shown = false;
     run_mode(40179,
              {[&] {
                   handle = p::Generic_Graphics_State.window;
@@ -181,9 +182,14 @@ TEST_F(Generic_Window, OpensWithItsBannerReadsClosesAndGoesBackToTheMainWindow) 
                   EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Open_File);
                   EXPECT_EQ(asked().back().title, "Generic Data Files");
                   EXPECT_EQ(asked().back().filter, "Generic Data Files|*.gdf;*.seq|");
-                  // The preferences, owned by this window.
-                  p::Routines.Preferences_Dialog = [](int owner) { preferences_owner = owner; };
                   post(40206);
+              },
+              [&] {
+                  // The preferences dialog stands open over the windows; its Exit goes back.
+                  QWidget *exit = w::detail::field_widget(Preferences_Box, 2);
+                  preferences_shown = exit != nullptr;
+                  if (exit)
+                      static_cast<QAbstractButton *>(exit)->click();
               },
               [&] {
                   for (QAction *a : w::detail::child_toolbar(handle)->actions())
@@ -194,7 +200,7 @@ TEST_F(Generic_Window, OpensWithItsBannerReadsClosesAndGoesBackToTheMainWindow) 
                       if (a->text() == "Exit")
                           a->trigger();
               }});
-    EXPECT_EQ(preferences_owner, handle);
+    EXPECT_TRUE(preferences_shown);
     EXPECT_EQ(tooltips, (std::vector<std::string>{"Open a generic graphics file",
                                                   "Close a generic graphics file",
                                                   "Reload Information for plots", "Print the plot",

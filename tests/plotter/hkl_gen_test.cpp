@@ -1,7 +1,7 @@
 // The HKL generation window: reflection marks of a cell and a space group against hand values
 // and cctbx (scripts/fixtures/make_hklgen_fixture.py), the same reflections in every x-space,
 // the set-up refusals, and window 156 driven from the Tools menu.
-#include "plotter/hkl_gen.h"
+#include "plotter/window/hkl_gen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include <QPushButton>
 
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 #include "tests/support/test_paths.h"
 

@@ -1,7 +1,7 @@
 // Instrumental resolution files as the fitting start dialogs read them: keywords in any case,
 // the words of JOBT and GEOM, the fixed column of the geometry parameter, the lines of bare
 // numbers and the tables' limits.
-#include "plotter/irf_reader.h"
+#include "plotter/files/irf_reader.h"
 
 #include <filesystem>
 #include <fstream>

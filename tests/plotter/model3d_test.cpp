@@ -2,7 +2,7 @@
 // its facets and capacities, the rods, labels, titles and materials at their world anchors,
 // the grids it cannot normalise, the smoothing against numpy, and the window's state steps
 // (eye and light, wheel, drag, animation, scale factors, file names, the diagrams' dots).
-#include "plotter/model3d/vuviz_3dmodel.h"
+#include "plotter/window/model3d/vuviz_3dmodel.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,7 +13,7 @@
 
 #include "gui-kit/w3d.h"
 #include "gui-kit/w3d_detail.h"
-#include "plotter/plot_contour.h"
+#include "plotter/drawing/plot_contour.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {

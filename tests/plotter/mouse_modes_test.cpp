@@ -12,14 +12,14 @@
 #include "gui-kit/kit_detail.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/program_stop.h"
-#include "plotter/mouse_behavior.h"
-#include "plotter/mouse_edit.h"
-#include "plotter/mouse_graphs.h"
-#include "plotter/plot_canvas.h"
-#include "plotter/plot_contour.h"
-#include "plotter/plot_engine.h"
-#include "plotter/plot_highlights.h"
-#include "plotter/plot_menus.h"
+#include "plotter/drawing/plot_canvas.h"
+#include "plotter/drawing/plot_contour.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/window/mouse_behavior.h"
+#include "plotter/window/mouse_edit.h"
+#include "plotter/window/mouse_graphs.h"
+#include "plotter/window/plot_highlights.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
 namespace {
@@ -861,7 +861,6 @@ TEST_F(Mouse, ContourBoxThroughTheWindow) {
         add_profile(200, 10, 0.1f);
     p::Plot_ReMake();
     p::Set_Menus_Graph2DContour();
-    p::Install_Plotter_Routines();
     auto &s = p::Plot_State;
     s.PlotMode = "graph2dcontour";
     s.xspace = "2theta";
@@ -908,7 +907,6 @@ TEST_F(Mouse, TurningByOneDegreeAMove) {
         add_profile(50, 10, 0.1f);
     p::Plot_ReMake();
     p::Set_Menus_Graph3D();
-    p::Install_Plotter_Routines();
     auto &s = p::Plot_State;
     s.Rotation = 0;
     s.Elevation = 22;

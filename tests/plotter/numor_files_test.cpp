@@ -2,7 +2,7 @@
 // run ranges that replace the loaded profiles, ".Z" numors expanded by the compression
 // program in the temporary folder, the options dialog's input file and folder scan, and the
 // header viewer.
-#include "plotter/numor_files.h"
+#include "plotter/files/numor_files.h"
 
 #include <QPushButton>
 
@@ -10,7 +10,7 @@
 
 #include "library/raw_data/raw_data.h"
 #include "library/runtime/process.h"
-#include "plotter/profile_records.h"
+#include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 
 namespace {

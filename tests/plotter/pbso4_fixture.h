@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
-#include "plotter/profile_records.h"
+#include "plotter/state/profile_records.h"
 #include "tests/support/test_paths.h"
 
 namespace lkrn_test_support {

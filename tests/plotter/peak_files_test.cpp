@@ -2,7 +2,7 @@
 // commands: the plotter's own files and the inputs of the indexing, propagation-vector,
 // ITO and TREOR programs, laid out column for column by hand from their formats; the
 // dialogs' proposals, the overwrite question, and the failures.
-#include "plotter/peak_files.h"
+#include "plotter/fitting/peak_files.h"
 
 #include <QPushButton>
 
@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "library/runtime/clock.h"
-#include "plotter/auto_search.h"
-#include "plotter/profile_records.h"
+#include "plotter/fitting/auto_search.h"
+#include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 
 namespace {

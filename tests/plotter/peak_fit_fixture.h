@@ -12,7 +12,7 @@
 #include "gui-kit/kit_seam.h"
 #include "gui-kit/wint_detail.h"
 #include "gui-kit/winteracter.h"
-#include "plotter/plot_state.h"
+#include "plotter/state/plot_state.h"
 #include "tests/support/test_paths.h"
 
 namespace lkrn_test_support {

@@ -1,7 +1,7 @@
 // The single-peak fit: the peak models against numpy, their derivatives against central
 // differences, the resolution widths against scipy's brentq, and the constant-wavelength run
 // on the PbSO4 X-ray pattern against scipy's least_squares on the same model.
-#include "plotter/peak_fit_runs.h"
+#include "plotter/fitting/peak_fit_runs.h"
 
 #include <cmath>
 #include <map>
@@ -14,11 +14,11 @@
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "pbso4_fixture.h"
 #include "peak_fit_fixture.h"
-#include "plotter/fit_models.h"
-#include "plotter/fit_pik.h"
-#include "plotter/fit_start_dialogs.h"
-#include "plotter/mouse_edit.h"
-#include "plotter/peak_fit_runs_detail.h"
+#include "plotter/fitting/fit_models.h"
+#include "plotter/fitting/fit_pik.h"
+#include "plotter/fitting/fit_start_dialogs.h"
+#include "plotter/fitting/peak_fit_runs_detail.h"
+#include "plotter/window/mouse_edit.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Configuration, folders and the recent-files list.
-#include "plotter/plot_config.h"
+#include "plotter/state/plot_config.h"
 
 #include "library/runtime/files.h"
-#include "plotter/plot_menus.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The contour map: the grid's refusals, its rows of profile numbers or temperatures, the
 // limits of the filled levels, and the map from the "Graph 2D Contour" command.
-#include "plotter/plot_contour.h"
+#include "plotter/drawing/plot_contour.h"
 
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

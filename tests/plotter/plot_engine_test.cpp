@@ -1,13 +1,13 @@
 // The plot engine: extents, difference and tick rows, excluded ends, the y autoscale, the
 // modes it refuses, and the 2D plot of the PbSO4 X-ray pattern as the window shows it.
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "library/runtime/program_stop.h"
-#include "plotter/plot_canvas.h"
-#include "plotter/plot_menus.h"
+#include "plotter/drawing/plot_canvas.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 #include "tests/support/printed_pages.h"
 

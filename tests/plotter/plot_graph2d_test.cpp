@@ -8,9 +8,9 @@
 
 #include <QMainWindow>
 
-#include "plotter/plot_canvas.h"
-#include "plotter/plot_engine.h"
-#include "plotter/xspace.h"
+#include "plotter/drawing/plot_canvas.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/files/xspace.h"
 #include "plotter_test.h"
 
 namespace {

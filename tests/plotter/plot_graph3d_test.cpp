@@ -1,10 +1,10 @@
 // The 3D views: the stacked plot from the "Graph 3D" command (the angles it draws, the points
 // of its lines, the colours of its profiles) and the surface of the profile grid from "Graph
 // 3D Surface" (options by type, colours of its cells, walls and title).
-#include "plotter/plot_graph3d.h"
+#include "plotter/drawing/plot_graph3d.h"
 
-#include "plotter/plot_contour.h"
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_contour.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The menu states of every plot mode, against the table of states written out item by item:
 // each routine runs from a sentinel state (every item enabled and checked, then every item
 // greyed and clear), so that an item a mode leaves alone shows the sentinel.
-#include "plotter/plot_menus.h"
+#include "plotter/window/plot_menus.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // The preferences file: its layout, the read-back of a written file, the old layouts and the
 // failures of each section.
-#include "plotter/plot_preferences.h"
+#include "plotter/state/plot_preferences.h"
 
 #include <sstream>
 

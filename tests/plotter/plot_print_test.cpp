@@ -1,6 +1,6 @@
 // "Print..." and "Save Graphic into file..." from the main window's menu: the files they
 // write, the names they propose and their messages.
-#include "plotter/plot_print.h"
+#include "plotter/drawing/plot_print.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <QRadioButton>
 
 #include "library/runtime/process.h"
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 #include "tests/support/printed_pages.h"
 

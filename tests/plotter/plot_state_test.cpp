@@ -1,8 +1,8 @@
 // The profile list, its reset, and the record operations on profiles.
-#include "plotter/plot_state.h"
+#include "plotter/state/plot_state.h"
 
 #include "library/runtime/program_stop.h"
-#include "plotter/plot_menus.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
 namespace {

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "gui-kit/wint_detail.h"
-#include "plotter/curvista_main.h"
-#include "plotter/fit_model.h"
-#include "plotter/plot_config.h"
-#include "plotter/plot_preferences.h"
-#include "plotter/plot_state.h"
-#include "plotter/routines.h"
-#include "plotter/win_root.h"
+#include "plotter/state/fit_model.h"
+#include "plotter/state/plot_config.h"
+#include "plotter/state/plot_preferences.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/window/curvista_main.h"
+#include "plotter/window/win_root.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace lkrn_test_support {
@@ -55,7 +54,7 @@ protected:
         p::Plot_Config = {};
         p::Plot_Preferences = {};
         p::Fit_Model = {};
-        p::Routines = {};
+        p::Detector_Mode_Hook = nullptr;
         p::Kit_Message = {};
         p::Program_Ends = false;
     }

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "library/runtime/files.h"
-#include "plotter/plot_engine.h"
-#include "plotter/plot_menus.h"
-#include "plotter/preferences_dialog.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/window/plot_menus.h"
+#include "plotter/window/preferences_dialog.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Profile files opened through the File menu, the recent-files menu and the command line:
 // at most one PRF profile, the question before replacing it, the recent list, and the names
 // the recent menu refuses.
-#include "plotter/prf_open.h"
+#include "plotter/files/prf_open.h"
 
 #include "library/runtime/format.h"
-#include "plotter/plot_state.h"
-#include "plotter/profile_records.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 #include "tests/plotter/kstr_runs.h"
 
@@ -184,10 +184,10 @@ TEST_F(Prf_Open, RecentEntriesByTheirExtension) {
     }
     EXPECT_EQ(p::Profile_List.nperfiles, 1);
     answer(1);
-    p::Routines.Open_File_By_Extension("   ");
+    p::Open_File_By_Extension("   ");
     EXPECT_EQ(last_text(), "Bad name: len_trim=0");
     answer(1);
-    p::Routines.Open_File_By_Extension("/r/run");
+    p::Open_File_By_Extension("/r/run");
     EXPECT_EQ(last_text(), "Bad name: without extension");
 }
 

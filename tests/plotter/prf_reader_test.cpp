@@ -1,6 +1,6 @@
 // Profile files read back: the engine's own files of real refinements in every layout it
 // writes, and small files that show each rule, each message and each mended fault.
-#include "plotter/prf_reader.h"
+#include "plotter/files/prf_reader.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The efficiency correction and the multiply grid: a file written by "Fourier filtering" turns
 // profile 1 into its smoothed copy, the reader's free format and its limits, and dialog 159's
 // normalisation, repeated Apply, Save and refusals, all through their menu commands.
-#include "plotter/profile_efficiency.h"
+#include "plotter/profiles/profile_efficiency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 
 #include "library/runtime/format.h"
 #include "pbso4_fixture.h"
-#include "plotter/plot_engine.h"
-#include "plotter/profile_smoothing.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/profiles/profile_smoothing.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // "Delete" and "Sorting" of the Profiles menu through their dialogs: the profiles left and
 // their order, the question's No, the full reset, typed keys and a stable descending sort.
-#include "plotter/profile_order.h"
+#include "plotter/profiles/profile_order.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Excluded regions from the Options menu: the tree of every profile's regions, deleting one
 // region, all of a profile's or all of them after the question, and adding a region to the
 // profiles ticked, with its refusals and the full profile passed over.
-#include "plotter/profile_regions.h"
+#include "plotter/profiles/profile_regions.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

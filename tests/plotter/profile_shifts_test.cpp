@@ -1,13 +1,13 @@
 // Offsets, rescaling, the staircase shift and the normalisation of loaded profiles: exact
 // values of the points, extents and excluded regions, the refusals, and the commands of the
 // Profiles menu through their dialogs.
-#include "plotter/profile_shifts.h"
+#include "plotter/profiles/profile_shifts.h"
 
 #include <functional>
 
 #include <QPushButton>
 
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Fourier filter against numpy on the PbSO4 X-ray pattern, the packed real FFT against numpy's
 // rfft, the edge cases of both filters, and "Polynomial filtering" and "Fourier filtering"
 // through dialog 140, with the efficiency file written by the latter.
-#include "plotter/profile_smoothing.h"
+#include "plotter/profiles/profile_smoothing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "pbso4_fixture.h"
-#include "plotter/plot_engine.h"
-#include "plotter/plot_menus.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
 namespace {

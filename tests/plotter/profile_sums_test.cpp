@@ -1,7 +1,7 @@
 // Sums, averages and differences of loaded profiles: on the PbSO4 X-ray pattern with the
 // variances checked against the file's own sigma column, the refusals, the full list, and the
 // "Summation" and "Difference" commands through their dialogs.
-#include "plotter/profile_sums.h"
+#include "plotter/profiles/profile_sums.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "library/runtime/fixed_text.h"
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The view settings through their commands: the plot window typed in, the profiles shown,
 // and the anode lines of the first profile with their refusals.
-#include "plotter/profile_views.h"
+#include "plotter/profiles/profile_views.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
 
 #include "library/runtime/fixed_text.h"
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The quick view opened from its menu over a folder of kstr's profile files and fit results:
 // the scan, the status bar, the buttons, the zoom, a file that stops reading, and adding the
 // shown profile to the main window.
-#include "plotter/quick_view.h"
+#include "plotter/window/quick_view.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,9 +10,9 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/plot_engine.h"
-#include "plotter/plot_state.h"
-#include "plotter/profile_records.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 #include "tests/plotter/kstr_runs.h"
 

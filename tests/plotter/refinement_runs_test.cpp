@@ -2,12 +2,12 @@
 // on a copy of the PbSO4 neutron example and its profile file loaded; the control-file scan
 // for the data file; the sequential dialog's argument string and script; the PDF run's
 // command and profile; a Cancel that keeps the loaded profiles.
-#include "plotter/refinement_runs.h"
+#include "plotter/window/refinement_runs.h"
 
 #include <QPushButton>
 
 #include "library/runtime/process.h"
-#include "plotter/profile_records.h"
+#include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 #include "tests/support/test_paths.h"
 

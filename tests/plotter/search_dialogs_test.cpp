@@ -1,7 +1,7 @@
 // The search commands through their menu entries and dialogs 148 and 149: the settings shown
 // and kept, Cancel, the fitting wavelengths by peak type, the 300-peak limit, the hand-over to
 // the picked-peak and background lists, and the fitting set-up with its width estimates.
-#include "plotter/search_dialogs.h"
+#include "plotter/fitting/search_dialogs.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include <QRadioButton>
 
 #include "pbso4_fixture.h"
-#include "plotter/auto_search.h"
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/fitting/auto_search.h"
 #include "plotter_test.h"
 
 namespace {

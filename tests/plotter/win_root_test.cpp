@@ -1,12 +1,13 @@
 // The main-window handler: the command table, the view commands, the 3D graph's angles, the
 // copy of a profile, the move modes and their faults, and the end of the program.
-#include "plotter/win_root.h"
+#include "plotter/window/win_root.h"
 
 #include <QMainWindow>
 
 #include "library/runtime/files.h"
 #include "library/runtime/program_stop.h"
-#include "plotter/plot_menus.h"
+#include "plotter/window/mouse_behavior.h"
+#include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
 namespace {
@@ -131,37 +132,46 @@ TEST_F(Win_Root, CopyOfProfileOneAndItsLimit) {
 }
 
 TEST_F(Win_Root, MoveModesAndTheMouseDispatch) {
-    static std::vector<std::string> calls;
-    calls.clear();
-    p::Routines.MouseMovement_Default = [] { calls.push_back("default"); };
-    p::Routines.MouseMovement_DragPlot = [] { calls.push_back("drag"); };
-    p::Routines.MouseMovement_graph3d = [] { calls.push_back("3d"); };
-    const auto mouse = [] {
-        p::Kit_Message.kind = w::MouseMove;
+    p::Mouse_State = {};
+    const auto mouse = [](int kind, int button = 0) {
+        p::Kit_Message.kind = kind;
         p::Kit_Message.message = {};
+        p::Kit_Message.message.value1 = button;
         p::Ihand_WinRoot();
     };
-    mouse(); // "none": nothing
+    // The default mode writes the cursor read-out; with no plot nothing does.
+    w::WindowOutStatusBar(2, "unread");
+    mouse(w::MouseMove);
+    EXPECT_EQ(status_text(2), "unread");
     add_profile(10, 1, 1);
     p::Set_Menus_Single();
-    mouse();
+    mouse(w::MouseMove);
+    EXPECT_NE(status_text(2), "unread");
     command(40105);
     EXPECT_EQ(p::Plot_State.MoveMode, 1);
     EXPECT_EQ(w::WInfoCursor(), w::CurMove);
     EXPECT_EQ(w::WMenuGetState(40105, w::ItemEnabled), 0);
     EXPECT_EQ(w::WMenuGetState(40113, w::ItemEnabled), 1);
-    mouse();
+    // The drag mode ends on the right button.
+    mouse(w::MouseButDown, 3);
+    EXPECT_EQ(p::Plot_State.MoveMode, 0);
+    EXPECT_EQ(w::WMenuGetState(40105, w::ItemEnabled), 1);
+    EXPECT_EQ(w::WMenuGetState(40113, w::ItemEnabled), 0);
+    command(40105);
     command(40113);
     EXPECT_EQ(p::Plot_State.MoveMode, 0);
     EXPECT_EQ(w::WInfoCursor(), w::CurArrow);
+    // The 3D views turn while a button is held.
     p::Set_Menus_Graph3D();
-    mouse();
-    EXPECT_EQ(calls, (std::vector<std::string>{"default", "drag", "3d"}));
+    mouse(w::MouseButDown, 1);
+    EXPECT_TRUE(p::Mouse_State.turning);
+    mouse(w::MouseButUp, 1);
+    EXPECT_FALSE(p::Mouse_State.turning);
 
     p::Set_Menus_Single();
     p::Plot_State.MoveMode = 6;
     try {
-        mouse();
+        mouse(w::MouseMove);
         ADD_FAILURE();
     } catch (const lkrn_runtime::Program_Stop &e) {
         EXPECT_STREQ(e.what(), "Fault: /vuviz_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
@@ -177,21 +187,37 @@ TEST_F(Win_Root, MoveModesAndTheMouseDispatch) {
     EXPECT_EQ(status_text(1), "Background allocation: Delete point");
 }
 
+TEST_F(Win_Root, TheDetectorModeStopsByNameWhenTheProgramGaveNone) {
+    try {
+        command(40169);
+        ADD_FAILURE();
+    } catch (const lkrn_runtime::Program_Stop &e) {
+        EXPECT_STREQ(e.what(), p::Detector_Mode_Missing);
+    }
+    static int entered = 0;
+    entered = 0;
+    p::Detector_Mode_Hook = [] { ++entered; };
+    command(40169);
+    EXPECT_EQ(entered, 1);
+    EXPECT_TRUE(p::Plot_State.DetectorModeUsed);
+}
+
 TEST_F(Win_Root, MixedScatteringVariablesRefuseTheConversions) {
-    static int converted = 0;
-    converted = 0;
-    p::Routines.Convert_Xspace = [](const std::string &, bool &, std::string &) { ++converted; };
+    // Refused, neither reaches the conversion, which would answer "Same xspace...".
+    p::Plot_State.xspace = "d-space";
     p::Plot_State.MixedScatVar = true;
     answer(1);
     answer(1);
     command(40042);
     command(40043);
-    EXPECT_EQ(converted, 0);
     ASSERT_EQ(asked().size(), 3u);
     EXPECT_EQ(asked()[1].text, "Profiles with diferent scat_var were loaded.\r"
                                "Unable to converter xspace to scar_var of origin.");
+    EXPECT_EQ(asked()[2].text, asked()[1].text);
+    answer(1);
     command(40017);
-    EXPECT_EQ(converted, 1);
+    ASSERT_EQ(asked().size(), 4u);
+    EXPECT_EQ(asked().back().text, "Same xspace...");
 }
 
 TEST_F(Win_Root, ExitAndTheCloseBoxWriteTheLastFolderAndTheRecentFiles) {

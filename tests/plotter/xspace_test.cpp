@@ -1,7 +1,7 @@
 // The plot's x-space: the check of a new profile over its decision tables, the converters on
 // real patterns against numpy (scripts/fixtures/make_xspace_fixtures.py) and on hand values,
 // the legends and menu states, and the X space menu's conversion through its grids.
-#include "plotter/xspace.h"
+#include "plotter/files/xspace.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include <QPushButton>
 
-#include "plotter/plot_engine.h"
+#include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
 #include "tests/support/test_paths.h"
 

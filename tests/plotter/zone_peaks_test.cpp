@@ -1,14 +1,14 @@
 // The window peak detector: its limits, its derivative against scipy's cubic Savitzky-Golay
 // derivative of the twice-smoothed PbSO4 pattern, a narrow peak by hand, and appending.
-#include "plotter/zone_peaks.h"
+#include "plotter/fitting/zone_peaks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "pbso4_fixture.h"
-#include "plotter/fit_model.h"
-#include "plotter/profile_smoothing.h"
+#include "plotter/profiles/profile_smoothing.h"
+#include "plotter/state/fit_model.h"
 #include "plotter_test.h"
 
 namespace {

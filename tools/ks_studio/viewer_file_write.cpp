@@ -1,12 +1,16 @@
 // The viewer's save of the scene as a 3D-viewer file, and the listing of the moments.
 #include "tools/ks_studio/viewer_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
+#include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 #include "tools/ks_studio/studio_scene.h"
 
@@ -14,6 +18,7 @@ namespace lkrn_viewer_file {
 
 namespace ss = lkrn_studio_scene;
 namespace rt = lkrn_runtime;
+namespace cs = lkrn_crystallographic_symmetry;
 using ss::Colour;
 using ss::Studio;
 using ss::Vec3;
@@ -41,19 +46,140 @@ void save_failed(std::string message) {
     Studio.Save_Message = message.substr(0, std::min<std::size_t>(message.size(), 80));
 }
 
-void write_space_group(int unit) {
-    if (!Studio.Scene_Space_Group)
+void write_cell(int unit) {
+    if (!Studio.Scene_Cell)
         return;
-    const auto &g = *Studio.Scene_Space_Group;
-    const std::string_view symbol = lkrn_text::trim(g.HM_Symbol);
-    // A group built from generators goes back as its generators, whatever symbol the library
-    // found for it: the symbol could name another setting.
-    if (symbol == "unknown" || !Studio.Scene_Generators.empty()) {
-        for (const std::string &gen : Studio.Scene_Generators)
-            rt::write_record(unit, "GENR " + std::string(lkrn_text::trim(ss::Fit_Text(gen, 50))));
-    } else {
-        rt::write_record(unit, "SPACEG " + ss::Fit_Text(symbol, 20));
+    const ss::Scene_Cell_Type &c = *Studio.Scene_Cell;
+    rt::write_unit(unit, "(a,6f10.4,a,4f7.3,a,a)",
+                   {"CELL ", c.cell[0], c.cell[1], c.cell[2], c.angles[0], c.angles[1], c.angles[2],
+                    " COLOR", c.colour[0], c.colour[1], c.colour[2], c.colour[3],
+                    c.multiple ? " MULTIPLE" : "         ", hidden_text(c.nodisplay)});
+}
+
+void write_box(int unit) {
+    if (!Studio.Scene_Box)
+        return;
+    const ss::Scene_Box_Type &b = *Studio.Scene_Box;
+    rt::write_unit(unit, "(a,6f8.3)", {"BOX", b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax});
+}
+
+// The reader finds its keywords anywhere in a line, so a label or text of the atoms, bonds,
+// magnetic block or polyhedra can hold one: such a line would set the group, cell or box
+// again, or a GENR in it would take the place of the group's own generators (and the line
+// be lost as an atom).
+struct Body_Keywords {
+    bool genr_first = false; // the first line: it would continue a run of GENR lines
+    bool genr = false, group = false, cell = false, box = false;
+};
+
+// The records of a text unit's text.
+std::vector<std::string_view> records(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        out.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
     }
+    return out;
+}
+
+Body_Keywords body_keywords(const std::vector<std::string_view> &body) {
+    Body_Keywords k;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const std::string key = lkrn_string_utilities::u_case(body[i]);
+        const auto has = [&](std::string_view kw) { return key.find(kw) != std::string::npos; };
+        k.genr_first = k.genr_first || (i == 0 && has("GENR"));
+        k.genr = k.genr || has("GENR");
+        k.group = k.group || has("SPACEG") || has("SPGR");
+        k.cell = k.cell || has("CELL");
+        k.box = k.box || has("BOX");
+    }
+    return k;
+}
+
+std::vector<std::string> sorted_operators(const cs::Space_Group_Type &g) {
+    std::vector<std::string> ops = g.SymopSymb;
+    std::sort(ops.begin(), ops.end());
+    return ops;
+}
+
+// Whether the texts, read as the reader reads a SPACEG line or a run of GENR lines, build the
+// scene's operators again. The symmetry module's error state is the caller's and stays.
+bool builds_scene_group(const std::vector<std::string> &texts, bool generators) {
+    if (texts.empty())
+        return false;
+    const bool err = cs::ERR_Symm;
+    const std::string mess = cs::ERR_Symm_Mess;
+    cs::Space_Group_Type g;
+    cs::init_err_symm();
+    if (generators)
+        cs::Set_SpaceGroup(" ", g, &texts, static_cast<int>(texts.size()), "GEN");
+    else
+        cs::Set_SpaceGroup(texts.front(), g);
+    const bool same =
+        !cs::ERR_Symm && sorted_operators(g) == sorted_operators(*Studio.Scene_Space_Group);
+    cs::ERR_Symm = err;
+    cs::ERR_Symm_Mess = mess;
+    return same;
+}
+
+// The texts that give the group back: its symbol, or, for a group built from generators, those
+// (whatever symbol the library found for them: the symbol could name another setting). When
+// they build other operators (a symbol the library read from a text it does not name, a long
+// generator cut to its field), all the operators go back as generators. Empty when nothing
+// builds the group again.
+struct Group_Texts {
+    std::vector<std::string> texts;
+    bool generators = false;
+};
+
+Group_Texts group_texts() {
+    const cs::Space_Group_Type &g = *Studio.Scene_Space_Group;
+    const auto generator_texts = [](const std::vector<std::string> &from) {
+        std::vector<std::string> t;
+        for (const std::string &gen : from)
+            t.emplace_back(lkrn_text::trim(ss::Fit_Text(gen, 50)));
+        return t;
+    };
+    const std::string_view symbol = lkrn_text::trim(g.HM_Symbol);
+    Group_Texts out;
+    if (symbol == "unknown" || !Studio.Scene_Generators.empty())
+        out = {generator_texts(Studio.Scene_Generators), true};
+    else
+        out = {{std::string(lkrn_text::trim(ss::Fit_Text(symbol, 20)))}, false};
+    if (!builds_scene_group(out.texts, out.generators)) {
+        out = {generator_texts(g.SymopSymb), true};
+        if (!builds_scene_group(out.texts, true))
+            out.texts.clear();
+    }
+    return out;
+}
+
+// The group where the file puts it. Only the first run of GENR lines of a file builds a
+// group: a body line holding GENR finds its run used, and a comment ends the run before it.
+// A group set again by a body line is set once more at the end, which generators can be only
+// when their run there is the file's first. False when no place holds the group.
+bool write_space_group(int unit, const Group_Texts &g, const Body_Keywords &k, bool at_end) {
+    if (!Studio.Scene_Space_Group)
+        return true;
+    if (g.texts.empty())
+        return false;
+    if (g.generators) {
+        if (k.group && k.genr)
+            return false;
+        if (k.group == at_end) {
+            for (const std::string &gen : g.texts)
+                rt::write_record(unit, "GENR " + gen);
+            if (k.genr_first)
+                rt::write_record(unit, "!");
+        }
+        return true;
+    }
+    if (!at_end && k.genr)
+        rt::write_record(unit, "GENR x,y,z");
+    if (!at_end || k.group)
+        rt::write_record(unit, "SPACEG " + ss::Fit_Text(g.texts.front(), 20));
+    return true;
 }
 
 } // namespace
@@ -153,27 +279,42 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
     }
     const Colour &bkg = Studio.Background_Colour;
     rt::write_unit(unit, "(a,4f7.3)", {"BKG", bkg[0], bkg[1], bkg[2], bkg[3]});
-    if (Studio.Scene_Cell) {
-        const ss::Scene_Cell_Type &c = *Studio.Scene_Cell;
-        rt::write_unit(unit, "(a,6f10.4,a,4f7.3,a,a)",
-                       {"CELL ", c.cell[0], c.cell[1], c.cell[2], c.angles[0], c.angles[1],
-                        c.angles[2], " COLOR", c.colour[0], c.colour[1], c.colour[2], c.colour[3],
-                        c.multiple ? " MULTIPLE" : "         ", hidden_text(c.nodisplay)});
-    }
-    if (Studio.Scene_Box) {
-        const ss::Scene_Box_Type &b = *Studio.Scene_Box;
-        rt::write_unit(unit, "(a,6f8.3)", {"BOX", b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax});
-    }
+    write_cell(unit);
+    write_box(unit);
     float angle = 0;
     Vec3 axis{};
     ss::Quaternion_To_Axis_Angle(view, angle, axis);
     rt::write_unit(unit, "(a,f9.3,3f9.5)", {"ROTAX ", angle, axis[0], axis[1], axis[2]});
-    write_space_group(unit);
-    Write_Scene_Atoms(unit);
-    ss::Write_Bond_Sets(unit);
-    Write_Studio_Magnetic(unit);
+    // The atoms, bonds, magnetic block and polyhedra are built before the group: what they
+    // hold decides how the group, the cell and the box are written around them.
+    const int b = rt::free_unit();
+    if (b < 0 || rt::open_text_unit(b) != 0) {
+        rt::close_unit(unit, false);
+        save_failed(error);
+        return;
+    }
+    Write_Scene_Atoms(b);
+    ss::Write_Bond_Sets(b);
+    Write_Studio_Magnetic(b);
     if (Studio.Hooks.write_scene_polyhedra)
-        Studio.Hooks.write_scene_polyhedra(unit);
+        Studio.Hooks.write_scene_polyhedra(b);
+    const std::string text = rt::unit_text(b).value_or("");
+    rt::close_unit(b);
+    const std::vector<std::string_view> body = records(text);
+    const Body_Keywords keys = body_keywords(body);
+    const Group_Texts group = Studio.Scene_Space_Group ? group_texts() : Group_Texts{};
+    if (!write_space_group(unit, group, keys, false)) {
+        rt::close_unit(unit, false);
+        save_failed(" The space group of the scene cannot be saved so that it reads back");
+        return;
+    }
+    for (std::string_view record : body)
+        rt::write_record(unit, record);
+    if (keys.cell)
+        write_cell(unit);
+    if (keys.box)
+        write_box(unit);
+    write_space_group(unit, group, keys, true);
     if (rt::close_unit(unit) != 0)
         save_failed(error);
 }

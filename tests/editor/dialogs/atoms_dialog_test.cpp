@@ -282,9 +282,6 @@ TEST_F(Atoms_Dialog_Test, CountsPastTheModelsAtomsAreRefused) {
     w::WDialogGetInteger(v::At_Count, n);
     EXPECT_EQ(n, 5);
     EXPECT_EQ(w::WGridInfoRows(v::At_Grid), 5);
-    std::vector<v::Atom_Row> rows(6);
-    EXPECT_FALSE(v::Store_Phase_Atoms(1, rows, nullptr));
-    EXPECT_EQ(t::Phase_Header(1).Nat, 5);
     EXPECT_FALSE(press(2));
 }
 

@@ -1,5 +1,5 @@
-// Refinement-code cells: statuses and colours counted over the whole model, boxes read back
-// into codewords, toggles, and the refined-name lists, on the PbSO4 model.
+// Refinement-code cells: colours by status, boxes read back into codewords, and toggles, on
+// the PbSO4 model.
 #include "editor/dialogs/code_cells.h"
 
 #include <QTableWidget>
@@ -77,44 +77,26 @@ protected:
     }
 };
 
+// The status shown: colour and box, the count made over the whole model.
 TEST_F(Code_Cells_Test, StatusColourAndBoxByCode) {
     const struct {
         float code, other; // other: a second codeword of the model (atom 2, slot 1), 0 none
-        const char *status;
         int colour, ticked;
     } cases[] = {
-        {0.0005f, 0.0f, "fixed", v::Fixed_Colour, 0},  {1.0f, 0.0f, "refin", v::Refin_Colour, 1},
-        {-1.0005f, 0.0f, "refin", v::Refin_Colour, 1}, {21.0f, 0.0f, "refin", v::Refin_Colour, 1},
-        {21.0f, 20.5f, "refco", v::Refco_Colour, 1},   {21.0f, -21.0f, "refco", v::Refco_Colour, 1},
-        {9.0f, 0.0f, "refin", v::Refin_Colour, 1},     {21.0f, 31.0f, "refin", v::Refin_Colour, 1},
+        {0.0005f, 0.0f, v::Fixed_Colour, 0},
+        {1.0f, 0.0f, v::Refin_Colour, 1},
+        {21.0f, 0.0f, v::Refin_Colour, 1},
+        {21.0f, 20.5f, v::Refco_Colour, 1},
     };
     for (const auto &c : cases) {
         clear_all_codes();
         t::Atom_Param_Table.code(1, 1) = c.code;
         t::Atom_Param_Table.code(2, 1) = c.other;
-        EXPECT_EQ(v::Code_Status(c.code), c.status) << c.code << " " << c.other;
-        {
-            // The one count made for a dialog fill gives the same answers.
-            v::Code_Count_Scope scope;
-            EXPECT_EQ(v::Code_Status(c.code), c.status) << c.code << " " << c.other;
-        }
         v::Put_Code_Cell(Cells_Grid, 1, 1, 0.1882f, v::Code_Status(c.code), "(f10.5)");
         EXPECT_EQ(colour(1, 1), c.colour) << c.code;
         EXPECT_EQ(box(2, 1), c.ticked) << c.code;
         EXPECT_EQ(text(1, 1), "   0.18820");
     }
-    // Sharers: the code itself is not one of them.
-    clear_all_codes();
-    EXPECT_EQ(v::Count_Code_Sharers(0.4f), -1);
-    t::Atom_Param_Table.code(1, 1) = 21.0f;
-    EXPECT_EQ(v::Count_Code_Sharers(21.0f), 0);
-    t::Pattern_Globals.code(1, 14) = -20.5f;
-    EXPECT_EQ(v::Count_Code_Sharers(21.0f), 1);
-    // 9.6 rounds to number 1 here, where a stored 9.6 has number 0.
-    t::Atom_Param_Table.code(3, 2) = 11.0f;
-    EXPECT_EQ(v::Code_Status(9.6f), "refin");
-    t::Atom_Param_Table.code(4, 2) = 12.0f;
-    EXPECT_EQ(v::Code_Status(9.6f), "refco");
 }
 
 TEST_F(Code_Cells_Test, BoxesReadBackIntoCodewords) {
@@ -134,18 +116,6 @@ TEST_F(Code_Cells_Test, BoxesReadBackIntoCodewords) {
     EXPECT_FLOAT_EQ(v::Unedited_Value(-1.33818f, -1.338181f, "(f10.5)"), -1.338181f);
     EXPECT_FLOAT_EQ(v::Unedited_Value(-1.3382f, -1.338181f, "(f10.5)"), -1.3382f);
     EXPECT_FLOAT_EQ(v::Unedited_Value(0.5f, 0.5f, "(f10.5)"), 0.5f);
-    int n = 0;
-    float m = 0;
-    EXPECT_FLOAT_EQ(v::Compose_Code(3, -0.5f), -30.5f);
-    v::Split_Code(-30.5f, n, m);
-    EXPECT_EQ(n, 3);
-    EXPECT_FLOAT_EQ(m, -0.5f);
-    v::Split_Code(11.5f, n, m);
-    EXPECT_EQ(n, 1);
-    EXPECT_FLOAT_EQ(m, 1.5f);
-    v::Split_Code(-21.0f, n, m);
-    EXPECT_EQ(n, 2);
-    EXPECT_FLOAT_EQ(m, -1.0f);
 }
 
 TEST_F(Code_Cells_Test, ToggledBoxRecoloursOnlyANumberCell) {
@@ -176,22 +146,6 @@ TEST_F(Code_Cells_Test, ToggledBoxRecoloursOnlyANumberCell) {
     m.value3 = m.value4 = w::Grid_Cell(3, 2);
     v::Code_Check_Changed(m, 2, "(f10.5)");
     EXPECT_EQ(colour(3, 2), v::Fixed_Colour);
-}
-
-TEST_F(Code_Cells_Test, RefinedNameListsOfTheModel) {
-    // PbSO4: X, Z, B of four atoms, and X, Y, Z, B of O3.
-    v::Build_Refined_Name_List("XL");
-    ASSERT_EQ(v::Refined_Atom_Names.count, 16);
-    EXPECT_EQ(v::Refined_Atom_Names.names.front(), "X_Pb_ph1            ");
-    EXPECT_EQ(v::Refined_Atom_Names.names.back(), "Biso_O3_ph1         ");
-    v::Build_Refined_Name_List("gl");
-    EXPECT_EQ(v::Refined_Pattern_Names.count, 7); // zero and six background terms
-    v::Build_Refined_Name_List("nv");
-    EXPECT_EQ(v::Refined_Kvec_Names.count, 0);
-    v::Build_Refined_Name_List("zz");
-    EXPECT_EQ(v::Refined_Atom_Names.count, 16);
-    v::Free_Refined_Name_Lists();
-    EXPECT_TRUE(v::Refined_Atom_Names.names.empty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The constraints dialog and its relation editors on PbSO4: relations read from shared
-// parameter numbers, the item texts and identifiers, New, Add, Delete and Modify through
+// parameter numbers, the item texts, New, Add, Delete and Modify through
 // dialog 246, the refusals, the normalisation on OK, and tied occupancies refined by kstr.
 #include "editor/dialogs/constraints_dialog.h"
 
@@ -118,12 +118,6 @@ TEST_F(Constraints_Dialog_Test, SharedNumbersListedWithTheirFactors) {
     EXPECT_EQ(r[0].labels[0].find("Factor:"), 27u);
     EXPECT_EQ(item_text(v::Con_Atom_Page, v::Con_Atom_Tree, 1), root);
     EXPECT_EQ(item_text(v::Con_Atom_Page, v::Con_Atom_Tree, 1, 1), child);
-    EXPECT_EQ(v::Constraint_Identifier(1, 0), 1);
-    EXPECT_EQ(v::Constraint_Identifier(1, 1), 1001);
-    EXPECT_EQ(v::Constraint_Identifier(2, 1, 3), 2001);
-    // Past 999 relations no child takes a root's number.
-    EXPECT_EQ(v::Constraint_Identifier(1, 1, 1001), 10001);
-    EXPECT_EQ(v::Constraint_Identifier(1001, 0, 1001), 1001);
     EXPECT_TRUE(v::Constraint_Page_For(v::Con_Global_Page)->relations.empty());
     EXPECT_FALSE(enabled(D, v::Con_Tabs) && enabled(v::Con_Kvec_Page, v::Con_Kvec_Tree));
     EXPECT_FALSE(press(2));

@@ -52,11 +52,6 @@ protected:
     }
 };
 
-TEST_F(Further_Dialog_Test, TitleFields) {
-    EXPECT_EQ(v::Further_Parameters_Title(1, 1), "Futher Parameters: Phase  1   Pattern 1");
-    EXPECT_EQ(v::Further_Parameters_Title(12, 3), "Futher Parameters: Phase 12   Pattern 3");
-}
-
 TEST_F(Further_Dialog_Test, TlsTermsShownAndTheCountRaised) {
     open_tls();
     v::Open_Further_Parameters_Dialog(1, 1);

@@ -47,13 +47,6 @@ protected:
     static float code(int s) { return t::Phase_Param_Table.code(1, s, 1); }
 };
 
-TEST_F(Intensities_Dialog_Test, TitleFields) {
-    EXPECT_EQ(v::Integrated_Intensities_Title(3, 2),
-              "Integrate Intensities: Phase  3    Pattern  2");
-    EXPECT_EQ(v::Integrated_Intensities_Title(12, 7),
-              "Integrate Intensities: Phase 12    Pattern  7");
-}
-
 TEST_F(Intensities_Dialog_Test, NaclScalesExtinctionAndCell) {
     open_nacl();
     t::Phase_Param_Table.value(1, 12, 1) = 0.75f; // Sc6

@@ -40,15 +40,7 @@ protected:
     }
 };
 
-TEST_F(Phases_Dialog_Test, KindEntriesAndTheSymmetryModesKind) {
-    const struct {
-        int jbt, entry;
-    } cases[] = {{0, 1}, {1, 2},   {-1, 3},   {2, 4},   {-2, 5},   {3, 6}, {-3, 7}, {4, 8},
-                 {5, 9}, {10, 10}, {-10, 11}, {15, 12}, {-15, 13}, {6, 0}, {7, 0}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(v::Phase_Kind_Entry(c.jbt), c.entry) << c.jbt;
-        EXPECT_EQ(v::Phase_Kind_Jbt(c.entry, 99), c.entry == 0 ? 99 : c.jbt) << c.jbt;
-    }
+TEST_F(Phases_Dialog_Test, ASymmetryModesPhaseKeepsItsKind) {
     // A kind-6 phase shows no entry and keeps its kind through navigation and OK.
     open_example("pbso4n", "pbso4n");
     lkrn_resize::Copy_Phase(1);

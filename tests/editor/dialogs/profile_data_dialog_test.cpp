@@ -38,16 +38,6 @@ protected:
     }
 };
 
-TEST_F(Profile_Data_Dialog_Test, AnodeOfAWavelength) {
-    const struct {
-        float lambda1;
-        int entry;
-    } cases[] = {{1.54056f, 4}, {1.54059f, 4}, {1.5407f, 1}, {0.70932f, 5},
-                 {2.28988f, 2}, {1.65805f, 8}, {1.909f, 1},  {0.0f, 1}};
-    for (const auto &c : cases)
-        EXPECT_EQ(v::Anode_Entry_For(c.lambda1), c.entry) << c.lambda1;
-}
-
 // PbSO4 neutron data: GSAS format, constant-wavelength neutrons at 1.909 A; an anode puts
 // its two lines and the ratio 0.5, and Cancel stores nothing of it.
 TEST_F(Profile_Data_Dialog_Test, NeutronPatternAndTheAnodeCombo) {
@@ -158,21 +148,9 @@ TEST_F(Profile_Data_Dialog_Test, TimeOfFlightPattern) {
     EXPECT_FLOAT_EQ(t::Lambda(1)[1], 1.6f);
 }
 
-// The data-file field: a name without a dot keeps the extension, one with a dot splits at
-// the last dot of its file name, the extension cut to 6 characters.
+// The data-file field splits what is typed at the last dot and is saved so.
 TEST_F(Profile_Data_Dialog_Test, DataFileNames) {
-    const struct {
-        const char *typed, *base, *extension;
-    } cases[] = {{"run", "run", ".gsas"},           {"run.xy", "run", ".xy"},
-                 {"a.b.xye", "a.b", ".xye"},        {"scan.xrdmlx", "scan", ".xrdml"},
-                 {"/d.1/run", "/d.1/run", ".gsas"}, {"", "", ".gsas"}};
     open_example("lamno3n", "lamno3n_two_phases");
-    for (const auto &c : cases) {
-        g::Data_File_Extension(1) = ".gsas";
-        v::Store_Data_File_Name(1, c.typed);
-        EXPECT_EQ(g::Run_File_Names[1], c.base) << c.typed;
-        EXPECT_EQ(g::Data_File_Extension(1), c.extension) << c.typed;
-    }
     g::Run_File_Names[1] = "LaMnO3_50k";
     v::Open_Profile_Data_Dialog(1);
     EXPECT_EQ(text_of(v::Pd_File_Page, v::Pd_File), "LaMnO3_50k.gsas");

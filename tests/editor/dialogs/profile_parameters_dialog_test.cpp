@@ -68,17 +68,6 @@ protected:
     static float value(int s) { return t::Phase_Param_Table.value(1, s, 1); }
 };
 
-TEST_F(Profile_Dialog_Test, TitleBlocksPhaseAndPattern) {
-    struct Case {
-        int phase, pattern;
-        const char *title;
-    } cases[] = {{3, 2, "Profile Parameters: Phase  3   Pattern 2"},
-                 {12, 1, "Profile Parameters: Phase 12   Pattern 1"},
-                 {1, 7, "Profile Parameters: Phase  1   Pattern 7"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(v::Profile_Parameters_Title(c.phase, c.pattern), c.title);
-}
-
 TEST_F(Profile_Dialog_Test, Pbso4NeutronValuesFormatsAndBoxes) {
     open_example("pbso4n", "pbso4n");
     v::Open_Profile_Parameters_Dialog(1, 1);

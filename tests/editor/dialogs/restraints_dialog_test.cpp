@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "editor/dialogs/code_cells.h"
+#include "editor/model/sections/restraints.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
@@ -84,29 +85,8 @@ protected:
     }
 };
 
-TEST_F(Restraints_Dialog_Test, RotationPartsAndTranslations) {
-    struct Rotation {
-        int code, option;
-        const char *text;
-    };
-    for (const auto &c : {Rotation{1, 3, "( x, y, z)"},
-                          {-24, 26, "(-z,-y,-x)"},
-                          {25, 28, "( x,    y, z)"},
-                          {-26, 29, "(  -y, x-y, z)"},
-                          {36, 39, "( x   , x-y,-z)"},
-                          {0, 1, " "},
-                          {40, 1, " "}}) {
-        EXPECT_EQ(v::Rotation_Option(c.code), c.option) << c.code;
-        EXPECT_EQ(v::Rotation_Option_Text(c.option), c.text) << c.code;
-        int back = 0;
-        if (c.option > 1) {
-            ASSERT_TRUE(v::Rotation_Code(c.option, back));
-            EXPECT_EQ(back, std::abs(c.code));
-        }
-    }
-    int code = 0;
-    for (int bad : {1, 2, 27, 40})
-        EXPECT_FALSE(v::Rotation_Code(bad, code)) << bad;
+// The translation cells read as the kit reads numbers.
+TEST_F(Restraints_Dialog_Test, TranslationsReadBack) {
     struct Translation {
         const char *text;
         bool ok;
@@ -121,9 +101,6 @@ TEST_F(Restraints_Dialog_Test, RotationPartsAndTranslations) {
         EXPECT_EQ(v::Read_Translation(c.text, got), c.ok) << c.text;
         EXPECT_EQ(got, c.v) << c.text;
     }
-    EXPECT_EQ(v::Translation_Text({0.5f, 0.0f, -0.25f}, 9, 4), "   0.5000   0.0000  -0.2500");
-    EXPECT_EQ(v::Relation_Row_Label(1), "Relation #1 ");
-    EXPECT_EQ(v::Relation_Row_Label(12), "Relation #12");
 }
 
 TEST_F(Restraints_Dialog_Test, LimitRowsStoredUnderTheChosenNumbers) {

@@ -45,29 +45,10 @@ protected:
     }
 };
 
-TEST_F(Rigid_Body_Atoms_Test, LabelsMakeFreeAtomsAndBlocks) {
+// A next atom before any block: the dialog says so.
+TEST_F(Rigid_Body_Atoms_Test, ALabelOutsideAnyBlockIsABadFormat) {
     open_rigid();
-    const struct {
-        std::initializer_list<const char *> labels;
-        bool ok;
-        int free, blocks;
-        const char *first_block;
-    } cases[] = {{{"Pb", "S1", "S2", "S3", "S4"}, true, 1, 1, "S"},
-                 {{"O0", "C1", "C2", "C3", "Fe"}, true, 2, 1, "C"},
-                 {{"Pb", "Ca1", "Ca2", "S1", "S2"}, true, 1, 2, "Ca"},
-                 {{"Pb", "S2", "S3", "S1", "O"}, false, 1, 0, ""}};
-    for (const auto &c : cases) {
-        set_labels(c.labels);
-        std::vector<int> free_atoms;
-        std::vector<v::Rigid_Block> blocks;
-        EXPECT_EQ(v::Classify_Rigid_Atoms(1, free_atoms, blocks), c.ok);
-        EXPECT_EQ(static_cast<int>(free_atoms.size()), c.free);
-        ASSERT_EQ(static_cast<int>(blocks.size()), c.blocks);
-        if (c.blocks > 0) {
-            EXPECT_EQ(blocks[0].name, c.first_block);
-        }
-    }
-    // A next atom before any block: the dialog says so.
+    set_labels({"Pb", "S2", "S3", "S1", "O"});
     v::Open_Rigid_Body_Atoms_Dialog(1);
     EXPECT_EQ(boxes().back(), "Error Message: Bad Format for Rigid Body");
     EXPECT_FALSE(press(2));

@@ -165,38 +165,9 @@ TEST_F(Scattering_Sets_Dialog_Test, TabulatedSetsAndTheirEndMarker) {
     EXPECT_EQ(set(2).count, 2);
 }
 
-// What the model cannot hold, or a missing set, is refused whole: the dialog stays open and
-// Cancel leaves the model as it was.
+// An entry refused whole keeps the dialog open, and Cancel leaves the model as it was.
 TEST_F(Scattering_Sets_Dialog_Test, RefusedEntriesStoreNothing) {
     open_example("pbso4x", "pbso4x");
-    v::Analytical_Row kind2{"O", {0.05f, 0.03f}};
-    v::Tabulated_Set pb{"Pb", 0, 0, {{0.0f, 82.0f}}, true};
-    v::Tabulated_Set many = pb;
-    many.points.assign(61, {0.1f, 1.0f});
-    v::Tabulated_Set unread = pb;
-    unread.complete = false;
-    const struct {
-        std::vector<v::Analytical_Row> rows;
-        int nt;
-        std::vector<v::Tabulated_Set> sets;
-        bool refused;
-    } cases[] = {
-        {{kind2}, 2, {pb}, true},
-        {std::vector<v::Analytical_Row>(17, kind2), 0, {}, true},
-        {std::vector<v::Analytical_Row>(16, kind2), 0, {}, false},
-        {{}, 1, {many}, true},
-        {{}, 1, {unread}, true},
-        {{{"S", {1, 2, 3, 4, 5, 6, 7, 8, 9}}}, 1, {pb}, true}, // coefficients among points
-        {{kind2}, 1, {pb}, false},
-    };
-    for (const auto &c : cases) {
-        t::Nsc(1) = 0;
-        EXPECT_EQ(v::Store_Scattering_Sets(1, c.rows, c.nt, c.sets).refused, c.refused)
-            << c.rows.size() << " " << c.nt;
-        if (c.refused) {
-            EXPECT_EQ(t::Nsc(1), 0);
-        }
-    }
     t::Nsc(1) = 0;
     t::Form_Factor_Tables(1, 1).Sf_Name = "kept";
     v::Open_Scattering_Sets_Dialog(1);

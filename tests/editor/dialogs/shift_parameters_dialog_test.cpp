@@ -61,27 +61,8 @@ protected:
     }
 };
 
-TEST_F(Shift_Dialog_Test, ClassNamesAndPositions) {
+TEST_F(Shift_Dialog_Test, Title) {
     EXPECT_EQ(v::Shift_Parameters_Title(1, 2), "HKL Shifts: Phase  1   Pattern  2");
-    struct Case {
-        int mods;
-        std::size_t names;
-        int last_position;
-    };
-    for (const auto &c : {Case{101, 21, 21},
-                          {102, 13, 15},
-                          {-102, 13, 15},
-                          {103, 9, 12},
-                          {105, 6, 10},
-                          {107, 6, 10},
-                          {112, 5, 9},
-                          {114, 3, 8},
-                          {0, 0, 0},
-                          {-1, 0, 0}})
-        ASSERT_EQ(v::Shift_Class_Names(c.mods).size(), c.names) << c.mods;
-    EXPECT_EQ(v::Shift_Class_Names(102)[4].position, 7);
-    EXPECT_EQ(v::Shift_Class_Entry(-102), 3);
-    EXPECT_EQ(v::Shift_Class_Entry(112), 13);
 }
 
 TEST_F(Shift_Dialog_Test, UnusedShiftsStoreOnlyTheSwitch) {

@@ -2,6 +2,7 @@
 // symbol or listed with their matrices, saved and read back by the editor and by kstr.
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/symmetry_dialog.h"
+#include "editor/model/sections/symmetry.h"
 #include "engine/model/phase_tables.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
 #include "tests/functional/process.h"

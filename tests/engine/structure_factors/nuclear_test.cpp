@@ -321,6 +321,37 @@ TEST_F(Nuclear, DerivativesEqualCentralDifferences) {
     }
 }
 
+// Anisotropic atoms whose betas are all zero still have beta derivatives, as an
+// anisotropic refinement started from zero betas needs: every atom on the whole
+// list (the lanes read the atom table) and one on part of it (summed alone).
+TEST_F(Nuclear, ZeroBetasOfAnisotropicAtomsHaveTheirDerivatives) {
+    for (bool partial : {false, true}) {
+        clear_tables();
+        set_phase_group(1, "P 21/n");
+        set_phase_cell(1, {7.1f, 8.3f, 9.2f, 90, 101, 90});
+        t::Phase_Header[0].Nat = 3;
+        add_xray_species(1, 1, "fe", 0);
+        add_xray_species(1, 2, "o", 0);
+        set_atom(1, {"Fe", "fe", {0.11f, 0.27f, 0.33f}, 1.0f, 0.6f, {}}, 1);
+        set_atom(2, {"O1", "o", {0.41f, 0.07f, 0.79f}, 0.8f, 1.1f, {}}, 2);
+        set_atom(3, {"O2", "o", {0.71f, 0.57f, 0.19f}, 1.0f, 0.9f, {}}, 2);
+        t::N_t.fill(2);
+        if (partial) {
+            t::In[2] = 1;
+            t::Fin[2] = 1;
+        }
+        std::vector<Slot_Case> betas;
+        for (int a = 1; a <= 3; ++a)
+            for (int s = 13; s <= 18; ++s)
+                betas.push_back({a, s, 1.0f});
+        for (int cen : {1, 2}) {
+            t::Phase_Symmetry[0].Cen = cen;
+            for (const Vec3 &h : {hv(1, 2, 3), hv(-2, 1, 4)})
+                expect_derivatives(betas, h, 2e-3);
+        }
+    }
+}
+
 // A multiplier 0 adds nothing; the flag of a phase without refined atoms and
 // |Cry| 2 switch derivatives off.
 TEST_F(Nuclear, DerivativeConditions) {
@@ -387,21 +418,23 @@ TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
 }
 
 // The eight-lane sums give the bits of the four-lane ones: general groups,
-// 13 atoms (one group of eight, one of four and one more), isotropic and
-// anisotropic, every atom on the whole list or some on part of it (the
-// gathered lanes), acentric and centric, with the derivatives of every slot.
+// 13 atoms (one group of eight, one of four and one more; one at the origin,
+// whose phases are exactly zero), isotropic and anisotropic (every atom, or
+// the seventh alone), every atom on the whole list or some on part of it (the
+// gathered lanes), the second species code within the lanes' look-up (2) or
+// past it (9), acentric and centric, with the derivatives of every slot.
 TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
     if (!sfac::detail::wide_lanes_available())
         GTEST_SKIP() << "no AVX2 here";
     struct Case {
         const char *group;
         bool aniso, partial;
+        int aniso_atom = 0, o_code = 2; // the one anisotropic atom; the code of O
     };
-    const Case cases[] = {{"P 1", false, false},
-                          {"P 21/n", false, false},
-                          {"P 21/n", true, true},
-                          {"P n m a", true, false},
-                          {"P n m a", false, true}};
+    const Case cases[] = {{"P 1", false, false},      {"P 21/n", false, false},
+                          {"P 21/n", true, true},     {"P n m a", true, false},
+                          {"P n m a", false, true},   {"P 1", false, false, 7, 9},
+                          {"P 21/n", false, false, 7}};
     constexpr int nat = 13;
     auto &ra = wa::Reflection_Arrays;
     auto &D = wa::Work_Arrays.DERIV;
@@ -411,21 +444,18 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
         set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, c.group[2] == '2' ? 97.5f : 90, 90});
         const float fp = 0.3f, fpp = 1.7f;
         add_xray_species(1, 1, "pb", 0, &fp, &fpp);
-        add_xray_species(1, 2, "o", 0);
+        add_xray_species(1, c.o_code, "o", 0);
         t::Phase_Header[0].Nat = nat;
         for (int a = 1; a <= nat; ++a) {
             const float u = 0.071f * static_cast<float>(a);
             std::array<float, 6> beta{};
-            if (c.aniso)
+            if (c.aniso || a == c.aniso_atom)
                 beta = {0.002f + 0.001f * u, 0.003f, 0.0025f, 0.0004f * u, -0.0003f, 0.0002f};
             set_atom(a,
-                     {"A",
-                      a % 3 == 0 ? "pb" : "o",
-                      {u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
-                      a == 5 ? 0.5f : 1.0f,
-                      0.4f + u,
-                      beta},
-                     a % 3 == 0 ? 1 : 2);
+                     {"A", a % 3 == 0 ? "pb" : "o",
+                      a == 4 ? Vec3{0, 0, 0} : Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
+                      a == 5 ? 0.5f : 1.0f, 0.4f + u, beta},
+                     a % 3 == 0 ? 1 : c.o_code);
             if (c.partial && a % 4 == 1) {
                 t::In[static_cast<std::size_t>(a - 1)] = 1;
                 t::Fin[static_cast<std::size_t>(a - 1)] = 2;
@@ -440,7 +470,8 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
         lkrn_run_globals::Refined_Parameter_Count = np;
         for (int icent : {1, 2}) {
             int iref = 0;
-            for (const Vec3 &h : {hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0)}) {
+            for (const Vec3 &h :
+                 {hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0), hv(-1, -2, -3)}) {
                 ++iref;
                 std::array<std::vector<float>, 2> got;
                 for (bool wide : {false, true}) {

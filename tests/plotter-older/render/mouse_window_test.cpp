@@ -48,7 +48,13 @@ protected:
         r::mode_add_peaks = r::mode_remove_peaks = cp::mode_peak_fit = false;
         cp::locked_cursor = false;
     }
-    void finish() { folder.leave(); }
+    // The (hkl) list rewrites bragg.hkl in the working folder at every redraw while its window
+    // is open: closed here, a later test's redraw cannot write it where the tests run.
+    void finish() {
+        if (curvista_seam::window_exists(r::hkl_list_window))
+            curvista_seam::destroy_window(r::hkl_list_window);
+        folder.leave();
+    }
     static QWidget *plot() {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *m = qobject_cast<QMainWindow *>(w); m && m->isVisible() && m->centralWidget())

@@ -7,8 +7,8 @@
 
 #include "library/foundation/math_gen.h"
 #include "library/runtime/units.h"
-#include "plotter/plot_contour.h"
-#include "plotter/plot_preferences.h"
+#include "plotter/drawing/plot_contour.h"
+#include "plotter/state/plot_preferences.h"
 #include "tests/functional/process.h"
 #include "tests/support/unit_capture.h"
 

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "gui-kit/w3d_detail.h"
-#include "plotter/plot_preferences.h"
+#include "plotter/state/plot_preferences.h"
 
 namespace lkrn_test_support {
 namespace {
@@ -25,7 +25,7 @@ protected:
         det::Plot_Limits = det::Zone_Limits = {};
         raw::Instrm_Dir.clear();
         raw::ERR_Numor = false;
-        lkrn_plotter::Routines.Graphics_2D_Mode = &det::Graphics_2D_Mode;
+        lkrn_plotter::Detector_Mode_Hook = &det::Graphics_2D_Mode;
     }
     void TearDown() override {
         det::Detector_View = {};

@@ -193,6 +193,100 @@ TEST(Ks_Studio_Writer, GeneratedGroupIsSavedAsItsGenerators) {
     EXPECT_EQ(Studio.Atoms.at(0).count, 4);
 }
 
+namespace {
+
+struct Scene_Summary {
+    std::size_t atoms = 0;
+    std::vector<std::string> group;
+    std::array<float, 6> cell{};
+    std::array<float, 6> box{};
+};
+
+Scene_Summary summary() {
+    Scene_Summary s;
+    s.atoms = Studio.Atoms.size();
+    s.group = Studio.Scene_Space_Group->SymopSymb;
+    std::sort(s.group.begin(), s.group.end());
+    if (Studio.Scene_Cell) {
+        const auto &c = *Studio.Scene_Cell;
+        s.cell = {c.cell[0], c.cell[1], c.cell[2], c.angles[0], c.angles[1], c.angles[2]};
+    }
+    const auto &b = *Studio.Scene_Box;
+    s.box = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+    return s;
+}
+
+} // namespace
+
+// Keywords are found anywhere in a line, so a name can hold one. Files that name several
+// groups, or whose names hold GENR, SPGR, CELL or BOX: the scene takes the last group line
+// (and only the first run of GENR lines), and its save reads back with the same atoms, group,
+// cell and box.
+TEST(Ks_Studio_Writer, NamesHoldingGroupKeywordsReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    const struct {
+        const char *file;
+        std::size_t atoms, operators;
+    } cases[] = {
+        // The first atom line after the generators holds GENR.
+        {"GENR -x,-y,-z\nCELL 5 6 7 90 90 90\nATOM genr1 Fe 0.1 0.2 0.3\nATOM O1 O 0.3 0.2 0.1\n",
+         2, 2},
+        // Generators, then a symbol; a later atom holds GENR.
+        {"GENR -x,-y,-z\nSPACEG P 1 21/c 1\nCELL 5 6 7 90 100 90\nATOM O1 O 0.3 0.2 0.1\n"
+         "ATOM Genr2 Fe 0.1 0.2 0.3\n",
+         2, 4},
+        // An atom line that sets the group (P 1: the rest of the line is no symbol), then the
+        // symbol and the generators that win.
+        {"CELL 5 6 7 90 100 90\nATOM spgr1 Fe 0.1 0.2 0.3\nSPACEG P 1 21/c 1\n", 1, 4},
+        {"CELL 5 6 7 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nBOND spgr O1 1 2\nGENR -x,y+1/2,-z\n", 1,
+         2},
+        // A symbol the library reads as two operators but names no group: they go back as
+        // generators.
+        {"CELL 5 6 7 90 90 90\nSPACEG P 1 2\nATOM Fe1 Fe 0.1 0.2 0.3\n", 1, 2},
+        // Names that reset the cell and the box before the lines that set them.
+        {"ATOM cellbox Fe 0.1 0.2 0.3\nCELL 5 6 7 90 95 90\nBOX -1 1 -1 1 -1 1\n", 1, 1},
+    };
+    for (const auto &c : cases) {
+        lkrn_test::write_file("in.kst", c.file);
+        read("in.kst");
+        const Scene_Summary first = summary();
+        EXPECT_EQ(first.atoms, c.atoms) << c.file;
+        EXPECT_EQ(first.group.size(), c.operators) << c.file;
+        const auto lines = saved("first.kst");
+        ASSERT_FALSE(Studio.Save_Error) << c.file;
+        read("first.kst");
+        const Scene_Summary again = summary();
+        EXPECT_EQ(again.atoms, first.atoms) << c.file;
+        EXPECT_EQ(again.group, first.group) << c.file;
+        EXPECT_EQ(again.cell, first.cell) << c.file;
+        EXPECT_EQ(again.box, first.box) << c.file;
+        EXPECT_EQ(saved("second.kst"), lines) << c.file;
+    }
+}
+
+// Generators that a name holding SPGR would replace, and a name holding GENR that would take
+// their place if they came after it: no file holds that scene, and the save says so.
+TEST(Ks_Studio_Writer, GroupThatNoSaveHoldsIsRefused) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    const std::string old = "ATOM O1 O 0.1 0.2 0.3\n";
+    lkrn_test::write_file("old.kst", old);
+    lkrn_test::write_file("in.kst", "ATOM spgr1 Fe 0.1 0.2 0.3\nGENR -x,-y,-z\nCELL 5 5 5 90 90 "
+                                    "90\nATOM genr1 O 0.3 0.2 0.1\n");
+    read("in.kst");
+    ASSERT_EQ(Studio.Atoms.size(), 2u);
+    ASSERT_EQ(Studio.Scene_Space_Group->SymopSymb.size(), 2u);
+    vf::Save_Viewer_Scene("old.kst", Studio.View_Quaternion);
+    EXPECT_TRUE(Studio.Save_Error);
+    EXPECT_EQ(Studio.Save_Message,
+              " The space group of the scene cannot be saved so that it reads back");
+    EXPECT_EQ(lkrn_test::read_file("old.kst"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
 TEST(Ks_Studio_Writer, RefusedAndFailedSavesKeepTheOldFile) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;

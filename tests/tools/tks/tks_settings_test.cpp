@@ -2,7 +2,7 @@
 // readers finding their keys in it.
 #include "tests/tools/tks/tks_test_util.h"
 
-#include "plotter/plot_config.h"
+#include "plotter/state/plot_config.h"
 
 namespace lkrn_tks_test {
 namespace {

@@ -229,7 +229,7 @@ private:
         case Kind::Call: {
             Gl_Drawing::Record *child = drawing_.record(op.number);
             note_source(op.number, child);
-            if (child)
+            if (child && !instance(*child))
                 list(*child, depth + 1);
             break;
         }
@@ -366,6 +366,27 @@ private:
         const P3 n = state_.normal ? apply_normal(normal_matrix(m_), *state_.normal) : P3{0, 0, 1};
         batch_.add_index(add(a, n, vertex_colour()));
         batch_.add_index(add(b, n, vertex_colour()));
+    }
+
+    // A list that only draws a sphere, called moved and scaled alike on every axis in a known
+    // colour, is one more instance of the sphere's mesh.
+    bool instance(const Gl_Drawing::Record &r) {
+        if (!drawing_.instanced() || r.ops.size() != 1 || r.ops[0].kind != Kind::Sphere)
+            return false;
+        const Mat4 &m = m_;
+        const bool moved_and_scaled = m[1] == 0 && m[2] == 0 && m[3] == 0 && m[4] == 0 &&
+                                      m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 &&
+                                      m[11] == 0 && m[15] == 1 && m[0] > 0 && m[0] == m[5] &&
+                                      m[0] == m[10];
+        const std::optional<Colour> &c = vertex_colour();
+        if (!moved_and_scaled || !c)
+            return false;
+        const Gl_Mesh &q = drawing_.quadric(r, r.ops[0]);
+        if (!q.positions.empty()) {
+            batch_.add_instance(q, state_.lighting, true, {{m[12], m[13], m[14], m[0]}, *c});
+            state_.normal = q.last_normal;
+        }
+        return true;
     }
 
     // A closed convex mesh (a sphere) that is opaque and not mirrored hides its back faces.
@@ -671,6 +692,14 @@ void Gl_Drawing::end_list() {
     ++changes_;
 }
 
+void Gl_Drawing::set_instanced(bool on) {
+    if (on == instanced_)
+        return;
+    instanced_ = on;
+    for (auto &[name, r] : records_)
+        r.batch_valid = false;
+}
+
 bool Gl_Drawing::batch_current(Record &r, bool lighting) {
     if (!r.batch_valid || r.entry_lighting != lighting)
         return false;
@@ -707,10 +736,19 @@ void Gl_Drawing::draw_merged(unsigned name, Record &r) {
     }
     r.batch->draw(gl);
     merged_calls_ += static_cast<int>(r.batch->runs().size());
+    programmed_ += r.batch->instance_count() > 0 && r.batch->instances_programmed();
 }
 
 void Gl_Drawing::call_list(unsigned name) {
     if (recording_) {
+        // The atoms' master list is compiled again for each atom read, with the calls it
+        // had: only call_list makes Call records, so the kind and name tell them apart.
+        Record &r = *recording_;
+        if (!r.changed && r.same < r.ops.size() && r.ops[r.same].kind == Kind::Call &&
+            r.ops[r.same].number == name) {
+            ++r.same;
+            return;
+        }
         take({Kind::Call, false, name});
         return;
     }

@@ -4,7 +4,8 @@
 // A list is kept as a record of its calls. A list called while a frame is drawn is shown
 // from a merged vertex buffer of everything it calls, nested lists included, with the
 // transformations applied: the atoms of a scene become one draw call instead of one call a
-// sphere. The buffer is rebuilt when a list it draws from was compiled again. A list whose
+// sphere; a sphere called by a list of its own is an instance of one mesh. The buffer is
+// rebuilt when a list it draws from was compiled again. A list whose
 // picture depends on state the buffer cannot carry (a lit vertex without its own normal, a
 // stack left unbalanced), and every list while merging is off, is called as a display list,
 // which its record compiles the first time it is needed.
@@ -61,11 +62,17 @@ public:
 
     // Off: every list is called as a display list (the picture the merged buffers must give).
     void set_merged(bool on) { merged_ = on; }
+    // Off: the spheres that lists call are merged triangles like the rest rather than
+    // instances of one mesh a kind.
+    void set_instanced(bool on);
+    bool instanced() const { return instanced_; }
     // The draw calls of the merged buffers shown since the last reset; and the lists of the
     // frame that were called as display lists instead.
     int merged_draw_calls() const { return merged_calls_; }
     int display_list_calls() const { return list_calls_; }
-    void reset_counts() { merged_calls_ = list_calls_ = 0; }
+    // The merged buffers shown whose instances the vertex program drew.
+    int programmed_draws() const { return programmed_; }
+    void reset_counts() { merged_calls_ = list_calls_ = programmed_ = 0; }
 
     // One recorded call (public for the flattening helpers of gl_drawing.cpp).
     struct Op {
@@ -129,8 +136,8 @@ private:
     unsigned long versions_ = 0, changes_ = 0;
     std::map<std::tuple<int, double, double, double, int, int, bool>, lkrn_gui_kit::Gl_Mesh>
         quadrics_;
-    bool merged_ = true;
-    int merged_calls_ = 0, list_calls_ = 0;
+    bool merged_ = true, instanced_ = true;
+    int merged_calls_ = 0, list_calls_ = 0, programmed_ = 0;
 
     unsigned long passes_ = 0;
 

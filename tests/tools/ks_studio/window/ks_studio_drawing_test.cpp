@@ -1,6 +1,8 @@
 // The view drawn from merged vertex buffers against the same view drawn by calling every
 // display list: scenes with atoms, bonds, translucent polyhedra with edges, cells, axes and
-// magnetic moments with their envelopes, turned, coarse and fine, before and after a change.
+// magnetic moments with their envelopes, turned, coarse and fine, before and after a change,
+// and turned by the mouse. The atoms' spheres are drawn as instances of one mesh, by the
+// vertex program and by the fixed-function calls, and as merged triangles like the rest.
 #include <QImage>
 
 #include <cmath>
@@ -8,8 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "gui-kit/gl_batch.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/tools/ks_studio/window/view_mouse.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/window/gl_drawing.h"
@@ -60,20 +64,43 @@ protected:
         return c;
     }
 
-    // Merged and display-list frames of the window as it stands; the merged one drew nothing
-    // as a display list.
+    // Merged and display-list frames of the window as it stands; the merged ones drew
+    // nothing as a display list, and the atoms by the vertex program where the scene has
+    // atoms.
     void expect_same_picture(ksw::Studio_Window &w, const std::string &what) {
-        drawing().reset_counts();
-        const QImage merged = frame(w, true);
-        EXPECT_EQ(drawing().display_list_calls(), 0) << what;
         const QImage plain = frame(w, false);
         drawing().set_merged(true);
-        ASSERT_EQ(merged.size(), plain.size());
-        const Comparison c = compare(merged, plain);
-        EXPECT_GT(c.drawn, 2000) << what;
-        // Vertices placed by the CPU rather than by the GL's matrices: a rounding apart,
-        // which moves an edge pixel now and then.
-        EXPECT_LE(c.differ, c.drawn / 500 + 2) << what << ": " << c.differ << " of " << c.drawn;
+        const struct {
+            const char *name;
+            bool instanced, programs;
+        } ways[] = {{"instances", true, true},
+                    {"instances, fixed-function", true, false},
+                    {"merged triangles", false, true}};
+        for (const auto &way : ways) {
+            drawing().set_instanced(way.instanced);
+            lkrn_gui_kit::Gl_Batch::allow_programs(way.programs);
+            drawing().reset_counts();
+            const QImage merged = frame(w, true);
+            EXPECT_EQ(drawing().display_list_calls(), 0) << what << ", " << way.name;
+            EXPECT_EQ(drawing().programmed_draws() > 0,
+                      way.instanced && way.programs && !Studio.Atoms.empty())
+                << what << ", " << way.name;
+            ASSERT_EQ(merged.size(), plain.size());
+            const Comparison c = compare(merged, plain);
+            EXPECT_GT(c.drawn, 2000) << what;
+            // Vertices placed by the CPU rather than by the GL's matrices: a rounding apart,
+            // which moves an edge pixel now and then.
+            EXPECT_LE(c.differ, c.drawn / 500 + 2)
+                << what << ", " << way.name << ": " << c.differ << " of " << c.drawn;
+        }
+        drawing().set_instanced(true);
+        lkrn_gui_kit::Gl_Batch::allow_programs(true);
+    }
+
+    // A press, then a move by `by` in the view with the button held.
+    static void press_and_move(ksw::Studio_Window &w, QPoint from, QPoint by) {
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseMove, from + by, Qt::LeftButton);
     }
 
     void turn(ksw::Studio_Window &w, float angle, const ss::Vec3 &axis) {
@@ -153,5 +180,12 @@ TEST_F(Ks_Studio_Drawing, MergedBuffersShowWhatEveryListCallShows) {
         }
         w.view()->doneCurrent();
         expect_same_picture(w, "changed");
+        // Turned by the mouse: coarse spheres while the button is held.
+        const QPoint centre(w.view()->width() / 2, w.view()->height() / 2);
+        press_and_move(w, centre, {40, 15});
+        EXPECT_FALSE(sr::Primitives.quality);
+        expect_same_picture(w, "dragged");
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseButtonRelease, centre + QPoint(40, 15),
+                                      Qt::NoButton);
     }
 }

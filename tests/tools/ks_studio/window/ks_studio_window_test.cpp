@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/tools/ks_studio/window/view_mouse.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
 #include "tools/ks_studio/window/studio_window.h"
@@ -458,10 +460,7 @@ TEST_F(Ks_Studio_Window, MouseTurnsZoomsAndPansTheView) {
     flush();
     QWidget *view = w.view();
     auto send = [view](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, QPointF(p), view->mapToGlobal(QPointF(p)),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-        QApplication::sendEvent(view, &e);
+        lkrn_test_support::send_mouse(view, type, p, buttons);
     };
     auto drag = [&](QPoint from, QPoint to) {
         send(QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -482,4 +481,28 @@ TEST_F(Ks_Studio_Window, MouseTurnsZoomsAndPansTheView) {
     EXPECT_EQ(lkrn_studio_render::View.Pan_Offset, (std::array<int, 2>{10, 5}));
     w.findChild<QPushButton *>("1005")->click();
     EXPECT_EQ(lkrn_studio_render::View.Pan_Offset, (std::array<int, 2>{0, 0}));
+}
+
+// A file that names two groups, with an atom whose label holds GENR: the window shows the
+// atoms under the group that won, and its Save reads back with those atoms, sites and group.
+TEST_F(Ks_Studio_Window, SavedSceneOfTwoGroupsReadsBackAsShown) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("two.kst", "GENR -x,-y,-z\nSPACEG P 1 21/c 1\nCELL 5 6 7 90 100 90\n"
+                                     "ATOM O1 O 0.3 0.2 0.1\nATOM Genr2 Fe 0.1 0.2 0.3\n");
+    ksw::Studio_Window w("two.kst");
+    flush();
+    const auto shown = [] {
+        std::vector<std::size_t> sites;
+        for (const ss::Scene_Atom &a : Studio.Atoms)
+            sites.push_back(a.positions.size());
+        std::vector<std::string> ops = Studio.Scene_Space_Group->SymopSymb;
+        std::sort(ops.begin(), ops.end());
+        return std::pair(sites, ops);
+    };
+    const auto before = shown();
+    EXPECT_EQ(before.first, (std::vector<std::size_t>{4, 4}));
+    w.command(ksw::Cmd_Save);
+    w.command(ksw::Cmd_Reload);
+    flush();
+    EXPECT_EQ(shown(), before);
 }

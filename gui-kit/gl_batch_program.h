@@ -1,0 +1,36 @@
+// The vertex program that draws a batch's instances: each vertex number (an instance's
+// number shifted left past its mesh's vertices, plus the vertex) fetches the mesh's
+// position and normal and the instance's place and colour from buffer textures, then is
+// placed and lit as the fixed-function calls would place and light it. Private to
+// gl_batch.cpp.
+#pragma once
+
+#include <cstddef>
+
+namespace lkrn_gui_kit::gl_batch_detail {
+
+// Off: no program is used, every instance is drawn by the fixed-function calls.
+void allow_programs(bool on);
+// Whether the current context runs the program (made the first time it is asked) and holds
+// a buffer texture of this many texels.
+bool instance_program(std::size_t texels);
+// Whether the GL's state is one the program follows: one directional light (light 0), the
+// viewer at infinity, one-sided lighting with one colour, normals normalised, no fog, no
+// texture and no clip plane.
+bool lighting_followed();
+
+// A buffer texture of RGBA float texels, made or filled again; freed with its buffer.
+void texel_buffer(const void *texels, std::size_t count, unsigned &buffer, unsigned &texture);
+void free_texel_buffer(unsigned &buffer, unsigned &texture);
+
+struct Instance_Draw {
+    unsigned mesh_texture = 0, instance_texture = 0;
+    int shift = 0;          // bits of a vertex within an instance's number
+    int first_instance = 0; // the run's first, in the instance texture
+    bool lighting = true;
+    unsigned first = 0, count = 0; // of the indices bound
+};
+// The indexed triangles under the program, its textures bound; the state is left as it was.
+void draw_programmed(const Instance_Draw &d);
+
+} // namespace lkrn_gui_kit::gl_batch_detail

@@ -1,0 +1,166 @@
+#include "plotter/files/pattern_export.h"
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/dialog_resources.h"
+#include "gui-kit/winteracter.h"
+#include "library/foundation/math_gen.h"
+#include "library/runtime/files.h"
+#include "library/runtime/format.h"
+#include "plotter/state/profile_records.h"
+
+namespace lkrn_plotter {
+
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+namespace rt = lkrn_runtime;
+using lkrn_gui_messages::Error_Message;
+
+namespace {
+
+constexpr char CR = '\r';
+constexpr int Ok_Button = 1, Cancel_Button = 2;
+constexpr int Xmin_Field = 1674, Xmax_Field = 1681, A_Field = 1685, B_Field = 1686;
+
+std::string trim_right(std::string_view s) {
+    const auto e = s.find_last_not_of(' ');
+    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+// The file to write, with ext appended to a file name without a point; false when the user
+// cancels or declines to overwrite.
+bool export_name(std::string_view filter, std::string_view ext, std::string_view caption,
+                 std::string &name) {
+    name.clear();
+    w::WSelectFile(filter, w::SaveDialog, name, "Export Pattern File");
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1 || trim_right(name).empty())
+        return false;
+    name = trim_right(name);
+    if (std::filesystem::path(name).filename().string().find('.') == std::string::npos)
+        name += ext;
+    if (std::filesystem::exists(name)) {
+        w::WMessageBox(w::YesNo, w::StopIcon, 2,
+                       std::string("The file exist,") + CR + "Do you want overwrite it?", caption);
+        if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+            return false;
+    }
+    return true;
+}
+
+// No command selects profiles: the first one is exported.
+int exported_profile() {
+    return Profile_List.nperfiles > 0 ? 1 : 0;
+}
+
+// √variance, and √|y| for profiles that keep no sigma (raw data and buffer profiles), the
+// readers' own rule for counts.
+float deviation(const Diffraction_Pattern &p, std::size_t j) {
+    if (j < p.sigma.size())
+        return std::sqrt(std::fabs(p.sigma[j]));
+    return std::sqrt(std::fabs(p.y[j]));
+}
+
+} // namespace
+
+void Export_Free_Format_File() {
+    const int k = exported_profile();
+    std::string name;
+    if (!export_name("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat",
+                     "Overwrite DAT file?", name))
+        return;
+    if (k == 0 || Profile_List.Profiles[k - 1].npts < 2) {
+        Error_Message("Number of Points to Save was Wrong!");
+        return;
+    }
+    const Diffraction_Pattern &p = Profile_List.Profiles[k - 1];
+    const int n = p.npts;
+    const float step = (p.x_max - p.x_min) / static_cast<float>(n - 1);
+    std::vector<float> d2(static_cast<std::size_t>(n)), resampled(static_cast<std::size_t>(n));
+    const std::span<const float> x(p.x.data(), static_cast<std::size_t>(n));
+    const std::span<const float> y(p.y.data(), static_cast<std::size_t>(n));
+    lkrn_math_general::second_derivative(x, y, n, d2);
+    float top = -3.4028235e38f;
+    for (int i = 0; i < n; ++i) {
+        resampled[static_cast<std::size_t>(i)] =
+            lkrn_math_general::splint(x, y, d2, n, p.x_min + static_cast<float>(i) * step);
+        top = std::max(top, resampled[static_cast<std::size_t>(i)]);
+    }
+    const long big = std::lround(top);
+    const char *fmt = big < 0       ? "(10f8.1)"
+                      : big <= 99   ? "(10f8.4)"
+                      : big <= 999  ? "(10f8.3)"
+                      : big <= 9999 ? "(10f8.2)"
+                                    : "(10f8.1)";
+    std::string text =
+        rt::write_fmt("(3(1x,f14.6),2x,a)", {p.x_min, step, p.x_max, trim_right(p.title)}) + "\n";
+    rt::OutList values;
+    values.add_all(std::span<const float>(resampled));
+    for (const std::string &line : rt::write_records(fmt, values))
+        text += line + "\n";
+    if (rt::replace_file_text(name, text) != 0)
+        Error_Message("Unable to write Free Format Pattern File!");
+}
+
+void Export_Xys_File() {
+    const int k = exported_profile();
+    if (k == 0)
+        return;
+    const Diffraction_Pattern &p = Profile_List.Profiles[k - 1];
+    float xmin = p.x_min, xmax = p.x_max, a = 0, b = 0;
+    w::WDialogLoad(Xys_Export_Dialog);
+    w::WDialogPutReal(Xmin_Field, xmin);
+    w::WDialogPutReal(Xmax_Field, xmax);
+    w::WDialogPutReal(A_Field, 0.0f);
+    w::WDialogPutReal(B_Field, 0.0f);
+    w::WDialogShow(-1, -1, 0, w::Modal);
+    if (w::WInfoDialog(w::ExitButton) != Ok_Button) {
+        w::WDialogUnload(Xys_Export_Dialog);
+        return;
+    }
+    w::WDialogGetReal(Xmin_Field, xmin);
+    w::WDialogGetReal(Xmax_Field, xmax);
+    w::WDialogGetReal(A_Field, a);
+    w::WDialogGetReal(B_Field, b);
+    w::WDialogUnload(Xys_Export_Dialog);
+
+    std::string name;
+    if (!export_name("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?", name))
+        return;
+    const std::string var = trim_right(p.scattering_variable);
+    std::string text = "XYDATA\nTITLE: " + trim_right(p.title) +
+                       "\n! File saved from Curvista-2006\n! File name: " + name +
+                       "\n! Scattering variable: " + var + "\n! " + var + "     Intensity\n";
+    for (std::size_t j = 0; j < static_cast<std::size_t>(p.npts); ++j) {
+        const float xj = p.x[j];
+        if (xj < xmin || xj > xmax)
+            continue;
+        rt::write_fmt_append(text, "(f14.4,2x,2f16.4)",
+                             {xj, p.y[j] - (a * xj + b), deviation(p, j)});
+        text += '\n';
+    }
+    if (rt::replace_file_text(name, text) != 0)
+        Error_Message("Unable to write XY Pattern File!");
+}
+
+void Register_Export_Resources() {
+    using K = kit::Field_Kind;
+    kit::Dialog_Resource r;
+    r.number = Xys_Export_Dialog;
+    r.caption = "Export Data as *.xys";
+    r.fields = {{Xmin_Field + 1000, K::Label, "Xmin"},
+                {Xmin_Field, K::Real, ""},
+                {Xmax_Field + 1000, K::Label, "Xmax"},
+                {Xmax_Field, K::Real, ""},
+                {A_Field + 1000, K::Label, "Backg=  A  *  X  +  B"},
+                {A_Field, K::Real, ""},
+                {B_Field, K::Real, ""},
+                {Ok_Button, K::Push_Button, "OK"},
+                {Cancel_Button, K::Push_Button, "Cancel"}};
+    r.companion.formats = {{A_Field, "(f10.4)"}, {B_Field, "(f10.4)"}};
+    kit::register_dialog(r);
+}
+
+} // namespace lkrn_plotter

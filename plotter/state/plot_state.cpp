@@ -1,0 +1,66 @@
+#include "plotter/state/plot_state.h"
+
+#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/winteracter.h"
+#include "library/runtime/program_stop.h"
+#include "plotter/state/fit_model.h"
+#include "plotter/state/plot_preferences.h"
+
+namespace lkrn_plotter {
+
+namespace w = lkrn_winteracter;
+
+void Close_All_Profiles() {
+    auto &l = Profile_List;
+    auto &s = Plot_State;
+    for (int i = 0; i < l.nperfiles; ++i) {
+        Clear_Profile(l.Profiles[i]);
+        Clear_Profile_Info(l.ProfileInfos[i]);
+    }
+    l.nperfiles = 0;
+    l.PrfLoaded = false;
+    l.ProfilePRFactive = 0;
+    l.ProfileVisible.assign(Max_Profiles, true);
+    l.ProfileIsRietveld.assign(Max_Profiles, false);
+    s.ShowYcalc = s.ShowDifference = s.ShowReflections = true;
+    l.RawDataLoaded = false;
+    l.CorrectEfficiency = false;
+    s.InsertPeak = s.DeletePeak = false;
+    s.InsertBackgroundPoint = s.DeleteBackgroundPoint = false;
+    Fit_Model.n_bg_points = 0;
+    s.ViewTargetCentred = false;
+    w::WMenuSetState(40111, w::ItemChecked, 0);
+    w::WindowOutStatusBar(3, " ");
+    w::WindowOutStatusBar(4, " ");
+    s.LastXShift = s.LastYShift = 0;
+    s.DetectorModeUsed = false;
+    s.QuickViewOpen = false;
+    Plot_Preferences.qv_show_excluded = true;
+    s.HklMarkCount = 0;
+    if (s.HklDialogOpen) {
+        w::WDialogSelect(HklGen_Dialog);
+        w::WDialogUnload();
+        s.HklDialogOpen = false;
+    }
+    if (s.ClipboardDialogOpen) {
+        w::WDialogSelect(Clipboard_Dialog);
+        w::WDialogUnload();
+        s.ClipboardDialogOpen = false;
+    }
+    lkrn_gui_messages::Close_Info_Window();
+}
+
+void Plot_Fault(const std::string &text) {
+    throw lkrn_runtime::Program_Stop(text);
+}
+
+int Checked_Prf_Profile() {
+    const auto &l = Profile_List;
+    if (l.ProfilePRFactive <= 0)
+        Plot_Fault("Fault: /vuviz_win_root/ ProfilePRFactive=0");
+    if (l.ProfilePRFactive > l.nperfiles)
+        Plot_Fault("Fault: /vuviz_win_root/ ProfilePRFactive>nperfiles");
+    return l.ProfilePRFactive;
+}
+
+} // namespace lkrn_plotter

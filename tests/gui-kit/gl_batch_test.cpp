@@ -1,0 +1,172 @@
+// A batch's instances against GLU's own spheres: overlapping spheres of two sizes, opaque
+// and translucent, each also drawn by gluSphere under the fixed-function matrices and
+// lighting; the batch's vertex program (and its fixed-function fall-back) must give the same
+// pixels under each lamp, material and view, passing no back face of an opaque sphere.
+#include "gui-kit/gl_batch.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <random>
+
+#include "gui-kit/gl_quadrics.h"
+#include "gui-kit/gl_view.h"
+#include "tests/gui-kit/gl_test_scene.h"
+#include "tests/support/gui_kit_test.h"
+
+namespace {
+
+using Gl_Batches = lkrn_test_support::Kit_Test;
+using lkrn_gui_kit::Gl_Batch;
+using lkrn_gui_kit::Gl_Instance;
+using lkrn_gui_kit::Gl_Mesh;
+
+struct Lighting {
+    const char *name;
+    float lamp[4], specular[4], ambient[4];
+    int shininess;
+    float turn;
+    bool second_lamp; // lighting the program does not follow
+};
+
+void set_up(const Lighting &l) {
+    lkrn_test_support::clear_lit_view();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, l.specular);
+    glMateriali(GL_FRONT, GL_SHININESS, l.shininess);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, l.ambient);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-6, 6, -6, 6, -60, 60);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float lamp_ambient[] = {0.05f, 0.05f, 0.05f, 1}, position[] = {0, 0, 50, 0};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, lamp_ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, l.lamp);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    if (l.second_lamp) {
+        const float colour[] = {0.2f, 0.3f, 0.6f, 1}, from[] = {1, 0, 1, 0};
+        glEnable(GL_LIGHT1);
+        glLightfv(GL_LIGHT1, GL_DIFFUSE, colour);
+        glLightfv(GL_LIGHT1, GL_POSITION, from);
+    } else {
+        glDisable(GL_LIGHT1);
+    }
+    glRotatef(l.turn, 0.3f, 1, 0.2f);
+}
+
+struct Sphere {
+    float x, y, z, scale;
+    std::array<float, 4> colour;
+    bool fine;
+};
+
+// Pixels whose colour differs by more than one level in a channel, and those drawn.
+std::pair<int, int> compare(const QImage &a, const QImage &b) {
+    int differ = 0, drawn = 0;
+    const QRgb bg = a.pixel(0, 0);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            drawn += p != bg;
+            differ += std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1 ||
+                      std::abs(qBlue(p) - qBlue(q)) > 1;
+        }
+    return {differ, drawn};
+}
+
+} // namespace
+
+TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
+    const Lighting lightings[] = {
+        {"white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 0, false},
+        {"coloured, dull",
+         {0.9f, 0.5f, 0.2f, 1},
+         {0.3f, 0.6f, 0.9f, 1},
+         {0.4f, 0.1f, 0.1f, 1},
+         5,
+         37,
+         false},
+        {"no shine", {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, 0, 111, false},
+        {"bright", {1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1}, 128, 200, false},
+        {"two lamps", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 20, true}};
+    // Crowded: most spheres lie partly or wholly behind others; translucent ones among the
+    // first half.
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-4, 4), c(0.1f, 1);
+    for (int i = 0; i < 300; ++i)
+        spheres.push_back({u(rng),
+                           u(rng),
+                           u(rng),
+                           0.5f + 0.1f * static_cast<float>(i % 5),
+                           {c(rng), c(rng), c(rng), i < 150 && i % 17 == 0 ? 0.5f : 1.0f},
+                           i % 3 == 0});
+    Gl_Mesh fine, coarse;
+    lkrn_gui_kit::quadric_sphere(fine, 1, 20, 20);
+    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    // Back faces of opaque spheres are left out.
+    std::size_t most_shown = 0;
+    for (const Sphere &s : spheres)
+        most_shown += (s.fine ? fine : coarse).triangles.size() / (s.colour[3] < 1 ? 3 : 5);
+
+    lkrn_gui_kit::Gl_View view;
+    view.resize(300, 300);
+    const Lighting *lighting = &lightings[0];
+    bool from_glu = true;
+    GLUquadric *q = nullptr;
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        set_up(*lighting);
+        if (from_glu) {
+            if (!q) {
+                q = gluNewQuadric();
+                gluQuadricNormals(q, GLU_SMOOTH);
+            }
+            for (const Sphere &s : spheres) {
+                glPushMatrix();
+                glTranslatef(s.x, s.y, s.z);
+                glScalef(s.scale, s.scale, s.scale);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, s.colour.data());
+                gluSphere(q, 1, s.fine ? 20 : 6, s.fine ? 20 : 6);
+                glPopMatrix();
+            }
+            return;
+        }
+        if (!batch) {
+            batch = std::make_unique<Gl_Batch>();
+            for (const Sphere &s : spheres)
+                batch->add_instance(s.fine ? fine : coarse, true, true,
+                                    {{s.x, s.y, s.z, s.scale}, s.colour});
+            batch->upload(gl);
+        }
+        batch->draw(gl);
+    };
+    view.show();
+    flush();
+    for (const bool programs : {true, false}) {
+        Gl_Batch::allow_programs(programs);
+        for (const Lighting &l : lightings) {
+            lighting = &l;
+            from_glu = true;
+            const QImage glu = view.picture();
+            from_glu = false;
+            const QImage ours = view.picture();
+            const auto [differ, drawn] = compare(glu, ours);
+            EXPECT_GT(drawn, 20000) << l.name;
+            EXPECT_LE(differ, drawn / 500 + 2) << l.name << (programs ? "" : ", fall-back");
+            EXPECT_EQ(batch->instances_programmed(), programs && !l.second_lamp) << l.name;
+            if (batch->instances_programmed()) {
+                EXPECT_LT(batch->triangles_drawn(), most_shown) << l.name;
+            }
+        }
+    }
+    Gl_Batch::allow_programs(true);
+    view.makeCurrent();
+    batch.reset();
+    if (q)
+        gluDeleteQuadric(q);
+    view.doneCurrent();
+}
