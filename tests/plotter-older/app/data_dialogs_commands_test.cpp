@@ -77,8 +77,6 @@ protected:
         dl::reset_kept_states();
         app::install_kit_seam();
         app::stand_ins() = {};
-        app::stand_ins().lecture_fichier = nullptr;
-        app::stand_ins().save_as_xy_file = nullptr;
         app::stand_ins().transf_x_space = [this](std::string_view a, std::string_view b) {
             conversions.emplace_back(a, b);
         };

@@ -61,7 +61,6 @@ protected:
         cp::command_line_mode = true;
         app::install_kit_seam();
         app::stand_ins() = {};
-        app::stand_ins().transf_x_space = nullptr;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             dialog_titles.emplace_back(title);
