@@ -7,6 +7,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
 #include "plotter-older/app/menu_commands.h"
@@ -38,10 +39,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        seam::redraw();
+    calls::dessin();
 }
 
 std::string number(int v) {
@@ -129,8 +127,7 @@ void reload_data_file() {
     if (multi_bank || multi_scan)
         render::show_excluded_points = false;
     cp::success_flag = false;
-    if (services().lecture_fichier)
-        services().lecture_fichier();
+    calls::lecture_fichier();
     if (!cp::success_flag)
         return;
     // get_data_file_features is not called: it puts back a pattern 1 saved before a
@@ -241,8 +238,7 @@ void reload_rietveld_file() {
     log("format   : " + number(cp::current_format));
     log("file name: " + std::string(trim(cp::data_file_name)));
     cp::success_flag = false;
-    if (services().lecture_rietveld_file)
-        services().lecture_rietveld_file();
+    calls::lecture_rietveld_file();
     if (cp::success_flag)
         redraw();
 }

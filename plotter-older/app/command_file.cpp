@@ -1,4 +1,5 @@
 #include "plotter-older/app/command_file.h"
+#include "plotter-older/app/calls.h"
 
 #include <array>
 #include <cmath>
@@ -15,6 +16,9 @@
 #include "plotter-older/core/formats.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/render/curvista_render.h"
 
 namespace curvista_app {
 
@@ -214,10 +218,10 @@ bool Run::line(const std::string &text) {
         (shift ? (x ? cp::x_shift_value : cp::y_shift_value)
                : (x ? cp::x_offset_value : cp::y_offset_value)) = v;
         if (std::fabs(v) > 1.0E-6f) {
-            if (shift && services().shift_calc)
-                services().shift_calc(x ? "X" : "Y", v);
-            else if (!shift && services().offset_calc)
-                services().offset_calc(x ? "X" : "Y", v, cp::NPAT);
+            if (shift)
+                calls::shift_calc(x ? "X" : "Y", v);
+            else
+                calls::offset_calc(x ? "X" : "Y", v, cp::NPAT);
         }
         return true;
     }
@@ -245,11 +249,9 @@ bool Run::line(const std::string &text) {
             real_of(slots_[0], cp::x_limit_min);
             real_of(slots_[1], cp::x_limit_max);
         }
-        if (services().save_as_xy_file)
-            services().save_as_xy_file("CMD", "", 1.0f);
+        calls::save_as_xy_file("CMD", "", 1.0f);
     } else if (k == "SAVE_AS_INSTRM_0") {
-        if (services().save_as_instrm_0_file)
-            services().save_as_instrm_0_file("CMD");
+        curvista_data_files::save_as_instrm_0_file("CMD");
     } else if (k == "PLOT") {
         plot(nb_words);
     } else if (any_of(k, {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP",
@@ -262,15 +264,13 @@ bool Run::line(const std::string &text) {
     } else if (any_of(k, {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM",
                           "UXD_NORMALISATION", "NORM_XRDML", "XRDML_NORMA", "NORMALISATION_XRDML",
                           "XRDML_NORM", "XRDML_NORMALISATION"})) {
-        if (services().constant_time_normalization)
-            services().constant_time_normalization("CMD");
+        curvista_data_files::constant_time_normalization("CMD");
     } else if (k == "FIT_SINGLE_PEAK") {
         fit(nb_words, "CMD");
     } else if (starts_with_doublet(k)) {
         fit(nb_words, "CMD_" + k.substr(19));
     } else if (const auto *t = transformation(k)) {
-        if (services().transf_x_space)
-            services().transf_x_space(t->from, t->to);
+        calls::transf_x_space(t->from, t->to);
     }
     return true;
 }
@@ -338,11 +338,9 @@ bool Run::substract(const std::string &rest, int nb_words) {
     cp::data_file_name = second;
     if (!read(format))
         return false;
-    if (services().soustraction)
-        services().soustraction("CMD");
+    calls::soustraction("CMD");
     cp::selected_pattern = cp::NPAT + 1;
-    if (services().save_as_xy_file)
-        services().save_as_xy_file("CMD", "SUBSTRACT", factor);
+    calls::save_as_xy_file("CMD", "SUBSTRACT", factor);
     cp::NPAT = 0;
     return true;
 }
@@ -353,14 +351,12 @@ void Run::plot(int nb_words) {
             cp::x_min_user = x1_;
         if (real_of(slots_[1], x2_))
             cp::x_max_user = x2_;
-        if (services().calcul_extrema)
-            services().calcul_extrema();
+        curvista_render::calcul_extrema();
         cp::x_min_user = x1_;
         cp::x_max_user = x2_;
         fm::permut_real(cp::x_min_user, cp::x_max_user);
         cp::fixed_limits = true;
-        if (services().calcul_yextrema_range)
-            services().calcul_yextrema_range();
+        calls::calcul_yextrema_range();
     }
     plot_from_cmd(file_loaded_);
 }
@@ -371,23 +367,18 @@ void Run::fit(int nb_words, std::string_view origin) {
         real_of(slots_[1], cp::x_max_user);
         fm::permut_real(cp::x_min_user, cp::x_max_user);
     }
-    if (services().fit_single_peak_procedure)
-        services().fit_single_peak_procedure(origin);
+    calls::fit_single_peak_procedure(origin);
 }
 
 void Run::export_plot(bool postscript) {
     if (!rw::window_exists(main_window))
         rw_main();
-    if (services().dessin)
-        services().dessin();
-    else
-        seam::redraw();
+    calls::dessin();
     if (postscript) {
         cp::ps_orientation = 1;
-        if (services().create_postscript_file)
-            services().create_postscript_file("CMD");
-    } else if (services().create_bmp_file) {
-        services().create_bmp_file("CMD");
+        curvista_render::create_postscript_file("CMD");
+    } else {
+        curvista_dialogs::create_bmp_file("CMD");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "plotter-older/app/command_line.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/command_file.h"
 
 #include "library/runtime/files.h"
@@ -10,6 +11,8 @@
 #include "plotter-older/core/formats.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/render/curvista_render.h"
 
 namespace curvista_app {
 
@@ -31,10 +34,9 @@ void refuse(std::string_view text, std::string_view title = Title) {
     cp::command_line_mode = false;
 }
 
-void read_with(const std::function<void()> &reader) {
+void read_with(void (*reader)()) {
     cp::success_flag = false;
-    if (reader)
-        reader();
+    reader();
 }
 
 bool starts_with(std::string_view s, std::string_view head) {
@@ -43,13 +45,12 @@ bool starts_with(std::string_view s, std::string_view head) {
 
 // The y scales in force, applied again to a first pattern.
 void scales_again() {
-    auto apply = [](const std::function<void(std::string_view)> &f, bool on) {
-        if (on && f)
-            f("no_plot");
-    };
-    apply(services().log_y_scale, cp::y_scale_log);
-    apply(services().sqrt_y_scale, cp::y_scale_sqrt);
-    apply(services().y_q2_scale, cp::y_scale_q2);
+    if (cp::y_scale_log)
+        calls::log_y_scale("no_plot");
+    if (cp::y_scale_sqrt)
+        curvista_render::sqrt_y_scale("no_plot");
+    if (cp::y_scale_q2)
+        calls::y_q2_scale("no_plot");
 }
 
 } // namespace
@@ -65,12 +66,12 @@ void lecture_fichier_cmd(int f, int &stop) {
                          &cp::rietan_pat_read, &cp::debvin_gra_read,   &cp::powder_cif_read,
                          &cp::xnd_prf_read};
         *flags[f - 100] = true;
-        read_with(services().lecture_rietveld_file);
+        read_with(calls::lecture_rietveld_file);
     } else if (f >= 201 && f <= 204) {
         cp::microstructure_plot = true;
         cp::current_format = f;
         cp::dialog_ok = true;
-        read_with(services().lecture_mic_file);
+        read_with(calls::lecture_mic_file);
     } else if (f >= 1 && f <= 16) {
         cp::current_format = f;
         if (cp::buffer_file_mode) {
@@ -79,7 +80,7 @@ void lecture_fichier_cmd(int f, int &stop) {
             for (int k = 1; k <= cp::nb_data_files; ++k) {
                 cp::NPAT = k;
                 cp::data_file_name = std::string(trim(cp::data_file(k).full_name));
-                read_with(services().lecture_fichier);
+                read_with(calls::lecture_fichier);
                 if (!cp::success_flag) {
                     cp::NPAT = 0;
                     all = false;
@@ -89,19 +90,18 @@ void lecture_fichier_cmd(int f, int &stop) {
             if (all)
                 cp::NPAT = cp::nb_data_files;
         } else {
-            read_with(services().lecture_fichier);
+            read_with(calls::lecture_fichier);
         }
     } else if (f >= 51 && f <= 58) {
         cp::current_format = f;
         if (f == 57)
             cp::multi_scan_flag = true;
-        read_with(services().lecture_fichier);
+        read_with(calls::lecture_fichier);
     } else if (f == -1) {
         cp::success_flag = false;
-        if (services().lecture_fichier_cgf)
-            services().lecture_fichier_cgf("CGF");
+        calls::lecture_fichier_cgf("CGF");
     } else if (f == -2) {
-        read_with(services().lecture_fichier_xyy);
+        read_with(curvista_data_files::lecture_fichier_xyy);
     } else if (f > 204 || f < -2) {
         refuse("! Erroneous (or unknown) format in command line !");
         stop = 1;
@@ -124,10 +124,7 @@ void plot_from_cmd(bool loaded) {
         return;
     }
     rw_main();
-    if (services().dessin)
-        services().dessin();
-    else
-        seam::redraw();
+    calls::dessin();
     if (cp::powder_cif_read && cp::multi_pattern_profile) {
         cp::prf_button_state = 0;
         modif_toolbar("prf");
@@ -203,7 +200,7 @@ void ligne_commande(const std::vector<std::string> &words) {
     }
     if (cp::data_file_name.find(".buf") != std::string::npos) {
         cp::buffer_file_mode = true;
-        read_with(services().lecture_fichier_tampon);
+        read_with(calls::lecture_fichier_tampon);
         if (!cp::success_flag) {
             cp::command_line_mode = false;
             return;

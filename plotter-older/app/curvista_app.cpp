@@ -1,4 +1,5 @@
 #include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/calls.h"
 
 #include "plotter-older/app/command_line.h"
 #include "plotter-older/app/data_dialogs_commands.h"
@@ -99,11 +100,6 @@ int dialog_callback(std::span<seam::Dialog_Item> items, rw::Window dialog,
 
 } // namespace
 
-Services &services() {
-    static Services s;
-    return s;
-}
-
 void install_kit_seam() {
     seam::Seam s;
     s.message_box = [](std::string_view text, std::string_view title, int style) {
@@ -186,14 +182,18 @@ void install_kit_seam() {
     s.reinitialisation = [] { reinitialisation(); };
     s.update_menus = [] { modification_menus(); };
     s.refresh_file_infos = [] {
-        if (rw::window_exists(curvista_render::file_infos_window) && services().display_file_infos)
-            services().display_file_infos();
+        if (rw::window_exists(curvista_render::file_infos_window))
+            curvista_render::display_file_infos();
     };
     seam::install(std::move(s));
     install_fit_hooks();
     install_search_links();
     install_data_dialog_links();
     install_help_hooks();
+    install_program_hooks();
+}
+
+void install_program_hooks() {
     curvista_programs::hooks().new_sequential_plot = [](int kind) {
         namespace r = curvista_render;
         // The kind widens the x range of the new plot only; later redraws keep the range.
@@ -201,11 +201,16 @@ void install_kit_seam() {
         r::seq_hkl_plot = kind == 1;
         r::seq_dist_plot = kind == 2;
         r::seq_mic_plot = kind == 3;
-        if (services().dessin)
-            services().dessin();
-        else
-            seam::redraw();
+        calls::dessin();
         r::seq_parameter_plot = r::seq_hkl_plot = r::seq_dist_plot = r::seq_mic_plot = false;
+    };
+    curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
+    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
+        modif_toolbar(pair);
+    };
+    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(id))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
     };
 }
 
@@ -217,7 +222,6 @@ void install_dialog_hooks() {
     };
 }
 
-namespace {
 // The plot on a page of the printer the print dialog chooses; nothing when it is cancelled.
 void print_on_printer() {
     rw::Graphics_Context gc;
@@ -229,101 +233,21 @@ void print_on_printer() {
     rw::end_print(gc);
 }
 
+namespace {
 // Start-up up to the command line, as the main routine runs it.
 void start_up(int argc, char **argv) {
     rw::initialize_realwin(argc, argv);
     install_kit_seam();
-    // The pattern readers; a test may have put its own in their place.
-    Services &s = services();
-    if (!s.lecture_fichier)
-        s.lecture_fichier = curvista_data_files::lecture_fichier;
-    if (!s.lecture_fichier_tampon)
-        s.lecture_fichier_tampon = curvista_data_files::lecture_fichier_tampon;
-    if (!s.lecture_fichier_xyy)
-        s.lecture_fichier_xyy = curvista_data_files::lecture_fichier_xyy;
-    if (!s.save_as_xy_file)
-        s.save_as_xy_file = curvista_data_files::save_as_xy_file;
-    if (!s.save_as_instrm_0_file)
-        s.save_as_instrm_0_file = curvista_data_files::save_as_instrm_0_file;
-    if (!s.save_as_xyy_file)
-        s.save_as_xyy_file = curvista_data_files::save_as_xyy_file;
-    if (!s.save_as_multi_file)
-        s.save_as_multi_file = curvista_data_files::save_as_multi_file;
-    if (!s.save_as_single_scans)
-        s.save_as_single_scans = curvista_data_files::save_as_single_scans;
-    if (!s.constant_time_normalization)
-        s.constant_time_normalization = curvista_data_files::constant_time_normalization;
-    if (!s.save_as_sup_file)
-        s.save_as_sup_file = curvista_data_files::save_as_sup_file;
-    if (!s.save_background_points)
-        s.save_background_points = curvista_data_files::save_background_points;
-    if (!s.save_selected_points)
-        s.save_selected_points = curvista_data_files::save_selected_points;
-    if (!s.transf_x_space)
-        s.transf_x_space = curvista_data_files::transf_x_space;
-    if (!s.lecture_mic_file)
-        s.lecture_mic_file = curvista_data_files::lecture_mic_file;
-    if (!s.lecture_rietveld_file)
-        s.lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
-    if (!s.select_rietveld_format)
-        s.select_rietveld_format = curvista_dialogs::select_rietveld_format;
-    if (!s.save_as_cgf)
-        s.save_as_cgf = curvista_result_files::save_as_cgf;
-    if (!s.lecture_fichier_cgf)
-        s.lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
-    if (!s.save_as_cvl)
-        s.save_as_cvl = curvista_result_files::save_as_cvl;
-    if (!s.lecture_fichier_cvl)
-        s.lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
-    if (!s.create_hpgl_file)
-        s.create_hpgl_file = curvista_render::create_hpgl_file;
-    if (!s.create_postscript_file)
-        s.create_postscript_file = curvista_render::create_postscript_file;
     curvista_render::link_plot_files();
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {
         return curvista_data_files::legends_fixed;
-    };
-    if (!s.dessin)
-        s.dessin = curvista_render::dessin;
-    if (!s.print_plot)
-        s.print_plot = print_on_printer;
-    if (!s.warning_no_file)
-        s.warning_no_file = warning_no_file;
-    if (!s.fit_single_peak_procedure)
-        s.fit_single_peak_procedure = curvista_fit::fit_single_peak_procedure;
-    if (!s.calcul_extrema)
-        s.calcul_extrema = curvista_render::calcul_extrema;
-    if (!s.calcul_yextrema_range)
-        s.calcul_yextrema_range = curvista_render::calcul_yextrema_range;
-    if (!s.linear_y_scale)
-        s.linear_y_scale = curvista_render::linear_y_scale;
-    if (!s.log_y_scale)
-        s.log_y_scale = curvista_render::log_y_scale;
-    if (!s.sqrt_y_scale)
-        s.sqrt_y_scale = curvista_render::sqrt_y_scale;
-    if (!s.y_q2_scale)
-        s.y_q2_scale = curvista_render::y_q2_scale;
-    // The zoom command of the plot menu; the menu's other commands go where they went.
-    s.other_command = [other = std::move(s.other_command)](int id) {
-        if (id != 202)
-            return other ? other(id) : false;
-        if (cp::write_log)
-            write_log_file("> Zoom on plot:");
-        if (cp::NPAT == 0) {
-            if (services().warning_no_file)
-                services().warning_no_file();
-        } else {
-            curvista_render::new_dialog_box_zoom();
-        }
-        return true;
     };
     curvista_render::Hooks &h = curvista_render::hooks();
     h.zoom_buttons = [](bool shown) {
         if ((cp::powder_navigation_buttons != 0) != shown)
             modif_powder_toolbar();
     };
-    h.position_y3y4 = curvista_operations::position_y3y4;
     h.install_mouse_mode = install_mouse_mode;
     h.launch_appli = curvista_programs::launch_appli;
     install_mouse_hooks();
@@ -343,44 +267,18 @@ void start_up(int argc, char **argv) {
         if (curvista_render::single_crystal_data)
             set_single_crystal_toolbar();
     };
-    if (!s.shift_calc)
-        s.shift_calc = curvista_operations::shift_calc;
-    if (!s.offset_calc)
-        s.offset_calc = curvista_operations::offset_calc;
-    if (!s.soustraction)
-        s.soustraction = curvista_operations::soustraction;
-    if (!s.create_bmp_file)
-        s.create_bmp_file = curvista_dialogs::create_bmp_file;
-    if (!s.orientation_box)
-        s.orientation_box = curvista_dialogs::orientation_box;
     if (!curvista_data_files::dialog_box_2theta_tof)
         curvista_data_files::dialog_box_2theta_tof = curvista_dialogs::dialog_box_2theta_tof;
-    curvista_dialogs::dessin = [] {
-        if (services().dessin)
-            services().dessin();
-        else
-            seam::redraw();
-    };
+    curvista_dialogs::dessin = calls::dessin;
     install_dialog_hooks();
     install_data_dialog_hooks();
-    curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
     curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
-    curvista_programs::run_hooks().lecture_fichier = [] {
-        if (services().lecture_fichier)
-            services().lecture_fichier();
-    };
+    curvista_programs::run_hooks().lecture_fichier = calls::lecture_fichier;
     curvista_programs::run_hooks().get_dernier_fichier_pcr =
         curvista_programs::get_dernier_fichier_pcr;
     curvista_programs::run_hooks().trace_dernier_fichier_prf =
         curvista_programs::trace_dernier_fichier_prf;
-    curvista_programs::refinement_hooks().modif_toolbar = [](std::string_view pair) {
-        modif_toolbar(pair);
-    };
-    curvista_programs::refinement_hooks().menu_enable = [](int id, bool enabled) {
-        if (rw::Menu_Item_Type *m = menu_item(id))
-            rw::update_menu_item(*m, enabled ? 0 : 1);
-    };
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();
@@ -531,10 +429,10 @@ int shutdown_check(rw::Window window) {
             return 0;
         }
     }
-    if (cp::background_points_count > 0 && services().save_background_points)
-        services().save_background_points();
-    if (cp::selected_points_count > 0 && services().save_selected_points)
-        services().save_selected_points();
+    if (cp::background_points_count > 0)
+        curvista_data_files::save_background_points();
+    if (cp::selected_points_count > 0)
+        curvista_data_files::save_selected_points();
 
     if (!cp::working_directory.empty() && !cp::curvista_directory.empty()) {
         cp::curvista_dir_file = cp::curvista_directory + "/curvista.dir";
@@ -569,8 +467,8 @@ int shutdown_check(rw::Window window) {
         write_log_file(curvista_log::date_line());
         write_log_file("");
     }
-    if (cp::NPAT > 0 && services().save_as_cgf)
-        services().save_as_cgf("last");
+    if (cp::NPAT > 0)
+        calls::save_as_cgf("last");
     // Ends the program: the kit's loop ends with the main window.
     if (window != main_window && rw::window_exists(main_window))
         rw::destroy_window(main_window);

@@ -36,51 +36,40 @@ int shutdown_check(lkrn_realwin::Window window);
 // the log, the working folder and the settings file stay.
 void reinitialisation();
 
+// The plot on a page of the printer the print dialog chooses; nothing when it is cancelled.
+void print_on_printer();
 // Fills the core's seam from the kit.
 void install_kit_seam();
+// The calls the program starts make up into the window: the Redo button, the menus, the tool
+// bar and the plot of sequential results (part of install_kit_seam).
+void install_program_hooks();
 // The dialogs' viewer offer and the buffer-file maker's extension box, joined at start-up.
 void install_dialog_hooks();
 
-// The routines of other folders that these call, until those folders exist: each entry is
-// replaced by a direct call when its folder lands. Empty entries do nothing.
-struct Services {
+// What a test puts in place of a routine of another folder to see the commands call it; an
+// empty entry runs the routine itself (calls.h).
+struct Stand_Ins {
     std::function<void(std::string_view base_name)> save_as_cgf;
-    std::function<void()> save_background_points;
-    std::function<void()> save_selected_points;
-
-    // Pattern files: the readers set success_flag (absent, a read fails).
-    std::function<void()> lecture_fichier, lecture_fichier_tampon, lecture_mic_file,
-        lecture_fichier_xyy, lecture_rietveld_file, lecture_fichier_cvl;
+    // Pattern files: the readers set success_flag.
+    std::function<void()> lecture_fichier, lecture_fichier_tampon, lecture_rietveld_file,
+        lecture_fichier_cvl;
     std::function<void(std::string_view kind)> lecture_fichier_cgf;
     std::function<void(std::string_view from, std::string_view to)> transf_x_space;
     std::function<void(int pattern)> save_as_sup_file;
-    std::function<void()> save_as_multi_file, save_as_xyy_file, save_as_single_scans, save_as_cvl;
     std::function<void(std::string_view origin, std::string_view label, float factor)>
         save_as_xy_file;
-    std::function<void(std::string_view origin)> save_as_instrm_0_file;
-    // Operations on the held patterns.
     std::function<void(std::string_view axis, float value)> shift_calc;
     std::function<void(std::string_view axis, float value, int pattern)> offset_calc;
-    // Y scales ("plot" or "no_plot"); absent, the flags alone change.
-    std::function<void(std::string_view mode)> linear_y_scale, log_y_scale, sqrt_y_scale,
-        y_q2_scale;
-    // The plot and its windows.
-    std::function<void()> dessin, display_file_infos, print_plot, create_hpgl_file;
-    std::function<void(std::string_view name)> create_postscript_file, create_bmp_file;
-    // Dialogs: the format dialogs set current_format (0 when cancelled) and the filter.
+    std::function<void(std::string_view mode)> log_y_scale, y_q2_scale;
+    std::function<void()> dessin, orientation_box, calcul_yextrema_range;
+    // The format dialogs set current_format (0 when cancelled) and the filter.
     std::function<void(curvista_seam::File_Filter &filter)> dialog_box_format,
         dialog_box_format_raw_data, select_rietveld_format;
-    std::function<void()> ksmic_dialog_box, new_dialog_box_select_files, dialog_box_select_sections,
-        dialog_box_select_detecteurs, orientation_box, warning_no_file;
-    // Operations a command file asks for, each given its origin ("CMD", "CMD_CU" ...).
-    std::function<void(std::string_view origin)> soustraction, constant_time_normalization,
-        fit_single_peak_procedure;
-    // Extrema of all patterns, and the y range inside the x window.
-    std::function<void()> calcul_extrema, calcul_yextrema_range;
-    // The commands of the other menus: true when handled.
+    std::function<void(std::string_view origin)> soustraction, fit_single_peak_procedure;
+    // The zoom command of the plot menu: true when handled.
     std::function<bool(int command_id)> other_command;
 };
-Services &services();
+Stand_Ins &stand_ins();
 
 // What the window is built from; the menus and tool bars fill these.
 inline lkrn_realwin::Window main_window = 0;

@@ -1,4 +1,5 @@
 #include "plotter-older/app/data_dialogs_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <functional>
 #include <utility>
@@ -20,62 +21,11 @@ namespace dl = curvista_dialogs;
 namespace df = curvista_data_files;
 namespace op = curvista_operations;
 
-namespace {
-
-// A reader that shows the reading box while it reads; the box then says the data are being
-// prepared and goes when the plot has been drawn (or at once when the read failed).
-std::function<void()> with_reading_box(std::function<void()> reader) {
-    if (!reader)
-        return reader;
-    return [reader = std::move(reader)] {
-        if (cp::command_line_mode) {
-            reader();
-            cp::columns_mode = df::is_multi_column_file;
-            return;
-        }
-        dl::create_reading_data_box("read");
-        reader();
-        cp::columns_mode = df::is_multi_column_file;
-        if (cp::success_flag)
-            dl::create_reading_data_box("process");
-        else
-            dl::close_reading_data_box();
-    };
-}
-
-template <class F> void set_if_unset(std::function<F> &slot, std::function<F> f) {
-    if (!slot)
-        slot = std::move(f);
-}
-
-} // namespace
-
 void install_data_dialog_hooks() {
-    Services &s = services();
-    set_if_unset<void(curvista_seam::File_Filter &)>(s.dialog_box_format, dl::dialog_box_format);
-    set_if_unset<void(curvista_seam::File_Filter &)>(s.dialog_box_format_raw_data,
-                                                     dl::dialog_box_format_raw_data);
-    set_if_unset<void(curvista_seam::File_Filter &)>(s.select_rietveld_format,
-                                                     dl::select_rietveld_format);
-    set_if_unset<void()>(s.ksmic_dialog_box, dl::ksmic_dialog_box);
-    set_if_unset<void()>(s.new_dialog_box_select_files, dl::new_dialog_box_select_files);
-    set_if_unset<void()>(s.dialog_box_select_sections, dl::dialog_box_select_sections);
-    set_if_unset<void()>(s.dialog_box_select_detecteurs, dl::dialog_box_select_detecteurs);
-    s.lecture_fichier = with_reading_box(std::move(s.lecture_fichier));
-    s.lecture_mic_file = with_reading_box(std::move(s.lecture_mic_file));
-    s.lecture_rietveld_file = with_reading_box(std::move(s.lecture_rietveld_file));
-    if (s.dessin)
-        s.dessin = [draw = std::move(s.dessin)] {
-            draw();
-            dl::close_reading_data_box();
-        };
-
+    calls::reading_box = true;
     dl::box_owner_window = []() -> int & { return curvista_programs::box_owner_window; };
     dl::sequential_mode = [] { return curvista_programs::seq_loaded; };
-    dl::transf_x_space = [](std::string_view from, std::string_view to) {
-        if (services().transf_x_space)
-            services().transf_x_space(from, to);
-    };
+    dl::transf_x_space = calls::transf_x_space;
 
     df::dialog_hooks.limits_xy = [](bool &header, bool &with_sigma) {
         int h = header ? 1 : 0, e = with_sigma ? 1 : 0;

@@ -1,4 +1,6 @@
 #include "plotter-older/app/dialogs_commands.h"
+#include "plotter-older/app/calls.h"
+#include "plotter-older/app/help_windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +34,10 @@ bool offsets_of(int k) {
     dl::dialog_box_offsets(k);
     if (!cp::dialog_ok)
         return false;
-    if (services().offset_calc) {
-        if (std::fabs(cp::offset_X(k)) > 1.0E-6f)
-            services().offset_calc("X", cp::offset_X(k), k);
-        if (std::fabs(cp::offset_Y(k)) > 1.0E-6f)
-            services().offset_calc("Y", cp::offset_Y(k), k);
-    }
+    if (std::fabs(cp::offset_X(k)) > 1.0E-6f)
+        calls::offset_calc("X", cp::offset_X(k), k);
+    if (std::fabs(cp::offset_Y(k)) > 1.0E-6f)
+        calls::offset_calc("Y", cp::offset_Y(k), k);
     return true;
 }
 
@@ -176,8 +176,7 @@ bool dialogs_command(int id) {
     case 201:
         log("> Focus on plot:");
         if (cp::NPAT == 0) {
-            if (services().warning_no_file)
-                services().warning_no_file();
+            warning_no_file();
         } else {
             dl::dialog_box_focus();
         }

@@ -1,4 +1,6 @@
 #include "plotter-older/app/dispatcher.h"
+#include "plotter-older/app/calls.h"
+#include "plotter-older/app/help_windows.h"
 
 #include <cmath>
 #include <string>
@@ -24,9 +26,12 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/programs/commands.h"
 #include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
+#include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/settings_file.h"
 
 namespace curvista_app {
@@ -56,31 +61,22 @@ void log_failure(std::string_view text) {
     log(" ");
 }
 
-void call(const std::function<void()> &f) {
-    if (f)
-        f();
-}
-// A reader that has not been supplied reads nothing.
-void read_with(const std::function<void()> &reader) {
+void read_with(void (*reader)()) {
     cp::success_flag = false;
-    if (reader)
-        reader();
+    reader();
 }
 
 // The pattern file chosen in the open dialog. One that does not read leaves every pattern
 // held, the curves computed from them and what the plot shows as they were.
 void read_pattern() {
     const curvista_data_files::Kept_Store kept;
-    read_with(services().lecture_fichier);
+    read_with(calls::lecture_fichier);
     if (!cp::success_flag)
         kept.restore();
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        seam::redraw();
+    calls::dessin();
 }
 
 void new_plot_tail() {
@@ -108,29 +104,20 @@ std::string_view x_space_name(int code) {
 enum Scale { Linear = 0, Log = 1, Sqrt = 2, Q2 = 3 };
 
 void set_scale(Scale s, std::string_view mode) {
-    const std::function<void(std::string_view)> *f = nullptr;
     switch (s) {
     case Linear:
-        f = &services().linear_y_scale;
+        curvista_render::linear_y_scale(mode);
         break;
     case Log:
-        f = &services().log_y_scale;
+        calls::log_y_scale(mode);
         break;
     case Sqrt:
-        f = &services().sqrt_y_scale;
+        curvista_render::sqrt_y_scale(mode);
         break;
     case Q2:
-        f = &services().y_q2_scale;
+        calls::y_q2_scale(mode);
         break;
     }
-    if (*f) {
-        (*f)(mode);
-        return;
-    }
-    cp::y_scale_linear = s == Linear;
-    cp::y_scale_log = s == Log;
-    cp::y_scale_sqrt = s == Sqrt;
-    cp::y_scale_q2 = s == Q2;
 }
 
 Scale scale_in_force() {
@@ -199,8 +186,7 @@ void open_pattern_file() {
         }
         cp::room_for_extra = cp::NPAT + 2 != cp::Max_Patterns;
         cp::current_format = 0;
-        if (services().dialog_box_format)
-            services().dialog_box_format(open_filter);
+        calls::dialog_box_format(open_filter);
         if (cp::current_format == 0)
             return;
         if (cp::NPAT == 0)
@@ -242,8 +228,8 @@ void open_pattern_file() {
     bookkeeping(name);
 
     const std::string_view space = x_space_name(cp::x_space);
-    if (!space.empty() && services().transf_x_space)
-        services().transf_x_space(space, "2theta");
+    if (!space.empty())
+        calls::transf_x_space(space, "2theta");
     const Scale kept = scale_in_force();
     if (kept != Linear)
         set_scale(Linear, "no_plot");
@@ -252,7 +238,7 @@ void open_pattern_file() {
 
     // A fit result is a refinement-output plot, read by its own entry.
     if (cp::current_format == 100) {
-        read_with(services().lecture_rietveld_file);
+        read_with(calls::lecture_rietveld_file);
         if (cp::success_flag)
             redraw();
         new_plot_tail();
@@ -260,8 +246,8 @@ void open_pattern_file() {
     }
     read_pattern();
     const bool read = cp::success_flag;
-    if (!space.empty() && services().transf_x_space)
-        services().transf_x_space("2theta", space);
+    if (!space.empty())
+        calls::transf_x_space("2theta", space);
     if (!read) {
         if (kept != Linear)
             set_scale(kept, "no_plot");
@@ -305,8 +291,7 @@ void open_raw_data_file() {
         }
         cp::room_for_extra = cp::NPAT + 2 != cp::Max_Patterns;
         cp::current_format = 0;
-        if (services().dialog_box_format_raw_data)
-            services().dialog_box_format_raw_data(open_filter);
+        calls::dialog_box_format_raw_data(open_filter);
         if (cp::current_format == 0)
             return;
         if (cp::NPAT == 0)
@@ -336,8 +321,8 @@ void open_raw_data_file() {
     cp::raw_file_name = name;
     bookkeeping(name);
     const std::string_view space = x_space_name(cp::x_space);
-    if (!space.empty() && services().transf_x_space)
-        services().transf_x_space(space, "2theta");
+    if (!space.empty())
+        calls::transf_x_space(space, "2theta");
     if (cp::y_scale_sqrt)
         set_scale(Linear, "plot");
     else if (cp::y_scale_log)
@@ -350,8 +335,8 @@ void open_raw_data_file() {
     }
     read_pattern();
     const bool read = cp::success_flag;
-    if (!space.empty() && services().transf_x_space)
-        services().transf_x_space("2theta", space);
+    if (!space.empty())
+        calls::transf_x_space("2theta", space);
     if (!read)
         return;
     cp::raw_data_read = true;
@@ -394,13 +379,13 @@ void open_microstructure_file(int id) {
     if (!choose(*k.last, k.title, filter))
         return;
     cp::current_format = k.format;
-    if (k.ask_options && services().ksmic_dialog_box) {
+    if (k.ask_options) {
         cp::dialog_ok = true;
-        services().ksmic_dialog_box();
+        curvista_dialogs::ksmic_dialog_box();
         if (!cp::dialog_ok)
             return;
     }
-    read_with(services().lecture_mic_file);
+    read_with(calls::lecture_mic_file);
     if (!cp::success_flag)
         return;
     cp::microstructure_plot = true;
@@ -419,13 +404,12 @@ void open_rietveld_file() {
     log("> Open a Rietveld file:");
     reinitialisation();
     cp::dialog_ok = false;
-    if (services().select_rietveld_format)
-        services().select_rietveld_format(open_filter);
+    calls::select_rietveld_format(open_filter);
     if (!cp::dialog_ok)
         return;
     if (!choose(cp::prf_file_name, "Select a Rietveld file:", open_filter))
         return;
-    read_with(services().lecture_rietveld_file);
+    read_with(calls::lecture_rietveld_file);
     if (cp::success_flag)
         redraw();
     new_plot_tail();
@@ -442,7 +426,7 @@ void open_xyy_file() {
         return;
     cp::current_format = -2;
     log("Multicolumns XYY file name: " + std::string(trim_right(cp::data_file_name)));
-    read_with(services().lecture_fichier_xyy);
+    read_with(curvista_data_files::lecture_fichier_xyy);
     if (!cp::success_flag)
         return;
     cp::xyy_plot = true;
@@ -459,12 +443,11 @@ void open_buffer_file() {
         return;
     }
     log("buffer file name: " + std::string(trim_right(cp::data_file_name)));
-    read_with(services().lecture_fichier_tampon);
+    read_with(calls::lecture_fichier_tampon);
     if (cp::success_flag) {
         cp::buffer_file_mode = true;
         cp::current_format = 0;
-        if (services().dialog_box_format)
-            services().dialog_box_format(open_filter);
+        calls::dialog_box_format(open_filter);
     }
     if (cp::success_flag && cp::current_format != 0) {
         log("format:    " + data_format_description(cp::current_format));
@@ -475,7 +458,7 @@ void open_buffer_file() {
             cp::NPAT = k;
             cp::data_file_name = std::string(trim_right(cp::data_file(k).full_name));
             log("file name: " + cp::data_file_name);
-            read_with(services().lecture_fichier);
+            read_with(calls::lecture_fichier);
             if (!cp::success_flag) {
                 cp::NPAT = 0;
                 all = false;
@@ -503,7 +486,7 @@ void open_cvl_file() {
     }
     log(" ");
     log("file name: " + std::string(trim_right(cp::data_file_name)));
-    read_with(services().lecture_fichier_cvl);
+    read_with(calls::lecture_fichier_cvl);
     if (!cp::success_flag) {
         cp::message_text = "! Error reading the " + std::string(trim_right(cp::cvl_file_name)) +
                            " file: " + std::string(trim_right(cp::message_text)) + " line !";
@@ -520,11 +503,11 @@ void open_cvl_file() {
         bookkeeping(cp::data_file_name);
         cp::NPAT = k;
         if (cp::rietveld_file_loaded)
-            read_with(services().lecture_rietveld_file);
+            read_with(calls::lecture_rietveld_file);
         else if (cp::microstructure_plot)
-            read_with(services().lecture_mic_file);
+            read_with(calls::lecture_mic_file);
         else
-            read_with(services().lecture_fichier);
+            read_with(calls::lecture_fichier);
         if (!cp::success_flag) {
             read = false;
             break;
@@ -537,10 +520,10 @@ void open_cvl_file() {
         return;
     }
     cp::NPAT = cp::nb_data_files;
-    if (std::fabs(cp::x_shift_value) > 1.0E-6f && services().shift_calc)
-        services().shift_calc("X", cp::x_shift_value);
-    if (std::fabs(cp::y_shift_value) > 1.0E-6f && services().shift_calc)
-        services().shift_calc("Y", cp::y_shift_value);
+    if (std::fabs(cp::x_shift_value) > 1.0E-6f)
+        calls::shift_calc("X", cp::x_shift_value);
+    if (std::fabs(cp::y_shift_value) > 1.0E-6f)
+        calls::shift_calc("Y", cp::y_shift_value);
     for (int k = 1; k <= cp::NPAT; ++k) {
         if (cp::nombre_de_points(k) < 1)
             continue;
@@ -550,10 +533,10 @@ void open_cvl_file() {
             if (cp::sigma(k) && cp::sigma_arrays)
                 cp::sigY(i, k) *= cp::total_coef_mult_Y(k);
         }
-        if (std::fabs(cp::total_offset_X(k)) > 1.0E-6f && services().offset_calc)
-            services().offset_calc("X", cp::total_offset_X(k), k);
-        if (std::fabs(cp::total_offset_Y(k)) > 1.0E-6f && services().offset_calc)
-            services().offset_calc("Y", cp::total_offset_Y(k), k);
+        if (std::fabs(cp::total_offset_X(k)) > 1.0E-6f)
+            calls::offset_calc("X", cp::total_offset_X(k), k);
+        if (std::fabs(cp::total_offset_Y(k)) > 1.0E-6f)
+            calls::offset_calc("Y", cp::total_offset_Y(k), k);
     }
     if (!trim_right(cp::cvl_title).empty())
         cp::title_text = std::string(trim_right(cp::cvl_title));
@@ -577,8 +560,7 @@ void open_cgf_file() {
     log(" ");
     log("file name: " + std::string(trim_right(cp::data_file_name)));
     cp::success_flag = false;
-    if (services().lecture_fichier_cgf)
-        services().lecture_fichier_cgf("CGF");
+    calls::lecture_fichier_cgf("CGF");
     if (cp::success_flag) {
         cp::cgf_loaded = true;
         if (rw::window_exists(main_window)) {
@@ -599,7 +581,7 @@ void open_cgf_file() {
 void select_files() {
     log("> Select files to plot:");
     if (cp::detector_mode == 1 && cp::sections_present) {
-        call(services().dialog_box_select_detecteurs);
+        curvista_dialogs::dialog_box_select_detecteurs();
         if (cp::nb_data_files != 0) {
             redraw();
             modification_menus();
@@ -607,7 +589,7 @@ void select_files() {
         return;
     }
     cp::files_chosen = false;
-    call(services().new_dialog_box_select_files);
+    curvista_dialogs::new_dialog_box_select_files();
     if (!cp::files_chosen)
         return;
     modification_menus();
@@ -629,7 +611,7 @@ void select_files() {
 
 void select_sections() {
     log("> Select sections:");
-    call(services().dialog_box_select_sections);
+    curvista_dialogs::dialog_box_select_sections();
     if (cp::detector_mode)
         redraw();
     modification_menus();
@@ -663,8 +645,8 @@ void view_file() {
 
 void reset_all() {
     log("> Reset all the arrays and initialize parameters");
-    call(services().save_background_points);
-    call(services().save_selected_points);
+    curvista_data_files::save_background_points();
+    curvista_data_files::save_selected_points();
     const std::string redo = cp::redo_command;
     const bool after_run = cp::redo_after_run;
     reinitialisation();
@@ -677,10 +659,10 @@ void reset_all() {
 void print_plot() {
     log("> Print current plot");
     if (cp::NPAT == 0) {
-        call(services().warning_no_file);
+        warning_no_file();
         return;
     }
-    call(services().print_plot);
+    print_on_printer();
 }
 
 // The File menu and the quit command; false for an id without an action here.
@@ -724,43 +706,38 @@ bool file_command(int id) {
         return true;
     case 116:
         log("> Display infos about the data files:");
-        call(services().display_file_infos);
+        curvista_render::display_file_infos();
         return true;
     case 117:
-        if (services().save_as_sup_file) {
-            if (cp::nb_extra_patterns == 1)
-                services().save_as_sup_file(cp::NPAT + 1);
-            else if (cp::nb_data_files == 1)
-                services().save_as_sup_file(cp::selected_pattern);
-        }
+        if (cp::nb_extra_patterns == 1)
+            calls::save_as_sup_file(cp::NPAT + 1);
+        else if (cp::nb_data_files == 1)
+            calls::save_as_sup_file(cp::selected_pattern);
         return true;
     case 119:
-        call(services().save_as_multi_file);
+        curvista_data_files::save_as_multi_file();
         return true;
     case 120:
-        call(services().save_as_xyy_file);
+        curvista_data_files::save_as_xyy_file();
         return true;
     case 121:
-        if (services().save_as_xy_file)
-            services().save_as_xy_file("", "", 1.0f);
+        calls::save_as_xy_file("", "", 1.0f);
         return true;
     case 122:
-        if (services().save_as_instrm_0_file)
-            services().save_as_instrm_0_file("");
+        curvista_data_files::save_as_instrm_0_file("");
         return true;
     case 123:
-        call(services().save_as_single_scans);
+        curvista_data_files::save_as_single_scans();
         return true;
     case 125:
         log("> Save current plot as a Curvista file: " +
             std::string(trim_right(cp::cvl_file_name)));
-        call(services().save_as_cvl);
+        curvista_result_files::save_as_cvl();
         return true;
     case 126:
         log("> Save current plot as a Curvista file: " +
             std::string(trim_right(cp::cgf_file_name)));
-        if (services().save_as_cgf)
-            services().save_as_cgf("save");
+        calls::save_as_cgf("save");
         return true;
     case 127:
         reset_all();
@@ -777,17 +754,15 @@ bool file_command(int id) {
         print_plot();
         return true;
     case 132:
-        call(services().orientation_box);
-        if (services().create_postscript_file)
-            services().create_postscript_file("");
+        calls::orientation_box();
+        curvista_render::create_postscript_file("");
         return true;
     case 133:
-        call(services().orientation_box);
-        call(services().create_hpgl_file);
+        calls::orientation_box();
+        curvista_render::create_hpgl_file();
         return true;
     case 134:
-        if (services().create_bmp_file)
-            services().create_bmp_file("");
+        curvista_dialogs::create_bmp_file("");
         return true;
     case rw::Exit_Command:
         // shutdown_check ends the program itself once the user confirms.
@@ -855,8 +830,8 @@ int rw_control(int &command_id, int &, int &, int &) {
         if (id == 404)
             curvista_data_files::peak_file_prn = false;
         handled = true;
-    } else if (in_other_block(id) && services().other_command)
-        handled = services().other_command(id);
+    } else if (in_other_block(id))
+        handled = calls::other_command(id);
     if (handled)
         return 1;
     if (rw::realwin_knows_command(id) != 0)

@@ -6,6 +6,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/cell_dialogs.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
@@ -41,10 +42,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        seam::redraw();
+    calls::dessin();
 }
 
 // A program of the settings started beside the plotter, kept for Redo.
@@ -123,8 +121,7 @@ bool window_button(int id) {
         y2 += dy;
         break;
     case 2010:
-        if (services().calcul_yextrema_range)
-            services().calcul_yextrema_range();
+        calls::calcul_yextrema_range();
         break;
     case 2011:
         y1 += dy;
@@ -217,8 +214,7 @@ namespace rfiles = curvista_result_files;
 
 void read_profile_and_show() {
     cp::success_flag = false;
-    if (services().lecture_rietveld_file)
-        services().lecture_rietveld_file();
+    calls::lecture_rietveld_file();
     if (!cp::success_flag)
         return;
     redraw();

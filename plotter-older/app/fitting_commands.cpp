@@ -1,4 +1,5 @@
 #include "plotter-older/app/fitting_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,11 +36,6 @@ namespace {
 namespace rw = lkrn_realwin;
 namespace render = curvista_render;
 
-template <class F> void call(const F &f) {
-    if (f)
-        f();
-}
-
 void status_text(std::string_view text) {
     if (status_field_count == 0)
         return;
@@ -62,13 +58,8 @@ template <class F> void draw_on_plot(F &&f) {
 
 void install_fit_hooks() {
     fit::Fit_Hooks &h = fit::fit_hooks();
-    h.dessin = [] {
-        if (services().dessin)
-            services().dessin();
-        else
-            curvista_seam::redraw();
-    };
-    h.calcul_extrema = [] { call(services().calcul_extrema); };
+    h.dessin = calls::dessin;
+    h.calcul_extrema = curvista_render::calcul_extrema;
     h.init_grad = curvista_programs::init_grad;
     h.select_irf_file = [](std::string_view mode, int) {
         if (!op::select_irf_file(mode))
@@ -94,7 +85,7 @@ void install_fit_hooks() {
     };
     h.status_text = status_text;
     h.update_fit_menu = [] { modification_menus(); };
-    h.lecture_rietveld_file = [] { call(services().lecture_rietveld_file); };
+    h.lecture_rietveld_file = [] { calls::lecture_rietveld_file(); };
     h.mark = [](float x, float y) {
         draw_on_plot([&](rw::Graphics_Context &gc) {
             rw::draw_circle(gc, render::window_x(x), render::window_y(y), render::pick_dx);
@@ -187,8 +178,7 @@ bool peak_fitting_command(int id) {
         static const char *const modes[5] = {"", "CU", "MO", "CO", "FE"};
         if (cp::write_log)
             curvista_log::write_log_file(logs[id - 616]);
-        if (services().fit_single_peak_procedure)
-            services().fit_single_peak_procedure(modes[id - 616]);
+        calls::fit_single_peak_procedure(modes[id - 616]);
         return true;
     }
     if (id == 615) {

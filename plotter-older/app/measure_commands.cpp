@@ -1,4 +1,5 @@
 #include "plotter-older/app/measure_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <cstddef>
 #include <span>
@@ -34,10 +35,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        curvista_seam::redraw();
+    calls::dessin();
 }
 
 int patterns_on_screen() {

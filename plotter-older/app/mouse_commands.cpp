@@ -1,4 +1,5 @@
 #include "plotter-older/app/mouse_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "plotter-older/app/menus.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/peak_measures.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
@@ -38,8 +40,7 @@ void status_help(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
+    calls::dessin();
 }
 
 void clear_modes() {
@@ -90,13 +91,6 @@ void install_mouse_hooks() {
     h.pop_up_menu = [](std::span<rw::Menu_Item_Type> items, int, int) {
         rw::pop_up_menu(main_window, items);
     };
-    render::Hooks &r = render::hooks();
-    r.liste_hkl = [] {
-        if (curvista_seam::window_exists(render::hkl_list_window))
-            render::liste_hkl();
-    };
-    if (!services().display_file_infos)
-        services().display_file_infos = render::display_file_infos;
     install_measure_hooks();
 }
 
@@ -105,8 +99,8 @@ bool mouse_command(int id) {
     case 406:
         log("> Select background points");
         clear_modes();
-        if (services().save_selected_points && cp::selected_points_count > 0)
-            services().save_selected_points();
+        if (cp::selected_points_count > 0)
+            curvista_data_files::save_selected_points();
         cp::selected_points_count = 0;
         render::mode_background = true;
         status_help("Mouse: Left : select point / Right: Valid & exit");
@@ -118,8 +112,8 @@ bool mouse_command(int id) {
     case 408:
         log("> Select points");
         clear_modes();
-        if (services().save_background_points && cp::background_points_count > 0)
-            services().save_background_points();
+        if (cp::background_points_count > 0)
+            curvista_data_files::save_background_points();
         cp::background_points_count = 0;
         render::mode_selected_points = true;
         status_help("Mouse: Left : select point / Right: Valid & exit");

@@ -1,4 +1,5 @@
 #include "plotter-older/app/operations_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/normalisation.h"
@@ -29,10 +31,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        curvista_seam::redraw();
+    calls::dessin();
 }
 
 std::string_view space_name(int code) {
@@ -62,8 +61,8 @@ void to_measured_axis() {
         return;
     if (cp::x_space == 1 && !cp::data_2theta && !cp::data_tof && !cp::data_energy)
         curvista_dialogs::dialog_box_x_space();
-    else if (cp::x_space >= 2 && cp::x_space <= 5 && services().transf_x_space)
-        services().transf_x_space(space_name(cp::x_space), space_name(1));
+    else if (cp::x_space >= 2 && cp::x_space <= 5)
+        calls::transf_x_space(space_name(cp::x_space), space_name(1));
     cp::x_space = 1;
     redraw();
     const bool listed = cp::rietveld_file_loaded || cp::zlt_file || cp::peaks_present;
@@ -167,8 +166,8 @@ bool operations_command(int id) {
         return true;
     case 609:
         log("> Constant time normalization of data");
-        if (cp::NPAT >= 1 && services().constant_time_normalization)
-            services().constant_time_normalization("");
+        if (cp::NPAT >= 1)
+            curvista_data_files::constant_time_normalization("");
         return true;
     default:
         return false;

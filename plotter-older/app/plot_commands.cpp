@@ -5,6 +5,7 @@
 #include "gui-kit/realwin.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/cell_dialogs.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
@@ -36,10 +37,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        seam::redraw();
+    calls::dessin();
 }
 
 void refuse(std::string_view text) {
@@ -77,12 +75,11 @@ void repaint_main_window() {
     rw::update_window(main_window);
 }
 
-void scale(bool in_force, std::string_view line, const std::function<void(std::string_view)> &f,
-           bool allowed = true) {
+void scale(bool in_force, std::string_view line, void (*f)(std::string_view), bool allowed = true) {
     if (in_force)
         return;
     log(line);
-    if (allowed && f)
+    if (allowed)
         f("plot");
 }
 
@@ -127,8 +124,8 @@ void change_x_space(int code) {
     log(logs[code - 2]);
     if (!cp::data_2theta && !cp::data_tof && !cp::data_energy)
         cp::data_2theta = true;
-    if (cp::x_space >= 1 && cp::x_space <= 5 && cp::x_space != code && services().transf_x_space)
-        services().transf_x_space(space_name(cp::x_space), space_name(code));
+    if (cp::x_space >= 1 && cp::x_space <= 5 && cp::x_space != code)
+        calls::transf_x_space(space_name(cp::x_space), space_name(code));
     if (!cp::wavelength_ok && !cp::p1_ok && !cp::prf_on_screen && !cp::powder_cif_read)
         return;
     cp::x_space = code;
@@ -196,17 +193,16 @@ bool plot_options_command(int id) {
         log(id == 509 ? " > Save data as a WHP file" : " > Save data as a ASS file");
         return true;
     case 302:
-        scale(cp::y_scale_linear, "> Change Y scale to linear Y", services().linear_y_scale);
+        scale(cp::y_scale_linear, "> Change Y scale to linear Y", curvista_render::linear_y_scale);
         return true;
     case 303:
-        scale(cp::y_scale_log, "> Change Y scale to log(Y)", services().log_y_scale);
+        scale(cp::y_scale_log, "> Change Y scale to log(Y)", calls::log_y_scale);
         return true;
     case 304:
-        scale(cp::y_scale_sqrt, "> Change Y scale to SQRT(Y)", services().sqrt_y_scale);
+        scale(cp::y_scale_sqrt, "> Change Y scale to SQRT(Y)", curvista_render::sqrt_y_scale);
         return true;
     case 305:
-        scale(cp::y_scale_q2, "> Change Y scale to Y(Q).Q2", services().y_q2_scale,
-              cp::x_space == 2);
+        scale(cp::y_scale_q2, "> Change Y scale to Y(Q).Q2", calls::y_q2_scale, cp::x_space == 2);
         return true;
     case 312:
         log("> Change background color:");

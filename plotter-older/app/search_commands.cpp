@@ -1,4 +1,5 @@
 #include "plotter-older/app/search_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <string_view>
 
@@ -38,10 +39,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        curvista_seam::redraw();
+    calls::dessin();
 }
 
 // The fit job of the search in the fit's own module data.
@@ -109,8 +107,7 @@ void install_search_links() {
     r.set_current_eta = [](float eta) { cwpv::current_eta = eta; };
     r.lecture_fichier = [] {
         cp::success_flag = 0;
-        if (services().lecture_fichier)
-            services().lecture_fichier();
+        calls::lecture_fichier();
     };
     r.dessin = redraw;
     r.modification_menus = [] { modification_menus(); };

@@ -1,4 +1,5 @@
 #include "plotter-older/app/search_dialog_commands.h"
+#include "plotter-older/app/calls.h"
 
 #include <algorithm>
 #include <span>
@@ -40,10 +41,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    if (services().dessin)
-        services().dessin();
-    else
-        curvista_seam::redraw();
+    calls::dessin();
 }
 
 void log_excluded_regions() {

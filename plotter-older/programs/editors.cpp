@@ -7,6 +7,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
@@ -107,8 +108,8 @@ void edit_file(std::string_view kind) {
     macros::get_name_directory(chosen, name, folder);
     if (!editor_is_shortcut())
         cp::working_directory = folder;
-    if (cp::help_files && hooks().show_guide)
-        hooks().show_guide(kind);
+    if (cp::help_files)
+        curvista_hooks::call("show_guide", hooks().show_guide, kind);
     const std::string lower = macros::l_case(name);
     const std::size_t dot = lower.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : lower.substr(dot);
@@ -157,8 +158,7 @@ void edit_curvista_set() {
     curvista_seam::message_box(" Restart Curvista to take into account changes in the " + path +
                                    " file",
                                "Curvista message: ", curvista_seam::MB_ICONINFORMATION);
-    if (hooks().shutdown_check)
-        hooks().shutdown_check();
+    curvista_hooks::call("shutdown_check", hooks().shutdown_check);
 }
 
 void curvista_hlp() {

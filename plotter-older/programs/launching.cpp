@@ -13,6 +13,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -121,8 +122,8 @@ void set_run_redo(std::string_view command_text, const std::vector<std::string> 
     cp::redo_command = std::string(command_text.substr(0, 256));
     redo_arguments = arguments;
     redo_wait = wait;
-    if (hooks().update_toolbar_redo)
-        hooks().update_toolbar_redo(trim_right(cp::redo_command));
+    curvista_hooks::call("update_toolbar_redo", hooks().update_toolbar_redo,
+                         trim_right(cp::redo_command));
 }
 
 void set_redo(std::string_view command_text, const std::vector<std::string> &arguments, bool wait) {

@@ -12,7 +12,8 @@
 
 namespace curvista_programs {
 
-// What the window supplies; empty entries do nothing (and shutdown_check answers "stay").
+// What the window supplies at start-up: calls up into the window, which links this folder. An
+// empty one stops the program (core/hooks.h), but read_pcr_file: absent, nothing is read.
 struct Hooks {
     std::function<void(std::string_view command)> update_toolbar_redo;
     // Reads one item ("CELL", "WAVE", "SPACE_GROUP") of a control file for the reflection

@@ -13,6 +13,7 @@
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/folders.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
@@ -176,8 +177,8 @@ void append_history(const std::string &code, const std::string &control) {
 }
 
 void update_redo_tip() {
-    if (hooks().update_toolbar_redo)
-        hooks().update_toolbar_redo(trim_right(cp::redo_command));
+    curvista_hooks::call("update_toolbar_redo", hooks().update_toolbar_redo,
+                         trim_right(cp::redo_command));
 }
 
 void copy_new_onto_pcr() {
@@ -427,16 +428,16 @@ void trace_dernier_fichier_prf() {
         refinement_io_ok = cp::success_flag == 1;
         if (refinement_io_ok) {
             cp::zoom_active = false;
-            if (pcr_pattern_count > 1 && refinement_hooks().modif_toolbar) {
+            if (pcr_pattern_count > 1) {
                 cp::prf_button_state = 0;
-                refinement_hooks().modif_toolbar("prf");
+                curvista_hooks::call("modif_toolbar", refinement_hooks().modif_toolbar, "prf");
             }
             curvista_seam::redraw();
         }
         curvista_seam::update_menus();
     }
-    if (refinement_hooks().menu_enable)
-        refinement_hooks().menu_enable(Reload_Rietveld_Entry, false);
+    curvista_hooks::call("menu_enable", refinement_hooks().menu_enable, Reload_Rietveld_Entry,
+                         false);
 }
 
 void launch_ks_studio(std::string_view mode) {

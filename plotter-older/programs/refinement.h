@@ -10,7 +10,8 @@
 
 namespace curvista_programs {
 
-// What the window supplies; empty entries do nothing.
+// What the window supplies at start-up: calls up into the window, which links this folder. An
+// empty one stops the program (core/hooks.h).
 struct Refinement_Hooks {
     // Toggles a tool bar button pair ("prf", "hkl", "dist").
     std::function<void(std::string_view pair)> modif_toolbar;

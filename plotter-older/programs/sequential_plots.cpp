@@ -10,6 +10,7 @@
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -178,10 +179,7 @@ std::string list_caption(std::string_view head, std::string_view phase) {
 
 // The curves just read, drawn anew: a window update alone would keep the start screen.
 void plot_new_curves(int kind) {
-    if (hooks().new_sequential_plot)
-        hooks().new_sequential_plot(kind);
-    else
-        curvista_seam::redraw();
+    curvista_hooks::call("new_sequential_plot", hooks().new_sequential_plot, kind);
 }
 
 // After a list dialog: the new curve stays and is drawn, or goes.
@@ -193,8 +191,8 @@ void after_list_dialog(std::string_view pair) {
     plot_new_curves(pair == "dist" ? 2 : seq_mic_mode ? 3 : 1);
     curvista_seam::update_menus();
     int &state = pair == "dist" ? cp::dist_button_state : cp::hkl_button_state;
-    if (state == 0 && refinement_hooks().modif_toolbar)
-        refinement_hooks().modif_toolbar(pair);
+    if (state == 0)
+        curvista_hooks::call("modif_toolbar", refinement_hooks().modif_toolbar, pair);
 }
 
 // The fixed columns of a merged HKL reflection line: h k l m, I, sigma, position, FWHM.

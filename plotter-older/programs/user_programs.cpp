@@ -10,6 +10,7 @@
 #include "library/runtime/process.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/indexing.h"
@@ -101,8 +102,7 @@ void load_after_run(const std::string &file, int format, bool menus) {
     cp::data_file_name = file;
     cp::current_format = format;
     cp::success_flag = 0;
-    if (run_hooks().lecture_fichier)
-        run_hooks().lecture_fichier();
+    curvista_hooks::call("lecture_fichier", run_hooks().lecture_fichier);
     if (menus)
         curvista_seam::update_menus();
     if (!cp::success_flag)

@@ -69,14 +69,10 @@ struct Hooks {
     std::function<void(bool shown)> zoom_buttons;
     // The "prf" and "hkl" pairs pressed, the single-crystal bar.
     std::function<void()> toolbar_state;
-    std::function<void()> liste_hkl;
     // Menu entry 820 "(hkl) indices font" enabled (true) or greyed.
     std::function<void(bool enabled)> hkl_font_entry;
     std::function<void(Context &)> calcul_centroide;
     std::function<void()> destroy_reading_boxes;
-    // The difference curve and the Bragg tick rows rebuilt from the observed and calculated
-    // curves, in a refinement plot.
-    std::function<void()> position_y3y4;
     // The mouse routine of the current mode on the window (the cursor is set already).
     std::function<void(lkrn_realwin::Window window, int mask)> install_mouse_mode;
     // The viewer of an exported file's kind ("HGL", "PS") started on it.

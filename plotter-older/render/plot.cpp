@@ -4,6 +4,9 @@
 #include <map>
 #include <tuple>
 
+#include "plotter-older/core/seam.h"
+#include "plotter-older/render/mouse_modes.h"
+
 namespace curvista_render {
 
 namespace cp = curvista_params;
@@ -113,7 +116,9 @@ void dessin() {
         cp::offset_3d_x = cp::x_range;
     if (cp::offset_3d_y < 0)
         cp::offset_3d_y = cp::y_range;
-    call(hooks().liste_hkl);
+    // An open reflection list follows the new plot.
+    if (curvista_seam::window_exists(hkl_list_window))
+        liste_hkl();
     single_curve_display = false;
     background_picking = false;
     const rw::Window window = rw::main_window();

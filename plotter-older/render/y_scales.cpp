@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/refinement_plot.h"
 
 namespace curvista_render {
 
@@ -109,8 +110,8 @@ void finish(Scale s, std::string_view mode) {
         cp::y_legend_text = "Y(Q).Q**2";
         break;
     }
-    if (cp::kestrand_prf_read && hooks().position_y3y4)
-        hooks().position_y3y4();
+    if (cp::kestrand_prf_read)
+        curvista_operations::position_y3y4();
     get_ymin_ymax();
     if (mode.substr(0, 4) == "plot")
         dessin();

@@ -10,6 +10,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/operations/refinement_plot.h"
@@ -353,10 +354,7 @@ void lecture_rietveld_file() {
     bool known = true;
     switch (f) {
     case 100:
-        if (hooks().lecture_fichier_zlt)
-            hooks().lecture_fichier_zlt();
-        else
-            cp::success_flag = 0;
+        curvista_hooks::call("lecture_fichier_zlt", hooks().lecture_fichier_zlt);
         cp::raw_data_read = false;
         cp::zlt_file = cp::rietveld_file_loaded = cp::zlt_file_read = true;
         cp::data_file(cp::NPAT).format_number = 100;

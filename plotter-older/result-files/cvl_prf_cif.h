@@ -38,9 +38,10 @@ inline bool sx_f2calc_vs_f2obs = false, sx_flipping_ratio = false, sx_sort_by_x 
 
 // What this folder needs of the data-file folder, which links it: filled at start-up.
 struct Hooks {
-    // The single-peak fit result (format 100), the file open on unit 1.
+    // The single-peak fit result (format 100), the file open on unit 1; empty, the program
+    // stops (core/hooks.h).
     std::function<void()> lecture_fichier_zlt;
-    // The axis legends were fixed by the user or a reader.
+    // The axis legends were fixed by the user or a reader; absent, they were not.
     std::function<bool()> legends_fixed;
 };
 Hooks &hooks();

@@ -50,8 +50,7 @@ protected:
         cp::screen_height = 768;
         cp::main_window_width = cp::main_window_height = 0.8f;
         app::install_kit_seam();
-        app::services() = {};
-        app::services().create_bmp_file = curvista_dialogs::create_bmp_file;
+        app::stand_ins() = {};
         curvista_dialogs::launch_appli = nullptr; // start-up's viewer offer, for its own test
         folder = scratch("out");
         fs::create_directories(folder);
@@ -64,7 +63,7 @@ protected:
         curvista_render::dessin();
     }
     void TearDown() override {
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_dialogs::launch_appli = nullptr;
         curvista_defaults::init_param();
         cp::deallocate_arrays();

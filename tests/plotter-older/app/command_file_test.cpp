@@ -54,9 +54,9 @@ protected:
         cp::allocate_arrays();
         curvista_defaults::init_param();
         app::install_kit_seam();
-        app::services() = {};
+        app::stand_ins() = {};
         // x y sigma lines after a "#" heading, into the next pattern.
-        app::services().lecture_fichier = [this] {
+        app::stand_ins().lecture_fichier = [this] {
             reads.push_back(cp::data_file_name);
             std::ifstream in(cp::data_file_name);
             cp::success_flag = static_cast<bool>(in);
@@ -78,37 +78,37 @@ protected:
                 calls.push_back(what + "(" + std::string(origin) + ")");
             };
         };
-        app::services().soustraction = note("soustraction");
-        app::services().fit_single_peak_procedure = [this](std::string_view origin) {
+        app::stand_ins().soustraction = note("soustraction");
+        app::stand_ins().fit_single_peak_procedure = [this](std::string_view origin) {
             std::ostringstream s;
             s << "fit(" << origin << ") " << cp::x_min_user << ".." << cp::x_max_user;
             calls.push_back(s.str());
         };
-        app::services().save_as_xy_file = [this](std::string_view origin, std::string_view label,
-                                                 float factor) {
+        app::stand_ins().save_as_xy_file = [this](std::string_view origin, std::string_view label,
+                                                  float factor) {
             std::ostringstream s;
             s << "save_as_xy(" << origin << "," << label << "," << factor << ") pattern "
               << cp::selected_pattern;
             calls.push_back(s.str());
         };
-        app::services().shift_calc = [this](std::string_view axis, float v) {
+        app::stand_ins().shift_calc = [this](std::string_view axis, float v) {
             std::ostringstream s;
             s << "shift " << axis << " " << v;
             calls.push_back(s.str());
         };
-        app::services().calcul_yextrema_range = [this] {
+        app::stand_ins().calcul_yextrema_range = [this] {
             std::ostringstream s;
             s << "y range inside " << cp::x_min_user << ".." << cp::x_max_user;
             calls.push_back(s.str());
         };
-        app::services().transf_x_space = [this](std::string_view from, std::string_view to) {
+        app::stand_ins().transf_x_space = [this](std::string_view from, std::string_view to) {
             calls.push_back(std::string(from) + "->" + std::string(to));
         };
     }
     void TearDown() override {
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::command_line_mode = false;
         cp::deallocate_arrays();
@@ -140,7 +140,7 @@ protected:
 TEST_F(Command_File, FileThenPlotShowsThePattern) {
     close_window_later();
     bool shown = false;
-    app::services().dessin = [&shown] { shown = rw::window_exists(app::main_window); };
+    app::stand_ins().dessin = [&shown] { shown = rw::window_exists(app::main_window); };
     run("FILE a.xye 1\nPLOT\n");
     EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
     EXPECT_TRUE(shown);
@@ -277,7 +277,7 @@ TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::services() = {};
+    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
@@ -302,7 +302,7 @@ TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::services() = {};
+    app::stand_ins() = {};
     std::ofstream(root / "job.cmd")
         << "FILE a.xye 1\nFILE b.xye 1\nSHIFT_Y 100\nOFFSET_X 0.5\nTRANSF_2THETA_TO_D\n";
     char program[] = "curvista", file[] = "JOB.CMD";
@@ -331,10 +331,10 @@ TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
     fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
-    app::services() = {};
+    app::stand_ins() = {};
     std::vector<float> written;
     std::string origin;
-    app::services().save_as_xy_file = [&](std::string_view o, std::string_view, float factor) {
+    app::stand_ins().save_as_xy_file = [&](std::string_view o, std::string_view, float factor) {
         origin = o;
         const int r = cp::selected_pattern;
         for (int i = 1; i <= cp::nombre_de_points(r); ++i)
@@ -374,7 +374,7 @@ TEST_F(Command_File, TheProgramReadsVendorScans) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::services() = {};
+    app::stand_ins() = {};
     for (const char *name : {"empyrean.xrdml", "BT86_.UXD"})
         fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name, root / name);
     std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nFILE BT86_.UXD 9\n";
@@ -405,7 +405,7 @@ TEST_F(Command_File, TheProgramWritesThePatternFiles) {
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
     fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
-    app::services() = {};
+    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n"
                                        "FILE a.xye 1\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n";
     char program[] = "curvista", file[] = "JOB.CMD";
@@ -465,7 +465,7 @@ TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::services() = {};
+    app::stand_ins() = {};
     std::ofstream(root / "two.uxd") << "_STEPTIME=1\n_STEPSIZE=1\n_START=10\n_COUNTS\n 4 9\n;\n"
                                        "_STEPTIME=3\n_STEPSIZE=1\n_START=20\n_COUNTS\n 6 3\n";
     std::ofstream(root / "job.cmd") << "FILE two.uxd 56\nNORM_UXD\n";
@@ -500,7 +500,7 @@ TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::services() = {};
+    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nBMP\n";
     close_window_later();
     char program[] = "curvista", file[] = "JOB.CMD";
@@ -522,7 +522,7 @@ TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::services() = {};
+    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nEPS\n";
     close_window_later();
     char program[] = "curvista", file[] = "JOB.CMD";

@@ -46,7 +46,7 @@ protected:
         curvista_defaults::init_param();
         cp::curvista_directory = (root / "plotter").string();
         app::install_kit_seam();
-        app::services() = {};
+        app::stand_ins() = {};
         auto record = [this](const char *kind) {
             return [this, kind] {
                 const std::size_t n = reads.size();
@@ -56,13 +56,13 @@ protected:
                     ++cp::NPAT;
             };
         };
-        app::services().lecture_fichier = record("data");
-        app::services().lecture_fichier_cgf = [this](std::string_view) {
+        app::stand_ins().lecture_fichier = record("data");
+        app::stand_ins().lecture_fichier_cgf = [this](std::string_view) {
             reads.push_back({"cgf", cp::data_file_name, -1, cp::NPAT});
             cp::success_flag = true;
             cp::NPAT = 1;
         };
-        app::services().lecture_fichier_tampon = [] {
+        app::stand_ins().lecture_fichier_tampon = [] {
             const char *names[] = {"a.xy", "b.xy", "scan.xy"};
             cp::nb_data_files = 3;
             for (int k = 1; k <= 3; ++k)
@@ -73,7 +73,7 @@ protected:
     void TearDown() override {
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::command_line_mode = cp::command_file_mode = cp::buffer_file_mode = false;
         cp::cmdline_format_dat = 1;

@@ -57,8 +57,8 @@ protected:
         fs::current_path(root / "work");
         setenv("CURVISTA", (root / "plotter").c_str(), 1);
         setenv("KESTRAND", (root / "plotter").c_str(), 1);
-        app::services() = {};
-        app::services().save_as_cgf = [this](std::string_view base) {
+        app::stand_ins() = {};
+        app::stand_ins().save_as_cgf = [this](std::string_view base) {
             cgf_asked.emplace_back(base);
         };
         app::install_kit_seam();
@@ -72,7 +72,7 @@ protected:
         cp::log_window = 0;
         cp::write_log = false;
         cp::deallocate_arrays();
-        app::services() = {};
+        app::stand_ins() = {};
         fs::current_path(here);
         fs::remove_all(root);
         for (auto [name, slot] :

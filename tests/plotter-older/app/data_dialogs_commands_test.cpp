@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/dispatcher.h"
 #include "plotter-older/app/help_windows.h"
@@ -75,16 +76,12 @@ protected:
         cp::curvista_data_file(1) = {"*.xye", " 1. X,Y data + INSTRM=10"};
         dl::reset_kept_states();
         app::install_kit_seam();
-        app::services() = {};
-        app::services().lecture_fichier = df::lecture_fichier;
-        app::services().save_as_xy_file = df::save_as_xy_file;
-        app::services().save_as_instrm_0_file = df::save_as_instrm_0_file;
-        app::services().save_as_multi_file = df::save_as_multi_file;
-        app::services().transf_x_space = [this](std::string_view a, std::string_view b) {
+        app::stand_ins() = {};
+        app::stand_ins().transf_x_space = [this](std::string_view a, std::string_view b) {
             conversions.emplace_back(a, b);
         };
-        app::services().dessin = [this] { ++redraws; };
-        dl::dessin = [] { app::services().dessin(); };
+        app::stand_ins().dessin = [this] { ++redraws; };
+        dl::dessin = app::calls::dessin;
         app::install_data_dialog_hooks();
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
@@ -123,7 +120,7 @@ protected:
     }
     void TearDown() override {
         dl::close_reading_data_box();
-        app::services() = {};
+        app::stand_ins() = {};
         df::dialog_hooks = {};
         df::instrm11_data_type = nullptr;
         curvista_operations::dialog_hooks = {};

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
@@ -71,13 +72,13 @@ protected:
         cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them
         curvista_dialogs::reset_kept_states();
         app::install_kit_seam();
-        app::services() = {};
-        app::services().offset_calc = [](std::string_view axis, float v, int k) {
+        app::stand_ins() = {};
+        app::stand_ins().offset_calc = [](std::string_view axis, float v, int k) {
             for (int i = 1; i <= cp::nombre_de_points(k); ++i)
                 (axis == "X" ? cp::X : cp::Y)(i, k) += v;
         };
-        app::services().dessin = [this] { ++redraws; };
-        curvista_dialogs::dessin = [] { app::services().dessin(); };
+        app::stand_ins().dessin = [this] { ++redraws; };
+        curvista_dialogs::dessin = app::calls::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -102,7 +103,7 @@ protected:
         fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
     }
     void TearDown() override {
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_dialogs::dessin = nullptr;
         curvista_dialogs::reset_kept_states();
         curvista_defaults::init_param();
@@ -309,7 +310,7 @@ void press(QDialog *d, const char *button) {
 // The kit's own dialogs: check boxes and radio buttons read back through the seam.
 TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
     app::install_kit_seam();
-    app::services().orientation_box = curvista_dialogs::orientation_box;
+    app::stand_ins().orientation_box = nullptr;
     later([] {
         QDialog *d = open_dialog();
         ASSERT_NE(d, nullptr);
@@ -344,6 +345,10 @@ TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
                 QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
         press(d, "OK");
     });
+    // The export then asks for the file's name: cancelled.
+    lkrn_gui_kit::Kit_Answer cancelled;
+    cancelled.cancelled = true;
+    answers.push_back(cancelled);
     send(132);
     EXPECT_EQ(cp::ps_orientation, 1);
 }
@@ -733,7 +738,7 @@ TEST_F(Dialogs_Menu, CommandsLogTheirLineFirst) {
 TEST_F(Dialogs_Menu, OffsetsOfZeroAndTheFrameWidthRedraw) {
     read_pbso4(1);
     std::vector<std::string> moved;
-    app::services().offset_calc = [&moved](std::string_view axis, float v, int) {
+    app::stand_ins().offset_calc = [&moved](std::string_view axis, float v, int) {
         moved.push_back(std::string(axis) + std::to_string(int(v)));
     };
     struct Case {

@@ -64,17 +64,17 @@ protected:
         app::powder_toolbar_definition();
         app::single_crystal_toolbar_definition();
         app::install_kit_seam();
-        app::services() = {};
-        app::services().dialog_box_format = [this](curvista_seam::File_Filter &f) {
+        app::stand_ins() = {};
+        app::stand_ins().dialog_box_format = [this](curvista_seam::File_Filter &f) {
             f = {"GSAS file", "*.gsa"};
             cp::current_format = formats_offered.empty() ? 0 : formats_offered.front();
             if (!formats_offered.empty())
                 formats_offered.erase(formats_offered.begin());
         };
-        app::services().transf_x_space = [this](std::string_view from, std::string_view to) {
+        app::stand_ins().transf_x_space = [this](std::string_view from, std::string_view to) {
             conversions.emplace_back(from, to);
         };
-        app::services().lecture_fichier = [this] {
+        app::stand_ins().lecture_fichier = [this] {
             const std::size_t n = reads.size();
             reads.push_back(cp::data_file_name);
             cp::success_flag = n >= read_results.size() || read_results[n];
@@ -85,7 +85,7 @@ protected:
     void TearDown() override {
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -132,7 +132,7 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
         EXPECT_EQ(t, "Command not yet implemented");
     // The commands of the other menus go to their handlers.
     std::vector<int> sent;
-    app::services().other_command = [&sent](int id) {
+    app::stand_ins().other_command = [&sent](int id) {
         sent.push_back(id);
         return true;
     };
@@ -220,7 +220,7 @@ TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
 }
 
 TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
-    app::services().lecture_fichier_tampon = [] {
+    app::stand_ins().lecture_fichier_tampon = [] {
         cp::nb_data_files = 3;
         for (int k = 1; k <= 3; ++k)
             cp::data_file(k).full_name = "/tmp/scan" + std::to_string(k) + ".dat";
@@ -246,10 +246,10 @@ TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
 TEST_F(Dispatcher, ALayoutFileShiftsOnlyAboveTheThreshold) {
     for (float shift : {2.0E-6f, 5.0E-7f}) {
         std::vector<std::pair<std::string, float>> shifts;
-        app::services().shift_calc = [&shifts](std::string_view axis, float v) {
+        app::stand_ins().shift_calc = [&shifts](std::string_view axis, float v) {
             shifts.emplace_back(axis, v);
         };
-        app::services().lecture_fichier_cvl = [shift] {
+        app::stand_ins().lecture_fichier_cvl = [shift] {
             cp::nb_data_files = 1;
             cp::data_file(1).full_name = "/tmp/a.dat";
             cp::data_file(1).format_number = 1;
@@ -285,7 +285,7 @@ TEST_F(Dispatcher, ResetKeepsRedoAndSupSavesTheCalculatedPattern) {
     EXPECT_EQ(redo.tooltip, "REDO command: kstr pbso4");
 
     std::vector<int> saved;
-    app::services().save_as_sup_file = [&saved](int k) { saved.push_back(k); };
+    app::stand_ins().save_as_sup_file = [&saved](int k) { saved.push_back(k); };
     cp::NPAT = cp::nb_data_files = 3;
     cp::nb_extra_patterns = 1;
     cp::selected_pattern = 2;
@@ -300,7 +300,7 @@ TEST_F(Dispatcher, ResetKeepsRedoAndSupSavesTheCalculatedPattern) {
 
 TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
     std::vector<int> sent;
-    app::services().other_command = [&sent](int id) {
+    app::stand_ins().other_command = [&sent](int id) {
         sent.push_back(id);
         return true;
     };
@@ -369,8 +369,8 @@ namespace {
 TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
     using seam_filter = curvista_seam::File_Filter;
     store_for_real_patterns();
-    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
-    app::services().transf_x_space = curvista_data_files::transf_x_space;
+    app::stand_ins().lecture_fichier = nullptr;
+    app::stand_ins().transf_x_space = nullptr;
     curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
     const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
     formats_offered = {1, 1};
@@ -450,7 +450,7 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
     // A raw format that grows the store to its own size before its data fail: the store comes
     // back whole, its work arrays too, so that a pattern longer than the grown store's still
     // reads.
-    app::services().dialog_box_format_raw_data = [](seam_filter &) { cp::current_format = 53; };
+    app::stand_ins().dialog_box_format_raw_data = [](seam_filter &) { cp::current_format = 53; };
     choose_file(put("junk.xkd", "no counters here\n"));
     answers.push_back(kit::Kit_Answer{});
     answers.push_back(kit::Kit_Answer{});
@@ -469,7 +469,7 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
 // file, constant wavelength.
 TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
     store_for_real_patterns();
-    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
+    app::stand_ins().lecture_fichier = nullptr;
     curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
     curvista_data_files::gsas_x_unit = 0;
     formats_offered = {11};
@@ -489,8 +489,8 @@ TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
 
 // File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
 TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
-    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
-    app::services().select_rietveld_format = [](curvista_seam::File_Filter &f) {
+    app::stand_ins().lecture_rietveld_file = nullptr;
+    app::stand_ins().select_rietveld_format = [](curvista_seam::File_Filter &f) {
         f = {"Kestrand PRF file", "*.PRF"};
         cp::current_format = 101;
         cp::dialog_ok = true;
@@ -507,7 +507,6 @@ TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
 
 // File > Open a WHP file: read as a Williamson-Hall plot.
 TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
-    app::services().lecture_mic_file = curvista_data_files::lecture_mic_file;
     const std::string path = ::testing::TempDir() + "/dispatcher_open.WHP";
     std::ofstream(path) << "! data file: a.mic\n  0.5157 0.0061 2 2 0\n  0.3158 0.0042 1 1 1\n";
     choose_file(path);
@@ -522,7 +521,7 @@ TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
 
 // File > Open a data file in format 100: the fit result goes to the result-file entry.
 TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
-    app::services().lecture_rietveld_file = curvista_result_files::lecture_rietveld_file;
+    app::stand_ins().lecture_rietveld_file = nullptr;
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
     {
@@ -561,9 +560,9 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     // The plotter folder, which the reset before an open takes from the environment.
     setenv("CURVISTA", folder.c_str(), 1);
     cp::curvista_directory = folder.string();
-    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
-    app::services().save_as_cgf = curvista_result_files::save_as_cgf;
-    app::services().lecture_fichier_cgf = curvista_result_files::lecture_fichier_cgf;
+    app::stand_ins().lecture_fichier = nullptr;
+    app::stand_ins().save_as_cgf = nullptr;
+    app::stand_ins().lecture_fichier_cgf = nullptr;
     curvista_render::link_plot_files();
     formats_offered = {1};
     choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
@@ -593,8 +592,8 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     EXPECT_EQ(cp::pattern(1).color, 255);
 
     // File > Export as HPGL: the plot on screen as plotter instructions, .HGL added.
-    app::services().dessin = curvista_render::dessin;
-    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    app::stand_ins().dessin = nullptr;
+    app::stand_ins().orientation_box = [] {}; // the page as it is
     // No viewer: an earlier start-up in this process may have installed the real one.
     curvista_render::hooks().launch_appli = nullptr;
     curvista_render::dessin();
@@ -610,8 +609,7 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     }
 
     // File > Export as PostScript: the page in the chosen orientation, .EPS added.
-    app::services().create_postscript_file = curvista_render::create_postscript_file;
-    app::services().orientation_box = [] { cp::ps_orientation = 0; };
+    app::stand_ins().orientation_box = [] { cp::ps_orientation = 0; };
     choose_file((folder / "pbso4").string());
     answers.push_back(kit::Kit_Answer{});
     send(132);
@@ -670,11 +668,10 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
         std::filesystem::copy_file(data + f, folder / f);
     setenv("CURVISTA", folder.c_str(), 1);
     store_for_real_patterns();
-    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
-    app::services().save_as_cvl = curvista_result_files::save_as_cvl;
-    app::services().lecture_fichier_cvl = curvista_result_files::lecture_fichier_cvl;
-    app::services().offset_calc = curvista_operations::offset_calc;
-    app::services().shift_calc = curvista_operations::shift_calc;
+    app::stand_ins().lecture_fichier = nullptr;
+    app::stand_ins().lecture_fichier_cvl = nullptr;
+    app::stand_ins().offset_calc = nullptr;
+    app::stand_ins().shift_calc = nullptr;
     curvista_render::link_plot_files();
     formats_offered = {1, 1};
     choose_file((folder / "PBSO4_XRA.xye").string());
@@ -838,9 +835,9 @@ TEST_F(Dispatcher, HpglExportKeepsTheChosenFolderAndThePagesCurveFeatures) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     store_for_real_patterns();
-    app::services().lecture_fichier = curvista_data_files::lecture_fichier;
-    app::services().dessin = curvista_render::dessin;
-    app::services().create_hpgl_file = curvista_render::create_hpgl_file;
+    app::stand_ins().lecture_fichier = nullptr;
+    app::stand_ins().dessin = nullptr;
+    app::stand_ins().orientation_box = [] {}; // the page as it is
     curvista_render::hooks().launch_appli = nullptr;
     formats_offered = {1};
     choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");

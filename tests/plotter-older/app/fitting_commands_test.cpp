@@ -36,8 +36,8 @@ protected:
         curvista_defaults::init_param();
         cp::command_line_mode = true;
         app::install_kit_seam();
-        app::services() = {};
-        app::services().lecture_rietveld_file = [this] {
+        app::stand_ins() = {};
+        app::stand_ins().lecture_rietveld_file = [this] {
             results_read.emplace_back(cp::data_file_name, cp::current_format);
             cp::success_flag = 1;
         };
@@ -45,7 +45,7 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override {
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -81,7 +81,7 @@ TEST_F(Fitting_Menu, PikFileFitsTheLab6PeakAndShowsItsResultFile) {
 
 TEST_F(Fitting_Menu, AutomaticFitEntriesPassTheirAnode) {
     std::vector<std::string> modes;
-    app::services().fit_single_peak_procedure = [&](std::string_view m) { modes.emplace_back(m); };
+    app::stand_ins().fit_single_peak_procedure = [&](std::string_view m) { modes.emplace_back(m); };
     for (int id : {616, 617, 618, 619, 620}) {
         int a = 0, b = 0, c = 0, command = id;
         EXPECT_EQ(app::rw_control(command, a, b, c), 1);

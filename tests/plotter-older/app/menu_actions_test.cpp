@@ -86,8 +86,8 @@ protected:
         app::powder_toolbar_definition();
         app::single_crystal_toolbar_definition();
         app::install_kit_seam();
-        app::services() = {};
-        app::services().dessin = [this] { ++redraws; };
+        app::stand_ins() = {};
+        app::stand_ins().dessin = [this] { ++redraws; };
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -121,7 +121,7 @@ protected:
                 rw::destroy_window(*w);
         app::help_window = app::settings_window = app::filenames_list_window = 0;
         app::kestrand_help_window = app::trinac_help_window = 0;
-        app::services() = {};
+        app::stand_ins() = {};
         cp::write_log = false;
         curvista_programs::hkl_gen_module = kept_hkl;
         curvista_result_files::prf_file_index = curvista_result_files::cif_block_count = 0;
@@ -632,10 +632,10 @@ TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
 
 TEST_F(Menu_Actions, YScalesAndTheQ2ScaleOnlyInQ) {
     Lines calls;
-    app::services().log_y_scale = [&](std::string_view m) {
+    app::stand_ins().log_y_scale = [&](std::string_view m) {
         calls.push_back("log " + std::string(m));
     };
-    app::services().y_q2_scale = [&](std::string_view m) {
+    app::stand_ins().y_q2_scale = [&](std::string_view m) {
         calls.push_back("q2 " + std::string(m));
     };
     cp::y_scale_linear = true;
@@ -653,7 +653,7 @@ TEST_F(Menu_Actions, XSpaceConversionsNeedTheirConstant) {
     patterns(1);
     std::vector<std::pair<std::string, std::string>> conversions;
     bool wavelength_given = false;
-    app::services().transf_x_space = [&](std::string_view from, std::string_view to) {
+    app::stand_ins().transf_x_space = [&](std::string_view from, std::string_view to) {
         conversions.emplace_back(from, to);
         cp::wavelength_ok = wavelength_given;
     };
@@ -707,7 +707,7 @@ TEST_F(Menu_Actions, MicrostructurePlotsSwitchBetweenTheirForms) {
 
 TEST_F(Menu_Actions, RefinementOutputOpenedAndReloaded) {
     Lines read;
-    app::services().lecture_rietveld_file = [&] {
+    app::stand_ins().lecture_rietveld_file = [&] {
         read.push_back(std::to_string(cp::current_format) + " " + cp::data_file_name);
         cp::success_flag = true;
     };
@@ -813,7 +813,7 @@ TEST_F(Menu_Actions, ReloadTakesTheDataFileOfAFitResultAndKeepsItsSettings) {
     cp::resolution_w = 0.004f;
     std::string read_name;
     int read_format = 0, kept_regions = 0;
-    app::services().lecture_fichier = [&] {
+    app::stand_ins().lecture_fichier = [&] {
         read_name = cp::data_file_name;
         read_format = cp::current_format;
         kept_regions = cp::nb_excluded_regions;
@@ -968,7 +968,7 @@ TEST_F(Menu_Actions, HelpFilesSwitchChecksItsEntry) {
 TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
     namespace rfiles = curvista_result_files;
     Lines read;
-    app::services().lecture_rietveld_file = [&] {
+    app::stand_ins().lecture_rietveld_file = [&] {
         read.push_back(cp::data_file_name);
         cp::success_flag = true;
     };

@@ -60,8 +60,7 @@ protected:
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         app::install_kit_seam();
-        app::services() = {};
-        app::services().transf_x_space = curvista_data_files::transf_x_space;
+        app::stand_ins() = {};
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             dialog_titles.emplace_back(title);
@@ -86,7 +85,7 @@ protected:
         fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
     }
     void TearDown() override {
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         cp::wave[0] = 1.540598f;
@@ -329,7 +328,9 @@ TEST_F(Operations_Menu, MeasuredAxisOffersTheReflexionsList) {
         EXPECT_EQ(cp::x_space, 1);
         EXPECT_EQ(greyed(802), !peaks);
     }
+    answers.push_back({}); // the normalisation is for multiscan files only
     send(609);
+    EXPECT_EQ(asked().back().text, "This routine is adapted for multiscans data files !");
     std::ifstream in(cp::log_file);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)

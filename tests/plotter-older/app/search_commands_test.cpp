@@ -121,8 +121,8 @@ protected:
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
-        app::services() = {};
-        app::services().lecture_fichier = [this] {
+        app::stand_ins() = {};
+        app::stand_ins().lecture_fichier = [this] {
             read_back.push_back(cp::data_file_name);
             cp::success_flag = 1;
         };
@@ -146,7 +146,7 @@ protected:
         op::peaks_search_mode = op::background_search_mode = false;
         curvista_fit::peaks_search_mode = false;
         curvista_render::auto_search_shown = curvista_render::search_peak_list = false;
-        app::services() = {};
+        app::stand_ins() = {};
         for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic,
                         &cp::background_X, &cp::background_Y})
             a->free();
@@ -236,7 +236,7 @@ TEST_F(Search_Menu, ProfileFittingRunsTheSearchJob) {
     lab6();
     curvista_render::x_max_plot = 45.0f;
     std::vector<std::pair<std::string, int>> results;
-    app::services().lecture_rietveld_file = [&] {
+    app::stand_ins().lecture_rietveld_file = [&] {
         results.emplace_back(cp::data_file_name, cp::current_format);
         cp::success_flag = 1;
     };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
+#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
 #include "plotter-older/app/search_dialog_commands.h"
@@ -94,12 +95,12 @@ protected:
         cp::command_line_mode = true;
         dl::reset_kept_states();
         app::install_kit_seam();
-        app::services() = {};
-        app::services().dessin = [this] {
+        app::stand_ins() = {};
+        app::stand_ins().dessin = [this] {
             drawn.push_back(fs::path(cp::current_file_name).filename().string());
             drawn_at.push_back(Clock::now());
         };
-        dl::dessin = [] { app::services().dessin(); };
+        dl::dessin = app::calls::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -132,7 +133,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(here);
-        app::services() = {};
+        app::stand_ins() = {};
         dl::dessin = nullptr;
         dl::reset_kept_states();
         dl::hklrama_direction = dl::hklrama_at_end = 0;

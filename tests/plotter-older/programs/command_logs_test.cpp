@@ -65,6 +65,7 @@ protected:
         pr::redo_copy_new = false;
         pr::redo_arguments.clear();
         pr::hooks() = {};
+        app::install_program_hooks();
         pr::get_extension_box = nullptr;
     }
     void TearDown() override {

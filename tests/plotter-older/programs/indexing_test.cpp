@@ -40,6 +40,7 @@ protected:
         cp::working_directory = folder + "/";
         cp::curvista_env_set = false;
         pr::hooks() = {};
+        app::install_program_hooks();
         for (int e = 1; e <= cp::Nb_Built_In_Programs; ++e)
             cp::version(e) = "Windows version";
     }

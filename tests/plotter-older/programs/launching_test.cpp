@@ -60,6 +60,7 @@ protected:
         cp::redo_after_run = false;
         pr::redo_copy_new = false;
         pr::hooks() = {};
+        app::install_program_hooks();
         pr::hooks().update_toolbar_redo = [this](std::string_view t) { redo_tips.emplace_back(t); };
         pr::redo_arguments.clear();
         cp::redo_command.clear();

@@ -75,7 +75,7 @@ protected:
         cp::pcr_history = false;
         cp::write_log = false;
         pr::hooks() = {};
-        pr::refinement_hooks() = {};
+        app::install_program_hooks();
         pr::redo_arguments.clear();
         cp::redo_command.clear();
         cp::redo_after_run = false;

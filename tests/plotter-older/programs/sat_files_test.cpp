@@ -66,6 +66,7 @@ protected:
         pr::vexpro_module = {};
         pr::vexpro_file_name.clear();
         pr::hooks() = {};
+        app::install_program_hooks();
         rt::fix_date_and_time(rt::Date_Time{2026, 3, 7, 0, 9, 5, 4, 0});
     }
     void TearDown() override {

@@ -69,7 +69,7 @@ protected:
         curvista_defaults::init_param();
         app::install_kit_seam();
         // The plots are drawn anew through the plot routine, which only counts here.
-        app::services().dessin = [this] { ++redraws; };
+        app::stand_ins().dessin = [this] { ++redraws; };
         curvista_seam::seam().update_menus = [] {};
         curvista_seam::seam().reinitialisation = [] { cp::NPAT = 0; };
         // Boxes take the queued answers, else their first button.
@@ -110,7 +110,7 @@ protected:
     void TearDown() override {
         if (lkrn_realwin::window_exists(app::main_window))
             lkrn_realwin::destroy_window(app::main_window);
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -222,7 +222,7 @@ TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
 // Through the window: the command's file dialog and curve choice, then the start screen
 // gives way to the plot of the ticked curves.
 TEST_F(Sequential_Plots, SeqFileIsPlottedInTheWindow) {
-    app::services().dessin = curvista_render::dessin;
+    app::stand_ins().dessin = nullptr;
     curvista_defaults::definition_couleurs();
     cp::intro_text_colour = 0x00FF00; // a green that no curve takes
     QMainWindow *frame = lkrn_test_support::open_curvista_window();

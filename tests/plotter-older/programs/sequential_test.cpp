@@ -92,6 +92,7 @@ protected:
         cp::kestrand_program = "/opt/ks/kstr";
         cp::write_log = false;
         pr::hooks() = {};
+        app::install_program_hooks();
         kept_hooks = pr::sequential_hooks();
         pr::sequential_hooks() = {};
         pr::sequential = {};

@@ -58,6 +58,7 @@ protected:
         cp::curvista_directory = plotter;
         cp::curvista_env_set = true;
         pr::hooks() = {};
+        app::install_program_hooks();
         pr::run_hooks() = {};
         pr::run_hooks().lecture_fichier = [this] {
             loads.emplace_back(cp::data_file_name, cp::current_format);

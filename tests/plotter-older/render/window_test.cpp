@@ -41,7 +41,7 @@ protected:
         fs::current_path(root);
         setenv("CURVISTA", (root / "plotter").c_str(), 1);
         setenv("KESTRAND", (root / "plotter").c_str(), 1);
-        app::services() = {};
+        app::stand_ins() = {};
         curvista_render_test::reset_plot_flags();
         later(std::move(check), 300);
         char program[] = "curvista";
@@ -90,9 +90,8 @@ TEST_F(Window, ThePatternGivenOnTheCommandLineIsDrawn) {
         zoomed = cp::zoom_active && cp::x_min_user == 20 && cp::x_max_user == 40 &&
                  r::x_min_plot == 20 && r::x_max_plot == 40;
         buttons_after = cp::powder_navigation_buttons;
-        // The y scales start-up installs for the menus.
-        if (app::services().sqrt_y_scale)
-            app::services().sqrt_y_scale("plot");
+        // The square-root y scale of the menu.
+        r::sqrt_y_scale("plot");
         rooted = cp::y_scale_sqrt && cp::Y(1, 1) == std::sqrt(179.0f) &&
                  cp::y_legend_text.rfind("SQRT[", 0) == 0;
         rw::destroy_window(app::main_window);
