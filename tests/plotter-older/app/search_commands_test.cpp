@@ -120,6 +120,9 @@ protected:
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
         cp::NPAT = cp::nb_extra_patterns = 0;
+        // The searches read the points of the plot's window: limits a command file or a zoom
+        // of an earlier test fixed would leave too few of them.
+        cp::zoom_active = cp::fixed_limits = cp::keep_plot_window = false;
         cp::command_line_mode = true;
         app::stand_ins() = {};
         app::stand_ins().lecture_fichier = [this] {
