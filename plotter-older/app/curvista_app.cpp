@@ -267,8 +267,6 @@ void start_up(int argc, char **argv) {
         if (curvista_render::single_crystal_data)
             set_single_crystal_toolbar();
     };
-    if (!curvista_data_files::dialog_box_2theta_tof)
-        curvista_data_files::dialog_box_2theta_tof = curvista_dialogs::dialog_box_2theta_tof;
     curvista_dialogs::dessin = calls::dessin;
     install_dialog_hooks();
     install_data_dialog_hooks();

@@ -11,6 +11,7 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/operation_dialogs.h"
+#include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/programs/stop_boxes.h"
 
@@ -52,6 +53,8 @@ void install_data_dialog_hooks() {
         dl::dialog_box_select_files();
     };
     df::instrm11_data_type = dl::instrm11_data_type;
+    df::dialog_box_2theta_tof = dl::dialog_box_2theta_tof;
+    df::edition_fichier = curvista_programs::edition_fichier;
 
     op::dialog_hooks.select_longueurdonde = dl::select_longueurdonde;
     op::dialog_hooks.coefficient_passage = dl::coefficient_passage;

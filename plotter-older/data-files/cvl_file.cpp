@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -530,9 +531,8 @@ void lecture_fichier() {
     }
     // The columns to draw, once they carry their names; the dialog has room for 80 columns,
     // more are all drawn.
-    if (is_multi_column_file && dialog_hooks.select_columns && cp::NPAT <= 80 &&
-        !cp::command_line_mode)
-        dialog_hooks.select_columns();
+    if (is_multi_column_file && cp::NPAT <= 80 && !cp::command_line_mode)
+        curvista_hooks::call("select_columns", dialog_hooks.select_columns);
     if (!keep_plot_texts)
         definition_legendes();
 

@@ -105,8 +105,8 @@ void lecture_fichier_instrm14();
 inline float scan_end = 0.0f, scan_step = 0.0f;
 inline int file_npts = 0;
 inline float mean_detector_count = 1.0f;
-// The question of variable-time data: 1 normalised, 2 raw counts, 0 cancelled. Until the
-// dialog is installed the data are taken as normalised.
+// The question of variable-time data: 1 normalised, 2 raw counts, 0 cancelled; the dialogs'
+// one, installed at start-up (not asked on the command line).
 inline std::function<int()> instrm11_data_type;
 
 // The plotter's own multi-pattern .xyy files: the store is rebuilt to 1000 patterns of 1000
@@ -184,7 +184,7 @@ struct Dialog_Hooks {
     std::function<bool(std::vector<int> &selected)> columns_yy;
     std::function<bool(std::vector<int> &x_selected, std::vector<int> &y_selected)> columns;
     std::function<int(std::string_view title)> cps;
-    // After a file whose columns became patterns: the columns to draw.
+    // After a file whose columns became patterns: the columns to draw (a kept hook).
     std::function<void()> select_columns;
 };
 inline Dialog_Hooks dialog_hooks;
@@ -202,7 +202,7 @@ void save_background_points();
 void save_selected_points();
 void save_as_sup_file(int p);
 inline bool peak_file_prn = false;
-// The text editor the saved background file is offered to; none installed, it is not.
+// The text editor the saved background file is offered to, installed at start-up.
 inline std::function<void(std::string_view file)> edition_fichier;
 
 // CPI scans and the Rigaku RINT text (.txt) and ASCII (.asc) files (cvl_file_cpi.cpp).
@@ -215,8 +215,7 @@ void read_gsas();
 // Constant-step GSAS abscissae: 0 not yet known, 1 centidegrees, -1 time of flight.
 inline int gsas_x_unit = 0;
 // The question of the first constant-step bank: 1 constant wavelength, 2 time of flight, 0
-// refused (the dialog has said why). Until the dialog is installed the data kind in force
-// is kept.
+// refused (the dialog has said why); the dialogs' one, installed at start-up.
 inline std::function<int()> dialog_box_2theta_tof;
 
 } // namespace curvista_data_files

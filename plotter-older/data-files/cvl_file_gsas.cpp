@@ -7,6 +7,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/data-files/cvl_file_detail.h"
@@ -157,16 +158,15 @@ void read_gsas() {
         if (!alt) {
             if (!asked) {
                 asked = true;
-                if (dialog_box_2theta_tof) {
-                    const int answer = dialog_box_2theta_tof();
-                    if (answer == 0) {
-                        cp::success_flag = 0;
-                        return;
-                    }
-                    cp::data_tof = answer == 2;
-                    cp::data_2theta = !cp::data_tof;
-                    cp::data_energy = false;
+                const int answer =
+                    curvista_hooks::call("dialog_box_2theta_tof", dialog_box_2theta_tof);
+                if (answer == 0) {
+                    cp::success_flag = 0;
+                    return;
                 }
+                cp::data_tof = answer == 2;
+                cp::data_2theta = !cp::data_tof;
+                cp::data_energy = false;
                 if (gsas_x_unit == 0)
                     gsas_x_unit = cp::data_tof ? -1 : 1;
                 divisor = gsas_x_unit == 1 ? 100.0f : 1.0f;

@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/data-files/cvl_file_detail.h"
@@ -408,8 +409,8 @@ void lecture_fichier_instrm8() {
 void lecture_fichier_instrm11() {
     const int p = cp::NPAT;
     int kind = 1;
-    if (!cp::command_line_mode && instrm11_data_type) {
-        kind = instrm11_data_type();
+    if (!cp::command_line_mode) {
+        kind = curvista_hooks::call("instrm11_data_type", instrm11_data_type);
         if (kind == 0) {
             cp::success_flag = 0;
             return;

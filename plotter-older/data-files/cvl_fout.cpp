@@ -9,6 +9,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/math.h"
@@ -758,11 +759,9 @@ void save_background_points() {
         }
     }
     drop_picked_points(cp::background_points_count);
-    if (written &&
-        seam::message_box("Edit background points file ?", "Curvista message:",
-                          seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES &&
-        edition_fichier)
-        edition_fichier(name);
+    if (written && seam::message_box("Edit background points file ?", "Curvista message:",
+                                     seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES)
+        curvista_hooks::call("edition_fichier", edition_fichier, name);
 }
 
 void save_selected_points() {

@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/math.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/searches.h"
@@ -175,8 +176,7 @@ void fill_search_fit_job(int n, int nb, float x_first, float x_last, float lift)
     }
     cp::nb_peaks = n;
     search_fit_job = job;
-    if (search_link().set_fit_job)
-        search_link().set_fit_job(search_fit_job);
+    curvista_hooks::call("set_fit_job", search_link().set_fit_job, search_fit_job);
 }
 
 void half_step_grid(std::span<const float> xdom, std::span<const float> ydom, int n_dom,
@@ -260,8 +260,7 @@ void automatic_search() {
     }
     if (!write_background_file(curve, nb, lift))
         return;
-    if (search_link().write_background_window)
-        search_link().write_background_window(nb);
+    curvista_hooks::call("write_background_window", search_link().write_background_window, nb);
 
     if (!peaks_search_mode) {
         const int k = new_result_slot();
@@ -312,15 +311,13 @@ void automatic_search() {
         show_slot(k, n, std::string(trim_right(cp::working_directory)) + "peak.aps", "peaks.aps",
                   {Green, 1, 0.0f, 4, 1});
     }
-    if (search_link().write_peaks_window)
-        search_link().write_peaks_window(n);
+    curvista_hooks::call("write_peaks_window", search_link().write_peaks_window, n);
     seam::message_box(rt::write_fmt("(I3)", {n}) + " peaks have been found", Results);
     if (n > 100) {
         seam::message_box(
             "! Number of peaks is greater than 100: automatic fit will not be allowed !",
             "Curvista Warning !");
-        if (search_link().disable_profile_fitting)
-            search_link().disable_profile_fitting();
+        curvista_hooks::call("disable_profile_fitting", search_link().disable_profile_fitting);
         return;
     }
     fill_search_fit_job(n, nb, xdom[0], xdom[at(n_dom)], lift);

@@ -7,6 +7,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/math.h"
 #include "plotter-older/operations/fourier_smoothing.h"
@@ -54,8 +55,7 @@ void title_and_log(int k, std::string_view middle, int value, std::string_view e
 
 bool ask(std::string_view key, int &value) {
     cp::dialog_ok = false;
-    if (enter_integer)
-        enter_integer(key, value);
+    curvista_hooks::call("enter_integer", enter_integer, key, value);
     return cp::dialog_ok;
 }
 

@@ -9,6 +9,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/peak_measures.h"
@@ -125,8 +126,7 @@ void calcul_integration(int &i1, int &i2) {
     v.maximum = maximum;
     v.breadth = maximum != 0 ? v.intensity / maximum : 0.0f;
 
-    if (shade_integration)
-        shade_integration(k, v.n, i1, i2);
+    curvista_hooks::call("shade_integration", shade_integration, k, v.n, i1, i2);
 
     integration_lines = {
         {"", Kit_Default},

@@ -31,8 +31,8 @@ inline int irf_info_window = 0;
 inline int diffractometer_preset = 0;
 
 // The fit job and the dialogs the resolution code uses, filled by the program; while an entry
-// is empty a stand-in job of this file is used and the limits dialogs validate the values
-// as they stand.
+// other than the reader is empty a stand-in job of this file is used and the limits dialogs
+// validate the values as they stand.
 struct Resolution_Link {
     std::function<float &(int i)> cw_param;
     std::function<std::int16_t &(int i)> cw_code;

@@ -5,6 +5,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/math.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/operations/resolution.h"
@@ -46,8 +47,7 @@ void read_back(std::initializer_list<const char *> files) {
     for (const char *f : files) {
         cp::data_file_name = f;
         cp::success_flag = 0;
-        if (resolution_link().lecture_fichier)
-            resolution_link().lecture_fichier();
+        curvista_hooks::call("lecture_fichier", resolution_link().lecture_fichier);
     }
     if (cp::success_flag == 1) {
         if (resolution_link().dessin)

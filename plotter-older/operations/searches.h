@@ -36,8 +36,9 @@ struct Search_Fit_Job {
 };
 inline Search_Fit_Job search_fit_job;
 
-// What the searches need of the program around them; each empty entry is skipped (the
-// plotted window then is the user's x range).
+// What the searches need of the program around them, installed at start-up; without
+// plot_x_limits the plotted window is the user's x range, without threshold_dialog the
+// thresholds stand as they are.
 struct Search_Link {
     std::function<void(float &x_min, float &x_max)> plot_x_limits;
     // The threshold dialog of the mode: true when validated.
@@ -48,7 +49,7 @@ struct Search_Link {
     std::function<void()> disable_profile_fitting;
     // The plot's lists of the peaks and of the background points (the latter idle while a
     // peak search runs), and the handle of its peaks window, which the intensity check
-    // appends to; without them the lists are not shown and a window of this file is used.
+    // appends to; without the last a window of this file is used.
     std::function<void(int n)> write_peaks_window, write_background_window;
     std::function<int &()> peaks_window;
 };

@@ -32,6 +32,7 @@ public:
         Operations::SetUp();
         op::centroid_window = op::integration_window = op::linear_fit_window = 0;
         op::centroid = {};
+        op::shade_integration = [](int, int, int, int) {};
         op::fourier_window_width = 0;
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
         cp::x_space = 1;

@@ -74,7 +74,12 @@ public:
         here = fs::current_path().string();
         fs::current_path(root);
         op::peaks_search_mode = op::background_search_mode = false;
+        // The plot's side of the search, which these tests do not look at.
         op::search_link() = {};
+        op::Search_Link &s = op::search_link();
+        s.set_fit_job = [](const op::Search_Fit_Job &) {};
+        s.disable_profile_fitting = [] {};
+        s.write_peaks_window = s.write_background_window = [](int) {};
         op::peaks_window() = 0;
         op::search_fit_job = {};
         cp::peak_threshold = 0.02f;
