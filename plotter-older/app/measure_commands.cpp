@@ -57,27 +57,11 @@ void derived(std::string_view title, void (*operation)(), bool asks) {
     show_computed_curve();
 }
 
-void draw_centroid(render::Context &gc) {
-    static std::vector<op::Plot_Line> lines;
-    if (!op::calcul_centroide(render::x_min_plot, render::x_max_plot, lines))
-        return;
-    for (const op::Plot_Line &l : lines) {
-        rw::select_pen(gc, render::pen(l.colour, 1));
-        rw::draw_line(gc, render::window_x(l.x1), render::window_y(l.y1), render::window_x(l.x2),
-                      render::window_y(l.y2));
-    }
-}
-
 } // namespace
 
 void install_measure_hooks() {
     op::enter_integer = curvista_dialogs::dialog_box_enter_integer;
     op::shade_integration = render::filled_polygone;
-    render::hooks().calcul_centroide = draw_centroid;
-    render::Mouse_Hooks &h = render::mouse_hooks();
-    h.calcul_integration = [](int i1, int i2) { op::calcul_integration(i1, i2); };
-    h.destroy_integration_window = op::close_integration;
-    h.crystallinity_rate = [] { op::crystallinity_rate(render::background_points_window); };
 }
 
 bool measure_command(int id) {

@@ -12,8 +12,6 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/peak_measures.h"
-#include "plotter-older/peak-fitting/cw_diffraction_pv.h"
-#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
@@ -72,22 +70,6 @@ void install_mouse_hooks() {
     };
     h.hkl_button_pressed = [] { modif_toolbar("hkl"); };
     h.init_grad = curvista_programs::init_grad;
-    h.fit_peak = [](int j, float x, float y) {
-        namespace cwpv = cw_diffraction_pv;
-        const int m = cwpv::First_Background + cwpv::nbac + 4 * j;
-        if (m + 1 > static_cast<int>(cwpv::cwl_param_vector.value.size()))
-            return;
-        cwpv::param(m) = x;
-        cwpv::param(m + 1) = y;
-        cwpv::code(m + 1) = 1;
-    };
-    h.split_widths = [](float fwhm, float eta, render::Peak_Widths &w) {
-        curvista_fit::Widths f;
-        if (!curvista_fit::split_widths(fwhm, eta, f, true))
-            return false;
-        w = {f.hg, f.hl, f.beta_g, f.beta_l, f.beta};
-        return true;
-    };
     h.pop_up_menu = [](std::span<rw::Menu_Item_Type> items, int, int) {
         rw::pop_up_menu(main_window, items);
     };

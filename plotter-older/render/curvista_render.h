@@ -71,8 +71,6 @@ struct Hooks {
     std::function<void()> toolbar_state;
     // Menu entry 820 "(hkl) indices font" enabled (true) or greyed.
     std::function<void(bool enabled)> hkl_font_entry;
-    std::function<void(Context &)> calcul_centroide;
-    std::function<void()> destroy_reading_boxes;
     // The mouse routine of the current mode on the window (the cursor is set already).
     std::function<void(lkrn_realwin::Window window, int mask)> install_mouse_mode;
     // The viewer of an exported file's kind ("HGL", "PS") started on it.

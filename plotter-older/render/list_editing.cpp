@@ -8,6 +8,7 @@
 #include "plotter-older/core/math.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 
@@ -36,9 +37,15 @@ void paint_whole() {
     rw::end_autopaint(gc);
 }
 
+// Peak j (from 0) of the single-peak fit model at x with intensity y, the intensity refined.
 void fit_peak(int j, float x, float y) {
-    if (mouse_hooks().fit_peak)
-        mouse_hooks().fit_peak(j, x, y);
+    namespace cwpv = cw_diffraction_pv;
+    const int m = cwpv::First_Background + cwpv::nbac + 4 * j;
+    if (m + 1 > static_cast<int>(cwpv::cwl_param_vector.value.size()))
+        return;
+    cwpv::param(m) = x;
+    cwpv::param(m + 1) = y;
+    cwpv::code(m + 1) = 1;
 }
 
 struct Lists {

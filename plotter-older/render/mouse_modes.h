@@ -47,10 +47,6 @@ inline constexpr int Reflexion_Menu_Room = 24;
 inline std::array<lkrn_realwin::Menu_Item_Type, Reflexion_Menu_Room> reflexion_menu;
 inline int nb_reflexion_items = 0;
 
-struct Peak_Widths {
-    float hg = 0, hl = 0, beta_g = 0, beta_l = 0, beta = 0;
-};
-
 // What the mouse modes call of the program around them; each empty entry does nothing.
 struct Mouse_Hooks {
     // The two read-out texts into the status bar's coordinate fields.
@@ -62,17 +58,8 @@ struct Mouse_Hooks {
     std::function<void()> hkl_button_pressed;
     // The reflection menu shown with its left top corner at the screen pixel (x, y).
     std::function<void(std::span<lkrn_realwin::Menu_Item_Type> items, int x, int y)> pop_up_menu;
-    // The pattern operations of the integration and the crystallinity.
-    std::function<void(int i1, int i2)> calcul_integration;
-    std::function<void()> destroy_integration_window;
-    std::function<void()> crystallinity_rate;
     // The plot window back to the data extent, the graduations automatic.
     std::function<void()> init_grad;
-    // Peak j (from 0) of the single-peak fit model at x with intensity y, the intensity refined.
-    std::function<void(int j, float x, float y)> fit_peak;
-    // The Gaussian and Lorentzian widths of a pseudo-Voigt of FWHM h and mixing eta and the
-    // integral breadths; false when they cannot be split.
-    std::function<bool(float h, float eta, Peak_Widths &w)> split_widths;
 };
 Mouse_Hooks &mouse_hooks();
 

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/peak_measures.h"
 #include "plotter-older/render/mouse_modes.h"
 
 namespace curvista_render {
@@ -71,6 +72,16 @@ int paint_main_window(rw::Window window) {
 void call(const std::function<void()> &f) {
     if (f)
         f();
+}
+
+void draw_centroid(Context &gc) {
+    static std::vector<curvista_operations::Plot_Line> lines;
+    if (!curvista_operations::calcul_centroide(x_min_plot, x_max_plot, lines))
+        return;
+    for (const curvista_operations::Plot_Line &l : lines) {
+        rw::select_pen(gc, pen(l.colour, 1));
+        rw::draw_line(gc, window_x(l.x1), window_y(l.y1), window_x(l.x2), window_y(l.y2));
+    }
 }
 
 } // namespace
@@ -168,9 +179,8 @@ void plot_patterns(Context &gc) {
         display_reflexion_text(gc);
     if (hooks().hkl_font_entry)
         hooks().hkl_font_entry(texts);
-    if (show_centroid && hooks().calcul_centroide)
-        hooks().calcul_centroide(gc);
-    call(hooks().destroy_reading_boxes);
+    if (show_centroid)
+        draw_centroid(gc);
 }
 
 } // namespace curvista_render

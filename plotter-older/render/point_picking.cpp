@@ -6,6 +6,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/math.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/peak_measures.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 
@@ -139,7 +140,7 @@ void list_right_click(List_Mode m) {
     if (m.background && crystallinity_pending) {
         math::classement_par_ordre_croissant<std::string, float, float>(m.lists.first.all(),
                                                                         m.lists.second.all(), n);
-        call(mouse_hooks().crystallinity_rate);
+        curvista_operations::crystallinity_rate(background_points_window);
         crystallinity_pending = false;
     }
     dessin();
@@ -216,8 +217,9 @@ void integration_event(int event, float px, float py) {
         set_drawing_order();
         paint_over(true);
         if (c == 2) {
-            if (mouse_hooks().calcul_integration)
-                mouse_hooks().calcul_integration(first_limit_index, second_limit_index);
+            // The operation puts its copies in order; the limits picked stay as they are.
+            int i1 = first_limit_index, i2 = second_limit_index;
+            curvista_operations::calcul_integration(i1, i2);
             mode_selected_points = false;
             cp::selected_points_count = 0;
         }
@@ -230,7 +232,7 @@ void integration_event(int event, float px, float py) {
         mode_selected_points = false;
         cp::nb_extra_patterns = 0;
         mode_integration = false;
-        call(mouse_hooks().destroy_integration_window);
+        curvista_operations::close_integration();
         call(mouse_hooks().general_status_bar);
         dessin();
     }

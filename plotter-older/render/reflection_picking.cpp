@@ -9,6 +9,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/refinement_plot.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 
@@ -187,9 +188,9 @@ void fit_peak_pick(float px, float py) {
         if (i <= static_cast<int>(profile.size()))
             pp = profile[static_cast<std::size_t>(i - 1)];
         std::string line;
-        Peak_Widths w;
-        if (pp.fwhm < 1e-6f || pp.eta > 1.0f || !mouse_hooks().split_widths ||
-            !mouse_hooks().split_widths(pp.fwhm, pp.eta, w))
+        curvista_fit::Widths w;
+        if (pp.fwhm < 1e-6f || pp.eta > 1.0f ||
+            !curvista_fit::split_widths(pp.fwhm, pp.eta, w, true))
             line = fmt("(1X,I6,1X,F10.4,3X,F10.2,2F8.4,2A)",
                        {i, cp::X(i, 5), pp.intensity, pp.fwhm, pp.eta, "  ******", "  ******"});
         else

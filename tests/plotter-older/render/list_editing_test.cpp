@@ -24,9 +24,7 @@ protected:
     void SetUp() override {
         curvista_render_test::fresh_store();
         curvista_app::install_mouse_hooks();
-        const auto fit_peak = r::mouse_hooks().fit_peak;
         install_screen();
-        r::mouse_hooks().fit_peak = fit_peak;
         r::mouse_hooks().menu_state = [this](int id, int state) { menu_states[id] = state; };
         cp::room_for_extra = true;
         curvista_render_test::add_pattern({0, 10, 20, 30, 40}, {5, 60, 90, 70, 5});

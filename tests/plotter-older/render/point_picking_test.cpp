@@ -2,11 +2,13 @@
 // integration limits on the data points, and what each right click leaves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "gui-kit/realwin.h"
 #include "library/runtime/format.h"
+#include "plotter-older/operations/peak_measures.h"
 #include "tests/plotter-older/render/mouse_test.h"
 
 namespace {
@@ -89,14 +91,23 @@ TEST_F(Point_Picking, IntegrationLimitsSitOnTheDataPoints) {
     curvista_render_test::add_pattern(x, y);
     cp::selected_pattern = 1;
     window(19.9f, 22.1f, 0, 200);
-    std::vector<std::pair<int, int>> runs;
-    r::mouse_hooks().calcul_integration = [&](int a, int b) { runs.emplace_back(a, b); };
+    // The area the integration shades: pattern, point count and limits.
+    std::vector<std::array<int, 4>> runs;
+    curvista_operations::shade_integration = [&](int k, int n, int a, int b) {
+        runs.push_back({k, n, a, b});
+    };
     r::mode_integration = true;
     click(r::integration_event, 20.05f, 120);
     click(r::integration_event, 21.11f, 80);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_NEAR(cp::X(runs[0].first, 1), 20.04f, 1e-4f);
-    EXPECT_NEAR(cp::X(runs[0].second, 1), 21.12f, 1e-4f);
+    EXPECT_EQ(runs[0][0], 1);
+    EXPECT_EQ(runs[0][1], 55);
+    EXPECT_NEAR(cp::X(runs[0][2], 1), 20.04f, 1e-4f);
+    EXPECT_NEAR(cp::X(runs[0][3], 1), 21.12f, 1e-4f);
+    // Flat data over a background line from 120 to 80: the halves above and below cancel.
+    EXPECT_EQ(curvista_operations::integration.n, 55);
+    EXPECT_NEAR(curvista_operations::integration.positive, 5.4f, 1e-3f);
+    EXPECT_NEAR(curvista_operations::integration.intensity, 0.0f, 1e-3f);
     const int m = cp::NPAT + 1;
     EXPECT_EQ(cp::nombre_de_points(m), 2);
     EXPECT_EQ(cp::data_file(m).name, "integration_limits");
@@ -109,6 +120,7 @@ TEST_F(Point_Picking, IntegrationLimitsSitOnTheDataPoints) {
     click(r::integration_event, 21.0f, 80, rw::Mouse_Right_Click);
     EXPECT_FALSE(r::mode_integration);
     EXPECT_FALSE(cp::zoom_active);
+    curvista_operations::shade_integration = nullptr;
 }
 
 TEST_F(Point_Picking, AFirstIntegrationClickLeftOfTheDataTakesTheFirstPoint) {

@@ -11,6 +11,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/app/mouse_commands.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/render/mouse_test.h"
 #include "tests/support/test_paths.h"
@@ -29,9 +30,7 @@ protected:
     void SetUp() override {
         curvista_render_test::fresh_store();
         curvista_app::install_mouse_hooks();
-        const auto split = r::mouse_hooks().split_widths;
         install_screen();
-        r::mouse_hooks().split_widths = split;
         r::mouse_hooks().pop_up_menu = [this](std::span<rw::Menu_Item_Type> items, int, int) {
             menu.clear();
             for (const auto &i : items)
@@ -155,8 +154,8 @@ TEST_F(Reflection_Picking, FittedPeaksShowTheirWidthsOrAsterisks) {
         }
     ASSERT_EQ(refs.size(), 4u);
     for (const Ref &f : refs) {
-        r::Peak_Widths w;
-        ASSERT_TRUE(r::mouse_hooks().split_widths(0.1f, f.eta, w)) << f.eta;
+        curvista_fit::Widths w;
+        ASSERT_TRUE(curvista_fit::split_widths(0.1f, f.eta, w, true)) << f.eta;
         EXPECT_NEAR(w.hg, f.hg, 1e-6f) << f.eta;
         EXPECT_NEAR(w.hl, f.hl, 1e-6f) << f.eta;
         EXPECT_NEAR(w.beta_g, f.bg, 1e-6f) << f.eta;
