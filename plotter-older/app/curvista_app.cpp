@@ -191,6 +191,34 @@ void install_kit_seam() {
     install_data_dialog_links();
     install_help_hooks();
     install_program_hooks();
+    install_render_hooks();
+}
+
+void install_render_hooks() {
+    curvista_render::Hooks &h = curvista_render::hooks();
+    h.zoom_buttons = [](bool shown) {
+        if ((cp::powder_navigation_buttons != 0) != shown)
+            modif_powder_toolbar();
+    };
+    h.install_mouse_mode = install_mouse_mode;
+    h.launch_appli = curvista_programs::launch_appli;
+    h.hkl_font_entry = [](bool enabled) {
+        if (rw::Menu_Item_Type *m = menu_item(820))
+            rw::update_menu_item(*m, enabled ? 0 : 1);
+    };
+    h.toolbar_state = [] {
+        if (cp::rietveld_file_loaded) {
+            cp::prf_button_state = 0;
+            modif_toolbar("prf");
+        }
+        if (curvista_render::hkl_file_loaded) {
+            cp::hkl_button_state = 0;
+            modif_toolbar("hkl");
+        }
+        if (curvista_render::single_crystal_data)
+            set_single_crystal_toolbar();
+    };
+    install_mouse_hooks();
 }
 
 void install_program_hooks() {
@@ -242,30 +270,6 @@ void start_up(int argc, char **argv) {
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     curvista_result_files::hooks().legends_fixed = [] {
         return curvista_data_files::legends_fixed;
-    };
-    curvista_render::Hooks &h = curvista_render::hooks();
-    h.zoom_buttons = [](bool shown) {
-        if ((cp::powder_navigation_buttons != 0) != shown)
-            modif_powder_toolbar();
-    };
-    h.install_mouse_mode = install_mouse_mode;
-    h.launch_appli = curvista_programs::launch_appli;
-    install_mouse_hooks();
-    h.hkl_font_entry = [](bool enabled) {
-        if (rw::Menu_Item_Type *m = menu_item(820))
-            rw::update_menu_item(*m, enabled ? 0 : 1);
-    };
-    h.toolbar_state = [] {
-        if (cp::rietveld_file_loaded) {
-            cp::prf_button_state = 0;
-            modif_toolbar("prf");
-        }
-        if (curvista_render::hkl_file_loaded) {
-            cp::hkl_button_state = 0;
-            modif_toolbar("hkl");
-        }
-        if (curvista_render::single_crystal_data)
-            set_single_crystal_toolbar();
     };
     curvista_dialogs::dessin = calls::dessin;
     install_dialog_hooks();

@@ -43,6 +43,9 @@ void install_kit_seam();
 // The calls the program starts make up into the window: the Redo button, the menus, the tool
 // bar and the plot of sequential results (part of install_kit_seam).
 void install_program_hooks();
+// What the redraw and the mouse modes call of the window: the tool bars, the menus, the status
+// bar, the mouse routine and the viewers (part of install_kit_seam).
+void install_render_hooks();
 // The dialogs' viewer offer and the buffer-file maker's extension box, joined at start-up.
 void install_dialog_hooks();
 

@@ -16,7 +16,6 @@
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/peak-fitting/tof_diffraction.h"
-#include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 
@@ -60,7 +59,6 @@ void install_fit_hooks() {
     fit::Fit_Hooks &h = fit::fit_hooks();
     h.dessin = calls::dessin;
     h.calcul_extrema = curvista_render::calcul_extrema;
-    h.init_grad = curvista_programs::init_grad;
     h.select_irf_file = [](std::string_view mode, int) {
         if (!op::select_irf_file(mode))
             return false;

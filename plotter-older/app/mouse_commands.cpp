@@ -12,7 +12,6 @@
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/peak_measures.h"
-#include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 
@@ -69,7 +68,6 @@ void install_mouse_hooks() {
             rw::update_menu_item(*m, state);
     };
     h.hkl_button_pressed = [] { modif_toolbar("hkl"); };
-    h.init_grad = curvista_programs::init_grad;
     h.pop_up_menu = [](std::span<rw::Menu_Item_Type> items, int, int) {
         rw::pop_up_menu(main_window, items);
     };

@@ -255,4 +255,15 @@ void definition_couleurs() {
         cp::ZLT_pattern(i) = cp::set_ZLT_pattern(i);
 }
 
+void init_grad() {
+    cp::x_min_user = cp::x_min_data;
+    cp::x_max_user = cp::x_max_data;
+    cp::y_min_user = cp::y_min_data;
+    cp::y_max_user = cp::y_max_data;
+    cp::zoom_active = false;
+    cp::x_grad_auto = cp::y_grad_auto = true;
+    cp::x_grad_min_auto = cp::x_grad_max_auto = true;
+    cp::y_grad_min_auto = cp::y_grad_max_auto = true;
+}
+
 } // namespace curvista_defaults

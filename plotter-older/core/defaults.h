@@ -10,5 +10,7 @@ namespace curvista_defaults {
 void init_param();
 // pattern and MIC_pattern from the settings for every pattern, PRF_pattern 1-4, ZLT_pattern 1-5.
 void definition_couleurs();
+// The data extrema as the plot window, zoom off, graduations automatic.
+void init_grad();
 
 } // namespace curvista_defaults

@@ -45,7 +45,7 @@ inline int nb_selected = 0;
 
 // What the fit's user side calls of the program around it; each empty entry does nothing.
 struct Fit_Hooks {
-    std::function<void()> dessin, calcul_extrema, init_grad, general_status_bar, new_status;
+    std::function<void()> dessin, calcul_extrema, general_status_bar, new_status;
     std::function<void(std::string_view text)> status_text;
     // The menu entries brought in line with the fit state.
     std::function<void()> update_fit_menu;

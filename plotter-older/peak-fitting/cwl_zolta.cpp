@@ -6,6 +6,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -39,7 +40,7 @@ void status(std::string_view text) {
 
 void redraw_after_fit() {
     call(fit_hooks().update_fit_menu);
-    call(fit_hooks().init_grad);
+    curvista_defaults::init_grad();
     call(fit_hooks().dessin);
 }
 
@@ -132,7 +133,7 @@ void cwl_zolta_procedure(std::string_view text) {
         break;
     }
     call(fit_hooks().update_fit_menu);
-    call(fit_hooks().init_grad);
+    curvista_defaults::init_grad();
     if (!(add_peaks_mode && !fit_done))
         call(fit_hooks().dessin);
 }

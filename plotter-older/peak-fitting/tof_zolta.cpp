@@ -4,6 +4,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/peak-fitting/tof_diffraction.h"
@@ -29,7 +30,7 @@ void status(std::string_view text) {
 
 void redraw() {
     call(fit_hooks().update_fit_menu);
-    call(fit_hooks().init_grad);
+    curvista_defaults::init_grad();
     call(fit_hooks().dessin);
 }
 

@@ -104,17 +104,6 @@ void remove_empty_lines() {
                                "Curvista", curvista_seam::MB_ICONINFORMATION);
 }
 
-void init_grad() {
-    cp::x_min_user = cp::x_min_data;
-    cp::x_max_user = cp::x_max_data;
-    cp::y_min_user = cp::y_min_data;
-    cp::y_max_user = cp::y_max_data;
-    cp::zoom_active = false;
-    cp::x_grad_auto = cp::y_grad_auto = true;
-    cp::x_grad_min_auto = cp::x_grad_max_auto = true;
-    cp::y_grad_min_auto = cp::y_grad_max_auto = true;
-}
-
 void get_time(float &seconds) {
     const rt::Date_Time t = rt::date_and_time();
     seconds = static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) +

@@ -1,5 +1,4 @@
-// Small file utilities of the older plotter's Tools menu, and the plot-range and clock
-// services (utilities.cpp).
+// Small file utilities of the older plotter's Tools menu, and the clock (utilities.cpp).
 #pragma once
 
 #include <functional>
@@ -15,8 +14,6 @@ inline std::function<bool(std::string &ext)> get_extension_box;
 void create_buffer_file();
 // A copy of a chosen file without its blank lines, as name_noemptylines.ext.
 void remove_empty_lines();
-// The data extrema as the plot window, zoom off, graduations automatic.
-void init_grad();
 // The time of day in seconds.
 void get_time(float &seconds);
 

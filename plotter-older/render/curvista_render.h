@@ -62,8 +62,7 @@ inline bool mode_background = false, mode_selected_points = false, mode_integrat
 // point).
 inline bool column_extent_lines = true;
 
-// What the redraw calls of the program around it and of the parts drawn elsewhere; each
-// empty entry does nothing.
+// What the redraw calls of the window around it, installed at start-up.
 struct Hooks {
     // The zoom-dependent tool-bar buttons shown (true) or hidden.
     std::function<void(bool shown)> zoom_buttons;

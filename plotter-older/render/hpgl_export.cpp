@@ -8,6 +8,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -412,8 +413,7 @@ void create_hpgl_file() {
         cp::log_text = " > Save current plot as a HPGL file: " + name;
         curvista_log::write_log_file(trim_right(cp::log_text));
     }
-    if (hooks().launch_appli)
-        hooks().launch_appli("HGL");
+    curvista_hooks::call("launch_appli", hooks().launch_appli, "HGL");
 }
 
 } // namespace curvista_render

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/runtime/format.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/math.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
@@ -22,11 +23,6 @@ namespace seam = curvista_seam;
 namespace {
 
 constexpr float Removed = -2.0e20f;
-
-void call(const std::function<void()> &f) {
-    if (f)
-        f();
-}
 
 void paint_whole() {
     const rw::Window w = rw::main_window();
@@ -125,7 +121,7 @@ void add_right_click(int p) {
         rewrite_list_window(n);
         cp::nb_peaks = cp::nombre_de_points(p);
     }
-    call(mouse_hooks().general_status_bar);
+    curvista_hooks::call("general_status_bar", mouse_hooks().general_status_bar);
     mode_add_peaks = false;
     cp::selected_points_count = cp::nombre_de_points(cp::NPAT);
     cp::nb_extra_patterns = 0;
@@ -244,7 +240,7 @@ void remove_peaks_event(int event, float px, float py) {
     }
     if (event != rw::Mouse_Right_Click)
         return;
-    call(mouse_hooks().general_status_bar);
+    curvista_hooks::call("general_status_bar", mouse_hooks().general_status_bar);
     const Lists l = edited_lists();
     std::vector<float> kx, ky, kb;
     auto &profile = curvista_data_files::Profile_parameter;
@@ -297,11 +293,10 @@ void remove_peaks_event(int event, float px, float py) {
     }
     mode_remove_peaks = false;
     cp::nb_extra_patterns = 0;
-    call(mouse_hooks().general_status_bar);
+    curvista_hooks::call("general_status_bar", mouse_hooks().general_status_bar);
     if (w == 0) {
         for (int id : {113, 417, 418, 419})
-            if (mouse_hooks().menu_state)
-                mouse_hooks().menu_state(id, 1);
+            curvista_hooks::call("menu_state", mouse_hooks().menu_state, id, 1);
         --cp::NPAT;
     }
     cp::selected_points_count = w;

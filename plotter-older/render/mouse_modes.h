@@ -47,7 +47,7 @@ inline constexpr int Reflexion_Menu_Room = 24;
 inline std::array<lkrn_realwin::Menu_Item_Type, Reflexion_Menu_Room> reflexion_menu;
 inline int nb_reflexion_items = 0;
 
-// What the mouse modes call of the program around them; each empty entry does nothing.
+// What the mouse modes call of the window around them, installed at start-up.
 struct Mouse_Hooks {
     // The two read-out texts into the status bar's coordinate fields.
     std::function<void(std::string_view x, std::string_view y)> coordinates;
@@ -58,8 +58,6 @@ struct Mouse_Hooks {
     std::function<void()> hkl_button_pressed;
     // The reflection menu shown with its left top corner at the screen pixel (x, y).
     std::function<void(std::span<lkrn_realwin::Menu_Item_Type> items, int x, int y)> pop_up_menu;
-    // The plot window back to the data extent, the graduations automatic.
-    std::function<void()> init_grad;
 };
 Mouse_Hooks &mouse_hooks();
 

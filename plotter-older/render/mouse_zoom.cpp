@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "library/runtime/format.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
@@ -70,8 +72,7 @@ bool intensity_of(float y, float &i) {
 }
 
 void show_status(const std::string &x, const std::string &y) {
-    if (mouse_hooks().coordinates)
-        mouse_hooks().coordinates(x, y);
+    curvista_hooks::call("coordinates", mouse_hooks().coordinates, x, y);
 }
 
 } // namespace
@@ -270,10 +271,8 @@ void zoom_event(int event, float px, float py, float x2, float y2) {
     } else if (event == rw::Mouse_Right_Click) {
         single_curve_display = false;
         nb_reflexion_items = 0;
-        if (mouse_hooks().init_grad)
-            mouse_hooks().init_grad();
-        if (mouse_hooks().general_status_bar)
-            mouse_hooks().general_status_bar();
+        curvista_defaults::init_grad();
+        curvista_hooks::call("general_status_bar", mouse_hooks().general_status_bar);
         dessin();
     } else if (event == rw::Mouse_Left_Click) {
         zoom_left_click(px, py);

@@ -1,4 +1,5 @@
 // The redraw of the main window and the paint of the whole plot.
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/render/curvista_render.h"
 
 #include <map>
@@ -69,11 +70,6 @@ int paint_main_window(rw::Window window) {
     return 0;
 }
 
-void call(const std::function<void()> &f) {
-    if (f)
-        f();
-}
-
 void draw_centroid(Context &gc) {
     static std::vector<curvista_operations::Plot_Line> lines;
     if (!curvista_operations::calcul_centroide(x_min_plot, x_max_plot, lines))
@@ -89,14 +85,12 @@ void draw_centroid(Context &gc) {
 void dessin() {
     set_drawing_order();
     if (window_fixed()) {
-        if (hooks().zoom_buttons)
-            hooks().zoom_buttons(true);
+        curvista_hooks::call("zoom_buttons", hooks().zoom_buttons, true);
     } else {
         calcul_extrema();
         if (cp::success_flag == 0)
             return;
-        if (hooks().zoom_buttons)
-            hooks().zoom_buttons(false);
+        curvista_hooks::call("zoom_buttons", hooks().zoom_buttons, false);
         if (cp::microstructure_plot) {
             cp::x_min_data = cp::y_min_data = cp::x_min_user = cp::y_min_user = cp::x_min_ref =
                 cp::y_min_ref = 0;
@@ -113,7 +107,7 @@ void dessin() {
             cp::y_max_user = cp::y_max_ref = cp::y_max_data;
         }
     }
-    call(hooks().toolbar_state);
+    curvista_hooks::call("toolbar_state", hooks().toolbar_state);
     frame_x_width = cp::prf_on_screen && plot_f2calc_f2obs ? 0.5f : cp::frame_width_setting;
     cp::frame_x_left = 0.5f - 0.5f * frame_x_width;
     frame_x_right = 0.5f + 0.5f * frame_x_width;
@@ -144,8 +138,8 @@ void dessin() {
     static const rw::Window cross = rw::load_cursor("cross"), arrow = rw::load_cursor("arrow");
     cp::main_cursor = picking ? cross : arrow;
     rw::set_cursor(window, cp::main_cursor);
-    if (hooks().install_mouse_mode)
-        hooks().install_mouse_mode(window, picking ? 0x1A00 : 0x9A00);
+    curvista_hooks::call("install_mouse_mode", hooks().install_mouse_mode, window,
+                         picking ? 0x1A00 : 0x9A00);
 }
 
 void plot_patterns(Context &gc) {
@@ -177,8 +171,7 @@ void plot_patterns(Context &gc) {
     const bool texts = cp::reflexion_texts_from_file || write_positions || write_d_in_search;
     if (texts)
         display_reflexion_text(gc);
-    if (hooks().hkl_font_entry)
-        hooks().hkl_font_entry(texts);
+    curvista_hooks::call("hkl_font_entry", hooks().hkl_font_entry, texts);
     if (show_centroid)
         draw_centroid(gc);
 }

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "library/runtime/format.h"
+#include "plotter-older/core/defaults.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/math.h"
 #include "plotter-older/core/seam.h"
@@ -19,19 +21,13 @@ namespace seam = curvista_seam;
 
 namespace {
 
-void call(const std::function<void()> &f) {
-    if (f)
-        f();
-}
-
 void data_point(float px, float py, float &x, float &y) {
     get_position_curseur("X", px, x);
     get_position_curseur("Y", py, y);
 }
 
 void menu(int id, int state) {
-    if (mouse_hooks().menu_state)
-        mouse_hooks().menu_state(id, state);
+    curvista_hooks::call("menu_state", mouse_hooks().menu_state, id, state);
 }
 
 // The patterns painted again over the plot (only the last while a picking flag is set).
@@ -129,10 +125,9 @@ void list_right_click(List_Mode m) {
             m.lists.first(i) = cp::X(i, k);
             m.lists.second(i) = cp::Y(i, k);
         }
-    call(mouse_hooks().general_status_bar);
+    curvista_hooks::call("general_status_bar", mouse_hooks().general_status_bar);
     if (m.background)
-        if (mouse_hooks().init_grad)
-            mouse_hooks().init_grad();
+        curvista_defaults::init_grad();
     for (int id : {113, 417, 418, 419})
         menu(id, 0);
     if (!m.background)
@@ -233,7 +228,7 @@ void integration_event(int event, float px, float py) {
         cp::nb_extra_patterns = 0;
         mode_integration = false;
         curvista_operations::close_integration();
-        call(mouse_hooks().general_status_bar);
+        curvista_hooks::call("general_status_bar", mouse_hooks().general_status_bar);
         dessin();
     }
 }

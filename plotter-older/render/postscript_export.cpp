@@ -10,6 +10,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -715,8 +716,7 @@ void create_postscript_file(std::string_view mode) {
         cp::log_text = " > Save current plot as a PostScript file: " + name;
         curvista_log::write_log_file(trim_right(cp::log_text));
     }
-    if (hooks().launch_appli)
-        hooks().launch_appli("PS");
+    curvista_hooks::call("launch_appli", hooks().launch_appli, "PS");
 }
 
 } // namespace curvista_render

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/runtime/format.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
@@ -76,14 +77,14 @@ void to_window(std::string_view line) {
 
 // The menu at the click, shifted by (dx, dy) pixels.
 void show_menu(float px, float py, int dx, int dy) {
-    if (!mouse_hooks().pop_up_menu || nb_reflexion_items <= 0)
+    if (nb_reflexion_items <= 0)
         return;
     const rw::Window w = rw::main_window();
     const int ix = static_cast<int>(px * static_cast<float>(rw::window_width(w))) + dx;
     const int iy = static_cast<int>(py * static_cast<float>(rw::window_height(w))) + dy;
     const int n = std::min(nb_reflexion_items, Reflexion_Menu_Room);
-    mouse_hooks().pop_up_menu(std::span(reflexion_menu.data(), static_cast<std::size_t>(n)), ix,
-                              iy);
+    curvista_hooks::call("pop_up_menu", mouse_hooks().pop_up_menu,
+                         std::span(reflexion_menu.data(), static_cast<std::size_t>(n)), ix, iy);
 }
 
 void draw_markers_at_tmp(int n, int kind, float size, int colour) {
@@ -121,8 +122,7 @@ void common_ending(const char *title, int n, bool draw_over, bool redraw, float 
     if (n > 0) {
         cp::nb_extra_patterns = 1;
         cp::hkl_button_state = 0;
-        if (mouse_hooks().hkl_button_pressed)
-            mouse_hooks().hkl_button_pressed();
+        curvista_hooks::call("hkl_button_pressed", mouse_hooks().hkl_button_pressed);
         set_drawing_order();
         if (draw_over)
             paint_over();

@@ -595,7 +595,7 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     app::stand_ins().dessin = nullptr;
     app::stand_ins().orientation_box = [] {}; // the page as it is
     // No viewer: an earlier start-up in this process may have installed the real one.
-    curvista_render::hooks().launch_appli = nullptr;
+    curvista_render::hooks().launch_appli = [](std::string_view) {};
     curvista_render::dessin();
     choose_file((folder / "pbso4").string());
     answers.push_back(kit::Kit_Answer{});
@@ -838,7 +838,7 @@ TEST_F(Dispatcher, HpglExportKeepsTheChosenFolderAndThePagesCurveFeatures) {
     app::stand_ins().lecture_fichier = nullptr;
     app::stand_ins().dessin = nullptr;
     app::stand_ins().orientation_box = [] {}; // the page as it is
-    curvista_render::hooks().launch_appli = nullptr;
+    curvista_render::hooks().launch_appli = [](std::string_view) {};
     formats_offered = {1};
     choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
     send(101);

@@ -163,7 +163,7 @@ TEST_F(Utilities, TimeOfDayAndPlotRange) {
     cp::y_max_data = 900;
     cp::zoom_active = true;
     cp::x_grad_auto = cp::y_grad_min_auto = false;
-    pr::init_grad();
+    curvista_defaults::init_grad();
     EXPECT_EQ(cp::x_min_user, 5.0f);
     EXPECT_EQ(cp::x_max_user, 80.0f);
     EXPECT_EQ(cp::y_min_user, -2.0f);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "plotter-older/core/seam.h"
-#include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/mouse_modes.h"
 #include "tests/plotter-older/render/render_test.h"
 
@@ -74,8 +73,7 @@ inline void install_screen() {
     };
     s.redraw = [] { ++screen().redraws; };
     curvista_seam::install(s);
-    r::mouse_hooks() = {};
-    r::mouse_hooks().init_grad = curvista_programs::init_grad;
+    curvista_render_test::window_stand_ins();
     r::nb_marked_points = r::nb_work_points = 0;
     r::nb_reflexion_items = 0;
     r::search_peak_list = r::list_on_pattern_2 = r::crystallinity_pending = false;

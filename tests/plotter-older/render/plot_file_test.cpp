@@ -878,7 +878,7 @@ protected:
              {&cp::title_font, &cp::font_x_legend, &cp::font_y_legend, &cp::font_x_graduations,
               &cp::font_y_graduations, &cp::font_file_name, &cp::font_hkl})
             *f = curvista_seam::create_font({"Times New Roman", 12, false, false, false, true});
-        render::hooks().launch_appli = nullptr;
+        render::hooks().launch_appli = [](std::string_view) {}; // no viewer
     }
     void TearDown() override {
         cp::ps_orientation = 0;

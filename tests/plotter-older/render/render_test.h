@@ -3,12 +3,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 
 namespace curvista_render_test {
 
@@ -36,6 +39,22 @@ struct Curvista_Folder {
         std::filesystem::current_path(here);
     }
 };
+
+// The window's side of the redraw and of the mouse modes (tool bars, menus, status bar,
+// viewers), which the plot tests do not look at.
+inline void window_stand_ins() {
+    namespace r = curvista_render;
+    r::Hooks &h = r::hooks();
+    h.zoom_buttons = h.hkl_font_entry = [](bool) {};
+    h.toolbar_state = [] {};
+    h.install_mouse_mode = [](lkrn_realwin::Window, int) {};
+    h.launch_appli = [](std::string_view) {};
+    r::Mouse_Hooks &m = r::mouse_hooks();
+    m.coordinates = [](std::string_view, std::string_view) {};
+    m.general_status_bar = m.hkl_button_pressed = [] {};
+    m.menu_state = [](int, int) {};
+    m.pop_up_menu = [](std::span<lkrn_realwin::Menu_Item_Type>, int, int) {};
+}
 
 // The flags of the plot that tests change, as a fresh start has them.
 inline void reset_plot_flags() {
@@ -89,6 +108,7 @@ inline void fresh_store(int points = 2000) {
     cp::allocate_arrays();
     curvista_defaults::init_param();
     reset_plot_flags();
+    window_stand_ins();
 }
 
 // Pattern NPAT + 1 from its points, drawn.
