@@ -1,4 +1,5 @@
 #include "plotter-older/peak-fitting/background_removal.h"
+#include "plotter-older/core/hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,6 @@ namespace cp = curvista_params;
 namespace seam = curvista_seam;
 
 namespace {
-
-template <class F> void call(const F &f) {
-    if (f)
-        f();
-}
 
 void log(std::string_view line) {
     if (cp::write_log)
@@ -59,10 +55,10 @@ void two_choices(std::string_view title, const char *first, const char *second, 
 
 void automatic_points() {
     cp::background_points_count = 0;
-    call(background_hooks().automatic_search);
+    curvista_hooks::call("automatic_search", background_hooks().automatic_search);
     if (cp::NPAT == 2)
         redraw();
-    call(background_hooks().enable_add_points);
+    curvista_hooks::call("enable_add_points", background_hooks().enable_add_points);
     log("   . automatic background points selection");
 }
 
@@ -115,7 +111,7 @@ void background_points_selection() {
         automatic_points();
         return;
     }
-    call(background_hooks().start_mouse_selection);
+    curvista_hooks::call("start_mouse_selection", background_hooks().start_mouse_selection);
     cp::peaks_present = false;
     cp::background_present = true;
     automatic_background = false;
@@ -147,8 +143,8 @@ void remove_background_contribution() {
         cp::y_min_user = cp::y_min_data;
         cp::y_max_user = cp::y_max_data;
         cp::zoom_active = false;
-        call(background_hooks().stop_mouse_selection);
-        call(background_hooks().general_status_bar);
+        curvista_hooks::call("stop_mouse_selection", background_hooks().stop_mouse_selection);
+        curvista_hooks::call("general_status_bar", background_hooks().general_status_bar);
     }
     int kind = 0;
     interpolation_type_box(kind);

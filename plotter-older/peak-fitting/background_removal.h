@@ -8,8 +8,9 @@
 
 namespace curvista_fit {
 
-// What the removal needs of the program around it; an empty entry is skipped (an empty
-// threshold dialog validates the thresholds held).
+// What the removal needs of the program around it, installed at start-up (an empty threshold
+// dialog validates the thresholds held; without dessin and modification_menus the seam's
+// redraw and menu update are used).
 struct Background_Hooks {
     std::function<bool()> threshold_dialog;
     // The automatic background search on the plotted part of the pattern: the points found

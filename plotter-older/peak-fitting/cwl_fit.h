@@ -43,7 +43,7 @@ inline int added_from = 0;
 inline float fit_plot_ymin = 1.0E9f, fit_plot_ymax = -1.0E9f, fit_plot_yspan = 0.0f;
 inline int nb_selected = 0;
 
-// What the fit's user side calls of the program around it; each empty entry does nothing.
+// What the fit's user side calls of the program around it, installed at start-up.
 struct Fit_Hooks {
     std::function<void()> dessin, calcul_extrema, general_status_bar, new_status;
     std::function<void(std::string_view text)> status_text;

@@ -7,6 +7,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -29,19 +30,14 @@ namespace {
 
 constexpr int Max_Peaks_Fit = 15;
 
-template <class F, class... A> void call(const F &f, A &&...a) {
-    if (f)
-        f(std::forward<A>(a)...);
-}
-
 void status(std::string_view text) {
-    call(fit_hooks().status_text, text);
+    curvista_hooks::call("status_text", fit_hooks().status_text, text);
 }
 
 void redraw_after_fit() {
-    call(fit_hooks().update_fit_menu);
+    curvista_hooks::call("update_fit_menu", fit_hooks().update_fit_menu);
     curvista_defaults::init_grad();
-    call(fit_hooks().dessin);
+    curvista_hooks::call("dessin", fit_hooks().dessin);
 }
 
 // The background line through the two background clicks.
@@ -63,7 +59,7 @@ void cwl_zolta_procedure(std::string_view text) {
     cwpv::ensure_profile_tables();
     if (peaks_search_mode || fit_from_pik_file) {
         if (peaks_search_mode && cp::nb_peaks > 2) {
-            if (fit_hooks().diffractometer_preset && !fit_hooks().diffractometer_preset())
+            if (!curvista_hooks::call("diffractometer_preset", fit_hooks().diffractometer_preset))
                 return;
             if (cwpv::cwl_fit_conditions.max_cycles == 0)
                 cwpv::cwl_fit_conditions.max_cycles = 20;
@@ -80,9 +76,7 @@ void cwl_zolta_procedure(std::string_view text) {
         cp::data_file_name = fit_result_file_of(fit_data_file_name);
         cp::current_format = 100;
         cp::NPAT = 0;
-        if (!fit_hooks().lecture_rietveld_file)
-            return;
-        fit_hooks().lecture_rietveld_file();
+        curvista_hooks::call("lecture_rietveld_file", fit_hooks().lecture_rietveld_file);
         if (cp::success_flag == 1) {
             cp::zoom_active = false;
             redraw_after_fit();
@@ -92,8 +86,8 @@ void cwl_zolta_procedure(std::string_view text) {
 
     const bool automatic = text == "fit_auto_single_peak";
     if (!automatic && lkrn_text::trim(cp::irf_file_name).empty() && !fit_done &&
-        fit_hooks().select_irf_file && fit_hooks().select_irf_file("fit", 3) && cp::irf_kind != 4 &&
-        cp::irf_kind != 8)
+        curvista_hooks::call("select_irf_file", fit_hooks().select_irf_file, "fit", 3) &&
+        cp::irf_kind != 4 && cp::irf_kind != 8)
         for (int j = 1; j <= cp::nb_peaks; ++j)
             cwpv::param(cwpv::first_peak_cw() + 4 * (j - 1) + 2) = 0.0f;
     for (;;) {
@@ -110,7 +104,7 @@ void cwl_zolta_procedure(std::string_view text) {
             cwl_dialog_box_zolta_parameters();
         }
         if (add_peaks_mode) {
-            call(fit_hooks().new_status);
+            curvista_hooks::call("new_status", fit_hooks().new_status);
             status("Mouse: Left: select intensity / Right: Valid & cancel");
             break;
         }
@@ -118,24 +112,24 @@ void cwl_zolta_procedure(std::string_view text) {
             cwl_profile_fitting(fail);
             if (cp::command_line_mode)
                 return;
-            call(fit_hooks().calcul_extrema);
+            curvista_hooks::call("calcul_extrema", fit_hooks().calcul_extrema);
             cp::mode_peak_fit = false;
             fit_done = true;
-            call(fit_hooks().general_status_bar);
+            curvista_hooks::call("general_status_bar", fit_hooks().general_status_bar);
             break;
         }
         if (load_irf_requested || cp::mode_peak_fit)
             continue;
         fit_done = false;
-        call(fit_hooks().new_status);
+        curvista_hooks::call("new_status", fit_hooks().new_status);
         cp::nb_peaks = 0;
         status("");
         break;
     }
-    call(fit_hooks().update_fit_menu);
+    curvista_hooks::call("update_fit_menu", fit_hooks().update_fit_menu);
     curvista_defaults::init_grad();
     if (!(add_peaks_mode && !fit_done))
-        call(fit_hooks().dessin);
+        curvista_hooks::call("dessin", fit_hooks().dessin);
 }
 
 void cwl_zolta_proc(int event, float x, float y) {
@@ -163,39 +157,40 @@ void cwl_zolta_proc(int event, float x, float y) {
             status("Mouse: Left : select intensity / Right: cancel");
             slope_a = (cwpv::param(11) - cwpv::param(10)) / (cwpv::afin - cwpv::ain);
             intercept_b = cwpv::param(10) - slope_a * cwpv::ain;
-            call(fit_hooks().line, cwpv::ain, cwpv::param(10), cwpv::afin, cwpv::param(11));
+            curvista_hooks::call("line", fit_hooks().line, cwpv::ain, cwpv::param(10), cwpv::afin,
+                                 cwpv::param(11));
         } else if (click == 2 * cp::nb_peaks + 3) {
             cwpv::param(k) = x;
             const float base = slope_a * x + intercept_b;
             cwpv::param(k + 1) = y - base;
             if (!peaks_search_mode)
                 status("Mouse: Left : select Fwhm / Right: cancel");
-            call(fit_hooks().line, x, y, x, std::max(base, cp::y_min_user));
+            curvista_hooks::call("line", fit_hooks().line, x, y, x, std::max(base, cp::y_min_user));
         } else if (click == 2 * cp::nb_peaks + 4) {
             const float fwhm = 2.0f * std::fabs(x - cwpv::param(k));
             cwpv::param(k + 2) = fwhm;
             cwpv::fwhm_peak[std::size_t(cp::nb_peaks)] = fwhm;
             status("Mouse: Left : select intensity / Right: cancel");
             const float mirror = 2.0f * cwpv::param(k) - x;
-            call(fit_hooks().mark, mirror, y);
-            call(fit_hooks().line, x, y, mirror, y);
+            curvista_hooks::call("mark", fit_hooks().mark, mirror, y);
+            curvista_hooks::call("line", fit_hooks().line, x, y, mirror, y);
             ++cp::nb_peaks;
         }
         fit_click_count = click;
-        call(fit_hooks().mark, x, y);
+        curvista_hooks::call("mark", fit_hooks().mark, x, y);
         return;
     }
     if (event != Right_Click)
         return;
-    call(fit_hooks().general_status_bar);
+    curvista_hooks::call("general_status_bar", fit_hooks().general_status_bar);
     const int n = cp::nb_peaks;
     if (n == 0) {
         cp::mode_peak_fit = false;
         fit_done = false;
         fit_click_count = 0;
-        call(fit_hooks().update_fit_menu);
-        call(fit_hooks().general_status_bar);
-        call(fit_hooks().dessin);
+        curvista_hooks::call("update_fit_menu", fit_hooks().update_fit_menu);
+        curvista_hooks::call("general_status_bar", fit_hooks().general_status_bar);
+        curvista_hooks::call("dessin", fit_hooks().dessin);
         return;
     }
     // Only the peaks clicked since the dialog still hold their heights: the others already

@@ -5,6 +5,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -326,8 +327,7 @@ void cwl_dialog_box_zolta_parameters() {
     } else if (pressed == Load_Irf) {
         load_irf_requested = true;
         add_peaks_mode = cp::mode_peak_fit = false;
-        if (fit_hooks().select_irf_file)
-            fit_hooks().select_irf_file("fit", 3);
+        curvista_hooks::call("select_irf_file", fit_hooks().select_irf_file, "fit", 3);
     } else {
         cp::mode_peak_fit = add_peaks_mode = load_irf_requested = false;
     }

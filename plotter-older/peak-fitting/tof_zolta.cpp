@@ -5,6 +5,7 @@
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/peak-fitting/tof_diffraction.h"
@@ -19,19 +20,14 @@ namespace {
 
 constexpr int Max_Peaks_Fit = 15;
 
-template <class F, class... A> void call(const F &f, A &&...a) {
-    if (f)
-        f(std::forward<A>(a)...);
-}
-
 void status(std::string_view text) {
-    call(fit_hooks().status_text, text);
+    curvista_hooks::call("status_text", fit_hooks().status_text, text);
 }
 
 void redraw() {
-    call(fit_hooks().update_fit_menu);
+    curvista_hooks::call("update_fit_menu", fit_hooks().update_fit_menu);
     curvista_defaults::init_grad();
-    call(fit_hooks().dessin);
+    curvista_hooks::call("dessin", fit_hooks().dessin);
 }
 
 // The background line through the two background clicks.
@@ -45,10 +41,10 @@ float gaussian_fwhm(float t) {
 }
 
 void after_fit() {
-    call(fit_hooks().calcul_extrema);
+    curvista_hooks::call("calcul_extrema", fit_hooks().calcul_extrema);
     cp::mode_peak_fit = false;
     fit_done = true;
-    call(fit_hooks().general_status_bar);
+    curvista_hooks::call("general_status_bar", fit_hooks().general_status_bar);
 }
 
 } // namespace
@@ -63,7 +59,7 @@ void tof_zolta_procedure() {
                 return;
             }
         } else {
-            if (fit_hooks().diffractometer_preset && !fit_hooks().diffractometer_preset())
+            if (!curvista_hooks::call("diffractometer_preset", fit_hooks().diffractometer_preset))
                 return;
             tof_profile_fitting(fail);
         }
@@ -76,9 +72,7 @@ void tof_zolta_procedure() {
             "_TOF.prf";
         cp::current_format = 101;
         cp::NPAT = 0;
-        if (!fit_hooks().lecture_rietveld_file)
-            return;
-        fit_hooks().lecture_rietveld_file();
+        curvista_hooks::call("lecture_rietveld_file", fit_hooks().lecture_rietveld_file);
         if (cp::success_flag != 1)
             return;
         cp::zoom_active = false;
@@ -87,9 +81,8 @@ void tof_zolta_procedure() {
     }
 
     if (!fit_done) {
-        // The resolution file: its D2TOF, SIGMA, ALFBE and GAMMA lines give the start. Without
-        // a reader the values held are the start.
-        if (fit_hooks().select_irf_file && !fit_hooks().select_irf_file("tof", 5)) {
+        // The resolution file: its D2TOF, SIGMA, ALFBE and GAMMA lines give the start.
+        if (!curvista_hooks::call("select_irf_file", fit_hooks().select_irf_file, "tof", 5)) {
             add_peaks_mode = load_irf_requested = cp::mode_peak_fit = false;
             cp::success_flag = 1;
             redraw();
@@ -124,7 +117,7 @@ void tof_zolta_procedure() {
         if (load_irf_requested || cp::mode_peak_fit)
             continue;
         fit_done = false;
-        call(fit_hooks().new_status);
+        curvista_hooks::call("new_status", fit_hooks().new_status);
         cp::nb_peaks = 0;
         status("");
         break;
@@ -154,17 +147,17 @@ void tof_zolta_proc(int event, float x, float y) {
             status("Mouse: Left: select intensity and position / Right: cancel");
             slope_a = (tofd::param(8) - tofd::param(7)) / (tofd::tof_fin - tofd::tof_init);
             intercept_b = tofd::param(7) - slope_a * tofd::tof_init;
-            call(fit_hooks().line, tofd::tof_init, tofd::param(7), x, y);
+            curvista_hooks::call("line", fit_hooks().line, tofd::tof_init, tofd::param(7), x, y);
         } else if (click == cp::nb_peaks + 3) {
             const int j = 9 + 6 * cp::nb_peaks;
             const float base = slope_a * x + intercept_b;
             tofd::param(j) = x;
             tofd::param(j + 1) = y - base;
-            call(fit_hooks().line, x, y, x, std::max(base, cp::y_min_user));
+            curvista_hooks::call("line", fit_hooks().line, x, y, x, std::max(base, cp::y_min_user));
             ++cp::nb_peaks;
         }
         fit_click_count = click;
-        call(fit_hooks().mark, x, y);
+        curvista_hooks::call("mark", fit_hooks().mark, x, y);
         return;
     }
     if (event != Right_Click)
@@ -174,9 +167,9 @@ void tof_zolta_proc(int event, float x, float y) {
         cp::mode_peak_fit = false;
         fit_done = false;
         fit_click_count = 0;
-        call(fit_hooks().update_fit_menu);
-        call(fit_hooks().general_status_bar);
-        call(fit_hooks().dessin);
+        curvista_hooks::call("update_fit_menu", fit_hooks().update_fit_menu);
+        curvista_hooks::call("general_status_bar", fit_hooks().general_status_bar);
+        curvista_hooks::call("dessin", fit_hooks().dessin);
         return;
     }
     if (cp::mode_peak_fit)

@@ -6,6 +6,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
@@ -273,8 +274,7 @@ void tof_dialog_box_zolta_parameters() {
         add_peaks_mode = cp::mode_peak_fit = false;
         load_irf_requested = true;
         cp::success_flag = 1;
-        if (fit_hooks().select_irf_file)
-            fit_hooks().select_irf_file("tof", 5);
+        curvista_hooks::call("select_irf_file", fit_hooks().select_irf_file, "tof", 5);
     } else {
         add_peaks_mode = cp::mode_peak_fit = true;
         load_irf_requested = false;

@@ -24,7 +24,7 @@ protected:
         Peak_Fit::SetUp();
         cp::sigma_arrays = true;
         cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
-        fit::background_hooks() = {};
+        lkrn_test_support::fit_window_stand_ins();
         fit::automatic_background = false;
         cp::background_points_count = 0;
     }

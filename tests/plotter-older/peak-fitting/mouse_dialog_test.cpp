@@ -13,7 +13,7 @@ class Mouse_Dialog : public Peak_Fit {
 protected:
     void SetUp() override {
         Peak_Fit::SetUp();
-        fit::fit_hooks() = {};
+        lkrn_test_support::fit_window_stand_ins();
         cp::x_min_user = 0;
         cp::x_max_user = 100;
         fit::fit_click_count = fit::added_from = 0;

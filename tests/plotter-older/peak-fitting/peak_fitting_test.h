@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/peak-fitting/background_removal.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "tests/support/curvista_seam_stub.h"
@@ -28,6 +30,25 @@ namespace lkrn_test_support {
 namespace cp = curvista_params;
 namespace cwpv = cw_diffraction_pv;
 namespace fit = curvista_fit;
+
+// The window's side of the fit and of the background removal (redraws, menus, status bar,
+// marks, mouse mode), which these tests do not look at: no resolution file is chosen, the
+// diffractometer is the one held, the thresholds stand.
+inline void fit_window_stand_ins() {
+    fit::Fit_Hooks &h = fit::fit_hooks();
+    h = {};
+    h.dessin = h.calcul_extrema = h.general_status_bar = h.new_status = h.update_fit_menu =
+        h.lecture_rietveld_file = [] {};
+    h.status_text = [](std::string_view) {};
+    h.select_irf_file = [](std::string_view, int) { return false; };
+    h.mark = [](float, float) {};
+    h.line = [](float, float, float, float) {};
+    h.diffractometer_preset = [] { return true; };
+    fit::Background_Hooks &b = fit::background_hooks();
+    b = {};
+    b.automatic_search = b.start_mouse_selection = b.stop_mouse_selection = b.general_status_bar =
+        b.enable_add_points = [] {};
+}
 namespace fs = std::filesystem;
 
 // Rows "<key> <index> <values...>" of a reference file, by key.

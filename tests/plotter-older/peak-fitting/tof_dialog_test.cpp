@@ -26,7 +26,9 @@ protected:
         stub.boxes.clear();
         stub.dialogs.clear();
         stub.dialog_answers.clear();
-        fit::fit_hooks() = {};
+        lkrn_test_support::fit_window_stand_ins();
+        // The resolution values held are the start.
+        fit::fit_hooks().select_irf_file = [](std::string_view, int) { return true; };
         auto &v = tofd::tof_param_vector;
         std::fill(v.value.begin(), v.value.end(), 0.0f);
         std::fill(v.code.begin(), v.code.end(), std::int16_t(0));
