@@ -35,9 +35,11 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
+#include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/launching.h"
 #include "plotter-older/programs/pcr_reader.h"
 #include "plotter-older/programs/refinement.h"
+#include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/programs/user_programs.h"
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/programs/viewers.h"
@@ -192,6 +194,8 @@ void install_kit_seam() {
     install_help_hooks();
     install_program_hooks();
     install_render_hooks();
+    install_dialog_hooks();
+    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
 }
 
 void install_render_hooks() {
@@ -244,6 +248,15 @@ void install_program_hooks() {
 
 void install_dialog_hooks() {
     curvista_dialogs::launch_appli = curvista_programs::launch_appli;
+    curvista_dialogs::sequential_mode = [] { return curvista_programs::seq_loaded; };
+    namespace df = curvista_data_files;
+    df::dialog_hooks.select_columns = [] {
+        cp::columns_mode = true;
+        curvista_dialogs::dialog_box_select_files();
+    };
+    df::instrm11_data_type = curvista_dialogs::instrm11_data_type;
+    df::dialog_box_2theta_tof = curvista_dialogs::dialog_box_2theta_tof;
+    df::edition_fichier = curvista_programs::edition_fichier;
     curvista_programs::get_extension_box = [](std::string &ext) {
         curvista_dialogs::get_extension_box(ext);
         return cp::success_flag != 0;
@@ -267,12 +280,7 @@ void start_up(int argc, char **argv) {
     rw::initialize_realwin(argc, argv);
     install_kit_seam();
     curvista_render::link_plot_files();
-    curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
-    curvista_result_files::hooks().legends_fixed = [] {
-        return curvista_data_files::legends_fixed;
-    };
     curvista_dialogs::dessin = calls::dessin;
-    install_dialog_hooks();
     install_data_dialog_hooks();
     curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };

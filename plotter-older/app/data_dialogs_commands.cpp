@@ -11,8 +11,6 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/operation_dialogs.h"
-#include "plotter-older/programs/editors.h"
-#include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/programs/stop_boxes.h"
 
 namespace curvista_app {
@@ -25,7 +23,6 @@ namespace op = curvista_operations;
 void install_data_dialog_hooks() {
     calls::reading_box = true;
     dl::box_owner_window = []() -> int & { return curvista_programs::box_owner_window; };
-    dl::sequential_mode = [] { return curvista_programs::seq_loaded; };
     dl::transf_x_space = calls::transf_x_space;
 
     df::dialog_hooks.limits_xy = [](bool &header, bool &with_sigma) {
@@ -48,13 +45,6 @@ void install_data_dialog_hooks() {
         cp::data_cps = cps != 0;
         return 1;
     };
-    df::dialog_hooks.select_columns = [] {
-        cp::columns_mode = true;
-        dl::dialog_box_select_files();
-    };
-    df::instrm11_data_type = dl::instrm11_data_type;
-    df::dialog_box_2theta_tof = dl::dialog_box_2theta_tof;
-    df::edition_fichier = curvista_programs::edition_fichier;
 
     op::dialog_hooks.select_longueurdonde = dl::select_longueurdonde;
     op::dialog_hooks.coefficient_passage = dl::coefficient_passage;

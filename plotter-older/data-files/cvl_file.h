@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plotter-older/result-files/cvl_prf_cif.h"
+
 namespace curvista_data_files {
 
 // What the last read was, and what the dispatcher keeps between reads.
@@ -18,7 +20,8 @@ inline bool is_7m5_file = false, is_xkd_file = false, is_4h9_file = false,
             is_esrf_multi_file = false, is_instrm14_file = false, is_socabim_file = false,
             is_baxs_file = false;
 inline bool several_patterns_read = false;
-inline bool legends_fixed = false;
+// The axis legends were fixed by the user or a reader (kept with the result files).
+using curvista_result_files::legends_fixed;
 inline bool keep_plot_texts = false;
 inline bool same_wavelength = true;
 inline float common_wavelength = 0.0f;

@@ -11,6 +11,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
@@ -104,8 +105,7 @@ void create_bmp_file(std::string_view mode) {
     detail::message("Bitmap " + shown_name + " file has been created");
     // The viewer opens the file just written, its extension included.
     cp::bmp_file_name = cp::current_file_name = path;
-    if (launch_appli)
-        launch_appli("BMP");
+    curvista_hooks::call("launch_appli", launch_appli, "BMP");
 }
 
 } // namespace curvista_dialogs

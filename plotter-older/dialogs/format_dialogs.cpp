@@ -4,6 +4,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/dialogs/dialog_fields.h"
@@ -82,13 +83,12 @@ bool &output_kind(int format) {
 }
 
 void help_text(std::string_view start) {
-    if (cp::help_files && show_help_text)
-        show_help_text(start, "1.2  open ");
+    if (cp::help_files)
+        curvista_hooks::call("show_help_text", show_help_text, start, "1.2  open ");
 }
 
 void close_help() {
-    if (close_help_text)
-        close_help_text();
+    curvista_hooks::call("close_help_text", close_help_text);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/dialogs/dialog_fields.h"
@@ -110,8 +111,9 @@ void dialog_box_peak_thresholds() {
     Kept &k = kept();
     if (!k.peak_built) {
         k.peak_built = true;
-        if (cp::help_files && show_help_text)
-            show_help_text("4.1 Automatic peak search", "4.4 Select background");
+        if (cp::help_files)
+            curvista_hooks::call("show_help_text", show_help_text, "4.1 Automatic peak search",
+                                 "4.4 Select background");
         k.peak = detail::shown(cp::peak_threshold);
         k.shoulder = detail::shown(cp::shoulder_threshold);
         k.background = detail::shown(cp::background_threshold);

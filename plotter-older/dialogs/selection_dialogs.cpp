@@ -5,6 +5,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/dialogs/dialog_fields.h"
@@ -150,7 +151,7 @@ void new_dialog_box_select_files() {
     }
     cp::files_chosen = true;
     store_ticks(ticks);
-    const bool sequential = sequential_mode && sequential_mode();
+    const bool sequential = curvista_hooks::call("sequential_mode", sequential_mode);
     if (cp::nb_data_files == 1 && !sequential)
         cp::title_text = curvista_operations::pattern_file_name(cp::selected_pattern);
 }

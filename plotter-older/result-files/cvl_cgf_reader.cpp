@@ -8,6 +8,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/result-files/cvl_cgf.h"
@@ -489,8 +490,7 @@ bool Reader::line(const std::string &raw) {
         }
         if (n > cp::X.extent1()) {
             n = cp::X.extent1();
-            if (cgf_links().increase_maxpoints)
-                cgf_links().increase_maxpoints(n);
+            curvista_hooks::call("increase_maxpoints", cgf_links().increase_maxpoints, n);
         }
         cp::nombre_de_points(c_) = n;
         if (n <= 0) {

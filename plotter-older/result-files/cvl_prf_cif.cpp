@@ -54,8 +54,7 @@ void add_curves(int n) {
 }
 
 void axis_legends() {
-    const bool fixed = hooks().legends_fixed && hooks().legends_fixed();
-    if (fixed)
+    if (legends_fixed)
         return;
     cp::y_legend_text = cp::legend_intensity;
     if (cp::prf_on_screen && cp::plot_intensity_stl) {

@@ -36,13 +36,15 @@ inline float scan_start = 0.0f, scan_end = 0.0f, scan_step = 0.0f;
 // Single-crystal plot types besides prf_on_screen/plot_intensity_stl of the store.
 inline bool sx_f2calc_vs_f2obs = false, sx_flipping_ratio = false, sx_sort_by_x = false;
 
+// The axis legends were fixed by the user or a reader (the data-file folder's flag too): the
+// result files then keep them.
+inline bool legends_fixed = false;
+
 // What this folder needs of the data-file folder, which links it: filled at start-up.
 struct Hooks {
     // The single-peak fit result (format 100), the file open on unit 1; empty, the program
     // stops (core/hooks.h).
     std::function<void()> lecture_fichier_zlt;
-    // The axis legends were fixed by the user or a reader; absent, they were not.
-    std::function<bool()> legends_fixed;
 };
 Hooks &hooks();
 

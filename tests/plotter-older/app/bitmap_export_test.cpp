@@ -51,7 +51,8 @@ protected:
         cp::main_window_width = cp::main_window_height = 0.8f;
         app::install_kit_seam();
         app::stand_ins() = {};
-        curvista_dialogs::launch_appli = nullptr; // start-up's viewer offer, for its own test
+        // No viewer: start-up's viewer offer has its own test.
+        curvista_dialogs::launch_appli = [](std::string_view) {};
         folder = scratch("out");
         fs::create_directories(folder);
         cp::data_file_name = (folder / "PBSO4_XRA.xye").string();

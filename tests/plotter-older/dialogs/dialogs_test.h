@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plotter-older/dialogs/curvista_dialogs.h"
@@ -17,6 +18,10 @@ public:
         Operations::SetUp();
         curvista_dialogs::reset_kept_states();
         curvista_dialogs::dessin = nullptr;
+        // The window's help panel and the sequential plots' flag.
+        curvista_dialogs::show_help_text = [](std::string_view, std::string_view) {};
+        curvista_dialogs::close_help_text = [] {};
+        curvista_dialogs::sequential_mode = [] { return false; };
         cp::same_for_all = cp::particular_file = cp::multiply_particular = false;
         cp::total_shift_X = cp::total_shift_Y = 0.0f;
         cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them

@@ -137,7 +137,7 @@ TEST_F(Fit_Run, ResultFileReadsBackAsFormat100) {
     ASSERT_EQ(int(xs.size()), n);
 
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
-    curvista_result_files::hooks().legends_fixed = [] { return false; };
+    curvista_data_files::legends_fixed = false;
     cp::data_file_name = (root / "lab6_100_PF.ZLT").string();
     cp::current_format = 100;
     cp::NPAT = 0;
