@@ -257,10 +257,6 @@ void install_dialog_hooks() {
     df::instrm11_data_type = curvista_dialogs::instrm11_data_type;
     df::dialog_box_2theta_tof = curvista_dialogs::dialog_box_2theta_tof;
     df::edition_fichier = curvista_programs::edition_fichier;
-    curvista_programs::get_extension_box = [](std::string &ext) {
-        curvista_dialogs::get_extension_box(ext);
-        return cp::success_flag != 0;
-    };
 }
 
 // The plot on a page of the printer the print dialog chooses; nothing when it is cancelled.
@@ -282,7 +278,6 @@ void start_up(int argc, char **argv) {
     curvista_render::link_plot_files();
     curvista_dialogs::dessin = calls::dessin;
     install_data_dialog_hooks();
-    curvista_programs::hooks().read_pcr_file = curvista_programs::read_pcr_file;
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = calls::lecture_fichier;
     curvista_programs::run_hooks().get_dernier_fichier_pcr =

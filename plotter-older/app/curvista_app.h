@@ -46,8 +46,8 @@ void install_program_hooks();
 // What the redraw and the mouse modes call of the window: the tool bars, the menus, the status
 // bar, the mouse routine and the viewers (part of install_kit_seam).
 void install_render_hooks();
-// The dialogs' viewer offer and sequential flag, the readers' and writers' questions that have
-// no plain form and the buffer-file maker's extension box (part of install_kit_seam).
+// The dialogs' viewer offer and sequential flag and the readers' and writers' questions that
+// have no plain form (part of install_kit_seam).
 void install_dialog_hooks();
 
 // What a test puts in place of a routine of another folder to see the commands call it; an

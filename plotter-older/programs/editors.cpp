@@ -11,6 +11,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/pcr_reader.h"
 
 namespace curvista_programs {
 
@@ -115,9 +116,8 @@ void edit_file(std::string_view kind) {
     const std::string extension = dot == std::string::npos ? std::string() : lower.substr(dot);
     if (extension == ".pcr") {
         cp::pcr_file_name = chosen;
-        if (hooks().read_pcr_file)
-            for (std::string_view key : {"CELL", "WAVE", "SPACE_GROUP"})
-                hooks().read_pcr_file(chosen, key);
+        for (std::string_view key : {"CELL", "WAVE", "SPACE_GROUP"})
+            read_pcr_file(chosen, key);
     } else if (extension == ".qdx") {
         trinac_input_file = chosen;
     } else if (extension == ".inp") {

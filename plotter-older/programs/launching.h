@@ -13,12 +13,9 @@
 namespace curvista_programs {
 
 // What the window supplies at start-up: calls up into the window, which links this folder. An
-// empty one stops the program (core/hooks.h), but read_pcr_file: absent, nothing is read.
+// empty one stops the program (core/hooks.h).
 struct Hooks {
     std::function<void(std::string_view command)> update_toolbar_redo;
-    // Reads one item ("CELL", "WAVE", "SPACE_GROUP") of a control file for the reflection
-    // generation.
-    std::function<void(std::string_view control_file, std::string_view key)> read_pcr_file;
     // The quit question: non-zero once the user confirmed and the plotter ends.
     std::function<int()> shutdown_check;
     // The guide of a kind of file to edit ("*.pcr" ...), shown when the help option is on.

@@ -11,6 +11,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/launching.h"
 
@@ -33,7 +34,8 @@ std::string last_extension = "*.dat";
 
 void create_buffer_file() {
     std::string pattern = last_extension;
-    if (!get_extension_box || !get_extension_box(pattern))
+    curvista_dialogs::get_extension_box(pattern);
+    if (cp::success_flag == 0)
         return;
     pattern = text(trim(pattern));
     last_extension = pattern;

@@ -1,13 +1,9 @@
 // Small file utilities of the older plotter's Tools menu, and the clock (utilities.cpp).
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace curvista_programs {
-
-// The extension dialog of the buffer-file maker: true with the pattern ("*.dat") in ext.
-inline std::function<bool(std::string &ext)> get_extension_box;
 
 // data_<ext>.buf in the current folder, listing its files of one extension, then the editor
 // offered on it.

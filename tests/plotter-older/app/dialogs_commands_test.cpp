@@ -652,7 +652,6 @@ TEST_F(Dialogs_Menu, BufferFileThroughTheExtensionBox) {
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     EXPECT_EQ(lines, (std::vector<std::string>{"a.xy", "b.xy"}));
-    curvista_programs::get_extension_box = nullptr;
     curvista_dialogs::launch_appli = nullptr;
 }
 

@@ -66,7 +66,6 @@ protected:
         pr::redo_arguments.clear();
         pr::hooks() = {};
         app::install_program_hooks();
-        pr::get_extension_box = nullptr;
     }
     void TearDown() override {
         cp::write_log = false;

@@ -3,6 +3,7 @@
 // through the window's dispatcher.
 #include "plotter-older/programs/launching.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/programs/editors.h"
 #include "plotter-older/programs/refinement.h"
+#include "plotter-older/programs/space_groups.h"
 #include "plotter-older/result-files/settings_file.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -431,18 +433,24 @@ TEST_F(Programs, EditFileTableFromTheMenu) {
     EXPECT_EQ(cp::redo_command, "\"/usr/bin/my editor\" \"" + folder + "/data one/any.txt\"");
 }
 
+// Its cell, wavelength and space group are what the hkl generation starts from.
 TEST_F(Programs, ControlFileChosenThroughAllFilesIsReadThreeTimes) {
     cp::editor_program = "ed";
-    std::vector<std::string> reads;
-    pr::hooks().read_pcr_file = [&reads](std::string_view file, std::string_view key) {
-        reads.push_back(std::string(key) + " " + std::string(file));
-    };
+    pr::hkl_gen_module = {};
     const std::string pcr = folder + "/data one/Run.Pcr";
+    std::ofstream(pcr) << "! Lambda1  Lambda2    Ratio\n"
+                          "  1.54056  1.54439  0.5\n"
+                          "P 21/c            <--Space group symbol\n"
+                          "!     a          b         c        alpha      beta       gamma\n"
+                          "  5.0 6.0 7.0 90.0 100.0 90.0\n";
     choose(pcr);
     started();
     pr::edit_file("*.*");
     EXPECT_EQ(cp::pcr_file_name, pcr);
-    EXPECT_EQ(reads, (Words{"CELL " + pcr, "WAVE " + pcr, "SPACE_GROUP " + pcr}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_lengths, (std::array<float, 3>{5, 6, 7}));
+    EXPECT_EQ(pr::hkl_gen_module.cell_angles, (std::array<float, 3>{90, 100, 90}));
+    EXPECT_FLOAT_EQ(pr::hkl_gen_module.hkl_wavelength, 1.54056f);
+    EXPECT_EQ(pr::hkl_gen_module.spg_number, 14);
 }
 
 TEST_F(Programs, ShortcutEditorKeepsTheFolder) {

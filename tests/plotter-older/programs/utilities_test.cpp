@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/runtime/clock.h"
@@ -13,6 +15,7 @@
 #include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/core/seam.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -46,15 +49,18 @@ protected:
         cp::working_directory = folder + "/";
         cp::editor_program = "ed";
         cp::version(cp::editor_entry) = "W";
-        pr::get_extension_box = [this](std::string &ext) {
+        // The extension box's field typed, or the box cancelled when nothing is typed.
+        curvista_seam::seam().dialog_box = [this](std::span<curvista_seam::Dialog_Item> items,
+                                                  std::string_view) {
             if (typed.empty())
-                return false;
-            ext = typed;
-            return true;
+                return curvista_seam::Dialog_Cancel;
+            for (curvista_seam::Dialog_Item &i : items)
+                if (i.kind == curvista_seam::Item_Kind::Edit && i.buffer)
+                    *i.buffer = typed;
+            return curvista_seam::Dialog_Ok;
         };
     }
     void TearDown() override {
-        pr::get_extension_box = nullptr;
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -96,7 +102,7 @@ TEST_F(Utilities, BufferFileListsTheFolderSortedAndOffersTheEditor) {
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Words{"ed", buffer}));
 
     // No match: no buffer file, the report, the question all the same.
-    typed = "*.raw";
+    typed = "raw"; // the box makes it a pattern
     answer(1);
     answer(2);
     send(1001);
