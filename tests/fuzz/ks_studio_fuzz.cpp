@@ -2,7 +2,8 @@
 // as the viewer reads them, and the scene it read saved and read again.
 // Input: the first byte chooses the extension; the rest is the file. A file that reads gives
 // a scene that the viewer's own save writes and reads back with as many atoms, the same
-// space group and the same cell (when the coordinates and the cell fit the saved fields).
+// space group, the same cell and the same colours and radii of its atoms (when the coordinates,
+// the cell and those fit the saved fields).
 //
 // LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the viewer's own save of each seed there
 // that reads (scripts/fuzz seeds the corpus with them).
@@ -61,6 +62,25 @@ std::optional<std::array<long, 6>> saved_cell() {
     return c;
 }
 
+// Each atom's colour and radius to the saved fields' three decimals (F6.3); nothing for an atom
+// with a value that does not fit its field, or a colour value without the blank before it
+// (negative, or 10 and more: the field runs into the one before).
+std::vector<std::optional<std::array<long, 5>>> saved_looks() {
+    std::vector<std::optional<std::array<long, 5>>> out;
+    for (const ss::Scene_Atom &a : ss::Studio.Atoms) {
+        const std::array<float, 5> v{a.colour[0], a.colour[1], a.colour[2], a.colour[3], a.radius};
+        std::array<long, 5> r{};
+        bool fits = true;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            fits = fits && (i < 4 ? !std::signbit(v[i]) && v[i] < 9.9995f
+                                  : v[i] > -9.9995f && v[i] < 99.9995f);
+            r[i] = fits ? std::lround(static_cast<double>(v[i]) * 1e3) : 0;
+        }
+        out.push_back(fits ? std::optional(r) : std::nullopt);
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -100,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t atoms = ss::Studio.Atoms.size();
         const std::vector<std::string> group = group_operators();
         const auto cell = saved_cell();
+        const auto looks = saved_looks();
         vf::Save_Viewer_Scene(again, view);
         if (!ss::Studio.Save_Error) {
             ss::Studio = ss::Studio_State{};
@@ -118,6 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                   std::equal(cell->begin(), cell->end(), again_cell->begin(),
                                              [](long a, long b) { return std::labs(a - b) <= 1; })),
                              "the saved scene's cell");
+            const auto again_looks = saved_looks();
+            for (std::size_t i = 0; i < looks.size() && i < again_looks.size(); ++i)
+                lkrn_fuzz::check(
+                    !looks[i] ||
+                        (again_looks[i] &&
+                         std::equal(looks[i]->begin(), looks[i]->end(), again_looks[i]->begin(),
+                                    [](long a, long b) { return std::labs(a - b) <= 1; })),
+                    "the saved scene's colours and radii", "atom " + std::to_string(i + 1));
         }
     }
     lkrn_fuzz::check(lkrn_runtime::free_unit() == free_before, "no unit left open");
