@@ -47,7 +47,8 @@ std::vector<std::string> group_operators() {
 }
 
 // The cell's six values, to the saved field's four decimals (F10.4); nothing when there is no
-// cell or a value does not fit the field.
+// cell or a value does not fit the field (a length or angle it rounds to zero, which no cell
+// has, among them).
 std::optional<std::array<long, 6>> saved_cell() {
     if (!ss::Studio.Scene_Cell)
         return std::nullopt;
@@ -58,6 +59,8 @@ std::optional<std::array<long, 6>> saved_cell() {
         if (!(std::fabs(v) < 9999.0f))
             return std::nullopt;
         c[static_cast<std::size_t>(i)] = std::lround(static_cast<double>(v) * 1e4);
+        if (c[static_cast<std::size_t>(i)] == 0)
+            return std::nullopt;
     }
     return c;
 }
