@@ -137,6 +137,26 @@ template <class V> [[gnu::always_inline]] inline vf quarter(V v, int q) {
 template <class V>
 [[gnu::always_inline]] inline void thermal_weights(const Weight_Io &io, int nat, V vss) {
     constexpr int L = sizeof(V) / sizeof(float);
+    using VI = lane_ints<V>;
+    // Atoms that share one B (often all of a call) share its weight: one exp
+    // for them all. Only the call's atoms are compared; the lanes past the
+    // last read other entries, weighted by f = 0.
+    VI lane{};
+    for (int l = 0; l < L; ++l)
+        lane[l] = l;
+    const V b0 = broadcast<V>(io.b[0]);
+    VI same = VI{} - 1;
+    for (int j0 = 0; j0 < nat; j0 += L)
+        same &= (bits(load<V>(io.b + j0)) == bits(b0)) | (lane + j0 >= nat);
+    bool shared = nat > 0;
+    for (int l = 0; l < L; ++l)
+        shared = shared && same[l] != 0;
+    if (shared) {
+        const V w = vexp(b0 * vss);
+        for (int j0 = 0; j0 < nat; j0 += L)
+            store(io.w0 + j0, w);
+        return;
+    }
     for (int j0 = 0; j0 < nat; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
         store(io.w0 + o, vexp(load<V>(io.b + o) * vss));
