@@ -50,15 +50,17 @@ template <class V> [[gnu::always_inline]] inline V broadcast(float x) {
 }
 
 // Sums of the lane atoms j0 .. j0 + width - 1 over the whole operator list;
-// with Deriv, their derivative sums too.
-template <class V, bool Deriv>
+// with Deriv, their derivative sums too. Aniso is job.aniso, fixed at compile
+// time so that isotropic atoms carry no beta registers through the loop.
+template <class V, bool Deriv, bool Aniso>
 [[gnu::always_inline]] inline void lane_group(const Lane_Sums_Io &io, const Lane_Job &job,
                                               std::size_t o, V &crr_out, V &srr_out) {
     const V zero{};
     const V x = load<V>(io.x + o), y = load<V>(io.y + o), z = load<V>(io.z + o);
-    V b[6];
-    for (int k = 0; k < 6; ++k)
-        b[k] = job.aniso ? load<V>(io.beta[k] + o) : zero;
+    V b[Aniso ? 6 : 1];
+    if constexpr (Aniso)
+        for (int k = 0; k < 6; ++k)
+            b[k] = load<V>(io.beta[k] + o);
     V crr = zero, srr = zero;
     V ds[Deriv ? Sum_Slots : 1], dc[Deriv ? Sum_Slots : 1];
     for (V &d : ds)
@@ -71,7 +73,7 @@ template <class V, bool Deriv>
                     broadcast<V>(io.tau[n]);
         V s, c;
         sincos_turns(u, s, c);
-        if (job.aniso) {
+        if constexpr (Aniso) {
             const V arg = ((b[0] * io.q[0][n] + b[1] * io.q[1][n]) +
                            (b[2] * io.q[2][n] + b[3] * io.q[3][n])) +
                           (b[4] * io.q[4][n] + b[5] * io.q[5][n]);
@@ -192,26 +194,34 @@ template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat,
     return p;
 }
 
+template <class V, bool Deriv, bool Aniso>
+[[gnu::always_inline]] inline void lane_loop(const Lane_Sums_Io &io, const Lane_Job &job,
+                                             const Weight_Io *weights, Lane_Partials &p) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    for (int j0 = 0; j0 < job.nlane; j0 += L) {
+        const auto o = static_cast<std::size_t>(j0);
+        V c, sn;
+        lane_group<V, Deriv, Aniso>(io, job, o, c, sn);
+        if (weights)
+            weight_group(*weights, o, job.nlane, c, sn, p);
+    }
+}
+
 // Sums of the lane atoms over the whole operator list. With weights (the lane
 // atoms are then the call's atoms, in order), their weighted sums as well,
 // each group's while its sums are at hand.
 template <class V>
 Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
                         float ss) {
-    constexpr int L = sizeof(V) / sizeof(float);
     if (weights)
         thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
     Lane_Partials p;
-    for (int j0 = 0; j0 < job.nlane; j0 += L) {
-        const auto o = static_cast<std::size_t>(j0);
-        V c, sn;
-        if (job.deriv)
-            lane_group<V, true>(io, job, o, c, sn);
-        else
-            lane_group<V, false>(io, job, o, c, sn);
-        if (weights)
-            weight_group(*weights, o, job.nlane, c, sn, p);
-    }
+    if (job.deriv)
+        job.aniso ? lane_loop<V, true, true>(io, job, weights, p)
+                  : lane_loop<V, true, false>(io, job, weights, p);
+    else
+        job.aniso ? lane_loop<V, false, true>(io, job, weights, p)
+                  : lane_loop<V, false, false>(io, job, weights, p);
     return p;
 }
 
