@@ -195,16 +195,20 @@ template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat,
 }
 
 template <class V, bool Deriv, bool Aniso>
-[[gnu::always_inline]] inline void lane_loop(const Lane_Sums_Io &io, const Lane_Job &job,
-                                             const Weight_Io *weights, Lane_Partials &p) {
+[[gnu::always_inline]] inline Lane_Partials lane_loop(const Lane_Sums_Io &io, const Lane_Job &job,
+                                                      const Weight_Io *weights) {
     constexpr int L = sizeof(V) / sizeof(float);
+    // A local record, kept in registers: the returned one lives in memory,
+    // and each group's sums would wait on the store of the last.
+    Lane_Partials acc;
     for (int j0 = 0; j0 < job.nlane; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
         V c, sn;
         lane_group<V, Deriv, Aniso>(io, job, o, c, sn);
         if (weights)
-            weight_group(*weights, o, job.nlane, c, sn, p);
+            weight_group(*weights, o, job.nlane, c, sn, acc);
     }
+    return acc;
 }
 
 // Sums of the lane atoms over the whole operator list. With weights (the lane
@@ -215,14 +219,11 @@ Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weigh
                         float ss) {
     if (weights)
         thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
-    Lane_Partials p;
     if (job.deriv)
-        job.aniso ? lane_loop<V, true, true>(io, job, weights, p)
-                  : lane_loop<V, true, false>(io, job, weights, p);
-    else
-        job.aniso ? lane_loop<V, false, true>(io, job, weights, p)
-                  : lane_loop<V, false, false>(io, job, weights, p);
-    return p;
+        return job.aniso ? lane_loop<V, true, true>(io, job, weights)
+                         : lane_loop<V, true, false>(io, job, weights);
+    return job.aniso ? lane_loop<V, false, true>(io, job, weights)
+                     : lane_loop<V, false, false>(io, job, weights);
 }
 
 // The eight-lane forms (nuclear_wide.cpp): wide_lanes_built tells whether
