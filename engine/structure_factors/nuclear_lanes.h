@@ -143,6 +143,8 @@ template <class V>
     // Atoms that share one B (often all of a call) share its weight: one exp
     // for them all. Only the call's atoms are compared; the lanes past the
     // last read other entries, weighted by f = 0.
+    if (nat <= 0)
+        return; // io.b may point past the table's last atom
     VI lane{};
     for (int l = 0; l < L; ++l)
         lane[l] = l;
@@ -150,7 +152,7 @@ template <class V>
     VI same = VI{} - 1;
     for (int j0 = 0; j0 < nat; j0 += L)
         same &= (bits(load<V>(io.b + j0)) == bits(b0)) | (lane + j0 >= nat);
-    bool shared = nat > 0;
+    bool shared = true;
     for (int l = 0; l < L; ++l)
         shared = shared && same[l] != 0;
     if (shared) {
