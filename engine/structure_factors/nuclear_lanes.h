@@ -287,8 +287,8 @@ template <class V>
         VI sp;
         if constexpr (L == 4)
             sp = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-        else
-            sp = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        else // the codes in any order, one in-lane shuffle: 0 1 4 5 2 3 6 7
+            sp = __builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14);
         lo = sp < lo ? sp : lo;
         hi = sp > hi ? sp : hi;
         whole &= (s == 0) | (z == 0) | ((s == 1) & (z >= nsym));
