@@ -196,11 +196,9 @@ void fill() {
 
 // Every cell read first; the phase's atoms are rebuilt only when all of them hold numbers.
 std::string read_rows(std::vector<Atom_Row> &rows) {
-    const int nat = std::max(0, t::Phase_Header(phase).Nat);
-    auto entry = [nat](int i) { return i <= nat ? offset + i : 0; };
     // held: the atom the row was filled from (0 for a new one).
-    auto read_pair = [](int grid, int column, int row, int a, int held, int slot, Atom_Row &r) {
-        float value = 0, code = a > 0 ? t::Atom_Param_Table.code(a, slot) : 0.0f;
+    auto read_pair = [](int grid, int column, int row, int held, int slot, Atom_Row &r) {
+        float value = 0, code = r.codes[static_cast<std::size_t>(slot - 1)];
         if (!Read_Grid_Real(grid, column, row, value))
             return false;
         Get_Code_Check(grid, column + 1, row, code);
@@ -210,16 +208,13 @@ std::string read_rows(std::vector<Atom_Row> &rows) {
         return true;
     };
     for (int i = 1; i <= spin(Rb_Free_Count); ++i) {
-        Atom_Row r;
-        const int a = entry(i);
+        Atom_Row r = Rigid_Row_Start(phase, i);
         w::WGridGetCellString(Rb_Free_Grid, 1, i, r.label);
         w::WGridGetCellString(Rb_Free_Grid, 2, i, r.typ);
         r.label = std::string(lkrn_text::trim(r.label)).substr(0, 6);
         r.typ = std::string(lkrn_text::trim(r.typ)).substr(0, 4);
-        r.n_t = a > 0 ? t::N_t(a) : 0;
-        r.spc = a > 0 ? t::Spc(a) : 0;
         for (int s = 1; s <= 5; ++s)
-            if (!read_pair(Rb_Free_Grid, 2 * s + 1, i, a, source(Rb_Free_Grid, i), s, r))
+            if (!read_pair(Rb_Free_Grid, 2 * s + 1, i, source(Rb_Free_Grid, i), s, r))
                 return "Some Cells are undefined in free atoms area";
         rows.push_back(r);
     }
@@ -227,22 +222,18 @@ std::string read_rows(std::vector<Atom_Row> &rows) {
     for (int b = 1; b <= spin(Rb_Block_Count); ++b) {
         std::string name;
         w::WGridGetCellString(Rb_Block_Grid, 1, b, name);
-        name = std::string(lkrn_text::trim(name)).substr(0, 3);
         for (int j = 1; j <= block_atoms(b); ++j) {
-            Atom_Row r;
-            const int a = entry(static_cast<int>(rows.size()) + 1);
-            r.label = name + lkrn_runtime::int_text(j);
+            Atom_Row r = Rigid_Row_Start(phase, static_cast<int>(rows.size()) + 1);
+            r.label = Rigid_Block_Atom_Label(name, j);
             ++row;
             w::WGridGetCellString(Rb_Internal_Grid, 1, row, r.typ);
             r.typ = std::string(lkrn_text::trim(r.typ)).substr(0, 4);
-            r.n_t = a > 0 ? t::N_t(a) : 0;
-            r.spc = a > 0 ? t::Spc(a) : 0;
             for (int k = 0; k < 5; ++k)
-                if (!read_pair(Rb_Internal_Grid, 2 * k + 2, row, a, source(Rb_Internal_Grid, row),
+                if (!read_pair(Rb_Internal_Grid, 2 * k + 2, row, source(Rb_Internal_Grid, row),
                                Internal_Slots[k], r))
                     return "Some Cells are undefined in ridig blocks area";
             for (int k = 0; k < 6; ++k)
-                if (!read_pair(Rb_Block_Grid, 2 * k + 3, b, a, source(Rb_Block_Grid, b),
+                if (!read_pair(Rb_Block_Grid, 2 * k + 3, b, source(Rb_Block_Grid, b),
                                Block_Slots[k], r))
                     return "Some Cells are undefined in ridig blocks area";
             rows.push_back(r);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "editor/model/sections/atoms.h"
 
 namespace lkrn_vosil {
 
@@ -15,5 +18,11 @@ struct Rigid_Block {
 };
 bool Classify_Rigid_Atoms(int phase, std::vector<int> &free_atoms,
                           std::vector<Rigid_Block> &blocks);
+
+// The row atom `position` of the phase (from 1: its free atoms, then its blocks' atoms) is
+// read into: the kind, species and codewords of the phase's atom there, none past its atoms.
+Atom_Row Rigid_Row_Start(int phase, int position);
+// The label of atom j of a block: its name (3 characters) and j, "C" and 2 giving "C2".
+std::string Rigid_Block_Atom_Label(std::string_view name, int j);
 
 } // namespace lkrn_vosil
