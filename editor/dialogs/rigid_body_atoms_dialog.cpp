@@ -27,10 +27,7 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Dialog = Rigid_Body_Atoms_Info_Dialog;
-// Block row: X0, Y0, Z0, THETA, PHI, CHI in columns 3, 5, ... 13.
-constexpr int Block_Slots[6] = {12, 13, 14, 7, 8, 15};
-// Block atom row: r, theta, phi, B, Occ in columns 2, 4, ... 10.
-constexpr int Internal_Slots[5] = {9, 10, 11, 4, 5};
+// A block row shows its slots in columns 3, 5, ... 13, a block atom row its own in 2, 4, ... 10.
 
 int phase = 0, offset = 0;
 // The atom each row of the three grids was filled from (the first atom for a block).
@@ -182,13 +179,14 @@ void fill() {
         w::WGridPutCellString(Rb_Block_Grid, 1, b, block.name);
         w::WGridPutCellInteger(Rb_Block_Grid, 2, b, static_cast<int>(block.atoms.size()));
         for (int k = 0; k < 6; ++k)
-            put(Rb_Block_Grid, 2 * k + 3, b, first, Block_Slots[k]);
+            put(Rb_Block_Grid, 2 * k + 3, b, first, Rigid_Block_Slots[static_cast<std::size_t>(k)]);
         for (int a : block.atoms) {
             ++row;
             w::WGridRows(Rb_Internal_Grid, row);
             w::WGridPutCellString(Rb_Internal_Grid, 1, row, t::Typ(a));
             for (int k = 0; k < 5; ++k)
-                put(Rb_Internal_Grid, 2 * k + 2, row, a, Internal_Slots[k]);
+                put(Rb_Internal_Grid, 2 * k + 2, row, a,
+                    Rigid_Internal_Slots[static_cast<std::size_t>(k)]);
         }
     }
     lay_out_internal();
@@ -230,11 +228,11 @@ std::string read_rows(std::vector<Atom_Row> &rows) {
             r.typ = std::string(lkrn_text::trim(r.typ)).substr(0, 4);
             for (int k = 0; k < 5; ++k)
                 if (!read_pair(Rb_Internal_Grid, 2 * k + 2, row, source(Rb_Internal_Grid, row),
-                               Internal_Slots[k], r))
+                               Rigid_Internal_Slots[static_cast<std::size_t>(k)], r))
                     return "Some Cells are undefined in ridig blocks area";
             for (int k = 0; k < 6; ++k)
                 if (!read_pair(Rb_Block_Grid, 2 * k + 3, b, source(Rb_Block_Grid, b),
-                               Block_Slots[k], r))
+                               Rigid_Block_Slots[static_cast<std::size_t>(k)], r))
                     return "Some Cells are undefined in ridig blocks area";
             rows.push_back(r);
         }
