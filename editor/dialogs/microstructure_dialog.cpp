@@ -375,16 +375,9 @@ struct Reads {
         if (!failure)
             failure = message;
     }
-    // The value at (column, row) and its box (next column) over what the dialog opened with;
-    // false when the cell holds no number.
     static bool pair(int grid, int column, int row, Micro_Entry &e, const char *format) {
         select_for(grid);
-        float v = 0.0f;
-        if (!Read_Grid_Real(grid, column, row, v))
-            return false;
-        e.value = Unedited_Value(v, e.value, format);
-        Get_Code_Check(grid, column + 1, row, e.code);
-        return true;
+        return Read_Pair_Cell(grid, column, row, e.value, e.code, format);
     }
     template <std::size_t N>
     static bool run(int grid, std::array<Micro_Entry, N> &run, int n,

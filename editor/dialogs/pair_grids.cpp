@@ -1,5 +1,6 @@
 #include "editor/dialogs/pair_grids.h"
 
+#include "editor/dialogs/code_cells.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -33,6 +34,15 @@ void Label_Pair_Columns(int grid, const std::vector<std::string> &names, int col
             w::WGridState(grid, 2 * k, w::ReadOnly);
         }
     }
+}
+
+bool Read_Pair_Cell(int grid, int column, int row, float &value, float &code, const char *format) {
+    float v = 0.0f;
+    if (!Read_Grid_Real(grid, column, row, v))
+        return false;
+    value = Unedited_Value(v, value, format);
+    Get_Code_Check(grid, column + 1, row, code);
+    return true;
 }
 
 } // namespace lkrn_vosil

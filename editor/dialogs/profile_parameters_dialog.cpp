@@ -49,29 +49,20 @@ bool has_second_wavelength() {
 struct Grid_Place {
     int page, field;
 };
+// In the order of the grids.
+constexpr Grid_Place Places[] = {{D, Prf_Factors},
+                                 {D, Prf_Cell},
+                                 {Prf_Fwhm_Page, Prf_Fwhm},
+                                 {Prf_Fwhm_Page, Prf_Shape},
+                                 {Prf_Fwhm_Page, Prf_Lambda2},
+                                 {Prf_Asymmetry_Page, Prf_Asymmetry},
+                                 {Prf_Asymmetry_Page, Prf_Decay_Thermal},
+                                 {Prf_Asymmetry_Page, Prf_Asymmetry_Extra},
+                                 {Prf_Orientation_Page, Prf_Axes},
+                                 {Prf_Orientation_Page, Prf_Orientation}};
+static_assert(std::size(Places) == static_cast<std::size_t>(Profile_Grid::Orientation) + 1);
 Grid_Place place_of(Profile_Grid g) {
-    switch (g) {
-    case Profile_Grid::Factors:
-        return {D, Prf_Factors};
-    case Profile_Grid::Cell:
-        return {D, Prf_Cell};
-    case Profile_Grid::Fwhm:
-        return {Prf_Fwhm_Page, Prf_Fwhm};
-    case Profile_Grid::Shape:
-        return {Prf_Fwhm_Page, Prf_Shape};
-    case Profile_Grid::Second_Wavelength:
-        return {Prf_Fwhm_Page, Prf_Lambda2};
-    case Profile_Grid::Asymmetry:
-        return {Prf_Asymmetry_Page, Prf_Asymmetry};
-    case Profile_Grid::Decay_Thermal:
-        return {Prf_Asymmetry_Page, Prf_Decay_Thermal};
-    case Profile_Grid::Asymmetry_Extra:
-        return {Prf_Asymmetry_Page, Prf_Asymmetry_Extra};
-    case Profile_Grid::Axes:
-        return {Prf_Orientation_Page, Prf_Axes};
-    default:
-        return {Prf_Orientation_Page, Prf_Orientation};
-    }
+    return Places[static_cast<std::size_t>(g)];
 }
 
 std::vector<Profile_Value> values(int naxes, bool lambda2) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "editor/model/sections/list_entries.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/format.h"
@@ -35,10 +36,7 @@ void store_run(int ph, int p, int first, const std::array<Micro_Entry, N> &run, 
 } // namespace
 
 int Str_Entry(int str) {
-    for (std::size_t k = 0; k < Str_Of_Entry.size(); ++k)
-        if (Str_Of_Entry[k] == str)
-            return static_cast<int>(k) + 1;
-    return 0;
+    return List_Entry(Str_Of_Entry, str);
 }
 
 bool Size_Model_Listed(int sm) {
@@ -141,10 +139,7 @@ const std::vector<std::string> &Strain_Class_Names(int sm) {
 }
 
 int Strain_Class_Entry(int sm) {
-    for (std::size_t k = 0; k < Strain_Code_Of_Entry.size(); ++k)
-        if (Strain_Code_Of_Entry[k] == sm)
-            return static_cast<int>(k) + 1;
-    return 0;
+    return List_Entry(Strain_Code_Of_Entry, sm);
 }
 
 const std::vector<std::string> &Size_Class_Names(int sm) {
@@ -181,10 +176,7 @@ const std::vector<std::string> &Size_Class_Names(int sm) {
 
 int Size_Class_Entry(int sm) {
     // The first entry of a class's row: "m3m" reopens as "m3", "6/mmm" as "6/m".
-    for (std::size_t k = 0; k < Size_Code_Of_Entry.size(); ++k)
-        if (Size_Code_Of_Entry[k] == sm)
-            return static_cast<int>(k) + 1;
-    return 0;
+    return List_Entry(Size_Code_Of_Entry, sm);
 }
 
 std::string Phase_Pattern_Fields(int ph, int p) {
