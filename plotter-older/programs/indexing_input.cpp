@@ -11,6 +11,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/dialog_fields.h"
@@ -120,13 +121,12 @@ void peak_lines(std::string &s, const std::vector<std::vector<float>> &rows) {
 }
 
 void show_guide(const Guide_Window &g) {
-    if (cp::help_files && g.show)
-        g.show();
+    if (cp::help_files)
+        curvista_hooks::call("Guide_Window::show", g.show);
 }
 
 void close_guide(const Guide_Window &g) {
-    if (g.window)
-        close_window(g.window());
+    close_window(curvista_hooks::call("Guide_Window::window", g.window));
 }
 
 // The file written whole, the guide closed, then the two questions; false (after a message)

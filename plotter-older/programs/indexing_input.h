@@ -39,7 +39,7 @@ void save_treor_points();
 void dialog_box_treor();
 
 // A program's guide beside its dialog when the help option is on, and the guide's window;
-// start-up installs the plotter's guide windows.
+// start-up installs the plotter's guide windows (install_kit_seam).
 struct Guide_Window {
     std::function<void()> show;
     std::function<int &()> window;

@@ -36,6 +36,7 @@ constexpr char Cgf = 8, Tpl = 9, Cvl = 10;
 const Reader &input_file(std::string_view input) {
     lkrn_fuzz::fresh_curvista_store();
     rfiles::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
+    rfiles::cgf_links().increase_maxpoints = curvista_data_files::increase_maxpoints;
     const Reader &r = Readers[static_cast<unsigned char>(input[0]) % std::size(Readers)];
     std::ofstream(r.name, std::ios::binary) << input.substr(1);
     cp::data_file_name = r.name;

@@ -15,6 +15,7 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_cgf.h"
+#include "tests/plotter-older/render/render_test.h"
 #include "tests/plotter-older/result-files/result_files_test.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
         Result_Files::SetUp();
         store(15, 7000, 10);
         render::link_plot_files();
+        curvista_render_test::window_stand_ins();
         cp::curvista_directory = root.string();
         render::cgf_reflections = render::write_positions = false;
         render::cgf_reflection_curve = 0;
@@ -878,7 +880,6 @@ protected:
              {&cp::title_font, &cp::font_x_legend, &cp::font_y_legend, &cp::font_x_graduations,
               &cp::font_y_graduations, &cp::font_file_name, &cp::font_hkl})
             *f = curvista_seam::create_font({"Times New Roman", 12, false, false, false, true});
-        render::hooks().launch_appli = [](std::string_view) {}; // no viewer
     }
     void TearDown() override {
         cp::ps_orientation = 0;
