@@ -280,10 +280,6 @@ void start_up(int argc, char **argv) {
     install_data_dialog_hooks();
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
     curvista_programs::run_hooks().lecture_fichier = calls::lecture_fichier;
-    curvista_programs::run_hooks().get_dernier_fichier_pcr =
-        curvista_programs::get_dernier_fichier_pcr;
-    curvista_programs::run_hooks().trace_dernier_fichier_prf =
-        curvista_programs::trace_dernier_fichier_prf;
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();

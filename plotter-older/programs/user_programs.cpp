@@ -15,6 +15,7 @@
 #include "plotter-older/core/seam.h"
 #include "plotter-older/programs/indexing.h"
 #include "plotter-older/programs/launching.h"
+#include "plotter-older/programs/refinement.h"
 
 namespace curvista_programs {
 
@@ -197,15 +198,13 @@ void run_progr(int u) {
         if (!start_program(words, true, command))
             return;
         if (mode != 'D') {
-            if (run_hooks().get_dernier_fichier_pcr)
-                run_hooks().get_dernier_fichier_pcr();
+            get_dernier_fichier_pcr();
         } else {
             if (trim(arguments[0]).empty() || !cp::dialog_ok)
                 return;
             cp::data_file_name = in_current_folder(before_last_dot(text(arguments[0])) + ".PRF");
         }
-        if (run_hooks().trace_dernier_fichier_prf)
-            run_hooks().trace_dernier_fichier_prf();
+        trace_dernier_fichier_prf();
         return;
     }
     const bool korvala = starts_with(name, "korvala"), tormix = starts_with(name, "tormix");

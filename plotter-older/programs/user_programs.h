@@ -12,9 +12,6 @@ struct Run_Hooks {
     // The window's reader, with its reading box: reads data_file_name in current_format and
     // sets success_flag. Empty, the program stops (core/hooks.h).
     std::function<void()> lecture_fichier;
-    // The after-run plot of a refinement: its last control file, then its profile file
-    // (trace_dernier_fichier_prf plots data_file_name); absent, nothing is plotted.
-    std::function<void()> get_dernier_fichier_pcr, trace_dernier_fichier_prf;
 };
 Run_Hooks &run_hooks();
 

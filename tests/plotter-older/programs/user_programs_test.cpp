@@ -39,7 +39,6 @@ class User_Programs : public lkrn_test_support::Kit_Test {
 protected:
     std::string folder, plotter;
     std::vector<std::pair<std::string, int>> loads;
-    std::vector<std::string> traced;
     int redraws = 0;
 
     void SetUp() override {
@@ -63,9 +62,6 @@ protected:
         pr::run_hooks().lecture_fichier = [this] {
             loads.emplace_back(cp::data_file_name, cp::current_format);
             cp::success_flag = 1;
-        };
-        pr::run_hooks().trace_dernier_fichier_prf = [this] {
-            traced.push_back(cp::data_file_name);
         };
     }
     void TearDown() override {
@@ -238,16 +234,25 @@ TEST_F(User_Programs, LunarefAndInelLoadTheirOutputs) {
     EXPECT_TRUE(p[1].wait);
 }
 
+// The profile file the run wrote under the argument's name, code.prf, is read and plotted.
 TEST_F(User_Programs, RefinementLikeConsoleProgramPlotsItsProfile) {
     program("ksref", "D", 1);
     cp::kestrand_progr(1) = 1;
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/output/prf_fixed_cw.prf",
+                  folder + "/data/run.prf");
     for (const char *arg : {"run.dat", "run"}) {
-        traced.clear();
+        cp::NPAT = 0;
+        redraws = 0;
         choose(folder + "/data/" + arg);
         answers.push_back({});
         pr::run_progr(1);
-        ASSERT_EQ(traced.size(), 1u);
-        EXPECT_EQ(traced[0], folder + "/data/run.PRF");
+        EXPECT_EQ(cp::data_file_name, folder + "/data/run.prf");
+        EXPECT_EQ(cp::current_format, 101);
+        ASSERT_EQ(cp::success_flag, 1);
+        ASSERT_GE(cp::NPAT, 3); // observed, calculated, difference
+        EXPECT_EQ(cp::nombre_de_points(1), 17);
+        EXPECT_FLOAT_EQ(cp::Y(17, 1), 18.5f);
+        EXPECT_EQ(redraws, 1);
         EXPECT_EQ(processes().back().arguments, (Words{"/bin/sh", plotter + "/cvl_temp.sh"}));
         EXPECT_TRUE(processes().back().wait);
     }
