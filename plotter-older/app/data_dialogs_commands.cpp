@@ -23,7 +23,6 @@ namespace op = curvista_operations;
 void install_data_dialog_hooks() {
     calls::reading_box = true;
     dl::box_owner_window = []() -> int & { return curvista_programs::box_owner_window; };
-    dl::transf_x_space = calls::transf_x_space;
 
     df::dialog_hooks.limits_xy = [](bool &header, bool &with_sigma) {
         int h = header ? 1 : 0, e = with_sigma ? 1 : 0;

@@ -216,8 +216,6 @@ bool fit_all_points_dialog_box();
 void fit_points_dialog_box();
 // The plotted X values from one space to another, then redrawn.
 void change_x_space_from_x1_to_x2();
-// The conversion the x-space change calls; start-up installs the plotter's.
-inline std::function<void(std::string_view from, std::string_view to)> transf_x_space;
 void reset_x_space_states();
 
 // ---- Excluded regions and search thresholds (search_dialogs.cpp) --------------------------

@@ -190,8 +190,7 @@ void change_x_space_from_x1_to_x2() {
         return;
     if (initial == final_space || initial < 1 || initial > 5 || final_space < 1 || final_space > 5)
         return;
-    const auto convert = transf_x_space ? transf_x_space : curvista_data_files::transf_x_space;
-    convert(Spaces[initial - 1].name, Spaces[final_space - 1].name);
+    curvista_data_files::transf_x_space(Spaces[initial - 1].name, Spaces[final_space - 1].name);
     redraw();
 }
 

@@ -4,10 +4,12 @@
 // real PbSO4 pattern read by the program's own reader.
 #include "plotter-older/app/data_dialogs_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -127,7 +129,6 @@ protected:
         dl::dessin = nullptr;
         dl::box_owner_window = nullptr;
         dl::sequential_mode = nullptr;
-        dl::transf_x_space = nullptr;
         dl::reset_kept_states();
         curvista_defaults::init_param();
         cp::deallocate_arrays();
@@ -390,10 +391,15 @@ TEST_F(Data_Dialogs, XSpacesAndWavelengths) {
     cp::x_space = 2;
     typed.push_back({true});
     const int before = redraws;
+    const int n = cp::nombre_de_points(1);
+    const float q_first = cp::X(1, 1), q_last = cp::X(n, 1);
     send(507);
     EXPECT_EQ(titles.back(), "X space transformation");
-    ASSERT_EQ(conversions.size(), 1u);
-    EXPECT_EQ(conversions[0], std::make_pair(std::string("q"), std::string("d")));
+    // From Q to d: d = 2 pi / Q, the legend to match.
+    const auto [d_low, d_high] = std::minmax(cp::X(1, 1), cp::X(n, 1));
+    EXPECT_NEAR(d_low, 2.0 * std::numbers::pi / q_last, 1e-4);
+    EXPECT_NEAR(d_high, 2.0 * std::numbers::pi / q_first, 1e-4);
+    EXPECT_EQ(cp::x_legend_text, cp::legend_d);
     EXPECT_EQ(redraws, before + 1);
 
     // X of unknown kind: the kind is asked.

@@ -1,5 +1,8 @@
 // The x kind, wavelength and p1 questions of the x-space conversions, the change between two
 // x spaces, and the points of the linear fit.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +27,6 @@ public:
         cp::legend_energy = "Energy (KeV)";
     }
     void TearDown() override {
-        dl::transf_x_space = nullptr;
         cp::new_wavelength_mode = false;
         Dialogs::TearDown();
     }
@@ -115,9 +117,16 @@ TEST_F(X_Spaces, TheXDataSpaceReopensOnItsLastChoice) {
     EXPECT_EQ(cp::x_legend_text, "Energy (KeV)");
 }
 
+// The patterns' X converted: d = 2 pi / Q; from s = sin(theta)/lambda, 2theta = 2 asin(lambda s).
 TEST_F(X_Spaces, ChangeBetweenTwoSpaces) {
-    std::vector<std::pair<std::string, std::string>> calls;
-    dl::transf_x_space = [&](std::string_view a, std::string_view b) { calls.emplace_back(a, b); };
+    auto x_of = [](int k) { return std::vector<double>{cp::X(1, k), cp::X(2, k)}; };
+    auto near = [](std::vector<double> got, std::vector<double> want) {
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-4) << i;
+    };
+    const double pi = std::numbers::pi;
     cp::x_space = 2;
     answer({});
     dl::change_x_space_from_x1_to_x2();
@@ -129,8 +138,9 @@ TEST_F(X_Spaces, ChangeBetweenTwoSpaces) {
     EXPECT_EQ(d.places[7], Place(110, 21));
     EXPECT_EQ(d.places[10], Place(110, 54));
     EXPECT_EQ(d.states, std::vector<int>({0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], std::make_pair(std::string("q"), std::string("d")));
+    for (int k : {1, 2})
+        near(x_of(k), {2 * pi / 1, 2 * pi / 2});
+    EXPECT_EQ(cp::x_legend_text, cp::legend_d);
     EXPECT_EQ(stub.redraws, 1);
     EXPECT_EQ(cp::x_space, 2) << "this path leaves the x space";
 
@@ -142,14 +152,23 @@ TEST_F(X_Spaces, ChangeBetweenTwoSpaces) {
     dl::change_x_space_from_x1_to_x2();
     cancel();
     dl::change_x_space_from_x1_to_x2();
-    EXPECT_EQ(calls.size(), 1u);
+    near(x_of(1), {2 * pi / 1, 2 * pi / 2});
     EXPECT_EQ(stub.redraws, 1);
+    const float lambda = 1.5406f;
+    for (int k : {1, 2}) {
+        cp::X(1, k) = 0.1f;
+        cp::X(2, k) = 0.2f;
+        cp::longueur_d_onde(k) = lambda;
+    }
+    cp::data_2theta = true;
+    cp::data_tof = cp::data_energy = false;
     cp::x_space = 4;
     answer({});
     dl::change_x_space_from_x1_to_x2();
     EXPECT_EQ(last_dialog().states, std::vector<int>({0, 0, 0, 1, 0, 1, 0, 0, 0, 0}));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1], std::make_pair(std::string("stl"), std::string("2theta")));
+    const double deg = 180 / pi;
+    near(x_of(1), {2 * deg * std::asin(lambda * 0.1), 2 * deg * std::asin(lambda * 0.2)});
+    EXPECT_EQ(cp::x_legend_text, cp::legend_2theta);
 }
 
 TEST_F(X_Spaces, LinearFitPoints) {
