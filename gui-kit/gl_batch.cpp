@@ -155,6 +155,24 @@ int floor_int(float v) {
     return i - (v < static_cast<float>(i));
 }
 
+// Four floats at once.
+using Four = float __attribute__((vector_size(16)));
+using Four_Int = int __attribute__((vector_size(16)));
+
+// floor_int of each, as a float.
+Four floor_four(Four v) {
+    const Four t = __builtin_convertvector(__builtin_convertvector(v, Four_Int), Four);
+    return t + __builtin_convertvector(v < t, Four); // a true comparison is -1
+}
+
+Four max_four(Four a, Four b) {
+    return a > b ? a : b;
+}
+
+Four min_four(Four a, Four b) {
+    return a < b ? a : b;
+}
+
 bool holds_no_pixel_centre(float lo, float hi) {
     return floor_int(hi + Margin - 0.5f) < -floor_int(-(lo - Margin - 0.5f));
 }
@@ -311,25 +329,65 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         const unsigned *k = m.triangles.data() + 3 * t;
         front_[t] = !cull || !back_face(mesh_window_[k[0]], mesh_window_[k[1]], mesh_window_[k[2]]);
     }
+    // The front faces' corners, in the order of the mesh's list.
+    front_corners_.clear();
+    for (std::size_t t = 0; t < triangles; ++t)
+        if (front_[t])
+            front_corners_.insert(front_corners_.end(), m.triangles.begin() + 3 * t,
+                                  m.triangles.begin() + 3 * t + 3);
+    // A triangle holds a pixel centre when, on x and y, the highest centre below its highest
+    // corner (plus the margin) is not below the lowest centre above its lowest corner (less
+    // the margin), both within the viewport: floor and ceiling keep the order, so these are
+    // the largest and smallest of its corners' own, worked out once a corner. The corners
+    // are first clamped to a little beyond the viewport, which changes neither.
+    const auto centres = [](float x, float y) {
+        return floor_four(
+            Four{x + Margin - 0.5f, y + Margin - 0.5f, -(x - Margin - 0.5f), -(y - Margin - 0.5f)});
+    };
+    const Four highest = centres(limits[1], limits[3]), lowest = centres(limits[0], limits[2]);
+    const Four viewport{highest[0], highest[1], lowest[2], lowest[3]};
+    corner_centres_.resize(vertices);
     for (unsigned i = 0; i < r.count; ++i) {
         const auto &place = instances_[r.first + i].place;
         const float s = place[3];
         const float x = f[0] * place[0] + f[1] * place[1] + f[2] * place[2] + f[3];
         const float y = f[4] * place[0] + f[5] * place[1] + f[6] * place[2] + f[7];
-        for (unsigned v = 0; v < vertices; ++v)
+        float sum = 0;
+        for (unsigned v = 0; v < vertices; ++v) {
             instance_window_[v] = {x + s * mesh_window_[v][0], y + s * mesh_window_[v][1]};
-        const unsigned base = i << shift;
-        for (std::size_t t = 0; t < triangles; ++t) {
-            const unsigned *k = m.triangles.data() + 3 * t;
-            const auto &a = instance_window_[k[0]], &b = instance_window_[k[1]],
-                       &c = instance_window_[k[2]];
-            if (!front_[t] || !box.shows(a, b, c))
-                continue;
-            unsigned *to = room(3);
-            to[0] = base + k[0];
-            to[1] = base + k[1];
-            to[2] = base + k[2];
+            sum += instance_window_[v][0] + instance_window_[v][1];
         }
+        const unsigned base = i << shift;
+        unsigned *const start = room(front_corners_.size());
+        unsigned *to = start;
+        if (std::isfinite(sum)) {
+            for (unsigned v = 0; v < vertices; ++v)
+                corner_centres_[v] =
+                    centres(std::clamp(instance_window_[v][0], limits[0] - 2, limits[1] + 2),
+                            std::clamp(instance_window_[v][1], limits[2] - 2, limits[3] + 2));
+            for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3) {
+                const Four q =
+                    min_four(max_four(max_four(corner_centres_[k[0]], corner_centres_[k[1]]),
+                                      corner_centres_[k[2]]),
+                             viewport);
+                to[0] = base + k[0];
+                to[1] = base + k[1];
+                to[2] = base + k[2];
+                to += 3 * static_cast<unsigned>((q[0] + q[2] >= 0) & (q[1] + q[3] >= 0));
+            }
+        } else {
+            // Corners that are no number are left to the GL.
+            for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3) {
+                if (!box.shows(instance_window_[k[0]], instance_window_[k[1]],
+                               instance_window_[k[2]]))
+                    continue;
+                to[0] = base + k[0];
+                to[1] = base + k[1];
+                to[2] = base + k[2];
+                to += 3;
+            }
+        }
+        shown_count_ -= static_cast<std::size_t>(start + front_corners_.size() - to);
     }
 }
 

@@ -124,6 +124,10 @@ private:
     // positions of one instance's vertices.
     std::vector<std::array<float, 2>> mesh_window_, instance_window_;
     std::vector<unsigned char> front_;
+    std::vector<unsigned> front_corners_; // the front faces' corners, in the mesh's order
+    // Per corner of an instance: on x and y the highest pixel centres below it, then the
+    // lowest above it negated, each within the margin (whole numbers).
+    std::vector<float __attribute__((vector_size(16)))> corner_centres_;
     bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;
     std::size_t index_capacity_ = 0;

@@ -170,3 +170,66 @@ TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
         gluDeleteQuadric(q);
     view.doneCurrent();
 }
+
+// The triangles chosen for the window against every triangle: with the model-view scaled by
+// two on all four rows, the window positions are the same to the bit but the batch can no
+// longer tell where a triangle falls, so it passes them all. Spheres down to a pixel
+// across, at any fraction of a pixel, some over the window's edges, lit and unlit.
+TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-6.5f, 6.5f), c(0.1f, 1), size(0.02f, 0.3f);
+    for (int i = 0; i < 400; ++i)
+        spheres.push_back({u(rng),
+                           u(rng),
+                           u(rng),
+                           size(rng),
+                           {c(rng), c(rng), c(rng), i % 23 == 0 ? 0.5f : 1.0f},
+                           i % 3 == 0});
+    Gl_Mesh fine, coarse;
+    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
+    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    std::size_t all = 0;
+    for (const Sphere &s : spheres)
+        all += (s.fine ? fine : coarse).triangles.size() / 3;
+    const Lighting lighting{
+        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+
+    lkrn_gui_kit::Gl_View view;
+    view.resize(300, 300);
+    bool doubled = false;
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        set_up(lighting);
+        if (doubled) {
+            const float two[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2};
+            glMultMatrixf(two);
+        }
+        if (!batch) {
+            batch = std::make_unique<Gl_Batch>();
+            for (std::size_t i = 0; i < spheres.size(); ++i) {
+                const Sphere &s = spheres[i];
+                batch->add_instance(s.fine ? fine : coarse, i % 2 == 0, true,
+                                    {{s.x, s.y, s.z, s.scale}, s.colour});
+            }
+            batch->upload(gl);
+        }
+        batch->draw(gl);
+    };
+    view.show();
+    flush();
+    doubled = true;
+    const QImage every = view.picture();
+    EXPECT_EQ(batch->triangles_drawn(), all);
+    doubled = false;
+    const QImage chosen = view.picture();
+    ASSERT_TRUE(batch->instances_programmed());
+    EXPECT_LT(batch->triangles_drawn(), all / 2);
+    EXPECT_GT(compare(every, every).second, 10000);
+    // The lighting's normal matrix is worked out again for the doubled view, a rounding
+    // apart; a triangle left out wrongly leaves a pixel of another colour.
+    EXPECT_EQ(compare(every, chosen).first, 0);
+    view.makeCurrent();
+    batch.reset();
+    view.doneCurrent();
+}
