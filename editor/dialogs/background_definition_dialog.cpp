@@ -8,6 +8,7 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
+#include "editor/model/sections/background.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/format.h"
@@ -23,6 +24,19 @@ using kit::Field_Kind;
 constexpr std::array<int, 3> Grids = {Bgd_Polynomial, Bgd_Debye_Low, Bgd_Debye_High};
 
 int pattern = 0;
+
+// The coefficients grid shows, for Nba.
+Slot_Run slots_of(int nba, int grid) {
+    const Background_Coefficient_Slots s = Background_Coefficients_For(nba);
+    switch (grid) {
+    case Bgd_Polynomial:
+        return s.polynomial;
+    case Bgd_Debye_Low:
+        return s.twelve_low;
+    default:
+        return s.twelve_high;
+    }
+}
 
 kit::Grid_Resource coefficient_grid(int field, const char *letter, int first) {
     kit::Grid_Resource g{
@@ -76,7 +90,7 @@ void put_all(const char *forced) {
     const int nba = Signed_Nba(pattern);
     Code_Count_Scope counted;
     for (int g : Grids) {
-        const auto s = Background_Definition_Slots(nba, g);
+        const auto s = slots_of(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
             const Coded_Slot held = Pattern_Slot(pattern, slot);
@@ -91,7 +105,7 @@ bool store() {
     const int nba = Signed_Nba(pattern);
     std::vector<Coded_Slot> read;
     for (int g : Grids) {
-        const auto s = Background_Definition_Slots(nba, g);
+        const auto s = slots_of(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
             read.push_back(
@@ -113,26 +127,6 @@ bool close() {
 
 } // namespace
 
-Background_Grid_Slots Background_Definition_Slots(int nba, int grid) {
-    switch (nba) {
-    case 0:
-        return grid == Bgd_Polynomial ? Background_Grid_Slots{14, 6} : Background_Grid_Slots{};
-    case 1:
-        return grid == Bgd_Polynomial ? Background_Grid_Slots{14, 4} : Background_Grid_Slots{};
-    case -3:
-    case -4:
-        if (grid == Bgd_Debye_Low)
-            return {14, 6};
-        return grid == Bgd_Debye_High ? Background_Grid_Slots{20, 6} : Background_Grid_Slots{};
-    case -1:
-        if (grid == Bgd_Polynomial)
-            return {14, 6};
-        return grid == Bgd_Debye_Low ? Background_Grid_Slots{26, 6} : Background_Grid_Slots{32, 6};
-    default:
-        return {};
-    }
-}
-
 void Open_Background_Definition_Dialog(int p) {
     pattern = p;
     register_dialog();
@@ -141,8 +135,7 @@ void Open_Background_Definition_Dialog(int p) {
     w::WDialogTitle(std::string(title_for(nba)) + "Pattern " +
                     lkrn_runtime::write_fmt("(i1)", {p}));
     for (int g : Grids)
-        w::WDialogFieldState(g, Background_Definition_Slots(nba, g).count > 0 ? w::Enabled
-                                                                              : w::Disabled);
+        w::WDialogFieldState(g, slots_of(nba, g).count > 0 ? w::Enabled : w::Disabled);
     if (nba == 1)
         for (int c = 9; c <= 12; ++c)
             w::WGridState(Bgd_Polynomial, c, w::ReadOnly);

@@ -11,12 +11,6 @@ inline constexpr int Bgd_Polynomial = 1042, Bgd_Debye_Low = 1106, Bgd_Debye_High
                      Bgd_Polynomial_Group = 1203, Bgd_Debye_Group = 1202, Bgd_Refine_All = 1342,
                      Bgd_Fix_All = 1343;
 
-// The first pattern slot shown by grid (0: the grid is not used) and how many, for Nba.
-struct Background_Grid_Slots {
-    int first = 0, count = 0;
-};
-Background_Grid_Slots Background_Definition_Slots(int nba, int grid);
-
 void Background_Definition_Dialog(int p);
 void Open_Background_Definition_Dialog(int p);
 bool Background_Definition_Message(int itype, const lkrn_winteracter::Win_Message &message);

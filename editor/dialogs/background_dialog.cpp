@@ -1,5 +1,6 @@
 #include "editor/dialogs/background_dialog.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,19 @@ namespace w = lkrn_winteracter;
 using kit::Field_Kind;
 
 int pattern = 0;
+
+// The radio button of each kind, in the order of the kinds.
+constexpr std::array<int, 8> Radio_Of_Mode = {Bkg_Poly6,  Bkg_Poly12, Bkg_Debye,  Bkg_Fourier_Cos,
+                                              Bkg_Filter, Bkg_File,   Bkg_Linear, Bkg_Splines};
+int radio_for(int nba) {
+    return Radio_Of_Mode[static_cast<std::size_t>(Background_Mode_For(nba))];
+}
+Background_Mode mode_of(int radio) {
+    for (std::size_t k = 0; k < Radio_Of_Mode.size(); ++k)
+        if (Radio_Of_Mode[k] == radio)
+            return static_cast<Background_Mode>(k);
+    return Background_Mode::Polynomial_6;
+}
 
 void register_dialog() {
     kit::Dialog_Resource d;
@@ -89,55 +103,13 @@ void store() {
     Background_Kind typed;
     typed.origin = read_real(Bkg_Origin);
     const int radio = ticked();
-    typed.nba = Background_Nba_For(radio, Signed_Nba(pattern));
+    typed.nba = Background_Nba_For(mode_of(radio), Signed_Nba(pattern));
     if (radio == Bkg_Filter)
         typed.window = read_real(Bkg_Window);
     Store_Background(pattern, typed);
 }
 
 } // namespace
-
-int Background_Radio_For(int nba) {
-    if (nba >= 2)
-        return Bkg_Linear;
-    if (nba <= -5)
-        return Bkg_Splines;
-    switch (nba) {
-    case -3:
-        return Bkg_Poly12;
-    case -1:
-        return Bkg_Debye;
-    case -4:
-        return Bkg_Fourier_Cos;
-    case -2:
-        return Bkg_Filter;
-    case 1:
-        return Bkg_File;
-    default:
-        return Bkg_Poly6;
-    }
-}
-
-int Background_Nba_For(int radio, int held) {
-    switch (radio) {
-    case Bkg_Poly12:
-        return -3;
-    case Bkg_Debye:
-        return -1;
-    case Bkg_Fourier_Cos:
-        return -4;
-    case Bkg_Filter:
-        return -2;
-    case Bkg_File:
-        return 1;
-    case Bkg_Linear:
-        return held >= 2 ? held : 10;
-    case Bkg_Splines:
-        return held <= -5 ? held : -10;
-    default:
-        return 0;
-    }
-}
 
 void Open_Background_Dialog(int p) {
     pattern = p;
@@ -147,7 +119,7 @@ void Open_Background_Dialog(int p) {
     radio_states(0);
     const Background_Kind now = Load_Background(p);
     w::WDialogPutReal(Bkg_Origin, *now.origin, "(f10.3)");
-    const int radio = Background_Radio_For(now.nba);
+    const int radio = radio_for(now.nba);
     w::WDialogPutRadioButton(radio);
     radio_states(radio);
     if (radio == Bkg_Filter)

@@ -12,10 +12,6 @@ inline constexpr int Bkg_Poly6 = 1171, Bkg_Poly12 = 1176, Bkg_Debye = 1177, Bkg_
                      Bkg_Filter = 1174, Bkg_File = 1172, Bkg_Linear = 1173, Bkg_Splines = 1175,
                      Bkg_Origin = 1180, Bkg_Window = 1112, Bkg_File_Name = 1178, Bkg_Browse = 1105;
 
-// The radio button of a kind, and the kind a button stores given the one held.
-int Background_Radio_For(int nba);
-int Background_Nba_For(int radio, int held);
-
 // Dialog 118 for pattern p with its loop, until OK or Cancel.
 void Pattern_Background_Dialog(int p);
 void Open_Background_Dialog(int p);

@@ -30,31 +30,8 @@ constexpr const char *Str_Format = "(f10.5)";
 constexpr const char *Value_Format = "(f14.5)";
 constexpr const char *Vector_Format = "(f8.4)";
 constexpr const char *Changed_Format = "(f12.5)";
-constexpr int Max_Rules = 9;
 
 int phase = 0, pattern = 0;
-
-float &value(int s) {
-    return t::Phase_Param_Table.value(phase, s, pattern);
-}
-float &code(int s) {
-    return t::Phase_Param_Table.code(phase, s, pattern);
-}
-t::Phase_Header_Type &head() {
-    return t::Phase_Header(phase);
-}
-
-// List 1413 by Str and back; Str 4 and others have no entry.
-constexpr std::array<int, 5> Str_Of_Entry = {0, 1, 2, -1, 3};
-int entry_of_str(int str) {
-    for (std::size_t k = 0; k < Str_Of_Entry.size(); ++k)
-        if (Str_Of_Entry[k] == str)
-            return static_cast<int>(k) + 1;
-    return 0;
-}
-bool size_model_listed(int sm) {
-    return sm == 0 || std::abs(sm) == 1 || (sm >= -9 && sm <= -2) || (sm >= 15 && sm <= 22);
-}
 
 int strain_code_of_entry(int k) {
     return k >= 1 && k <= 15 ? Strain_Code_Of_Entry[static_cast<std::size_t>(k - 1)] : 0;
@@ -211,7 +188,7 @@ void register_dialogs() {
     auto rules = page(Mic_Rules_Page, "Broadening rules on reflections",
                       {{1010, Field_Kind::Label, "n1 H + n2 K + n3 L = n4 N + n5"},
                        {Mic_Rules, Field_Kind::Grid, ""}});
-    rules.companion.grids = {{Mic_Rules, Max_Rules, rule_columns, 0, {}}};
+    rules.companion.grids = {{Mic_Rules, Max_Size_Rules, rule_columns, 0, {}}};
     kit::register_dialog(rules);
 
     auto harmonic = page(Mic_Harmonic_Page, "Broadening Size (SH)",
@@ -264,25 +241,25 @@ void register_dialogs() {
     kit::register_dialog(d);
 }
 
-void put_pair(int grid, int column, int slot, const char *format) {
-    Put_Code_Cell(grid, column, 1, value(slot), Code_Status(code(slot)), format);
+void put_pair(int grid, int column, int row, const Micro_Entry &e, const char *format) {
+    Put_Code_Cell(grid, column, row, e.value, Code_Status(e.code), format);
 }
-void put_run(int grid, int first_slot, int n) {
-    for (int k = 0; k < n; ++k)
-        put_pair(grid, 2 * k + 1, first_slot + k, Value_Format);
+template <std::size_t N>
+void put_run(int grid, const std::array<Micro_Entry, N> &run, int n,
+             const char *format = Value_Format) {
+    for (int k = 0; k < std::min(n, static_cast<int>(N)); ++k)
+        put_pair(grid, 2 * k + 1, 1, run[static_cast<std::size_t>(k)], format);
 }
-void put_vector(int grid, const std::array<float, 4> &v, const char *format) {
+void put_vector(int grid, const std::array<float, 3> &v, const char *format) {
     for (int c = 1; c <= 3; ++c)
         w::WGridPutCellReal(grid, c, 1, v[static_cast<std::size_t>(c - 1)], format);
 }
 
-void open_strain_page() {
-    const auto &h = head();
-    const int str = h.Str, sm = h.Strain_Model;
+void open_strain_page(const Microstructure &m) {
+    const int str = m.str, sm = m.strain_model;
     w::WDialogSelect(Mic_Strain_Page);
     if (str == 0 || str == 3 || (str == 1 && sm == 0)) {
-        for (int k = 0; k < 3; ++k)
-            put_pair(Mic_Str, 2 * k + 1, 18 + k, Str_Format);
+        put_run(Mic_Str, m.str_coefficients, 3, Str_Format);
     } else {
         for (int k = 0; k < 3; ++k)
             Put_Code_Cell(Mic_Str, 2 * k + 1, 1, 0.0f, "fixed", Str_Format);
@@ -290,7 +267,7 @@ void open_strain_page() {
     if ((sm == 0 && str != 1 && str != 3) || t::Phase_Pattern(phase, pattern).Npr < 7)
         w::WDialogFieldState(Mic_Lorentz, w::Disabled);
     else
-        Put_Code_Cell(Mic_Lorentz, 1, 1, value(33), Code_Status(code(33)), Value_Format);
+        put_pair(Mic_Lorentz, 1, 1, m.lorentz, Value_Format);
     for (int p : {Mic_Axial_Page, Mic_Additional_Page, Mic_Quartic_Page})
         page_state(Mic_Strain_Tabs, p, w::Disabled);
     put_option(Mic_Strain_Model, 1);
@@ -301,7 +278,7 @@ void open_strain_page() {
         show_page(Mic_Strain_Tabs, Mic_Additional_Page);
         w::WDialogSelect(Mic_Additional_Page);
         Label_Pair_Columns(Mic_Additional, numbered("Str", 12), 24);
-        put_run(Mic_Additional, 21, 12);
+        put_run(Mic_Additional, m.additional, 12);
     };
     if (str == 0) {
         if (sm == 7) {
@@ -309,14 +286,14 @@ void open_strain_page() {
             page_state(Mic_Strain_Tabs, Mic_Axial_Page, w::Enabled);
             show_page(Mic_Strain_Tabs, Mic_Axial_Page);
             w::WDialogSelect(Mic_Axial_Page);
-            put_vector(Mic_Axial, t::Microstrain_Axis(phase), Vector_Format);
+            put_vector(Mic_Axial, m.axial, Vector_Format);
         } else if (sm >= 9) {
             put_option(Mic_Strain_Model, 3);
             page_state(Mic_Strain_Tabs, Mic_Additional_Page, w::Enabled);
             show_page(Mic_Strain_Tabs, Mic_Additional_Page);
             w::WDialogSelect(Mic_Additional_Page);
             Label_Pair_Columns(Mic_Additional, numbered("Par", 5), 10);
-            put_run(Mic_Additional, 21, 5);
+            put_run(Mic_Additional, m.additional, 5);
         } else {
             show_page(Mic_Strain_Tabs, Mic_Axial_Page);
             field_state(Mic_Axial, w::Disabled);
@@ -332,7 +309,7 @@ void open_strain_page() {
         if (Strain_Class_Names(sm).empty())
             put_option(Mic_Laue_Strain, 16);
         w::WDialogSelect(Mic_Quartic_Page);
-        put_run(Mic_Quartic, 18, n);
+        put_run(Mic_Quartic, m.quartic, n);
     } else if (str == 1 || str == -1) {
         general(true);
     } else if (str == 3 || str == -3) {
@@ -340,9 +317,8 @@ void open_strain_page() {
     }
 }
 
-void open_size_page() {
-    const auto &h = head();
-    const int str = h.Str, sm = h.Size_Model;
+void open_size_page(const Microstructure &m) {
+    const int str = m.str, sm = m.size_model;
     for (int p : {Mic_Platelet_Page, Mic_Rules_Page, Mic_Harmonic_Page, Mic_General_Size_Page})
         page_state(Mic_Size_Tabs, p, w::Disabled);
     put_option(Mic_Size_Model, 1);
@@ -362,171 +338,173 @@ void open_size_page() {
     if (general) {
         show_page(Mic_Size_Tabs, Mic_General_Size_Page);
         w::WDialogSelect(Mic_General_Size_Page);
-        put_run(Mic_General_Size, 51, 6);
+        put_run(Mic_General_Size, m.general_size, 6);
     }
     if (sm >= -9 && sm <= -2) {
         show_page(Mic_Size_Tabs, Mic_Rules_Page);
         w::WDialogSelect(Mic_Rules_Page);
         for (int r = 1; r <= -sm; ++r) {
-            const auto &n = t::Size_Conditions(phase)[static_cast<std::size_t>(r - 1)].n;
+            const auto k = static_cast<std::size_t>(r - 1);
             for (int c = 1; c <= 5; ++c)
                 w::WGridPutCellInteger(
                     Mic_Rules, c, r,
-                    static_cast<int>(std::lround(n[static_cast<std::size_t>(c - 1)])));
-            Put_Code_Cell(Mic_Rules, 6, r, value(50 + r), Code_Status(code(50 + r)), Value_Format);
+                    static_cast<int>(std::lround(m.rules[k][static_cast<std::size_t>(c - 1)])));
+            put_pair(Mic_Rules, 6, r, m.rule_sizes[k], Value_Format);
         }
     } else if (std::abs(sm) == 1) {
         show_page(Mic_Size_Tabs, Mic_Platelet_Page);
         w::WDialogSelect(Mic_Platelet_Page);
-        put_vector(Mic_Platelet, t::Platelet_Needle_Vector(phase), Value_Format);
+        put_vector(Mic_Platelet, m.platelet, Value_Format);
     } else if (sm >= 15 && sm <= 22) {
         show_page(Mic_Size_Tabs, Mic_Harmonic_Page);
         Label_Size_Harmonics_Grid(sm);
         w::WDialogSelect(Mic_Harmonic_Page);
-        put_run(Mic_Harmonic, 51, static_cast<int>(Size_Class_Names(sm).size()));
+        put_run(Mic_Harmonic, m.harmonics, static_cast<int>(Size_Class_Names(sm).size()));
     } else {
         show_page(Mic_Size_Tabs, Mic_Platelet_Page);
         field_state(Mic_Platelet, w::Disabled);
     }
 }
 
-// ---- OK: every cell read into a list of writes, made only when all of them read ----
+// ---- OK: every cell read into the record, stored only when all of them read ----
 
-// Writes of the slots of this phase and pattern, in order: a later write of a slot wins.
-struct Writes : Staged_Writes {
-    bool pair(int grid, int column, int row, int slot, const char *format) {
-        select_for(grid);
-        return Staged_Writes::pair(grid, column, row, value(slot), code(slot), format);
+struct Reads {
+    const char *failure = nullptr; // the first failed read's message
+
+    void fail(const char *message) {
+        if (!failure)
+            failure = message;
     }
-    bool run(int grid, int first_slot, int n, const char *format = Value_Format) {
+    static bool pair(int grid, int column, int row, Micro_Entry &e, const char *format) {
+        select_for(grid);
+        return Read_Pair_Cell(grid, column, row, e.value, e.code, format);
+    }
+    template <std::size_t N>
+    static bool run(int grid, std::array<Micro_Entry, N> &run, int n,
+                    const char *format = Value_Format) {
         bool ok = true;
-        for (int k = 0; k < n; ++k)
-            ok = pair(grid, 2 * k + 1, 1, first_slot + k, format) && ok;
+        for (int k = 0; k < std::min(n, static_cast<int>(N)); ++k)
+            ok = pair(grid, 2 * k + 1, 1, run[static_cast<std::size_t>(k)], format) && ok;
         return ok;
     }
-    bool vector(int grid, std::array<float, 4> &target) {
+    // Three plain reals of row 1.
+    static bool vector(int grid, std::array<float, 3> &target) {
         select_for(grid);
-        return Staged_Writes::vector(grid, target);
+        std::array<float, 3> v{};
+        for (int c = 1; c <= 3; ++c)
+            if (!Read_Grid_Real(grid, c, 1, v[static_cast<std::size_t>(c - 1)]))
+                return false;
+        target = v;
+        return true;
     }
 };
 
-bool read_rule(int r, std::array<int, 5> &n, float &v, float &c) {
+bool read_rule(int r, std::array<float, 5> &n, Micro_Entry &size) {
     w::WDialogSelect(Mic_Rules_Page);
     w::WInfoError();
+    std::array<int, 5> read{};
     for (int k = 1; k <= 5; ++k)
-        w::WGridGetCellInteger(Mic_Rules, k, r, n[static_cast<std::size_t>(k - 1)]);
-    if (w::WInfoError() != 0 || !Read_Grid_Real(Mic_Rules, 6, r, v))
+        w::WGridGetCellInteger(Mic_Rules, k, r, read[static_cast<std::size_t>(k - 1)]);
+    Micro_Entry e = size;
+    if (w::WInfoError() != 0 || !Reads::pair(Mic_Rules, 6, r, e, Value_Format))
         return false;
-    v = Unedited_Value(v, value(50 + r), Value_Format);
-    c = code(50 + r);
-    Get_Code_Check(Mic_Rules, 7, r, c);
+    for (std::size_t k = 0; k < 5; ++k)
+        n[k] = static_cast<float>(read[k]);
+    size = e;
     return true;
 }
 
 bool store() {
-    auto &h = head();
-    Writes out;
+    Microstructure m = Load_Microstructure(phase, pattern);
+    Reads in;
     const int strain_entry = menu_choice(Mic_Strain_Model);
     const int size_entry = menu_choice(Mic_Size_Model);
-    // A Str or a Size-Model the lists cannot show stays with its slots while its list is
+    // A Str or a Size-Model the lists cannot show stays with its pages while its list is
     // left alone.
     const bool keep_strain =
-        entry_of_str(h.Str) == 0 && menu_choice(Mic_Model) == 1 && strain_entry == 1;
-    const bool keep_size = !size_model_listed(h.Size_Model) && size_entry == 1;
-    const int str =
-        keep_strain
-            ? h.Str
-            : Str_Of_Entry[static_cast<std::size_t>(std::clamp(menu_choice(Mic_Model), 1, 5) - 1)];
-    int strain_model = h.Strain_Model;
+        Str_Entry(m.str) == 0 && menu_choice(Mic_Model) == 1 && strain_entry == 1;
+    const bool keep_size = !Size_Model_Listed(m.size_model) && size_entry == 1;
+    if (!keep_strain)
+        m.str =
+            Str_Of_Entry[static_cast<std::size_t>(std::clamp(menu_choice(Mic_Model), 1, 5) - 1)];
+    const int str = m.str;
 
-    // Grid 1385 read into working copies; stored after the strain model is known.
-    Writes str_copies;
-    if (!str_copies.run(Mic_Str, 18, 3, Str_Format))
-        out.fail("Undefine Values parameters");
-    if (field_enabled(Mic_Lorentz) && !out.pair(Mic_Lorentz, 1, 1, 33, Value_Format))
-        out.fail("Lorentzian Strain mixing is undefined");
+    if (!Reads::run(Mic_Str, m.str_coefficients, 3, Str_Format))
+        in.fail("Undefine Values parameters");
+    if (field_enabled(Mic_Lorentz) && !Reads::pair(Mic_Lorentz, 1, 1, m.lorentz, Value_Format))
+        in.fail("Lorentzian Strain mixing is undefined");
     if (!keep_strain) {
-        out.set(h.Str, str);
         switch (strain_entry) {
         case 2:
-            strain_model = 7;
-            if (!out.vector(Mic_Axial, t::Microstrain_Axis(phase)))
-                out.fail("Axial vector is undefined");
+            m.strain_model = 7;
+            if (!Reads::vector(Mic_Axial, m.axial))
+                in.fail("Axial vector is undefined");
             break;
         case 3:
-            strain_model = str != 0 ? 0 : 9;
-            if (!out.run(Mic_Additional, 21, str != 0 ? 12 : 5))
-                out.fail("Additional Strain Parameters are undefined");
+            m.strain_model = str != 0 ? 0 : 9;
+            if (!Reads::run(Mic_Additional, m.additional, str != 0 ? 12 : 5))
+                in.fail("Additional Strain Parameters are undefined");
             break;
         case 4: {
             const int chosen = strain_code_of_entry(menu_choice(Mic_Laue_Strain));
             if (chosen == 0)
                 break; // the blank class keeps the model as it is
-            strain_model = chosen;
-            if (!out.run(Mic_Quartic, 18, static_cast<int>(Strain_Class_Names(chosen).size())))
-                out.fail("Broadening model was not completly fill");
+            m.strain_model = chosen;
+            if (!Reads::run(Mic_Quartic, m.quartic,
+                            static_cast<int>(Strain_Class_Names(chosen).size())))
+                in.fail("Broadening model was not completly fill");
             break;
         }
         default:
-            strain_model = 0;
+            m.strain_model = 0;
             break;
         }
-        out.set(h.Strain_Model, strain_model);
-        if (str == 0 || str == 3 || (str == 1 && strain_model == 0))
-            out.steps.insert(out.steps.end(), str_copies.steps.begin(), str_copies.steps.end());
     }
 
     if (!keep_size) {
         switch (size_entry) {
         case 2:
-            out.set(h.Size_Model, 1);
-            if (!out.vector(Mic_Platelet, t::Platelet_Needle_Vector(phase)))
-                out.fail("Platelets vector is undefined");
+            m.size_model = 1;
+            if (!Reads::vector(Mic_Platelet, m.platelet))
+                in.fail("Platelets vector is undefined");
             break;
         case 3: {
             int g = 0;
-            for (int r = 1; r <= Max_Rules; ++r) {
-                std::array<int, 5> n{};
-                float v = 0.0f, c = 0.0f;
-                if (!read_rule(r, n, v, c))
+            for (int r = 1; r <= Max_Size_Rules; ++r) {
+                const auto k = static_cast<std::size_t>(r - 1);
+                if (!read_rule(r, m.rules[k], m.rule_sizes[k]))
                     break;
                 g = r;
-                out.steps.push_back([r, n, v, c] {
-                    auto &rule = t::Size_Conditions(phase)[static_cast<std::size_t>(r - 1)].n;
-                    for (std::size_t k = 0; k < 5; ++k)
-                        rule[k] = static_cast<float>(n[k]);
-                    value(50 + r) = v;
-                    code(50 + r) = c;
-                });
             }
             if (g < 2)
-                out.fail("Incorrect number of rules");
-            out.set(h.Size_Model, -g);
+                in.fail("Incorrect number of rules");
+            m.size_model = -g;
             break;
         }
         case 4: {
             const int chosen = size_code_of_entry(menu_choice(Mic_Laue_Size));
             if (chosen == 0)
                 break;
-            out.set(h.Size_Model, chosen);
-            if (!out.run(Mic_Harmonic, 51, static_cast<int>(Size_Class_Names(chosen).size())))
-                out.fail("Broadening Spherical Model are undefined");
+            m.size_model = chosen;
+            if (!Reads::run(Mic_Harmonic, m.harmonics,
+                            static_cast<int>(Size_Class_Names(chosen).size())))
+                in.fail("Broadening Spherical Model are undefined");
             break;
         }
         default:
-            out.set(h.Size_Model, 0);
+            m.size_model = 0;
             break;
         }
     }
-    if ((str == -1 || str == 2 || str == 3) && !out.run(Mic_General_Size, 51, 6))
-        out.fail("Generalized Size Parameters undefined");
+    if ((str == -1 || str == 2 || str == 3) && !Reads::run(Mic_General_Size, m.general_size, 6))
+        in.fail("Generalized Size Parameters undefined");
 
-    if (out.failure) {
-        lkrn_gui_messages::Error_Message(out.failure);
+    if (in.failure) {
+        lkrn_gui_messages::Error_Message(in.failure);
         w::WDialogSelect(D);
         return false;
     }
-    out.apply();
+    Store_Microstructure(phase, pattern, m);
     return true;
 }
 
@@ -695,12 +673,13 @@ void Open_Microstructure_Dialog(int ph, int p) {
     register_dialogs();
     w::WDialogLoad(D);
     w::WDialogTitle(Microstructure_Title(ph, p));
-    const int entry = entry_of_str(head().Str);
+    const Microstructure m = Load_Microstructure(ph, p);
+    const int entry = Str_Entry(m.str);
     put_option(Mic_Model, entry == 0 ? 1 : entry);
     {
         Code_Count_Scope counted;
-        open_strain_page();
-        open_size_page();
+        open_strain_page(m);
+        open_size_page(m);
     }
     w::WDialogSelect(D);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);

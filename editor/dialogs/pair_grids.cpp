@@ -1,7 +1,5 @@
 #include "editor/dialogs/pair_grids.h"
 
-#include <algorithm>
-
 #include "editor/dialogs/code_cells.h"
 #include "gui-kit/winteracter.h"
 
@@ -38,27 +36,12 @@ void Label_Pair_Columns(int grid, const std::vector<std::string> &names, int col
     }
 }
 
-bool Staged_Writes::pair(int grid, int column, int row, float &value, float &code,
-                         const char *format) {
+bool Read_Pair_Cell(int grid, int column, int row, float &value, float &code, const char *format) {
     float v = 0.0f;
     if (!Read_Grid_Real(grid, column, row, v))
         return false;
-    v = Unedited_Value(v, value, format);
-    float c = code;
-    Get_Code_Check(grid, column + 1, row, c);
-    steps.push_back([&value, &code, v, c] {
-        value = v;
-        code = c;
-    });
-    return true;
-}
-
-bool Staged_Writes::vector(int grid, std::array<float, 4> &target) {
-    std::array<float, 3> v{};
-    for (int c = 1; c <= 3; ++c)
-        if (!Read_Grid_Real(grid, c, 1, v[static_cast<std::size_t>(c - 1)]))
-            return false;
-    steps.push_back([&target, v] { std::copy(v.begin(), v.end(), target.begin()); });
+    value = Unedited_Value(v, value, format);
+    Get_Code_Check(grid, column + 1, row, code);
     return true;
 }
 

@@ -25,9 +25,6 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int D = Profile_Info_Dialog;
-constexpr const char *Factor_Format = "(g12.5)";
-constexpr const char *Length_Format = "(f11.6)";
-constexpr const char *Angle_Format = "(f11.3)";
 constexpr const char *Value_Format = "(f12.6)";
 constexpr int Max_Axes = Max_Orientation_Axes;
 
@@ -48,107 +45,33 @@ bool has_second_wavelength() {
     return t::Lambda_Weight(pattern)[1] != 0.0f;
 }
 
-// One shown value: where it lives in the model, where it sits in the dialog, and the block
-// of OK whose message names it.
-struct Entry {
-    int block, page, grid, column, row;
-    float *value;
-    float *code; // nullptr: a plain value without a refine box
-    const char *format;
+// The page and field of each grid the values are placed in.
+struct Grid_Place {
+    int page, field;
 };
+// In the order of the grids.
+constexpr Grid_Place Places[] = {{D, Prf_Factors},
+                                 {D, Prf_Cell},
+                                 {Prf_Fwhm_Page, Prf_Fwhm},
+                                 {Prf_Fwhm_Page, Prf_Shape},
+                                 {Prf_Fwhm_Page, Prf_Lambda2},
+                                 {Prf_Asymmetry_Page, Prf_Asymmetry},
+                                 {Prf_Asymmetry_Page, Prf_Decay_Thermal},
+                                 {Prf_Asymmetry_Page, Prf_Asymmetry_Extra},
+                                 {Prf_Orientation_Page, Prf_Axes},
+                                 {Prf_Orientation_Page, Prf_Orientation}};
+static_assert(std::size(Places) == static_cast<std::size_t>(Profile_Grid::Orientation) + 1);
+Grid_Place place_of(Profile_Grid g) {
+    return Places[static_cast<std::size_t>(g)];
+}
 
-std::vector<Entry> layout(int naxes, bool lambda2) {
-    std::vector<Entry> e;
-    auto &table = t::Phase_Param_Table;
-    auto slot = [&](int block, int page, int grid, int column, int s, const char *format,
-                    int row = 1) {
-        e.push_back({block, page, grid, column, row, &table.value(phase, s, pattern),
-                     &table.code(phase, s, pattern), format});
-    };
-    auto run = [&](int block, int page, int grid, int column, std::initializer_list<int> slots) {
-        for (int s : slots) {
-            slot(block, page, grid, column, s, Value_Format);
-            column += 2;
-        }
-    };
-    slot(1, D, Prf_Factors, 1, 1, Factor_Format);
-    slot(1, D, Prf_Factors, 3, 2, Factor_Format);
-    auto &cell = t::Phase_Cell(phase, pattern);
-    for (int i = 1; i <= 6; ++i)
-        e.push_back({2, D, Prf_Cell, 2 * i - 1, 1, &cell[static_cast<std::size_t>(i - 1)],
-                     &table.code(phase, 5 + i, pattern), i <= 3 ? Length_Format : Angle_Format});
-
-    constexpr int P1 = Prf_Fwhm_Page;
-    run(3, P1, Prf_Fwhm, 1, {3, 4, 5, 34});
-    if (tof()) {
-        run(3, P1, Prf_Fwhm, 9, {46, 47, 48, 49, 50});
-        slot(3, P1, Prf_Shape, 1, 17, Value_Format);
-        if (npr() == 4 || npr() > 7)
-            run(3, P1, Prf_Shape, 3, {41, 42});
-    } else {
-        if (npr() == 11)
-            run(3, P1, Prf_Fwhm, 9, {46, 47, 48, 41, 42});
-        switch (npr()) {
-        case 4:
-            run(3, P1, Prf_Shape, 1, {17, 15, 16, 41});
-            break;
-        case 5:
-        case 12:
-            run(3, P1, Prf_Shape, 1, {17, 15});
-            break;
-        case 6:
-            run(3, P1, Prf_Shape, 1, {17, 15, 16});
-            break;
-        case 7:
-            run(3, P1, Prf_Shape, 1, {15, 16, 51});
-            break;
-        case 8:
-        case 9:
-        case 10:
-            run(3, P1, Prf_Shape, 1, {41, 42});
-            break;
-        case 11:
-            run(3, P1, Prf_Shape, 1, {17, 15, 49, 50});
-            break;
-        default:
-            break;
-        }
-    }
-    if (lambda2)
-        run(3, P1, Prf_Lambda2, 1, {43, 44, 45});
-
-    constexpr int P2 = Prf_Asymmetry_Page;
-    run(4, P2, Prf_Asymmetry, 1, {14, 35, 36, 37});
-    if (tof() && npr() == 10)
-        run(4, P2, Prf_Decay_Thermal, 1, {60, 61, 62, 63});
-    if (npr() == 7 || npr() == 12)
-        run(4, P2, Prf_Asymmetry_Extra, 1, {41, 42});
-
-    constexpr int P3 = Prf_Orientation_Page;
-    auto &pp = t::Phase_Pattern(phase, pattern);
-    if (nor() < 2) {
-        float *hkl[] = {&pp.Pr1, &pp.Pr2, &pp.Pr3};
-        for (int c = 1; c <= 3; ++c)
-            e.push_back({5, P3, Prf_Axes, c, 1, hkl[c - 1], nullptr, ""});
-    } else {
-        auto &axes = t::PO_Directions(phase, pattern);
-        for (int j = 1; j <= naxes; ++j) {
-            for (int c = 1; c <= 3; ++c)
-                e.push_back(
-                    {5, P3, Prf_Axes, c, j,
-                     &axes[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(c - 1)],
-                     nullptr, ""});
-            slot(5, P3, Prf_Axes, 4, 83 + 2 * j, Value_Format, j);
-            slot(5, P3, Prf_Axes, 6, 84 + 2 * j, Value_Format, j);
-        }
-    }
-    run(5, P3, Prf_Orientation, 1, {12, 13});
-    return e;
+std::vector<Profile_Value> values(int naxes, bool lambda2) {
+    return Load_Profile_Values(phase, pattern, naxes, lambda2);
 }
 
 const char *format_of(int grid, int column, int row) {
-    for (const auto &e : layout(Max_Axes, true))
-        if (e.grid == grid && e.column == column && e.row == row)
+    for (const auto &e : values(Max_Axes, true))
+        if (place_of(e.grid).field == grid && e.column == column && e.row == row)
             return e.format;
     return Value_Format;
 }
@@ -376,14 +299,15 @@ int lay_out_orientation_page() {
     return n;
 }
 
-void put_entries(const std::vector<Entry> &entries) {
+void put_values(const std::vector<Profile_Value> &shown) {
     Code_Count_Scope counted;
-    for (const auto &e : entries) {
-        w::WDialogSelect(e.page);
-        if (e.code)
-            Put_Code_Cell(e.grid, e.column, e.row, *e.value, Code_Status(*e.code), e.format);
+    for (const auto &e : shown) {
+        const Grid_Place at = place_of(e.grid);
+        w::WDialogSelect(at.page);
+        if (e.coded)
+            Put_Code_Cell(at.field, e.column, e.row, e.value, Code_Status(e.code), e.format);
         else
-            w::WGridPutCellReal(e.grid, e.column, e.row, *e.value);
+            w::WGridPutCellReal(at.field, e.column, e.row, e.value);
     }
     w::WDialogSelect(D);
 }
@@ -410,16 +334,17 @@ void restatus(const char *status) {
     w::WDialogSelect(Prf_Fwhm_Page);
     w::WDialogGetCheckBox(Prf_Lambda2_Check, lambda2);
     const bool fixing = std::string(status) == "fixed";
-    for (const auto &e : layout(Max_Axes, lambda2 != 0)) {
-        if (!e.code)
+    for (const auto &e : values(Max_Axes, lambda2 != 0)) {
+        if (!e.coded)
             continue;
-        if (e.page != D && (e.page != page || e.row != 1 || !grid_enabled(e.page, e.grid) ||
-                            (e.grid == Prf_Axes && !fixing)))
+        const Grid_Place at = place_of(e.grid);
+        if (at.page != D && (at.page != page || e.row != 1 || !grid_enabled(at.page, at.field) ||
+                             (at.field == Prf_Axes && !fixing)))
             continue;
-        w::WDialogSelect(e.page);
+        w::WDialogSelect(at.page);
         float v = 0.0f;
-        if (Read_Grid_Real(e.grid, e.column, e.row, v))
-            Put_Code_Cell(e.grid, e.column, e.row, v, status, e.format);
+        if (Read_Grid_Real(at.field, e.column, e.row, v))
+            Put_Code_Cell(at.field, e.column, e.row, v, status, e.format);
     }
     w::WDialogSelect(D);
 }
@@ -452,36 +377,27 @@ bool store() {
         if (nor() == 3)
             w::WDialogGetInteger(Prf_Int_Steps, steps);
     }
-    struct Read {
-        float *value, *code;
-        float v, c;
-    };
-    std::vector<Read> read;
+    std::vector<Profile_Value> read = values(naxes, lambda2 != 0);
     int failed = 0;
-    for (const auto &e : layout(naxes, lambda2 != 0)) {
-        w::WDialogSelect(e.page);
-        Read r{e.value, e.code, 0.0f, e.code ? *e.code : 0.0f};
-        if (!Read_Grid_Real(e.grid, e.column, e.row, r.v)) {
+    for (auto &e : read) {
+        const Grid_Place at = place_of(e.grid);
+        w::WDialogSelect(at.page);
+        float v = 0.0f;
+        if (!Read_Grid_Real(at.field, e.column, e.row, v)) {
             if (failed == 0)
                 failed = e.block;
             continue;
         }
-        if (*e.format)
-            r.v = Unedited_Value(r.v, *e.value, e.format);
-        if (e.code)
-            Get_Code_Check(e.grid, e.column + 1, e.row, r.c);
-        read.push_back(r);
+        e.value = *e.format ? Unedited_Value(v, e.value, e.format) : v;
+        if (e.coded)
+            Get_Code_Check(at.field, e.column + 1, e.row, e.code);
     }
     if (failed != 0) {
         lkrn_gui_messages::Error_Message(block_message(failed));
         w::WDialogSelect(D);
         return false;
     }
-    for (const auto &r : read) {
-        *r.value = r.v;
-        if (r.code)
-            *r.code = r.c;
-    }
+    Store_Profile_Values(phase, pattern, naxes, lambda2 != 0, read);
     Store_Profile_Options(phase, pattern, {lambda2 != 0, naxes, steps});
     return true;
 }
@@ -532,7 +448,7 @@ void Open_Profile_Parameters_Dialog(int ph, int p) {
     lay_out_fwhm_page();
     lay_out_asymmetry_page();
     const int naxes = lay_out_orientation_page();
-    put_entries(layout(naxes, t::Second_Wavelength_Flag(p) == 1));
+    put_values(values(naxes, t::Second_Wavelength_Flag(p) == 1));
     w::WDialogSelect(D);
     w::WDialogShow(-1, -1, 0, w::SemiModeless);
     w::WMessageEnable(w::FieldChanged, 1);

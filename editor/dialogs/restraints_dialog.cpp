@@ -414,7 +414,7 @@ bool store() {
     const int nli = std::clamp(spin_value(Rst_Linear_Page, Rst_Linear_Count), 0, Linear_Capacity);
     auto &linear = typed.linear;
     for (int r = 1; r <= nli; ++r) {
-        t::Linear_Restraint_Type lr = t::Linear_Restraint_Table[static_cast<std::size_t>(r - 1)];
+        t::Linear_Restraint_Type lr = Linear_Row_Start(r);
         lr.LR_Identifier = lkrn_text::fit(lkrn_text::trim(read_text(Rst_Linear, 1, r)), 8);
         w::WInfoError();
         int ncoeff = 0;

@@ -27,10 +27,7 @@ namespace t = lkrn_engine_tables;
 using kit::Field_Kind;
 
 constexpr int Dialog = Rigid_Body_Atoms_Info_Dialog;
-// Block row: X0, Y0, Z0, THETA, PHI, CHI in columns 3, 5, ... 13.
-constexpr int Block_Slots[6] = {12, 13, 14, 7, 8, 15};
-// Block atom row: r, theta, phi, B, Occ in columns 2, 4, ... 10.
-constexpr int Internal_Slots[5] = {9, 10, 11, 4, 5};
+// A block row shows its slots in columns 3, 5, ... 13, a block atom row its own in 2, 4, ... 10.
 
 int phase = 0, offset = 0;
 // The atom each row of the three grids was filled from (the first atom for a block).
@@ -182,13 +179,14 @@ void fill() {
         w::WGridPutCellString(Rb_Block_Grid, 1, b, block.name);
         w::WGridPutCellInteger(Rb_Block_Grid, 2, b, static_cast<int>(block.atoms.size()));
         for (int k = 0; k < 6; ++k)
-            put(Rb_Block_Grid, 2 * k + 3, b, first, Block_Slots[k]);
+            put(Rb_Block_Grid, 2 * k + 3, b, first, Rigid_Block_Slots[static_cast<std::size_t>(k)]);
         for (int a : block.atoms) {
             ++row;
             w::WGridRows(Rb_Internal_Grid, row);
             w::WGridPutCellString(Rb_Internal_Grid, 1, row, t::Typ(a));
             for (int k = 0; k < 5; ++k)
-                put(Rb_Internal_Grid, 2 * k + 2, row, a, Internal_Slots[k]);
+                put(Rb_Internal_Grid, 2 * k + 2, row, a,
+                    Rigid_Internal_Slots[static_cast<std::size_t>(k)]);
         }
     }
     lay_out_internal();
@@ -196,11 +194,9 @@ void fill() {
 
 // Every cell read first; the phase's atoms are rebuilt only when all of them hold numbers.
 std::string read_rows(std::vector<Atom_Row> &rows) {
-    const int nat = std::max(0, t::Phase_Header(phase).Nat);
-    auto entry = [nat](int i) { return i <= nat ? offset + i : 0; };
     // held: the atom the row was filled from (0 for a new one).
-    auto read_pair = [](int grid, int column, int row, int a, int held, int slot, Atom_Row &r) {
-        float value = 0, code = a > 0 ? t::Atom_Param_Table.code(a, slot) : 0.0f;
+    auto read_pair = [](int grid, int column, int row, int held, int slot, Atom_Row &r) {
+        float value = 0, code = r.codes[static_cast<std::size_t>(slot - 1)];
         if (!Read_Grid_Real(grid, column, row, value))
             return false;
         Get_Code_Check(grid, column + 1, row, code);
@@ -210,16 +206,13 @@ std::string read_rows(std::vector<Atom_Row> &rows) {
         return true;
     };
     for (int i = 1; i <= spin(Rb_Free_Count); ++i) {
-        Atom_Row r;
-        const int a = entry(i);
+        Atom_Row r = Rigid_Row_Start(phase, i);
         w::WGridGetCellString(Rb_Free_Grid, 1, i, r.label);
         w::WGridGetCellString(Rb_Free_Grid, 2, i, r.typ);
         r.label = std::string(lkrn_text::trim(r.label)).substr(0, 6);
         r.typ = std::string(lkrn_text::trim(r.typ)).substr(0, 4);
-        r.n_t = a > 0 ? t::N_t(a) : 0;
-        r.spc = a > 0 ? t::Spc(a) : 0;
         for (int s = 1; s <= 5; ++s)
-            if (!read_pair(Rb_Free_Grid, 2 * s + 1, i, a, source(Rb_Free_Grid, i), s, r))
+            if (!read_pair(Rb_Free_Grid, 2 * s + 1, i, source(Rb_Free_Grid, i), s, r))
                 return "Some Cells are undefined in free atoms area";
         rows.push_back(r);
     }
@@ -227,23 +220,19 @@ std::string read_rows(std::vector<Atom_Row> &rows) {
     for (int b = 1; b <= spin(Rb_Block_Count); ++b) {
         std::string name;
         w::WGridGetCellString(Rb_Block_Grid, 1, b, name);
-        name = std::string(lkrn_text::trim(name)).substr(0, 3);
         for (int j = 1; j <= block_atoms(b); ++j) {
-            Atom_Row r;
-            const int a = entry(static_cast<int>(rows.size()) + 1);
-            r.label = name + lkrn_runtime::int_text(j);
+            Atom_Row r = Rigid_Row_Start(phase, static_cast<int>(rows.size()) + 1);
+            r.label = Rigid_Block_Atom_Label(name, j);
             ++row;
             w::WGridGetCellString(Rb_Internal_Grid, 1, row, r.typ);
             r.typ = std::string(lkrn_text::trim(r.typ)).substr(0, 4);
-            r.n_t = a > 0 ? t::N_t(a) : 0;
-            r.spc = a > 0 ? t::Spc(a) : 0;
             for (int k = 0; k < 5; ++k)
-                if (!read_pair(Rb_Internal_Grid, 2 * k + 2, row, a, source(Rb_Internal_Grid, row),
-                               Internal_Slots[k], r))
+                if (!read_pair(Rb_Internal_Grid, 2 * k + 2, row, source(Rb_Internal_Grid, row),
+                               Rigid_Internal_Slots[static_cast<std::size_t>(k)], r))
                     return "Some Cells are undefined in ridig blocks area";
             for (int k = 0; k < 6; ++k)
-                if (!read_pair(Rb_Block_Grid, 2 * k + 3, b, a, source(Rb_Block_Grid, b),
-                               Block_Slots[k], r))
+                if (!read_pair(Rb_Block_Grid, 2 * k + 3, b, source(Rb_Block_Grid, b),
+                               Rigid_Block_Slots[static_cast<std::size_t>(k)], r))
                     return "Some Cells are undefined in ridig blocks area";
             rows.push_back(r);
         }

@@ -210,15 +210,8 @@ void open_model(const Shift_Parameters &s) {
     }
 }
 
-// The value at (column, row) and its box (next column) over what the dialog opened with; false
-// when the cell holds no number.
 bool read_pair(int grid, int column, int row, Shift_Entry &e, const char *format) {
-    float v = 0.0f;
-    if (!Read_Grid_Real(grid, column, row, v))
-        return false;
-    e.value = Unedited_Value(v, e.value, format);
-    Get_Code_Check(grid, column + 1, row, e.code);
-    return true;
+    return Read_Pair_Cell(grid, column, row, e.value, e.code, format);
 }
 
 // Every cell read first: the model changes only when all of them hold numbers.

@@ -16,7 +16,6 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_vosil {
 
@@ -25,7 +24,6 @@ namespace {
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 namespace t = lkrn_engine_tables;
-namespace cs = lkrn_crystallographic_symmetry;
 using kit::Field_Kind;
 
 constexpr int Max_Matrices = 8;
@@ -179,7 +177,7 @@ void put_operator(int k, std::string_view text) {
 
 void fill_operators_page() {
     const auto &s = t::Phase_Symmetry(open.phase);
-    const bool magnetic = (open.j == 10 || open.j == 15) && s.Mag_Flag == 1;
+    const bool magnetic = Carries_Time_Reversal(open.phase, open.j);
     w::WDialogSelect(Sym_Operators_Page);
     w::WDialogPutCheckBox(Sym_Centric, 0);
     w::WDialogPutCheckBox(Sym_Inversion_Tr, 0);
@@ -189,16 +187,15 @@ void fill_operators_page() {
         set_state(f, false);
     int listed = 0;
     if (open.isy == 0) {
-        cs::Space_Group_Type g;
-        cs::Set_SpaceGroup(open.symbol, g);
-        if (const int e = Symmetry_Laue_Entry(g.Laue_Class); e >= 1)
-            w::WDialogPutOption(Sym_Laue, e);
-        w::WDialogPutCheckBox(Sym_Centric, g.Centre_Kind == 2 ? 1 : 0);
-        w::WDialogPutInteger(Sym_Count, g.Multiplicity);
-        listed = std::min(g.Num_Reduced_Ops, static_cast<int>(g.SymopSymb.size()));
+        const Generated_Symmetry g = Generate_Symmetry(open.symbol);
+        if (g.laue >= 1)
+            w::WDialogPutOption(Sym_Laue, g.laue);
+        w::WDialogPutCheckBox(Sym_Centric, g.centring == 2 ? 1 : 0);
+        w::WDialogPutInteger(Sym_Count, g.multiplicity);
+        listed = static_cast<int>(g.operators.size());
         grid_rows(Sym_Grid, ceil_half(listed));
         for (int k = 1; k <= listed; ++k)
-            put_operator(k, g.SymopSymb[static_cast<std::size_t>(k - 1)]);
+            put_operator(k, g.operators[static_cast<std::size_t>(k - 1)]);
         for (int c : {2, 3, 5, 6})
             w::WGridState(Sym_Grid, c, w::ReadOnly);
     } else {
@@ -218,11 +215,11 @@ void fill_operators_page() {
     if (!magnetic)
         return;
     set_state(Sym_Inversion_Tr, true);
-    for (int k = 1; k <= std::min(listed, Max_Tr_Signs); ++k)
-        if (s.TR[static_cast<std::size_t>(k - 1)] == -1)
+    const Time_Reversal tr = Load_Time_Reversal(open.phase, listed);
+    for (int k = 1; k <= static_cast<int>(tr.reversed.size()); ++k)
+        if (tr.reversed[static_cast<std::size_t>(k - 1)])
             w::WGridPutCellCheckBox(Sym_Grid, operator_column(k) + 2, operator_row(k), 1);
-    const int inversion = std::min(listed, Max_Tr_Signs - 1);
-    if (s.Cen != 1 && s.TR[static_cast<std::size_t>(inversion)] == -1)
+    if (tr.inversion)
         w::WDialogPutCheckBox(Sym_Inversion_Tr, 1);
 }
 

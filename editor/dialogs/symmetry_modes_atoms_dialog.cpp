@@ -159,7 +159,6 @@ std::optional<std::string> read_vectors(std::vector<t::Mode_Vector_Type> &vector
 }
 
 std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
-    const auto stored = Load_Symmetry_Modes(phase).modes;
     int n = 0;
     w::WDialogGetInteger(Sm_Mode_Count, n);
     for (int k = 1; k <= std::clamp(n, 0, Grid_Rows); ++k) {
@@ -168,10 +167,10 @@ std::optional<std::string> read_modes(std::vector<Mode_Row> &modes) {
         m.name = lkrn_text::fit(lkrn_text::trim(m.name), 14);
         if (!Read_Grid_Real(Sm_Mode_Grid, 2, k, m.value))
             return "Some cells are undefined (IV)";
-        const bool held = k <= static_cast<int>(stored.size());
-        m.code = held ? stored[ix(k)].code : 0.0f;
+        const std::optional<Mode_Row> held = Stored_Mode(phase, k);
+        m.code = held ? held->code : 0.0f;
         if (held)
-            m.value = Unedited_Value(m.value, stored[ix(k)].value, Amplitude_Format);
+            m.value = Unedited_Value(m.value, held->value, Amplitude_Format);
         Get_Code_Check(Sm_Mode_Grid, 3, k, m.code);
         int flag = 0;
         w::WInfoError();

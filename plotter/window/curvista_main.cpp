@@ -236,13 +236,14 @@ int curvista2006_main(int argc, char **argv) {
         if (arguments.size() >= 2 && arguments[0] == "--screenshots") {
             const std::string folder = arguments[1];
             const std::string pattern = arguments.size() >= 3 ? arguments[2] : "";
+            if (!Detector_Pictures)
+                Plot_Fault(Detector_Pictures_Missing);
             // Nobody answers boxes here: every one is taken as OK.
             kit::script_kit([](const kit::Kit_Request &) { return kit::Kit_Answer{}; },
                             [](const kit::Kit_Request &) {});
             Curvista_Start({});
             int written = kit::save_window_pictures(folder, "curvista-2006-start");
-            if (Detector_Pictures)
-                written += Detector_Pictures(folder);
+            written += Detector_Pictures(folder);
             if (!pattern.empty()) {
                 auto &l = Profile_List;
                 lkrn_patterns::Read_Pattern(pattern, l.Profiles[0], "GSAS");

@@ -26,8 +26,11 @@ void Main_Window_Command(int id);
 void Run_In_Loop(std::vector<std::function<void()>> steps);
 void Post_Message(int itype, int win, int value1, int value2 = 0);
 // The 2D-detector mode's pictures into a folder, which the program installs (the mode lies
-// above this library); how many were written.
+// above this library); how many were written. A picture run without it stops with
+// Detector_Pictures_Missing before it writes any picture.
 inline int (*Detector_Pictures)(const std::string &folder) = nullptr;
+inline constexpr const char *Detector_Pictures_Missing =
+    "Fault: /curvista2006_main/ Detector_Pictures not set";
 
 // What the start-up read: the cleaned file name and the window size it chose.
 struct Start_Up_Type {

@@ -200,4 +200,18 @@ TEST_F(Plotter_Test, ScreenshotsReachTheDetectorModeAndThe3DModel) {
               2000);
 }
 
+// Without the program's detector pictures a picture run stops and writes none: a review set
+// that silently lacks the mode's pictures looks complete.
+TEST_F(Plotter_Test, ScreenshotsWithoutTheDetectorPicturesStopAndWriteNone) {
+    const fs::path shots = home / "shots";
+    fs::create_directories(shots);
+    ASSERT_EQ(p::Detector_Pictures, nullptr);
+    std::vector<std::string> args = {"curvista-2006", "--screenshots", shots.string()};
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    EXPECT_EQ(p::curvista2006_main(static_cast<int>(argv.size()), argv.data()), 1);
+    EXPECT_TRUE(fs::is_empty(shots));
+}
+
 } // namespace

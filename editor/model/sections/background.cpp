@@ -17,6 +17,66 @@ void Store_Signed_Nba(int p, int nba) {
     t::Background_Sign(p) = nba < 0 ? -1 : 1;
 }
 
+Background_Mode Background_Mode_For(int nba) {
+    using enum Background_Mode;
+    if (nba >= 2)
+        return Linear;
+    if (nba <= -5)
+        return Splines;
+    switch (nba) {
+    case -3:
+        return Polynomial_12;
+    case -1:
+        return Debye;
+    case -4:
+        return Fourier_Cosine;
+    case -2:
+        return Fourier_Filter;
+    case 1:
+        return File;
+    default:
+        return Polynomial_6;
+    }
+}
+
+int Background_Nba_For(Background_Mode mode, int held) {
+    using enum Background_Mode;
+    switch (mode) {
+    case Polynomial_12:
+        return -3;
+    case Debye:
+        return -1;
+    case Fourier_Cosine:
+        return -4;
+    case Fourier_Filter:
+        return -2;
+    case File:
+        return 1;
+    case Linear:
+        return held >= 2 ? held : 10;
+    case Splines:
+        return held <= -5 ? held : -10;
+    default:
+        return 0;
+    }
+}
+
+Background_Coefficient_Slots Background_Coefficients_For(int nba) {
+    switch (nba) {
+    case 0:
+        return {{14, 6}, {}, {}};
+    case 1:
+        return {{14, 4}, {}, {}};
+    case -3:
+    case -4:
+        return {{}, {14, 6}, {20, 6}};
+    case -1:
+        return {{14, 6}, {26, 6}, {32, 6}};
+    default:
+        return {};
+    }
+}
+
 Background_Kind Load_Background(int p) {
     return {Signed_Nba(p), t::Bkpos(p), t::Fourier_Window(p)};
 }

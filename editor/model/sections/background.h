@@ -11,6 +11,32 @@ namespace lkrn_vosil {
 int Signed_Nba(int p);
 void Store_Signed_Nba(int p, int nba);
 
+// The kinds offered, each standing for one Nba or, for points and splines, a run of them.
+enum class Background_Mode {
+    Polynomial_6,
+    Polynomial_12,
+    Debye,
+    Fourier_Cosine,
+    Fourier_Filter,
+    File,
+    Linear,
+    Splines
+};
+Background_Mode Background_Mode_For(int nba);
+// The Nba a kind stores given the one held: points and splines keep their count, 10 when new.
+int Background_Nba_For(Background_Mode mode, int held);
+
+// Where a kind's coefficients lie among the pattern slots (count 0: none): the polynomial's
+// (4 of them for a file's expression), and twelve more in two runs of six for the
+// 12-coefficient polynomial, the Fourier-cosine series and the Debye-like function.
+struct Slot_Run {
+    int first = 0, count = 0;
+};
+struct Background_Coefficient_Slots {
+    Slot_Run polynomial, twelve_low, twelve_high;
+};
+Background_Coefficient_Slots Background_Coefficients_For(int nba);
+
 // An empty value is a field that did not read as a number: the stored one is kept.
 struct Background_Kind {
     int nba = 0;

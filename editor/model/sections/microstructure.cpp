@@ -1,11 +1,101 @@
 #include "editor/model/sections/microstructure.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
+#include "editor/model/sections/list_entries.h"
+#include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {
+
+namespace t = lkrn_engine_tables;
+
+namespace {
+
+Micro_Entry slot(int ph, int p, int s) {
+    return {t::Phase_Param_Table.value(ph, s, p), t::Phase_Param_Table.code(ph, s, p)};
+}
+void put(int ph, int p, int s, const Micro_Entry &e) {
+    t::Phase_Param_Table.value(ph, s, p) = e.value;
+    t::Phase_Param_Table.code(ph, s, p) = e.code;
+}
+template <std::size_t N> void load_run(int ph, int p, int first, std::array<Micro_Entry, N> &run) {
+    for (std::size_t k = 0; k < N; ++k)
+        run[k] = slot(ph, p, first + static_cast<int>(k));
+}
+template <std::size_t N>
+void store_run(int ph, int p, int first, const std::array<Micro_Entry, N> &run, std::size_t n) {
+    for (std::size_t k = 0; k < std::min(n, N); ++k)
+        put(ph, p, first + static_cast<int>(k), run[k]);
+}
+
+} // namespace
+
+int Str_Entry(int str) {
+    return List_Entry(Str_Of_Entry, str);
+}
+
+bool Size_Model_Listed(int sm) {
+    return sm == 0 || std::abs(sm) == 1 || (sm >= -9 && sm <= -2) || (sm >= 15 && sm <= 22);
+}
+
+Microstructure Load_Microstructure(int ph, int p) {
+    Microstructure m;
+    const auto &h = t::Phase_Header(ph);
+    m.str = h.Str;
+    m.strain_model = h.Strain_Model;
+    m.size_model = h.Size_Model;
+    load_run(ph, p, 18, m.str_coefficients);
+    m.lorentz = slot(ph, p, 33);
+    std::copy_n(t::Microstrain_Axis(ph).begin(), 3, m.axial.begin());
+    load_run(ph, p, 21, m.additional);
+    load_run(ph, p, 18, m.quartic);
+    std::copy_n(t::Platelet_Needle_Vector(ph).begin(), 3, m.platelet.begin());
+    for (std::size_t r = 0; r < m.rules.size(); ++r)
+        m.rules[r] = t::Size_Conditions(ph)[r].n;
+    load_run(ph, p, 51, m.rule_sizes);
+    load_run(ph, p, 51, m.harmonics);
+    load_run(ph, p, 51, m.general_size);
+    return m;
+}
+
+void Store_Microstructure(int ph, int p, const Microstructure &m) {
+    auto &h = t::Phase_Header(ph);
+    h.Str = m.str;
+    h.Strain_Model = m.strain_model;
+    h.Size_Model = m.size_model;
+    put(ph, p, 33, m.lorentz);
+    const int str = m.str, sm = m.strain_model;
+    if (Str_Entry(str) != 0) {
+        if (sm == 7)
+            std::copy(m.axial.begin(), m.axial.end(), t::Microstrain_Axis(ph).begin());
+        if (str == 0 && sm == 9)
+            store_run(ph, p, 21, m.additional, 5);
+        else if (str != 0 && sm == 0)
+            store_run(ph, p, 21, m.additional, 12);
+        store_run(ph, p, 18, m.quartic, Strain_Class_Names(sm).size());
+        if (str == 0 || str == 3 || (str == 1 && sm == 0))
+            store_run(ph, p, 18, m.str_coefficients, 3);
+    }
+    const int size = m.size_model;
+    if (Size_Model_Listed(size)) {
+        if (std::abs(size) == 1) {
+            std::copy(m.platelet.begin(), m.platelet.end(), t::Platelet_Needle_Vector(ph).begin());
+        } else if (size <= -2) {
+            for (std::size_t r = 0; r < static_cast<std::size_t>(-size); ++r)
+                t::Size_Conditions(ph)[r].n = m.rules[r];
+            store_run(ph, p, 51, m.rule_sizes, static_cast<std::size_t>(-size));
+        } else {
+            store_run(ph, p, 51, m.harmonics, Size_Class_Names(size).size());
+        }
+    }
+    if (str == -1 || str == 2 || str == 3)
+        store_run(ph, p, 51, m.general_size, 6);
+}
 
 const std::vector<std::string> &Strain_Class_Names(int sm) {
     static const std::vector<std::string> none,
@@ -49,10 +139,7 @@ const std::vector<std::string> &Strain_Class_Names(int sm) {
 }
 
 int Strain_Class_Entry(int sm) {
-    for (std::size_t k = 0; k < Strain_Code_Of_Entry.size(); ++k)
-        if (Strain_Code_Of_Entry[k] == sm)
-            return static_cast<int>(k) + 1;
-    return 0;
+    return List_Entry(Strain_Code_Of_Entry, sm);
 }
 
 const std::vector<std::string> &Size_Class_Names(int sm) {
@@ -89,10 +176,7 @@ const std::vector<std::string> &Size_Class_Names(int sm) {
 
 int Size_Class_Entry(int sm) {
     // The first entry of a class's row: "m3m" reopens as "m3", "6/mmm" as "6/m".
-    for (std::size_t k = 0; k < Size_Code_Of_Entry.size(); ++k)
-        if (Size_Code_Of_Entry[k] == sm)
-            return static_cast<int>(k) + 1;
-    return 0;
+    return List_Entry(Size_Code_Of_Entry, sm);
 }
 
 std::string Phase_Pattern_Fields(int ph, int p) {

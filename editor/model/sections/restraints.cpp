@@ -146,6 +146,11 @@ Restraints Load_Restraints() {
     return r;
 }
 
+t::Linear_Restraint_Type Linear_Row_Start(int row) {
+    return t::Linear_Restraint_Table[static_cast<std::size_t>(
+        std::clamp(row, 1, t::Max_Linear_Restraints) - 1)];
+}
+
 void Store_Restraints(const Restraints &r) {
     auto &wa = lkrn_work_arrays::Work_Arrays;
     t::Nre = static_cast<int>(r.limits.size());

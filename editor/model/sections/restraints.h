@@ -46,6 +46,10 @@ struct Restraints {
     lkrn_engine_tables::Soft_Restraint_Set_Type soft;
 };
 Restraints Load_Restraints();
+// What linear restraint `row` (from 1) read from its grid row starts from: the model's
+// restraint at that row, held or left past the count, with what the grid does not show (the
+// computed value) kept.
+lkrn_engine_tables::Linear_Restraint_Type Linear_Row_Start(int row);
 // Replaces the limits and linear restraints, and phase 1's soft restraints when there is a
 // phase; every limit row names a parameter within Limit_Capacity().
 void Store_Restraints(const Restraints &restraints);

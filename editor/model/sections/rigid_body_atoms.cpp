@@ -6,6 +6,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_vosil {
 
@@ -57,6 +58,20 @@ bool Classify_Rigid_Atoms(int ph, std::vector<int> &free_atoms, std::vector<Rigi
         }
     }
     return true;
+}
+
+Atom_Row Rigid_Row_Start(int ph, int position) {
+    const auto held = detail::Edited_Phase::Of(ph);
+    Atom_Row r;
+    r.n_t = held.n_t(position);
+    r.spc = held.spc(position);
+    for (int s = 1; s <= static_cast<int>(r.codes.size()); ++s)
+        r.codes[static_cast<std::size_t>(s - 1)] = held.code(position, s);
+    return r;
+}
+
+std::string Rigid_Block_Atom_Label(std::string_view name, int j) {
+    return std::string(lkrn_text::trim(name)).substr(0, 3) + lkrn_runtime::int_text(j);
 }
 
 } // namespace lkrn_vosil

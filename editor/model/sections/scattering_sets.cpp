@@ -26,9 +26,11 @@ bool tabulated(int p, const t::Scattering_Entry_Type &e) {
     return t::Nsc(p) < 0 && has_own_lines(p, e.Sf_Kind);
 }
 
-bool compatible(const Analytical_Row &row) {
+// Two cells are a neutron scattering length: a set of kind 0 that carries coefficients has
+// none to write, and its entry would not read back.
+bool compatible(int p, const Analytical_Row &row) {
     const std::size_t cells = row.values.size() + 1;
-    return cells == 2 || cells == 3 || cells == 10 || cells == 12;
+    return (cells == 2 && !has_own_lines(p, 0)) || cells == 3 || cells == 10 || cells == 12;
 }
 
 } // namespace
@@ -89,7 +91,7 @@ Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytica
     // A row of the wrong format keeps its set as it was: a set the pattern did not have would
     // be written empty, and the file would not read back.
     for (int r = 1; r <= na; ++r)
-        if (!compatible(rows[static_cast<std::size_t>(r - 1)]) && r > std::abs(old_count)) {
+        if (!compatible(p, rows[static_cast<std::size_t>(r - 1)]) && r > std::abs(old_count)) {
             result.incompatible_rows.push_back(r);
             result.refused = true;
         }
@@ -99,7 +101,7 @@ Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytica
         const auto &row = rows[static_cast<std::size_t>(r - 1)];
         auto &e = t::Form_Factor_Tables(p, r);
         const std::size_t cells = row.values.size() + 1;
-        if (!compatible(row)) {
+        if (!compatible(p, row)) {
             result.incompatible_rows.push_back(r);
             continue;
         }
@@ -111,10 +113,12 @@ Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytica
         e.Sf_B = cells >= 3 ? row.values[1] : 0.0f;
         e.Sf_Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
         e.count = 0;
-        if (cells >= 10) {
-            e.f.fill(0.0f);
+        // What the row does not give is cleared: an earlier set's coefficients or points
+        // would otherwise load, and be written, as this one's.
+        e.f.fill(0.0f);
+        e.x.fill(0.0f);
+        if (cells >= 10)
             std::copy(row.values.begin() + 2, row.values.end(), e.f.begin());
-        }
     }
     for (int s = 0; s < nt; ++s) {
         const auto &set = sets[static_cast<std::size_t>(s)];

@@ -42,6 +42,8 @@ struct Scattering_Store_Result {
 // when a row of the wrong format has no set of its own to keep, a tabulated set is missing, a set
 // has more points or the pattern more sets than the model holds, analytical coefficients would
 // share the tabulated layout, or the pattern is a neutron one (its sets of kind 0 carry no points).
+// A row stores only what it gives; its two cells, a neutron scattering length, are of the wrong
+// format on a pattern whose sets of kind 0 carry coefficients.
 Scattering_Store_Result Store_Scattering_Sets(int p, const std::vector<Analytical_Row> &rows,
                                               int nt, const std::vector<Tabulated_Set> &sets);
 

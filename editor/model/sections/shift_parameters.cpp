@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "editor/model/sections/list_entries.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 
@@ -84,10 +85,7 @@ std::vector<Shift_Class_Name> Shift_Class_Names(int mods) {
 }
 
 int Shift_Class_Entry(int mods) {
-    for (std::size_t k = 0; k < Mods_Of_Entry.size(); ++k)
-        if (Mods_Of_Entry[k] == mods)
-            return static_cast<int>(k) + 1;
-    return 0;
+    return List_Entry(Mods_Of_Entry, mods);
 }
 
 int Shift_Class_Mods(int entry) {

@@ -38,6 +38,35 @@ int Symmetry_Laue_Entry(std::string_view laue_symbol) {
     return n > Laue_Entries ? n - 2 : n;
 }
 
+Generated_Symmetry Generate_Symmetry(std::string_view symbol) {
+    cs::Space_Group_Type g;
+    cs::Set_SpaceGroup(lkrn_text::trim(symbol), g);
+    Generated_Symmetry out;
+    out.laue = Symmetry_Laue_Entry(g.Laue_Class);
+    out.centring = g.Centre_Kind > 0 ? g.Centre_Kind : 1;
+    out.multiplicity = g.Multiplicity;
+    out.reduced = g.Num_Reduced_Ops;
+    const auto listed = static_cast<std::size_t>(std::max(g.Num_Reduced_Ops, 0));
+    out.operators.assign(g.SymopSymb.begin(),
+                         g.SymopSymb.begin() +
+                             static_cast<std::ptrdiff_t>(std::min(listed, g.SymopSymb.size())));
+    return out;
+}
+
+bool Carries_Time_Reversal(int p, int j) {
+    return (j == 10 || j == 15) && t::Phase_Symmetry(p).Mag_Flag == 1;
+}
+
+Time_Reversal Load_Time_Reversal(int p, int n) {
+    const auto &s = t::Phase_Symmetry(p);
+    Time_Reversal out;
+    for (int k = 1; k <= std::min(n, Max_Tr_Signs); ++k)
+        out.reversed.push_back(s.TR[static_cast<std::size_t>(k - 1)] == -1);
+    const int inversion = std::clamp(n, 0, Max_Tr_Signs - 1);
+    out.inversion = s.Cen != 1 && s.TR[static_cast<std::size_t>(inversion)] == -1;
+    return out;
+}
+
 bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
     auto &h = t::Phase_Header(p);
     auto &s = t::Phase_Symmetry(p);
@@ -52,11 +81,10 @@ bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
         return true;
     };
     if (isy == 0) {
-        cs::Space_Group_Type g;
-        cs::Set_SpaceGroup(lkrn_text::trim(e.symbol), g);
-        nsym = g.Num_Reduced_Ops;
-        cen = g.Centre_Kind > 0 ? g.Centre_Kind : 1;
-        laue = std::max(Symmetry_Laue_Entry(g.Laue_Class), 0);
+        const Generated_Symmetry g = Generate_Symmetry(e.symbol);
+        nsym = g.reduced;
+        cen = g.centring;
+        laue = std::max(g.laue, 0);
     } else {
         nsym = std::min(e.nsym, static_cast<int>(e.operators.size()));
         cen = e.centric ? 2 : 1;
@@ -126,7 +154,7 @@ bool Store_Symmetry(int p, int j, const Symmetry_Entries &e) {
             s.Basis_Indicator[static_cast<std::size_t>(k - 1)] =
                 std::max(e.kinds[static_cast<std::size_t>(k - 1)] - 1, 0);
     }
-    if ((j == 10 || j == 15) && s.Mag_Flag == 1) {
+    if (Carries_Time_Reversal(p, j)) {
         const int n = std::min({nsym, Max_Tr_Signs, static_cast<int>(e.reversed.size())});
         for (int i = 1; i <= n; ++i)
             s.TR[static_cast<std::size_t>(i - 1)] =

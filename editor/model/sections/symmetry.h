@@ -16,6 +16,26 @@ inline constexpr int Max_Tr_Signs = 25;
 // Entry of the 14-entry Laue list for a group's Laue-class symbol.
 int Symmetry_Laue_Entry(std::string_view laue_symbol);
 
+// What a symbol generates, as the dialog lists it and Isy 0 stores it: the Laue entry (0 or
+// less: none of the list), the centring (2 centric), the multiplicity, the number of reduced
+// operators and their symbols.
+struct Generated_Symmetry {
+    int laue = 0, centring = 1, multiplicity = 0, reduced = 0;
+    std::vector<std::string> operators;
+};
+Generated_Symmetry Generate_Symmetry(std::string_view symbol);
+
+// Whether phase p, of |Jbt| j, carries a time-reversal sign per operator (and the
+// inversion's after them): a magnetic phase of |Jbt| 10 or 15.
+bool Carries_Time_Reversal(int p, int j);
+// The signs as ticked boxes: -1 for each of the first n operators, and the inversion's (the
+// sign after them, the last the model holds at most) when the group is not centric.
+struct Time_Reversal {
+    std::vector<bool> reversed;
+    bool inversion = false;
+};
+Time_Reversal Load_Time_Reversal(int p, int n);
+
 // What the dialog holds when OK is pressed. Cells that did not read are empty.
 struct Symmetry_Entries {
     std::string symbol;

@@ -59,6 +59,17 @@ void store_modes(int phase, const std::vector<Mode_Row> &modes) {
     t::Phase_Slot_Count(phase) = t::Fixed_Phase_Slots + n;
 }
 
+int mode_count(int phase) {
+    return std::clamp(t::N_Amplitudes(phase), 0, std::min(Symmetry_Modes_Rows, t::Max_Amplitudes));
+}
+
+Mode_Row mode_at(int phase, int k) {
+    const auto &names = t::Amplitude_Names(phase);
+    return {k <= std::ssize(names) ? std::string(lkrn_text::trim(names[ix(k)])) : "",
+            t::Phase_Param_Table.value(phase, t::Fixed_Phase_Slots + k, 1),
+            t::Phase_Param_Table.code(phase, t::Fixed_Phase_Slots + k, 1)};
+}
+
 } // namespace
 
 Symmetry_Modes Load_Symmetry_Modes(int phase) {
@@ -68,14 +79,15 @@ Symmetry_Modes Load_Symmetry_Modes(int phase) {
     if (phase <= tab.phases)
         for (int i = 1; i <= std::min(s.vector_count, tab.rows); ++i)
             s.vectors.push_back(tab.at(i, phase));
-    const int n =
-        std::clamp(t::N_Amplitudes(phase), 0, std::min(Symmetry_Modes_Rows, t::Max_Amplitudes));
-    const auto &names = t::Amplitude_Names(phase);
-    for (int k = 1; k <= n; ++k)
-        s.modes.push_back({k <= std::ssize(names) ? std::string(lkrn_text::trim(names[ix(k)])) : "",
-                           t::Phase_Param_Table.value(phase, t::Fixed_Phase_Slots + k, 1),
-                           t::Phase_Param_Table.code(phase, t::Fixed_Phase_Slots + k, 1)});
+    for (int k = 1; k <= mode_count(phase); ++k)
+        s.modes.push_back(mode_at(phase, k));
     return s;
+}
+
+std::optional<Mode_Row> Stored_Mode(int phase, int row) {
+    if (row < 1 || row > mode_count(phase))
+        return std::nullopt;
+    return mode_at(phase, row);
 }
 
 std::optional<std::string> Unreadable_Vector_Count(int phase, int n) {

@@ -25,6 +25,9 @@ struct Symmetry_Modes {
     std::vector<Mode_Row> modes;
 };
 Symmetry_Modes Load_Symmetry_Modes(int phase);
+// The stored mode a mode row (from 1) is read over, its value and codeword kept where the
+// row leaves them; none for a new row, whose codeword starts at 0.
+std::optional<Mode_Row> Stored_Mode(int phase, int row);
 
 // Why the control file could not read back n vectors for the phase, if it could not: the
 // reader sizes the vector table by the first phase and takes no phase with more vectors than

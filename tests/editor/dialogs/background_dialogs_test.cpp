@@ -46,11 +46,7 @@ TEST_F(Background_Dialogs_Test, KindStoredForEachButton) {
         {-6, v::Bkg_Splines, v::Bkg_Splines, -6}, {-3, v::Bkg_Poly12, v::Bkg_Debye, -1},
         {1, v::Bkg_File, v::Bkg_Filter, -2},      {12, v::Bkg_Linear, v::Bkg_Poly6, 0},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(v::Background_Radio_For(c.held), c.radio_shown) << c.held;
-        EXPECT_EQ(v::Background_Nba_For(c.chosen, c.held), c.stored) << c.held;
-    }
-    // Through the dialog: the model keeps magnitude and sign apart.
+    // The model keeps magnitude and sign apart.
     open_example("pbso4n", "pbso4n");
     ASSERT_EQ(v::Signed_Nba(1), -5);
     for (const auto &c : cases) {

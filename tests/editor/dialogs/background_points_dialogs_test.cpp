@@ -176,22 +176,6 @@ TEST_F(Background_Points_Test, ImportFromABgrFile) {
 }
 
 TEST_F(Background_Points_Test, DefinitionSlotsByKind) {
-    const struct {
-        int nba;
-        int first[3], count[3];
-    } cases[] = {{0, {14, 0, 0}, {6, 0, 0}},    {1, {14, 0, 0}, {4, 0, 0}},
-                 {-3, {0, 14, 20}, {0, 6, 6}},  {-4, {0, 14, 20}, {0, 6, 6}},
-                 {-1, {14, 26, 32}, {6, 6, 6}}, {-2, {0, 0, 0}, {0, 0, 0}}};
-    const int grids[3] = {v::Bgd_Polynomial, v::Bgd_Debye_Low, v::Bgd_Debye_High};
-    for (const auto &c : cases)
-        for (int g = 0; g < 3; ++g) {
-            const auto s = v::Background_Definition_Slots(c.nba, grids[g]);
-            EXPECT_EQ(s.count, c.count[g]) << c.nba << " " << g;
-            if (c.count[g] > 0) {
-                EXPECT_EQ(s.first, c.first[g]) << c.nba << " " << g;
-            }
-        }
-
     open_example("pbso4n", "pbso4n");
     for (int s = 14; s <= 37; ++s) {
         t::Pattern_Globals.value(1, s) = static_cast<float>(s);

@@ -116,6 +116,15 @@ TEST_F(Geometry_Dialog_Test, ResolutionFileOfANewModel) {
     EXPECT_EQ(t::Phase_Param_Table.value(16, 14, 1), 0.0f);
     EXPECT_FLOAT_EQ(t::Phase_Param_Table.value(1, 1, 1), scale);
     EXPECT_FLOAT_EQ(t::Phase_Param_Table.value(1, 38, 1), 0.75f);
+    // A full path is read where it points, from any working folder.
+    write_text(dir / "mo.irf", "Molybdenum tube\nJOBT XRAY\nWAVE 0.709300 0.713590 0.5\n");
+    v::Open_Geometry_Dialog(1);
+    w::WDialogSelect(v::Geo_Irf_Page);
+    w::WDialogPutString(v::Geo_Irf_Name, fs::absolute(dir / "mo.irf").string());
+    EXPECT_FALSE(press(1));
+    EXPECT_TRUE(boxes().empty()) << ::testing::PrintToString(boxes());
+    EXPECT_FLOAT_EQ(t::Lambda(1)[0], 0.7093f);
+    EXPECT_FLOAT_EQ(t::Lambda(1)[1], 0.71359f);
     // A file the reader cannot open is reported; the editor goes on.
     v::Open_Geometry_Dialog(1);
     w::WDialogSelect(v::Geo_Irf_Page);

@@ -127,6 +127,47 @@ TEST_F(Scattering_Sets_Dialog_Test, NeutronScatteringLength) {
     EXPECT_EQ(t::Nsc(1), 1);
 }
 
+// Two cells over a set with coefficients keep only its name and scattering length: the file
+// gains no coefficient line and reads back as shown. On an X-ray pattern they are refused.
+TEST_F(Scattering_Sets_Dialog_Test, TwoCellsOverASetWithCoefficients) {
+    open_example("pbso4n", "pbso4n");
+    v::Open_Scattering_Sets_Dialog(1);
+    w::WDialogPutCheckBox(v::Sc_Analytical, 1);
+    count(v::Sc_Analytical_Count, 1);
+    put_row(v::Sc_Analytical_Grid, 1,
+            {"Pb", "-4.0", "8.5", "31.06", "0.69", "13.06", "2.36", "18.44", "8.62", "1.27"});
+    EXPECT_FALSE(press(1));
+    ASSERT_EQ(set(1).Sf_Kind, 1);
+    v::Open_Scattering_Sets_Dialog(1);
+    put_row(v::Sc_Analytical_Grid, 1, {"Pb", "9.405", "", "", "", "", "", "", "", ""});
+    EXPECT_FALSE(press(1));
+    EXPECT_EQ(set(1).Sf_Kind, 0);
+    EXPECT_FLOAT_EQ(set(1).Sf_B, 0.0f);
+    for (float f : set(1).f)
+        ASSERT_EQ(f, 0.0f);
+    save_and_reopen();
+    const std::string text = read_text(dir / "pbso4n.pcr");
+    EXPECT_NE(text.find("! Additional scattering factors for Pattern#  1\n"
+                        "Pb      9.40500    0.00000   0\n!"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(t::Nsc(1), 1);
+    EXPECT_FLOAT_EQ(set(1).Sf_A, 9.405f);
+    v::Open_Scattering_Sets_Dialog(1);
+    EXPECT_EQ(cell(v::Sc_Analytical_Grid, 2, 1), "     9.40500");
+    EXPECT_EQ(cell(v::Sc_Analytical_Grid, 3, 1), "");
+    EXPECT_FALSE(press(2));
+
+    open_example("pbso4x", "pbso4x");
+    v::Open_Scattering_Sets_Dialog(1);
+    w::WDialogPutCheckBox(v::Sc_Analytical, 1);
+    count(v::Sc_Analytical_Count, 1);
+    put_row(v::Sc_Analytical_Grid, 1, {"Pb", "9.405"});
+    EXPECT_TRUE(press(1));
+    EXPECT_EQ(boxes().back(), "Error Message: Format is incompatible");
+    EXPECT_EQ(t::Nsc(1), 0);
+}
+
 // Tabulated sets are blocks of rows; the file gains each one's end marker and reads back with
 // the same points, shown again as they were.
 TEST_F(Scattering_Sets_Dialog_Test, TabulatedSetsAndTheirEndMarker) {

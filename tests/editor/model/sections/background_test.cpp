@@ -24,6 +24,52 @@ TEST_F(Background_Section_Test, SignedKindSplitIntoMagnitudeAndSign) {
     EXPECT_EQ(v::Signed_Nba(1), 0);
 }
 
+// The kind shown for each Nba, and the Nba each kind stores given the one held.
+TEST_F(Background_Section_Test, KindOfEachNbaAndNbaOfEachKind) {
+    using enum v::Background_Mode;
+    const struct {
+        int held;
+        v::Background_Mode shown, chosen;
+        int stored;
+    } cases[] = {
+        {7, Linear, Linear, 7},
+        {0, Polynomial_6, Linear, 10},
+        {0, Polynomial_6, Splines, -10},
+        {-4, Fourier_Cosine, Splines, -10},
+        {-6, Splines, Splines, -6},
+        {-3, Polynomial_12, Debye, -1},
+        {1, File, Fourier_Filter, -2},
+        {12, Linear, Polynomial_6, 0},
+        {-2, Fourier_Filter, Fourier_Cosine, -4},
+        {2, Linear, Polynomial_12, -3},
+        {-5, Splines, File, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(v::Background_Mode_For(c.held), c.shown) << c.held;
+        EXPECT_EQ(v::Background_Nba_For(c.chosen, c.held), c.stored) << c.held;
+    }
+}
+
+// The pattern slots of each kind's coefficients: the polynomial's from 14, the twelve after
+// it for the Debye-like function, from 14 for the others.
+TEST_F(Background_Section_Test, CoefficientSlotsByKind) {
+    const struct {
+        int nba;
+        int first[3], count[3];
+    } cases[] = {{0, {14, 0, 0}, {6, 0, 0}},    {1, {14, 0, 0}, {4, 0, 0}},
+                 {-3, {0, 14, 20}, {0, 6, 6}},  {-4, {0, 14, 20}, {0, 6, 6}},
+                 {-1, {14, 26, 32}, {6, 6, 6}}, {-2, {0, 0, 0}, {0, 0, 0}},
+                 {5, {0, 0, 0}, {0, 0, 0}}};
+    for (const auto &c : cases) {
+        const auto s = v::Background_Coefficients_For(c.nba);
+        const v::Slot_Run runs[3] = {s.polynomial, s.twelve_low, s.twelve_high};
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_EQ(runs[g].count, c.count[g]) << c.nba << " " << g;
+            EXPECT_EQ(runs[g].first, c.first[g]) << c.nba << " " << g;
+        }
+    }
+}
+
 // A value that did not read keeps the stored one; the window is Fourier filtering's only.
 TEST_F(Background_Section_Test, UnreadValuesKeptAndWindowForFilteringOnly) {
     t::Bkpos(1) = 40.0f;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/control_file/pcr_openings.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
+#include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/small_model.h"
 
 namespace t = lkrn_engine_tables;
@@ -86,6 +90,34 @@ TEST_F(Geometry_Section_Test, ResolutionFileReadAtOnce) {
     ASSERT_TRUE(v::Store_Geometry(1, typed, false, messages));
     EXPECT_TRUE(messages.empty());
     EXPECT_FLOAT_EQ(t::Phase_Param_Table.value(1, 60, 1), 0.25f);
+}
+
+// The reader opens the file through the front end's run-file role, as vosil's roles do: a
+// full path is read where it points. The test roles open nothing and the reader meets the
+// end of an unopened file.
+TEST_F(Geometry_Section_Test, ResolutionFileByItsFullPath) {
+    const fs::path file = fs::temp_directory_path() / "edit_geometry_full_path.irf";
+    std::ofstream(file) << "Copper tube\nJOBT XRAY\nWAVE 1.540560 1.544330 0.5\n";
+    v::Pattern_Geometry typed = v::Load_Geometry(1);
+    typed.res = 1;
+    typed.irf_name = file.string();
+    std::vector<std::string> messages;
+    ASSERT_TRUE(v::Store_Geometry(1, typed, true, messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("end of file"), std::string::npos) << messages[0];
+
+    auto roles = lkrn_test::capture_roles();
+    roles.Open_Run_Files = [](int nopf, int p, int) {
+        if (nopf == 13)
+            lkrn_pcr_openings::Open_Resolution_File(p);
+    };
+    lkrn_front_end::install_roles(roles);
+    messages.clear();
+    ASSERT_TRUE(v::Store_Geometry(1, typed, true, messages));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_FLOAT_EQ(t::Lambda(1)[0], 1.54056f);
+    EXPECT_FLOAT_EQ(t::Lambda(1)[1], 1.54433f);
+    fs::remove(file);
 }
 
 } // namespace

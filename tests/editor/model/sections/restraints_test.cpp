@@ -95,6 +95,28 @@ TEST_F(Restraints_Store_Test, StoredRestraintsLoadBack) {
     EXPECT_EQ(back.limits[1].lo, 0.0f);
 }
 
+// A row read from the grid starts from the model's restraint at that row, past the count
+// too, keeping the computed value the grid does not show.
+TEST_F(Restraints_Store_Test, LinearRowsStartFromTheModelsRow) {
+    t::Linear_Restraint_Type a, b;
+    a.LR_Identifier = "first";
+    a.LR_Calc_Value = 0.5f;
+    b.LR_Identifier = "second";
+    b.LR_Calc_Value = 0.75f;
+    v::Restraints r;
+    r.linear = {a, b};
+    v::Store_Restraints(r);
+    r.linear = {a};
+    v::Store_Restraints(r);
+    ASSERT_EQ(t::NLI, 1);
+    EXPECT_EQ(v::Linear_Row_Start(1).LR_Calc_Value, 0.5f);
+    EXPECT_EQ(v::Linear_Row_Start(2).LR_Identifier, "second");
+    EXPECT_EQ(v::Linear_Row_Start(2).LR_Calc_Value, 0.75f);
+    EXPECT_EQ(v::Linear_Row_Start(3).LR_Calc_Value, 0.0f);
+    t::Linear_Restraint_Table.fill({});
+    t::NLI = 0;
+}
+
 // The magnetic phases (Jbt 1) and the conical ones (5) keep moments; the others angles.
 TEST_F(Restraints_Store_Test, MomentsKeptByTheMagneticKinds) {
     const struct {

@@ -62,4 +62,31 @@ TEST_F(Rigid_Body_Atoms_Test, AtomNumbersFollowTheEarlierPhases) {
     EXPECT_EQ(blocks[0].atoms, (std::vector<int>{3, 4}));
 }
 
+// A row read from the grids starts from the phase's atom at its position, the later phases'
+// atoms after the earlier ones; a block's atoms are its name and their number.
+TEST_F(Rigid_Body_Atoms_Test, RowsStartFromTheAtomAtTheirPosition) {
+    t::Nph = 2;
+    t::Phase_Header(1).Nat = 2;
+    t::Phase_Header(2).Nat = 3;
+    t::N_t(4) = 2;
+    t::Spc(4) = 3;
+    t::Atom_Param_Table.code(4, 5) = 21.0f;
+    const v::Atom_Row second = v::Rigid_Row_Start(2, 2);
+    EXPECT_EQ(second.n_t, 2);
+    EXPECT_EQ(second.spc, 3);
+    EXPECT_EQ(second.codes[4], 21.0f);
+    EXPECT_FALSE(second.given[4]);
+    const v::Atom_Row past = v::Rigid_Row_Start(2, 4);
+    EXPECT_EQ(past.spc, 0);
+    EXPECT_EQ(past.codes[4], 0.0f);
+    EXPECT_EQ(v::Rigid_Row_Start(1, 2).codes[4], 0.0f);
+    EXPECT_EQ(v::Rigid_Block_Atom_Label("C", 2), "C2");
+    EXPECT_EQ(v::Rigid_Block_Atom_Label(" Cal ", 1), "Cal1");
+    EXPECT_EQ(v::Rigid_Block_Atom_Label("Calx", 12), "Cal12");
+    t::N_t(4) = 0;
+    t::Spc(4) = 0;
+    t::Atom_Param_Table.code(4, 5) = 0.0f;
+    t::Nph = 0;
+}
+
 } // namespace

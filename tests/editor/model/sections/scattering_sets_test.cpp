@@ -77,15 +77,67 @@ TEST_F(Scattering_Sets_Test, StoredSetsLoadBack) {
     EXPECT_EQ(s.sets[0].fpp, 8.5f);
     EXPECT_EQ(s.sets[0].points, Pb.points);
 
-    ASSERT_FALSE(v::Store_Scattering_Sets(2, {kind1, {"Pb", {82.0f}}}, 0, {}).refused);
+    ASSERT_FALSE(v::Store_Scattering_Sets(2, {kind1, Kind2}, 0, {}).refused);
     s = v::Load_Scattering_Sets(2);
     ASSERT_EQ(s.rows.size(), 2u);
     EXPECT_EQ(s.rows[0].values, kind1.values);
-    EXPECT_EQ(s.rows[1].values, (std::vector<float>{82.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.rows[1].values, Kind2.values);
     EXPECT_TRUE(s.sets.empty());
-    // On a neutron pattern a set of kind 0 is a name and its scattering length.
-    t::Job(2) = -3;
-    EXPECT_EQ(v::Load_Scattering_Sets(2).rows[1].values, std::vector<float>{82.0f});
+}
+
+// A row stores only what it gives: over a set with nine coefficients or with points, two cells
+// leave a scattering length and nothing else, three cells f' and f'', ten cells seven
+// coefficients. On an X-ray pattern two cells have no coefficients to write: the wrong format.
+TEST_F(Scattering_Sets_Test, ARowClearsWhatItDoesNotGive) {
+    const v::Analytical_Row nine{"Fe", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
+    const struct {
+        int job;
+        v::Analytical_Row row;
+        int kind;
+        float fpp, f2, f7;
+    } cases[] = {
+        {-3, {"Pb", {9.405f}}, 0, 0, 0, 0},
+        {1, {"Pb", {9.405f}}, 0, 0, 0, 0},
+        {0, {"O", {0.05f, 0.03f}}, 2, 0.03f, 0, 0},
+        {0, {"Mn", {1, 2, 3, 4, 5, 6, 7, 8, 9}}, 1, 2, 5, 0},
+    };
+    for (const auto &c : cases) {
+        for (const bool points : {false, true}) {
+            t::Job(1) = 0;
+            t::Nsc(1) = 0;
+            if (points)
+                ASSERT_FALSE(v::Store_Scattering_Sets(1, {}, 1, {Pb}).refused);
+            else
+                ASSERT_FALSE(v::Store_Scattering_Sets(1, {nine}, 0, {}).refused);
+            t::Job(1) = c.job;
+            const auto r = v::Store_Scattering_Sets(1, {c.row}, 0, {});
+            ASSERT_FALSE(r.refused) << c.row.name;
+            EXPECT_TRUE(r.incompatible_rows.empty()) << c.row.name;
+            const auto &e = t::Form_Factor_Tables(1, 1);
+            EXPECT_EQ(e.Sf_Kind, c.kind) << c.row.name;
+            EXPECT_EQ(e.Sf_B, c.fpp) << c.row.name;
+            EXPECT_EQ(e.f[2], c.f2) << c.row.name;
+            EXPECT_EQ(e.f[7], c.f7) << c.row.name;
+            EXPECT_EQ(e.f[8], 0.0f) << c.row.name;
+            EXPECT_EQ(e.x[0], 0.0f) << c.row.name;
+            EXPECT_EQ(e.count, 0) << c.row.name;
+            EXPECT_EQ(v::Load_Scattering_Sets(1).rows.at(0).values, c.row.values) << c.row.name;
+        }
+    }
+
+    // An X-ray pattern: the set is kept as it was, a new one refused.
+    t::Job(1) = 0;
+    t::Nsc(1) = 0;
+    ASSERT_FALSE(v::Store_Scattering_Sets(1, {nine}, 0, {}).refused);
+    auto r = v::Store_Scattering_Sets(1, {{"Pb", {9.405f}}}, 0, {});
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.incompatible_rows, std::vector<int>{1});
+    EXPECT_EQ(t::Form_Factor_Tables(1, 1).Sf_Name, "Fe");
+    EXPECT_EQ(t::Form_Factor_Tables(1, 1).f[8], 11.0f);
+    r = v::Store_Scattering_Sets(1, {nine, {"Pb", {9.405f}}}, 0, {});
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.incompatible_rows, std::vector<int>{2});
+    EXPECT_EQ(t::Nsc(1), 1);
 }
 
 } // namespace

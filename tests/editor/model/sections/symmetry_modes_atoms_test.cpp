@@ -75,8 +75,15 @@ TEST_F(Symmetry_Modes_Atoms_Test, StoreGrowsTheTableAndLoadsBack) {
     t::Mode_Selection(1) = {1, 2};
     v::Store_Symmetry_Modes(1, s.vectors, {s.modes[0], s.modes[1], {"A3", 0, 0}});
     EXPECT_EQ(t::Mode_Selection(1), (std::vector<int>{1, 2, -1}));
+    // A row is read over the stored mode at its place; past them it is new.
+    ASSERT_TRUE(v::Stored_Mode(1, 3));
+    EXPECT_EQ(v::Stored_Mode(1, 1)->code, 21.0f);
+    EXPECT_EQ(v::Stored_Mode(1, 2)->value, -0.5f);
+    EXPECT_FALSE(v::Stored_Mode(1, 4));
+    EXPECT_FALSE(v::Stored_Mode(1, 0));
     v::Store_Symmetry_Modes(1, s.vectors, {});
     EXPECT_TRUE(t::Mode_Selection(1).empty());
+    EXPECT_FALSE(v::Stored_Mode(1, 1));
     EXPECT_EQ(t::Phase_Header(1).Furth, 0);
 }
 

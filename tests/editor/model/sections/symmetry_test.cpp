@@ -38,6 +38,52 @@ TEST_F(Symmetry_Test, GeneratedFromTheSymbol) {
     EXPECT_EQ(s.Laue, 3);
 }
 
+// What symbols generate (International Tables, Vol. A): the multiplicity of the general
+// position, the operators without the inversion and the lattice translations, the Laue class.
+TEST_F(Symmetry_Test, OperatorsGeneratedBySymbols) {
+    const struct {
+        const char *symbol;
+        int laue, centring, multiplicity, reduced;
+    } cases[] = {
+        {"P n m a", 3, 2, 8, 4},       {"P 21 21 21", 3, 1, 4, 4},   {"P 21/c", 2, 2, 4, 2},
+        {"P 63/m m c", 12, 2, 24, 12}, {"F d -3 m", 14, 2, 192, 24}, {"I 4/m", 4, 2, 16, 4},
+    };
+    for (const auto &c : cases) {
+        const v::Generated_Symmetry g = v::Generate_Symmetry(c.symbol);
+        EXPECT_EQ(g.laue, c.laue) << c.symbol;
+        EXPECT_EQ(g.centring, c.centring) << c.symbol;
+        EXPECT_EQ(g.multiplicity, c.multiplicity) << c.symbol;
+        EXPECT_EQ(g.reduced, c.reduced) << c.symbol;
+        ASSERT_EQ(static_cast<int>(g.operators.size()), c.reduced) << c.symbol;
+    }
+}
+
+// The signs of a magnetic phase as boxes: one per operator shown, the inversion's after
+// them when the group is not centric, the model's last sign at most.
+TEST_F(Symmetry_Test, TimeReversalAsBoxes) {
+    auto &s = t::Phase_Symmetry(1);
+    EXPECT_FALSE(v::Carries_Time_Reversal(1, 10));
+    s.Mag_Flag = 1;
+    for (int j : {10, 15})
+        EXPECT_TRUE(v::Carries_Time_Reversal(1, j)) << j;
+    for (int j : {0, 1, 2})
+        EXPECT_FALSE(v::Carries_Time_Reversal(1, j)) << j;
+    s.TR.fill(1);
+    s.TR[1] = -1;
+    s.TR[4] = -1;
+    s.Cen = 2;
+    v::Time_Reversal tr = v::Load_Time_Reversal(1, 4);
+    EXPECT_EQ(tr.reversed, (std::vector<bool>{false, true, false, false}));
+    EXPECT_TRUE(tr.inversion);
+    s.Cen = 1;
+    EXPECT_FALSE(v::Load_Time_Reversal(1, 4).inversion);
+    s.Cen = 2;
+    s.TR[v::Max_Tr_Signs - 1] = -1;
+    tr = v::Load_Time_Reversal(1, 48);
+    EXPECT_EQ(tr.reversed.size(), static_cast<std::size_t>(v::Max_Tr_Signs));
+    EXPECT_TRUE(tr.inversion);
+}
+
 // Only a profile-matching phase (|Jbt| 2) loses its Irf, and only for a symbol other than the
 // held one however it is spaced or cased.
 TEST_F(Symmetry_Test, NewSymbolOfAProfileMatchingPhase) {
