@@ -479,9 +479,9 @@ inline bool Gl_Batch::covered(int x_lo, int x_hi, int y_lo, int y_hi, float near
                               const Occlusion &o) const {
     const float limit = nearest - Depth_Margin;
     for (int row = y_lo; row <= y_hi; ++row) {
-        const float *c = cover_.data() + static_cast<std::size_t>(row - o.y0) * o.width - o.x0;
+        const float *c = cover_.data() + static_cast<std::size_t>(row - o.y0) * o.width;
         for (int col = x_lo; col <= x_hi; ++col)
-            if (!(c[col] < limit))
+            if (!(c[col - o.x0] < limit))
                 return false;
     }
     return true;
