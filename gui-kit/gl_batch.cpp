@@ -565,6 +565,11 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         const unsigned base = i << shift;
         unsigned *const start = room(front_corners_.size());
         unsigned *to = start;
+        const auto put = [&](const unsigned *k) {
+            to[0] = base + k[0];
+            to[1] = base + k[1];
+            to[2] = base + k[2];
+        };
         if (std::isfinite(sum)) {
             for (unsigned v = 0; v < vertices; ++v)
                 corner_centres_[v] =
@@ -588,17 +593,13 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
                                                   mesh_depth_[k[2]]}),
                                 *occlusion))
                         continue;
-                    to[0] = base + k[0];
-                    to[1] = base + k[1];
-                    to[2] = base + k[2];
+                    put(&k[0]);
                     to += 3;
                 }
             } else {
                 for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3) {
                     const Four q = bounds(&k[0]);
-                    to[0] = base + k[0];
-                    to[1] = base + k[1];
-                    to[2] = base + k[2];
+                    put(&k[0]);
                     to += 3 * static_cast<unsigned>((q[0] + q[2] >= 0) & (q[1] + q[3] >= 0));
                 }
             }
@@ -608,9 +609,7 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
                 if (!box.shows(instance_window_[k[0]], instance_window_[k[1]],
                                instance_window_[k[2]]))
                     continue;
-                to[0] = base + k[0];
-                to[1] = base + k[1];
-                to[2] = base + k[2];
+                put(&k[0]);
                 to += 3;
             }
         }
