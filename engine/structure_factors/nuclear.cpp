@@ -232,13 +232,6 @@ struct Nuclear_Call {
     bool acentric, deriv;
 };
 
-// The parameters of the lane atoms, slot by slot: the atom table itself, or
-// the gathered copies of the scratch.
-struct Lane_Atoms {
-    const float *x, *y, *z;
-    std::array<const float *, 6> beta;
-};
-
 // Whether some atom of the call is anisotropic: its beta derivatives are read
 // even where all its betas are zero.
 bool any_anisotropic(const Nuclear_Call &k) {
@@ -251,25 +244,18 @@ bool any_anisotropic(const Nuclear_Call &k) {
 // Sums of the lane atoms over the whole operator list, stored in lane order
 // (lane_crr ... at the lane's index), then in atom order unless the lanes are
 // the atoms. With weights (the lanes are then the atoms), their weighted sums.
-detail::Lane_Partials lane_sums(Nuclear_Scratch &w, const Lane_Atoms &la, int nlane,
+// io holds the lane atoms' parameters (table_lanes, gathered_lanes).
+detail::Lane_Partials lane_sums(Nuclear_Scratch &w, detail::Lane_Sums_Io &io, int nlane,
                                 const Nuclear_Call &k, bool aniso, bool in_atom_order,
                                 const detail::Weight_Io *weights) {
-    // Filled member by member: a value-initialised record costs a clear of
-    // its forty pointers at every reflection.
-    detail::Lane_Sums_Io io;
     io.h1 = w.h1.data();
     io.h2 = w.h2.data();
     io.h3 = w.h3.data();
     io.tau = w.tau.data();
-    io.x = la.x;
-    io.y = la.y;
-    io.z = la.z;
     io.crr = w.lane_crr.data();
     io.srr = w.lane_srr.data();
-    for (std::size_t n = 0; n < 6; ++n) {
+    for (std::size_t n = 0; n < 6; ++n)
         io.q[n] = w.q[n].data();
-        io.beta[n] = la.beta[n];
-    }
     // The derivative sums are read only with derivatives.
     if (k.deriv)
         for (std::size_t n = 0; n < Sum_Slots; ++n) {
@@ -503,17 +489,24 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
     return all_whole;
 }
 
+// The parameters of the lane atoms, slot by slot, are written into io one
+// pointer at a time: a record of them built apart and copied in is read back
+// in wider pieces than it was written, which stalls the copy.
+
 // Every atom takes the whole list: the lanes read the atom table itself (the
 // lanes past the last atom read the following entries and are not used).
-Lane_Atoms table_lanes(const Nuclear_Call &k) {
-    auto sp = [&](int slot) { return slot_ptr(k.iat0, slot); };
-    return {sp(1), sp(2), sp(3), {sp(13), sp(14), sp(15), sp(16), sp(17), sp(18)}};
+void table_lanes(detail::Lane_Sums_Io &io, const Nuclear_Call &k) {
+    io.x = slot_ptr(k.iat0, 1);
+    io.y = slot_ptr(k.iat0, 2);
+    io.z = slot_ptr(k.iat0, 3);
+    for (int n = 0; n < 6; ++n)
+        io.beta[n] = slot_ptr(k.iat0, 13 + n);
 }
 
 // Some atoms take part of the list: those are summed one by one, the
 // whole-list ones gathered into lanes.
-Lane_Atoms gathered_lanes(Nuclear_Scratch &w, const Special_Scratch &sw, const Nuclear_Call &k,
-                          int &nlane, bool &aniso) {
+void gathered_lanes(detail::Lane_Sums_Io &io, Nuclear_Scratch &w, const Special_Scratch &sw,
+                    const Nuclear_Call &k, int &nlane, bool &aniso) {
     for (int j = 0; j < k.nat; ++j) {
         const int iat = k.iat0 + j + 1;
         if (sw.count > 0 && sw.special[static_cast<std::size_t>(j)]) {
@@ -545,11 +538,11 @@ Lane_Atoms gathered_lanes(Nuclear_Scratch &w, const Special_Scratch &sw, const N
         for (std::size_t b = 0; b < 6; ++b)
             w.beta[b][d] = w.beta[b][s];
     }
-    return {w.x.data(),
-            w.y.data(),
-            w.z.data(),
-            {w.beta[0].data(), w.beta[1].data(), w.beta[2].data(), w.beta[3].data(),
-             w.beta[4].data(), w.beta[5].data()}};
+    io.x = w.x.data();
+    io.y = w.y.data();
+    io.z = w.z.data();
+    for (std::size_t b = 0; b < 6; ++b)
+        io.beta[b] = w.beta[b].data();
 }
 
 // The four sums U1 = P1 - P2, U2 = P3 + P4, U3 = Q1 + Q2, U4 = Q3 - Q4.
@@ -793,13 +786,15 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const bool all_whole = atom_factors(w, sw, k, kinds);
     int nlane = 0;
     bool aniso = false;
-    Lane_Atoms la{};
+    // Filled member by member: a value-initialised record costs a clear of
+    // its forty pointers at every reflection.
+    detail::Lane_Sums_Io io;
     if (all_whole) {
         nlane = nat;
-        la = table_lanes(k);
+        table_lanes(io, k);
         aniso = kinds.any_beta;
     } else {
-        la = gathered_lanes(w, sw, k, nlane, aniso);
+        gathered_lanes(io, w, sw, k, nlane, aniso);
     }
     const Atom_Order_Sums o = atom_order_sums(w, all_whole, k.deriv);
     const detail::Weight_Io weights{
@@ -807,7 +802,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
         w.w0.data()};
     // Lanes in atom order take their weights as they go; the others after.
     detail::Lane_Partials p =
-        lane_sums(w, la, nlane, k, aniso, all_whole, all_whole ? &weights : nullptr);
+        lane_sums(w, io, nlane, k, aniso, all_whole, all_whole ? &weights : nullptr);
     if (!all_whole)
         p = detail::wide_lanes_in_use() ? detail::wide_weighted_partials(weights, k.nat, k.ss)
                                         : detail::weighted_partials<vf>(weights, k.nat, k.ss);

@@ -50,15 +50,17 @@ template <class V> [[gnu::always_inline]] inline V broadcast(float x) {
 }
 
 // Sums of the lane atoms j0 .. j0 + width - 1 over the whole operator list;
-// with Deriv, their derivative sums too.
-template <class V, bool Deriv>
+// with Deriv, their derivative sums too. Aniso is job.aniso, fixed at compile
+// time so that isotropic atoms carry no beta registers through the loop.
+template <class V, bool Deriv, bool Aniso>
 [[gnu::always_inline]] inline void lane_group(const Lane_Sums_Io &io, const Lane_Job &job,
                                               std::size_t o, V &crr_out, V &srr_out) {
     const V zero{};
     const V x = load<V>(io.x + o), y = load<V>(io.y + o), z = load<V>(io.z + o);
-    V b[6];
-    for (int k = 0; k < 6; ++k)
-        b[k] = job.aniso ? load<V>(io.beta[k] + o) : zero;
+    V b[Aniso ? 6 : 1];
+    if constexpr (Aniso)
+        for (int k = 0; k < 6; ++k)
+            b[k] = load<V>(io.beta[k] + o);
     V crr = zero, srr = zero;
     V ds[Deriv ? Sum_Slots : 1], dc[Deriv ? Sum_Slots : 1];
     for (V &d : ds)
@@ -71,7 +73,7 @@ template <class V, bool Deriv>
                     broadcast<V>(io.tau[n]);
         V s, c;
         sincos_turns(u, s, c);
-        if (job.aniso) {
+        if constexpr (Aniso) {
             const V arg = ((b[0] * io.q[0][n] + b[1] * io.q[1][n]) +
                            (b[2] * io.q[2][n] + b[3] * io.q[3][n])) +
                           (b[4] * io.q[4][n] + b[5] * io.q[5][n]);
@@ -137,6 +139,28 @@ template <class V> [[gnu::always_inline]] inline vf quarter(V v, int q) {
 template <class V>
 [[gnu::always_inline]] inline void thermal_weights(const Weight_Io &io, int nat, V vss) {
     constexpr int L = sizeof(V) / sizeof(float);
+    using VI = lane_ints<V>;
+    // Atoms that share one B (often all of a call) share its weight: one exp
+    // for them all. Only the call's atoms are compared; the lanes past the
+    // last read other entries, weighted by f = 0.
+    if (nat <= 0)
+        return; // io.b may point past the table's last atom
+    VI lane{};
+    for (int l = 0; l < L; ++l)
+        lane[l] = l;
+    const V b0 = broadcast<V>(io.b[0]);
+    VI same = VI{} - 1;
+    for (int j0 = 0; j0 < nat; j0 += L)
+        same &= (bits(load<V>(io.b + j0)) == bits(b0)) | (lane + j0 >= nat);
+    bool shared = true;
+    for (int l = 0; l < L; ++l)
+        shared = shared && same[l] != 0;
+    if (shared) {
+        const V w = vexp(b0 * vss);
+        for (int j0 = 0; j0 < nat; j0 += L)
+            store(io.w0 + j0, w);
+        return;
+    }
     for (int j0 = 0; j0 < nat; j0 += L) {
         const auto o = static_cast<std::size_t>(j0);
         store(io.w0 + o, vexp(load<V>(io.b + o) * vss));
@@ -172,27 +196,36 @@ template <class V> Lane_Partials weighted_partials(const Weight_Io &io, int nat,
     return p;
 }
 
+template <class V, bool Deriv, bool Aniso>
+[[gnu::always_inline]] inline Lane_Partials lane_loop(const Lane_Sums_Io &io, const Lane_Job &job,
+                                                      const Weight_Io *weights) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    // A local record, kept in registers: the returned one lives in memory,
+    // and each group's sums would wait on the store of the last.
+    Lane_Partials acc;
+    for (int j0 = 0; j0 < job.nlane; j0 += L) {
+        const auto o = static_cast<std::size_t>(j0);
+        V c, sn;
+        lane_group<V, Deriv, Aniso>(io, job, o, c, sn);
+        if (weights)
+            weight_group(*weights, o, job.nlane, c, sn, acc);
+    }
+    return acc;
+}
+
 // Sums of the lane atoms over the whole operator list. With weights (the lane
 // atoms are then the call's atoms, in order), their weighted sums as well,
 // each group's while its sums are at hand.
 template <class V>
 Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
                         float ss) {
-    constexpr int L = sizeof(V) / sizeof(float);
     if (weights)
         thermal_weights(*weights, job.nlane, broadcast<V>(-ss));
-    Lane_Partials p;
-    for (int j0 = 0; j0 < job.nlane; j0 += L) {
-        const auto o = static_cast<std::size_t>(j0);
-        V c, sn;
-        if (job.deriv)
-            lane_group<V, true>(io, job, o, c, sn);
-        else
-            lane_group<V, false>(io, job, o, c, sn);
-        if (weights)
-            weight_group(*weights, o, job.nlane, c, sn, p);
-    }
-    return p;
+    if (job.deriv)
+        return job.aniso ? lane_loop<V, true, true>(io, job, weights)
+                         : lane_loop<V, true, false>(io, job, weights);
+    return job.aniso ? lane_loop<V, false, true>(io, job, weights)
+                     : lane_loop<V, false, false>(io, job, weights);
 }
 
 // The eight-lane forms (nuclear_wide.cpp): wide_lanes_built tells whether
@@ -254,8 +287,8 @@ template <class V>
         VI sp;
         if constexpr (L == 4)
             sp = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-        else
-            sp = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        else // the codes in any order, one in-lane shuffle: 0 1 4 5 2 3 6 7
+            sp = __builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14);
         lo = sp < lo ? sp : lo;
         hi = sp > hi ? sp : hi;
         whole &= (s == 0) | (z == 0) | ((s == 1) & (z >= nsym));

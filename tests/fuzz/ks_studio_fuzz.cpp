@@ -2,7 +2,8 @@
 // as the viewer reads them, and the scene it read saved and read again.
 // Input: the first byte chooses the extension; the rest is the file. A file that reads gives
 // a scene that the viewer's own save writes and reads back with as many atoms, the same
-// space group and the same cell (when the coordinates and the cell fit the saved fields).
+// space group, the same cell and the same colours and radii of its atoms (when the coordinates,
+// the cell and those fit the saved fields).
 //
 // LATKERN_FUZZ_SEEDS=DIR makes the harness add to DIR the viewer's own save of each seed there
 // that reads (scripts/fuzz seeds the corpus with them).
@@ -46,7 +47,8 @@ std::vector<std::string> group_operators() {
 }
 
 // The cell's six values, to the saved field's four decimals (F10.4); nothing when there is no
-// cell or a value does not fit the field.
+// cell or a value does not fit the field (a length or angle it rounds to zero, which no cell
+// has, among them).
 std::optional<std::array<long, 6>> saved_cell() {
     if (!ss::Studio.Scene_Cell)
         return std::nullopt;
@@ -57,8 +59,29 @@ std::optional<std::array<long, 6>> saved_cell() {
         if (!(std::fabs(v) < 9999.0f))
             return std::nullopt;
         c[static_cast<std::size_t>(i)] = std::lround(static_cast<double>(v) * 1e4);
+        if (c[static_cast<std::size_t>(i)] == 0)
+            return std::nullopt;
     }
     return c;
+}
+
+// Each atom's colour and radius to the saved fields' three decimals (F6.3); nothing for an atom
+// with a value that does not fit its field, or a colour value without the blank before it
+// (negative, or 10 and more: the field runs into the one before).
+std::vector<std::optional<std::array<long, 5>>> saved_looks() {
+    std::vector<std::optional<std::array<long, 5>>> out;
+    for (const ss::Scene_Atom &a : ss::Studio.Atoms) {
+        const std::array<float, 5> v{a.colour[0], a.colour[1], a.colour[2], a.colour[3], a.radius};
+        std::array<long, 5> r{};
+        bool fits = true;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            fits = fits && (i < 4 ? !std::signbit(v[i]) && v[i] < 9.9995f
+                                  : v[i] > -9.9995f && v[i] < 99.9995f);
+            r[i] = fits ? std::lround(static_cast<double>(v[i]) * 1e3) : 0;
+        }
+        out.push_back(fits ? std::optional(r) : std::nullopt);
+    }
+    return out;
 }
 
 } // namespace
@@ -100,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::size_t atoms = ss::Studio.Atoms.size();
         const std::vector<std::string> group = group_operators();
         const auto cell = saved_cell();
+        const auto looks = saved_looks();
         vf::Save_Viewer_Scene(again, view);
         if (!ss::Studio.Save_Error) {
             ss::Studio = ss::Studio_State{};
@@ -118,6 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                   std::equal(cell->begin(), cell->end(), again_cell->begin(),
                                              [](long a, long b) { return std::labs(a - b) <= 1; })),
                              "the saved scene's cell");
+            const auto again_looks = saved_looks();
+            for (std::size_t i = 0; i < looks.size() && i < again_looks.size(); ++i)
+                lkrn_fuzz::check(
+                    !looks[i] ||
+                        (again_looks[i] &&
+                         std::equal(looks[i]->begin(), looks[i]->end(), again_looks[i]->begin(),
+                                    [](long a, long b) { return std::labs(a - b) <= 1; })),
+                    "the saved scene's colours and radii", "atom " + std::to_string(i + 1));
         }
     }
     lkrn_fuzz::check(lkrn_runtime::free_unit() == free_before, "no unit left open");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -109,6 +110,21 @@ bool read_atom_words(std::string rest, std::string &label, std::string &symbol, 
     // saved line would read its first coordinate as the symbol and lose the atom.
     return z_read && !lkrn_text::trim(label).empty() && !lkrn_text::trim(symbol).empty();
 }
+
+// Leaves a scene hook unset for its lifetime and puts it back after, thrown or not.
+class Held_Hook {
+public:
+    explicit Held_Hook(std::function<void()> &hook) : hook_(hook), kept_(std::move(hook)) {
+        hook_ = nullptr;
+    }
+    ~Held_Hook() { hook_ = std::move(kept_); }
+    Held_Hook(const Held_Hook &) = delete;
+    Held_Hook &operator=(const Held_Hook &) = delete;
+
+private:
+    std::function<void()> &hook_;
+    std::function<void()> kept_;
+};
 
 class Reader {
 public:
@@ -658,7 +674,15 @@ std::string Read_Studio_File(std::string_view file_name, std::array<float, 4> *v
     Studio.Max_Conn_Distance = 1.9f;
     Studio.Atom_Extent = {2, -2, 2, -2, 2, -2};
     ss::Set_Scene_Space_Group("P 1");
-    Reader(std::move(*lines), view).run();
+    {
+        // One master compilation for the whole read: one after each atom, as an atom added
+        // alone has, made reading quadratic in the atom count. The master is only called
+        // when the scene is drawn, after the read.
+        Held_Hook held(Studio.Hooks.compile_atom_master_list);
+        Reader(std::move(*lines), view).run();
+    }
+    if (!Studio.Atoms.empty() && Studio.Hooks.compile_atom_master_list)
+        Studio.Hooks.compile_atom_master_list();
     return {};
 }
 

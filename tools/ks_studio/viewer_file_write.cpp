@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "library/foundation/string_util.h"
@@ -56,6 +57,18 @@ void write_cell(int unit) {
                     c.multiple ? " MULTIPLE" : "         ", hidden_text(c.nodisplay)});
 }
 
+void write_background(int unit) {
+    const Colour &bkg = Studio.Background_Colour;
+    rt::write_unit(unit, "(a,4f7.3)", {"BKG", bkg[0], bkg[1], bkg[2], bkg[3]});
+}
+
+void write_view(int unit, const std::array<float, 4> &view) {
+    float angle = 0;
+    Vec3 axis{};
+    ss::Quaternion_To_Axis_Angle(view, angle, axis);
+    rt::write_unit(unit, "(a,f9.3,3f9.5)", {"ROTAX ", angle, axis[0], axis[1], axis[2]});
+}
+
 void write_box(int unit) {
     if (!Studio.Scene_Box)
         return;
@@ -70,20 +83,21 @@ void write_box(int unit) {
 struct Body_Keywords {
     bool genr_first = false; // the first line: it would continue a run of GENR lines
     bool genr = false, group = false, cell = false, box = false;
+    bool view = false, background = false;
 };
 
 // The records of a text unit's text.
-std::vector<std::string_view> records(std::string_view text) {
-    std::vector<std::string_view> out;
+std::vector<std::string> records(std::string_view text) {
+    std::vector<std::string> out;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        out.push_back(text.substr(0, end));
+        out.emplace_back(text.substr(0, end));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return out;
 }
 
-Body_Keywords body_keywords(const std::vector<std::string_view> &body) {
+Body_Keywords body_keywords(const std::vector<std::string> &body) {
     Body_Keywords k;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const std::string key = lkrn_string_utilities::u_case(body[i]);
@@ -93,6 +107,8 @@ Body_Keywords body_keywords(const std::vector<std::string_view> &body) {
         k.group = k.group || has("SPACEG") || has("SPGR");
         k.cell = k.cell || has("CELL");
         k.box = k.box || has("BOX");
+        k.view = k.view || has("VIEW") || has("ROTXYZ") || has("ROTAX") || has("SPHER");
+        k.background = k.background || has("BKG");
     }
     return k;
 }
@@ -180,6 +196,200 @@ bool write_space_group(int unit, const Group_Texts &g, const Body_Keywords &k, b
     if (!at_end || k.group)
         rt::write_record(unit, "SPACEG " + ss::Fit_Text(g.texts.front(), 20));
     return true;
+}
+
+// A name of an atom, bond set, magnetic atom or polyhedron holding a keyword acts on its line
+// as read back: it reads the keyword's numbers from the name on (the first place of the keyword
+// in the line), sets a flag of the line or the file, or makes one more object.
+enum class Named_Kind { Atom, Bond, Magnetic_Atom, Polyhedron };
+
+struct Named_Line {
+    Named_Kind kind = Named_Kind::Atom;
+    std::size_t names_end = 0; // the line's columns up to the end of its names
+    std::string names;         // upper case, with the column after them
+    std::string words;         // the names as written, one blank between them
+    bool hidden = false;
+    bool colour_written = true; // the line gives the keyword COLOR its numbers
+    bool conn = false;          // a CONN line among the bond sets
+    bool group = false, envelope = false, edge = false; // of a magnetic atom
+    std::optional<Colour> table_colour;                 // an atom's colour from the element table
+};
+
+// How such a line reads back as written.
+enum class Name_Fix { Keep, Values_First, None };
+
+Name_Fix name_fix(const Named_Line &n) {
+    const auto has = [&](std::string_view kw) { return n.names.find(kw) != std::string::npos; };
+    using K = Named_Kind;
+    const bool block = !Studio.Magnetic_Atoms.empty() || Studio.Magnetic.Magnetic_Lattice ||
+                       Studio.Magnetic.Magnetic_KVectors || Studio.Magnetic.Magnetic_Symm_Texts;
+    // A magnetic atom's hidden flag, colour and radius reach only the atom it makes in a scene
+    // without atoms.
+    const bool atom_of_its_own = n.kind == K::Magnetic_Atom && Studio.Atoms.empty();
+    bool none = (has("MOLECULE") && !Studio.Molecule_Mode) ||
+                (has("ARROW_DISP") && Studio.Arrow_Offset != 0) ||
+                (has("NODISPLAY") && !n.hidden && (n.kind != K::Magnetic_Atom || atom_of_its_own));
+    // Objects of other lines.
+    none = none || (has("ATOM") && n.kind != K::Atom && n.kind != K::Magnetic_Atom) ||
+           (has("BOND") && !(n.kind == K::Bond && !n.conn)) ||
+           (has("CONN") && !(n.kind == K::Bond && n.conn)) ||
+           (has("POLY") && n.kind != K::Polyhedron) || has("MAG_STRUCTURE");
+    // Flags that the magnetic block after the line takes up.
+    if (n.kind != K::Polyhedron) {
+        const bool first_group =
+            !Studio.Magnetic_Atoms.empty() && Studio.Magnetic_Atoms.front().sum_components;
+        none = none || (has("SPHERICAL") && !Studio.Magnetic_Atoms.empty()) ||
+               (has("GROUP") &&
+                (n.kind == K::Magnetic_Atom ? !n.group
+                                            : !Studio.Magnetic_Atoms.empty() && !first_group)) ||
+               ((has("U,V,W") || has("MX,MY,MZ") || has("SHUB")) &&
+                (n.kind == K::Magnetic_Atom || block));
+    }
+    bool values = false;
+    // A keyword whose numbers the line writes after the names: written before them instead.
+    const auto value = [&](std::string_view kw, bool written, bool harmless) {
+        if (!has(kw))
+            return;
+        if (written)
+            values = true;
+        else if (!harmless)
+            none = true;
+    };
+    switch (n.kind) {
+    case K::Atom:
+        value("COLOR", true, false);
+        value("RADIUS", true, false);
+        break;
+    case K::Bond:
+        // Without a colour of its own a set takes its colours from its atoms.
+        value("COLOR", n.colour_written, false);
+        value("RADIUS", true, false);
+        break;
+    case K::Magnetic_Atom: {
+        value("COLOR", false, !atom_of_its_own);
+        value("RADIUS", n.edge, !atom_of_its_own);
+        value("SCALE", true, false);
+        none = none || (has("ENVELOP") && !n.envelope) || (has("EDGE") && !n.edge);
+        value("ENVELOPCOL", n.envelope, false);
+        value("EDGECOL", n.edge, false);
+        none = none || has("LATTICE") || has("MAGCENT") || has("K ") || has("KVECT") ||
+               has("SYMM") || has("MSYM") || has("SKP");
+        break;
+    }
+    case K::Polyhedron:
+        // The edge is not saved; its width comes from the last RADIUS either way.
+        value("COLOR", true, false);
+        none = none || has("EDGE");
+        break;
+    }
+    return none ? Name_Fix::None : values ? Name_Fix::Values_First : Name_Fix::Keep;
+}
+
+// The keyword the line's own numbers start with, after the names.
+std::size_t values_at(const std::string &line, const Named_Line &n) {
+    const auto at = [&](std::string_view kw) { return line.find(kw, n.names_end); };
+    switch (n.kind) {
+    case Named_Kind::Atom:
+        return std::min(at(" COLOR"), at(" RADIUS"));
+    case Named_Kind::Bond:
+        return at(" RADIUS");
+    case Named_Kind::Magnetic_Atom:
+        return at(" SCALE");
+    case Named_Kind::Polyhedron:
+        return at(" COLOR");
+    }
+    return std::string::npos;
+}
+
+// The names of the line from column `from`, when the line holds them there.
+std::optional<Named_Line> named(const std::string &line, Named_Kind kind, std::size_t from,
+                                const std::string &names) {
+    if (line.compare(from, names.size(), names) != 0)
+        return std::nullopt;
+    Named_Line n;
+    n.kind = kind;
+    n.names_end = from + names.size();
+    n.names = lkrn_string_utilities::u_case(line.substr(from, names.size() + 1));
+    std::array<std::string, 10> words;
+    int count = 0;
+    lkrn_string_utilities::getword(names, words, count);
+    lkrn_string_utilities::init_err_string();
+    for (int w = 0; w < count; ++w)
+        n.words += (w ? " " : "") + words[static_cast<std::size_t>(w)];
+    return n;
+}
+
+// The body's lines that hold names, in the order the body is written: atoms, bond sets, the
+// magnetic block's atoms, then the polyhedra after it.
+std::vector<std::pair<std::size_t, Named_Line>> named_lines(const std::vector<std::string> &body) {
+    std::vector<std::pair<std::size_t, Named_Line>> out;
+    std::size_t i = 0;
+    for (const ss::Scene_Atom &a : Studio.Atoms) {
+        if (i < body.size())
+            if (auto n = named(body[i], Named_Kind::Atom, 5, ss::Saved_Word(a.label) + a.symbol)) {
+                n->hidden = a.nodisplay;
+                if (a.colour_from_table)
+                    n->table_colour = a.colour;
+                out.emplace_back(i, *n);
+            }
+        ++i;
+    }
+    for (const ss::Scene_Bond_Set &b : Studio.Bond_Sets) {
+        if (i < body.size())
+            if (auto n = named(body[i], Named_Kind::Bond, 5,
+                               ss::Saved_Word(b.name1) + ss::Saved_Word(b.name2))) {
+                n->hidden = b.nodisplay;
+                n->colour_written = b.own_colour;
+                n->conn = b.is_conn;
+                out.emplace_back(i, *n);
+            }
+        ++i;
+    }
+    std::size_t m = 0;
+    for (; i < body.size() && body[i] != "}"; ++i)
+        if (body[i].rfind("MATOM ", 0) == 0 && m < Studio.Magnetic_Atoms.size()) {
+            const ss::Scene_Magnetic_Atom &a = Studio.Magnetic_Atoms[m++];
+            if (auto n = named(body[i], Named_Kind::Magnetic_Atom, 6,
+                               ss::Saved_Word(a.label) + a.symbol)) {
+                n->hidden = a.nodisplay;
+                n->group = a.sum_components;
+                n->envelope = a.envelope;
+                n->edge = a.envelope && a.edge;
+                out.emplace_back(i, *n);
+            }
+        }
+    for (; i < body.size(); ++i)
+        if (body[i].rfind("POLY ", 0) == 0)
+            if (auto n = named(body[i], Named_Kind::Polyhedron, 5, body[i].substr(5, 10))) {
+                n->hidden = body[i].find(" NODISPLAY", n->names_end) != std::string::npos;
+                out.emplace_back(i, *n);
+            }
+    return out;
+}
+
+// Lines whose names hold keywords rewritten so that they read back: the line's own numbers
+// (and their keywords) first, where the reader finds them before the names. The names of a line
+// that no layout holds, if any.
+std::optional<std::string> hold_names(std::vector<std::string> &body) {
+    for (const auto &[i, n] : named_lines(body)) {
+        std::string &line = body[i];
+        const Name_Fix fix = name_fix(n);
+        if (fix == Name_Fix::None)
+            return n.words;
+        if (fix == Name_Fix::Keep)
+            continue;
+        const std::size_t at = values_at(line, n);
+        if (at == std::string::npos)
+            return n.words;
+        std::string values = line.substr(at + 1);
+        // A line holding COLOR gives the atom a colour of its own: the table's.
+        if (n.table_colour && n.names.find("COLOR") != std::string::npos) {
+            const Colour &c = *n.table_colour;
+            values = rt::write_fmt("(a,4f6.3)", {"COLOR", c[0], c[1], c[2], c[3]}) + " " + values;
+        }
+        line = values + " " + line.substr(0, at);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -277,14 +487,10 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
         save_failed(error);
         return;
     }
-    const Colour &bkg = Studio.Background_Colour;
-    rt::write_unit(unit, "(a,4f7.3)", {"BKG", bkg[0], bkg[1], bkg[2], bkg[3]});
+    write_background(unit);
     write_cell(unit);
     write_box(unit);
-    float angle = 0;
-    Vec3 axis{};
-    ss::Quaternion_To_Axis_Angle(view, angle, axis);
-    rt::write_unit(unit, "(a,f9.3,3f9.5)", {"ROTAX ", angle, axis[0], axis[1], axis[2]});
+    write_view(unit, view);
     // The atoms, bonds, magnetic block and polyhedra are built before the group: what they
     // hold decides how the group, the cell and the box are written around them.
     const int b = rt::free_unit();
@@ -300,7 +506,12 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
         Studio.Hooks.write_scene_polyhedra(b);
     const std::string text = rt::unit_text(b).value_or("");
     rt::close_unit(b);
-    const std::vector<std::string_view> body = records(text);
+    std::vector<std::string> body = records(text);
+    if (const std::optional<std::string> names = hold_names(body)) {
+        rt::close_unit(unit, false);
+        save_failed(" A name cannot be saved so that the scene reads back: " + *names);
+        return;
+    }
     const Body_Keywords keys = body_keywords(body);
     const Group_Texts group = Studio.Scene_Space_Group ? group_texts() : Group_Texts{};
     if (!write_space_group(unit, group, keys, false)) {
@@ -308,12 +519,16 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
         save_failed(" The space group of the scene cannot be saved so that it reads back");
         return;
     }
-    for (std::string_view record : body)
+    for (const std::string &record : body)
         rt::write_record(unit, record);
+    if (keys.background)
+        write_background(unit);
     if (keys.cell)
         write_cell(unit);
     if (keys.box)
         write_box(unit);
+    if (keys.view)
+        write_view(unit, view);
     write_space_group(unit, group, keys, true);
     if (rt::close_unit(unit) != 0)
         save_failed(error);

@@ -423,6 +423,70 @@ TEST_F(Nuclear, NaClSingleCrystalAgainstShelxl) {
 // the seventh alone), every atom on the whole list or some on part of it (the
 // gathered lanes), the second species code within the lanes' look-up (2) or
 // past it (9), acentric and centric, with the derivatives of every slot.
+// Atoms sharing one B take one weight for all: the same bits as weights formed
+// atom by atom, which an appended atom of zero occupancy and another B forces.
+// The last atom's B changes between calls, and the change is seen.
+TEST_F(Nuclear, SharedThermalWeightsEqualWeightsAtomByAtom) {
+    constexpr int nat = 11;
+    auto &ra = wa::Reflection_Arrays;
+    auto &D = wa::Work_Arrays.DERIV;
+    for (const char *group : {"P 1", "P 21/n"}) {
+        clear_tables();
+        set_phase_group(1, group);
+        set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, 97.5f, 90});
+        add_xray_species(1, 1, "pb", 0);
+        add_xray_species(1, 2, "o", 0);
+        for (int a = 1; a <= nat + 1; ++a) {
+            const float u = 0.067f * static_cast<float>(a);
+            set_atom(a,
+                     {"A",
+                      a % 3 == 0 ? "pb" : "o",
+                      Vec3{u, 0.41f - 0.5f * u, 0.87f * u + 0.03f},
+                      a == nat + 1 ? 0.0f : 1.0f,
+                      a == nat + 1 ? 2.5f : 0.6f,
+                      {}},
+                     a % 3 == 0 ? 1 : 2);
+        }
+        int np = 0;
+        for (int a = 1; a <= nat; ++a)
+            for (int slot : {1, 2, 3, 4, 5}) {
+                t::Atom_Param_Table.param_number(a, slot) = ++np;
+                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, slot)] = 1.0f;
+            }
+        lkrn_run_globals::Refined_Parameter_Count = np;
+        const Vec3 h = hv(3, -2, 5);
+        auto run = [&](int n, int icent) {
+            D.fill(0.0f);
+            float F2 = -1;
+            sfac::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, n, 0, icent, h, ss_of(1, h), F2);
+            std::vector<std::uint32_t> g{std::bit_cast<std::uint32_t>(F2),
+                                         std::bit_cast<std::uint32_t>(ra.ASFA(0, 0)),
+                                         std::bit_cast<std::uint32_t>(ra.BSFA(0, 0))};
+            for (int i = 0; i < np; ++i)
+                g.push_back(std::bit_cast<std::uint32_t>(D(static_cast<std::size_t>(i))));
+            return g;
+        };
+        for (bool wide : {false, true}) {
+            sfac::detail::use_wide_lanes(wide);
+            for (int icent : {1, 2}) {
+                std::vector<std::uint32_t> shared;
+                for (float b_last : {0.6f, 1.1f}) {
+                    t::Atom_Param_Table.value(nat, 4) = b_last; // Biso
+                    const auto got = run(nat, icent);
+                    EXPECT_EQ(got, run(nat + 1, icent))
+                        << group << " wide " << wide << " icent " << icent << " B " << b_last;
+                    if (shared.empty())
+                        shared = got;
+                    else
+                        EXPECT_NE(got, shared) << group << " the change of B is not seen";
+                }
+            }
+        }
+        sfac::detail::use_wide_lanes(true);
+        lkrn_run_globals::Refined_Parameter_Count = 0;
+    }
+}
+
 TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
     if (!sfac::detail::wide_lanes_available())
         GTEST_SKIP() << "no AVX2 here";

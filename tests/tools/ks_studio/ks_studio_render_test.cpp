@@ -18,6 +18,7 @@
 
 namespace ss = lkrn_studio_scene;
 namespace sr = lkrn_studio_render;
+namespace vf = lkrn_viewer_file;
 using lkrn_ks_studio_test::Recording_Drawing;
 using ss::Studio;
 using ss::Vec3;
@@ -143,6 +144,36 @@ TEST(Ks_Studio_Atom_Lists, CornersMoleculeAndHiding) {
     const auto mol = list_calls(s.d(), Studio.Atoms.at(1).display_list);
     EXPECT_EQ(count_of(mol, sphere), 1);
     EXPECT_EQ(count_of(mol, "translate" + Recording_Drawing::f3(15, 15, 15)), 1);
+}
+
+// A read compiles the master once, after its last atom (once per atom made reading quadratic
+// in the atom count), and an atom added after a frame is in the next one.
+TEST(Ks_Studio_Atom_Lists, ReadCompilesTheMasterOnce) {
+    Drawn_Scene s;
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("three.kst", "CELL 5 5 5 90 90 90\nATOM O1 O 0.1 0.1 0.1\n"
+                                       "ATOM O2 O 0.2 0.2 0.2 NODISPLAY\nATOM O3 O 0.3 0.3 0.3\n");
+    std::array<float, 4> view{};
+    vf::Read_Studio_File("three.kst", &view, false);
+    ASSERT_EQ(Studio.Atoms.size(), 3u);
+    ASSERT_TRUE(sr::Atom_Master_List);
+    const std::string master = std::to_string(*sr::Atom_Master_List);
+    const auto shown = [&](std::initializer_list<int> atoms) {
+        std::vector<std::string> calls;
+        for (int i : atoms)
+            calls.push_back("call " + std::to_string(Studio.Atoms.at(i).display_list));
+        return calls;
+    };
+    EXPECT_EQ(count_of(s.d().calls, "new " + master), 1);
+    EXPECT_EQ(list_calls(s.d(), *sr::Atom_Master_List), shown({0, 2}));
+
+    sr::Draw_Scene_Objects();
+    s.d().calls.clear();
+    ss::Add_Scene_Atom("O4", "O", {0.4f, 0.4f, 0.4f}, 0.5f, 1.0f, false);
+    sr::Draw_Scene_Objects();
+    EXPECT_EQ(count_of(s.d().calls, "new " + master), 1);
+    EXPECT_EQ(list_calls(s.d(), *sr::Atom_Master_List), shown({0, 2, 3}));
+    EXPECT_EQ(count_of(s.d().calls, "call " + master), 1);
 }
 
 TEST(Ks_Studio_Atom_Lists, MomentArrowsEnvelopesAndFlags) {

@@ -287,6 +287,114 @@ TEST(Ks_Studio_Writer, GroupThatNoSaveHoldsIsRefused) {
               2);
 }
 
+namespace {
+
+// What a read-back scene must keep of its atoms, bond sets, magnetic atoms and view, to the
+// saved fields' decimals.
+std::vector<std::string> scene_lines() {
+    std::vector<std::string> out;
+    for (const auto &a : Studio.Atoms)
+        out.push_back(rt::write_fmt("(a,a,3f9.5,5f7.3,l2)",
+                                    {a.label, a.symbol, a.position[0], a.position[1], a.position[2],
+                                     a.colour[0], a.colour[1], a.colour[2], a.colour[3], a.radius,
+                                     a.nodisplay}));
+    for (const auto &b : Studio.Bond_Sets) {
+        const ss::Colour c = b.groups.empty() ? ss::Colour{} : b.groups.front().colour1;
+        out.push_back(
+            rt::write_fmt("(a,a,7f7.3,2l2)", {b.name1, b.name2, b.dmin, b.dmax, b.radius, c[0],
+                                              c[1], c[2], c[3], b.own_colour, b.nodisplay}));
+    }
+    for (const auto &m : Studio.Magnetic_Atoms)
+        out.push_back(rt::write_fmt(
+            "(a,a,f6.2,3l2)", {m.label, m.symbol, m.scale, m.sum_components, m.envelope, m.edge}));
+    const auto &q = Studio.View_Quaternion;
+    const auto &g = Studio.Background_Colour;
+    out.push_back(rt::write_fmt(
+        "(8f8.4,l2)", {q[0], q[1], q[2], q[3], g[0], g[1], g[2], g[3], Studio.Molecule_Mode}));
+    return out;
+}
+
+} // namespace
+
+// Names holding keywords whose numbers the reader takes from the first place of the keyword
+// in a line (COLOR, RADIUS, SCALE) or that set the view or the background: the save writes
+// the line's own numbers before the names and the view and background again at the end, so
+// the scene reads back with the colours, radii, scale and view it had.
+TEST(Ks_Studio_Writer, NamesHoldingValueKeywordsReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    const char *cases[] = {
+        // Colour and radius of their own; a radius only.
+        "CELL 5 5 5 90 90 90\nCOLOR 0.1 0.2 0.3 1 RADIUS 0.7 ATOM color1 Fe 0.1 0.2 0.3\n"
+        "RADIUS 0.9 NODISPLAY ATOM Radius2 O 0.3 0.2 0.1\nATOM O3 O 0.5 0.5 0.5\n",
+        // Names that read as a view and as a background, after the ones the file gives.
+        "CELL 5 5 5 90 90 90\nROTAX 30 0 0 1\nBKG 0.1 0.2 0.3 1\nATOM view1,0,0 Fe 0.1 0.2 0.3\n"
+        "ATOM BKG0,0,0,1 O 0.3 0.2 0.1\n",
+        // A bond set of its own colour between atoms whose names hold COLOR and RADIUS.
+        "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM colour O 0.4 0 0\n"
+        "RADIUS 0.5 COLOR 1 1 0 1 BOND Fe1 colour 1.0 2.5\nRADIUS 0.3 BOND radius Fe1 1 2\n",
+        // A magnetic atom whose name holds SCALE and RADIUS, with its envelope's edge.
+        "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\n"
+        "MSYM u,v,w,0.0\nSCALE 1.5 ENVELOP EDGE RADIUS 2 MATOM scale_rad Fe 0.5 0.5 0.5\n"
+        "SKP 1 1 1 0 0 0 0 0 0 COLOR 0 1 0 1\n}\n",
+    };
+    for (const char *c : cases) {
+        lkrn_test::write_file("in.kst", c);
+        read("in.kst");
+        const auto first = scene_lines();
+        const auto lines = saved("first.kst");
+        ASSERT_FALSE(Studio.Save_Error) << c << Studio.Save_Message;
+        read("first.kst");
+        EXPECT_EQ(scene_lines(), first) << c;
+        EXPECT_EQ(saved("second.kst"), lines) << c;
+    }
+    // An atom of the table colour whose name holds COLOR reads back with that colour as its own.
+    ss::Add_Scene_Atom("xCOLOR", "Fe", {0.2f, 0.2f, 0.2f}, 0.5f, 0.75f, false);
+    ASSERT_TRUE(Studio.Atoms.back().colour_from_table);
+    const auto first = scene_lines();
+    const auto lines = saved("first.kst");
+    const auto atom = std::find_if(lines.begin(), lines.end(), [](const std::string &l) {
+        return l.find("ATOM xCOLOR") != std::string::npos;
+    });
+    ASSERT_NE(atom, lines.end());
+    EXPECT_EQ(atom->substr(0, 30), "COLOR 0.620 0.310 0.010 1.000 ");
+    read("first.kst");
+    EXPECT_EQ(scene_lines(), first);
+    EXPECT_FALSE(Studio.Atoms.back().colour_from_table);
+    EXPECT_EQ(saved("second.kst"), lines);
+}
+
+// Names holding a keyword that makes one more object, hides a shown one or changes the whole
+// scene: no line holds them, and the save says which and keeps the old file.
+TEST(Ks_Studio_Writer, NamesThatNoSaveHoldsAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    Fresh_Scene scene;
+    const std::string old = "ATOM O1 O 0.1 0.2 0.3\n";
+    const struct {
+        const char *label, *symbol, *named;
+    } cases[] = {
+        {"BOND1", "Fe", "BOND1 Fe"},         // a bond set "1" to "Fe" from 0.1 to 0.2
+        {"poly1", "Fe", "poly1 Fe"},         // a polyhedron round "1"
+        {"NODISPLAY1", "O", "NODISPLAY1 O"}, // the shown atom hidden
+        {"Molecule", "C", "Molecule C"},     // the crystal read as a molecule
+    };
+    for (const auto &c : cases) {
+        lkrn_test::write_file("old.kst", old);
+        lkrn_test::write_file("in.kst", "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+        read("in.kst");
+        ss::Add_Scene_Atom(c.label, c.symbol, {0.3f, 0.2f, 0.1f}, 0.5f, 1.0f, false);
+        Studio.Save_Error = false;
+        vf::Save_Viewer_Scene("old.kst", Studio.View_Quaternion);
+        EXPECT_TRUE(Studio.Save_Error) << c.label;
+        EXPECT_EQ(Studio.Save_Message,
+                  std::string(" A name cannot be saved so that the scene reads back: ") + c.named);
+        EXPECT_EQ(lkrn_test::read_file("old.kst"), old);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
 TEST(Ks_Studio_Writer, RefusedAndFailedSavesKeepTheOldFile) {
     lkrn_test::Scratch_Dir dir;
     Fresh_Scene scene;

@@ -506,3 +506,22 @@ TEST_F(Ks_Studio_Window, SavedSceneOfTwoGroupsReadsBackAsShown) {
     flush();
     EXPECT_EQ(shown(), before);
 }
+
+// Names holding COLOR and VIEW: Save and Reload show the same picture (the colour and the view
+// were read from the names before, the view from the name in place of the file's last).
+TEST_F(Ks_Studio_Window, SavedNamesHoldingKeywordsReadBackAsShown) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("named.kst", "CELL 5 5 5 90 90 90\n"
+                                       "COLOR 0.1 0.2 0.9 1 RADIUS 1.4 ATOM color1 Fe 0.3 0.3 0.3\n"
+                                       "ATOM view0,1,1 O 0.7 0.6 0.5\nROTAX 40 1 1 0\n");
+    ksw::Studio_Window w("named.kst");
+    flush();
+    const QImage before = frame(w);
+    EXPECT_EQ(Studio.Atoms.at(0).colour, (ss::Colour{0.1f, 0.2f, 0.9f, 1}));
+    w.command(ksw::Cmd_Save);
+    EXPECT_FALSE(Studio.Save_Error) << Studio.Save_Message;
+    w.command(ksw::Cmd_Reload);
+    flush();
+    EXPECT_EQ(Studio.Atoms.at(0).colour, (ss::Colour{0.1f, 0.2f, 0.9f, 1}));
+    EXPECT_EQ(frame(w), before);
+}
