@@ -8,7 +8,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "gui-kit/gl_quadrics.h"
 #include "gui-kit/gl_view.h"
@@ -77,6 +79,23 @@ std::pair<int, int> compare(const QImage &a, const QImage &b) {
     return {differ, drawn};
 }
 
+// The spheres as instances of the two meshes, batched at the first frame; every
+// lit_every-th sphere lit, the others not.
+void draw_instances(std::unique_ptr<Gl_Batch> &batch, const std::vector<Sphere> &spheres,
+                    const Gl_Mesh &fine, const Gl_Mesh &coarse, QOpenGLFunctions &gl,
+                    std::size_t lit_every = 1) {
+    if (!batch) {
+        batch = std::make_unique<Gl_Batch>();
+        for (std::size_t i = 0; i < spheres.size(); ++i) {
+            const Sphere &s = spheres[i];
+            batch->add_instance(s.fine ? fine : coarse, i % lit_every == 0, true,
+                                {{s.x, s.y, s.z, s.scale}, s.colour});
+        }
+        batch->upload(gl);
+    }
+    batch->draw(gl);
+}
+
 } // namespace
 
 TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
@@ -135,14 +154,7 @@ TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
             }
             return;
         }
-        if (!batch) {
-            batch = std::make_unique<Gl_Batch>();
-            for (const Sphere &s : spheres)
-                batch->add_instance(s.fine ? fine : coarse, true, true,
-                                    {{s.x, s.y, s.z, s.scale}, s.colour});
-            batch->upload(gl);
-        }
-        batch->draw(gl);
+        draw_instances(batch, spheres, fine, coarse, gl);
     };
     view.show();
     flush();
@@ -205,16 +217,7 @@ TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
             const float two[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2};
             glMultMatrixf(two);
         }
-        if (!batch) {
-            batch = std::make_unique<Gl_Batch>();
-            for (std::size_t i = 0; i < spheres.size(); ++i) {
-                const Sphere &s = spheres[i];
-                batch->add_instance(s.fine ? fine : coarse, i % 2 == 0, true,
-                                    {{s.x, s.y, s.z, s.scale}, s.colour});
-            }
-            batch->upload(gl);
-        }
-        batch->draw(gl);
+        draw_instances(batch, spheres, fine, coarse, gl, 2);
     };
     view.show();
     flush();
@@ -292,14 +295,7 @@ TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         set_up(lighting);
         state();
-        if (!batch) {
-            batch = std::make_unique<Gl_Batch>();
-            for (const Sphere &s : spheres)
-                batch->add_instance(s.fine ? fine : coarse, true, true,
-                                    {{s.x, s.y, s.z, s.scale}, s.colour});
-            batch->upload(gl);
-        }
-        batch->draw(gl);
+        draw_instances(batch, spheres, fine, coarse, gl);
     };
     view.show();
     flush();
