@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
+#include <tuple>
+#include <utility>
 
 #include "gui-kit/gl_batch_program.h"
 #include "gui-kit/gl_quadrics.h"
@@ -22,6 +25,32 @@ constexpr GLbitfield Saved_State = GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_LINE_BI
 
 const void *offset(std::size_t bytes) {
     return reinterpret_cast<const void *>(bytes);
+}
+
+// The radii of the balls about the origin that hold a closed convex mesh (faces
+// counterclockwise from outside) and that it holds; the inner one 0 when a face does not look
+// away from the origin. Rounded outwards and inwards.
+std::pair<float, float> ball_radii(const Gl_Mesh &mesh) {
+    double outer = 0, inner = HUGE_VAL;
+    for (const auto &p : mesh.positions)
+        outer = std::max(outer, std::hypot(double{p[0]}, double{p[1]}, double{p[2]}));
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        std::array<std::array<double, 3>, 3> v;
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t i = 0; i < 3; ++i)
+                v[k][i] = mesh.positions[mesh.triangles[t + k]][i];
+        const std::array<double, 3> u{v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]},
+            w{v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+        const std::array<double, 3> n{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                      u[0] * w[1] - u[1] * w[0]};
+        const double length = std::hypot(n[0], n[1], n[2]);
+        if (length == 0) // the poles' triangles with two corners alike bound nothing
+            continue;
+        inner = std::min(inner, (n[0] * v[0][0] + n[1] * v[0][1] + n[2] * v[0][2]) / length);
+    }
+    if (!(inner > 0 && inner < HUGE_VAL))
+        inner = 0;
+    return {static_cast<float>(outer * (1 + 1e-6)), static_cast<float>(inner * (1 - 1e-6))};
 }
 
 } // namespace
@@ -54,6 +83,14 @@ void Gl_Batch::allow_programs(bool on) {
     gl_batch_detail::allow_programs(on);
 }
 
+namespace {
+bool hiding_allowed = true;
+} // namespace
+
+void Gl_Batch::allow_hiding(bool on) {
+    hiding_allowed = on;
+}
+
 void Gl_Batch::add_instance(const Gl_Mesh &mesh, bool lighting, bool closed,
                             const Gl_Instance &instance) {
     if (mesh.triangles.empty())
@@ -67,6 +104,7 @@ void Gl_Batch::add_instance(const Gl_Mesh &mesh, bool lighting, bool closed,
         while ((std::size_t{1} << shift) < mesh.positions.size())
             ++shift;
         meshes_.push_back({&mesh, mesh.positions, mesh.normals, mesh.triangles, shift});
+        std::tie(meshes_.back().outer, meshes_.back().inner) = ball_radii(mesh);
     }
     const bool opaque = instance.colour[3] >= 1;
     closed = closed && opaque;
@@ -155,8 +193,72 @@ int floor_int(float v) {
     return i - (v < static_cast<float>(i));
 }
 
+// Four floats at once.
+using Four = float __attribute__((vector_size(16)));
+using Four_Int = int __attribute__((vector_size(16)));
+
+// floor_int of each, as a float.
+Four floor_four(Four v) {
+    const Four t = __builtin_convertvector(__builtin_convertvector(v, Four_Int), Four);
+    return t + __builtin_convertvector(v < t, Four); // a true comparison is -1
+}
+
+Four max_four(Four a, Four b) {
+    return a > b ? a : b;
+}
+
+Four min_four(Four a, Four b) {
+    return a < b ? a : b;
+}
+
 bool holds_no_pixel_centre(float lo, float hi) {
     return floor_int(hi + Margin - 0.5f) < -floor_int(-(lo - Margin - 0.5f));
+}
+
+// A sphere hides another only by this much nearer in window depth (well above the depth
+// buffer's steps and the rounding of its interpolation), and covers a pixel only when its
+// centre lies this far inside.
+constexpr float Depth_Margin = 1e-5f, Cover_Margin = 0.05f;
+
+// Whether the GL keeps, of opaque fragments drawn at one pixel one after another, the nearest
+// alone, whatever their order: filled polygons rendered into one sample a pixel, the depth
+// test passing the nearer and writing, nothing else taking fragments away or mixing colours.
+bool nearest_fragment_kept() {
+    GLint mode = 0, func = 0, samples = 0, cull = 0, front = 0;
+    GLint polygon[2] = {};
+    GLboolean depth_writes = GL_FALSE;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+    glGetIntegerv(GL_POLYGON_MODE, polygon);
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    if (mode != GL_RENDER || !glIsEnabled(GL_DEPTH_TEST) || !depth_writes ||
+        (func != GL_LESS && func != GL_LEQUAL) || polygon[0] != GL_FILL || polygon[1] != GL_FILL ||
+        (samples > 0 && glIsEnabled(GL_MULTISAMPLE)) ||
+        (glIsEnabled(GL_CULL_FACE) && (cull != GL_BACK || front != GL_CCW)))
+        return false;
+    for (GLenum off :
+         {GL_STENCIL_TEST, GL_ALPHA_TEST, GL_POLYGON_OFFSET_FILL, GL_COLOR_LOGIC_OP, GL_CLIP_PLANE0,
+          GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+        if (glIsEnabled(off))
+            return false;
+    // Opaque runs are drawn without blending only when it blends by source alpha.
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    return !glIsEnabled(GL_BLEND) ||
+           (source == GL_SRC_ALPHA && destination == GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Pixel centres (index + 0.5) in [lo, hi], clamped to [0, n).
+std::pair<int, int> centres_within(float lo, float hi, int n) {
+    lo = std::max(std::ceil(lo - 0.5f), 0.0f);
+    hi = std::min(std::floor(hi - 0.5f), static_cast<float>(n - 1));
+    if (!(lo <= hi))
+        return {0, -1};
+    return {static_cast<int>(lo), static_cast<int>(hi)};
 }
 
 } // namespace
@@ -192,7 +294,8 @@ struct Window_Box {
 
 void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     const std::array<float, 36> view = current_view();
-    if (shown_valid_ && view == shown_view_)
+    const bool occluding = hiding_allowed && nearest_fragment_kept();
+    if (shown_valid_ && view == shown_view_ && occluding == shown_occluding_)
         return;
     const float *mv = view.data(), *pr = view.data() + 16, *port = view.data() + 32;
     // Without a perspective division, window x and y are affine in the vertex.
@@ -225,6 +328,8 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                           f[4] * p[0] + f[5] * p[1] + f[6] * p[2] + f[7]};
         }
     }
+    const std::optional<Occlusion> occlusion =
+        occluding && faces_known ? occlusion_of(view) : std::nullopt;
     const std::array<float, 4> limits{port[0], port[0] + port[2], port[1], port[1] + port[3]};
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
     std::size_t &count = shown_count_;
@@ -234,7 +339,19 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
         const Run &r = runs_[n];
         const std::size_t start = count;
         if (r.mesh >= 0) {
-            choose_instance_triangles(r, affine ? f : nullptr, r.closed && faces_known, limits);
+            // Opaque spheres drawn one after another hide one another whatever their order.
+            const auto sphere_run = [&](std::size_t k) {
+                return k < runs_.size() && runs_[k].mesh >= 0 && runs_[k].closed;
+            };
+            const bool occluded = occlusion && sphere_run(n);
+            if (occluded && (n == 0 || !sphere_run(n - 1))) {
+                std::size_t end = n;
+                while (sphere_run(end))
+                    ++end;
+                cover_runs(n, end, f, *occlusion);
+            }
+            choose_instance_triangles(r, affine ? f : nullptr, r.closed && faces_known, limits,
+                                      occluded ? &*occlusion : nullptr);
         } else {
             const unsigned *idx = indices_.data() + r.first;
             if (r.primitive == Primitive::Lines || !affine) {
@@ -270,7 +387,104 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     gl.glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, bytes, shown_.data());
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     shown_view_ = view;
+    shown_occluding_ = occluding;
     shown_valid_ = true;
+}
+
+std::optional<Gl_Batch::Occlusion> Gl_Batch::occlusion_of(const std::array<float, 36> &view) {
+    const float *mv = view.data(), *pr = view.data() + 16, *port = view.data() + 32;
+    GLfloat range[2] = {0, 1};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    // The window's x, y and depth as affine rows.
+    double m[3][4];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += static_cast<double>(pr[k * 4 + r]) * mv[c * 4 + k];
+            const double half = r < 2 ? 0.5 * port[2 + r] : 0.5 * (double{range[1]} - range[0]);
+            const double shift = r < 2 ? port[r] + half : 0.5 * (double{range[0]} + range[1]);
+            m[r][c] = sum * half + (c == 3 ? shift : 0.0);
+        }
+    const auto dot = [&](int a, int b) {
+        return m[a][0] * m[b][0] + m[a][1] * m[b][1] + m[a][2] * m[b][2];
+    };
+    const double xx = dot(0, 0), yy = dot(1, 1), zz = dot(2, 2), xy = dot(0, 1);
+    const auto square = [](double v) { return v * v; };
+    // Depth across the view (in a rotation, scaled on each window axis).
+    if (!(range[0] < range[1] && zz > 0 && square(dot(0, 2)) <= 1e-10 * xx * zz &&
+          square(dot(1, 2)) <= 1e-10 * yy * zz && port[2] > 0 && port[3] > 0 &&
+          double{port[2]} * port[3] <= double{1 << 26}))
+        return std::nullopt;
+    // Square pixels: a ball's outline is a circle.
+    if (!(std::fabs(xx - yy) <= 1e-5 * (xx + yy) && square(xy) <= 1e-10 * xx * yy))
+        return std::nullopt;
+    Occlusion o{};
+    for (int c = 0; c < 4; ++c)
+        o.z[c] = static_cast<float>(m[2][c]);
+    const double pixels = std::sqrt(0.5 * (xx + yy)), depth = std::sqrt(zz);
+    o.pixels = static_cast<float>(pixels * (1 - 1e-5));
+    o.depth = static_cast<float>(depth * (1 + 1e-5));
+    o.slope = static_cast<float>(depth / pixels * (1 - 1e-5));
+    o.near = range[0];
+    o.far = range[1];
+    o.x0 = static_cast<int>(port[0]);
+    o.y0 = static_cast<int>(port[1]);
+    o.width = static_cast<int>(port[2]);
+    o.height = static_cast<int>(port[3]);
+    return o;
+}
+
+void Gl_Batch::cover_runs(std::size_t first, std::size_t end, const float *f, const Occlusion &o) {
+    cover_.assign(static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height),
+                  std::numeric_limits<float>::infinity());
+    for (std::size_t n = first; n < end; ++n) {
+        const Run &r = runs_[n];
+        const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
+        if (!(m.inner > 0))
+            continue;
+        for (unsigned i = r.first; i < r.first + r.count; ++i) {
+            const auto &p = instances_[i].place;
+            const float x = f[0] * p[0] + f[1] * p[1] + f[2] * p[2] + f[3] - o.x0;
+            const float y = f[4] * p[0] + f[5] * p[1] + f[6] * p[2] + f[7] - o.y0;
+            const float z = o.z[0] * p[0] + o.z[1] * p[1] + o.z[2] * p[2] + o.z[3];
+            // Wholly within the depth range, so that no part of it is clipped away; its
+            // front lies nearer than the front of its inscribed ball, and that nearer than
+            // the paraboloid under it (the root of r^2 - d^2 is at least (r^2 - d^2) / r).
+            const float reach = p[3] * m.outer * o.depth;
+            const float radius = p[3] * m.inner * o.pixels - Cover_Margin;
+            if (!(p[3] > 0 && z - reach > o.near + Depth_Margin &&
+                  z + reach < o.far - Depth_Margin && radius > 0 && std::isfinite(x + y)))
+                continue;
+            const float bulge = o.slope / radius;
+            const auto [row_lo, row_hi] = centres_within(y - radius, y + radius, o.height);
+            for (int row = row_lo; row <= row_hi; ++row) {
+                const float dy = static_cast<float>(row) + 0.5f - y;
+                const float left = std::max(radius * radius - dy * dy, 0.0f);
+                const float half = std::sqrt(left);
+                const auto [lo, hi] = centres_within(x - half, x + half, o.width);
+                float *c = cover_.data() + static_cast<std::size_t>(row) * o.width;
+                for (int col = lo; col <= hi; ++col) {
+                    const float dx = static_cast<float>(col) + 0.5f - x;
+                    c[col] = std::min(c[col], z - bulge * std::max(left - dx * dx, 0.0f));
+                }
+            }
+        }
+    }
+}
+
+// Every pixel centre in the window rows and columns given (a triangle's bounds) has a
+// fragment of the cover nearer than this.
+inline bool Gl_Batch::covered(int x_lo, int x_hi, int y_lo, int y_hi, float nearest,
+                              const Occlusion &o) const {
+    const float limit = nearest - Depth_Margin;
+    for (int row = y_lo; row <= y_hi; ++row) {
+        const float *c = cover_.data() + static_cast<std::size_t>(row - o.y0) * o.width;
+        for (int col = x_lo; col <= x_hi; ++col)
+            if (!(c[col - o.x0] < limit))
+                return false;
+    }
+    return true;
 }
 
 unsigned *Gl_Batch::room(std::size_t n) {
@@ -283,7 +497,8 @@ unsigned *Gl_Batch::room(std::size_t n) {
 
 // Vertex v of the run's i-th instance is number (i << the mesh's shift) + v.
 void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull,
-                                         const std::array<float, 4> &limits) {
+                                         const std::array<float, 4> &limits,
+                                         const Occlusion *occlusion) {
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
     const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
     const auto vertices = static_cast<unsigned>(m.positions.size());
@@ -311,25 +526,94 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         const unsigned *k = m.triangles.data() + 3 * t;
         front_[t] = !cull || !back_face(mesh_window_[k[0]], mesh_window_[k[1]], mesh_window_[k[2]]);
     }
+    // The front faces' corners, in the order of the mesh's list.
+    front_corners_.clear();
+    for (std::size_t t = 0; t < triangles; ++t)
+        if (front_[t])
+            front_corners_.insert(front_corners_.end(), m.triangles.begin() + 3 * t,
+                                  m.triangles.begin() + 3 * t + 3);
+    // A triangle holds a pixel centre when, on x and y, the highest centre below its highest
+    // corner (plus the margin) is not below the lowest centre above its lowest corner (less
+    // the margin), both within the viewport: floor and ceiling keep the order, so these are
+    // the largest and smallest of its corners' own, worked out once a corner. The corners
+    // are first clamped to a little beyond the viewport, which changes neither.
+    const auto centres = [](float x, float y) {
+        return floor_four(
+            Four{x + Margin - 0.5f, y + Margin - 0.5f, -(x - Margin - 0.5f), -(y - Margin - 0.5f)});
+    };
+    const Four highest = centres(limits[1], limits[3]), lowest = centres(limits[0], limits[2]);
+    const Four viewport{highest[0], highest[1], lowest[2], lowest[3]};
+    corner_centres_.resize(vertices);
+    if (occlusion) {
+        mesh_depth_.resize(vertices);
+        for (unsigned v = 0; v < vertices; ++v) {
+            const auto &p = m.positions[v];
+            mesh_depth_[v] =
+                occlusion->z[0] * p[0] + occlusion->z[1] * p[1] + occlusion->z[2] * p[2];
+        }
+    }
     for (unsigned i = 0; i < r.count; ++i) {
         const auto &place = instances_[r.first + i].place;
         const float s = place[3];
         const float x = f[0] * place[0] + f[1] * place[1] + f[2] * place[2] + f[3];
         const float y = f[4] * place[0] + f[5] * place[1] + f[6] * place[2] + f[7];
-        for (unsigned v = 0; v < vertices; ++v)
+        float sum = 0;
+        for (unsigned v = 0; v < vertices; ++v) {
             instance_window_[v] = {x + s * mesh_window_[v][0], y + s * mesh_window_[v][1]};
+            sum += instance_window_[v][0] + instance_window_[v][1];
+        }
         const unsigned base = i << shift;
-        for (std::size_t t = 0; t < triangles; ++t) {
-            const unsigned *k = m.triangles.data() + 3 * t;
-            const auto &a = instance_window_[k[0]], &b = instance_window_[k[1]],
-                       &c = instance_window_[k[2]];
-            if (!front_[t] || !box.shows(a, b, c))
-                continue;
-            unsigned *to = room(3);
+        unsigned *const start = room(front_corners_.size());
+        unsigned *to = start;
+        const auto put = [&](const unsigned *k) {
             to[0] = base + k[0];
             to[1] = base + k[1];
             to[2] = base + k[2];
+        };
+        if (std::isfinite(sum)) {
+            for (unsigned v = 0; v < vertices; ++v)
+                corner_centres_[v] =
+                    centres(std::clamp(instance_window_[v][0], limits[0] - 2, limits[1] + 2),
+                            std::clamp(instance_window_[v][1], limits[2] - 2, limits[3] + 2));
+            const auto bounds = [&](const unsigned *k) {
+                return min_four(max_four(max_four(corner_centres_[k[0]], corner_centres_[k[1]]),
+                                         corner_centres_[k[2]]),
+                                viewport);
+            };
+            if (occlusion && s > 0) {
+                // Left out too: a triangle whose every pixel centre the cover holds nearer.
+                const float z = occlusion->z[0] * place[0] + occlusion->z[1] * place[1] +
+                                occlusion->z[2] * place[2] + occlusion->z[3];
+                for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3) {
+                    const Four q = bounds(&k[0]);
+                    if (q[0] + q[2] < 0 || q[1] + q[3] < 0 ||
+                        covered(static_cast<int>(-q[2]), static_cast<int>(q[0]),
+                                static_cast<int>(-q[3]), static_cast<int>(q[1]),
+                                z + s * std::min({mesh_depth_[k[0]], mesh_depth_[k[1]],
+                                                  mesh_depth_[k[2]]}),
+                                *occlusion))
+                        continue;
+                    put(&k[0]);
+                    to += 3;
+                }
+            } else {
+                for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3) {
+                    const Four q = bounds(&k[0]);
+                    put(&k[0]);
+                    to += 3 * static_cast<unsigned>((q[0] + q[2] >= 0) & (q[1] + q[3] >= 0));
+                }
+            }
+        } else {
+            // Corners that are no number are left to the GL.
+            for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3) {
+                if (!box.shows(instance_window_[k[0]], instance_window_[k[1]],
+                               instance_window_[k[2]]))
+                    continue;
+                put(&k[0]);
+                to += 3;
+            }
         }
+        shown_count_ -= static_cast<std::size_t>(start + front_corners_.size() - to);
     }
 }
 

@@ -9,7 +9,9 @@
 // triangle that holds no pixel centre makes no fragment, and the back faces of a run of
 // opaque closed convex shapes (spheres) lie wholly behind their front faces. Opaque
 // triangles are drawn without blending, which would give the same colours. The picture is
-// the one every triangle gives; the GL is spared most of the work of tiny triangles.
+// the one every triangle gives; the GL is spared most of the work of tiny triangles. Nor
+// does it get a triangle of an opaque sphere whose every pixel is certainly taken by nearer
+// opaque spheres drawn next to it, with nothing between them in the drawing order.
 //
 // A shape drawn many times moved and scaled alike on every axis (the atoms' spheres) is
 // kept once, with one place and colour an instance: a small vertex program puts the
@@ -86,6 +88,8 @@ public:
     std::size_t instance_count() const { return instances_.size(); }
     // Off: instances are drawn by the fixed-function calls even where the GL runs programs.
     static void allow_programs(bool on);
+    // Off: the triangles of spheres hidden by nearer ones are passed to the GL all the same.
+    static void allow_hiding(bool on);
     // Whether the last draw lit its instances by the vertex program.
     bool instances_programmed() const { return programmed_; }
     const std::vector<Run> &runs() const { return runs_; }
@@ -114,7 +118,9 @@ private:
         const Gl_Mesh *source = nullptr;
         std::vector<std::array<float, 3>> positions, normals;
         std::vector<unsigned> triangles;
-        unsigned shift = 0;               // 2^shift >= its vertex count
+        unsigned shift = 0; // 2^shift >= its vertex count
+        // Radii of the balls about its origin that hold it and that it holds (0: none known).
+        float outer = 0, inner = 0;
         unsigned buffer = 0, texture = 0; // positions and normals, a texel each
     };
     std::vector<Mesh> meshes_;
@@ -123,7 +129,24 @@ private:
     // Each frame's window offsets of a mesh's vertices, its front faces, and the window
     // positions of one instance's vertices.
     std::vector<std::array<float, 2>> mesh_window_, instance_window_;
+    std::vector<float> mesh_depth_; // the window depth offsets of a mesh's vertices
     std::vector<unsigned char> front_;
+    std::vector<unsigned> front_corners_; // the front faces' corners, in the mesh's order
+    // Per corner of an instance: on x and y the highest pixel centres below it, then the
+    // lowest above it negated, each within the margin (whole numbers).
+    std::vector<float __attribute__((vector_size(16)))> corner_centres_;
+    // How balls show in the window, where depth is affine in the batch's coordinates, pixels
+    // are square and a ball's chords along the view are halved at its centre's depth.
+    struct Occlusion {
+        float z[4];                // window depth as an affine row
+        float pixels, depth;       // a unit ball's radius in pixels, its half depth
+        float slope;               // depth over pixels
+        float near, far;           // the depth range
+        int x0, y0, width, height; // the viewport
+    };
+    // Per pixel of the viewport, a depth nearer than which the spheres of the runs last
+    // covered certainly leave a fragment there (infinity: none known).
+    std::vector<float> cover_;
     bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;
     std::size_t index_capacity_ = 0;
@@ -132,6 +155,7 @@ private:
     std::vector<std::pair<unsigned, unsigned>> shown_runs_;
     std::vector<std::array<float, 2>> window_;
     std::array<float, 36> shown_view_{};
+    bool shown_occluding_ = false;
     bool shown_valid_ = false;
     std::size_t triangles_drawn_ = 0;
 
@@ -141,8 +165,14 @@ private:
     unsigned *room(std::size_t n);
     // window_map: the window's x and y as affine rows of the batch's coordinates, null
     // without one; limits: the viewport's x and y ranges.
+    // occlusion: where the run's spheres are among those the cover was made of.
     void choose_instance_triangles(const Run &r, const float *window_map, bool cull,
-                                   const std::array<float, 4> &limits);
+                                   const std::array<float, 4> &limits, const Occlusion *occlusion);
+    // The cover of the runs [first, end), from their spheres' inscribed balls.
+    void cover_runs(std::size_t first, std::size_t end, const float *window_map,
+                    const Occlusion &o);
+    bool covered(int x_lo, int x_hi, int y_lo, int y_hi, float nearest, const Occlusion &o) const;
+    static std::optional<Occlusion> occlusion_of(const std::array<float, 36> &view);
     void draw_runs(QOpenGLFunctions &gl);
     void bind_arrays(QOpenGLFunctions &gl) const;
     void draw_instances(QOpenGLFunctions &gl, const Run &r, unsigned first, unsigned count,

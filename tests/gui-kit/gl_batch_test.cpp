@@ -8,7 +8,9 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "gui-kit/gl_quadrics.h"
 #include "gui-kit/gl_view.h"
@@ -77,6 +79,23 @@ std::pair<int, int> compare(const QImage &a, const QImage &b) {
     return {differ, drawn};
 }
 
+// The spheres as instances of the two meshes, batched at the first frame; every
+// lit_every-th sphere lit, the others not.
+void draw_instances(std::unique_ptr<Gl_Batch> &batch, const std::vector<Sphere> &spheres,
+                    const Gl_Mesh &fine, const Gl_Mesh &coarse, QOpenGLFunctions &gl,
+                    std::size_t lit_every = 1) {
+    if (!batch) {
+        batch = std::make_unique<Gl_Batch>();
+        for (std::size_t i = 0; i < spheres.size(); ++i) {
+            const Sphere &s = spheres[i];
+            batch->add_instance(s.fine ? fine : coarse, i % lit_every == 0, true,
+                                {{s.x, s.y, s.z, s.scale}, s.colour});
+        }
+        batch->upload(gl);
+    }
+    batch->draw(gl);
+}
+
 } // namespace
 
 TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
@@ -135,14 +154,7 @@ TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
             }
             return;
         }
-        if (!batch) {
-            batch = std::make_unique<Gl_Batch>();
-            for (const Sphere &s : spheres)
-                batch->add_instance(s.fine ? fine : coarse, true, true,
-                                    {{s.x, s.y, s.z, s.scale}, s.colour});
-            batch->upload(gl);
-        }
-        batch->draw(gl);
+        draw_instances(batch, spheres, fine, coarse, gl);
     };
     view.show();
     flush();
@@ -168,5 +180,143 @@ TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
     batch.reset();
     if (q)
         gluDeleteQuadric(q);
+    view.doneCurrent();
+}
+
+// The triangles chosen for the window against every triangle: with the model-view scaled by
+// two on all four rows, the window positions are the same to the bit but the batch can no
+// longer tell where a triangle falls, so it passes them all. Spheres down to a pixel
+// across, at any fraction of a pixel, some over the window's edges, lit and unlit.
+TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-6.5f, 6.5f), c(0.1f, 1), size(0.02f, 0.3f);
+    for (int i = 0; i < 400; ++i)
+        spheres.push_back({u(rng),
+                           u(rng),
+                           u(rng),
+                           size(rng),
+                           {c(rng), c(rng), c(rng), i % 23 == 0 ? 0.5f : 1.0f},
+                           i % 3 == 0});
+    Gl_Mesh fine, coarse;
+    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
+    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    std::size_t all = 0;
+    for (const Sphere &s : spheres)
+        all += (s.fine ? fine : coarse).triangles.size() / 3;
+    const Lighting lighting{
+        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+
+    lkrn_gui_kit::Gl_View view;
+    view.resize(300, 300);
+    bool doubled = false;
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        set_up(lighting);
+        if (doubled) {
+            const float two[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2};
+            glMultMatrixf(two);
+        }
+        draw_instances(batch, spheres, fine, coarse, gl, 2);
+    };
+    view.show();
+    flush();
+    doubled = true;
+    const QImage every = view.picture();
+    EXPECT_EQ(batch->triangles_drawn(), all);
+    doubled = false;
+    const QImage chosen = view.picture();
+    ASSERT_TRUE(batch->instances_programmed());
+    EXPECT_LT(batch->triangles_drawn(), all / 2);
+    EXPECT_GT(compare(every, every).second, 10000);
+    // The lighting's normal matrix is worked out again for the doubled view, a rounding
+    // apart; a triangle left out wrongly leaves a pixel of another colour.
+    EXPECT_EQ(compare(every, chosen).first, 0);
+    view.makeCurrent();
+    batch.reset();
+    view.doneCurrent();
+}
+
+// Crowded opaque spheres hide much of one another: the triangles left out change no pixel,
+// also with the front spheres cut by the near plane; and none is left out where the GL would
+// let a hidden one show (blending by adding, depth not written or not tested, outlines
+// only) or where pixels are not square.
+TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
+    // Two meshes in alternate blocks, drawn one after another; a translucent sphere now
+    // and then, which no sphere drawn before it may be hidden behind by one drawn after.
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> u(-4, 4), c(0.1f, 1);
+    for (int i = 0; i < 1500; ++i)
+        spheres.push_back({u(rng),
+                           u(rng),
+                           u(rng),
+                           0.3f + 0.05f * static_cast<float>(i % 4),
+                           {c(rng), c(rng), c(rng), i % 97 == 50 ? 0.4f : 1.0f},
+                           i / 40 % 2 == 0});
+    Gl_Mesh fine, coarse;
+    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
+    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    const struct {
+        const char *name;
+        void (*set)();
+        std::size_t most_passed; // percent of the triangles passed without hiding
+    } states[] = {{"as set", [] {}, 90},
+                  {"squeezed view",
+                   [] {
+                       glMatrixMode(GL_PROJECTION);
+                       glLoadIdentity();
+                       glOrtho(-6, 6, -3, 3, -60, 60);
+                       glMatrixMode(GL_MODELVIEW);
+                   },
+                   100},
+                  {"front cut by the near plane",
+                   [] {
+                       glMatrixMode(GL_PROJECTION);
+                       glLoadIdentity();
+                       glOrtho(-6, 6, -6, 6, -1, 60);
+                       glMatrixMode(GL_MODELVIEW);
+                   },
+                   99},
+                  {"blending by adding", [] { glBlendFunc(GL_ONE, GL_ONE); }, 100},
+                  {"depth not written", [] { glDepthMask(GL_FALSE); }, 100},
+                  {"depth test passing all", [] { glDepthFunc(GL_ALWAYS); }, 100},
+                  {"outlines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, 100}};
+    const Lighting lighting{
+        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+
+    lkrn_gui_kit::Gl_View view;
+    view.resize(300, 300);
+    void (*state)() = states[0].set;
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        set_up(lighting);
+        state();
+        draw_instances(batch, spheres, fine, coarse, gl);
+    };
+    view.show();
+    flush();
+    for (const auto &s : states) {
+        state = s.set;
+        Gl_Batch::allow_hiding(false);
+        const QImage all = view.picture();
+        const std::size_t passed = batch->triangles_drawn();
+        Gl_Batch::allow_hiding(true);
+        const QImage shown = view.picture();
+        ASSERT_TRUE(batch->instances_programmed()) << s.name;
+        EXPECT_GT(compare(all, all).second, 20000) << s.name;
+        const int differ = compare(all, shown).first;
+        EXPECT_TRUE(all == shown) << s.name << ": " << differ << " pixels differ";
+        if (s.most_passed < 100) {
+            EXPECT_LE(batch->triangles_drawn() * 100, passed * s.most_passed) << s.name;
+        } else {
+            EXPECT_EQ(batch->triangles_drawn(), passed) << s.name;
+        }
+    }
+    view.makeCurrent();
+    batch.reset();
     view.doneCurrent();
 }

@@ -2,7 +2,8 @@
 // display list: scenes with atoms, bonds, translucent polyhedra with edges, cells, axes and
 // magnetic moments with their envelopes, turned, coarse and fine, before and after a change,
 // and turned by the mouse. The atoms' spheres are drawn as instances of one mesh, by the
-// vertex program and by the fixed-function calls, and as merged triangles like the rest.
+// vertex program and by the fixed-function calls, and as merged triangles like the rest;
+// the triangles hidden by nearer spheres left out or not.
 #include <QImage>
 
 #include <cmath>
@@ -92,6 +93,13 @@ protected:
             // which moves an edge pixel now and then.
             EXPECT_LE(c.differ, c.drawn / 500 + 2)
                 << what << ", " << way.name << ": " << c.differ << " of " << c.drawn;
+            // The triangles of spheres hidden by nearer ones are left out, changing no pixel.
+            lkrn_gui_kit::Gl_Batch::allow_hiding(false);
+            const QImage all = frame(w, true);
+            lkrn_gui_kit::Gl_Batch::allow_hiding(true);
+            EXPECT_TRUE(all == merged)
+                << what << ", " << way.name << ", nothing hidden: " << compare(all, merged).differ
+                << " pixels differ";
         }
         drawing().set_instanced(true);
         lkrn_gui_kit::Gl_Batch::allow_programs(true);
