@@ -245,6 +245,34 @@ TEST_F(Menu_Actions, HelpSectionBetweenTwoHeadings) {
     EXPECT_TRUE(asked().empty());
 }
 
+// Reset all with picked background points: saved on Yes, then the file written is offered to
+// the editor, which starts on it.
+TEST_F(Menu_Actions, ResetSavesTheBackgroundPointsAndOpensThemInTheEditor) {
+    patterns(1);
+    cp::editor_program = "/usr/bin/editor";
+    cp::version(cp::editor_entry) = "W";
+    const int e = cp::NPAT + 1;
+    cp::nombre_de_points(e) = 2;
+    cp::X(1, e) = 20;
+    cp::Y(1, e) = 100;
+    cp::X(2, e) = 30;
+    cp::Y(2, e) = 120;
+    cp::background_points_count = 2;
+    cp::nb_extra_patterns = 1;
+    answer(1); // save them
+    kit::Kit_Answer file;
+    file.path = folder + "/points";
+    answers.push_back(file);
+    answer(1); // created
+    answer(1); // edit them
+    started();
+    send(127);
+    EXPECT_TRUE(fs::exists(folder + "/points.BGR"));
+    const auto p = of_kind(kit::Ask_Kind::Process);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].arguments, (Lines{"/usr/bin/editor", folder + "/points.BGR"}));
+}
+
 TEST_F(Menu_Actions, UserGuidesOpenInTheEditorFromTheirFolders) {
     cp::curvista_directory = folder + "/plotter";
     cp::kestrand_directory = folder + "/suite";
