@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/realwin.h"
@@ -18,6 +20,7 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/mouse_modes.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 
 namespace {
@@ -52,6 +55,17 @@ rw::Graphics_Context start_once() {
     static char *argv[] = {name, nullptr};
     lkrn_gui_kit::kit_start(1, argv);
     gc = rw::bitmap_context(rw::create_bitmap(1000, 750));
+    // The redraw updates the window's tool bars, menus and status bar, which a bitmap has not.
+    r::Hooks &h = r::hooks();
+    h.zoom_buttons = h.hkl_font_entry = [](bool) {};
+    h.toolbar_state = [] {};
+    h.install_mouse_mode = [](rw::Window, int) {};
+    h.launch_appli = [](std::string_view) {};
+    r::Mouse_Hooks &m = r::mouse_hooks();
+    m.coordinates = [](std::string_view, std::string_view) {};
+    m.general_status_bar = m.hkl_button_pressed = [] {};
+    m.menu_state = [](int, int) {};
+    m.pop_up_menu = [](std::span<rw::Menu_Item_Type>, int, int) {};
     return gc;
 }
 

@@ -56,6 +56,11 @@ void BM_PeakSearchNac(benchmark::State &state) {
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
     load_nac();
+    // The window's side of the search (its peaks and background lists, the fit it hands on).
+    op::Search_Link &link = op::search_link();
+    link.set_fit_job = [](const op::Search_Fit_Job &) {};
+    link.disable_profile_fitting = [] {};
+    link.write_peaks_window = link.write_background_window = [](int) {};
     int found = 0;
     for (auto _ : state) {
         op::peaks_search_mode = op::background_search_mode = false;

@@ -49,7 +49,11 @@ void install_silent_roles() {
 
 void set_up_numbers() {
     install_silent_roles();
+    // The tables sized for 80 patterns, as a run of that many has them.
+    lkrn_work_arrays::Deallocate_Work_Arrays();
     lkrn_run_dimensions::Run_Dimensions.NPATT = 80;
+    lkrn_run_dimensions::Read_Dimension_File();
+    lkrn_work_arrays::Allocate_Work_Arrays();
     t::Nph = 16;
     lkrn_run_globals::Refined_Parameter_Count = Params;
     std::fill(t::Pattern_Param_Numbers.begin(), t::Pattern_Param_Numbers.end(), 0);
