@@ -56,6 +56,8 @@ void BM_PeakSearchNac(benchmark::State &state) {
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
     load_nac();
+    if (cp::nombre_de_points(1) == 0)
+        state.SkipWithError("11BM_NAC.fxye of the shared real data is not on this machine");
     // The window's side of the search (its peaks and background lists, the fit it hands on).
     op::Search_Link &link = op::search_link();
     link.set_fit_job = [](const op::Search_Fit_Job &) {};

@@ -217,7 +217,8 @@ TEST(Ks_Studio_Kstr, MagneticRunGivesTheMomentsOfTheMagneticOperators) {
         GTEST_SKIP() << "python3-numpy is not installed";
     lkrn_test::write_file("moments.txt", out.str());
     const fs::path script = Check_Script.parent_path() / "ks_studio_moments_check.py";
-    const fs::path mcif = "/work/shared/realdata/magnetic/LaMnO3_MAGNDATA_0.1.mcif";
+    const fs::path mcif =
+        fs::path(lkrn_test_paths::data_dir()) / "magnetic_symmetry" / "LaMnO3_MAGNDATA_0.1.mcif";
     const auto pos = mn.position;
     const auto check =
         lkrn_test::run_process("/usr/bin/python3",
