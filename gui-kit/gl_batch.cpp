@@ -254,11 +254,15 @@ bool nearest_fragment_kept() {
 
 // Pixel centres (index + 0.5) in [lo, hi], clamped to [0, n).
 std::pair<int, int> centres_within(float lo, float hi, int n) {
-    lo = std::max(std::ceil(lo - 0.5f), 0.0f);
-    hi = std::min(std::floor(hi - 0.5f), static_cast<float>(n - 1));
     if (!(lo <= hi))
         return {0, -1};
-    return {static_cast<int>(lo), static_cast<int>(hi)};
+    // Clamped first to where floor_int holds, which changes neither end.
+    const float top = static_cast<float>(n) + 1;
+    const int first = std::max(-floor_int(0.5f - std::clamp(lo, -1.0f, top)), 0);
+    const int last = std::min(floor_int(std::clamp(hi, -1.0f, top) - 0.5f), n - 1);
+    if (first > last)
+        return {0, -1};
+    return {first, last};
 }
 
 } // namespace
@@ -289,6 +293,36 @@ struct Window_Box {
                  holds_no_pixel_centre(yl, yh));
     }
 };
+
+// A pixel divided on each axis for the instances' choice of faces.
+constexpr int Cells = 32;
+// Faces are kept for the instances of a run at this many scales at most, the rest chosen
+// one by one.
+constexpr std::size_t Most_Scales = 8;
+
+// Which of the pixel centres (x + {0.5, 1.5, 0.5, 1.5}, y + {0.5, 0.5, 1.5, 1.5}) may lie in
+// the triangle abc, either way round, once each corner is moved by up to d on each axis: that
+// moves an edge function e x (p - a) by less than 2 d |p - a| + d |e| + 4 d^2 (sums of the
+// axes' sizes), a quarter more here for the rounding of the function itself. A bit each.
+unsigned centres_held(const Window_Point &a, const Window_Point &b, const Window_Point &c, float x,
+                      float y, float d) {
+    const Four px = x + Four{0.5f, 1.5f, 0.5f, 1.5f}, py = y + Four{0.5f, 0.5f, 1.5f, 1.5f};
+    Four_Int inside = {-1, -1, -1, -1}, outside = inside;
+    const Window_Point *corners[4] = {&a, &b, &c, &a};
+    for (int k = 0; k < 3; ++k) {
+        const Window_Point &p = *corners[k], &q = *corners[k + 1];
+        const float ex = q[0] - p[0], ey = q[1] - p[1];
+        const Four dx = px - p[0], dy = py - p[1];
+        const Four e = ex * dy - ey * dx;
+        const Four slack = 1.25f * d *
+                           (2 * ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)) + std::fabs(ex) +
+                            std::fabs(ey) + 4 * d);
+        inside &= e >= -slack;
+        outside &= e <= slack;
+    }
+    const Four_Int held = inside | outside;
+    return (held[0] & 1u) | (held[1] & 2u) | (held[2] & 4u) | (held[3] & 8u);
+}
 
 } // namespace
 
@@ -487,6 +521,49 @@ inline bool Gl_Batch::covered(int x_lo, int x_hi, int y_lo, int y_hi, float near
     return true;
 }
 
+std::pair<unsigned, unsigned> Gl_Batch::cell_faces(Scale_Cells &c, float x, float y) {
+    const int cx = std::min(static_cast<int>(x * Cells), Cells - 1);
+    const int cy = std::min(static_cast<int>(y * Cells), Cells - 1);
+    auto &cell = c.cells[static_cast<std::size_t>(cy * Cells + cx)];
+    if (cell.second != ~0u)
+        return cell;
+    // The faces of an instance centred in the middle of the cell, whose corners then lie
+    // within half a cell of an instance's anywhere in it and within Margin more of the GL's.
+    constexpr float h = 1.0f / Cells;
+    const float ox = (static_cast<float>(cx) + 0.5f) * h, oy = (static_cast<float>(cy) + 0.5f) * h;
+    const float d = Margin + 0.5f * h;
+    const float s = c.scale;
+    cell.first = static_cast<unsigned>(c.held.size());
+    const std::size_t faces = front_corners_.size() / 3;
+    for (std::size_t t = 0; t < faces; ++t) {
+        const unsigned *k = front_corners_.data() + 3 * t;
+        Window_Point w[3];
+        for (int j = 0; j < 3; ++j)
+            w[j] = {ox + s * mesh_window_[k[j]][0], oy + s * mesh_window_[k[j]][1]};
+        const auto range = [&](int axis) {
+            const float lo = std::min({w[0][axis], w[1][axis], w[2][axis]}) - d;
+            const float hi = std::max({w[0][axis], w[1][axis], w[2][axis]}) + d;
+            return std::pair{-floor_int(0.5f - lo), floor_int(hi - 0.5f)};
+        };
+        const auto [x_lo, x_hi] = range(0);
+        const auto [y_lo, y_hi] = range(1);
+        if (x_lo > x_hi || y_lo > y_hi)
+            continue;
+        Held held{static_cast<unsigned>(t), x_lo, y_lo, x_hi - x_lo, y_hi - y_lo};
+        if (held.wide <= 1 && held.high <= 1) {
+            const unsigned bounds = (held.wide ? 3u : 1u) * (held.high ? 5u : 1u);
+            held.lanes = centres_held(w[0], w[1], w[2], static_cast<float>(x_lo),
+                                      static_cast<float>(y_lo), d) &
+                         bounds;
+            if (!held.lanes)
+                continue;
+        }
+        c.held.push_back(held);
+    }
+    cell.second = static_cast<unsigned>(c.held.size()) - cell.first;
+    return cell;
+}
+
 unsigned *Gl_Batch::room(std::size_t n) {
     if (shown_count_ + n > shown_.size())
         shown_.resize(std::max(shown_count_ + n, 2 * shown_.size()));
@@ -551,12 +628,85 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
             mesh_depth_[v] =
                 occlusion->z[0] * p[0] + occlusion->z[1] * p[1] + occlusion->z[2] * p[2];
         }
+        front_depth_.clear();
+        for (auto k = front_corners_.cbegin(); k != front_corners_.cend(); k += 3)
+            front_depth_.push_back(
+                std::min({mesh_depth_[k[0]], mesh_depth_[k[1]], mesh_depth_[k[2]]}));
     }
+    // How far the mesh's vertices lie from its centre on the window at unit scale.
+    float reach_x = 0, reach_y = 0;
+    for (const auto &w : mesh_window_) {
+        reach_x = std::max(reach_x, std::fabs(w[0]));
+        reach_y = std::max(reach_y, std::fabs(w[1]));
+    }
+    std::size_t scales = 0, last = 0;
     for (unsigned i = 0; i < r.count; ++i) {
         const auto &place = instances_[r.first + i].place;
         const float s = place[3];
         const float x = f[0] * place[0] + f[1] * place[1] + f[2] * place[2] + f[3];
         const float y = f[4] * place[0] + f[5] * place[1] + f[6] * place[2] + f[7];
+        // An instance a pixel inside the viewport, as the GL keeps it (unclipped): its faces
+        // and the pixel centres they hold are those of its scale and its place in a pixel.
+        if (s > 0 && std::isfinite(x + y + s) && x - s * reach_x - 1 >= limits[0] &&
+            x + s * reach_x + 1 <= limits[1] && y - s * reach_y - 1 >= limits[2] &&
+            y + s * reach_y + 1 <= limits[3]) {
+            if (scales == 0 || scale_cells_[last].scale != s) {
+                last = 0;
+                while (last < scales && scale_cells_[last].scale != s)
+                    ++last;
+                if (last == scales && scales < Most_Scales) {
+                    if (scale_cells_.size() <= scales)
+                        scale_cells_.emplace_back();
+                    Scale_Cells &c = scale_cells_[scales++];
+                    c.scale = s;
+                    c.cells.assign(Cells * Cells, {0, ~0u});
+                    c.held.clear();
+                }
+            }
+            if (last < scales) {
+                const int col = floor_int(x), row = floor_int(y);
+                const auto [first, count] = cell_faces(
+                    scale_cells_[last], x - static_cast<float>(col), y - static_cast<float>(row));
+                const Held *held = scale_cells_[last].held.data() + first;
+                const unsigned base = i << shift;
+                unsigned *to = room(3 * std::size_t{count});
+                const unsigned *const start = to;
+                const float z = occlusion
+                                    ? occlusion->z[0] * place[0] + occlusion->z[1] * place[1] +
+                                          occlusion->z[2] * place[2] + occlusion->z[3]
+                                    : 0;
+                for (const Held *e = held; e != held + count; ++e) {
+                    const unsigned *k = front_corners_.data() + 3 * e->face;
+                    if (occlusion) {
+                        // Left out too: a face whose every pixel centre the cover holds nearer.
+                        const float limit = z + s * front_depth_[e->face] - Depth_Margin;
+                        const int x0 = col + e->x, y0 = row + e->y;
+                        bool hidden = true;
+                        if (e->lanes) {
+                            const float *c =
+                                cover_.data() +
+                                static_cast<std::size_t>(y0 - occlusion->y0) * occlusion->width +
+                                (x0 - occlusion->x0);
+                            const std::ptrdiff_t at[4] = {0, 1, occlusion->width,
+                                                          occlusion->width + 1};
+                            for (int lane = 0; lane < 4; ++lane)
+                                hidden = hidden && (!(e->lanes >> lane & 1) || c[at[lane]] < limit);
+                        } else {
+                            hidden = covered(x0, x0 + e->wide, y0, y0 + e->high,
+                                             limit + Depth_Margin, *occlusion);
+                        }
+                        if (hidden)
+                            continue;
+                    }
+                    to[0] = base + k[0];
+                    to[1] = base + k[1];
+                    to[2] = base + k[2];
+                    to += 3;
+                }
+                shown_count_ -= static_cast<std::size_t>(start + 3 * std::size_t{count} - to);
+                continue;
+            }
+        }
         float sum = 0;
         for (unsigned v = 0; v < vertices; ++v) {
             instance_window_[v] = {x + s * mesh_window_[v][0], y + s * mesh_window_[v][1]};

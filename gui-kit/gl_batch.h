@@ -132,6 +132,22 @@ private:
     std::vector<float> mesh_depth_; // the window depth offsets of a mesh's vertices
     std::vector<unsigned char> front_;
     std::vector<unsigned> front_corners_; // the front faces' corners, in the mesh's order
+    std::vector<float> front_depth_;      // the least window depth offset of each one's corners
+    // For the instances of one scale whose centres lie in one cell of a pixel (divided into
+    // Cells parts on each axis), the front faces that may hold pixel centres and which ones,
+    // from the pixel holding the instance's centre: a run of them a cell, in the mesh's order.
+    struct Held {
+        unsigned face;      // in the front faces
+        int x, y;           // the first centre's pixel
+        int wide, high;     // the columns and rows of centres after the first
+        unsigned lanes = 0; // of the two by two from the first, those held (bits); 0: all
+    };
+    struct Scale_Cells {
+        float scale = 0;
+        std::vector<std::pair<unsigned, unsigned>> cells; // first and count; count ~0: not yet
+        std::vector<Held> held;
+    };
+    std::vector<Scale_Cells> scale_cells_;
     // Per corner of an instance: on x and y the highest pixel centres below it, then the
     // lowest above it negated, each within the margin (whole numbers).
     std::vector<float __attribute__((vector_size(16)))> corner_centres_;
@@ -172,6 +188,8 @@ private:
     void cover_runs(std::size_t first, std::size_t end, const float *window_map,
                     const Occlusion &o);
     bool covered(int x_lo, int x_hi, int y_lo, int y_hi, float nearest, const Occlusion &o) const;
+    // The faces of the cell of an instance of these cells at (x, y) within its pixel.
+    std::pair<unsigned, unsigned> cell_faces(Scale_Cells &c, float x, float y);
     static std::optional<Occlusion> occlusion_of(const std::array<float, 36> &view);
     void draw_runs(QOpenGLFunctions &gl);
     void bind_arrays(QOpenGLFunctions &gl) const;

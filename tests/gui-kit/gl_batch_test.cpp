@@ -237,6 +237,71 @@ TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
     view.doneCurrent();
 }
 
+// Many spheres of a few sizes, a pixel to a few across, as atoms of a few kinds are: their
+// triangles are chosen by where each sphere's centre lies within its pixel. The chosen ones
+// show every pixel that all of them show, opaque or translucent, lit or not, near the
+// window's edges too.
+TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-6.3f, 6.3f), c(0.1f, 1);
+    const float scales[] = {0.03f, 0.06f, 0.12f, 0.2f};
+    for (int i = 0; i < 3000; ++i)
+        spheres.push_back({u(rng),
+                           u(rng),
+                           u(rng),
+                           scales[i % 4],
+                           {c(rng), c(rng), c(rng), i % 31 == 0 ? 0.5f : 1.0f},
+                           i / 200 % 2 == 1});
+    Gl_Mesh fine, coarse;
+    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
+    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    std::size_t all = 0;
+    for (const Sphere &s : spheres)
+        all += (s.fine ? fine : coarse).triangles.size() / 3;
+    const Lighting lighting{
+        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+
+    lkrn_gui_kit::Gl_View view;
+    view.resize(300, 300);
+    bool doubled = false;
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        set_up(lighting);
+        // Back faces left to the GL in both pictures: a pixel centre on an outline may be
+        // a back face's, which the batch leaves out of its opaque spheres.
+        glEnable(GL_CULL_FACE);
+        if (doubled) {
+            // The same positions and lighting, to the bit, but no choice of triangles.
+            const float two[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2};
+            glMatrixMode(GL_PROJECTION);
+            glMultMatrixf(two);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        draw_instances(batch, spheres, fine, coarse, gl, 2);
+        glDisable(GL_CULL_FACE);
+    };
+    view.show();
+    flush();
+    for (const bool hiding : {false, true}) {
+        Gl_Batch::allow_hiding(hiding);
+        doubled = true;
+        const QImage every = view.picture();
+        EXPECT_EQ(batch->triangles_drawn(), all);
+        doubled = false;
+        const QImage chosen = view.picture();
+        ASSERT_TRUE(batch->instances_programmed());
+        EXPECT_LT(batch->triangles_drawn(), all / 3) << hiding;
+        EXPECT_GT(compare(every, every).second, 20000);
+        EXPECT_TRUE(every == chosen)
+            << hiding << ": " << compare(every, chosen).first << " pixels differ";
+    }
+    Gl_Batch::allow_hiding(true);
+    view.makeCurrent();
+    batch.reset();
+    view.doneCurrent();
+}
+
 // Crowded opaque spheres hide much of one another: the triangles left out change no pixel,
 // also with the front spheres cut by the near plane; and none is left out where the GL would
 // let a hidden one show (blending by adding, depth not written or not tested, outlines
