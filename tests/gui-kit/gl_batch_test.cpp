@@ -96,6 +96,24 @@ void draw_instances(std::unique_ptr<Gl_Batch> &batch, const std::vector<Sphere> 
     batch->draw(gl);
 }
 
+// The two sphere meshes the tests draw, and how many triangles spheres have in them.
+struct Sphere_Meshes {
+    Gl_Mesh fine, coarse;
+    Sphere_Meshes() {
+        lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
+        lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    }
+    std::size_t triangles(const std::vector<Sphere> &spheres) const {
+        std::size_t all = 0;
+        for (const Sphere &s : spheres)
+            all += (s.fine ? fine : coarse).triangles.size() / 3;
+        return all;
+    }
+};
+
+const Lighting White_Lamp{
+    "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+
 } // namespace
 
 TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
@@ -198,14 +216,10 @@ TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
                            size(rng),
                            {c(rng), c(rng), c(rng), i % 23 == 0 ? 0.5f : 1.0f},
                            i % 3 == 0});
-    Gl_Mesh fine, coarse;
-    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
-    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
-    std::size_t all = 0;
-    for (const Sphere &s : spheres)
-        all += (s.fine ? fine : coarse).triangles.size() / 3;
-    const Lighting lighting{
-        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+    const Sphere_Meshes meshes;
+    const Gl_Mesh &fine = meshes.fine, &coarse = meshes.coarse;
+    const std::size_t all = meshes.triangles(spheres);
+    const Lighting &lighting = White_Lamp;
 
     lkrn_gui_kit::Gl_View view;
     view.resize(300, 300);
@@ -253,14 +267,10 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
                            scales[i % 4],
                            {c(rng), c(rng), c(rng), i % 31 == 0 ? 0.5f : 1.0f},
                            i / 200 % 2 == 1});
-    Gl_Mesh fine, coarse;
-    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
-    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
-    std::size_t all = 0;
-    for (const Sphere &s : spheres)
-        all += (s.fine ? fine : coarse).triangles.size() / 3;
-    const Lighting lighting{
-        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+    const Sphere_Meshes meshes;
+    const Gl_Mesh &fine = meshes.fine, &coarse = meshes.coarse;
+    const std::size_t all = meshes.triangles(spheres);
+    const Lighting &lighting = White_Lamp;
 
     lkrn_gui_kit::Gl_View view;
     view.resize(300, 300);
@@ -319,9 +329,8 @@ TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
                            0.3f + 0.05f * static_cast<float>(i % 4),
                            {c(rng), c(rng), c(rng), i % 97 == 50 ? 0.4f : 1.0f},
                            i / 40 % 2 == 0});
-    Gl_Mesh fine, coarse;
-    lkrn_gui_kit::quadric_sphere(fine, 1, 12, 10);
-    lkrn_gui_kit::quadric_sphere(coarse, 1, 6, 6);
+    const Sphere_Meshes meshes;
+    const Gl_Mesh &fine = meshes.fine, &coarse = meshes.coarse;
     const struct {
         const char *name;
         void (*set)();
@@ -347,8 +356,7 @@ TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
                   {"depth not written", [] { glDepthMask(GL_FALSE); }, 100},
                   {"depth test passing all", [] { glDepthFunc(GL_ALWAYS); }, 100},
                   {"outlines", [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, 100}};
-    const Lighting lighting{
-        "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
+    const Lighting &lighting = White_Lamp;
 
     lkrn_gui_kit::Gl_View view;
     view.resize(300, 300);
