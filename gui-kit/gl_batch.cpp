@@ -171,16 +171,74 @@ void Gl_Batch::release(QOpenGLFunctions &gl) {
 
 namespace {
 
-// The view that maps the batch to the window: model-view, projection, viewport.
-std::array<float, 36> current_view() {
-    std::array<float, 36> v{};
+// The width and height of the framebuffer object drawn into, from its first colour buffer,
+// which holds every pixel drawn; 0 where the GL does not tell them.
+std::array<int, 2> drawn_size(QOpenGLFunctions &gl) {
+    GLint framebuffer = 0, buffer = 0, type = 0, name = 0, level = 0, face = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    if (!framebuffer)
+        return {0, 0};
+    glGetIntegerv(GL_DRAW_BUFFER, &buffer);
+    const auto attached = [&](GLenum what, GLint *value) {
+        gl.glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, what,
+                                                 value);
+    };
+    attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (buffer != GL_COLOR_ATTACHMENT0 || (type != GL_RENDERBUFFER && type != GL_TEXTURE))
+        return {0, 0};
+    attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    GLint width = 0, height = 0, bound = 0;
+    if (type == GL_RENDERBUFFER) {
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(name));
+        gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        gl.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
+    } else {
+        // A plain two-dimensional texture's level, as framebuffer objects commonly have.
+        attached(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+        attached(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE, &face);
+        if (face || !glIsTexture(static_cast<GLuint>(name)))
+            return {0, 0};
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    }
+    if (width <= 0 || height <= 0)
+        return {0, 0};
+    return {width, height};
+}
+
+// The view that maps the batch to the window: model-view, projection, viewport, and the size
+// of the framebuffer drawn into (0 where unknown).
+std::array<float, 38> current_view(QOpenGLFunctions &gl) {
+    std::array<float, 38> v{};
     glGetFloatv(GL_MODELVIEW_MATRIX, v.data());
     glGetFloatv(GL_PROJECTION_MATRIX, v.data() + 16);
     GLint port[4];
     glGetIntegerv(GL_VIEWPORT, port);
     for (int i = 0; i < 4; ++i)
         v[static_cast<std::size_t>(32 + i)] = static_cast<float>(port[i]);
+    const auto [width, height] = drawn_size(gl);
+    v[36] = static_cast<float>(width);
+    v[37] = static_cast<float>(height);
     return v;
+}
+
+// The part of the viewport in the framebuffer drawn into, where its size is known: x from,
+// x to, y from, y to. Nothing outside makes a pixel.
+std::array<float, 4> drawn_part(const std::array<float, 38> &view) {
+    const float *port = view.data() + 32;
+    std::array<float, 4> part{port[0], port[0] + port[2], port[1], port[1] + port[3]};
+    if (view[36] > 0 && view[37] > 0) {
+        part[0] = std::max(part[0], 0.0f);
+        part[1] = std::min(part[1], view[36]);
+        part[2] = std::max(part[2], 0.0f);
+        part[3] = std::min(part[3], view[37]);
+    }
+    return part;
 }
 
 // Window positions lie within the GL's own rounding of these (its vertices snap to 1/256 of a
@@ -327,7 +385,7 @@ unsigned centres_held(const Window_Point &a, const Window_Point &b, const Window
 } // namespace
 
 void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
-    const std::array<float, 36> view = current_view();
+    const std::array<float, 38> view = current_view(gl);
     const bool occluding = hiding_allowed && nearest_fragment_kept();
     if (shown_valid_ && view == shown_view_ && occluding == shown_occluding_)
         return;
@@ -364,7 +422,7 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     }
     const std::optional<Occlusion> occlusion =
         occluding && faces_known ? occlusion_of(view) : std::nullopt;
-    const std::array<float, 4> limits{port[0], port[0] + port[2], port[1], port[1] + port[3]};
+    const std::array<float, 4> limits = drawn_part(view);
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
     std::size_t &count = shown_count_;
     count = 0;
@@ -425,7 +483,7 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     shown_valid_ = true;
 }
 
-std::optional<Gl_Batch::Occlusion> Gl_Batch::occlusion_of(const std::array<float, 36> &view) {
+std::optional<Gl_Batch::Occlusion> Gl_Batch::occlusion_of(const std::array<float, 38> &view) {
     const float *mv = view.data(), *pr = view.data() + 16, *port = view.data() + 32;
     GLfloat range[2] = {0, 1};
     glGetFloatv(GL_DEPTH_RANGE, range);
@@ -462,10 +520,14 @@ std::optional<Gl_Batch::Occlusion> Gl_Batch::occlusion_of(const std::array<float
     o.slope = static_cast<float>(depth / pixels * (1 - 1e-5));
     o.near = range[0];
     o.far = range[1];
-    o.x0 = static_cast<int>(port[0]);
-    o.y0 = static_cast<int>(port[1]);
-    o.width = static_cast<int>(port[2]);
-    o.height = static_cast<int>(port[3]);
+    // The cover need hold only the pixels drawn.
+    const std::array<float, 4> part = drawn_part(view);
+    if (!(part[0] < part[1] && part[2] < part[3]))
+        return std::nullopt;
+    o.x0 = static_cast<int>(part[0]);
+    o.y0 = static_cast<int>(part[2]);
+    o.width = static_cast<int>(part[1]) - o.x0;
+    o.height = static_cast<int>(part[3]) - o.y0;
     return o;
 }
 
@@ -645,7 +707,12 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         const float s = place[3];
         const float x = f[0] * place[0] + f[1] * place[1] + f[2] * place[2] + f[3];
         const float y = f[4] * place[0] + f[5] * place[1] + f[6] * place[2] + f[7];
-        // An instance a pixel inside the viewport, as the GL keeps it (unclipped): its faces
+        // Wholly outside what is drawn: no triangle of it holds a pixel centre there.
+        const float size = std::fabs(s);
+        if (x + size * reach_x + 1 < limits[0] || x - size * reach_x - 1 > limits[1] ||
+            y + size * reach_y + 1 < limits[2] || y - size * reach_y - 1 > limits[3])
+            continue;
+        // An instance a pixel inside what is drawn, as the GL keeps it (unclipped): its faces
         // and the pixel centres they hold are those of its scale and its place in a pixel.
         if (s > 0 && std::isfinite(x + y + s) && x - s * reach_x - 1 >= limits[0] &&
             x + s * reach_x + 1 <= limits[1] && y - s * reach_y - 1 >= limits[2] &&

@@ -170,7 +170,7 @@ private:
     std::vector<unsigned> shown_;
     std::vector<std::pair<unsigned, unsigned>> shown_runs_;
     std::vector<std::array<float, 2>> window_;
-    std::array<float, 36> shown_view_{};
+    std::array<float, 38> shown_view_{};
     bool shown_occluding_ = false;
     bool shown_valid_ = false;
     std::size_t triangles_drawn_ = 0;
@@ -190,7 +190,7 @@ private:
     bool covered(int x_lo, int x_hi, int y_lo, int y_hi, float nearest, const Occlusion &o) const;
     // The faces of the cell of an instance of these cells at (x, y) within its pixel.
     std::pair<unsigned, unsigned> cell_faces(Scale_Cells &c, float x, float y);
-    static std::optional<Occlusion> occlusion_of(const std::array<float, 36> &view);
+    static std::optional<Occlusion> occlusion_of(const std::array<float, 38> &view);
     void draw_runs(QOpenGLFunctions &gl);
     void bind_arrays(QOpenGLFunctions &gl) const;
     void draw_instances(QOpenGLFunctions &gl, const Run &r, unsigned first, unsigned count,

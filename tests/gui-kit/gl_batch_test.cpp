@@ -254,7 +254,7 @@ TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
 // Many spheres of a few sizes, a pixel to a few across, as atoms of a few kinds are: their
 // triangles are chosen by where each sphere's centre lies within its pixel. The chosen ones
 // show every pixel that all of them show, opaque or translucent, lit or not, near the
-// window's edges too.
+// window's edges too, and where the viewport reaches past them.
 TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
     std::vector<Sphere> spheres;
     std::mt19937 rng(5);
@@ -275,9 +275,11 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
     lkrn_gui_kit::Gl_View view;
     view.resize(300, 300);
     bool doubled = false;
+    std::array<int, 4> port{0, 0, 300, 300};
     std::unique_ptr<Gl_Batch> batch;
     view.on_paint = [&](QOpenGLFunctions &gl) {
         set_up(lighting);
+        glViewport(port[0], port[1], port[2], port[3]);
         // Back faces left to the GL in both pictures: a pixel centre on an outline may be
         // a back face's, which the batch leaves out of its opaque spheres.
         glEnable(GL_CULL_FACE);
@@ -293,18 +295,21 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
     };
     view.show();
     flush();
-    for (const bool hiding : {false, true}) {
+    // Also with the viewport reaching past the window on every side.
+    for (const auto &[hiding, at] : {std::pair{false, port}, std::pair{true, port},
+                                     std::pair{true, std::array<int, 4>{-90, -60, 480, 480}}}) {
         Gl_Batch::allow_hiding(hiding);
+        port = at;
         doubled = true;
         const QImage every = view.picture();
         EXPECT_EQ(batch->triangles_drawn(), all);
         doubled = false;
         const QImage chosen = view.picture();
         ASSERT_TRUE(batch->instances_programmed());
-        EXPECT_LT(batch->triangles_drawn(), all / 3) << hiding;
+        EXPECT_LT(batch->triangles_drawn(), all / 3) << hiding << " " << port[0];
         EXPECT_GT(compare(every, every).second, 20000);
         EXPECT_TRUE(every == chosen)
-            << hiding << ": " << compare(every, chosen).first << " pixels differ";
+            << hiding << " " << port[0] << ": " << compare(every, chosen).first << " pixels differ";
     }
     Gl_Batch::allow_hiding(true);
     view.makeCurrent();
