@@ -473,7 +473,7 @@ struct Peak_At_Point {
     ps::Shape_Values *sv = nullptr;
 };
 
-[[gnu::always_inline]] inline void read_peak(int k, int q, Peak_At_Point &p) {
+[[gnu::always_inline]] inline void read_peak(int k, std::size_t s, int q, Peak_At_Point &p) {
     const auto &ra = wa::Reflection_Arrays;
     const auto &w = wa::Work_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
@@ -483,7 +483,7 @@ struct Peak_At_Point {
     p.code = et::Phase_Pattern(p.ph, q).Npr;
     p.tt = ra.REFS(p.kk, 1, qq);
     p.H = ra.REFS(p.kk, 0, qq);
-    p.s = static_cast<std::size_t>(k % lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    p.s = s;
     p.tant = w.TANN(p.s);
     p.tan2t = w.TANN2(p.s);
     p.sv = &ps::shape_of(q, p.ph);
@@ -533,6 +533,24 @@ struct Peak_At_Point {
     cp.FWHM = p.H;
 }
 
+// The zero and displacements of the pattern, with the phase's own.
+struct Peak_Offsets {
+    float zero = 0, sysin = 0, sycos = 0;
+    float at(float tt, float sin2t, float cdisp) const {
+        return tt + zero + sysin * sin2t + sycos * cdisp;
+    }
+};
+
+inline Peak_Offsets peak_offsets(int q, int ph) {
+    const bool own = et::Phase_Own_Zero(ph, q);
+    return {pattern_table.value(q, Pattern_Slot::Zero) +
+                (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f),
+            pattern_table.value(q, Pattern_Slot::SySin) +
+                (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f),
+            pattern_table.value(q, Pattern_Slot::SyCos) +
+                (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)};
+}
+
 // The peak's position with the zeros and displacements of the pattern (and
 // the phase's own), then the offset of the point and the width of its side.
 [[gnu::always_inline]] inline void place_peak(Peak_At_Point &p, int q, float x) {
@@ -543,17 +561,7 @@ struct Peak_At_Point {
     const float c2 = 1.0f / (1.0f + tant * tant);
     p.cdisp = et::COS2T_SHIFT(q) ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
     p.sin2t = 2.0f * tant * c2;
-    const bool own = et::Phase_Own_Zero(p.ph, q);
-    const int ph = p.ph;
-    const float xk = p.tt +
-                     (pattern_table.value(q, Pattern_Slot::Zero) +
-                      (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f)) +
-                     (pattern_table.value(q, Pattern_Slot::SySin) +
-                      (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f)) *
-                         p.sin2t +
-                     (pattern_table.value(q, Pattern_Slot::SyCos) +
-                      (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)) *
-                         p.cdisp;
+    const float xk = peak_offsets(q, p.ph).at(p.tt, p.sin2t, p.cdisp);
     cp.X_PEAK = xk;
     p.delta = x - xk;
     cp.DELTA = p.delta;
@@ -897,6 +905,46 @@ struct Ordered_Deriv {
 };
 Ordered_Deriv ordered_deriv;
 
+inline std::uint32_t bits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+
+// Where each overlap slot's peak lies, for the points that only learn that
+// they are outside its window (two thirds of those a point visits): the
+// phase of its packed indices and the angular factors of its tan(theta),
+// kept while those hold bit for bit. Position, width, zeros and profile codes
+// are read at each point. Not for the split and Pearson VII shapes, whose
+// window test needs more or which do more before it.
+struct Peak_Place {
+    std::uint32_t irefs = 0, tant = 0;
+    bool cos2t = false;
+    int ph = 0;
+    float sin2t = 0, cdisp = 0;
+};
+std::vector<Peak_Place> peak_places;
+
+// Per phase at the point in hand: its offsets, and whether its shape may take
+// the short way out of the window.
+struct Phase_At_Point {
+    Peak_Offsets offsets;
+    bool short_way = false;
+};
+std::array<Phase_At_Point, et::Max_Phases + 1> phases_at_point;
+
+// True when the slot's entry shows the reflection outside the window at x.
+[[gnu::always_inline]] inline bool outside_window(const Peak_Place &e, int irefs, float tt, float H,
+                                                  float tant, bool cos2t, int nph, float x,
+                                                  float wdt2) {
+    if (e.irefs != static_cast<std::uint32_t>(irefs) || e.tant != bits(tant) || e.cos2t != cos2t ||
+        e.ph < 1 || e.ph > nph)
+        return false;
+    const Phase_At_Point &f = phases_at_point[static_cast<std::size_t>(e.ph)];
+    if (!f.short_way)
+        return false;
+    const float delta = x - f.offsets.at(tt, e.sin2t, e.cdisp);
+    return delta * delta / (H * H) > wdt2;
+}
+
 // Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
 [[gnu::always_inline]] inline void sensitivities(std::array<float, Q_COUNT> &S,
                                                  const Peak_At_Point &p, const Asymmetry &a,
@@ -946,13 +994,32 @@ void Calc_Yi_CW(int i, int q, float x) {
         ordered_stride = row_stride(npar);
         ordered_rows.assign(slots * ordered_stride, 0.0f);
     }
+    if (peak_places.size() != slots)
+        peak_places.assign(slots, Peak_Place{});
+    const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
+    for (int ph = 1; ph <= nph; ++ph) {
+        const int code = et::Phase_Pattern(ph, q).Npr;
+        phases_at_point[static_cast<std::size_t>(ph)] = {peak_offsets(q, ph),
+                                                         code != 6 && code != 11};
+    }
+    const bool cos2t = et::COS2T_SHIFT(q);
+    const float *tann = wa::Work_Arrays.TANN.data();
     float *D = wa::Work_Arrays.DERIV.data();
     const int first = Current_Range.first, last = Current_Range.last;
-    for (int k = first; k >= 1 && k <= last; ++k) {
+    std::size_t s = first >= 1 ? static_cast<std::size_t>(first) % slots : 0;
+    for (int k = first; k >= 1 && k <= last; ++k, s = s + 1 == slots ? 0 : s + 1) {
+        const std::size_t kk0 = static_cast<std::size_t>(k - 1);
+        const int irefs = ra.IREFS(kk0, qq);
+        const float tt0 = ra.REFS(kk0, 1, qq), H0 = ra.REFS(kk0, 0, qq);
+        if (outside_window(peak_places[s], irefs, tt0, H0, tann[s], cos2t, nph, x, wdt2))
+            continue;
         Peak_At_Point p;
-        read_peak(k, q, p);
+        read_peak(k, s, q, p);
         set_shape_parameters(p, q);
         place_peak(p, q, x);
+        if (p.ph >= 1 && p.ph <= nph)
+            peak_places[s] = {
+                static_cast<std::uint32_t>(irefs), bits(tann[s]), cos2t, p.ph, p.sin2t, p.cdisp};
         if (p.X > wdt2)
             continue;
         if (p.code == 4) {
