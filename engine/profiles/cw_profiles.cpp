@@ -922,6 +922,8 @@ struct Peak_Place {
     float sin2t = 0, cdisp = 0;
 };
 std::vector<Peak_Place> peak_places;
+[[maybe_unused]] const bool places_reset_registered =
+    lkrn_run_state::Register_Run_Reset([] { peak_places.clear(); });
 
 // Per phase at the point in hand: its offsets, and whether its shape may take
 // the short way out of the window.

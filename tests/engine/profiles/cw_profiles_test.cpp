@@ -538,6 +538,97 @@ TEST_F(CwProfiles, NormalMatrixOfManyParameters) {
     }
 }
 
+// Each overlap slot keeps where its peak lies for the points outside its
+// window. After the zeros, displacements or cell change between two passes
+// over the points, every point's intensity and derivatives are those of the
+// same steps without the first pass, and the window has moved over points
+// where the first pass had no peak.
+TEST_F(CwProfiles, KeptPlacesFollowChangesBetweenPasses) {
+    struct Case {
+        const char *what;
+        void (*change)();
+        bool reflections_again;
+    };
+    const Case cases[] = {
+        {"zero", [] { glob(1) = 0.4f; }, false},
+        {"displacements",
+         [] {
+             glob(2) = -0.3f;
+             glob(3) = 0.25f;
+         },
+         false},
+        {"phase's own zero",
+         [] {
+             et::Phase_Own_Zero[0][0] = true;
+             phase(95) = -0.35f;
+         },
+         false},
+        {"cell",
+         [] {
+             for (int s : {6, 7, 8})
+                 phase(s) = 1.0f / (5.6f * 5.6f);
+         },
+         true},
+    };
+    const int n = 3;
+    auto configure = [&](int code) {
+        refine_phase(1, 1, 1.0f);
+        refine_phase(3, 2, 1.0f);
+        refine_global(1, 3, 1.0f);
+        lkrn_run_globals::Refined_Parameter_Count = n;
+        et::Phase_Pattern[0][0].Npr = code;
+        et::Nph = 1;
+        et::Wdt[0] = 3.0f;
+        // Displacements large enough that a stale tan(theta) misplaces the
+        // window's edge by a point or more.
+        glob(2) = 1.5f;
+        glob(3) = 4.0f;
+    };
+    // YC and the derivatives of every point, the reflections as they stand.
+    auto pass = [&](std::vector<float> &yc, std::vector<float> &deriv) {
+        yc.clear();
+        deriv.clear();
+        for (int i = 1; i <= Npts; ++i) {
+            cw::Current_Range = {1, 6};
+            const std::size_t ii = static_cast<std::size_t>(i - 1);
+            cw::Calc_Yi_CW(i, 1, wa::Point_Arrays.TXV(ii, 0));
+            yc.push_back(wa::Point_Arrays.YC(ii, 0));
+            deriv.insert(deriv.end(), wa::Work_Arrays.DERIV.data(),
+                         wa::Work_Arrays.DERIV.data() + n);
+        }
+    };
+    for (int code : {0, 5, 7})
+        for (const Case &c : cases) {
+            std::vector<float> want_yc, want_d, before_yc, before_d, yc, d;
+            SetUp();
+            configure(code);
+            reflections();
+            c.change();
+            if (c.reflections_again)
+                reflections();
+            pass(want_yc, want_d);
+            SetUp();
+            configure(code);
+            reflections();
+            pass(before_yc, before_d);
+            c.change();
+            if (c.reflections_again)
+                reflections();
+            pass(yc, d);
+            et::Phase_Own_Zero[0][0] = false;
+            int reached = 0;
+            for (int i = 0; i < Npts; ++i) {
+                const std::size_t ii = static_cast<std::size_t>(i);
+                ASSERT_EQ(yc[ii], want_yc[ii]) << c.what << ", code " << code << ", point " << i;
+                for (std::size_t m = 0; m < n; ++m)
+                    ASSERT_EQ(d[ii * n + m], want_d[ii * n + m])
+                        << c.what << ", code " << code << ", point " << i;
+                reached += before_yc[ii] == 0.0f && yc[ii] != 0.0f ? 1 : 0;
+            }
+            EXPECT_GT(reached, 0) << c.what << ", code " << code;
+        }
+}
+
 // Asymmetry coefficients refined from zero: their derivatives are not those
 // of a flat peak.
 TEST_F(CwProfiles, AsymmetryRefinedFromZero) {
