@@ -495,21 +495,12 @@ float extra_int(float y) {
     return log_term_of_sine(std::sin(y));
 }
 
-void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0, float &dP_dx0,
-              float &dP_dgamma, float &dP_deta, float &dP_dasym1, float &dP_dasym2, float &P,
-              bool with_asymmetry, bool paired_mode) {
-    dP_dasym1 = 0.0f;
-    dP_dasym2 = 0.0f;
-    // Without both parameters the set-up would divide by zero: no asymmetry.
-    const bool asymmetric = with_asymmetry && std::fabs(asym1) + std::fabs(asym2) >= 1.0e-5f;
-    Peak_Setup *z = asymmetric ? &slot_for(asym1, asym2, x0, paired_mode, gamma) : nullptr;
-    if (z == nullptr || z->flat) {
-        psvoigtian(x, x0, eta, gamma, dP_dx0, dP_dgamma, dP_deta, P);
-        if (Values_Only) {
-            dP_dx0 = 0.0f;
-            dP_dgamma = 0.0f;
-            dP_deta = 0.0f;
-        }
+void detail::axial_prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0,
+                            float &dP_dx0, float &dP_dgamma, float &dP_deta, float &dP_dasym1,
+                            float &dP_dasym2, float &P, bool paired_mode) {
+    Peak_Setup *z = &slot_for(asym1, asym2, x0, paired_mode, gamma);
+    if (z->flat) {
+        detail::symmetric_prof_val(eta, gamma, x, x0, dP_dx0, dP_dgamma, dP_deta, P);
         return;
     }
     const float D = x - x0;
