@@ -368,6 +368,11 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         if (n > 0 && n <= npar)
             D[n - 1] += pattern_table.multiplier(q, sl) * value;
     };
+    // The cosine terms of coefficients not refined would be thrown away.
+    auto refined = [&](int sl) {
+        const int n = pattern_table.number(q, sl);
+        return n > 0 && n <= npar;
+    };
     const int nba = et::Nba(q);
     const int mode = et::BKG_MODE(q);
     if (et::Background_Refined(q) && !et::BKG_POINTS(q)) {
@@ -376,15 +381,17 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
             float f =
                 et::Uni(q) == 1 || axis == Axis::Time_Of_Flight ? 180.0f / et::Thmax(q) : 1.0f;
             for (int n = 1; n <= 17; ++n)
-                glob(Pattern_Slot::Background + n,
-                     std::cos(static_cast<float>(n) * f * x * 0.017453292f));
+                if (refined(Pattern_Slot::Background + n))
+                    glob(Pattern_Slot::Background + n,
+                         std::cos(static_cast<float>(n) * f * x * 0.017453292f));
         } else if (nba == 5 && mode == -1) {
             float t =
                 2.0f * (x - (et::Thmin(q) + et::Thmax(q)) / 2.0f) / (et::Thmax(q) - et::Thmin(q));
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             float a = std::acos(t);
             for (int n = 1; n <= 23; ++n)
-                glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
+                if (refined(Pattern_Slot::Background + n))
+                    glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
         } else {
             // Energy-dispersive patterns take the time-of-flight polynomial:
             // eleven powers and no inverse ones.
