@@ -685,6 +685,14 @@ TEST_F(CwProfiles, BackgroundDerivativesByKind) {
     point(i);
     const float t = 2.0f * (x - (27.6f + 37.575f) / 2.0f) / (37.575f - 27.6f);
     EXPECT_NEAR(D(1), -(2 * t * t - 1), 1e-6f);
+    // T9 by the recurrence, among coefficients mostly not refined.
+    double tm = 1.0, tn = t;
+    for (int n = 1; n < 9; ++n) {
+        const double next = 2.0 * t * tn - tm;
+        tm = tn;
+        tn = next;
+    }
+    EXPECT_NEAR(D(2), 0.5 * tn, 2e-6);
     // Interpolated background points.
     et::Nba[0] = 3;
     et::BKG_MODE[0] = 0;
