@@ -959,7 +959,9 @@ std::array<Phase_At_Point, et::Max_Phases + 1> phases_at_point;
                                                  const Peak_At_Point &p, const Asymmetry &a,
                                                  float omega, int q) {
     const ps::Current_Peak_Type &cp = ps::Current_Peak;
-    S.fill(0.0f);
+    // Copied rather than filled: the fill became a string store, slow at this size.
+    static constexpr std::array<float, Q_COUNT> none{};
+    S = none;
     S[Q_INTENSITY] = 1.0f;
     S[Q_ASY_A] = cp.ASYM_ON ? a.Fa / a.Af : 1.0f;
     S[Q_ASY_B] = cp.ASYM_ON ? a.Fb / a.Af : 1.0f;
