@@ -4,10 +4,12 @@
 // what a test keeps pointing at from an earlier one (a folder made once for a whole program)
 // stays there meanwhile. Their names are short and of one length: many tests see the path in
 // texts of a fixed width. A run in which no test matches the filter fails, so that a misspelt
-// test name cannot pass.
+// test name cannot pass. Standard input is the null device, see main.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +63,23 @@ private:
     std::vector<fs::path> made_;
 };
 
+// The programs a test starts inherit standard input, and kstr's closing prompts ("Press <Enter>
+// ...") wait on it: from a terminal or an open pipe a run would hang until the timeout. Read
+// from the null device, each prompt gets its end of file at once, as in a run without a console.
+void read_nothing() {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    if (fd < 0)
+        return;
+    if (fd != STDIN_FILENO) {
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    read_nothing();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest &unit = *testing::UnitTest::GetInstance();
     auto *scratch = new Scratch_Folders;
