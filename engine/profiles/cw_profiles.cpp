@@ -957,8 +957,7 @@ inline std::uint32_t bits(float v) {
 // they are outside its window (two thirds of those a point visits): the
 // phase of its packed indices and the angular factors of its tan(theta),
 // kept while those hold bit for bit. Position, width, zeros and profile codes
-// are read at each point. Not for the split and Pearson VII shapes, whose
-// window test needs more or which do more before it.
+// are read at each point.
 struct Peak_Place {
     std::uint32_t irefs = 0, tant = 0;
     bool cos2t = false;
