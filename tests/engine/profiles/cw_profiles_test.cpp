@@ -160,6 +160,19 @@ protected:
         cw::Calc_Yi_CW(i, 1, x);
         return wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
     }
+    // YC and the first n derivatives of every point, the reflections as they stand.
+    static void all_points(int n, std::vector<float> &yc, std::vector<float> &deriv) {
+        yc.clear();
+        deriv.clear();
+        for (int i = 1; i <= Npts; ++i) {
+            cw::Current_Range = {1, 6};
+            const std::size_t ii = static_cast<std::size_t>(i - 1);
+            cw::Calc_Yi_CW(i, 1, wa::Point_Arrays.TXV(ii, 0));
+            yc.push_back(wa::Point_Arrays.YC(ii, 0));
+            deriv.insert(deriv.end(), wa::Work_Arrays.DERIV.data(),
+                         wa::Work_Arrays.DERIV.data() + n);
+        }
+    }
     // The first n derivatives of point i and the largest of them in size.
     static std::vector<float> point_derivatives(int i, int n, float &largest) {
         point(i);
@@ -538,6 +551,44 @@ TEST_F(CwProfiles, NormalMatrixOfManyParameters) {
     }
 }
 
+// The points skip reflections outside their windows by what the overlap slots
+// keep only for the phases of the run: with none counted every reflection
+// goes the whole way, and every point's intensity and derivatives are the
+// same to the bit, for each shape that takes the short way.
+TEST_F(CwProfiles, ShortWayOutOfTheWindowAsTheWholeWay) {
+    const int n = 4;
+    refine_phase(1, 1, 1.0f);
+    refine_phase(3, 2, 1.0f);
+    refine_phase(17, 3, 1.0f);
+    refine_global(1, 4, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    et::Wdt[0] = 3.0f;
+    et::AsyLim[0] = 180.0f;
+    for (int code : {0, 2, 4, 5, 7, 12}) {
+        et::Phase_Pattern[0][0].Npr = code;
+        et::Nph = 1;
+        reflections();
+        std::vector<float> whole_yc, whole_d, short_yc, short_d;
+        et::Nph = 0;
+        all_points(n, whole_yc, whole_d);
+        et::Nph = 1;
+        all_points(n, short_yc, short_d);
+        // Again, with every slot's place kept from the pass before.
+        all_points(n, short_yc, short_d);
+        int empty = 0;
+        for (int i = 0; i < Npts; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i);
+            ASSERT_EQ(short_yc[ii], whole_yc[ii]) << "code " << code << ", point " << i;
+            for (std::size_t m = 0; m < n; ++m)
+                ASSERT_EQ(short_d[ii * n + m], whole_d[ii * n + m])
+                    << "code " << code << ", point " << i << ", parameter " << m;
+            empty += whole_yc[ii] == 0.0f ? 1 : 0;
+        }
+        // Points outside every window: there was something to skip.
+        EXPECT_GT(empty, Npts / 4) << "code " << code;
+    }
+}
+
 // Each overlap slot keeps where its peak lies for the points outside its
 // window. After the zeros, displacements or cell change between two passes
 // over the points, every point's intensity and derivatives are those of the
@@ -584,18 +635,8 @@ TEST_F(CwProfiles, KeptPlacesFollowChangesBetweenPasses) {
         glob(2) = 1.5f;
         glob(3) = 4.0f;
     };
-    // YC and the derivatives of every point, the reflections as they stand.
     auto pass = [&](std::vector<float> &yc, std::vector<float> &deriv) {
-        yc.clear();
-        deriv.clear();
-        for (int i = 1; i <= Npts; ++i) {
-            cw::Current_Range = {1, 6};
-            const std::size_t ii = static_cast<std::size_t>(i - 1);
-            cw::Calc_Yi_CW(i, 1, wa::Point_Arrays.TXV(ii, 0));
-            yc.push_back(wa::Point_Arrays.YC(ii, 0));
-            deriv.insert(deriv.end(), wa::Work_Arrays.DERIV.data(),
-                         wa::Work_Arrays.DERIV.data() + n);
-        }
+        all_points(n, yc, deriv);
     };
     for (int code : {0, 5, 7})
         for (const Case &c : cases) {
