@@ -368,6 +368,11 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         if (n > 0 && n <= npar)
             D[n - 1] += pattern_table.multiplier(q, sl) * value;
     };
+    // The cosine terms of coefficients not refined would be thrown away.
+    auto refined = [&](int sl) {
+        const int n = pattern_table.number(q, sl);
+        return n > 0 && n <= npar;
+    };
     const int nba = et::Nba(q);
     const int mode = et::BKG_MODE(q);
     if (et::Background_Refined(q) && !et::BKG_POINTS(q)) {
@@ -376,15 +381,17 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
             float f =
                 et::Uni(q) == 1 || axis == Axis::Time_Of_Flight ? 180.0f / et::Thmax(q) : 1.0f;
             for (int n = 1; n <= 17; ++n)
-                glob(Pattern_Slot::Background + n,
-                     std::cos(static_cast<float>(n) * f * x * 0.017453292f));
+                if (refined(Pattern_Slot::Background + n))
+                    glob(Pattern_Slot::Background + n,
+                         std::cos(static_cast<float>(n) * f * x * 0.017453292f));
         } else if (nba == 5 && mode == -1) {
             float t =
                 2.0f * (x - (et::Thmin(q) + et::Thmax(q)) / 2.0f) / (et::Thmax(q) - et::Thmin(q));
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             float a = std::acos(t);
             for (int n = 1; n <= 23; ++n)
-                glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
+                if (refined(Pattern_Slot::Background + n))
+                    glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
         } else {
             // Energy-dispersive patterns take the time-of-flight polynomial:
             // eleven powers and no inverse ones.
@@ -461,6 +468,62 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
     }
 }
 
+// The zero and displacements of the pattern, with the phase's own.
+struct Peak_Offsets {
+    float zero = 0, sysin = 0, sycos = 0;
+    float at(float tt, float sin2t, float cdisp) const {
+        return tt + zero + sysin * sin2t + sycos * cdisp;
+    }
+};
+
+inline Peak_Offsets peak_offsets(int q, int ph) {
+    const bool own = et::Phase_Own_Zero(ph, q);
+    return {pattern_table.value(q, Pattern_Slot::Zero) +
+                (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f),
+            pattern_table.value(q, Pattern_Slot::SySin) +
+                (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f),
+            pattern_table.value(q, Pattern_Slot::SyCos) +
+                (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)};
+}
+
+// What a point reads of each phase for every reflection in its window, taken
+// from the tables once a point.
+struct Phase_Terms {
+    int code = 0;
+    float shape1 = 0, Xp = 0, Yp = 0, zmix = 0, SL = 0, DL = 0;
+    float a1 = 0, a2 = 0, a3 = 0, a4 = 0, scale = 0;
+    Peak_Offsets offsets;
+    ps::Shape_Values *sv = nullptr;
+    // The axial-asymmetry slopes wanted.
+    bool asymmetry_slopes = false;
+    // Whether the shape may take the short way out of the window: not the
+    // split and Pearson VII shapes, whose window test needs more or which do
+    // more before it.
+    bool short_way = false;
+};
+
+inline Phase_Terms phase_terms(int q, int ph, bool refine) {
+    Phase_Terms f;
+    f.code = et::Phase_Pattern(ph, q).Npr;
+    f.shape1 = phase_table.value(ph, Phase_Slot::Eta, q);
+    f.Xp = phase_table.value(ph, Phase_Slot::X, q);
+    f.Yp = phase_table.value(ph, Phase_Slot::Y, q);
+    f.zmix = phase_table.value(ph, Phase_Slot::LorStr, q);
+    f.SL = phase_table.value(ph, Phase_Slot::SL_Asym, q);
+    f.DL = phase_table.value(ph, Phase_Slot::DL_Asym, q);
+    f.a1 = phase_table.value(ph, Phase_Slot::Asym1, q);
+    f.a2 = phase_table.value(ph, Phase_Slot::Asym2, q);
+    f.a3 = phase_table.value(ph, Phase_Slot::Asym3, q);
+    f.a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
+    f.scale = phase_table.value(ph, Phase_Slot::Scale, q);
+    f.offsets = peak_offsets(q, ph);
+    f.sv = &ps::shape_of(q, ph);
+    f.asymmetry_slopes = refine && (phase_table.number(ph, Phase_Slot::SL_Asym, q) > 0 ||
+                                    phase_table.number(ph, Phase_Slot::DL_Asym, q) > 0);
+    f.short_way = f.code != 6 && f.code != 11;
+    return f;
+}
+
 // One reflection at the point: what its shape, asymmetry and sensitivities
 // read. The steps of the point loop are inlined as the loop had them.
 struct Peak_At_Point {
@@ -471,30 +534,33 @@ struct Peak_At_Point {
     float cdisp = 0, sin2t = 0, delta = 0, hside = 0, N4 = 0, X = 0;
     bool right = false;
     ps::Shape_Values *sv = nullptr;
+    const Phase_Terms *f = nullptr;
 };
 
-[[gnu::always_inline]] inline void read_peak(int k, int q, Peak_At_Point &p) {
+[[gnu::always_inline]] inline void read_peak(int k, std::size_t s, int q, int ph,
+                                             const Phase_Terms &f, Peak_At_Point &p) {
     const auto &ra = wa::Reflection_Arrays;
     const auto &w = wa::Work_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     p.kk = static_cast<std::size_t>(k - 1);
-    p.ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(p.kk, qq)).phase;
+    p.ph = ph;
     ps::Current_Peak.IPH = p.ph;
-    p.code = et::Phase_Pattern(p.ph, q).Npr;
+    p.f = &f;
+    p.code = f.code;
     p.tt = ra.REFS(p.kk, 1, qq);
     p.H = ra.REFS(p.kk, 0, qq);
-    p.s = static_cast<std::size_t>(k % lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
+    p.s = s;
     p.tant = w.TANN(p.s);
     p.tan2t = w.TANN2(p.s);
-    p.sv = &ps::shape_of(q, p.ph);
+    p.sv = f.sv;
     // The intensity factor moves with the Bragg angle too.
     p.lslope = lkrn_lorentz_follow::Slot_Slope(static_cast<int>(p.s));
-    p.shape1 = phase_table.value(p.ph, Phase_Slot::Eta, q);
-    p.Xp = phase_table.value(p.ph, Phase_Slot::X, q);
-    p.Yp = phase_table.value(p.ph, Phase_Slot::Y, q);
-    p.zmix = phase_table.value(p.ph, Phase_Slot::LorStr, q);
-    p.SL = phase_table.value(p.ph, Phase_Slot::SL_Asym, q);
-    p.DL = phase_table.value(p.ph, Phase_Slot::DL_Asym, q);
+    p.shape1 = f.shape1;
+    p.Xp = f.Xp;
+    p.Yp = f.Yp;
+    p.zmix = f.zmix;
+    p.SL = f.SL;
+    p.DL = f.DL;
 }
 
 // The shape parameters of the profile code and the axial terms.
@@ -543,17 +609,7 @@ struct Peak_At_Point {
     const float c2 = 1.0f / (1.0f + tant * tant);
     p.cdisp = et::COS2T_SHIFT(q) ? (1.0f - tant * tant) * c2 : std::sqrt(c2);
     p.sin2t = 2.0f * tant * c2;
-    const bool own = et::Phase_Own_Zero(p.ph, q);
-    const int ph = p.ph;
-    const float xk = p.tt +
-                     (pattern_table.value(q, Pattern_Slot::Zero) +
-                      (own ? phase_table.value(ph, Phase_Slot::Zero_ph, q) : 0.0f)) +
-                     (pattern_table.value(q, Pattern_Slot::SySin) +
-                      (own ? phase_table.value(ph, Phase_Slot::SySin_ph, q) : 0.0f)) *
-                         p.sin2t +
-                     (pattern_table.value(q, Pattern_Slot::SyCos) +
-                      (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)) *
-                         p.cdisp;
+    const float xk = p.f->offsets.at(p.tt, p.sin2t, p.cdisp);
     cp.X_PEAK = xk;
     p.delta = x - xk;
     cp.DELTA = p.delta;
@@ -577,13 +633,9 @@ struct Asymmetry {
     float Af = 1.0f, Fa = 0.0f, Fb = 0.0f, dlnA_dH = 0.0f, dlnA_dx = 0.0f;
 };
 
-[[gnu::always_inline]] inline Asymmetry asymmetry(const Peak_At_Point &p, int q, bool refined) {
+[[gnu::always_inline]] inline Asymmetry asymmetry(const Peak_At_Point &p, bool refined) {
     Asymmetry a;
-    const int ph = p.ph;
-    const float a1 = phase_table.value(ph, Phase_Slot::Asym1, q),
-                a2 = phase_table.value(ph, Phase_Slot::Asym2, q),
-                a3 = phase_table.value(ph, Phase_Slot::Asym3, q),
-                a4 = phase_table.value(ph, Phase_Slot::Asym4, q);
+    const float a1 = p.f->a1, a2 = p.f->a2, a3 = p.f->a3, a4 = p.f->a4;
     // With the four coefficients zero and none refined, A = 1 and its slopes
     // vanish: the two exponentials per point would give nothing.
     const bool flat = a1 == 0.0f && a2 == 0.0f && a3 == 0.0f && a4 == 0.0f && !refined;
@@ -897,12 +949,49 @@ struct Ordered_Deriv {
 };
 Ordered_Deriv ordered_deriv;
 
+inline std::uint32_t bits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+
+// Where each overlap slot's peak lies, for the points that only learn that
+// they are outside its window (two thirds of those a point visits): the
+// phase of its packed indices and the angular factors of its tan(theta),
+// kept while those hold bit for bit. Position, width, zeros and profile codes
+// are read at each point.
+struct Peak_Place {
+    std::uint32_t irefs = 0, tant = 0;
+    bool cos2t = false;
+    int ph = 0;
+    float sin2t = 0, cdisp = 0;
+};
+std::vector<Peak_Place> peak_places;
+[[maybe_unused]] const bool places_reset_registered =
+    lkrn_run_state::Register_Run_Reset([] { peak_places.clear(); });
+
+std::array<Phase_Terms, et::Max_Phases + 1> phases_at_point;
+
+// True when the slot's entry shows the reflection outside the window at x.
+[[gnu::always_inline]] inline bool outside_window(const Peak_Place &e, int irefs, float tt, float H,
+                                                  float tant, bool cos2t, int nph, float x,
+                                                  float wdt2) {
+    if (e.irefs != static_cast<std::uint32_t>(irefs) || e.tant != bits(tant) || e.cos2t != cos2t ||
+        e.ph < 1 || e.ph > nph)
+        return false;
+    const Phase_Terms &f = phases_at_point[static_cast<std::size_t>(e.ph)];
+    if (!f.short_way)
+        return false;
+    const float delta = x - f.offsets.at(tt, e.sin2t, e.cdisp);
+    return delta * delta / (H * H) > wdt2;
+}
+
 // Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
 [[gnu::always_inline]] inline void sensitivities(std::array<float, Q_COUNT> &S,
                                                  const Peak_At_Point &p, const Asymmetry &a,
                                                  float omega, int q) {
     const ps::Current_Peak_Type &cp = ps::Current_Peak;
-    S.fill(0.0f);
+    // Copied rather than filled: the fill became a string store, slow at this size.
+    static constexpr std::array<float, Q_COUNT> none{};
+    S = none;
     S[Q_INTENSITY] = 1.0f;
     S[Q_ASY_A] = cp.ASYM_ON ? a.Fa / a.Af : 1.0f;
     S[Q_ASY_B] = cp.ASYM_ON ? a.Fb / a.Af : 1.0f;
@@ -946,13 +1035,35 @@ void Calc_Yi_CW(int i, int q, float x) {
         ordered_stride = row_stride(npar);
         ordered_rows.assign(slots * ordered_stride, 0.0f);
     }
+    if (peak_places.size() != slots)
+        peak_places.assign(slots, Peak_Place{});
+    const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
+    for (int ph = 1; ph <= nph; ++ph)
+        phases_at_point[static_cast<std::size_t>(ph)] = phase_terms(q, ph, refine && npar > 0);
+    Phase_Terms other;
+    const bool cos2t = et::COS2T_SHIFT(q);
+    const float *tann = wa::Work_Arrays.TANN.data();
     float *D = wa::Work_Arrays.DERIV.data();
     const int first = Current_Range.first, last = Current_Range.last;
-    for (int k = first; k >= 1 && k <= last; ++k) {
+    std::size_t s = first >= 1 ? static_cast<std::size_t>(first) % slots : 0;
+    for (int k = first; k >= 1 && k <= last; ++k, s = s + 1 == slots ? 0 : s + 1) {
+        const std::size_t kk0 = static_cast<std::size_t>(k - 1);
+        const int irefs = ra.IREFS(kk0, qq);
+        const float tt0 = ra.REFS(kk0, 1, qq), H0 = ra.REFS(kk0, 0, qq);
+        if (outside_window(peak_places[s], irefs, tt0, H0, tann[s], cos2t, nph, x, wdt2))
+            continue;
+        const int ph = lkrn_packed_hkl::Unpack_Hkl(irefs).phase;
+        const bool listed = ph >= 1 && ph <= nph;
+        if (!listed)
+            other = phase_terms(q, ph, refine && npar > 0);
+        const Phase_Terms &f = listed ? phases_at_point[static_cast<std::size_t>(ph)] : other;
         Peak_At_Point p;
-        read_peak(k, q, p);
+        read_peak(k, s, q, ph, f, p);
         set_shape_parameters(p, q);
         place_peak(p, q, x);
+        if (listed)
+            peak_places[s] = {
+                static_cast<std::uint32_t>(irefs), bits(tann[s]), cos2t, p.ph, p.sin2t, p.cdisp};
         if (p.X > wdt2)
             continue;
         if (p.code == 4) {
@@ -962,17 +1073,13 @@ void Calc_Yi_CW(int i, int q, float x) {
             cp.FRAC_LOW = p.Xp;
         }
         const Phase_Order *o = refine && npar > 0 ? &phase_order(p.ph, npar) : nullptr;
-        const Asymmetry a = asymmetry(p, q, o != nullptr && o->asymmetry_refined);
-        lkrn_powderprofiles_finger::Asymmetry_Slopes =
-            refine && npar > 0 &&
-            (phase_table.number(p.ph, Phase_Slot::SL_Asym, q) > 0 ||
-             phase_table.number(p.ph, Phase_Slot::DL_Asym, q) > 0);
+        const Asymmetry a = asymmetry(p, o != nullptr && o->asymmetry_refined);
+        lkrn_powderprofiles_finger::Asymmetry_Slopes = f.asymmetry_slopes;
         const float omega = ps::Peak_Shape(q, p.code, p.X, cp.X_PEAK);
         lkrn_profile_pass::Keep_Peak_Value(i, q, k, omega * a.Af);
         const std::size_t kk = p.kk;
         const float refs3 = ra.REFS(kk, 2, qq);
-        const float scale = phase_table.value(p.ph, Phase_Slot::Scale, q);
-        const float ck = omega * refs3 * a.Af * scale;
+        const float ck = omega * refs3 * a.Af * f.scale;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
         if (!refine || npar <= 0)
             continue;

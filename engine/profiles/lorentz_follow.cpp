@@ -50,9 +50,4 @@ void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float of
     Slot_Slopes[s] = slope;
 }
 
-float Slot_Slope(int slot) {
-    const std::size_t s = static_cast<std::size_t>(slot);
-    return slot >= 0 && s < Slot_Slopes.size() ? Slot_Slopes[s] : 0.0f;
-}
-
 } // namespace lkrn_lorentz_follow

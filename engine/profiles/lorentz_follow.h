@@ -5,6 +5,7 @@
 // is carried to it here, with the same formula the list used.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace lkrn_lorentz_follow {
@@ -25,6 +26,9 @@ inline std::vector<float> Slot_Slopes;
 void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset, int slot);
 
 // The slope stored for overlap slot `slot`; 0 before any.
-float Slot_Slope(int slot);
+inline float Slot_Slope(int slot) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    return slot >= 0 && s < Slot_Slopes.size() ? Slot_Slopes[s] : 0.0f;
+}
 
 } // namespace lkrn_lorentz_follow

@@ -68,7 +68,7 @@ template <class V> [[gnu::always_inline]] inline void sincos_turns(V u, V &s, V 
     const V r = u - round_near(u); // [-0.5, 0.5]
     const V j = round_near(r * 4.0f);
     const V y = r - j * 0.25f;
-    // 2 pi y in two parts keeps the reduced argument exact to float rounding.
+    // y is exact; the product with 2 pi is the reduced argument's one rounding.
     const V t = y * 6.28318548f;
     const V t2 = t * t;
     const V sp = t + t * t2 *

@@ -487,40 +487,6 @@ void init_prof_val() {
     Tables_Ready = true;
 }
 
-void gaussian(float x, float x0, float gamma, float &dG_dx0, float &dG_dgamma, float &G) {
-    float d = x - x0;
-    if (std::fabs(d) / gamma > 6.0f) {
-        G = 0.0f;
-        dG_dx0 = 0.0f;
-        dG_dgamma = 0.0f;
-        return;
-    }
-    float r = 1.6651093f * d / gamma;
-    float b = r * r;
-    G = 0.93943727f * std::exp(-b) / gamma;
-    dG_dx0 = 5.545178f * d * G / (gamma * gamma);
-    dG_dgamma = (2.0f * b - 1.0f) * G / gamma;
-}
-
-void lorentzian(float x, float x0, float gamma, float &dL_dx0, float &dL_dgamma, float &L) {
-    float d = x - x0;
-    float q = gamma * gamma + 4.0f * d * d;
-    L = 0.63661975f * gamma / q;
-    dL_dx0 = 5.092958f * gamma * d / (q * q);
-    dL_dgamma = 0.63661975f * (4.0f * d * d - gamma * gamma) / (q * q);
-}
-
-void psvoigtian(float x, float x0, float eta, float gamma, float &dP_dx0, float &dP_dgamma,
-                float &dP_deta, float &P) {
-    float gx, gg, G, lx, lg, L;
-    gaussian(x, x0, gamma, gx, gg, G);
-    lorentzian(x, x0, gamma, lx, lg, L);
-    P = eta * L + (1.0f - eta) * G;
-    dP_dx0 = eta * lx + (1.0f - eta) * gx;
-    dP_dgamma = eta * lg + (1.0f - eta) * gg;
-    dP_deta = L - G;
-}
-
 float dfunc_int(float y, float t) {
     return arc_term(y, t, std::sin(t));
 }
@@ -529,21 +495,12 @@ float extra_int(float y) {
     return log_term_of_sine(std::sin(y));
 }
 
-void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0, float &dP_dx0,
-              float &dP_dgamma, float &dP_deta, float &dP_dasym1, float &dP_dasym2, float &P,
-              bool with_asymmetry, bool paired_mode) {
-    dP_dasym1 = 0.0f;
-    dP_dasym2 = 0.0f;
-    // Without both parameters the set-up would divide by zero: no asymmetry.
-    const bool asymmetric = with_asymmetry && std::fabs(asym1) + std::fabs(asym2) >= 1.0e-5f;
-    Peak_Setup *z = asymmetric ? &slot_for(asym1, asym2, x0, paired_mode, gamma) : nullptr;
-    if (z == nullptr || z->flat) {
-        psvoigtian(x, x0, eta, gamma, dP_dx0, dP_dgamma, dP_deta, P);
-        if (Values_Only) {
-            dP_dx0 = 0.0f;
-            dP_dgamma = 0.0f;
-            dP_deta = 0.0f;
-        }
+void detail::axial_prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0,
+                            float &dP_dx0, float &dP_dgamma, float &dP_deta, float &dP_dasym1,
+                            float &dP_dasym2, float &P, bool paired_mode) {
+    Peak_Setup *z = &slot_for(asym1, asym2, x0, paired_mode, gamma);
+    if (z->flat) {
+        detail::symmetric_prof_val(eta, gamma, x, x0, dP_dx0, dP_dgamma, dP_deta, P);
         return;
     }
     const float D = x - x0;

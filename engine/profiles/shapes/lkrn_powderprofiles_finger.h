@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace lkrn_powderprofiles_finger {
@@ -53,18 +54,81 @@ private:
 // Profile value P (unit area over x) of a peak at x0 for the point x and its
 // derivatives with respect to x0, the FWHM gamma, eta and the two asymmetry
 // parameters (source and detector width over the detector distance).
-void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0, float &dP_dx0,
-              float &dP_dgamma, float &dP_deta, float &dP_dasym1, float &dP_dasym2, float &P,
-              bool with_asymmetry, bool paired_mode);
+inline void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0,
+                     float &dP_dx0, float &dP_dgamma, float &dP_deta, float &dP_dasym1,
+                     float &dP_dasym2, float &P, bool with_asymmetry, bool paired_mode);
 
 // Values of one peak over the abscissae x into y (same size); no derivatives.
 void calc_pseudo_voigt(std::span<const float> x, std::span<float> y, float x0, float eta,
                        float gamma, float asym1, float asym2);
 
-void gaussian(float x, float x0, float gamma, float &dG_dx0, float &dG_dgamma, float &G);
-void lorentzian(float x, float x0, float gamma, float &dL_dx0, float &dL_dgamma, float &L);
-void psvoigtian(float x, float x0, float eta, float gamma, float &dP_dx0, float &dP_dgamma,
-                float &dP_deta, float &P);
+// Inline: the point routines take them for every point of a peak without
+// asymmetry.
+inline void gaussian(float x, float x0, float gamma, float &dG_dx0, float &dG_dgamma, float &G) {
+    float d = x - x0;
+    if (std::fabs(d) / gamma > 6.0f) {
+        G = 0.0f;
+        dG_dx0 = 0.0f;
+        dG_dgamma = 0.0f;
+        return;
+    }
+    float r = 1.6651093f * d / gamma;
+    float b = r * r;
+    G = 0.93943727f * std::exp(-b) / gamma;
+    dG_dx0 = 5.545178f * d * G / (gamma * gamma);
+    dG_dgamma = (2.0f * b - 1.0f) * G / gamma;
+}
+
+inline void lorentzian(float x, float x0, float gamma, float &dL_dx0, float &dL_dgamma, float &L) {
+    float d = x - x0;
+    float q = gamma * gamma + 4.0f * d * d;
+    L = 0.63661975f * gamma / q;
+    dL_dx0 = 5.092958f * gamma * d / (q * q);
+    dL_dgamma = 0.63661975f * (4.0f * d * d - gamma * gamma) / (q * q);
+}
+
+inline void psvoigtian(float x, float x0, float eta, float gamma, float &dP_dx0, float &dP_dgamma,
+                       float &dP_deta, float &P) {
+    float gx, gg, G, lx, lg, L;
+    gaussian(x, x0, gamma, gx, gg, G);
+    lorentzian(x, x0, gamma, lx, lg, L);
+    P = eta * L + (1.0f - eta) * G;
+    dP_dx0 = eta * lx + (1.0f - eta) * gx;
+    dP_dgamma = eta * lg + (1.0f - eta) * gg;
+    dP_deta = L - G;
+}
+
+namespace detail {
+// prof_val without asymmetry.
+inline void symmetric_prof_val(float eta, float gamma, float x, float x0, float &dP_dx0,
+                               float &dP_dgamma, float &dP_deta, float &P) {
+    psvoigtian(x, x0, eta, gamma, dP_dx0, dP_dgamma, dP_deta, P);
+    if (Values_Only) {
+        dP_dx0 = 0.0f;
+        dP_dgamma = 0.0f;
+        dP_deta = 0.0f;
+    }
+}
+// prof_val with the two asymmetry parameters set.
+void axial_prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0,
+                    float &dP_dx0, float &dP_dgamma, float &dP_deta, float &dP_dasym1,
+                    float &dP_dasym2, float &P, bool paired_mode);
+} // namespace detail
+
+// Inline for the point routines' peaks without asymmetry.
+inline void prof_val(float eta, float gamma, float asym1, float asym2, float x, float x0,
+                     float &dP_dx0, float &dP_dgamma, float &dP_deta, float &dP_dasym1,
+                     float &dP_dasym2, float &P, bool with_asymmetry, bool paired_mode) {
+    dP_dasym1 = 0.0f;
+    dP_dasym2 = 0.0f;
+    // Without both parameters the set-up would divide by zero: no asymmetry.
+    if (with_asymmetry && std::fabs(asym1) + std::fabs(asym2) >= 1.0e-5f)
+        detail::axial_prof_val(eta, gamma, asym1, asym2, x, x0, dP_dx0, dP_dgamma, dP_deta,
+                               dP_dasym1, dP_dasym2, P, paired_mode);
+    else
+        detail::symmetric_prof_val(eta, gamma, x, x0, dP_dx0, dP_dgamma, dP_deta, P);
+}
+
 // Arc term of the angle y for a peak at t, both in radians.
 float dfunc_int(float y, float t);
 // Log term of the angle y (radians).

@@ -160,6 +160,19 @@ protected:
         cw::Calc_Yi_CW(i, 1, x);
         return wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
     }
+    // YC and the first n derivatives of every point, the reflections as they stand.
+    static void all_points(int n, std::vector<float> &yc, std::vector<float> &deriv) {
+        yc.clear();
+        deriv.clear();
+        for (int i = 1; i <= Npts; ++i) {
+            cw::Current_Range = {1, 6};
+            const std::size_t ii = static_cast<std::size_t>(i - 1);
+            cw::Calc_Yi_CW(i, 1, wa::Point_Arrays.TXV(ii, 0));
+            yc.push_back(wa::Point_Arrays.YC(ii, 0));
+            deriv.insert(deriv.end(), wa::Work_Arrays.DERIV.data(),
+                         wa::Work_Arrays.DERIV.data() + n);
+        }
+    }
     // The first n derivatives of point i and the largest of them in size.
     static std::vector<float> point_derivatives(int i, int n, float &largest) {
         point(i);
@@ -538,6 +551,125 @@ TEST_F(CwProfiles, NormalMatrixOfManyParameters) {
     }
 }
 
+// The points skip reflections outside their windows by what the overlap slots
+// keep only for the phases of the run: with none counted every reflection
+// goes the whole way, and every point's intensity and derivatives are the
+// same to the bit, for each shape that takes the short way.
+TEST_F(CwProfiles, ShortWayOutOfTheWindowAsTheWholeWay) {
+    const int n = 4;
+    refine_phase(1, 1, 1.0f);
+    refine_phase(3, 2, 1.0f);
+    refine_phase(17, 3, 1.0f);
+    refine_global(1, 4, 1.0f);
+    lkrn_run_globals::Refined_Parameter_Count = n;
+    et::Wdt[0] = 3.0f;
+    et::AsyLim[0] = 180.0f;
+    for (int code : {0, 2, 4, 5, 7, 12}) {
+        et::Phase_Pattern[0][0].Npr = code;
+        et::Nph = 1;
+        reflections();
+        std::vector<float> whole_yc, whole_d, short_yc, short_d;
+        et::Nph = 0;
+        all_points(n, whole_yc, whole_d);
+        et::Nph = 1;
+        all_points(n, short_yc, short_d);
+        // Again, with every slot's place kept from the pass before.
+        all_points(n, short_yc, short_d);
+        int empty = 0;
+        for (int i = 0; i < Npts; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i);
+            ASSERT_EQ(short_yc[ii], whole_yc[ii]) << "code " << code << ", point " << i;
+            for (std::size_t m = 0; m < n; ++m)
+                ASSERT_EQ(short_d[ii * n + m], whole_d[ii * n + m])
+                    << "code " << code << ", point " << i << ", parameter " << m;
+            empty += whole_yc[ii] == 0.0f ? 1 : 0;
+        }
+        // Points outside every window: there was something to skip.
+        EXPECT_GT(empty, Npts / 4) << "code " << code;
+    }
+}
+
+// Each overlap slot keeps where its peak lies for the points outside its
+// window. After the zeros, displacements or cell change between two passes
+// over the points, every point's intensity and derivatives are those of the
+// same steps without the first pass, and the window has moved over points
+// where the first pass had no peak.
+TEST_F(CwProfiles, KeptPlacesFollowChangesBetweenPasses) {
+    struct Case {
+        const char *what;
+        void (*change)();
+        bool reflections_again;
+    };
+    const Case cases[] = {
+        {"zero", [] { glob(1) = 0.4f; }, false},
+        {"displacements",
+         [] {
+             glob(2) = -0.3f;
+             glob(3) = 0.25f;
+         },
+         false},
+        {"phase's own zero",
+         [] {
+             et::Phase_Own_Zero[0][0] = true;
+             phase(95) = -0.35f;
+         },
+         false},
+        {"cell",
+         [] {
+             for (int s : {6, 7, 8})
+                 phase(s) = 1.0f / (5.6f * 5.6f);
+         },
+         true},
+    };
+    const int n = 3;
+    auto configure = [&](int code) {
+        refine_phase(1, 1, 1.0f);
+        refine_phase(3, 2, 1.0f);
+        refine_global(1, 3, 1.0f);
+        lkrn_run_globals::Refined_Parameter_Count = n;
+        et::Phase_Pattern[0][0].Npr = code;
+        et::Nph = 1;
+        et::Wdt[0] = 3.0f;
+        // Displacements large enough that a stale tan(theta) misplaces the
+        // window's edge by a point or more.
+        glob(2) = 1.5f;
+        glob(3) = 4.0f;
+    };
+    auto pass = [&](std::vector<float> &yc, std::vector<float> &deriv) {
+        all_points(n, yc, deriv);
+    };
+    for (int code : {0, 5, 7})
+        for (const Case &c : cases) {
+            std::vector<float> want_yc, want_d, before_yc, before_d, yc, d;
+            SetUp();
+            configure(code);
+            reflections();
+            c.change();
+            if (c.reflections_again)
+                reflections();
+            pass(want_yc, want_d);
+            SetUp();
+            configure(code);
+            reflections();
+            pass(before_yc, before_d);
+            c.change();
+            if (c.reflections_again)
+                reflections();
+            pass(yc, d);
+            et::Phase_Own_Zero[0][0] = false;
+            int reached = 0;
+            for (int i = 0; i < Npts; ++i) {
+                const std::size_t ii = static_cast<std::size_t>(i);
+                ASSERT_EQ(yc[ii], want_yc[ii]) << c.what << ", code " << code << ", point " << i;
+                for (std::size_t m = 0; m < n; ++m)
+                    ASSERT_EQ(d[ii * n + m], want_d[ii * n + m])
+                        << c.what << ", code " << code << ", point " << i;
+                reached += before_yc[ii] == 0.0f && yc[ii] != 0.0f ? 1 : 0;
+            }
+            EXPECT_GT(reached, 0) << c.what << ", code " << code;
+        }
+}
+
 // Asymmetry coefficients refined from zero: their derivatives are not those
 // of a flat peak.
 TEST_F(CwProfiles, AsymmetryRefinedFromZero) {
@@ -594,6 +726,14 @@ TEST_F(CwProfiles, BackgroundDerivativesByKind) {
     point(i);
     const float t = 2.0f * (x - (27.6f + 37.575f) / 2.0f) / (37.575f - 27.6f);
     EXPECT_NEAR(D(1), -(2 * t * t - 1), 1e-6f);
+    // T9 by the recurrence, among coefficients mostly not refined.
+    double tm = 1.0, tn = t;
+    for (int n = 1; n < 9; ++n) {
+        const double next = 2.0 * t * tn - tm;
+        tm = tn;
+        tn = next;
+    }
+    EXPECT_NEAR(D(2), 0.5 * tn, 2e-6);
     // Interpolated background points.
     et::Nba[0] = 3;
     et::BKG_MODE[0] = 0;
