@@ -111,6 +111,20 @@ struct Sphere_Meshes {
     }
 };
 
+// The pictures with every triangle passed (the doubled view defeats the choice) and with
+// the triangles chosen, the latter by the vertex program.
+std::pair<QImage, QImage> every_and_chosen(lkrn_gui_kit::Gl_View &view, bool &doubled,
+                                           const std::unique_ptr<Gl_Batch> &batch,
+                                           std::size_t all) {
+    doubled = true;
+    QImage every = view.picture();
+    EXPECT_EQ(batch->triangles_drawn(), all);
+    doubled = false;
+    QImage chosen = view.picture();
+    EXPECT_TRUE(batch->instances_programmed());
+    return {every, chosen};
+}
+
 const Lighting White_Lamp{
     "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
 
@@ -217,30 +231,23 @@ TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
                            {c(rng), c(rng), c(rng), i % 23 == 0 ? 0.5f : 1.0f},
                            i % 3 == 0});
     const Sphere_Meshes meshes;
-    const Gl_Mesh &fine = meshes.fine, &coarse = meshes.coarse;
     const std::size_t all = meshes.triangles(spheres);
-    const Lighting &lighting = White_Lamp;
 
     lkrn_gui_kit::Gl_View view;
     view.resize(300, 300);
     bool doubled = false;
     std::unique_ptr<Gl_Batch> batch;
     view.on_paint = [&](QOpenGLFunctions &gl) {
-        set_up(lighting);
+        set_up(White_Lamp);
         if (doubled) {
             const float two[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2};
             glMultMatrixf(two);
         }
-        draw_instances(batch, spheres, fine, coarse, gl, 2);
+        draw_instances(batch, spheres, meshes.fine, meshes.coarse, gl, 2);
     };
     view.show();
     flush();
-    doubled = true;
-    const QImage every = view.picture();
-    EXPECT_EQ(batch->triangles_drawn(), all);
-    doubled = false;
-    const QImage chosen = view.picture();
-    ASSERT_TRUE(batch->instances_programmed());
+    const auto [every, chosen] = every_and_chosen(view, doubled, batch, all);
     EXPECT_LT(batch->triangles_drawn(), all / 2);
     EXPECT_GT(compare(every, every).second, 10000);
     // The lighting's normal matrix is worked out again for the doubled view, a rounding
@@ -268,9 +275,7 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
                            {c(rng), c(rng), c(rng), i % 31 == 0 ? 0.5f : 1.0f},
                            i / 200 % 2 == 1});
     const Sphere_Meshes meshes;
-    const Gl_Mesh &fine = meshes.fine, &coarse = meshes.coarse;
     const std::size_t all = meshes.triangles(spheres);
-    const Lighting &lighting = White_Lamp;
 
     lkrn_gui_kit::Gl_View view;
     view.resize(300, 300);
@@ -278,7 +283,7 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
     std::array<int, 4> port{0, 0, 300, 300};
     std::unique_ptr<Gl_Batch> batch;
     view.on_paint = [&](QOpenGLFunctions &gl) {
-        set_up(lighting);
+        set_up(White_Lamp);
         glViewport(port[0], port[1], port[2], port[3]);
         // Back faces left to the GL in both pictures: a pixel centre on an outline may be
         // a back face's, which the batch leaves out of its opaque spheres.
@@ -290,7 +295,7 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
             glMultMatrixf(two);
             glMatrixMode(GL_MODELVIEW);
         }
-        draw_instances(batch, spheres, fine, coarse, gl, 2);
+        draw_instances(batch, spheres, meshes.fine, meshes.coarse, gl, 2);
         glDisable(GL_CULL_FACE);
     };
     view.show();
@@ -300,12 +305,7 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
                                      std::pair{true, std::array<int, 4>{-90, -60, 480, 480}}}) {
         Gl_Batch::allow_hiding(hiding);
         port = at;
-        doubled = true;
-        const QImage every = view.picture();
-        EXPECT_EQ(batch->triangles_drawn(), all);
-        doubled = false;
-        const QImage chosen = view.picture();
-        ASSERT_TRUE(batch->instances_programmed());
+        const auto [every, chosen] = every_and_chosen(view, doubled, batch, all);
         EXPECT_LT(batch->triangles_drawn(), all / 3) << hiding << " " << port[0];
         EXPECT_GT(compare(every, every).second, 20000);
         EXPECT_TRUE(every == chosen)
