@@ -173,26 +173,45 @@ struct Held_Markers {
     std::vector<Marker_Sink::Entry> entries;
     std::vector<float> x, y;
     std::vector<std::uint64_t> looks;
+    std::vector<std::uint32_t> last_at_row;
 };
 Held_Markers &held_markers() {
     static Held_Markers held;
     return held;
 }
 
-// For each pixel, the marker drawn next there (its index + 1), while the markers are
-// scanned from the last; kept from one redraw to the next.
-std::vector<std::uint32_t> &next_at_pixel() {
-    static std::vector<std::uint32_t> next;
-    return next;
-}
-
 } // namespace
 
 Marker_Sink::Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
                          int pen_width)
-    : gc_(gc), grid_(grid), by_columns_(by_columns), kind_(kind), width_(pen_width), size_(size),
-      entries_(held_markers().entries) {
+    : gc_(gc), grid_(grid), by_pixel_(by_columns && rw::figure_places(gc).snap), kind_(kind),
+      width_(pen_width), size_(size), entries_(held_markers().entries),
+      last_at_row_(held_markers().last_at_row) {
     entries_.clear();
+    // Left all 0 by each run closed.
+    if (by_pixel_ && last_at_row_.size() != static_cast<std::size_t>(grid.h))
+        last_at_row_.assign(static_cast<std::size_t>(grid.h), 0);
+}
+
+void Marker_Sink::close_run(float column, int pen_colour, int fill_colour) {
+    const std::size_t first = entries_.size();
+    for (int r = low_; r <= high_; ++r) {
+        std::uint32_t &order = last_at_row_[static_cast<std::size_t>(r)];
+        if (order == 0)
+            continue;
+        entries_.push_back({grid_.column_centre(column_), grid_.row_centre(static_cast<float>(r)),
+                            pen_, fill_, order});
+        order = 0;
+    }
+    // The markers kept, in the order they were given: those of a run come after any given
+    // before it.
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+              [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    column_ = column;
+    pen_ = pen_colour;
+    fill_ = fill_colour;
+    low_ = static_cast<int>(grid_.h);
+    high_ = -1;
 }
 
 void Marker_Sink::draw(const Entry &e, float x, float y) {
@@ -206,31 +225,10 @@ void Marker_Sink::draw(const Entry &e, float x, float y) {
 }
 
 void Marker_Sink::finish() {
+    if (by_pixel_)
+        close_run(-1, 0, 0);
     if (entries_.empty())
         return;
-    if (by_columns_) {
-        const long w = static_cast<long>(grid_.w), h = static_cast<long>(grid_.h);
-        std::vector<std::uint32_t> &next = next_at_pixel();
-        next.assign(static_cast<std::size_t>(w * h), 0);
-        // Marks the markers to leave out by a blank pen colour.
-        for (std::size_t i = entries_.size(); i-- > 0;) {
-            Entry &e = entries_[i];
-            const long c = grid_.column(e.x), r = grid_.row(e.y);
-            if (c < 0 || c >= w || r < 0 || r >= h)
-                continue;
-            std::uint32_t &n = next[static_cast<std::size_t>(c * h + r)];
-            if (n != 0) {
-                const Entry &later = entries_[n - 1];
-                if (later.x == e.x && later.y == e.y && later.pen == e.pen &&
-                    later.fill == e.fill) {
-                    e.pen = -1;
-                    continue;
-                }
-            }
-            n = static_cast<std::uint32_t>(i + 1);
-        }
-        std::erase_if(entries_, [](const Entry &e) { return e.pen < 0; });
-    }
     Held_Markers &held = held_markers();
     held.x.clear();
     held.y.clear();

@@ -128,6 +128,19 @@ private:
     int count_ = 0, next_ = 0;
 };
 
+// The mapping of data to the frame and the curve's coordinates, held in locals: a loop over a
+// dense curve would read each of them again at every point. The same sums as window_x,
+// inside_x and clamped_y.
+struct Frame_Map {
+    const float left = cp::frame_x_left, right = frame_x_right, x_low = x_min_plot, sx = x_scale;
+    const float top = frame_y_top, bottom = frame_y_bottom, y_low = y_min_plot, sy = y_scale;
+    const float *xs, *ys; // 1-based
+    explicit Frame_Map(int k) : xs(&cp::X(1, k) - 1), ys(&cp::Y(1, k) - 1) {}
+    float x(int i) const { return left + (xs[i] - x_low) * sx; }
+    bool inside(float wx) const { return wx >= left && wx <= right; }
+    float y(int i) const { return std::clamp(bottom - (ys[i] - y_low) * sy, top, bottom); }
+};
+
 bool inside_x(float wx) {
     return wx >= cp::frame_x_left && wx <= frame_x_right;
 }
@@ -173,16 +186,17 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
     Exclusions ex(k, v);
     bool previous_excluded = regions && v.first > 1 && ex(v.first - 1), started = false;
     float x0 = 0, y0 = 0;
+    const Frame_Map map(k);
     for (int i = v.first; i <= v.last; ++i) {
         if (regions) {
             const bool now = ex(i);
             sink.select(now || previous_excluded ? 1 : 0);
             previous_excluded = now;
         }
-        const float wx = window_x(cp::X(i, k));
-        if (!inside_x(wx))
+        const float wx = map.x(i);
+        if (!map.inside(wx))
             continue;
-        const float x = grid.x(wx), y = grid.y(clamped_y(cp::Y(i, k)));
+        const float x = grid.x(wx), y = grid.y(map.y(i));
         if (started)
             sink.segment(x0, y0, x, y);
         else
@@ -220,7 +234,6 @@ void draw_sticks(Context &gc, int k, const Curve_View &v) {
     sink.finish();
 }
 
-// Each marker at the centre of its pixel.
 void draw_markers(Context &gc, int k, const Curve_View &v) {
     const bool by_phase = k == 4 && colour_ticks_by_phase &&
                           (cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read);
@@ -230,19 +243,22 @@ void draw_markers(Context &gc, int k, const Curve_View &v) {
     int fill = cp::current_color, line = cp::current_color;
     rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
     Exclusions exclusions(k, v);
+    const bool regions = cp::nb_excluded_regions > 0;
+    const int colour = cp::current_color, out_colour = excluded_colour(false);
+    const Frame_Map map(k);
     for (int i = v.first; i <= v.last; ++i) {
-        const bool ex = cp::nb_excluded_regions > 0 && exclusions(i);
-        const float wx = window_x(cp::X(i, k));
-        if (!inside_x(wx))
+        const bool ex = regions && exclusions(i);
+        const float wx = map.x(i);
+        if (!map.inside(wx))
             continue;
-        if (cp::nb_excluded_regions > 0)
-            line = fill = ex ? excluded_colour(false) : cp::current_color;
+        if (regions)
+            line = fill = ex ? out_colour : colour;
         if (by_phase && i <= cp::H_ref.size()) {
             const int p = cp::H_ref(i).tick_row;
             if (p >= 1 && p <= cp::pattern.size())
                 line = cp::pattern(p).color;
         }
-        sink.marker(grid.x(wx), grid.centre_y(clamped_y(cp::Y(i, k))), line, fill);
+        sink.marker(wx, map.y(i), line, fill);
     }
     sink.finish();
 }
