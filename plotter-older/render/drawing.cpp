@@ -187,16 +187,54 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
     bool previous_excluded = regions && v.first > 1 && ex(v.first - 1), started = false;
     float x0 = 0, y0 = 0;
     const Frame_Map map(k);
+    // By column on a solid pen, the segments that stay in the last point's column in one look
+    // only widen the column's run to their lowest and highest ends: held as heights in the
+    // frame (the pixel grid keeps their order) and passed on as three segments with the same
+    // ends. The column of the last point sent on, and the run held after it.
+    const bool hold = detail::by_columns(grid, v.n) && on <= 0;
+    float column = 0, low = 0, high = 0, last = 0;
+    bool column_open = false;
+    int held = 0, held_look = 0, look = 0;
+    auto pass_held = [&] {
+        if (held == 0)
+            return;
+        sink.select(held_look);
+        const float y_low = grid.y(low), y_high = grid.y(high), y_last = grid.y(last);
+        sink.segment(x0, y0, x0, y_low);
+        sink.segment(x0, y_low, x0, y_high);
+        sink.segment(x0, y_high, x0, y_last);
+        y0 = y_last;
+        held = 0;
+        sink.select(look);
+    };
     for (int i = v.first; i <= v.last; ++i) {
         if (regions) {
             const bool now = ex(i);
-            sink.select(now || previous_excluded ? 1 : 0);
+            look = now || previous_excluded ? 1 : 0;
+            sink.select(look);
             previous_excluded = now;
         }
         const float wx = map.x(i);
         if (!map.inside(wx))
             continue;
-        const float x = grid.x(wx), y = grid.y(map.y(i));
+        const float height = map.y(i), c = std::floor(wx * grid.w);
+        if (refinement) {
+            if (first_drawn_point == 0)
+                first_drawn_point = i;
+            last_drawn_point = i;
+        }
+        if (column_open && c == column && height == height && (held == 0 || look == held_look)) {
+            if (held++ == 0) {
+                held_look = look;
+                low = high = height;
+            }
+            low = std::min(low, height);
+            high = std::max(high, height);
+            last = height;
+            continue;
+        }
+        pass_held();
+        const float x = grid.x(wx), y = grid.y(height);
         if (started)
             sink.segment(x0, y0, x, y);
         else
@@ -204,12 +242,10 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
         started = true;
         x0 = x;
         y0 = y;
-        if (refinement) {
-            if (first_drawn_point == 0)
-                first_drawn_point = i;
-            last_drawn_point = i;
-        }
+        column = c;
+        column_open = hold && height == height;
     }
+    pass_held();
     // The pen left selected is the last point's look.
     if (regions && v.last < v.n)
         sink.select(ex(v.n - 1) || ex(v.n) ? 1 : 0);
