@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace curvista_render::detail {
@@ -104,11 +105,20 @@ void Line_Sink::add_segment(float x0, float y0, float x1, float y1) {
         lo_ = hi_ = y0;
         first_row_ = static_cast<long>(grid_.h);
         last_row_ = -1;
+        ++run_;
     }
     lo_ = std::min(lo_, y1);
     hi_ = std::max(hi_, y1);
     if (on_ <= 0)
         return;
+    // A dense column repeats the same few segments: one the run has covered adds no row.
+    std::uint32_t b0 = 0, b1 = 0;
+    std::memcpy(&b0, &y0, sizeof b0);
+    std::memcpy(&b1, &y1, sizeof b1);
+    Seen &seen = seen_[(b0 * 2654435761u ^ b1) % seen_.size()];
+    if (seen.run == run_ && seen.y0 == b0 && seen.y1 == b1)
+        return;
+    seen = {run_, b0, b1};
     // The kit's dashes along the segment, as it lays them: from the segment's start, in the
     // device pixels of the context.
     const double a = static_cast<double>(y0) * grid_.h, d = static_cast<double>(y1) * grid_.h - a;
@@ -120,7 +130,10 @@ void Line_Sink::add_segment(float x0, float y0, float x1, float y1) {
         if (drawing)
             cover(a + d * (t / length), a + d * ((t + step) / length));
         t += step;
-        phase = std::fmod(phase + step, on_ + off_);
+        // fmod is exact, and the identity below a period.
+        phase += step;
+        if (phase >= on_ + off_)
+            phase = std::fmod(phase, on_ + off_);
     }
 }
 

@@ -75,6 +75,12 @@ private:
     // Dashed pens: the rows the run covers, as starts (+1) and ends (-1) of stretches.
     std::vector<int> &steps_;
     long first_row_ = 0, last_row_ = -1;
+    // The segments of dashed pens' runs covered lately, by their ends' bits.
+    struct Seen {
+        std::uint32_t run = 0, y0 = 0, y1 = 0;
+    };
+    std::array<Seen, 256> seen_{};
+    std::uint32_t run_ = 0;
     void add_segment(float x0, float y0, float x1, float y1);
     void cover(double from, double to);
     void flush();

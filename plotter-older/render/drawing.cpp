@@ -234,7 +234,8 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
             continue;
         }
         pass_held();
-        const float x = grid.x(wx), y = grid.y(height);
+        // A point in the last point's column is on its centre.
+        const float x = started && grid.w > 0 && c == column ? x0 : grid.x(wx), y = grid.y(height);
         if (started)
             sink.segment(x0, y0, x, y);
         else
