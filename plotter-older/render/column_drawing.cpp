@@ -198,18 +198,37 @@ Held_Markers &held_markers() {
 Marker_Sink::Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
                          int pen_width)
     : gc_(gc), grid_(grid), by_pixel_(by_columns && rw::figure_places(gc).snap), kind_(kind),
-      width_(pen_width), size_(size), entries_(held_markers().entries),
-      last_at_row_(held_markers().last_at_row) {
+      width_(pen_width), size_(size), entries_(held_markers().entries) {
     entries_.clear();
     // Left all 0 by each run closed.
-    if (by_pixel_ && last_at_row_.size() != static_cast<std::size_t>(grid.h))
-        last_at_row_.assign(static_cast<std::size_t>(grid.h), 0);
+    std::vector<std::uint32_t> &rows = held_markers().last_at_row;
+    if (by_pixel_ && rows.size() != static_cast<std::size_t>(grid.h))
+        rows.assign(static_cast<std::size_t>(grid.h), 0);
+    rows_ = rows.data();
+}
+
+void Marker_Sink::add(float x, float y, int pen_colour, int fill_colour, std::uint32_t order) {
+    if (by_pixel_) {
+        const float c = std::floor(x * grid_.w), r = std::floor(y * grid_.h);
+        const bool row_inside = r >= 0 && r < grid_.h;
+        // A marker off the rows is drawn as it comes, after the run before it.
+        if (!(row_inside && c == column_ && pen_colour == pen_ && fill_colour == fill_))
+            close_run(c, pen_colour, fill_colour);
+        if (row_inside) {
+            const auto row = static_cast<int>(r);
+            rows_[row] = order;
+            low_ = std::min(low_, row);
+            high_ = std::max(high_, row);
+            return;
+        }
+    }
+    entries_.push_back({grid_.x(x), grid_.centre_y(y), pen_colour, fill_colour, order});
 }
 
 void Marker_Sink::close_run(float column, int pen_colour, int fill_colour) {
     const std::size_t first = entries_.size();
     for (int r = low_; r <= high_; ++r) {
-        std::uint32_t &order = last_at_row_[static_cast<std::size_t>(r)];
+        std::uint32_t &order = rows_[r];
         if (order == 0)
             continue;
         entries_.push_back({grid_.column_centre(column_), grid_.row_centre(static_cast<float>(r)),

@@ -119,19 +119,18 @@ public:
     void marker(float x, float y, int pen_colour, int fill_colour) {
         const std::uint32_t order = ++count_;
         if (by_pixel_) {
+            // Most markers of a dense curve: the last one given at its row of the run.
             const float c = std::floor(x * grid_.w), r = std::floor(y * grid_.h);
-            if (!(c == column_ && pen_colour == pen_ && fill_colour == fill_))
-                close_run(c, pen_colour, fill_colour);
-            if (r >= 0 && r < grid_.h) {
-                // Most markers of a dense curve: the last one given at each row of the run.
+            if (c == column_ && pen_colour == pen_ && fill_colour == fill_ && r >= 0 &&
+                r < grid_.h) {
                 const auto row = static_cast<int>(r);
-                last_at_row_[static_cast<std::size_t>(row)] = order;
+                rows_[row] = order;
                 low_ = std::min(low_, row);
                 high_ = std::max(high_, row);
                 return;
             }
         }
-        entries_.push_back({grid_.x(x), grid_.centre_y(y), pen_colour, fill_colour, order});
+        add(x, y, pen_colour, fill_colour, order);
     }
     void finish();
 
@@ -154,8 +153,9 @@ private:
     // last marker there (0: none), and the rows they span.
     float column_ = -1;
     int pen_ = 0, fill_ = 0;
-    std::vector<std::uint32_t> &last_at_row_;
+    std::uint32_t *rows_ = nullptr;
     int low_ = 0, high_ = -1;
+    void add(float x, float y, int pen_colour, int fill_colour, std::uint32_t order);
     void close_run(float column, int pen_colour, int fill_colour);
     void draw(const Entry &e, float x, float y);
 };
