@@ -98,6 +98,17 @@ protected:
         return n;
     }
 
+    // The view of the dense curves drawn by column, with two excluded regions if asked.
+    static void dense_view(bool excluded) {
+        if (excluded) {
+            cp::nb_excluded_regions = 2;
+            cp::ALOW(1) = 30, cp::AHIGH(1) = 34.5f;
+            cp::ALOW(2) = 70.02f, cp::AHIGH(2) = 71;
+        }
+        cp::zoom_active = true;
+        cp::x_min_user = 12, cp::x_max_user = 88, cp::y_min_user = -20, cp::y_max_user = 110;
+    }
+
     static int count(const QImage &im, int colour) {
         int n = 0;
         for (int y = 0; y < im.height(); ++y)
@@ -473,13 +484,7 @@ TEST_F(Drawing, ByColumnDrawsTheImageOfEveryPoint) {
         }
         cp::hidden_parts_shown = !c.hidden_parts;
         r::show_excluded_points = c.shown;
-        if (c.excluded) {
-            cp::nb_excluded_regions = 2;
-            cp::ALOW(1) = 30, cp::AHIGH(1) = 34.5f;
-            cp::ALOW(2) = 70.02f, cp::AHIGH(2) = 71;
-        }
-        cp::zoom_active = true;
-        cp::x_min_user = 12, cp::x_max_user = 88, cp::y_min_user = -20, cp::y_max_user = 110;
+        dense_view(c.excluded);
         r::column_extent_lines = true;
         const QImage by_column = paint();
         const int first = r::first_drawn_point, last = r::last_drawn_point;
@@ -535,13 +540,7 @@ TEST_F(Drawing, ByColumnMarkersOfSeveralLooksOnSharedPixels) {
         cp::kestrand_prf_read = cp::rietveld_file_loaded = true;
         r::colour_ticks_by_phase = true;
         r::show_excluded_points = true;
-        if (c.excluded) {
-            cp::nb_excluded_regions = 2;
-            cp::ALOW(1) = 30, cp::AHIGH(1) = 34.5f;
-            cp::ALOW(2) = 70.02f, cp::AHIGH(2) = 71;
-        }
-        cp::zoom_active = true;
-        cp::x_min_user = 12, cp::x_max_user = 88, cp::y_min_user = -20, cp::y_max_user = 110;
+        dense_view(c.excluded);
         r::column_extent_lines = true;
         const QImage by_column = paint();
         r::column_extent_lines = false;
