@@ -59,16 +59,19 @@ bool x_sorted(int k, int n) {
     if (n <= 0)
         return false;
     const float *x = &cp::X(1, k);
-    // In blocks without a branch a point, which the compiler can vectorise.
+    // In whole blocks without a branch a point, which the compiler vectorises, then the rest.
     constexpr int Block = 256;
-    for (int i = 1; i < n; i += Block) {
-        const int end = std::min(n, i + Block);
-        bool bad = false;
-        for (int j = i; j < end; ++j)
-            bad |= !(x[j - 1] <= x[j]);
+    int i = 1;
+    for (; i + Block <= n; i += Block) {
+        int bad = 0;
+        for (int j = 0; j < Block; ++j)
+            bad |= !(x[i + j - 1] <= x[i + j]);
         if (bad)
             return false;
     }
+    for (; i < n; ++i)
+        if (!(x[i - 1] <= x[i]))
+            return false;
     return true;
 }
 
