@@ -115,22 +115,44 @@ class Marker_Sink {
 public:
     Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
                 int pen_width);
-    // A marker about (x, y), in fractions.
-    void marker(float x, float y, int pen_colour, int fill_colour) {
-        const std::uint32_t order = ++count_;
-        if (by_pixel_) {
-            // Most markers of a dense curve: the last one given at its row of the run.
-            const float c = std::floor(x * grid_.w), r = std::floor(y * grid_.h);
-            if (c == column_ && pen_colour == pen_ && fill_colour == fill_ && r >= 0 &&
-                r < grid_.h) {
-                const auto row = static_cast<int>(r);
-                rows_[row] = order;
-                low_ = std::min(low_, row);
-                high_ = std::max(high_, row);
-                return;
+    // The markers of points first to last, in fractions: place(i, x, y, pen, fill) gives
+    // point i's, false where it has none. The run's state is held in locals meanwhile, where
+    // the stores of the rows cannot reach it.
+    template <class Place> void markers(int first, int last, Place place) {
+        std::uint32_t count = count_;
+        const float w = grid_.w, h = grid_.h;
+        float column = column_;
+        int pen = pen_, fill = fill_, low = low_, high = high_;
+        std::uint32_t *const rows = rows_;
+        for (int i = first; i <= last; ++i) {
+            float x = 0, y = 0;
+            int pen_colour = 0, fill_colour = 0;
+            if (!place(i, x, y, pen_colour, fill_colour))
+                continue;
+            const std::uint32_t order = ++count;
+            if (by_pixel_) {
+                // Most markers of a dense curve: the last one given at its row of the run.
+                const float c = std::floor(x * w), r = std::floor(y * h);
+                if (c == column && pen_colour == pen && fill_colour == fill && r >= 0 && r < h) {
+                    const auto row = static_cast<int>(r);
+                    rows[row] = order;
+                    low = std::min(low, row);
+                    high = std::max(high, row);
+                    continue;
+                }
             }
+            low_ = low;
+            high_ = high;
+            add(x, y, pen_colour, fill_colour, order);
+            column = column_;
+            pen = pen_;
+            fill = fill_;
+            low = low_;
+            high = high_;
         }
-        add(x, y, pen_colour, fill_colour, order);
+        count_ = count;
+        low_ = low;
+        high_ = high;
     }
     void finish();
 

@@ -172,6 +172,26 @@ std::array<double, 2> dash_and_gap(int kit_pen_style, int width) {
                               : std::array<double, 2>{w, 2 * w};
 }
 
+// The segments of a solid line held within one column (points after the first of its run)
+// in one look: their lowest, highest and last heights in the frame.
+struct Held_Run {
+    int points = 0, look = 0;
+    float low = 0, high = 0, last = 0;
+};
+
+// Passes a held run on from (x, y0) as three segments with the same ends, the look of the
+// point that ends it selected again after; the height of the run's last point in the grid.
+float pass_on(detail::Line_Sink &sink, const detail::Pixel_Grid &grid, Held_Run run, float x,
+              float y0, int look) {
+    sink.select(run.look);
+    const float low = grid.y(run.low), high = grid.y(run.high), last = grid.y(run.last);
+    sink.segment(x, y0, x, low);
+    sink.segment(x, low, x, high);
+    sink.segment(x, high, x, last);
+    sink.select(look);
+    return last;
+}
+
 // One segment a point, each on its own (a polyline's joins would fill pixels of their own).
 void draw_lines(Context &gc, int k, const Curve_View &v) {
     const int style = kit_style(cp::current_style), width = cp::current_pen_width;
@@ -193,23 +213,13 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
     // By column on a solid pen, the segments that stay in the last point's column in one look
     // only widen the column's run to their lowest and highest ends: held as heights in the
     // frame (the pixel grid keeps their order) and passed on as three segments with the same
-    // ends. The column of the last point sent on, and the run held after it.
+    // ends. The column of the last point sent on, and the run held after it; all in locals
+    // that nothing else can reach, and the points drawn noted after the loop.
     const bool hold = detail::by_columns(grid, v.n) && on <= 0;
-    float column = 0, low = 0, high = 0, last = 0;
+    float column = 0;
     bool column_open = false;
-    int held = 0, held_look = 0, look = 0;
-    auto pass_held = [&] {
-        if (held == 0)
-            return;
-        sink.select(held_look);
-        const float y_low = grid.y(low), y_high = grid.y(high), y_last = grid.y(last);
-        sink.segment(x0, y0, x0, y_low);
-        sink.segment(x0, y_low, x0, y_high);
-        sink.segment(x0, y_high, x0, y_last);
-        y0 = y_last;
-        held = 0;
-        sink.select(look);
-    };
+    Held_Run run;
+    int look = 0, first_shown = 0, last_shown = 0;
     for (int i = v.first; i <= v.last; ++i) {
         if (regions) {
             const bool now = ex(i);
@@ -221,22 +231,24 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
         if (!map.inside(wx))
             continue;
         const float height = map.y(i), c = std::floor(wx * grid.w);
-        if (refinement) {
-            if (first_drawn_point == 0)
-                first_drawn_point = i;
-            last_drawn_point = i;
-        }
-        if (column_open && c == column && height == height && (held == 0 || look == held_look)) {
-            if (held++ == 0) {
-                held_look = look;
-                low = high = height;
+        if (first_shown == 0)
+            first_shown = i;
+        last_shown = i;
+        if (column_open && c == column && height == height &&
+            (run.points == 0 || look == run.look)) {
+            if (run.points++ == 0) {
+                run.look = look;
+                run.low = run.high = height;
             }
-            low = std::min(low, height);
-            high = std::max(high, height);
-            last = height;
+            run.low = std::min(run.low, height);
+            run.high = std::max(run.high, height);
+            run.last = height;
             continue;
         }
-        pass_held();
+        if (run.points > 0) {
+            y0 = pass_on(sink, grid, run, x0, y0, look);
+            run.points = 0;
+        }
         // A point in the last point's column is on its centre.
         const float x = started && grid.w > 0 && c == column ? x0 : grid.x(wx), y = grid.y(height);
         if (started)
@@ -249,7 +261,13 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
         column = c;
         column_open = hold && height == height;
     }
-    pass_held();
+    if (run.points > 0)
+        pass_on(sink, grid, run, x0, y0, look);
+    if (refinement && first_shown > 0) {
+        if (first_drawn_point == 0)
+            first_drawn_point = first_shown;
+        last_drawn_point = last_shown;
+    }
     // The pen left selected is the last point's look.
     if (regions && v.last < v.n)
         sink.select(ex(v.n - 1) || ex(v.n) ? 1 : 0);
@@ -286,20 +304,24 @@ void draw_markers(Context &gc, int k, const Curve_View &v) {
     const bool regions = cp::nb_excluded_regions > 0;
     const int colour = cp::current_color, out_colour = excluded_colour(false);
     const Frame_Map map(k);
-    for (int i = v.first; i <= v.last; ++i) {
-        const bool ex = regions && exclusions(i);
-        const float wx = map.x(i);
-        if (!map.inside(wx))
-            continue;
-        if (regions)
-            line = fill = ex ? out_colour : colour;
-        if (by_phase && i <= cp::H_ref.size()) {
-            const int p = cp::H_ref(i).tick_row;
-            if (p >= 1 && p <= cp::pattern.size())
-                line = cp::pattern(p).color;
-        }
-        sink.marker(wx, map.y(i), line, fill);
-    }
+    sink.markers(v.first, v.last,
+                 [&](int i, float &x, float &y, int &pen_colour, int &fill_colour) {
+                     const bool ex = regions && exclusions(i);
+                     x = map.x(i);
+                     if (!map.inside(x))
+                         return false;
+                     if (regions)
+                         line = fill = ex ? out_colour : colour;
+                     if (by_phase && i <= cp::H_ref.size()) {
+                         const int p = cp::H_ref(i).tick_row;
+                         if (p >= 1 && p <= cp::pattern.size())
+                             line = cp::pattern(p).color;
+                     }
+                     y = map.y(i);
+                     pen_colour = line;
+                     fill_colour = fill;
+                     return true;
+                 });
     sink.finish();
 }
 
