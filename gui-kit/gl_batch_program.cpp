@@ -15,7 +15,25 @@ namespace {
 // diffuse colours the instance's (as the batch's colour material makes them): emission,
 // then the scene's and the light's ambient, the diffuse part and, facing the light, the
 // specular part with the half vector.
-constexpr const char *Vertex_Source = R"(#version 150 compatibility
+constexpr const char *Lighting_Source = R"(#version 150 compatibility
+vec4 lit_colour(vec3 normal, vec4 colour) {
+    vec3 n = normalize(gl_NormalMatrix * normal);
+    float nl = dot(n, normalize(gl_LightSource[0].position.xyz));
+    vec4 c = gl_FrontMaterial.emission + gl_LightModel.ambient * colour +
+             gl_LightSource[0].ambient * colour;
+    if (nl > 0.0) {
+        c += nl * gl_LightSource[0].diffuse * colour;
+        float nh = max(dot(n, gl_LightSource[0].halfVector.xyz), 0.0);
+        float shine = gl_FrontMaterial.shininess;
+        c += (shine == 0.0 ? 1.0 : pow(nh, shine)) * gl_LightSource[0].specular *
+             gl_FrontMaterial.specular;
+    }
+    c.a = colour.a;
+    return clamp(c, 0.0, 1.0);
+}
+)";
+
+constexpr const char *Vertex_Source = R"(
 uniform samplerBuffer mesh;
 uniform samplerBuffer instances;
 uniform int shift;
@@ -29,23 +47,7 @@ void main() {
     vec4 colour = texelFetch(instances, at + 1);
     vec3 p = place.xyz + place.w * texelFetch(mesh, 2 * v).xyz;
     gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0);
-    if (!lit) {
-        gl_FrontColor = colour;
-        return;
-    }
-    vec3 n = normalize(gl_NormalMatrix * texelFetch(mesh, 2 * v + 1).xyz);
-    float nl = dot(n, normalize(gl_LightSource[0].position.xyz));
-    vec4 c = gl_FrontMaterial.emission + gl_LightModel.ambient * colour +
-             gl_LightSource[0].ambient * colour;
-    if (nl > 0.0) {
-        c += nl * gl_LightSource[0].diffuse * colour;
-        float nh = max(dot(n, gl_LightSource[0].halfVector.xyz), 0.0);
-        float shine = gl_FrontMaterial.shininess;
-        c += (shine == 0.0 ? 1.0 : pow(nh, shine)) * gl_LightSource[0].specular *
-             gl_FrontMaterial.specular;
-    }
-    c.a = colour.a;
-    gl_FrontColor = clamp(c, 0.0, 1.0);
+    gl_FrontColor = lit ? lit_colour(texelFetch(mesh, 2 * v + 1).xyz, colour) : colour;
 }
 )";
 
@@ -55,7 +57,118 @@ void main() {
 }
 )";
 
+// An opaque instance as one window-aligned square holding its outline: vertex number
+// 4 instance + corner. Its centre's window position goes to the fragments.
+constexpr const char *Square_Vertex_Source = R"(#version 150 compatibility
+uniform samplerBuffer instances;
+uniform int first_instance;
+uniform vec2 reach;
+uniform vec4 viewport;
+flat out int instance;
+flat out vec3 centre;
+void main() {
+    instance = gl_VertexID >> 2;
+    vec4 place = texelFetch(instances, 2 * (first_instance + instance));
+    vec4 clip = gl_ModelViewProjectionMatrix * vec4(place.xyz, 1.0);
+    vec3 ndc = clip.xyz / clip.w;
+    centre = vec3(viewport.xy + (ndc.xy * 0.5 + 0.5) * viewport.zw,
+                  0.5 * (gl_DepthRange.diff * ndc.z + gl_DepthRange.near + gl_DepthRange.far));
+    vec2 corner = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0);
+    vec2 half_size = place.w * reach + 0.5;
+    gl_Position = vec4(ndc.xy + corner * half_size * 2.0 / viewport.zw, ndc.z, 1.0);
+}
+)";
+
+// The face of the instance's mesh that holds the pixel centre, among the front faces the
+// frame's table lists for the pixel's cell, then its depth and colour where the GL would
+// put them: interpolated from its corners at the pixel centre. Offsets are window offsets
+// from the instance's centre over its scale.
+constexpr const char *Square_Fragment_Source = R"(
+uniform samplerBuffer mesh;
+uniform samplerBuffer instances;
+uniform samplerBuffer faces;
+uniform int first_instance;
+uniform bool lit;
+uniform vec2 reach;
+uniform int grid;
+uniform int corners_at;
+flat in int instance;
+flat in vec3 centre;
+void main() {
+    int at = 2 * (first_instance + instance);
+    vec4 place = texelFetch(instances, at);
+    vec2 u = (gl_FragCoord.xy - centre.xy) / place.w;
+    ivec2 cell = clamp(ivec2(floor((u / reach + 1.0) * (0.5 * float(grid)))), 0, grid - 1);
+    vec4 listed = texelFetch(faces, cell.y * grid + cell.x);
+    int first = int(listed.x), count = int(listed.y);
+    int face = -1;
+    vec3 w;
+    for (int k = 0; k < count; ++k) {
+        int f = int(texelFetch(faces, first + (k >> 2))[k & 3]);
+        vec4 ab = texelFetch(faces, corners_at + 3 * f);
+        vec2 c = texelFetch(faces, corners_at + 3 * f + 1).xy;
+        vec2 a = ab.xy, b = ab.zw;
+        w = vec3((c.x - b.x) * (u.y - b.y) - (c.y - b.y) * (u.x - b.x),
+                 (a.x - c.x) * (u.y - c.y) - (a.y - c.y) * (u.x - c.x),
+                 (b.x - a.x) * (u.y - a.y) - (b.y - a.y) * (u.x - a.x));
+        if (min(w.x, min(w.y, w.z)) >= 0.0 && w.x + w.y + w.z > 0.0) {
+            face = f;
+            break;
+        }
+    }
+    if (face < 0)
+        discard;
+    w /= w.x + w.y + w.z;
+    vec4 depths = texelFetch(faces, corners_at + 3 * face + 1);
+    vec4 rest = texelFetch(faces, corners_at + 3 * face + 2);
+    gl_FragDepth = centre.z + place.w * dot(w, vec3(depths.zw, rest.x));
+    vec4 colour = texelFetch(instances, at + 1);
+    if (lit)
+        colour = w.x * lit_colour(texelFetch(mesh, 2 * int(rest.y) + 1).xyz, colour) +
+                 w.y * lit_colour(texelFetch(mesh, 2 * int(rest.z) + 1).xyz, colour) +
+                 w.z * lit_colour(texelFetch(mesh, 2 * int(rest.w) + 1).xyz, colour);
+    gl_FragColor = colour;
+}
+)";
+
 const char *const Program_Name = "lkrn_gui_kit instance program";
+
+// The shader of one source, or of a first one (its version and shared functions) and the
+// rest; 0 where the GL refuses it.
+GLuint compile(QOpenGLExtraFunctions &f, GLenum kind, const char *first,
+               const char *rest = nullptr) {
+    const GLuint s = f.glCreateShader(kind);
+    const char *texts[] = {first, rest};
+    f.glShaderSource(s, rest ? 2 : 1, texts, nullptr);
+    f.glCompileShader(s);
+    GLint compiled = 0;
+    f.glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE)
+        return s;
+    f.glDeleteShader(s);
+    return 0;
+}
+
+// A linked program of the two shaders, or 0; the shaders are freed either way.
+GLuint link(QOpenGLExtraFunctions &f, GLuint vs, GLuint fs) {
+    GLuint program = 0;
+    GLint linked = 0;
+    if (vs && fs) {
+        program = f.glCreateProgram();
+        f.glAttachShader(program, vs);
+        f.glAttachShader(program, fs);
+        f.glLinkProgram(program);
+        f.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    }
+    for (GLuint s : {vs, fs})
+        if (s)
+            f.glDeleteShader(s);
+    if (program && linked != GL_TRUE) {
+        f.glDeleteProgram(program);
+        program = 0;
+    }
+    return program;
+}
 
 // Kept with its context, which deletes it.
 class Instance_Program final : public QObject {
@@ -65,33 +178,19 @@ public:
         if (!context->isOpenGLES())
             build(*context->extraFunctions());
     }
-    bool ok = false;
-    GLuint program = 0;
+    bool ok = false, squares_ok = false;
+    GLuint program = 0, squares = 0;
     GLint shift = -1, first_instance = -1, lit = -1;
+    GLint square_first = -1, square_lit = -1, square_reach = -1, square_viewport = -1,
+          square_grid = -1, square_corners = -1;
     GLint max_texels = 0;
 
 private:
     void build(QOpenGLExtraFunctions &f) {
-        const GLuint vs = compile(f, GL_VERTEX_SHADER, Vertex_Source);
-        const GLuint fs = compile(f, GL_FRAGMENT_SHADER, Fragment_Source);
-        if (vs && fs) {
-            program = f.glCreateProgram();
-            f.glAttachShader(program, vs);
-            f.glAttachShader(program, fs);
-            f.glLinkProgram(program);
-            GLint linked = 0;
-            f.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            ok = linked == GL_TRUE;
-        }
-        for (GLuint s : {vs, fs})
-            if (s)
-                f.glDeleteShader(s);
-        if (!ok) {
-            if (program)
-                f.glDeleteProgram(program);
-            program = 0;
+        program = link(f, compile(f, GL_VERTEX_SHADER, Lighting_Source, Vertex_Source),
+                       compile(f, GL_FRAGMENT_SHADER, Fragment_Source));
+        if (!program)
             return;
-        }
         shift = f.glGetUniformLocation(program, "shift");
         first_instance = f.glGetUniformLocation(program, "first_instance");
         lit = f.glGetUniformLocation(program, "lit");
@@ -100,21 +199,26 @@ private:
         f.glUseProgram(program);
         f.glUniform1i(f.glGetUniformLocation(program, "mesh"), 0);
         f.glUniform1i(f.glGetUniformLocation(program, "instances"), 1);
+        squares = link(f, compile(f, GL_VERTEX_SHADER, Square_Vertex_Source),
+                       compile(f, GL_FRAGMENT_SHADER, Lighting_Source, Square_Fragment_Source));
+        if (squares) {
+            const auto at = [&](const char *name) { return f.glGetUniformLocation(squares, name); };
+            square_first = at("first_instance");
+            square_lit = at("lit");
+            square_reach = at("reach");
+            square_viewport = at("viewport");
+            square_grid = at("grid");
+            square_corners = at("corners_at");
+            f.glUseProgram(squares);
+            f.glUniform1i(at("mesh"), 0);
+            f.glUniform1i(at("instances"), 1);
+            f.glUniform1i(at("faces"), 2);
+        }
         f.glUseProgram(static_cast<GLuint>(current));
         glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
         // A GL that refused any of it draws by the fixed-function calls.
         ok = glGetError() == GL_NO_ERROR;
-    }
-    static GLuint compile(QOpenGLExtraFunctions &f, GLenum kind, const char *source) {
-        const GLuint s = f.glCreateShader(kind);
-        f.glShaderSource(s, 1, &source, nullptr);
-        f.glCompileShader(s);
-        GLint compiled = 0;
-        f.glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
-        if (compiled == GL_TRUE)
-            return s;
-        f.glDeleteShader(s);
-        return 0;
+        squares_ok = ok && squares;
     }
 };
 
@@ -218,6 +322,44 @@ void draw_programmed(const Instance_Draw &d) {
     glBindTexture(GL_TEXTURE_BUFFER, 0);
     f.glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
+    f.glActiveTexture(static_cast<GLenum>(unit));
+    f.glUseProgram(static_cast<GLuint>(current));
+}
+
+bool square_program() {
+    const Instance_Program *p = current_program();
+    return p && p->squares_ok;
+}
+
+void draw_squares(const Square_Draw &d) {
+    Instance_Program *p = current_program();
+    if (!p || !p->squares_ok)
+        return;
+    QOpenGLExtraFunctions &f = *QOpenGLContext::currentContext()->extraFunctions();
+    GLint current = 0, unit = 0;
+    GLint port[4];
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glGetIntegerv(GL_VIEWPORT, port);
+    f.glUseProgram(p->squares);
+    f.glUniform1i(p->square_first, d.first_instance);
+    f.glUniform1i(p->square_lit, d.lighting ? 1 : 0);
+    f.glUniform2f(p->square_reach, d.reach[0], d.reach[1]);
+    f.glUniform4f(p->square_viewport, static_cast<float>(port[0]), static_cast<float>(port[1]),
+                  static_cast<float>(port[2]), static_cast<float>(port[3]));
+    f.glUniform1i(p->square_grid, d.grid);
+    f.glUniform1i(p->square_corners, d.corners_at);
+    const unsigned textures[3] = {d.mesh_texture, d.instance_texture, d.face_texture};
+    for (int i = 2; i >= 0; --i) {
+        f.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_BUFFER, textures[i]);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void *>(std::size_t{d.first} * sizeof(unsigned)));
+    for (int i = 2; i >= 0; --i) {
+        f.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+    }
     f.glActiveTexture(static_cast<GLenum>(unit));
     f.glUseProgram(static_cast<GLuint>(current));
 }
