@@ -171,6 +171,7 @@ void Gl_Batch::release(QOpenGLFunctions &gl) {
     for (Mesh &m : meshes_) {
         gl_batch_detail::free_texel_buffer(m.buffer, m.texture);
         gl_batch_detail::free_texel_buffer(m.face_buffer, m.face_texture);
+        gl_batch_detail::free_texel_buffer(m.light_buffer, m.light_texture);
     }
     index_capacity_ = 0;
     shown_valid_ = false;
@@ -818,6 +819,10 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         squares = nullptr;
     if (squares) {
         m.reach = {reach_x, reach_y};
+        m.radius = 0;
+        for (const auto &w : mesh_window_)
+            m.radius = std::max(m.radius, std::hypot(w[0], w[1]));
+        m.radius *= 1 + 1e-5f;
         face_table(m, *squares);
     }
     std::size_t scales = 0, last = 0;
@@ -1032,11 +1037,26 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
             draw_instances(gl, r, first, count, programmed_);
             const auto [square_first, square_count] = square_runs_[k];
             if (programmed_ && square_count > 0) {
-                const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
-                gl_batch_detail::draw_squares({m.texture, instance_texture_, m.face_texture,
-                                               static_cast<int>(r.first), r.lighting, m.reach,
-                                               Face_Cells, Face_Cells * Face_Cells, square_first,
-                                               square_count});
+                Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
+                gl_batch_detail::Square_Draw d;
+                if (r.lighting) {
+                    d.table = gl_batch_detail::corner_lights(m.normals, light_texels_);
+                    gl_batch_detail::texel_buffer(light_texels_.data(), light_texels_.size(),
+                                                  m.light_buffer, m.light_texture);
+                }
+                d.light_texture = m.light_texture;
+                d.instance_texture = instance_texture_;
+                d.face_texture = m.face_texture;
+                d.mesh_texture = m.texture;
+                d.first_instance = static_cast<int>(r.first);
+                d.lighting = r.lighting;
+                d.reach = m.reach;
+                d.radius = m.radius;
+                d.grid = Face_Cells;
+                d.corners_at = Face_Cells * Face_Cells;
+                d.first = square_first;
+                d.count = square_count;
+                gl_batch_detail::draw_squares(d);
                 triangles_drawn_ += square_count / 3;
             }
         } else if (count > 0)

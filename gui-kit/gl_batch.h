@@ -135,7 +135,9 @@ private:
         unsigned buffer = 0, texture = 0; // positions and normals, a texel each
         // The frame's table of its front faces for the squares' fragments.
         unsigned face_buffer = 0, face_texture = 0;
-        std::array<float, 2> reach{}; // on the window's x and y at scale 1
+        unsigned light_buffer = 0, light_texture = 0; // how its vertices are lit, by draw
+        std::array<float, 2> reach{};                 // on the window's x and y at scale 1
+        float radius = 0;                             // from its centre on the window at scale 1
     };
     std::vector<Mesh> meshes_;
     std::vector<Gl_Instance> instances_;
@@ -181,7 +183,7 @@ private:
     // triangles passed.
     std::vector<unsigned> squares_;
     std::vector<std::pair<unsigned, unsigned>> square_runs_;
-    std::vector<std::array<float, 4>> face_texels_;
+    std::vector<std::array<float, 4>> face_texels_, light_texels_;
     bool shown_squares_ = false;
     bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;

@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace lkrn_gui_kit::gl_batch_detail {
 
@@ -74,7 +76,7 @@ void main() {
     centre = vec3(viewport.xy + (ndc.xy * 0.5 + 0.5) * viewport.zw,
                   0.5 * (gl_DepthRange.diff * ndc.z + gl_DepthRange.near + gl_DepthRange.far));
     vec2 corner = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, (gl_VertexID & 2) != 0 ? 1.0 : -1.0);
-    vec2 half_size = place.w * reach + 0.5;
+    vec2 half_size = place.w * reach + 0.05;
     gl_Position = vec4(ndc.xy + corner * half_size * 2.0 / viewport.zw, ndc.z, 1.0);
 }
 )";
@@ -84,20 +86,32 @@ void main() {
 // put them: interpolated from its corners at the pixel centre. Offsets are window offsets
 // from the instance's centre over its scale.
 constexpr const char *Square_Fragment_Source = R"(
+uniform samplerBuffer lights;
 uniform samplerBuffer mesh;
+uniform bool table;
 uniform samplerBuffer instances;
 uniform samplerBuffer faces;
 uniform int first_instance;
 uniform bool lit;
 uniform vec2 reach;
+uniform float radius;
 uniform int grid;
 uniform int corners_at;
 flat in int instance;
 flat in vec3 centre;
+vec4 corner_colour(int v, vec4 colour) {
+    if (!table)
+        return lit_colour(texelFetch(mesh, 2 * v + 1).xyz, colour);
+    vec3 c = colour.rgb * texelFetch(lights, 2 * v).rgb + texelFetch(lights, 2 * v + 1).rgb;
+    return vec4(clamp(c, 0.0, 1.0), colour.a);
+}
 void main() {
     int at = 2 * (first_instance + instance);
     vec4 place = texelFetch(instances, at);
     vec2 u = (gl_FragCoord.xy - centre.xy) / place.w;
+    float outline = radius + 0.05 / place.w;
+    if (dot(u, u) > outline * outline)
+        discard;
     ivec2 cell = clamp(ivec2(floor((u / reach + 1.0) * (0.5 * float(grid)))), 0, grid - 1);
     vec4 listed = texelFetch(faces, cell.y * grid + cell.x);
     int first = int(listed.x), count = int(listed.y);
@@ -124,9 +138,9 @@ void main() {
     gl_FragDepth = centre.z + place.w * dot(w, vec3(depths.zw, rest.x));
     vec4 colour = texelFetch(instances, at + 1);
     if (lit)
-        colour = w.x * lit_colour(texelFetch(mesh, 2 * int(rest.y) + 1).xyz, colour) +
-                 w.y * lit_colour(texelFetch(mesh, 2 * int(rest.z) + 1).xyz, colour) +
-                 w.z * lit_colour(texelFetch(mesh, 2 * int(rest.w) + 1).xyz, colour);
+        colour = w.x * corner_colour(int(rest.y), colour) +
+                 w.y * corner_colour(int(rest.z), colour) +
+                 w.z * corner_colour(int(rest.w), colour);
     gl_FragColor = colour;
 }
 )";
@@ -181,8 +195,9 @@ public:
     bool ok = false, squares_ok = false;
     GLuint program = 0, squares = 0;
     GLint shift = -1, first_instance = -1, lit = -1;
-    GLint square_first = -1, square_lit = -1, square_reach = -1, square_viewport = -1,
-          square_grid = -1, square_corners = -1;
+    GLint square_table = -1;
+    GLint square_first = -1, square_lit = -1, square_reach = -1, square_radius = -1,
+          square_viewport = -1, square_grid = -1, square_corners = -1;
     GLint max_texels = 0;
 
 private:
@@ -206,13 +221,16 @@ private:
             square_first = at("first_instance");
             square_lit = at("lit");
             square_reach = at("reach");
+            square_radius = at("radius");
+            square_table = at("table");
             square_viewport = at("viewport");
             square_grid = at("grid");
             square_corners = at("corners_at");
             f.glUseProgram(squares);
-            f.glUniform1i(at("mesh"), 0);
+            f.glUniform1i(at("lights"), 0);
             f.glUniform1i(at("instances"), 1);
             f.glUniform1i(at("faces"), 2);
+            f.glUniform1i(at("mesh"), 3);
         }
         f.glUseProgram(static_cast<GLuint>(current));
         glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
@@ -326,6 +344,67 @@ void draw_programmed(const Instance_Draw &d) {
     f.glUseProgram(static_cast<GLuint>(current));
 }
 
+bool corner_lights(const std::vector<std::array<float, 3>> &normals,
+                   std::vector<std::array<float, 4>> &texels) {
+    std::array<GLfloat, 4> position{}, ambient{}, diffuse{}, specular{}, scene{}, emission{},
+        shine_on{};
+    GLfloat shininess = 0;
+    GLfloat view[16];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position.data());
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient.data());
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse.data());
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, specular.data());
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, scene.data());
+    glGetMaterialfv(GL_FRONT, GL_EMISSION, emission.data());
+    glGetMaterialfv(GL_FRONT, GL_SPECULAR, shine_on.data());
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    using D3 = std::array<double, 3>;
+    const auto unit = [](const D3 &v) {
+        const double n = std::hypot(v[0], v[1], v[2]);
+        return n > 0 ? D3{v[0] / n, v[1] / n, v[2] / n} : v;
+    };
+    // Normals go by the inverse transpose of the model-view's upper three rows and columns:
+    // its cofactors (the determinant's scale undone by normalising).
+    const auto at = [&](int row, int column) { return double{view[column * 4 + row]}; };
+    double normal_matrix[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            normal_matrix[r][c] = at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
+        }
+    const D3 light = unit({position[0], position[1], position[2]});
+    const D3 half = unit({light[0], light[1], light[2] + 1});
+    texels.resize(2 * normals.size());
+    const double most_specular =
+        std::max({double{specular[0]} * shine_on[0], double{specular[1]} * shine_on[1],
+                  double{specular[2]} * shine_on[2]});
+    bool exact = true;
+    for (std::size_t v = 0; v < normals.size(); ++v) {
+        const auto &m = normals[v];
+        D3 n{};
+        for (std::size_t r = 0; r < 3; ++r)
+            n[r] = normal_matrix[r][0] * m[0] + normal_matrix[r][1] * m[1] +
+                   normal_matrix[r][2] * m[2];
+        n = unit(n);
+        const double nl = n[0] * light[0] + n[1] * light[1] + n[2] * light[2];
+        const double nh = std::max(n[0] * half[0] + n[1] * half[1] + n[2] * half[2], 0.0);
+        const double highlight = shininess == 0 ? 1 : std::pow(nh, double{shininess});
+        const double shine = nl > 0 ? highlight : 0;
+        // The specular part starts where the lamp does: at a corner about as far round, the
+        // GL's own rounding decides whether it shows.
+        exact = exact && !(std::fabs(nl) < 1e-5 && highlight * most_specular > 1e-3);
+        auto &times = texels[2 * v], &plus = texels[2 * v + 1];
+        for (std::size_t c = 0; c < 3; ++c) {
+            times[c] = static_cast<float>(double{scene[c]} + ambient[c] +
+                                          (nl > 0 ? nl * diffuse[c] : 0.0));
+            plus[c] = static_cast<float>(emission[c] + shine * specular[c] * shine_on[c]);
+        }
+        times[3] = plus[3] = 0;
+    }
+    return exact;
+}
+
 bool square_program() {
     const Instance_Program *p = current_program();
     return p && p->squares_ok;
@@ -345,18 +424,21 @@ void draw_squares(const Square_Draw &d) {
     f.glUniform1i(p->square_first, d.first_instance);
     f.glUniform1i(p->square_lit, d.lighting ? 1 : 0);
     f.glUniform2f(p->square_reach, d.reach[0], d.reach[1]);
+    f.glUniform1f(p->square_radius, d.radius);
+    f.glUniform1i(p->square_table, d.table ? 1 : 0);
     f.glUniform4f(p->square_viewport, static_cast<float>(port[0]), static_cast<float>(port[1]),
                   static_cast<float>(port[2]), static_cast<float>(port[3]));
     f.glUniform1i(p->square_grid, d.grid);
     f.glUniform1i(p->square_corners, d.corners_at);
-    const unsigned textures[3] = {d.mesh_texture, d.instance_texture, d.face_texture};
-    for (int i = 2; i >= 0; --i) {
+    const unsigned textures[4] = {d.light_texture, d.instance_texture, d.face_texture,
+                                  d.mesh_texture};
+    for (int i = 3; i >= 0; --i) {
         f.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_BUFFER, textures[i]);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void *>(std::size_t{d.first} * sizeof(unsigned)));
-    for (int i = 2; i >= 0; --i) {
+    for (int i = 3; i >= 0; --i) {
         f.glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + i));
         glBindTexture(GL_TEXTURE_BUFFER, 0);
     }

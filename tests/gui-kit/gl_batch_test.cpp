@@ -434,31 +434,48 @@ TEST_F(Gl_Batches, SquaresShowWhatTheirMeshesShow) {
                            {c(rng), c(rng), c(rng), i % 53 == 0 ? 0.5f : 1.0f},
                            i / 100 % 2 == 1});
     const Sphere_Meshes meshes;
-    const Lighting lightings[] = {White_Lamp,
-                                  {"coloured, dull",
-                                   {0.9f, 0.5f, 0.2f, 1},
-                                   {0.3f, 0.6f, 0.9f, 1},
-                                   {0.4f, 0.1f, 0.1f, 1},
-                                   5,
-                                   137,
-                                   false}};
+    // The corners' light comes from a table the batch works out each frame: lamps that
+    // shine, that do not, that saturate, from the front or aslant, and a material's own glow.
+    const struct {
+        Lighting lighting;
+        std::array<float, 4> emission, lamp_from;
+    } lightings[] = {
+        {White_Lamp, {0, 0, 0, 1}, {0, 0, 1, 0}},
+        {{"coloured, dull",
+          {0.9f, 0.5f, 0.2f, 1},
+          {0.3f, 0.6f, 0.9f, 1},
+          {0.4f, 0.1f, 0.1f, 1},
+          5,
+          137,
+          false},
+         {0.1f, 0.25f, 0, 1},
+         {1, 2, 3, 0}},
+        {{"no shine", {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, 0, 211, false},
+         {0, 0, 0, 1},
+         {0, 0, 1, 0}},
+        {{"bright", {1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1}, 128, 290, false},
+         {0, 0, 0, 1},
+         {-2, 1, 1, 0}}};
     constexpr int Size = 300;
 
     lkrn_gui_kit::Gl_View view;
     view.resize(Size, Size);
-    const Lighting *lighting = &lightings[0];
+    const auto *lighting = &lightings[0];
     std::array<float, 16> model_view{}, projection{};
     std::unique_ptr<Gl_Batch> batch;
     view.on_paint = [&](QOpenGLFunctions &gl) {
-        set_up(*lighting);
+        set_up(lighting->lighting);
+        glMaterialfv(GL_FRONT, GL_EMISSION, lighting->emission.data());
+        glLightfv(GL_LIGHT0, GL_POSITION, lighting->lamp_from.data());
         glGetFloatv(GL_MODELVIEW_MATRIX, model_view.data());
         glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
         draw_instances(batch, spheres, meshes.fine, meshes.coarse, gl, 2);
     };
     view.show();
     flush();
-    for (const Lighting &l : lightings) {
-        lighting = &l;
+    for (const auto &case_ : lightings) {
+        lighting = &case_;
+        const Lighting &l = case_.lighting;
         Gl_Batch::allow_squares(false);
         const QImage meshed = view.picture();
         const std::size_t triangles = batch->triangles_drawn();
