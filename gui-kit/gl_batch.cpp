@@ -667,7 +667,7 @@ constexpr float Face_Slack = 0.02f;
 // Cells first (the texel of their list, its length), then three texels a front face (its
 // corners' window offsets, their depth offsets, their vertices), then the lists, four faces
 // a texel.
-void Gl_Batch::face_table(Mesh &m, const Occlusion &o) {
+bool Gl_Batch::face_table(Mesh &m, const Occlusion &o) {
     constexpr int g = Face_Cells;
     const std::size_t triangles = m.triangles.size() / 3;
     std::size_t faces = 0;
@@ -735,8 +735,13 @@ void Gl_Batch::face_table(Mesh &m, const Occlusion &o) {
             }
         ++face;
     }
+    // Texel numbers stay whole in a float, and within what the GL holds.
+    if (face_texels_.size() >= std::size_t{1} << 24 ||
+        !gl_batch_detail::instance_program(face_texels_.size()))
+        return false;
     gl_batch_detail::texel_buffer(face_texels_.data(), face_texels_.size(), m.face_buffer,
                                   m.face_texture);
+    return true;
 }
 
 unsigned *Gl_Batch::room(std::size_t n) {
@@ -823,7 +828,8 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         for (const auto &w : mesh_window_)
             m.radius = std::max(m.radius, std::hypot(w[0], w[1]));
         m.radius *= 1 + 1e-5f;
-        face_table(m, *squares);
+        if (!face_table(m, *squares))
+            squares = nullptr;
     }
     std::size_t scales = 0, last = 0;
     for (unsigned i = 0; i < r.count; ++i) {

@@ -209,7 +209,8 @@ private:
                                    const Occlusion *squares);
     // The table of the mesh's front faces by cells of its outline that the squares'
     // fragments search: its window offsets and depth offsets at scale 1 are the frame's.
-    void face_table(Mesh &m, const Occlusion &o);
+    // False where the GL cannot hold it.
+    bool face_table(Mesh &m, const Occlusion &o);
     // The cover of the runs [first, end), from their spheres' inscribed balls.
     void cover_runs(std::size_t first, std::size_t end, const float *window_map,
                     const Occlusion &o);

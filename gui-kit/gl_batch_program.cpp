@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace lkrn_gui_kit::gl_batch_detail {
 
@@ -88,7 +90,6 @@ void main() {
 constexpr const char *Square_Fragment_Source = R"(
 uniform samplerBuffer lights;
 uniform samplerBuffer mesh;
-uniform bool table;
 uniform samplerBuffer instances;
 uniform samplerBuffer faces;
 uniform int first_instance;
@@ -100,10 +101,12 @@ uniform int corners_at;
 flat in int instance;
 flat in vec3 centre;
 vec4 corner_colour(int v, vec4 colour) {
-    if (!table)
-        return lit_colour(texelFetch(mesh, 2 * v + 1).xyz, colour);
+#ifdef LIGHT_TABLE
     vec3 c = colour.rgb * texelFetch(lights, 2 * v).rgb + texelFetch(lights, 2 * v + 1).rgb;
     return vec4(clamp(c, 0.0, 1.0), colour.a);
+#else
+    return lit_colour(texelFetch(mesh, 2 * v + 1).xyz, colour);
+#endif
 }
 void main() {
     int at = 2 * (first_instance + instance);
@@ -147,13 +150,12 @@ void main() {
 
 const char *const Program_Name = "lkrn_gui_kit instance program";
 
-// The shader of one source, or of a first one (its version and shared functions) and the
-// rest; 0 where the GL refuses it.
-GLuint compile(QOpenGLExtraFunctions &f, GLenum kind, const char *first,
-               const char *rest = nullptr) {
+// The shader of its sources one after another (the first with the version); 0 where the GL
+// refuses it.
+GLuint compile(QOpenGLExtraFunctions &f, GLenum kind, std::initializer_list<const char *> sources) {
     const GLuint s = f.glCreateShader(kind);
-    const char *texts[] = {first, rest};
-    f.glShaderSource(s, rest ? 2 : 1, texts, nullptr);
+    std::vector<const char *> texts(sources);
+    f.glShaderSource(s, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
     f.glCompileShader(s);
     GLint compiled = 0;
     f.glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
@@ -193,17 +195,20 @@ public:
             build(*context->extraFunctions());
     }
     bool ok = false, squares_ok = false;
-    GLuint program = 0, squares = 0;
+    GLuint program = 0;
     GLint shift = -1, first_instance = -1, lit = -1;
-    GLint square_table = -1;
-    GLint square_first = -1, square_lit = -1, square_reach = -1, square_radius = -1,
-          square_viewport = -1, square_grid = -1, square_corners = -1;
+    // The squares' programs: the corners lit from the light texture, and by the normals.
+    struct Squares {
+        GLuint program = 0;
+        GLint first_instance = -1, lit = -1, reach = -1, radius = -1, viewport = -1, grid = -1,
+              corners_at = -1;
+    } squares[2];
     GLint max_texels = 0;
 
 private:
     void build(QOpenGLExtraFunctions &f) {
-        program = link(f, compile(f, GL_VERTEX_SHADER, Lighting_Source, Vertex_Source),
-                       compile(f, GL_FRAGMENT_SHADER, Fragment_Source));
+        program = link(f, compile(f, GL_VERTEX_SHADER, {Lighting_Source, Vertex_Source}),
+                       compile(f, GL_FRAGMENT_SHADER, {Fragment_Source}));
         if (!program)
             return;
         shift = f.glGetUniformLocation(program, "shift");
@@ -214,19 +219,28 @@ private:
         f.glUseProgram(program);
         f.glUniform1i(f.glGetUniformLocation(program, "mesh"), 0);
         f.glUniform1i(f.glGetUniformLocation(program, "instances"), 1);
-        squares = link(f, compile(f, GL_VERTEX_SHADER, Square_Vertex_Source),
-                       compile(f, GL_FRAGMENT_SHADER, Lighting_Source, Square_Fragment_Source));
-        if (squares) {
-            const auto at = [&](const char *name) { return f.glGetUniformLocation(squares, name); };
-            square_first = at("first_instance");
-            square_lit = at("lit");
-            square_reach = at("reach");
-            square_radius = at("radius");
-            square_table = at("table");
-            square_viewport = at("viewport");
-            square_grid = at("grid");
-            square_corners = at("corners_at");
-            f.glUseProgram(squares);
+        squares_ok = true;
+        for (int table = 0; table < 2; ++table) {
+            Squares &q = squares[table];
+            q.program = link(f, compile(f, GL_VERTEX_SHADER, {Square_Vertex_Source}),
+                             compile(f, GL_FRAGMENT_SHADER,
+                                     {Lighting_Source, table ? "#define LIGHT_TABLE\n" : "",
+                                      Square_Fragment_Source}));
+            if (!q.program) {
+                squares_ok = false;
+                continue;
+            }
+            const auto at = [&](const char *name) {
+                return f.glGetUniformLocation(q.program, name);
+            };
+            q.first_instance = at("first_instance");
+            q.lit = at("lit");
+            q.reach = at("reach");
+            q.radius = at("radius");
+            q.viewport = at("viewport");
+            q.grid = at("grid");
+            q.corners_at = at("corners_at");
+            f.glUseProgram(q.program);
             f.glUniform1i(at("lights"), 0);
             f.glUniform1i(at("instances"), 1);
             f.glUniform1i(at("faces"), 2);
@@ -236,7 +250,7 @@ private:
         glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
         // A GL that refused any of it draws by the fixed-function calls.
         ok = glGetError() == GL_NO_ERROR;
-        squares_ok = ok && squares;
+        squares_ok = ok && squares_ok;
     }
 };
 
@@ -420,16 +434,17 @@ void draw_squares(const Square_Draw &d) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     glGetIntegerv(GL_VIEWPORT, port);
-    f.glUseProgram(p->squares);
-    f.glUniform1i(p->square_first, d.first_instance);
-    f.glUniform1i(p->square_lit, d.lighting ? 1 : 0);
-    f.glUniform2f(p->square_reach, d.reach[0], d.reach[1]);
-    f.glUniform1f(p->square_radius, d.radius);
-    f.glUniform1i(p->square_table, d.table ? 1 : 0);
-    f.glUniform4f(p->square_viewport, static_cast<float>(port[0]), static_cast<float>(port[1]),
+    // Unlit corners take no light at all.
+    const Instance_Program::Squares &q = p->squares[d.table || !d.lighting ? 1 : 0];
+    f.glUseProgram(q.program);
+    f.glUniform1i(q.first_instance, d.first_instance);
+    f.glUniform1i(q.lit, d.lighting ? 1 : 0);
+    f.glUniform2f(q.reach, d.reach[0], d.reach[1]);
+    f.glUniform1f(q.radius, d.radius);
+    f.glUniform4f(q.viewport, static_cast<float>(port[0]), static_cast<float>(port[1]),
                   static_cast<float>(port[2]), static_cast<float>(port[3]));
-    f.glUniform1i(p->square_grid, d.grid);
-    f.glUniform1i(p->square_corners, d.corners_at);
+    f.glUniform1i(q.grid, d.grid);
+    f.glUniform1i(q.corners_at, d.corners_at);
     const unsigned textures[4] = {d.light_texture, d.instance_texture, d.face_texture,
                                   d.mesh_texture};
     for (int i = 3; i >= 0; --i) {
