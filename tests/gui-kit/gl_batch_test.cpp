@@ -435,10 +435,12 @@ TEST_F(Gl_Batches, SquaresShowWhatTheirMeshesShow) {
                            i / 100 % 2 == 1});
     const Sphere_Meshes meshes;
     // The corners' light comes from a table the batch works out each frame: lamps that
-    // shine, that do not, that saturate, from the front or aslant, and a material's own glow.
+    // shine, that do not, that saturate, from the front or aslant, and a material's own glow;
+    // once with the near plane cutting the front spheres, which stay triangles.
     const struct {
         Lighting lighting;
         std::array<float, 4> emission, lamp_from;
+        float near = -60;
     } lightings[] = {
         {White_Lamp, {0, 0, 0, 1}, {0, 0, 1, 0}},
         {{"coloured, dull",
@@ -455,7 +457,8 @@ TEST_F(Gl_Batches, SquaresShowWhatTheirMeshesShow) {
          {0, 0, 1, 0}},
         {{"bright", {1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1}, 128, 290, false},
          {0, 0, 0, 1},
-         {-2, 1, 1, 0}}};
+         {-2, 1, 1, 0},
+         -1}};
     constexpr int Size = 300;
 
     lkrn_gui_kit::Gl_View view;
@@ -467,6 +470,10 @@ TEST_F(Gl_Batches, SquaresShowWhatTheirMeshesShow) {
         set_up(lighting->lighting);
         glMaterialfv(GL_FRONT, GL_EMISSION, lighting->emission.data());
         glLightfv(GL_LIGHT0, GL_POSITION, lighting->lamp_from.data());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-6, 6, -6, 6, lighting->near, 60);
+        glMatrixMode(GL_MODELVIEW);
         glGetFloatv(GL_MODELVIEW_MATRIX, model_view.data());
         glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
         draw_instances(batch, spheres, meshes.fine, meshes.coarse, gl, 2);
@@ -482,7 +489,9 @@ TEST_F(Gl_Batches, SquaresShowWhatTheirMeshesShow) {
         Gl_Batch::allow_squares(true);
         const QImage squared = view.picture();
         ASSERT_TRUE(batch->instances_programmed()) << l.name;
-        EXPECT_LT(batch->triangles_drawn() * 4, triangles) << l.name;
+        // Most opaque spheres are two triangles; those that reach past the near plane keep
+        // their own.
+        EXPECT_LT(batch->triangles_drawn() * (case_.near == -60 ? 4 : 1), triangles) << l.name;
 
         // Window x, y and depth of a point, in double.
         const auto window = [&](const std::array<double, 3> &p) {
