@@ -379,7 +379,8 @@ bool corner_lights(const std::vector<std::array<float, 3>> &normals,
         return n > 0 ? D3{v[0] / n, v[1] / n, v[2] / n} : v;
     };
     // Normals go by the inverse transpose of the model-view's upper three rows and columns:
-    // its cofactors (the determinant's scale undone by normalising).
+    // its cofactors, the determinant's scale undone by normalising (the squares are drawn
+    // only where it is positive, faces keeping their turn).
     const auto at = [&](int row, int column) { return double{view[column * 4 + row]}; };
     double normal_matrix[3][3];
     for (int r = 0; r < 3; ++r)
