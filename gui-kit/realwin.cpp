@@ -858,27 +858,34 @@ void fill_polygon(Graphics_Context &gc, std::span<const float> x, std::span<cons
     s->polygon(pts.data(), static_cast<int>(n), brush_colour(gc.brush));
 }
 
+Figure_Places figure_places(const Graphics_Context &gc) {
+    double dpi;
+    const auto *image = dynamic_cast<const kd::Image_Sink *>(sink_of(gc, dpi));
+    if (!image || image->exclusive_or() || st().recording)
+        return {};
+    return {true, image->size().width(), image->size().height()};
+}
+
 void draw_figures(
     Graphics_Context &gc, std::span<const float> x, std::span<const float> y,
     std::span<const std::uint64_t> looks,
     const std::function<void(Graphics_Context &, std::size_t, float, float)> &figure) {
     const std::size_t n = std::min({x.size(), y.size(), looks.size()});
-    double dpi;
-    auto *image = dynamic_cast<kd::Image_Sink *>(sink_of(gc, dpi));
-    if (!image || image->exclusive_or() || st().recording) {
+    const Figure_Places places = figure_places(gc);
+    if (!places.snap) {
         for (std::size_t i = 0; i < n; ++i)
             figure(gc, i, x[i], y[i]);
         return;
     }
-    const QSizeF size = image->size();
+    double dpi;
+    auto &image = dynamic_cast<kd::Image_Sink &>(*sink_of(gc, dpi));
     // The reference pixel's centre, in fractions.
-    const auto ref_x = static_cast<float>((kd::Figure_Stamps::Reference + 0.5) / size.width());
-    const auto ref_y = static_cast<float>((kd::Figure_Stamps::Reference + 0.5) / size.height());
-    kd::Figure_Stamps stamps(*image);
+    const auto ref_x = static_cast<float>((kd::Figure_Stamps::Reference + 0.5) / places.width);
+    const auto ref_y = static_cast<float>((kd::Figure_Stamps::Reference + 0.5) / places.height);
+    kd::Figure_Stamps stamps(image);
     for (std::size_t i = 0; i < n; ++i) {
-        const QPointF p = at(*image, x[i], y[i]);
-        const QPoint pixel(static_cast<int>(std::floor(p.x())),
-                           static_cast<int>(std::floor(p.y())));
+        const QPoint pixel(static_cast<int>(places.column(x[i])),
+                           static_cast<int>(places.row(y[i])));
         if (stamps.copy(looks[i], pixel))
             continue;
         stamps.begin();

@@ -6,6 +6,7 @@
 // Colours are r + 256 g + 65536 b. Implemented in realwin.cpp over Qt.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -188,6 +189,20 @@ void fill_polygon(Graphics_Context &gc, std::span<const float> x, std::span<cons
 void draw_figures(Graphics_Context &gc, std::span<const float> x, std::span<const float> y,
                   std::span<const std::uint64_t> looks,
                   const std::function<void(Graphics_Context &, std::size_t, float, float)> &figure);
+// How draw_figures places figures of lines and fills on a context. Where they snap (a window
+// or bitmap, drawn neither by exclusive-or nor inside another figure), each is moved whole to
+// the pixel its point falls in, the same pixels for every place of a look: a later figure of
+// the same look at the same pixel covers an earlier one. Elsewhere each is drawn where it
+// stands.
+struct Figure_Places {
+    bool snap = false;
+    double width = 0, height = 0; // device pixels
+    // The pixel's column and row a point falls in, where figures snap.
+    double column(float x) const { return std::floor(static_cast<double>(x) * width); }
+    double row(float y) const { return std::floor(static_cast<double>(y) * height); }
+};
+Figure_Places figure_places(const Graphics_Context &gc);
+
 // Text whose top left is at (x, y), in the selected font and the colour (background -1:
 // none).
 void draw_text(Graphics_Context &gc, std::string_view text, float x, float y, int colour,

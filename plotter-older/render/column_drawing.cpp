@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace curvista_render::detail {
@@ -104,11 +105,20 @@ void Line_Sink::add_segment(float x0, float y0, float x1, float y1) {
         lo_ = hi_ = y0;
         first_row_ = static_cast<long>(grid_.h);
         last_row_ = -1;
+        ++run_;
     }
     lo_ = std::min(lo_, y1);
     hi_ = std::max(hi_, y1);
     if (on_ <= 0)
         return;
+    // A dense column repeats the same few segments: one the run has covered adds no row.
+    std::uint32_t b0 = 0, b1 = 0;
+    std::memcpy(&b0, &y0, sizeof b0);
+    std::memcpy(&b1, &y1, sizeof b1);
+    Seen &seen = seen_[(b0 * 2654435761u ^ b1) % seen_.size()];
+    if (seen.run == run_ && seen.y0 == b0 && seen.y1 == b1)
+        return;
+    seen = {run_, b0, b1};
     // The kit's dashes along the segment, as it lays them: from the segment's start, in the
     // device pixels of the context.
     const double a = static_cast<double>(y0) * grid_.h, d = static_cast<double>(y1) * grid_.h - a;
@@ -120,7 +130,10 @@ void Line_Sink::add_segment(float x0, float y0, float x1, float y1) {
         if (drawing)
             cover(a + d * (t / length), a + d * ((t + step) / length));
         t += step;
-        phase = std::fmod(phase + step, on_ + off_);
+        // fmod is exact, and the identity below a period.
+        phase += step;
+        if (phase >= on_ + off_)
+            phase = std::fmod(phase, on_ + off_);
     }
 }
 
@@ -173,26 +186,64 @@ struct Held_Markers {
     std::vector<Marker_Sink::Entry> entries;
     std::vector<float> x, y;
     std::vector<std::uint64_t> looks;
+    std::vector<std::uint32_t> last_at_row;
 };
 Held_Markers &held_markers() {
     static Held_Markers held;
     return held;
 }
 
-// For each pixel, the marker drawn next there (its index + 1), while the markers are
-// scanned from the last; kept from one redraw to the next.
-std::vector<std::uint32_t> &next_at_pixel() {
-    static std::vector<std::uint32_t> next;
-    return next;
-}
-
 } // namespace
 
 Marker_Sink::Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
                          int pen_width)
-    : gc_(gc), grid_(grid), by_columns_(by_columns), kind_(kind), width_(pen_width), size_(size),
-      entries_(held_markers().entries) {
+    : gc_(gc), grid_(grid), by_pixel_(by_columns && rw::figure_places(gc).snap), kind_(kind),
+      width_(pen_width), size_(size), entries_(held_markers().entries) {
     entries_.clear();
+    // Left all 0 by each run closed.
+    std::vector<std::uint32_t> &rows = held_markers().last_at_row;
+    if (by_pixel_ && rows.size() != static_cast<std::size_t>(grid.h))
+        rows.assign(static_cast<std::size_t>(grid.h), 0);
+    rows_ = rows.data();
+}
+
+void Marker_Sink::add(float x, float y, int pen_colour, int fill_colour, std::uint32_t order) {
+    if (by_pixel_) {
+        const float c = std::floor(x * grid_.w), r = std::floor(y * grid_.h);
+        const bool row_inside = r >= 0 && r < grid_.h;
+        // A marker off the rows is drawn as it comes, after the run before it.
+        if (!(row_inside && c == column_ && pen_colour == pen_ && fill_colour == fill_))
+            close_run(c, pen_colour, fill_colour);
+        if (row_inside) {
+            const auto row = static_cast<int>(r);
+            rows_[row] = order;
+            low_ = std::min(low_, row);
+            high_ = std::max(high_, row);
+            return;
+        }
+    }
+    entries_.push_back({grid_.x(x), grid_.centre_y(y), pen_colour, fill_colour, order});
+}
+
+void Marker_Sink::close_run(float column, int pen_colour, int fill_colour) {
+    const std::size_t first = entries_.size();
+    for (int r = low_; r <= high_; ++r) {
+        std::uint32_t &order = rows_[r];
+        if (order == 0)
+            continue;
+        entries_.push_back({grid_.column_centre(column_), grid_.row_centre(static_cast<float>(r)),
+                            pen_, fill_, order});
+        order = 0;
+    }
+    // The markers kept, in the order they were given: those of a run come after any given
+    // before it.
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+              [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    column_ = column;
+    pen_ = pen_colour;
+    fill_ = fill_colour;
+    low_ = static_cast<int>(grid_.h);
+    high_ = -1;
 }
 
 void Marker_Sink::draw(const Entry &e, float x, float y) {
@@ -206,31 +257,10 @@ void Marker_Sink::draw(const Entry &e, float x, float y) {
 }
 
 void Marker_Sink::finish() {
+    if (by_pixel_)
+        close_run(-1, 0, 0);
     if (entries_.empty())
         return;
-    if (by_columns_) {
-        const long w = static_cast<long>(grid_.w), h = static_cast<long>(grid_.h);
-        std::vector<std::uint32_t> &next = next_at_pixel();
-        next.assign(static_cast<std::size_t>(w * h), 0);
-        // Marks the markers to leave out by a blank pen colour.
-        for (std::size_t i = entries_.size(); i-- > 0;) {
-            Entry &e = entries_[i];
-            const long c = grid_.column(e.x), r = grid_.row(e.y);
-            if (c < 0 || c >= w || r < 0 || r >= h)
-                continue;
-            std::uint32_t &n = next[static_cast<std::size_t>(c * h + r)];
-            if (n != 0) {
-                const Entry &later = entries_[n - 1];
-                if (later.x == e.x && later.y == e.y && later.pen == e.pen &&
-                    later.fill == e.fill) {
-                    e.pen = -1;
-                    continue;
-                }
-            }
-            n = static_cast<std::uint32_t>(i + 1);
-        }
-        std::erase_if(entries_, [](const Entry &e) { return e.pen < 0; });
-    }
     Held_Markers &held = held_markers();
     held.x.clear();
     held.y.clear();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "plotter-older/render/curvista_render.h"
@@ -22,10 +23,13 @@ struct Pixel_Grid {
     explicit Pixel_Grid(Context &gc);
     long column(float x) const { return static_cast<long>(std::floor(x * w)); }
     long row(float y) const { return static_cast<long>(std::floor(y * h)); }
-    float x(float v) const { return w > 0 ? (std::floor(v * w) + 0.5f) / w : v; }
+    float x(float v) const { return w > 0 ? column_centre(std::floor(v * w)) : v; }
     // A line vertex's height.
-    float y(float v) const { return h > 0 ? (std::floor(v * h) + 0.75f) / h : v; }
-    float centre_y(float v) const { return h > 0 ? (std::floor(v * h) + 0.5f) / h : v; }
+    float y(float v) const { return h > 0 ? row_vertex(std::floor(v * h)) : v; }
+    float centre_y(float v) const { return h > 0 ? row_centre(std::floor(v * h)) : v; }
+    float column_centre(float column) const { return (column + 0.5f) / w; }
+    float row_vertex(float row) const { return (row + 0.75f) / h; }
+    float row_centre(float row) const { return (row + 0.5f) / h; }
 };
 
 // Whether a curve of n points is drawn by column: the switch is on and it has more points
@@ -71,6 +75,12 @@ private:
     // Dashed pens: the rows the run covers, as starts (+1) and ends (-1) of stretches.
     std::vector<int> &steps_;
     long first_row_ = 0, last_row_ = -1;
+    // The segments of dashed pens' runs covered lately, by their ends' bits.
+    struct Seen {
+        std::uint32_t run = 0, y0 = 0, y1 = 0;
+    };
+    std::array<Seen, 256> seen_{};
+    std::uint32_t run_ = 0;
     void add_segment(float x0, float y0, float x1, float y1);
     void cover(double from, double to);
     void flush();
@@ -96,31 +106,79 @@ private:
     void flush();
 };
 
-// Markers of one kind and size, each with its pen and fill colours, drawn together at the end:
-// on a bitmap or window, each look is the marker drawn about one pixel's centre, moved to its
-// own pixel. By column, a marker is left out when the next marker at the same pixel looks the
-// same: that one covers it again, and nothing drawn between the two is left showing there.
+// Markers of one kind and size, each with its pen and fill colours, drawn together at the end
+// on the centres of their pixels. By column, where the kit moves each look's marker whole to
+// its pixel, a marker is left out when a later one of the same look falls on the same pixel
+// with only markers of that column and look between: that one covers the same pixels again.
+// Elsewhere every marker is drawn.
 class Marker_Sink {
 public:
-    struct Entry {
-        float x, y;
-        int pen, fill; // pen -1: left out
-    };
     Marker_Sink(Context &gc, const Pixel_Grid &grid, bool by_columns, int kind, float size,
                 int pen_width);
-    void marker(float x, float y, int pen_colour, int fill_colour) {
-        entries_.push_back({x, y, pen_colour, fill_colour});
+    // The markers of points first to last, in fractions: place(i, x, y, pen, fill) gives
+    // point i's, false where it has none. The run's state is held in locals meanwhile, where
+    // the stores of the rows cannot reach it.
+    template <class Place> void markers(int first, int last, Place place) {
+        std::uint32_t count = count_;
+        const float w = grid_.w, h = grid_.h;
+        float column = column_;
+        int pen = pen_, fill = fill_, low = low_, high = high_;
+        std::uint32_t *const rows = rows_;
+        for (int i = first; i <= last; ++i) {
+            float x = 0, y = 0;
+            int pen_colour = 0, fill_colour = 0;
+            if (!place(i, x, y, pen_colour, fill_colour))
+                continue;
+            const std::uint32_t order = ++count;
+            if (by_pixel_) {
+                // Most markers of a dense curve: the last one given at its row of the run.
+                const float c = std::floor(x * w), r = std::floor(y * h);
+                if (c == column && pen_colour == pen && fill_colour == fill && r >= 0 && r < h) {
+                    const auto row = static_cast<int>(r);
+                    rows[row] = order;
+                    low = std::min(low, row);
+                    high = std::max(high, row);
+                    continue;
+                }
+            }
+            low_ = low;
+            high_ = high;
+            add(x, y, pen_colour, fill_colour, order);
+            column = column_;
+            pen = pen_;
+            fill = fill_;
+            low = low_;
+            high = high_;
+        }
+        count_ = count;
+        low_ = low;
+        high_ = high;
     }
     void finish();
+
+    struct Entry {
+        float x, y;
+        int pen, fill;
+        std::uint32_t order; // of the marker drawn there, from 1
+    };
 
 private:
     Context &gc_;
     const Pixel_Grid &grid_;
-    bool by_columns_;
+    bool by_pixel_;
     int kind_, width_;
     float size_;
     int last_pen_ = -1;
+    std::uint32_t count_ = 0;
     std::vector<Entry> &entries_;
+    // The run of markers of one column and look being gathered: for each row, the order of the
+    // last marker there (0: none), and the rows they span.
+    float column_ = -1;
+    int pen_ = 0, fill_ = 0;
+    std::uint32_t *rows_ = nullptr;
+    int low_ = 0, high_ = -1;
+    void add(float x, float y, int pen_colour, int fill_colour, std::uint32_t order);
+    void close_run(float column, int pen_colour, int fill_colour);
     void draw(const Entry &e, float x, float y);
 };
 

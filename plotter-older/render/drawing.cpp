@@ -59,16 +59,19 @@ bool x_sorted(int k, int n) {
     if (n <= 0)
         return false;
     const float *x = &cp::X(1, k);
-    // In blocks without a branch a point, which the compiler can vectorise.
+    // In whole blocks without a branch a point, which the compiler vectorises, then the rest.
     constexpr int Block = 256;
-    for (int i = 1; i < n; i += Block) {
-        const int end = std::min(n, i + Block);
-        bool bad = false;
-        for (int j = i; j < end; ++j)
-            bad |= !(x[j - 1] <= x[j]);
+    int i = 1;
+    for (; i + Block <= n; i += Block) {
+        int bad = 0;
+        for (int j = 0; j < Block; ++j)
+            bad |= !(x[i + j - 1] <= x[i + j]);
         if (bad)
             return false;
     }
+    for (; i < n; ++i)
+        if (!(x[i - 1] <= x[i]))
+            return false;
     return true;
 }
 
@@ -128,6 +131,19 @@ private:
     int count_ = 0, next_ = 0;
 };
 
+// The mapping of data to the frame and the curve's coordinates, held in locals: a loop over a
+// dense curve would read each of them again at every point. The same sums as window_x,
+// inside_x and clamped_y.
+struct Frame_Map {
+    const float left = cp::frame_x_left, right = frame_x_right, x_low = x_min_plot, sx = x_scale;
+    const float top = frame_y_top, bottom = frame_y_bottom, y_low = y_min_plot, sy = y_scale;
+    const float *xs, *ys; // 1-based
+    explicit Frame_Map(int k) : xs(&cp::X(1, k) - 1), ys(&cp::Y(1, k) - 1) {}
+    float x(int i) const { return left + (xs[i] - x_low) * sx; }
+    bool inside(float wx) const { return wx >= left && wx <= right; }
+    float y(int i) const { return std::clamp(bottom - (ys[i] - y_low) * sy, top, bottom); }
+};
+
 bool inside_x(float wx) {
     return wx >= cp::frame_x_left && wx <= frame_x_right;
 }
@@ -156,6 +172,26 @@ std::array<double, 2> dash_and_gap(int kit_pen_style, int width) {
                               : std::array<double, 2>{w, 2 * w};
 }
 
+// The segments of a solid line held within one column (points after the first of its run)
+// in one look: their lowest, highest and last heights in the frame.
+struct Held_Run {
+    int points = 0, look = 0;
+    float low = 0, high = 0, last = 0;
+};
+
+// Passes a held run on from (x, y0) as three segments with the same ends, the look of the
+// point that ends it selected again after; the height of the run's last point in the grid.
+float pass_on(detail::Line_Sink &sink, const detail::Pixel_Grid &grid, Held_Run run, float x,
+              float y0, int look) {
+    sink.select(run.look);
+    const float low = grid.y(run.low), high = grid.y(run.high), last = grid.y(run.last);
+    sink.segment(x, y0, x, low);
+    sink.segment(x, low, x, high);
+    sink.segment(x, high, x, last);
+    sink.select(look);
+    return last;
+}
+
 // One segment a point, each on its own (a polyline's joins would fill pixels of their own).
 void draw_lines(Context &gc, int k, const Curve_View &v) {
     const int style = kit_style(cp::current_style), width = cp::current_pen_width;
@@ -173,16 +209,48 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
     Exclusions ex(k, v);
     bool previous_excluded = regions && v.first > 1 && ex(v.first - 1), started = false;
     float x0 = 0, y0 = 0;
+    const Frame_Map map(k);
+    // By column on a solid pen, the segments that stay in the last point's column in one look
+    // only widen the column's run to their lowest and highest ends: held as heights in the
+    // frame (the pixel grid keeps their order) and passed on as three segments with the same
+    // ends. The column of the last point sent on, and the run held after it; all in locals
+    // that nothing else can reach, and the points drawn noted after the loop.
+    const bool hold = detail::by_columns(grid, v.n) && on <= 0;
+    float column = 0;
+    bool column_open = false;
+    Held_Run run;
+    int look = 0, first_shown = 0, last_shown = 0;
     for (int i = v.first; i <= v.last; ++i) {
         if (regions) {
             const bool now = ex(i);
-            sink.select(now || previous_excluded ? 1 : 0);
+            look = now || previous_excluded ? 1 : 0;
+            sink.select(look);
             previous_excluded = now;
         }
-        const float wx = window_x(cp::X(i, k));
-        if (!inside_x(wx))
+        const float wx = map.x(i);
+        if (!map.inside(wx))
             continue;
-        const float x = grid.x(wx), y = grid.y(clamped_y(cp::Y(i, k)));
+        const float height = map.y(i), c = std::floor(wx * grid.w);
+        if (first_shown == 0)
+            first_shown = i;
+        last_shown = i;
+        if (column_open && c == column && height == height &&
+            (run.points == 0 || look == run.look)) {
+            if (run.points++ == 0) {
+                run.look = look;
+                run.low = run.high = height;
+            }
+            run.low = std::min(run.low, height);
+            run.high = std::max(run.high, height);
+            run.last = height;
+            continue;
+        }
+        if (run.points > 0) {
+            y0 = pass_on(sink, grid, run, x0, y0, look);
+            run.points = 0;
+        }
+        // A point in the last point's column is on its centre.
+        const float x = started && grid.w > 0 && c == column ? x0 : grid.x(wx), y = grid.y(height);
         if (started)
             sink.segment(x0, y0, x, y);
         else
@@ -190,11 +258,15 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
         started = true;
         x0 = x;
         y0 = y;
-        if (refinement) {
-            if (first_drawn_point == 0)
-                first_drawn_point = i;
-            last_drawn_point = i;
-        }
+        column = c;
+        column_open = hold && height == height;
+    }
+    if (run.points > 0)
+        pass_on(sink, grid, run, x0, y0, look);
+    if (refinement && first_shown > 0) {
+        if (first_drawn_point == 0)
+            first_drawn_point = first_shown;
+        last_drawn_point = last_shown;
     }
     // The pen left selected is the last point's look.
     if (regions && v.last < v.n)
@@ -220,7 +292,6 @@ void draw_sticks(Context &gc, int k, const Curve_View &v) {
     sink.finish();
 }
 
-// Each marker at the centre of its pixel.
 void draw_markers(Context &gc, int k, const Curve_View &v) {
     const bool by_phase = k == 4 && colour_ticks_by_phase &&
                           (cp::kestrand_prf_read || cp::rietan_pat_read || cp::jana_prf_read);
@@ -230,20 +301,27 @@ void draw_markers(Context &gc, int k, const Curve_View &v) {
     int fill = cp::current_color, line = cp::current_color;
     rw::select_pen(gc, pen(cp::current_color, cp::current_pen_width));
     Exclusions exclusions(k, v);
-    for (int i = v.first; i <= v.last; ++i) {
-        const bool ex = cp::nb_excluded_regions > 0 && exclusions(i);
-        const float wx = window_x(cp::X(i, k));
-        if (!inside_x(wx))
-            continue;
-        if (cp::nb_excluded_regions > 0)
-            line = fill = ex ? excluded_colour(false) : cp::current_color;
-        if (by_phase && i <= cp::H_ref.size()) {
-            const int p = cp::H_ref(i).tick_row;
-            if (p >= 1 && p <= cp::pattern.size())
-                line = cp::pattern(p).color;
-        }
-        sink.marker(grid.x(wx), grid.centre_y(clamped_y(cp::Y(i, k))), line, fill);
-    }
+    const bool regions = cp::nb_excluded_regions > 0;
+    const int colour = cp::current_color, out_colour = excluded_colour(false);
+    const Frame_Map map(k);
+    sink.markers(v.first, v.last,
+                 [&](int i, float &x, float &y, int &pen_colour, int &fill_colour) {
+                     const bool ex = regions && exclusions(i);
+                     x = map.x(i);
+                     if (!map.inside(x))
+                         return false;
+                     if (regions)
+                         line = fill = ex ? out_colour : colour;
+                     if (by_phase && i <= cp::H_ref.size()) {
+                         const int p = cp::H_ref(i).tick_row;
+                         if (p >= 1 && p <= cp::pattern.size())
+                             line = cp::pattern(p).color;
+                     }
+                     y = map.y(i);
+                     pen_colour = line;
+                     fill_colour = fill;
+                     return true;
+                 });
     sink.finish();
 }
 

@@ -717,6 +717,36 @@ TEST_F(Real_Win, FiguresDrawnManyTimesAreOneLookMovedWhole) {
     EXPECT_LT(differing(texted, each), 400);
 }
 
+// Figures snap on a bitmap, each to the pixel its point falls in as the kit rounds (in double:
+// 0.7f of 10 pixels is 6.99999988, the pixel 6, where float would round to 7); neither inside a
+// figure nor printed.
+TEST_F(Real_Win, FiguresSnapOnABitmapOnly) {
+    const rw::Window b = rw::create_bitmap(10, 20);
+    rw::Graphics_Context gc = rw::bitmap_context(b);
+    const rw::Figure_Places on_bitmap = rw::figure_places(gc);
+    EXPECT_TRUE(on_bitmap.snap);
+    EXPECT_EQ(on_bitmap.width, 10);
+    EXPECT_EQ(on_bitmap.height, 20);
+    EXPECT_EQ(on_bitmap.column(0.7f), 6);
+    EXPECT_EQ(on_bitmap.column(0.35f), 3);
+    EXPECT_EQ(on_bitmap.row(0.35f), 6);
+    EXPECT_EQ(on_bitmap.row(0.999f), 19);
+    EXPECT_EQ(on_bitmap.column(-0.01f), -1);
+    bool snapped_inside = true;
+    const float x = 0.5f, y = 0.5f;
+    const std::uint64_t look = 1;
+    rw::draw_figures(gc, {&x, 1}, {&y, 1}, {&look, 1},
+                     [&](rw::Graphics_Context &g, std::size_t, float, float) {
+                         snapped_inside = rw::figure_places(g).snap;
+                     });
+    EXPECT_FALSE(snapped_inside);
+    EXPECT_TRUE(rw::figure_places(gc).snap);
+    rw::Graphics_Context pc;
+    ASSERT_TRUE(rw::start_print(pc, scratch("snap.pdf")));
+    EXPECT_FALSE(rw::figure_places(pc).snap);
+    EXPECT_TRUE(rw::end_print(pc));
+}
+
 TEST_F(Real_Win, AStopInACallbackEndsTheLoopAndReachesMain) {
     static char name[] = "curvista";
     static char *argv[] = {name, nullptr};

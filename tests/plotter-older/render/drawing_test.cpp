@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "gui-kit/realwin.h"
@@ -95,6 +96,17 @@ protected:
             for (int x = 0; x < a.width(); ++x)
                 n += at(a, x, y) != at(b, x, y);
         return n;
+    }
+
+    // The view of the dense curves drawn by column, with two excluded regions if asked.
+    static void dense_view(bool excluded) {
+        if (excluded) {
+            cp::nb_excluded_regions = 2;
+            cp::ALOW(1) = 30, cp::AHIGH(1) = 34.5f;
+            cp::ALOW(2) = 70.02f, cp::AHIGH(2) = 71;
+        }
+        cp::zoom_active = true;
+        cp::x_min_user = 12, cp::x_max_user = 88, cp::y_min_user = -20, cp::y_max_user = 110;
     }
 
     static int count(const QImage &im, int colour) {
@@ -472,13 +484,7 @@ TEST_F(Drawing, ByColumnDrawsTheImageOfEveryPoint) {
         }
         cp::hidden_parts_shown = !c.hidden_parts;
         r::show_excluded_points = c.shown;
-        if (c.excluded) {
-            cp::nb_excluded_regions = 2;
-            cp::ALOW(1) = 30, cp::AHIGH(1) = 34.5f;
-            cp::ALOW(2) = 70.02f, cp::AHIGH(2) = 71;
-        }
-        cp::zoom_active = true;
-        cp::x_min_user = 12, cp::x_max_user = 88, cp::y_min_user = -20, cp::y_max_user = 110;
+        dense_view(c.excluded);
         r::column_extent_lines = true;
         const QImage by_column = paint();
         const int first = r::first_drawn_point, last = r::last_drawn_point;
@@ -490,6 +496,95 @@ TEST_F(Drawing, ByColumnDrawsTheImageOfEveryPoint) {
         EXPECT_GT(count(by_column, Red), 3000);
         cp::kestrand_prf_read = cp::rietveld_file_loaded = false;
     }
+}
+
+// Markers of several looks crowding the same pixels, drawn by column against every point: the
+// reflections of two phases in their colours, changing at every point or every few, on a few
+// shared rows; observed circles across excluded regions shown, over a dotted difference curve.
+TEST_F(Drawing, ByColumnMarkersOfSeveralLooksOnSharedPixels) {
+    constexpr int n = 12000;
+    struct Case {
+        const char *name;
+        int phase_period; // the reflections' phase: 2 from this point of each period on
+        bool excluded;
+    };
+    const Case cases[] = {
+        {"phases alternating", 2, false},
+        {"phases in runs, excluded shown", 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_store(n);
+        cp::H_ref.allocate(n);
+        const int colours[4] = {Red, Blue, Green, 0x806040};
+        for (int k = 1; k <= 4; ++k) {
+            std::vector<float> x, y;
+            for (int i = 0; i < n; ++i) {
+                const float t = static_cast<float>(i);
+                x.push_back(10 + 80.0f * t / static_cast<float>(n - 1));
+                y.push_back(k == 4   ? -15 + 0.3f * static_cast<float>(i % 4)
+                            : k == 3 ? 5 + 10 * std::sin(t * 0.02f)
+                                     : 50 + 40 * std::sin(t * 0.013f) + 3 * std::sin(t));
+                if (k == 4)
+                    cp::H_ref(i + 1).tick_row = i % c.phase_period == c.phase_period - 1 ? 2 : 1;
+            }
+            look(add_pattern(x, y), colours[k - 1],
+                 k == 1   ? 4
+                 : k == 4 ? 8
+                          : 0,
+                 k == 1 ? 1.5f : 2.5f,
+                 k == 1 || k == 4 ? 0
+                 : k == 3         ? 3
+                                  : 1);
+        }
+        cp::kestrand_prf_read = cp::rietveld_file_loaded = true;
+        r::colour_ticks_by_phase = true;
+        r::show_excluded_points = true;
+        dense_view(c.excluded);
+        r::column_extent_lines = true;
+        const QImage by_column = paint();
+        r::column_extent_lines = false;
+        const QImage every = paint();
+        EXPECT_EQ(differing(by_column, every), 0);
+        // Both phases' ticks show, and the dotted difference.
+        EXPECT_GT(count(by_column, Red), 1000);
+        EXPECT_GT(count(by_column, Blue), 100);
+        EXPECT_GT(count(by_column, Green), 100);
+        if (c.excluded) {
+            EXPECT_GT(count(by_column, Grey), 100);
+        }
+        r::colour_ticks_by_phase = false;
+        cp::kestrand_prf_read = cp::rietveld_file_loaded = false;
+    }
+}
+
+// Printed, the kit draws each marker where it stands, and a marker drawn twice in one place is
+// not the same as once: by column, every marker of a dense curve is still drawn, as when the
+// curve is drawn point by point (the same page, to the byte but for its date).
+TEST_F(Drawing, ByColumnOnAPrinterDrawsEveryMarker) {
+    constexpr int n = 40000;
+    fresh_store(n);
+    std::vector<float> x, y;
+    // 400 places, each given 100 times.
+    for (int i = 0; i < n; ++i) {
+        x.push_back(10 + 0.2f * static_cast<float>(i / 100));
+        y.push_back(i % 2 ? 40.0f : 60.0f);
+    }
+    look(add_pattern(x, y), Red, 4, 1.5f, 0);
+    r::dessin();
+    auto printed = [&](bool columns) {
+        r::column_extent_lines = columns;
+        const std::string pdf = scratch(columns ? "by_column.pdf" : "every.pdf");
+        rw::Graphics_Context gc;
+        EXPECT_TRUE(rw::start_print(gc, pdf));
+        EXPECT_FALSE(rw::figure_places(gc).snap);
+        r::plot_patterns(gc);
+        EXPECT_TRUE(rw::end_print(gc));
+        return std::filesystem::file_size(pdf);
+    };
+    const auto by_column = printed(true), every = printed(false);
+    EXPECT_GT(every, 100000u);
+    EXPECT_EQ(by_column, every);
 }
 
 // A curve whose x never decreases is walked only over the points in view; the same curve with
