@@ -337,6 +337,9 @@ int wide_species_factors(const int *pairs, int nat, const float *f_of, const flo
 // available, unless turned off (the tests hold one form against the other).
 bool wide_lanes_available();
 void use_wide_lanes(bool on);
+// Whether the species' scattering factors are kept by reflection (on unless
+// turned off: the tests hold it against the factors computed at each call).
+void use_factor_memo(bool on);
 // Asked at every call: a flag rather than a function.
 extern bool wide_lanes_on;
 [[gnu::always_inline]] inline bool wide_lanes_in_use() {
