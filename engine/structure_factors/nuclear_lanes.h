@@ -240,10 +240,12 @@ Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss);
 // their species codes (the first of each pair), whether every one takes the
 // whole list of nsym operators (operator range 0, or 1 to nsym or more), and
 // whether any of their six betas is not zero, of either sign (their bits
-// or-ed, then those below the sign).
+// or-ed, then those below the sign). The flags are ints: so the record comes
+// back from the eight-lane unit in two registers, where two bools are packed
+// through memory and the caller's read of them waits on the packing stores.
 struct Atom_Kinds {
     int lo = INT_MAX, hi = INT_MIN;
-    bool all_whole = true, any_beta = false;
+    int all_whole = 1, any_beta = 0;
 };
 
 // Four-lane pieces of an integer vector of four or eight lanes, and the
