@@ -147,6 +147,7 @@ struct Memo_Row {
     std::uint32_t ss = 0, known = 0; // bits of ss; species whose f is held
     std::uint64_t gen = 0;
     std::array<float, Memo_Species + 1> f{};
+    detail::Shared_Weight weight; // under the same ss
 };
 
 struct Factor_Memo {
@@ -199,20 +200,21 @@ bool same_inputs(int ipat, int iph, int s, Species_Inputs &kept) {
 }
 
 // The rows of f and f'' by code for the call's species lo..hi (1 <= lo,
-// hi <= Memo_Species) from the memo, the missing entries computed; false
-// where the memo is off or the reflection has no entry.
-bool memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
-                  const float *&fpp_row) {
+// hi <= Memo_Species) from the memo, the missing entries computed; the
+// reflection's entry, or null where the memo is off or the reflection has
+// none.
+Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
+                       const float *&fpp_row) {
     Factor_Memo &m = factor_memo();
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     if (!m.on || ipat < 1 || ipat > t::Max_Patterns || iref < 1)
-        return false;
+        return nullptr;
     if (m.rows.size() != ra.ASFA.size())
         m.rows.assign(ra.ASFA.size(), Memo_Row{});
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const std::size_t at = static_cast<std::size_t>(iref - 1) + ra.ASFA.extent(0) * ps;
     if (at >= m.rows.size())
-        return false;
+        return nullptr;
     Memo_Pattern &p = m.patterns[ps];
     for (int s = lo; s <= hi; ++s) {
         if (same_inputs(ipat, iph, s, p.kept[static_cast<std::size_t>(s)]))
@@ -226,6 +228,7 @@ bool memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const f
         r.gen = p.gen;
         r.ss = ss_bits;
         r.known = 0;
+        r.weight.known = false;
     }
     for (int s = lo; s <= hi; ++s) {
         const std::uint32_t bit = 1u << s;
@@ -237,7 +240,7 @@ bool memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const f
     }
     f_row = r.f.data();
     fpp_row = p.fpp.data();
-    return true;
+    return &r;
 }
 
 // Atoms with a special form factor. Their factor fr + i fi depends on the
@@ -571,8 +574,11 @@ detail::Atom_Kinds atom_kinds(const Nuclear_Call &k) {
     return r;
 }
 
+// kept: the reflection's shared thermal weight where the memo holds its
+// factors, else null.
 bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k,
-                  const detail::Atom_Kinds &kinds) {
+                  const detail::Atom_Kinds &kinds, detail::Shared_Weight *&kept) {
+    kept = nullptr;
     bool all_whole = kinds.all_whole;
     const auto nat = static_cast<std::size_t>(std::max(k.nat, 0));
     if (nat > 0 && kinds.lo < 0) {
@@ -584,8 +590,12 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
         // Cleared: the eight-lane look-up reads the whole row 1..8.
         std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
         const float *f_row = f_of.data(), *fpp_row = fpp_of.data();
-        if (lo < 1 || hi > Memo_Species ||
-            !memo_factors(k.ipat, k.iph, k.iref, lo, hi, k.ss, f_row, fpp_row))
+        Memo_Row *row = lo < 1 || hi > Memo_Species
+                            ? nullptr
+                            : memo_factors(k.ipat, k.iph, k.iref, lo, hi, k.ss, f_row, fpp_row);
+        if (row)
+            kept = &row->weight;
+        else
             for (int s = lo; s <= hi; ++s)
                 scattering_factor(k.ipat, k.iph, s, k.ss, f_of[static_cast<std::size_t>(s)],
                                   fpp_of[static_cast<std::size_t>(s)]);
@@ -910,7 +920,8 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                              !t::No_Refined_Atom_Params(iph)};
     rotate_operators(w, iph, k.nsym, hr);
     const detail::Atom_Kinds kinds = atom_kinds(k);
-    const bool all_whole = atom_factors(w, sw, k, kinds);
+    detail::Shared_Weight *kept_weight;
+    const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
     int nlane = 0;
     bool aniso = false;
     // Filled member by member: a value-initialised record costs a clear of
@@ -926,7 +937,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const Atom_Order_Sums o = atom_order_sums(w, all_whole, k.deriv);
     const detail::Weight_Io weights{
         slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
-        w.w0.data()};
+        w.w0.data(),         kept_weight};
     // Lanes in atom order take their weights as they go; the others after.
     detail::Lane_Partials p =
         lane_sums(w, io, nlane, k, aniso, all_whole, all_whole ? &weights : nullptr);

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/structure_factors/sf_vector_math.h"
@@ -113,12 +114,22 @@ template <class V, bool Deriv, bool Aniso>
     }
 }
 
+// The weight exp(-B s^2) that all the atoms of a reflection's call share,
+// kept by the caller under the reflection's s^2: it holds for the bits of B.
+struct Shared_Weight {
+    std::uint32_t b = 0;
+    float w = 0;
+    bool known = false;
+};
+
 // What the weighted sums read (per atom: B, occupancy, f, f'', the cosine and
 // sine sums, readable up to the next multiple of the width and finite there)
-// and write (exp(-B s^2) per atom, kept for the derivatives).
+// and write (exp(-B s^2) per atom, kept for the derivatives). kept, where not
+// null, is the shared weight of the reflection as last formed.
 struct Weight_Io {
     const float *b, *occ, *f, *fpp, *crr, *srr;
     float *w0;
+    Shared_Weight *kept;
 };
 
 // The four weighted sums A' = sum wf C, B'' = sum wf'' S, A'' = sum wf'' C,
@@ -156,7 +167,16 @@ template <class V>
     for (int l = 0; l < L; ++l)
         shared = shared && same[l] != 0;
     if (shared) {
-        const V w = vexp(b0 * vss);
+        std::uint32_t b0_bits;
+        std::memcpy(&b0_bits, io.b, sizeof b0_bits);
+        V w;
+        if (io.kept && io.kept->known && io.kept->b == b0_bits) {
+            w = broadcast<V>(io.kept->w);
+        } else {
+            w = vexp(b0 * vss);
+            if (io.kept)
+                *io.kept = {b0_bits, w[0], true};
+        }
         for (int j0 = 0; j0 < nat; j0 += L)
             store(io.w0 + j0, w);
         return;

@@ -634,8 +634,14 @@ TEST_F(Nuclear, KeptScatteringFactorsFollowEveryChangeOfTheirInputs) {
             rec.f[i] = 16.0f - 0.8f * static_cast<float>(i);
         }
     };
+    auto set_b = [](float b) {
+        for (int a = 1; a <= nat; ++a)
+            t::Atom_Param_Table.value(a, 4) = b;
+    };
     const std::pair<const char *, std::function<void()>> changes[] = {
         {"none", [] {}},
+        {"one B for all", [&] { set_b(0.7f); }},
+        {"another shared B", [&] { set_b(0.75f); }},
         {"ss of a reflection", [&] { refl[1] = hv(-4, 2, 7); }},
         {"an a coefficient", [&] { ff[1].f[2] *= 1.01f; }},
         {"a b coefficient", [&] { ff[0].f[5] *= 1.01f; }},
