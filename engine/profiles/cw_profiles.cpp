@@ -224,7 +224,7 @@ float store_position(const Reflection_Context &c, const Cw_Angles &a, const Broa
     const float dShift = c.individual[2];
     const float tt = dShift + b.shift + Deg2 * a.theta;
     lkrn_lorentz_follow::Follow_Lorentz_Factor(c.k, c.q, c.ph, c.component, tt, dShift + b.shift,
-                                               static_cast<int>(c.s));
+                                               b.shift, static_cast<int>(c.s));
     wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = tt;
     return tt;
 }

@@ -1,7 +1,10 @@
 #include "engine/profiles/lorentz_follow.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/lorentz_intensity_factor.h"
@@ -22,19 +25,56 @@ float factor_at(int q, int ph, int G, float x, float offset) {
     return L;
 }
 
+// The offset of the position a call stored, by pattern and row. A row holds
+// it only while it has the same reflection at the same position bit for bit
+// (the list's sort may move reflections between rows).
+struct Kept_Offset {
+    std::int32_t irefs = 0;
+    std::uint32_t position = 0;
+    float offset = 0.0f;
+    bool set = false;
+};
+
+// Grown to the rows of a pattern once; not per point.
+std::vector<std::vector<Kept_Offset>> kept_offsets;
+
+Kept_Offset &kept_at(std::size_t kk, std::size_t qq) {
+    if (qq >= kept_offsets.size())
+        kept_offsets.resize(qq + 1);
+    auto &rows = kept_offsets[qq];
+    if (kk >= rows.size())
+        rows.resize(kk + 1);
+    return rows[kk];
+}
+
 } // namespace
 
-void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset, int slot) {
+void Forget_Kept_Offset(int k, int q) {
+    const auto kk = static_cast<std::size_t>(k - 1), qq = static_cast<std::size_t>(q - 1);
+    if (k >= 1 && q >= 1 && qq < kept_offsets.size() && kk < kept_offsets[qq].size())
+        kept_offsets[qq][kk].set = false;
+}
+
+void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset,
+                           float list_offset, int slot) {
     auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t kk = static_cast<std::size_t>(k - 1), qq = static_cast<std::size_t>(q - 1);
     const float before = ra.REFS(kk, 1, qq);
     float &factor = ra.REFS(kk, 2, qq);
     const float L_now = factor_at(q, ph, G, position, offset);
-    if (before != position && factor != 0.0f) {
-        const float L_before = factor_at(q, ph, G, before, offset);
+    Kept_Offset &kept = kept_at(kk, qq);
+    const std::int32_t irefs = ra.IREFS(kk, qq);
+    float offset_before = list_offset;
+    if (kept.set)
+        offset_before = kept.irefs == irefs && kept.position == std::bit_cast<std::uint32_t>(before)
+                            ? kept.offset
+                            : offset;
+    if ((before != position || offset_before != offset) && factor != 0.0f) {
+        const float L_before = factor_at(q, ph, G, before, offset_before);
         if (L_before > 0.0f && L_now > 0.0f && std::isfinite(L_before) && std::isfinite(L_now))
             factor *= L_now / L_before;
     }
+    kept = {irefs, std::bit_cast<std::uint32_t>(position), offset, true};
     // Central differences of the same function, 0.01 degree either side.
     constexpr float h = 0.01f;
     const float up = factor_at(q, ph, G, position + h, offset);

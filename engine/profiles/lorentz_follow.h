@@ -16,14 +16,23 @@ inline std::vector<float> Slot_Slopes;
 // Reflection k (1-based) of pattern q, wavelength component G, phase ph: the
 // factor stored in REFS(k, 3) belongs to the position REFS(k, 2) still holds;
 // position is the new one (2theta without zero, hkl shifts included), offset
-// the part of both positions that is not twice the Bragg angle. Both factors
-// are formed from the positions, so that the ratios of successive cycles
-// multiply out exactly. Call before the new position is stored. A factor
-// without a usable previous position (none stored, or its factor 0) is left
-// as it is. The slope d ln(factor)/d(2theta), per degree, at the new position
-// goes to overlap slot `slot` (k modulo MaxOVERL) for the point routines: the
-// cell's derivatives carry it.
-void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset, int slot);
+// the part of it that is not twice the Bragg angle, list_offset the part of
+// offset that the reflection list's own positions hold (the hkl shift). The
+// old position's Bragg angle is found with the offset stored with it by the
+// last call for the reflection, or with list_offset when the position is the
+// list's (offset when the list's sort has since put another reflection in the
+// row, as the row's own offset is then unknown): refined shifts then move the factor only as far as
+// they move the Bragg angle. Both factors are formed from the positions, so that the ratios of
+// successive cycles multiply out exactly. Call before the new position is stored. A factor without
+// a usable previous position (none stored, or its factor 0) is left as it is. The slope d
+// ln(factor)/d(2theta), per degree, at the new position goes to overlap slot `slot` (k modulo
+// MaxOVERL) for the point routines: the cell's derivatives carry it.
+void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset,
+                           float list_offset, int slot);
+
+// A list's writer puts a new reflection at row k of pattern q: the offset
+// kept for the row is forgotten, and the next call takes list_offset.
+void Forget_Kept_Offset(int k, int q);
 
 // The slope stored for overlap slot `slot`; 0 before any.
 inline float Slot_Slope(int slot) {

@@ -348,7 +348,7 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     const int ph = c.ph, code = c.code;
     const float tant = a.tant, cos2 = a.cos2;
     const float tt = Deg2 * a.theta;
-    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, c.component, tt, 0.0f,
+    lkrn_lorentz_follow::Follow_Lorentz_Factor(i, m, ph, c.component, tt, 0.0f, 0.0f,
                                                static_cast<int>(s));
     ra.REFS(kk, 1, qq) = tt;
 

@@ -21,6 +21,7 @@
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/lorentz_intensity_factor.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -616,6 +617,7 @@ void store_row(Generation &g, const Vec3 &v, const lkrn_vec3::Vec3i &H, int jv, 
     w.q = 2.0f * s;
     detail::Store_Widths(w);
     r.REFS(row, 1, q) = pl.P;
+    lkrn_lorentz_follow::Forget_Kept_Offset(static_cast<int>(row) + 1, g.pattern);
     r.REFS(row, 2, q) = F * static_cast<float>(g.nk) * layer;
     r.REFS(row, 3, q) = g.uni == 0 ? pl.sin2 : d;
     if (g.jbt == 2)

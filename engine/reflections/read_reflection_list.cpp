@@ -19,6 +19,7 @@
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/lorentz_intensity_factor.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/shapes/peak_functions.h"
@@ -690,6 +691,7 @@ void store_entry(List_Pass &lp, const Record &rec, const Vec3 &hr, float s, int 
     const float weight = layer_weight(lp, hr, 2.0f * s, P0);
     store_widths(lp, row, hr, s, G, e, P0);
     r.REFS(row, 1, q) = e.tpos;
+    lkrn_lorentz_follow::Forget_Kept_Offset(static_cast<int>(row) + 1, lp.pattern);
     r.REFS(row, 2, q) = weight * Vc;
     r.REFS(row, 3, q) = lp.uni == 0 ? e.sin2 : e.d;
     starting_intensity(lp, row, rec, hr, s, G, e, Vc);

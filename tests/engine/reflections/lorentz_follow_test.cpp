@@ -136,6 +136,43 @@ TEST_P(Lorentz_Follow, FactorAfterACellChangeIsTheGeneratorsAtTheNewCell) {
     EXPECT_TRUE(seen);
 }
 
+// Refined peak shifts move a peak but not its Bragg angle: at a fixed cell the
+// factor stays the list's, however the shift goes from pass to pass (it used
+// to take the old position's angle with the new shift).
+TEST_P(Lorentz_Follow, RefinedShiftsAtAFixedCellLeaveTheFactor) {
+    if (GetParam().peaks == lkrn_pv_profiles::Calc_Peaks_PV)
+        GTEST_SKIP() << "the pseudo-Voigt family has no individual reflection terms";
+    const std::map<int, float> at_start = generate(A0);
+    const int n = refl::phase_in_pattern(1, 1).NREF_PH;
+    ASSERT_GT(n, 20);
+    for (int s : {6, 7, 8})
+        t::Phase_Param_Table.value(1, s, 1) = 1.0f / (A0 * A0);
+    auto &r = lkrn_work_arrays::Reflection_Arrays;
+    // Every reflection special, sharing five slots from 120; the third is its shift.
+    for (int k = 0; k < n; ++k) {
+        r.SPEC_REF(static_cast<std::size_t>(k), 0) = 1;
+        r.ICOD(static_cast<std::size_t>(k), 0) = 120;
+    }
+    int ng = 0, nl = 0;
+    for (float shift : {0.05f, 0.12f, 0.12f, -0.03f}) {
+        t::Phase_Param_Table.value(1, 122, 1) = shift;
+        for (int k = 1; k <= n; ++k)
+            GetParam().peaks(k, 1, ng, nl);
+        int compared = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t kk = static_cast<std::size_t>(k);
+            const auto it = at_start.find(r.IREFS(kk, 0));
+            if (it == at_start.end())
+                continue;
+            ++compared;
+            EXPECT_NEAR(r.REFS(kk, 2, 0), it->second, 2e-5f * it->second)
+                << GetParam().name << " shift " << shift << ", reflection " << k + 1 << " at "
+                << r.REFS(kk, 1, 0);
+        }
+        EXPECT_GT(compared, 20);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, Lorentz_Follow,
     testing::Values(Family{"general", 7, lkrn_cw_profiles::Calc_Peaks_CW},
