@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 
 #include "engine/structure_factors/nuclear_lanes.h"
@@ -30,6 +31,19 @@ float nuclear(const Vec3 &h, int iref = 1, int ip = 1) {
 
 Vec3 hv(int h, int k, int l) {
     return Vec3{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+}
+
+// Slots of atoms 1..nat refined, one parameter each, multipliers 1; the
+// parameters' count.
+int refine_slots(int nat, std::initializer_list<int> slots) {
+    int np = 0;
+    for (int a = 1; a <= nat; ++a)
+        for (int s : slots) {
+            t::Atom_Param_Table.param_number(a, s) = ++np;
+            t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] = 1.0f;
+        }
+    lkrn_run_globals::Refined_Parameter_Count = np;
+    return np;
 }
 
 // Every fixture reflection within 1e-4 relative for F2 above 1e-3 of the largest.
@@ -448,13 +462,7 @@ TEST_F(Nuclear, SharedThermalWeightsEqualWeightsAtomByAtom) {
                       {}},
                      a % 3 == 0 ? 1 : 2);
         }
-        int np = 0;
-        for (int a = 1; a <= nat; ++a)
-            for (int slot : {1, 2, 3, 4, 5}) {
-                t::Atom_Param_Table.param_number(a, slot) = ++np;
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, slot)] = 1.0f;
-            }
-        lkrn_run_globals::Refined_Parameter_Count = np;
+        const int np = refine_slots(nat, {1, 2, 3, 4, 5});
         const Vec3 h = hv(3, -2, 5);
         auto run = [&](int n, int icent) {
             D.fill(0.0f);
@@ -526,13 +534,7 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
                 t::Fin[static_cast<std::size_t>(a - 1)] = 2;
             }
         }
-        int np = 0;
-        for (int a = 1; a <= nat; ++a)
-            for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-                t::Atom_Param_Table.param_number(a, s) = ++np;
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] = 1.0f;
-            }
-        lkrn_run_globals::Refined_Parameter_Count = np;
+        const int np = refine_slots(nat, {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18});
         for (int icent : {1, 2}) {
             int iref = 0;
             for (const Vec3 &h :
@@ -594,13 +596,7 @@ TEST_F(Nuclear, KeptScatteringFactorsFollowEveryChangeOfTheirInputs) {
                   {}},
                  s);
     }
-    int np = 0;
-    for (int a = 1; a <= nat; ++a)
-        for (int s : {1, 2, 3, 4, 5}) {
-            t::Atom_Param_Table.param_number(a, s) = ++np;
-            t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] = 1.0f;
-        }
-    lkrn_run_globals::Refined_Parameter_Count = np;
+    const int np = refine_slots(nat, {1, 2, 3, 4, 5});
     std::vector<Vec3> refl{hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0)};
     auto &ra = wa::Reflection_Arrays;
     auto &D = wa::Work_Arrays.DERIV;
