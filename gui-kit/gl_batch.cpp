@@ -85,10 +85,15 @@ void Gl_Batch::allow_programs(bool on) {
 
 namespace {
 bool hiding_allowed = true;
+bool squares_allowed = true;
 } // namespace
 
 void Gl_Batch::allow_hiding(bool on) {
     hiding_allowed = on;
+}
+
+void Gl_Batch::allow_squares(bool on) {
+    squares_allowed = on;
 }
 
 void Gl_Batch::add_instance(const Gl_Mesh &mesh, bool lighting, bool closed,
@@ -163,8 +168,11 @@ void Gl_Batch::release(QOpenGLFunctions &gl) {
             *b = 0;
         }
     gl_batch_detail::free_texel_buffer(instance_buffer_, instance_texture_);
-    for (Mesh &m : meshes_)
+    for (Mesh &m : meshes_) {
         gl_batch_detail::free_texel_buffer(m.buffer, m.texture);
+        gl_batch_detail::free_texel_buffer(m.face_buffer, m.face_texture);
+        gl_batch_detail::free_texel_buffer(m.light_buffer, m.light_texture);
+    }
     index_capacity_ = 0;
     shown_valid_ = false;
 }
@@ -386,8 +394,15 @@ unsigned centres_held(const Window_Point &a, const Window_Point &b, const Window
 
 void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     const std::array<float, 38> view = current_view(gl);
-    const bool occluding = hiding_allowed && nearest_fragment_kept();
-    if (shown_valid_ && view == shown_view_ && occluding == shown_occluding_)
+    const bool nearest_kept = nearest_fragment_kept();
+    const bool occluding = hiding_allowed && nearest_kept;
+    // Squares interpolate their faces' corners as smooth shading does.
+    GLint shading = GL_SMOOTH;
+    glGetIntegerv(GL_SHADE_MODEL, &shading);
+    const bool squaring = squares_allowed && nearest_kept && shading == GL_SMOOTH &&
+                          instance_buffer_ && gl_batch_detail::square_program();
+    if (shown_valid_ && view == shown_view_ && occluding == shown_occluding_ &&
+        squaring == shown_squares_)
         return;
     const float *mv = view.data(), *pr = view.data() + 16, *port = view.data() + 32;
     // Without a perspective division, window x and y are affine in the vertex.
@@ -420,13 +435,17 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                           f[4] * p[0] + f[5] * p[1] + f[6] * p[2] + f[7]};
         }
     }
-    const std::optional<Occlusion> occlusion =
-        occluding && faces_known ? occlusion_of(view) : std::nullopt;
+    const std::optional<Occlusion> seen =
+        (occluding || squaring) && faces_known ? occlusion_of(view) : std::nullopt;
+    const Occlusion *occlusion = occluding && seen ? &*seen : nullptr;
+    const Occlusion *squares = squaring && seen ? &*seen : nullptr;
     const std::array<float, 4> limits = drawn_part(view);
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
     std::size_t &count = shown_count_;
     count = 0;
     shown_runs_.clear();
+    square_runs_.clear();
+    squares_.clear();
     for (std::size_t n = 0; n < runs_.size(); ++n) {
         const Run &r = runs_[n];
         const std::size_t start = count;
@@ -442,8 +461,12 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
                     ++end;
                 cover_runs(n, end, f, *occlusion);
             }
+            const std::size_t square_start = squares_.size();
             choose_instance_triangles(r, affine ? f : nullptr, r.closed && faces_known, limits,
-                                      occluded ? &*occlusion : nullptr);
+                                      occluded ? occlusion : nullptr,
+                                      r.closed && faces_known ? squares : nullptr);
+            square_runs_.emplace_back(static_cast<unsigned>(square_start),
+                                      static_cast<unsigned>(squares_.size() - square_start));
         } else {
             const unsigned *idx = indices_.data() + r.first;
             if (r.primitive == Primitive::Lines || !affine) {
@@ -467,7 +490,14 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
         }
         shown_runs_.emplace_back(static_cast<unsigned>(start),
                                  static_cast<unsigned>(count - start));
+        if (r.mesh < 0)
+            square_runs_.emplace_back(0, 0);
     }
+    // The squares after the triangles.
+    const std::size_t triangles = count;
+    std::copy(squares_.begin(), squares_.end(), room(squares_.size()));
+    for (auto &[first, n] : square_runs_)
+        first += static_cast<unsigned>(triangles);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     const auto bytes = static_cast<GLsizeiptr>(count * sizeof(unsigned));
     if (count > index_capacity_) {
@@ -480,6 +510,7 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     shown_view_ = view;
     shown_occluding_ = occluding;
+    shown_squares_ = squaring;
     shown_valid_ = true;
 }
 
@@ -626,6 +657,93 @@ std::pair<unsigned, unsigned> Gl_Batch::cell_faces(Scale_Cells &c, float x, floa
     return cell;
 }
 
+namespace {
+// Cells of the face table on each axis, and how far (in cells) a face's bounds reach past
+// its corners for the rounding of the fragments' offsets.
+constexpr int Face_Cells = 16;
+constexpr float Face_Slack = 0.02f;
+} // namespace
+
+// Cells first (the texel of their list, its length), then three texels a front face (its
+// corners' window offsets, their depth offsets, their vertices), then the lists, four faces
+// a texel.
+bool Gl_Batch::face_table(Mesh &m, const Occlusion &o) {
+    constexpr int g = Face_Cells;
+    const std::size_t triangles = m.triangles.size() / 3;
+    std::size_t faces = 0;
+    for (std::size_t t = 0; t < triangles; ++t)
+        faces += front_[t];
+    const std::size_t lists_at = g * g + 3 * faces;
+    face_texels_.assign(lists_at, {0, 0, 0, 0});
+    // Which cells each face may reach, by rows then columns, as the fragments map offsets.
+    const auto cell = [&](float offset, int axis) {
+        return (offset / m.reach[static_cast<std::size_t>(axis)] + 1) * (0.5f * g);
+    };
+    const auto cells = [&](const unsigned *k, int axis) {
+        float lo = HUGE_VALF, hi = -HUGE_VALF;
+        for (int j = 0; j < 3; ++j) {
+            lo = std::min(lo, mesh_window_[k[j]][static_cast<std::size_t>(axis)]);
+            hi = std::max(hi, mesh_window_[k[j]][static_cast<std::size_t>(axis)]);
+        }
+        return std::pair{std::clamp(floor_int(cell(lo, axis) - Face_Slack), 0, g - 1),
+                         std::clamp(floor_int(cell(hi, axis) + Face_Slack), 0, g - 1)};
+    };
+    // Counts, then each cell's list in order of the faces.
+    std::size_t face = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (!front_[t])
+            continue;
+        const unsigned *k = m.triangles.data() + 3 * t;
+        const auto depth = [&](unsigned v) {
+            const auto &p = m.positions[v];
+            return o.z[0] * p[0] + o.z[1] * p[1] + o.z[2] * p[2];
+        };
+        std::array<float, 4> *corners = face_texels_.data() + g * g + 3 * face;
+        corners[0] = {mesh_window_[k[0]][0], mesh_window_[k[0]][1], mesh_window_[k[1]][0],
+                      mesh_window_[k[1]][1]};
+        corners[1] = {mesh_window_[k[2]][0], mesh_window_[k[2]][1], depth(k[0]), depth(k[1])};
+        corners[2] = {depth(k[2]), static_cast<float>(k[0]), static_cast<float>(k[1]),
+                      static_cast<float>(k[2])};
+        const auto [x_lo, x_hi] = cells(k, 0);
+        const auto [y_lo, y_hi] = cells(k, 1);
+        for (int y = y_lo; y <= y_hi; ++y)
+            for (int x = x_lo; x <= x_hi; ++x)
+                ++face_texels_[static_cast<std::size_t>(y * g + x)][1];
+        ++face;
+    }
+    std::size_t at = lists_at;
+    for (std::size_t c = 0; c < g * g; ++c) {
+        face_texels_[c][0] = static_cast<float>(at);
+        at += (static_cast<std::size_t>(face_texels_[c][1]) + 3) / 4;
+        face_texels_[c][1] = 0;
+    }
+    face_texels_.resize(at, {0, 0, 0, 0});
+    face = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (!front_[t])
+            continue;
+        const unsigned *k = m.triangles.data() + 3 * t;
+        const auto [x_lo, x_hi] = cells(k, 0);
+        const auto [y_lo, y_hi] = cells(k, 1);
+        for (int y = y_lo; y <= y_hi; ++y)
+            for (int x = x_lo; x <= x_hi; ++x) {
+                auto &c = face_texels_[static_cast<std::size_t>(y * g + x)];
+                const auto n = static_cast<std::size_t>(c[1]);
+                face_texels_[static_cast<std::size_t>(c[0]) + n / 4][n % 4] =
+                    static_cast<float>(face);
+                ++c[1];
+            }
+        ++face;
+    }
+    // Texel numbers stay whole in a float, and within what the GL holds.
+    if (face_texels_.size() >= std::size_t{1} << 24 ||
+        !gl_batch_detail::instance_program(face_texels_.size()))
+        return false;
+    gl_batch_detail::texel_buffer(face_texels_.data(), face_texels_.size(), m.face_buffer,
+                                  m.face_texture);
+    return true;
+}
+
 unsigned *Gl_Batch::room(std::size_t n) {
     if (shown_count_ + n > shown_.size())
         shown_.resize(std::max(shown_count_ + n, 2 * shown_.size()));
@@ -637,9 +755,9 @@ unsigned *Gl_Batch::room(std::size_t n) {
 // Vertex v of the run's i-th instance is number (i << the mesh's shift) + v.
 void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull,
                                          const std::array<float, 4> &limits,
-                                         const Occlusion *occlusion) {
+                                         const Occlusion *occlusion, const Occlusion *squares) {
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
-    const Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
+    Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
     const auto vertices = static_cast<unsigned>(m.positions.size());
     const unsigned shift = m.shift;
     const std::size_t triangles = m.triangles.size() / 3;
@@ -701,6 +819,18 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         reach_x = std::max(reach_x, std::fabs(w[0]));
         reach_y = std::max(reach_y, std::fabs(w[1]));
     }
+    // Squares need a convex mesh with an outline on both axes.
+    if (squares && !(m.inner > 0 && reach_x > 0 && reach_y > 0))
+        squares = nullptr;
+    if (squares) {
+        m.reach = {reach_x, reach_y};
+        m.radius = 0;
+        for (const auto &w : mesh_window_)
+            m.radius = std::max(m.radius, std::hypot(w[0], w[1]));
+        m.radius *= 1 + 1e-5f;
+        if (!face_table(m, *squares))
+            squares = nullptr;
+    }
     std::size_t scales = 0, last = 0;
     for (unsigned i = 0; i < r.count; ++i) {
         const auto &place = instances_[r.first + i].place;
@@ -712,6 +842,20 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         if (x + size * reach_x + 1 < limits[0] || x - size * reach_x - 1 > limits[1] ||
             y + size * reach_y + 1 < limits[2] || y - size * reach_y - 1 > limits[3])
             continue;
+        // Wholly within the depth range, nothing of it clipped: a square whose fragments find
+        // the face they lie in.
+        if (squares && s > 0 && std::isfinite(x + y + s)) {
+            const float z = squares->z[0] * place[0] + squares->z[1] * place[1] +
+                            squares->z[2] * place[2] + squares->z[3];
+            const float depth = s * m.outer * squares->depth;
+            if (z - depth > squares->near + Depth_Margin &&
+                z + depth < squares->far - Depth_Margin) {
+                const unsigned base = i << 2;
+                squares_.insert(squares_.end(),
+                                {base, base + 1, base + 2, base + 2, base + 1, base + 3});
+                continue;
+            }
+        }
         // An instance a pixel inside what is drawn, as the GL keeps it (unclipped): its faces
         // and the pixel centres they hold are those of its scale and its place in a pixel.
         if (s > 0 && std::isfinite(x + y + s) && x - s * reach_x - 1 >= limits[0] &&
@@ -895,9 +1039,33 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
         }
         if (r.primitive == Primitive::Triangles)
             triangles_drawn_ += count / 3;
-        if (r.mesh >= 0)
+        if (r.mesh >= 0) {
             draw_instances(gl, r, first, count, programmed_);
-        else if (count > 0)
+            const auto [square_first, square_count] = square_runs_[k];
+            if (programmed_ && square_count > 0) {
+                Mesh &m = meshes_[static_cast<std::size_t>(r.mesh)];
+                gl_batch_detail::Square_Draw d;
+                if (r.lighting) {
+                    d.table = gl_batch_detail::corner_lights(m.normals, light_texels_);
+                    gl_batch_detail::texel_buffer(light_texels_.data(), light_texels_.size(),
+                                                  m.light_buffer, m.light_texture);
+                }
+                d.light_texture = m.light_texture;
+                d.instance_texture = instance_texture_;
+                d.face_texture = m.face_texture;
+                d.mesh_texture = m.texture;
+                d.first_instance = static_cast<int>(r.first);
+                d.lighting = r.lighting;
+                d.reach = m.reach;
+                d.radius = m.radius;
+                d.grid = Face_Cells;
+                d.corners_at = Face_Cells * Face_Cells;
+                d.first = square_first;
+                d.count = square_count;
+                gl_batch_detail::draw_squares(d);
+                triangles_drawn_ += square_count / 3;
+            }
+        } else if (count > 0)
             glDrawElements(r.primitive == Primitive::Lines ? GL_LINES : GL_TRIANGLES,
                            static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                            offset(first * sizeof(unsigned)));

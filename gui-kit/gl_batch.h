@@ -18,6 +18,14 @@
 // instances' triangles where the fixed-function transformation would and lights them as
 // its lighting would. Where the GL has no such programs, or its lighting is one the program
 // does not follow, each instance is drawn by the fixed-function calls.
+//
+// An opaque instance of a closed convex mesh, wholly within the depth range, is passed as
+// two triangles: a window-aligned square holding its outline, whose fragments find the
+// mesh's front face that holds their pixel centre (from a table of the frame's front faces
+// by cells of the outline) and take that face's depth and colour from its corners, as the
+// GL interpolates them. Its pixels are the mesh's, but for centres within rounding of an
+// edge; the work moves from setting up each small triangle to the fragments, which the GL
+// may spread over threads.
 #pragma once
 
 #include <array>
@@ -90,6 +98,9 @@ public:
     static void allow_programs(bool on);
     // Off: the triangles of spheres hidden by nearer ones are passed to the GL all the same.
     static void allow_hiding(bool on);
+    // Off: opaque instances are drawn as their meshes' triangles, not as squares whose
+    // fragments find the face they show.
+    static void allow_squares(bool on);
     // Whether the last draw lit its instances by the vertex program.
     bool instances_programmed() const { return programmed_; }
     const std::vector<Run> &runs() const { return runs_; }
@@ -122,6 +133,11 @@ private:
         // Radii of the balls about its origin that hold it and that it holds (0: none known).
         float outer = 0, inner = 0;
         unsigned buffer = 0, texture = 0; // positions and normals, a texel each
+        // The frame's table of its front faces for the squares' fragments.
+        unsigned face_buffer = 0, face_texture = 0;
+        unsigned light_buffer = 0, light_texture = 0; // how its vertices are lit, by draw
+        std::array<float, 2> reach{};                 // on the window's x and y at scale 1
+        float radius = 0;                             // from its centre on the window at scale 1
     };
     std::vector<Mesh> meshes_;
     std::vector<Gl_Instance> instances_;
@@ -163,6 +179,12 @@ private:
     // Per pixel of the viewport, a depth nearer than which the spheres of the runs last
     // covered certainly leave a fragment there (infinity: none known).
     std::vector<float> cover_;
+    // Opaque instances drawn as squares, by run: their indices, then where they lie after the
+    // triangles passed.
+    std::vector<unsigned> squares_;
+    std::vector<std::pair<unsigned, unsigned>> square_runs_;
+    std::vector<std::array<float, 4>> face_texels_, light_texels_;
+    bool shown_squares_ = false;
     bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;
     std::size_t index_capacity_ = 0;
@@ -183,7 +205,12 @@ private:
     // without one; limits: the viewport's x and y ranges.
     // occlusion: where the run's spheres are among those the cover was made of.
     void choose_instance_triangles(const Run &r, const float *window_map, bool cull,
-                                   const std::array<float, 4> &limits, const Occlusion *occlusion);
+                                   const std::array<float, 4> &limits, const Occlusion *occlusion,
+                                   const Occlusion *squares);
+    // The table of the mesh's front faces by cells of its outline that the squares'
+    // fragments search: its window offsets and depth offsets at scale 1 are the frame's.
+    // False where the GL cannot hold it.
+    bool face_table(Mesh &m, const Occlusion &o);
     // The cover of the runs [first, end), from their spheres' inscribed balls.
     void cover_runs(std::size_t first, std::size_t end, const float *window_map,
                     const Occlusion &o);

@@ -1,11 +1,14 @@
 // The vertex program that draws a batch's instances: each vertex number (an instance's
 // number shifted left past its mesh's vertices, plus the vertex) fetches the mesh's
 // position and normal and the instance's place and colour from buffer textures, then is
-// placed and lit as the fixed-function calls would place and light it. Private to
-// gl_batch.cpp.
+// placed and lit as the fixed-function calls would place and light it; and the program that
+// draws an opaque instance as a square whose fragments find the face of its mesh they show.
+// Private to gl_batch.cpp.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 namespace lkrn_gui_kit::gl_batch_detail {
 
@@ -32,5 +35,30 @@ struct Instance_Draw {
 };
 // The indexed triangles under the program, its textures bound; the state is left as it was.
 void draw_programmed(const Instance_Draw &d);
+
+// Two texels a normal: how the current lighting (one the program follows) lights a vertex
+// of that normal, as the vertex program does, in a colour c: c times the first, plus the
+// second (the emission and the specular part), clamped. False where a vertex lies so near
+// the lamp's terminator that the GL's rounding decides whether its highlight shows: the
+// squares then light their corners as the vertex program does.
+bool corner_lights(const std::vector<std::array<float, 3>> &normals,
+                   std::vector<std::array<float, 4>> &texels);
+
+// Whether the current context also runs the program that draws opaque instances as squares.
+bool square_program();
+
+struct Square_Draw {
+    unsigned light_texture = 0, instance_texture = 0, face_texture = 0, mesh_texture = 0;
+    bool table = true; // the corners' light from the light texture, not from the mesh's normals
+    int first_instance = 0;
+    bool lighting = true;
+    std::array<float, 2> reach{};  // the mesh's reach on the window's x and y at scale 1
+    float radius = 0;              // and from its centre
+    int grid = 0;                  // cells of the face table on each axis
+    int corners_at = 0;            // the texel of the first face's corners
+    unsigned first = 0, count = 0; // of the indices bound
+};
+// The indexed squares (4 instance + corner) under their program; the state is left as it was.
+void draw_squares(const Square_Draw &d);
 
 } // namespace lkrn_gui_kit::gl_batch_detail

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -125,6 +126,14 @@ std::pair<QImage, QImage> every_and_chosen(lkrn_gui_kit::Gl_View &view, bool &do
     return {every, chosen};
 }
 
+// The triangles' own choice under test: opaque spheres are not drawn as squares meanwhile.
+struct Triangles_Only {
+    Triangles_Only() { Gl_Batch::allow_squares(false); }
+    ~Triangles_Only() { Gl_Batch::allow_squares(true); }
+    Triangles_Only(const Triangles_Only &) = delete;
+    Triangles_Only &operator=(const Triangles_Only &) = delete;
+};
+
 const Lighting White_Lamp{
     "white lamp", {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {0.2f, 0.2f, 0.2f, 1}, 80, 30, false};
 
@@ -220,6 +229,7 @@ TEST_F(Gl_Batches, InstancesShowWhatGluSpheresShow) {
 // longer tell where a triangle falls, so it passes them all. Spheres down to a pixel
 // across, at any fraction of a pixel, some over the window's edges, lit and unlit.
 TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
+    const Triangles_Only triangles_only;
     std::vector<Sphere> spheres;
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(-6.5f, 6.5f), c(0.1f, 1), size(0.02f, 0.3f);
@@ -263,6 +273,7 @@ TEST_F(Gl_Batches, ChosenTrianglesShowWhatEveryTriangleShows) {
 // show every pixel that all of them show, opaque or translucent, lit or not, near the
 // window's edges too, and where the viewport reaches past them.
 TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
+    const Triangles_Only triangles_only;
     std::vector<Sphere> spheres;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-6.3f, 6.3f), c(0.1f, 1);
@@ -322,6 +333,7 @@ TEST_F(Gl_Batches, ChosenTrianglesOfLikeSpheresShowWhatEveryTriangleShows) {
 // let a hidden one show (blending by adding, depth not written or not tested, outlines
 // only) or where pixels are not square.
 TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
+    const Triangles_Only triangles_only;
     // Two meshes in alternate blocks, drawn one after another; a translucent sphere now
     // and then, which no sphere drawn before it may be hidden behind by one drawn after.
     std::vector<Sphere> spheres;
@@ -393,6 +405,187 @@ TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
         } else {
             EXPECT_EQ(batch->triangles_drawn(), passed) << s.name;
         }
+    }
+    view.makeCurrent();
+    batch.reset();
+    view.doneCurrent();
+}
+
+// Opaque spheres drawn as squares whose fragments find the face of their mesh they lie in,
+// against the same spheres drawn as the meshes' triangles: sizes from under a pixel to
+// tens of pixels across, two meshes, lit and unlit, crowded so that many cut one another,
+// a few translucent ones (drawn as triangles either way) among them. Both take a face's
+// depth and colour from its corners at the pixel centre, so a colour may differ by more
+// than a unit only where the two may pick different faces or spheres: where the centre lies
+// within 1/64 of a pixel of a face's edge (the GL moves corners to 1/256 of a pixel, and an
+// edge's sides are decided by rounded sums), or where two spheres' depths there lie within
+// 1e-6 (the depth buffer's 24 bits and the rounding of either depth). Those places are
+// found by drawing the meshes' front faces again here, in double.
+TEST_F(Gl_Batches, SquaresShowWhatTheirMeshesShow) {
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-5.5f, 5.5f), c(0.1f, 1);
+    const float scales[] = {0.03f, 0.06f, 0.12f, 0.2f, 0.5f, 0.9f};
+    for (int i = 0; i < 1200; ++i)
+        spheres.push_back({u(rng),
+                           u(rng),
+                           u(rng),
+                           scales[i % 6],
+                           {c(rng), c(rng), c(rng), i % 53 == 0 ? 0.5f : 1.0f},
+                           i / 100 % 2 == 1});
+    const Sphere_Meshes meshes;
+    // The corners' light comes from a table the batch works out each frame: lamps that
+    // shine, that do not, that saturate, from the front or aslant, and a material's own glow;
+    // once with the near plane cutting the front spheres, which stay triangles.
+    const struct {
+        Lighting lighting;
+        std::array<float, 4> emission, lamp_from;
+        float near = -60;
+    } lightings[] = {
+        {White_Lamp, {0, 0, 0, 1}, {0, 0, 1, 0}},
+        {{"coloured, dull",
+          {0.9f, 0.5f, 0.2f, 1},
+          {0.3f, 0.6f, 0.9f, 1},
+          {0.4f, 0.1f, 0.1f, 1},
+          5,
+          137,
+          false},
+         {0.1f, 0.25f, 0, 1},
+         {1, 2, 3, 0}},
+        {{"no shine", {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, 0, 211, false},
+         {0, 0, 0, 1},
+         {0, 0, 1, 0}},
+        {{"bright", {1, 1, 1, 1}, {1, 1, 1, 1}, {0.8f, 0.8f, 0.8f, 1}, 128, 290, false},
+         {0, 0, 0, 1},
+         {-2, 1, 1, 0},
+         -1}};
+    constexpr int Size = 300;
+
+    lkrn_gui_kit::Gl_View view;
+    view.resize(Size, Size);
+    const auto *lighting = &lightings[0];
+    std::array<float, 16> model_view{}, projection{};
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        set_up(lighting->lighting);
+        glMaterialfv(GL_FRONT, GL_EMISSION, lighting->emission.data());
+        glLightfv(GL_LIGHT0, GL_POSITION, lighting->lamp_from.data());
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-6, 6, -6, 6, lighting->near, 60);
+        glMatrixMode(GL_MODELVIEW);
+        glGetFloatv(GL_MODELVIEW_MATRIX, model_view.data());
+        glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+        draw_instances(batch, spheres, meshes.fine, meshes.coarse, gl, 2);
+    };
+    view.show();
+    flush();
+    for (const auto &case_ : lightings) {
+        lighting = &case_;
+        const Lighting &l = case_.lighting;
+        Gl_Batch::allow_squares(false);
+        const QImage meshed = view.picture();
+        const std::size_t triangles = batch->triangles_drawn();
+        Gl_Batch::allow_squares(true);
+        const QImage squared = view.picture();
+        ASSERT_TRUE(batch->instances_programmed()) << l.name;
+        // Most opaque spheres are two triangles; those that reach past the near plane keep
+        // their own.
+        EXPECT_LT(batch->triangles_drawn() * (case_.near == -60 ? 4 : 1), triangles) << l.name;
+
+        // Window x, y and depth of a point, in double.
+        const auto window = [&](const std::array<double, 3> &p) {
+            std::array<double, 3> w{};
+            for (int r = 0; r < 3; ++r) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k) {
+                    double m = 0;
+                    for (int j = 0; j < 4; ++j)
+                        m += double{projection[static_cast<std::size_t>(j * 4 + r)]} *
+                             model_view[static_cast<std::size_t>(k * 4 + j)];
+                    sum += m * (k < 3 ? p[static_cast<std::size_t>(k)] : 1.0);
+                }
+                w[static_cast<std::size_t>(r)] = r < 2 ? (sum + 1) * Size / 2 : (sum + 1) / 2;
+            }
+            return w;
+        };
+        // Per pixel: near an edge, and the nearest two spheres' depths.
+        std::vector<char> near_edge(Size * Size, 0);
+        std::vector<std::array<double, 2>> nearest(Size * Size, {HUGE_VAL, HUGE_VAL});
+        for (const Sphere &s : spheres) {
+            if (s.colour[3] < 1)
+                continue;
+            const Gl_Mesh &m = s.fine ? meshes.fine : meshes.coarse;
+            std::vector<std::array<double, 3>> w;
+            for (const auto &v : m.positions)
+                w.push_back(window({s.x + double{s.scale} * v[0], s.y + double{s.scale} * v[1],
+                                    s.z + double{s.scale} * v[2]}));
+            std::vector<double> depth(Size * Size, HUGE_VAL);
+            int x_lo = Size, x_hi = -1, y_lo = Size, y_hi = -1;
+            for (std::size_t t = 0; t < m.triangles.size(); t += 3) {
+                const auto &a = w[m.triangles[t]], &b = w[m.triangles[t + 1]],
+                           &c = w[m.triangles[t + 2]];
+                const double area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+                if (!(area > 0))
+                    continue;
+                const auto [lo_x, hi_x] = std::minmax({a[0], b[0], c[0]});
+                const auto [lo_y, hi_y] = std::minmax({a[1], b[1], c[1]});
+                for (int y = std::max(0, static_cast<int>(lo_y - 1));
+                     y <= std::min(Size - 1, static_cast<int>(hi_y + 1)); ++y)
+                    for (int x = std::max(0, static_cast<int>(lo_x - 1));
+                         x <= std::min(Size - 1, static_cast<int>(hi_x + 1)); ++x) {
+                        const double px = x + 0.5, py = y + 0.5;
+                        // Each corner's weight, and the centre's distance from the edge
+                        // facing it (inside: positive).
+                        const std::array<const std::array<double, 3> *, 3> k{&a, &b, &c};
+                        std::array<double, 3> weight{};
+                        double least = HUGE_VAL;
+                        for (std::size_t e = 0; e < 3; ++e) {
+                            const auto &p = *k[(e + 1) % 3], &q = *k[(e + 2) % 3];
+                            const double cross =
+                                (q[0] - p[0]) * (py - p[1]) - (q[1] - p[1]) * (px - p[0]);
+                            weight[e] = cross / area;
+                            least = std::min(least, cross / std::hypot(q[0] - p[0], q[1] - p[1]));
+                        }
+                        const std::size_t at = static_cast<std::size_t>(y) * Size + x;
+                        if (std::fabs(least) < 1.0 / 64)
+                            near_edge[at] = 1;
+                        if (least >= 0) {
+                            depth[at] = weight[0] * a[2] + weight[1] * b[2] + weight[2] * c[2];
+                            x_lo = std::min(x_lo, x);
+                            x_hi = std::max(x_hi, x);
+                            y_lo = std::min(y_lo, y);
+                            y_hi = std::max(y_hi, y);
+                        }
+                    }
+            }
+            for (int y = y_lo; y <= y_hi; ++y)
+                for (int x = x_lo; x <= x_hi; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * Size + x;
+                    auto &n = nearest[at];
+                    if (depth[at] < n[0])
+                        n = {depth[at], n[0]};
+                    else if (depth[at] < n[1])
+                        n[1] = depth[at];
+                }
+        }
+        int differ = 0, unexplained = 0, drawn = 0;
+        const QRgb bg = meshed.pixel(0, 0);
+        for (int y = 0; y < Size; ++y)
+            for (int x = 0; x < Size; ++x) {
+                const QRgb p = meshed.pixel(x, Size - 1 - y), q = squared.pixel(x, Size - 1 - y);
+                drawn += p != bg;
+                if (std::abs(qRed(p) - qRed(q)) <= 1 && std::abs(qGreen(p) - qGreen(q)) <= 1 &&
+                    std::abs(qBlue(p) - qBlue(q)) <= 1)
+                    continue;
+                ++differ;
+                const std::size_t at = static_cast<std::size_t>(y) * Size + x;
+                unexplained += !near_edge[at] && !(nearest[at][1] - nearest[at][0] < 1e-6);
+            }
+        EXPECT_GT(drawn, 30000) << l.name;
+        EXPECT_EQ(unexplained, 0) << l.name << ": " << differ << " pixels differ";
+        // Edges and ties are rare: a wrong face or depth would show in many more.
+        EXPECT_LE(differ, drawn / 1000) << l.name;
     }
     view.makeCurrent();
     batch.reset();

@@ -71,15 +71,18 @@ protected:
     void expect_same_picture(ksw::Studio_Window &w, const std::string &what) {
         const QImage plain = frame(w, false);
         drawing().set_merged(true);
+        // Opaque atoms' instances as squares, and as their meshes' triangles.
         const struct {
             const char *name;
-            bool instanced, programs;
-        } ways[] = {{"instances", true, true},
-                    {"instances, fixed-function", true, false},
-                    {"merged triangles", false, true}};
+            bool instanced, programs, squares;
+        } ways[] = {{"instances", true, true, true},
+                    {"instances, triangles", true, true, false},
+                    {"instances, fixed-function", true, false, true},
+                    {"merged triangles", false, true, true}};
         for (const auto &way : ways) {
             drawing().set_instanced(way.instanced);
             lkrn_gui_kit::Gl_Batch::allow_programs(way.programs);
+            lkrn_gui_kit::Gl_Batch::allow_squares(way.squares);
             drawing().reset_counts();
             const QImage merged = frame(w, true);
             EXPECT_EQ(drawing().display_list_calls(), 0) << what << ", " << way.name;
@@ -103,6 +106,7 @@ protected:
         }
         drawing().set_instanced(true);
         lkrn_gui_kit::Gl_Batch::allow_programs(true);
+        lkrn_gui_kit::Gl_Batch::allow_squares(true);
     }
 
     // A press, then a move by `by` in the view with the button held.
