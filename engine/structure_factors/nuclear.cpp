@@ -602,9 +602,16 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
         const auto &species = t::Species_Index[k.ps];
         const auto first = static_cast<std::size_t>(k.iat0);
         std::size_t j = 0;
-        if (lo >= 1 && hi <= detail::Permuted_Species && detail::wide_lanes_in_use())
-            j = static_cast<std::size_t>(detail::wide_species_factors(
-                species[first].data(), k.nat, f_row, fpp_row, w.fa.data(), w.fppa.data()));
+        if (lo >= 1 && hi <= detail::Permuted_Species && detail::wide_lanes_in_use()) {
+            // The last eight may run past the call's atoms where the table
+            // has room: their lanes are cleared below.
+            const int whole_groups =
+                (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * detail::Wide_Lanes;
+            const bool room = k.iat0 + whole_groups <= t::Max_Atoms;
+            j = static_cast<std::size_t>(
+                detail::wide_species_factors(species[first].data(), room ? whole_groups : k.nat,
+                                             f_row, fpp_row, w.fa.data(), w.fppa.data()));
+        }
         for (; j < nat; ++j) {
             const auto si =
                 static_cast<std::size_t>(std::min(species[first + j][0], t::Max_Species));
