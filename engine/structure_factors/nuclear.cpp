@@ -18,6 +18,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/data_files/scattering_species.h"
 #include "engine/form_factors/form_factors.h"
@@ -117,6 +118,129 @@ void scattering_factor(int ipat, int iph, int s, float ss, float &f, float &fpp)
              std::exp(-c[static_cast<std::size_t>(2 * i + 1)] * ss);
     if (std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4)
         f = 0.023934f * (c[10] - f) / ss;
+}
+
+// The factors f of species 1..Memo_Species by reflection. The same reflection
+// meets the same ss cycle after cycle, and f depends only on ss and on what
+// the species' inputs are; an entry holds only under the bits of both. The
+// inputs as last seen are kept per pattern and compared once a call; any
+// change gives the pattern a new generation, which every entry made before
+// fails to match. f'' is the input itself: its row is the kept copy's.
+constexpr int Memo_Species = detail::Permuted_Species;
+// What scattering_factor reads of a species, as bits: the mode (table or
+// coefficients, electrons or not), f', f'', the coefficients, and in table
+// mode the table's pairs.
+struct Species_Inputs {
+    std::uint32_t mode = ~0u, fp = 0, fpp = 0; // no mode before the first call
+    std::array<float, 11> c{};
+    int count = 0;
+    std::array<float, t::Max_Form_Factor_Pairs> x{}, f{};
+};
+
+struct Memo_Pattern {
+    std::array<Species_Inputs, Memo_Species + 1> kept{};
+    std::array<float, Memo_Species + 1> fpp{};
+    std::uint64_t gen = 0; // none before the first comparison
+};
+
+struct Memo_Row {
+    std::uint32_t ss = 0, known = 0; // bits of ss; species whose f is held
+    std::uint64_t gen = 0;
+    std::array<float, Memo_Species + 1> f{};
+    detail::Shared_Weight weight; // under the same ss
+};
+
+struct Factor_Memo {
+    bool on = true;
+    std::uint64_t next_gen = 1;
+    std::array<Memo_Pattern, t::Max_Patterns> patterns{};
+    std::vector<Memo_Row> rows; // as the reflection arrays ASFA(iref, pattern)
+};
+
+Factor_Memo &factor_memo() {
+    static Factor_Memo m;
+    return m;
+}
+
+std::uint32_t float_bits(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+// Whether the inputs of species s are those kept; if not, they are kept.
+bool same_inputs(int ipat, int iph, int s, Species_Inputs &kept) {
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const auto si = static_cast<std::size_t>(s - 1);
+    const auto &rec = t::Form_Factor_Tables[ps][si];
+    const int nsc = t::Nsc[ps];
+    const bool table = nsc < 0 && s <= -nsc && rec.count > 0;
+    const bool electrons = std::abs(t::Phase_Pattern(iph)[ps].Jtyp) == 4;
+    const std::uint32_t mode = (table ? 1u : 0u) | (electrons ? 2u : 0u);
+    const std::uint32_t fp = float_bits(t::Dfp[ps][si]), fpp = float_bits(t::Dfpp[ps][si]);
+    const std::size_t pairs =
+        table ? static_cast<std::size_t>(std::min(rec.count, t::Max_Form_Factor_Pairs)) : 0;
+    const std::size_t table_bytes = sizeof(float) * pairs;
+    bool same = mode == kept.mode && fp == kept.fp && fpp == kept.fpp &&
+                std::memcmp(rec.f.data(), kept.c.data(), sizeof kept.c) == 0;
+    if (same && table)
+        same = static_cast<std::size_t>(kept.count) == pairs &&
+               std::memcmp(rec.x.data(), kept.x.data(), table_bytes) == 0 &&
+               std::memcmp(rec.f.data(), kept.f.data(), table_bytes) == 0;
+    if (same)
+        return true;
+    kept.mode = mode;
+    kept.fp = fp;
+    kept.fpp = fpp;
+    std::memcpy(kept.c.data(), rec.f.data(), sizeof kept.c);
+    kept.count = static_cast<int>(pairs);
+    std::memcpy(kept.x.data(), rec.x.data(), table_bytes);
+    std::memcpy(kept.f.data(), rec.f.data(), table_bytes);
+    return false;
+}
+
+// The rows of f and f'' by code for the call's species lo..hi (1 <= lo,
+// hi <= Memo_Species) from the memo, the missing entries computed; the
+// reflection's entry, or null where the memo is off or the reflection has
+// none.
+Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
+                       const float *&fpp_row) {
+    Factor_Memo &m = factor_memo();
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    if (!m.on || ipat < 1 || ipat > t::Max_Patterns || iref < 1)
+        return nullptr;
+    if (m.rows.size() != ra.ASFA.size())
+        m.rows.assign(ra.ASFA.size(), Memo_Row{});
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const std::size_t at = static_cast<std::size_t>(iref - 1) + ra.ASFA.extent(0) * ps;
+    if (at >= m.rows.size())
+        return nullptr;
+    Memo_Pattern &p = m.patterns[ps];
+    for (int s = lo; s <= hi; ++s) {
+        if (same_inputs(ipat, iph, s, p.kept[static_cast<std::size_t>(s)]))
+            continue;
+        p.fpp[static_cast<std::size_t>(s)] = t::Dfpp[ps][static_cast<std::size_t>(s - 1)];
+        p.gen = m.next_gen++;
+    }
+    Memo_Row &r = m.rows[at];
+    const std::uint32_t ss_bits = float_bits(ss);
+    if (r.gen != p.gen || r.ss != ss_bits) {
+        r.gen = p.gen;
+        r.ss = ss_bits;
+        r.known = 0;
+        r.weight.known = false;
+    }
+    for (int s = lo; s <= hi; ++s) {
+        const std::uint32_t bit = 1u << s;
+        if ((r.known & bit) != 0)
+            continue;
+        float fpp = 0.0f;
+        scattering_factor(ipat, iph, s, ss, r.f[static_cast<std::size_t>(s)], fpp);
+        r.known |= bit;
+    }
+    f_row = r.f.data();
+    fpp_row = p.fpp.data();
+    return &r;
 }
 
 // Atoms with a special form factor. Their factor fr + i fi depends on the
@@ -450,8 +574,11 @@ detail::Atom_Kinds atom_kinds(const Nuclear_Call &k) {
     return r;
 }
 
+// kept: the reflection's shared thermal weight where the memo holds its
+// factors, else null.
 bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k,
-                  const detail::Atom_Kinds &kinds) {
+                  const detail::Atom_Kinds &kinds, detail::Shared_Weight *&kept) {
+    kept = nullptr;
     bool all_whole = kinds.all_whole;
     const auto nat = static_cast<std::size_t>(std::max(k.nat, 0));
     if (nat > 0 && kinds.lo < 0) {
@@ -462,21 +589,34 @@ bool atom_factors(Nuclear_Scratch &w, Special_Scratch &sw, const Nuclear_Call &k
         const int lo = std::min(kinds.lo, t::Max_Species), hi = std::min(kinds.hi, t::Max_Species);
         // Cleared: the eight-lane look-up reads the whole row 1..8.
         std::array<float, t::Max_Species + 1> f_of{}, fpp_of{};
-        for (int s = lo; s <= hi; ++s)
-            scattering_factor(k.ipat, k.iph, s, k.ss, f_of[static_cast<std::size_t>(s)],
-                              fpp_of[static_cast<std::size_t>(s)]);
+        const float *f_row = f_of.data(), *fpp_row = fpp_of.data();
+        Memo_Row *row = lo < 1 || hi > Memo_Species
+                            ? nullptr
+                            : memo_factors(k.ipat, k.iph, k.iref, lo, hi, k.ss, f_row, fpp_row);
+        if (row)
+            kept = &row->weight;
+        else
+            for (int s = lo; s <= hi; ++s)
+                scattering_factor(k.ipat, k.iph, s, k.ss, f_of[static_cast<std::size_t>(s)],
+                                  fpp_of[static_cast<std::size_t>(s)]);
         const auto &species = t::Species_Index[k.ps];
         const auto first = static_cast<std::size_t>(k.iat0);
         std::size_t j = 0;
-        if (lo >= 1 && hi <= detail::Permuted_Species && detail::wide_lanes_in_use())
-            j = static_cast<std::size_t>(detail::wide_species_factors(species[first].data(), k.nat,
-                                                                      f_of.data(), fpp_of.data(),
-                                                                      w.fa.data(), w.fppa.data()));
+        if (lo >= 1 && hi <= detail::Permuted_Species && detail::wide_lanes_in_use()) {
+            // The last eight may run past the call's atoms where the table
+            // has room: their lanes are cleared below.
+            const int whole_groups =
+                (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * detail::Wide_Lanes;
+            const bool room = k.iat0 + whole_groups <= t::Max_Atoms;
+            j = static_cast<std::size_t>(
+                detail::wide_species_factors(species[first].data(), room ? whole_groups : k.nat,
+                                             f_row, fpp_row, w.fa.data(), w.fppa.data()));
+        }
         for (; j < nat; ++j) {
             const auto si =
                 static_cast<std::size_t>(std::min(species[first + j][0], t::Max_Species));
-            w.fa[j] = f_of[si];
-            w.fppa[j] = fpp_of[si];
+            w.fa[j] = f_row[si];
+            w.fppa[j] = fpp_row[si];
         }
         sw.count = 0;
     } else {
@@ -763,6 +903,10 @@ void use_wide_lanes(bool on) {
     wide_lanes_on = wide_wanted && wide_lanes_available();
 }
 
+void use_factor_memo(bool on) {
+    factor_memo().on = on;
+}
+
 } // namespace detail
 
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
@@ -783,7 +927,8 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                              !t::No_Refined_Atom_Params(iph)};
     rotate_operators(w, iph, k.nsym, hr);
     const detail::Atom_Kinds kinds = atom_kinds(k);
-    const bool all_whole = atom_factors(w, sw, k, kinds);
+    detail::Shared_Weight *kept_weight;
+    const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
     int nlane = 0;
     bool aniso = false;
     // Filled member by member: a value-initialised record costs a clear of
@@ -799,7 +944,7 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const Atom_Order_Sums o = atom_order_sums(w, all_whole, k.deriv);
     const detail::Weight_Io weights{
         slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
-        w.w0.data()};
+        w.w0.data(),         kept_weight};
     // Lanes in atom order take their weights as they go; the others after.
     detail::Lane_Partials p =
         lane_sums(w, io, nlane, k, aniso, all_whole, all_whole ? &weights : nullptr);

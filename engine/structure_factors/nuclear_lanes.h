@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/structure_factors/sf_vector_math.h"
@@ -113,12 +114,22 @@ template <class V, bool Deriv, bool Aniso>
     }
 }
 
+// The weight exp(-B s^2) that all the atoms of a reflection's call share,
+// kept by the caller under the reflection's s^2: it holds for the bits of B.
+struct Shared_Weight {
+    std::uint32_t b = 0;
+    float w = 0;
+    bool known = false;
+};
+
 // What the weighted sums read (per atom: B, occupancy, f, f'', the cosine and
 // sine sums, readable up to the next multiple of the width and finite there)
-// and write (exp(-B s^2) per atom, kept for the derivatives).
+// and write (exp(-B s^2) per atom, kept for the derivatives). kept, where not
+// null, is the shared weight of the reflection as last formed.
 struct Weight_Io {
     const float *b, *occ, *f, *fpp, *crr, *srr;
     float *w0;
+    Shared_Weight *kept;
 };
 
 // The four weighted sums A' = sum wf C, B'' = sum wf'' S, A'' = sum wf'' C,
@@ -156,7 +167,16 @@ template <class V>
     for (int l = 0; l < L; ++l)
         shared = shared && same[l] != 0;
     if (shared) {
-        const V w = vexp(b0 * vss);
+        std::uint32_t b0_bits;
+        std::memcpy(&b0_bits, io.b, sizeof b0_bits);
+        V w;
+        if (io.kept && io.kept->known && io.kept->b == b0_bits) {
+            w = broadcast<V>(io.kept->w);
+        } else {
+            w = vexp(b0 * vss);
+            if (io.kept)
+                *io.kept = {b0_bits, w[0], true};
+        }
         for (int j0 = 0; j0 < nat; j0 += L)
             store(io.w0 + j0, w);
         return;
@@ -240,10 +260,12 @@ Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss);
 // their species codes (the first of each pair), whether every one takes the
 // whole list of nsym operators (operator range 0, or 1 to nsym or more), and
 // whether any of their six betas is not zero, of either sign (their bits
-// or-ed, then those below the sign).
+// or-ed, then those below the sign). The flags are ints: so the record comes
+// back from the eight-lane unit in two registers, where two bools are packed
+// through memory and the caller's read of them waits on the packing stores.
 struct Atom_Kinds {
     int lo = INT_MAX, hi = INT_MIN;
-    bool all_whole = true, any_beta = false;
+    int all_whole = 1, any_beta = 0;
 };
 
 // Four-lane pieces of an integer vector of four or eight lanes, and the
@@ -337,6 +359,9 @@ int wide_species_factors(const int *pairs, int nat, const float *f_of, const flo
 // available, unless turned off (the tests hold one form against the other).
 bool wide_lanes_available();
 void use_wide_lanes(bool on);
+// Whether the species' scattering factors are kept by reflection (on unless
+// turned off: the tests hold it against the factors computed at each call).
+void use_factor_memo(bool on);
 // Asked at every call: a flag rather than a function.
 extern bool wide_lanes_on;
 [[gnu::always_inline]] inline bool wide_lanes_in_use() {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 
 #include "engine/structure_factors/nuclear_lanes.h"
@@ -29,6 +31,19 @@ float nuclear(const Vec3 &h, int iref = 1, int ip = 1) {
 
 Vec3 hv(int h, int k, int l) {
     return Vec3{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+}
+
+// Slots of atoms 1..nat refined, one parameter each, multipliers 1; the
+// parameters' count.
+int refine_slots(int nat, std::initializer_list<int> slots) {
+    int np = 0;
+    for (int a = 1; a <= nat; ++a)
+        for (int s : slots) {
+            t::Atom_Param_Table.param_number(a, s) = ++np;
+            t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] = 1.0f;
+        }
+    lkrn_run_globals::Refined_Parameter_Count = np;
+    return np;
 }
 
 // Every fixture reflection within 1e-4 relative for F2 above 1e-3 of the largest.
@@ -447,13 +462,7 @@ TEST_F(Nuclear, SharedThermalWeightsEqualWeightsAtomByAtom) {
                       {}},
                      a % 3 == 0 ? 1 : 2);
         }
-        int np = 0;
-        for (int a = 1; a <= nat; ++a)
-            for (int slot : {1, 2, 3, 4, 5}) {
-                t::Atom_Param_Table.param_number(a, slot) = ++np;
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, slot)] = 1.0f;
-            }
-        lkrn_run_globals::Refined_Parameter_Count = np;
+        const int np = refine_slots(nat, {1, 2, 3, 4, 5});
         const Vec3 h = hv(3, -2, 5);
         auto run = [&](int n, int icent) {
             D.fill(0.0f);
@@ -525,13 +534,7 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
                 t::Fin[static_cast<std::size_t>(a - 1)] = 2;
             }
         }
-        int np = 0;
-        for (int a = 1; a <= nat; ++a)
-            for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-                t::Atom_Param_Table.param_number(a, s) = ++np;
-                t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)] = 1.0f;
-            }
-        lkrn_run_globals::Refined_Parameter_Count = np;
+        const int np = refine_slots(nat, {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18});
         for (int icent : {1, 2}) {
             int iref = 0;
             for (const Vec3 &h :
@@ -565,3 +568,100 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
 }
 
 } // namespace
+
+// The species' factors kept by reflection: after each change of what they are
+// made from, made between two passes over the same reflections, the pass with
+// the kept factors gives the bits of one that forms them at each call.
+TEST_F(Nuclear, KeptScatteringFactorsFollowEveryChangeOfTheirInputs) {
+    clear_tables();
+    set_phase_group(1, "P 21/n");
+    set_phase_cell(1, {10.3f, 9.1f, 12.7f, 90, 97.5f, 90});
+    const float fp = 0.3f, fpp = 1.7f;
+    add_xray_species(1, 1, "pb", 0, &fp, &fpp);
+    add_xray_species(1, 2, "o", 0);
+    add_xray_species(1, 3, "s", 0);
+    constexpr int nat = 9;
+    t::Phase_Header[0].Nat = nat;
+    for (int a = 1; a <= nat; ++a) {
+        const float u = 0.083f * static_cast<float>(a);
+        const int s = a % 3 + 1;
+        set_atom(a,
+                 {"A",
+                  s == 1   ? "pb"
+                  : s == 2 ? "o"
+                           : "s",
+                  Vec3{u, 0.41f - 0.5f * u, 0.9f * u},
+                  1.0f,
+                  0.3f + u,
+                  {}},
+                 s);
+    }
+    const int np = refine_slots(nat, {1, 2, 3, 4, 5});
+    std::vector<Vec3> refl{hv(1, 2, 3), hv(-4, 1, 7), hv(3, -5, 1), hv(0, 6, 0)};
+    auto &ra = wa::Reflection_Arrays;
+    auto &D = wa::Work_Arrays.DERIV;
+    auto pass = [&](bool kept) {
+        sfac::detail::use_factor_memo(kept);
+        std::vector<std::uint32_t> got;
+        for (std::size_t r = 0; r < refl.size(); ++r) {
+            D.fill(0.0f);
+            float F2 = -1;
+            sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym, nat, 0, 1,
+                             refl[r], ss_of(1, refl[r]), F2);
+            for (float v : {F2, ra.ASFA(r, 0), ra.BSFA(r, 0)})
+                got.push_back(std::bit_cast<std::uint32_t>(v));
+            for (int n = 0; n < np; ++n)
+                got.push_back(std::bit_cast<std::uint32_t>(D(static_cast<std::size_t>(n))));
+        }
+        sfac::detail::use_factor_memo(true);
+        return got;
+    };
+    auto &ff = t::Form_Factor_Tables[0];
+    // A table of 14 points (more than the coefficients' 11) whose last is the
+    // largest reflection's abscissa.
+    auto table_of = [&](int s) {
+        float xm = 0;
+        for (const Vec3 &h : refl)
+            xm = std::max(xm, 2000.0f * std::sqrt(ss_of(1, h)));
+        auto &rec = ff[static_cast<std::size_t>(s - 1)];
+        rec.count = 14;
+        for (std::size_t i = 0; i < 14; ++i) {
+            rec.x[i] = xm * static_cast<float>(i) / 13.0f;
+            rec.f[i] = 16.0f - 0.8f * static_cast<float>(i);
+        }
+    };
+    auto set_b = [](float b) {
+        for (int a = 1; a <= nat; ++a)
+            t::Atom_Param_Table.value(a, 4) = b;
+    };
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"none", [] {}},
+        {"one B for all", [&] { set_b(0.7f); }},
+        {"another shared B", [&] { set_b(0.75f); }},
+        {"ss of a reflection", [&] { refl[1] = hv(-4, 2, 7); }},
+        {"an a coefficient", [&] { ff[1].f[2] *= 1.01f; }},
+        {"a b coefficient", [&] { ff[0].f[5] *= 1.01f; }},
+        {"the c coefficient", [&] { ff[2].f[8] += 0.01f; }},
+        {"f'", [] { t::Dfp[0][1] = -0.2f; }},
+        {"f''", [] { t::Dfpp[0][2] = 0.4f; }},
+        {"electrons", [] { t::Phase_Pattern[0][0].Jtyp = 4; }},
+        {"Z of electrons", [&] { ff[0].f[10] = 83.0f; }},
+        {"x-rays again", [] { t::Phase_Pattern[0][0].Jtyp = 0; }},
+        {"table mode", [&] { table_of(2), t::Nsc[0] = -2; }},
+        {"a table value past the coefficients", [&] { ff[1].f[13] = 0.5f; }},
+        {"a table abscissa", [&] { ff[1].x[13] *= 1.1f; }},
+        {"a shorter table", [&] { ff[1].count = 13; }},
+        {"coefficients again", [] { t::Nsc[0] = 0; }},
+    };
+    std::vector<std::uint32_t> before = pass(true);
+    for (const auto &[what, change] : changes) {
+        change();
+        const auto kept = pass(true);
+        EXPECT_EQ(kept, pass(false)) << what;
+        if (std::string(what) != "none") {
+            EXPECT_NE(kept, before) << what << " changes nothing";
+        }
+        before = kept;
+    }
+    lkrn_run_globals::Refined_Parameter_Count = 0;
+}
