@@ -139,9 +139,10 @@ TEST_P(Lorentz_Follow, FactorAfterACellChangeIsTheGeneratorsAtTheNewCell) {
 // Refined peak shifts move a peak but not its Bragg angle: at a fixed cell the
 // factor stays the list's, however the shift goes from pass to pass (it used
 // to take the old position's angle with the new shift).
-TEST_P(Lorentz_Follow, RefinedShiftsAtAFixedCellLeaveTheFactor) {
-    if (GetParam().peaks == lkrn_pv_profiles::Calc_Peaks_PV)
-        GTEST_SKIP() << "the pseudo-Voigt family has no individual reflection terms";
+// The families with individual reflection terms (the pseudo-Voigt one has none).
+class Lorentz_Follow_Shifts : public Lorentz_Follow {};
+
+TEST_P(Lorentz_Follow_Shifts, RefinedShiftsAtAFixedCellLeaveTheFactor) {
     const std::map<int, float> at_start = generate(A0);
     const int n = refl::phase_in_pattern(1, 1).NREF_PH;
     ASSERT_GT(n, 20);
@@ -173,16 +174,29 @@ TEST_P(Lorentz_Follow, RefinedShiftsAtAFixedCellLeaveTheFactor) {
     }
 }
 
+namespace {
+
+// Test names from the families' names.
+std::string family_name(const testing::TestParamInfo<Family> &i) {
+    std::string n = i.param.name;
+    for (char &ch : n)
+        if (ch == ' ' || ch == '-')
+            ch = '_';
+    return n;
+}
+
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(
     Families, Lorentz_Follow,
     testing::Values(Family{"general", 7, lkrn_cw_profiles::Calc_Peaks_CW},
                     Family{"pseudo-Voigt", 7, lkrn_pv_profiles::Calc_Peaks_PV},
                     Family{"split pseudo-Voigt", 11, lkrn_cw_profiles::Calc_Peaks_CW},
                     Family{"asymmetric", 7, lkrn_asym_profiles::Calc_Peaks_Asym}),
-    [](const testing::TestParamInfo<Family> &i) {
-        std::string n = i.param.name;
-        for (char &ch : n)
-            if (ch == ' ' || ch == '-')
-                ch = '_';
-        return n;
-    });
+    family_name);
+INSTANTIATE_TEST_SUITE_P(
+    Families, Lorentz_Follow_Shifts,
+    testing::Values(Family{"general", 7, lkrn_cw_profiles::Calc_Peaks_CW},
+                    Family{"split pseudo-Voigt", 11, lkrn_cw_profiles::Calc_Peaks_CW},
+                    Family{"asymmetric", 7, lkrn_asym_profiles::Calc_Peaks_Asym}),
+    family_name);
