@@ -989,9 +989,14 @@ std::array<Phase_Terms, et::Max_Phases + 1> phases_at_point;
                                                  const Peak_At_Point &p, const Asymmetry &a,
                                                  float omega, int q) {
     const ps::Current_Peak_Type &cp = ps::Current_Peak;
-    // Copied rather than filled: the fill became a string store, slow at this size.
-    static constexpr std::array<float, Q_COUNT> none{};
-    S = none;
+    // Cleared by whole vector stores: a fill or a copy compiles to a string
+    // store, whose start-up costs more than the clear at this size.
+    const four_f zero = {0, 0, 0, 0};
+    std::size_t j = 0;
+    for (; j + 4 <= Q_COUNT; j += 4)
+        __builtin_memcpy(S.data() + j, &zero, sizeof zero);
+    for (; j < Q_COUNT; ++j)
+        S[j] = 0.0f;
     S[Q_INTENSITY] = 1.0f;
     S[Q_ASY_A] = cp.ASYM_ON ? a.Fa / a.Af : 1.0f;
     S[Q_ASY_B] = cp.ASYM_ON ? a.Fb / a.Af : 1.0f;
