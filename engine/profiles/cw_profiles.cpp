@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -963,6 +964,17 @@ struct Peak_Place {
     bool cos2t = false;
     int ph = 0;
     float sin2t = 0, cdisp = 0;
+    // The window's half-width as an offset for the width and window of
+    // width_bits and window_bits, so that the test needs no division; 0 for none.
+    std::uint32_t width_bits = 0, window_bits = 0;
+    float limit = 0;
+    // Reflection passed_k as points of the pass of that number found it:
+    // outside at every point up to x = before, or at every point from one
+    // beyond its window on (gone).
+    std::uint64_t passed = 0;
+    int passed_k = 0;
+    float before = 0;
+    bool gone = false;
 };
 std::vector<Peak_Place> peak_places;
 [[maybe_unused]] const bool places_reset_registered =
@@ -970,18 +982,62 @@ std::vector<Peak_Place> peak_places;
 
 std::array<Phase_Terms, et::Max_Phases + 1> phases_at_point;
 
+// The points of a pass come in order over reflections prepared once: the
+// offset of a reflection beyond its window only grows from one point to the
+// next. Each run of points in order under one pass gets its own number.
+struct Pass_Follow {
+    std::uint64_t pass = 0, number = 0;
+    int q = 0, i = 0;
+    float x = 0;
+};
+Pass_Follow pass_follow;
+std::uint64_t pass_numbers = 0;
+
+// The number under which the point at (i, x) marks and reads passed
+// reflections, 0 for none.
+std::uint64_t passed_number(int i, int q, float x) {
+    Pass_Follow &f = pass_follow;
+    const std::uint64_t run = lkrn_profile_pass::Running_Pass;
+    if (run == 0) {
+        f = Pass_Follow{};
+        return 0;
+    }
+    if (run != f.pass || q != f.q || !(i > f.i) || !(x >= f.x))
+        f.number = ++pass_numbers;
+    f.pass = run;
+    f.q = q;
+    f.i = i;
+    f.x = x;
+    return f.number;
+}
+
 // True when the slot's entry shows the reflection outside the window at x.
-[[gnu::always_inline]] inline bool outside_window(const Peak_Place &e, int irefs, float tt, float H,
-                                                  float tant, bool cos2t, int nph, float x,
-                                                  float wdt2) {
+// With a pass number, marks what later points of the pass may skip.
+[[gnu::always_inline]] inline bool outside_window(Peak_Place &e, int irefs, int k, float tt,
+                                                  float H, float tant, bool cos2t, int nph, float x,
+                                                  float wdt2, std::uint64_t passed) {
     if (e.irefs != static_cast<std::uint32_t>(irefs) || e.tant != bits(tant) || e.cos2t != cos2t ||
         e.ph < 1 || e.ph > nph)
         return false;
     const Phase_Terms &f = phases_at_point[static_cast<std::size_t>(e.ph)];
     if (!f.short_way)
         return false;
-    const float delta = x - f.offsets.at(tt, e.sin2t, e.cdisp);
-    return delta * delta / (H * H) > wdt2;
+    const float xk = f.offsets.at(tt, e.sin2t, e.cdisp);
+    const float delta = x - xk;
+    if (e.width_bits != bits(H) || e.window_bits != bits(wdt2)) {
+        e.limit = Window_Limit(H, wdt2);
+        e.width_bits = bits(H);
+        e.window_bits = bits(wdt2);
+    }
+    const bool outside =
+        e.limit > 0.0f ? std::fabs(delta) >= e.limit : delta * delta / (H * H) > wdt2;
+    if (outside && passed != 0) {
+        e.passed = passed;
+        e.passed_k = k;
+        e.gone = delta > 0.0f;
+        e.before = e.gone || !(e.limit > 0.0f) ? x : Last_Before(x, xk, e.limit);
+    }
+    return outside;
 }
 
 // Sensitivities: d ln(profile x asymmetry) / d(peak quantity).
@@ -989,9 +1045,14 @@ std::array<Phase_Terms, et::Max_Phases + 1> phases_at_point;
                                                  const Peak_At_Point &p, const Asymmetry &a,
                                                  float omega, int q) {
     const ps::Current_Peak_Type &cp = ps::Current_Peak;
-    // Copied rather than filled: the fill became a string store, slow at this size.
-    static constexpr std::array<float, Q_COUNT> none{};
-    S = none;
+    // Cleared by whole vector stores: a fill or a copy compiles to a string
+    // store, whose start-up costs more than the clear at this size.
+    const four_f zero = {0, 0, 0, 0};
+    std::size_t j = 0;
+    for (; j + 4 <= Q_COUNT; j += 4)
+        __builtin_memcpy(S.data() + j, &zero, sizeof zero);
+    for (; j < Q_COUNT; ++j)
+        S[j] = 0.0f;
     S[Q_INTENSITY] = 1.0f;
     S[Q_ASY_A] = cp.ASYM_ON ? a.Fa / a.Af : 1.0f;
     S[Q_ASY_B] = cp.ASYM_ON ? a.Fb / a.Af : 1.0f;
@@ -1011,6 +1072,43 @@ std::array<Phase_Terms, et::Max_Phases + 1> phases_at_point;
 }
 
 } // namespace
+
+float Window_Limit(float H, float wdt2) {
+    const float h2 = H * H;
+    if (!(h2 > 0.0f) || !std::isfinite(h2) || !(wdt2 >= 0.0f) || !std::isfinite(wdt2))
+        return 0.0f;
+    const auto outside = [&](float d) { return d * d / h2 > wdt2; };
+    constexpr float up = std::numeric_limits<float>::infinity();
+    float d = H * std::sqrt(wdt2);
+    for (int step = 0; step < 8 && !outside(d); ++step)
+        d = std::nextafter(d, up);
+    if (!outside(d))
+        return 0.0f;
+    for (int step = 0; step < 8; ++step) {
+        const float below = std::nextafter(d, 0.0f);
+        if (!outside(below))
+            return d;
+        d = below;
+    }
+    return 0.0f;
+}
+
+float Last_Before(float x, float xk, float limit) {
+    const auto before = [&](float v) { return v - xk <= -limit; };
+    constexpr float up = std::numeric_limits<float>::infinity();
+    float v = xk - limit;
+    for (int step = 0; step < 8 && !before(v); ++step)
+        v = std::nextafter(v, -up);
+    if (!before(v))
+        return x;
+    for (int step = 0; step < 8; ++step) {
+        const float above = std::nextafter(v, up);
+        if (!before(above))
+            return std::max(v, x);
+        v = above;
+    }
+    return x;
+}
 
 void Calc_Yi_CW(int i, int q, float x) {
     auto &ra = wa::Reflection_Arrays;
@@ -1037,6 +1135,7 @@ void Calc_Yi_CW(int i, int q, float x) {
     }
     if (peak_places.size() != slots)
         peak_places.assign(slots, Peak_Place{});
+    const std::uint64_t passed = passed_number(i, q, x);
     const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
     for (int ph = 1; ph <= nph; ++ph)
         phases_at_point[static_cast<std::size_t>(ph)] = phase_terms(q, ph, refine && npar > 0);
@@ -1050,7 +1149,11 @@ void Calc_Yi_CW(int i, int q, float x) {
         const std::size_t kk0 = static_cast<std::size_t>(k - 1);
         const int irefs = ra.IREFS(kk0, qq);
         const float tt0 = ra.REFS(kk0, 1, qq), H0 = ra.REFS(kk0, 0, qq);
-        if (outside_window(peak_places[s], irefs, tt0, H0, tann[s], cos2t, nph, x, wdt2))
+        Peak_Place &place = peak_places[s];
+        if (passed != 0 && place.passed == passed && place.passed_k == k &&
+            (place.gone || x <= place.before))
+            continue;
+        if (outside_window(place, irefs, k, tt0, H0, tann[s], cos2t, nph, x, wdt2, passed))
             continue;
         const int ph = lkrn_packed_hkl::Unpack_Hkl(irefs).phase;
         const bool listed = ph >= 1 && ph <= nph;
@@ -1061,11 +1164,24 @@ void Calc_Yi_CW(int i, int q, float x) {
         read_peak(k, s, q, ph, f, p);
         set_shape_parameters(p, q);
         place_peak(p, q, x);
-        if (listed)
-            peak_places[s] = {
-                static_cast<std::uint32_t>(irefs), bits(tann[s]), cos2t, p.ph, p.sin2t, p.cdisp};
-        if (p.X > wdt2)
+        if (listed) {
+            // The window's limit follows the width alone and stays.
+            Peak_Place &e = place;
+            e.irefs = static_cast<std::uint32_t>(irefs);
+            e.tant = bits(tann[s]);
+            e.cos2t = cos2t;
+            e.ph = p.ph;
+            e.sin2t = p.sin2t;
+            e.cdisp = p.cdisp;
+        }
+        if (p.X > wdt2) {
+            if (passed != 0 && listed && f.short_way && p.delta > 0.0f) {
+                place.passed = passed;
+                place.passed_k = k;
+                place.gone = true;
+            }
             continue;
+        }
         if (p.code == 4) {
             cp.SEP_D = p.SL * p.tant * 57.29578f;
             cp.FRAC_HIGH = p.Yp + p.DL * p.tant;

@@ -28,6 +28,16 @@ void End_Of_Point_TOF(int i, int q, float x, float y);
 // powder family's point routine.
 void Add_Point_To_Normal_Equations(int i, int q, float y, const float *D, int npar);
 
+// The smallest offset |x - x_k| that the window test (x - x_k)^2 / H^2 > wdt2
+// puts outside, or 0 where none is found in a few steps (the test is then
+// made as it stands). The test rises with the offset in floating point too, so
+// at or beyond the offset it holds, short of it it does not.
+float Window_Limit(float H, float wdt2);
+// The largest x whose offset x - xk is at most -limit (outside a window of that
+// limit on the side of smaller x), for a point x known to lie there; x itself
+// where a few steps from the estimate do not find it.
+float Last_Before(float x, float xk, float limit);
+
 // The phase types whose F^2 comes through the installed structure-factor
 // routine (engine/profiles/powder_f2.h): nuclear, rigid bodies, magnetic (1,
 // 10), P1 (5), symmetry modes (6), modulated (15).

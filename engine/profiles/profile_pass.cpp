@@ -99,6 +99,7 @@ void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussia
     int &bragg = cstate::Points_Bragg[col];
     auto &pv = lkrn_work_arrays::Peak_Values;
     start_peak_values(q, col, kr, npts, maxreflx);
+    const Point_Pass_Scope pass;
     const int *start = pv.Filling == q ? pv.Start.data() + pv.Start.extent(0) * col : nullptr;
     int next = 1;
     for (int i = 1; i <= npts; ++i) {

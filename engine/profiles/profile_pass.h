@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/model/work_arrays.h"
 
@@ -34,6 +35,22 @@ Profile_Routines EDS_Routines();
 // is set to 0, so that no value of an earlier cycle survives.
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
                   int &negative_lorentzian);
+
+// The pass over the points running (0 for none), a new number with each, so
+// that a point routine may carry what one point learnt to the next points of
+// the same pass; the points come in order, the reflections as prepared.
+inline std::uint64_t Running_Pass = 0;
+class Point_Pass_Scope {
+public:
+    Point_Pass_Scope() : saved_(Running_Pass) { Running_Pass = ++count_; }
+    ~Point_Pass_Scope() { Running_Pass = saved_; }
+    Point_Pass_Scope(const Point_Pass_Scope &) = delete;
+    Point_Pass_Scope &operator=(const Point_Pass_Scope &) = delete;
+
+private:
+    std::uint64_t saved_;
+    static inline std::uint64_t count_ = 0;
+};
 
 // The point routines keep the peak value (shape times asymmetry factor, per
 // unit x) of reflection k at point i of pattern q while the pass over q runs;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -160,17 +162,20 @@ protected:
         cw::Calc_Yi_CW(i, 1, x);
         return wa::Point_Arrays.YC(static_cast<std::size_t>(i - 1), 0);
     }
-    // YC and the first n derivatives of every point, the reflections as they stand.
-    static void all_points(int n, std::vector<float> &yc, std::vector<float> &deriv) {
-        yc.clear();
-        deriv.clear();
-        for (int i = 1; i <= Npts; ++i) {
+    // YC and the first n derivatives of every point, the reflections as they
+    // stand, the points taken last first when reversed.
+    static void all_points(int n, std::vector<float> &yc, std::vector<float> &deriv,
+                           bool reversed = false) {
+        const std::size_t nn = static_cast<std::size_t>(n);
+        yc.assign(Npts, 0.0f);
+        deriv.assign(Npts * nn, 0.0f);
+        for (int j = 1; j <= Npts; ++j) {
+            const int i = reversed ? Npts + 1 - j : j;
             cw::Current_Range = {1, 6};
             const std::size_t ii = static_cast<std::size_t>(i - 1);
             cw::Calc_Yi_CW(i, 1, wa::Point_Arrays.TXV(ii, 0));
-            yc.push_back(wa::Point_Arrays.YC(ii, 0));
-            deriv.insert(deriv.end(), wa::Work_Arrays.DERIV.data(),
-                         wa::Work_Arrays.DERIV.data() + n);
+            yc[ii] = wa::Point_Arrays.YC(ii, 0);
+            std::copy_n(wa::Work_Arrays.DERIV.data(), nn, deriv.begin() + ii * nn);
         }
     }
     // The first n derivatives of point i and the largest of them in size.
@@ -551,10 +556,52 @@ TEST_F(CwProfiles, NormalMatrixOfManyParameters) {
     }
 }
 
+// The window test by the offset limit is the division's, at the limit and
+// one step short of it, on both sides; no limit where the division is not
+// monotone or the window is empty.
+TEST(CwWindowLimit, SameAsTheDivision) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float H, wdt2;
+        bool limited;
+    };
+    const Case cases[] = {{0.1f, 4.0f, true},      {0.2537f, 9.0f, true}, {1.7f, 16.0f, true},
+                          {3.1e-3f, 2.25f, true},  {55.5f, 12.25f, true}, {0.0731f, 1.0e4f, true},
+                          {1.0e-25f, 4.0f, false}, {0.2f, 0.0f, false},   {0.2f, -1.0f, false},
+                          {0.2f, inf, false},      {inf, 4.0f, false},    {0.0f, 4.0f, false}};
+    for (const Case &c : cases) {
+        const float L = cw::Window_Limit(c.H, c.wdt2);
+        const auto outside = [&](float d) { return d * d / (c.H * c.H) > c.wdt2; };
+        if (!c.limited) {
+            EXPECT_EQ(L, 0.0f) << "H " << c.H << ", wdt2 " << c.wdt2;
+            continue;
+        }
+        ASSERT_GT(L, 0.0f) << "H " << c.H;
+        const float below = std::nextafter(L, 0.0f);
+        for (float d : {L, below, std::nextafter(L, inf), 0.5f * L, 3.0f * L, 0.0f})
+            for (float sd : {d, -d})
+                EXPECT_EQ(std::fabs(sd) >= L, outside(sd)) << "H " << c.H << ", offset " << sd;
+        EXPECT_TRUE(outside(L) && !outside(below)) << "H " << c.H;
+    }
+    // The last point before the window on the side of smaller x.
+    struct Before {
+        float x, xk, limit;
+    };
+    for (const Before &b : {Before{10.0f, 12.5f, 0.75f}, Before{-3.0f, 0.01f, 2.0f},
+                            Before{88.123f, 91.7f, 3.5f}, Before{15.2f, 15.9f, 0.6f}}) {
+        const float v = cw::Last_Before(b.x, b.xk, b.limit);
+        EXPECT_GE(v, b.x);
+        EXPECT_TRUE(v - b.xk <= -b.limit) << b.xk;
+        EXPECT_FALSE(std::nextafter(v, inf) - b.xk <= -b.limit) << b.xk;
+    }
+}
+
 // The points skip reflections outside their windows by what the overlap slots
 // keep only for the phases of the run: with none counted every reflection
 // goes the whole way, and every point's intensity and derivatives are the
-// same to the bit, for each shape that takes the short way.
+// same to the bit, for each shape that takes the short way. So too in a pass
+// whose points carry what they found on to the next (in order, and last
+// first, where nothing may carry).
 TEST_F(CwProfiles, ShortWayOutOfTheWindowAsTheWholeWay) {
     const int n = 4;
     refine_phase(1, 1, 1.0f);
@@ -572,18 +619,29 @@ TEST_F(CwProfiles, ShortWayOutOfTheWindowAsTheWholeWay) {
         et::Nph = 0;
         all_points(n, whole_yc, whole_d);
         et::Nph = 1;
+        const auto same = [&](const char *how) {
+            for (int i = 0; i < Npts; ++i) {
+                const std::size_t ii = static_cast<std::size_t>(i);
+                ASSERT_EQ(short_yc[ii], whole_yc[ii])
+                    << how << ", code " << code << ", point " << i;
+                for (std::size_t m = 0; m < n; ++m)
+                    ASSERT_EQ(short_d[ii * n + m], whole_d[ii * n + m])
+                        << how << ", code " << code << ", point " << i << ", parameter " << m;
+            }
+        };
         all_points(n, short_yc, short_d);
+        same("cold");
         // Again, with every slot's place kept from the pass before.
         all_points(n, short_yc, short_d);
-        int empty = 0;
-        for (int i = 0; i < Npts; ++i) {
-            const std::size_t ii = static_cast<std::size_t>(i);
-            ASSERT_EQ(short_yc[ii], whole_yc[ii]) << "code " << code << ", point " << i;
-            for (std::size_t m = 0; m < n; ++m)
-                ASSERT_EQ(short_d[ii * n + m], whole_d[ii * n + m])
-                    << "code " << code << ", point " << i << ", parameter " << m;
-            empty += whole_yc[ii] == 0.0f ? 1 : 0;
+        same("warm");
+        for (bool reversed : {false, true}) {
+            const lkrn_profile_pass::Point_Pass_Scope pass;
+            all_points(n, short_yc, short_d, reversed);
+            same(reversed ? "pass, last first" : "pass");
         }
+        int empty = 0;
+        for (float v : whole_yc)
+            empty += v == 0.0f ? 1 : 0;
         // Points outside every window: there was something to skip.
         EXPECT_GT(empty, Npts / 4) << "code " << code;
     }
