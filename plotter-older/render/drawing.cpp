@@ -234,7 +234,7 @@ void draw_lines(Context &gc, int k, const Curve_View &v) {
         if (first_shown == 0)
             first_shown = i;
         last_shown = i;
-        if (column_open && c == column && height == height &&
+        if (column_open && c == column && !std::isnan(height) &&
             (run.points == 0 || look == run.look)) {
             if (run.points++ == 0) {
                 run.look = look;

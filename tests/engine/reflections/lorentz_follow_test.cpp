@@ -89,6 +89,23 @@ protected:
             f[r.IREFS(static_cast<std::size_t>(n), 0)] = r.REFS(static_cast<std::size_t>(n), 2, 0);
         return f;
     }
+
+    // Every reflection's factor against the one listed for its packed code.
+    static void expect_factors(const std::map<int, float> &listed, const std::string &when) {
+        const auto &r = lkrn_work_arrays::Reflection_Arrays;
+        int compared = 0;
+        for (int k = 0; k < refl::phase_in_pattern(1, 1).NREF_PH; ++k) {
+            const std::size_t kk = static_cast<std::size_t>(k);
+            const auto it = listed.find(r.IREFS(kk, 0));
+            if (it == listed.end())
+                continue;
+            ++compared;
+            EXPECT_NEAR(r.REFS(kk, 2, 0), it->second, 2e-5f * it->second)
+                << GetParam().name << when << ", reflection " << k + 1 << " at "
+                << r.REFS(kk, 1, 0);
+        }
+        EXPECT_GT(compared, 20);
+    }
 };
 
 } // namespace
@@ -107,17 +124,7 @@ TEST_P(Lorentz_Follow, FactorAfterACellChangeIsTheGeneratorsAtTheNewCell) {
     for (int pass = 0; pass < 2; ++pass)
         for (int k = 1; k <= n; ++k)
             GetParam().peaks(k, 1, ng, nl);
-    int compared = 0;
-    for (int k = 0; k < n; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k);
-        const auto it = at_new.find(r.IREFS(kk, 0));
-        if (it == at_new.end())
-            continue;
-        ++compared;
-        EXPECT_NEAR(r.REFS(kk, 2, 0), it->second, 2e-5f * it->second)
-            << GetParam().name << " reflection " << k + 1 << " at " << r.REFS(kk, 1, 0);
-    }
-    EXPECT_GT(compared, 20);
+    expect_factors(at_new, "");
 
     // By hand, Si 111 of K-alpha 1 at a = 5.4309 x 1.01: sin(theta) =
     // 1.5406 sqrt(3) / (2 a), L = (1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta).
@@ -138,8 +145,8 @@ TEST_P(Lorentz_Follow, FactorAfterACellChangeIsTheGeneratorsAtTheNewCell) {
 
 // Refined peak shifts move a peak but not its Bragg angle: at a fixed cell the
 // factor stays the list's, however the shift goes from pass to pass (it used
-// to take the old position's angle with the new shift).
-// The families with individual reflection terms (the pseudo-Voigt one has none).
+// to take the old position's angle with the new shift). Only the families with
+// individual reflection terms: the pseudo-Voigt one has none.
 class Lorentz_Follow_Shifts : public Lorentz_Follow {};
 
 TEST_P(Lorentz_Follow_Shifts, RefinedShiftsAtAFixedCellLeaveTheFactor) {
@@ -159,18 +166,7 @@ TEST_P(Lorentz_Follow_Shifts, RefinedShiftsAtAFixedCellLeaveTheFactor) {
         t::Phase_Param_Table.value(1, 122, 1) = shift;
         for (int k = 1; k <= n; ++k)
             GetParam().peaks(k, 1, ng, nl);
-        int compared = 0;
-        for (int k = 0; k < n; ++k) {
-            const std::size_t kk = static_cast<std::size_t>(k);
-            const auto it = at_start.find(r.IREFS(kk, 0));
-            if (it == at_start.end())
-                continue;
-            ++compared;
-            EXPECT_NEAR(r.REFS(kk, 2, 0), it->second, 2e-5f * it->second)
-                << GetParam().name << " shift " << shift << ", reflection " << k + 1 << " at "
-                << r.REFS(kk, 1, 0);
-        }
-        EXPECT_GT(compared, 20);
+        expect_factors(at_start, " shift " + std::to_string(shift));
     }
 }
 
