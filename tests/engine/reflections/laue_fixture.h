@@ -77,6 +77,7 @@ protected:
         lkrn_laue_tables::Reset_Laue_Tables();
         lkrn_integrated_tables::Reset_Integrated_Tables();
         t::Nref_Int = {};
+        t::Itypdata = {}; // a reader test may leave a flipping-ratio type behind
         t::Mean_Variance = {};
         t::Chi2_Intens = {};
         t::Nph = 1;
