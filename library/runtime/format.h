@@ -108,13 +108,12 @@ private:
 
 // Malformed formats, one policy for reads and writes. A format text is malformed when
 // it breaks the rules of the parser (format_parse.cpp): no opening "(", unbalanced
-// groups, a descriptor without its width, zero widths where a width is needed (A0,
-// L0, E0.d), a zero exponent width (Ew.dE0), zero counts (0X, TR0, TL0, T0, a repeat
-// of 0), and so on; what follows the closing ")" is no part of the format and is
-// ignored. A transfer also fails its format when an item does not suit its descriptor
-// (an integer under F, a real under I), when a read meets a descriptor that only
-// writes (I0, F0.d, G0: input needs a positive width) or a literal, or when items are
-// left and the format has no data descriptor to take them.
+// groups, a descriptor without its width, a zero width where a width is needed (A0),
+// zero counts (0X, TR0, TL0, T0, a repeat of 0), and so on; what follows the closing ")" is no part
+// of the format and is ignored. A transfer also fails its format when an item does not suit its
+// descriptor (an integer under F, a real under I), when a read meets a descriptor that only writes
+// (I0, F0.d, G0: input needs a positive width; L0 reads one character, as gfortran reads it) or a
+// literal, or when items are left and the format has no data descriptor to take them.
 // - Every call that returns an iostat (reads from texts and units, write_unit and
 //   write_unit_no_advance) returns IOSTAT_FORMAT and transfers nothing: no record is
 //   consumed, none is written; iostat_message(IOSTAT_FORMAT) says what was wrong, and a

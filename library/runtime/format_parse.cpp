@@ -298,8 +298,6 @@ private:
                     ++i_;
                     if (digit_next()) {
                         d.e = number();
-                        if (d.e == 0)
-                            fail("zero exponent width");
                     } else {
                         i_ = save;
                     }
@@ -325,7 +323,8 @@ private:
         }
         d.repeat = num;
         pf_.has_data = true;
-        pf_.zero_width = pf_.zero_width || d.w == 0;
+        // L0 reads as L1 (as gfortran does); the other zero widths only write.
+        pf_.zero_width = pf_.zero_width || (d.w == 0 && d.op != Op::L);
         push(d);
     }
 

@@ -391,7 +391,7 @@ int read_item(Field_Reader &fr, const Desc &d, const In::Target &t, int scale, b
             fr.take_text(d.w, **s);
         return 0;
     }
-    std::string_view raw = fr.take_field(d.w);
+    std::string_view raw = fr.take_field(d.op == Op::L && d.w == 0 ? 1 : d.w);
     if (d.op == Op::L || (d.op == Op::G && std::holds_alternative<bool *>(t))) {
         auto *b = std::get_if<bool *>(&t);
         if (!b)

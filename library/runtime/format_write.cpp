@@ -99,7 +99,15 @@ bool special(Core &c, double x, int w, bool sp) {
 
 // Exponent part of E, D, ES, EN: false when it does not fit. e = -1: the
 // standard's two digits (three without the letter); e = -2: as few digits as
-// the exponent needs (G0).
+// the exponent needs (G0); e = 0 (Ew.dE0): as few as it needs, with the letter
+// and a "+0" for zero, as gfortran writes it.
+int exponent_digits(int expo) {
+    int nd = 1;
+    for (int ax = std::abs(expo); ax >= 10; ax /= 10)
+        ++nd;
+    return nd;
+}
+
 bool put_exponent(Core &c, int expo, int e, char letter) {
     int ax = std::abs(expo);
     char digs[16];
@@ -110,6 +118,8 @@ bool put_exponent(Core &c, int expo, int e, char letter) {
             return true;
         e = nd;
     }
+    if (e == 0)
+        e = nd;
     if (e >= 0) {
         if (nd > e)
             return false;
@@ -453,7 +463,7 @@ void edit_e(Core_Out &o, double x, Op op, int w, int d, int e, int k, bool sp) {
         sci_digits(a, nsig, dig, x10);
         int expo = a == 0.0 ? 0 : x10 + 1 - k;
         if (k <= 0) {
-            int len_rest = 1 + d + (e >= 0 ? e + 2 : 4);
+            int len_rest = 1 + d + (e > 0 ? e + 2 : e == 0 ? exponent_digits(expo) + 2 : 4);
             if (w == 0 || c.n + 1 + len_rest <= w)
                 c.put('0');
             c.put('.');
@@ -510,7 +520,7 @@ void edit_g(Core_Out &o, double x, int w, int d, int e, int k, bool sp, bool sin
         edit_f(o, x, w, d, 0, sp);
         return;
     }
-    int n = e >= 0 ? e + 2 : 4;
+    int n = e > 0 ? e + 2 : 4;
     double a = std::fabs(x);
     if (d == 0) {
         edit_e(o, x, Op::E, w, d, e, k, sp);
@@ -706,7 +716,7 @@ void write_item(Writer &wr, const Desc &d, const Out &item, std::size_t idx, int
             // As gfortran: no field, the exponent as short as it goes (none for 0), and
             // the digits of list-directed output for Ew.0.
             const int digits = d.d > 0 ? d.d : std::holds_alternative<float>(v) ? 9 : 17;
-            edit_e(wr, rval(), d.op, 0, digits, d.e >= 0 ? d.e : -2, scale, sp);
+            edit_e(wr, rval(), d.op, 0, digits, d.e > 0 ? d.e : -2, scale, sp);
         } else {
             edit_e(wr, rval(), d.op, d.w, d.d, d.e, scale, sp);
         }
