@@ -360,4 +360,55 @@ TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
     EXPECT_NEAR(refined["rho"][1], refined["hex"][1], 0.011);
 }
 
+// A cell that its group's metric does not allow stops the reading, naming the file, the group and
+// what the metric needs: the constraints would otherwise make a 55 degree cell one of 90, 90 and
+// 120 degrees. Rounding of a cell that fits is no contradiction.
+TEST(KstrRhombohedralAxes, ACellThatContradictsItsGroupIsRefused) {
+    const std::vector<Case> cases = read_fixture();
+    const Setting &hex = cases.at(0).hex, &rho = cases.at(0).rho;
+    struct Row {
+        const char *what;
+        const Setting *atoms; // the atoms, with the group and cell below
+        std::string group;
+        const double *cell;
+        std::vector<std::string> message; // empty: the run goes through
+    };
+    const double rounded[6] = {4.7602, 4.7604, 12.9933, 90.0, 90.001, 120.0};
+    const std::vector<Row> rows{
+        {"rhombohedral cell, hexagonal-axes symbol",
+         &rho,
+         "R -3 c",
+         rho.cell,
+         {" => Phase#  1: the cell in bad.pcr does not fit space group \"R -3 c\"",
+          "Its metric needs a = b, alpha = beta = 90, gamma = 120",
+          "A cell in rhombohedral axes takes the symbol with \":R\": \"R -3 c :R\""}},
+        {"hexagonal cell, rhombohedral-axes symbol",
+         &hex,
+         "R -3 c :R",
+         hex.cell,
+         {" => Phase#  1: the cell in bad.pcr does not fit space group \"R -3 c :R\"",
+          "Its metric needs a = b = c, alpha = beta = gamma (rhombohedral axes)"}},
+        {"hexagonal cell rounded", &hex, "R -3 c", rounded, {}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        lkrn_test::Scratch_Dir dir;
+        write_pattern(dir.path() / "flat.dat");
+        Setting s = *r.atoms;
+        s.group = r.group;
+        std::copy(r.cell, r.cell + 6, s.cell);
+        lkrn_test::write_file(dir.path() / "bad.pcr",
+                              control_file("corundum", "flat.dat", {{"Corundum", &s, 1.0}}, 0));
+        const Kstr_Run k = kstr(dir.path(), "bad");
+        if (r.message.empty()) {
+            EXPECT_EQ(k.status, 0) << k.out;
+            continue;
+        }
+        EXPECT_EQ(k.status, 1);
+        for (const std::string &m : r.message)
+            EXPECT_NE(k.out.find(m), std::string::npos) << m << "\n" << k.out;
+        EXPECT_FALSE(fs::exists(dir.path() / "bad.hkl"));
+    }
+}
+
 } // namespace

@@ -136,6 +136,12 @@ const char *Powder_Lines = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
                            " 5 5 5 90 90 90\n 0 0 0 0 0 0\n"
                            " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
 
+// The same with a cell that a hexagonal group allows: the reader refuses a cubic one there.
+const char *Hexagonal_Powder_Lines = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+                                     " 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                                     " 5 5 8 90 90 120\n 0 0 0 0 0 0\n"
+                                     " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+
 std::string phase(const std::string &flag_line, const std::string &sg,
                   const std::string &rest = Powder_Lines) {
     return "a phase\n" + flag_line + sg + "\n" + rest;
@@ -302,7 +308,11 @@ TEST_F(Pcr_Test, SpaceGroupLines) {
     }};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(read(head() + phase(flags(0, 0), c.line)), c.code) << last_message();
+        const bool hexagonal = std::string(c.line) == "P 63/m m c";
+        EXPECT_EQ(read(head() + phase(flags(0, 0), c.line,
+                                      hexagonal ? Hexagonal_Powder_Lines : Powder_Lines)),
+                  c.code)
+            << last_message();
         const auto &s = t::Phase_Symmetry[0];
         EXPECT_EQ(s.Spg_Symbol, c.symbol);
         EXPECT_EQ(s.NumOps, c.numops);
