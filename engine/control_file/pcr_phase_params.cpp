@@ -211,15 +211,13 @@ void cell_from_reflection_file(const Block &b) {
             b.value(6 + s) = cell[static_cast<std::size_t>(s)];
 }
 
-// The line of the cell last read, for a message about the cell.
-int Cell_Line = 0;
-
-bool read_cell(const Block &b) {
+// cell_line: the number of the cell's line, for a message about the cell.
+bool read_cell(const Block &b, int &cell_line) {
     std::string line;
     if (!Read_Data_Line(line, "ffffff",
                         {b.value(6), b.value(7), b.value(8), b.value(9), b.value(10), b.value(11)}))
         return false;
-    Cell_Line = su::FindFMT_State.line_number;
+    cell_line = su::FindFMT_State.line_number;
     if (b.p == 1)
         if (const auto hash = line.find('#'); hash != std::string::npos)
             t::Cell_Info(b.j) = lkrn_text::trim_right(line.substr(hash, 80));
@@ -336,7 +334,7 @@ std::string_view metric_of(int laue) {
 // otherwise make a different cell of it without a word (a 55 degree rhombohedral cell under a
 // symbol in hexagonal axes becomes one of 90, 90 and 120 degrees and wrong intensities).
 // Rounding in the file is allowed for.
-bool cell_fits_group(const Block &b, const std::array<float, 6> &given) {
+bool cell_fits_group(const Block &b, const std::array<float, 6> &given, int cell_line) {
     const auto &cell = t::Phase_Cell(b.j, b.p);
     bool fits = true;
     for (std::size_t s = 0; s < 6; ++s) {
@@ -368,8 +366,8 @@ bool cell_fits_group(const Block &b, const std::array<float, 6> &given) {
         (group[0] == 'R' || group[0] == 'r'))
         m.lines[m.line_count++] =
             "    A cell in rhombohedral axes takes the symbol with \":R\": \"" + group + " :R\"";
-    if (Cell_Line > 0)
-        m.lines[m.line_count++] = lkrn_pcr_lines::Line_Pointer(Cell_Line);
+    if (cell_line > 0)
+        m.lines[m.line_count++] = lkrn_pcr_lines::Line_Pointer(cell_line);
     return false;
 }
 
@@ -391,7 +389,8 @@ bool read_pattern_block(const Block &b) {
         if ((b.npr() == 11 || b.uni() == 1) && !read_pair(b, {46, 47, 48, 49, 50}))
             return false;
     }
-    if (!read_cell(b))
+    int cell_line = 0;
+    if (!read_cell(b, cell_line))
         return false;
     if (b.integrated() ? !read_x_lambda(b) : !read_orientation_and_asymmetry(b))
         return false;
@@ -410,7 +409,7 @@ bool read_pattern_block(const Block &b) {
     const std::array<float, 6> given = {b.value(6), b.value(7),  b.value(8),
                                         b.value(9), b.value(10), b.value(11)};
     Process_Phase_Cell(b.j, b.p);
-    if (!cell_fits_group(b, given))
+    if (!cell_fits_group(b, given, cell_line))
         return false;
     return lkrn_pcr_special::Read_Pcr_Special_Reflections(b.j, b.p);
 }
