@@ -1,9 +1,11 @@
 #include "engine/control_file/pcr_phase_params.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "engine/codes/cell_constraints.h"
 #include "engine/control_file/pcr_lines.h"
@@ -209,11 +211,13 @@ void cell_from_reflection_file(const Block &b) {
             b.value(6 + s) = cell[static_cast<std::size_t>(s)];
 }
 
-bool read_cell(const Block &b) {
+// cell_line: the number of the cell's line, for a message about the cell.
+bool read_cell(const Block &b, int &cell_line) {
     std::string line;
     if (!Read_Data_Line(line, "ffffff",
                         {b.value(6), b.value(7), b.value(8), b.value(9), b.value(10), b.value(11)}))
         return false;
+    cell_line = su::FindFMT_State.line_number;
     if (b.p == 1)
         if (const auto hash = line.find('#'); hash != std::string::npos)
             t::Cell_Info(b.j) = lkrn_text::trim_right(line.substr(hash, 80));
@@ -301,6 +305,72 @@ bool read_orientation_and_asymmetry(const Block &b) {
     return read_orientation_axes(b);
 }
 
+// What the metric of a Laue class asks of a cell (Laue numbers as the phase keeps them).
+std::string_view metric_of(int laue) {
+    switch (laue) {
+    case 3:
+        return "alpha = beta = gamma = 90";
+    case 4:
+    case 5:
+        return "a = b, alpha = beta = gamma = 90";
+    case 6:
+    case 7:
+        return "a = b = c, alpha = beta = gamma (rhombohedral axes)";
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        return "a = b, alpha = beta = 90, gamma = 120";
+    case 13:
+    case 14:
+        return "a = b = c, alpha = beta = gamma = 90";
+    default:
+        return "90 degrees for the two angles at its unique axis";
+    }
+}
+
+// The cell as given must be one the group's metric allows: the constraints that follow would
+// otherwise make a different cell of it without a word (a 55 degree rhombohedral cell under a
+// symbol in hexagonal axes becomes one of 90, 90 and 120 degrees and wrong intensities).
+// Rounding in the file is allowed for.
+bool cell_fits_group(const Block &b, const std::array<float, 6> &given, int cell_line) {
+    const auto &cell = t::Phase_Cell(b.j, b.p);
+    bool fits = true;
+    for (std::size_t s = 0; s < 6; ++s) {
+        const float d = std::abs(cell[s] - given[s]);
+        fits = fits && (s < 3 ? d <= 1.0e-3f * std::abs(given[s]) : d <= 0.05f);
+    }
+    if (fits)
+        return true;
+    const auto &sym = t::Phase_Symmetry(b.j);
+    const std::string group(lkrn_text::trim(sym.Spg_Symbol));
+    const std::string file(lkrn_text::trim(
+        rt::unit_file(lkrn_pcr_lines::Pcr_Unit).value_or(std::string("the control file"))));
+    lkrn_pcr_lines::Set_Pcr_Failure(
+        rt::write_fmt("(a,i3,a)", {" => Phase#", b.j, ": the cell in "}) + file +
+            " does not fit space group \"" + group + "\"",
+        0);
+    auto &m = su::FindFMT_State.message_lines;
+    m.lines[1] =
+        rt::write_fmt("(a,3f10.5,3f9.3)", {"    a b c alpha beta gamma:", given[0], given[1],
+                                           given[2], given[3], given[4], given[5]});
+    m.lines[2] = "    Its metric needs " + std::string(metric_of(sym.Laue));
+    m.line_count = 3;
+    const bool rhombohedral_cell = std::abs(given[0] - given[1]) <= 1.0e-3f * given[0] &&
+                                   std::abs(given[0] - given[2]) <= 1.0e-3f * given[0] &&
+                                   std::abs(given[3] - given[4]) <= 0.05f &&
+                                   std::abs(given[3] - given[5]) <= 0.05f &&
+                                   std::abs(given[3] - 90.0f) > 0.05f;
+    if (rhombohedral_cell && sym.Laue >= 8 && sym.Laue <= 9 && !group.empty() &&
+        (group[0] == 'R' || group[0] == 'r'))
+        m.lines[m.line_count++] =
+            "    A cell in rhombohedral axes takes the symbol with \":R\": \"" + group + " :R\"";
+    if (cell_line > 0)
+        m.lines[m.line_count++] = lkrn_pcr_lines::Line_Pointer(cell_line);
+    return false;
+}
+
 bool read_pattern_block(const Block &b) {
     auto &pp = b.pp();
     t::PO_Directions(b.j, b.p)[0] = {pp.Pr1, pp.Pr2, pp.Pr3, 0.0f};
@@ -319,7 +389,8 @@ bool read_pattern_block(const Block &b) {
         if ((b.npr() == 11 || b.uni() == 1) && !read_pair(b, {46, 47, 48, 49, 50}))
             return false;
     }
-    if (!read_cell(b))
+    int cell_line = 0;
+    if (!read_cell(b, cell_line))
         return false;
     if (b.integrated() ? !read_x_lambda(b) : !read_orientation_and_asymmetry(b))
         return false;
@@ -335,7 +406,11 @@ bool read_pattern_block(const Block &b) {
         return false;
     if (!lkrn_pcr_special::Read_Pcr_Further_Parameters(b.j, b.p))
         return false;
+    const std::array<float, 6> given = {b.value(6), b.value(7),  b.value(8),
+                                        b.value(9), b.value(10), b.value(11)};
     Process_Phase_Cell(b.j, b.p);
+    if (!cell_fits_group(b, given, cell_line))
+        return false;
     return lkrn_pcr_special::Read_Pcr_Special_Reflections(b.j, b.p);
 }
 

@@ -37,6 +37,18 @@ void set_lattice(char letter, int number, std::span<const Vec3f> table) {
         Lat_Vectors[i] = table[i];
 }
 
+// "R -3 c :R", "R3:r": a symbol of a group in rhombohedral axes, whose lattice is primitive.
+bool rhombohedral_axes(std::string_view s) {
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    if (s.empty() || (s.back() != 'R' && s.back() != 'r'))
+        return false;
+    s.remove_suffix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return !s.empty() && s.back() == ':';
+}
+
 bool close_vec(const Vec3f &a, const Vec3f &b) {
     return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]) < 0.0006f;
 }
@@ -55,6 +67,10 @@ void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
         }
     Lat_Count = 1;
     Lat_Vectors[0] = {0, 0, 0};
+    // The letter R names the hexagonal cell's centring; in rhombohedral axes the cell is the
+    // primitive one and has none (its group lists 12 operators, not 36).
+    if ((letter == 'R' || letter == 'r') && rhombohedral_axes(s))
+        letter = 'P';
     switch (letter) {
     case 'P':
     case 'p':

@@ -136,6 +136,17 @@ const char *Powder_Lines = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
                            " 5 5 5 90 90 90\n 0 0 0 0 0 0\n"
                            " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
 
+// The same with a cell that a hexagonal group allows: the reader refuses a cubic one there.
+const char *Hexagonal_Powder_Lines = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+                                     " 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                                     " 5 5 8 90 90 120\n 0 0 0 0 0 0\n"
+                                     " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+// And with a cell in rhombohedral axes.
+const char *Rhombohedral_Powder_Lines = " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
+                                        " 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                                        " 5 5 5 55 55 55\n 0 0 0 0 0 0\n"
+                                        " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+
 std::string phase(const std::string &flag_line, const std::string &sg,
                   const std::string &rest = Powder_Lines) {
     return "a phase\n" + flag_line + sg + "\n" + rest;
@@ -293,16 +304,25 @@ TEST_F(Pcr_Test, SpaceGroupLines) {
         int numops, cen, sf_int;
         float sf;
     };
-    const std::array<Case, 5> cases{{
+    // The factor of F is the centre times the lattice points: three for R in hexagonal axes,
+    // one in rhombohedral axes, where the cell is the primitive one.
+    const std::array<Case, 7> cases{{
         {"F m -3 m", 0, "F m -3 m", 24, 2, 64, 8.0f},
         {"P 63/m m c", 0, "P 63/m m c", 12, 2, 4, 2.0f},
+        {"R -3 c", 0, "R -3 c", 6, 2, 36, 6.0f},
+        {"R -3 c :R", 0, "R -3 c :R", 6, 2, 4, 2.0f},
         {"P 21/n   <--Space group symbol", 0, "P 21/n", 2, 2, 4, 2.0f},
         {"P 21  21  21", 0, "P 21 21 21", 4, 1, 1, 1.0f},
         {"HALL -P 2ac 2n", 0, "-P 2ac 2n", 4, 2, 4, 2.0f},
     }};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(read(head() + phase(flags(0, 0), c.line)), c.code) << last_message();
+        const std::string line = c.line;
+        const bool hexagonal = line == "P 63/m m c" || line == "R -3 c";
+        const char *lines = line == "R -3 c :R" ? Rhombohedral_Powder_Lines
+                            : hexagonal         ? Hexagonal_Powder_Lines
+                                                : Powder_Lines;
+        EXPECT_EQ(read(head() + phase(flags(0, 0), c.line, lines)), c.code) << last_message();
         const auto &s = t::Phase_Symmetry[0];
         EXPECT_EQ(s.Spg_Symbol, c.symbol);
         EXPECT_EQ(s.NumOps, c.numops);

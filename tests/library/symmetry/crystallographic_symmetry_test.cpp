@@ -72,6 +72,25 @@ TEST(LatticeCentring, Latsym) {
     EXPECT_EQ(sym::ERR_Symm_Mess, "Unconventional Lattice Symbol Z needs centring vectors");
 }
 
+// The letter R of a symbol in rhombohedral axes names no centring: the primitive cell is the
+// one given (R -3 c :R has 12 operators, the hexagonal R -3 c 36 = 12 x 3 centring vectors).
+TEST(LatticeCentring, SymbolsInRhombohedralAxesArePrimitive) {
+    struct Row {
+        const char *symbol;
+        char letter;
+        int count;
+    };
+    for (const Row &r :
+         {Row{"R -3 c :R", 'P', 1}, Row{"R 3 m:R", 'P', 1}, Row{"r 3 : r ", 'P', 1},
+          Row{"R -3 m :H", 'R', 3}, Row{"R -3 c", 'R', 3}, Row{"-P 3* 2n", 'P', 1}}) {
+        SCOPED_TRACE(r.symbol);
+        sym::latsym(r.symbol);
+        EXPECT_FALSE(sym::ERR_Symm);
+        EXPECT_EQ(sym::Lat_Symbol, r.letter);
+        EXPECT_EQ(sym::Lat_Count, r.count);
+    }
+}
+
 TEST(LatticeCentring, LetterOfVectors) {
     std::string l;
     const Vec3f c{0.5f, 0.5f, 0}, a{0, 0.5f, 0.5f}, b{0.5f, 0, 0.5f}, i{0.5f, 0.5f, 0.5f};
