@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_globals.h"
@@ -27,6 +28,21 @@ void report_singular(int i) {
     lkrn_front_end::Stop_Warning(" Singular Matrix!!", 0);
 }
 
+// One line a set, on the console and in the listing, every cycle that has one: the
+// shifts and standard deviations of its members mean nothing while it stands.
+void report_dependent(const std::vector<std::vector<int>> &sets) {
+    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    for (const auto &set : sets) {
+        std::string line = " ==> Linearly dependent parameters:";
+        for (int i : set) {
+            line += ' ';
+            line += lkrn_text::trim(names(static_cast<std::size_t>(i)));
+        }
+        lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+        lkrn_front_end::Write_Message(line);
+    }
+}
+
 } // namespace
 
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift) {
@@ -45,10 +61,17 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_
             return false;
         }
 
+    namespace inv = lkrn_normal_matrix_inversion;
+    // Before the inversion, whose stop on an exact zero would leave the set unnamed.
+    const auto by_pivots = inv::dependent_sets_by_pivots(a, n_params);
+    report_dependent(by_pivots);
+
     float *vx = w.VX.data();
     float cond = 0.0f;
-    lkrn_normal_matrix_inversion::invert_normal_matrix(a, std::span<float>(vx, n), n_params, cond);
+    inv::invert_normal_matrix(a, std::span<float>(vx, n), n_params, cond);
     lkrn_run_globals::Condition_Value = cond;
+    if (by_pivots.empty())
+        report_dependent(inv::dependent_sets_by_correlations(a, n_params));
 
     const float scale = std::max(1.0f, chi2);
     for (std::size_t j = 0; j < n; ++j) {

@@ -30,6 +30,7 @@
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
+#include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -226,8 +227,11 @@ private:
     std::vector<std::string> headings_;
     std::array<bool, t::Max_Patterns> dof_warned_{};
     std::string message_;
+    // Per phase, whether each refined vector was last seen equivalent to -K.
+    std::array<std::vector<int>, t::Max_Phases> k_equivalent_{};
 
     void headings();
+    void watch_k_equivalence(bool start);
     void profiles(int c);
     float form_chi2(int c, int code);
     bool diverged(int c, float chi2);
@@ -380,6 +384,43 @@ void Cycles::converged(int c) {
     lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
 }
 
+// The weights of the magnetic intensities and the satellites were set at set-up by
+// whether each K is equivalent to -K; a refined K that crosses such a point changes
+// that without the run following it, so the change is said once, when it happens.
+void Cycles::watch_k_equivalence(bool start) {
+    auto &kv = t::Kvec_Param_Table;
+    for (int iph = 1; iph <= std::min(t::Nph, t::Max_Phases); ++iph) {
+        const int nvk = std::clamp(t::Phase_Header(iph).Nvk, 0, t::Max_Kvectors);
+        auto &seen = k_equivalent_[static_cast<std::size_t>(iph - 1)];
+        if (start) {
+            const auto &mke = t::Minus_K_Equivalent(iph);
+            seen.assign(static_cast<std::size_t>(nvk), 0);
+            for (int j = 1; j <= nvk && static_cast<std::size_t>(j) <= mke.size(); ++j)
+                seen[static_cast<std::size_t>(j - 1)] = mke[static_cast<std::size_t>(j - 1)];
+            continue;
+        }
+        for (int j = 1; j <= nvk && static_cast<std::size_t>(j) <= seen.size(); ++j) {
+            if (kv.code(iph, j, 1) == 0.0f && kv.code(iph, j, 2) == 0.0f &&
+                kv.code(iph, j, 3) == 0.0f)
+                continue;
+            const int now = lkrn_setup_phases::Minus_K_Equivalent_Now(iph, j) ? 1 : 0;
+            int &was = seen[static_cast<std::size_t>(j - 1)];
+            if (now == was)
+                continue;
+            was = now;
+            std::string text;
+            rt::write_fmt_append(
+                text, "(a,i2,a,i2,a,3f8.4,a)",
+                {" => Phase", iph, ", vector [K]", j, ":", kv.value(iph, j, 1), kv.value(iph, j, 2),
+                 kv.value(iph, j, 3),
+                 now ? " is now equivalent to -K" : " is no longer equivalent to -K"});
+            text += ": the intensities keep the weight of the start; restart from this vector";
+            listing("(a)", {text});
+            fe::Write_Message(text);
+        }
+    }
+}
+
 void Cycles::end_step() {
     // The final calculations see the vectors of the last shifts.
     lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
@@ -420,10 +461,12 @@ void Cycles::run() {
     const int ncy = t::NCY;
     const bool calculation = std::abs(t::Job[0]) >= 2 && t::Job[0] != 4;
     lkrn_parameter_check::Stop_If_Not_Finite(P_, 0);
+    watch_k_equivalence(true);
     for (int c = 1; c <= ncy; ++c) {
         for (auto &row : t::Phase_Preparation_Marks)
             row.fill(0);
         lkrn_propagation_vectors::Refresh_All_Propagation_Vectors();
+        watch_k_equivalence(false);
         g::Cycle_Number = c;
         fe::Write_Message("   ");
         fe::Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);

@@ -74,6 +74,13 @@ void Write_Phase_Symmetry(int iph, int unit) {
         if (g.Number == 0)
             detail::stop(" Space Group Symbol " + std::string(lkrn_text::trim(symbol)) +
                          " is illegal: reflections cannot be generated!");
+        // A symbol gives the operators but no magnetic matrices: the moments of a purely
+        // magnetic phase would reach no intensity and leave a singular matrix in cycle 1.
+        if (std::abs(h.Jbt) == 1 && s.MagMat == 0)
+            detail::stop(" => Magnetic phase " + std::to_string(iph) +
+                         " has no magnetic matrices: a space-group symbol (Isy = 0) gives none;"
+                         " give its operators with magnetic matrices (Isy = 1 or -1), basis"
+                         " functions (Isy = -2) or a Shubnikov group (Isy = 2)");
         cs::latsym(lkrn_text::trim(symbol));
         out(unit, "(a,i4)", {" -> The multiplicity of the general position is:", g.Multiplicity});
         out(unit, "(2a)", {" -> The space group is ", structure});

@@ -81,4 +81,11 @@ void Propagation_Vector_Listing(int iph) {
     }
 }
 
+bool Minus_K_Equivalent_Now(int iph, int j) {
+    auto &kv = t::Kvec_Param_Table;
+    const lkrn_vec3::Vec3 k{kv.value(iph, j, 1), kv.value(iph, j, 2), kv.value(iph, j, 3)};
+    const char letter = t::Phase_Symmetry[ix(iph)].Space_Group.Lattice_Letter;
+    return lkrn_magnetic_symmetry::Is_Minus_K_Equivalent(k, std::string_view(&letter, 1));
+}
+
 } // namespace lkrn_setup_phases

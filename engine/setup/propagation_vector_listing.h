@@ -10,4 +10,8 @@ namespace lkrn_setup_phases {
 // nothing but clear the tables when the phase has no vector.
 void Propagation_Vector_Listing(int iph);
 
+// Whether vector j (1-based) of phase iph, at its current value, is equivalent to its
+// opposite by the lattice of the phase's space group.
+bool Minus_K_Equivalent_Now(int iph, int j);
+
 } // namespace lkrn_setup_phases

@@ -24,6 +24,11 @@ struct Work {
     std::size_t dim = 0;
     std::vector<double> A, B, s;
     std::vector<int> ip;
+    // The dependence tests: a parameter's root set, the null vector of a
+    // dependent column, and which columns were found dependent.
+    std::vector<int> root;
+    std::vector<double> x;
+    std::vector<char> dep;
 };
 Work work;
 
@@ -34,8 +39,54 @@ void reserve(std::size_t n) {
     work.B.assign(n, 0.0);
     work.s.assign(n, 0.0);
     work.ip.assign(n, 0);
+    work.root.assign(n, 0);
+    work.x.assign(n, 0.0);
+    work.dep.assign(n, 0);
     work.dim = n;
 }
+
+// Sets by union of their members, the smaller root kept so that a set is named by
+// its first parameter.
+int root_of(int i) {
+    int *r = work.root.data();
+    while (r[i] != i) {
+        r[i] = r[r[i]];
+        i = r[i];
+    }
+    return i;
+}
+void join(int i, int j) {
+    const int a = root_of(i), b = root_of(j);
+    if (a != b)
+        work.root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+}
+void start_sets(std::size_t n) {
+    reserve(std::max<std::size_t>(
+        n, static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM)));
+    for (std::size_t i = 0; i < n; ++i)
+        work.root[i] = static_cast<int>(i);
+}
+// The sets of more than one member.
+std::vector<std::vector<int>> collect_sets(std::size_t n) {
+    std::vector<std::vector<int>> sets;
+    std::vector<int> slot(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto r = static_cast<std::size_t>(root_of(static_cast<int>(i)));
+        if (slot[r] < 0) {
+            slot[r] = static_cast<int>(sets.size());
+            sets.emplace_back();
+        }
+        sets[static_cast<std::size_t>(slot[r])].push_back(static_cast<int>(i));
+    }
+    std::erase_if(sets, [](const std::vector<int> &s) { return s.size() < 2; });
+    return sets;
+}
+
+// Pivots below this, on the unit diagonal, are rounding of an exact dependence.
+constexpr double Dependent_Pivot = 1e-10;
+// A member of a null vector: a coefficient of at least this share of the largest.
+constexpr double Null_Member = 1e-3;
+constexpr double Dependent_Correlation = 0.999;
 
 // row -= f * pivot_row over every column; column k is set by the caller
 // afterwards, so that the loop stays one straight pass the compiler can
@@ -80,6 +131,84 @@ void singular(std::size_t k) {
 }
 
 } // namespace
+
+std::vector<std::vector<int>>
+dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<float> &a, int n) {
+    if (n < 2)
+        return {};
+    const std::size_t N = static_cast<std::size_t>(n);
+    start_sets(N);
+    double *L = work.A.data(); // row i: L(i, j) for j < i, the pivot d(i) at j = i
+    double *x = work.x.data();
+    char *dep = work.dep.data();
+    for (std::size_t i = 0; i < N; ++i)
+        work.s[i] = 1.0 / std::sqrt(static_cast<double>(a(i, i)));
+    const double *s = work.s.data();
+    bool any = false;
+    for (std::size_t k = 0; k < N; ++k) {
+        double *rk = L + k * N;
+        // Row k of L: L(k, j) = (C(k, j) - sum_m L(k, m) L(j, m) d(m)) / d(j).
+        for (std::size_t j = 0; j < k; ++j) {
+            if (dep[j]) {
+                rk[j] = 0.0;
+                continue;
+            }
+            const double *rj = L + j * N;
+            double v = static_cast<double>(a(k, j)) * s[k] * s[j];
+            for (std::size_t m = 0; m < j; ++m)
+                v -= rk[m] * rj[m] * L[m * N + m];
+            rk[j] = v / rj[j];
+        }
+        double d = static_cast<double>(a(k, k)) * s[k] * s[k];
+        for (std::size_t m = 0; m < k; ++m)
+            d -= rk[m] * rk[m] * L[m * N + m];
+        rk[k] = d;
+        dep[k] = d < Dependent_Pivot;
+        if (!dep[k])
+            continue;
+        any = true;
+        // The combination column k repeats: L^T x = -l(k) over the earlier columns.
+        double biggest = 1.0;
+        for (std::size_t jj = k; jj-- > 0;) {
+            if (dep[jj]) {
+                x[jj] = 0.0;
+                continue;
+            }
+            double v = -rk[jj];
+            for (std::size_t m = jj + 1; m < k; ++m)
+                v -= L[m * N + jj] * x[m];
+            x[jj] = v;
+            biggest = std::max(biggest, std::fabs(v));
+        }
+        for (std::size_t j = 0; j < k; ++j)
+            if (!dep[j] && std::fabs(x[j]) >= Null_Member * biggest)
+                join(static_cast<int>(j), static_cast<int>(k));
+    }
+    return any ? collect_sets(N) : std::vector<std::vector<int>>{};
+}
+
+std::vector<std::vector<int>>
+dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<float> &inverse, int n) {
+    if (n < 2)
+        return {};
+    const std::size_t N = static_cast<std::size_t>(n);
+    start_sets(N);
+    bool any = false;
+    for (std::size_t j = 1; j < N; ++j) {
+        const double djj = static_cast<double>(inverse(j, j));
+        for (std::size_t i = 0; i < j; ++i) {
+            const double p = static_cast<double>(inverse(i, i)) * djj;
+            if (!(p > 0.0))
+                continue;
+            const double r = static_cast<double>(inverse(i, j)) / std::sqrt(p);
+            if (std::isfinite(r) && std::fabs(r) >= Dependent_Correlation) {
+                join(static_cast<int>(i), static_cast<int>(j));
+                any = true;
+            }
+        }
+    }
+    return any ? collect_sets(N) : std::vector<std::vector<int>>{};
+}
 
 void Reserve_Inversion_Work(int max_param) {
     if (max_param > 0)

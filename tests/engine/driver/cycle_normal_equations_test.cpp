@@ -120,6 +120,52 @@ TEST_F(Normal_Equations, OscillatingShiftsAreHalved) {
     }
 }
 
+// Matrices of scripts/fixtures/cycles_normal_equations.py, with numpy's rank of each
+// scaled to unit diagonal: a rank below the order names the set, whatever the raw
+// condition; a full rank with a scaled condition of 1e4 names nothing, though the raw
+// condition (2e17) is far beyond that of the dependent ones.
+TEST_F(Normal_Equations, DependentParametersAreNamed) {
+    const auto ref = ct::references();
+    struct Case {
+        const char *key;
+        const char *line; // nullptr: no line
+    };
+    for (const Case &c :
+         {Case{"sum3", " ==> Linearly dependent parameters: P1 P2 P3"},
+          Case{"pair5", " ==> Linearly dependent parameters: P2 P4"}, Case{"cond1e4", nullptr}}) {
+        SCOPED_TRACE(c.key);
+        const std::string key = std::string("dep_") + c.key;
+        const auto &m = ref.at(key + "_matrix");
+        const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m.size()))));
+        ASSERT_EQ(ref.at(key + "_rank")[0] < n, c.line != nullptr);
+        for (int i = 0; i < n; ++i) {
+            wa::Work_Arrays.NAMPAR.set(static_cast<std::size_t>(i), "P" + std::to_string(i + 1));
+            VX(i) = 1.0f;
+            for (int j = 0; j < n; ++j)
+                N(i, j) =
+                    i <= j ? static_cast<float>(m[static_cast<std::size_t>(i * n + j)]) : 0.0f;
+        }
+        ct::Messages.clear();
+        lkrn_runtime::close_unit(lkrn_run_globals::Listing_Unit);
+        lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
+        std::fill(kept.begin(), kept.end(), 0.0f);
+        try {
+            Solve_Normal_Equations(n, 1.0f, kept);
+        } catch (const lkrn_runtime::Program_Stop &) {
+            // an exact zero pivot still stops the run, after the set was named
+        }
+        const std::string text = listing();
+        if (c.line) {
+            EXPECT_EQ(text.substr(0, text.find('\n')), c.line);
+            ASSERT_FALSE(ct::Messages.empty());
+            EXPECT_EQ(ct::Messages[0], std::string(c.line));
+        } else {
+            EXPECT_EQ(text.find("dependent"), std::string::npos) << text;
+            EXPECT_TRUE(ct::Messages.empty());
+        }
+    }
+}
+
 TEST_F(Normal_Equations, ZeroDiagonalNamesTheParameter) {
     wa::Work_Arrays.NAMPAR.set(1, "Scale");
     N(0, 0) = 2.0f, N(0, 1) = 0.0f, N(1, 1) = 0.0f;
@@ -135,10 +181,12 @@ TEST_F(Normal_Equations, ZeroDiagonalNamesTheParameter) {
 TEST_F(Normal_Equations, VanishingPivotStopsTheRun) {
     N(0, 0) = 1.0f, N(0, 1) = 1.0f, N(1, 1) = 1.0f;
     VX(0) = 1.0f, VX(1) = 1.0f;
+    wa::Work_Arrays.NAMPAR.set(0, "Scale");
     wa::Work_Arrays.NAMPAR.set(1, "Bck_0_pat1");
     EXPECT_THROW(Solve_Normal_Equations(2, 1.0f, kept), lkrn_runtime::Program_Stop);
     // The second column has no pivot left: its parameter repeats the first.
-    EXPECT_EQ(listing(), " ==> Singular matrix!!, fix some parameters!\n"
+    EXPECT_EQ(listing(), " ==> Linearly dependent parameters: Scale Bck_0_pat1\n"
+                         " ==> Singular matrix!!, fix some parameters!\n"
                          " ==> Singular matrix!!, problem with parameter no.:    2 ->Bck_0_pat1\n");
 }
 

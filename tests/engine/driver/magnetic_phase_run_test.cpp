@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/work_arrays.h"
@@ -73,4 +75,37 @@ TEST(Magnetic_Phase_Run, LaMnO3MomentOfAMagneticPhaseEqualsTheCombinedPhase) {
     // One model, one fit.
     EXPECT_NEAR(lkrn_test::final_rwp(out), rwp_combined, 0.05f * rwp_combined);
     lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// The magnetic phase given by its symbol alone has no magnetic matrices: the run stops
+// at set-up saying so, before any cycle could blame a moment for a singular matrix.
+TEST(Magnetic_Phase_Run, MagneticPhaseBySymbolStopsAtSetUp) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
+    std::vector<std::string> lines = lkrn_test::lines_of(Example / "lamno3n_two_phases.pcr");
+    std::ofstream out("by_symbol.pcr");
+    bool in_magnetic = false, skipping = false;
+    for (std::string &l : lines) {
+        if (l == "LaMnO3 magnetic")
+            in_magnetic = true;
+        if (in_magnetic && l == "   1   0   0   1  -1   0   0          0.0000   0   0")
+            l = "   1   0   0   1   0   0   0          0.0000   0   0";
+        if (in_magnetic && l.starts_with("P m m m "))
+            l = "P n m a                  <--Space group symbol";
+        if (in_magnetic && l.starts_with("! The eight operators"))
+            skipping = true;
+        if (skipping && l.starts_with("! The Mn moment"))
+            skipping = false;
+        if (!skipping)
+            out << l << '\n';
+    }
+    out.close();
+    EXPECT_EQ(lkrn_test::run_refinement("by_symbol"), 1);
+    bool said = false;
+    for (const auto &m : lkrn_test::Captured_Messages) {
+        EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+        said = said || m.find("Magnetic phase 2 has no magnetic matrices") != std::string::npos;
+    }
+    EXPECT_TRUE(said);
+    EXPECT_EQ(lkrn_test::count_lines("by_symbol.out", " => CYCLE No.:"), 0);
 }

@@ -334,3 +334,38 @@ TEST(Propagation_Vector_Run, RefinedVectorReachesPositionsAndStructureFactors) {
     EXPECT_LT(lkrn_test::final_rwp("mno.out"), 0.01f);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
+
+// Refined from the commensurate k = (1/2 1/2 1/2) onto the 0.49 of its data: K is no
+// longer equivalent to -K while the satellites keep the weight of the commensurate
+// start, and the run says so once, on the console and in the listing.
+TEST(Propagation_Vector_Run, RefinedVectorThatLeavesMinusKEquivalenceIsSaid) {
+    lkrn_test::Scratch_Dir dir;
+    write_data(dir.path() / "flat.dat", [](int) { return 100.0; });
+    Model sim;
+    sim.data = "flat.dat";
+    sim.k = 0.49f;
+    lkrn_test::write_file(dir.path() / "mno.pcr", pcr(sim));
+    ASSERT_EQ(run("mno"), 0);
+    std::vector<float> pattern(2401);
+    for (int i = 0; i <= 2400; ++i)
+        pattern[static_cast<std::size_t>(i)] =
+            lkrn_work_arrays::Point_Arrays.YC(static_cast<std::size_t>(i), 0);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+
+    write_data(dir.path() / "mno.dat",
+               [&](int i) { return static_cast<double>(pattern[static_cast<std::size_t>(i)]); });
+    Model fit;
+    fit.refine_k = true;
+    lkrn_test::write_file(dir.path() / "mno.pcr", pcr(fit));
+    run("mno");
+    EXPECT_EQ(t::Minus_K_Equivalent[0], (std::vector<int>{1}));
+    // 0.49 or 0.51: the same satellites.
+    EXPECT_NEAR(std::fabs(t::Kvec_Param_Table.value(1, 1, 1) - 0.5f), 0.01f, 1.0e-3f);
+    const std::string said = "is no longer equivalent to -K";
+    EXPECT_EQ(lkrn_test::count_lines("mno.out", said), 1);
+    int messages = 0;
+    for (const auto &m : lkrn_test::Captured_Messages)
+        messages += m.find(said) != std::string::npos;
+    EXPECT_EQ(messages, 1);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+}

@@ -41,8 +41,8 @@ void replace_once(std::string &text, const std::string &from, const std::string 
 }
 
 // pbso4n.pcr with Str 1, Strain-Model 3 and the six S_hkl refined from 0,
-// U fixed (the parameters after it renumbered).
-void write_strain_file() {
+// U fixed (the parameters after it renumbered), or U refined beside them.
+void write_strain_file(bool refine_u = false) {
     std::ifstream in(Example / "pbso4n.pcr");
     std::stringstream s;
     s << in.rdbuf();
@@ -54,20 +54,26 @@ void write_strain_file() {
                  "   241.00000",
                  "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
                  "   241.00000");
-    replace_once(text, "    251.000    261.000    271.000      0.000    281.000",
-                 "      0.000    251.000    261.000      0.000    271.000");
-    replace_once(text, "      31    !Number", "      36    !Number");
-    replace_once(text,
-                 "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
-                 "!  2Th1/TOF1",
-                 "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
-                 "!      S_400        S_040        S_004        S_220        S_202        S_022\n"
-                 "     0.000000     0.000000     0.000000     0.000000     0.000000     0.000000\n"
-                 "       281.00       321.00       331.00       341.00       351.00       361.00\n"
-                 "!  Lorentzian strain coeff.+ code\n"
-                 "       0.00000       0.00000\n"
-                 "!  2Th1/TOF1");
-    std::ofstream("strain.pcr") << text;
+    if (!refine_u)
+        replace_once(text, "    251.000    261.000    271.000      0.000    281.000",
+                     "      0.000    251.000    261.000      0.000    271.000");
+    replace_once(text, "      31    !Number",
+                 refine_u ? "      37    !Number" : "      36    !Number");
+    replace_once(
+        text,
+        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+        "!  2Th1/TOF1",
+        "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+        "!      S_400        S_040        S_004        S_220        S_202        S_022\n"
+        "     0.000000     0.000000     0.000000     0.000000     0.000000     0.000000\n" +
+            std::string(refine_u ? "       321.00       331.00       341.00       351.00"
+                                   "       361.00       371.00\n"
+                                 : "       281.00       321.00       331.00       341.00"
+                                   "       351.00       361.00\n") +
+            "!  Lorentzian strain coeff.+ code\n"
+            "       0.00000       0.00000\n"
+            "!  2Th1/TOF1");
+    std::ofstream(refine_u ? "dependent.pcr" : "strain.pcr") << text;
 }
 
 int npts() {
@@ -238,4 +244,26 @@ TEST(Strain_Run, OrthorhombicStrainFitsAndWidensByTheQuarticForm) {
                   "!      S_400        S_040        S_004        S_220        S_202        S_022"),
               1);
     wa::Deallocate_Work_Arrays();
+}
+
+// U beside the six S_hkl: their isotropic combination is U, so the normal matrix
+// carries a dependent set, which each cycle names on the console and in the listing.
+TEST(Strain_Run, URefinedWithTheSixStrainsIsNamedAsDependent) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+    write_strain_file(true);
+    lkrn_test::run_refinement("dependent");
+    const std::string line = " ==> Linearly dependent parameters: U-Cagl_ph1_pat1 Strain1_ph1_pat1 "
+                             "Strain2_ph1_pat1 Strain3_ph1_pat1 Strain4_ph1_pat1 "
+                             "Strain5_ph1_pat1 Strain6_ph1_pat1";
+    const int cycles = lkrn_test::count_lines("dependent.out", line);
+    EXPECT_GE(cycles, 1);
+    EXPECT_EQ(
+        std::count(lkrn_test::Captured_Messages.begin(), lkrn_test::Captured_Messages.end(), line),
+        cycles);
+    // The example itself has no such set.
+    fs::copy_file(Example / "pbso4n.pcr", "plain.pcr");
+    wa::Deallocate_Work_Arrays();
+    lkrn_test::run_refinement("plain");
+    EXPECT_EQ(lkrn_test::count_lines("plain.out", "Linearly dependent"), 0);
 }
