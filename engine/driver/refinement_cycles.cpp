@@ -12,6 +12,7 @@
 #include "engine/driver/cycle_normal_equations.h"
 #include "engine/driver/integrated_cycle.h"
 #include "engine/driver/parameter_check.h"
+#include "engine/driver/width_shift_limit.h"
 #include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
@@ -466,6 +467,8 @@ void Cycles::run() {
             abnormal_ = 1;
             return;
         }
+        if (P_ > 0 && t::Cry == 0)
+            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<float>(prev.data(), n));
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         r_.Write_Cycle_Results(c, 0);
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);

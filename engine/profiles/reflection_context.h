@@ -90,10 +90,27 @@ F2_Rules installed_f2(void (*other)(int jbt));
 // kept in FF.
 float phase_f2(const Reflection_Context &c, const F2_Rules &rules);
 
+// A profile-matching phase of fixed scale (|Jbt| 2) that keeps its atoms
+// starts its extracted intensities from their structure factors: from the
+// first call until the second, phase_f2 gives such a phase the family's own
+// nuclear F^2 in place of the stored one. The cycles call it at their start
+// (true) and once their first profile pass is over (false).
+void Start_Extraction_From_Atoms(bool on);
+// True while a phase takes its F^2 from its atoms.
+bool Extraction_From_Atoms();
+
 // The intensity factor times the preferred orientation and further
 // corrections of the data kind (CORR keeps them; DERIV is scaled with them).
 enum class Data_Kind { Constant_Wavelength, Time_Of_Flight, Energy_Dispersive };
 float oriented_intensity(const Reflection_Context &c, Data_Kind kind, float F2, float sin2 = 0.0f);
+
+// The value a negative squared Gaussian width (or a negative Lorentzian one)
+// is held at. A width at or below it is held, not refined: its peak no longer
+// moves with the width parameters, which then get no derivative from it.
+inline constexpr float Width_Floor = 1.0e-10f;
+inline bool width_held(float width) {
+    return !(width > Width_Floor);
+}
 
 // Fixes a negative width: the flag becomes -1 and the run listing has the
 // text, the position in F8.3 (2theta or energy), " for phase no. ", the phase
