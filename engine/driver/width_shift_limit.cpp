@@ -15,6 +15,8 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/reflection_context.h"
+#include "engine/profiles/strain_broadening.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -36,19 +38,24 @@ struct Width_Slot {
     float per_shift = 0.0f;
 };
 
-// U, V, W, GauSiz of the first wavelength set, then U, V, W of the second.
-using Width_Slots = std::array<Width_Slot, 7>;
+// U, V, W, GauSiz of the first wavelength set, U, V, W of the second, then
+// the fifteen strain coefficients.
+constexpr std::size_t Caglioti_Slots = 7, Strain_Slots = 15;
+using Width_Slots = std::array<Width_Slot, Caglioti_Slots + Strain_Slots>;
 
 Width_Slots width_slots(int ph, int q, int n_params) {
-    constexpr std::array<int, 7> slots{
+    constexpr std::array<int, Caglioti_Slots> caglioti{
         Phase_Slot::U,      Phase_Slot::V,          Phase_Slot::W,         Phase_Slot::GSize,
         Phase_Slot::U_Lam2, Phase_Slot::U_Lam2 + 1, Phase_Slot::U_Lam2 + 2};
     Width_Slots w{};
-    for (std::size_t j = 0; j < slots.size(); ++j) {
-        const int n = t::Phase_Param_Table.number(ph, slots[j], q);
+    for (std::size_t j = 0; j < w.size(); ++j) {
+        const int slot = j < Caglioti_Slots
+                             ? caglioti[j]
+                             : Phase_Slot::Strain1 + static_cast<int>(j - Caglioti_Slots);
+        const int n = t::Phase_Param_Table.number(ph, slot, q);
         if (n < 1 || n > n_params)
             continue;
-        w[j] = {n, t::R_pr * t::Phase_Param_Table.multiplier(ph, slots[j], q)};
+        w[j] = {n, t::R_pr * t::Phase_Param_Table.multiplier(ph, slot, q)};
     }
     return w;
 }
@@ -58,27 +65,42 @@ float slot_move(const Width_Slot &s) {
     return s.n == 0 ? 0.0f : s.per_shift * vx(static_cast<std::size_t>(s.n - 1));
 }
 
-// The change of HG^2 of a reflection at tan(theta) t with the shifts as they
-// stand, times f.
-float hg2_change(const Width_Slots &w, bool second_set, float t2, float t1, float f) {
-    const std::size_t o = second_set ? 4 : 0;
-    const float dU = slot_move(w[o]), dV = slot_move(w[o + 1]), dW = slot_move(w[o + 2]);
-    const float dG = slot_move(w[3]);
-    return f * ((dU * t2 + dV * t1 + dW) + dG * (1.0f + t2));
+bool strain_refined(const Width_Slots &w) {
+    for (std::size_t j = Caglioti_Slots; j < w.size(); ++j)
+        if (w[j].n != 0)
+            return true;
+    return false;
 }
 
-// A position inside the pattern's range and outside its excluded regions:
-// the reflections beyond them do not reach the fit.
-bool observed(int q, float tt) {
-    if (tt < t::Thmin(q) || tt > t::Thmax(q))
-        return false;
-    const int nex = std::clamp(t::Nex(q), 0, t::Max_Excluded_Regions);
-    for (int e = 0; e < nex; ++e) {
-        const std::size_t j = static_cast<std::size_t>(e);
-        if (tt >= t::Excluded_Low(q)[j] && tt <= t::Excluded_High(q)[j])
-            return false;
+// The change of the strain term (the tan^2 theta coefficient it adds to U) of
+// reflection k with the strain shifts as they stand.
+float strain_change(const Width_Slots &w, int k, int q) {
+    lkrn_reflection_context::Reflection_Context c;
+    if (!lkrn_reflection_context::begin_reflection(k, q, c))
+        return 0.0f;
+    float dst2 = 0.0f;
+    std::array<float, 21> d{};
+    lkrn_strain_broadening::STRAIN(q, k, c.h[0], c.h[1], c.h[2], c.ph, dst2, c.Q, c.metric, &d);
+    float change = 0.0f;
+    for (std::size_t j = 0; j < Strain_Slots; ++j)
+        change += d[j] * slot_move(w[Caglioti_Slots + j]);
+    // Profile 7 mixes (1 - z)^2 of the strain into the Gaussian width.
+    if (c.code == 7) {
+        const float z = t::Phase_Param_Table.value(c.ph, Phase_Slot::LorStr, q);
+        change *= (1.0f - z) * (1.0f - z);
     }
-    return true;
+    return change;
+}
+
+// The change of HG^2 of reflection k at tan(theta) t with the shifts as they
+// stand, times f.
+float hg2_change(const Width_Slots &w, bool second_set, float t2, float t1, float f,
+                 float strain) {
+    const std::size_t o = second_set ? 4 : 0;
+    const float dU = slot_move(w[o]) + strain, dV = slot_move(w[o + 1]),
+                dW = slot_move(w[o + 2]);
+    const float dG = slot_move(w[3]);
+    return f * ((dU * t2 + dV * t1 + dW) + dG * (1.0f + t2));
 }
 
 struct Worst {
@@ -96,25 +118,25 @@ bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
         nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
     nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
     const bool l2 = t::Lambda2_Widths(q);
+    const bool strain = strain_refined(w);
     for (int k = 0; k < nref; ++k) {
         const std::size_t kk = static_cast<std::size_t>(k);
         const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq));
         if (u.phase != ph)
             continue;
         const float tt = ra.REFS(kk, 1, qq);
-        if (!observed(q, tt))
-            continue;
         const float theta = 0.5f * tt * 0.017453292f;
         if (!(theta > 0.0f && theta < 1.5707963f))
             continue;
         const float t1 = std::tan(theta);
-        const float change = hg2_change(w, l2 && u.component == 2, t1 * t1, t1, f);
+        const float ds = strain ? strain_change(w, k + 1, q) : 0.0f;
+        const float change = hg2_change(w, l2 && u.component == 2, t1 * t1, t1, f, ds);
         if (change >= 0.0f)
             continue;
         const float hg = ra.HALFG(kk, qq);
         if (hg * hg + change < 0.0f) {
             if (!worst.any)
-                worst = {true, ra.REFS(kk, 1, qq)};
+                worst = {true, tt};
             return true;
         }
     }
@@ -152,7 +174,7 @@ void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
     if (halvings == 0)
         return;
     auto &vx = lkrn_work_arrays::Work_Arrays.VX;
-    std::array<int, 7> done{};
+    std::array<int, std::tuple_size_v<Width_Slots>> done{};
     std::size_t ndone = 0;
     for (const Width_Slot &s : w) {
         if (s.n == 0 || std::find(done.begin(), done.begin() + ndone, s.n) != done.begin() + ndone)
