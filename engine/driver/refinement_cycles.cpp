@@ -23,10 +23,12 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/bragg_r_factors.h"
 #include "engine/profiles/least_squares/general_linear_restraints.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/least_squares/soft_restraints.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/reflection_context.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
@@ -230,6 +232,7 @@ private:
 
     void headings();
     void profiles(int c);
+    void extract_from_atoms(int c);
     float form_chi2(int c, int code);
     bool diverged(int c, float chi2);
     void converged(int c);
@@ -285,6 +288,27 @@ void Cycles::profiles(int c) {
             cstate::Negative_Fwhm_Seen = true;
         }
     }
+}
+
+// Profile matching that starts from the atoms: one pass with their F^2, whose
+// apportioned intensities are those of the first cycle (an unrefined scale
+// then costs nothing); the pass's sums are cleared for the cycle's own.
+void Cycles::extract_from_atoms(int c) {
+    profiles(c);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph) {
+            const auto &pp = t::Phase_Pattern(ph, p);
+            if (pp.Contr != 0 && std::abs(pp.Irf) != 4 && std::abs(t::Phase_Header(ph).Jbt) == 2)
+                lkrn_bragg_r_factors::Phase_Bragg_Sums(p, ph);
+        }
+    }
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    std::fill(w.VX.data(), w.VX.data() + n, 0.0f);
+    for (std::size_t j = 0; j < n; ++j)
+        std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
 }
 
 // The user-weighted Chi2 of the powder patterns; every residual sum is
@@ -405,6 +429,7 @@ void Cycles::run() {
     auto &prev = cstate::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
     cstate::Negative_Fwhm_Seen = false;
+    lkrn_reflection_context::Start_Extraction_From_Atoms(true);
     message_.reserve(256);
     headings();
     lkrn_cycle_background::Set_Background_Flags();
@@ -434,6 +459,9 @@ void Cycles::run() {
         std::fill(w.VX.data(), w.VX.data() + n, 0.0f);
         for (std::size_t j = 0; j < n; ++j)
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
+        if (t::Cry == 0 && lkrn_reflection_context::Extraction_From_Atoms())
+            extract_from_atoms(c);
+        lkrn_reflection_context::Start_Extraction_From_Atoms(false);
         if (t::Cry == 0)
             profiles(c);
         if (t::Cry == 4)
@@ -489,6 +517,11 @@ void Cycles::run() {
             done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
             if (!done)
                 chi2_previous_ = chi2;
+            // Intensities still being extracted: the Chi2 of a cycle may
+            // barely move while they drift on.
+            namespace brf = lkrn_bragg_r_factors;
+            if (done && brf::Extracted_Change > brf::Extraction_Precision)
+                done = false;
         } else {
             if (t::Dum == 2) {
                 if (chi2_previous_ - chi2 <= 0.0f) {

@@ -1,6 +1,9 @@
 #include "engine/profiles/reflection_context.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 
 #include "engine/model/packed_hkl.h"
 #include "engine/model/run_dimensions.h"
@@ -150,11 +153,32 @@ F2_Rules installed_f2(void (*other)(int jbt)) {
     return {lkrn_cw_profiles::Computed_Phase_Type, installed_routine, other};
 }
 
+namespace {
+std::array<bool, et::Max_Phases> extraction_from_atoms{};
+} // namespace
+
+void Start_Extraction_From_Atoms(bool on) {
+    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
+        const auto &h = et::Phase_Header(ph);
+        extraction_from_atoms[static_cast<std::size_t>(ph - 1)] =
+            on && ph <= et::Nph && std::abs(h.Jbt) == 2 && h.Nat > 0;
+    }
+}
+
+bool Extraction_From_Atoms() {
+    for (bool on : extraction_from_atoms)
+        if (on)
+            return true;
+    return false;
+}
+
 float phase_f2(const Reflection_Context &c, const F2_Rules &rules) {
     auto &ra = wa::Reflection_Arrays;
     const int jbt = et::Phase_Header(c.ph).Jbt;
     float F2 = 0.0f;
     if (rules.computed(jbt))
+        rules.compute(c, F2);
+    else if ((jbt == 2 || jbt == -2) && extraction_from_atoms[static_cast<std::size_t>(c.ph - 1)])
         rules.compute(c, F2);
     else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(c.kk, c.qq);
