@@ -94,11 +94,9 @@ float strain_change(const Width_Slots &w, int k, int q) {
 
 // The change of HG^2 of reflection k at tan(theta) t with the shifts as they
 // stand, times f.
-float hg2_change(const Width_Slots &w, bool second_set, float t2, float t1, float f,
-                 float strain) {
+float hg2_change(const Width_Slots &w, bool second_set, float t2, float t1, float f, float strain) {
     const std::size_t o = second_set ? 4 : 0;
-    const float dU = slot_move(w[o]) + strain, dV = slot_move(w[o + 1]),
-                dW = slot_move(w[o + 2]);
+    const float dU = slot_move(w[o]) + strain, dV = slot_move(w[o + 1]), dW = slot_move(w[o + 2]);
     const float dG = slot_move(w[3]);
     return f * ((dU * t2 + dV * t1 + dW) + dG * (1.0f + t2));
 }

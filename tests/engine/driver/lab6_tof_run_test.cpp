@@ -210,7 +210,8 @@ TEST(Lab6_Tof_Run, WidthColumnsOfTheNormalMatrixAreThoseOfTheProfile) {
 // 1.4 % between the two).
 TEST(Lab6_Tof_Run, RefinedScaleDoesNotDependOnTheStartingCell) {
     float scale[2] = {0.0f, 0.0f};
-    const char *cells[2] = {"   4.150000   4.150000   4.150000", "   4.165000   4.165000   4.165000"};
+    const char *cells[2] = {"   4.150000   4.150000   4.150000",
+                            "   4.165000   4.165000   4.165000"};
     for (int i = 0; i < 2; ++i) {
         lkrn_test::Scratch_Dir dir;
         fs::copy_file(Example / "PG3_17541.xye", dir.path() / "PG3_17541.xye");

@@ -92,8 +92,8 @@ TEST(Profile_Matching_Run, AtomLinesKeptStartTheExtractionFromTheStructure) {
         std::string atoms = example_text(e.code);
         const std::string rietveld = atoms;
         replace_once(atoms, Phase_Line, Matching_Line);
-        const auto ncy = atoms.find("\n 30  0.10") != std::string::npos ? "\n 30  0.10"
-                                                                          : "\n 20  0.10";
+        const auto ncy =
+            atoms.find("\n 30  0.10") != std::string::npos ? "\n 30  0.10" : "\n 20  0.10";
         replace_once(atoms, ncy, "\n100  0.10");
         std::ofstream("atoms.pcr") << atoms;
         const Run_End m = run("atoms");
