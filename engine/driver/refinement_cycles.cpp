@@ -300,7 +300,8 @@ void Cycles::extract_from_atoms(int c) {
             continue;
         for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph) {
             const auto &pp = t::Phase_Pattern(ph, p);
-            if (pp.Contr != 0 && std::abs(pp.Irf) != 4 && std::abs(t::Phase_Header(ph).Jbt) == 2)
+            if (pp.Contr != 0 && std::abs(pp.Irf) != 4 && std::abs(pp.Irf) != 2 &&
+                std::abs(t::Phase_Header(ph).Jbt) == 2)
                 lkrn_bragg_r_factors::Phase_Bragg_Sums(p, ph);
         }
     }

@@ -178,8 +178,9 @@ float phase_f2(const Reflection_Context &c, const F2_Rules &rules) {
     float F2 = 0.0f;
     if (rules.computed(jbt))
         rules.compute(c, F2);
-    else if ((jbt == 2 || jbt == -2) && extraction_from_atoms[static_cast<std::size_t>(c.ph - 1)])
-        rules.compute(c, F2);
+    else if ((jbt == 2 || jbt == -2) && extraction_from_atoms[static_cast<std::size_t>(c.ph - 1)] &&
+             std::abs(et::Phase_Pattern(c.ph, c.q).Irf) != 2)
+        rules.compute(c, F2); // not over the intensities a reflection file gave
     else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(c.kk, c.qq);
     else if (rules.other != nullptr)

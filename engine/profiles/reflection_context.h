@@ -91,7 +91,8 @@ F2_Rules installed_f2(void (*other)(int jbt));
 float phase_f2(const Reflection_Context &c, const F2_Rules &rules);
 
 // A profile-matching phase of fixed scale (|Jbt| 2) that keeps its atoms
-// starts its extracted intensities from their structure factors: from the
+// starts its extracted intensities from their structure factors (where no
+// reflection file gives them, |Irf| not 2): from the
 // first call until the second, phase_f2 gives such a phase the family's own
 // nuclear F^2 in place of the stored one. The cycles call it at their start
 // (true) and once their first profile pass is over (false).
