@@ -290,6 +290,13 @@ void Cycles::profiles(int c) {
     }
 }
 
+bool extraction_from_atoms() {
+    for (int p = 1; p <= npatt(); ++p)
+        if (powder(p) && lkrn_reflection_context::Extraction_From_Atoms(p))
+            return true;
+    return false;
+}
+
 // Profile matching that starts from the atoms: one pass with their F^2, whose
 // apportioned intensities are those of the first cycle (an unrefined scale
 // then costs nothing); the pass's sums are cleared for the cycle's own.
@@ -300,8 +307,7 @@ void Cycles::extract_from_atoms(int c) {
             continue;
         for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph) {
             const auto &pp = t::Phase_Pattern(ph, p);
-            if (pp.Contr != 0 && std::abs(pp.Irf) != 4 && std::abs(pp.Irf) != 2 &&
-                std::abs(t::Phase_Header(ph).Jbt) == 2)
+            if (pp.Contr != 0 && std::abs(pp.Irf) != 4 && std::abs(t::Phase_Header(ph).Jbt) == 2)
                 lkrn_bragg_r_factors::Phase_Bragg_Sums(p, ph);
         }
     }
@@ -430,7 +436,6 @@ void Cycles::run() {
     auto &prev = cstate::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
     cstate::Negative_Fwhm_Seen = false;
-    lkrn_reflection_context::Start_Extraction_From_Atoms(true);
     message_.reserve(256);
     headings();
     lkrn_cycle_background::Set_Background_Flags();
@@ -460,9 +465,8 @@ void Cycles::run() {
         std::fill(w.VX.data(), w.VX.data() + n, 0.0f);
         for (std::size_t j = 0; j < n; ++j)
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
-        if (t::Cry == 0 && lkrn_reflection_context::Extraction_From_Atoms())
+        if (t::Cry == 0 && c == 1 && extraction_from_atoms())
             extract_from_atoms(c);
-        lkrn_reflection_context::Start_Extraction_From_Atoms(false);
         if (t::Cry == 0)
             profiles(c);
         if (t::Cry == 4)

@@ -1,11 +1,13 @@
 #include "engine/profiles/reflection_context.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
 #include "engine/model/packed_hkl.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -153,22 +155,20 @@ F2_Rules installed_f2(void (*other)(int jbt)) {
     return {lkrn_cw_profiles::Computed_Phase_Type, installed_routine, other};
 }
 
-namespace {
-std::array<bool, et::Max_Phases> extraction_from_atoms{};
-} // namespace
-
-void Start_Extraction_From_Atoms(bool on) {
-    for (int ph = 1; ph <= et::Max_Phases; ++ph) {
-        const auto &h = et::Phase_Header(ph);
-        extraction_from_atoms[static_cast<std::size_t>(ph - 1)] =
-            on && ph <= et::Nph && std::abs(h.Jbt) == 2 && h.Nat > 0;
-    }
-}
-
-bool Extraction_From_Atoms() {
-    for (bool on : extraction_from_atoms)
-        if (on)
+bool Extraction_From_Atoms(int q) {
+    const auto &ra = wa::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    int nref = 0;
+    for (int ph = 1; ph <= et::Nph && ph <= et::Max_Phases; ++ph)
+        nref += lkrn_reflection_tables::phase_in_pattern(ph, q).NREF_PH;
+    nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
+    for (int k = 0; k < nref; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        const int ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase;
+        if (ph >= 1 && ph <= et::Max_Phases && std::abs(et::Phase_Header(ph).Jbt) == 2 &&
+            ra.FF(kk, qq) == From_Atoms)
             return true;
+    }
     return false;
 }
 
@@ -178,9 +178,8 @@ float phase_f2(const Reflection_Context &c, const F2_Rules &rules) {
     float F2 = 0.0f;
     if (rules.computed(jbt))
         rules.compute(c, F2);
-    else if ((jbt == 2 || jbt == -2) && extraction_from_atoms[static_cast<std::size_t>(c.ph - 1)] &&
-             std::abs(et::Phase_Pattern(c.ph, c.q).Irf) != 2)
-        rules.compute(c, F2); // not over the intensities a reflection file gave
+    else if ((jbt == 2 || jbt == -2) && ra.FF(c.kk, c.qq) == From_Atoms)
+        rules.compute(c, F2);
     else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(c.kk, c.qq);
     else if (rules.other != nullptr)

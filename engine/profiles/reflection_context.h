@@ -91,14 +91,12 @@ F2_Rules installed_f2(void (*other)(int jbt));
 float phase_f2(const Reflection_Context &c, const F2_Rules &rules);
 
 // A profile-matching phase of fixed scale (|Jbt| 2) that keeps its atoms
-// starts its extracted intensities from their structure factors (where no
-// reflection file gives them, |Irf| not 2): from the
-// first call until the second, phase_f2 gives such a phase the family's own
-// nuclear F^2 in place of the stored one. The cycles call it at their start
-// (true) and once their first profile pass is over (false).
-void Start_Extraction_From_Atoms(bool on);
-// True while a phase takes its F^2 from its atoms.
-bool Extraction_From_Atoms();
+// starts its extracted intensities from their structure factors: the
+// reflection list gives such a phase's reflections this mark in FF, and
+// phase_f2 replaces it by the family's own nuclear F^2 at the first pass.
+inline constexpr float From_Atoms = -1.0f;
+// True while a reflection of pattern q still has the mark.
+bool Extraction_From_Atoms(int q);
 
 // The intensity factor times the preferred orientation and further
 // corrections of the data kind (CORR keeps them; DERIV is scaled with them).
