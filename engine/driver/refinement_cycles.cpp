@@ -12,6 +12,7 @@
 #include "engine/driver/cycle_normal_equations.h"
 #include "engine/driver/integrated_cycle.h"
 #include "engine/driver/parameter_check.h"
+#include "engine/driver/width_shift_limit.h"
 #include "engine/export/studio_file.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
@@ -22,10 +23,12 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/bragg_r_factors.h"
 #include "engine/profiles/least_squares/general_linear_restraints.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/least_squares/soft_restraints.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/reflection_context.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
@@ -233,6 +236,7 @@ private:
     void headings();
     void watch_k_equivalence(bool start);
     void profiles(int c);
+    void extract_from_atoms(int c);
     float form_chi2(int c, int code);
     bool diverged(int c, float chi2);
     void converged(int c);
@@ -288,6 +292,34 @@ void Cycles::profiles(int c) {
             cstate::Negative_Fwhm_Seen = true;
         }
     }
+}
+
+bool extraction_from_atoms() {
+    for (int p = 1; p <= npatt(); ++p)
+        if (powder(p) && lkrn_reflection_context::Extraction_From_Atoms(p))
+            return true;
+    return false;
+}
+
+// Profile matching that starts from the atoms: one pass with their F^2, whose
+// apportioned intensities are those of the first cycle (an unrefined scale
+// then costs nothing); the pass's sums are cleared for the cycle's own.
+void Cycles::extract_from_atoms(int c) {
+    profiles(c);
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph) {
+            const auto &pp = t::Phase_Pattern(ph, p);
+            if (pp.Contr != 0 && std::abs(pp.Irf) != 4 && std::abs(t::Phase_Header(ph).Jbt) == 2)
+                lkrn_bragg_r_factors::Phase_Bragg_Sums(p, ph);
+        }
+    }
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    std::fill(w.VX.data(), w.VX.data() + n, 0.0f);
+    for (std::size_t j = 0; j < n; ++j)
+        std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
 }
 
 // The user-weighted Chi2 of the powder patterns; every residual sum is
@@ -476,6 +508,8 @@ void Cycles::run() {
         std::fill(w.VX.data(), w.VX.data() + n, 0.0f);
         for (std::size_t j = 0; j < n; ++j)
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
+        if (t::Cry == 0 && c == 1 && extraction_from_atoms())
+            extract_from_atoms(c);
         if (t::Cry == 0)
             profiles(c);
         if (t::Cry == 4)
@@ -509,6 +543,8 @@ void Cycles::run() {
             abnormal_ = 1;
             return;
         }
+        if (P_ > 0 && t::Cry == 0)
+            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<float>(prev.data(), n));
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         r_.Write_Cycle_Results(c, 0);
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
@@ -529,6 +565,11 @@ void Cycles::run() {
             done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
             if (!done)
                 chi2_previous_ = chi2;
+            // Intensities still being extracted: the Chi2 of a cycle may
+            // barely move while they drift on.
+            namespace brf = lkrn_bragg_r_factors;
+            if (done && brf::Extracted_Change > brf::Extraction_Precision)
+                done = false;
         } else {
             if (t::Dum == 2) {
                 if (chi2_previous_ - chi2 <= 0.0f) {

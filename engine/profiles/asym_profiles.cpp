@@ -104,7 +104,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
                       (V + (U + e[3] + (1.0f - z) * (1.0f - z) * S) * tant) * tant;
     float HG;
     if (hg2 < 0.0f) {
-        HG = 1.0e-10f;
+        HG = Width_Floor;
         report_negative_width(negative_gaussian, " => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
                               " -> Fixing to HG=1.0e-10");
     } else {
@@ -114,7 +114,7 @@ void Calc_Peaks_Asym(int i, int m, int &negative_gaussian, int &negative_lorentz
     float HL = e[1] + ra.CCI(kk, qq) + (phase_table.value(ph, Phase_Slot::Y, m) + L + e[4]) / cost +
                (phase_table.value(ph, Phase_Slot::X, m) + z * hss) * tant;
     if (HL < 0.0f) {
-        HL = 1.0e-10f;
+        HL = Width_Floor;
         report_negative_width(negative_lorentzian, " => Lorentzian FWHM < 0 at 2theta: ", tt, ph,
                               " -> Fixing to HL=1.0e-10");
     }
@@ -182,7 +182,7 @@ void Tch_Axial_Derivatives(int m, int i, int s, int k, float w, float P, float F
         float dHG, dHL, deG, deL;
         lkrn_peak_functions::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
         const float dlnH = cp.DP_DH / P + dH;
-        const float PG = HG > 0.0f ? (cp.DP_DETA / P * deG + dlnH * dHG) / HG : 0.0f;
+        const float PG = width_held(HG) ? 0.0f : (cp.DP_DETA / P * deG + dlnH * dHG) / HG;
         const float PL = cp.DP_DETA / P * deL + dlnH * dHL;
         const float hss = wk.HSS(ss);
         const float PS = hss > 0.0f ? PL / hss : 0.0f;

@@ -298,10 +298,13 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
                     if (e.phase == ph && e.hkl == r.hkl && ra.IHKL(ix(j), qq) == ra.IHKL(kk, qq))
                         from = j;
                 }
-            if (from != 0)
+            if (from != 0) {
                 ra.FF(kk, qq) = ra.FF(ix(from), qq);
-            else
+            } else {
                 ra.FF(kk, qq) *= ratio;
+                sums.S_Iex += std::fabs(I_obs);
+                sums.S_dIex += std::fabs(I_obs - I_calc);
+            }
         }
     }
     sums.S_Io = S_Io;
@@ -316,6 +319,7 @@ void Bragg_R_Factors(int listing, int cycle) {
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, et::Max_Patterns);
     const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
     const int unit = lkrn_run_globals::Listing_Unit;
+    Extracted_Change = 0.0f;
     for (int q = 1; q <= npatt; ++q) {
         if (et::Pattern_Flag(q) == 0)
             continue;
@@ -333,6 +337,9 @@ void Bragg_R_Factors(int listing, int cycle) {
             if (pp.Contr == 0)
                 continue;
             const Phase_Sums s = Phase_Bragg_Sums(q, ph);
+            if (s.S_Iex > 0.0)
+                Extracted_Change =
+                    std::max(Extracted_Change, static_cast<float>(s.S_dIex / s.S_Iex));
             const float rb = s.R_B(), rf = s.R_F();
             et::R_Bragg(ph, q) = rb;
             const int jbt = std::abs(et::Phase_Header(ph).Jbt);

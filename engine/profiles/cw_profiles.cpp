@@ -250,7 +250,7 @@ float store_widths(const Reflection_Context &c, const Cw_Angles &a, const Broade
         hg2 += phase_table.value(ph, Phase_Slot::SL_Asym, q) / (tant * tant);
     float HG;
     if (hg2 < 0.0f) {
-        HG = 1.0e-10f;
+        HG = Width_Floor;
         report_negative_width(negative_gaussian, " => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
                               " -> Fixing to HG=1.0e-10");
     } else {
@@ -261,7 +261,7 @@ float store_widths(const Reflection_Context &c, const Cw_Angles &a, const Broade
     if (code == 7) {
         HL = c.individual[1] + ra.CCI(kk, qq) + t.Xq * tant + t.Yq / a.cost;
         if (HL < 0.0f) {
-            HL = 1.0e-10f;
+            HL = Width_Floor;
             report_negative_width(negative_lorentzian, " => Lorentzian FWHM < 0 at 2theta: ", tt,
                                   ph, " -> Fixing to HL=1.0e-10");
         }
@@ -278,7 +278,7 @@ float store_widths(const Reflection_Context &c, const Cw_Angles &a, const Broade
                     phase_table.value(ph, Phase_Slot::W_Right, q);
         if (ttc > 90.0f)
             hr2 += phase_table.value(ph, Phase_Slot::DL_Asym, q) / (tant * tant);
-        ra.HALFL(kk, qq) = hr2 < 0.0f ? 1.0e-10f : std::sqrt(hr2);
+        ra.HALFL(kk, qq) = hr2 < 0.0f ? Width_Floor : std::sqrt(hr2);
     }
     return H;
 }
@@ -715,7 +715,7 @@ std::vector<Tch_Slopes> tch_cache;
     const Tch_Slopes &t = tch_slopes(p.s, HG, HL, H);
     const float dHG = t.dHG, dHL = t.dHL, deG = t.deG, deL = t.deL;
     const float dlnH = cp.DP_DH / omega + a.dlnA_dH;
-    const float G = HG > 0.0f ? (cp.DP_DETA / omega * deG + dlnH * dHG) / HG : 0.0f;
+    const float G = width_held(HG) ? 0.0f : (cp.DP_DETA / omega * deG + dlnH * dHG) / HG;
     const float L = cp.DP_DETA / omega * deL + dlnH * dHL;
     const float hss = wa::Work_Arrays.HSS(p.s);
     S[Q_UVW] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = S[Q_SPECIAL_U] = G / 2.0f;
@@ -769,8 +769,10 @@ std::vector<Tch_Slopes> tch_cache;
     const float sl_other = -cl / (2.0f * cp.FWHM * N4);
     const float sr_other = -cr / (2.0f * cp.FWHM_R * N4);
     const float active = dlnX * X / h2;
-    const float sleft = (right ? 0.0f : active) + sl_other;
-    const float sright = (right ? active : 0.0f) + sr_other;
+    const auto &ra = wa::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    const float sleft = width_held(ra.HALFG(p.kk, qq)) ? 0.0f : (right ? 0.0f : active) + sl_other;
+    const float sright = width_held(ra.HALFL(p.kk, qq)) ? 0.0f : (right ? active : 0.0f) + sr_other;
     const float sh2 = sleft + a.dlnA_dH / (2.0f * H);
     S[Q_UVW_RIGHT] = sright;
     S[Q_STRAIN] = S[Q_GAUSIZ] = sh2 + sright;
@@ -825,6 +827,8 @@ std::vector<Tch_Slopes> tch_cache;
         }
     }
     sh2 += a.dlnA_dH / (2.0f * H);
+    if (width_held(wa::Reflection_Arrays.HALFG(p.kk, static_cast<std::size_t>(q - 1))))
+        sh2 = 0.0f;
     S[Q_UVW] = S[Q_STRAIN] = S[Q_GAUSIZ] = S[Q_SPECIAL_HG2] = sh2;
     S[Q_POSITION] = S[Q_SPECIAL_SHIFT] = spos + a.dlnA_dx;
     S[Q_METRIC] = (spos + a.dlnA_dx + p.lslope) / 2.0f;

@@ -17,6 +17,7 @@
 #include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
@@ -44,9 +45,9 @@ void build_quantities(int q) {
         slot(Phase_Slot::Eta, Q_SHAPE1);
         for (int j = 1; j <= et::Phase_Header(ph).Nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
-                quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
+                quantities.set(ph, et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
         for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
-            slot(s, Q_POSITION);
+            slot(s, Q_METRIC);
         if (et::Ishif(ph) != 0) {
             for (int s = Phase_Slot::Shift1; s <= Phase_Slot::Shift1 + 2; ++s)
                 slot(s, Q_POSITION);
@@ -102,6 +103,11 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
         S *= (1.0f - zeta) * (1.0f - zeta);
     }
     const float estar = shift + E0;
+    // The intensity factor (d^2) follows the refined cell; the peak moves
+    // with d as the metric's entries take it, dE/dQ dQ/dd.
+    const float dEdQ = 0.5f * ste1 * d + ste2;
+    lkrn_lorentz_follow::Follow_Intensity_Factor_D(i, m, ph, d, estar, -2.0f * dEdQ * Q * sstar,
+                                                   static_cast<int>(s));
     ra.REFS(kk, 1, qq) = estar;
     ra.REFS(kk, 3, qq) = d;
 
@@ -163,7 +169,6 @@ void Calc_Peaks_EDS(int i, int m, int &negative_gaussian, int &negative_lorentzi
     sink.glob(Pattern_Slot::Zero, I);
     sink.glob(Pattern_Slot::SyCos, I * sstar);
     sink.glob(Pattern_Slot::SySin, I * Q);
-    const float dEdQ = 0.5f * ste1 * d + ste2;
     sink.cell(I * dEdQ);
     if (c.kv != 0) {
         // Only the sign of a propagation-vector multiplier enters here, as
@@ -224,8 +229,9 @@ void Calc_Yi_EDS(int i, int m, float x) {
             continue;
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
         if (code == 7) {
-            lkrn_asym_profiles::Tch_Axial_Derivatives(m, k, static_cast<int>(s), 0, ck, omega, 0.0f,
-                                                      0.0f, 1.0f, no_size_model, 1.0f);
+            lkrn_asym_profiles::Tch_Axial_Derivatives(
+                m, k, static_cast<int>(s), 0, ck, omega, 0.0f, 0.0f, 1.0f, no_size_model, 1.0f,
+                lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s)));
             continue;
         }
         std::array<float, Q_COUNT> Sq{};
@@ -233,6 +239,7 @@ void Calc_Yi_EDS(int i, int m, float x) {
         const float dprdt = cp.DPRDT;
         Sq[Q_UVW] = (2.0f * X * dprdt - 1.0f) / (2.0f * H * H);
         Sq[Q_POSITION] = 2.0f * delta * dprdt / (H * H);
+        Sq[Q_METRIC] = Sq[Q_POSITION] + lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s));
         // A profile that underflows inside the range gives no mixing sensitivity.
         Sq[Q_SHAPE1] = code == 5 && omega > 1.0e-10f ? pf::Pv_Eta_Derivative(X) / H / omega : 1.0f;
         add_sensitivities(s, quantities.row(ph), ck, Sq.data());

@@ -25,6 +25,25 @@ float factor_at(int q, int ph, int G, float x, float offset) {
     return L;
 }
 
+// Time of flight and energy dispersive: the factor of d at position x; 0
+// when it is not positive and finite.
+float factor_of_d(int q, int ph, float d, float x) {
+    if (!(d > 0.0f))
+        return 0.0f;
+    float L = 0.0f;
+    lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(ph, q, d, 0.0f, 0.0f, x, L, 1);
+    return L > 0.0f && std::isfinite(L) ? L : 0.0f;
+}
+
+void store_slope(int slot, float slope) {
+    if (slot < 0)
+        return;
+    const std::size_t s = static_cast<std::size_t>(slot);
+    if (s >= Slot_Slopes.size())
+        Slot_Slopes.resize(s + 1, 0.0f);
+    Slot_Slopes[s] = slope;
+}
+
 // The offset of the position a call stored, by pattern and row. A row holds
 // it only while it has the same reflection at the same position bit for bit
 // (the list's sort may move reflections between rows).
@@ -82,12 +101,30 @@ void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float of
     float slope = 0.0f;
     if (up > 0.0f && down > 0.0f && std::isfinite(up) && std::isfinite(down))
         slope = std::log(up / down) / (2.0f * h);
-    if (slot < 0)
-        return;
-    const std::size_t s = static_cast<std::size_t>(slot);
-    if (s >= Slot_Slopes.size())
-        Slot_Slopes.resize(s + 1, 0.0f);
-    Slot_Slopes[s] = slope;
+    store_slope(slot, slope);
+}
+
+void Follow_Intensity_Factor_D(int k, int q, int ph, float d, float position, float dx_dd,
+                               int slot) {
+    auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t kk = static_cast<std::size_t>(k - 1), qq = static_cast<std::size_t>(q - 1);
+    const float d_before = ra.REFS(kk, 3, qq), x_before = ra.REFS(kk, 1, qq);
+    float &factor = ra.REFS(kk, 2, qq);
+    if ((d_before != d || x_before != position) && factor != 0.0f) {
+        const float L_before = factor_of_d(q, ph, d_before, x_before);
+        const float L_now = factor_of_d(q, ph, d, position);
+        if (L_before > 0.0f && L_now > 0.0f)
+            factor *= L_now / L_before;
+    }
+    // Central differences along the reflection, a thousandth of d either side.
+    const float h = 1.0e-3f * d;
+    const float up = factor_of_d(q, ph, d + h, position + dx_dd * h);
+    const float down = factor_of_d(q, ph, d - h, position - dx_dd * h);
+    const float dx = 2.0f * h * dx_dd;
+    float slope = 0.0f;
+    if (up > 0.0f && down > 0.0f && dx != 0.0f && std::isfinite(dx))
+        slope = std::log(up / down) / dx;
+    store_slope(slot, slope);
 }
 
 } // namespace lkrn_lorentz_follow

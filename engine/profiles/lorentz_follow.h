@@ -10,7 +10,9 @@
 
 namespace lkrn_lorentz_follow {
 
-// The slopes by overlap slot; grown to the slot count once per run.
+// The slopes by overlap slot (constant wavelength: per degree of 2theta;
+// the other kinds: per unit of their position); grown to the slot count once
+// per run.
 inline std::vector<float> Slot_Slopes;
 
 // Reflection k (1-based) of pattern q, wavelength component G, phase ph: the
@@ -29,6 +31,17 @@ inline std::vector<float> Slot_Slopes;
 // MaxOVERL) for the point routines: the cell's derivatives carry it.
 void Follow_Lorentz_Factor(int k, int q, int ph, int G, float position, float offset,
                            float list_offset, int slot);
+
+// Time of flight and energy dispersive: reflection k (1-based) of pattern q,
+// phase ph. The factor in REFS(k, 3) belongs to the d-spacing REFS(k, 4) and
+// the position REFS(k, 2) the row still holds (the list stores both with
+// it); it is carried to the new d and position with the list's formula. Call
+// before the new values are stored. A factor without a usable previous d is
+// left as it is. The slope d ln(factor)/d(position) along the reflection, the
+// position moving with d by dx_dd, goes to overlap slot `slot`: the
+// point routines add it to the position sensitivity of the metric.
+void Follow_Intensity_Factor_D(int k, int q, int ph, float d, float position, float dx_dd,
+                               int slot);
 
 // A list's writer puts a new reflection at row k of pattern q: the offset
 // kept for the row is forgotten, and the next call takes list_offset.

@@ -361,7 +361,7 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
     const float hg2 = W + ra.GGI(kk, qq) + gausiz / cos2 + (V + U * tant) * tant;
     float HG;
     if (hg2 < 0.0f) {
-        HG = 1.0e-10f;
+        HG = Width_Floor;
         report_negative_width(negative_gaussian, " => Square of FWHM(G) < 0 at 2theta: ", tt, ph,
                               "  Fixing to HG=1.0e-10");
     } else {
@@ -373,7 +373,7 @@ void Calc_Peaks_PV(int i, int m, int &negative_gaussian, int &negative_lorentzia
         float HL = phase_table.value(ph, Phase_Slot::X, m) * tant + ra.CCI(kk, qq) +
                    phase_table.value(ph, Phase_Slot::Y, m) * std::sqrt(tant * tant + 1.0f);
         if (HL < 0.0f) {
-            HL = 1.0e-10f;
+            HL = Width_Floor;
             report_negative_width(negative_lorentzian, " => Lorentzian FWHM <0 at 2theta: ", tt, ph,
                                   "  Fixing to HL=1.0e-10");
         }
@@ -515,7 +515,9 @@ void Calc_Yi_PV(int i, int m, float x) {
             float pos;
             if (code == 5) {
                 const float sigma = cp.DPRDT;
-                S[Q_UVW] = (2.0f * X * sigma - 1.0f) / (2.0f * H * H) + al.dH / (2.0f * H);
+                S[Q_UVW] = width_held(ra.HALFG(kk, qq))
+                               ? 0.0f
+                               : (2.0f * X * sigma - 1.0f) / (2.0f * H * H) + al.dH / (2.0f * H);
                 pos = 2.0f * delta * sigma / (H * H);
                 S[Q_SHAPE1] = S[Q_X] = pf::Pv_Eta_Derivative(X) / H / P;
                 // S_L and D_L do not move a code-5 peak.
@@ -525,7 +527,7 @@ void Calc_Yi_PV(int i, int m, float x) {
                 float dHG, dHL, deG, deL;
                 pf::Tch_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
                 const float dlnH = cp.DP_DH / P + al.dH;
-                const float G = HG > 0.0f ? (cp.DP_DETA / P * deG + dlnH * dHG) / HG : 0.0f;
+                const float G = width_held(HG) ? 0.0f : (cp.DP_DETA / P * deG + dlnH * dHG) / HG;
                 const float L = cp.DP_DETA / P * deL + dlnH * dHL;
                 S[Q_UVW] = G / 2.0f;
                 S[Q_X] = S[Q_Y] = L;

@@ -1,8 +1,13 @@
 #include "engine/profiles/reflection_context.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 
 #include "engine/model/packed_hkl.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_state.h"
@@ -150,11 +155,30 @@ F2_Rules installed_f2(void (*other)(int jbt)) {
     return {lkrn_cw_profiles::Computed_Phase_Type, installed_routine, other};
 }
 
+bool Extraction_From_Atoms(int q) {
+    const auto &ra = wa::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    int nref = 0;
+    for (int ph = 1; ph <= et::Nph && ph <= et::Max_Phases; ++ph)
+        nref += lkrn_reflection_tables::phase_in_pattern(ph, q).NREF_PH;
+    nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
+    for (int k = 0; k < nref; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        const int ph = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase;
+        if (ph >= 1 && ph <= et::Max_Phases && std::abs(et::Phase_Header(ph).Jbt) == 2 &&
+            ra.FF(kk, qq) == From_Atoms)
+            return true;
+    }
+    return false;
+}
+
 float phase_f2(const Reflection_Context &c, const F2_Rules &rules) {
     auto &ra = wa::Reflection_Arrays;
     const int jbt = et::Phase_Header(c.ph).Jbt;
     float F2 = 0.0f;
     if (rules.computed(jbt))
+        rules.compute(c, F2);
+    else if ((jbt == 2 || jbt == -2) && ra.FF(c.kk, c.qq) == From_Atoms)
         rules.compute(c, F2);
     else if (jbt == 2 || jbt == 3 || jbt == -2 || jbt == -3)
         F2 = ra.FF(c.kk, c.qq);

@@ -90,10 +90,26 @@ F2_Rules installed_f2(void (*other)(int jbt));
 // kept in FF.
 float phase_f2(const Reflection_Context &c, const F2_Rules &rules);
 
+// A profile-matching phase of fixed scale (|Jbt| 2) that keeps its atoms
+// starts its extracted intensities from their structure factors: the
+// reflection list gives such a phase's reflections this mark in FF, and
+// phase_f2 replaces it by the family's own nuclear F^2 at the first pass.
+inline constexpr float From_Atoms = -1.0f;
+// True while a reflection of pattern q still has the mark.
+bool Extraction_From_Atoms(int q);
+
 // The intensity factor times the preferred orientation and further
 // corrections of the data kind (CORR keeps them; DERIV is scaled with them).
 enum class Data_Kind { Constant_Wavelength, Time_Of_Flight, Energy_Dispersive };
 float oriented_intensity(const Reflection_Context &c, Data_Kind kind, float F2, float sin2 = 0.0f);
+
+// The value a negative squared Gaussian width (or a negative Lorentzian one)
+// is held at. A width at or below it is held, not refined: its peak no longer
+// moves with the width parameters, which then get no derivative from it.
+inline constexpr float Width_Floor = 1.0e-10f;
+inline bool width_held(float width) {
+    return !(width > Width_Floor);
+}
 
 // Fixes a negative width: the flag becomes -1 and the run listing has the
 // text, the position in F8.3 (2theta or energy), " for phase no. ", the phase

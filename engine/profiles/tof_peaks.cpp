@@ -15,6 +15,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/hkl_peak_shift.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
 #include "engine/profiles/reflection_context.h"
@@ -69,11 +70,11 @@ void Build_Quantity_Map(int q) {
                 glob(s, Q_POSITION);
         }
         for (int s = Phase_Slot::Cell_A; s <= Phase_Slot::Cell_F; ++s)
-            slot(s, Q_POSITION);
+            slot(s, Q_METRIC);
         const int nvk = et::Phase_Header(ph).Nvk;
         for (int j = 1; j <= nvk && j <= et::Max_Kvectors; ++j)
             for (int c = 1; c <= 3; ++c)
-                mark(et::Kvec_Param_Table.param_number(ph, j, c), Q_POSITION);
+                mark(et::Kvec_Param_Table.param_number(ph, j, c), Q_METRIC);
         if (et::Ishif(ph) != 0)
             for (int s = Phase_Slot::Shf1; s < Phase_Slot::Shf1 + 21; ++s)
                 slot(s, Q_POSITION);
@@ -275,16 +276,24 @@ void width_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const
     }
 }
 
+// dT/dd of the peak's time at the reflection's d.
+float time_slope(const Reflection_Context &c, const Microstructure &u, const Position &p) {
+    const int m = c.q;
+    const float d = u.d, d2 = u.d2;
+    if (c.code == 10)
+        return p.n * et::Dtt1_Effective(m) +
+               (1.0f - p.n) * (et::Dtt1t_Effective(m) + et::Dtt2t_Effective(m) / d2) +
+               p.delta_x * p.wx / d2;
+    return et::Dtt1_Effective(m) + 2.0f * et::Dtt2_Effective(m) * d;
+}
+
 // Position: the zeros and diffractometer constants, the hkl shifts and, by
 // dT/d(1/d^2) = -(d^3/2) dT/dd, the metric.
 void position_derivatives(Derivative_Sink &sink, const Reflection_Context &c,
                           const Microstructure &u, const Position &p, float I, float sg) {
     auto glob = [&](int sl, float value) { sink.glob(sl, value); };
-    const int m = c.q;
     const float d = u.d, d2 = u.d2;
-    const float dtt1 = et::Dtt1_Effective(m);
-    float dTdd;
-    const float dtt2 = et::Dtt2_Effective(m);
+    const float dTdd = time_slope(c, u, p);
     if (c.code == 10) {
         const float n = p.n, one_n = 1.0f - n;
         glob(Pattern_Slot::Zero, sg * I * n);
@@ -294,13 +303,10 @@ void position_derivatives(Derivative_Sink &sink, const Reflection_Context &c,
         glob(Pattern_Slot::Dtt2t, -sg * I * one_n / d);
         glob(Pattern_Slot::Xcross, sg * I * p.delta_x * p.wx);
         glob(Pattern_Slot::Wcross, sg * I * p.delta_x * (p.xc - u.invd));
-        dTdd = n * dtt1 + one_n * (et::Dtt1t_Effective(m) + et::Dtt2t_Effective(m) / d2) +
-               p.delta_x * p.wx / d2;
     } else {
         glob(Pattern_Slot::Zero, sg * I);
         glob(Pattern_Slot::Dtt1, sg * I * d);
         glob(Pattern_Slot::Dtt2, sg * I * d2);
-        dTdd = dtt1 + 2.0f * dtt2 * d;
     }
     sink.shifts(u.dshift, sg * I);
     sink.metric(sg * I * (-0.5f * d2 * d * dTdd));
@@ -348,6 +354,9 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     const Coefficients e = coefficients(c, ip);
     microstructure(c, ir, u);
     const Position p = position(c, ip, e, u);
+    // The intensity factor (d^4) follows the refined cell.
+    lkrn_lorentz_follow::Follow_Intensity_Factor_D(ir, m, c.ph, u.d, p.T, time_slope(c, u, p),
+                                                   static_cast<int>(c.s));
     wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = p.T;
     store_widths(c, e, u, p, gauss_flag, lorentz_flag);
 

@@ -18,6 +18,7 @@ enum Quantity : std::uint8_t {
     Q_STRAIN,
     Q_LORSTR,
     Q_POSITION,
+    Q_METRIC, // the position, and the intensity factor through d
     Q_ALPHA,
     Q_BETA,
     Q_KAPPA,

@@ -12,6 +12,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
+#include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "engine/profiles/tof_peaks.h"
@@ -124,6 +125,9 @@ void Calc_Yi_TOF(int i, int m, float x) {
                 Tch_Derivatives_TOF(sig2, gam, H, dH_dHG, dH_dHL, de_ds2, de_dg, de_dH);
             const float inv = 1.0f / omega;
             S[Q_POSITION] = sd.d_dt * inv;
+            // The metric's entries hold the time's slope with the shape's sign.
+            S[Q_METRIC] = S[Q_POSITION] + (code == 7 ? 1.0f : -1.0f) *
+                                              lkrn_lorentz_follow::Slot_Slope(static_cast<int>(s));
             S[Q_ALPHA] = sd.d_alpha * inv;
             S[Q_BETA] = sd.d_beta * inv;
             S[Q_KAPPA] = code == 13 ? sd.d_kappa * inv : 0.0f;

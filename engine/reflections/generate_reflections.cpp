@@ -23,6 +23,7 @@
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/lorentz_intensity_factor.h"
+#include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "engine/profiles/size_broadening.h"
@@ -282,8 +283,6 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     const std::size_t q = static_cast<std::size_t>(pattern - 1);
     const int uni = t::Uni[q];
     auto &r = lkrn_work_arrays::Reflection_Arrays;
-    // Atom lines kept in a profile-matching phase take no part: its intensities
-    // start from the observed profile as without them.
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
     if (slot(Phase_Slot::Or1) != 0.0f || slot(Phase_Slot::Or2) != 0.0f || t::MORE[q] == 1 ||
         t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
@@ -312,6 +311,10 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     const float den =
         F * slot(Phase_Slot::Scale) * r.CORR(row, q) * static_cast<float>(r.MLT(row, q));
     r.FF(row, q) = den == 0.0f ? 0.001f : num / den;
+    // Atoms kept in the phase give its intensities' start: their F^2, formed
+    // at the first profile pass.
+    if (t::Phase_Header(phase).Nat > 0)
+        r.FF(row, q) = lkrn_reflection_context::From_Atoms;
 }
 
 // The generation report; a user dmin also caps the range of the data kind.

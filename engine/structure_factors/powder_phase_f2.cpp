@@ -39,7 +39,9 @@ void Powder_Phase_F2(int q, int k, int ph, const float h[3], float s2, float &F2
     const int jbt = t::Phase_Header[i].Jbt;
     if (jbt == 4) {
         lkrn_rigid_bodies::Sf_Rigid_Body(q, k, ph, p.nsym, nat, p.iat0, p.icent, hv, s2, F2);
-    } else if (jbt == 0) {
+    } else if (jbt == 0 || jbt == 2 || jbt == -2) {
+        // A profile-matching phase asks for F^2 only to start its extraction
+        // from the atoms it keeps.
         lkrn_structure_factors::Sf_Nuclear(q, k, ph, p.nsym, nat, p.iat0, p.icent, hv, s2, F2);
     } else {
         const auto u = lkrn_packed_hkl::Unpack_Hkl(lkrn_work_arrays::Reflection_Arrays.IREFS(

@@ -203,3 +203,35 @@ TEST(Lab6_Tof_Run, WidthColumnsOfTheNormalMatrixAreThoseOfTheProfile) {
     }
     wa::Deallocate_Work_Arrays();
 }
+
+// The intensity factor d^4 follows the refined cell: started from cells 0.17 %
+// below and 0.19 % above the certified one, the run refines the same scale
+// (it used to keep the starting cell's factors, the scale off by (a/a0)^4,
+// 1.4 % between the two).
+TEST(Lab6_Tof_Run, RefinedScaleDoesNotDependOnTheStartingCell) {
+    float scale[2] = {0.0f, 0.0f};
+    const char *cells[2] = {"   4.150000   4.150000   4.150000",
+                            "   4.165000   4.165000   4.165000"};
+    for (int i = 0; i < 2; ++i) {
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Example / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
+        std::ifstream in(Example / "lab6tof.pcr");
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        const std::string start = "   4.150000   4.150000   4.150000";
+        const auto at = text.find(start);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, start.size(), cells[i]);
+        std::ofstream("cell.pcr") << text;
+        ASSERT_EQ(run("cell"), 0);
+        const std::vector<float> v = line_after("cell.pcr", "!  Scale");
+        ASSERT_FALSE(v.empty());
+        scale[i] = v[0];
+        const std::vector<float> cell = line_after("cell.pcr", "!     a          b");
+        ASSERT_FALSE(cell.empty());
+        EXPECT_NEAR(cell[0], 4.1571f, 1.0e-4f);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+    EXPECT_NEAR(scale[0], scale[1], 1.0e-3f * scale[0]);
+}

@@ -328,3 +328,54 @@ TEST(Pbso4_Run, XrayAgreesWithThePeers) {
     EXPECT_NEAR(final_rexp("pbso4x.out"), from_files.rexp, 0.006f);
     finish();
 }
+
+// The X-ray example with U and V refined as well: the least squares drive the
+// Gaussian width towards zero at the top of the range. A shift that would take
+// HG^2 below zero is halved, one line per halved parameter and cycle, so no
+// reflection is held at HG = 1e-10 (where U, V, W used to freeze with
+// deviations of 1e-10 at Rwp 9.6 %, thousands of listing lines written). The
+// fit stays with the fixed-U, V one (8.6 %), W positive and HG^2 positive over
+// the pattern's range at the refined U, V, W, GauSiz.
+TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
+    std::ifstream in(Examples / "pbso4x" / "pbso4x.pcr");
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    auto replace = [&](const std::string &a, const std::string &b) {
+        const auto at = text.find(a);
+        ASSERT_NE(at, std::string::npos) << a;
+        text.replace(at, a.size(), b);
+    };
+    replace("      0.000      0.000    251.000", "    321.000    331.000    251.000");
+    replace("      31    !Number", "      33    !Number");
+    std::ofstream("widths.pcr") << text;
+    ASSERT_EQ(run("widths"), 0);
+    EXPECT_EQ(count_lines("widths.out", "Fixing to HG"), 0);
+    const int halved = count_lines("widths.out", " WARNING, shift of ");
+    const int cycles = static_cast<int>(listed_chi2("widths.out").size());
+    EXPECT_GT(halved, 0);
+    EXPECT_LE(halved, 3 * cycles);
+    for (const auto &m : lkrn_test::Captured_Messages)
+        EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
+    EXPECT_LE(final_rwp("widths.out"), 8.7f);
+    // U V W X Y GauSiz from the written-back file.
+    const std::vector<std::string> lines = lines_of("widths.pcr");
+    std::vector<float> w;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("!       U         V          W") == 0) {
+            std::istringstream f(lines[i + 1]);
+            for (float x; f >> x;)
+                w.push_back(x);
+            break;
+        }
+    ASSERT_GE(w.size(), 6u);
+    const float U = w[0], V = w[1], W = w[2], G = w[5];
+    EXPECT_GT(W, 0.0f);
+    for (float tt = 10.0f; tt <= 160.0f; tt += 0.5f) {
+        const float t = std::tan(tt * 3.14159265f / 360.0f);
+        EXPECT_GT(W + (V + U * t) * t + G * (1.0f + t * t), 0.0f) << "2theta " << tt;
+    }
+    finish();
+}

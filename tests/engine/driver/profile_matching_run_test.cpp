@@ -1,8 +1,8 @@
 // The usual switch of a phase to profile matching: Jbt 2 in the PbSO4
-// neutron and X-ray examples, the atom lines kept with their codes. The run ignores the
-// atoms: it reaches the fit of the same run without atom lines, and the codes
-// the atoms and the fixed scale leave unused are closed up, so that the
-// written-back file holds the atoms fixed and no hole.
+// neutron and X-ray examples, the atom lines kept with their codes. The atoms
+// give the intensities' start, from which they are extracted cycle by cycle;
+// the codes the atoms and the fixed scale leave unused are closed up, so that
+// the written-back file holds the atoms fixed and no hole.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/model/work_arrays.h"
 #include "tests/engine/support/run_in_process.h"
@@ -35,46 +36,71 @@ void replace_once(std::string &text, const std::string &from, const std::string 
     text.replace(at, from.size(), to);
 }
 
+const std::string Phase_Line = "   5   0   0   0   0   0   0       1213.0400   0   0";
+const std::string Matching_Line = "   5   0   0   2   0   0   0       1213.0400   0   0";
+
+struct Run_End {
+    float rwp = -1.0f;
+    bool normal = false, singular = false;
+};
+
+Run_End run(const std::string &code) {
+    Run_End e;
+    EXPECT_EQ(lkrn_test::run_refinement(code), 0);
+    for (const auto &m : lkrn_test::Captured_Messages) {
+        e.normal = e.normal || m.find("Normal end") != std::string::npos;
+        e.singular = e.singular || m.find("Singular") != std::string::npos;
+    }
+    EXPECT_EQ(lkrn_test::count_lines(code + ".out", "Hole in the matrix"), 0);
+    e.rwp = lkrn_test::final_rwp(code + ".out");
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+    return e;
+}
+
+// The Rwp of each cycle's all-points block, in cycle order.
+std::vector<float> cycle_rwp(const std::string &out) {
+    std::vector<float> v;
+    const std::string head = " => R-Factors:";
+    for (const std::string &line : lkrn_test::lines_of(out))
+        if (line.compare(0, head.size(), head) == 0) {
+            std::istringstream s(line.substr(head.size()));
+            float rp = 0.0f, rwp = 0.0f;
+            if (s >> rp >> rwp)
+                v.push_back(rwp);
+        }
+    return v;
+}
+
 } // namespace
 
-TEST(Profile_Matching_Run, AtomLinesKeptGiveTheFitOfThePhaseWithoutThem) {
+// From the shipped starts, 100 cycles at most: the extraction fits at least
+// as well as the Rietveld fit of the same data (4.36 / 8.61 %) and as
+// pyobjcryst's Le Bail extraction of it (3.71 / 7.62 %), with no singular
+// matrix; the extracted intensities no longer changing ends the run, not
+// the Chi2 alone (7.2 % neutron when it stopped at the atoms' first
+// cycles). Then from the converged Rietveld file the first cycle already has
+// the Rietveld fit (not the 38-43 % of a start from the observed profile).
+TEST(Profile_Matching_Run, AtomLinesKeptStartTheExtractionFromTheStructure) {
     const struct {
         const char *code, *data;
-    } examples[] = {{"pbso4n", "PBSO4.CWN"}, {"pbso4x", "PBSO4.XRA"}};
+        float le_bail;
+    } examples[] = {{"pbso4n", "PBSO4.CWN", 3.71f}, {"pbso4x", "PBSO4.XRA", 7.62f}};
     for (const auto &e : examples) {
         SCOPED_TRACE(e.code);
         lkrn_test::Scratch_Dir dir;
         fs::copy_file(Examples / e.code / e.data, e.data);
-        const std::string phase_line = "   5   0   0   0   0   0   0       1213.0400   0   0";
         std::string atoms = example_text(e.code);
-        replace_once(atoms, phase_line, "   5   0   0   2   0   0   0       1213.0400   0   0");
+        const std::string rietveld = atoms;
+        replace_once(atoms, Phase_Line, Matching_Line);
+        const auto ncy =
+            atoms.find("\n 30  0.10") != std::string::npos ? "\n 30  0.10" : "\n 20  0.10";
+        replace_once(atoms, ncy, "\n100  0.10");
         std::ofstream("atoms.pcr") << atoms;
-        // The same phase without atoms: its atom block and their codes gone.
-        std::string bare = atoms;
-        const auto from = bare.find("! x y z from PbSO4-Wyckoff.cif");
-        const auto to = bare.find("!-------> Profile Parameters");
-        ASSERT_NE(from, std::string::npos);
-        ASSERT_NE(to, std::string::npos);
-        bare.erase(from, to - from);
-        replace_once(bare, "   5   0   0   2   0   0   0", "   0   0   0   2   0   0   0");
-        std::ofstream("bare.pcr") << bare;
-
-        float rwp[2] = {-1, -1};
-        const char *codes[2] = {"atoms", "bare"};
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(codes[i]);
-            ASSERT_EQ(lkrn_test::run_refinement(codes[i]), 0);
-            const std::string out = std::string(codes[i]) + ".out";
-            EXPECT_EQ(lkrn_test::count_lines(out, "Hole in the matrix"), 0);
-            bool normal = false;
-            for (const auto &m : lkrn_test::Captured_Messages)
-                normal = normal || m.find("Normal end") != std::string::npos;
-            EXPECT_TRUE(normal);
-            rwp[i] = lkrn_test::final_rwp(out);
-            lkrn_work_arrays::Deallocate_Work_Arrays();
-        }
-        ASSERT_GT(rwp[1], 0.0f);
-        EXPECT_NEAR(rwp[0], rwp[1], 0.0005f * rwp[1]);
+        const Run_End m = run("atoms");
+        EXPECT_TRUE(m.normal);
+        EXPECT_FALSE(m.singular);
+        EXPECT_GT(m.rwp, 0.0f);
+        EXPECT_LE(m.rwp, e.le_bail);
         // Written back: 14 parameters, the atoms fixed.
         EXPECT_EQ(lkrn_test::count_lines("atoms.pcr", "      14    !Number of refined parameters"),
                   1);
@@ -83,5 +109,25 @@ TEST(Profile_Matching_Run, AtomLinesKeptGiveTheFitOfThePhaseWithoutThem) {
             if (lines[i].compare(0, 7, "Pb     ") == 0) {
                 EXPECT_EQ(lines[i + 1].find_first_not_of(" 0."), std::string::npos) << lines[i + 1];
             }
+
+        std::ofstream("rietveld.pcr") << rietveld;
+        const Run_End r = run("rietveld");
+        ASSERT_TRUE(r.normal);
+        EXPECT_LE(m.rwp, r.rwp);
+        // The converged file as profile matching, one cycle.
+        std::string converged;
+        {
+            std::ifstream in("rietveld.pcr");
+            std::stringstream t;
+            t << in.rdbuf();
+            converged = t.str();
+        }
+        replace_once(converged, Phase_Line, Matching_Line);
+        replace_once(converged, ncy, "\n  1  0.10");
+        std::ofstream("start.pcr") << converged;
+        run("start");
+        const std::vector<float> first = cycle_rwp("start.out");
+        ASSERT_FALSE(first.empty());
+        EXPECT_LE(first.front(), 1.02f * r.rwp);
     }
 }

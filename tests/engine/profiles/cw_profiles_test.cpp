@@ -220,6 +220,46 @@ TEST_F(CwProfiles, NegativeGaussianWidthIsFixedAndReported) {
                     "Fixing to HG=1.0e-10");
 }
 
+// A reflection whose HG^2 is negative is held at HG = 1e-10: U, V, W and
+// GauSiz no longer move it, so the floored profile's central differences are
+// 0 and so must its derivatives be (not those of HG = 1e-10 taken as a
+// width, 1e10 times too large); the scale still has its own.
+TEST_F(CwProfiles, HeldGaussianWidthAddsNoWidthDerivative) {
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(lkrn_runtime::open_unit(7, "run.out"), 0);
+    phase(5) = -1.0f;
+    phase(45) = -1.0f;
+    const std::vector<Value> params = {refine_phase(3, 1, 1.0f), refine_phase(4, 2, 1.0f),
+                                       refine_phase(5, 3, 1.0f), refine_phase(34, 4, 1.0f),
+                                       refine_phase(1, 5, 1.0f)};
+    lkrn_run_globals::Refined_Parameter_Count = 5;
+    for (int code : {7, 11}) {
+        et::Phase_Pattern[0][0].Npr = code;
+        // Code 11's right-hand side keeps its width, which GauSiz enters too.
+        const std::size_t held = code == 11 ? 3 : 4;
+        float largest;
+        int seen = 0;
+        for (int i = 20; i <= 400; i += 4) {
+            const std::vector<float> deriv = point_derivatives(i, 5, largest);
+            ASSERT_LT(wa::Reflection_Arrays.HALFG(0, 0), 1.1e-10f);
+            if (deriv[4] != 0.0f)
+                ++seen;
+            for (std::size_t p = 0; p < held; ++p) {
+                const float h = 1e-3f;
+                params[p].at() += h;
+                const float up = point(i);
+                params[p].at() -= 2 * h;
+                const float dn = point(i);
+                params[p].at() += h;
+                EXPECT_EQ((up - dn) / (2 * h), 0.0f) << "code " << code << " point " << i;
+                EXPECT_EQ(deriv[p], 0.0f) << "code " << code << " point " << i << " param " << p;
+            }
+        }
+        EXPECT_GT(seen, 10) << "code " << code;
+    }
+    lkrn_runtime::close_unit(7);
+}
+
 TEST_F(CwProfiles, IllegalOrientationModelStops) {
     et::Nor[0] = 5;
     phase(12) = 0.2f;

@@ -155,6 +155,25 @@ TEST_F(Eds, EnergyOfTheReflectionAndOfItsPeak) {
     EXPECT_FALSE(lkrn_peak_shape::Current_Peak.ASYM_ON);
 }
 
+// The intensity factor d^2 the list stored follows the refined cell: a cell
+// 1 % larger makes it 1.01^2 times as large, and the cell put back restores
+// it.
+TEST_F(Eds, IntensityFactorFollowsTheCell) {
+    reflections();
+    const auto &ra = wa::Reflection_Arrays;
+    ASSERT_FLOAT_EQ(ra.REFS(0, 2, 0), 6.0f);
+    for (int s : {6, 7, 8})
+        phase(s) = 0.25f / (1.01f * 1.01f);
+    reflections();
+    EXPECT_NEAR(ra.REFS(0, 3, 0), 2.02f, 1e-5f);
+    EXPECT_NEAR(ra.REFS(0, 2, 0), 6.0f * 1.01f * 1.01f, 2e-5f);
+    EXPECT_NEAR(ra.REFS(1, 2, 0), 6.0f * 1.01f * 1.01f, 2e-5f);
+    for (int s : {6, 7, 8})
+        phase(s) = 0.25f;
+    reflections();
+    EXPECT_NEAR(ra.REFS(0, 2, 0), 6.0f, 2e-5f);
+}
+
 TEST_F(Eds, GaussianWidthWithoutEnergyTerms) {
     phase(3) = phase(4) = 0.0f;
     reflections();

@@ -20,8 +20,10 @@
 #include "engine/profiles/pv_profiles.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "library/runtime/units.h"
 #include "tests/engine/structure_factors/sf_support.h"
 #include "tests/engine/support/capture_roles.h"
+#include "tests/engine/support/scratch_dir.h"
 
 namespace {
 
@@ -213,12 +215,25 @@ protected:
 };
 
 TEST_F(Pbso4_Families, SameAsTheGeneralFamily) {
+    // The listing takes the lines of the widths held at the floor.
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(lkrn_runtime::open_unit(7, "run.out"), 0);
     for (bool xray : {true, false})
         for (bool res1 : {false, true}) {
             set_up(xray, res1);
-            const std::string what =
+            std::string what =
                 std::string(xray ? "X-ray" : "neutron") + (res1 ? " Res 1" : " Res 0");
+            // HG^2 < 0 over the pattern: held widths, which the width
+            // parameters no longer move; the Lorentzian width keeps the peaks.
+            const bool held = xray == res1;
+            if (held) {
+                t::Phase_Param_Table.value(1, 5, 1) = -0.005f;
+                what += " held widths";
+            }
             for (int code : {5, 7}) {
+                // A held width gives code 5 no peak at all in this range.
+                if (held && code == 5)
+                    continue;
                 t::Phase_Pattern[0][0].Npr = code;
                 t::AsyLim[0] = 0.0f;
                 expect_same(Family::PV, what + " PV code " + std::to_string(code));
@@ -228,6 +243,7 @@ TEST_F(Pbso4_Families, SameAsTheGeneralFamily) {
             expect_same(Family::Asym, what + " asymmetric");
             t::Phase_Param_Table.value(1, 14, 1) = 0.0f;
         }
+    lkrn_runtime::close_unit(7);
 }
 
 } // namespace
