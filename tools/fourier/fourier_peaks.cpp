@@ -21,19 +21,9 @@ namespace lkrn_fourier {
 
 namespace rt = lkrn_runtime;
 
-namespace {
-
-namespace cs = lkrn_crystallographic_symmetry;
-using lkrn_vec3::Vec3;
-
-// Images of a peak closer than this (angstrom) are one peak: the peak stands on the special
-// position between them, and one closer to its own image than this is moved onto it.
-constexpr float Same_Site = 0.25f;
-
-// The Hall symbol of the Patterson group: the crystal's rotations with a centre of symmetry
-// and the lattice centring, every other translation and the origin shift dropped ("-P 2ac 2n"
-// of P n m a gives "-P 2 2", P m m m).
-std::string patterson_hall(std::string_view hall) {
+// Every translation and the origin shift dropped, the centre of symmetry added as the
+// symbol's leading sign.
+std::string detail::patterson_hall(std::string_view hall) {
     std::string text(lkrn_text::trim(hall));
     if (const std::size_t p = text.find('('); p != std::string::npos)
         text.erase(p);
@@ -68,6 +58,15 @@ std::string patterson_hall(std::string_view hall) {
     }
     return out;
 }
+
+namespace {
+
+namespace cs = lkrn_crystallographic_symmetry;
+using lkrn_vec3::Vec3;
+
+// Images of a peak closer than this (angstrom) are one peak: the peak stands on the special
+// position between them, and one closer to its own image than this is moved onto it.
+constexpr float Same_Site = 0.25f;
 
 // The projection of x onto the special position of the operators that move it by less than
 // Same_Site: the mean of those images, each taken the short way through the cell edges.
@@ -212,8 +211,8 @@ void Write_Peaks_File(Fourier_Settings &F) {
     cs::Space_Group_Type patterson;
     const bool is_patterson = F.Map_Kind == 4 || F.Map_Kind == 5;
     if (is_patterson) {
-        cs::Set_SpaceGroup(patterson_hall(F.SpG.Hall_Symbol), patterson, nullptr, std::nullopt,
-                           std::nullopt, "y");
+        cs::Set_SpaceGroup(detail::patterson_hall(F.SpG.Hall_Symbol), patterson, nullptr,
+                           std::nullopt, std::nullopt, "y");
         if (cs::ERR_Symm) {
             detail::fail(F, "Patterson group of " + std::string(lkrn_text::trim(F.SpG.HM_Symbol)) +
                                 ": " + cs::ERR_Symm_Mess);
