@@ -96,12 +96,40 @@ Vec3 onto_site(Vec3 x, const cs::Space_Group_Type &G, const lkrn_crystal_metrics
     return x;
 }
 
+// The map at a fractional position by cubic convolution (Catmull-Rom) over the 4 x 4 x 4 grid
+// points around it, periodic; at a grid point, the point's value.
+float tricubic(const Fourier_Settings &F, const Vec3 &x) {
+    const std::array<int, 3> n{F.nx, F.ny, F.nz};
+    std::array<std::array<float, 4>, 3> w{};
+    std::array<std::array<int, 4>, 3> at{};
+    for (std::size_t d = 0; d < 3; ++d) {
+        const float g = x[d] * static_cast<float>(n[d]);
+        const float base = std::floor(g), t = g - base;
+        const int i = static_cast<int>(base);
+        w[d] = {(-t * t * t + 2 * t * t - t) / 2, (3 * t * t * t - 5 * t * t + 2) / 2,
+                (-3 * t * t * t + 4 * t * t + t) / 2, (t * t * t - t * t) / 2};
+        for (int k = 0; k < 4; ++k)
+            at[d][static_cast<std::size_t>(k)] = ((i - 1 + k) % n[d] + n[d]) % n[d];
+    }
+    float v = 0.0f;
+    for (std::size_t c = 0; c < 4; ++c)
+        for (std::size_t b = 0; b < 4; ++b)
+            for (std::size_t a = 0; a < 4; ++a)
+                v += w[0][a] * w[1][b] * w[2][c] *
+                     F.Rho[static_cast<std::size_t>(at[0][a]) +
+                           static_cast<std::size_t>(F.nx) *
+                               (static_cast<std::size_t>(at[1][b]) +
+                                static_cast<std::size_t>(F.ny) *
+                                    static_cast<std::size_t>(at[2][c]))];
+    return v;
+}
+
 // The highest local maxima of positive density, highest first: a grid point above each of its
 // 26 neighbours (the earlier ones in storage order strictly, so that of two equal points one
 // passes), its position refined from its neighbourhood and put on its special position, one
 // peak of every set of images that lie within Same_Site of each other (their image in the
-// group's asymmetric unit). The density listed is the map's at the grid point, so never above
-// the map at the refined position.
+// group's asymmetric unit). The density listed is the map's at the grid point, never above the
+// map where the peak is listed.
 int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type &G, int wanted,
                           Dense_Matrix<float> &peaks) {
     const int na = F.nx, nb = F.ny, nc = F.nz;
@@ -166,9 +194,19 @@ int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type 
     }
     int n = 0;
     for (const Candidate &c : found) {
-        const Vec3 x = onto_site(
+        // The refined position, else the grid point, each on its site, else the grid point as
+        // it is: the first where the map is no lower than the density listed.
+        const Vec3 node{static_cast<float>(c.i) / static_cast<float>(na),
+                        static_cast<float>(c.j) / static_cast<float>(nb),
+                        static_cast<float>(c.k) / static_cast<float>(nc)};
+        Vec3 x = onto_site(
             lkrn_maps::Refine_Peak_Position(irho, {na, nb, nc}, c.i + 1, c.j + 1, c.k + 1), G,
             F.Cell);
+        const float floor_value = c.v - 1.0e-5f * std::fabs(c.v);
+        if (tricubic(F, x) < floor_value)
+            x = onto_site(node, G, F.Cell);
+        if (tricubic(F, x) < floor_value)
+            x = node;
         lkrn_maps::Add_Unique_Peak({x[0], x[1], x[2], c.v}, G, F.Cell, n, peaks);
         if (n == wanted)
             break;

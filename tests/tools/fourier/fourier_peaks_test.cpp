@@ -1,9 +1,10 @@
 // fourier's peak search through the program, on the PbSO4 X-ray reflection file that kstr
 // writes with Fou 3 (examples/pbso4x): the Fobs peaks against cctbx's local maxima and its
-// tricubic map values (scripts/fixtures/fourier_peaks_cctbx.py, run here), the Patterson
-// peaks against the Pb-Pb vectors by hand.
+// tricubic map values of the same map (scripts/fixtures/fourier_peaks_cctbx.py, run here),
+// the Patterson peaks against the Pb-Pb vectors by hand.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -138,17 +139,34 @@ TEST(FourierPeaks, Pbso4XrayFobsPeaksAreCctbxsMaxima) {
         std::istringstream w(line);
         std::string kind;
         int n = 0;
-        float density = 0, distance = 0;
-        if (!(w >> kind) || kind != "peak" || !(w >> n >> density >> distance) || n > 5)
+        float density = 0, same = 0, nearest = 0;
+        if (w >> kind && kind == "map") {
+            // The map itself: that of the group's symmetry (its hole of -23.4 was a part
+            // without it, from the anomalous terms of A + iB).
+            float top = 0, bottom = 0;
+            w >> top >> bottom;
+            const auto value = [&](const char *key) {
+                return std::stof(listing.substr(listing.find(key) + std::strlen(key), 13));
+            };
+            EXPECT_NEAR(value("Density Max:"), top, 2e-3f);
+            EXPECT_NEAR(value("Density Min:"), bottom, 2e-3f);
             continue;
-        // The maximum of the same rank, within a tenth of the grid step; the density of a grid
-        // point no higher than the map where the peak is listed. Past the five strong peaks
-        // the map of these anomalous coefficients is not symmetric, and cctbx's differs.
-        EXPECT_LT(distance, 0.05f) << n;
-        EXPECT_LE(peaks[static_cast<std::size_t>(n - 1)].density, density + 1e-3f) << n;
+        }
+        if (kind != "peak" || !(w >> n >> density >> same >> nearest))
+            continue;
+        SCOPED_TRACE(n);
+        // Each a maximum that cctbx finds, the five strong ones of the same rank, within a
+        // tenth of a grid step; the density of the grid point no higher than the map where the
+        // peak is listed (cctbx's tricubic value there, the position to 4 decimals).
+        EXPECT_LT(nearest, 0.15f);
+        if (n <= 5) {
+            EXPECT_LT(same, 0.05f);
+        }
+        const float listed = peaks[static_cast<std::size_t>(n - 1)].density;
+        EXPECT_LE(listed, density + 0.01f + 1e-4f * std::fabs(listed));
         ++checked;
     }
-    EXPECT_EQ(checked, 5);
+    EXPECT_EQ(checked, 12);
 }
 
 // The Patterson map has the symmetry of P m m m: the Pb-Pb vectors at y = 1/2, (2x, 1/2, 2z)
