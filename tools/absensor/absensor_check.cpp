@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "library/crystal/crystal_metrics.h"
 #include "library/crystal/reflections_utilities.h"
@@ -81,6 +82,26 @@ struct Run_Output {
     if (Messages.titled)
         Messages.titled(text, "");
     throw lkrn_runtime::Program_Stop(text);
+}
+
+// The same operators, translations taken modulo 1: the table lists some groups twice, under
+// the old symbol "P m 3" and the new "P m -3".
+bool same_group(const Space_Group_Type &a, const Space_Group_Type &b) {
+    if (a.Multiplicity != b.Multiplicity)
+        return false;
+    const auto has = [&b](const lkrn_crystallographic_symmetry::Symmetry_Operator_Type &op) {
+        return std::any_of(b.SymOp.begin(), b.SymOp.begin() + b.Multiplicity, [&](const auto &o) {
+            if (!(o.Rot == op.Rot))
+                return false;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const float d = o.Tr[k] - op.Tr[k];
+                if (std::fabs(d - std::round(d)) > 1.0e-4f)
+                    return false;
+            }
+            return true;
+        });
+    };
+    return std::all_of(a.SymOp.begin(), a.SymOp.begin() + a.Multiplicity, has);
 }
 
 } // namespace
@@ -231,18 +252,21 @@ void Check_Space_Groups(Absensor_Input &s) {
     s.threshold = s.threshold * 0.01f * Imax;
     lkrn_symmetry_tables::set_spgr_info();
     const auto &table = lkrn_symmetry_tables::Spgr_Info;
+    // Every setting of an IT number is tried: the data's axes decide between P 2 2 21 and
+    // P 21 2 2, and each origin choice is a setting a refinement may take.
     std::vector<int> accepted, nabs_of;
+    std::vector<Space_Group_Type> accepted_groups;
     Space_Group_Type grp;
     for (int j = range.first; j <= range.last; ++j) {
         const auto &e = table[j - 1];
-        if (std::any_of(accepted.begin(), accepted.end(),
-                        [&](int a) { return table[a - 1].IT_Num == e.IT_Num; }))
-            continue;
         const std::string hm = trimmed(e.HM_Symbol);
         if (!(hm.starts_with('P') || s.centred_groups))
             continue;
         grp = Space_Group_Type{};
         Set_SpaceGroup(e.Hall_Symbol, grp, nullptr, std::nullopt, std::nullopt, "y");
+        if (std::any_of(accepted_groups.begin(), accepted_groups.end(),
+                        [&](const Space_Group_Type &a) { return same_group(a, grp); }))
+            continue;
         int nabs = 0;
         bool rejected = false;
         for (int i = 0; i < nref && !rejected; ++i) {
@@ -262,6 +286,7 @@ void Check_Space_Groups(Absensor_Input &s) {
         if (!rejected) {
             accepted.push_back(j);
             nabs_of.push_back(nabs);
+            accepted_groups.push_back(grp);
         }
     }
 

@@ -55,8 +55,8 @@ void Calc_Density_FFT(Fourier_Settings &F) {
                1.0f / static_cast<float>(nz)};
     const float V = F.Cell.CellVol;
     // The density and the complex grid of the transform, asked for at once.
-    if (!lkrn_runtime::memory_allows(
-            lkrn_runtime::array_bytes({nx, ny, nz}, sizeof(float) + sizeof(std::complex<float>)))) {
+    if (!lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
+            {nx, ny, nz}, sizeof(float) + sizeof(std::complex<float>) + 1))) {
         detail::fail(F, "Allocating RHO: a grid of " + lkrn_runtime::int_text(nx) + " x " +
                             lkrn_runtime::int_text(ny) + " x " + lkrn_runtime::int_text(nz) +
                             " points needs more memory than this machine has");
@@ -67,6 +67,7 @@ void Calc_Density_FFT(Fourier_Settings &F) {
         static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
     F.Rho.assign(N, 0.0f);
     std::vector<std::complex<float>> grid(N);
+    std::vector<unsigned char> placed(N, 0);
     const bool patterson = F.Map_Kind == 4 || F.Map_Kind == 5;
     auto wrap = [](int m, int n) { return ((m % n) + n) % n; };
     auto at = [&](const lkrn_vec3::Vec3i &h) {
@@ -96,16 +97,24 @@ void Calc_Density_FFT(Fourier_Settings &F) {
                                   r.H[2] * static_cast<double>(op.Tr[2]);
                 Cp *= std::polar(1.0, -2.0 * std::numbers::pi * ht);
             }
-            if (hp[2] < 0 || (hp[2] == 0 && hp[0] < 0) || (hp[2] == 0 && hp[0] == 0 && hp[1] < 0)) {
-                hp = {-hp[0], -hp[1], -hp[2]};
-                Cp = std::conj(Cp);
-            }
             grid[at(hp)] = std::complex<float>(Cp);
-            if (hp[0] != 0 || hp[1] != 0 || hp[2] != 0)
-                grid[at({-hp[0], -hp[1], -hp[2]})] = std::complex<float>(std::conj(Cp));
+            placed[at(hp)] = 1;
             ++F.Coefficients_Placed;
         }
     }
+    // Friedel's mates where no operator gave one. A centre of symmetry gives -h itself: with
+    // the anomalous terms of X-ray coefficients, A + iB of -h is not the conjugate of h's, and
+    // writing both made a map without the group's symmetry (PbSO4 off its mirror by a tenth of
+    // the Pb peak); the real part of the transform keeps it.
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const std::size_t p = at({i, j, k}), m = at({-i, -j, -k});
+                if (placed[p] && !placed[m]) {
+                    grid[m] = std::conj(grid[p]);
+                    placed[m] = 1;
+                }
+            }
     int err = 0;
     lkrn_fft::Fft_3D_Pow2(grid, nx, ny, nz, -1, err);
     if (err != 0) {

@@ -1,9 +1,15 @@
 #include "tools/fourier/fourier.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "library/geometry/geometry.h"
 #include "library/maps/maps.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -14,6 +20,201 @@
 namespace lkrn_fourier {
 
 namespace rt = lkrn_runtime;
+
+// Every translation and the origin shift dropped, the centre of symmetry added as the
+// symbol's leading sign.
+std::string detail::patterson_hall(std::string_view hall) {
+    std::string text(lkrn_text::trim(hall));
+    if (const std::size_t p = text.find('('); p != std::string::npos)
+        text.erase(p);
+    std::string out;
+    std::size_t at = 0;
+    bool lattice = true;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string_view t = std::string_view(text).substr(at, end - at);
+        at = end + 1;
+        if (t.empty())
+            continue;
+        if (lattice) {
+            if (t.front() == '-')
+                t.remove_prefix(1);
+            out = "-" + std::string(t);
+            lattice = false;
+            continue;
+        }
+        std::string r;
+        std::size_t c = 0;
+        if (t[c] == '-')
+            r += t[c++];
+        if (c < t.size())
+            r += t[c++]; // the order
+        for (; c < t.size(); ++c)
+            if (std::string_view("xyz'\"*").find(t[c]) != std::string_view::npos)
+                r += t[c];
+        // The centre of symmetry is the symbol's leading sign.
+        if (r != "-1")
+            out += " " + r;
+    }
+    return out;
+}
+
+namespace {
+
+namespace cs = lkrn_crystallographic_symmetry;
+using lkrn_vec3::Vec3;
+
+// Images of a peak closer than this (angstrom) are one peak: the peak stands on the special
+// position between them, and one closer to its own image than this is moved onto it.
+constexpr float Same_Site = 0.25f;
+
+// The projection of x onto the special position of the operators that move it by less than
+// Same_Site: the mean of those images, each taken the short way through the cell edges.
+Vec3 onto_site(Vec3 x, const cs::Space_Group_Type &G, const lkrn_crystal_metrics::Cell_Type &Cell) {
+    for (int pass = 0; pass < 3; ++pass) {
+        Vec3 sum{};
+        int n = 0;
+        for (int s = 0; s < G.Multiplicity; ++s) {
+            const Vec3 y = cs::applyso(G.SymOp[static_cast<std::size_t>(s)], x);
+            Vec3 d;
+            for (std::size_t a = 0; a < 3; ++a)
+                d[a] = y[a] - x[a] - std::round(y[a] - x[a]);
+            if (lkrn_geometry::Distance_Fract(Vec3{}, d, Cell) <= Same_Site) {
+                sum += x + d;
+                ++n;
+            }
+        }
+        if (n <= 1)
+            break;
+        for (std::size_t a = 0; a < 3; ++a) {
+            x[a] = sum[a] / static_cast<float>(n);
+            x[a] -= std::floor(x[a]);
+            if (x[a] >= 1.0f || std::fabs(x[a]) < 1.0e-6f)
+                x[a] = 0.0f;
+        }
+    }
+    return x;
+}
+
+// The map at a fractional position by cubic convolution (Catmull-Rom) over the 4 x 4 x 4 grid
+// points around it, periodic; at a grid point, the point's value.
+float tricubic(const Fourier_Settings &F, const Vec3 &x) {
+    const std::array<int, 3> n{F.nx, F.ny, F.nz};
+    std::array<std::array<float, 4>, 3> w{};
+    std::array<std::array<int, 4>, 3> at{};
+    for (std::size_t d = 0; d < 3; ++d) {
+        const float g = x[d] * static_cast<float>(n[d]);
+        const float base = std::floor(g), t = g - base;
+        const int i = static_cast<int>(base);
+        w[d] = {(-t * t * t + 2 * t * t - t) / 2, (3 * t * t * t - 5 * t * t + 2) / 2,
+                (-3 * t * t * t + 4 * t * t + t) / 2, (t * t * t - t * t) / 2};
+        for (int k = 0; k < 4; ++k)
+            at[d][static_cast<std::size_t>(k)] = ((i - 1 + k) % n[d] + n[d]) % n[d];
+    }
+    float v = 0.0f;
+    for (std::size_t c = 0; c < 4; ++c)
+        for (std::size_t b = 0; b < 4; ++b)
+            for (std::size_t a = 0; a < 4; ++a)
+                v += w[0][a] * w[1][b] * w[2][c] *
+                     F.Rho[static_cast<std::size_t>(at[0][a]) +
+                           static_cast<std::size_t>(F.nx) *
+                               (static_cast<std::size_t>(at[1][b]) +
+                                static_cast<std::size_t>(F.ny) *
+                                    static_cast<std::size_t>(at[2][c]))];
+    return v;
+}
+
+// The highest local maxima of positive density, highest first: a grid point above each of its
+// 26 neighbours (the earlier ones in storage order strictly, so that of two equal points one
+// passes), its position refined from its neighbourhood and put on its special position, one
+// peak of every set of images that lie within Same_Site of each other (their image in the
+// group's asymmetric unit). The density listed is the map's at the grid point, never above the
+// map where the peak is listed.
+int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type &G, int wanted,
+                          Dense_Matrix<float> &peaks) {
+    const int na = F.nx, nb = F.ny, nc = F.nz;
+    const std::size_t total = F.Rho.size();
+    float M = 0.0f;
+    for (float v : F.Rho)
+        M = std::max(M, std::fabs(v));
+    if (M == 0.0f || total == 0)
+        return 0;
+    auto at = [&](int i, int j, int k) {
+        i = (i + na) % na, j = (j + nb) % nb, k = (k + nc) % nc;
+        return static_cast<std::size_t>(i) +
+               static_cast<std::size_t>(na) *
+                   (static_cast<std::size_t>(j) +
+                    static_cast<std::size_t>(nb) * static_cast<std::size_t>(k));
+    };
+    struct Candidate {
+        float v;
+        int i, j, k;
+    };
+    // The grid points of the asymmetric unit, its faces included: a map from coefficients that
+    // break the group's symmetry a little (anomalous terms of a centrosymmetric group) is
+    // searched where its peaks are listed, so that each density is the map's there.
+    std::array<std::array<int, 2>, 3> range{};
+    const std::array<int, 3> ngrid{na, nb, nc};
+    for (std::size_t d = 0; d < 3; ++d) {
+        const float lower = G.Asym_Unit[d][0], upper = G.Asym_Unit[d][1];
+        const bool box = upper > lower;
+        const float n = static_cast<float>(ngrid[d]);
+        range[d] = box ? std::array<int, 2>{static_cast<int>(std::lround(lower * n)),
+                                            std::min(static_cast<int>(std::lround(upper * n)),
+                                                     ngrid[d] - 1)}
+                       : std::array<int, 2>{0, ngrid[d] - 1};
+    }
+    std::vector<Candidate> found;
+    for (int k = range[2][0]; k <= range[2][1]; ++k)
+        for (int j = range[1][0]; j <= range[1][1]; ++j)
+            for (int i = range[0][0]; i <= range[0][1]; ++i) {
+                const float c = F.Rho[at(i, j, k)];
+                if (!(c > 0.0f))
+                    continue;
+                bool top = true;
+                for (int dk = -1; dk <= 1 && top; ++dk)
+                    for (int dj = -1; dj <= 1 && top; ++dj)
+                        for (int di = -1; di <= 1 && top; ++di) {
+                            const int order = di + 3 * dj + 9 * dk; // storage order from centre
+                            if (order == 0)
+                                continue;
+                            const float v = F.Rho[at(i + di, j + dj, k + dk)];
+                            top = order < 0 ? c > v : c >= v;
+                        }
+                if (top)
+                    found.push_back({c, (i + na) % na, (j + nb) % nb, (k + nc) % nc});
+            }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.v > b.v; });
+    // The position fit works on the map scaled to integers, as the library's search does.
+    std::vector<int> irho(total);
+    for (std::size_t p = 0; p < total; ++p) {
+        const float v = F.Rho[p] * 1000.0f / M;
+        irho[p] = static_cast<int>(v < 0.0f ? v - 0.5f : v + 0.5f);
+    }
+    int n = 0;
+    for (const Candidate &c : found) {
+        // The refined position, else the grid point, each on its site, else the grid point as
+        // it is: the first where the map is no lower than the density listed.
+        const Vec3 node{static_cast<float>(c.i) / static_cast<float>(na),
+                        static_cast<float>(c.j) / static_cast<float>(nb),
+                        static_cast<float>(c.k) / static_cast<float>(nc)};
+        Vec3 x = onto_site(
+            lkrn_maps::Refine_Peak_Position(irho, {na, nb, nc}, c.i + 1, c.j + 1, c.k + 1), G,
+            F.Cell);
+        const float floor_value = c.v - 1.0e-5f * std::fabs(c.v);
+        if (tricubic(F, x) < floor_value)
+            x = onto_site(node, G, F.Cell);
+        if (tricubic(F, x) < floor_value)
+            x = node;
+        lkrn_maps::Add_Unique_Peak({x[0], x[1], x[2], c.v}, G, F.Cell, n, peaks);
+        if (n == wanted)
+            break;
+    }
+    return n;
+}
+
+} // namespace
 
 void Write_Peaks_List(const Fourier_Settings &F, int unit) {
     rt::write_unit(unit, "(7x,a,i5)", {"Number of Peaks = ", F.Peaks_Found});
@@ -42,13 +243,26 @@ void Write_Peaks_File(Fourier_Settings &F) {
         return;
     }
     F.Peaks.assign(5, static_cast<std::size_t>(F.Peaks_Requested));
-    int n = F.Peaks_Requested;
-    lkrn_maps::Search_Map_Peaks(F.Rho, {F.nx, F.ny, F.nz}, F.SpG, F.Cell, n, F.Peaks, true);
+    F.Peaks.fill(0.0f);
+    // A Patterson map has the symmetry of the Patterson group, not the crystal's: its peaks at
+    // y = 1/2 of P n m a are no images of those at y = 0.
+    cs::Space_Group_Type patterson;
+    const bool is_patterson = F.Map_Kind == 4 || F.Map_Kind == 5;
+    if (is_patterson) {
+        cs::Set_SpaceGroup(detail::patterson_hall(F.SpG.Hall_Symbol), patterson, nullptr,
+                           std::nullopt, std::nullopt, "y");
+        if (cs::ERR_Symm) {
+            detail::fail(F, "Patterson group of " + std::string(lkrn_text::trim(F.SpG.HM_Symbol)) +
+                                ": " + cs::ERR_Symm_Mess);
+            return;
+        }
+    }
+    const cs::Space_Group_Type &G = is_patterson ? patterson : F.SpG;
+    const int n = search_positive_peaks(F, G, F.Peaks_Requested, F.Peaks);
     F.Peaks_Found = n;
     for (std::size_t c = 0; c < static_cast<std::size_t>(n); ++c) {
         F.Peaks(4, c) = F.Peaks(3, c);
-        F.Peaks(3, c) = lkrn_crystallographic_symmetry::get_occ_site(
-            {F.Peaks(0, c), F.Peaks(1, c), F.Peaks(2, c)}, F.SpG);
+        F.Peaks(3, c) = cs::get_occ_site({F.Peaks(0, c), F.Peaks(1, c), F.Peaks(2, c)}, G);
     }
     F.Reading_File = F.Peaks_File;
     if (rt::open_unit(Unit_Peaks, F.Peaks_File, {rt::Status::Replace, rt::Action::Write}) != 0) {

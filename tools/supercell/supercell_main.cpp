@@ -129,16 +129,12 @@ std::string read_last_dir(const std::string &set_file) {
 void show_cpu_times(Supercell_Run &run, float seconds) {
     const float minutes = seconds * 0.016666668f;
     const float hours = minutes * 0.016666668f;
-    // The heading and the values, then the heading, an empty line and the values again.
-    for (int pass = 0; pass < 2; ++pass) {
-        mess(run, "                  Total CPU-Time ");
-        if (pass == 1)
-            mess(run, "");
-        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-seconds: ", seconds}));
-        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-minutes: ", minutes}));
-        mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-hours  : ", hours}));
-        mess(run, "");
-    }
+    // Once: the block shown a second time read as a second run.
+    mess(run, "                  Total CPU-Time ");
+    mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-seconds: ", seconds}));
+    mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-minutes: ", minutes}));
+    mess(run, rt::write_fmt("(a,f14.2)", {"             CPU-hours  : ", hours}));
+    mess(run, "");
 }
 
 int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io) {

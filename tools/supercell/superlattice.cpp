@@ -1,6 +1,7 @@
 #include "tools/supercell/supercell_var.h"
 
 #include <cmath>
+#include <string>
 
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
@@ -60,6 +61,13 @@ void keep_best(Supercell_Run &run, Best_Record &b, int number, float value) {
     }
 }
 
+// The figure of merit in its 8 columns: a near-exact match (R_factor of a few 1e-6) has one
+// past 99999.9, which the fixed form would print as asterisks.
+std::string fom_field(float fom) {
+    return rt::write_fmt(std::fabs(fom) < 99999.95f || !std::isfinite(fom) ? "(f8.1)" : "(1pe8.1)",
+                         {fom});
+}
+
 void report(Supercell_Run &run, const Best_Record &b, bool by_r) {
     const Solution &s = run.solutions[b.number - 1];
     const float fom = 1.0f / s.Q;
@@ -68,8 +76,7 @@ void report(Supercell_Run &run, const Best_Record &b, bool by_r) {
         by_r ? rt::write_fmt("(a,f8.4)", {" => Best solution for  R_factor (This may be unreliable "
                                           "for big cells) = ",
                                           s.R_factor})
-             : rt::write_fmt("(a,f8.1)",
-                             {" => Best solution for  F.O.M (Preferred criterion) = ", fom});
+             : " => Best solution for  F.O.M (Preferred criterion) = " + fom_field(fom);
     out(run, line);
     mess(run, "");
     mess(run, line);
@@ -77,9 +84,9 @@ void report(Supercell_Run &run, const Best_Record &b, bool by_r) {
     for (float v : s.cell)
         cell.add(v);
     out(run, rt::write_fmt("(a,6f10.4)", cell));
-    line = by_r ? rt::write_fmt("(a,i2,a,i2,a,i2,a,a,f8.1,a)",
-                                {" => The best cell is:", s.ia, "a x", s.ib, "b x", s.ic, "c",
-                                 "   (F.O.M. = ", fom, " )"})
+    line = by_r ? rt::write_fmt("(a,i2,a,i2,a,i2,a,a)", {" => The best cell is:", s.ia, "a x", s.ib,
+                                                         "b x", s.ic, "c", "   (F.O.M. = "}) +
+                      fom_field(fom) + " )"
                 : rt::write_fmt("(a,i2,a,i2,a,i2,a,a,f8.4,a)",
                                 {" => The best cell is:", s.ia, "a x", s.ib, "b x", s.ic, "c",
                                  "  (R_factor = ", s.R_factor, " )"});

@@ -2,6 +2,7 @@
 // parameters, and the setting change of both.
 #include "tools/symcalix/symcalix.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/foundation/string_util.h"
@@ -69,6 +70,19 @@ bool Group_From_Symbol(std::string_view symbol_field) {
     if (cs::ERR_Symm) {
         box(Box_Kind::Error, cs::ERR_Symm_Mess);
         return false;
+    }
+    // A number takes the setting of its symbol: 227 alone gave origin choice 1, "F d -3 m"
+    // origin choice 2, two groups for one name.
+    const std::string_view typed = trim(Symcalix.symbol_text);
+    if (std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::string symbol(trim(g.HM_Symbol));
+        if (const std::size_t colon = symbol.find(':'); colon != std::string::npos)
+            symbol.erase(colon);
+        cs::Space_Group_Type by_symbol;
+        cs::Set_SpaceGroup(symbol, by_symbol);
+        if (!cs::ERR_Symm && by_symbol.Number == g.Number)
+            g = std::move(by_symbol);
+        cs::ERR_Symm = false;
     }
     Symcalix.group = std::move(g);
     return true;

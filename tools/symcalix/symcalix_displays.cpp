@@ -116,8 +116,12 @@ Group_Fields Show_Group_Information(int option) {
         else
             f.rows.push_back({" ", " ", false});
     }
-    out() = "Setting: " + std::string(trim_right(g.Setting_Type)) + Symcalix.line_break +
-            Symcalix.line_break;
+    out() = "Setting: " + std::string(trim_right(g.Setting_Type)) + Symcalix.line_break;
+    // Groups of two origins (International Tables' origin choices 1 and 2) say which one.
+    const std::string_view choice = trim(g.Setting_Choice);
+    if (!choice.empty() && (choice[0] == '1' || choice[0] == '2'))
+        out() += "Origin choice: " + std::string(1, choice[0]) + Symcalix.line_break;
+    out() += Symcalix.line_break;
     const int nc = std::min(g.Num_Centring, static_cast<int>(g.Latt_trans.size()));
     for (int k = 1; k < nc; ++k)
         add_line("   Lattice centring vector # " + i_field(k, 3) + "   " +

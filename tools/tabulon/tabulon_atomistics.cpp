@@ -60,9 +60,17 @@ struct Charge_Point {
 
 void cell_points(const Vec3 &x, float q, const cs::Space_Group_Type &group,
                  std::vector<Charge_Point> &points) {
+    // Into [0, 1) first: the orbit keeps its first point as given, and an atom written at
+    // z = -0.038 would stand outside the cell that the copies complete.
+    Vec3 inside = x;
+    for (float &c : inside) {
+        c -= std::floor(c);
+        if (c >= 1.0f)
+            c = 0.0f;
+    }
     int n = 0;
     std::vector<Vec3> orbit;
-    cs::get_orbit(x, group, n, orbit);
+    cs::get_orbit(inside, group, n, orbit);
     points.clear();
     for (int j = 0; j < n; ++j)
         points.push_back({orbit[static_cast<std::size_t>(j)], 0.0f});
@@ -310,6 +318,14 @@ void Ionic_Polarisation() {
         rt::write_fmt("(f12.4)", {p * 16.021765f / volume}));
     put(" => Ionic Polarisation (uCoulomb/cm^2): " +
         rt::write_fmt("(f12.4)", {p * 1602.1765f / volume}));
+    // Point charges give the polarisation only up to a lattice translation of a charge: one
+    // electron moved by a cell edge R changes it by e.R/V. Equivalent descriptions of one
+    // structure (another origin) differ by whole quanta along the axes.
+    put(" => Point-charge polarisation is defined modulo the quantum e.R/V (R a lattice vector)");
+    put(" => Polarisation quantum e.R/V along a, b, c (uCoulomb/cm^2):(" +
+        reals("(3f12.4)",
+              Vec3{s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]} * (1602.1765f / volume)) +
+        " )");
     if (p > 1.0e-5f) {
         const char *axes[] = {"a", "b", "c"};
         for (std::size_t k = 0; k < 3; ++k) {

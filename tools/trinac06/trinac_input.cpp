@@ -78,6 +78,14 @@ float two_theta_error(int type, float lambda, float pos, float err) {
     }
 }
 
+// A 0/1 switch of the file: another value may be a shifted column or a typing slip, and
+// taking it as either would search something the user did not ask for.
+void require_switch(Reader &r, std::string_view name, int value) {
+    if (value != 0 && value != 1)
+        stop_at(r, "  Error in reading : " + std::string(name) + " = " + rt::int_text(value) +
+                       " (0 or 1 expected) ! ");
+}
+
 void read_header(Reader &r) {
     Trinac_Run &run = r.run;
     Indexing_Input &in = run.in;
@@ -119,6 +127,11 @@ void read_options(Reader &r) {
                                in.search_hexagonal, in.search_orthorhombic, in.search_monoclinic,
                                in.search_triclinic}) != 0)
         Report_File_Error(run, r.name(), r.line_no);
+    const std::pair<std::string_view, int> boxes[] = {
+        {"JC", in.search_cubic},        {"JT", in.search_tetragonal}, {"JH", in.search_hexagonal},
+        {"JO", in.search_orthorhombic}, {"JM", in.search_monoclinic}, {"JTR", in.search_triclinic}};
+    for (const auto &[box, value] : boxes)
+        require_switch(r, box, value);
     if (n > Max_Search_Lines) {
         Write_Console_Line(run, " Only the first 50 lines will be considered !");
         n = Max_Search_Lines;
@@ -189,14 +202,14 @@ void read_options(Reader &r) {
         st =
             rt::read_list(line, {in.line_error, in.merit_threshold, in.n_impurities, in.zero_search,
                                  in.refine_zero, in.search_all_volumes, in.line_columns});
-        if (in.search_all_volumes > 1 || in.search_all_volumes < 0)
-            in.search_all_volumes = 1;
         break;
     default:
         st = 1;
     }
     if (st != 0 || !finite(in.line_error, in.merit_threshold, in.zero_search))
         Report_File_Error(run, r.name(), r.line_no, &line);
+    require_switch(r, "ZERO_refinement", in.refine_zero);
+    require_switch(r, "TN06_option", in.search_all_volumes);
     if (in.line_columns < 0 || in.line_columns > 2)
         stop_input(run, "ISUP = " + rt::int_text(in.line_columns) + " (0 TO 2 EXPECTED) !");
 

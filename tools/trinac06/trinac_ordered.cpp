@@ -3,6 +3,7 @@
 #include "tools/trinac06/trinac06.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,26 +41,60 @@ int parameters_of(int system) {
     return system >= 1 && system <= 6 ? np[system] : 0;
 }
 
-// Solution s ranks before solution r whatever their M(N) when its system has fewer cell
-// parameters and it indexes every line that r indexes: a cubic cell before the tetragonal
-// sub-cell that indexes the same lines with fewer calculated ones.
-bool outranks(const Solution_Store &st, int s, int r) {
-    const int ps = parameters_of(st.solution_system[s]), pr = parameters_of(st.solution_system[r]);
+// Whether solution b is a supercell of solution a: its volume per lattice point a whole
+// multiple (2, 3, ...) of a's, to 3 per cent.
+bool multiplies(const Solution_Store &st, int a, int b) {
+    const float va = st.solution_point_volume[a], vb = st.solution_point_volume[b];
+    if (!(va > 0) || !(vb > 0))
+        return false;
+    const float ratio = vb / va, times = std::round(ratio);
+    return times >= 2 && std::fabs(ratio - times) <= 0.03f * times;
+}
+
+// Solution s ranks before solution r whatever their M(N) when it indexes every line that r
+// indexes and either r is a supercell of s (the orthorhombic 2a cos(beta) cell of a
+// monoclinic one, twice its volume and lower in M(N)), or s has fewer cell parameters and is
+// no supercell of r. Where a cubic cell indexes the lines, the cells of lower symmetry are
+// its sub-cells (the tetragonal a/sqrt2 x a/2 cell of garnet), and symmetry alone decides:
+// a cubic metric is no accident.
+bool outranks(const Solution_Store &st, int s, int r, bool cubic_family) {
     const auto &ls = st.solution_lines[s], &lr = st.solution_lines[r];
-    return ps > 0 && ps < pr && (ls & lr) == lr;
+    if ((ls & lr) != lr)
+        return false;
+    if (!cubic_family) {
+        if (multiplies(st, s, r))
+            return true;
+        if (multiplies(st, r, s))
+            return false;
+    }
+    const int ps = parameters_of(st.solution_system[s]), pr = parameters_of(st.solution_system[r]);
+    return ps > 0 && ps < pr;
 }
 
 // Reorders solutions sorted by M(N) so that each follows every solution that outranks it and
-// the order by M(N) stays otherwise. The relation has no cycle, so some solution is always
-// free to come next.
+// the order by M(N) stays otherwise. The relation has no cycle (a whole multiple of the
+// volume, then fewer parameters), so some solution is always free to come next; the first
+// left comes next should one not be.
 void rank_by_symmetry(const Solution_Store &st, std::vector<int> &order) {
+    // A solution is of a cubic family when a cubic solution indexes every line it indexes.
+    std::vector<bool> cubic_family(static_cast<std::size_t>(st.solution_count), false);
+    for (int r = 0; r < st.solution_count; ++r)
+        for (int c = 0; c < st.solution_count; ++c)
+            if (st.solution_system[c] == 1 &&
+                (st.solution_lines[c] & st.solution_lines[r]) == st.solution_lines[r])
+                cubic_family[static_cast<std::size_t>(r)] = true;
     std::vector<int> left = order;
     order.clear();
     while (!left.empty()) {
-        const auto next = std::find_if(left.begin(), left.end(), [&](int r) {
-            return std::none_of(left.begin(), left.end(),
-                                [&](int s) { return outranks(st, s, r); });
+        auto next = std::find_if(left.begin(), left.end(), [&](int r) {
+            return std::none_of(left.begin(), left.end(), [&](int s) {
+                return s != r && outranks(st, s, r,
+                                          cubic_family[static_cast<std::size_t>(r)] ||
+                                              cubic_family[static_cast<std::size_t>(s)]);
+            });
         });
+        if (next == left.end())
+            next = left.begin();
         order.push_back(*next);
         left.erase(next);
     }

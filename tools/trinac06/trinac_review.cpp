@@ -327,6 +327,44 @@ struct Review {
         return lines;
     }
 
+    // The centring conditions tried, with the lattice points of a cell each gives.
+    struct Centring {
+        int points;
+        bool (*allows)(Hkl);
+    };
+    static constexpr Centring centrings[] = {
+        {4, [](Hkl t) { return (t.h + t.k) % 2 == 0 && (t.k + t.l) % 2 == 0; }}, // F
+        {2, [](Hkl t) { return (t.h + t.k + t.l) % 2 == 0; }},                   // I
+        {2, [](Hkl t) { return (t.k + t.l) % 2 == 0; }},                         // A
+        {2, [](Hkl t) { return (t.h + t.l) % 2 == 0; }},                         // B
+        {2, [](Hkl t) { return (t.h + t.k) % 2 == 0; }},                         // C
+    };
+
+    // The lattice points of the largest centring of the system under which every indexed line
+    // keeps a candidate: F or I for cubic, I for tetragonal, any for orthorhombic, A, C or I
+    // for monoclinic, none for hexagonal and triclinic cells.
+    int lattice_points() {
+        Candidate_Lists &cl = run.cand;
+        const auto allowed = [&](const Centring &c) {
+            for (int i = 1; i <= lines_under_review(); ++i) {
+                const int nc = cl.n(i, 8);
+                bool any = nc == 0;
+                for (int j = 0; j < nc && !any; ++j)
+                    any = c.allows(cl.list(i, 8)[j]);
+                if (!any)
+                    return false;
+            }
+            return true;
+        };
+        for (std::size_t c = 0; c < std::size(centrings); ++c) {
+            const bool of_system = (system == 1 && c <= 1) || (system == 2 && c == 1) ||
+                                   system == 4 || (system == 5 && c != 0 && c != 3);
+            if (of_system && allowed(centrings[c]))
+                return centrings[c].points;
+        }
+        return 1;
+    }
+
     // The figures of merit of the lines under review.
     void figures() {
         Figures f;
@@ -770,6 +808,7 @@ void Review::review() {
             st.solution_system[s] = system;
             st.solution_merit[s] = fig.m;
             st.solution_lines[s] = indexed_lines();
+            st.solution_point_volume[s] = listed_volume / static_cast<float>(lattice_points());
             if (unrefined && run.accepted_reviews == 1)
                 write("(/,10x,'WARNING ! THE FOLLOWING SOLUTION IS NOT REFINED !',/)");
             if (system == 6)

@@ -3,9 +3,11 @@
 // against cctbx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "library/runtime/units.h"
@@ -175,29 +177,40 @@ TEST_F(AbsensorInput, PowderPhaseFileRanksLikeCctbx) {
     s.nfwhm = 1.5f;
     Check_Space_Groups(s);
     EXPECT_TRUE(errors.empty());
-    std::map<int, int> expected; // IT number -> distinct lines from cctbx's build_set
-    std::ifstream ref(fs::path(LATKERN_TEST_DATA) / "absensor" / "pbso4_ortho_cctbx.txt");
-    for (int row, it, lines; ref >> row >> it >> lines;)
-        expected[it] = lines;
-    ASSERT_TRUE(expected.count(62));
+    // Every orthorhombic setting that cctbx accepts, each origin choice apart (21, where one
+    // setting an IT number listed 13), with the distinct lines of cctbx's build_set.
+    std::map<std::string, int> expected; // Hall symbol -> distinct lines
+    std::ifstream ref(fs::path(LATKERN_TEST_DATA) / "absensor" / "pbso4_ortho_settings_cctbx.txt");
+    std::string hall;
+    for (int it, lines; ref >> it >> hall >> lines;) {
+        std::replace(hall.begin(), hall.end(), '_', ' ');
+        expected[hall] = lines;
+    }
+    ASSERT_EQ(expected.size(), 21u);
+    ASSERT_TRUE(expected.count("-P 2ac 2n"));
     int max_lines = 0;
-    for (const auto &[it, n] : expected)
+    for (const auto &[h, n] : expected)
         max_lines = std::max(max_lines, n);
     std::ifstream spg("pbso4.spg");
-    std::map<int, float> merit;
-    int rules = 0;
+    std::map<std::string, float> merit;
+    int rules = 0, rows = 0;
     for (std::string l; std::getline(spg, l);) {
         if (l.starts_with("     -----")) {
             ++rules;
             continue;
         }
-        if (rules >= 2 && l.size() > 66)
-            merit[std::stoi(l.substr(0, 10))] = std::stof(l.substr(66));
+        if (rules >= 2 && l.size() > 66) {
+            std::string h = l.substr(51, 15);
+            h.erase(h.find_last_not_of(' ') + 1);
+            merit[h] = std::stof(l.substr(66));
+            ++rows;
+        }
     }
+    EXPECT_EQ(rows, 21);
     ASSERT_EQ(merit.size(), expected.size());
-    for (const auto &[it, n] : expected) {
-        ASSERT_TRUE(merit.count(it)) << it;
-        EXPECT_NEAR(merit[it], static_cast<float>(max_lines) / n, 0.006) << it;
+    for (const auto &[h, n] : expected) {
+        ASSERT_TRUE(merit.count(h)) << h;
+        EXPECT_NEAR(merit[h], static_cast<float>(max_lines) / n, 0.006) << h;
     }
 }
 

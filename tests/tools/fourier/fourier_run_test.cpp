@@ -118,16 +118,18 @@ TEST(FourierRun, NaclListingPeaksAndBinaryMap) {
     ASSERT_GE(listing.size(), tail.size());
     EXPECT_EQ(listing.substr(listing.size() - tail.size()), tail);
 
-    // Peaks: Cl at the origin and Na at (1/2, 0, 0), each on a site of 4 in 192.
+    // Peaks: Cl at the origin and Na at (1/2, 0, 0), each on a site of 4 in 192. Five are
+    // asked for; the map has three positive maxima in its asymmetric unit (the third a ripple
+    // of 0.11), and its holes are no peaks.
     const std::vector<std::string> pks = lines(lkrn_test::read_file("nacl.pks"));
-    ASSERT_EQ(pks.size(), 9u);
-    EXPECT_EQ(pks[0], "       Number of Peaks =     5");
+    ASSERT_EQ(pks.size(), 7u);
+    EXPECT_EQ(pks[0], "       Number of Peaks =     3");
     EXPECT_EQ(pks[1], " ");
     EXPECT_EQ(pks[2], "       Peak    x/a       y/b       z/c      Occ      Density");
     EXPECT_EQ(pks[3], " ");
     EXPECT_EQ(pks[4].substr(0, 51), "       Pk_1    0.0000    0.0000    0.0000    0.0208");
     EXPECT_EQ(pks[5].substr(0, 11), "       Pk_2");
-    for (std::size_t p = 4; p < 9; ++p)
+    for (std::size_t p = 4; p < 7; ++p)
         EXPECT_EQ(pks[p].size(), 61u);
     std::istringstream na(pks[5].substr(11));
     double x[5];
@@ -222,7 +224,7 @@ TEST(FourierRun, BinaryMapItemByItem) {
             record_size([&](int u) { cm::write_bin_crystal_cell(F.Cell, u); });
         const std::uintmax_t group =
             record_size([&](int u) { cs::write_bin_spacegroup(F.SpG, u); });
-        const std::uintmax_t peaks = scan ? 4 + 599 * 5 : 0;
+        const std::uintmax_t peaks = scan ? 4 + 599 * 3 : 0; // the three found
         EXPECT_EQ(fs::file_size("nacl.bin"), 80 + 5 + cell + group + 4 + 4 * 150 + 4 * 9 + 4 +
                                                  4 * 3 + 4 * 2 + 4 + 4 * 3 + 4 + 4 * 3 + 4 * 2 +
                                                  4 * 6 + 4 * 3 + 4 * 2 + 4 * 32768 + peaks);
@@ -292,7 +294,7 @@ TEST(FourierRun, BinaryMapItemByItem) {
             Atom_List_Type with_peaks;
             lkrn_atoms::Read_Bin_Atom_List(with_peaks, u, ok);
             EXPECT_TRUE(ok);
-            ASSERT_EQ(with_peaks.Natoms, 5);
+            ASSERT_EQ(with_peaks.Natoms, 3);
             EXPECT_EQ(with_peaks.Atom[0].Label, "Pk_1");
             EXPECT_EQ(with_peaks.Atom[0].Chem_Symbol, "**");
         }

@@ -73,14 +73,9 @@ TEST_F(Supercell_Test, InvalidSearchKindEndsWithCpuTimes) {
     write("kv2.sat", "Kvt 2\n1 0.1 5 1 3 2\n4 5 6 90 90 90 1.5406\n30\n");
     EXPECT_EQ(run({(dir / "kv2").string()}), 0);
     EXPECT_TRUE(shows(" => Invalid KV parameter!"));
-    const std::vector<std::string> tail(shown.end() - 13, shown.end());
+    // The CPU block once (it was shown twice).
+    const std::vector<std::string> tail(shown.end() - 7, shown.end());
     const std::vector<std::string> expect = {"                  Total CPU-Time",
-                                             "             CPU-seconds:           0.00",
-                                             "             CPU-minutes:           0.00",
-                                             "             CPU-hours  :           0.00",
-                                             "",
-                                             "                  Total CPU-Time",
-                                             "",
                                              "             CPU-seconds:           0.00",
                                              "             CPU-minutes:           0.00",
                                              "             CPU-hours  :           0.00",

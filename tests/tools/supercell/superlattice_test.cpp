@@ -138,6 +138,31 @@ TEST_F(Supercell_Test, ExactCandidateComesFirstWithInfiniteMerit) {
     EXPECT_EQ(by_q[0], " (    2    1    1 )");
 }
 
+// A near-exact match has a figure of merit past 99999.9: its 8 columns take the exponent form
+// (the fixed form gave asterisks); R = 100/(F.O.M. x NRef) by hand from the listed values.
+TEST_F(Supercell_Test, LargeMeritFitsItsField) {
+    const std::string sat = write("y.sat", "near\n2 0.001 5 2 3 0\n4 5 6 90 90 90 1.5406\n"
+                                           "0.1250004\n0.2\n2 1 1\n");
+    ASSERT_EQ(run({sat}), 0);
+    const std::string sup = read(dir / "y.sup");
+    const std::string head = " => Best solution for  F.O.M (Preferred criterion) = ";
+    const std::size_t at = sup.find(head);
+    ASSERT_NE(at, std::string::npos) << sup;
+    const std::string field = sup.substr(at + head.size(), 8);
+    EXPECT_EQ(field.find('*'), std::string::npos) << field;
+    EXPECT_NE(field.find('E'), std::string::npos) << field;
+    const double fom = std::stod(field);
+    EXPECT_GT(fom, 99999.95);
+    const std::string cell = " => The best cell is: 2a x 1b x 1c   (F.O.M. = ";
+    ASSERT_NE(sup.find(cell + field + " )"), std::string::npos) << sup;
+    // The same figure in the ordering's wider field.
+    const auto l = lines(sup);
+    const auto it = std::find(l.begin(), l.end(), " => ORDERING by F.O.M.");
+    ASSERT_NE(it, l.end());
+    const std::string row = *(it + 5);
+    EXPECT_NEAR(std::stod(row.substr(row.size() - 14)), fom, fom * 0.06) << row;
+}
+
 TEST_F(Supercell_Test, NoCandidateEndsAfterWait) {
     const std::string sat =
         write("n.sat", "none\n1 0.001 5 2 3 0\n4 5 6 90 90 90 1.5406\n0.1111\n1 1 1\n");

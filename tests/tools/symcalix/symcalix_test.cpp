@@ -1,5 +1,6 @@
 // Symcalix's actions and displays against hand values: the symbol, generator, setting and
 // cell inputs with their messages, and the columns of every display.
+#include <array>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,55 @@ TEST_F(Symcalix_Test, GroupInformationText) {
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "   Lattice centring vector #   1   (1/2,1/2,0)");
     EXPECT_TRUE(ends_with_break(sx::Symcalix.output_text));
+}
+
+// A number and its symbol give one group: the symbol's, for the groups of two origins the
+// choice with the centre of symmetry at the origin (International Tables' origin choice 2:
+// -x,-y,-z without translation), and the text says which choice it is. A group of one origin
+// says nothing of it.
+TEST_F(Symcalix_Test, NumberAndSymbolGiveOneOriginChoice) {
+    struct Case {
+        const char *number, *symbol;
+        bool two_origins;
+    };
+    const Case cases[] = {{"227", "F d -3 m", true},
+                          {"48", "P n n n", true},
+                          {"70", "F d d d", true},
+                          {"224", "P n -3 m", true},
+                          {"62", "P n m a", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        std::array<std::string, 2> hall, text;
+        for (std::size_t k = 0; k < 2; ++k) {
+            ASSERT_TRUE(sx::Group_From_Symbol(k == 0 ? c.number : c.symbol));
+            sx::Show_Group_Information(sx::Full_List);
+            hall[k] = sx::Symcalix.group.Hall_Symbol;
+            text[k] = sx::Symcalix.output_text;
+            const auto &g = sx::Symcalix.group;
+            bool centre_at_origin = false;
+            for (int s = 0; s < g.Multiplicity; ++s) {
+                const auto &op = g.SymOp[static_cast<std::size_t>(s)];
+                bool minus_one = op.Tr[0] == 0 && op.Tr[1] == 0 && op.Tr[2] == 0;
+                for (std::size_t i = 0; i < 3; ++i)
+                    for (std::size_t j = 0; j < 3; ++j)
+                        minus_one = minus_one && op.Rot(i, j) == (i == j ? -1 : 0);
+                centre_at_origin = centre_at_origin || minus_one;
+            }
+            EXPECT_TRUE(centre_at_origin) << k;
+        }
+        EXPECT_EQ(hall[0], hall[1]);
+        const auto lines = lines_of(text[0]);
+        ASSERT_GE(lines.size(), 2u);
+        if (c.two_origins) {
+            EXPECT_EQ(lines[1], "Origin choice: 2");
+        } else {
+            EXPECT_EQ(lines[1], "");
+        }
+    }
+    // An origin choice asked for by its symbol is kept.
+    ASSERT_TRUE(sx::Group_From_Symbol("F d -3 m:1"));
+    sx::Show_Group_Information(sx::Full_List);
+    EXPECT_EQ(lines_of(sx::Symcalix.output_text)[1], "Origin choice: 1");
 }
 
 TEST_F(Symcalix_Test, WyckoffColumns) {

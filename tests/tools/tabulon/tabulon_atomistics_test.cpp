@@ -2,8 +2,11 @@
 // multiplicities against cctbx and the ionic polarisation against a numpy evaluation.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/tools/tabulon/tabulon_calculations_util.h"
@@ -186,6 +189,67 @@ TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
     // The label and its text right-aligned in 15 characters.
     EXPECT_EQ(count_of(out, " => Atom:   O1,  Charge:    -2.00     Modified Multiplicity:  2"), 1);
     EXPECT_EQ(count_of(out, " => Atom:   O2,  Charge:    -2.00     Modified Multiplicity:  4"), 1);
+}
+
+// One structure written with two origins (the second moved so that an atom sits at z < 0):
+// every point is completed inside the closed cell, and the two polarisations differ by a
+// lattice translation of the charges only, whole quanta e.R/V (an A lattice also has
+// 0 1/2 1/2). PbTiO3 is moreover, modulo quanta, the hand value: the sum of q dz over the
+// displacements from the ideal perovskite positions (centrosymmetric, P = 0), Ti +0.038,
+// O1 +0.112, two O2 +0.117: 4(0.038) - 2(0.112) - 4(0.117) = -0.540 e c. The quantum is
+// printed along each edge: e a/V, e b/V, e c/V by hand.
+TEST(TabulonAtomistics, PolarisationOfTwoOriginsDiffersByWholeQuanta) {
+    struct Case {
+        std::string name;
+        std::array<double, 3> edges;
+        bool a_centred;
+        std::optional<double> dp_c; // the hand value along c, in e c
+    };
+    const Case cases[] = {
+        {"pbtio3_p4mm", {3.904, 3.904, 4.152}, false, -0.540},
+        {"knbo3_amm2", {3.973, 5.695, 5.721}, true, std::nullopt},
+    };
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 2e-4; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lattice = [&](const std::array<double, 3> &f) {
+            return (whole(f[0]) && whole(f[1]) && whole(f[2])) ||
+                   (c.a_centred && whole(f[0]) && whole(f[1] - 0.5) && whole(f[2] - 0.5));
+        };
+        std::vector<std::array<double, 3>> frac;
+        for (const char *origin : {"_origin1", "_origin2"}) {
+            fresh_run();
+            const std::string out =
+                run_with_input(read_then(data("tabulon/" + c.name + origin + ".lkf"), "4\n\n"),
+                               tabu::Atomistics_Menu);
+            EXPECT_EQ(count_of(out, " => Point-charge polarisation is defined modulo the quantum "
+                                    "e.R/V (R a lattice vector)"),
+                      1);
+            for (const std::string &l : lines_with(out, " => (x,y,z): ")) {
+                const std::vector<double> x = numbers_after(l, " => (x,y,z): ");
+                ASSERT_EQ(x.size(), 4u) << l; // x, y, z and Qeff
+                for (std::size_t k = 0; k < 3; ++k)
+                    EXPECT_TRUE(x[k] >= 0.0 && x[k] <= 1.0) << l;
+            }
+            const std::vector<double> dc =
+                numbers_after(out, "Cartesian Dipolar Moment vector   :(");
+            ASSERT_EQ(dc.size(), 3u);
+            frac.push_back({dc[0] / c.edges[0], dc[1] / c.edges[1], dc[2] / c.edges[2]});
+            if (c.dp_c) {
+                EXPECT_TRUE(lattice({frac.back()[0], frac.back()[1], frac.back()[2] - *c.dp_c}))
+                    << frac.back()[2];
+            }
+            const double volume = c.edges[0] * c.edges[1] * c.edges[2];
+            const std::vector<double> quantum =
+                numbers_after(out, "Polarisation quantum e.R/V along a, b, c (uCoulomb/cm^2):(");
+            ASSERT_EQ(quantum.size(), 3u);
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(quantum[k], 1602.1765 * c.edges[k] / volume, 1e-3) << k;
+        }
+        const std::array<double, 3> d{frac[0][0] - frac[1][0], frac[0][1] - frac[1][1],
+                                      frac[0][2] - frac[1][2]};
+        EXPECT_TRUE(lattice(d)) << d[0] << " " << d[1] << " " << d[2];
+    }
 }
 
 TEST(TabulonAtomistics, AnUnchargedAtomIsRefusedEveryTime) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/functional/process.h"
 #include "tests/tools/trinac06/trinac_test_util.h"
 
 namespace {
@@ -101,8 +102,7 @@ TEST(TrinacInput, FieldsOfLineFive) {
         {"0.05 12 0 ! comment", 0.05f, 12, 0, 0, 0, 0, 0},
         {"0.03 10 -2 1.0 1", 0.03f, 10, -2, 1, 1, 0, 0},
         {"0.03 10 1 0 1 0", 0.03f, 10, 1, 0, 1, 0, 0},
-        {"0.03 10 0 0 0 5 0", 0.03f, 10, 0, 0, 0, 1, 0},
-        {"0.03 10 0 0 0 -1 0", 0.03f, 10, 0, 0, 0, 1, 0},
+        {"0.03 10 0 0 0 1 0", 0.03f, 10, 0, 0, 0, 1, 0},
         {"0 0 0 0.3 0 0 0", 0.03f * 1.5406f / 1.540598f, 10, 0, 0.3f, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -161,6 +161,38 @@ TEST(TrinacInput, FieldCountErrorsNameTheLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console, " ERROR IN READING !\n");
     EXPECT_NE(lkrn_test::read_file("x.ind").find("  ERROR IN READING !\n"), std::string::npos);
+}
+
+// A 0/1 switch that reads another integer stops the run naming the file, the line and the
+// switch, before any search: 5 once became the exhaustive search, 2 a search of the system.
+TEST(TrinacInput, SwitchesOtherThanZeroOrOneAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        const char *options, *line5;
+        int line;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"6 2 2 0 0 0 0 0", "0.03 10", 2, "JC = 2"},
+        {"6 2 1 0 0 0 0 -1", "0.03 10", 2, "JTR = -1"},
+        {"6 2 1 0 0 0 0 0", "0.03 10 0 0 2", 5, "ZERO_refinement = 2"},
+        {"6 2 1 0 0 0 0 0", "0.03 10 0 0 0 5 0", 5, "TN06_option = 5"},
+        {"6 2 1 0 0 0 0 0", "0.03 10 0 0 0 -1 0", 5, "TN06_option = -1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        lkrn_test::write_file("x.qdx", std::string("t\n  ") + c.options + "\n" + limits + "  " +
+                                           c.line5 + "\n" + five);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"x.qdx"}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        const std::string text =
+            std::string("  Error in reading : ") + c.message + " (0 or 1 expected) !";
+        EXPECT_NE(r.out.find(" => x.qdx, line " + std::to_string(c.line) + ": " +
+                             std::string(lkrn_text::trim(text))),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(std::filesystem::exists("x.ord"));
+    }
 }
 
 TEST(TrinacInput, ZeroShifts) {

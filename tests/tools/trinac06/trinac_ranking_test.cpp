@@ -83,6 +83,29 @@ TEST(TrinacRanking, CubicCellFirstAmongTheCellsOfItsLines) {
     }
 }
 
+// A diopside-like C 2/c cell with 2a cos(beta) = -c (lines from cctbx,
+// scripts/fixtures/make_trinac_diopside_lines.py): the orthorhombic cell c x b x |2a + c| of
+// twice the volume indexes the same lines with a lower M(N), and used to rank first by its
+// symmetry. The smaller cell, the one the other multiplies, comes first.
+TEST(TrinacRanking, CellBeforeItsPseudoSymmetricSupercell) {
+    lkrn_test::Scratch_Dir dir;
+    copy_data("diopside.qdx");
+    const auto r = lkrn_test::run_process(TRINAC06_PATH, {"diopside.qdx"}, dir.path());
+    ASSERT_EQ(r.status, 0);
+    const auto blocks = ord_blocks("diopside.ord");
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].parameters, 4);
+    EXPECT_NEAR(blocks[0].a, 9.746, 2e-3);
+    EXPECT_EQ(blocks[1].parameters, 3);
+    EXPECT_NEAR(blocks[1].a, 18.771, 2e-3); // |2a + c|
+    EXPECT_GT(blocks[1].m, 0);
+    EXPECT_LT(blocks[1].m, blocks[0].m);
+    // The listed volumes: the cell of 438.59 A^3 before its supercell.
+    std::string ord = lkrn_test::read_file("diopside.ord");
+    EXPECT_NE(ord.find("VOLUME= 438.59"), std::string::npos);
+    EXPECT_LT(ord.find("VOLUME= 438.59"), ord.find("VOLUME=  877.16"));
+}
+
 // A cell of lower symmetry keeps its place by M(N) when the higher one leaves one of its lines
 // unindexed; tetragonal and hexagonal cells do not outrank each other.
 TEST(TrinacRanking, SymmetryDecidesOnlyOverTheSameLines) {

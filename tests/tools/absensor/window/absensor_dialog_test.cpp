@@ -93,10 +93,18 @@ TEST_F(AbsensorDialog, BrowseThenRunRanksThePowderPhaseFile) {
     w::WDialogPutReal(ad::F_Threshold, 3.0f);
     EXPECT_TRUE(press(ad::F_Run));
     std::ifstream spg("pbso4x1.spg");
-    bool pnma = false;
-    for (std::string l; std::getline(spg, l);)
+    bool pnma = false, total = false;
+    int p2221 = 0;
+    for (std::string l; std::getline(spg, l);) {
         pnma |= l.starts_with("        62") && l.find("P n m a") != std::string::npos;
+        p2221 += l.starts_with("        17");
+        total |= l.find("a total of  21 groups are possible") != std::string::npos;
+    }
     EXPECT_TRUE(pnma);
+    // Every setting the absences allow, as cctbx lists them (the check's own test holds the
+    // list): P 2 2 21, P 21 2 2 and P 2 21 2 all fit the Pnma absences of these axes.
+    EXPECT_EQ(p2221, 3);
+    EXPECT_TRUE(total);
 }
 
 // The cell in each form the dialog gets it: kstr's phase file header (six F10.4), a CIF

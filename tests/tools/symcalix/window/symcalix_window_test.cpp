@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <array>
 #include <sstream>
 
 #include "gui-kit/winteracter.h"
@@ -132,6 +133,21 @@ TEST_F(Symcalix_Window, PickingReducedSetRefreshesTheGroupAtOnce) {
     click(sx::R_No_Centring);
     EXPECT_TRUE(editable(4));
     EXPECT_FALSE(editable(5));
+}
+
+// 227 typed in the symbol field shows the group of "F d -3 m", origin choice 2, and says so.
+TEST_F(Symcalix_Window, ANumberShowsTheOriginChoiceOfItsSymbol) {
+    open();
+    std::array<std::string, 2> hall;
+    for (std::size_t k = 0; k < 2; ++k) {
+        type(sx::F_Symbol, k == 0 ? "227" : "F d -3 m");
+        click(sx::B_Go);
+        hall[k] = text(sx::F_Hall_Symbol);
+        EXPECT_NE(text(sx::F_Output).find("Origin choice: 2"), std::string::npos)
+            << text(sx::F_Output);
+    }
+    EXPECT_EQ(hall[0], hall[1]);
+    EXPECT_EQ(hall[0], "-F 4vw 2vw 3");
 }
 
 TEST_F(Symcalix_Window, BoxesOfTheInputs) {

@@ -1,0 +1,200 @@
+// fourier's peak search through the program, on the PbSO4 X-ray reflection file that kstr
+// writes with Fou 3 (examples/pbso4x): the Fobs peaks against cctbx's local maxima and its
+// tricubic map values of the same map (scripts/fixtures/fourier_peaks_cctbx.py, run here),
+// the Patterson peaks against the Pb-Pb vectors by hand.
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/crystal/crystal_metrics.h"
+#include "library/geometry/geometry.h"
+#include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/functional/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cs = lkrn_crystallographic_symmetry;
+
+struct Peak {
+    std::array<float, 3> x{};
+    float occ = 0, density = 0;
+};
+
+std::vector<Peak> read_peaks(const std::string &file) {
+    std::vector<Peak> out;
+    std::istringstream in(lkrn_test::read_file(file));
+    // The label in 11 columns, then five reals of 10: a Patterson origin's density fills its
+    // field.
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 61 || line.find("Pk_") == std::string::npos)
+            continue;
+        const auto field = [&](int k) { return std::stof(line.substr(11 + 10 * k, 10)); };
+        out.push_back({{field(0), field(1), field(2)}, field(3), field(4)});
+    }
+    return out;
+}
+
+fs::path source_file(const std::string &relative) {
+    return fs::path(LATKERN_TEST_DATA).parent_path().parent_path() / relative;
+}
+
+// The run's files: the command file with its peak count and map kind, the reflection file.
+void write_run(const std::string &code, const std::string &four, int peaks) {
+    std::string inp = lkrn_test::read_file(source_file("tests/data/fourier/pbso4x.inp"));
+    inp.replace(inp.find("Fourier Fobs"), 12, four);
+    inp.replace(inp.find("Scan "), inp.find('\n', inp.find("Scan ")) - inp.find("Scan "),
+                "Scan " + std::to_string(peaks));
+    lkrn_test::write_file(code + ".inp", inp);
+    fs::copy_file(source_file("tests/data/fourier/pbso4x.fou"), "pbso4x.fou");
+}
+
+// The shortest distance between two points over the group's images and the lattice.
+float shortest(const std::array<float, 3> &a, const std::array<float, 3> &b,
+               const cs::Space_Group_Type &g, const lkrn_crystal_metrics::Cell_Type &cell) {
+    float best = 1e9f;
+    for (int s = 0; s < g.Multiplicity; ++s) {
+        const cs::Vec3f e = cs::applyso(g.SymOp[static_cast<std::size_t>(s)], {b[0], b[1], b[2]});
+        cs::Vec3f d;
+        for (std::size_t k = 0; k < 3; ++k)
+            d[k] = e[k] - a[k] - std::round(e[k] - a[k]);
+        best = std::min(best, lkrn_geometry::Distance_Fract(cs::Vec3f{}, d, cell));
+    }
+    return best;
+}
+
+lkrn_crystal_metrics::Cell_Type pbso4_cell() {
+    lkrn_crystal_metrics::Cell_Type cell;
+    lkrn_crystal_metrics::set_crystal_cell({8.4821f, 5.3997f, 6.9615f}, {90.0f, 90.0f, 90.0f},
+                                           cell);
+    return cell;
+}
+
+// Highest first, all above zero while the map has positive maxima (today's search listed a
+// hole of -22.81 third), no two peaks images of each other.
+void expect_ordered_and_distinct(const std::vector<Peak> &peaks, const cs::Space_Group_Type &g) {
+    const auto cell = pbso4_cell();
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+        EXPECT_GT(peaks[i].density, 0.0f) << i;
+        if (i > 0) {
+            EXPECT_LE(peaks[i].density, peaks[i - 1].density) << i;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GT(shortest(peaks[i].x, peaks[j].x, g, cell), 0.25f) << i << " " << j;
+    }
+}
+
+#ifdef FOURIER_PATH
+TEST(FourierPeaks, Pbso4XrayFobsPeaksAreCctbxsMaxima) {
+    lkrn_test::Scratch_Dir dir;
+    write_run("pbso4x", "Fourier Fobs", 12);
+    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"pbso4x"}, fs::current_path()).status, 0);
+    const std::vector<Peak> peaks = read_peaks("pbso4x.pks");
+    ASSERT_EQ(peaks.size(), 12u);
+    cs::Space_Group_Type pnma;
+    cs::Set_SpaceGroup("P n m a", pnma);
+    expect_ordered_and_distinct(peaks, pnma);
+    // The five highest are Pb, S, O3, O1 and O2 (the refined sites of the run, 0.25 A); the
+    // four on the mirror stand on it, with the occupancy of the site.
+    const std::array<float, 3> sites[] = {{0.18780f, 0.25f, 0.16735f},
+                                          {0.06337f, 0.25f, 0.68381f},
+                                          {0.07907f, 0.02689f, 0.81302f},
+                                          {-0.09227f, 0.25f, 0.59475f},
+                                          {0.18584f, 0.25f, 0.54031f}};
+    const auto cell = pbso4_cell();
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_LT(shortest(sites[i], peaks[i].x, pnma, cell), 0.25f) << i;
+        if (i != 2) {
+            EXPECT_FLOAT_EQ(peaks[i].x[1], 0.25f) << i;
+            EXPECT_FLOAT_EQ(peaks[i].occ, 0.5f) << i;
+        }
+    }
+
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string listing = lkrn_test::read_file("pbso4x.fout");
+    const auto grid = [&](const char *key) {
+        return std::to_string(std::stoi(listing.substr(listing.find(key) + 4, 5)));
+    };
+    ASSERT_EQ(
+        lkrn_test::run_process(python,
+                               {source_file("scripts/fixtures/fourier_peaks_cctbx.py").string(),
+                                "pbso4x.inp", "pbso4x.fou", "pbso4x.pks", grid("Nx ="),
+                                grid("Ny ="), grid("Nz ="), "12", "cctbx.txt"},
+                               fs::current_path())
+            .status,
+        0);
+    std::istringstream ref(lkrn_test::read_file("cctbx.txt"));
+    int checked = 0;
+    for (std::string line; std::getline(ref, line);) {
+        std::istringstream w(line);
+        std::string kind;
+        int n = 0;
+        float density = 0, same = 0, nearest = 0;
+        if (w >> kind && kind == "map") {
+            // The map itself: that of the group's symmetry (its hole of -23.4 was a part
+            // without it, from the anomalous terms of A + iB).
+            float top = 0, bottom = 0;
+            w >> top >> bottom;
+            const auto value = [&](const char *key) {
+                return std::stof(listing.substr(listing.find(key) + std::strlen(key), 13));
+            };
+            EXPECT_NEAR(value("Density Max:"), top, 2e-3f);
+            EXPECT_NEAR(value("Density Min:"), bottom, 2e-3f);
+            continue;
+        }
+        if (kind != "peak" || !(w >> n >> density >> same >> nearest))
+            continue;
+        SCOPED_TRACE(n);
+        // Each a maximum that cctbx finds, the five strong ones of the same rank, within a
+        // tenth of a grid step; the density of the grid point no higher than the map where the
+        // peak is listed (cctbx's tricubic value there, the position to 4 decimals).
+        EXPECT_LT(nearest, 0.15f);
+        if (n <= 5) {
+            EXPECT_LT(same, 0.05f);
+        }
+        const float listed = peaks[static_cast<std::size_t>(n - 1)].density;
+        EXPECT_LE(listed, density + 0.01f + 1e-4f * std::fabs(listed));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 12);
+}
+
+// The Patterson map has the symmetry of P m m m: the Pb-Pb vectors at y = 1/2, (2x, 1/2, 2z)
+// and (1/2 - 2x, 1/2, 1/2), and at y = 0 (1/2, 0, 1/2 - 2z), with Pb at x = 0.1878,
+// z = 0.16735, all listed once (the crystal's group lost every peak at y = 1/2).
+TEST(FourierPeaks, PattersonPeaksTakeThePattersonGroup) {
+    lkrn_test::Scratch_Dir dir;
+    write_run("patt", "Fourier Patt Fosq", 12);
+    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"patt"}, fs::current_path()).status, 0);
+    const std::vector<Peak> peaks = read_peaks("patt.pks");
+    ASSERT_EQ(peaks.size(), 12u);
+    cs::Space_Group_Type pmmm;
+    cs::Set_SpaceGroup("P m m m", pmmm);
+    expect_ordered_and_distinct(peaks, pmmm);
+    const auto cell = pbso4_cell();
+    // The origin first, on the site of P m m m of multiplicity 1.
+    EXPECT_LT(shortest({0, 0, 0}, peaks[0].x, pmmm, cell), 0.05f);
+    EXPECT_FLOAT_EQ(peaks[0].occ, 0.125f);
+    const float x = 0.1878f, z = 0.16735f;
+    const std::array<float, 3> vectors[] = {
+        {2 * x, 0.5f, 2 * z}, {0.5f - 2 * x, 0.5f, 0.5f}, {0.5f, 0.0f, 0.5f - 2 * z}};
+    for (const auto &v : vectors) {
+        int near = 0;
+        for (std::size_t i = 1; i < 5; ++i)
+            near += shortest(v, peaks[i].x, pmmm, cell) < 0.1f;
+        EXPECT_EQ(near, 1) << v[0] << " " << v[1] << " " << v[2];
+    }
+}
+#endif
+
+} // namespace
