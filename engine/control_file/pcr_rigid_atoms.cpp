@@ -47,7 +47,7 @@ using lkrn_pcr_lines::Read_Data_Line;
 constexpr float To_Degrees = 57.29577951308232f;
 
 using Rigid_Kind = lkrn_pcr_labels::Rigid_Atom_Kind;
-namespace pl = lkrn_pcr_labels;
+namespace labels = lkrn_pcr_labels;
 
 // The next count data lines (comment and blank lines skipped) without taking them: the unit
 // steps back over every record read; the line counter and the listing do not move.
@@ -204,7 +204,7 @@ struct Group {
 // What the atom just read is, from its label, the group open in the phase and the two data
 // lines after its atom line (its codeword line and the line after it).
 Rigid_Kind classify(const std::string &label, const Group &group) {
-    const Rigid_Kind by_label = pl::Rigid_Kind_Of_Label(label);
+    const Rigid_Kind by_label = labels::Rigid_Kind_Of_Label(label);
     if (by_label == Rigid_Kind::Ordinary)
         return by_label;
     const std::vector<std::string> next = peek_data_lines(2);
@@ -232,9 +232,9 @@ bool read_atom(int j, int a, Group &group) {
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
     Keep_Atom_Comment(a, line);
     const Rigid_Kind what = classify(t::Atom[ix(a)], group);
-    t::Rigid_Role[ix(a)] = what == Rigid_Kind::Head     ? pl::Rigid_Role_Head
-                           : what == Rigid_Kind::Member ? pl::Rigid_Role_Member
-                                                        : pl::Rigid_Role_Ordinary;
+    t::Rigid_Role[ix(a)] = what == Rigid_Kind::Head     ? labels::Rigid_Role_Head
+                           : what == Rigid_Kind::Member ? labels::Rigid_Role_Member
+                                                        : labels::Rigid_Role_Ordinary;
     int &deg = t::DEG[ix(a)];
     int &kind = t::KIND[ix(a)];
     switch (what) {
@@ -368,7 +368,7 @@ void Write_Rigid_Atoms(int unit, int j) {
         const int a = offset + i;
         const int deg = t::DEG[ix(a)];
         const int kind = t::KIND[ix(a)];
-        const Rigid_Kind what = pl::Rigid_Kind_Of_Atom(a);
+        const Rigid_Kind what = labels::Rigid_Kind_Of_Atom(a);
         std::array<float, 17> v{};
         for (int s = 1; s <= 16; ++s)
             v[static_cast<std::size_t>(s)] = at.value(a, s);

@@ -743,11 +743,11 @@ TEST_F(Write_Pcr_Test, RigidBodyGroupBesideUsualLabels) {
               "        61.00     0.00     0.00     0.00     0.00     0.00\n" +
               c1c2 + free_atom("O2");
     ASSERT_EQ(read(file_of({p})), 0) << all_messages();
-    namespace pl = lkrn_pcr_labels;
-    using K = pl::Rigid_Atom_Kind;
+    namespace labels = lkrn_pcr_labels;
+    using K = labels::Rigid_Atom_Kind;
     const K kinds[] = {K::Ordinary, K::Ordinary, K::Ordinary, K::Head, K::Member, K::Ordinary};
     for (int a = 1; a <= 6; ++a)
-        EXPECT_EQ(pl::Rigid_Kind_Of_Atom(a), kinds[a - 1]) << a;
+        EXPECT_EQ(labels::Rigid_Kind_Of_Atom(a), kinds[a - 1]) << a;
     EXPECT_EQ(t::N_t[2], 2);
     EXPECT_EQ(t::Atom_Param_Table.value(3, 18), -0.002f);
     EXPECT_EQ(t::Atom_Param_Table.value(4, 12), 0.25f); // the group's origin
