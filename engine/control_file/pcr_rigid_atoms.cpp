@@ -1,7 +1,12 @@
-// Atom lines of the rigid-body phases. The label says what an atom is: no
+// Atom lines of the rigid-body phases. The label says what an atom may be: no
 // digit 1-9, an ordinary atom; number 1 after its letters, the head of a group
 // (orientation, origin, angle unit DEG and coordinate kind KIND); any other
-// number, a member placed by internal coordinates in its head's kind. A
+// number, a member placed by internal coordinates in its head's kind. Free atoms
+// with the usual labels of a structure (Li1, Fe1, O1, O2 ...) share the phase
+// with a group, so the lines decide: a number-1 atom is a head only when a group
+// line (eight values, DEG and KIND) follows its codeword line, and a numbered
+// atom is a member only of an open group whose head has its letters. What was
+// found is kept per atom (Rigid_Role) for the writer and the set-up. A
 // negative KIND asks for a conversion at reading, a negative DEG for radians
 // read and degrees kept. During the run the angles are radians (the set-up
 // turns them and says so), so the writer turns them back into degrees.
@@ -10,6 +15,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/control_file/pcr_atom_kinds.h"
 #include "engine/control_file/pcr_atom_lines.h"
@@ -23,6 +29,7 @@
 #include "engine/model/results_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/math_3D.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -39,14 +46,55 @@ using lkrn_pcr_lines::Read_Data_Line;
 
 constexpr float To_Degrees = 57.29577951308232f;
 
-enum class Rigid_Kind { Ordinary, Head, Member };
+using Rigid_Kind = lkrn_pcr_labels::Rigid_Atom_Kind;
+namespace labels = lkrn_pcr_labels;
 
-Rigid_Kind classify(const std::string &label) {
-    if (lkrn_pcr_labels::Only_Zero_Digits(label))
-        return Rigid_Kind::Ordinary;
-    if (lkrn_pcr_labels::Label_Number_Is_One(label))
-        return Rigid_Kind::Head;
-    return Rigid_Kind::Member;
+// The next count data lines (comment and blank lines skipped) without taking them: the unit
+// steps back over every record read; the line counter and the listing do not move.
+std::vector<std::string> peek_data_lines(int count) {
+    std::vector<std::string> found;
+    std::string line;
+    int taken = 0;
+    bool ended = false;
+    while (static_cast<int>(found.size()) < count) {
+        if (rt::read_record(lkrn_pcr_lines::Pcr_Unit, line) != 0) {
+            ended = true;
+            break;
+        }
+        ++taken;
+        if ((!line.empty() && (line[0] == '!' || line[0] == '#')) || lkrn_text::trim(line).empty())
+            continue;
+        found.push_back(line);
+    }
+    if (ended)
+        rt::backspace_unit(lkrn_pcr_lines::Pcr_Unit);
+    for (int k = 0; k < taken; ++k)
+        rt::backspace_unit(lkrn_pcr_lines::Pcr_Unit);
+    return found;
+}
+
+// How many numbers a line starts with (blanks and commas separate them).
+int leading_numbers(std::string_view line) {
+    int n = 0;
+    std::size_t p = 0;
+    for (;;) {
+        p = line.find_first_not_of(" ,\t", p);
+        if (p == std::string_view::npos)
+            return n;
+        const std::size_t e = std::min(line.find_first_of(" ,\t", p), line.size());
+        float v = 0.0f;
+        if (rt::read_list(line.substr(p, e - p), {v}) != 0)
+            return n;
+        ++n;
+        p = e;
+    }
+}
+
+// The letters of a label before its number, as the set-up groups them (two at most).
+std::string group_letters(std::string_view label) {
+    const std::string_view l = lkrn_text::trim(label);
+    const std::size_t d = std::min(l.find_first_of("0123456789"), l.size());
+    return std::string(l.substr(0, std::min<std::size_t>(d, 2)));
 }
 
 // The kind that a conversion code leaves; other codes stay as read.
@@ -150,7 +198,24 @@ void add_comment(rt::OutList &o, const std::string &comment) {
 struct Group {
     bool seen = false;
     int deg = 0, kind = 0;
+    std::string letters, head;
 };
+
+// What the atom just read is, from its label, the group open in the phase and the two data
+// lines after its atom line (its codeword line and the line after it).
+Rigid_Kind classify(const std::string &label, const Group &group) {
+    const Rigid_Kind by_label = labels::Rigid_Kind_Of_Label(label);
+    if (by_label == Rigid_Kind::Ordinary)
+        return by_label;
+    const std::vector<std::string> next = peek_data_lines(2);
+    const int numbers = next.size() == 2 ? leading_numbers(next[1]) : 0;
+    if (by_label == Rigid_Kind::Head)
+        return numbers >= 10 ? Rigid_Kind::Head : Rigid_Kind::Ordinary;
+    if (group.seen)
+        return group.letters == group_letters(label) ? Rigid_Kind::Member : Rigid_Kind::Ordinary;
+    // Numbers after the codeword line: a member's lines with no group to belong to.
+    return numbers > 0 ? Rigid_Kind::Member : Rigid_Kind::Ordinary;
+}
 
 bool read_atom(int j, int a, Group &group) {
     auto &at = t::Atom_Param_Table;
@@ -166,7 +231,10 @@ bool read_atom(int j, int a, Group &group) {
     t::Atom[ix(a)] = lkrn_text::trim(t::Atom[ix(a)]);
     t::Typ[ix(a)] = lkrn_text::trim(t::Typ[ix(a)]);
     Keep_Atom_Comment(a, line);
-    const Rigid_Kind what = classify(t::Atom[ix(a)]);
+    const Rigid_Kind what = classify(t::Atom[ix(a)], group);
+    t::Rigid_Role[ix(a)] = what == Rigid_Kind::Head     ? labels::Rigid_Role_Head
+                           : what == Rigid_Kind::Member ? labels::Rigid_Role_Member
+                                                        : labels::Rigid_Role_Ordinary;
     int &deg = t::DEG[ix(a)];
     int &kind = t::KIND[ix(a)];
     switch (what) {
@@ -195,7 +263,7 @@ bool read_atom(int j, int a, Group &group) {
                 "(a,a,a,i0,a,i0,a)",
                 {" => Rigid-body group ", t::Atom[ix(a)], ": KIND = ", kind, " with DEG = ", deg,
                  " (allowed kinds 0 to 3, or -21, -20, -12, -10, -2, -1)"}));
-        group = {true, deg, kind};
+        group = {true, deg, kind, group_letters(t::Atom[ix(a)]), t::Atom[ix(a)]};
         break;
     }
     case Rigid_Kind::Member: {
@@ -207,8 +275,21 @@ bool read_atom(int j, int a, Group &group) {
         if (!read_codes(a, "ffffffff", 1, 5))
             return false;
         std::array<float, 8> v{};
-        if (!Read_Data_Line(line, "ffffffff", {std::span<float>(v)}))
+        if (!Read_Data_Line(line, "ffffffff", {std::span<float>(v)})) {
+            // A free atom that carries the group's letters cannot be told from a member.
+            auto &st = lkrn_string_utilities::FindFMT_State;
+            lkrn_pcr_lines::Set_Pcr_Failure(" => Rigid-body atom " + t::Atom[ix(a)] +
+                                                ": its label makes it a member of group " +
+                                                group.head + ", but no internal coordinates follow",
+                                            st.line_number);
+            // The rule, between the message and the line pointer.
+            auto &m = st.message_lines;
+            m.lines[2] = m.lines[1];
+            m.lines[1] = "    (a group's atoms carry its head's letters and a number other than 1;"
+                         " a free atom needs other letters, or no number)";
+            m.line_count = 3;
             return false;
+        }
         for (int k = 0; k < 3; ++k)
             at.value(a, Atom_Slot::Dm_In + k) = v[static_cast<std::size_t>(k)];
         if (!read_codes(a, "fffffff", 9, 3))
@@ -287,7 +368,7 @@ void Write_Rigid_Atoms(int unit, int j) {
         const int a = offset + i;
         const int deg = t::DEG[ix(a)];
         const int kind = t::KIND[ix(a)];
-        const Rigid_Kind what = classify(t::Atom[ix(a)]);
+        const Rigid_Kind what = labels::Rigid_Kind_Of_Atom(a);
         std::array<float, 17> v{};
         for (int s = 1; s <= 16; ++s)
             v[static_cast<std::size_t>(s)] = at.value(a, s);

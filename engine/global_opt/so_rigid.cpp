@@ -31,13 +31,11 @@ std::size_t ix(int n) {
     return static_cast<std::size_t>(n - 1);
 }
 
-enum class Rigid_Kind { Ordinary, Head, Member };
+using Rigid_Kind = lkrn_pcr_labels::Rigid_Atom_Kind;
 
-// The label tests of the control-file reader, so that the block reads back.
-Rigid_Kind classify(std::string_view label) {
-    if (lkrn_pcr_labels::Only_Zero_Digits(label))
-        return Rigid_Kind::Ordinary;
-    return lkrn_pcr_labels::Label_Number_Is_One(label) ? Rigid_Kind::Head : Rigid_Kind::Member;
+// What the control-file reader found the atom (1-based) to be, so that the block reads back.
+Rigid_Kind classify(int a) {
+    return lkrn_pcr_labels::Rigid_Kind_Of_Atom(a);
 }
 
 // A blank note ends the first record after its last number.
@@ -71,7 +69,7 @@ void Write_Rigid_Atoms(int iph, int iat0, int nat) {
         const auto ia = ix(a);
         const int deg = t::DEG[ia];
         const int kind = t::KIND[ia];
-        const Rigid_Kind what = classify(t::Atom[ia]);
+        const Rigid_Kind what = classify(a);
         std::array<float, 17> v{};
         for (int s = 1; s <= 16; ++s)
             v[static_cast<std::size_t>(s)] = at.value(a, s);

@@ -126,6 +126,9 @@ inline Numbered<std::string, Max_Atoms> Atom{};         // label, 6 characters
 inline Numbered<std::string, Max_Atoms> Typ{};          // scattering symbol, 4
 inline Numbered<std::string, Max_Atoms> Atom_Comment{}; // from its "#", 80
 inline Numbered<int, Max_Atoms> N_t{}, Spc{}, In{}, Fin{}, DEG{}, KIND{};
+// What the control-file reader found an atom of a rigid-body phase to be, from its label and
+// its lines (lkrn_pcr_labels::Rigid_Role_*); 0 where no reader decided.
+inline Numbered<int, Max_Atoms> Rigid_Role{};
 
 // Per phase, index ph - 1: slots in use before the special reflections.
 inline Numbered<int, Max_Phases> Phase_Slot_Count{};

@@ -1,5 +1,7 @@
 #include "engine/model/pcr_labels.h"
 
+#include "engine/model/engine_tables.h"
+
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
@@ -34,6 +36,29 @@ bool Label_Number_Is_One(std::string_view label) {
         return false;
     // A list-directed read stops at a blank: "1 x" would pass, "1a" does not.
     return n == 1;
+}
+
+Rigid_Atom_Kind Rigid_Kind_Of_Label(std::string_view label) {
+    if (Only_Zero_Digits(label))
+        return Rigid_Atom_Kind::Ordinary;
+    return Label_Number_Is_One(label) ? Rigid_Atom_Kind::Head : Rigid_Atom_Kind::Member;
+}
+
+Rigid_Atom_Kind Rigid_Kind_Of_Atom(int a) {
+    namespace t = lkrn_engine_tables;
+    if (a < 1 || a > t::Max_Atoms)
+        return Rigid_Atom_Kind::Ordinary;
+    const auto i = static_cast<std::size_t>(a - 1);
+    switch (t::Rigid_Role[i]) {
+    case Rigid_Role_Ordinary:
+        return Rigid_Atom_Kind::Ordinary;
+    case Rigid_Role_Head:
+        return Rigid_Atom_Kind::Head;
+    case Rigid_Role_Member:
+        return Rigid_Atom_Kind::Member;
+    default:
+        return Rigid_Kind_Of_Label(t::Atom[i]);
+    }
 }
 
 void Integer_Format(int n, std::string &format, int *width) {

@@ -668,6 +668,7 @@ const Model_Table phase_list[] = {
     atom<Outer<pst::Mult>>("lkrn_phase_setup_tables::Mult"),
     atom<Outer<t::DEG>>("DEG", Cleared),
     atom<Outer<t::KIND>>("KIND", Cleared),
+    atom<Outer<t::Rigid_Role>>("Rigid_Role", Cleared),
     atom<Outer<rs::Rigid_Angle_Flag>>("Rigid_Angle_Flag"),
     atom<Outer<rs::Displacement_Waves>>("Displacement_Waves"),
     atom<Outer<t::Dep>>("Dep"),

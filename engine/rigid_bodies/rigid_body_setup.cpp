@@ -11,6 +11,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
+#include "engine/model/pcr_labels.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/rigid_bodies/rigid_bodies.h"
@@ -202,6 +203,12 @@ void label_roles(Setup_Context &c) {
         const int a = c.iat0 + i;
         bool ok = true;
         Split_Label(t::Atom(a), Atom_Prefix[ix(a)], Atom_Label_Number[ix(a)], &ok);
+        // A free atom with a numbered label (O1 beside a group) takes no part in any group.
+        const auto kind = lkrn_pcr_labels::Rigid_Kind_Of_Atom(a);
+        if (kind == lkrn_pcr_labels::Rigid_Atom_Kind::Ordinary) {
+            Atom_Label_Number[ix(a)] = 0;
+            continue;
+        }
         if (!ok)
             stop_label(label_of(a));
     }

@@ -138,7 +138,7 @@ void form_factor_block(int k) {
 // group gave its angles in degrees (DEG > 0); the table has shown them in
 // degrees, and the control-file writer turns them back by the same rule.
 void rigid_angles_to_radians(int k) {
-    if (lkrn_pcr_labels::Label_Number_Is_One(t::Atom[ix(k)]))
+    if (lkrn_pcr_labels::Rigid_Kind_Of_Atom(k) == lkrn_pcr_labels::Rigid_Atom_Kind::Head)
         for (int s : {7, 8, 15})
             v(k, s) *= Deg_To_Rad;
     const int kind = t::KIND[ix(k)];

@@ -140,7 +140,8 @@ void set_pattern_values(int irf, const std::string &code, const std::string &irf
     t::Step(1) = 0.02f;
     t::Thmax(1) = 120.0f;
     t::Wdt(1) = 15.0f;
-    t::Cthm(1) = 0.0f;
+    // A laboratory tube without monochromator: unpolarised, 1 + cos^2 2theta.
+    t::Cthm(1) = 1.0f;
     t::MuR(1) = {0.0f, 0.0f};
     t::AsyLim(1) = 180.0f;
     t::Rpolarz(1) = 0.0f;

@@ -128,8 +128,8 @@ void Compute_Powder_Profile(Powder_Conditions &c, const Reflection_List_Type &re
     pat = Diffraction_Pattern{};
     const int npts = static_cast<int>((c.Thmax - c.Thmin) / c.step + 1.02f);
     lkrn_patterns::Allocate_Diffraction_Pattern(pat, npts);
-    pat.title = trimmed(c.title) +
-                "  => lambda,Ls,Gs: " + write_fmt("(f7.4,2f7.1)", {c.lambda, c.Ls, c.Gs});
+    pat.title = trimmed(c.title) + "  => " + (c.job == 0 ? "X-rays" : "neutrons") +
+                ", lambda,Ls,Gs: " + write_fmt("(f7.4,2f7.1)", {c.lambda, c.Ls, c.Gs});
     pat.scattering_variable = "2-Theta";
     pat.instrument_label = "Calculated Pattern";
     pat.x_min = c.Thmin;
@@ -171,8 +171,11 @@ void Compute_Powder_Profile(Powder_Conditions &c, const Reflection_List_Type &re
         const float range = (k <= 2 ? 25.0f : k <= 5 ? 45.0f : k <= 7 ? 60.0f : 90.0f) * H;
         const int i1 = std::max(mg::locate_r(x, npts, pos - range), 1);
         const int i2 = std::min(mg::locate_r(x, npts, pos + range), npts);
-        const float w =
-            static_cast<float>(ref.Mult) * c.Scalef * ref.Fc * ref.Fc * 0.5f / (cost * sint * sint);
+        // X-rays from a tube without monochromator are unpolarised: (1 + cos^2 2theta)/2.
+        const float cos2t = 1.0f - 2.0f * sint * sint;
+        const float pol = c.job == 0 ? 0.5f * (1.0f + cos2t * cos2t) : 1.0f;
+        const float w = static_cast<float>(ref.Mult) * c.Scalef * ref.Fc * ref.Fc * 0.5f /
+                        (cost * sint * sint) * pol;
         const std::array<float, 2> par{H, eta};
         for (int i = i1; i <= i2; ++i)
             pat.calculated[i - 1] += w * Pseudo_Voigt(pat.x[i - 1] - pos, par);
@@ -201,6 +204,9 @@ void Calculate_Powder_Pattern() {
         }
         mult_factor = 2 * s.spg.Num_Reduced_Ops;
     }
+    // The listing gives each atom's site multiplicity.
+    for (auto &a : w.atoms.Atom)
+        a.Mult = lkrn_crystallographic_symmetry::get_multip_pos(a.X, *grp);
     const float smax = s.cond.Smax;
     const int maxref =
         lkrn_reflections_utilities::get_maxnumref(smax, cell->CellVol, std::nullopt, mult_factor);

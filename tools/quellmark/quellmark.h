@@ -127,6 +127,7 @@ struct Optimiser_Observations_Type {
     std::vector<float> Obs_Two_Theta;
     bool Err_Obs = false;
     std::string Err_Obs_Mess;
+    int Err_Obs_Line = 0; // the line of the file that failed, 0 for the file as a whole
     std::string Profile_File;
     int Profile_NPoints = 0;
     std::vector<Profile_Point_Type> Profile_Points;

@@ -18,9 +18,22 @@ namespace ru = lkrn_reflections_utilities;
 
 namespace {
 
-void obs_error(const std::string &message) {
+void obs_error(const std::string &message, int line = 0) {
     Optimiser_Observations.Err_Obs = true;
     Optimiser_Observations.Err_Obs_Mess = message.substr(0, 256);
+    Optimiser_Observations.Err_Obs_Line = line;
+}
+
+// A record of reflections that does not read stops the reading: a cut or garbled list would
+// otherwise be refined as if it were whole.
+void unreadable_record(std::string_view file, int line, std::string_view wanted) {
+    obs_error("  Error reading the reflection (" + std::string(wanted) + ") at line " +
+                  rt::int_text(line) + " of the file: " + std::string(lkrn_text::trim(file)),
+              line);
+}
+
+void no_reflection(std::string_view file) {
+    obs_error("  No reflection in the file: " + std::string(lkrn_text::trim(file)));
 }
 
 } // namespace
@@ -68,14 +81,24 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
         }
     }
     int read = 0;
-    for (; read < n; ++read) {
+    int line_number = int_layout ? 3 : 0;
+    for (std::string record; read < n && rt::read_record(u, record) == 0;) {
+        ++line_number;
+        if (lkrn_text::trim(record).empty())
+            continue;
         const auto i = static_cast<std::size_t>(read);
         int hh = 0, kk = 0, ll = 0;
         float f = 0.0f, sf = 0.0f, x1 = 0.0f, x2 = 0.0f, x3 = 0.0f, tth = 0.0f;
-        const int ios = int_layout ? rt::read_list_unit(u, {hh, kk, ll, f, sf, x1, x2, x3, tth})
-                                   : rt::read_list_unit(u, {hh, kk, ll, f, sf});
-        if (ios != 0)
-            break;
+        const int ios = int_layout ? rt::read_list(record, {hh, kk, ll, f, sf, x1, x2, x3, tth})
+                                   : rt::read_list(record, {hh, kk, ll, f, sf});
+        if (ios != 0) {
+            rt::close_unit(u);
+            unreadable_record(file, line_number,
+                              int_layout ? "h k l F sigma and three numbers, then 2theta"
+                                         : "h k l F sigma");
+            return;
+        }
+        ++read;
         h[i] = {hh, kk, ll};
         fo[i] = int_layout && f < 0.0f ? 1.0e-5f : f;
         sfo[i] = sf;
@@ -88,6 +111,10 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
     }
     rt::close_unit(u);
     n = read;
+    if (n == 0) {
+        no_reflection(file);
+        return;
+    }
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         order[static_cast<std::size_t>(i)] = i + 1;
@@ -152,11 +179,19 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
     std::vector<Line> kept;
     Powder_Obs_Type open;
     std::vector<Powder_Obs_Type> closed;
-    while (static_cast<int>(closed.size()) < m) {
+    int line_number = static_cast<int>(rt::unit_record(u).value_or(0L));
+    for (std::string record;
+         static_cast<int>(closed.size()) < m && rt::read_record(u, record) == 0;) {
+        ++line_number;
+        if (lkrn_text::trim(record).empty())
+            continue;
         int h = 0, k = 0, l = 0, code = 0;
         float f = 0.0f, sigma = 0.0f;
-        if (rt::read_list_unit(u, {h, k, l, f, sigma, code}) != 0)
-            break;
+        if (rt::read_list(record, {h, k, l, f, sigma, code}) != 0) {
+            rt::close_unit(u);
+            unreadable_record(file, line_number, "h k l F sigma code");
+            return;
+        }
         open.Hkl.push_back({h, k, l});
         open.Code.push_back(code);
         if (f > 0.0f) {
@@ -179,8 +214,10 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
         O.Obs_Sum += g.Gobs;
 
     const int n = static_cast<int>(kept.size());
-    if (n == 0)
+    if (n == 0) {
+        no_reflection(file);
         return;
+    }
     std::vector<float> s(kept.size());
     for (std::size_t j = 0; j < kept.size(); ++j)
         s[j] = ru::hs_i(kept[j].h, cell);

@@ -265,7 +265,7 @@ void observations() {
     if (O.Err_Obs) {
         put(Console, " => Error reading observations");
         put(Console, trim_right(O.Err_Obs_Mess));
-        lkrn_console_messages::write_file_failure(name, 0, O.Err_Obs_Mess);
+        lkrn_console_messages::write_file_failure(name, O.Err_Obs_Line, O.Err_Obs_Mess);
         throw rt::Program_Stop("observations", 1);
     }
     if (selected({7, 10, 11}))
@@ -362,8 +362,13 @@ void quellmark_main(const std::vector<std::string> &args) {
     if (args.empty()) {
         rt::write_no_advance(Console, " => Code of the file xx.lkf (give xx): ");
         std::string answer;
-        if (rt::read_record(Keyboard, answer) != 0 || lkrn_text::trim(answer).empty())
-            throw rt::Program_Stop("no code", 0);
+        // No code, at the end of the input or as a blank answer, leaves nothing done.
+        const bool ended = rt::read_record(Keyboard, answer) != 0;
+        if (ended || lkrn_text::trim(answer).empty()) {
+            put(Console, "");
+            put(Console, ended ? " => No file code given: end of input" : " => No file code given");
+            throw rt::Program_Stop("no code", 1);
+        }
         Run_Data.File_Code = Quellmark_Code(lkrn_text::trim(answer));
     }
     const std::string code(trim_right(Run_Data.File_Code));

@@ -68,9 +68,22 @@ struct Quevalt_Settings {
     float delta = 0.0f;
 };
 
+// A keyword line that cannot be taken: its number in the file (1-based) and why.
+struct Keyword_Refusal {
+    int line = 0;
+    std::string reason;
+};
+
+// The longest distance or angle limit of a DMAX line, in angstroms: the neighbour search grows
+// with the cube of the limit.
+inline constexpr float Max_Distance_Limit = 20.0f;
+
 // The keyword lines of the structure file; values that cannot be read fall back to
-// their defaults without a message.
-void Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S);
+// their defaults without a message, except a DMAX line, which is refused (false, the scan
+// stops there and refusal says where and why) when it holds no number or a limit that is not
+// positive or above Max_Distance_Limit.
+bool Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S,
+                           Keyword_Refusal *refusal = nullptr);
 
 // The code of a command-line argument or prompt answer: everything from the first
 // ".lkf", then from the first ".cif", removed.

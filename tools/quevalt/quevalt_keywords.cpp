@@ -81,7 +81,13 @@ std::string Quevalt_Code(std::string_view argument) {
     return code;
 }
 
-void Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S) {
+bool Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S,
+                           Keyword_Refusal *refusal) {
+    const auto refuse = [&](int i, std::string reason) {
+        if (refusal)
+            *refusal = {i + 1, std::move(reason)};
+        return false;
+    };
     const int n = std::min<int>(list.nlines, static_cast<int>(list.line.size()));
     for (int i = 0; i < n; ++i) {
         const std::string line(trim_left(list.line[static_cast<std::size_t>(i)]));
@@ -105,14 +111,18 @@ void Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S) {
             continue;
         }
         if (starts(up, "DMAX")) {
-            float a = 0.0f, b = 0.0f;
-            if (rt::read_list(from_column(up, 5), {a, b}) == 0) {
-                S.dmax = a;
-                S.dangl = b;
-            } else {
-                S.dmax = 3.2f;
-                S.dangl = 0.0f;
-            }
+            // One number is the distance limit alone; the angle limit keeps its value.
+            float a = 0.0f, b = S.dangl;
+            if (rt::read_list(from_column(up, 5), {a, b}) != 0 &&
+                rt::read_list(from_column(up, 5), {a}) != 0)
+                return refuse(i, "DMAX needs the distance limit in angstroms (and optionally the "
+                                 "bond limit of the angles)");
+            if (!(a > 0.0f && a <= Max_Distance_Limit) || !(b <= Max_Distance_Limit))
+                return refuse(i, "DMAX: the distance limit must be positive and no limit above " +
+                                     rt::write_fmt("(f4.1)", {Max_Distance_Limit}) +
+                                     " angstroms (a longer one makes the search too long)");
+            S.dmax = a;
+            S.dangl = b;
             continue;
         }
         if (starts(up, "RESTDA")) {
@@ -161,6 +171,7 @@ void Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S) {
     // A bond-valence-sum map always takes the soft parameters.
     if (S.bvs_map)
         S.soft_bvs = true;
+    return true;
 }
 
 } // namespace lkrn_quevalt

@@ -56,6 +56,12 @@ std::string input_file;
     throw rt::Program_Stop("quevalt finished in error", 1);
 }
 
+// A refused line of the input: one console line with the file, the line and why.
+[[noreturn]] void refuse_line(const Keyword_Refusal &r) {
+    lkrn_console_messages::write_file_failure(input_file, r.line, r.reason);
+    throw rt::Program_Stop("quevalt finished in error", 1);
+}
+
 // A message, and the closing line, on the console and the listing; then the run ends.
 [[noreturn]] void fail_both(std::string_view head, std::string_view message) {
     const std::string text = std::string(head) + std::string(trim_right(message));
@@ -77,11 +83,17 @@ std::string input_file;
     stop(message);
 }
 
+// The code typed on the console; without one (end of input or a blank answer) there is
+// nothing to do, which is no success.
 std::string code_from_console() {
     rt::write_no_advance(Console, " => Code of the file xx.lkf(cif) (give xx): ");
     std::string answer;
-    if (rt::read_record(5, answer) != 0)
-        return {};
+    const bool ended = rt::read_record(5, answer) != 0;
+    if (ended || lkrn_text::trim(answer).empty()) {
+        put(Console, "");
+        put(Console, ended ? " => No file code given: end of input" : " => No file code given");
+        throw rt::Program_Stop("quevalt without input", 1);
+    }
     return answer;
 }
 
@@ -222,6 +234,18 @@ void distances(const Quevalt_Settings &S, const Structure &X) {
         }
         stop(m);
     }
+    // Sums, angles and polyhedra all stand on the bonds: a run without any is no result
+    // (a map needs none: it has a distance limit of its own).
+    if (S.bvs_map || S.bvel_map)
+        return;
+    const auto &C = geo::Coordination_Info;
+    int bonds = 0;
+    for (int i = 0; i < C.Atom_Count && i < static_cast<int>(C.Neighbour_Count.size()); ++i)
+        bonds += C.Neighbour_Count[static_cast<std::size_t>(i)];
+    if (bonds == 0)
+        fail_both("", " => No bond found: no two atoms closer than DMAX = " +
+                          std::string(lkrn_text::trim(rt::write_fmt("(f8.4)", {S.dmax}))) +
+                          " angstroms");
 }
 
 // With both a "MAP " and a "BVEL" line the sum map is computed, so its tables are set.
@@ -429,6 +453,13 @@ void run(const std::vector<std::string> &args) {
         return;
     Structure X;
     read_structure(S, X);
+    // A keyword line that cannot be taken is refused before any file is written.
+    if (!S.input_is_cif) {
+        Quevalt_Settings probe = S;
+        Keyword_Refusal refusal;
+        if (!Scan_Quevalt_Keywords(X.list, probe, &refusal))
+            refuse_line(refusal);
+    }
     const double start = rt::cpu_time();
     open_listing(S);
     echo_input(S, X);

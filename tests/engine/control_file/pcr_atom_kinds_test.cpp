@@ -718,6 +718,58 @@ TEST_F(Write_Pcr_Test, RigidBodyConversionsAtReading) {
     EXPECT_EQ(cases, 9);
 }
 
+// Free atoms with the labels a structure gives them (Li1, Fe1, O1 with betas, O2) beside a
+// group C1, C2: the lines tell a number-1 atom that is no head (no group line after its
+// codewords) and a numbered atom that belongs to no group of its letters; the file writes
+// back as read. A free atom with the group's letters within the phase is refused, naming the
+// atom, the group and the rule.
+TEST_F(Write_Pcr_Test, RigidBodyGroupBesideUsualLabels) {
+    // An isotropic free atom in the writer's layout.
+    const auto free_atom = [](const std::string &label) {
+        return lkrn_text::fit(label, 7) +
+               "O       0.00000  0.50000  0.00000  1.00000  0.50000                      0  0  "
+               "0  0\n                  0.00     0.00     0.00     0.00     0.00\n";
+    };
+    const std::string rigid(Rigid_Atoms);
+    const std::string header = rigid.substr(0, rigid.find("C1 "));
+    const std::string c1c2 = rigid.substr(header.size(), rigid.find("N1 ") - header.size());
+    Phase_Text p;
+    p.jbt = 4;
+    p.nat = 6;
+    p.atoms = header + free_atom("Li1") + free_atom("Fe1") +
+              "O1     O       0.50000  0.50000  0.50000  0.80000  1.00000                      2 "
+              " 0  0  0\n                  0.00     0.00     0.00    51.00     0.00\n"
+              "      0.01000  0.02000  0.03000  0.00100  0.00000 -0.00200\n"
+              "        61.00     0.00     0.00     0.00     0.00     0.00\n" +
+              c1c2 + free_atom("O2");
+    ASSERT_EQ(read(file_of({p})), 0) << all_messages();
+    namespace labels = lkrn_pcr_labels;
+    using K = labels::Rigid_Atom_Kind;
+    const K kinds[] = {K::Ordinary, K::Ordinary, K::Ordinary, K::Head, K::Member, K::Ordinary};
+    for (int a = 1; a <= 6; ++a)
+        EXPECT_EQ(labels::Rigid_Kind_Of_Atom(a), kinds[a - 1]) << a;
+    EXPECT_EQ(t::N_t[2], 2);
+    EXPECT_EQ(t::Atom_Param_Table.value(3, 18), -0.002f);
+    EXPECT_EQ(t::Atom_Param_Table.value(4, 12), 0.25f); // the group's origin
+    const lkrn_test::Pcr_Snapshot first = lkrn_test::take_snapshot();
+    angles_to_radians(p.nat);
+    const std::string w = write_back();
+    EXPECT_NE(w.find(p.atoms.substr(header.size())), std::string::npos) << w;
+    ASSERT_EQ(read(w), 0) << all_messages();
+    lkrn_test::expect_same_tables(first, lkrn_test::take_snapshot());
+
+    p.nat = 4;
+    p.atoms = header + c1c2 + free_atom("C3") + free_atom("O2");
+    EXPECT_EQ(read(file_of({p})), 100);
+    const auto &m = lkrn_string_utilities::FindFMT_State.message_lines;
+    ASSERT_EQ(m.line_count, 3) << all_messages();
+    EXPECT_EQ(m.lines[0], " => Rigid-body atom C3: its label makes it a member of group C1, but "
+                          "no internal coordinates follow");
+    EXPECT_EQ(m.lines[1], "    (a group's atoms carry its head's letters and a number other than "
+                          "1; a free atom needs other letters, or no number)");
+    EXPECT_TRUE(m.lines[2].starts_with(" => Please check your input file at line:")) << m.lines[2];
+}
+
 TEST_F(Write_Pcr_Test, RigidBodyOrdinaryAtomsAndRefusals) {
     Phase_Text p;
     p.nat = 2;

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -298,6 +299,61 @@ TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
         }
         EXPECT_EQ(static_cast<int>(seen.size()), atoms);
     }
+}
+
+// The block in a phase whose free atoms carry the labels a CIF gives them (Pb1, O1): kstr reads
+// it, finds the cell's content of four PbSO4 (4 x 303.2626, O1 has no occupancy) and reads its
+// own written-back file again. A free atom with the group's letters (S6 beside S1 ... S5) is
+// refused naming the atom, the group and the rule.
+TEST_F(Corpex_Test, KstrReadsTheBlockBesideUsualLabels) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  "PBSO4.CWN");
+    write_file("so4.lkf", read_file(Data / "so4.lkf"));
+    ASSERT_EQ(corpex({"so4"}).status, 0);
+    const auto tpcr = lines_of(read_file("so4.tpcr"));
+    const int title = find_line(tpcr, Cartesian_Title);
+    ASSERT_GT(title, 0);
+    std::string block;
+    for (auto i = static_cast<std::size_t>(title + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
+        block += tpcr[i] + "\n";
+    const auto free_atom = [](const std::string &label, const std::string &type) {
+        return lkrn_text::fit(label, 7) + lkrn_text::fit(type, 4) +
+               "   0.10000  0.10000  0.10000  0.50000  0.00000   0   0   0    0\n"
+               "                   0.00     0.00     0.00     0.00     0.00\n";
+    };
+    const std::string pb = "Pb     Pb       0.18820";
+    const std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+    ASSERT_NE(pcr.find(pb), std::string::npos);
+    // The phase with its atoms: Nat, then the lines in place of the marker.
+    const auto phase = [&](int nat, const std::string &after_pb, const std::string &atoms) {
+        std::string f = pcr;
+        const std::size_t at_pb = f.find(pb);
+        f.replace(at_pb, 7, "Pb1    ");
+        // After Pb1's codeword line, the line after its atom line.
+        f.insert(f.find('\n', f.find('\n', at_pb) + 1) + 1, after_pb);
+        f.replace(f.find("@CORPEX@\n"), 9, atoms);
+        f[f.find("\n   6   0   0   4") + 4] = static_cast<char>('0' + nat);
+        return f;
+    };
+    write_file("rb.pcr", phase(7, free_atom("O1", "O"), block));
+    auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+    ASSERT_EQ(k.status, 0) << k.out;
+    const std::string listing = read_file("rb.out");
+    const std::string atz = " the program has calculated: ";
+    const std::size_t at = listing.find(atz);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(listing.substr(at + atz.size(), 14)), 4 * 303.2626, 0.05);
+    k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+    EXPECT_EQ(k.status, 0) << k.out;
+
+    write_file("clash.pcr", phase(8, "", block + free_atom("S6", "S") + free_atom("O1", "O")));
+    k = lkrn_test::run_process(KSTR_PATH, {"clash"}, fs::current_path());
+    EXPECT_EQ(k.status, 1);
+    EXPECT_TRUE(has(k.out, " => Rigid-body atom S6: its label makes it a member of group S1, but "
+                           "no internal coordinates follow\n"
+                           " =>     (a group's atoms carry its head's letters and a number other "
+                           "than 1; a free atom needs other letters, or no number)\n"))
+        << k.out;
 }
 
 TEST_F(Corpex_Test, FileNames) {

@@ -11,6 +11,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/lorentz_intensity_factor.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
 #include "tests/engine/support/capture_roles.h"
@@ -120,6 +121,26 @@ TEST_F(Phasmoro_Test, PbSO4CifGivesTheStartingControlFile) {
     EXPECT_FLOAT_EQ(t::Step(1), 0.02f);
     EXPECT_FLOAT_EQ(t::Thmax(1), 120.0f);
     EXPECT_FLOAT_EQ(t::Wdt(1), 15.0f);
+    // The X-ray template's polarisation is that of an unpolarised tube: the engine's factor
+    // of the file read back goes as (1 + cos^2 2theta)/(sin^2 theta cos theta), worked by hand.
+    EXPECT_FLOAT_EQ(t::Cthm(1), 1.0f);
+    const auto engine_lp = [](double tt) {
+        const double s = std::sin(tt / 2 * M_PI / 180), c = std::cos(tt / 2 * M_PI / 180);
+        float L = 0;
+        lkrn_lorentz_intensity_factor::Lorentz_Intensity_Factor(
+            1, 1, static_cast<float>(s * s), static_cast<float>(s), static_cast<float>(c),
+            static_cast<float>(tt), L, 1);
+        return static_cast<double>(L);
+    };
+    const auto hand_lp = [](double tt) {
+        const double s = std::sin(tt / 2 * M_PI / 180), c = std::cos(tt / 2 * M_PI / 180);
+        const double c2 = std::cos(tt * M_PI / 180);
+        return (1 + c2 * c2) / (s * s * c);
+    };
+    for (double tt : {20.0, 60.0, 90.0, 120.0, 150.0})
+        EXPECT_NEAR(engine_lp(tt) / engine_lp(30.0), hand_lp(tt) / hand_lp(30.0),
+                    1e-5 * hand_lp(tt) / hand_lp(30.0))
+            << tt;
     const std::array<float, 6> cell{8.46468f, 5.38800f, 6.94678f, 90.0f, 90.0f, 90.0f};
     for (std::size_t k = 0; k < 6; ++k)
         EXPECT_NEAR(t::Phase_Cell(1, 1)[k], cell[k], 1e-5f) << k;

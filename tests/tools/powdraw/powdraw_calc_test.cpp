@@ -1,5 +1,6 @@
 // The calculation against cctbx structure factors and a numpy pattern, the profile numbers,
 // and the supercell.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -87,6 +88,76 @@ TEST_F(PowdrawCctbx, PbSO4XrayReflectionsMatchCctbx) {
     EXPECT_EQ(State.cond.job, 0);
 }
 
+// Integrated peak areas of X-ray patterns over 10-140 degrees against cctbx's m |F|^2 / V with
+// the hand Lorentz-polarisation factor of an unpolarised tube (powdraw_xray_area_references.py):
+// the peaks are nearly Gaussian with a FWHM of 0.1 degree, so the sum over a cluster of lines
+// closer than six widths, taken three widths beyond its ends, holds the whole of its lines.
+// The listing's multiplicities are those of cctbx, held in the occupancies (Occ x the general
+// multiplicity: 8 in P n m a, 16 in P 42/m n m).
+TEST_F(PowdrawTest, XrayPeakAreasFollowMultiplicityF2AndLp) {
+    struct Case {
+        const char *name;
+        int general;
+    };
+    for (const Case c : {Case{"pbso4", 8}, Case{"rutile", 16}}) {
+        SCOPED_TRACE(c.name);
+        const std::string code = c.name;
+        fs::copy_file(data((code + "_xray_area.lkf").c_str()), code + ".lkf",
+                      fs::copy_options::overwrite_existing);
+        State.output_file.clear();
+        read_input(code + ".lkf");
+        ASSERT_EQ(State.state, 0);
+        ASSERT_EQ(State.cond.job, 0);
+        Calculate_Powder_Pattern();
+        ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+        std::vector<std::pair<double, double>> lines; // 2theta, area
+        std::ifstream ref(data((code + "_xray_area.txt").c_str()));
+        for (double t, a; ref >> t >> a;)
+            lines.emplace_back(t, a);
+        std::sort(lines.begin(), lines.end());
+        const auto &pat = Work.pattern;
+        const double H = 0.1, step = State.cond.step;
+        int clusters = 0;
+        double worst = 0;
+        for (std::size_t i = 0; i < lines.size();) {
+            std::size_t j = i + 1;
+            double area = lines[i].second;
+            while (j < lines.size() && lines[j].first - lines[j - 1].first < 6 * H)
+                area += lines[j++].second;
+            const double lo = lines[i].first - 3 * H, hi = lines[j - 1].first + 3 * H;
+            const bool before_gap =
+                j == lines.size() || lines[j].first - lines[j - 1].first >= 6 * H;
+            if (lo > State.cond.Thmin && hi < State.cond.Thmax && before_gap) {
+                double sum = 0;
+                for (int k = 0; k < pat.npts; ++k)
+                    if (pat.x[k] >= lo && pat.x[k] <= hi)
+                        sum += pat.calculated[k] * step;
+                worst = std::max(worst, std::fabs(sum / area - 1));
+                EXPECT_NEAR(sum / area, 1.0, 0.01) << "at " << lines[i].first << " degrees";
+                ++clusters;
+            }
+            i = j;
+        }
+        EXPECT_GT(clusters, code == "rutile" ? 20 : 40);
+        EXPECT_LT(worst, 0.01);
+        // The pattern's title says X-rays; the listing's atom rows give the multiplicities.
+        EXPECT_NE(lines_of(code + "_powdraw.dat")[0].find("=> X-rays, lambda"), std::string::npos);
+        int rows = 0;
+        for (const std::string &l : lines_of(code + ".powder")) {
+            std::istringstream in(l);
+            std::string label, chem;
+            double x, y, z, b, occ;
+            int mult = -1;
+            if (in >> label >> chem >> x >> y >> z >> b >> occ >> mult &&
+                l.find("Atom") == std::string::npos) {
+                EXPECT_EQ(mult, static_cast<int>(std::lround(occ * c.general))) << label;
+                ++rows;
+            }
+        }
+        EXPECT_EQ(rows, code == "rutile" ? 2 : 5);
+    }
+}
+
 TEST_F(PowdrawTest, PseudoVoigtMatchesNumpyAndHasUnitArea) {
     std::ifstream f(data("pseudo_voigt.txt"));
     int n = 0;
@@ -113,7 +184,11 @@ TEST_F(PowdrawTest, ProfilePointsEtaAndTails) {
         Compute_Powder_Profile(c, none, p);
         EXPECT_EQ(p.npts, npts) << tmax;
     }
-    EXPECT_EQ(p.title, "t  => lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+    EXPECT_EQ(p.title, "t  => neutrons, lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+    c.job = 0;
+    Compute_Powder_Profile(c, none, p);
+    EXPECT_EQ(p.title, "t  => X-rays, lambda,Ls,Gs:  1.5600 4900.0 4900.0");
+    c.job = 1;
     // One reflection just above the range: only its lower tail lands, rising to the end.
     Reflection_List_Type one;
     one.NRef = 1;

@@ -125,8 +125,9 @@ TEST_F(PowdrawTest, PatternFileLayout) {
     ASSERT_EQ(State.state, 0);
     const auto p = lines_of("abc_powdraw.dat");
     ASSERT_EQ(p.size(), 2u + 13u);
-    EXPECT_EQ(p[0], "!Powder diffraction pattern calculation for SrTiO3  => lambda,Ls,Gs:  "
-                    "1.5600 4900.0 4900.0");
+    EXPECT_EQ(p[0],
+              "!Powder diffraction pattern calculation for SrTiO3  => neutrons, lambda,Ls,Gs:  "
+              "1.5600 4900.0 4900.0");
     EXPECT_EQ(p[1], "   20.0000    0.1000   30.0000");
     for (int i = 2; i < 14; ++i)
         EXPECT_EQ(p[i].size(), 128u);

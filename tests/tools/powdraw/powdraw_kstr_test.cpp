@@ -1,9 +1,9 @@
 // Powdraw against kstr on the PbSO4 X-ray example: kstr refines a copy, a copy of its refined
-// control file with one wavelength, no polarisation, asymmetry or zero and only the scale
-// refined is run again, and the calculated pattern of its tabbed profile file less kstr's
-// background is Powdraw's pattern of the refined model up to one scale. With Ilo 0, no
-// absorption and Cthm 0 kstr's Lorentz-polarisation factor is 1/(2 sin^2(theta) cos(theta)),
-// Powdraw's weight up to a constant.
+// control file with one wavelength, the polarisation of a tube without monochromator, no
+// asymmetry or zero and only the scale refined is run again, and the calculated pattern of its
+// tabbed profile file less kstr's background is Powdraw's pattern of the refined model up to
+// one scale. With Ilo 0, no absorption and Cthm 1 kstr's Lorentz-polarisation factor is
+// (1 + cos^2(2theta))/(2 sin^2(theta) cos(theta)), Powdraw's X-ray weight up to a constant.
 #include <cmath>
 #include <sstream>
 
@@ -63,7 +63,7 @@ Refined_Model scale_only(std::vector<std::string> &l) {
     m.lambda = std::stof(w[0]);
     w[1] = w[0];
     w[2] = "0.0";
-    w[5] = "0.0";
+    w[5] = "1.0";
     l[i] = joined(w);
     l[find_line(l, "!NCY") + 1] = " 5  0.10  1.00  1.00  1.00  1.00";
     l[find_line(l, "!Number of refined parameters", true)] =

@@ -123,6 +123,15 @@ TEST(QuellmarkObservations, FailuresNameTheFile) {
     EXPECT_TRUE(Optimiser_Observations.Err_Obs);
     EXPECT_NE(Optimiser_Observations.Err_Obs_Mess.find("zero.int"), std::string::npos);
     EXPECT_EQ(r.NRef, 0);
+    // A .int record short of its 2theta is the line that stops the reading (line 5: three
+    // header lines, then one whole reflection).
+    lkrn_test::write_file("cut.int", "t\nf\n1.54\n1 0 0 10 1 0 0 0 20\n2 0 0 10 1 0 0\n");
+    read("cut.int", s);
+    EXPECT_TRUE(Optimiser_Observations.Err_Obs);
+    EXPECT_EQ(Optimiser_Observations.Err_Obs_Line, 5);
+    EXPECT_EQ(Optimiser_Observations.Err_Obs_Mess,
+              "  Error reading the reflection (h k l F sigma and three numbers, then 2theta) at "
+              "line 5 of the file: cut.int");
 }
 
 // s = 0.30 ... 0.70 with MIN-DSPACING 1.0 (limit 0.505): the first beyond the limit stays.

@@ -101,6 +101,18 @@ TEST(QuellmarkPowder, GroupsAndMergedReflections) {
     EXPECT_TRUE(O.Err_Obs);
     EXPECT_EQ(O.Err_Obs_Mess, "  Error opening the file: none.dat");
     EXPECT_EQ(O.Opt_Reflections.NRef, 0);
+
+    // A record that does not read stops the reading at its line; no closed group is no list.
+    lkrn_test::write_file("cut.int", "title\nformat\n 1.5406 0 0\n2 1 1 0 0 5\n2 1 0 12.0\n");
+    read("cut.int", s);
+    EXPECT_TRUE(O.Err_Obs);
+    EXPECT_EQ(O.Err_Obs_Line, 5);
+    EXPECT_EQ(O.Err_Obs_Mess,
+              "  Error reading the reflection (h k l F sigma code) at line 5 of the file: cut.int");
+    lkrn_test::write_file("open.dat", "2 1 1 0 0 5\n");
+    read("open.dat", s);
+    EXPECT_TRUE(O.Err_Obs);
+    EXPECT_EQ(O.Err_Obs_Mess, "  No reflection in the file: open.dat");
 }
 
 // C7 = 100 sum_g |Gobs - s G| / Obs_Sum with s = Obs_Sum / sum |Fc| and G the signed sum.

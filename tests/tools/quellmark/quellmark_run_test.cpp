@@ -47,13 +47,18 @@ const std::string rutile_bvs = "OPTI bond-valence 1\n"
 
 TEST(QuellmarkProgram, StartUpPaths) {
     lkrn_test::Scratch_Dir dir;
-    // A blank answer ends the run before any file exists.
-    auto p = quellmark({}, "\n");
-    EXPECT_EQ(p.status, 0);
-    EXPECT_TRUE(has(p.out, " => Code of the file xx.lkf (give xx): "));
-    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+    // No code, as a blank answer or at the end of the input, ends the run before any file
+    // exists, and is no success.
+    for (const auto &[keys, said] : std::vector<std::pair<std::string, std::string>>{
+             {"\n", " => No file code given\n"}, {"", " => No file code given: end of input\n"}}) {
+        const auto none = quellmark({}, keys);
+        EXPECT_EQ(none.status, 1);
+        EXPECT_TRUE(has(none.out, " => Code of the file xx.lkf (give xx): "));
+        EXPECT_TRUE(has(none.out, said)) << none.out;
+        EXPECT_TRUE(fs::is_empty(fs::current_path()));
+    }
 
-    p = quellmark({"abc"});
+    auto p = quellmark({"abc"});
     EXPECT_EQ(p.status, 1);
     EXPECT_TRUE(has(p.out, " File: abc.cif (or .lkf) does'nt exist!\n"
                            " => abc.lkf: File: abc.cif (or .lkf) does'nt exist!\n"));
@@ -219,6 +224,70 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
     EXPECT_NE(listing.find("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)"),
               std::string::npos);
     EXPECT_LT(std::stod(listing.substr(r + r_line.size(), 12)), 2.0);
+}
+
+// The shipped example runs as the README says: "Quellmark pbso4sa" in a copy of
+// examples/pbso4sa/ anneals the Wyckoff positions onto the GSAS-II refined ones (cctbx's).
+TEST(QuellmarkProgram, ShippedPbSO4ExampleRunsAsTheReadmeSays) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4sa";
+    for (const auto &f : fs::directory_iterator(example))
+        fs::copy_file(f.path(), f.path().filename());
+    const auto p = quellmark({"pbso4sa"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    EXPECT_TRUE(has(p.out, " Results in File: pbso4sa.out"));
+    lkrn_quellmark::Cell_Type cell;
+    lkrn_quellmark::Space_Group_Type spg;
+    lkrn_quellmark::Atom_List_Type atoms;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File("pbso4sa_sol.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+    ASSERT_EQ(atoms.Natoms, 5);
+    for (const auto &a : atoms.Atom) {
+        const std::vector<double> x = reference("pbso4_" + a.Label);
+        ASSERT_EQ(x.size(), 3u) << a.Label;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(a.X[i], x[i], 0.005) << a.Label << " " << i;
+    }
+}
+
+// An empty or cut observation list is refused on one line naming the file and the line that
+// does not read (counted by hand), never refined to R = 0; no solution is written.
+TEST(QuellmarkProgram, EmptyOrCutObservationsAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string fobs = read_file(data("quellmark/pbso4_fobs.hkl"));
+    std::istringstream in(fobs);
+    std::string first_three, l;
+    for (int i = 0; i < 3 && std::getline(in, l); ++i)
+        first_three += l + "\n";
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string last_line;
+    };
+    const Case cases[] = {
+        {"empty", "", " => obs.hkl: No reflection in the file: obs.hkl"},
+        {"blank lines only", "\n\n", " => obs.hkl: No reflection in the file: obs.hkl"},
+        {"cut in its fourth line", first_three + "   1   2",
+         " => obs.hkl, line 4: Error reading the reflection (h k l F sigma) at line 4 of the "
+         "file: obs.hkl"},
+        {"a word for F", first_three + "\n   1   2   0    abc  1.000\n",
+         " => obs.hkl, line 5: Error reading the reflection (h k l F sigma) at line 5 of the "
+         "file: obs.hkl"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lkrn_test::write_file("obs.hkl", c.text);
+        input("pb", "quellmark/pbso4_start.lkf",
+              "OPTI fobs-fcal\nHKL-OBS obs.hkl\nVARY X_Pb 0.16 0.22 0.005\n"
+              "SIM_ANN\nTEMPARM 2.0 0.9 5\nALGOR_T 0 1 20 10 0.1\nSEEDVAL 146\n");
+        const auto p = quellmark({"pb"});
+        EXPECT_EQ(p.status, 1);
+        const auto lines = lkrn_test::lines_of(p.out);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(has(p.out, "\n" + c.last_line + "\n")) << p.out;
+        EXPECT_FALSE(fs::exists("pb_sol.lkf"));
+    }
 }
 
 // The bond-valence term counts each cation's bonds out to its ionic radius plus the anion's:

@@ -46,7 +46,7 @@ TEST(QuevaltKeywords, OneLineEach) {
          }},
         {"DMAX 3.7",
          [](const Quevalt_Settings &S) {
-             EXPECT_FLOAT_EQ(S.dmax, 3.2f);
+             EXPECT_FLOAT_EQ(S.dmax, 3.7f);
              EXPECT_FLOAT_EQ(S.dangl, 0.0f);
          }},
         {"RESTDA 2.0 100",

@@ -488,14 +488,18 @@ lkrn_test::Process_Result quevalt(const std::vector<std::string> &args,
 
 TEST(QuevaltProgram, PromptStatusAndSummary) {
     lkrn_test::Scratch_Dir dir;
-    // An empty answer ends the run at once.
-    auto p = quevalt({});
-    EXPECT_EQ(p.status, 0);
-    EXPECT_NE(p.out.find(" => Code of the file xx.lkf(cif) (give xx): "), std::string::npos);
-    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+    // No code, at the end of the input or as a blank answer, is no success.
+    for (const auto &[keys, said] : std::vector<std::pair<std::string, std::string>>{
+             {"", " => No file code given: end of input\n"}, {"\n", " => No file code given\n"}}) {
+        const auto p = quevalt({}, keys);
+        EXPECT_EQ(p.status, 1);
+        EXPECT_NE(p.out.find(" => Code of the file xx.lkf(cif) (give xx): "), std::string::npos);
+        EXPECT_NE(p.out.find(said), std::string::npos) << p.out;
+        EXPECT_TRUE(fs::is_empty(fs::current_path()));
+    }
 
     structure("rutile.lkf", "ti");
-    p = quevalt({}, "ti\n");
+    auto p = quevalt({}, "ti\n");
     EXPECT_EQ(p.status, 0);
     EXPECT_NE(p.out.find("  Title: Summary of Bond-Valence calculations for file: ti.lkf"),
               std::string::npos);
@@ -561,5 +565,61 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
     EXPECT_FALSE(fs::exists("fe_str.vesta"));
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// CsCl, a = 4.123 A: each ion has eight neighbours at a sqrt(3)/2 = 3.57062 A (by hand), beyond
+// the default distance limit of 3.2 A. A DMAX line of one number is the distance limit; a run
+// that finds no bond says so and fails; a DMAX line without a number, or with a limit that is
+// not positive or above 20 A, is refused on one line naming the file and the line, before any
+// file is written.
+TEST(QuevaltProgram, DistanceLimitOfOneNumberNoBondAndRefusedLimits) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string cscl = "Title CsCl\nCell 4.123 4.123 4.123 90 90 90\nSpgr P m -3 m\n"
+                             "Atom Cs Cs+1 0 0 0 1.0\nAtom Cl Cl-1 0.5 0.5 0.5 1.0\n";
+    lkrn_test::write_file("cscl.lkf", cscl + "DMAX 3.6\nDISTANCE\n");
+    auto p = quevalt({"cscl"});
+    ASSERT_EQ(p.status, 0) << p.out;
+    const std::string listing = read_file("cscl.bvs");
+    EXPECT_NE(listing.find("Distances less than  3.6000  to atom:  Cs"), std::string::npos);
+    int bonds = 0;
+    for (const std::string &l : lines_of(listing))
+        if (l.find("( Cs   )-( Cl   ): ") != std::string::npos) {
+            EXPECT_NEAR(std::stod(l.substr(l.find("): ") + 3, 8)), 4.123 * std::sqrt(3.0) / 2,
+                        1e-5);
+            ++bonds;
+        }
+    EXPECT_EQ(bonds, 8);
+
+    lkrn_test::write_file("cscl.lkf", cscl + "DISTANCE\n");
+    p = quevalt({"cscl"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(lines_of(p.out).back(),
+              " => cscl.lkf: No bond found: no two atoms closer than DMAX = 3.2000 angstroms");
+    EXPECT_EQ(p.out.find("Normal End"), std::string::npos);
+    EXPECT_NE(read_file("cscl.bvs").find(" => No bond found"), std::string::npos);
+
+    const std::string limits = "DMAX: the distance limit must be positive and no limit above "
+                               "20.0 angstroms (a longer one makes the search too long)";
+    for (const auto &[line, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"DMAX 25", limits},
+             {"DMAX 3.6 20.5", limits},
+             {"DMAX -1", limits},
+             {"DMAX 0 0", limits},
+             {"DMAX", "DMAX needs the distance limit in angstroms (and optionally the bond limit "
+                      "of the angles)"},
+             {"DMAX x", "DMAX needs the distance limit in angstroms (and optionally the bond "
+                        "limit of the angles)"}}) {
+        SCOPED_TRACE(line);
+        fs::remove("cscl.bvs");
+        lkrn_test::write_file("cscl.lkf", cscl + "DISTANCE\n" + line + "\n");
+        p = quevalt({"cscl"});
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lines_of(p.out).back(), " => cscl.lkf, line 7: " + reason);
+        EXPECT_FALSE(fs::exists("cscl.bvs"));
+    }
+}
 
 } // namespace
