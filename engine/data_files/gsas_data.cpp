@@ -1,5 +1,5 @@
 // One bank of a GSAS powder file: the BANK line, then the bank's records in
-// the STD, ESD or ALT layout with CONST or RALF binning.
+// the STD, ESD or ALT layout with CONST or RALF binning, or FXYE triplets.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -120,6 +120,57 @@ int read_records(int p, int np, const Layout &lay, const std::vector<std::span<f
     return done;
 }
 
+// The x, y, sigma records of an FXYE bank in free format, x in hundredths of a degree (d =
+// 100) or in microseconds (d = 1), read until np points are in, the file ends or the next
+// BANK line comes (stepped back over); the sigmas go to var. A record that does not read
+// stops the run, naming its line. With per_width, the counts of bins that widen (POWGEN's
+// SLOG) become counts per unit of x, the density that the profiles give: each y and sigma
+// over the width between the neighbouring centres (one-sided at the ends), from the x as
+// written (in single precision, x near 7000 us would leave the 3 us widths good to 2e-4).
+// Returns the points read.
+int read_fxye(int p, int np, float d, bool per_width, std::span<float> x, std::span<float> y,
+              std::span<float> var, Bank_Extent &extent) {
+    std::string record;
+    std::vector<double> xs, ys, ss;
+    while (static_cast<int>(xs.size()) < np) {
+        if (rt::read_record(Data_Unit, record) != 0)
+            break;
+        if (record.compare(0, 4, "BANK") == 0) {
+            rt::backspace_unit(Data_Unit);
+            break;
+        }
+        double xi = 0.0, yi = 0.0, si = 0.0;
+        if (rt::read_list(record, {xi, yi, si}) != 0)
+            bank_error(p, data_line(),
+                       "the x, y, sigma of point " + rt::int_text(static_cast<int>(xs.size()) + 1) +
+                           " do not read: \"" + std::string(lkrn_text::trim(record)) + "\"");
+        xs.push_back(xi);
+        ys.push_back(yi);
+        ss.push_back(si);
+        if (extent.first_line == 0)
+            extent.first_line = data_line();
+        extent.last_line = data_line();
+    }
+    const std::size_t n = xs.size();
+    if (per_width && n == 1)
+        bank_error(p, extent.first_line, "one point gives no bin width");
+    for (std::size_t i = 0; i < n; ++i) {
+        double w = 1.0;
+        if (per_width) {
+            const std::size_t lo = i == 0 ? 0 : i - 1, hi = std::min(i + 1, n - 1);
+            w = (xs[hi] - xs[lo]) / static_cast<double>(hi - lo);
+            if (!(w > 0.0))
+                bank_error(p, extent.first_line + static_cast<long>(i),
+                           "the x of point " + rt::int_text(static_cast<int>(i) + 1) +
+                               " does not follow its neighbours'");
+        }
+        x[i] = static_cast<float>(xs[i] / d);
+        y[i] = static_cast<float>(ys[i] / w);
+        var[i] = static_cast<float>(ss[i] / w);
+    }
+    return static_cast<int>(n);
+}
+
 // A bank cut short (a file cut in half) keeps the points it holds, with a warning.
 // A series stops on it instead: its runs tell only their log, and the next file
 // would start from the model of a damaged one.
@@ -152,15 +203,17 @@ void Read_GSAS_Data(int p) {
     } else {
         listing("");
         listing(" => Heading of GSAS file:");
-        bool found = false;
-        for (int i = 0; i < 7 && !found; ++i) {
-            if (const int ios = read_line(bank); ios != 0)
+        // Instruments write headings of any length (Mantid's POWGEN files 13 lines, 11-BM's
+        // 16): the first BANK line is taken wherever it stands.
+        for (bool found = false; !found;) {
+            if (const int ios = read_line(bank); ios != 0) {
+                if (ios < 0)
+                    stop(" => Error in the input GSAS-file: BANK not found!");
                 read_error(p, ios);
+            }
             listing("    " + bank);
             found = bank.compare(0, 4, "BANK") == 0;
         }
-        if (!found)
-            stop(" => Error in the input GSAS-file: BANK not found!");
     }
     const long bank_line = data_line();
     const bool tof = t::Job[k] < 0;
@@ -201,9 +254,13 @@ void Read_GSAS_Data(int p) {
         bank_error(p, bank_line,
                    "the BANK line gives no COEFFS(" +
                        rt::int_text(static_cast<long long>(items.size()) - 3) + ")");
-    const bool std_data = b.DATTYP == "STD", esd = b.DATTYP == "ESD", alt = b.DATTYP == "ALT";
-    if (!std_data && !esd && !alt)
-        bank_error(p, bank_line, "DATTYP \"" + b.DATTYP + "\" is not STD, ESD or ALT");
+    const bool std_data = b.DATTYP == "STD", esd = b.DATTYP == "ESD", alt = b.DATTYP == "ALT",
+               fxye = b.DATTYP == "FXYE";
+    if (!std_data && !esd && !alt && !fxye)
+        bank_error(p, bank_line, "DATTYP \"" + b.DATTYP + "\" is not STD, ESD, ALT or FXYE");
+    // GSAS reads four characters of BINTYP: 11-BM writes CONS for CONST.
+    if (b.BINTYP == "CONS")
+        b.BINTYP = "CONST";
     if (NCHAN < 1)
         bank_error(p, bank_line, "NCHAN " + rt::int_text(NCHAN) + " gives no points");
     check_point_count(NCHAN);
@@ -248,7 +305,30 @@ void Read_GSAS_Data(int p) {
         t::Variance_Ratio[k] = 1.0f;
         return;
     }
-    if (esd) {
+    if (fxye) {
+        const bool constant = b.BINTYP == "CONST";
+        if (!constant) {
+            listing(" => Input Data for FXYE with BINTYP " + b.BINTYP +
+                    " are internally modified:");
+            listing("    Intensities and Standard deviations are divided by the bin width");
+            listing("          (X(i+1)-X(i-1))/2, (X(2)-X(1)) and (X(n)-X(n-1)) at the ends");
+        }
+        npts = read_fxye(p, NCHAN, d, !constant, x, y, var, extent);
+        if (npts < 1)
+            bank_error(p, bank_line, "the bank holds no point");
+        report_short_bank(p, bank_line, NCHAN, npts, extent);
+        t::Constant_Step[k] = constant ? 1 : 0;
+        for (int i = 1; i <= npts; ++i) {
+            // A zero sigma keeps a usable weight, as the x y sigma reader gives it.
+            const float s2 = v.VAR(i) * v.VAR(i);
+            v.VAR(i) = s2 < 1.0e-5f ? 1.0f : s2;
+            sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
+        }
+        t::Variance_Ratio[k] = sum / static_cast<float>(npts);
+        v.THMIN() = v.X(1);
+        v.THMAX() = v.X(npts);
+        v.STEP() = npts > 1 ? (v.X(npts) - v.X(1)) / static_cast<float>(npts - 1) : 0.0f;
+    } else if (esd) {
         if (b.BINTYP != "CONST")
             stop(" => Only BINTYP=CONST is allowed for ESD data");
         v.THMIN() = b.COEFFS[0] / d;

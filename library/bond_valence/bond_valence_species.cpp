@@ -118,24 +118,21 @@ void Set_Species_From_Atoms(BV_Atom_List_Type &A, std::optional<int> Multip,
         A.Tolerance = *Tol;
     const int n = A.natoms;
     if (Multip) {
-        const Atom_Type &a1 = A.Atom[0];
-        const float ref = a1.Mult != 0
-                              ? a1.Occ * static_cast<float>(*Multip) / static_cast<float>(a1.Mult)
-                              : 0.0f;
-        if (!(std::fabs(ref) > 0.0f) || *Multip == 0) {
-            // Relative occupancies need a first atom that occupies its site.
+        // The occupancy of each site in the cell, from the control file's occupancy (the
+        // chemical one times the site's multiplicity over the general one). Taken relative
+        // to the first atom, a first site shared by two species or partly empty would scale
+        // every bond of the structure by its reciprocal.
+        if (*Multip == 0) {
             for (int k = 0; k < n; ++k)
                 A.Atom[k].Free[0] = A.Atom[k].Free[1] = 0.0f;
             A.Total_Atoms = 0.0f;
-            detail::set_error(" The first atom has occupancy or multiplicity 0: cell occupancies "
-                              "cannot be formed");
+            detail::set_error(" The general multiplicity is 0: cell occupancies cannot be formed");
             return;
         }
         for (int k = 0; k < n; ++k) {
             Atom_Type &a = A.Atom[k];
-            const float f = a.Mult != 0
-                                ? (static_cast<float>(*Multip) / static_cast<float>(a.Mult)) / ref
-                                : 0.0f;
+            const float f =
+                a.Mult != 0 ? static_cast<float>(*Multip) / static_cast<float>(a.Mult) : 0.0f;
             a.Free[0] = a.Occ * f;
             a.Free[1] = a.Occ_Std * f;
         }

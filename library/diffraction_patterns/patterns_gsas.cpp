@@ -113,19 +113,14 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
 
     std::string line;
     bool found = false;
-    // Comment lines ("#", as GSAS writes them after the title) are not among the seven.
-    for (int k = 0, read = 0; k < 7; ++read) {
+    // The first BANK line after the title, after a heading of any length (instruments write
+    // a dozen lines and more).
+    for (int read = 0; !found; ++read) {
         if (!detail::read_line(unit, line, 80))
             break;
         if (read == 0)
             p.title = detail::cut(line, 80);
-        if (read > 0 && !line.empty() && line[0] == '#')
-            continue;
-        ++k;
-        if (line.rfind("BANK", 0) == 0) {
-            found = true;
-            break;
-        }
+        found = line.rfind("BANK", 0) == 0;
     }
     if (!found) {
         set_error(" => Error in the input GSAS-file: BANK not found!");

@@ -29,15 +29,17 @@ constexpr std::size_t Shelx_Fvar_Table = 10;
 constexpr std::size_t Shelx_Atom_Line = 80;
 constexpr std::size_t Shelx_Word = 30;
 
-// Instructions of SHELX files; a line led by one of them is never an atom line.
-constexpr std::array<std::string_view, 84> Shelx_Instructions = {
+// Instructions of SHELX files (the refinement's and the structure solution's); a line led by
+// one of them is never an atom line.
+constexpr std::array<std::string_view, 95> Shelx_Instructions = {
     "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL",
     "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END",
     "EQIV", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF",
     "HOPE", "HTAB", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "MERG", "MORE", "MOVE", "MPLA", "NCSY",
     "NEUT", "OMIT", "PART", "PLAN", "PRIG", "REM",  "RESI", "RIGU", "RTAB", "SADI", "SAME", "SFAC",
     "SHEL", "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM", "TEMP", "TITL", "TWIN", "TWST",
-    "UNIT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR", "DIMS", "SPIN", "SADJ", "ABSC", "BEDE", "LONE"};
+    "UNIT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR", "DIMS", "SPIN", "SADJ", "ABSC", "BEDE", "LONE",
+    "TREF", "PATT", "ESEL", "EGEN", "INIT", "PHAN", "FIND", "PSEE", "DSUL", "TEXP", "VECT"};
 
 bool is_instruction(std::string_view word) {
     const std::string w = lkrn_text::upper(word.substr(0, std::min<std::size_t>(4, word.size())));
@@ -120,6 +122,47 @@ void atom_error(bool &failed, std::string_view mess, int line) {
         return;
     failed = true;
     detail::set_error(mess, line, "atom");
+}
+
+// The blank-separated words of a line appended to words, each cut to 30 characters.
+void append_words(std::string_view line, std::vector<std::string> &words) {
+    std::array<std::string, Shelx_Max_Names> w;
+    int nw = 0;
+    su::getword(line, w, nw);
+    for (int k = 0; k < nw; ++k)
+        words.push_back(cut(w[static_cast<std::size_t>(k)], Shelx_Word));
+}
+
+// A closing "=" (a word of its own or the last character of the last word) continues the
+// line on the next one; it is taken off the words.
+bool continued(std::vector<std::string> &words) {
+    if (words.empty() || words.back().empty() || words.back().back() != '=')
+        return false;
+    words.back().pop_back();
+    if (words.back().empty())
+        words.pop_back();
+    return true;
+}
+
+// A line meant as an atom: a label, an integer scattering type and a number for x, with
+// five words at least; any other line is no atom.
+bool atom_shaped(const std::vector<std::string> &words) {
+    if (words.size() < 5)
+        return false;
+    float v = 0.0f;
+    int iv = 0;
+    if (!one_number(words[1], v, iv) || v != static_cast<float>(iv))
+        return false;
+    return one_number(words[2], v, iv);
+}
+
+// The displacement terms that a continued atom line of this many words still lacks.
+std::string missing_terms(std::size_t words) {
+    if (words == 8)
+        return "U33 U23 U13 U12";
+    if (words == 9)
+        return "U23 U13 U12";
+    return "the rest of the atom";
 }
 
 } // namespace
@@ -279,37 +322,66 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
     first = std::max(first, 1);
     std::vector<Atom_Type> work;
     std::vector<int> at;
-    std::vector<std::string> words(Shelx_Max_Names);
+    std::vector<std::string> words;
     bool failed = false;
     for (int i = first; i <= last; ++i) {
-        std::string_view l = detail::line_at(lines, i, Shelx_Atom_Line);
-        if (lkrn_text::trim(l).empty())
+        const int at_line = i;
+        words.clear();
+        append_words(detail::line_at(lines, i, Shelx_Atom_Line), words);
+        if (words.empty())
             continue;
-        int nw = 0;
-        su::getword(l, words, nw);
-        if (nw < 1)
-            continue;
-        for (int k = 0; k < nw; ++k)
-            if (words[static_cast<std::size_t>(k)].size() > Shelx_Word)
-                words[static_cast<std::size_t>(k)].resize(Shelx_Word);
         const std::string head = lkrn_text::upper(words[0]);
         // The atoms end with the reflection data or the end of the file.
         if (head == "HKLF" || head == "END")
             break;
-        if (is_instruction(words[0]))
-            continue;
-        if (nw < 5 || (nw > 9 && nw != 12))
-            continue;
-        const int numbers = nw == 8 ? 7 : (nw == 9 ? 8 : nw);
-        std::array<float, 12> v{};
-        std::array<int, 12> iv{};
-        bool ok = true;
-        for (int k = 1; k < numbers && ok; ++k)
-            ok = one_number(words[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)],
-                            iv[static_cast<std::size_t>(k)]);
-        if (!ok)
+        // An instruction or an atom continues on the next line after a closing "=";
+        // comments and titles do not.
+        const bool comment = head.starts_with("REM") || head.starts_with("TITL");
+        bool open = !comment && continued(words);
+        const std::size_t before = words.size();
+        // A blank or missing continuation line leaves the line open.
+        while (open && i < n) {
+            ++i;
+            const std::size_t had = words.size();
+            append_words(detail::line_at(lines, i, Shelx_Atom_Line), words);
+            if (words.size() == had)
+                break;
+            open = continued(words);
+        }
+        if (words.empty() || is_instruction(words[0]))
             continue;
         const std::string label = cut(words[0], 4);
+        if (!atom_shaped(words))
+            continue;
+        if (open) {
+            atom_error(failed, " => Atom " + label + ": no line with " + missing_terms(before),
+                       at_line);
+            continue;
+        }
+        const std::size_t nw = words.size();
+        if (nw > 8 && nw != 12) {
+            atom_error(failed,
+                       " => Atom " + label + ": " + lkrn_runtime::int_text(static_cast<int>(nw)) +
+                           " words, no atom line of 5 to 8 words or of 12 with the six Uij",
+                       at_line);
+            continue;
+        }
+        // Words 2 to 7 of a line of eight (the last, a peak height, not examined).
+        const std::size_t numbers = nw == 8 ? 7 : nw;
+        std::array<float, 12> v{};
+        std::array<int, 12> iv{};
+        std::size_t bad = 0;
+        for (std::size_t k = 1; k < numbers && bad == 0; ++k)
+            if (!one_number(words[k], v[k], iv[k]))
+                bad = k;
+        if (bad != 0) {
+            atom_error(failed,
+                       " => Atom " + label + ": word " +
+                           lkrn_runtime::int_text(static_cast<int>(bad + 1)) + " \"" +
+                           cut(words[bad], Shelx_Word) + "\" is not a number",
+                       at_line);
+            continue;
+        }
         Atom_Type a;
         a.Label = label;
         a.U_Kind = "u_ij";
@@ -319,22 +391,8 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         if (nw == 7 || nw == 8) {
             a.Ueq = v[6];
             a.Thermal_Kind = "isotr";
-        } else if (nw == 9) {
-            // U33 U23 U13 U12 on the continuation line.
-            if (i == n) {
-                atom_error(failed, " => Atom " + label + ": no line with U33 U23 U13 U12", i);
-                continue;
-            }
-            std::array<float, 10> c{};
-            std::array<int, 10> ic{};
-            int nc = 0;
-            su::getnum(detail::line_at(lines, i + 1), c, ic, nc);
-            if (nc != 4)
-                continue;
-            a.U = {v[6], v[7], c[0], c[3], c[2], c[1]};
-            a.Thermal_Kind = "aniso";
         } else if (nw == 12) {
-            // The one-line form: U11 U22 U33 U23 U13 U12.
+            // U11 U22 U33 U23 U13 U12, on one line or continued after "=".
             a.U = {v[6], v[7], v[8], v[11], v[10], v[9]};
             a.Thermal_Kind = "aniso";
         }
@@ -344,12 +402,12 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
             atom_error(failed,
                        " => Atom " + label + ": scattering type " + lkrn_runtime::int_text(type) +
                            " is not on the SFAC line",
-                       i);
+                       at_line);
             continue;
         }
         a.Chem_Symbol = element_of(names[static_cast<std::size_t>(type - 1)]);
         work.push_back(std::move(a));
-        at.push_back(i);
+        at.push_back(at_line);
     }
 
     const int k_max = std::min(n_fvar, static_cast<int>(std::min(fvar.size(), Shelx_Fvar_Table)));

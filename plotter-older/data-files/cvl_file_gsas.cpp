@@ -90,26 +90,23 @@ void read_gsas() {
     bool asked = false;
     float divisor = 1.0f;
     for (;;) {
+        // The next BANK line, after a heading of any length (instruments write a dozen lines
+        // and more); the end of the file after the last bank is the normal end.
         bool found = false;
-        for (int l = 0; l < 7; ++l) {
+        for (int l = 0; !found; ++l) {
             cp::ios = rt::read_record(Unit, line);
             if (cp::ios != 0) {
                 if (cp::ios > 0)
                     macros::gestion_des_erreurs(std::string(trim(cp::data_file_name)),
                                                 "Error reading GSAS data");
-                if (b == 0)
+                else if (b == 0 && l > 0)
+                    refuse("=> Error in the input GSAS-file: BANK not found!",
+                           "=> Problem: Error in the input GSAS-file: BANK not found!");
+                else if (b == 0)
                     detail::no_data(std::string(trim(cp::data_file_name)));
                 return;
             }
-            if (line.substr(0, 4) == "BANK") {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            refuse("=> Error in the input GSAS-file: BANK not found!",
-                   "=> Problem: Error in the input GSAS-file: BANK not found!");
-            return;
+            found = line.substr(0, 4) == "BANK";
         }
         ++b;
         if (b > 1)
@@ -133,7 +130,11 @@ void read_gsas() {
         auto s = cp::sigY.column(1).first(un);
         auto k = cp::tempo_X.all().first(un);
         const bool alt = bank.type == "ALT";
-        const bool constant = bank.bintyp == "CONST";
+        // GSAS reads four characters of BINTYP: 11-BM writes CONS for CONST.
+        const bool constant = bank.bintyp == "CONST" || bank.bintyp == "CONS";
+        // FXYE and FXY banks give every x: a binning other than constant steps (POWGEN's
+        // SLOG) changes nothing in how they are read.
+        const bool listed_x = bank.type == "FXYE" || bank.type == "FXY";
         if (bank.type != "STD" && bank.type != "ESD" && !alt && bank.type != "FXYE" &&
             bank.type != "FXY") {
             const std::string text =
@@ -141,7 +142,7 @@ void read_gsas() {
             refuse(text, text);
             return;
         }
-        if (!alt && !constant) {
+        if (!alt && !constant && !listed_x) {
             if (bank.type == "ESD")
                 refuse("=> Only BINTYP=CONST is allowed for ESD data",
                        "=> Problem: only BINTYP=CONST is allowed for ESD data");
@@ -158,8 +159,13 @@ void read_gsas() {
         if (!alt) {
             if (!asked) {
                 asked = true;
-                const int answer =
-                    curvista_hooks::call("dialog_box_2theta_tof", dialog_box_2theta_tof);
+                // Command lines and command files ask nobody: the kind of the patterns held
+                // (constant wavelength at first, the dialog's first choice), time of flight
+                // for a binning that only time of flight has.
+                const bool unattended = cp::command_line_mode || cp::command_file_mode;
+                const int answer = unattended ? (cp::data_tof || !constant ? 2 : 1)
+                                              : curvista_hooks::call("dialog_box_2theta_tof",
+                                                                     dialog_box_2theta_tof);
                 if (answer == 0) {
                     cp::success_flag = 0;
                     return;

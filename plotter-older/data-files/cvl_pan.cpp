@@ -366,7 +366,6 @@ void data_panalytical_xrdml(std::string_view mode) {
     const bool multi = mode.substr(0, 5) == "multi";
     const std::string kalpha1_message = " \"<kAlpha1\" string has not been found ";
     Xrdml_Reader r;
-    bool single_wavelength = false;
     float ka1 = cp::wave[0], ka2 = cp::wave[1], ratio = cp::wave[2];
     int p = cp::NPAT;
 
@@ -378,8 +377,7 @@ void data_panalytical_xrdml(std::string_view mode) {
     cp::XRDML_intensities_line.allocate(1, std::string());
 
     // The header, each search from the start of the file.
-    if (r.search("<usedWavelength intended=", kalpha1_message))
-        single_wavelength = r.line.find("\"K-Alpha 1\"") != std::string::npos;
+    r.search("<usedWavelength intended=", kalpha1_message);
     if (cp::ios > 0)
         return finish();
     struct Tag {
@@ -545,15 +543,13 @@ void data_panalytical_xrdml(std::string_view mode) {
         cp::Ymin(p) = cp::Y(1, p);
         cp::Ymax(p) = cp::Y(kept, p);
 
+        // "intended" names the line the instrument converts angles with (K-Alpha 1 in files of
+        // the K-alpha doublet, as Empyrean's); the radiation is the one the file lists, so its
+        // K-alpha2 and ratio are kept.
         ka1 = ka1 > 0.0f ? ka1 : cp::wave[0];
         cp::longueur_d_onde(p) = cp::wave[0] = ka1;
-        if (single_wavelength) {
-            cp::wave[1] = ka1;
-            cp::wave[2] = 1.0f;
-        } else {
-            cp::wave[1] = ka2;
-            cp::wave[2] = ratio;
-        }
+        cp::wave[1] = ka2;
+        cp::wave[2] = ratio;
 
         cp::success_flag = 1;
         const int s = sigma_column(p);

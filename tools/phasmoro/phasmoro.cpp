@@ -240,7 +240,12 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     sf::init_err_form();
     sf::Read_Structure_File(name, cell, spg, atoms, mode);
     if (sf::ERR_Form) {
-        set_error(lkrn_text::trimmed(sf::ERR_Form_Mess));
+        // A reader that knows the line at fault names it with the file.
+        const std::string why = lkrn_text::trimmed(sf::ERR_Form_Mess);
+        const int line = sf::ERR_Form_Place.line;
+        set_error(line > 0 ? name + ", line " + rt::int_text(line) + ": " +
+                                 lkrn_text::trimmed(why.starts_with("=>") ? why.substr(2) : why)
+                           : why);
         return;
     }
     // A value past the range of a real (1e40 in a CIF) would reach the control file as
@@ -325,8 +330,11 @@ int phasmoro_main(const std::vector<std::string> &args) {
         if (ERR_Phasmoro) {
             const std::string why = lkrn_text::trimmed(ERR_Phasmoro_Mess);
             put(" => ERROR: " + why);
-            lkrn_console_messages::write_file_failure(
-                file, 0, why.starts_with(file + ": ") ? why.substr(file.size() + 2) : why);
+            if (why.starts_with(file + ", line "))
+                put(" => " + why);
+            else
+                lkrn_console_messages::write_file_failure(
+                    file, 0, why.starts_with(file + ": ") ? why.substr(file.size() + 2) : why);
             t::Phase_Header(loaded + 1).Nat = 0;
             continue;
         }

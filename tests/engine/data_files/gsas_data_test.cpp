@@ -90,13 +90,63 @@ TEST_F(Gsas, BinningTypes) {
     EXPECT_EQ(VAR(2), 400.0f);
 }
 
+// FXYE banks as instruments write them: a heading longer than seven lines (here eight "#"
+// lines), x y sigma in free format, x in hundredths of a degree for constant wavelength and
+// in microseconds for time of flight, and BINTYP CONS read as CONST.
+TEST_F(Gsas, FxyeBanksAfterALongHeading) {
+    const std::string heading = "title\n# 1\n# 2\n# 3\n# 4\n# 5\n# 6\n# 7\n# 8\n";
+    prepare(70000, 1);
+    write_file("f.gsa", heading + "BANK 1 3 3 CONS 1000 10 0 0 FXYE\n"
+                                  "  1000  5.0  2.0\n  1010  6.0  0.0\n  1020  7.0  3.0\n");
+    pattern(1, 12, "f", ".gsa");
+    t::Job[0] = 0;
+    ASSERT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(), 3);
+    EXPECT_FLOAT_EQ(X(1), 10.0f);
+    EXPECT_FLOAT_EQ(X(3), 10.2f);
+    EXPECT_FLOAT_EQ(Y(2), 6.0f);
+    EXPECT_FLOAT_EQ(VAR(1), 4.0f);
+    EXPECT_FLOAT_EQ(VAR(2), 1.0f); // a zero sigma keeps a usable weight
+    EXPECT_FLOAT_EQ(VAR(3), 9.0f);
+    EXPECT_EQ(t::Constant_Step[0], 1);
+    EXPECT_FLOAT_EQ(t::Thmin[0], 10.0f);
+    EXPECT_FLOAT_EQ(t::Thmax[0], 10.2f);
+    EXPECT_NEAR(t::Step[0], 0.1f, 1e-6f);
+    EXPECT_FLOAT_EQ(t::Variance_Ratio[0], (4.0f / 5.0f + 1.0f / 6.0f + 9.0f / 7.0f) / 3.0f);
+    EXPECT_TRUE(listed("    # 8"));
+
+    // Time of flight, logarithmic bins: x as written, no constant step.
+    prepare(70000, 1);
+    write_file("s.gsa", heading + "BANK 2 2 2 SLOG 6776 103816 0.0004 0 FXYE\n"
+                                  " 6777.08 75.7 5.9\n 6779.79 72.3 6.4\n");
+    pattern(1, 12, "s", ".gsa");
+    t::Job[0] = -1;
+    ASSERT_EQ(read(1), "");
+    EXPECT_EQ(NPTS(), 2);
+    EXPECT_FLOAT_EQ(X(2), 6779.79f);
+    EXPECT_EQ(t::Constant_Step[0], 0);
+
+    // A file without a BANK line still says so, however long.
+    prepare(70000, 1);
+    write_file("n.gsa", heading + heading);
+    pattern(1, 12, "n", ".gsa");
+    EXPECT_EQ(read(1), " => Error in the input GSAS-file: BANK not found!");
+}
+
 TEST_F(Gsas, Refusals) {
     struct Case {
         std::string bank, stop;
     };
     const std::string where = " => Error in the input GSAS-file g.gsa, line 2: ";
     const Case cases[] = {
-        {"BANK 1 3 1 CONS 50 0.1 0 0 FXYE", where + "DATTYP \"FXYE\" is not STD, ESD or ALT"},
+        {"BANK 1 3 1 CONS 50 0.1 0 0 FXY", where + "DATTYP \"FXY\" is not STD, ESD, ALT or FXYE"},
+        {"BANK 1 3 3 CONS 50 0.1 0 0 FXYE\n 50 10 3\n 50.1 ten 3",
+         " => Error in the input GSAS-file g.gsa, line 4: the x, y, sigma of point 2 do not "
+         "read: \"50.1 ten 3\""},
+        {"BANK 1 3 3 CONS 50 0.1 0 0 FXYE\n 50 10", " => Error in the input GSAS-file g.gsa, "
+                                                    "line 3: the x, y, sigma of point 1 do not "
+                                                    "read: \"50 10\""},
+        {"BANK 1 3 3 CONS 50 0.1 0 0 FXYE\nBANK 2", where + "the bank holds no point"},
         {"BANK 1", where + "the BANK line gives no NCHAN"},
         {"BANK 1 3 1", where + "the BANK line gives no BINTYP"},
         {"BANK 1 3 1 CONST 1000", where + "the BANK line gives no COEFFS(2)"},

@@ -1,12 +1,18 @@
 // Real pattern files: GSAS banks of four instruments, a time-of-flight file
 // read three ways, a synchrotron scan, and the x y sigma twins of the GSAS
 // files, which must give the same points.
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/engine/data_files/powder_test_support.h"
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 
 namespace t = lkrn_engine_tables;
 
@@ -42,6 +48,25 @@ protected:
 };
 
 constexpr const char *Shared = "diffraction_patterns/";
+
+// The x, y, sigma triplets after the first BANK line of an FXYE file, read here from its
+// text, independently of the readers.
+std::vector<std::array<double, 3>> fxye_triplets(const std::string &rel) {
+    std::ifstream in(lkrn_test::data_path(rel));
+    std::vector<std::array<double, 3>> out;
+    bool data = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!data) {
+            data = line.rfind("BANK", 0) == 0;
+            continue;
+        }
+        std::istringstream s(line);
+        std::array<double, 3> v{};
+        if (s >> v[0] >> v[1] >> v[2])
+            out.push_back(v);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -105,8 +130,27 @@ TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
     }
     EXPECT_FALSE(lkrn_powder_data::Ralf_Binning);
 
+    // As a GSAS bank: its BANK line after a heading of 13 lines, the FXYE triplets point for
+    // point, the counts per SLOG bin ("Y multiplied by the bin widths") over the width
+    // between the neighbouring centres, no constant step.
     const Points gsas = read_as(gsa, 12, -1);
-    EXPECT_EQ(gsas.stop, " => Error in the input GSAS-file: BANK not found!");
+    ASSERT_EQ(gsas.stop, "");
+    const auto file = fxye_triplets(gsa);
+    ASSERT_EQ(file.size(), 6825u);
+    ASSERT_EQ(gsas.x.size(), file.size());
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        const std::size_t lo = i == 0 ? 0 : i - 1, hi = std::min(i + 1, file.size() - 1);
+        const double w = (file[hi][0] - file[lo][0]) / static_cast<double>(hi - lo);
+        ASSERT_FLOAT_EQ(gsas.x[i], static_cast<float>(file[i][0])) << i;
+        ASSERT_NEAR(gsas.y[i], file[i][1] / w, 2e-6 * std::fabs(file[i][1] / w) + 1e-9) << i;
+        const double s = file[i][2] / w;
+        ASSERT_NEAR(gsas.sigma[i], s * s < 1.0e-5 ? 1.0 : s, 2e-6 * s + 1e-9) << i;
+    }
+    EXPECT_EQ(gsas.x, xy.x);
+    EXPECT_EQ(t::Constant_Step[0], 0);
+    EXPECT_FLOAT_EQ(t::Thmin[0], gsas.x.front());
+    EXPECT_FLOAT_EQ(t::Thmax[0], gsas.x.back());
+    EXPECT_TRUE(listed("    BANK 2 6825 6825 SLOG       6776     103816  0.0004000 0 FXYE"));
 
     // The twin holds bin centres and intensities per microsecond. The bin
     // widths (about 3 us) come from single-precision x near 7000 us, good to
@@ -134,9 +178,28 @@ TEST_F(Real_Files, SynchrotronScanKeepsItsX) {
     EXPECT_FLOAT_EQ(p.x.back(), 5998.93f);
     EXPECT_FLOAT_EQ(p.y.front(), 239.933f);
     EXPECT_FLOAT_EQ(p.sigma.front(), 16.08f);
-    // Its BANK line comes after seven lines: no GSAS bank.
-    const Points g = read_as("data_files/11BM_NAC_trimmed.fxye", 12, 0);
-    EXPECT_EQ(g.stop, " => Error in the input GSAS-file: BANK not found!");
+    // As a GSAS bank: its BANK line after 16 lines, BINTYP CONS (GSAS's four characters of
+    // CONST), x in hundredths of a degree, point for point as the file writes them.
+    const Points g = read_as("data_files/11BM_NAC_head.fxye", 12, 0);
+    ASSERT_EQ(g.stop, "");
+    const auto file = fxye_triplets("data_files/11BM_NAC_head.fxye");
+    ASSERT_EQ(file.size(), 1000u);
+    ASSERT_EQ(g.x.size(), file.size());
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        ASSERT_FLOAT_EQ(g.x[i], static_cast<float>(file[i][0]) / 100.0f) << i;
+        ASSERT_FLOAT_EQ(g.y[i], static_cast<float>(file[i][1])) << i;
+        ASSERT_FLOAT_EQ(g.sigma[i], static_cast<float>(file[i][2])) << i;
+    }
+    EXPECT_FLOAT_EQ(g.x.front(), 0.5f);
+    EXPECT_EQ(t::Constant_Step[0], 1);
+    // The calibrated scan's mean step, a little under its nominal 0.001 degree.
+    EXPECT_NEAR(t::Step[0], (file.back()[0] - file.front()[0]) / 100.0 / 999.0, 1e-8);
+    // The cut copy declares the whole scan: its 600 points are kept, with a warning.
+    const Points cut = read_as("data_files/11BM_NAC_trimmed.fxye", 12, 0);
+    ASSERT_EQ(cut.stop, "");
+    EXPECT_EQ(cut.x.size(), 600u);
+    EXPECT_TRUE(listed(" => Warning: the GSAS bank of 11BM_NAC_trimmed.fxye (BANK line 17) "
+                       "declares 59497 points, the file holds 600 (up to line 617)"));
 }
 
 TEST_F(Real_Files, XySigmaTwinsGiveTheGsasPoints) {
@@ -165,4 +228,50 @@ TEST_F(Real_Files, XySigmaTwinsGiveTheGsasPoints) {
             ASSERT_NEAR(x.sigma[j], g.sigma[j + 5], 1e-4f) << c.twin << " " << j;
         }
     }
+}
+
+// kstr on the shipped LaB6 example with POWGEN's own file in place of its conversion
+// (examples/lab6tof/PG3_17541.xye, the counts per SLOG bin over the bin width by
+// scripts/fixtures/make_lab6_tof_data.py): the same refined cell and agreement.
+TEST(Real_Files_Run, PowgenFileRefinesAsItsConversion) {
+    namespace fs = std::filesystem;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
+    lkrn_test::Scratch_Dir dir;
+    fs::create_directories("xye");
+    fs::create_directories("gsa");
+    for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+        fs::copy_file(example / f, fs::path("xye") / f);
+    fs::copy_file(lkrn_test::data_path("data_files/PG3_17541.gsa"), "gsa/PG3_17541.gsa");
+    std::string pcr = lkrn_test::read_file(example / "lab6tof.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPG3_17541.xye\n", "\nPG3_17541.gsa\n"},
+          {"   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1",
+           "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file("gsa/lab6tof.pcr", pcr);
+    std::vector<float> rwp;
+    std::vector<std::string> cells;
+    for (const char *run : {"xye", "gsa"}) {
+        SCOPED_TRACE(run);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, fs::current_path() / run);
+        ASSERT_EQ(r.status, 0) << r.out;
+        const fs::path out = fs::path(run) / "lab6tof.out";
+        rwp.push_back(lkrn_test::final_rwp(out));
+        const auto lines = lkrn_test::lines_of(fs::path(run) / "lab6tof.pcr");
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].rfind("!     a          b", 0) == 0)
+                cells.push_back(lines[i + 1]);
+    }
+    EXPECT_EQ(lkrn_test::count_lines(fs::path("gsa") / "lab6tof.out",
+                                     "    BANK 2 6825 6825 SLOG       6776     103816  0.0004000 0 "
+                                     "FXYE"),
+              1);
+    ASSERT_EQ(rwp.size(), 2u);
+    EXPECT_GT(rwp[0], 0.0f);
+    EXPECT_NEAR(rwp[1], rwp[0], 0.05f);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[1], cells[0]);
 }

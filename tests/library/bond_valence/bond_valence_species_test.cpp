@@ -66,6 +66,23 @@ TEST(BondValenceSpecies, CellOccupancies) {
     A = species_of({atom("A", "Fe", 3, Vec3{}, 4, 0.5f), atom("B", "O", -2, Vec3{}, 2, 0.25f)});
     EXPECT_FLOAT_EQ(A.Atom[1].Free[0], 0.25f);
     EXPECT_FLOAT_EQ(A.Total_Atoms, 4 * 0.5f + 2 * 0.25f);
+    // La0.785Ca0.215MnO3 in P b n m (8): the shared 4c site first, then Mn (4b), O1 (4c) and
+    // O2 (8d) full. Each site's chemical occupancy, whatever the first atom's.
+    A = species_of({atom("La", "La", 3, Vec3{}, 4, 0.785f * 4 / 8),
+                    atom("Ca", "Ca", 2, Vec3{}, 4, 0.215f * 4 / 8),
+                    atom("Mn", "Mn", 3, Vec3{}, 4, 0.5f), atom("O1", "O", -2, Vec3{}, 4, 0.5f),
+                    atom("O2", "O", -2, Vec3{}, 8, 1.0f)},
+                   8);
+    ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
+    const float chemical[] = {0.785f, 0.215f, 1.0f, 1.0f, 1.0f};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(A.Atom[static_cast<std::size_t>(k)].Free[0], chemical[k]) << k;
+    EXPECT_FLOAT_EQ(A.Total_Atoms, 4 * 0.785f + 4 * 0.215f + 4 + 4 + 8);
+    // A first site partly empty (a vacancy) scales nothing either.
+    A = species_of({atom("Li", "Li", 1, Vec3{}, 4, 0.9f * 4 / 8), atom("O", "O", -2, Vec3{}, 8, 1)},
+                   8);
+    EXPECT_FLOAT_EQ(A.Atom[0].Free[0], 0.9f);
+    EXPECT_FLOAT_EQ(A.Atom[1].Free[0], 1.0f);
 }
 
 TEST(BondValenceSpecies, Failures) {
@@ -87,8 +104,9 @@ TEST(BondValenceSpecies, Failures) {
     EXPECT_TRUE(ERR_BVS);
     EXPECT_EQ(ERR_BVS_Mess, " Too many species in the atom list (more than 50)");
 
-    A = species_of({atom("A", "Fe", 3, Vec3{}, 4, 0.0f), atom("B", "O", -2, Vec3{}, 2, 0.25f)}, 8);
+    A = species_of({atom("A", "Fe", 3, Vec3{}, 4, 0.5f), atom("B", "O", -2, Vec3{}, 2, 0.25f)}, 0);
     EXPECT_TRUE(ERR_BVS);
+    EXPECT_EQ(ERR_BVS_Mess, " The general multiplicity is 0: cell occupancies cannot be formed");
     EXPECT_EQ(A.Atom[1].Free[0], 0.0f);
     EXPECT_EQ(A.Total_Atoms, 0.0f);
 }

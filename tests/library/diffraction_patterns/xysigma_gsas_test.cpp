@@ -203,11 +203,23 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
         EXPECT_FLOAT_EQ(p.x[1], 5002.0f);
         EXPECT_FLOAT_EQ(p.sigma[1], 16.0f);
     }
+    {
+        SCOPED_TRACE("a heading of eight lines that are no comments");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("g5.gsa", "title\n1\n2\n3\n4\n5\n6\n7\n8\n"
+                                              "BANK 1 2 1 CONST 1000 5 0 0 ESD\n"
+                                              "    100.      3.    200.     4.\n"),
+                         p, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.title, "title");
+        ASSERT_EQ(p.npts, 2);
+        EXPECT_FLOAT_EQ(p.y[1], 200.0f);
+    }
     struct Case {
         const char *name, *text, *message;
     };
     const Case cases[] = {
-        {"e1.gsa", "t\n1\n2\n3\n4\n5\n6\nBANK 1 2 1 CONST 1000 5 0 0 STD\n",
+        {"e1.gsa", "t\n1\n2\n3\n4\n5\n6\n7\n8\n",
          " => Error in the input GSAS-file: BANK not found!"},
         {"e2.gsa", "t\n", " => Error in the input GSAS-file: BANK not found!"},
         {"e3.gsa", "t\nBANK 1 0 0 CONST 1000 5 0 0 STD\n",

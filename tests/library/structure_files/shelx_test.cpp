@@ -1,5 +1,7 @@
 // SHELX reader: free-variable and fixed codes, riding atoms, the LATT table, the
 // item readers and their start line, real and cctbx-checked files.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/fixed_text.h"
 #include "library/structure_files/structure_files.h"
 #include "library/structure_files/structure_files_detail.h"
 #include "sfiles_test_util.h"
@@ -78,6 +81,36 @@ Reference reference(const std::string &file) {
         }
     }
     return r;
+}
+
+struct Reference_Beta {
+    std::string label;
+    std::array<double, 6> beta{};
+};
+
+// The betas of one file's anisotropic atoms, in the file's order.
+std::vector<Reference_Beta> reference_betas(const std::string &file) {
+    std::ifstream in(sf_test::data_path("shelx_references.txt"));
+    std::vector<Reference_Beta> out;
+    std::string line;
+    bool mine = false;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string key;
+        s >> key;
+        if (key == "file") {
+            std::string f;
+            s >> f;
+            mine = f == file;
+        } else if (mine && key == "beta") {
+            Reference_Beta b;
+            s >> b.label;
+            for (double &v : b.beta)
+                s >> v;
+            out.push_back(b);
+        }
+    }
+    return out;
 }
 
 double riding_parent_ueq() {
@@ -163,12 +196,14 @@ TEST(ShelxAtoms, RidingHydrogensTakeTheParentsUeq) {
 
 TEST(ShelxAtoms, LinesThatAreNoAtoms) {
     // UNIT and FVAR lines of atom shape, a one-line anisotropic atom, a label and an
-    // SFAC name to normalise, then the Q peaks after HKLF.
+    // SFAC name to normalise, instructions continued after "=" (a REM line is not
+    // continued), then the Q peaks after HKLF.
     const auto atoms = atoms_of(
         lines_of({"UNIT 8 12 4 4", "FVAR 1.0 0.5 0.3 0.2 0.1", "REM  a b c d e f", "AFIX 137",
                   "Fe12a 3 0.1 0.2 0.3 11 0.01 0.02 0.03 0.004 0.005 0.006", "C1 1 0.1 0.2 0.3",
-                  "C2 1 0.1 0.2 0.3 11 0.02 1.23", "C3 1 0.1 0.2 0.3 11 0.02 0.03 =", "  0.04 0.00",
-                  "HKLF 4", "Q1 1 0.1 0.2 0.3 11 0.05 0.5"}),
+                  "C2 1 0.1 0.2 0.3 11 0.02 1.23", "SFAC C 2.31 20.84 1.02 10.21 1.59 =",
+                  "  0.57 0.87 51.65 0.22 0.00 0.00 1.0 0.7 12.01", "REM  R1 = 0.0314 =", "HKLF 4",
+                  "Q1 1 0.1 0.2 0.3 11 0.05 0.5"}),
         {1.0f}, cubic(5.0f));
     ASSERT_EQ(atoms.Natoms, 3);
     EXPECT_EQ(atoms.Atom[0].Label, "Fe12");
@@ -197,6 +232,22 @@ TEST(ShelxAtoms, AtomsThatCannotBeReadAreDroppedAndReported) {
          " => Atom X0: scattering type 0 is not on the SFAC line", 1},
         {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "C2 1 0.1 0.2 0.3 11 0.01 0.02 ="}),
          " => Atom C2: no line with U33 U23 U13 U12", 2},
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "C2 1 0.1 0.2 0.3 11 0.01 0.02 0.03 =", "",
+                   "   0.001 0.002 0.003"}),
+         " => Atom C2: no line with U23 U13 U12", 2},
+        // Two terms short of the six, and one too many.
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "C3 1 0.1 0.2 0.3 11 0.02 0.03 =", "  0.04 0.00"}),
+         " => Atom C3: 10 words, no atom line of 5 to 8 words or of 12 with the six Uij", 2},
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02",
+                   "C4 1 0.1 0.2 0.3 11 0.02 0.03 0.04 =", "  0.001 0.002 0.003 0.004"}),
+         " => Atom C4: 13 words, no atom line of 5 to 8 words or of 12 with the six Uij", 2},
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "REM", "C5 1 0.1 0.2 0.3 11 0.02 0.03 0.04 0.05"}),
+         " => Atom C5: 10 words, no atom line of 5 to 8 words or of 12 with the six Uij", 3},
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02", "C6 1 0.1 0.2 0.3 1l.0 0.02"}),
+         " => Atom C6: word 6 \"1l.0\" is not a number", 2},
+        {lines_of({"C1 1 0.1 0.2 0.3 11 0.02",
+                   "C7 1 0.1 0.2 0.3 11 0.01 0.02 0.03 =", "  0.001 O.002 0.003"}),
+         " => Atom C7: word 11 \"O.002\" is not a number", 2},
     };
     for (const Case &c : cases) {
         const auto atoms = atoms_of(c.lines, {1.0f}, cubic(5.0f));
@@ -206,6 +257,45 @@ TEST(ShelxAtoms, AtomsThatCannotBeReadAreDroppedAndReported) {
         EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
         EXPECT_EQ(sf::ERR_Form_Place.line, c.line);
     }
+}
+
+// Both layouts of a continued anisotropic atom give (U11, U22, U33, U12, U13, U23): the
+// Olex2 one (U11 U22 U33 =, then U23 U13 U12) and the SHELXL one (U11 U22 =, then U33 U23
+// U13 U12), the "=" also joined to the last number; free-variable codes on the occupancy.
+TEST(ShelxAtoms, ContinuedAnisotropicAtomsAndFreeVariables) {
+    const auto atoms =
+        atoms_of(lines_of({"F1 3 0.16726 0.42638 -0.23772 11.00000 0.03596 0.02944 0.01904 =",
+                           " -0.00761 -0.00298 -0.00009", "PART 1",
+                           "C7a 1 0.30537 0.70214 0.21212 21.00000 0.03415 0.02081 =",
+                           "         0.02014 -0.00399 0.00271 0.00061", "PART 2",
+                           "C7b 1 0.40368 0.69420 0.21920 -21.00000 0.02814 0.02120 0.02427=",
+                           " -0.00252 -0.00560 0.00546", "PART 0",
+                           "N3 2 0.22193 0.43032 0.12983 31.0 0.02131",
+                           "C3 1 0.22193 0.43032 0.12983 -31.00000 0.02131"}),
+                 {0.35838f, 0.87977f, 0.5f}, cubic(7.0f));
+    EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(atoms.Natoms, 5);
+    struct Expected {
+        const char *label;
+        float occ;
+        lkrn_atoms::Tensor6 u;
+    };
+    const Expected expected[] = {
+        {"F1", 1.0f, {0.03596f, 0.02944f, 0.01904f, -0.00009f, -0.00298f, -0.00761f}},
+        {"C7a", 0.87977f, {0.03415f, 0.02081f, 0.02014f, 0.00061f, 0.00271f, -0.00399f}},
+        {"C7b", 1.0f - 0.87977f, {0.02814f, 0.02120f, 0.02427f, 0.00546f, -0.00560f, -0.00252f}},
+        {"N3", 0.5f, {}},
+        {"C3", 0.5f, {}}};
+    for (int i = 0; i < 5; ++i) {
+        const auto &a = atoms.Atom[static_cast<std::size_t>(i)];
+        const Expected &e = expected[i];
+        EXPECT_EQ(a.Label, e.label);
+        EXPECT_NEAR(a.Occ, e.occ, 1e-6f) << e.label;
+        EXPECT_EQ(a.Thermal_Kind, i < 3 ? "aniso" : "isotr") << e.label;
+        for (int k = 0; k < 6 && i < 3; ++k)
+            EXPECT_FLOAT_EQ(a.U[k], e.u[k]) << e.label << " " << k;
+    }
+    EXPECT_FLOAT_EQ(atoms.Atom[3].Ueq, 0.02131f);
 }
 
 TEST(ShelxStructure, LattTable) {
@@ -286,6 +376,52 @@ TEST(ShelxStructure, RealResultFileOfNaCl) {
     }
     EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "Cl");
     EXPECT_EQ(r.atoms.Atom[1].Chem_Symbol, "Na");
+}
+
+// cctbx's own SHELX files (P 21/n; P 1 with 44 riding hydrogens): every atom kept, as cctbx
+// reads them, and the Uij of the anisotropic ones (U12, U13, U23 not zero) turned into the
+// control file's betas as cctbx turns them.
+TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
+    struct Case {
+        const char *file;
+        std::size_t atoms, aniso;
+        int order;
+    };
+    for (const Case &c : {Case{"thpp.ins", 18, 16, 4}, Case{"sucrose_p1.res", 90, 46, 1}}) {
+        SCOPED_TRACE(c.file);
+        const Reference ref = reference(c.file);
+        ASSERT_EQ(ref.atoms.size(), c.atoms);
+        const Read r = read_shelx(file_lines(std::string("shelx/") + c.file));
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Multiplicity, ref.order);
+        EXPECT_EQ(r.spg.Multiplicity, c.order);
+        ASSERT_EQ(r.atoms.Natoms, static_cast<int>(c.atoms));
+        const auto betas = reference_betas(c.file);
+        ASSERT_EQ(betas.size(), c.aniso);
+        std::size_t aniso = 0;
+        for (std::size_t k = 0; k < ref.atoms.size(); ++k) {
+            const auto &a = r.atoms.Atom[k];
+            const auto &e = ref.atoms[k];
+            EXPECT_EQ(lkrn_text::upper(a.Label), e.label);
+            EXPECT_NEAR(a.X[0], e.x, 1e-6) << e.label;
+            EXPECT_NEAR(a.X[1], e.y, 1e-6) << e.label;
+            EXPECT_NEAR(a.X[2], e.z, 1e-6) << e.label;
+            EXPECT_NEAR(a.Occ, e.occ, 1e-6) << e.label;
+            EXPECT_NEAR(a.Ueq, e.ueq, 2e-7) << e.label;
+            if (a.Thermal_Kind != "aniso")
+                continue;
+            ASSERT_LT(aniso, betas.size());
+            const auto &b = betas[aniso++];
+            EXPECT_EQ(lkrn_text::upper(a.Label), b.label);
+            EXPECT_EQ(a.U_Kind, "beta");
+            // Single precision: a few units of the seventh digit of the largest term.
+            const double scale = std::max({b.beta[0], b.beta[1], b.beta[2]});
+            for (int j = 0; j < 6; ++j)
+                EXPECT_NEAR(a.U[j], b.beta[static_cast<std::size_t>(j)], 1e-6 * scale)
+                    << e.label << " beta " << j;
+        }
+        EXPECT_EQ(aniso, c.aniso);
+    }
 }
 
 TEST(ShelxStructure, Failures) {

@@ -398,6 +398,89 @@ TEST_F(Command_File, TheProgramReadsVendorScans) {
 
 namespace {
 
+// The XY file saved from an XRDML scan of the K-alpha doublet (its wavelength "intended"
+// K-Alpha 1, the one angles convert with): its header gives the file's K-alpha2 and ratio.
+TEST_F(Command_File, TheXyHeaderOfAnXrdmlScanGivesItsDoublet) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::stand_ins() = {};
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "empyrean.xrdml",
+                  root / "empyrean.xrdml");
+    std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nSAVE_AS_XY\n";
+    char program[] = "curvista", file[] = "JOB.CMD";
+    char *argv[] = {program, file, nullptr};
+    EXPECT_EQ(app::curvista_main(2, argv), 0);
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    cp::command_file_mode = false;
+    std::vector<std::string> waves;
+    for (const auto &entry : fs::directory_iterator(root)) {
+        if (entry.path().extension() != ".XY")
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("! WAVE (A): ", 0) == 0)
+                waves.push_back(l);
+    }
+    ASSERT_EQ(waves.size(), 1u);
+    float l1 = 0, l2 = 0, ratio = 0;
+    ASSERT_EQ(std::sscanf(waves[0].c_str() + 12, "%f %f %f", &l1, &l2, &ratio), 3) << waves[0];
+    // <kAlpha1> 1.5405980, <kAlpha2> 1.5444260, <ratioKAlpha2KAlpha1> 0.5000, to five decimals.
+    EXPECT_FLOAT_EQ(l1, 1.54060f);
+    EXPECT_FLOAT_EQ(l2, 1.54443f);
+    EXPECT_FLOAT_EQ(ratio, 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+// GSAS files as POWGEN and 11-BM write them (BANK lines after 13 and 16 lines of heading),
+// from a command file through the program's own reader: nothing is asked (the harness fails
+// on any dialog left unanswered), the kind of each file is its binning's.
+TEST_F(Command_File, TheProgramReadsGsasFilesWithoutAsking) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    app::stand_ins() = {};
+    const fs::path data(LATKERN_TEST_DATA);
+    fs::copy_file(data / "data_files" / "11BM_NAC_head.fxye", root / "nac.fxye");
+    fs::copy_file(data / "diffraction_patterns" / "PG3_22048.gsa", root / "pg3.gsa");
+    for (const char *job : {"FILE nac.fxye 11\n", "FILE pg3.gsa 11\n"}) {
+        SCOPED_TRACE(job);
+        curvista_defaults::init_param();
+        std::ofstream(root / "job.cmd") << job;
+        char program[] = "curvista", file[] = "JOB.CMD";
+        char *argv[] = {program, file, nullptr};
+        EXPECT_EQ(app::curvista_main(2, argv), 0);
+        ASSERT_EQ(cp::NPAT, 1);
+        if (job[5] == 'n') {
+            EXPECT_EQ(cp::nombre_de_points(1), 1000);
+            EXPECT_FLOAT_EQ(cp::X(2, 1), 50.1f); // as the file writes it
+            EXPECT_FLOAT_EQ(cp::Y(2, 1), 244.123f);
+            EXPECT_FLOAT_EQ(cp::sigY(2, 1), 16.18f);
+            EXPECT_FALSE(cp::data_tof);
+        } else {
+            EXPECT_EQ(cp::nombre_de_points(1), 6825);
+            EXPECT_FLOAT_EQ(cp::X(1, 1), 6777.081541902f);
+            EXPECT_FLOAT_EQ(cp::Y(1, 1), 117.138863759f);
+            EXPECT_TRUE(cp::data_tof);
+        }
+        EXPECT_EQ(cp::data_file(1).legend, "BANK_1");
+        cp::command_file_mode = false;
+    }
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+    for (const auto &r : asked())
+        EXPECT_EQ(lkrn_gui_kit::describe(r).find("GSAS"), std::string::npos)
+            << lkrn_gui_kit::describe(r);
+}
+
+} // namespace
+
+namespace {
+
 // The program's own writers from a command file: the pattern saved as .XY and INSTRM=0 into
 // the working folder, and SUBSTRACT's difference as a-b.xy.
 TEST_F(Command_File, TheProgramWritesThePatternFiles) {

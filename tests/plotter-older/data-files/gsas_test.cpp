@@ -45,11 +45,18 @@ protected:
     int answers = 0;
     void SetUp() override {
         Data_Files::SetUp();
+        cp::command_line_mode = false;
         df::gsas_x_unit = 0;
         df::dialog_box_2theta_tof = [this] {
             ++answers;
             return 1;
         };
+    }
+    // The reads of these tests ask the dialog, as a person's reads do; the unattended ones
+    // set the command-line mode again.
+    void store(int patterns, int points, bool sigma_arrays) {
+        Data_Files::store(patterns, points, sigma_arrays);
+        cp::command_line_mode = false;
     }
     void TearDown() override {
         df::dialog_box_2theta_tof = nullptr;
@@ -102,7 +109,7 @@ TEST_F(Gsas, RealBanksAgreeWithTheirConversionsAndTheLibrary) {
     EXPECT_EQ(answers, 5); // once a file
 }
 
-TEST_F(Gsas, TimeOfFlightAnswerAndTheSevenLineRule) {
+TEST_F(Gsas, TimeOfFlightAnswer) {
     store(15, 10000, false);
     df::dialog_box_2theta_tof = [] { return 2; };
     ASSERT_TRUE(read(patterns_data("PBSO4.XRA"), 11));
@@ -110,10 +117,67 @@ TEST_F(Gsas, TimeOfFlightAnswerAndTheSevenLineRule) {
     EXPECT_FLOAT_EQ(cp::X(2, 1), 1002.5f);
     EXPECT_TRUE(cp::data_tof);
     EXPECT_EQ(df::gsas_x_unit, -1);
+}
 
+// Files as POWGEN and 11-BM write them: the BANK line after a heading of 13 and 16 lines,
+// FXYE triplets point for point, POWGEN's SLOG binning and 11-BM's CONS (GSAS's four
+// characters of CONST). Asked, the person's answer decides; read unattended (a command line),
+// nothing is asked: 11-BM's constant steps are constant wavelength, POWGEN's logarithmic bins
+// time of flight.
+TEST_F(Gsas, InstrumentFilesAfterLongHeadings) {
+    struct Case {
+        std::string file;
+        bool unattended;
+        std::size_t points;
+        double x_divisor;
+        bool tof;
+    };
+    const std::string data = std::string(LATKERN_TEST_DATA);
+    for (const Case &c :
+         {Case{data + "/diffraction_patterns/PG3_22048.gsa", false, 6825, 1.0, true},
+          Case{data + "/diffraction_patterns/PG3_22048.gsa", true, 6825, 1.0, true},
+          Case{data + "/data_files/11BM_NAC_head.fxye", false, 1000, 1.0, false},
+          Case{data + "/data_files/11BM_NAC_head.fxye", true, 1000, 1.0, false}}) {
+        SCOPED_TRACE(c.file + (c.unattended ? " unattended" : " asked"));
+        store(15, 10000, false);
+        cp::data_tof = false;
+        cp::command_line_mode = c.unattended;
+        answers = 0;
+        df::dialog_box_2theta_tof = [this, &c] {
+            ++answers;
+            return c.tof ? 2 : 1;
+        };
+        ASSERT_TRUE(read(c.file, 11)) << last_box();
+        EXPECT_EQ(answers, c.unattended ? 0 : 1);
+        ASSERT_EQ(cp::NPAT, 1);
+        ASSERT_EQ(static_cast<std::size_t>(cp::nombre_de_points(1)), c.points);
+        EXPECT_EQ(cp::data_tof, c.tof);
+        // The triplets after the BANK line, read here from the text.
+        std::ifstream in(c.file);
+        std::size_t i = 0;
+        bool bank = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!bank) {
+                bank = line.rfind("BANK", 0) == 0;
+                continue;
+            }
+            double x, y, s;
+            if (std::sscanf(line.c_str(), "%lf %lf %lf", &x, &y, &s) != 3)
+                continue;
+            ++i;
+            const int k = static_cast<int>(i);
+            ASSERT_FLOAT_EQ(cp::X(k, 1), static_cast<float>(x / c.x_divisor)) << i;
+            ASSERT_FLOAT_EQ(cp::Y(k, 1), y < 1e-5 ? 1.0f : static_cast<float>(y)) << i;
+            ASSERT_FLOAT_EQ(cp::sigY(k, 1), s < 1e-5 ? 1.0f : static_cast<float>(s)) << i;
+        }
+        EXPECT_EQ(i, c.points);
+    }
+    // A heading of any length without a BANK line is still refused as such.
     store(15, 10000, false);
-    const std::string pg3 = std::string(LATKERN_TEST_DATA) + "/curvista/PG3_17541_head.gsa";
-    EXPECT_FALSE(read(pg3, 11));
+    std::string heading;
+    for (int k = 0; k < 12; ++k)
+        heading += "# line " + std::to_string(k) + "\n";
+    EXPECT_FALSE(read(file("nobank.gsa", "title\n" + heading), 11));
     EXPECT_EQ(last_box(), "=> Error in the input GSAS-file: BANK not found!");
     EXPECT_EQ(stub.boxes.back().title, "Curvista message: GSAS data");
     EXPECT_EQ(cp::NPAT, 0);
@@ -152,7 +216,7 @@ TEST_F(Gsas, BankLayouts) {
     for (const Refusal &r :
          {Refusal{"BANK 1 2 1 CONST 1000 5 0 0 XYZ",
                   " !! XYZ keyword not recognized by Curvista !!"},
-          Refusal{"BANK 1 2 1 CONS 1000 5 0 0 STD",
+          Refusal{"BANK 1 2 1 SLOG 1000 5 0 0 STD",
                   " => Only BINTYP=CONST is allowed for standard data"},
           Refusal{"BANK 1 1 1 RALF 32000 64 0 0 ALT", "! Problem with THmin, step & THmax !"},
           Refusal{"BANK 1 12 1 CONST 1000 5 0 0 STD", "Error reading GSAS data"}}) {

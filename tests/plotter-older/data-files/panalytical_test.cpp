@@ -67,10 +67,11 @@ TEST_F(Panalytical, EmpyreanXrdmlAgainstXyconvAndTheLibrary) {
     ASSERT_TRUE(read(path, 13)) << last_box();
     EXPECT_EQ(cp::nombre_de_points(1), 196);
     EXPECT_EQ(cp::diffractometer(1), "EMPYREAN");
-    // Its used wavelength is "K-Alpha 1": no doublet.
+    // Its used wavelength is "intended" K-Alpha 1, the one angles convert with; the doublet
+    // and its ratio are the file's.
     EXPECT_FLOAT_EQ(cp::wave[0], 1.5405980f);
-    EXPECT_FLOAT_EQ(cp::wave[1], 1.5405980f);
-    EXPECT_FLOAT_EQ(cp::wave[2], 1.0f);
+    EXPECT_FLOAT_EQ(cp::wave[1], 1.5444260f);
+    EXPECT_FLOAT_EQ(cp::wave[2], 0.5f);
     EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5405980f);
     EXPECT_FLOAT_EQ(cp::Moniteur(1), 0.44f);
     EXPECT_NEAR(cp::step_size(1), 0.06f, 1e-6);

@@ -108,7 +108,8 @@ TEST_F(Choices, GsasReaderAbandonsAFileOfTheOtherKind) {
     cp::sigma.allocate(cp::Max_Patterns, false);
     cp::raw_sigma.allocate(cp::Max_Patterns, false);
     cp::NPAT = cp::nb_data_files = 0;
-    cp::command_line_mode = true;
+    // A person's reads: unattended ones (command lines and files) ask nothing.
+    cp::command_line_mode = false;
     df::gsas_x_unit = 0;
     df::dialog_box_2theta_tof = dl::dialog_box_2theta_tof;
     const std::string xra = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4.XRA";

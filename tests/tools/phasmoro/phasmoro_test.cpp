@@ -188,6 +188,102 @@ TEST_F(Phasmoro_Test, AnisotropicAtomsGetCctbxBetas) {
         EXPECT_NEAR(atom(5, Atom_Slot::Beta11 + k), ref[4].v[static_cast<std::size_t>(k)], 5e-6);
 }
 
+// cctbx's references of a SHELX file (structure_files_shelx_references.py): per atom its
+// occupancy, and per anisotropic atom its six betas.
+struct Shelx_Reference {
+    std::vector<std::pair<std::string, double>> occupancy;
+    std::vector<std::pair<std::string, std::array<double, 6>>> beta;
+};
+
+Shelx_Reference shelx_reference(const std::string &file) {
+    std::istringstream in(
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx_references.txt"));
+    Shelx_Reference r;
+    bool mine = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string k, label;
+        s >> k;
+        if (k == "file") {
+            s >> label;
+            mine = label == file;
+        } else if (mine && k == "atom") {
+            double x, y, z, occ;
+            s >> label >> x >> y >> z >> occ;
+            r.occupancy.emplace_back(label, occ);
+        } else if (mine && k == "beta") {
+            std::array<double, 6> b{};
+            s >> label;
+            for (double &v : b)
+                s >> v;
+            r.beta.emplace_back(label, b);
+        }
+    }
+    return r;
+}
+
+// SHELX files as other programs write them: every atom, the continued anisotropic ones with
+// their betas as cctbx gives them, the free-variable occupancies; kstr takes the file.
+TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    fs::copy_file(shelx / "thpp.ins", "thpp.ins");
+    fs::copy_file(shelx / "sucrose_p1.res", "sucrose_p1.res");
+    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\n");
+    const auto r = phasmoro({"organic.buf"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+    read_back("organic");
+    ASSERT_EQ(t::Nph, 2);
+    ASSERT_EQ(t::Phase_Header(1).Nat, 18);
+    ASSERT_EQ(t::Phase_Header(2).Nat, 90);
+    int first = 0;
+    for (const char *file : {"thpp.ins", "sucrose_p1.res"}) {
+        SCOPED_TRACE(file);
+        const Shelx_Reference ref = shelx_reference(file);
+        const int nat = static_cast<int>(ref.occupancy.size());
+        std::size_t b = 0;
+        for (int i = first + 1; i <= first + nat; ++i) {
+            const auto &[label, occ] = ref.occupancy[static_cast<std::size_t>(i - first - 1)];
+            SCOPED_TRACE(label);
+            EXPECT_EQ(lkrn_text::upper(lkrn_text::trimmed(t::Atom(i))), label);
+            // General positions: the control file's occupancy is the chemical one.
+            EXPECT_NEAR(atom(i, Atom_Slot::Occ), occ, 1e-5);
+            if (t::N_t(i) != 2)
+                continue;
+            ASSERT_LT(b, ref.beta.size());
+            EXPECT_EQ(ref.beta[b].first, label);
+            // The file keeps the betas to about eight digits.
+            for (int k = 0; k < 6; ++k)
+                EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + k),
+                            ref.beta[b].second[static_cast<std::size_t>(k)], 2e-8)
+                    << k;
+            ++b;
+        }
+        EXPECT_EQ(b, ref.beta.size());
+        first += nat;
+    }
+    const auto k = lkrn_test::run_process(KSTR_PATH, {"organic"}, fs::current_path());
+    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    2")) << k.out;
+}
+
+// An atom line that the reader cannot take leaves the phase out, named by file and line.
+TEST_F(Phasmoro_Test, ShelxAtomLineThatDoesNotReadNamesItsLine) {
+    std::string text =
+        read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx" / "thpp.ins");
+    const std::string good = " -0.00250 -0.00502 -0.00279";
+    const std::size_t at = text.find(good);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, good.size(), " -0.00250 -0.00502");
+    write_file("short.ins", text);
+    write_file("short.buf", "short.ins\n");
+    const auto r = phasmoro({"short.buf"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string why = "short.ins, line 22: Atom F2: 11 words, no atom line of 5 to 8 "
+                            "words or of 12 with the six Uij";
+    EXPECT_TRUE(has(r.out, " => ERROR: " + why + "\n => " + why + "\n")) << r.out;
+    EXPECT_FALSE(fs::exists("short.pcr"));
+}
+
 TEST_F(Phasmoro_Test, BufferFileGivesOnePhasePerFile) {
     copy("PbSO4_neutron_GSASII_refined.cif", "pbso4.cif");
     copy("LaMnO3.cif", "LaMnO3.cif");

@@ -173,6 +173,37 @@ TEST(QuevaltRun, SumsAndCoordinationOverTheIonicShells) {
     }
 }
 
+// A site shared by two species (La0.785Ca0.215MnO3): each bond weighted by the neighbour's
+// occupancy, as numpy sums them; Mn's six O give 3.464 and an effective coordination of 6
+// (not 4.41 and 7.64, the occupancies taken relative to the first atom's 0.785).
+TEST(QuevaltRun, MixedSiteWeightsEachBondByItsOccupancy) {
+    lkrn_test::Scratch_Dir dir;
+    structure("lacamno3.lkf", "lacamno3");
+    const Outcome r = run({"lacamno3"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    std::map<std::string, std::vector<double>> rows; // Neff, BVSum
+    for (const std::string &l : lines_of(read_file("lacamno3_sum.bvs"))) {
+        const std::vector<double> v = numbers(l);
+        if (l.size() > 8 && l.rfind("    ", 0) == 0 && l[4] != ' ' && v.size() >= 7)
+            rows[std::string(lkrn_text::trim(l.substr(4, 4)))] = {v[0], v[v.size() - 2]};
+    }
+    // The listing's bond count of each atom: La and Ca neighbours counted apart.
+    std::map<std::string, int> bonds;
+    for (const std::string &l : lines_of(read_file("lacamno3.bvs")))
+        if (l.rfind(" Coordination number:", 0) == 0 && l.find("for atom: ") != l.npos)
+            bonds[std::string(lkrn_text::trim(l.substr(l.find("for atom: ") + 10)))] =
+                static_cast<int>(numbers(l)[0]);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const char *a : {"La", "Ca", "Mn", "O1", "O2"}) {
+        SCOPED_TRACE(a);
+        const std::vector<double> ref = reference(std::string("lacamno3_bvs_") + a);
+        ASSERT_EQ(ref.size(), 3u);
+        EXPECT_NEAR(rows.at(a)[1], ref[0], 1e-3);
+        EXPECT_EQ(bonds.at(a), static_cast<int>(ref[1]));
+        EXPECT_NEAR(rows.at(a)[0], ref[2], 5e-3);
+    }
+}
+
 TEST(QuevaltRun, PbSO4Restraints) {
     lkrn_test::Scratch_Dir dir;
     structure("pbso4.lkf", "pbso4", "RESTR\nRESTDA 2.0 100\n");

@@ -157,7 +157,13 @@ void start_plotter() {
         return;
     }
     const std::array<std::string, 2> args{"curvista-2006", name};
-    w::IOsCommandArgs(args, false);
+    // Not waited for, so the only failure told is the start's: the plotter not found on the
+    // PATH (or not executable). The pattern is written all the same.
+    if (w::IOsCommandArgs(args, false) < 0)
+        lkrn_gui_messages::Error_Message("The plotter " + args[0] +
+                                         " could not be started (is it on the PATH?): the "
+                                         "pattern is in the file " +
+                                         name);
 }
 
 void view_results() {

@@ -7,11 +7,13 @@
 #include <QToolBar>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
 #include "tests/tools/powdraw/powdraw_test_support.h"
@@ -211,6 +213,42 @@ TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && top->windowTitle() == "Powdraw Text Editor");
     EXPECT_FALSE(command(pw::Cmd_Exit));
+}
+
+// With no plotter on the PATH the start fails as the kit's process call fails (the same
+// call made here with that PATH), and Powdraw says so, naming the pattern file it wrote.
+TEST_F(PowdrawWindow, SaysSoWhenThePlotterIsNotFound) {
+    answer_path((fs::current_path() / "abc.lkf").string());
+    command(pw::Cmd_Template);
+    const char *kept = std::getenv("PATH");
+    const std::string path = kept ? kept : "";
+    fs::create_directories("empty_bin");
+    setenv("PATH", (fs::current_path() / "empty_bin").c_str(), 1);
+    const std::vector<std::string> args{"curvista-2006", "abc_powdraw.dat"};
+    const auto started = lkrn_runtime::run_process(args, std::nullopt, false);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_NE(started.error, 0);
+    lkrn_gui_kit::Kit_Answer not_found;
+    not_found.error = started.error;
+    not_found.cancelled = true;
+    answers.push_back(not_found);
+    answer(1); // the message's OK
+    EXPECT_TRUE(command(pw::Cmd_Calculate));
+    ASSERT_GE(asked().size(), 2u);
+    const auto &run = asked()[asked().size() - 2];
+    EXPECT_EQ(run.kind, lkrn_gui_kit::Ask_Kind::Process);
+    EXPECT_EQ(run.arguments, args);
+    const auto &box = asked().back();
+    EXPECT_EQ(box.kind, lkrn_gui_kit::Ask_Kind::Message_Box);
+    EXPECT_EQ(box.text, "The plotter curvista-2006 could not be started (is it on the PATH?): "
+                        "the pattern is in the file abc_powdraw.dat");
+    EXPECT_TRUE(fs::exists("abc_powdraw.dat"));
+    // Started, nothing more is said.
+    answers.push_back(lkrn_gui_kit::Kit_Answer{});
+    const std::size_t before = asked().size();
+    EXPECT_TRUE(command(pw::Cmd_Calculate));
+    ASSERT_EQ(asked().size(), before + 1);
+    EXPECT_EQ(asked().back().kind, lkrn_gui_kit::Ask_Kind::Process);
 }
 
 TEST_F(PowdrawWindow, ToolbarSendsTheMenuCommands) {
