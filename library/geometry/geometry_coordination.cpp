@@ -177,8 +177,9 @@ bool make_room(int n, const Atom_List_Type &A, int i) {
     const std::size_t to = std::min(std::max<std::size_t>(2 * from, std::size_t(n) + 1),
                                     static_cast<std::size_t>(std::max(Capacity, n + 1)));
     constexpr std::uint64_t per_slot = 3 * sizeof(int) + 2 * sizeof(float) + sizeof(Vec3);
+    // The old lists stay while the new ones are filled.
     if (!lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
-            {static_cast<std::int64_t>(atoms), static_cast<std::int64_t>(to)}, per_slot))) {
+            {static_cast<std::int64_t>(atoms), static_cast<std::int64_t>(from + to)}, per_slot))) {
         set_error(" => Not enough memory for the distances around atom: " +
                   cut_label(A.Atom[i].Label, 5));
         return false;

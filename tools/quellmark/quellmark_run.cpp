@@ -447,9 +447,14 @@ void quellmark_main(const std::vector<std::string> &args) {
 
     // The cost's one-atom updates refresh only the moved atom and its neighbours: the other
     // atoms keep the lists of the start structure, which must have been searched.
-    if (selected({5, 6, 9}))
+    if (selected({5, 6, 9})) {
+        lkrn_geometry::init_err_geom();
         lkrn_geometry::Set_Coordination_Info(S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
                                              Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
+        // Lists that do not fit would leave the terms without their bonds.
+        if (lkrn_geometry::ERR_Geom)
+            fail(lkrn_geometry::ERR_Geom_Mess);
+    }
 
     const std::string varg = viewer_argument(viewer);
     const std::optional<std::string_view> kst_arg =

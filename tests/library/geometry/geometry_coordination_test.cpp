@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tests/library/geometry/geometry_test_util.h"
 
@@ -244,4 +245,26 @@ TEST(GeometryCoordination, MemoryFollowsTheContactsNotTheAtomsTimesTheOperators)
     EXPECT_LE(C.Max_Neighbours, 2 * 12 * 40);
     EXPECT_EQ(C.Neighbour_Dist.size(), std::size_t(40) * C.Max_Neighbours);
     expect_consistent(s, true);
+}
+
+TEST(GeometryCoordination, ListsThatTheMemoryCannotHoldAreRefused) {
+    // The same forty atoms with room for less than their 480 contacts each: the search stops
+    // naming the atom, and no list is left longer than its count.
+    geometry_test::Structure s;
+    s.cell = geometry_test::make_cell(Vec3{4, 4, 4}, Vec3{90, 90, 90});
+    s.group = geometry_test::make_group("F m -3 m");
+    s.dmax = 3.0f;
+    for (int k = 0; k < 40; ++k)
+        geometry_test::add_atom(s.atoms, "Cu" + std::to_string(k + 1), Vec3{0, 0, 0});
+    int mn = 0;
+    Allocate_Coordination_Info(s.atoms.Natoms, s.group.Multiplicity, s.dmax, mn);
+    const std::uint64_t budget = lkrn_runtime::detail::Memory_Budget_Bytes;
+    lkrn_runtime::detail::Memory_Budget_Bytes = 40 * 200 * 32;
+    init_err_geom();
+    Set_Coordination_Info(mn, s.dmax, s.cell, s.group, s.atoms);
+    lkrn_runtime::detail::Memory_Budget_Bytes = budget;
+    EXPECT_TRUE(ERR_Geom);
+    EXPECT_EQ(ERR_Geom_Mess, " => Not enough memory for the distances around atom: Cu1");
+    EXPECT_EQ(Coordination_Info.Neighbour_Count[0], 0);
+    EXPECT_LT(Coordination_Info.Max_Neighbours, 200);
 }
