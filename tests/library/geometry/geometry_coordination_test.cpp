@@ -72,9 +72,8 @@ TEST(GeometryCoordination, CapacityOfTheRecord) {
 }
 
 TEST(GeometryCoordination, NeighboursEqualCctbxPairTables) {
-    for (const char *name :
-         {"neighbours_rutile.txt", "neighbours_pbso4.txt", "neighbours_p-1.txt",
-          "neighbours_pbso4_far.txt"}) {
+    for (const char *name : {"neighbours_rutile.txt", "neighbours_pbso4.txt", "neighbours_p-1.txt",
+                             "neighbours_pbso4_far.txt"}) {
         const auto s = geometry_test::read_structure(name);
         ASSERT_FALSE(s.contacts.empty()) << name;
         fill(s);
@@ -117,34 +116,35 @@ TEST(GeometryCoordination, ContactsOfFarImagesAreFound) {
 }
 
 TEST(GeometryCoordination, UpdateAfterAMoveEqualsAFreshBuild) {
-  // The far limit makes the lists grow while they are updated.
-  for (const char *name : {"neighbours_pbso4.txt", "neighbours_pbso4_far.txt"}) {
-    SCOPED_TRACE(name);
-    auto s = geometry_test::read_structure(name);
-    fill(s);
-    // Move O3 a long way, then back near S; and Pb into a new place.
-    const std::vector<std::pair<int, Vec3>> moves = {
-        {5, Vec3{0.3f, 0.4f, 0.1f}}, {5, Vec3{0.09f, 0.03f, 0.80f}}, {1, Vec3{0.5f, 0.25f, 0.5f}}};
-    for (const auto &[i, x] : moves) {
-        s.atoms.Atom[i - 1].X = x;
-        Set_Coordination_Info_Sym(i, Coordination_Info.Max_Neighbours, s.dmax, s.cell, s.group,
-                                  s.atoms);
-        const Coordination_Type updated = Coordination_Info;
+    // The far limit makes the lists grow while they are updated.
+    for (const char *name : {"neighbours_pbso4.txt", "neighbours_pbso4_far.txt"}) {
+        SCOPED_TRACE(name);
+        auto s = geometry_test::read_structure(name);
         fill(s);
-        const Coordination_Type fresh = Coordination_Info;
-        EXPECT_EQ(updated.Neighbour_Count, fresh.Neighbour_Count) << i;
-        for (int a = 0; a < fresh.Atom_Count; ++a)
-            for (int n = 0; n < fresh.Neighbour_Count[a]; ++n) {
-                // Each record has the width its longest list asked for.
-                const std::size_t k = n + std::size_t(fresh.Max_Neighbours) * a;
-                const std::size_t u = n + std::size_t(updated.Max_Neighbours) * a;
-                EXPECT_EQ(updated.Neighbour_Atom[u], fresh.Neighbour_Atom[k]);
-                EXPECT_EQ(updated.Neighbour_Op[u], fresh.Neighbour_Op[k]);
-                EXPECT_EQ(updated.Neighbour_Dist[u], fresh.Neighbour_Dist[k]);
-                EXPECT_EQ(updated.Neighbour_Trans[u], fresh.Neighbour_Trans[k]);
-            }
+        // Move O3 a long way, then back near S; and Pb into a new place.
+        const std::vector<std::pair<int, Vec3>> moves = {{5, Vec3{0.3f, 0.4f, 0.1f}},
+                                                         {5, Vec3{0.09f, 0.03f, 0.80f}},
+                                                         {1, Vec3{0.5f, 0.25f, 0.5f}}};
+        for (const auto &[i, x] : moves) {
+            s.atoms.Atom[i - 1].X = x;
+            Set_Coordination_Info_Sym(i, Coordination_Info.Max_Neighbours, s.dmax, s.cell, s.group,
+                                      s.atoms);
+            const Coordination_Type updated = Coordination_Info;
+            fill(s);
+            const Coordination_Type fresh = Coordination_Info;
+            EXPECT_EQ(updated.Neighbour_Count, fresh.Neighbour_Count) << i;
+            for (int a = 0; a < fresh.Atom_Count; ++a)
+                for (int n = 0; n < fresh.Neighbour_Count[a]; ++n) {
+                    // Each record has the width its longest list asked for.
+                    const std::size_t k = n + std::size_t(fresh.Max_Neighbours) * a;
+                    const std::size_t u = n + std::size_t(updated.Max_Neighbours) * a;
+                    EXPECT_EQ(updated.Neighbour_Atom[u], fresh.Neighbour_Atom[k]);
+                    EXPECT_EQ(updated.Neighbour_Op[u], fresh.Neighbour_Op[k]);
+                    EXPECT_EQ(updated.Neighbour_Dist[u], fresh.Neighbour_Dist[k]);
+                    EXPECT_EQ(updated.Neighbour_Trans[u], fresh.Neighbour_Trans[k]);
+                }
+        }
     }
-}
 }
 
 TEST(GeometryCoordination, TooManyNeighboursStopsWithoutWritingPast) {
