@@ -288,6 +288,13 @@ def tool_seeds():
     col4 = "".join(f"{i:6d}{i % 3:4d}{i % 2:4d}{1:4d}{10.0 + i:10.2f}{1.0:10.2f}"
                    f"{11.48:8.2f}{5.74:8.2f}{0.0:8.2f}{0.0:8.2f}\n" for i in range(1, 20))
     seeds["siftora_fuzz"].append(with_files(red + "HKL_T 4\nSCALE 2\n", ("in.dat", col4)))
+    # The finding of an index whose opposite is no int (the reciprocal asymmetric unit turned
+    # it over), kept as a seed.
+    seeds["siftora_fuzz"].append(with_files(red.replace("F m -3 m", "P 1") + "HKL_T 1\n",
+                                            ("in.dat", "-1 1 1 52001.5 1260.87\n"
+                                                       "-1 1 1 57459.1 1399.88\n"
+                                                       "-1 -1 1 54178.9 1470.93\n"
+                                                       "1 1 -2147483648 100.0 1.0\n")))
     shelx = "".join(f"{h:4d}{k:4d}{l:4d}{100.0 / (1 + h + k + l):8.2f}{1.0:8.2f}\n"
                     for h in range(3) for k in range(3) for l in range(3) if h + k + l)
     seeds["siftora_fuzz"].append(with_files(red + "HKL_T 0\nTWIN\nTWIN_nam twin\n"
