@@ -169,13 +169,21 @@ bool read_reflection_file(Fourier_Settings &F) {
                                                 Unit_Listing);
             break;
         }
+        // No diffraction experiment reaches d = 0.1 A: an index beyond it in this cell is a
+        // damaged line, and would size the map's grid from nothing.
+        const float s = ru::hs_i(h, F.Cell);
+        if (!(s <= Max_Sin_Theta_Over_Lambda)) {
+            fail(F, "Reflection beyond sin(theta)/lambda = 5 (d < 0.1 A) in the Reflections File");
+            ok = false;
+            break;
+        }
         Reflection_Type r;
         r.H = h;
         r.Mult = ru::hkl_multi(h, F.SpG, false);
         r.Fo = fo;
         r.Fc = fc;
         r.SFo = sfo;
-        r.S = ru::hs_i(h, F.Cell);
+        r.S = s;
         r.Spare1 = 1.0f;
         r.Phase = std::fmod(phase + 3600.0f, 360.0f);
         r.F_Real = a;
