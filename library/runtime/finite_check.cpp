@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <variant>
+#include <vector>
+
+#include "library/runtime/units.h"
 
 namespace lkrn_runtime {
 
@@ -66,6 +69,17 @@ std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lin
             return Non_Finite_Line{static_cast<int>(k + 1), std::move(item)};
     }
     return std::nullopt;
+}
+
+std::optional<Non_Finite_Line> first_non_finite_in_file(std::string_view file) {
+    const int unit = free_unit();
+    if (unit < 0 || open_unit(unit, file, {.status = Status::Old, .action = Action::Read}) != 0)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string rec; read_record(unit, rec) == 0;)
+        lines.push_back(rec);
+    close_unit(unit);
+    return first_non_finite(lines);
 }
 
 std::string non_finite_reason(std::string_view item) {

@@ -1,11 +1,15 @@
 #include "library/runtime/finite_check.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "library/runtime/units.h"
 
 namespace {
 
@@ -48,6 +52,22 @@ TEST(FiniteCheck, FirstLineOfAFilePassesOverFreeText) {
     EXPECT_EQ(f->item, "nan");
     EXPECT_EQ(rt::non_finite_reason(f->item), "Not a finite number: nan");
     EXPECT_FALSE(rt::first_non_finite(std::span(lines).first(9)));
+}
+
+TEST(FiniteCheck, FirstLineOfAFileOnDisk) {
+    const std::string name = ::testing::TempDir() + "finite_check.lkf";
+    {
+        std::ofstream f(name);
+        f << "Title t\nCell 5 5 5 90 90 90\nAtom O1 O 0 0 1e999\n";
+    }
+    const int unit = rt::free_unit();
+    const auto bad = rt::first_non_finite_in_file(name);
+    EXPECT_EQ(rt::free_unit(), unit) << "the unit is closed again";
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->line, 3);
+    EXPECT_EQ(bad->item, "1e999");
+    std::remove(name.c_str());
+    EXPECT_FALSE(rt::first_non_finite_in_file(name));
 }
 
 TEST(FiniteCheck, TargetsOfARead) {
