@@ -71,13 +71,13 @@ std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lin
     return std::nullopt;
 }
 
-std::optional<Non_Finite_Line> first_non_finite_in_file(std::string_view file) {
+std::optional<Non_Finite_Line> first_non_finite_in_file(std::string_view file, int header_lines) {
     const int unit = free_unit();
     if (unit < 0 || open_unit(unit, file, {.status = Status::Old, .action = Action::Read}) != 0)
         return std::nullopt;
     std::vector<std::string> lines;
     for (std::string rec; read_record(unit, rec) == 0;)
-        lines.push_back(rec);
+        lines.push_back(static_cast<int>(lines.size()) < header_lines ? std::string() : rec);
     close_unit(unit);
     return first_non_finite(lines);
 }

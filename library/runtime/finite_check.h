@@ -28,9 +28,10 @@ struct Non_Finite_Line {
 // case), and the text fields of a CIF (from a line starting with ";" to the next).
 std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lines);
 
-// The same over the records of a file, read on a free unit; none when it cannot be read
-// (the reader that follows says why).
-std::optional<Non_Finite_Line> first_non_finite_in_file(std::string_view file);
+// The same over the records of a file, read on a free unit, after its first header_lines
+// (a title of free text); none when it cannot be read (the reader that follows says why).
+std::optional<Non_Finite_Line> first_non_finite_in_file(std::string_view file,
+                                                        int header_lines = 0);
 
 // The reason a refusal gives: "Not a finite number: NaN".
 std::string non_finite_reason(std::string_view item);
