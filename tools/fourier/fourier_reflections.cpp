@@ -10,6 +10,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -69,7 +70,7 @@ bool read_atom_file(Fourier_Settings &F) {
             return false;
         }
         const Numbers n = numbers_of(b == std::string::npos ? "" : line.substr(b));
-        if (n.n < 3 || !finite(n)) {
+        if (n.n < 3 || !finite(n) || !rt::non_finite_item(line).empty()) {
             fail(F, "In coordinates of the atom");
             return false;
         }
@@ -129,6 +130,12 @@ bool read_reflection_file(Fourier_Settings &F) {
             break;
         }
         const Numbers n = numbers_of(rec);
+        // A NaN or an infinity reads as no number: the line is no short one to pass over.
+        if (!rt::non_finite_item(rec).empty()) {
+            fail(F, "In the Reflections File");
+            ok = false;
+            break;
+        }
         if (n.n < 5) {
             if (++short_lines >= 4) {
                 fail(F, "In the Reflections File...");
