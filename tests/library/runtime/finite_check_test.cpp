@@ -66,6 +66,8 @@ TEST(FiniteCheck, FirstLineOfAFileOnDisk) {
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->line, 3);
     EXPECT_EQ(bad->item, "1e999");
+    EXPECT_FALSE(rt::first_non_finite_in_file(name, 3)) << "a header of three lines";
+    EXPECT_TRUE(rt::first_non_finite_in_file(name, 2));
     std::remove(name.c_str());
     EXPECT_FALSE(rt::first_non_finite_in_file(name));
 }
