@@ -6,20 +6,18 @@
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/powdraw/powdraw.h"
 
-namespace pd = lkrn_powdraw;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 1)
         return 0;
     const std::string name = (data[0] & 1) != 0 ? "p.cif" : "p.lkf";
     return lkrn_fuzz::fuzz_tool(data + 1, size - 1, 65536, name, [&] {
-        pd::Messages.error = [](std::string_view) {};
-        pd::Messages.info = [](std::string_view) {};
-        pd::State = pd::Powdraw_State{};
-        pd::Set_Powder_Defaults(pd::State);
-        pd::State.input_file = name;
-        pd::Read_Powder_LKF();
-        const pd::Powdraw_State &s = pd::State;
+        lkrn_powdraw::Messages.error = [](std::string_view) {};
+        lkrn_powdraw::Messages.info = [](std::string_view) {};
+        lkrn_powdraw::State = lkrn_powdraw::Powdraw_State{};
+        lkrn_powdraw::Set_Powder_Defaults(lkrn_powdraw::State);
+        lkrn_powdraw::State.input_file = name;
+        lkrn_powdraw::Read_Powder_LKF();
+        const lkrn_powdraw::Powdraw_State &s = lkrn_powdraw::State;
         if (s.state == 0)
             lkrn_fuzz::check(s.atoms.Natoms >= 0 &&
                                  static_cast<std::size_t>(s.atoms.Natoms) <= s.atoms.Atom.size(),
