@@ -21,12 +21,16 @@ void set_error(std::string_view message) {
     lkrn_error::set_error_pair(ERR_Refl, ERR_Refl_Mess, message);
 }
 
-// Friedel representative of h with the components examined in the order o.
+// Friedel representative of h with the components examined in the order o. An index whose
+// opposite is no int (the least int, as a damaged file may give) has none: the zero that the
+// asymmetric-unit routines give for "not in the unit".
 Vec3i friedel(const Vec3i &h, int o1, int o2, int o3) {
     const int f = h[o1] != 0 ? h[o1] : (h[o2] != 0 ? h[o2] : h[o3]);
-    if (f < 0)
-        return Vec3i{-h[0], -h[1], -h[2]};
-    return h;
+    if (f >= 0)
+        return h;
+    if (h[0] == INT_MIN || h[1] == INT_MIN || h[2] == INT_MIN)
+        return Vec3i{};
+    return Vec3i{-h[0], -h[1], -h[2]};
 }
 
 char monoclinic_letter(std::string_view setting) {

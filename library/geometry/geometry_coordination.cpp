@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "library/crystal/atoms.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/geometry/geometry_detail.h"
 #include "library/runtime/format.h"
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_geometry {
@@ -28,12 +31,20 @@ void blank_lines(int lun, int n) {
         lkrn_runtime::write_record(lun, "");
 }
 
+std::size_t slot(int n, int i) {
+    return static_cast<std::size_t>(n) +
+           static_cast<std::size_t>(Coordination_Info.Max_Neighbours) * static_cast<std::size_t>(i);
+}
+
 } // namespace detail
 
 namespace {
 
 using detail::cart_length;
+using detail::keep_at;
+using detail::make_room;
 using detail::nint;
+using detail::slot;
 using detail::sum_abs_diff;
 
 // Scratch of the searches that the optimiser repeats after every move: it grows
@@ -44,14 +55,23 @@ struct Search_Scratch {
 };
 Search_Scratch scratch;
 
-std::size_t slot(int n, int i) {
-    return static_cast<std::size_t>(n) +
-           static_cast<std::size_t>(Coordination_Info.Max_Neighbours) * static_cast<std::size_t>(i);
-}
+// The capacity asked at allocation: the lists may grow up to it.
+int Capacity = 0;
+// Slots of each atom's list when the lists are made; they grow from there as contacts are met.
+constexpr int First_Slots = 32;
 
 void too_many(const Atom_List_Type &A, int i) {
     detail::set_error(" => Too many distances around atom: " +
                       detail::cut_label(A.Atom[i].Label, 5));
+}
+
+template <class T>
+void spread(std::vector<T> &v, std::size_t atoms, std::size_t from, std::size_t to) {
+    std::vector<T> w(atoms * to, T{});
+    for (std::size_t a = 0; a < atoms; ++a)
+        std::copy_n(v.begin() + static_cast<std::ptrdiff_t>(a * from), from,
+                    w.begin() + static_cast<std::ptrdiff_t>(a * to));
+    v.swap(w);
 }
 
 // Neighbours of central atom i (0-based) over all operators: each image is first
@@ -69,12 +89,10 @@ bool search_atom(int i, int cap, float dmax, const Cell_Type &Cell, const Space_
         n[m] = static_cast<int>(dmax * Cell.rcell[m] + 0.5f) + 1;
     }
     auto &taken = scratch.taken;
-    if (taken.size() < static_cast<std::size_t>(cap) + 1)
-        taken.resize(static_cast<std::size_t>(cap) + 1);
     int c = 0;
     for (int k = 0; k < natoms; ++k) {
         std::size_t nt = 0;
-        taken[nt++] = xo;
+        keep_at(taken, nt++, xo);
         for (int j = 0; j < SpG.Multiplicity; ++j) {
             const Vec3 xx = applyso(SpG.SymOp[j], A.Atom[k].X);
             Vec3 s;
@@ -102,7 +120,11 @@ bool search_atom(int i, int cap, float dmax, const Cell_Type &Cell, const Space_
                             too_many(A, i);
                             return false;
                         }
-                        taken[nt++] = x1;
+                        if (!make_room(c, A, i)) {
+                            Coordination_Info.Neighbour_Count[i] = 0;
+                            return false;
+                        }
+                        keep_at(taken, nt++, x1);
                         const std::size_t s_ = slot(c, i);
                         Coordination_Info.Neighbour_Atom[s_] = k + 1;
                         Coordination_Info.Neighbour_Op[s_] = j + 1;
@@ -118,7 +140,7 @@ bool search_atom(int i, int cap, float dmax, const Cell_Type &Cell, const Space_
 }
 
 int capacity(int Max_Neighbours) {
-    return std::min(Max_Neighbours, Coordination_Info.Max_Neighbours);
+    return std::min(Max_Neighbours, Capacity);
 }
 
 } // namespace
@@ -127,11 +149,14 @@ void Allocate_Coordination_Info(int natoms, int Multip, float dmax, int &Max_Nei
     Deallocate_Coordination_Info();
     const float q = dmax / 0.4f;
     const float q3 = q * q * q;
-    Max_Neighbours = std::max(natoms * Multip, static_cast<int>(q3));
-    const int na = std::max(natoms, 0), mn = std::max(Max_Neighbours, 0);
+    // A count past the range of an int stays at its end.
+    const double images = std::max(double(natoms) * double(Multip), double(q3));
+    Max_Neighbours = images < double(INT_MAX) ? static_cast<int>(images) : INT_MAX;
+    const int na = std::max(natoms, 0), mn = std::clamp(Max_Neighbours, 0, First_Slots);
     auto &C = Coordination_Info;
+    Capacity = Max_Neighbours;
     C.Atom_Count = natoms;
-    C.Max_Neighbours = Max_Neighbours;
+    C.Max_Neighbours = mn;
     const std::size_t total = static_cast<std::size_t>(na) * static_cast<std::size_t>(mn);
     C.Neighbour_Count.assign(na, 0);
     C.Neighbour_Atom.assign(total, 0);
@@ -141,8 +166,38 @@ void Allocate_Coordination_Info(int natoms, int Multip, float dmax, int &Max_Nei
     C.Neighbour_Trans.assign(total, Vec3{});
 }
 
+namespace detail {
+
+bool make_room(int n, const Atom_List_Type &A, int i) {
+    auto &C = Coordination_Info;
+    if (n < C.Max_Neighbours)
+        return true;
+    const auto from = static_cast<std::size_t>(std::max(C.Max_Neighbours, 0));
+    const std::size_t atoms = C.Neighbour_Count.size();
+    const std::size_t to = std::min(std::max<std::size_t>(2 * from, std::size_t(n) + 1),
+                                    static_cast<std::size_t>(std::max(Capacity, n + 1)));
+    constexpr std::uint64_t per_slot = 3 * sizeof(int) + 2 * sizeof(float) + sizeof(Vec3);
+    // The old lists stay while the new ones are filled.
+    if (!lkrn_runtime::memory_allows(lkrn_runtime::array_bytes(
+            {static_cast<std::int64_t>(atoms), static_cast<std::int64_t>(from + to)}, per_slot))) {
+        set_error(" => Not enough memory for the distances around atom: " +
+                  cut_label(A.Atom[i].Label, 5));
+        return false;
+    }
+    spread(C.Neighbour_Atom, atoms, from, to);
+    spread(C.Neighbour_Op, atoms, from, to);
+    spread(C.Neighbour_Dist, atoms, from, to);
+    spread(C.Neighbour_Sigma, atoms, from, to);
+    spread(C.Neighbour_Trans, atoms, from, to);
+    C.Max_Neighbours = static_cast<int>(to);
+    return true;
+}
+
+} // namespace detail
+
 void Deallocate_Coordination_Info() {
     Coordination_Info = Coordination_Type{};
+    Capacity = 0;
 }
 
 void Set_Coordination_Info(int Max_Neighbours, float dmax, const Cell_Type &Cell,
@@ -233,8 +288,7 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
     int max_nb = 0;
     Allocate_Coordination_Info(natoms, SpG.Multiplicity, dmax, max_nb);
     auto &C = Coordination_Info;
-    std::vector<Vec3> taken(static_cast<std::size_t>(std::max(max_nb, 0)) + 1);
-    std::vector<Vec3> kept(static_cast<std::size_t>(std::max(max_nb, 0)));
+    std::vector<Vec3> taken, kept;
     std::array<float, 3> q{};
     std::array<int, 3> n{};
     for (int m = 0; m < 3; ++m) {
@@ -265,7 +319,7 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
         int c = 0;
         for (int k = 0; k < natoms; ++k) {
             std::size_t nt = 0;
-            taken[nt++] = xo;
+            keep_at(taken, nt++, xo);
             const std::string lk = detail::cut_label(A.Atom[k].Label, 5);
             for (int j = 0; j < nop; ++j) {
                 const Vec3 xx = applyso(SpG.SymOp[j], A.Atom[k].X);
@@ -292,12 +346,14 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
                                     too_many(A, i);
                                     return;
                                 }
-                                taken[nt++] = x1;
+                                if (!make_room(c, A, i))
+                                    return;
+                                keep_at(taken, nt++, x1);
                                 const std::size_t s_ = slot(c, i);
                                 C.Neighbour_Atom[s_] = k + 1;
                                 C.Neighbour_Dist[s_] = d;
                                 C.Neighbour_Trans[s_] = T;
-                                kept[c] = x1;
+                                keep_at(kept, static_cast<std::size_t>(c), x1);
                                 ++c;
                                 if (listing) {
                                     std::string tr;

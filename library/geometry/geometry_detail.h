@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/foundation/math_gen.h"
 #include "library/geometry/geometry.h"
@@ -14,6 +16,21 @@
 namespace lkrn_geometry::detail {
 
 void set_error(std::string_view text);
+
+// Slot n (0-based) of central atom i (0-based) in the lists of Coordination_Info.
+std::size_t slot(int n, int i);
+// Makes slot n of every atom's list exist: the lists grow with the neighbours found, never
+// past the capacity asked at allocation, so that memory follows the contacts met and not the
+// atoms times the multiplicity. False, with the error raised for atom i, when the memory
+// cannot hold them.
+bool make_room(int n, const Atom_List_Type &A, int i);
+// What a search keeps one of per contact: stored in a vector that grows when it is full.
+template <class T> void keep_at(std::vector<T> &v, std::size_t k, const T &x) {
+    if (k < v.size())
+        v[k] = x;
+    else
+        v.push_back(x);
+}
 
 using lkrn_math_general::nint;
 

@@ -277,17 +277,19 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
         N[m] = nint(dmax / cell.cell[m] + 2.5f);
         h[m] = 1.0f / cell.rcell[m];
     }
-    const std::size_t room = static_cast<std::size_t>(std::max(max_nb, 0));
-    std::vector<Vec3> coinc(room + 1), xs(room), ss(room), ts(room);
+    std::vector<Vec3> coinc, xs, ss, ts;
 
-    auto fail = [&](int i) {
-        detail::set_error(" => Too many distances around atom: " +
-                          short_label(atoms.Atom[i].Label));
+    auto close_restraints = [&] {
         if (restr) {
             detail::put(ur, "");
             detail::put(ur, "=> Incomplete file:" + ERR_Geom_Mess);
             lkrn_runtime::close_unit(ur);
         }
+    };
+    auto fail = [&](int i) {
+        detail::set_error(" => Too many distances around atom: " +
+                          short_label(atoms.Atom[i].Label));
+        close_restraints();
     };
 
     for (int i = 0; i < natoms; ++i) {
@@ -312,7 +314,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             const auto &aj = atoms.Atom[j];
             const std::string shj = short_label(aj.Label);
             std::size_t nc = 0;
-            coinc[nc++] = xi;
+            detail::keep_at(coinc, nc++, xi);
             for (int k = 0; k < spg.Multiplicity; ++k) {
                 const Vec3 xx = applyso(spg.SymOp[k], aj.X);
                 for (int t1 = -N[0]; t1 <= N[0]; ++t1)
@@ -337,16 +339,21 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                 fail(i);
                                 return;
                             }
-                            coinc[nc++] = xp;
-                            const std::size_t s_ = count + room * i;
+                            if (!detail::make_room(count, atoms, i)) {
+                                close_restraints();
+                                return;
+                            }
+                            detail::keep_at(coinc, nc++, xp);
+                            const std::size_t s_ = detail::slot(count, i);
                             C.Neighbour_Dist[s_] = d;
                             C.Neighbour_Sigma[s_] = sd;
                             C.Neighbour_Atom[s_] = j + 1;
                             C.Neighbour_Op[s_] = k + 1;
                             C.Neighbour_Trans[s_] = T;
-                            xs[count] = xp;
-                            ss[count] = aj.X_Std;
-                            ts[count] = T;
+                            const auto kc = static_cast<std::size_t>(count);
+                            detail::keep_at(xs, kc, xp);
+                            detail::keep_at(ss, kc, aj.X_Std);
+                            detail::keep_at(ts, kc, T);
                             ++count;
                             const std::string vd = value(d, sd, 12);
                             if (listing) {
@@ -407,7 +414,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             detail::blank_lines(ul, 1);
         }
         for (int o = 0; o < count; ++o) {
-            const std::size_t so = o + room * i;
+            const std::size_t so = detail::slot(o, i);
             const float d1 = C.Neighbour_Dist[so];
             if (d1 < 0.001f || d1 > dangl)
                 continue;
@@ -415,7 +422,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             const std::string sho = short_label(atoms.Atom[C.Neighbour_Atom[so] - 1].Label);
             const int opo = C.Neighbour_Op[so];
             for (int t = o + 1; t < count; ++t) {
-                const std::size_t st = t + room * i;
+                const std::size_t st = detail::slot(t, i);
                 const float d2 = C.Neighbour_Dist[st];
                 if (d2 < 0.001f || d2 > dangl)
                     continue;

@@ -258,7 +258,8 @@ def tool_seeds():
     """The console tools' input files, in the layouts of their harnesses."""
     seeds = {k: [] for k in ("fourier_fuzz", "orbisect_fuzz", "siftora_fuzz", "pairon_fuzz",
                              "quevalt_fuzz", "quellmark_fuzz", "corpex_fuzz", "phasmoro_fuzz",
-                             "trinac06_fuzz", "vexpro_fuzz", "supercell_fuzz")}
+                             "trinac06_fuzz", "vexpro_fuzz", "supercell_fuzz", "absensor_fuzz",
+                             "powdraw_fuzz")}
     nacl_fou = raw(in_data("fourier", "nacl.fou"))
     nacl = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
     for tail in ("four fobs\nfile fou r.fou\nscan 5\nfile bin\nlist dist\n",
@@ -288,6 +289,13 @@ def tool_seeds():
     col4 = "".join(f"{i:6d}{i % 3:4d}{i % 2:4d}{1:4d}{10.0 + i:10.2f}{1.0:10.2f}"
                    f"{11.48:8.2f}{5.74:8.2f}{0.0:8.2f}{0.0:8.2f}\n" for i in range(1, 20))
     seeds["siftora_fuzz"].append(with_files(red + "HKL_T 4\nSCALE 2\n", ("in.dat", col4)))
+    # The finding of an index whose opposite is no int (the reciprocal asymmetric unit turned
+    # it over), kept as a seed.
+    seeds["siftora_fuzz"].append(with_files(red.replace("F m -3 m", "P 1") + "HKL_T 1\n",
+                                            ("in.dat", "-1 1 1 52001.5 1260.87\n"
+                                                       "-1 1 1 57459.1 1399.88\n"
+                                                       "-1 -1 1 54178.9 1470.93\n"
+                                                       "1 1 -2147483648 100.0 1.0\n")))
     shelx = "".join(f"{h:4d}{k:4d}{l:4d}{100.0 / (1 + h + k + l):8.2f}{1.0:8.2f}\n"
                     for h in range(3) for k in range(3) for l in range(3) if h + k + l)
     seeds["siftora_fuzz"].append(with_files(red + "HKL_T 0\nTWIN\nTWIN_nam twin\n"
@@ -324,6 +332,18 @@ def tool_seeds():
                                 b"HARMONIC 2\nLONG-OUTPUT\nD_LIST 3\n4.0\n2.5\n2.0\n")
     for path in glob("supercell", ".sat"):
         seeds["supercell_fuzz"].append(raw(path))
+    # absensor: its keyword file, then the reflection file it names.
+    nacl_hkl = raw(in_data("absensor", "NaCl.hkl"), 6000)
+    pbso4_hkl = raw(in_data("absensor", "pbso4x1.hkl"), 6000)
+    seeds["absensor_fuzz"] += [
+        with_files("TITL NaCl\nFILE r.hkl\nSYST C\nCENT Y\nTHRE 3\nNSIG 3\n", ("r.hkl", nacl_hkl)),
+        with_files("TITL NaCl\nFILE r.hkl\nSYST O\nCENT N\nHKL_ 1\n", ("r.hkl", nacl_hkl)),
+        with_files("TITL PbSO4\nFILE r.hkl\nSYST O\nPOWD\nLAMB 1.5405\n"
+                   "CELL 8.4821 5.3971 6.9592 90 90 90\nANGM 60\nDFWH 1.5\n", ("r.hkl", pbso4_hkl))]
+    # Powdraw: the first byte's low bit chooses a CIF, then the file.
+    for path in glob("powdraw", ".lkf"):
+        seeds["powdraw_fuzz"].append(b"\x00" + raw(path))
+    seeds["powdraw_fuzz"].append(b"\x01" + raw(in_data("quevalt", "rutile.cif")))
     return seeds
 
 

@@ -1,11 +1,13 @@
 #include "tools/corpex/corpex.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -21,8 +23,10 @@ namespace mo = lkrn_molecules;
 constexpr int Console = 6;
 constexpr int Keyboard = 5;
 const std::string Hyphens = "  " + std::string(70, '-');
-// Why the structure file gave no molecule, for the console line that names it.
+// Why the structure file gave no molecule, for the console line that names it, and the
+// line of the file it names (0 for the whole file).
 std::string Read_Failure;
+int Read_Failure_Line = 0;
 constexpr const char *No_Molecule = " => No molecule is loaded!... program interrupted!";
 
 void put(std::string_view s) {
@@ -70,22 +74,38 @@ void scan_frame(int n) {
 }
 
 // Every "cel" line of the file; the last valid one wins, a rejected cell ends the scan.
-void scan_cell() {
+// False, with the reason and the line, for a cell of numbers that are not finite or whose
+// volume is none: every frame and coordinate written would be NaN.
+bool scan_cell() {
     std::string line;
-    while (next_lowered(line)) {
+    for (int number = 1; next_lowered(line); ++number) {
         if (!line.starts_with("cel"))
             continue;
         std::array<float, 6> c{};
         const std::string_view tail = line.size() > 4 ? std::string_view(line).substr(4) : "";
         if (rt::read_list(tail, {std::span<float>(c)}) != 0)
             continue;
+        if (!rt::all_finite({std::span<float>(c)})) {
+            Read_Failure = rt::non_finite_reason(rt::non_finite_item(tail));
+            Read_Failure_Line = number;
+            return false;
+        }
         lkrn_crystal_metrics::init_err_crys();
         lkrn_crystal_metrics::set_crystal_cell(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]},
                                                Crystal_Cell, 'A');
         if (lkrn_crystal_metrics::ERR_Crys)
-            return;
+            return true;
+        const auto &cc = Crystal_Cell;
+        if (!(std::isfinite(cc.CellVol) && cc.CellVol > 0.0f && std::isfinite(cc.RCellVol) &&
+              cc.RCellVol > 0.0f)) {
+            Read_Failure = "the cell has no finite volume";
+            Read_Failure_Line = number;
+            Crystal_Cell = {};
+            return false;
+        }
         Cell_Given = true;
     }
+    return true;
 }
 
 // The group of the file's "Spgr" (or "Spaceg") line, read as the LKF reader reads it; P 1,
@@ -225,7 +245,12 @@ bool read_molecule() {
     }
     mo::init_err_molec();
     rt::rewind_unit(Input_Unit);
-    scan_cell();
+    if (!scan_cell()) {
+        put(" => " + Read_Failure);
+        rt::close_unit(Input_Unit);
+        N_Molecules = 0;
+        return false;
+    }
     const bool group_read = scan_group();
     rt::close_unit(Input_Unit);
     return group_read;
@@ -239,10 +264,12 @@ void Close_Files(bool keep_output) {
 int corpex_main(const std::vector<std::string> &args) {
     Reset_Corpex();
     Read_Failure.clear();
+    Read_Failure_Line = 0;
     Get_File_Names(args);
     if (!File_Names_Error && !read_molecule()) {
         if (!Read_Failure.empty())
-            lkrn_console_messages::write_file_failure(Input_File_Name, 0, Read_Failure);
+            lkrn_console_messages::write_file_failure(Input_File_Name, Read_Failure_Line,
+                                                      Read_Failure);
         Close_Files(false);
         return 1;
     }

@@ -31,6 +31,8 @@ inline constexpr int Max_Reflections = 100000;
 // The largest index a reflection line may give: twice it and three of its products with a
 // rotation stay within an integer.
 inline constexpr int Max_Index = 1 << 28;
+// sin(theta)/lambda of the finest reflection a file may hold, 1/A (d = 0.1 A).
+inline constexpr float Max_Sin_Theta_Over_Lambda = 5.0f;
 inline constexpr std::string_view Version_Text = "(Version: Windows XP/Vista/7)   ";
 inline constexpr std::string_view Release_Text = "04.06";
 

@@ -8,6 +8,7 @@
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
@@ -429,6 +430,10 @@ int Read_Fourier_Commands(Fourier_Settings &F) {
             continue;
         if (!command(F, line))
             break;
+        // A NaN, an infinity or a number past the range of a real that the command passed
+        // over as no number (or took as a count) is refused as well: none is a value.
+        if (const std::string bad = rt::non_finite_item(line); F.Error == 0 && !bad.empty())
+            fail(F, rt::non_finite_reason(bad));
     }
     // Site multiplicities, and occupancies left at zero from the site.
     if (F.SpG.Multiplicity > 0)

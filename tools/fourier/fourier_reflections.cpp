@@ -10,6 +10,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -69,7 +70,7 @@ bool read_atom_file(Fourier_Settings &F) {
             return false;
         }
         const Numbers n = numbers_of(b == std::string::npos ? "" : line.substr(b));
-        if (n.n < 3 || !finite(n)) {
+        if (n.n < 3 || !finite(n) || !rt::non_finite_item(line).empty()) {
             fail(F, "In coordinates of the atom");
             return false;
         }
@@ -129,6 +130,12 @@ bool read_reflection_file(Fourier_Settings &F) {
             break;
         }
         const Numbers n = numbers_of(rec);
+        // A NaN or an infinity reads as no number: the line is no short one to pass over.
+        if (!rt::non_finite_item(rec).empty()) {
+            fail(F, "In the Reflections File");
+            ok = false;
+            break;
+        }
         if (n.n < 5) {
             if (++short_lines >= 4) {
                 fail(F, "In the Reflections File...");
@@ -169,13 +176,21 @@ bool read_reflection_file(Fourier_Settings &F) {
                                                 Unit_Listing);
             break;
         }
+        // No diffraction experiment reaches d = 0.1 A: an index beyond it in this cell is a
+        // damaged line, and would size the map's grid from nothing.
+        const float s = ru::hs_i(h, F.Cell);
+        if (!(s <= Max_Sin_Theta_Over_Lambda)) {
+            fail(F, "Reflection beyond sin(theta)/lambda = 5 (d < 0.1 A) in the Reflections File");
+            ok = false;
+            break;
+        }
         Reflection_Type r;
         r.H = h;
         r.Mult = ru::hkl_multi(h, F.SpG, false);
         r.Fo = fo;
         r.Fc = fc;
         r.SFo = sfo;
-        r.S = ru::hs_i(h, F.Cell);
+        r.S = s;
         r.Spare1 = 1.0f;
         r.Phase = std::fmod(phase + 3600.0f, 360.0f);
         r.F_Real = a;

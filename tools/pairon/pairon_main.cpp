@@ -5,6 +5,7 @@
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -54,8 +55,10 @@ void close_listing() {
         rt::close_unit(pdf::Lun_Out);
 }
 
-// Why the job file was refused, when more is known than the abort message says.
+// Why the job file was refused, when more is known than the abort message says, and the
+// line it was refused at (0 for the whole file).
 std::string reason;
+int reason_line = 0;
 
 [[noreturn]] void abort_run(std::string_view message) {
     screen("");
@@ -64,11 +67,21 @@ std::string reason;
     if (!Job_File.empty()) {
         std::string_view why = reason.empty() ? message : std::string_view(reason);
         why = why.substr(std::min(why.size(), why.find_first_not_of(" =>")));
-        lkrn_console_messages::write_file_failure(Job_File, 0, why);
+        lkrn_console_messages::write_file_failure(Job_File, reason_line, why);
     }
     close_listing();
     pause();
     throw rt::Program_Stop("Pairon aborted!", 1);
+}
+
+// A NaN, an infinity or a value past the range of a real in the job file would reach every
+// pair and every point of the pattern: refused before anything is written.
+void refuse_non_finite() {
+    if (const auto bad = rt::first_non_finite_in_file(Job_File)) {
+        reason = rt::non_finite_reason(bad->item);
+        reason_line = bad->line;
+        abort_run(" Error reading the file: " + Job_File);
+    }
 }
 
 std::string job_code(const std::vector<std::string> &args) {
@@ -149,11 +162,13 @@ void pairon_main(const std::vector<std::string> &args) {
     const double start = rt::cpu_time();
     Job_File.clear();
     reason.clear();
+    reason_line = 0;
     banner(Console);
     Job_Code = job_code(args);
     Job_File = std::string(trim_right(Job_Code)) + ".lkf";
     if (!rt::file_exists(Job_File))
         abort_run(" File: " + Job_File + " doesn't exist!");
+    refuse_non_finite();
     pdf::Out_Code = output_stem(Job_Code);
     open_listing();
 

@@ -10,12 +10,14 @@
 #include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/units.h"
 #include "library/structure_factors/structure_factors.h"
 #include "tools/quellmark/quellmark.h"
 
 namespace lkrn_quellmark {
 
 namespace geo = lkrn_geometry;
+namespace rt = lkrn_runtime;
 namespace rc = lkrn_refcodes;
 namespace cs = lkrn_crystallographic_symmetry;
 using lkrn_vec3::Vec3;
@@ -328,12 +330,18 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
         if (coordination)
             return;
         coordination = true;
+        geo::init_err_geom();
         if (moved > 0)
             geo::Set_Coordination_Info_Sym(moved, S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
                                            Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
         else
             geo::Set_Coordination_Info(S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
                                        Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
+        // A move that brings more neighbours than the lists can hold ends the run.
+        if (geo::ERR_Geom) {
+            rt::write_record(Console, lkrn_text::trim_right(geo::ERR_Geom_Mess));
+            Stop_After_Enter();
+        }
     };
     // An occupancy or a displacement parameter changes the thermal part of the moved atom.
     std::string_view kind = "CO";

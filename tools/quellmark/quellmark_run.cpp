@@ -11,6 +11,7 @@
 #include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -59,6 +60,20 @@ std::string failing_file;
     const std::size_t from = message.find_first_not_of(" =>");
     if (!failing_file.empty() && from != std::string_view::npos)
         lkrn_console_messages::write_file_failure(failing_file, 0, message.substr(from));
+    Stop_After_Enter();
+}
+
+// A NaN, an infinity or a value past the range of a real in an input file (a cell, a
+// coordinate, an annealing condition, an observation) would make every cost NaN: refused
+// naming the file and the line, and the listing begun is removed.
+void refuse_non_finite(std::string_view file, int header_lines = 0) {
+    const auto bad = rt::first_non_finite_in_file(file, header_lines);
+    if (!bad)
+        return;
+    const std::string why = rt::non_finite_reason(bad->item);
+    put(Console, " => " + why);
+    rt::close_unit(Run_Data.Out_Unit, false);
+    lkrn_console_messages::write_file_failure(file, bad->line, why);
     Stop_After_Enter();
 }
 
@@ -120,6 +135,7 @@ void read_restraint_lines() {
         sfl::File_To_FileList(name, Run_Data.Restraint_Lines);
         if (sfl::ERR_Form)
             fail(sfl::ERR_Form_Mess);
+        refuse_non_finite(name);
         from_file = true;
     }
     rc::Allocate_Restraints_Lists(from_file ? Run_Data.Restraint_Lines : Run_Data.Input_Lines);
@@ -228,6 +244,7 @@ void profile() {
         deselect({10, 11});
         return;
     }
+    refuse_non_finite(name.find('.') == std::string::npos ? name + ".spr" : name, 1);
     Read_Profile_Intensities(name);
     if (O.Err_Obs) {
         put(Console, " => Error reading powder profile file");
@@ -257,6 +274,9 @@ void observations() {
             break;
         }
     }
+    const bool int_layout =
+        name.find(".int") != std::string::npos || name.find(".INT") != std::string::npos;
+    refuse_non_finite(name, int_layout ? 1 : 0);
     if (selected({7}))
         Read_Powder_Observations(name, Run_Data.Opt_Cell, Run_Data.Opt_SpG, true,
                                  O.Powder_Observations, O.Opt_Reflections);
@@ -382,6 +402,7 @@ void quellmark_main(const std::vector<std::string> &args) {
     failing_file = lkf;
     if (!rt::file_exists(lkf))
         fail(" File: " + code + ".cif (or .lkf) does'nt exist!");
+    refuse_non_finite(lkf);
     sfl::ERR_Form = false;
     sfl::Read_Structure_File(lkf, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Opt_Atoms, "LKF",
                              std::nullopt, nullptr, &Run_Data.Input_Lines);
@@ -452,9 +473,14 @@ void quellmark_main(const std::vector<std::string> &args) {
 
     // The cost's one-atom updates refresh only the moved atom and its neighbours: the other
     // atoms keep the lists of the start structure, which must have been searched.
-    if (selected({5, 6, 9}))
+    if (selected({5, 6, 9})) {
+        lkrn_geometry::init_err_geom();
         lkrn_geometry::Set_Coordination_Info(S.Max_Coord, S.Coord_Dmax, Run_Data.Opt_Cell,
                                              Run_Data.Opt_SpG, Run_Data.Opt_Atoms);
+        // Lists that do not fit would leave the terms without their bonds.
+        if (lkrn_geometry::ERR_Geom)
+            fail(lkrn_geometry::ERR_Geom_Mess);
+    }
 
     const std::string varg = viewer_argument(viewer);
     const std::optional<std::string_view> kst_arg =

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/structure_files/structure_files.h"
@@ -177,12 +179,25 @@ void Read_Current_Structure() {
             wait_continue();
             continue;
         }
+        // A NaN, an infinity or a number past the range of a real would reach every charge,
+        // dipole and polarisation: the file is refused naming the line.
+        if (const auto bad = rt::first_non_finite_in_file(name)) {
+            lkrn_console_messages::write_file_failure(name, bad->line,
+                                                      rt::non_finite_reason(bad->item));
+            wait_continue();
+            continue;
+        }
         // Read into fresh records: a failed read leaves the current structure whole.
         Current_Structure_Type read;
         sf::init_err_form();
         sf::Read_Structure_File(name, read.cell, read.group, read.atoms, mode);
         if (sf::ERR_Form) {
             put_message(sf::ERR_Form_Mess);
+            wait_continue();
+            continue;
+        }
+        if (!detail::finite_cell(read.cell)) {
+            lkrn_console_messages::write_file_failure(name, 0, "the cell has no finite volume");
             wait_continue();
             continue;
         }

@@ -3,11 +3,14 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>
 
 #include "library/foundation/messages.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/process.h"
@@ -67,8 +70,58 @@ std::optional<int> read_menu_choice(int last_option) {
     return std::nullopt;
 }
 
+namespace {
+
+// The numbers of the targets before a read, to put back when the answer is refused.
+struct Saved_Numbers {
+    std::vector<std::vector<double>> values;
+
+    explicit Saved_Numbers(rt::InList targets) {
+        for (const rt::In &in : targets)
+            values.push_back(copy(in));
+    }
+    void restore(rt::InList targets) const {
+        std::size_t k = 0;
+        for (const rt::In &in : targets) {
+            const std::vector<double> &v = values[k++];
+            std::visit(
+                [&](auto *p) {
+                    using T = std::remove_pointer_t<decltype(p)>;
+                    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+                        for (std::size_t i = 0; i < v.size(); ++i)
+                            p[i] = static_cast<T>(v[i]);
+                },
+                in.target());
+        }
+    }
+
+private:
+    static std::vector<double> copy(const rt::In &in) {
+        std::vector<double> v;
+        std::visit(
+            [&](auto *p) {
+                using T = std::remove_pointer_t<decltype(p)>;
+                if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+                    v.assign(p, p + in.count());
+            },
+            in.target());
+        return v;
+    }
+};
+
+} // namespace
+
 bool read_free(rt::InList targets) {
-    return rt::read_list_unit(5, targets) == 0;
+    const Saved_Numbers before(targets);
+    if (rt::read_list_unit(5, targets) != 0)
+        return false;
+    // A NaN, an infinity or a number past the range of a real answers nothing.
+    if (!rt::all_finite(targets)) {
+        put(" -> Not a finite number in the answer");
+        before.restore(targets);
+        return false;
+    }
+    return true;
 }
 
 void wait_continue() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "library/crystal/crystal_metrics.h"
 #include "library/foundation/vec3.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -28,6 +29,13 @@ inline float vector_angle(const lkrn_vec3::Vec3 &u, const lkrn_vec3::Vec3 &v, do
 inline float vector_angle(const lkrn_vec3::Vec3 &u, const lkrn_vec3::Vec3 &v) {
     return vector_angle(
         u, v, lkrn_vec3::dot(lkrn_vec3::vec3_cast<double>(u), lkrn_vec3::vec3_cast<double>(v)));
+}
+
+// Whether a cell built from the answers has a finite volume and reciprocal volume: a cell of
+// 1e30 A builds, and makes every later number infinite or NaN.
+inline bool finite_cell(const lkrn_crystal_metrics::Cell_Type &c) {
+    return std::isfinite(c.CellVol) && c.CellVol > 0.0f && std::isfinite(c.RCellVol) &&
+           c.RCellVol > 0.0f;
 }
 
 } // namespace lkrn_tabulon::detail

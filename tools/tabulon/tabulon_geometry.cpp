@@ -11,6 +11,7 @@
 #include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "tools/tabulon/tabulon_console.h"
@@ -53,12 +54,17 @@ void error_wait(std::string_view message) {
     wait_continue();
 }
 
-// An answer line of up to 80 characters; nullopt for a blank one.
+// An answer line of up to 80 characters; nullopt for a blank one, and for one holding a NaN,
+// an infinity or a number past the range of a real, which no option can use.
 std::optional<std::string> ask_line(std::string_view question) {
     prompt(question);
     const std::string answer = read_answer(80);
     if (trim(answer).empty())
         return std::nullopt;
+    if (const std::string bad = rt::non_finite_item(answer); !bad.empty()) {
+        put(" -> " + rt::non_finite_reason(bad));
+        return std::nullopt;
+    }
     return std::string(trim_left(answer));
 }
 
@@ -122,7 +128,7 @@ void Unit_Cell_Menu() {
             // undefined matrices.
             Cell_Type cell;
             cm::set_crystal_cell(lengths, angles, cell, frame);
-            if (cm::ERR_Crys) {
+            if (cm::ERR_Crys || !detail::finite_cell(cell)) {
                 error_wait(" -> Error in the unit cell parameters ... retry!");
                 continue;
             }

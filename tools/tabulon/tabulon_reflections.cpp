@@ -12,6 +12,7 @@
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tools/tabulon/tabulon_console.h"
+#include "tools/tabulon/tabulon_detail.h"
 
 namespace lkrn_tabulon {
 
@@ -287,8 +288,16 @@ void Unique_Reflections_File() {
         return;
     prompt(" Unit Cell Parameters ( a b c alpha beta gamma): ");
     lkrn_vec3::Vec3 lengths{}, angles{};
-    read_free({lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]});
+    if (!read_free({lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]}))
+        return;
+    lkrn_crystal_metrics::init_err_crys();
     lkrn_crystal_metrics::set_crystal_cell(lengths, angles, cell);
+    // No list is made from a cell that the library cannot build or that has no volume.
+    if (lkrn_crystal_metrics::ERR_Crys || !detail::finite_cell(cell)) {
+        put(" -> Error in the unit cell parameters");
+        wait_continue();
+        return;
+    }
     for (bool first = true;; first = false) {
         if (!first)
             show_heading(h);

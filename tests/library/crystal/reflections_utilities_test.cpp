@@ -3,6 +3,7 @@
 #include "library/crystal/reflections_utilities.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -178,6 +179,13 @@ TEST(AsymmetricUnit, ClassTestsOnWorkedReflections) {
     }
     EXPECT_EQ(ru::asu_hkl_monoclinic({1, 2, 0}), (Vec3i{1, 2, 0}));
     EXPECT_EQ(ru::asu_hkl_monoclinic({1, 2, 0}, "x"), (Vec3i{}));
+    // An index whose opposite is no int, as a damaged file gives it: without a representative
+    // when it would be turned over, kept when it need not be, and no overflow on the way.
+    EXPECT_EQ(ru::asu_hkl_triclinic({1, 1, INT_MIN}), (Vec3i{}));
+    EXPECT_EQ(ru::asu_hkl_triclinic({INT_MIN, 1, 1}), (Vec3i{INT_MIN, 1, 1}));
+    EXPECT_EQ(ru::asu_hkl_orthorhombic({-1, INT_MIN, 2}), (Vec3i{}));
+    EXPECT_EQ(ru::asu_hkl_monoclinic({0, 0, INT_MIN}), (Vec3i{}));
+    EXPECT_EQ(ru::asu_hkl_cubic({INT_MIN, INT_MIN, INT_MIN}, "m-3m"), (Vec3i{}));
 }
 
 TEST(AsymmetricUnit, GroupsOutsideTheTablesChooseByLaueSymbol) {

@@ -1,10 +1,13 @@
 #include "library/geometry/geometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/memory_check.h"
 #include "library/runtime/units.h"
 #include "tests/library/geometry/geometry_test_util.h"
 
@@ -56,9 +59,11 @@ TEST(GeometryCoordination, CapacityOfTheRecord) {
         int mn = -1;
         Allocate_Coordination_Info(c.natoms, c.multip, c.dmax, mn);
         EXPECT_EQ(mn, c.expected) << c.natoms << " " << c.dmax;
-        EXPECT_EQ(Coordination_Info.Max_Neighbours, c.expected);
+        // The lists start small and grow with the contacts found, up to that capacity.
+        EXPECT_EQ(Coordination_Info.Max_Neighbours, std::min(c.expected, 32));
         EXPECT_EQ(Coordination_Info.Atom_Count, c.natoms);
-        EXPECT_EQ(Coordination_Info.Neighbour_Dist.size(), std::size_t(c.natoms) * c.expected);
+        EXPECT_EQ(Coordination_Info.Neighbour_Dist.size(),
+                  std::size_t(c.natoms) * Coordination_Info.Max_Neighbours);
     }
     Deallocate_Coordination_Info();
     EXPECT_EQ(Coordination_Info.Atom_Count, 0);
@@ -67,8 +72,8 @@ TEST(GeometryCoordination, CapacityOfTheRecord) {
 }
 
 TEST(GeometryCoordination, NeighboursEqualCctbxPairTables) {
-    for (const char *name :
-         {"neighbours_rutile.txt", "neighbours_pbso4.txt", "neighbours_p-1.txt"}) {
+    for (const char *name : {"neighbours_rutile.txt", "neighbours_pbso4.txt", "neighbours_p-1.txt",
+                             "neighbours_pbso4_far.txt"}) {
         const auto s = geometry_test::read_structure(name);
         ASSERT_FALSE(s.contacts.empty()) << name;
         fill(s);
@@ -111,27 +116,34 @@ TEST(GeometryCoordination, ContactsOfFarImagesAreFound) {
 }
 
 TEST(GeometryCoordination, UpdateAfterAMoveEqualsAFreshBuild) {
-    auto s = geometry_test::read_structure("neighbours_pbso4.txt");
-    fill(s);
-    // Move O3 a long way, then back near S; and Pb into a new place.
-    const std::vector<std::pair<int, Vec3>> moves = {
-        {5, Vec3{0.3f, 0.4f, 0.1f}}, {5, Vec3{0.09f, 0.03f, 0.80f}}, {1, Vec3{0.5f, 0.25f, 0.5f}}};
-    for (const auto &[i, x] : moves) {
-        s.atoms.Atom[i - 1].X = x;
-        Set_Coordination_Info_Sym(i, Coordination_Info.Max_Neighbours, s.dmax, s.cell, s.group,
-                                  s.atoms);
-        const Coordination_Type updated = Coordination_Info;
+    // The far limit makes the lists grow while they are updated.
+    for (const char *name : {"neighbours_pbso4.txt", "neighbours_pbso4_far.txt"}) {
+        SCOPED_TRACE(name);
+        auto s = geometry_test::read_structure(name);
         fill(s);
-        const Coordination_Type fresh = Coordination_Info;
-        EXPECT_EQ(updated.Neighbour_Count, fresh.Neighbour_Count) << i;
-        for (int a = 0; a < fresh.Atom_Count; ++a)
-            for (int n = 0; n < fresh.Neighbour_Count[a]; ++n) {
-                const std::size_t k = n + std::size_t(fresh.Max_Neighbours) * a;
-                EXPECT_EQ(updated.Neighbour_Atom[k], fresh.Neighbour_Atom[k]);
-                EXPECT_EQ(updated.Neighbour_Op[k], fresh.Neighbour_Op[k]);
-                EXPECT_EQ(updated.Neighbour_Dist[k], fresh.Neighbour_Dist[k]);
-                EXPECT_EQ(updated.Neighbour_Trans[k], fresh.Neighbour_Trans[k]);
-            }
+        // Move O3 a long way, then back near S; and Pb into a new place.
+        const std::vector<std::pair<int, Vec3>> moves = {{5, Vec3{0.3f, 0.4f, 0.1f}},
+                                                         {5, Vec3{0.09f, 0.03f, 0.80f}},
+                                                         {1, Vec3{0.5f, 0.25f, 0.5f}}};
+        for (const auto &[i, x] : moves) {
+            s.atoms.Atom[i - 1].X = x;
+            Set_Coordination_Info_Sym(i, Coordination_Info.Max_Neighbours, s.dmax, s.cell, s.group,
+                                      s.atoms);
+            const Coordination_Type updated = Coordination_Info;
+            fill(s);
+            const Coordination_Type fresh = Coordination_Info;
+            EXPECT_EQ(updated.Neighbour_Count, fresh.Neighbour_Count) << i;
+            for (int a = 0; a < fresh.Atom_Count; ++a)
+                for (int n = 0; n < fresh.Neighbour_Count[a]; ++n) {
+                    // Each record has the width its longest list asked for.
+                    const std::size_t k = n + std::size_t(fresh.Max_Neighbours) * a;
+                    const std::size_t u = n + std::size_t(updated.Max_Neighbours) * a;
+                    EXPECT_EQ(updated.Neighbour_Atom[u], fresh.Neighbour_Atom[k]);
+                    EXPECT_EQ(updated.Neighbour_Op[u], fresh.Neighbour_Op[k]);
+                    EXPECT_EQ(updated.Neighbour_Dist[u], fresh.Neighbour_Dist[k]);
+                    EXPECT_EQ(updated.Neighbour_Trans[u], fresh.Neighbour_Trans[k]);
+                }
+        }
     }
 }
 
@@ -145,7 +157,7 @@ TEST(GeometryCoordination, TooManyNeighboursStopsWithoutWritingPast) {
     EXPECT_TRUE(ERR_Geom);
     EXPECT_EQ(ERR_Geom_Mess, " => Too many distances around atom: Pb_lo");
     EXPECT_EQ(Coordination_Info.Neighbour_Count[0], 0);
-    for (int n = 5; n < mn; ++n)
+    for (int n = 5; n < Coordination_Info.Max_Neighbours; ++n)
         EXPECT_EQ(Coordination_Info.Neighbour_Atom[n], 0);
     // The listing routine with a dmax that holds more than its capacity.
     init_err_geom();
@@ -208,3 +220,51 @@ TEST(GeometryCoordination, DistanceAngleListingLayout) {
 }
 
 } // namespace
+
+TEST(GeometryCoordination, MemoryFollowsTheContactsNotTheAtomsTimesTheOperators) {
+    // 40 atoms on one site of F m -3 m (192 operators): the capacity is 40 x 192 neighbours
+    // for each atom, the contacts are the twelve images at a/sqrt(2) of every atom.
+    geometry_test::Structure s;
+    s.cell = geometry_test::make_cell(Vec3{4, 4, 4}, Vec3{90, 90, 90});
+    s.group = geometry_test::make_group("F m -3 m");
+    s.dmax = 3.0f;
+    for (int k = 0; k < 40; ++k)
+        geometry_test::add_atom(s.atoms, "Cu" + std::to_string(k + 1), Vec3{0, 0, 0});
+    int mn = 0;
+    Allocate_Coordination_Info(s.atoms.Natoms, s.group.Multiplicity, s.dmax, mn);
+    EXPECT_EQ(mn, 40 * 192);
+    init_err_geom();
+    Set_Coordination_Info(mn, s.dmax, s.cell, s.group, s.atoms);
+    ASSERT_FALSE(ERR_Geom) << ERR_Geom_Mess;
+    const auto &C = Coordination_Info;
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(C.Neighbour_Count[i], 12 * 40) << i;
+    for (int n = 0; n < 12 * 40; ++n)
+        EXPECT_NEAR(C.Neighbour_Dist[n], 4.0f / std::sqrt(2.0f), 1e-5) << n;
+    // Each list as wide as twice the longest list at most, not as the capacity.
+    EXPECT_LE(C.Max_Neighbours, 2 * 12 * 40);
+    EXPECT_EQ(C.Neighbour_Dist.size(), std::size_t(40) * C.Max_Neighbours);
+    expect_consistent(s, true);
+}
+
+TEST(GeometryCoordination, ListsThatTheMemoryCannotHoldAreRefused) {
+    // The same forty atoms with room for less than their 480 contacts each: the search stops
+    // naming the atom, and no list is left longer than its count.
+    geometry_test::Structure s;
+    s.cell = geometry_test::make_cell(Vec3{4, 4, 4}, Vec3{90, 90, 90});
+    s.group = geometry_test::make_group("F m -3 m");
+    s.dmax = 3.0f;
+    for (int k = 0; k < 40; ++k)
+        geometry_test::add_atom(s.atoms, "Cu" + std::to_string(k + 1), Vec3{0, 0, 0});
+    int mn = 0;
+    Allocate_Coordination_Info(s.atoms.Natoms, s.group.Multiplicity, s.dmax, mn);
+    const std::uint64_t budget = lkrn_runtime::detail::Memory_Budget_Bytes;
+    lkrn_runtime::detail::Memory_Budget_Bytes = 40 * 200 * 32;
+    init_err_geom();
+    Set_Coordination_Info(mn, s.dmax, s.cell, s.group, s.atoms);
+    lkrn_runtime::detail::Memory_Budget_Bytes = budget;
+    EXPECT_TRUE(ERR_Geom);
+    EXPECT_EQ(ERR_Geom_Mess, " => Not enough memory for the distances around atom: Cu1");
+    EXPECT_EQ(Coordination_Info.Neighbour_Count[0], 0);
+    EXPECT_LT(Coordination_Info.Max_Neighbours, 200);
+}

@@ -399,10 +399,14 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         {"cell 1e20 5.641087 5.641087 90 90 90\nspgr F m -3 m\nfour fobs\nfile fou r.fou\n", refl,
          " => x.inp: Allocating RHO: a grid of 1073741824 x 32 x 32 points needs more memory "
          "than this machine has"},
-        // Indices whose squares pass the range of an integer.
+        // Indices whose squares pass the range of an integer, and one far beyond any
+        // measured reflection that would ask gigabytes of map: the reflection is the fault.
         {head + "file fou r.fou\n", refl + " -999999 999999 999999 1.0 1.0 0.0\n",
-         " => x.inp: Allocating RHO: a grid of 1999999 x 1999999 x 1999999 points needs more "
-         "memory than this machine has"},
+         " => r.fou, line 2: Reflection beyond sin(theta)/lambda = 5 (d < 0.1 A) in the "
+         "Reflections File"},
+        {head + "file fou r.fou\n", refl + "   0   0 -100000 1.0 1.0 0.0\n",
+         " => r.fou, line 2: Reflection beyond sin(theta)/lambda = 5 (d < 0.1 A) in the "
+         "Reflections File"},
         {head + "file fou r.fou\nscan 2000000000\n", refl,
          " => x.inp: Number of peaks to found is larger than the points of the map"},
     };

@@ -196,3 +196,29 @@ TEST(TabulonProgram, RunsAsAProcessAndEndsWithStatusZero) {
 }
 
 } // namespace
+
+// Answers of the console that hold a NaN, an infinity or a number past the range of a real
+// are refused, and nothing is made of them: no cell is taken, no list is written.
+TEST(TabulonProgram, NonFiniteAnswersAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string keys, said;
+    };
+    const Case cases[] = {
+        // The geometry menu's cell, then its show: none was given.
+        {"5\n1\n1\nA\n5 NaN 5 90 90 90\n1\n2\n\n0\n0\n\n", " -> Not a finite number: NaN"},
+        {"5\n1\n1\nA\n5 5 5 90 1e999 90\n1\n2\n\n0\n0\n\n", " -> Not a finite number: 1e999"},
+        // The cell of the list of unique reflections.
+        {"2\n5\nP 1\n5 5 Inf 90 90 90\n\n0\n0\n\n", " -> Not a finite number in the answer"},
+        // A reflection and its phase.
+        {"2\n2\nP 1\n1 2 3 NaN\n0 0 0\n0\n0\n\n", " -> Not a finite number in the answer"},
+    };
+    for (const Case &c : cases) {
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(), c.keys);
+        EXPECT_EQ(r.status, 0) << c.keys;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << c.keys << r.out;
+        EXPECT_EQ(r.out.find("NaN", r.out.find(c.said) + c.said.size()), std::string::npos)
+            << c.keys << r.out;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.keys;
+    }
+}

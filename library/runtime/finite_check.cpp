@@ -1,0 +1,100 @@
+#include "library/runtime/finite_check.h"
+
+#include <cmath>
+#include <cstddef>
+#include <variant>
+#include <vector>
+
+#include "library/runtime/units.h"
+
+namespace lkrn_runtime {
+
+namespace {
+
+bool separator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '\r';
+}
+
+bool is_title(std::string_view line) {
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.size() - at < 4)
+        return false;
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return up(line[at]) == 'T' && up(line[at + 1]) == 'I' && up(line[at + 2]) == 'T' &&
+           up(line[at + 3]) == 'L';
+}
+
+template <class T> bool finite_run(const T *v, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+        if (!std::isfinite(v[k]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string non_finite_item(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && separator(line[i]))
+            ++i;
+        std::size_t j = i;
+        while (j < line.size() && !separator(line[j]))
+            ++j;
+        if (j > i) {
+            const std::string_view item = line.substr(i, j - i);
+            float x = 0.0f;
+            if (read_list(item, {x}) == 0 && !std::isfinite(x))
+                return std::string(item);
+        }
+        i = j;
+    }
+    return {};
+}
+
+std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lines) {
+    bool text_field = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::string_view line = lines[k];
+        if (!line.empty() && line[0] == ';') {
+            text_field = !text_field;
+            continue;
+        }
+        if (text_field || (!line.empty() && line[0] == '#') || is_title(line))
+            continue;
+        if (const std::size_t bang = line.find('!'); bang != std::string_view::npos)
+            line = line.substr(0, bang);
+        std::string item = non_finite_item(line);
+        if (!item.empty())
+            return Non_Finite_Line{static_cast<int>(k + 1), std::move(item)};
+    }
+    return std::nullopt;
+}
+
+std::optional<Non_Finite_Line> first_non_finite_in_file(std::string_view file, int header_lines) {
+    const int unit = free_unit();
+    if (unit < 0 || open_unit(unit, file, {.status = Status::Old, .action = Action::Read}) != 0)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string rec; read_record(unit, rec) == 0;)
+        lines.push_back(static_cast<int>(lines.size()) < header_lines ? std::string() : rec);
+    close_unit(unit);
+    return first_non_finite(lines);
+}
+
+std::string non_finite_reason(std::string_view item) {
+    return "Not a finite number: " + std::string(item);
+}
+
+bool all_finite(InList targets) {
+    for (const In &in : targets) {
+        const In::Target &t = in.target();
+        if (const auto *f = std::get_if<float *>(&t); f && !finite_run(*f, in.count()))
+            return false;
+        if (const auto *d = std::get_if<double *>(&t); d && !finite_run(*d, in.count()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace lkrn_runtime
