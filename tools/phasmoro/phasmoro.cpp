@@ -20,6 +20,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
+#include "library/scattering_tables/scattering_tables.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -67,9 +68,34 @@ int atoms_before(int phase) {
     return n;
 }
 
+// The control file's type of an atom: the ion of a charged type word (Ca2+, O2-, Fe+3)
+// where the X-ray form-factor table has that ion ("Ca+2"), else the element.
+std::string atom_type(const lkrn_atoms::Atom_Type &a) {
+    const std::string element = cut(a.Chem_Symbol, 2);
+    const std::string word = lkrn_text::trimmed(a.Scatt_Symbol);
+    if (word.size() <= element.size() ||
+        lkrn_text::lower(word.substr(0, element.size())) != lkrn_text::lower(element))
+        return element;
+    const std::string charge = word.substr(element.size());
+    char sign = ' ';
+    std::string digits;
+    for (char c : charge) {
+        if ((c == '+' || c == '-') && sign == ' ')
+            sign = c;
+        else if (c >= '0' && c <= '9' && digits.empty())
+            digits = c;
+        else
+            return element;
+    }
+    if (sign == ' ')
+        return element;
+    const std::string ion = element + sign + (digits.empty() ? "1" : digits);
+    return lkrn_scattering_tables::find_xray_form_row(ion) > 0 ? ion : element;
+}
+
 void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell) {
     t::Atom(i) = cut(a.Label, 6);
-    t::Typ(i) = cut(a.Chem_Symbol, 2);
+    t::Typ(i) = atom_type(a);
     for (int k = 0; k < 3; ++k)
         t::Atom_Param_Table.value(i, Atom_Slot::X + k) = a.X[static_cast<std::size_t>(k)];
     t::Atom_Param_Table.value(i, Atom_Slot::Occ) = a.Occ;
@@ -242,6 +268,15 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         set_error(lkrn_text::trimmed(sf::ERR_Form_Mess));
         return;
     }
+    if (!sf::Form_Remark.empty())
+        put(" => " + name + ":" + sf::Form_Remark.substr(3));
+    // The control file names the group by a text that builds the same operators again: the
+    // symbol with its setting, else the Hall symbol with its origin shift.
+    const std::optional<cs::Group_Text> group = cs::group_text_of(spg);
+    if (!group) {
+        set_error(name + ": no symbol gives the group of its symmetry operators");
+        return;
+    }
     // A value past the range of a real (1e40 in a CIF) would reach the control file as
     // "Infinity", which no reader of the suite takes.
     if (!finite_cell(cell)) {
@@ -277,7 +312,8 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
             t::Phase_Param_Table.value(phase, s, 1) = t::Phase_Param_Table.value(1, s, 1);
     auto &sym = t::Phase_Symmetry(phase);
     sym.Space_Group = spg;
-    sym.Spg_Symbol = cut(spg.HM_Symbol, 20);
+    sym.Spg_Symbol = group->hall ? group->text : cut(group->text, 20);
+    sym.Spg_Kind = group->hall ? 1 : 0;
     lkrn_atoms::Deallocate_Atom_List(atoms);
 }
 
