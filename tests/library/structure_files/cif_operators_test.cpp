@@ -35,6 +35,7 @@ Read read_file(const std::string &path) {
 // Whether the file's symbol names another group than its loop (the reader says so).
 const std::map<std::string, bool> Symbol_Differs = {
     {"si_origin1.cif", true},           {"anatase_origin1.cif", true},
+    {"anatase_shifted.cif", true},
     {"chalcopyrite_shifted.cif", true}, {"ddlm_chalcopyrite_shifted.cif", false},
     {"quartz_AMCSD_0000789.cif", true}, {"catio3_aniso_first.cif", false},
     {"ddlm_quartz_gemmi.cif", true}};
@@ -44,7 +45,7 @@ const std::map<std::string, bool> Symbol_Differs = {
 TEST(CifOperators, SitesAndCellContentAsCctbx) {
     const auto ref =
         test_support::read_text_table("structure_files/cif_operators/references.txt", '|');
-    ASSERT_EQ(ref.size(), 17u);
+    ASSERT_EQ(ref.size(), 19u);
     for (std::size_t r = 0; r < ref.size();) {
         const std::string file = ref[r][0];
         SCOPED_TRACE(file);
@@ -69,9 +70,12 @@ TEST(CifOperators, SitesAndCellContentAsCctbx) {
             }
         }
         EXPECT_EQ(k, got.atoms.Atom.size());
-        // The text a writer gives the group builds its operators again.
+        // The text a writer gives the group builds its operators again; for the origin of
+        // anatase_shifted no symbol does, and the writers list the operators.
         const std::optional<cs::Group_Text> text = cs::group_text_of(got.spg);
-        ASSERT_TRUE(text.has_value());
+        ASSERT_EQ(text.has_value(), file != "anatase_shifted.cif");
+        if (!text)
+            continue;
         cs::Space_Group_Type again;
         cs::Set_SpaceGroup(text->text, again, nullptr, std::nullopt,
                            text->hall ? std::optional<std::string_view>("HAL") : std::nullopt);

@@ -243,6 +243,7 @@ TEST(LkfWriter, CifOperatorGroupsComeBack) {
              {"si_origin1.cif", "Spgr  F d -3 m:1"},
              {"anatase_origin1.cif", "Spgr  I 41/a m d:1"},
              {"quartz_AMCSD_0000789.cif", "SYMM "},
+             {"anatase_shifted.cif", "SYMM "},
              {"chalcopyrite_shifted.cif", "SYMM "}}) {
         SCOPED_TRACE(name);
         Structure in;

@@ -405,7 +405,7 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
     std::map<std::string, std::vector<std::vector<std::string>>> by_file;
     for (const auto &row : ref)
         by_file[row[0]].push_back(row);
-    ASSERT_EQ(by_file.size(), 7u);
+    ASSERT_EQ(by_file.size(), 8u);
     for (const auto &[file, atoms] : by_file) {
         SCOPED_TRACE(file);
         fs::copy_file(dir / file, "x.cif", fs::copy_options::overwrite_existing);
