@@ -131,8 +131,8 @@ void store_operators(int phase, const cs::Space_Group_Type &spg) {
     sym.MagMat = 0;
     sym.Symmetry_Lines.clear();
     for (int k = 0; k < spg.Multiplicity; ++k)
-        sym.Symmetry_Lines.push_back("SYMM " +
-                                     lkrn_text::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
+        sym.Symmetry_Lines.push_back(
+            "SYMM " + lkrn_text::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
 }
 
 bool finite_cell(const cm::Cell_Type &cell) {

@@ -33,12 +33,14 @@ Read read_file(const std::string &path) {
 }
 
 // Whether the file's symbol names another group than its loop (the reader says so).
-const std::map<std::string, bool> Symbol_Differs = {
-    {"si_origin1.cif", true},           {"anatase_origin1.cif", true},
-    {"anatase_shifted.cif", true},
-    {"chalcopyrite_shifted.cif", true}, {"ddlm_chalcopyrite_shifted.cif", false},
-    {"quartz_AMCSD_0000789.cif", true}, {"catio3_aniso_first.cif", false},
-    {"ddlm_quartz_gemmi.cif", true}};
+const std::map<std::string, bool> Symbol_Differs = {{"si_origin1.cif", true},
+                                                    {"anatase_origin1.cif", true},
+                                                    {"anatase_shifted.cif", true},
+                                                    {"chalcopyrite_shifted.cif", true},
+                                                    {"ddlm_chalcopyrite_shifted.cif", false},
+                                                    {"quartz_AMCSD_0000789.cif", true},
+                                                    {"catio3_aniso_first.cif", false},
+                                                    {"ddlm_quartz_gemmi.cif", true}};
 
 // Every file: the operators decide, so every site has cctbx's multiplicity and the cell
 // cctbx's atoms; Ueq is the file's or, without an isotropic column, the tensor's.

@@ -12,9 +12,9 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/program_stop.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
-#include "library/runtime/program_stop.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -400,8 +400,8 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
     namespace sf = lkrn_structure_files;
     namespace cs = lkrn_crystallographic_symmetry;
     const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
-    const auto ref = test_support::read_text_table("structure_files/cif_operators/references.txt",
-                                                   '|');
+    const auto ref =
+        test_support::read_text_table("structure_files/cif_operators/references.txt", '|');
     std::map<std::string, std::vector<std::vector<std::string>>> by_file;
     for (const auto &row : ref)
         by_file[row[0]].push_back(row);

@@ -18,9 +18,8 @@ using namespace quevalt_test;
 TEST(QuevaltCif, QuartzSumsFollowTheOperatorLoop) {
     lkrn_test::Scratch_Dir dir;
     lkrn_test::write_file(
-        "quartz.cif",
-        lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
-                             "/structure_files/cif_operators/quartz_charged.cif"));
+        "quartz.cif", lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                           "/structure_files/cif_operators/quartz_charged.cif"));
     // The CIF gives the library's structure file with its operators; the user adds the
     // instructions to it.
     Outcome r = run({"quartz"});
