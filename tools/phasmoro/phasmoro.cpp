@@ -115,26 +115,6 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
     }
 }
 
-// A group that no symbol gives goes by all its operators, the lattice translations among
-// them, under the symbol's lattice letter: the reader keeps the operators as listed.
-void store_operators(int phase, const cs::Space_Group_Type &spg) {
-    t::Phase_Header(phase).Isy = -1;
-    auto &sym = t::Phase_Symmetry(phase);
-    sym.Spg_Kind = 2;
-    sym.Spg_Symbol = std::string(1, std::string_view("PABCIRF").find(spg.Lattice_Letter) !=
-                                            std::string_view::npos
-                                        ? spg.Lattice_Letter
-                                        : 'P');
-    sym.Nsym = sym.NumOps = spg.Multiplicity;
-    sym.Cen = 1;
-    sym.Laue = cs::get_laue_num(spg.Laue_Class);
-    sym.MagMat = 0;
-    sym.Symmetry_Lines.clear();
-    for (int k = 0; k < spg.Multiplicity; ++k)
-        sym.Symmetry_Lines.push_back(
-            "SYMM " + lkrn_text::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
-}
-
 bool finite_cell(const cm::Cell_Type &cell) {
     for (std::size_t k = 0; k < 3; ++k)
         if (!std::isfinite(cell.cell[k]) || !std::isfinite(cell.ang[k]))
@@ -291,11 +271,14 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     if (!sf::Form_Remark.empty())
         put(" => " + name + ":" + sf::Form_Remark.substr(3));
     // The control file names the group by a text that builds the same operators again: the
-    // symbol with its setting, else the Hall symbol with its origin shift, else the
-    // operators themselves.
+    // symbol with its setting, else the Hall symbol with its origin shift. A group that
+    // neither gives (an origin whose Hall symbol passes 16 characters) is refused rather
+    // than written under a symbol that puts the atoms elsewhere.
     const std::optional<cs::Group_Text> group = cs::group_text_of(spg);
-    if (!group && (spg.Multiplicity <= 0 || spg.Multiplicity > t::Max_Operators)) {
-        set_error(name + ": the group of its symmetry operators cannot be written");
+    if (!group) {
+        set_error(name +
+                  ": no space-group symbol gives the operators of the file (an origin that no "
+                  "symbol names); give the structure in a tabulated setting");
         return;
     }
     // A value past the range of a real (1e40 in a CIF) would reach the control file as
@@ -333,13 +316,8 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
             t::Phase_Param_Table.value(phase, s, 1) = t::Phase_Param_Table.value(1, s, 1);
     auto &sym = t::Phase_Symmetry(phase);
     sym.Space_Group = spg;
-    if (group) {
-        head.Isy = 0;
-        sym.Spg_Symbol = group->hall ? group->text : cut(group->text, 20);
-        sym.Spg_Kind = group->hall ? 1 : 0;
-    } else {
-        store_operators(phase, spg);
-    }
+    sym.Spg_Symbol = group->hall ? group->text : cut(group->text, 20);
+    sym.Spg_Kind = group->hall ? 1 : 0;
     lkrn_atoms::Deallocate_Atom_List(atoms);
 }
 

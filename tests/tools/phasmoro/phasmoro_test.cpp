@@ -314,7 +314,9 @@ TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     auto r = phasmoro({"none.buf"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => ERROR: "));
-    EXPECT_TRUE(has(r.out, "\n => missing.cif: "));
+    // A missing file is told apart from an empty one.
+    EXPECT_TRUE(has(r.out, " => ERROR: The file missing.cif was not found\n => missing.cif: "))
+        << r.out;
     EXPECT_TRUE(has(r.out, "none.pcr is not written")) << r.out;
     EXPECT_FALSE(fs::exists("none.pcr"));
 
@@ -410,6 +412,16 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
         SCOPED_TRACE(file);
         fs::copy_file(dir / file, "x.cif", fs::copy_options::overwrite_existing);
         const auto r = phasmoro({"x.cif"});
+        // No symbol of the suite names anatase's origin moved by c/3: refused, not written
+        // under a symbol that would put the atoms on other sites.
+        if (file == "anatase_shifted.cif") {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(has(r.out, " => x.cif: no space-group symbol gives the operators of "
+                                   "the file"))
+                << r.out;
+            EXPECT_FALSE(fs::exists("x.pcr"));
+            continue;
+        }
         ASSERT_EQ(r.status, 0) << r.out;
         // The operators' group stands on its own line when the symbol names another.
         if (file != "ddlm_chalcopyrite_shifted.cif" && file != "catio3_aniso_first.cif") {
