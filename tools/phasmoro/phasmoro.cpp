@@ -115,6 +115,23 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
     }
 }
 
+// A primitive group that no tabulated symbol gives goes by all its operators: the reader
+// keeps them as listed, and the structure factor is the sum over the whole list.
+void store_operators(int phase, const cs::Space_Group_Type &spg) {
+    t::Phase_Header(phase).Isy = -1;
+    auto &sym = t::Phase_Symmetry(phase);
+    sym.Spg_Kind = 2;
+    sym.Spg_Symbol = "P";
+    sym.Nsym = sym.NumOps = spg.Multiplicity;
+    sym.Cen = 1;
+    sym.Laue = cs::get_laue_num(spg.Laue_Class);
+    sym.MagMat = 0;
+    sym.Symmetry_Lines.clear();
+    for (int k = 0; k < spg.Multiplicity; ++k)
+        sym.Symmetry_Lines.push_back(
+            "SYMM " + lkrn_text::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
+}
+
 bool finite_cell(const cm::Cell_Type &cell) {
     for (std::size_t k = 0; k < 3; ++k)
         if (!std::isfinite(cell.cell[k]) || !std::isfinite(cell.ang[k]))
@@ -271,11 +288,21 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     if (!sf::Form_Remark.empty())
         put(" => " + name + ":" + sf::Form_Remark.substr(3));
     // The control file names the group by a text that builds the same operators again: the
-    // symbol with its setting, else the Hall symbol with its origin shift. A group that
-    // neither gives (an origin whose Hall symbol passes 16 characters) is refused rather
-    // than written under a symbol that puts the atoms elsewhere.
-    const std::optional<cs::Group_Text> group = cs::group_text_of(spg);
-    if (!group) {
+    // symbol with its setting, or a tabulated Hall symbol. The refinement program generates
+    // reflections only for tabulated settings, so a group in another origin goes by its
+    // operators, all of them under a primitive lattice; a centred one is refused (listed
+    // operators of a centred group would count the centring twice), rather than written
+    // under a symbol that puts the atoms elsewhere.
+    std::optional<cs::Group_Text> group = cs::group_text_of(spg);
+    if (group && group->hall) {
+        cs::Space_Group_Type rebuilt;
+        cs::Set_SpaceGroup(group->text, rebuilt, nullptr, std::nullopt, std::string_view("HAL"));
+        if (cs::ERR_Symm || rebuilt.Number == 0)
+            group.reset();
+        cs::init_err_symm();
+    }
+    const bool primitive = spg.Num_Centring <= 1;
+    if (!group && (!primitive || spg.Multiplicity > t::Max_Operators)) {
         set_error(name +
                   ": no space-group symbol gives the operators of the file (an origin that no "
                   "symbol names); give the structure in a tabulated setting");
@@ -316,8 +343,13 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
             t::Phase_Param_Table.value(phase, s, 1) = t::Phase_Param_Table.value(1, s, 1);
     auto &sym = t::Phase_Symmetry(phase);
     sym.Space_Group = spg;
-    sym.Spg_Symbol = group->hall ? group->text : cut(group->text, 20);
-    sym.Spg_Kind = group->hall ? 1 : 0;
+    if (group) {
+        head.Isy = 0;
+        sym.Spg_Symbol = group->hall ? group->text : cut(group->text, 20);
+        sym.Spg_Kind = group->hall ? 1 : 0;
+    } else {
+        store_operators(phase, spg);
+    }
     lkrn_atoms::Deallocate_Atom_List(atoms);
 }
 

@@ -3,6 +3,10 @@
 // against cctbx (scripts/fixtures/make_phasmoro_references.py).
 #include "tools/phasmoro/phasmoro.h"
 
+#include <cmath>
+#include <map>
+#include <sstream>
+
 #include "editor/control_file/editor_read.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
@@ -412,9 +416,11 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
         SCOPED_TRACE(file);
         fs::copy_file(dir / file, "x.cif", fs::copy_options::overwrite_existing);
         const auto r = phasmoro({"x.cif"});
-        // No symbol of the suite names anatase's origin moved by c/3: refused, not written
-        // under a symbol that would put the atoms on other sites.
-        if (file == "anatase_shifted.cif") {
+        // A centred group in an origin that no tabulated symbol names (anatase moved by
+        // c/3, I -4 2 d moved): refused, not written under a symbol that would put the atoms
+        // on other sites.
+        if (file == "anatase_shifted.cif" || file == "chalcopyrite_shifted.cif" ||
+            file == "ddlm_chalcopyrite_shifted.cif") {
             EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(has(r.out, " => x.cif: no space-group symbol gives the operators of "
                                    "the file"))
@@ -461,8 +467,7 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
 TEST_F(Phasmoro_Test, DdlmCifsAndChargedTypes) {
     const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
     for (const auto &[ddlm, under] : std::vector<std::pair<std::string, std::string>>{
-             {"ddlm_quartz_gemmi.cif", "quartz_AMCSD_0000789.cif"},
-             {"ddlm_chalcopyrite_shifted.cif", "chalcopyrite_shifted.cif"}}) {
+             {"ddlm_quartz_gemmi.cif", "quartz_AMCSD_0000789.cif"}}) {
         SCOPED_TRACE(ddlm);
         fs::copy_file(dir / ddlm, "a.cif", fs::copy_options::overwrite_existing);
         fs::copy_file(dir / under, "b.cif", fs::copy_options::overwrite_existing);
@@ -488,6 +493,57 @@ TEST_F(Phasmoro_Test, DdlmCifsAndChargedTypes) {
         EXPECT_EQ(lkrn_text::trimmed(t::Typ(i)), typ);
         EXPECT_EQ(t::N_t(i), 2);
     }
+}
+
+// The AMCSD quartz file's group (P 32 2 1 with its origin moved by c/3) goes to the control
+// file as its operators: kstr's calculated pattern equals that of the same structure in the
+// tabulated origin, the coordinates moved by 2/3 c.
+TEST_F(Phasmoro_Test, OperatorListGivesThePatternOfTheTabulatedOrigin) {
+    const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    const std::string cif = read_file(dir / "quartz_AMCSD_0000789.cif");
+    write_file("ops.cif", cif);
+    std::string tabulated = cif;
+    const std::size_t a = tabulated.find("loop_\n_space_group_symop_operation_xyz");
+    const std::size_t b = tabulated.find("loop_\n_atom_site_label");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+    tabulated.erase(a, b - a);
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"0.46970   0.00000   0.00000", "0.46970   0.00000   0.666667"},
+             {"0.41350   0.26690   0.11910", "0.41350   0.26690   0.785767"}}) {
+        const std::size_t p = tabulated.find(from);
+        ASSERT_NE(p, std::string::npos);
+        tabulated.replace(p, from.size(), to);
+    }
+    write_file("tab.cif", tabulated);
+    std::map<std::string, std::vector<double>> ycalc;
+    for (const std::string code : {"ops", "tab"}) {
+        ASSERT_EQ(phasmoro({code + ".cif"}).status, 0);
+        std::string pcr = read_file(code + ".pcr");
+        // Job 2: the X-ray pattern is calculated, no data read.
+        const std::size_t job = pcr.find("\n   0   7   1");
+        ASSERT_NE(job, std::string::npos);
+        pcr[job + 4] = '2';
+        write_file(code + ".pcr", pcr);
+        lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+        std::istringstream in(read_file(code + ".prf"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            double x = 0, yobs = 0, ycal = 0, diff = 0, back = 0;
+            if (w >> x >> yobs >> ycal >> diff >> back)
+                ycalc[code].push_back(ycal);
+        }
+    }
+    EXPECT_TRUE(has(read_file("ops.pcr"), "SYMM -x,-x+y,-z+1/3\n"));
+    EXPECT_TRUE(has(read_file("tab.pcr"), "P 32 2 1                 <--Space group symbol"));
+    ASSERT_GT(ycalc["tab"].size(), 5000u);
+    ASSERT_EQ(ycalc["ops"].size(), ycalc["tab"].size());
+    double top = 0.0, worst = 0.0;
+    for (std::size_t i = 0; i < ycalc["tab"].size(); ++i) {
+        top = std::max(top, ycalc["tab"][i]);
+        worst = std::max(worst, std::abs(ycalc["ops"][i] - ycalc["tab"][i]));
+    }
+    EXPECT_GT(top, 1000.0);
+    EXPECT_LT(worst, 0.05) << "of " << top;
 }
 
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
