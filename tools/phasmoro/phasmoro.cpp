@@ -115,8 +115,9 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
     }
 }
 
-// A primitive group that no tabulated symbol gives goes by all its operators: the reader
-// keeps them as listed, and the structure factor is the sum over the whole list.
+// A group that no tabulated symbol gives goes by all its operators, its lattice translations
+// among them: the reader keeps them as listed, and the structure factor is the sum over the
+// whole list.
 void store_operators(int phase, const cs::Space_Group_Type &spg) {
     t::Phase_Header(phase).Isy = -1;
     auto &sym = t::Phase_Symmetry(phase);
@@ -289,10 +290,9 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         put(" => " + name + ":" + sf::Form_Remark.substr(3));
     // The control file names the group by a text that builds the same operators again: the
     // symbol with its setting, or a tabulated Hall symbol. The refinement program generates
-    // reflections only for tabulated settings, so a group in another origin goes by its
-    // operators, all of them under a primitive lattice; a centred one is refused (listed
-    // operators of a centred group would count the centring twice), rather than written
-    // under a symbol that puts the atoms elsewhere.
+    // reflections only for tabulated settings, so a group in another origin goes by all its
+    // operators under a primitive lattice, rather than under a symbol that puts the atoms
+    // elsewhere.
     std::optional<cs::Group_Text> group = cs::group_text_of(spg);
     if (group && group->hall) {
         cs::Space_Group_Type rebuilt;
@@ -301,8 +301,7 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
             group.reset();
         cs::init_err_symm();
     }
-    const bool primitive = spg.Num_Centring <= 1;
-    if (!group && (!primitive || spg.Multiplicity > t::Max_Operators)) {
+    if (!group && (spg.Multiplicity <= 0 || spg.Multiplicity > t::Max_Operators)) {
         set_error(name +
                   ": no space-group symbol gives the operators of the file (an origin that no "
                   "symbol names); give the structure in a tabulated setting");

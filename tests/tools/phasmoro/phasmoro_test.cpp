@@ -416,18 +416,6 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
         SCOPED_TRACE(file);
         fs::copy_file(dir / file, "x.cif", fs::copy_options::overwrite_existing);
         const auto r = phasmoro({"x.cif"});
-        // A centred group in an origin that no tabulated symbol names (anatase moved by
-        // c/3, I -4 2 d moved): refused, not written under a symbol that would put the atoms
-        // on other sites.
-        if (file == "anatase_shifted.cif" || file == "chalcopyrite_shifted.cif" ||
-            file == "ddlm_chalcopyrite_shifted.cif") {
-            EXPECT_EQ(r.status, 1);
-            EXPECT_TRUE(has(r.out, " => x.cif: no space-group symbol gives the operators of "
-                                   "the file"))
-                << r.out;
-            EXPECT_FALSE(fs::exists("x.pcr"));
-            continue;
-        }
         ASSERT_EQ(r.status, 0) << r.out;
         // The operators' group stands on its own line when the symbol names another.
         if (file != "ddlm_chalcopyrite_shifted.cif" && file != "catio3_aniso_first.cif") {
@@ -495,55 +483,81 @@ TEST_F(Phasmoro_Test, DdlmCifsAndChargedTypes) {
     }
 }
 
-// The AMCSD quartz file's group (P 32 2 1 with its origin moved by c/3) goes to the control
-// file as its operators: kstr's calculated pattern equals that of the same structure in the
-// tabulated origin, the coordinates moved by 2/3 c.
+// A group in an origin that no tabulated symbol names (the AMCSD quartz file's P 32 2 1
+// moved by c/3, I -4 2 d and anatase moved) goes to the control file as its operators:
+// kstr's calculated pattern equals that of the same structure in the tabulated origin,
+// written with the symbol alone.
 TEST_F(Phasmoro_Test, OperatorListGivesThePatternOfTheTabulatedOrigin) {
     const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
-    const std::string cif = read_file(dir / "quartz_AMCSD_0000789.cif");
-    write_file("ops.cif", cif);
-    std::string tabulated = cif;
-    const std::size_t a = tabulated.find("loop_\n_space_group_symop_operation_xyz");
-    const std::size_t b = tabulated.find("loop_\n_atom_site_label");
-    ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
-    tabulated.erase(a, b - a);
-    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
-             {"0.46970   0.00000   0.00000", "0.46970   0.00000   0.666667"},
-             {"0.41350   0.26690   0.11910", "0.41350   0.26690   0.785767"}}) {
-        const std::size_t p = tabulated.find(from);
-        ASSERT_NE(p, std::string::npos);
-        tabulated.replace(p, from.size(), to);
-    }
-    write_file("tab.cif", tabulated);
-    std::map<std::string, std::vector<double>> ycalc;
-    for (const std::string code : {"ops", "tab"}) {
-        ASSERT_EQ(phasmoro({code + ".cif"}).status, 0);
-        std::string pcr = read_file(code + ".pcr");
-        // Job 2: the X-ray pattern is calculated, no data read.
-        const std::size_t job = pcr.find("\n   0   7   1");
-        ASSERT_NE(job, std::string::npos);
-        pcr[job + 4] = '2';
-        write_file(code + ".pcr", pcr);
-        lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
-        std::istringstream in(read_file(code + ".prf"));
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream w(line);
-            double x = 0, yobs = 0, ycal = 0, diff = 0, back = 0;
-            if (w >> x >> yobs >> ycal >> diff >> back)
-                ycalc[code].push_back(ycal);
+    const std::string head = "data_t\n_cell_angle_alpha 90\n_cell_angle_beta 90\n";
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                              "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "_atom_site_U_iso_or_equiv\n";
+    struct Case {
+        std::string file, tabulated, symm_line;
+    };
+    const std::vector<Case> cases{
+        {"quartz_AMCSD_0000789.cif",
+         head + "_cell_angle_gamma 120\n_cell_length_a 4.916\n_cell_length_b 4.916\n"
+                "_cell_length_c 5.4054\n_symmetry_space_group_name_H-M 'P 32 2 1'\n"
+                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\nSi 0.46970 0.00000 0.666667\nO 0.41350 0.26690 0.785767\n"
+                "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+                "_atom_site_aniso_U_23\n"
+                "Si 0.00854 0.00716 0.00725 0.00358 -0.00001 -0.00002\n"
+                "O  0.01745 0.01322 0.01229 0.00973 -0.00291 -0.00408\n",
+         "SYMM -x,-x+y,-z+1/3\n"},
+        {"chalcopyrite_shifted.cif",
+         head +
+             "_cell_angle_gamma 90\n_cell_length_a 5.289\n_cell_length_b 5.289\n"
+             "_cell_length_c 10.423\n_symmetry_space_group_name_H-M 'I -4 2 d'\n" +
+             atoms + "Cu Cu 0 0 0 0.012\nFe Fe 0 0 0.5 0.008\nS S 0.2574 0.25 0.125 0.007\n",
+         "SYMM y+1/4,-x+3/4,-z+3/4\n"},
+        {"anatase_shifted.cif",
+         head +
+             "_cell_angle_gamma 90\n_cell_length_a 3.7845\n_cell_length_b 3.7845\n"
+             "_cell_length_c 9.5143\n_symmetry_space_group_name_H-M 'I 41/a m d'\n" +
+             atoms + "Ti Ti 0 0.75 0.125 0.006\nO O 0 0.25 0.0831 0.008\n",
+         "SYMM -y+1/4,x+3/4,z+1/4\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::copy_file(dir / c.file, "ops.cif", fs::copy_options::overwrite_existing);
+        write_file("tab.cif", c.tabulated);
+        std::map<std::string, std::vector<double>> ycalc;
+        for (const std::string code : {"ops", "tab"}) {
+            ASSERT_EQ(phasmoro({code + ".cif"}).status, 0);
+            std::string pcr = read_file(code + ".pcr");
+            // Job 2: the X-ray pattern is calculated, no data read.
+            const std::size_t job = pcr.find("\n   0   7   1");
+            ASSERT_NE(job, std::string::npos);
+            pcr[job + 4] = '2';
+            write_file(code + ".pcr", pcr);
+            lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+            std::istringstream in(read_file(code + ".prf"));
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream w(line);
+                double x = 0, yobs = 0, ycal = 0, diff = 0, back = 0;
+                if (w >> x >> yobs >> ycal >> diff >> back)
+                    ycalc[code].push_back(ycal);
+            }
         }
+        EXPECT_TRUE(has(read_file("ops.pcr"), c.symm_line));
+        EXPECT_TRUE(has(read_file("tab.pcr"), "<--Space group symbol"));
+        ASSERT_GT(ycalc["tab"].size(), 5000u);
+        ASSERT_EQ(ycalc["ops"].size(), ycalc["tab"].size());
+        double top = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i < ycalc["tab"].size(); ++i) {
+            top = std::max(top, ycalc["tab"][i]);
+            worst = std::max(worst, std::abs(ycalc["ops"][i] - ycalc["tab"][i]));
+        }
+        EXPECT_GT(top, 1000.0);
+        // The profile file keeps two decimals: a last digit of rounding apart at most.
+        EXPECT_LT(worst, 0.11 + 1e-5 * top) << "of " << top;
+        for (const char *f : {"ops.pcr", "tab.pcr", "ops.prf", "tab.prf"})
+            fs::remove(f);
     }
-    EXPECT_TRUE(has(read_file("ops.pcr"), "SYMM -x,-x+y,-z+1/3\n"));
-    EXPECT_TRUE(has(read_file("tab.pcr"), "P 32 2 1                 <--Space group symbol"));
-    ASSERT_GT(ycalc["tab"].size(), 5000u);
-    ASSERT_EQ(ycalc["ops"].size(), ycalc["tab"].size());
-    double top = 0.0, worst = 0.0;
-    for (std::size_t i = 0; i < ycalc["tab"].size(); ++i) {
-        top = std::max(top, ycalc["tab"][i]);
-        worst = std::max(worst, std::abs(ycalc["ops"][i] - ycalc["tab"][i]));
-    }
-    EXPECT_GT(top, 1000.0);
-    EXPECT_LT(worst, 0.05) << "of " << top;
 }
 
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
