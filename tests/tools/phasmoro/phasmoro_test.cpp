@@ -455,7 +455,8 @@ TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
 TEST_F(Phasmoro_Test, DdlmCifsAndChargedTypes) {
     const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
     for (const auto &[ddlm, under] : std::vector<std::pair<std::string, std::string>>{
-             {"ddlm_quartz_gemmi.cif", "quartz_AMCSD_0000789.cif"}}) {
+             {"ddlm_quartz_gemmi.cif", "quartz_AMCSD_0000789.cif"},
+             {"ddlm_chalcopyrite_shifted.cif", "chalcopyrite_shifted.cif"}}) {
         SCOPED_TRACE(ddlm);
         fs::copy_file(dir / ddlm, "a.cif", fs::copy_options::overwrite_existing);
         fs::copy_file(dir / under, "b.cif", fs::copy_options::overwrite_existing);
