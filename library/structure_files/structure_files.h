@@ -50,6 +50,11 @@ inline Form_Error_Place ERR_Form_Place;
 
 void init_err_form();
 
+// A remark of the last structure read for the program to show as one line: the group that
+// a CIF's operators give taken over the one its symbol names. Blank when there is none;
+// cleared by init_err_form and by each CIF read.
+inline std::string Form_Remark;
+
 // ---------------------------------------------------------------------------
 // File-line lists and module services
 // ---------------------------------------------------------------------------
@@ -179,9 +184,15 @@ void Read_Cif_Z(Lines lines, int &first, int last, int &z);
 // ---------------------------------------------------------------------------
 // CIF structure reader
 // ---------------------------------------------------------------------------
+// DDLm data names (_cell.length_a, _atom_site.fract_x ...) are read as the underscore names
+// of the same items; the atom and anisotropic loops may come in either order. A block
+// whose cell lengths are missing, or whose cell items or atom coordinates are not finite
+// positive numbers (coordinates: finite numbers), is refused; file, when given, is named
+// in the message. The operators of the block, when it lists them, decide its group
+// (Form_Remark says so when its symbol names another).
 void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
                         Atom_List_Type &atoms, std::optional<char> frame = std::nullopt,
-                        std::optional<int> block = std::nullopt);
+                        std::optional<int> block = std::nullopt, std::string_view file = {});
 void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms);
 
 // ---------------------------------------------------------------------------

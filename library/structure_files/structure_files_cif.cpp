@@ -1,6 +1,7 @@
 #include "library/structure_files/structure_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "library/foundation/string_util.h"
@@ -45,14 +46,15 @@ std::string_view word_of(std::span<const std::string> w, int column) {
     return w[static_cast<std::size_t>(column - 1)];
 }
 
-// A value with its standard deviation in parentheses; 0 and 0 when unreadable.
-void value_std(std::string_view word, float &value, float &sigma) {
+// A value with its standard deviation in parentheses; 0 and 0, and false, when unreadable.
+bool value_std(std::string_view word, float &value, float &sigma) {
     std::array<float, 1> v{};
     std::array<float, 1> s{};
     int n = 0;
     su::getnum_std(word, v, s, n);
     value = v[0];
     sigma = s[0];
+    return n == 1;
 }
 
 std::string cut(std::string_view s, std::size_t n) {
@@ -123,38 +125,158 @@ std::vector<int> cif_block_table(Lines lines, int n, int &fault_line) {
     return table;
 }
 
-// The group from the block's symbol, else from its Hall symbol, else from its
-// operators; false, with the error pair set, when none gives one.
-bool cif_space_group(Lines lines, int first, int last, Space_Group_Type &spg) {
+// The block's symbols, Hermann-Mauguin first, each that builds a group; the message of the
+// first that does not when none does.
+std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
+                                            std::vector<std::string> &symbols,
+                                            std::string &symm_mess) {
     std::string hm, hall;
     int f = first;
     Read_Cif_HM(lines, f, last, hm, Cif_Symbol_Length);
     f = first;
     Read_Cif_Hall(lines, f, last, hall, Cif_Symbol_Length);
-    std::string symm_mess;
+    std::vector<Space_Group_Type> groups;
     for (const std::string *symbol : {&hm, &hall}) {
         if (symbol->empty())
             continue;
-        cs::Set_SpaceGroup(*symbol, spg);
-        if (!cs::ERR_Symm)
-            return true;
-        if (symm_mess.empty())
+        Space_Group_Type g;
+        cs::Set_SpaceGroup(*symbol, g);
+        if (!cs::ERR_Symm) {
+            groups.push_back(std::move(g));
+            symbols.push_back(*symbol);
+        } else if (symm_mess.empty()) {
             symm_mess = cs::ERR_Symm_Mess;
-        spg = Space_Group_Type{};
+        }
     }
-    std::vector<std::string> ops(Max_Cif_Ops);
-    int nops = 0;
-    f = first;
-    Read_Cif_Symm(lines, f, last, nops, ops, Cif_Op_Length);
+    return groups;
+}
+
+// The values of a CIF line: words, or texts between quotes (a quote closes before a blank
+// or the end of the line); nothing after a "#" that starts a word.
+std::vector<std::string> cif_values(std::string_view l) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < l.size()) {
+        while (i < l.size() && (l[i] == ' ' || l[i] == '\t'))
+            ++i;
+        if (i >= l.size() || l[i] == '#')
+            break;
+        const char q = l[i];
+        if (q == '\'' || q == '"') {
+            std::size_t j = i + 1;
+            while (j < l.size() &&
+                   !(l[j] == q && (j + 1 == l.size() || l[j + 1] == ' ' || l[j + 1] == '\t')))
+                ++j;
+            out.emplace_back(l.substr(i + 1, j - i - 1));
+            i = j + 1;
+        } else {
+            std::size_t j = i;
+            while (j < l.size() && l[j] != ' ' && l[j] != '\t')
+                ++j;
+            out.emplace_back(l.substr(i, j - i));
+            i = j;
+        }
+    }
+    return out;
+}
+
+// The operators of the block's operator loop, whatever its other columns (an id before
+// the operators, as cctbx writes it) and whether they are quoted or not; a single operator
+// item gives its one value. Empty when the block has neither.
+std::vector<std::string> cif_operators(Lines lines, int first, int last) {
+    static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
+                                                              "_space_group_symop_operation_xyz"};
+    const int n = std::min(last, static_cast<int>(lines.size()));
+    auto low = [&](int i) { return lower(trim_right(trim_left(detail::line_at(lines, i)))); };
+    auto names_item = [](const std::string &l) {
+        return std::any_of(names.begin(), names.end(), [&](std::string_view k) {
+            return l.compare(0, k.size(), k) == 0 &&
+                   (l.size() == k.size() || l[k.size()] == ' ' || l[k.size()] == '\t');
+        });
+    };
+    for (int i = std::max(first, 1); i <= n; ++i) {
+        const std::string l = low(i);
+        if (!names_item(l))
+            continue;
+        int head = i;
+        while (head > first && !low(head - 1).empty() && low(head - 1)[0] == '_')
+            --head;
+        if (low(head - 1) != "loop_") {
+            const std::vector<std::string> v = cif_values(trim_left(detail::line_at(lines, i)));
+            return v.size() >= 2 ? std::vector<std::string>{cut(v[1], Cif_Op_Length)}
+                                 : std::vector<std::string>{};
+        }
+        int columns = 0;
+        int column = -1;
+        int row = head;
+        for (; row <= n && !low(row).empty() && low(row)[0] == '_'; ++row, ++columns)
+            if (names_item(low(row)))
+                column = columns;
+        std::vector<std::string> ops;
+        std::vector<std::string> values;
+        for (; row <= n; ++row) {
+            const std::string lr = low(row);
+            if (lr.empty() || lr[0] == '_' || lr.starts_with("loop_") || lr.starts_with("data_"))
+                break;
+            for (std::string &v : cif_values(trim_left(detail::line_at(lines, row))))
+                values.push_back(std::move(v));
+            while (static_cast<int>(values.size()) >= columns) {
+                if (ops.size() < Max_Cif_Ops)
+                    ops.push_back(cut(values[static_cast<std::size_t>(column)], Cif_Op_Length));
+                values.erase(values.begin(), values.begin() + columns);
+            }
+        }
+        return ops;
+    }
+    return {};
+}
+
+// The group of the block. Its operators, when it lists them, decide: a symbol names the
+// group only when it gives the same operators (a symbol in its default setting over a loop
+// in another origin would put the atoms on other sites). A symbol that differs leaves a
+// remark; operators that make no group leave the symbol's group, with a remark. False,
+// with the error pair set, when nothing gives a group.
+bool cif_space_group(Lines lines, int first, int last, Space_Group_Type &spg) {
+    std::string symm_mess;
+    std::vector<std::string> symbols;
+    std::vector<Space_Group_Type> named = symbol_groups(lines, first, last, symbols, symm_mess);
+    std::vector<std::string> ops = cif_operators(lines, first, last);
+    int nops = static_cast<int>(ops.size());
+    std::string ops_mess;
     if (nops > 0) {
         ops.resize(static_cast<std::size_t>(nops));
         cs::Set_SpaceGroup("  ", spg, &ops, nops, "GEN");
-        if (!cs::ERR_Symm)
+        if (!cs::ERR_Symm) {
+            for (Space_Group_Type &g : named)
+                if (cs::same_group_operators(g, spg)) {
+                    spg = std::move(g);
+                    return true;
+                }
+            // An origin no table names keeps the number of the symbol's type.
+            if (spg.Number == 0)
+                for (const Space_Group_Type &g : named)
+                    if (cs::same_group_but_origin(spg, g)) {
+                        spg.Number = g.Number;
+                        break;
+                    }
+            if (!symbols.empty())
+                Form_Remark = " => The symmetry operators of the file are not those of \"" +
+                              symbols.front() + "\": the group of the operators is used";
             return true;
-        if (symm_mess.empty())
-            symm_mess = cs::ERR_Symm_Mess;
+        }
+        ops_mess = cs::ERR_Symm_Mess;
         spg = Space_Group_Type{};
     }
+    if (!named.empty()) {
+        spg = std::move(named.front());
+        if (!ops_mess.empty())
+            Form_Remark = " => The symmetry operators of the file make no group (" +
+                          std::string(lkrn_text::trim(ops_mess)) + "): the group of \"" +
+                          symbols.front() + "\" is used";
+        return true;
+    }
+    if (symm_mess.empty())
+        symm_mess = ops_mess;
     if (symm_mess.empty())
         detail::set_error(" => No Space Group/No Symmetry information in this file ", 0,
                           "_symmetry_space_group_name_H-M");
@@ -163,47 +285,153 @@ bool cif_space_group(Lines lines, int first, int last, Space_Group_Type &spg) {
     return false;
 }
 
-} // namespace
+// Lines whose data names are written the DDLm way (_cell.length_a, _atom_site.fract_x)
+// given the underscore names of the same items (_cell_length_a, _atom_site_fract_x), as the
+// IUCr dictionary aliases them; text fields are left as they stand.
+std::vector<std::string> underscore_names(Lines lines) {
+    std::vector<std::string> out(lines.begin(), lines.end());
+    bool text_field = false;
+    for (std::string &l : out) {
+        if (!l.empty() && l[0] == ';') {
+            text_field = !text_field;
+            continue;
+        }
+        if (text_field)
+            continue;
+        const std::size_t b = l.find_first_not_of(" \t");
+        if (b == std::string::npos || l[b] != '_')
+            continue;
+        for (std::size_t i = b; i < l.size() && l[i] != ' ' && l[i] != '\t'; ++i)
+            if (l[i] == '.')
+                l[i] = '_';
+    }
+    return out;
+}
 
-void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms) {
+// The block's cell items, each present, a number, finite and positive; false, with the
+// error pair naming the file and the item, when one is not.
+bool cell_items_valid(Lines lines, int first, int last, std::string_view file) {
+    static constexpr std::array<std::string_view, 6> names = {
+        "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+        "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    const std::string where = file.empty() ? std::string() : std::string(file) + ": ";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        std::optional<detail::Cif_Item> item = detail::find_keyword(lines, first, last, names[k]);
+        // The angles of a cell may be left out for 90 degrees, its lengths never.
+        if (!item) {
+            if (k >= 3)
+                continue;
+            detail::set_error(where + std::string(names[k]) + " is missing", 0, names[k]);
+            return false;
+        }
+        const std::string word(lkrn_text::trim(item->value));
+        float v = 0.0f;
+        float s = 0.0f;
+        std::string why;
+        if (!value_std(word, v, s))
+            why = " is not a number: " + (word.empty() ? std::string("(blank)") : word);
+        else if (!std::isfinite(v))
+            why = " is not a finite number: " + word;
+        else if (v <= 0.0f)
+            why = " is not positive: " + word;
+        if (!why.empty()) {
+            detail::set_error(where + std::string(names[k]) + why, item->line, names[k]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first loop of first..last whose header starts with one of starts (lines beginning
+// so, caseless, none beginning with an excluded prefix) and holds every needed column.
+std::optional<detail::Cif_Loop_Header>
+find_loop(Lines lines, int first, int last, std::span<const std::string_view> starts,
+          std::string_view excluded, std::span<const std::string_view> names,
+          std::span<const std::string_view> prefixes, std::span<const int> needed, int &at) {
+    const int n = std::min(last, static_cast<int>(lines.size()));
+    for (int i = std::max(first, 1); i <= n; ++i) {
+        const std::string l = lower(trim_left(detail::line_at(lines, i)));
+        const bool start = std::any_of(starts.begin(), starts.end(), [&](std::string_view p) {
+            return l.compare(0, p.size(), p) == 0;
+        });
+        if (!start || (!excluded.empty() && l.compare(0, excluded.size(), excluded) == 0))
+            continue;
+        detail::Cif_Loop_Header h = detail::cif_loop_header(lines, i, last, names, prefixes);
+        if (std::all_of(needed.begin(), needed.end(), [&](int c) { return h.column[c] > 0; })) {
+            at = i;
+            return h;
+        }
+        i = std::max(i, h.first_row - 1);
+    }
+    return std::nullopt;
+}
+
+// The atom loop and the anisotropic loop, in either order, anywhere in first..last. A
+// coordinate that is not a finite number stops the reading, naming the file (when known),
+// the item, the atom and the line.
+void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms,
+                std::string_view file) {
     atoms = Atom_List_Type{};
     natoms = 0;
-    std::optional<detail::Cif_Item> start = detail::find_keyword(lines, first, last, "_atom_site_");
-    if (start)
-        first = start->line;
-    const detail::Cif_Loop_Header h =
-        start ? detail::cif_loop_header(lines, start->line, last, Atom_Names, Atom_Prefixes)
-              : detail::Cif_Loop_Header{std::vector<int>(Atom_Columns, 0), 0, 0};
-    if (h.column[X] == 0 || h.column[Y] == 0 || h.column[Z] == 0) {
+    static constexpr std::array<std::string_view, 2> atom_starts = {"_atom_site_",
+                                                                    "_oxford_atom_site_"};
+    static constexpr std::array<int, 3> xyz = {X, Y, Z};
+    int at = 0;
+    const std::optional<detail::Cif_Loop_Header> h = find_loop(
+        lines, first, last, atom_starts, "_atom_site_aniso", Atom_Names, Atom_Prefixes, xyz, at);
+    if (!h) {
+        const std::optional<detail::Cif_Item> start =
+            detail::find_keyword(lines, first, last, "_atom_site_");
         detail::set_error(" Error reading atoms", start ? start->line : 0, "_atom_site_fract_x");
         return;
     }
+    const std::string where = file.empty() ? std::string() : std::string(file) + ": ";
     std::vector<Atom_Type> work;
     std::unordered_map<std::string, std::size_t> by_label;
-    first = detail::cif_rows(lines, h.first_row, last, h.ncolumns,
-                             [&](int, std::span<const std::string> w) {
-                                 work.push_back(atom_from_row(w, h.column));
-                                 by_label.emplace(work.back().Label, work.size() - 1);
-                             });
+    bool bad = false;
+    int end = detail::cif_rows(
+        lines, h->first_row, last, h->ncolumns, [&](int row, std::span<const std::string> w) {
+            if (bad)
+                return;
+            work.push_back(atom_from_row(w, h->column));
+            for (int c : xyz) {
+                float v = 0.0f;
+                float sd = 0.0f;
+                const std::string_view word = word_of(w, h->column[c]);
+                if (value_std(word, v, sd) && std::isfinite(v))
+                    continue;
+                detail::set_error(where + std::string(Atom_Names[c]) + " of atom " +
+                                      work.back().Label +
+                                      " is not a finite number: " + std::string(word),
+                                  row, Atom_Names[c]);
+                bad = true;
+                return;
+            }
+            by_label.emplace(work.back().Label, work.size() - 1);
+        });
+    if (bad)
+        return;
 
-    if (auto an = detail::find_keyword(lines, first, last, "_atom_site_aniso_")) {
-        const detail::Cif_Loop_Header ha =
-            detail::cif_loop_header(lines, an->line, last, Aniso_Names, Aniso_Prefixes);
-        if (std::all_of(ha.column.begin(), ha.column.end(), [](int c) { return c > 0; })) {
-            first = detail::cif_rows(
-                lines, ha.first_row, last, ha.ncolumns, [&](int, std::span<const std::string> w) {
-                    auto it = by_label.find(cut(word_of(w, ha.column[0]), Cif_Label_Length));
-                    if (it == by_label.end())
-                        return;
-                    Atom_Type &a = work[it->second];
-                    for (std::size_t k = 0; k < 6; ++k)
-                        value_std(word_of(w, ha.column[k + 1]), a.U[k], a.U_Std[k]);
-                    a.Thermal_Kind = "aniso";
-                    a.Biso = 0.0f;
-                    a.Biso_Std = 0.0f;
-                });
-        }
+    static constexpr std::array<std::string_view, 1> aniso_starts = {"_atom_site_aniso_"};
+    static constexpr std::array<int, 7> all_u = {0, 1, 2, 3, 4, 5, 6};
+    int aniso_at = 0;
+    if (const std::optional<detail::Cif_Loop_Header> ha = find_loop(
+            lines, first, last, aniso_starts, {}, Aniso_Names, Aniso_Prefixes, all_u, aniso_at)) {
+        const int aniso_end = detail::cif_rows(
+            lines, ha->first_row, last, ha->ncolumns, [&](int, std::span<const std::string> w) {
+                auto it = by_label.find(cut(word_of(w, ha->column[0]), Cif_Label_Length));
+                if (it == by_label.end())
+                    return;
+                Atom_Type &a = work[it->second];
+                for (std::size_t k = 0; k < 6; ++k)
+                    value_std(word_of(w, ha->column[k + 1]), a.U[k], a.U_Std[k]);
+                a.Thermal_Kind = "aniso";
+                a.Biso = 0.0f;
+                a.Biso_Std = 0.0f;
+            });
+        end = std::max(end, aniso_end);
     }
+    first = end;
     if (work.empty())
         return;
     // The working atoms start from the reset record, so handing them over is the list
@@ -213,15 +441,24 @@ void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Ty
     natoms = atoms.Natoms;
 }
 
-void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
-                        Atom_List_Type &atoms, std::optional<char> frame,
-                        std::optional<int> block) {
+} // namespace
+
+void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &atoms) {
+    read_atoms(lines, first, last, natoms, atoms, {});
+}
+
+void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                        Atom_List_Type &atoms, std::optional<char> frame, std::optional<int> block,
+                        std::string_view file) {
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
-    n = std::min(n, static_cast<int>(lines.size()));
+    Form_Remark.clear();
+    n = std::min(n, static_cast<int>(file_lines.size()));
     n = std::max(n, 0);
     // Only the first n lines are the file's, also for the look-ahead past a range.
-    lines = lines.first(static_cast<std::size_t>(n));
+    const std::vector<std::string> named =
+        underscore_names(file_lines.first(static_cast<std::size_t>(n)));
+    const Lines lines(named);
     int fault = 0;
     const std::vector<int> table = cif_block_table(lines, n, fault);
     if (fault > 0) {
@@ -237,6 +474,8 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     const int first = table[static_cast<std::size_t>(b - 1)];
     const int last = table[static_cast<std::size_t>(b)];
 
+    if (!cell_items_valid(lines, first, last, file))
+        return;
     std::array<float, 6> v{};
     std::array<float, 6> s{};
     int f = first;
@@ -254,7 +493,7 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
 
     int natoms = 0;
     f = first;
-    Read_Cif_Atoms(lines, f, last, natoms, atoms);
+    read_atoms(lines, f, last, natoms, atoms, file);
     if (ERR_Form)
         return;
     if (!cif_space_group(lines, first, last, spg))
@@ -269,6 +508,9 @@ void Read_Cif_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         if (a.Thermal_Kind == "isotr") {
             a.Biso = Eight_Pi2 * a.Ueq;
         } else if (a.Thermal_Kind == "aniso") {
+            // Without an isotropic column the equivalent value is the tensor's.
+            if (a.Ueq <= 0.0f)
+                a.Ueq = lkrn_crystal_metrics::u_equiv(cell, a.U);
             a.U = lkrn_crystal_metrics::convert_u_betas(a.U, cell);
             a.U_Kind = "beta";
         }

@@ -5,6 +5,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "library/structure_files/structure_files_detail.h"
 
 namespace lkrn_structure_files {
@@ -66,8 +67,11 @@ bool working_lines(std::string_view filename, File_List_Type *list,
     }
     std::vector<std::string> raw = file_lines(filename);
     if (raw.empty()) {
-        detail::set_error("The file " + std::string(trim_right(filename)) + " contains nothing");
-        ERR_Form_Place.file = std::string(trim_right(filename));
+        const std::string name(trim_right(filename));
+        detail::set_error(
+            "The file " + name +
+            (lkrn_runtime::file_exists(name) ? " contains nothing" : " was not found"));
+        ERR_Form_Place.file = name;
         return false;
     }
     work.reserve(raw.size());
@@ -119,7 +123,7 @@ void Read_Structure_File(std::string_view filename, Cell_Type &cell, Space_Group
     const int n = static_cast<int>(work.size());
     switch (reader_of(mode)) {
     case Reader::cif:
-        Read_Cif_Structure(work, n, cell, spg, atoms, frame, phase);
+        Read_Cif_Structure(work, n, cell, spg, atoms, frame, phase, trim_right(filename));
         break;
     case Reader::pcr:
         Read_Pcr_Structure(work, n, cell, spg, atoms, frame, phase);
@@ -147,7 +151,8 @@ void Read_Structure_File_Mol(std::string_view filename, Molecular_Crystal_Type &
     const int n = static_cast<int>(work.size());
     switch (reader_of(mode)) {
     case Reader::cif:
-        Read_Cif_Structure(work, n, crystal.cell, crystal.spg, atoms, frame, phase);
+        Read_Cif_Structure(work, n, crystal.cell, crystal.spg, atoms, frame, phase,
+                           trim_right(filename));
         break;
     case Reader::pcr:
         Read_Pcr_Structure(work, n, crystal.cell, crystal.spg, atoms, frame, phase);

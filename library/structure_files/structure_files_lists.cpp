@@ -20,7 +20,9 @@ void File_To_FileList(std::string_view filename, File_List_Type &list) {
     int n = 0;
     lkrn_string_utilities::number_lines(name, n);
     if (n <= 0) {
-        detail::set_error("The file " + name + " contains nothing");
+        detail::set_error(
+            "The file " + name +
+            (lkrn_runtime::file_exists(name) ? " contains nothing" : " was not found"));
         ERR_Form_Place.file = name;
         return;
     }

@@ -60,8 +60,13 @@ void Lkf_Writer::header(const Cell_Type &cell, const Space_Group_Type &spg,
     put(l);
     put("!     Space Group # " + write_fmt("(i3)", {spg.Number}));
     const std::string hm(lkrn_text::trim(spg.HM_Symbol));
-    if (!hm.empty() && lkrn_text::lower(hm) != "unknown") {
-        put("Spgr  " + fit(spg.HM_Symbol, 20));
+    // The symbol only when it builds the group's operators again (a group read from a CIF's
+    // operators may carry the symbol of its type in another origin).
+    const std::optional<lkrn_crystallographic_symmetry::Group_Text> text =
+        spg.SymOp.empty() ? std::nullopt : lkrn_crystallographic_symmetry::group_text_of(spg);
+    if (!hm.empty() && lkrn_text::lower(hm) != "unknown" &&
+        (spg.SymOp.empty() || (text && !text->hall))) {
+        put("Spgr  " + fit(text ? text->text : spg.HM_Symbol, 20));
         return;
     }
     // A group without a symbol the reader knows goes by its operators.

@@ -187,10 +187,16 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
 
     // Space group: the text before the "<--Space" mark; without that line the
     // multiplicities could not be computed.
+    // A group whose operators no Hermann-Mauguin symbol gives stands on a "HALL" line, the
+    // Hall symbol with its origin shift after the word.
+    auto hall_line = [&](std::string_view l) {
+        const std::string_view t = trim_left(l);
+        return t.size() > 5 && lkrn_text::upper(t.substr(0, 5)) == "HALL ";
+    };
     int spg_line = 0;
     for (int i = first; i <= last && spg_line == 0; ++i) {
         std::string_view l = work_line(lines, i, Pcr_Line);
-        if (is_data(l) && contains(l, "<--Space"))
+        if (is_data(l) && (contains(l, "<--Space") || hall_line(l)))
             spg_line = i;
     }
     if (spg_line == 0) {
@@ -199,14 +205,22 @@ void Read_Pcr_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     }
     {
         std::string_view l = work_line(lines, spg_line, Pcr_Line);
-        std::string_view s = trim_left(l.substr(0, l.find("<--Space")));
-        const std::string symbol(trim_right(s.substr(0, std::min<std::size_t>(20, s.size()))));
+        const bool hall = hall_line(l);
+        std::string_view s =
+            hall ? trim_left(trim_left(l).substr(5)) : trim_left(l.substr(0, l.find("<--Space")));
+        if (hall)
+            s = s.substr(0, s.find('<'));
+        const std::string symbol(
+            trim_right(hall ? s : s.substr(0, std::min<std::size_t>(20, s.size()))));
         if (symbol.empty()) {
             detail::set_error(" => Problems reading Space group on PCR file", spg_line, "<--Space");
             return;
         }
         cs::init_err_symm();
-        cs::Set_SpaceGroup(symbol, spg);
+        if (hall)
+            cs::Set_SpaceGroup(symbol, spg, nullptr, std::nullopt, std::string_view("HAL"));
+        else
+            cs::Set_SpaceGroup(symbol, spg);
         if (cs::ERR_Symm) {
             detail::set_error(cs::ERR_Symm_Mess, spg_line, "<--Space");
             spg = Space_Group_Type{};

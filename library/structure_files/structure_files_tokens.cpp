@@ -11,6 +11,7 @@ namespace lkrn_structure_files {
 void init_err_form() {
     lkrn_error::clear_error_pair(ERR_Form, ERR_Form_Mess);
     ERR_Form_Place = Form_Error_Place{};
+    Form_Remark.clear();
 }
 
 int lkf_keyword_line(Lines lines, int first, int last, std::string_view keyword) {

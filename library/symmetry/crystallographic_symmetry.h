@@ -238,6 +238,25 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
                     std::optional<std::string_view> Mode = std::nullopt,
                     std::optional<std::string_view> Prefer_Hall = std::nullopt);
 
+// ------------------------------------------- groups compared by their operators
+// (crystallographic_symmetry_compare.cpp)
+
+// True when both groups hold the same operators, translations reduced into the cell
+// (exact, in 24ths), whatever their symbols and the order of their operators.
+bool same_group_operators(const Space_Group_Type &a, const Space_Group_Type &b);
+
+// True when a is b with its origin moved (one type, one orientation of the axes).
+bool same_group_but_origin(const Space_Group_Type &a, const Space_Group_Type &b);
+
+// A text from which Set_SpaceGroup builds the group's operators again: its Hermann-Mauguin
+// symbol with its setting when that gives them, else its Hall symbol with the origin shift
+// (hall true, built in the "HAL" mode); nothing when neither gives them.
+struct Group_Text {
+    std::string text;
+    bool hall = false;
+};
+std::optional<Group_Text> group_text_of(const Space_Group_Type &g);
+
 // ------------------------------------------------- Wyckoff positions, listings
 // (wyckoff_orbit in crystallographic_symmetry_spacegroup.cpp, the rest in
 // crystallographic_symmetry_listing.cpp)

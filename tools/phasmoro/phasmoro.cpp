@@ -20,6 +20,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
+#include "library/scattering_tables/scattering_tables.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -67,9 +68,34 @@ int atoms_before(int phase) {
     return n;
 }
 
+// The control file's type of an atom: the ion of a charged type word (Ca2+, O2-, Fe+3)
+// where the X-ray form-factor table has that ion ("Ca+2"), else the element.
+std::string atom_type(const lkrn_atoms::Atom_Type &a) {
+    const std::string element = cut(a.Chem_Symbol, 2);
+    const std::string word = lkrn_text::trimmed(a.Scatt_Symbol);
+    if (word.size() <= element.size() ||
+        lkrn_text::lower(word.substr(0, element.size())) != lkrn_text::lower(element))
+        return element;
+    const std::string charge = word.substr(element.size());
+    char sign = ' ';
+    std::string digits;
+    for (char c : charge) {
+        if ((c == '+' || c == '-') && sign == ' ')
+            sign = c;
+        else if (c >= '0' && c <= '9' && digits.empty())
+            digits = c;
+        else
+            return element;
+    }
+    if (sign == ' ')
+        return element;
+    const std::string ion = element + sign + (digits.empty() ? "1" : digits);
+    return lkrn_scattering_tables::find_xray_form_row(ion) > 0 ? ion : element;
+}
+
 void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell) {
     t::Atom(i) = cut(a.Label, 6);
-    t::Typ(i) = cut(a.Chem_Symbol, 2);
+    t::Typ(i) = atom_type(a);
     for (int k = 0; k < 3; ++k)
         t::Atom_Param_Table.value(i, Atom_Slot::X + k) = a.X[static_cast<std::size_t>(k)];
     t::Atom_Param_Table.value(i, Atom_Slot::Occ) = a.Occ;
@@ -87,6 +113,24 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
         t::N_t(i) = 0;
         t::Atom_Param_Table.value(i, Atom_Slot::Biso) = a.Biso < 0.005f ? 1.0f : a.Biso;
     }
+}
+
+// A group that no tabulated symbol gives goes by all its operators, its lattice translations
+// among them: the reader keeps them as listed, and the structure factor is the sum over the
+// whole list.
+void store_operators(int phase, const cs::Space_Group_Type &spg) {
+    t::Phase_Header(phase).Isy = -1;
+    auto &sym = t::Phase_Symmetry(phase);
+    sym.Spg_Kind = 2;
+    sym.Spg_Symbol = "P";
+    sym.Nsym = sym.NumOps = spg.Multiplicity;
+    sym.Cen = 1;
+    sym.Laue = cs::get_laue_num(spg.Laue_Class);
+    sym.MagMat = 0;
+    sym.Symmetry_Lines.clear();
+    for (int k = 0; k < spg.Multiplicity; ++k)
+        sym.Symmetry_Lines.push_back(
+            "SYMM " + lkrn_text::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
 }
 
 bool finite_cell(const cm::Cell_Type &cell) {
@@ -248,6 +292,27 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
                            : why);
         return;
     }
+    if (!sf::Form_Remark.empty())
+        put(" => " + name + ":" + sf::Form_Remark.substr(3));
+    // The control file names the group by a text that builds the same operators again: the
+    // symbol with its setting, or a tabulated Hall symbol. The refinement program generates
+    // reflections only for tabulated settings, so a group in another origin goes by all its
+    // operators under a primitive lattice, rather than under a symbol that puts the atoms
+    // elsewhere.
+    std::optional<cs::Group_Text> group = cs::group_text_of(spg);
+    if (group && group->hall) {
+        cs::Space_Group_Type rebuilt;
+        cs::Set_SpaceGroup(group->text, rebuilt, nullptr, std::nullopt, std::string_view("HAL"));
+        if (cs::ERR_Symm || rebuilt.Number == 0)
+            group.reset();
+        cs::init_err_symm();
+    }
+    if (!group && (spg.Multiplicity <= 0 || spg.Multiplicity > t::Max_Operators)) {
+        set_error(name +
+                  ": no space-group symbol gives the operators of the file (an origin that no "
+                  "symbol names); give the structure in a tabulated setting");
+        return;
+    }
     // A value past the range of a real (1e40 in a CIF) would reach the control file as
     // "Infinity", which no reader of the suite takes.
     if (!finite_cell(cell)) {
@@ -283,7 +348,13 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
             t::Phase_Param_Table.value(phase, s, 1) = t::Phase_Param_Table.value(1, s, 1);
     auto &sym = t::Phase_Symmetry(phase);
     sym.Space_Group = spg;
-    sym.Spg_Symbol = cut(spg.HM_Symbol, 20);
+    if (group) {
+        head.Isy = 0;
+        sym.Spg_Symbol = group->hall ? group->text : cut(group->text, 20);
+        sym.Spg_Kind = group->hall ? 1 : 0;
+    } else {
+        store_operators(phase, spg);
+    }
     lkrn_atoms::Deallocate_Atom_List(atoms);
 }
 

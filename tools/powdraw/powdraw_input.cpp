@@ -8,6 +8,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
@@ -195,6 +196,17 @@ void Read_Powder_LKF() {
         fail(sfl::ERR_Form_Mess.substr(0, 150));
         return;
     }
+    // The pattern takes isotropic terms: an anisotropic atom gets the Biso of its
+    // tensor's Ueq (a CIF with only anisotropic terms would otherwise give 0).
+    for (lkrn_atoms::Atom_Type &a : atoms.Atom)
+        if (a.Thermal_Kind == "aniso" && a.Biso == 0.0f) {
+            const std::string kind(lkrn_text::trim(a.U_Kind));
+            const lkrn_crystal_metrics::Tensor6 u =
+                kind == "beta"   ? lkrn_crystal_metrics::convert_betas_u(a.U, cell)
+                : kind == "b_ij" ? lkrn_crystal_metrics::convert_b_u(a.U)
+                                 : a.U;
+            a.Biso = 78.95683f * lkrn_crystal_metrics::u_equiv(cell, u);
+        }
     s.cell = cell;
     s.spg = spg;
     s.spg_text = spg.HM_Symbol;
@@ -219,7 +231,17 @@ bool Write_Powder_LKF_File(std::string_view file) {
     line("Title  " + left_adjusted(c.title));
     line("Cell " + write_fmt("(3f10.4,3f10.2)", {s.cell.cell[0], s.cell.cell[1], s.cell.cell[2],
                                                  s.cell.ang[0], s.cell.ang[1], s.cell.ang[2]}));
-    line("Spgr " + left_adjusted(s.spg.HM_Symbol));
+    // The symbol only when it builds the group's operators again; else the operators, so
+    // that a group read from a CIF's operators is read back as it was.
+    const std::optional<lkrn_crystallographic_symmetry::Group_Text> group =
+        s.spg.SymOp.empty() ? std::nullopt : lkrn_crystallographic_symmetry::group_text_of(s.spg);
+    if (s.spg.SymOp.empty() || (group && !group->hall)) {
+        line("Spgr " + (group ? group->text : left_adjusted(s.spg.HM_Symbol)));
+    } else {
+        const int n = std::min(s.spg.Multiplicity, static_cast<int>(s.spg.SymopSymb.size()));
+        for (int k = 0; k < n; ++k)
+            line("Symm " + left_adjusted(s.spg.SymopSymb[static_cast<std::size_t>(k)]));
+    }
     line(c.job == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
     line("Lambda " + write_fmt("(f12.5)", {c.lambda}));
     line("UVWX " + write_fmt("(4f15.5)", {c.U, c.V, c.W, c.X}));

@@ -94,13 +94,15 @@ TEST(ReadCifStructure, NaClThirdBlockHasNoAtomLoop) {
     EXPECT_EQ(r.atoms.Natoms, 0);
 }
 
-TEST(ReadCifStructure, QuartzSymbolWinsOverItsShiftedOperators) {
+TEST(ReadCifStructure, QuartzOperatorsWinOverItsSymbol) {
     const Read r = read_cif(cif_file("quartz_AMCSD_0000789.cif"));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.spg.Number, 154);
-    // Si at x,0,0 is a general position of the tabulated setting: 6 + 6 atoms in the
-    // cell, as gemmi has them (the operators would give 3 + 6).
-    EXPECT_EQ(r.atoms.Atom[0].Mult + r.atoms.Atom[1].Mult, 12);
+    // The loop is P 32 2 1 with its origin moved by c/3: Si at x,0,0 lies on a two-fold
+    // axis, 3 + 6 atoms in the cell as cctbx has them (the symbol's origin would give 6 + 6).
+    EXPECT_EQ(r.atoms.Atom[0].Mult + r.atoms.Atom[1].Mult, 9);
+    EXPECT_EQ(sf::Form_Remark, " => The symmetry operators of the file are not those of "
+                               "\"P 32 2 1\": the group of the operators is used");
 }
 
 std::vector<std::string> pm3m(std::initializer_list<const char *> atoms) {
@@ -208,12 +210,21 @@ TEST(ReadCifStructure, BlocksAndSymmetryFailures) {
                                             "Fe1 0.1 0.2 0.3",
                                             ""};
     auto with = [&](std::initializer_list<const char *> head) {
-        std::vector<std::string> l = lines_of({"data_x", "_cell_length_a 5"});
+        std::vector<std::string> l =
+            lines_of({"data_x", "_cell_length_a 5", "_cell_length_b 5", "_cell_length_c 5"});
         l.insert(l.end(), head.begin(), head.end());
         l.insert(l.end(), atoms.begin(), atoms.end());
         return l;
     };
+    // Unquoted operators are CIF values too, as cctbx writes them after an id column.
     Read r = read_cif(with({"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z", ""}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Multiplicity, 2);
+    r = read_cif(with({"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz",
+                       "1 x,y,z 2 -x,-y,-z", ""}));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Multiplicity, 2);
+    r = read_cif(with({"_symmetry_cell_setting triclinic", ""}));
     EXPECT_TRUE(sf::ERR_Form);
     EXPECT_EQ(sf::ERR_Form_Mess, " => No Space Group/No Symmetry information in this file");
     EXPECT_EQ(r.atoms.Natoms, 1);
@@ -242,10 +253,10 @@ TEST(ReadCifStructure, BlocksAndSymmetryFailures) {
         EXPECT_EQ(sf::ERR_Form_Mess,
                   " => Block number out of range (1 to 20): " + std::to_string(b));
     }
-    // A block number beyond the blocks: the last line alone.
+    // A block number beyond the blocks: the last line alone, which holds no cell.
     r = read_cif(with({"_symmetry_space_group_name_H-M 'P 1'"}), 2);
-    EXPECT_EQ(sf::ERR_Form_Mess, " Error reading atoms");
-    EXPECT_FLOAT_EQ(r.cell.cell[0], 1.0f);
+    EXPECT_EQ(sf::ERR_Form_Mess, "_cell_length_a is missing");
+    EXPECT_EQ(r.atoms.Natoms, 0);
 }
 
 } // namespace

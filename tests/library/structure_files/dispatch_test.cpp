@@ -143,13 +143,15 @@ TEST_F(TempFiles, EmptyAndMissingFiles) {
         // The cell is the caller's until a reader sets it.
         EXPECT_FLOAT_EQ(r.cell.cell[0], 3.0f);
         EXPECT_TRUE(sf::ERR_Form);
-        EXPECT_EQ(sf::ERR_Form_Mess, "The file " + name + " contains nothing");
+        // A missing file is told apart from an empty one.
+        const std::string why = name == empty ? " contains nothing" : " was not found";
+        EXPECT_EQ(sf::ERR_Form_Mess, "The file " + name + why);
         EXPECT_EQ(r.atoms.Natoms, 0);
         EXPECT_EQ(r.spg.Multiplicity, 0);
         sf::Molecular_Crystal_Type m;
         m.n_mol = 2;
         sf::Read_Structure_File_Mol(name, m);
-        EXPECT_EQ(sf::ERR_Form_Mess, "The file " + name + " contains nothing");
+        EXPECT_EQ(sf::ERR_Form_Mess, "The file " + name + why);
         EXPECT_EQ(m.n_mol, 0);
     }
 }

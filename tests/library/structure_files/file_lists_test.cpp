@@ -21,7 +21,9 @@ TEST(FileToFileList, MissingAndEmptyFilesHoldNothing) {
         EXPECT_EQ(list.nlines, 0);
         EXPECT_TRUE(list.line.empty());
         EXPECT_TRUE(sf::ERR_Form);
-        EXPECT_EQ(sf::ERR_Form_Mess, "The file " + name + " contains nothing");
+        EXPECT_EQ(sf::ERR_Form_Mess,
+                  "The file " + name +
+                      (name == "nofile.lkf" ? " was not found" : " contains nothing"));
         EXPECT_EQ(sf::ERR_Form_Place.file, name);
     }
 }
@@ -48,7 +50,7 @@ TEST(FileToFileList, SuccessLeavesAnEarlierFailureStanding) {
     sf::File_To_FileList(data_path("long_line.lkf"), list);
     EXPECT_EQ(list.nlines, 2);
     EXPECT_TRUE(sf::ERR_Form);
-    EXPECT_EQ(sf::ERR_Form_Mess, "The file nofile.lkf contains nothing");
+    EXPECT_EQ(sf::ERR_Form_Mess, "The file nofile.lkf was not found");
 }
 
 TEST(DirectoryExists, SeparatorsAndTrailingSeparator) {

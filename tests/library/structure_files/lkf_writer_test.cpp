@@ -236,6 +236,32 @@ TEST(LkfWriter, GroupBuiltFromOperatorsComesBack) {
     EXPECT_EQ(out.spg.SymopSymb, in.spg.SymopSymb);
 }
 
+// A group read from a CIF's operators comes back with those operators: the symbol with its
+// setting (F d -3 m:1), else the operators (an origin no symbol names).
+TEST(LkfWriter, CifOperatorGroupsComeBack) {
+    for (const auto &[name, head] : std::vector<std::pair<std::string, std::string>>{
+             {"si_origin1.cif", "Spgr  F d -3 m:1"},
+             {"anatase_origin1.cif", "Spgr  I 41/a m d:1"},
+             {"quartz_AMCSD_0000789.cif", "SYMM "},
+             {"anatase_shifted.cif", "SYMM "},
+             {"chalcopyrite_shifted.cif", "SYMM "}}) {
+        SCOPED_TRACE(name);
+        Structure in;
+        sf::init_err_form();
+        sf::Read_Structure_File(sf_test::data_path("cif_operators/" + name), in.cell, in.spg,
+                                in.atoms, "CIF");
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        const auto lines = written([&](int u) { sf::Write_LKF(u, in.cell, in.spg, in.atoms); });
+        EXPECT_EQ(lines[4].substr(0, head.size()), head);
+        const Structure out = read_back(lines);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_TRUE(lkrn_crystallographic_symmetry::same_group_operators(out.spg, in.spg));
+        ASSERT_EQ(out.atoms.Natoms, in.atoms.Natoms);
+        for (int i = 0; i < in.atoms.Natoms; ++i)
+            EXPECT_EQ(out.atoms.Atom[i].Mult, in.atoms.Atom[i].Mult) << in.atoms.Atom[i].Label;
+    }
+}
+
 TEST(LkfWriter, FreeAtomsOfAMolecularCrystal) {
     sf::Molecular_Crystal_Type c;
     auto lines = written([&](int u) { sf::Write_LKF_Atoms_2(c, u); });

@@ -115,6 +115,24 @@ TEST(PcrStructure, SymbolLabelsAndTypes) {
     EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "O");
 }
 
+// The editor writes a group that no symbol gives (an origin no table names) as a HALL line:
+// the phase reads with the Hall symbol's operators.
+TEST(PcrStructure, HallLineOfTheGroup) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    for (const std::string hall : {"-P 2ac 2n", "P 32 2\"c (0 0 1)"}) {
+        SCOPED_TRACE(hall);
+        const auto lines = with_line(pcr_file("pbso4n.pcr"), "P n m a", "HALL " + hall);
+        const Read r = read_pcr(lines);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        cs::Space_Group_Type want;
+        cs::Set_SpaceGroup(hall, want, nullptr, std::nullopt, std::string_view("HAL"));
+        EXPECT_TRUE(cs::same_group_operators(r.spg, want));
+        ASSERT_EQ(r.atoms.Natoms, 5);
+        for (const sf::Atom_Type &a : r.atoms.Atom)
+            EXPECT_EQ(a.Mult, cs::get_multip_pos(a.X, want)) << a.Label;
+    }
+}
+
 TEST(PcrStructure, SinglePatternLayout) {
     const auto lines =
         lines_of({"Title of an older file", "!Job Npr Nph Nba Nex Nsc Nor Dum",

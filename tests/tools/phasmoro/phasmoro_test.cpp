@@ -3,6 +3,10 @@
 // against cctbx (scripts/fixtures/make_phasmoro_references.py).
 #include "tools/phasmoro/phasmoro.h"
 
+#include <cmath>
+#include <map>
+#include <sstream>
+
 #include "editor/control_file/editor_read.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
@@ -14,9 +18,12 @@
 #include "engine/profiles/lorentz_intensity_factor.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
+#include "library/structure_files/structure_files.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/text_table.h"
 
 namespace {
 
@@ -395,9 +402,10 @@ TEST_F(Phasmoro_Test, SmallBisoLabelsAndTypes) {
                             "Ti1 Ti4+ 0.5 0.5 0.5 0.0063\n");
     ASSERT_EQ(phm::phasmoro_main({"small.cif"}), 0);
     EXPECT_EQ(t::Atom(1), "Stront");
-    EXPECT_EQ(t::Typ(1), "Sr");
+    // The ions keep their charge: the X-ray table has their form factors.
+    EXPECT_EQ(t::Typ(1), "Sr+2");
     EXPECT_FLOAT_EQ(atom(1, Atom_Slot::Biso), 1.0f);
-    EXPECT_EQ(t::Typ(2), "Ti");
+    EXPECT_EQ(t::Typ(2), "Ti+4");
     EXPECT_NEAR(atom(2, Atom_Slot::Biso), 8 * M_PI * M_PI * 0.0063, 1e-4);
     EXPECT_EQ(t::Title, "COMM  Phases extracted from file: small");
     EXPECT_EQ(g::Global_Chi2, 99999.0f);
@@ -427,7 +435,9 @@ TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     auto r = phasmoro({"none.buf"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => ERROR: "));
-    EXPECT_TRUE(has(r.out, "\n => missing.cif: "));
+    // A missing file is told apart from an empty one.
+    EXPECT_TRUE(has(r.out, " => ERROR: The file missing.cif was not found\n => missing.cif: "))
+        << r.out;
     EXPECT_TRUE(has(r.out, "none.pcr is not written")) << r.out;
     EXPECT_FALSE(fs::exists("none.pcr"));
 
@@ -455,14 +465,26 @@ TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {
     struct Case {
         std::string cif, reason;
     };
+    const std::string symbol = "_symmetry_space_group_name_H-M 'P 1'\n";
+    // The reader refuses cells and coordinates no structure has (a control file with a
+    // 1 A cell or x = 0 was written before); Phasmoro what the reader cannot know.
     const std::vector<Case> cases{
         {head + loop + "C1 0.1 0.2 0.3 1\nO1 1e40 0.5 0.5 1\n",
-         "the values of the atom O1 are not finite numbers"},
+         "_atom_site_fract_x of atom O1 is not a finite number: 1e40"},
+        {head + loop + "C1 abc 0.2 0.3 1\n",
+         "_atom_site_fract_x of atom C1 is not a finite number: abc"},
         {head + loop + "C1 0.1 0.2 0.3 1e40\n", "the values of the atom C1 are not finite numbers"},
-        {"data_x\n_cell_length_a 1e40\n_cell_length_b 5\n_cell_length_c 5\n"
-         "_symmetry_space_group_name_H-M 'P 1'\n" +
-             loop + "C1 0.1 0.2 0.3 1\n",
-         "the cell parameters are not finite numbers"},
+        {"data_x\n_cell_length_a 1e40\n_cell_length_b 5\n_cell_length_c 5\n" + symbol + loop +
+             "C1 0.1 0.2 0.3 1\n",
+         "_cell_length_a is not a finite number: 1e40"},
+        {"data_x\n_cell_length_b 5\n_cell_length_c 5\n" + symbol + loop + "C1 0.1 0.2 0.3 1\n",
+         "_cell_length_a is missing"},
+        {"data_x\n_cell_length_a 5\n_cell_length_b NaN\n_cell_length_c 5\n" + symbol + loop +
+             "C1 0.1 0.2 0.3 1\n",
+         "_cell_length_b is not a number: NaN"},
+        {"data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c -5\n" + symbol + loop +
+             "C1 0.1 0.2 0.3 1\n",
+         "_cell_length_c is not positive: -5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason);
@@ -492,6 +514,168 @@ TEST_F(Phasmoro_Test, PhaseBeyondTheAtomTableIsRefused) {
                            "file can hold\n"))
         << r.out;
     EXPECT_FALSE(fs::exists("big.pcr"));
+}
+
+// The group of a CIF's operators reaches the control file so that the refinement program
+// and the editor build the same operators: each site then has cctbx's multiplicity
+// (scripts/fixtures/make_cif_operator_fixtures.py).
+TEST_F(Phasmoro_Test, CifOperatorsGiveTheControlFileTheirGroup) {
+    namespace sf = lkrn_structure_files;
+    namespace cs = lkrn_crystallographic_symmetry;
+    const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    const auto ref =
+        test_support::read_text_table("structure_files/cif_operators/references.txt", '|');
+    std::map<std::string, std::vector<std::vector<std::string>>> by_file;
+    for (const auto &row : ref)
+        by_file[row[0]].push_back(row);
+    ASSERT_EQ(by_file.size(), 8u);
+    for (const auto &[file, atoms] : by_file) {
+        SCOPED_TRACE(file);
+        fs::copy_file(dir / file, "x.cif", fs::copy_options::overwrite_existing);
+        const auto r = phasmoro({"x.cif"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        // The operators' group stands on its own line when the symbol names another.
+        if (file != "ddlm_chalcopyrite_shifted.cif" && file != "catio3_aniso_first.cif") {
+            EXPECT_TRUE(has(r.out, " => x.cif: The symmetry operators of the file are not "
+                                   "those of"))
+                << r.out;
+        }
+        sf::Cell_Type cell;
+        cs::Space_Group_Type from_cif;
+        sf::Atom_List_Type cif_atoms;
+        sf::Read_Structure_File("x.cif", cell, from_cif, cif_atoms, "CIF");
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+
+        // The editor's reader (the refinement program's control-file reader).
+        read_back("x");
+        const cs::Space_Group_Type &g = t::Phase_Symmetry(1).Space_Group;
+        EXPECT_TRUE(cs::same_group_operators(g, from_cif)) << t::Phase_Symmetry(1).Spg_Symbol;
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(atoms.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const auto &a = atoms[static_cast<std::size_t>(i - 1)];
+            SCOPED_TRACE(a[1]);
+            const lkrn_vec3::Vec3 x{atom(i, Atom_Slot::X), atom(i, Atom_Slot::X + 1),
+                                    atom(i, Atom_Slot::X + 2)};
+            EXPECT_EQ(cs::get_multip_pos(x, g), std::stoi(a[2]));
+            // The occupancy is the site's share of the general position.
+            EXPECT_NEAR(atom(i, Atom_Slot::Occ), std::stod(a[2]) / std::stod(a[3]), 1e-5);
+        }
+        // The refinement program reads the group and the atoms, and stops at the pattern.
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
+        EXPECT_TRUE(has(k.out, " => Reading intensity file of pattern  1  x")) << k.out;
+        fs::remove("x.pcr");
+    }
+}
+
+// A DDLm CIF (gemmi's writer, cctbx's as_cif_simple) gives the control file of its
+// underscore form; the charged types of a COD-style file keep their ions.
+TEST_F(Phasmoro_Test, DdlmCifsAndChargedTypes) {
+    const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    for (const auto &[ddlm, under] : std::vector<std::pair<std::string, std::string>>{
+             {"ddlm_quartz_gemmi.cif", "quartz_AMCSD_0000789.cif"},
+             {"ddlm_chalcopyrite_shifted.cif", "chalcopyrite_shifted.cif"}}) {
+        SCOPED_TRACE(ddlm);
+        fs::copy_file(dir / ddlm, "a.cif", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / under, "b.cif", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(phasmoro({"a.cif"}).status, 0);
+        ASSERT_EQ(phasmoro({"b.cif"}).status, 0);
+        // The files differ only in the code that names them.
+        auto named = [](std::string text, const std::string &code) {
+            for (const std::string &from : {code + ".cif", "file: " + code})
+                for (std::size_t p = text.find(from); p != std::string::npos;
+                     p = text.find(from, p + 1))
+                    text.replace(p + from.size() - (from.ends_with(".cif") ? 5 : 1), 1, "X");
+            return text;
+        };
+        const std::string a = named(read_file("a.pcr"), "a"), b = named(read_file("b.pcr"), "b");
+        EXPECT_EQ(a, b);
+    }
+    fs::copy_file(dir / "catio3_aniso_first.cif", "catio3.cif");
+    ASSERT_EQ(phm::phasmoro_main({"catio3.cif"}), 0);
+    read_back("catio3");
+    ASSERT_EQ(t::Phase_Header(1).Nat, 4);
+    for (const auto &[i, typ] : std::vector<std::pair<int, std::string>>{
+             {1, "Ca+2"}, {2, "Ti+4"}, {3, "O-2"}, {4, "O-2"}}) {
+        EXPECT_EQ(lkrn_text::trimmed(t::Typ(i)), typ);
+        EXPECT_EQ(t::N_t(i), 2);
+    }
+}
+
+// A group in an origin that no tabulated symbol names (the AMCSD quartz file's P 32 2 1
+// moved by c/3, I -4 2 d and anatase moved) goes to the control file as its operators:
+// kstr's calculated pattern equals that of the same structure in the tabulated origin,
+// written with the symbol alone.
+TEST_F(Phasmoro_Test, OperatorListGivesThePatternOfTheTabulatedOrigin) {
+    const fs::path dir = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    const std::string head = "data_t\n_cell_angle_alpha 90\n_cell_angle_beta 90\n";
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                              "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "_atom_site_U_iso_or_equiv\n";
+    struct Case {
+        std::string file, tabulated, symm_line;
+    };
+    const std::vector<Case> cases{
+        {"quartz_AMCSD_0000789.cif",
+         head + "_cell_angle_gamma 120\n_cell_length_a 4.916\n_cell_length_b 4.916\n"
+                "_cell_length_c 5.4054\n_symmetry_space_group_name_H-M 'P 32 2 1'\n"
+                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\nSi 0.46970 0.00000 0.666667\nO 0.41350 0.26690 0.785767\n"
+                "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+                "_atom_site_aniso_U_23\n"
+                "Si 0.00854 0.00716 0.00725 0.00358 -0.00001 -0.00002\n"
+                "O  0.01745 0.01322 0.01229 0.00973 -0.00291 -0.00408\n",
+         "SYMM -x,-x+y,-z+1/3\n"},
+        {"chalcopyrite_shifted.cif",
+         head +
+             "_cell_angle_gamma 90\n_cell_length_a 5.289\n_cell_length_b 5.289\n"
+             "_cell_length_c 10.423\n_symmetry_space_group_name_H-M 'I -4 2 d'\n" +
+             atoms + "Cu Cu 0 0 0 0.012\nFe Fe 0 0 0.5 0.008\nS S 0.2574 0.25 0.125 0.007\n",
+         "SYMM y+1/4,-x+3/4,-z+3/4\n"},
+        {"anatase_shifted.cif",
+         head +
+             "_cell_angle_gamma 90\n_cell_length_a 3.7845\n_cell_length_b 3.7845\n"
+             "_cell_length_c 9.5143\n_symmetry_space_group_name_H-M 'I 41/a m d'\n" +
+             atoms + "Ti Ti 0 0.75 0.125 0.006\nO O 0 0.25 0.0831 0.008\n",
+         "SYMM -y+1/4,x+3/4,z+1/4\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::copy_file(dir / c.file, "ops.cif", fs::copy_options::overwrite_existing);
+        write_file("tab.cif", c.tabulated);
+        std::map<std::string, std::vector<double>> ycalc;
+        for (const std::string code : {"ops", "tab"}) {
+            ASSERT_EQ(phasmoro({code + ".cif"}).status, 0);
+            std::string pcr = read_file(code + ".pcr");
+            // Job 2: the X-ray pattern is calculated, no data read.
+            const std::size_t job = pcr.find("\n   0   7   1");
+            ASSERT_NE(job, std::string::npos);
+            pcr[job + 4] = '2';
+            write_file(code + ".pcr", pcr);
+            lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+            std::istringstream in(read_file(code + ".prf"));
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream w(line);
+                double x = 0, yobs = 0, ycal = 0, diff = 0, back = 0;
+                if (w >> x >> yobs >> ycal >> diff >> back)
+                    ycalc[code].push_back(ycal);
+            }
+        }
+        EXPECT_TRUE(has(read_file("ops.pcr"), c.symm_line));
+        EXPECT_TRUE(has(read_file("tab.pcr"), "<--Space group symbol"));
+        ASSERT_GT(ycalc["tab"].size(), 5000u);
+        ASSERT_EQ(ycalc["ops"].size(), ycalc["tab"].size());
+        double top = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i < ycalc["tab"].size(); ++i) {
+            top = std::max(top, ycalc["tab"][i]);
+            worst = std::max(worst, std::abs(ycalc["ops"][i] - ycalc["tab"][i]));
+        }
+        EXPECT_GT(top, 1000.0);
+        // The profile file keeps two decimals: a last digit of rounding apart at most.
+        EXPECT_LT(worst, 0.11 + 1e-5 * top) << "of " << top;
+        for (const char *f : {"ops.pcr", "tab.pcr", "ops.prf", "tab.prf"})
+            fs::remove(f);
+    }
 }
 
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {

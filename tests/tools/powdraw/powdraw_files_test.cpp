@@ -107,6 +107,31 @@ TEST_F(PowdrawTest, KeywordReading) {
     EXPECT_EQ(errors.back(), "Extention file unknown!");
 }
 
+// A CIF with only anisotropic terms (the AMCSD quartz file): each atom gets the Biso of its
+// tensor, 8 pi^2 Ueq with cctbx's Ueq, and the saved file keeps the group of the file's
+// operators, whose origin no symbol names (scripts/fixtures/make_cif_operator_fixtures.py).
+TEST_F(PowdrawTest, AnisotropicCifGivesEquivalentBisoAndKeepsItsOperators) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators" /
+                      "quartz_AMCSD_0000789.cif",
+                  "quartz.cif");
+    read_input("quartz.cif");
+    ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(State.atoms.Natoms, 2);
+    const double eight_pi2 = 8.0 * M_PI * M_PI;
+    EXPECT_NEAR(State.atoms.Atom[0].Biso, eight_pi2 * 0.007803333, 2e-4);
+    EXPECT_NEAR(State.atoms.Atom[1].Biso, eight_pi2 * 0.01340333, 2e-4);
+    EXPECT_EQ(State.atoms.Atom[0].Mult, 3);
+    const auto from_cif = State.spg;
+    ASSERT_TRUE(Write_Powder_LKF_File((dir / "quartz.lkf").string()));
+    State = {};
+    Set_Powder_Defaults(State);
+    read_input("quartz.lkf");
+    ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+    EXPECT_TRUE(lkrn_crystallographic_symmetry::same_group_operators(State.spg, from_cif));
+    EXPECT_EQ(State.atoms.Atom[0].Mult, 3);
+    EXPECT_NEAR(State.atoms.Atom[0].Biso, eight_pi2 * 0.007803333, 2e-4);
+}
+
 TEST_F(PowdrawTest, OutputDataNames) {
     EXPECT_EQ(output_data_name("pat", "abc"), "pat.dat");
     EXPECT_EQ(output_data_name("pat.data", "abc"), "pat.data");
