@@ -7,6 +7,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/setup/phase_common.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_setup_phases {
@@ -77,7 +78,7 @@ void Write_Phase_Symmetry(int iph, int unit) {
         // A symbol gives the operators but no magnetic matrices: the moments of a purely
         // magnetic phase would reach no intensity and leave a singular matrix in cycle 1.
         if (std::abs(h.Jbt) == 1 && s.MagMat == 0)
-            detail::stop(" => Magnetic phase " + std::to_string(iph) +
+            detail::stop(" => Magnetic phase " + lkrn_runtime::int_text(iph) +
                          " has no magnetic matrices: a space-group symbol (Isy = 0) gives none;"
                          " give its operators with magnetic matrices (Isy = 1 or -1), basis"
                          " functions (Isy = -2) or a Shubnikov group (Isy = 2)");
