@@ -181,6 +181,26 @@ void WMessageLater(int msecs, std::function<void()> step) {
                        [step = std::move(step)] { lkrn_gui_kit::kit_guard(step); });
 }
 
+namespace {
+
+std::function<bool(int, const Win_Message &)> &wait_ender() {
+    static std::function<bool(int, const Win_Message &)> f;
+    return f;
+}
+
+bool queued_message_ends_wait() {
+    for (const auto &[itype, m] : detail::queue().messages)
+        if ((itype == CloseRequest && m.win == 0) || (wait_ender() && wait_ender()(itype, m)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait) {
+    wait_ender() = std::move(ends_wait);
+}
+
 void WMessagePost(int itype, const Win_Message &message) {
     detail::post(itype, message);
 }
@@ -528,6 +548,7 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     if (w.main)
         WindowClose();
     w.main = new Main_Window();
+    kit::set_wait_interrupt(queued_message_ends_wait);
     w.main->setWindowTitle(QString::fromStdString(std::string(title)));
     if (const kit::Menu_Resource *m = kit::find_menu(menu))
         add_items(w.main->menuBar(), m->items);

@@ -69,6 +69,10 @@ void WMessageTimer(int msecs, int id = 1, int repeat = 1);
 // that loop msecs from now, and may queue messages for it as its window would.
 void WMessageLater(int msecs, std::function<void()> step);
 void WMessagePost(int itype, const Win_Message &message);
+// While a started program is waited for, the windows go on: a message that arrives then
+// waits in the queue, except that a close of the main window, or a message that ends_wait
+// picks (the program's Exit), ends the wait at once and leaves the program running.
+void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait);
 
 // ---- Dialogs by number -------------------------------------------------------------------
 inline constexpr int Modal = 1;
