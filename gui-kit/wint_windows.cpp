@@ -1106,8 +1106,15 @@ void WSelectFile(std::string_view filter, int flags, std::string &name, std::str
     r.flags = flags;
     const kit::Kit_Answer a = kit::kit_ask(r);
     last_common_exit = a.cancelled ? 2 : 1;
-    if (!a.cancelled)
-        name = a.path;
+    if (a.cancelled)
+        return;
+    name = a.path;
+    if (flags & DirChange) {
+        const std::filesystem::path folder = std::filesystem::path(a.path).parent_path();
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::current_path(folder, ec);
+    }
 }
 
 void WSelectFiles(std::string_view filter, std::string &folder, std::vector<std::string> &names,

@@ -385,6 +385,8 @@ void WHelpFile(std::string_view page);
 // is the proposed one and receives the choice; WInfoDialog(ExitButtonCommon) 1 on OK.
 inline constexpr int LoadDialog = 1;
 inline constexpr int SaveDialog = 2;
+// On OK the folder of the chosen file becomes the current folder.
+inline constexpr int DirChange = 16;
 inline constexpr int ExitButtonCommon = 5;
 void WSelectFile(std::string_view filter, int flags, std::string &name, std::string_view title);
 // An open dialog that allows several files: the folder and the names chosen, in the

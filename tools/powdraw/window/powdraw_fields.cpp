@@ -42,7 +42,8 @@ void enable_input() {
 }
 
 std::string save_name(const char *title, const char *filter, std::string name) {
-    w::WSelectFile(filter, w::SaveDialog, name, title);
+    // The file is kept by its name alone: its folder becomes current.
+    w::WSelectFile(filter, w::SaveDialog | w::DirChange, name, title);
     return w::WInfoDialog(w::ExitButtonCommon) == 1 ? name : std::string();
 }
 
