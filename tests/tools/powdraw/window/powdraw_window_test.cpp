@@ -230,6 +230,35 @@ TEST_F(PowdrawWindow, FailedOrCancelledOpenChangesNothing) {
     EXPECT_FALSE(fs::exists("empty_powdraw.dat"));
 }
 
+// A file without a supercell line: ticking Supercell lets N1 N2 N3 be typed, and the
+// calculation takes them.
+TEST_F(PowdrawWindow, SupercellCanBeTypedAfterAnOpen) {
+    open_data("pbso4_xray.lkf", "cell.lkf");
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    QWidget *f = w::detail::field_widget(pw::Dialog_Main, pw::F_Supercell_Grid);
+    auto *grid = qobject_cast<QTableWidget *>(f);
+    if (!grid && f)
+        grid = f->findChild<QTableWidget *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->columnCount(), 3);
+    w::WDialogPutCheckBox(pw::F_Supercell, 1);
+    changed(pw::F_Supercell);
+    EXPECT_TRUE(grid->isEnabled());
+    for (int col = 1; col <= 3; ++col) {
+        int n = 0;
+        w::WGridGetCellInteger(pw::F_Supercell_Grid, col, 1, n);
+        EXPECT_EQ(n, 1) << col;
+    }
+    w::WGridPutCellInteger(pw::F_Supercell_Grid, 1, 1, 2);
+    w::WGridPutCellInteger(pw::F_Supercell_Grid, 3, 1, 3);
+    calculate();
+    EXPECT_EQ(lkrn_powdraw::State.N1, 2);
+    EXPECT_EQ(lkrn_powdraw::State.N2, 1);
+    EXPECT_EQ(lkrn_powdraw::State.N3, 3);
+    EXPECT_TRUE(lkrn_powdraw::State.supercell);
+}
+
 TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
     // Template saved as abc.lkf, read back into the dialog; the calculation reads the fields.
     answer_path((fs::current_path() / "abc.lkf").string());
