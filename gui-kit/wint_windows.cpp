@@ -591,6 +591,11 @@ void WindowStayOnTop(bool on) {
     auto &w = wins();
     if (!w.main)
         return;
+    // Nothing to tell the window manager when the window already behaves so: flags set anew
+    // on a shown window make it map the window again, and place it as it likes (at the first
+    // start of the launcher, whose window is not on top).
+    if (((w.main->windowFlags() & Qt::WindowStaysOnTopHint) != 0) == on)
+        return;
     QWindow *native = w.main->windowHandle();
     if (!native) {
         w.main->setWindowFlag(Qt::WindowStaysOnTopHint, on);
