@@ -3,12 +3,17 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -25,6 +30,7 @@ struct Seam_State {
     std::function<void(const Kit_Request &)> on_unanswered;
     std::vector<Kit_Request> requests;
     std::vector<std::string> browser;
+    std::function<bool()> ends_wait;
 };
 
 Seam_State &seam() {
@@ -70,6 +76,30 @@ QString qt_filter(const std::string &filter) {
 
 QWidget *parent_window() {
     return QApplication::activeWindow();
+}
+
+// Why a program cannot start, as the system would say: not found, not executable, no folder.
+int start_error(const Kit_Request &r, QString &program) {
+    if (r.arguments.empty())
+        return ENOENT;
+    program = QString::fromStdString(r.arguments.front());
+    if (!program.contains('/'))
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty())
+        return ENOENT;
+    const QFileInfo file(program);
+    if (!file.exists())
+        return ENOENT;
+    if (file.isDir() || !file.isExecutable())
+        return EACCES;
+    if (!r.working_folder.empty()) {
+        const QFileInfo folder(QString::fromStdString(r.working_folder));
+        if (!folder.isDir())
+            return ENOENT;
+        if (!folder.isExecutable())
+            return EACCES;
+    }
+    return 0;
 }
 
 Kit_Answer real_message_box(const Kit_Request &r) {
@@ -185,16 +215,8 @@ Kit_Answer real_ask(const Kit_Request &r) {
         return a;
     }
     case Ask_Kind::Help:
-    case Ask_Kind::Process: {
-        const auto p = lkrn_runtime::run_process(
-            r.arguments, std::nullopt, r.wait,
-            r.working_folder.empty() ? std::nullopt
-                                     : std::optional<std::string_view>(r.working_folder));
-        a.error = p.error;
-        a.exit_status = p.exit_status;
-        a.cancelled = p.error != 0;
-        return a;
-    }
+    case Ask_Kind::Process:
+        return start_program(r);
     case Ask_Kind::Print:
         // The dialog needs the printer it sets up: choose_printer shows it.
         a.cancelled = true;
@@ -223,6 +245,85 @@ std::string describe(const Kit_Request &r) {
             s += " in \"" + r.working_folder + "\"";
     }
     return s;
+}
+
+Kit_Answer start_program(const Kit_Request &r) {
+    Kit_Answer a;
+    if (!QCoreApplication::instance()) {
+        // No event loop to wait in (a program without windows): the process layer's own wait.
+        const auto p = lkrn_runtime::run_process(
+            r.arguments, std::nullopt, r.wait,
+            r.working_folder.empty() ? std::nullopt
+                                     : std::optional<std::string_view>(r.working_folder));
+        a.error = p.error;
+        a.exit_status = p.exit_status;
+        a.cancelled = p.error != 0;
+        return a;
+    }
+    QString program;
+    a.error = start_error(r, program);
+    a.exit_status = -1;
+    if (a.error != 0) {
+        a.cancelled = true;
+        return a;
+    }
+    QStringList arguments;
+    for (std::size_t i = 1; i < r.arguments.size(); ++i)
+        arguments << QString::fromStdString(r.arguments[i]);
+    auto *child = new QProcess();
+    child->setProgram(program);
+    child->setArguments(arguments);
+    if (!r.working_folder.empty())
+        child->setWorkingDirectory(QString::fromStdString(r.working_folder));
+    // The child shares the terminal, as a program started from a shell does.
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (!r.wait) {
+        // Started detached (its parent is then the system's), so that it is reaped when it
+        // ends and lives on when this program ends.
+        const bool started = child->startDetached();
+        delete child;
+        if (!started) {
+            a.error = ENOEXEC;
+            a.cancelled = true;
+        }
+        return a;
+    }
+    child->start();
+    if (!child->waitForStarted(-1)) {
+        delete child;
+        a.error = ENOEXEC;
+        a.cancelled = true;
+        return a;
+    }
+    QEventLoop loop;
+    QObject::connect(child, &QProcess::finished, &loop, [&loop] { loop.quit(); });
+    QTimer ask;
+    QObject::connect(&ask, &QTimer::timeout, &loop, [&loop] {
+        const auto &ends = seam().ends_wait;
+        if (ends && ends())
+            loop.quit();
+    });
+    ask.start(50);
+    if (child->state() != QProcess::NotRunning)
+        loop.exec();
+    if (child->state() != QProcess::NotRunning) {
+        // Let go while it runs: the object stays until the program ends, as deleting it
+        // would end the program.
+        child->disconnect();
+        QObject::connect(child, &QProcess::finished, child, &QObject::deleteLater);
+        a.abandoned = true;
+        a.cancelled = true;
+        return a;
+    }
+    if (child->exitStatus() == QProcess::NormalExit)
+        a.exit_status = child->exitCode();
+    delete child;
+    return a;
+}
+
+void set_wait_interrupt(std::function<bool()> ends_wait) {
+    seam().ends_wait = std::move(ends_wait);
 }
 
 Kit_Answer kit_ask(const Kit_Request &request) {

@@ -73,6 +73,8 @@ struct Kit_Answer {
     // of a waited one.
     int error = 0;
     int exit_status = 0;
+    // A waited program that the wait let go while it still ran (the user asked to close).
+    bool abandoned = false;
     // Open dialogs that allow several files: the chosen full paths (path is the first).
     std::vector<std::string> paths;
 };
@@ -93,6 +95,16 @@ void unscript_kit();
 bool kit_scripted();
 // Every request since the script was installed, in order.
 const std::vector<Kit_Request> &kit_requests();
+
+// The kit's own start of a program, what an unscripted Process or Help request does; a
+// script that wants a start to happen for real answers with it. A waited program is waited
+// for through the event loop, so that the windows repaint and answer meanwhile, until it ends
+// or ends_wait says that the user asked for something that cannot wait (the program is then
+// left running: abandoned). One not waited for starts on its own, so that no ended child is
+// left to reap.
+Kit_Answer start_program(const Kit_Request &request);
+// Asked at each turn of a wait's loop; blank: only the program's end ends the wait.
+void set_wait_interrupt(std::function<bool()> ends_wait);
 
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.

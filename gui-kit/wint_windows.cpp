@@ -181,6 +181,26 @@ void WMessageLater(int msecs, std::function<void()> step) {
                        [step = std::move(step)] { lkrn_gui_kit::kit_guard(step); });
 }
 
+namespace {
+
+std::function<bool(int, const Win_Message &)> &wait_ender() {
+    static std::function<bool(int, const Win_Message &)> f;
+    return f;
+}
+
+bool queued_message_ends_wait() {
+    for (const auto &[itype, m] : detail::queue().messages)
+        if ((itype == CloseRequest && m.win == 0) || (wait_ender() && wait_ender()(itype, m)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait) {
+    wait_ender() = std::move(ends_wait);
+}
+
 void WMessagePost(int itype, const Win_Message &message) {
     detail::post(itype, message);
 }
@@ -528,6 +548,7 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     if (w.main)
         WindowClose();
     w.main = new Main_Window();
+    kit::set_wait_interrupt(queued_message_ends_wait);
     w.main->setWindowTitle(QString::fromStdString(std::string(title)));
     if (const kit::Menu_Resource *m = kit::find_menu(menu))
         add_items(w.main->menuBar(), m->items);
@@ -569,6 +590,11 @@ void WindowClose() {
 void WindowStayOnTop(bool on) {
     auto &w = wins();
     if (!w.main)
+        return;
+    // Nothing to tell the window manager when the window already behaves so: flags set anew
+    // on a shown window make it map the window again, and place it as it likes (at the first
+    // start of the launcher, whose window is not on top).
+    if (((w.main->windowFlags() & Qt::WindowStaysOnTopHint) != 0) == on)
         return;
     QWindow *native = w.main->windowHandle();
     if (!native) {
@@ -1085,8 +1111,15 @@ void WSelectFile(std::string_view filter, int flags, std::string &name, std::str
     r.flags = flags;
     const kit::Kit_Answer a = kit::kit_ask(r);
     last_common_exit = a.cancelled ? 2 : 1;
-    if (!a.cancelled)
-        name = a.path;
+    if (a.cancelled)
+        return;
+    name = a.path;
+    if (flags & DirChange) {
+        const std::filesystem::path folder = std::filesystem::path(a.path).parent_path();
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::current_path(folder, ec);
+    }
 }
 
 void WSelectFiles(std::string_view filter, std::string &folder, std::vector<std::string> &names,

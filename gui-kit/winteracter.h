@@ -69,6 +69,10 @@ void WMessageTimer(int msecs, int id = 1, int repeat = 1);
 // that loop msecs from now, and may queue messages for it as its window would.
 void WMessageLater(int msecs, std::function<void()> step);
 void WMessagePost(int itype, const Win_Message &message);
+// While a started program is waited for, the windows go on: a message that arrives then
+// waits in the queue, except that a close of the main window, or a message that ends_wait
+// picks (the program's Exit), ends the wait at once and leaves the program running.
+void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait);
 
 // ---- Dialogs by number -------------------------------------------------------------------
 inline constexpr int Modal = 1;
@@ -381,6 +385,8 @@ void WHelpFile(std::string_view page);
 // is the proposed one and receives the choice; WInfoDialog(ExitButtonCommon) 1 on OK.
 inline constexpr int LoadDialog = 1;
 inline constexpr int SaveDialog = 2;
+// On OK the folder of the chosen file becomes the current folder.
+inline constexpr int DirChange = 16;
 inline constexpr int ExitButtonCommon = 5;
 void WSelectFile(std::string_view filter, int flags, std::string &name, std::string_view title);
 // An open dialog that allows several files: the folder and the names chosen, in the

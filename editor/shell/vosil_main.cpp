@@ -503,6 +503,10 @@ void Start_Vosil(std::span<const std::string> args) {
     Get_Command_Line_Code(args);
     Read_Vosil_Settings();
     Open_Main_Window();
+    // Exit answers while a run of the engine is waited for.
+    w::WMessageEndsWait([](int itype, const w::Win_Message &m) {
+        return itype == w::MenuSelect && (m.value1 == Cmd_File_Exit || m.value1 == Cmd_Exit);
+    });
     Build_Tools_Menu();
     Enable_File_Commands(false);
     Enable_Section_Buttons(false);

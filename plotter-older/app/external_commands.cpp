@@ -293,10 +293,6 @@ void profile_stepping(int s) {
 void open_profile_file() {
     log("> Open a .PRF file:");
     const bool jana = cp::default_profile_format == 102;
-    reinitialisation();
-    cp::kestrand_prf_read = !jana;
-    cp::jana_prf_read = jana;
-    cp::current_format = jana ? 102 : 101;
     // Row 1 is the fit-result format 100.
     const cp::format_entry &row = cp::prof_fit_file(jana ? 3 : 2);
     const seam::File_Filter filter[1] = {
@@ -305,7 +301,11 @@ void open_profile_file() {
     if (!seam::open_file_name(
             name, jana ? "Select a Jana2000/2006 .PRF file :" : "Select a Kestrand .PRF file :",
             cp::working_directory, filter))
-        return;
+        return; // a cancel leaves the plot shown as it was
+    reinitialisation();
+    cp::kestrand_prf_read = !jana;
+    cp::jana_prf_read = jana;
+    cp::current_format = jana ? 102 : 101;
     std::string short_name, folder;
     macros::get_name_directory(name, short_name, folder);
     cp::working_directory = folder;

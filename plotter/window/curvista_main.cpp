@@ -172,8 +172,19 @@ void Open_Command_Line_File(const std::string &name) {
         Open_Prf_File(name, length);
         Plot_ReMake();
         Start_Up.opened_from_command_line = false;
-    } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" ||
-               ext == "csv" || ext == "xye" || ext == "udf") {
+    } else {
+        // Any other pattern goes where File > Open takes it, read in its extension's format
+        // or the one the user picks; a name that is no file is refused with the reason.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::string(trim(name)), ec)) {
+            const std::string whole =
+                (std::filesystem::current_path(ec) / std::string(trim(name))).string();
+            w::WMessageBox(w::OKOnly, w::StopIcon, 1,
+                           "ERROR in file: " + std::string(trim(name)) + "\r The file " + whole +
+                               " doesn't exist",
+                           "Curvista-2006");
+            return;
+        }
         Open_Data_Files(name, length);
         Plot_ReMake();
     }

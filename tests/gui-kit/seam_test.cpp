@@ -4,7 +4,16 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "tests/support/gui_kit_test.h"
 
@@ -105,6 +114,143 @@ TEST(Seam_Unscripted, ProcessesRunForReal) {
     EXPECT_GT(w::IOsFileSize(dir + "/seam_pwd.txt"), 0);
     EXPECT_EQ(w::IOsCommand("no-such-program-of-latkern", true), -1);
     std::filesystem::remove_all(dir);
+}
+
+// Children of this process that have ended and were not reaped (state Z in /proc).
+int unreaped_children() {
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line))
+            continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        n += state == 'Z' && parent == ::getpid();
+    }
+    return n;
+}
+
+void settle(int msecs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < msecs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Starts for real (the script passes program starts through) while boxes stay scripted.
+class Seam_Running : public Seam {
+protected:
+    void SetUp() override {
+        Seam::SetUp();
+        kit::script_kit(
+            [](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+                if (r.kind == kit::Ask_Kind::Process)
+                    return kit::start_program(r);
+                return std::nullopt;
+            },
+            [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+        folder = scratch("seam_running");
+        std::filesystem::create_directories(folder);
+        w::WindowOpen(10, 10, 300, 200, 0, "Waiting");
+    }
+    void TearDown() override {
+        w::WMessageEndsWait(nullptr);
+        Seam::TearDown();
+    }
+    std::string folder;
+};
+
+TEST_F(Seam_Running, AWaitedProgramLeavesTheWindowsRepaintingAndGivesItsStatus) {
+    // A window that asks to be repainted every 50 ms counts the paints it gets while the
+    // kit waits on a child that sleeps 0.6 s.
+    struct Counting : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } window;
+    window.resize(200, 100);
+    window.show();
+    settle(100);
+    const int before = window.paints;
+    int ticks = 0;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [&] {
+        ++ticks;
+        window.update();
+    });
+    repaint.start(50);
+    QElapsedTimer t;
+    t.start();
+    const std::vector<std::string> args = {"/bin/sh", "-c", "sleep 0.6; exit 5"};
+    EXPECT_EQ(w::IOsCommandArgs(args, true, folder), 5);
+    EXPECT_GE(t.elapsed(), 550);
+    EXPECT_GE(ticks, 5);
+    EXPECT_GE(window.paints - before, 3);
+    EXPECT_EQ(unreaped_children(), 0);
+}
+
+TEST_F(Seam_Running, ExitOrCloseDuringAWaitEndsItAndLeavesTheProgramRunning) {
+    struct Case {
+        int itype, value;
+    };
+    for (const Case c : {Case{w::MenuSelect, 77}, Case{w::CloseRequest, 0}}) {
+        SCOPED_TRACE(c.itype);
+        w::WMessageEndsWait([](int itype, const w::Win_Message &m) {
+            return itype == w::MenuSelect && m.value1 == 77;
+        });
+        // A menu item that the program does not pick waits in the queue like any other.
+        QTimer::singleShot(50, [] {
+            w::Win_Message m;
+            m.value1 = 12;
+            w::WMessagePost(w::MenuSelect, m);
+        });
+        QTimer::singleShot(150, [c] {
+            w::Win_Message m;
+            m.value1 = c.value;
+            w::WMessagePost(c.itype, m);
+        });
+        const std::string done = folder + "/done" + std::to_string(c.itype);
+        const std::vector<std::string> args = {"/bin/sh", "-c", "sleep 0.8; : > " + done};
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(w::IOsCommandArgs(args, true), -1);
+        EXPECT_LT(t.elapsed(), 700);
+        std::vector<std::pair<int, int>> queued;
+        for (;;) {
+            int itype = 0;
+            w::Win_Message m;
+            w::WMessagePeek(itype, m);
+            if (itype == 0)
+                break;
+            if (itype == w::MenuSelect || itype == w::CloseRequest)
+                queued.emplace_back(itype, m.value1);
+        }
+        EXPECT_EQ(queued,
+                  (std::vector<std::pair<int, int>>{{w::MenuSelect, 12}, {c.itype, c.value}}));
+        settle(1200);
+        EXPECT_TRUE(std::filesystem::exists(done));
+        EXPECT_EQ(unreaped_children(), 0);
+    }
+}
+
+TEST_F(Seam_Running, AProgramNotWaitedForIsReapedWhenItEnds) {
+    const std::vector<std::string> args = {"/bin/sh", "-c", ": > started"};
+    EXPECT_EQ(w::IOsCommandArgs(args, false, folder), 0);
+    settle(300);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/started"));
+    EXPECT_EQ(unreaped_children(), 0);
+    // Not found, not a program, a folder that is not there: nothing starts.
+    EXPECT_EQ(w::IOsCommand("no-such-program-of-latkern", false), -1);
+    EXPECT_EQ(w::IOsCommandArgs(std::vector<std::string>{folder}, false), -1);
+    EXPECT_EQ(w::IOsCommandArgs(args, false, folder + "/none"), -1);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 
 #include <functional>
 
 #include "library/runtime/fixed_text.h"
+#include "plotter/files/data_files.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
@@ -104,6 +106,7 @@ TEST_F(Start_Up, WindowSizeFromTheCommandLineOrThePreferences) {
             ASSERT_FALSE(failed);
         }
         reset_records();
+        answer(1); // f.xyz is not there: the box says so
         start_plotter(c.arguments, !c.preferences);
         EXPECT_EQ(w::detail::main_window()->width(), c.width) << c.arguments[1];
         EXPECT_EQ(w::detail::main_window()->height(), c.height) << c.arguments[1];
@@ -132,8 +135,10 @@ TEST_F(Start_Up, TheCommandLineFileGoesToItsOpenerFromTheStartFolder) {
         {"a.zlt", "", "ERROR 00: File not found"},
         {"b.xrdml", "",
          "ERROR in file: b.xrdml\r The file " + (start / "b.xrdml").string() + " doesn't exist"},
-        {"a.xyz", "", ""},
-        {"a.buf", "", ""},
+        {"a.xyz", "",
+         "ERROR in file: a.xyz\r The file " + (start / "a.xyz").string() + " doesn't exist"},
+        {"a.buf", "",
+         "ERROR in file: a.buf\r The file " + (start / "a.buf").string() + " doesn't exist"},
         {"noext", "", "ERROR: Unkown Data File format"},
     };
     for (const Case &c : cases) {
@@ -153,6 +158,26 @@ TEST_F(Start_Up, TheCommandLineFileGoesToItsOpenerFromTheStartFolder) {
         }
     }
     EXPECT_EQ(asked().back().title, "Curvista-2006");
+}
+
+// A raw pattern of an extension without a format of its own (the shipped GSAS file) is opened
+// in the format picked in the format dialog, as File > Open does.
+TEST_F(Start_Up, ARawPatternOnTheCommandLineIsOpenedInTheFormatPicked) {
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "pbso4x" / "PBSO4.XRA",
+                  start / "PBSO4.XRA");
+    bool asked_format = false;
+    later([&asked_format] {
+        if (!w::detail::field_widget(p::Format_Dialog, 1))
+            return;
+        asked_format = true;
+        w::WDialogPutRadioButton(1011); // GSAS (CW)
+        static_cast<QPushButton *>(w::detail::field_widget(p::Format_Dialog, 1))->click();
+    });
+    start_plotter({"PBSO4.XRA"});
+    EXPECT_TRUE(asked_format);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(p::Profile_List.ProfileInfos[0].file_name, "PBSO4.XRA");
+    EXPECT_GT(p::Profile_List.Profiles[0].npts, 1000);
 }
 
 TEST_F(Start_Up, QuotesAroundTheFileNameAreDropped) {

@@ -253,6 +253,21 @@ bool Open_Smb_File(Smb_Input &in, Smb_Messages &messages) {
     for (std::string l; rt::read_record(unit, l) == 0;)
         lines.push_back(l);
     rt::close_unit(unit);
+    // A file without one line of a job (empty, or of another kind) is no job to open.
+    const bool job_line = std::any_of(lines.begin(), lines.end(), [](const std::string &l) {
+        const std::string key = su::u_case(padded(ltrim(l), 4));
+        for (const char *k :
+             {"TITL", "SPGR", "GEN ", "LITT", "FULL", "KVEC", "BASI", "ATOM", "SUBL"})
+            if (key == k)
+                return true;
+        return false;
+    });
+    if (!job_line) {
+        messages.errors.push_back("The file " + file +
+                                  " holds no Orbisect job: none of its lines is a TITL, SPGR, "
+                                  "KVEC, BASI, ATOM or SUBL line");
+        return false;
+    }
     Read_Smb_Lines(lines, in, messages);
     return true;
 }

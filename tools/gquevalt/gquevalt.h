@@ -78,7 +78,8 @@ inline Quevalt_Shell Shell;
 // The form.
 void Register_Quevalt_Dialogs();
 void Reset_Quevalt_Data();
-void Load_Quevalt_Input();
+// Reads the code's file into the form; false (with the error shown) when it cannot be read.
+bool Load_Quevalt_Input();
 void Fill_Quevalt_Dialog();
 void Check_Quevalt_Grids();
 void Quevalt_Field_Changed(int field);

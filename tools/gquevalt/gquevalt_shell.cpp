@@ -265,12 +265,26 @@ bool Quevalt_Command(int command) {
         Reset_Quevalt_Data();
         Fill_Quevalt_Dialog();
         return true;
-    case Cmd_Open:
+    case Cmd_Open: {
+        // A cancelled or failed Open leaves the loaded form, its names and the folder as they
+        // were: Save and Run go on with the last good file.
+        const Quevalt_Input data = Quevalt_Data;
+        const Quevalt_Structure read = Quevalt_Read;
+        const Quevalt_Shell shell = Shell;
+        std::string folder;
+        w::IOsDirName(folder);
         Reset_Quevalt_Data();
         open_input_file();
-        if (!trim(Shell.code).empty())
-            Load_Quevalt_Input();
+        if (!trim(Shell.code).empty() && Load_Quevalt_Input())
+            return true;
+        const std::string chosen = Shell.open_name;
+        Quevalt_Data = data;
+        Quevalt_Read = read;
+        Shell = shell;
+        Shell.open_name = chosen;
+        w::IOsDirChange(folder);
         return true;
+    }
     case Cmd_Bvs_Files:
     case Cmd_View_Results:
         View_Quevalt_File("bvs");

@@ -209,20 +209,23 @@ void Reset_Quevalt_Data() {
     Shell.work_dir.clear();
 }
 
-void Load_Quevalt_Input() {
+bool Load_Quevalt_Input() {
     if (trim(Shell.code_path).empty())
-        return;
+        return false;
     std::error_code ec;
     if (!std::filesystem::exists(std::string(trim(Shell.code_path)) + ".lkf", ec)) {
         lkrn_gui_messages::Error_Message("Operation Cancelled: File does not exist");
-        return;
+        return false;
     }
     std::string message;
     Quevalt_Data.atom_count = Read_Quevalt_LKF(std::string(trim(Shell.code)) + ".lkf", Quevalt_Data,
                                                Quevalt_Read, message);
-    if (!message.empty())
+    if (!message.empty()) {
         lkrn_gui_messages::Error_Message(message);
+        return false;
+    }
     Fill_Quevalt_Dialog();
+    return true;
 }
 
 void Fill_Quevalt_Dialog() {

@@ -92,11 +92,19 @@ void help() {
 }
 
 void open_job() {
+    // A cancelled Open, or a file that is no job, leaves the job loaded, its names, the folder
+    // and the commands as they were.
+    const Red_Job before = Red_Data;
+    const std::string folder = Shell.working_folder;
+    std::string current;
+    w::IOsDirName(current);
     Reset_Red_Job(Red_Data);
     std::string name;
     w::WSelectFile(Red_Filter, w::LoadDialog, name, "Open Siftora Files");
-    if (w::WInfoDialog(w::ExitButtonCommon) != 1)
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1) {
+        Red_Data = before;
         return;
+    }
     Take_Siftora_Name(name);
     std::vector<std::string> messages;
     const int st = Read_Red_File(Red_Data.file_name, Red_Data, messages);
@@ -106,7 +114,10 @@ void open_job() {
         Put_Red_Fields();
         job_commands(1);
     } else {
-        job_commands(0);
+        Red_Data = before;
+        Shell.working_folder = folder;
+        w::IOsDirChange(current);
+        show_names();
     }
     Shell.status = 0;
 }

@@ -1,6 +1,9 @@
 #include "tools/gsiftora/red_job.h"
 
+#include <algorithm>
+#include <array>
 #include <span>
+#include <string_view>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
@@ -158,6 +161,11 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
         messages.push_back("Error reading the " + std::string(key) + " line of the file " + name +
                            ": the value is kept");
     };
+    // A file without one line of a job (empty, or of another kind) is no job to open.
+    static constexpr std::array<std::string_view, 16> job_keys{
+        "TITLE", "INPFI", "OUTFI", "KVEC ", "TRANS", "SCALE", "SPGR ", "EPSIL",
+        "NFRDL", "CELL ", "WAVE ", "HKL_T", "WARN ", "POWDE", "TWIN ", "DOMAI"};
+    bool job_line = false;
     std::string raw;
     while (rt::read_record(unit, raw) == 0) {
         if (!raw.empty() && raw.back() == '\r')
@@ -166,6 +174,7 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
         if (line.empty() || line[0] == '!')
             continue;
         const std::string key = lkrn_string_utilities::u_case(cut(line, 5));
+        job_line = job_line || std::find(job_keys.begin(), job_keys.end(), key) != job_keys.end();
         auto after_blank = [&]() -> std::string {
             const auto b = line.find(' ');
             return b == std::string::npos ? std::string() : std::string(trim(line.substr(b)));
@@ -246,6 +255,12 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
         } else if (key == "DOMAI") {
             job.domain = true;
         }
+    }
+    if (!job_line) {
+        messages.push_back("The file " + name +
+                           " holds no Siftora job: none of its lines is a TITLE, INPFIL, OUTFIL, "
+                           "CELL, SPGR ... line");
+        return -1;
     }
     return 0;
 }

@@ -137,6 +137,30 @@ void show_cpu_times(Supercell_Run &run, float seconds) {
     mess(run, "");
 }
 
+namespace {
+
+// The input is read once before the result file is touched, its lines said only if it fails:
+// a .sat that is empty or cannot be read is refused and an existing .sup stays whole.
+void refuse_unreadable_input(Supercell_Run &run) {
+    Supercell_Run dry = run;
+    dry.lun_out = 0;
+    std::vector<std::string> said;
+    dry.io.mess = [&said](std::string_view line) { said.emplace_back(line); };
+    dry.io.wait = nullptr;
+    try {
+        input_data(dry);
+    } catch (const rt::Program_Stop &) {
+        for (const std::string &line : said)
+            mess(run, line);
+        if (run.io.wait)
+            run.io.wait();
+        throw;
+    }
+    rt::rewind_unit(run.lun_in);
+}
+
+} // namespace
+
 int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io) {
     Supercell_Run run;
     run.io = io;
@@ -183,6 +207,7 @@ int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io)
                          " not found! ... press <enter> to close",
                      1, "not found");
         }
+        refuse_unreadable_input(run);
         run.lun_out = rt::free_unit();
         if (rt::open_unit(run.lun_out, dir + names.Out_File,
                           {rt::Status::Replace, rt::Action::Write}) != 0) {

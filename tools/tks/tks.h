@@ -79,7 +79,8 @@ inline constexpr int Wait_None = 0;
 inline constexpr int Wait_Shown = 2;
 inline constexpr int Wait_Hidden = 3;
 // Starts program with arguments (each one word): console programs through the Prefix from
-// the suite folder, others by name. Returns false when nothing started.
+// the suite folder, others by name. Returns false when nothing started, or when a waited
+// program was let go before it ended.
 bool Run_Suite_Program(const std::string &program, int wait_flags,
                        const std::vector<std::string> &arguments = {}, bool console = false);
 void Run_Curvista(bool report);

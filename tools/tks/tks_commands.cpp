@@ -363,7 +363,8 @@ void Run_Refinement() {
     }
     if (!gui)
         arguments.push_back("lprompt");
-    Run_Suite_Program(program, Wait_Shown, arguments, !gui);
+    if (!Run_Suite_Program(program, Wait_Shown, arguments, !gui))
+        return;
 
     if (Toolbar_Settings.r_fourier)
         run_fourier(code);

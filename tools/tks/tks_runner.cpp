@@ -73,7 +73,8 @@ bool Run_Suite_Program(const std::string &program, int wait_flags,
             " could not be started: " + rt::file_error_message(a.error));
         return false;
     }
-    return true;
+    // Let go while it still runs (Exit was asked): whatever follows its end does not come.
+    return !a.abandoned;
 }
 
 namespace {

@@ -220,6 +220,10 @@ void Create_Toolbar_Window() {
     // Height 1: the least the window allows, menu, tool bar and status bar alone.
     w::WindowOpen(10, 10, 1024, 1, Main_Menu, "Kestrand Suite ToolBar", Main_Toolbar);
     w::WindowStayOnTop(Toolbar_Settings.behaviour == "onTop");
+    // Exit answers while a started program is waited for.
+    w::WMessageEndsWait([](int itype, const w::Win_Message &m) {
+        return itype == w::MenuSelect && m.value1 == 40009;
+    });
     const int parts[] = {1200, 4350, 650, 1400, 410, 560, 425, 1005};
     w::WindowStatusBarParts(parts);
     Show_Status();

@@ -1,9 +1,12 @@
 // The file commands through the menu handlers: open and save of the shipped examples, the
 // run of the refinement program, the change check, the views, printing and closing.
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cerrno>
 #include <chrono>
+
+#include <unistd.h>
 
 #include "editor/shell/file_commands.h"
 #include "library/runtime/files.h"
@@ -217,6 +220,48 @@ TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
     // The reload recorded the refined file's stamp: nothing more is asked.
     idle();
     EXPECT_EQ(boxes(), std::vector<std::string>{": Re-load PCR File?"});
+}
+
+// While a run (a refinement program that takes 1 s) is waited for, the window answers its
+// Exit: the wait ends at once, the run goes on to its end, and the Exit waits in the queue
+// for the editor's loop.
+TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
+    copy_example();
+    fs::create_directories(dir / "bin");
+    write_text(dir / "bin" / "slowrun", "#!/bin/sh\nsleep 1\n: > ran\n");
+    fs::permissions(dir / "bin" / "slowrun", fs::perms::owner_all);
+    const std::string path = ::getenv("PATH");
+    on_process = [&](const kit::Kit_Request &r) {
+        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        const kit::Kit_Answer a = kit::start_program(r);
+        ::setenv("PATH", path.c_str(), 1);
+        return a;
+    };
+    write_settings("  Kestrand = slowrun\n");
+    start({"pbso4n"});
+    QTimer::singleShot(300, [] {
+        w::Win_Message m;
+        m.value1 = v::Cmd_Exit;
+        w::WMessagePost(w::MenuSelect, m);
+    });
+    QElapsedTimer t;
+    t.start();
+    command(v::Cmd_Kestrand);
+    EXPECT_LT(t.elapsed(), 900);
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    bool exit_queued = false;
+    for (int itype = 1; itype != 0;) {
+        w::Win_Message m;
+        w::WMessagePeek(itype, m);
+        exit_queued = exit_queued || (itype == w::MenuSelect && m.value1 == v::Cmd_Exit);
+    }
+    EXPECT_TRUE(exit_queued);
+    for (int i = 0; i < 150 && !fs::exists(dir / "ran"); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(fs::exists(dir / "ran"));
 }
 
 TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {

@@ -733,6 +733,24 @@ TEST_F(Menu_Actions, MicrostructurePlotsSwitchBetweenTheirForms) {
     EXPECT_EQ(of_kind(kit::Ask_Kind::Save_File).size(), 1u);
 }
 
+// Escape in the tool bar's profile-file dialog leaves the plot shown as it was.
+TEST_F(Menu_Actions, CancelledProfileDialogKeepsThePlot) {
+    cp::NPAT = 1;
+    cp::prf_on_screen = cp::kestrand_prf_read = true;
+    cp::current_format = 101;
+    cp::data_file_name = folder + "/shown.prf";
+    kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    EXPECT_EQ(logged(2017).front(), "> Open a .PRF file:");
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Open_File).size(), 1u);
+    EXPECT_EQ(cp::NPAT, 1);
+    EXPECT_TRUE(cp::prf_on_screen);
+    EXPECT_TRUE(cp::kestrand_prf_read);
+    EXPECT_EQ(cp::data_file_name, folder + "/shown.prf");
+    EXPECT_EQ(redraws, 0);
+}
+
 TEST_F(Menu_Actions, RefinementOutputOpenedAndReloaded) {
     Lines read;
     app::stand_ins().lecture_rietveld_file = [&] {

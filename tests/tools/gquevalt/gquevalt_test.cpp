@@ -515,6 +515,57 @@ TEST_F(Run_Test, SaveAndOpenKeepBothRadioGroupsApart) {
     EXPECT_EQ(out, gq::F_Out_Dnsc);
 }
 
+// An Open of a file that cannot be read (empty, or no atoms in it), or a cancelled one, leaves
+// the loaded form, its code and the folder as they were; a good file in another folder is then
+// read from there.
+TEST_F(Run_Test, FailedOrCancelledOpenKeepsTheLoadedForm) {
+    fill_job();
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    write_file(other / "empty.lkf", "");
+    write_file(other / "noatoms.lkf", "Title no atoms here\nCell 4 4 4 90 90 90\nSpgr P 1\n");
+    for (const char *bad : {"empty.lkf", "noatoms.lkf", ""}) {
+        SCOPED_TRACE(bad);
+        kit::Kit_Answer pick;
+        if (*bad) {
+            pick.path = (other / bad).string();
+            answers.push_back(pick);
+            answers.push_back(kit::Kit_Answer{}); // the error box
+        } else {
+            pick.cancelled = true;
+            answers.push_back(pick);
+        }
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        EXPECT_TRUE(answers.empty());
+        std::string code, cell;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Code, code);
+        w::WDialogGetString(gq::F_Cell, cell);
+        EXPECT_EQ(code, "job");
+        EXPECT_EQ(cell, "4.5937 4.5937 2.9587 90 90 90");
+        EXPECT_EQ(gq::Shell.code, "job");
+        EXPECT_EQ(gq::Quevalt_Data.atom_count, 1);
+        EXPECT_EQ(fs::current_path(), dir);
+    }
+    std::string text;
+    for (const auto &l : lines_of("job.lkf"))
+        text += l + "\n";
+    const auto at = text.find("4.5937 4.5937");
+    ASSERT_NE(at, std::string::npos) << text;
+    write_file(other / "moved.lkf", text.replace(at, 13, "4.6 4.6"));
+    kit::Kit_Answer pick;
+    pick.path = (other / "moved.lkf").string();
+    answers.push_back(pick);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+    std::string cell;
+    w::WDialogSelect(gq::Form_Dialog);
+    w::WDialogGetString(gq::F_Cell, cell);
+    EXPECT_EQ(cell.substr(0, 7), "4.6 4.6") << cell;
+    EXPECT_EQ(gq::Shell.code, "moved");
+    EXPECT_EQ(fs::current_path(), other);
+}
+
 TEST_F(Run_Test, RowLabelsCountFromOneAndKstIsRightAligned) {
     w::WDialogSelect(gq::Form_Dialog);
     const std::vector<std::pair<int, int>> counts{{gq::F_Atom_Count, gq::F_Atoms_Grid},

@@ -252,4 +252,39 @@ TEST_F(Form_Test, OpenShowsTheJobInTheForm) {
     EXPECT_EQ(dom, 1);
 }
 
+// An Open of an empty file or of a file of another kind is refused with its reason and keeps
+// the job loaded before, its code and the folder; Run then runs that job.
+TEST_F(Form_Test, OpenOfAFileThatIsNoJobKeepsTheJobLoaded) {
+    gsif::Red_Job j;
+    j.code = "nacl";
+    j.title = "NaCl";
+    j.reflection_file = "nacl.hkl";
+    std::string msg;
+    ASSERT_EQ(gsif::Write_Red_File("nacl.red", j, msg), 0);
+    pick(dir / "nacl.red");
+    gsif::Run_Siftora(gsif::Cmd_Open);
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    std::ofstream(other / "empty.red").close();
+    std::ofstream(other / "list.red") << "h k l F2 sigma\n1 0 0 12.5 0.3\n";
+    for (const char *bad : {"empty.red", "list.red"}) {
+        SCOPED_TRACE(bad);
+        pick(other / bad);
+        answers.push_back(kit::Kit_Answer{}); // the error box
+        gsif::Run_Siftora(gsif::Cmd_Open);
+        ASSERT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+        EXPECT_EQ(asked().back().text, "The file " + std::string(bad) +
+                                           " holds no Siftora job: none of its lines is a TITLE, "
+                                           "INPFIL, OUTFIL, CELL, SPGR ... line");
+        std::string code, title;
+        w::WDialogSelect(gsif::Form_Dialog);
+        w::WDialogGetString(gsif::F_Code, code);
+        w::WDialogGetString(gsif::F_Title, title);
+        EXPECT_EQ(code, "nacl");
+        EXPECT_EQ(title, "NaCl");
+        EXPECT_EQ(gsif::Red_Data.code, "nacl");
+        EXPECT_EQ(fs::current_path(), dir);
+    }
+}
+
 } // namespace

@@ -231,6 +231,18 @@ TEST_F(Red_Test, ReaderCases) {
              EXPECT_FLOAT_EQ(j.domains[0][2][2], 9);
              EXPECT_FLOAT_EQ(j.domains[0][1][0], 4);
          }},
+        {"empty",
+         "",
+         -1,
+         {"The file empty.red holds no Siftora job: none of its lines is a TITLE, INPFIL, "
+          "OUTFIL, CELL, SPGR ... line"},
+         [](const gsif::Red_Job &) {}},
+        {"other kind",
+         "! a listing\nh k l F2 sigma\n1 0 0 12.5 0.3\n",
+         -1,
+         {"The file other kind.red holds no Siftora job: none of its lines is a TITLE, INPFIL, "
+          "OUTFIL, CELL, SPGR ... line"},
+         [](const gsif::Red_Job &) {}},
         {"bad cell keeps old",
          "CELL 5 5 x 90 90 90\nWAVE 1.5\n",
          0,

@@ -90,6 +90,33 @@ TEST_F(Supercell_Test, InvalidSearchKindEndsWithCpuTimes) {
     EXPECT_EQ(waits, 1);
 }
 
+// An empty input, or one whose numbers cannot be read, is refused with its reason before the
+// result file is opened: the results of an earlier run stay whole.
+TEST_F(Supercell_Test, UnreadableInputLeavesTheResultFileWhole) {
+    const struct {
+        const char *text, *said;
+    } cases[] = {
+        {"", "is empty"},
+        {"Fe3O4 superstructure\nnot numbers at all\n", " => No observation given"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        write("bad.sat", c.text);
+        write("bad.sup", "results of the last good run\n");
+        shown.clear();
+        waits = 0;
+        EXPECT_NE(run({(dir / "bad").string()}), 0);
+        EXPECT_EQ(read(dir / "bad.sup"), "results of the last good run\n");
+        bool said = false;
+        for (const auto &l : shown)
+            said = said || l.find(c.said) != std::string::npos;
+        EXPECT_TRUE(said) << ::testing::PrintToString(shown);
+        EXPECT_EQ(waits, 1);
+        EXPECT_FALSE(shows(" ==> Results stored in the " + (dir / "bad").string() +
+                           ".sup file ... press <enter> to close"));
+    }
+}
+
 TEST_F(Supercell_Test, LongPathIsKeptWhole) {
     fs::path deep = dir;
     for (int i = 0; i < 4; ++i)

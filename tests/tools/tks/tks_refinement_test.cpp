@@ -3,9 +3,18 @@
 // on the shipped PbSO4 neutron example, the viewers being recording stubs.
 #include "tests/tools/tks/tks_test_util.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <unistd.h>
+
+#include "gui-kit/wint_detail.h"
+#include "gui-kit/winteracter.h"
 
 namespace lkrn_tks_test {
 namespace {
@@ -13,8 +22,36 @@ namespace {
 using lkrn_tks::Toolbar_Settings;
 using lkrn_tks::Toolbar_State;
 using Words = std::vector<std::string>;
+namespace w = lkrn_winteracter;
 
 using Tks_Refinement = Tks_Test;
+
+// Children of this process that have ended and were not reaped (state Z in /proc).
+int unreaped_children() {
+    int n = 0;
+    for (const auto &e : fs::directory_iterator("/proc")) {
+        const std::string line = read_text((e.path() / "stat").string());
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 5 > line.size())
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        n += state == 'Z' && parent == ::getpid();
+    }
+    return n;
+}
+
+void settle(int msecs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < msecs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 void console_build() {
     Toolbar_Settings.r_kstr = true;
@@ -182,6 +219,70 @@ TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
     EXPECT_NE(recorded.find("program ks_studio\n" + here + "\npbso4n1.kst\n"), std::string::npos)
         << recorded;
     ::unsetenv("TKS_STUB_LOG");
+}
+
+// While the engine runs (through a terminal that takes 1 s), the window repaints and its Exit
+// ends the wait at once: the viewers that follow a finished run are not started, the run goes
+// on to its end, and the loop then quits. A viewer started and ended is reaped at once.
+TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped) {
+    const std::string bin = root + "/bin/";
+    fs::create_directories(bin);
+    write_text(bin + "slow-terminal", "#!/bin/sh\nsleep 1\n: > \"$KESTRAND/ran\"\n");
+    write_text(bin + "curvista-2006", "#!/bin/sh\n: > \"$KESTRAND/viewed\"\n");
+    for (const char *f : {"slow-terminal", "curvista-2006"})
+        fs::permissions(bin + f, fs::perms::owner_all);
+    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    for (const char *f : {"abc.pcr", "abc.dat", "abc.prf"})
+        touch(f);
+    run_programs = true;
+    console_build();
+    Toolbar_Settings.prefix = bin + "slow-terminal";
+    Toolbar_Settings.r_c2006 = true;
+    select_code("abc.pcr");
+
+    QWidget *window = QApplication::topLevelWidgets().front();
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->isVisible() && t->windowTitle().startsWith("Kestrand Suite ToolBar"))
+            window = t;
+    int paints = 0;
+    struct Counter : QObject {
+        int &n;
+        explicit Counter(int &c) : n(c) {}
+        bool eventFilter(QObject *, QEvent *e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    window->installEventFilter(&counter);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, [window] { window->update(); });
+    repaint.start(40);
+    later(
+        [] {
+            w::Win_Message m;
+            m.value1 = 40009;
+            w::detail::post(w::MenuSelect, m);
+        },
+        400);
+    QElapsedTimer t;
+    t.start();
+    lkrn_tks::Toolbar_Command(40104);
+    EXPECT_LT(t.elapsed(), 900);
+    EXPECT_GE(paints, 3);
+    window->removeEventFilter(&counter);
+    EXPECT_EQ(started().size(), 1u);
+    EXPECT_FALSE(fs::exists(suite + "ran"));
+    lkrn_tks::Toolbar_Event_Loop(); // the Exit waiting in the queue ends it
+    EXPECT_EQ(Toolbar_State.quit_request, 1);
+    settle(1500);
+    EXPECT_TRUE(fs::exists(suite + "ran"));
+
+    lkrn_tks::Toolbar_Command(40111);
+    EXPECT_EQ(started().back(), (Words{"curvista-2006", "abc.prf"}));
+    settle(400);
+    EXPECT_TRUE(fs::exists(suite + "viewed"));
+    EXPECT_EQ(unreaped_children(), 0);
+    EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace

@@ -58,15 +58,8 @@ protected:
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
                 if (r.kind == kit::Ask_Kind::Process || r.kind == kit::Ask_Kind::Help) {
                     kit::Kit_Answer a;
-                    if (run_programs) {
-                        const auto p = lkrn_runtime::run_process(
-                            r.arguments, std::nullopt, r.wait,
-                            r.working_folder.empty()
-                                ? std::nullopt
-                                : std::optional<std::string_view>(r.working_folder));
-                        a.error = p.error;
-                        a.exit_status = p.exit_status;
-                    }
+                    if (run_programs)
+                        return kit::start_program(r);
                     return a;
                 }
                 if (answers.empty())

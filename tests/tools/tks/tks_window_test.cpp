@@ -3,6 +3,8 @@
 #include "tests/tools/tks/tks_test_util.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
 #include <QToolBar>
 
 #include "tests/support/tool_bar_pixels.h"
@@ -168,6 +170,23 @@ TEST_F(Tks_Window, OnTopBehaviourKeepsTheWindowAbove) {
     lkrn_tks::Init_Toolbar();
     lkrn_tks::Create_Toolbar_Window();
     EXPECT_FALSE(on_top());
+}
+
+// At the first start (no settings file) the window lies wholly on the screen, where it was
+// placed, and stays there when its behaviour is told to it.
+TEST_F(Tks_Window, FirstStartPlacesTheWindowWhollyOnTheScreen) {
+    ASSERT_FALSE(fs::exists(suite + "tks.set"));
+    QMainWindow *main = w::detail::main_window();
+    flush();
+    const QRect free = main->screen()->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    EXPECT_TRUE(free.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    const WId id = main->winId();
+    w::WindowStayOnTop(false); // as it is: the shown window is not made again
+    flush();
+    EXPECT_EQ(main->winId(), id);
+    EXPECT_EQ(main->frameGeometry().topLeft(), frame.topLeft());
 }
 
 // The window is its tool bar: every button is shown in its 1024 pixels, with its picture.

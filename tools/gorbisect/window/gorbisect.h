@@ -58,7 +58,8 @@ void Irreps_Push_Button(int field);
 void Run_Orbisect(const std::string &program);
 void View_Result_File(const std::string &extension);
 // Open and save with their messages shown in boxes.
-void Open_Smb_File();
+// Reads the job file into the form; false (with the reason shown) when it is no job.
+bool Open_Smb_File();
 void Save_Smb_File();
 int gorbisect_main();
 

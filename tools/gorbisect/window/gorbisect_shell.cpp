@@ -163,12 +163,13 @@ void Open_Irreps_Window() {
     Smb_Data.suite_folder = lkrn_runtime::suite_folder().value_or("").substr(0, 150);
 }
 
-void Open_Smb_File() {
+bool Open_Smb_File() {
     Smb_Messages m;
     const bool read = lkrn_gorbisect::Open_Smb_File(Smb_Data, m);
     show(m);
     if (read)
         Put_Smb_Data();
+    return read;
 }
 
 void Save_Smb_File() {
@@ -222,11 +223,21 @@ bool Irreps_Command(int command) {
         New_Smb_Data();
         Put_Smb_Data();
         return true;
-    case Cmd_Open:
+    case Cmd_Open: {
+        // A cancelled Open, or a file that is no job, leaves the job loaded, its names and the
+        // folder as they were.
+        const auto before = Smb_Data;
+        std::string folder;
+        w::IOsDirName(folder);
         New_Smb_Data();
+        Smb_Data.file_name.clear();
         select_smb_file();
-        Open_Smb_File();
+        if (trim(Smb_Data.file_name).empty() || !Open_Smb_File()) {
+            Smb_Data = before;
+            w::IOsDirChange(folder);
+        }
         return true;
+    }
     case Cmd_Obr_Files:
     case Cmd_View_Results:
         View_Result_File("obr");

@@ -42,7 +42,8 @@ void enable_input() {
 }
 
 std::string save_name(const char *title, const char *filter, std::string name) {
-    w::WSelectFile(filter, w::SaveDialog, name, title);
+    // The file is kept by its name alone: its folder becomes current.
+    w::WSelectFile(filter, w::SaveDialog | w::DirChange, name, title);
     return w::WInfoDialog(w::ExitButtonCommon) == 1 ? name : std::string();
 }
 
@@ -165,6 +166,12 @@ void Put_Powder_Fields() {
     } else {
         for (int f : {F_Distortion, F_Supercell_Grid, F_Save_Atoms})
             w::WDialogFieldState(f, w::Disabled);
+        // The grid keeps its row and the distortion its value, to be typed into once
+        // Supercell is ticked.
+        w::WDialogPutReal(F_Distortion, s.distortion);
+        w::WGridPutCellInteger(F_Supercell_Grid, 1, 1, std::max(s.N1, 1));
+        w::WGridPutCellInteger(F_Supercell_Grid, 2, 1, std::max(s.N2, 1));
+        w::WGridPutCellInteger(F_Supercell_Grid, 3, 1, std::max(s.N3, 1));
     }
     const int n = s.atoms.Natoms;
     w::WDialogPutInteger(F_Natoms, n);

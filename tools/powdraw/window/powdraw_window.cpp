@@ -187,21 +187,34 @@ void view_results() {
 }
 
 void open_file() {
-    State.input_file.clear();
+    // A cancel or a file that cannot be read leaves the names, the form and the folder as
+    // they were, so that the next Calculate still works on the last good file.
+    const lkrn_powdraw::Powdraw_State before = State;
     std::string folder;
     w::IOsDirName(folder);
+    State.input_file.clear();
     std::string name = folder + State.separator + "*.lkf";
-    w::WSelectFile("Powder Pattern Calculation File|*.lkf;*.cif|", w::LoadDialog, name,
-                   "Powder Pattern Calculation");
-    if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
-        const auto p = name.rfind(State.separator);
-        State.input_file = p == std::string::npos ? name : name.substr(p + 1);
-        State.code = lkrn_powdraw::code_of(State.input_file);
-        // The pattern of the new file is named after it (or by its POWfile line), not after
-        // the file read before.
-        State.output_file.clear();
+    // The dialog makes the chosen file's folder current: the file is then read by its name.
+    w::WSelectFile("Powder Pattern Calculation File|*.lkf;*.cif|", w::LoadDialog | w::DirChange,
+                   name, "Powder Pattern Calculation");
+    if (w::WInfoDialog(w::ExitButtonCommon) != 1) {
+        State = before;
+        return;
     }
+    const auto p = name.rfind(State.separator);
+    State.input_file = p == std::string::npos ? name : name.substr(p + 1);
+    State.code = lkrn_powdraw::code_of(State.input_file);
+    // The pattern of the new file is named after it (or by its POWfile line), not after
+    // the file read before.
+    State.output_file.clear();
     lkrn_powdraw::Read_Powder_LKF();
+    if (State.state != 0) {
+        const int state = State.state;
+        State = before;
+        State.state = state;
+        w::IOsDirChange(folder);
+        return;
+    }
     Put_Powder_Fields();
 }
 

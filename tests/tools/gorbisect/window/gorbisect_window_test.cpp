@@ -50,13 +50,8 @@ protected:
         setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
-                if (r.kind == kit::Ask_Kind::Process) {
-                    const auto p = lkrn_runtime::run_process(r.arguments, std::nullopt, r.wait);
-                    kit::Kit_Answer a;
-                    a.error = p.error;
-                    a.exit_status = p.exit_status;
-                    return a;
-                }
+                if (r.kind == kit::Ask_Kind::Process)
+                    return kit::start_program(r);
                 if (answers.empty())
                     return std::nullopt;
                 auto a = answers.front();
@@ -195,6 +190,50 @@ TEST_F(Irreps_Test, NewAfterAFileKeepsTheFullPirAndSublatticeBoxes) {
     w::WDialogGetString(gb::F_Title, title);
     EXPECT_EQ(title, "");
     EXPECT_EQ(w::WGridInfoRows(gb::F_Atoms_Grid), 3);
+}
+
+// An Open of an empty file or of a file of another kind is refused with its reason, and a
+// cancelled one says nothing: the job loaded before, its names and the folder stay.
+TEST_F(Irreps_Test, OpenOfAFileThatIsNoJobKeepsTheJobLoaded) {
+    write_file("old.smb", "TITLE old\nSPGR P 1\nKVEC 0 0 0 GM\nATOM Fe1 Fe 0.1 0.2 0.3\n");
+    kit::Kit_Answer pick;
+    pick.path = (dir / "old.smb").string();
+    answers.push_back(pick);
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Open));
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    write_file(other / "empty.smb", "");
+    write_file(other / "notes.smb", "Notes on the sample\nmeasured in May\n");
+    for (const char *bad : {"empty", "notes", ""}) {
+        SCOPED_TRACE(bad);
+        kit::Kit_Answer a;
+        if (*bad) {
+            a.path = (other / (std::string(bad) + ".smb")).string();
+            answers.push_back(a);
+            answers.push_back(kit::Kit_Answer{}); // the error box
+        } else {
+            a.cancelled = true;
+            answers.push_back(a);
+        }
+        const auto boxes = box_texts().size();
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Open));
+        EXPECT_TRUE(answers.empty());
+        if (*bad) {
+            ASSERT_EQ(box_texts().size(), boxes + 2);
+            EXPECT_EQ(box_texts().back(), "The file " + (other / bad).string() +
+                                              ".smb holds no Orbisect job: none of its lines is "
+                                              "a TITL, SPGR, KVEC, BASI, ATOM or SUBL line");
+        }
+        std::string title, code;
+        w::WDialogSelect(gb::Form_Dialog);
+        w::WDialogGetString(gb::F_Title, title);
+        w::WDialogGetString(gb::F_Code, code);
+        EXPECT_EQ(title, "old");
+        EXPECT_EQ(code, "old");
+        EXPECT_EQ(gb::Smb_Data.code, "old");
+        EXPECT_EQ(gb::Smb_Data.natoms, 1);
+        EXPECT_EQ(fs::current_path(), dir);
+    }
 }
 
 TEST_F(Irreps_Test, AtomCounterSizesAndLabelsTheGrid) {

@@ -168,6 +168,99 @@ TEST_F(PowdrawWindow, SecondOpenNamesThePatternAfterTheNewFile) {
     EXPECT_FALSE(read_file("second_powdraw.dat") == first);
 }
 
+// A file chosen in another folder is read from there (not a file of the same name in the
+// working folder), and that folder becomes current, so the pattern is written beside it.
+TEST_F(PowdrawWindow, OpenReadsTheFileFromTheFolderChosen) {
+    const fs::path work = fs::current_path();
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "powdraw" / "pbso4_xray.lkf", work / "same.lkf");
+    const fs::path other = work / "other folder";
+    fs::create_directories(other);
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "powdraw" / "pbso4_neutron.lkf",
+                  other / "same.lkf");
+    answer_path((other / "same.lkf").string());
+    command(pw::Cmd_Open);
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    std::string title, shown_folder;
+    w::WDialogGetString(pw::F_Title, title);
+    EXPECT_EQ(title, "PbSO4 neutron pattern");
+    EXPECT_EQ(fs::current_path(), other);
+    w::WDialogGetString(pw::F_Work_Dir, shown_folder);
+    EXPECT_EQ(fs::path(shown_folder), other);
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "same_powdraw.dat"}));
+    EXPECT_TRUE(fs::exists(other / "same_powdraw.dat"));
+    EXPECT_FALSE(fs::exists(work / "same_powdraw.dat"));
+}
+
+// An Open that fails (an empty file, a file that is no structure) or is cancelled changes
+// nothing: the form, the output name and the folder stay those of the last good file, and the
+// next Calculate writes that file's pattern under its own name.
+TEST_F(PowdrawWindow, FailedOrCancelledOpenChangesNothing) {
+    open_data("pbso4_xray.lkf", "first.lkf");
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    const fs::path work = fs::current_path();
+    const fs::path other = work / "elsewhere";
+    fs::create_directories(other);
+    std::ofstream(other / "empty.lkf").close();
+    std::ofstream(other / "notes.lkf") << "These are notes on the sample, not a structure.\n";
+    for (const char *bad : {"empty.lkf", "notes.lkf", ""}) {
+        SCOPED_TRACE(bad);
+        if (*bad) {
+            answer_path((other / bad).string());
+            answers.push_back(lkrn_gui_kit::Kit_Answer{}); // the error box
+        } else {
+            lkrn_gui_kit::Kit_Answer cancel;
+            cancel.cancelled = true;
+            answers.push_back(cancel);
+        }
+        const auto asked_before = asked().size();
+        command(pw::Cmd_Open);
+        if (*bad) {
+            ASSERT_EQ(asked().size(), asked_before + 2);
+            EXPECT_EQ(asked().back().kind, lkrn_gui_kit::Ask_Kind::Message_Box);
+        }
+        std::string title, output;
+        w::WDialogGetString(pw::F_Title, title);
+        w::WDialogGetString(pw::F_Output, output);
+        EXPECT_EQ(title, "PbSO4 X-ray pattern");
+        EXPECT_EQ(output, "first_powdraw.dat");
+        EXPECT_EQ(fs::current_path(), work);
+        EXPECT_EQ(lkrn_powdraw::State.input_file, "first.lkf");
+    }
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "first_powdraw.dat"}));
+    EXPECT_NE(read_file("first_powdraw.dat").find("PbSO4 X-ray"), std::string::npos);
+    EXPECT_FALSE(fs::exists(other / "empty_powdraw.dat"));
+    EXPECT_FALSE(fs::exists("empty_powdraw.dat"));
+}
+
+// A file without a supercell line: ticking Supercell lets N1 N2 N3 be typed, and the
+// calculation takes them.
+TEST_F(PowdrawWindow, SupercellCanBeTypedAfterAnOpen) {
+    open_data("pbso4_xray.lkf", "cell.lkf");
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    QWidget *f = w::detail::field_widget(pw::Dialog_Main, pw::F_Supercell_Grid);
+    auto *grid = qobject_cast<QTableWidget *>(f);
+    if (!grid && f)
+        grid = f->findChild<QTableWidget *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->columnCount(), 3);
+    w::WDialogPutCheckBox(pw::F_Supercell, 1);
+    changed(pw::F_Supercell);
+    EXPECT_TRUE(grid->isEnabled());
+    for (int col = 1; col <= 3; ++col) {
+        int n = 0;
+        w::WGridGetCellInteger(pw::F_Supercell_Grid, col, 1, n);
+        EXPECT_EQ(n, 1) << col;
+    }
+    w::WGridPutCellInteger(pw::F_Supercell_Grid, 1, 1, 2);
+    w::WGridPutCellInteger(pw::F_Supercell_Grid, 3, 1, 3);
+    calculate();
+    EXPECT_EQ(lkrn_powdraw::State.N1, 2);
+    EXPECT_EQ(lkrn_powdraw::State.N2, 1);
+    EXPECT_EQ(lkrn_powdraw::State.N3, 3);
+    EXPECT_TRUE(lkrn_powdraw::State.supercell);
+}
+
 TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
     // Template saved as abc.lkf, read back into the dialog; the calculation reads the fields.
     answer_path((fs::current_path() / "abc.lkf").string());
