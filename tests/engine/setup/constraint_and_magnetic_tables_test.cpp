@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +219,9 @@ TEST_F(Phase_Lists, MagneticTableByKind) {
         h.Dis = 1;
         h.Mom = 3;
         h.Ang = 7; // not listed for a magnetic phase
+        // A magnetic phase needs its magnetic matrices, as read beside the operators.
+        if (std::abs(c.jbt) == 1)
+            t::Phase_Symmetry[0].MagMat = 1;
         magnetic_atom(1, "Fe1", 1, 2, true);
         magnetic_atom(2, "Fe2", 0, 3, false);
         sp::Phase_Data_Block(1);
