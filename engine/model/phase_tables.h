@@ -117,6 +117,14 @@ struct Phase_Symmetry_Type {
     int Basis_Place = 0; // first of the 9 representation places this phase uses
 };
 inline Numbered<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
+// The operators, from the group's first, that the nuclear sums of a phase built from its symbol
+// run over: they multiply by (Cen x lattice points)^2, so they take the reduced set; a centre off
+// the origin (Cen 1) folds nothing into a cosine, so its inversion partners, stored right after
+// the reduced set, are summed too.
+inline int Group_Sum_Operators(const Phase_Symmetry_Type &s) {
+    const auto &g = s.Space_Group;
+    return g.Centre_Kind == 0 ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
+}
 inline int Lattice_Points = 1;
 // Basis functions: component (3) x function (12) x representation (9) x operator.
 struct Basis_Function_Table_Type {

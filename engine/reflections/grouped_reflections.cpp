@@ -70,7 +70,9 @@ void write_cdr(int unit, int phase, int pattern) {
                    {"CELL ", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
     rt::write_unit(unit, "(a,i2)", {"LATTICE", lattice_code(G.Lattice_Letter, G.Centre_Kind)});
     rt::write_unit(unit, "(a)", {"SYMMETRY"});
-    const int nops = std::min(G.Num_Reduced_Ops, static_cast<int>(G.SymopSymb.size()));
+    // A centre off the origin has no lattice sign to stand for it: its partners are listed.
+    const int listed = G.Centre_Kind == 0 ? 2 * G.Num_Reduced_Ops : G.Num_Reduced_Ops;
+    const int nops = std::min(listed, static_cast<int>(G.SymopSymb.size()));
     for (int i = 0; i < nops; ++i)
         rt::write_unit(unit, "(a)", {lkrn_text::fit(G.SymopSymb[static_cast<std::size_t>(i)], 50)});
     rt::write_unit(unit, "(a)", {"CONTENT"});

@@ -153,7 +153,7 @@ void domain_line(const Call &c, float F2) {
 int reduced_operators(std::size_t ph, int nsym) {
     const auto &s = t::Phase_Symmetry[ph];
     return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
-               ? std::min(nsym, s.Space_Group.Num_Reduced_Ops)
+               ? std::min(nsym, t::Group_Sum_Operators(s))
                : nsym;
 }
 

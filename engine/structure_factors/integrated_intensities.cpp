@@ -202,7 +202,7 @@ namespace {
 int reduced_operators(std::size_t ph, int NSYM) {
     const auto &s = t::Phase_Symmetry[ph];
     return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
-               ? std::min(NSYM, s.Space_Group.Num_Reduced_Ops)
+               ? std::min(NSYM, t::Group_Sum_Operators(s))
                : NSYM;
 }
 

@@ -54,7 +54,7 @@ void Powder_Phase_F2(int q, int k, int ph, const float h[3], float s2, float &F2
 
 // The structure factors sum over the reduced operator list (identity first)
 // and multiply by (centre x lattice points)^2; the reader keeps the whole
-// multiplicity in Nsym, so the reduced count is taken from the group itself.
+// multiplicity in Nsym, so the count is taken from the group itself.
 void Refresh_Structure_Factor_Tables() {
     int atoms_before = 0;
     for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph) {
@@ -62,7 +62,7 @@ void Refresh_Structure_Factor_Tables() {
         const auto &s = t::Phase_Symmetry[i];
         Sf_Phase &p = sf_phase[i];
         const bool from_group = t::Phase_Header[i].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
-        p.nsym = from_group ? s.Space_Group.Num_Reduced_Ops : s.Nsym;
+        p.nsym = from_group ? t::Group_Sum_Operators(s) : s.Nsym;
         p.icent = s.Cen == 2 ? 2 : 1;
         p.iat0 = atoms_before;
         atoms_before += t::Phase_Header[i].Nat;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -154,6 +156,27 @@ TEST_F(Grouped_Test, StructureSolutionFilesMarkTheFirstOfEachGroup) {
     EXPECT_EQ(cdr[n - 3], "  6   44     <--- Put here the correct numbers");
     EXPECT_EQ(cdr[n - 2], "  1  100     <--- Put here the correct numbers");
     EXPECT_EQ(cdr[n - 1], "&CONTROL  IPOW=1, RVMIN=1 /");
+}
+
+// The .cdr template of a group whose centre is off the origin: an acentric lattice code and the
+// eight operators of P n n n:1 (its four of the reduced set and their inversion partners through
+// 1/4 1/4 1/4), not the four of the subgroup P 2 2 2.
+TEST_F(Grouped_Test, StructureSolutionTemplateListsTheInversionPartnersOfAnOffOriginCentre) {
+    lkrn_crystallographic_symmetry::Set_SpaceGroup("P n n n:1",
+                                                   lkrn_reflection_tables::phase_symmetry(1).SpG);
+    t::Phase_Header[0].Jvi = -12;
+    const auto list = entries({30.0f, 40.0f}, {100.0f, 10.0f});
+    grr::Write_Grouped_Reflections(list, 1, 1);
+    const auto cdr = file_lines((dir / "run.cdr").string());
+    ASSERT_GE(cdr.size(), 13u);
+    EXPECT_EQ(cdr[2], "LATTICE 1");
+    EXPECT_EQ(cdr[3], "SYMMETRY");
+    EXPECT_EQ(cdr[12], "CONTENT");
+    std::vector<std::string> ops;
+    for (std::size_t i = 4; i < 12; ++i)
+        ops.emplace_back(lkrn_text::trim(cdr[i]));
+    for (const char *op : {"x,y,z", "-x,-y,z", "-x+1/2,-y+1/2,-z+1/2", "x+1/2,y+1/2,-z+1/2"})
+        EXPECT_NE(std::find(ops.begin(), ops.end(), op), ops.end()) << op;
 }
 
 // Jvi 12: running group numbers; two phases writing: the phase number joins

@@ -1,0 +1,325 @@
+// kstr on one structure in a group whose inversion centre is off the origin (F d -3 m:1,
+// I 41/a m d:1, P n n n:1, P b a n:1, P 4/n m m:1, C c c a:1, P b n m:1) and in the same group
+// with the centre at the origin: the reflections, multiplicities and |F|^2 of both against
+// python3-cctbx's direct sums (tests/data/structure_factors/origin_choices.txt, written by
+// scripts/fixtures/make_origin_choice_fixture.py), X-rays with f' and f'' and neutrons,
+// isotropic and anisotropic atoms, an acentric group beside them; and the refinement of one
+// pattern in both origins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Fixture = fs::path(LATKERN_TEST_DATA) / "structure_factors" / "origin_choices.txt";
+
+struct Atom {
+    std::string label, type;
+    double x, y, z, occ, biso;
+    double beta[6];
+    bool aniso() const {
+        for (double b : beta)
+            if (b != 0)
+                return true;
+        return false;
+    }
+};
+
+struct Reference_Row {
+    int orbit, mult;
+    double d, f2, f2_friedel;
+};
+
+struct Setting {
+    std::string tag, group;
+    std::vector<Atom> atoms;
+};
+
+struct Case {
+    std::string name;
+    bool xray = false;
+    double cell[6];
+    std::vector<Setting> settings;
+    std::map<std::vector<int>, Reference_Row> refl; // by h k l
+    std::map<int, Reference_Row> orbits;            // by orbit number
+};
+
+std::vector<Case> read_fixture() {
+    std::ifstream in(Fixture);
+    std::vector<Case> cases;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "case") {
+            cases.emplace_back();
+            std::string radiation;
+            w >> cases.back().name >> radiation;
+            cases.back().xray = radiation == "X";
+        } else if (key == "cell") {
+            for (double &v : cases.back().cell)
+                w >> v;
+        } else if (key == "setting") {
+            cases.back().settings.emplace_back();
+            w >> cases.back().settings.back().tag;
+        } else if (key == "group") {
+            std::getline(w >> std::ws, cases.back().settings.back().group);
+        } else if (key == "atom") {
+            Atom a;
+            w >> a.label >> a.type >> a.x >> a.y >> a.z >> a.occ >> a.biso;
+            for (double &b : a.beta)
+                w >> b;
+            cases.back().settings.back().atoms.push_back(a);
+        } else if (key == "refl") {
+            std::vector<int> h(3);
+            Reference_Row r{};
+            w >> h[0] >> h[1] >> h[2] >> r.orbit >> r.mult >> r.d >> r.f2 >> r.f2_friedel;
+            cases.back().refl[h] = r;
+            cases.back().orbits[r.orbit] = r;
+        }
+    }
+    return cases;
+}
+
+std::string fmt(const char *f, double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+// The control file of a run at Cu K-alpha1 (X-rays, or neutrons of that wavelength) over
+// 2theta 10-72 degrees (d > 1.31 A, inside the fixture's 1.25 A): Hkl 2 lists every reflection
+// with its F^2, Prf 3 writes the profile in columns. A refined scale gets code 11.
+std::string control_file(const Case &c, const Setting &s, const std::string &data, double scale,
+                         int cycles) {
+    const bool refined = cycles > 0;
+    std::string t = c.name + "\n";
+    t += "NPATT      1       1\nW_PAT   1.000\n";
+    t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
+    t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n";
+    t += std::string(c.xray ? "   0" : "   1") +
+         "   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+    t += "!File names of data(patterns) files\n" + data + "\n!\n";
+    t += std::string("!Mat Pcr NLI Rpa Sym Sho\n   0") + (refined ? "   1" : "   0") +
+         "   0   0   1   0\n";
+    t += "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n"
+         "   0   0   1   0   0   0   3  10   2   0   0\n!\n";
+    t += "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n"
+         " 1.540590 1.540590  0.00000   40.000 10.0000  0.0000  0.0000  180.00    0.0000  0.0000\n";
+    t += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n " + std::to_string(cycles) +
+         "  0.01  1.00  1.00  1.00  1.00\n";
+    t += "!     Thmin       Step       Thmax    PSD    Sent0\n"
+         "    10.0000   0.020000    72.0000   0.000   0.000\n!\n";
+    t += std::string(refined ? "      1" : "      0") + "    !Number of refined parameters\n";
+    t += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+         "  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0\n";
+    t += "!   Background coefficients/codes\n"
+         "      10.000       0.000       0.000       0.000       0.000       0.000\n"
+         "        0.00        0.00        0.00        0.00        0.00        0.00\n";
+    t += "!-------------------------------------------------------------------------------\n";
+    t += c.name + "\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   " +
+         std::to_string(s.atoms.size()) + "   0   0   0   0   0   0          0.0000   0   0\n";
+    t += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
+    t += std::string("!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7    ") + (c.xray ? "0" : "1") +
+         "      0      0\n";
+    t += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+         "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
+    t += s.group + "                   <--Space group symbol\n";
+    t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    for (const Atom &a : s.atoms) {
+        t += a.label + "  " + a.type + "  " + fmt("%10.6f", a.x) + fmt("%10.6f", a.y) +
+             fmt("%10.6f", a.z) + fmt("%10.6f", a.biso) + fmt("%11.8f", a.occ) + "   0   0" +
+             (a.aniso() ? "   2" : "   0") + "    0\n";
+        t += "                   0.00     0.00     0.00     0.00     0.00\n";
+        if (a.aniso()) {
+            for (double b : a.beta)
+                t += fmt("%12.8f", b);
+            t += "\n        0.00        0.00        0.00        0.00        0.00        0.00\n";
+        }
+    }
+    t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n" +
+         fmt("%14.6f", scale) + "     0.00000   0.00000   0.00000   0.00000   0.00000       0\n" +
+         (refined ? "     11.00" : "      0.00") +
+         "     0.000     0.000     0.000     0.000     0.000\n";
+    t += "!       U         V          W           X          Y        GauSiz   LorSiz "
+         "Size-Model\n"
+         "   0.010000  -0.010000   0.020000   0.000000   0.000000   0.000000   0.000000    0\n"
+         "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n";
+    t += "!     a          b         c        alpha      beta       gamma\n";
+    for (double v : c.cell)
+        t += fmt("%12.6f", v);
+    t += "\n    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+    t += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    t += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n      10.000      72.000       1\n";
+    return t;
+}
+
+// A flat pattern (x y sigma) over the run's range, or the given counts.
+void write_pattern(const fs::path &file, const std::vector<double> &y = {}) {
+    std::string t = "flat\n!\n!\n!\n!\n!\n";
+    for (int i = 0; i <= 3100; ++i) {
+        const double v = y.empty() ? 10.0 : y[static_cast<std::size_t>(i)];
+        t += fmt("%10.3f", 10.0 + 0.02 * i) + fmt("%14.4f", v) +
+             fmt("%12.4f", std::sqrt(std::max(v, 1.0))) + "\n";
+    }
+    lkrn_test::write_file(file, t);
+}
+
+struct Listed {
+    std::vector<int> h;
+    int mult;
+    double two_theta, f2;
+};
+
+// The reflections of the Hkl 2 file: h k l Mult sinT/lamb 2T Fwhm F2 sf2.
+std::vector<Listed> read_hkl(const fs::path &file) {
+    std::vector<Listed> v;
+    std::ifstream in(file);
+    std::string line;
+    for (int i = 0; i < 3 && std::getline(in, line); ++i) {
+    }
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        Listed r{std::vector<int>(3), 0, 0, 0};
+        double s, fwhm;
+        if (w >> r.h[0] >> r.h[1] >> r.h[2] >> r.mult >> s >> r.two_theta >> fwhm >> r.f2)
+            v.push_back(r);
+    }
+    return v;
+}
+
+// The calculated column of the tabbed profile file, point by point.
+std::vector<double> calculated_profile(const fs::path &file) {
+    std::vector<double> y;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line) && line.find("2Theta") == std::string::npos) {
+    }
+    while (std::getline(in, line) && y.size() < 3101) {
+        std::istringstream w(line);
+        double x, obs, calc;
+        if (!(w >> x >> obs >> calc))
+            break;
+        y.push_back(calc);
+    }
+    return y;
+}
+
+struct Kstr_Run {
+    int status;
+    std::string out, listing;
+};
+
+Kstr_Run kstr(const fs::path &dir, const std::string &code) {
+    const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir);
+    std::string listing;
+    if (fs::exists(dir / (code + ".out")))
+        listing = lkrn_test::read_file(dir / (code + ".out"));
+    return {r.status, r.out, listing};
+}
+
+// Each setting against cctbx, then the two settings of one structure against each other: the
+// same reflections with the same multiplicities and F^2 (an origin shift changes phases only).
+// With the centre off the origin the sums run over the inversion partners too; a reduced set
+// taken as an acentric group's would give F / 2, F^2 / 4.
+TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
+    const std::vector<Case> cases = read_fixture();
+    ASSERT_EQ(cases.size(), 8u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        write_pattern(dir.path() / "flat.dat");
+        std::map<std::string, std::vector<Listed>> listed;
+        for (const Setting &s : c.settings) {
+            SCOPED_TRACE(s.group);
+            const std::string code = "o" + s.tag;
+            lkrn_test::write_file(dir.path() / (code + ".pcr"),
+                                  control_file(c, s, "flat.dat", 1.0, 0));
+            const Kstr_Run r = kstr(dir.path(), code);
+            ASSERT_EQ(r.status, 0) << r.out;
+            // The listing cuts the centre's text at 25 characters.
+            const char *centre = s.tag == "1"   ? "Centric (-1 not at origin"
+                                 : s.tag == "2" ? "Centric (-1 at origin)"
+                                                : "Acentric";
+            EXPECT_NE(r.listing.find(std::string("The space group is ") + centre),
+                      std::string::npos);
+            listed[s.tag] = read_hkl(dir.path() / (code + ".hkl"));
+            const auto &l = listed[s.tag];
+            int expected = 0;
+            for (const auto &[n, o] : c.orbits)
+                expected += o.d > 1.54059 / (2 * std::sin(36.0 * M_PI / 180)) + 1e-4;
+            EXPECT_EQ(static_cast<int>(l.size()), expected);
+            for (const Listed &x : l) {
+                const auto it = c.refl.find(x.h);
+                ASSERT_NE(it, c.refl.end()) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+                EXPECT_EQ(x.mult, it->second.mult) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+                const double f2 = it->second.f2_friedel;
+                EXPECT_NEAR(x.f2, f2, 2e-3 * f2 + 2e-3) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+            }
+        }
+        if (c.settings.size() < 2)
+            continue;
+        const auto &one = listed["1"], &two = listed["2"];
+        ASSERT_EQ(one.size(), two.size());
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(c.refl.at(one[i].h).orbit, c.refl.at(two[i].h).orbit);
+            EXPECT_EQ(one[i].mult, two[i].mult);
+            EXPECT_NEAR(one[i].f2, two[i].f2, 1e-3 * two[i].f2 + 1e-3);
+        }
+    }
+}
+
+// The refined scale of a control file rewritten after its run.
+double refined_scale(const fs::path &pcr_file) {
+    const std::string pcr = lkrn_test::read_file(pcr_file);
+    const std::size_t k = pcr.find("!  Scale");
+    if (k == std::string::npos)
+        return NAN;
+    return std::stod(pcr.substr(pcr.find('\n', k) + 1));
+}
+
+// One pattern of anatase (origin choice 2 at scale 1), refined for the scale from half of it in
+// both origins: the refinement's own sums and derivatives must find one scale for one structure
+// (a sum over half the operators would refine it four times larger in origin choice 1).
+TEST(KstrOriginChoice, ARefinementFindsOneScaleInBothOrigins) {
+    const std::vector<Case> cases = read_fixture();
+    ASSERT_EQ(cases.at(1).name, "anatase");
+    const Case &c = cases.at(1);
+    lkrn_test::Scratch_Dir dir;
+    write_pattern(dir.path() / "flat.dat");
+    lkrn_test::write_file(dir.path() / "made.pcr",
+                          control_file(c, c.settings.at(1), "flat.dat", 1.0, 0));
+    const Kstr_Run made = kstr(dir.path(), "made");
+    ASSERT_EQ(made.status, 0) << made.out;
+    const std::vector<double> y = calculated_profile(dir.path() / "made.prf");
+    ASSERT_EQ(y.size(), 3101u);
+    write_pattern(dir.path() / "pattern.dat", y);
+    std::vector<double> scales;
+    for (const Setting &s : c.settings) {
+        SCOPED_TRACE(s.group);
+        const std::string code = "fit" + s.tag;
+        lkrn_test::write_file(dir.path() / (code + ".pcr"),
+                              control_file(c, s, "pattern.dat", 0.5, 6));
+        const Kstr_Run fit = kstr(dir.path(), code);
+        ASSERT_EQ(fit.status, 0) << fit.out;
+        scales.push_back(refined_scale(dir.path() / (code + ".pcr")));
+    }
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_GT(scales[1], 0.0);
+    EXPECT_NEAR(scales[0], scales[1], 1e-3 * scales[1]);
+}
+
+} // namespace
