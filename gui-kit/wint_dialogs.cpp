@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -818,10 +819,34 @@ void WDialogShowInWindow(int window) {
     if (QWidget *top = p->window(); top && top->isWindow()) {
         if (d->dialog->layout())
             d->dialog->layout()->activate();
-        const QSize more = (d->dialog->sizeHint() - p->size()).expandedTo(QSize(0, 0));
+        // Wide enough for the dialog and a vertical scroll bar beside it, should the height
+        // not fit.
+        const QSize want =
+            d->dialog->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0);
+        const QSize more = (want - p->size()).expandedTo(QSize(0, 0));
         if (more.width() > 0 || more.height() > 0) {
             const QSize size = (top->size() + more).boundedTo(kd::largest_window());
             kd::place_window(top, size, top->x(), top->y());
+            if (top->layout())
+                top->layout()->activate();
+        }
+        // A pane of a split window: the split gives it the dialog's width first (a split
+        // shares out a grown window by its proportions, which left the dialog scrolled
+        // sideways), the other panes keep at least a quarter.
+        if (auto *split = qobject_cast<QSplitter *>(p->parentWidget())) {
+            QList<int> sizes = split->sizes();
+            const int i = split->indexOf(p);
+            int total = 0;
+            for (int s : sizes)
+                total += s;
+            const int others = static_cast<int>(sizes.size()) - 1;
+            const int need = std::min(want.width(), others > 0 ? total * 3 / 4 : total);
+            if (i >= 0 && others > 0 && sizes[i] < need) {
+                const int rest = total - sizes[i], left = total - need;
+                for (int k = 0; k < static_cast<int>(sizes.size()); ++k)
+                    sizes[k] = k == i ? need : (rest > 0 ? sizes[k] * left / rest : left / others);
+                split->setSizes(sizes);
+            }
         }
     }
 }
