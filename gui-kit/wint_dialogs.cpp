@@ -830,23 +830,14 @@ void WDialogShowInWindow(int window) {
             if (top->layout())
                 top->layout()->activate();
         }
-        // A pane of a split window: the split gives it the dialog's width first (a split
-        // shares out a grown window by its proportions, which left the dialog scrolled
-        // sideways), the other panes keep at least a quarter.
+        // A pane of a split window keeps the dialog's width (a split shares out a grown
+        // window by its proportions, which left the dialog scrolled sideways), up to three
+        // quarters of the screen; a wider window widens the other panes.
         if (auto *split = qobject_cast<QSplitter *>(p->parentWidget())) {
-            QList<int> sizes = split->sizes();
+            p->setMinimumWidth(std::min(want.width(), kd::largest_window().width() * 3 / 4));
             const int i = split->indexOf(p);
-            int total = 0;
-            for (int s : sizes)
-                total += s;
-            const int others = static_cast<int>(sizes.size()) - 1;
-            const int need = std::min(want.width(), others > 0 ? total * 3 / 4 : total);
-            if (i >= 0 && others > 0 && sizes[i] < need) {
-                const int rest = total - sizes[i], left = total - need;
-                for (int k = 0; k < static_cast<int>(sizes.size()); ++k)
-                    sizes[k] = k == i ? need : (rest > 0 ? sizes[k] * left / rest : left / others);
-                split->setSizes(sizes);
-            }
+            for (int k = 0; k < split->count(); ++k)
+                split->setStretchFactor(k, k == i ? 0 : 1);
         }
     }
 }
