@@ -813,6 +813,12 @@ void context_size(const Graphics_Context &gc, int &width, int &height) {
     height = s ? static_cast<int>(s->size().height()) : 0;
 }
 
+double context_resolution(const Graphics_Context &gc) {
+    double dpi;
+    sink_of(gc, dpi);
+    return dpi;
+}
+
 void draw_rectangle(Graphics_Context &gc, float x1, float y1, float x2, float y2) {
     const float xs[5] = {x1, x2, x2, x1, x1}, ys[5] = {y1, y1, y2, y2, y1};
     draw_polyline(gc, xs, ys);

@@ -223,6 +223,10 @@ void record_texts(bool on);
 const std::vector<Drawn_Text> &recorded_texts();
 // The size of what a context draws on, in device pixels (0 when it draws on nothing).
 void context_size(const Graphics_Context &gc, int &width, int &height);
+// Its resolution in dots per inch: 96 on a window or bitmap, the printer's on a page. Pen
+// widths are in pixels of a 96-dpi screen, so a width worked out from the device size is
+// divided by resolution / 96 before it makes a pen.
+double context_resolution(const Graphics_Context &gc);
 // Pixels to fractions of a window's client area.
 void point_to_portion(Window window, int ix, int iy, float &x, float &y);
 

@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -818,10 +819,25 @@ void WDialogShowInWindow(int window) {
     if (QWidget *top = p->window(); top && top->isWindow()) {
         if (d->dialog->layout())
             d->dialog->layout()->activate();
-        const QSize more = (d->dialog->sizeHint() - p->size()).expandedTo(QSize(0, 0));
+        // Wide enough for the dialog and a vertical scroll bar beside it, should the height
+        // not fit.
+        const QSize want =
+            d->dialog->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0);
+        const QSize more = (want - p->size()).expandedTo(QSize(0, 0));
         if (more.width() > 0 || more.height() > 0) {
             const QSize size = (top->size() + more).boundedTo(kd::largest_window());
             kd::place_window(top, size, top->x(), top->y());
+            if (top->layout())
+                top->layout()->activate();
+        }
+        // A pane of a split window keeps the dialog's width (a split shares out a grown
+        // window by its proportions, which left the dialog scrolled sideways), up to three
+        // quarters of the screen; a wider window widens the other panes.
+        if (auto *split = qobject_cast<QSplitter *>(p->parentWidget())) {
+            p->setMinimumWidth(std::min(want.width(), kd::largest_window().width() * 3 / 4));
+            const int i = split->indexOf(p);
+            for (int k = 0; k < split->count(); ++k)
+                split->setStretchFactor(k, k == i ? 0 : 1);
         }
     }
 }

@@ -178,11 +178,13 @@ float pen_fraction_width(int units) {
     return 0.001f * static_cast<float>(units);
 }
 
-// A pen of width given as a fraction of the window width.
+// A pen of width given as a fraction of the window width. The kit widens pens by the
+// resolution, so the page's width counts in screen pixels: scaled once, as on the screen.
 void frame_pen(Context &gc, float fraction) {
     int w = 0, h = 0;
     rw::context_size(gc, w, h);
-    const int px = std::max(1, static_cast<int>(std::lround(fraction * static_cast<float>(w))));
+    const double screen_w = w * 96.0 / rw::context_resolution(gc);
+    const int px = std::max(1, static_cast<int>(std::lround(fraction * screen_w)));
     rw::select_pen(gc, pen(cp::plot_frame_colour, px));
 }
 

@@ -151,8 +151,9 @@ void plot_patterns(Context &gc) {
     if (cp::prf_on_screen && plot_f2calc_f2obs && cp::draw_diagonal) {
         int w = 0, h = 0;
         rw::context_size(gc, w, h);
-        rw::select_pen(
-            gc, pen(255, std::max(1, static_cast<int>(0.001f * static_cast<float>(w) + 0.5f))));
+        // In screen pixels: the kit widens the pen by the page's resolution.
+        const double screen_w = w * 96.0 / rw::context_resolution(gc);
+        rw::select_pen(gc, pen(255, std::max(1, static_cast<int>(0.001 * screen_w + 0.5))));
         rw::draw_line(gc, frame_x_right, frame_y_top, cp::frame_x_left, frame_y_bottom);
     }
     if (draw_zero_difference)

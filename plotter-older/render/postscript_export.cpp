@@ -40,6 +40,7 @@ std::string pair(double x, double y) {
 struct Page {
     std::vector<std::string> lines;
     double xl = 0, xr = 0, yb = 0, yt = 0, fw = 0, hi = 0, sx = 0, sy = 0;
+    double x0 = 0, pw = 0; // the page's left edge and width, where texts must stay
 
     double x(float v) const { return (v - x_min_plot) * sx + xl; }
     double y(float v) const { return (v - y_min_plot) * sy + yb; }
@@ -67,6 +68,16 @@ struct Page {
         }
         std::string l = postscript_show(text);
         put(l.substr(0, l.size() - 4));
+        for (const char *s : {"dup stringwidth pop", "2 div", "0 exch sub", "0 rmoveto", "show"})
+            put(s);
+    }
+    // Centred on the current point, in the current font made smaller where the text is wider
+    // than room: a long title stays whole on the page.
+    void show_within(std::string_view text, double room) {
+        std::string l = postscript_show(text);
+        put(l.substr(0, l.size() - 4));
+        put("dup stringwidth pop dup " + f82(room) + " gt {" + f82(room) +
+            " exch div currentfont exch scalefont setfont} {pop} ifelse");
         for (const char *s : {"dup stringwidth pop", "2 div", "0 exch sub", "0 rmoveto", "show"})
             put(s);
     }
@@ -382,8 +393,10 @@ void ecrire_texte_ps(Page &p) {
     if (!trim(cp::title_text).empty()) {
         p.colour(cp::title_colour);
         p.font(cp::title_font);
-        p.moveto(p.xl + 0.5 * p.fw, p.yt + 0.075 * p.hi);
-        p.show(trim_right(cp::title_text), true);
+        const double centre = p.xl + 0.5 * p.fw, margin = 10;
+        p.moveto(centre, p.yt + 0.075 * p.hi);
+        p.show_within(trim_right(cp::title_text),
+                      2 * std::min(centre - p.x0, p.x0 + p.pw - centre) - 2 * margin);
     }
     if (cp::write_file_names) {
         p.font(cp::font_file_name);
@@ -493,6 +506,8 @@ void geometry(Page &p, double x0, double y0, double page_w, double page_h, doubl
     const int Wi = static_cast<int>(seven * W + 0.5);
     const double T = static_cast<double>(frame_x_width) * Wi * inverse + 50.0 * f + 25.0;
     const int M = static_cast<int>((W - T) * 0.5 + 0.5);
+    p.x0 = x0;
+    p.pw = page_w - x0;
     p.xl = x0 + M + 50.0 * f + 25.0;
     p.xr = page_w - M;
     p.fw = p.xr - p.xl;

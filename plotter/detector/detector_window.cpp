@@ -5,6 +5,7 @@
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "library/raw_data/raw_data.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -304,6 +305,9 @@ void Open_Detector_Window() {
         Register_Detector_Resources();
         registered = true;
     }
+    // The data folder is QVRDATA's (else the site's share) from the mode's start, not only
+    // once a numor dialog of the main window has looked for it.
+    lkrn_raw_data::Set_Default_Data_Dirs();
     w::WindowOpenChild(v.Mode_Window, -1, -1, 1000, 650, "Graphics in 2D");
     std::array<int, 2> panes{};
     w::WindowSplitChild(v.Mode_Window, std::array<int, 2>{30, 70}, panes);

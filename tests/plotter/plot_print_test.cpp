@@ -3,14 +3,19 @@
 #include "plotter/drawing/plot_print.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
 
 #include "library/runtime/process.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter_test.h"
+#include "tests/support/plot_pictures.h"
 #include "tests/support/printed_pages.h"
 
 namespace {
@@ -19,6 +24,7 @@ namespace p = lkrn_plotter;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 namespace fs = std::filesystem;
+namespace ts = lkrn_test_support;
 using lkrn_test_support::Plotter_Test;
 
 class Plot_Print : public Plotter_Test {
@@ -128,6 +134,77 @@ TEST_F(Plot_Print, ExportBySvgAndBitmap) {
         for (int y = image.height() * 9 / 10; y < image.height(); ++y)
             blue = blue || image.pixelColor(x, y) == QColor(0, 0, 255);
     EXPECT_TRUE(blue);
+}
+
+// Every hard copy of the plot (the printer, answered with a PDF file; PostScript; SVG; a
+// bitmap) rendered back (Ghostscript; Qt's SVG renderer) and held against the window's
+// picture at the resolution that gives the frame the window's width: the frame's sides as
+// thin (within two pixels of anti-aliasing), and ink in the same cells inside it (at most
+// 10 % of 40 x 25 differ: texts are laid in other faces).
+TEST_F(Plot_Print, EveryHardCopyShowsTheWindowsPicture) {
+    add_profile(400, 10, 0.25, "second.dat");
+    auto &second = p::Profile_List.Profiles[1];
+    for (int i = 0; i < 400; ++i)
+        second.y[i] = 100 + 400 * std::exp(-0.5 * std::pow((second.x[i] - 50) / 2, 2));
+    p::Plot_ReMake();
+    flush();
+    const QImage screen = w::detail::pane(0)->canvas().copy();
+    const ts::Plot_Frame on_screen = ts::plot_frame(screen);
+    ASSERT_TRUE(on_screen.found);
+    using Render = std::function<QImage(const fs::path &, double)>;
+    const Render ghostscript = [](const fs::path &f, double dpi) {
+        return lkrn_test_support::printed_page(f.string(), static_cast<int>(std::lround(dpi)));
+    };
+    const Render svg = [](const fs::path &f, double dpi) {
+        QSvgRenderer r(QString::fromStdString(f.string()));
+        QImage i((r.defaultSize() * dpi / 72.0), QImage::Format_RGB32);
+        i.fill(Qt::white);
+        QPainter painter(&i);
+        r.render(&painter);
+        return i;
+    };
+    const Render bitmap = [](const fs::path &f, double) {
+        return QImage(QString::fromStdString(f.string())).convertToFormat(QImage::Format_RGB32);
+    };
+    struct Path_Case {
+        const char *name;
+        int radio; // the format's button; 0: the printer
+        const char *file;
+        Render render;
+    };
+    const Path_Case cases[] = {{"printer (PDF)", 0, "printed.pdf", ghostscript},
+                               {"PostScript", 1020, "plot.ps", ghostscript},
+                               {"SVG", 1021, "plot.svg", svg},
+                               {"bitmap", 1022, "plot.png", bitmap}};
+    for (const Path_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = home / c.file;
+        if (c.radio == 0) {
+            answers.push_back(lkrn_test_support::print_to(out.string()));
+            command(40122);
+        } else {
+            choose_format(c.radio, 1);
+            save_as(out.string());
+            command(40044);
+        }
+        ASSERT_TRUE(fs::exists(out));
+        QImage picture = c.render(out, 72);
+        ts::Plot_Frame frame = ts::plot_frame(picture);
+        ASSERT_TRUE(frame.found);
+        if (c.radio != 1022) {
+            picture = c.render(out, 72.0 * on_screen.width() / frame.width());
+            frame = ts::plot_frame(picture);
+            ASSERT_TRUE(frame.found);
+            EXPECT_NEAR(frame.width(), on_screen.width(), 0.03 * on_screen.width());
+        }
+        EXPECT_LE(frame.thickness, on_screen.thickness + 2);
+        EXPECT_LE(ts::cell_disagreement(screen, on_screen, picture, frame), 0.10);
+        if (const char *keep = std::getenv("LKRN_KEEP_PICTURES")) {
+            screen.save(QString::fromStdString(std::string(keep) + "/curvista-2006-screen.png"));
+            picture.save(
+                QString::fromStdString(std::string(keep) + "/curvista-2006-" + c.file + ".png"));
+        }
+    }
 }
 
 TEST_F(Plot_Print, ExportMessagesAndTheGreyedMetafile) {

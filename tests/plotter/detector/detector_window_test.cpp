@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "gui-kit/w3d_detail.h"
@@ -63,7 +66,8 @@ protected:
         for (const char *n : {"1000", "1002", "1003", "notes.txt"})
             fs::copy_file(fs::path(LATKERN_TEST_DATA) / "plotter" / "detector" / "data" / n,
                           folder / n);
-        raw::Numor_Data_Dir = (home / "nowhere").string() + "/";
+        // The mode reads the data folder from QVRDATA when it starts.
+        ::setenv("QVRDATA", (home / "nowhere").c_str(), 1);
         return folder;
     }
     // Q2 chosen in the combo box (the missing folder answered), the folder chosen in the
@@ -197,6 +201,72 @@ TEST_F(Detector_Window_Test, ReadsNumorsAndShowsTheHottestPixel) {
         std::array<float, 4>{lkrn_plotter::Plot_State.PageXmax, lkrn_plotter::Plot_State.PageYmax,
                              lkrn_plotter::Plot_State.AreaXlow, lkrn_plotter::Plot_State.AreaXhigh};
     EXPECT_EQ(page_after, page_before);
+}
+
+// The shipped example as its note says: only QVRDATA set, the program's own start folders
+// (no numor dialog of the main window opened first), File > Curvista 2D, "Q2" chosen and
+// Read pressed: no box, the frame of the spot drawn. The window stays on the screen, its
+// panel whole without a horizontal scroll bar, its status bar inside the screen.
+TEST_F(Detector_Window_Test, ShippedExampleReadsWithOnlyTheEnvironmentSet) {
+    const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "detector2d";
+    ::setenv("QVRDATA", example.c_str(), 1);
+    raw::Numor_Data_Dir = "c:/diffraction_Windows/qvrdata/";
+    auto &v = det::Detector_View;
+    std::string data_dir;
+    int read_state = -1, spot = -1;
+    bool scroll_bar = true, on_screen = false, status_on_screen = false;
+    QRect window_frame, screen_area;
+    red_spot();
+    std::size_t before = 0;
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            before = asked().size();
+            auto *list = qobject_cast<QComboBox *>(
+                w::detail::field_widget(det::Panel_Dialog, det::ID_Instrument));
+            list->setCurrentIndex(2); // "Q2 (single crystal)"
+            w::Win_Message m;
+            m.win = det::Panel_Dialog;
+            m.value1 = m.value2 = det::ID_Instrument;
+            w::detail::post(w::FieldChanged, m);
+        },
+        [&] {
+            data_dir = text_of(det::ID_Data_Dir).toStdString();
+            w::WDialogGetFieldState(det::ID_Read, read_state);
+            click(det::ID_Read);
+        },
+        [] {}, // the window's last resize drawn
+        [&] {
+            spot = colour_at(20, 11);
+            QWidget *panel = w::detail::pane(v.Panel_Pane);
+            QWidget *top = panel->window();
+            for (auto *area : panel->findChildren<QScrollArea *>())
+                scroll_bar = area->horizontalScrollBar()->isVisible();
+            window_frame = top->frameGeometry();
+            screen_area = top->screen()->availableGeometry();
+            on_screen = screen_area.contains(window_frame);
+            QWidget *status = w::detail::status_parts(v.Mode_Window)[0];
+            status_on_screen =
+                status->isVisible() &&
+                screen_area.contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size()));
+            leave();
+        }};
+    schedule(steps, 0);
+    command(40169);
+    EXPECT_EQ(data_dir, (example / "data" / "Q2").string() + "/");
+    EXPECT_EQ(read_state, w::Enabled);
+    std::string boxes;
+    for (std::size_t i = before; i < asked().size(); ++i)
+        if (asked()[i].kind == lkrn_gui_kit::Ask_Kind::Message_Box &&
+            asked()[i].text != " Leaving 2D mode")
+            boxes += asked()[i].text + "\n";
+    EXPECT_EQ(boxes, "");
+    EXPECT_EQ(v.Cur_Numor, 1000);
+    EXPECT_EQ(v.Cur_Frame, 5);
+    EXPECT_EQ(spot, 0xff0000) << "the spot of frame 5 in the maximum-Z colour";
+    EXPECT_FALSE(scroll_bar) << "the panel needs a horizontal scroll bar";
+    EXPECT_TRUE(on_screen) << "window " << window_frame.x() << "," << window_frame.y() << " "
+                           << window_frame.width() << "x" << window_frame.height();
+    EXPECT_TRUE(status_on_screen);
 }
 
 TEST_F(Detector_Window_Test, DraggedZoneShowsInTheThreeDWindow) {

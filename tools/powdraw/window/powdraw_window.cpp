@@ -5,6 +5,7 @@
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
 #include "tools/powdraw/powdraw.h"
 
 namespace lkrn_powdraw_window {
@@ -218,6 +219,18 @@ void open_file() {
     Put_Powder_Fields();
 }
 
+// The open file, as saved, on the printer the print dialog chooses (or a PDF file).
+void print_file() {
+    const std::string code(lkrn_text::trim(State.code));
+    const std::string file = code + ".lkf";
+    if (code.empty() || !lkrn_runtime::file_exists(file)) {
+        lkrn_gui_messages::Info_Message("There is no saved file to print: save it first");
+        return;
+    }
+    if (!w::IGrHardCopyTextFile(file) && w::WInfoDialog(w::ExitButtonCommon) == 1)
+        lkrn_gui_messages::Error_Message("The file " + file + " could not be printed");
+}
+
 void run_command(int command) {
     switch (command) {
     case Cmd_New:
@@ -265,7 +278,10 @@ void run_command(int command) {
     case Cmd_View:
         view_results();
         break;
-    default: // Print, About and Manual do nothing
+    case Cmd_Print:
+        print_file();
+        break;
+    default: // About and Manual do nothing
         break;
     }
 }

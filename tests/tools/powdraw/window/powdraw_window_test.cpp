@@ -15,6 +15,7 @@
 
 #include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/printed_pages.h"
 #include "tests/support/test_paths.h"
 #include "tests/tools/powdraw/powdraw_test_support.h"
 #include "tools/powdraw/powdraw.h"
@@ -259,6 +260,28 @@ TEST_F(PowdrawWindow, SupercellCanBeTypedAfterAnOpen) {
     EXPECT_EQ(lkrn_powdraw::State.N2, 1);
     EXPECT_EQ(lkrn_powdraw::State.N3, 3);
     EXPECT_TRUE(lkrn_powdraw::State.supercell);
+}
+
+// File > Print sends the open file to the printer the print dialog chooses (answered with a
+// PDF file, read back by Ghostscript); a cancel prints nothing and says nothing.
+TEST_F(PowdrawWindow, PrintOpensThePrintDialogOnTheOpenFile) {
+    open_data("pbso4_xray.lkf", "printed.lkf");
+    const std::string pdf = (fs::current_path() / "printed.pdf").string();
+    answers.push_back(lkrn_test_support::print_to(pdf));
+    command(pw::Cmd_Print);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().kind, lkrn_gui_kit::Ask_Kind::Print);
+    std::istringstream lines(read_file("printed.lkf"));
+    std::string first;
+    std::getline(lines, first);
+    const std::string text = lkrn_test_support::printed_text(pdf);
+    EXPECT_NE(text.find(first.substr(0, 20)), std::string::npos) << first << "\nin\n" << text;
+    const std::size_t before = asked().size();
+    lkrn_gui_kit::Kit_Answer cancel;
+    cancel.cancelled = true;
+    answers.push_back(cancel);
+    command(pw::Cmd_Print);
+    EXPECT_EQ(asked().size(), before + 1) << "no box after a cancel";
 }
 
 TEST_F(PowdrawWindow, CalculationStartsThePlotterAndViewShowsTheListing) {
