@@ -8,7 +8,7 @@
 // solution, and the results writer, each the median over the cycles of all
 // iterations (thread CPU time), with the listing short (Sho 1) or full (Sho 0).
 // The X-ray refinement written as P 1 supercells (tests/data/pbso4_supercells,
-// 24 to 768 atoms, data to 90 degrees, the atoms held) gives the growth of
+// 24 to 384 atoms with data to 90 degrees and 816 to 60, the atoms held) gives the growth of
 // the cycle with the cell: its counters add the reflections, the atoms and
 // the cycle's time per reflection x atom.
 #include <benchmark/benchmark.h>
@@ -230,16 +230,27 @@ void run_example(benchmark::State &state, const char *folder, const char *code, 
             static_cast<int>(state.range(0)), "");
 }
 
-// Argument: the supercell as n1 n2 n3 in decimal digits (111 ... 442).
+// The supercells of tests/data/pbso4_supercells; the last reads the data to
+// 60 degrees (816 atoms: the most that a run holds).
+struct Supercell {
+    const char *cell, *data;
+};
+constexpr Supercell Supercells[] = {{"1x1x1", ""}, {"2x1x1", ""}, {"2x2x1", ""},
+                                    {"2x2x2", ""}, {"4x2x2", ""}, {"17x2x1", "PBSO4_60.XRA"}};
+
+// Argument: the index of the supercell.
 void BM_Pbso4_Xray_P1_Supercell(benchmark::State &state) {
-    const std::string cell = std::to_string(state.range(0));
-    const fs::path pcr =
-        fs::path(LATKERN_TEST_DATA) / "pbso4_supercells" / ("pbso4x_p1_" + cell + ".pcr");
-    // The largest cells have more reflections than the default capacity.
-    const std::string dim = "70000\n46000\n500\n2024\n";
-    run_pcr(state, pcr, "pbso4p1", Examples / "pbso4x" / "PBSO4.XRA", 1, dim);
+    const Supercell &c = Supercells[state.range(0)];
+    const fs::path folder = fs::path(LATKERN_TEST_DATA) / "pbso4_supercells";
+    const fs::path pcr = folder / ("pbso4x_p1_" + std::string(c.cell) + ".pcr");
+    const fs::path data = *c.data != 0 ? folder / c.data : Examples / "pbso4x" / "PBSO4.XRA";
+    // The reflections are generated over the data's whole range.
+    const std::string dim = "MaxPOINT = 70000 !\nMaxREFLX = 46000 !\nMaxPARAM = 500 !\n"
+                            "MaxOVERL = 2024 !\n";
+    run_pcr(state, pcr, "pbso4p1", data, 1, dim);
     const double refl = lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH;
     const double atoms = lkrn_engine_tables::Phase_Header[0].Nat;
+    state.SetLabel(c.cell);
     state.counters["reflections"] = refl;
     state.counters["atoms"] = atoms;
     state.counters["cycle_ns_per_refl_atom"] =
@@ -268,11 +279,7 @@ BENCHMARK(BM_Pbso4_Xray_Run)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Pbso4_Xray_P1_Supercell)
-    ->Arg(111)
-    ->Arg(211)
-    ->Arg(221)
-    ->Arg(222)
-    ->Arg(442)
+    ->DenseRange(0, 5)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
