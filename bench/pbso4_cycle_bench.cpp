@@ -7,6 +7,10 @@
 // derivatives), the point pass with the normal matrix, the agreement sums and
 // solution, and the results writer, each the median over the cycles of all
 // iterations (thread CPU time), with the listing short (Sho 1) or full (Sho 0).
+// The X-ray refinement written as P 1 supercells (tests/data/pbso4_supercells,
+// 24 to 384 atoms with data to 90 degrees and 816 to 60, the atoms held) gives the growth of
+// the cycle with the cell: its counters add the reflections, the atoms and
+// the cycle's time per reflection x atom.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +26,8 @@
 #include "engine/driver/run_driver.h"
 #include "engine/driver/run_files.h"
 #include "engine/front_end/front_end.h"
+#include "engine/model/phase_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/program_stop.h"
@@ -154,8 +160,10 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void run_example(benchmark::State &state, const char *folder, const char *code, const char *data) {
-    const int sho = static_cast<int>(state.range(0));
+// The run of control file pcr (written as code.pcr, its Sho field set) on
+// the data file data, with the dimension file dim when it is not empty.
+void run_pcr(benchmark::State &state, const fs::path &pcr, const char *code, const fs::path &data,
+             int sho, const std::string &dim) {
     // One folder per process: other benchmark runs on the machine use their own.
     const fs::path work = fs::temp_directory_path() /
                           ("latkern_bench_" + std::string(code) + "_" + std::to_string(getpid()));
@@ -170,11 +178,13 @@ void run_example(benchmark::State &state, const char *folder, const char *code, 
         state.PauseTiming();
         for (const auto &e : fs::directory_iterator(work))
             fs::remove(e.path());
-        fs::copy_file(Examples / folder / data, work / data);
+        fs::copy_file(data, work / data.filename());
         {
             std::ofstream out(work / (std::string(code) + ".pcr"), std::ios::binary);
-            out << with_sho(Examples / folder / (std::string(code) + ".pcr"), sho);
+            out << with_sho(pcr, sho);
         }
+        if (!dim.empty())
+            std::ofstream(work / "kestrand.dim", std::ios::binary) << dim;
         marks.clear();
         lkrn_front_end::install_roles(quiet_roles());
         lkrn_run_globals::Run_File_Names = {};
@@ -215,6 +225,38 @@ void run_example(benchmark::State &state, const char *folder, const char *code, 
     state.counters["results_writer_ms"] = 1e3 * median(results);
 }
 
+void run_example(benchmark::State &state, const char *folder, const char *code, const char *data) {
+    run_pcr(state, Examples / folder / (std::string(code) + ".pcr"), code, Examples / folder / data,
+            static_cast<int>(state.range(0)), "");
+}
+
+// The supercells of tests/data/pbso4_supercells; the last reads the data to
+// 60 degrees (816 atoms: the most that a run holds).
+struct Supercell {
+    const char *cell, *data;
+};
+constexpr Supercell Supercells[] = {{"1x1x1", ""}, {"2x1x1", ""}, {"2x2x1", ""},
+                                    {"2x2x2", ""}, {"4x2x2", ""}, {"17x2x1", "PBSO4_60.XRA"}};
+
+// Argument: the index of the supercell.
+void BM_Pbso4_Xray_P1_Supercell(benchmark::State &state) {
+    const Supercell &c = Supercells[state.range(0)];
+    const fs::path folder = fs::path(LATKERN_TEST_DATA) / "pbso4_supercells";
+    const fs::path pcr = folder / ("pbso4x_p1_" + std::string(c.cell) + ".pcr");
+    const fs::path data = *c.data != 0 ? folder / c.data : Examples / "pbso4x" / "PBSO4.XRA";
+    // The reflections are generated over the data's whole range.
+    const std::string dim = "MaxPOINT = 70000 !\nMaxREFLX = 46000 !\nMaxPARAM = 500 !\n"
+                            "MaxOVERL = 2024 !\n";
+    run_pcr(state, pcr, "pbso4p1", data, 1, dim);
+    const double refl = lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH;
+    const double atoms = lkrn_engine_tables::Phase_Header[0].Nat;
+    state.SetLabel(c.cell);
+    state.counters["reflections"] = refl;
+    state.counters["atoms"] = atoms;
+    state.counters["cycle_ns_per_refl_atom"] =
+        refl * atoms > 0 ? 1e6 * state.counters["cycle_ms"] / (refl * atoms) : 0.0;
+}
+
 void BM_Pbso4_Neutron_Run(benchmark::State &state) {
     run_example(state, "pbso4n", "pbso4n", "PBSO4.CWN");
 }
@@ -234,5 +276,10 @@ BENCHMARK(BM_Pbso4_Xray_Run)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Pbso4_Xray_P1_Supercell)
+    ->DenseRange(0, 5)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -22,6 +22,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/cw_pass_caches.h"
 #include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/peak_shape.h"
@@ -46,49 +47,14 @@ namespace wa = lkrn_work_arrays;
 namespace pf = lkrn_peak_functions;
 namespace ps = lkrn_peak_shape;
 using namespace lkrn_reflection_context;
+using namespace detail;
 
-// What a parameter number moves, per phase; the point routine picks the
-// sensitivity of that quantity.
-enum Quantity : std::uint8_t {
-    Q_INTENSITY,
-    Q_UVW,
-    Q_UVW_RIGHT,
-    Q_STRAIN,
-    Q_GAUSIZ,
-    Q_Z,
-    Q_X,
-    Q_Y,
-    Q_SHAPE1,
-    Q_SIZE,
-    Q_ETA_RIGHT,
-    Q_SL,
-    Q_DL,
-    Q_POSITION,
-    Q_METRIC,
-    Q_ASY_A,
-    Q_ASY_B,
-    Q_SPECIAL_HG2,
-    Q_SPECIAL_HL,
-    Q_SPECIAL_SHIFT,
-    Q_SPECIAL_U,
-    Q_SPECIAL_Y,
-    Q_NONE,
-    Q_COUNT
-};
-
-Quantity_Map quantities;
-// Remembered background-point interval per pattern.
-std::array<int, et::Max_Patterns> bkg_interval{}, bkg_last_point{};
-
-void reset_cw_profiles() {
-    bkg_interval.fill(0);
-    bkg_last_point.fill(0);
-}
+Cw_Pass_Caches &caches = Pass_Caches;
 [[maybe_unused]] const bool reset_registered =
-    lkrn_run_state::Register_Run_Reset(reset_cw_profiles);
+    lkrn_run_state::Register_Run_Reset([] { caches.reset(); });
 
 void build_quantity_map(int q) {
-    quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
+    caches.quantities.rebuild(q, Q_INTENSITY, [&](int ph, auto slot) {
         for (int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::U_Lam2,
                       Phase_Slot::V_Lam2, Phase_Slot::W_Lam2})
             slot(s, Q_UVW);
@@ -113,7 +79,7 @@ void build_quantity_map(int q) {
             slot(s, Q_POSITION);
         for (int s = Phase_Slot::Shf1; s <= Phase_Slot::Shf1 + 20; ++s)
             slot(s, Q_POSITION);
-        mark_metric_and_position(quantities, ph, q, Q_METRIC, Q_ASY_A, Q_ASY_B, Q_POSITION);
+        mark_metric_and_position(caches.quantities, ph, q, Q_METRIC, Q_ASY_A, Q_ASY_B, Q_POSITION);
     });
 }
 
@@ -313,7 +279,7 @@ void individual_derivatives(Derivative_Sink &sink, const Reflection_Context &c, 
         sink.slot(c.c0 + j, e[j]);
     const std::uint8_t what[5] = {Q_SPECIAL_HG2, Q_SPECIAL_HL, Q_SPECIAL_SHIFT, Q_SPECIAL_U,
                                   Q_SPECIAL_Y};
-    quantities.mark_individual(c, what);
+    caches.quantities.mark_individual(c, what);
 }
 
 void position_derivatives(Derivative_Sink &sink, const Reflection_Context &c, const Cw_Angles &a,
@@ -334,7 +300,7 @@ void Calc_Peaks_CW(int k, int q, int &negative_gaussian, int &negative_lorentzia
     static Reflection_Context c;
     static Broadening b;
     Cw_Angles a;
-    if (!begin_cw_reflection(k, q, c, a, quantities, build_quantity_map))
+    if (!begin_cw_reflection(k, q, c, a, caches.quantities, build_quantity_map))
         return;
     broadening(c, a, b);
     const Width_Terms t = width_terms(c, b);
@@ -424,13 +390,13 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         }
     }
     if (et::Background_Refined(q) && et::BKG_POINTS(q)) {
-        int &j = bkg_interval[qq];
-        if (j < 1 || i < bkg_last_point[qq])
+        int &j = caches.bkg_interval[qq];
+        if (j < 1 || i < caches.bkg_last_point[qq])
             j = 1;
         const auto &pos = et::Background_Position(q);
         if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
             ++j;
-        bkg_last_point[qq] = i;
+        caches.bkg_last_point[qq] = i;
         float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
         float f = (x - p0) / (p1 - p0);
         glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
@@ -469,14 +435,6 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
     }
 }
 
-// The zero and displacements of the pattern, with the phase's own.
-struct Peak_Offsets {
-    float zero = 0, sysin = 0, sycos = 0;
-    float at(float tt, float sin2t, float cdisp) const {
-        return tt + zero + sysin * sin2t + sycos * cdisp;
-    }
-};
-
 inline Peak_Offsets peak_offsets(int q, int ph) {
     const bool own = et::Phase_Own_Zero(ph, q);
     return {pattern_table.value(q, Pattern_Slot::Zero) +
@@ -486,22 +444,6 @@ inline Peak_Offsets peak_offsets(int q, int ph) {
             pattern_table.value(q, Pattern_Slot::SyCos) +
                 (own ? phase_table.value(ph, Phase_Slot::SyCos_ph, q) : 0.0f)};
 }
-
-// What a point reads of each phase for every reflection in its window, taken
-// from the tables once a point.
-struct Phase_Terms {
-    int code = 0;
-    float shape1 = 0, Xp = 0, Yp = 0, zmix = 0, SL = 0, DL = 0;
-    float a1 = 0, a2 = 0, a3 = 0, a4 = 0, scale = 0;
-    Peak_Offsets offsets;
-    ps::Shape_Values *sv = nullptr;
-    // The axial-asymmetry slopes wanted.
-    bool asymmetry_slopes = false;
-    // Whether the shape may take the short way out of the window: not the
-    // split and Pearson VII shapes, whose window test needs more or which do
-    // more before it.
-    bool short_way = false;
-};
 
 inline Phase_Terms phase_terms(int q, int ph, bool refine) {
     Phase_Terms f;
@@ -658,19 +600,9 @@ struct Asymmetry {
     return a;
 }
 
-// The slopes of the TCH width and mixing in the Gaussian and Lorentzian
-// widths, kept per overlap slot: they are the reflection's, not the point's,
-// and are worked out again only when the widths they came from change.
-struct Tch_Slopes {
-    std::uint32_t HG = 0, HL = 0, H = 0;
-    bool ready = false;
-    float dHG = 0, dHL = 0, deG = 0, deL = 0;
-};
-std::vector<Tch_Slopes> tch_cache;
-
 [[gnu::always_inline]] inline const Tch_Slopes &tch_slopes(std::size_t s, float HG, float HL,
                                                            float H) {
-    Tch_Slopes &t = tch_cache[s];
+    Tch_Slopes &t = caches.tch[s];
     const std::uint32_t g = std::bit_cast<std::uint32_t>(HG), l = std::bit_cast<std::uint32_t>(HL),
                         h = std::bit_cast<std::uint32_t>(H);
     if (!t.ready || t.HG != g || t.HL != l || t.H != h) {
@@ -834,28 +766,11 @@ std::vector<Tch_Slopes> tch_cache;
     S[Q_METRIC] = (spos + a.dlnA_dx + p.lslope) / 2.0f;
 }
 
-// The refined parameters of a phase grouped by the quantity each moves, so
-// that a point adds a reflection's entries a run of one sensitivity at a
-// time; each reflection's DERSTO row is copied into that order once.
-struct Quantity_Run {
-    int begin = 0, end = 0;
-    std::uint8_t quantity = Q_NONE;
-};
-struct Phase_Order {
-    bool built = false;
-    std::uint64_t version = 0;
-    int npar = 0;
-    bool asymmetry_refined = false;
-    std::vector<int> order; // parameter index, -1 for none
-    std::vector<Quantity_Run> runs;
-};
-std::array<Phase_Order, et::Max_Phases> phase_orders;
-
 const Phase_Order &phase_order(int ph, int npar) {
-    Phase_Order &o = phase_orders[static_cast<std::size_t>(ph - 1)];
-    if (o.built && o.version == quantities.version && o.npar == npar)
+    Phase_Order &o = caches.phase_orders[static_cast<std::size_t>(ph - 1)];
+    if (o.built && o.version == caches.quantities.version && o.npar == npar)
         return o;
-    const std::uint8_t *row = quantities.row(ph);
+    const std::uint8_t *row = caches.quantities.row(ph);
     o.order.clear();
     o.runs.clear();
     for (int what = 0; what < Q_COUNT; ++what) {
@@ -873,38 +788,28 @@ const Phase_Order &phase_order(int ph, int npar) {
     }
     o.asymmetry_refined = false;
     for (int sl : {Phase_Slot::Asym1, Phase_Slot::Asym2, Phase_Slot::Asym3, Phase_Slot::Asym4}) {
-        const int n = phase_table.number(ph, sl, quantities.pattern);
+        const int n = phase_table.number(ph, sl, caches.quantities.pattern);
         o.asymmetry_refined = o.asymmetry_refined || (n > 0 && n <= npar);
     }
     o.built = true;
-    o.version = quantities.version;
+    o.version = caches.quantities.version;
     o.npar = npar;
     return o;
 }
 
-// Per overlap slot, the reflection whose DERSTO row is held in its phase's
-// order, and when that row was stored.
-struct Ordered_Row {
-    int k = 0, q = 0, ph = 0;
-    std::uint64_t version = 0, stored = 0;
-    bool ready = false;
-};
-std::vector<Ordered_Row> ordered_keys;
-std::vector<float> ordered_rows;
-std::size_t ordered_stride = 0;
 // Room for every run's filling.
 std::size_t row_stride(int npar) {
     return static_cast<std::size_t>(npar + 3 * Q_COUNT);
 }
 
 const float *ordered_row(std::size_t s, int k, int q, int ph, const Phase_Order &o) {
-    Ordered_Row &key = ordered_keys[s];
-    float *row = ordered_rows.data() + s * ordered_stride;
+    Ordered_Row &key = caches.ordered_keys[s];
+    float *row = caches.ordered_rows.data() + s * caches.ordered_stride;
     const std::uint64_t stored = Derivative_Sink::stored_at(s);
     if (key.ready && key.k == k && key.q == q && key.ph == ph && key.version == o.version &&
         key.stored == stored)
         return row;
-    const std::size_t O = ordered_keys.size();
+    const std::size_t O = caches.ordered_keys.size();
     const float *dersto = wa::Work_Arrays.DERSTO.data() + s;
     for (std::size_t j = 0; j < o.order.size(); ++j)
         row[j] = o.order[j] < 0 ? 0.0f : dersto[static_cast<std::size_t>(o.order[j]) * O];
@@ -928,86 +833,21 @@ inline void add_run(float *d, const float *e, int count, float w, float m) {
     }
 }
 
-// The point's DERIV in the order of the phase in hand.
-struct Ordered_Deriv {
-    std::vector<float> values;
-    const Phase_Order *order = nullptr;
-    void leave(float *D) {
-        if (order == nullptr)
-            return;
-        for (std::size_t j = 0; j < order->order.size(); ++j)
-            if (order->order[j] >= 0)
-                D[order->order[j]] = values[j];
-        order = nullptr;
-    }
-    float *enter(const Phase_Order &o, float *D) {
-        if (order != &o) {
-            leave(D);
-            if (values.size() < o.order.size())
-                values.resize(o.order.size());
-            for (std::size_t j = 0; j < o.order.size(); ++j)
-                values[j] = o.order[j] < 0 ? 0.0f : D[o.order[j]];
-            order = &o;
-        }
-        return values.data();
-    }
-};
-Ordered_Deriv ordered_deriv;
-
 inline std::uint32_t bits(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
 
-// Where each overlap slot's peak lies, for the points that only learn that
-// they are outside its window (two thirds of those a point visits): the
-// phase of its packed indices and the angular factors of its tan(theta),
-// kept while those hold bit for bit. Position, width, zeros and profile codes
-// are read at each point.
-struct Peak_Place {
-    std::uint32_t irefs = 0, tant = 0;
-    bool cos2t = false;
-    int ph = 0;
-    float sin2t = 0, cdisp = 0;
-    // The window's half-width as an offset for the width and window of
-    // width_bits and window_bits, so that the test needs no division; 0 for none.
-    std::uint32_t width_bits = 0, window_bits = 0;
-    float limit = 0;
-    // Reflection passed_k as points of the pass of that number found it:
-    // outside at every point up to x = before, or at every point from one
-    // beyond its window on (gone).
-    std::uint64_t passed = 0;
-    int passed_k = 0;
-    float before = 0;
-    bool gone = false;
-};
-std::vector<Peak_Place> peak_places;
-[[maybe_unused]] const bool places_reset_registered =
-    lkrn_run_state::Register_Run_Reset([] { peak_places.clear(); });
-
-std::array<Phase_Terms, et::Max_Phases + 1> phases_at_point;
-
-// The points of a pass come in order over reflections prepared once: the
-// offset of a reflection beyond its window only grows from one point to the
-// next. Each run of points in order under one pass gets its own number.
-struct Pass_Follow {
-    std::uint64_t pass = 0, number = 0;
-    int q = 0, i = 0;
-    float x = 0;
-};
-Pass_Follow pass_follow;
-std::uint64_t pass_numbers = 0;
-
 // The number under which the point at (i, x) marks and reads passed
 // reflections, 0 for none.
 std::uint64_t passed_number(int i, int q, float x) {
-    Pass_Follow &f = pass_follow;
+    Pass_Follow &f = caches.pass_follow;
     const std::uint64_t run = lkrn_profile_pass::Running_Pass;
     if (run == 0) {
         f = Pass_Follow{};
         return 0;
     }
     if (run != f.pass || q != f.q || !(i > f.i) || !(x >= f.x))
-        f.number = ++pass_numbers;
+        f.number = ++caches.pass_numbers;
     f.pass = run;
     f.q = q;
     f.i = i;
@@ -1023,7 +863,7 @@ std::uint64_t passed_number(int i, int q, float x) {
     if (e.irefs != static_cast<std::uint32_t>(irefs) || e.tant != bits(tant) || e.cos2t != cos2t ||
         e.ph < 1 || e.ph > nph)
         return false;
-    const Phase_Terms &f = phases_at_point[static_cast<std::size_t>(e.ph)];
+    const Phase_Terms &f = caches.phases_at_point[static_cast<std::size_t>(e.ph)];
     if (!f.short_way)
         return false;
     const float xk = f.offsets.at(tt, e.sin2t, e.cdisp);
@@ -1124,25 +964,26 @@ void Calc_Yi_CW(int i, int q, float x) {
     cp.X_POINT = x;
     float y = 0.0f;
     const float wdt2 = et::Wdt(q) * et::Wdt(q);
-    if (refine && npar > 0 && quantities.stale(q))
+    if (refine && npar > 0 && caches.quantities.stale(q))
         build_quantity_map(q);
     std::array<float, Q_COUNT> S{};
     const std::size_t slots =
         static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxOVERL);
-    if (tch_cache.size() != slots)
-        tch_cache.assign(slots, Tch_Slopes{});
+    if (caches.tch.size() != slots)
+        caches.tch.assign(slots, Tch_Slopes{});
     if (refine && npar > 0 &&
-        (ordered_keys.size() != slots || ordered_stride != row_stride(npar))) {
-        ordered_keys.assign(slots, Ordered_Row{});
-        ordered_stride = row_stride(npar);
-        ordered_rows.assign(slots * ordered_stride, 0.0f);
+        (caches.ordered_keys.size() != slots || caches.ordered_stride != row_stride(npar))) {
+        caches.ordered_keys.assign(slots, Ordered_Row{});
+        caches.ordered_stride = row_stride(npar);
+        caches.ordered_rows.assign(slots * caches.ordered_stride, 0.0f);
     }
-    if (peak_places.size() != slots)
-        peak_places.assign(slots, Peak_Place{});
+    if (caches.peak_places.size() != slots)
+        caches.peak_places.assign(slots, Peak_Place{});
     const std::uint64_t passed = passed_number(i, q, x);
     const int nph = std::clamp(et::Nph, 0, et::Max_Phases);
     for (int ph = 1; ph <= nph; ++ph)
-        phases_at_point[static_cast<std::size_t>(ph)] = phase_terms(q, ph, refine && npar > 0);
+        caches.phases_at_point[static_cast<std::size_t>(ph)] =
+            phase_terms(q, ph, refine && npar > 0);
     Phase_Terms other;
     const bool cos2t = et::COS2T_SHIFT(q);
     const float *tann = wa::Work_Arrays.TANN.data();
@@ -1153,7 +994,7 @@ void Calc_Yi_CW(int i, int q, float x) {
         const std::size_t kk0 = static_cast<std::size_t>(k - 1);
         const int irefs = ra.IREFS(kk0, qq);
         const float tt0 = ra.REFS(kk0, 1, qq), H0 = ra.REFS(kk0, 0, qq);
-        Peak_Place &place = peak_places[s];
+        Peak_Place &place = caches.peak_places[s];
         if (passed != 0 && place.passed == passed && place.passed_k == k &&
             (place.gone || x <= place.before))
             continue;
@@ -1163,7 +1004,8 @@ void Calc_Yi_CW(int i, int q, float x) {
         const bool listed = ph >= 1 && ph <= nph;
         if (!listed)
             other = phase_terms(q, ph, refine && npar > 0);
-        const Phase_Terms &f = listed ? phases_at_point[static_cast<std::size_t>(ph)] : other;
+        const Phase_Terms &f =
+            listed ? caches.phases_at_point[static_cast<std::size_t>(ph)] : other;
         Peak_At_Point p;
         read_peak(k, s, q, ph, f, p);
         set_shape_parameters(p, q);
@@ -1205,12 +1047,12 @@ void Calc_Yi_CW(int i, int q, float x) {
             continue;
         sensitivities(S, p, a, omega, q);
         const float *e = ordered_row(p.s, k, q, p.ph, *o);
-        float *d = ordered_deriv.enter(*o, D);
+        float *d = caches.ordered_deriv.enter(*o, D);
         for (const Quantity_Run &r : o->runs)
             add_run(d + r.begin, e + r.begin, r.end - r.begin, ck,
                     S[static_cast<std::size_t>(r.quantity)]);
     }
-    ordered_deriv.leave(D);
+    caches.ordered_deriv.leave(D);
     End_Of_Point_CW(i, q, x, y);
 }
 
@@ -1301,7 +1143,7 @@ inline void add_scaled_column(float *col, const float *Dw, float dm, int count) 
     auto &RJ = w.RJAC;
     // D(n) wp is the same in every column: formed once a point, and the
     // columns taken four rows at a time, each entry rounded as one at a time.
-    static std::vector<float> weighted;
+    std::vector<float> &weighted = caches.weighted;
     if (weighted.size() < static_cast<std::size_t>(npar))
         weighted.resize(static_cast<std::size_t>(npar));
     float *Dw = weighted.data();

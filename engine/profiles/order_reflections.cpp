@@ -19,6 +19,7 @@
 #include "engine/model/run_state.h"
 #include "engine/model/sort_reflections.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -222,6 +223,13 @@ void Order_Reflections(int pattern, int npts) {
 
     for (std::size_t i = 0; i < np; ++i)
         pa.KR(i, q) = first_of[i] + dims.MaxREFLX * last_of[i];
+    // The axial-asymmetry set-ups of every peak that reaches one point stay
+    // in store through the point pass.
+    int widest = 0;
+    for (std::size_t i = 0; i < np; ++i)
+        if (first_of[i] > 0)
+            widest = std::max(widest, last_of[i] - first_of[i] + 1);
+    lkrn_powderprofiles_finger::Reserve_Peak_Setups(widest);
 
     if (t::Ls2(pattern) == 1)
         list_points(pattern, npts);

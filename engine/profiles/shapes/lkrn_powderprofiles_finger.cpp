@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace lkrn_powderprofiles_finger {
 
@@ -291,19 +292,42 @@ void make_slopes(Peak_Setup &z) {
 // The profile pass visits the overlapping peaks of every point in turn: the
 // set-ups of the last peaks are kept, the oldest replaced first (the peaks
 // come and go in the order of their positions). Broad X-ray peaks (12 FWHM of
-// a mostly Lorentzian shape) overlap by the dozen at high angles. An index by
-// peak position, two places a key, finds a set-up without a search. A set-up
-// is a function of its key alone, so the slots may hold across runs.
-constexpr std::size_t Slot_Count = 128;
-constexpr std::size_t Index_Size = 1024;
-std::array<Peak_Setup, Slot_Count> slots;
+// a mostly Lorentzian shape) overlap by the dozen at high angles, by the
+// hundred in large cells: the store holds the most peaks that reach one point
+// (Reserve_Peak_Setups), else every peak would be rebuilt at every point. An
+// index by peak position, two places a key and eight places a slot, finds a
+// set-up without a search. A set-up is a function of its key and its rules
+// alone, so the slots may hold across runs and their count changes no number.
+constexpr std::size_t Least_Slots = 128;
+// Slots beyond the widest overlap: a peak leaves the store only once this many
+// newer ones came in after it.
+constexpr std::size_t Spare_Slots = 8;
+std::vector<Peak_Setup> slots(Least_Slots);
+std::size_t wanted_slots = Least_Slots;
 std::size_t next_slot = 0, last_slot = 0;
 struct Index_Entry {
     std::uint32_t bits = 0;
     std::uint32_t slot = 0;
     bool used = false;
 };
-std::array<Index_Entry, Index_Size> slot_index;
+// A power of two, 2^index_bits places.
+int index_bits = 10;
+std::vector<Index_Entry> slot_index(std::size_t{1} << 10);
+
+// Sizes the store to what Reserve_Peak_Setups asked, once, before the peak
+// that needs it: all set-ups are dropped (they would be rebuilt the same).
+void grow_store() {
+    int bits = index_bits;
+    while ((std::size_t{1} << bits) < 8 * wanted_slots)
+        ++bits;
+    slots.clear();
+    slots.shrink_to_fit();
+    slots.resize(wanted_slots);
+    index_bits = bits;
+    slot_index.assign(std::size_t{1} << bits, Index_Entry{});
+    next_slot = 0;
+    last_slot = 0;
+}
 // The plotter's routine keeps its own.
 Peak_Setup plotter_setup;
 
@@ -325,20 +349,23 @@ bool live(const Index_Entry &e) {
 
 Peak_Setup &slot_for(float a1, float a2, float x0, bool paired_mode, float gamma) {
     Peak_Setup *hit = nullptr;
+    if (wanted_slots > slots.size()) [[unlikely]]
+        grow_store();
     if (same_key(slots[last_slot], a1, a2, x0, paired_mode)) {
         hit = &slots[last_slot];
     } else {
         const std::uint32_t bits = bits_of(x0);
-        const std::uint32_t h1 = (bits * 2654435761u) >> 22;
-        const std::uint32_t h2 = ((bits ^ (bits >> 13)) * 0x85ebca6bu) >> 22;
-        Index_Entry &e1 = slot_index[h1 % Index_Size], &e2 = slot_index[h2 % Index_Size];
+        const int shift = 32 - index_bits;
+        const std::uint32_t h1 = (bits * 2654435761u) >> shift;
+        const std::uint32_t h2 = ((bits ^ (bits >> 13)) * 0x85ebca6bu) >> shift;
+        Index_Entry &e1 = slot_index[h1], &e2 = slot_index[h2];
         for (Index_Entry *e : {&e1, &e2})
             if (hit == nullptr && e->used && e->bits == bits &&
                 same_key(slots[e->slot], a1, a2, x0, paired_mode))
                 hit = &slots[e->slot];
         if (hit == nullptr) {
             const std::size_t s = next_slot;
-            next_slot = (next_slot + 1) % Slot_Count;
+            next_slot = (next_slot + 1) % slots.size();
             build(slots[s], a1, a2, x0, paired_mode, false, gamma);
             Index_Entry &e = !live(e1) ? e1 : !live(e2) ? e2 : e1.slot == s ? e1 : e2;
             e = {bits, static_cast<std::uint32_t>(s), true};
@@ -436,6 +463,15 @@ Sums node_sums(const Peak_Setup &z, float eta, float gamma, float D) {
 }
 
 } // namespace
+
+void Reserve_Peak_Setups(int peaks) {
+    const std::size_t want = static_cast<std::size_t>(std::max(peaks, 0)) + Spare_Slots;
+    wanted_slots = std::max(wanted_slots, want);
+}
+
+std::size_t Peak_Setup_Slots() {
+    return std::max(slots.size(), wanted_slots);
+}
 
 int Rule_For_Extent(float extent, float gamma) {
     if (!(gamma > 0.0f))

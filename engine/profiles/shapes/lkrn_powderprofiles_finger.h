@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <span>
 
 namespace lkrn_powderprofiles_finger {
@@ -128,6 +129,13 @@ inline void prof_val(float eta, float gamma, float asym1, float asym2, float x, 
     else
         detail::symmetric_prof_val(eta, gamma, x, x0, dP_dx0, dP_dgamma, dP_deta, P);
 }
+
+// Makes room for the set-ups of that many peaks reaching one point (the
+// profile pass asks it after ordering the reflections); the store only grows,
+// before the next peak's set-up, and its size changes no value.
+void Reserve_Peak_Setups(int peaks);
+// The set-ups the store holds or will hold.
+std::size_t Peak_Setup_Slots();
 
 // Arc term of the angle y for a peak at t, both in radians.
 float dfunc_int(float y, float t);

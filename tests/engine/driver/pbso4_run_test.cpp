@@ -20,6 +20,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -377,5 +378,42 @@ TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
         const float t = std::tan(tt * 3.14159265f / 360.0f);
         EXPECT_GT(W + (V + U * t) * t + G * (1.0f + t * t), 0.0f) << "2theta " << tt;
     }
+    finish();
+}
+
+// The X-ray refinement as a P 1 supercell of 192 atoms (written by
+// scripts/fixtures/make_pbso4_supercells.py), one cycle: more peaks reach one
+// point than the 128 axial-asymmetry set-ups the profile pass kept, so the
+// store is sized from the run's widest overlap and every peak of a point keeps
+// its set-up. The run fits as the example does.
+TEST(Pbso4_Run, XraySupercellKeepsTheSetUpOfEveryPeakAtAPoint) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "pbso4_supercells" / "pbso4x_p1_2x2x2.pcr");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string pcr = text.str();
+    const std::size_t ncy = pcr.find("\n 20  0.10");
+    ASSERT_NE(ncy, std::string::npos);
+    pcr.replace(ncy, 4, "\n  2");
+    std::ofstream("p1.pcr") << pcr;
+    // The reflections are generated over the data's whole range, to 160 degrees.
+    std::ofstream("kestrand.dim") << "MaxPOINT = 70000 !\nMaxREFLX = 46000 !\nMaxPARAM = 500 !\n"
+                                     "MaxOVERL = 2024 !\n";
+    ASSERT_EQ(run("p1"), 0);
+    const auto &d = lkrn_run_dimensions::Run_Dimensions;
+    const auto &kr = lkrn_work_arrays::Point_Arrays.KR;
+    int widest = 0;
+    for (int i = 0; i < d.NPTS[0]; ++i) {
+        const int code = kr(static_cast<std::size_t>(i), 0);
+        const int first = code % d.MaxREFLX, last = code / d.MaxREFLX;
+        if (first > 0)
+            widest = std::max(widest, last - first + 1);
+    }
+    EXPECT_GT(widest, 128);
+    EXPECT_GE(lkrn_powderprofiles_finger::Peak_Setup_Slots(), static_cast<std::size_t>(widest));
+    const std::vector<float> chi2 = listed_chi2("p1.out");
+    ASSERT_GE(chi2.size(), 2u);
+    EXPECT_LT(chi2.back(), chi2.front());
     finish();
 }

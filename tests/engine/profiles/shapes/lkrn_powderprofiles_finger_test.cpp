@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,39 @@ TEST_F(AxialDivergence, PointsOfOnePeakReuseItsSetUp) {
     Result a = at(0.4f, 0.1f, 0.03f, 0.02f, 30.05f, 30.0f, true);
     Result b = at(0.4f, 0.1f, 0.0300005f, 0.0200005f, 30.05f, 30.0000005f, true);
     EXPECT_EQ(a.P, b.P);
+}
+
+// 300 peaks reaching every point of a stretch, visited point after point as
+// the profile pass does: with the store at its least (128 set-ups, every peak
+// rebuilt at every point) and sized for them, the same values to the bit.
+TEST_F(AxialDivergence, SetUpStoreSizedForTheOverlapGivesTheSameValues) {
+    ASSERT_LT(fi::Peak_Setup_Slots(), 300u) << "the store was sized before this test";
+    constexpr int Peaks = 300;
+    auto pass = [&] {
+        std::vector<float> v;
+        for (int i = 0; i < 40; ++i) {
+            const float x = 29.9f + 0.01f * static_cast<float>(i);
+            for (int k = 0; k < Peaks; ++k) {
+                const float x0 = 30.0f + 0.0007f * static_cast<float>(k);
+                const Result r = at(0.6f, 0.08f + 0.0001f * static_cast<float>(k % 7), 0.03f, 0.02f,
+                                    x, x0, true);
+                v.insert(v.end(), {r.P, r.dx0, r.dg, r.de, r.da1, r.da2});
+            }
+        }
+        return v;
+    };
+    const std::vector<float> small = pass();
+    fi::Reserve_Peak_Setups(Peaks);
+    EXPECT_GE(fi::Peak_Setup_Slots(), static_cast<std::size_t>(Peaks));
+    const std::vector<float> sized = pass();
+    ASSERT_EQ(small.size(), sized.size());
+    std::size_t differ = 0;
+    for (std::size_t j = 0; j < small.size(); ++j)
+        differ += std::memcmp(&small[j], &sized[j], sizeof(float)) != 0;
+    EXPECT_EQ(differ, 0u);
+    // The store only grows: a smaller overlap later keeps it.
+    fi::Reserve_Peak_Setups(10);
+    EXPECT_GE(fi::Peak_Setup_Slots(), static_cast<std::size_t>(Peaks));
 }
 
 } // namespace
