@@ -287,9 +287,11 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         // A reader that knows the line at fault names it with the file.
         const std::string why = lkrn_text::trimmed(sf::ERR_Form_Mess);
         const int line = sf::ERR_Form_Place.line;
-        set_error(line > 0 ? name + ", line " + rt::int_text(line) + ": " +
-                                 lkrn_text::trimmed(why.starts_with("=>") ? why.substr(2) : why)
-                           : why);
+        std::string reason = lkrn_text::trimmed(why.starts_with("=>") ? why.substr(2) : why);
+        // The file is named once, with its line.
+        if (reason.starts_with(name + ": "))
+            reason.erase(0, name.size() + 2);
+        set_error(line > 0 ? name + ", line " + rt::int_text(line) + ": " + reason : why);
         return;
     }
     if (!sf::Form_Remark.empty())

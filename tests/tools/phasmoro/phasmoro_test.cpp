@@ -491,8 +491,12 @@ TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {
         write_file("inf.cif", c.cif);
         const auto r = phasmoro({"inf.cif"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(
-            has(r.out, " => ERROR: inf.cif: " + c.reason + "\n => inf.cif: " + c.reason + "\n"))
+        // The file once, with the line where the reader knows it.
+        std::string where = "inf.cif";
+        if (const auto at = r.out.find(" => ERROR: inf.cif, line "); at != std::string::npos)
+            where = r.out.substr(at + 11, r.out.find(':', at + 11) - (at + 11));
+        EXPECT_TRUE(has(r.out, " => ERROR: " + where + ": " + c.reason + "\n => " + where + ": " +
+                                   c.reason + "\n"))
             << r.out;
         EXPECT_FALSE(fs::exists("inf.pcr"));
         EXPECT_EQ(read_file("inf.cif"), c.cif);
