@@ -83,6 +83,14 @@ std::vector<Write_Failure> &write_failures() {
     return list;
 }
 
+std::vector<std::string> files_open_for_reading() {
+    std::vector<std::string> names;
+    for (const auto &[n, u] : table())
+        if (!u.is_std && !u.text && !u.name.empty() && u.opt.action != Action::Write)
+            names.push_back(u.replace_target.empty() ? u.name : u.replace_target);
+    return names;
+}
+
 Unit *find_unit(int unit) {
     auto &t = table();
     auto it = t.find(unit);
@@ -112,7 +120,8 @@ int finish_write(Unit &u) {
         if (u.text->size() > static_cast<std::size_t>(u.pos))
             u.text->resize(static_cast<std::size_t>(u.pos));
     } else if (!u.is_std && u.opt.form == Form::Formatted) {
-        if (::ftruncate(fileno(u.f), u.pos) != 0)
+        // A device or a pipe has no length to cut (EINVAL).
+        if (::ftruncate(fileno(u.f), u.pos) != 0 && errno != EINVAL)
             return keep_error(u, errno);
     }
     return 0;
@@ -235,6 +244,8 @@ int write_line(Unit &u, std::string_view rec, bool advance) {
     }
     if (int st = prepare(u, true))
         return keep_error(u, st);
+    if (int st = file_write_fault(u))
+        return keep_error(u, st);
     if (pending_write_failure) {
         const int st = pending_write_failure;
         pending_write_failure = 0;
@@ -289,6 +300,24 @@ private:
     Unit &u_;
     int flip_ = 0;
 };
+
+// A file that the unit writes from its first record, the old content dropped.
+static bool rewrites_file(const Open_Options &opt) {
+    if (opt.in_place || opt.position != Position::Rewind)
+        return false;
+    if (opt.action == Action::Write)
+        return opt.status == Status::Replace || opt.status == Status::Unknown ||
+               opt.status == Status::Old;
+    return opt.action == Action::ReadWrite && opt.status == Status::Replace;
+}
+
+int file_write_fault(const Unit &u) {
+    static const int fault = [] {
+        const char *v = std::getenv("LATKERN_WRITE_FAULT");
+        return v ? std::max(0, std::atoi(v)) : 0;
+    }();
+    return u.is_std || u.text ? 0 : fault;
+}
 
 // Opens a named file as the status and action ask; 0 or an iostat.
 int open_file(const std::string &name, const Open_Options &opt, std::FILE *&f) {
@@ -355,6 +384,11 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         std::string name(lkrn_text::trim_right(file));
         if (name.empty())
             return IOSTAT_BAD_OPTION;
+        if (detail::rewrites_file(opt)) {
+            const int st = detail::open_replacing(unit, name, opt, true);
+            if (st != detail::Cannot_Replace)
+                return st;
+        }
         if (int st = detail::open_file(name, opt, f))
             return st;
         u.name = name;
