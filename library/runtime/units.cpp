@@ -430,6 +430,12 @@ std::vector<Write_Failure> take_write_failures() {
     return out;
 }
 
+void rename_write_failures(std::string_view from, std::string_view to) {
+    for (Write_Failure &f : detail::write_failures())
+        if (f.file == lkrn_text::trim_right(from))
+            f.file = std::string(lkrn_text::trim_right(to));
+}
+
 void close_all_units(std::span<const int> keep) {
     std::vector<int> open;
     for (const auto &[n, u] : detail::table())
