@@ -27,8 +27,8 @@ int Run_Program(std::span<const std::string> args, const std::function<int()> &b
 int Finish_Program(int status) {
     close_all_units();
     for (const Write_Failure &f : take_write_failures()) {
-        write_record(6, " => Error writing file: " + f.file + " (" + iostat_message(f.iostat) +
-                            ")");
+        write_record(6,
+                     " => Error writing file: " + f.file + " (" + iostat_message(f.iostat) + ")");
         status = status == 0 ? 1 : status;
     }
     flush_unit(6);

@@ -132,7 +132,7 @@ const std::vector<Program> &programs() {
         {"Phasmoro", PHASMORO_PATH,
          [](const fs::path &d, const std::string &code) {
              copy_in(Data / "structure_files" / "cif" / "PbSO4_neutron_GSASII_refined.cif",
-                  d / (code + ".cif"));
+                     d / (code + ".cif"));
          },
          [](const std::string &code) { return std::vector<std::string>{code + ".cif"}; }},
         {"kstr", KSTR_PATH,
@@ -180,6 +180,9 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
         for (const std::string &f : outputs)
             named += has(full.out, " => Error writing file: " + f + " (No space left on device)");
         EXPECT_GE(named, 1) << full.out;
+        // A failed write is not blamed on a file that was read.
+        for (const auto &[name, text] : inputs)
+            EXPECT_FALSE(has(full.out, " => " + name + ": Error writing")) << full.out;
         // Nothing that could not be written is announced as written.
         EXPECT_FALSE(has(full.out, "see output file")) << full.out;
         const auto after = files_of(dir);

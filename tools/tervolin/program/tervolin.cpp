@@ -3,7 +3,5 @@
 #include "library/runtime/program_main.h"
 
 int main() {
-    return lkrn_runtime::Run_Program({}, [] {
-        return lkrn_tervolin::tervolin_main();
-    });
+    return lkrn_runtime::Run_Program({}, [] { return lkrn_tervolin::tervolin_main(); });
 }

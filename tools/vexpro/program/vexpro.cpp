@@ -7,7 +7,5 @@
 
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return lkrn_runtime::Run_Program(args, [&] {
-        return lkrn_vexpro::vexpro_main(args);
-    });
+    return lkrn_runtime::Run_Program(args, [&] { return lkrn_vexpro::vexpro_main(args); });
 }
