@@ -1,7 +1,10 @@
 // One end for every program: stop, failed allocation, lost files.
 #include "library/runtime/program_main.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
@@ -26,10 +29,15 @@ int Run_Program(std::span<const std::string> args, const std::function<int()> &b
 
 int Finish_Program(int status) {
     close_all_units();
+    std::vector<std::string> named;
     for (const Write_Failure &f : take_write_failures()) {
+        status = status == 0 ? 1 : status;
+        // A file written again and again (a viewer file each cycle) is named once.
+        if (std::find(named.begin(), named.end(), f.file) != named.end())
+            continue;
+        named.push_back(f.file);
         write_record(6,
                      " => Error writing file: " + f.file + " (" + iostat_message(f.iostat) + ")");
-        status = status == 0 ? 1 : status;
     }
     flush_unit(6);
     return status;

@@ -72,6 +72,18 @@ TEST(ProgramMain, StatusOfEveryEnd) {
              throw rt::Program_Stop("END", 0);
          },
          1, " => Error writing file: " + out + " (No space left on device)"},
+        // A file lost at each of its writes is named once.
+        {"a file lost twice",
+         [&]() -> int {
+             for (int k = 0; k < 2; ++k) {
+                 rt::open_unit(51, out, {rt::Status::Replace, rt::Action::Write});
+                 rt::fail_next_write(ENOSPC);
+                 rt::write_record(51, "a new listing");
+                 rt::close_unit(51);
+             }
+             return 0;
+         },
+         1, " => Error writing file: " + out + " (No space left on device)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
