@@ -15,6 +15,8 @@
 namespace lkrn_runtime {
 
 int Run_Program(std::span<const std::string> args, const std::function<int()> &body) {
+    // A program's rewritten files replace the old ones only when whole.
+    const bool before = replace_rewritten_files(true);
     int status = 0;
     try {
         status = body();
@@ -24,7 +26,9 @@ int Run_Program(std::span<const std::string> args, const std::function<int()> &b
         Report_Out_Of_Memory(args);
         status = 1;
     }
-    return Finish_Program(status);
+    status = Finish_Program(status);
+    replace_rewritten_files(before);
+    return status;
 }
 
 int Finish_Program(int status) {

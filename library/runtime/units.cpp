@@ -13,12 +13,14 @@
 #include <cstring>
 #include <map>
 #include <type_traits>
+#include <utility>
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/format_read.h"
+#include "library/runtime/program_main.h"
 #include "library/runtime/units_detail.h"
 
 namespace lkrn_runtime {
@@ -302,8 +304,10 @@ private:
 };
 
 // A file that the unit writes from its first record, the old content dropped.
+static bool replacing_rewritten = false;
+
 static bool rewrites_file(const Open_Options &opt) {
-    if (opt.in_place || opt.position != Position::Rewind)
+    if (!replacing_rewritten || opt.in_place || opt.position != Position::Rewind)
         return false;
     if (opt.action == Action::Write)
         return opt.status == Status::Replace || opt.status == Status::Unknown ||
@@ -367,6 +371,10 @@ int open_file(const std::string &name, const Open_Options &opt, std::FILE *&f) {
 } // namespace detail
 
 using detail::Unit;
+
+bool replace_rewritten_files(bool on) {
+    return std::exchange(detail::replacing_rewritten, on);
+}
 
 int open_unit(int unit, std::string_view file, const Open_Options &opt) {
     if (unit < 0)
@@ -559,6 +567,23 @@ int write_no_advance(int unit, std::string_view text) {
     if (!u)
         return IOSTAT_BAD_UNIT;
     return detail::write_line(*u, text, false);
+}
+
+int commit_rewritten_file(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    if (int st = flush_unit(unit))
+        return st;
+    if (u->replace_target.empty() || u->system_error != 0)
+        return u->first_error;
+    if (::fsync(fileno(u->f)) != 0)
+        return detail::keep_error(*u, errno ? errno : EIO);
+    if (std::rename(u->name.c_str(), u->replace_target.c_str()) != 0)
+        return detail::keep_error(*u, errno ? errno : EIO);
+    u->name = u->replace_target;
+    u->replace_target.clear();
+    return u->first_error;
 }
 
 int flush_unit(int unit) {

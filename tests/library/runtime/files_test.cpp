@@ -2,6 +2,7 @@
 #include "library/runtime/files.h"
 
 #include "library/runtime/format.h"
+#include "library/runtime/program_main.h"
 #include "library/runtime/units.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,11 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
     Temp_Dir d("rewrite");
     const fs::path out = d / "run.out";
     (void)rt::take_write_failures();
+    // As in a program's run; outside one, files are written in place.
+    struct Replacing {
+        bool before = rt::replace_rewritten_files(true);
+        ~Replacing() { rt::replace_rewritten_files(before); }
+    } replacing;
     using S = rt::Status;
     using A = rt::Action;
     struct Case {
@@ -365,4 +371,9 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
     EXPECT_EQ(rt::write_record(42, "gone"), 0);
     EXPECT_EQ(rt::close_unit(42), 0);
     EXPECT_EQ(d.names(), (std::vector<std::string>{"run.log", "run.out"}));
+    // Outside a program's run the file itself is written.
+    rt::replace_rewritten_files(false);
+    ASSERT_EQ(rt::open_unit(43, out.string(), {S::Replace, A::Write}), 0);
+    EXPECT_EQ(slurp(out), "");
+    EXPECT_EQ(rt::close_unit(43), 0);
 }
