@@ -371,6 +371,25 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
     EXPECT_EQ(rt::write_record(42, "gone"), 0);
     EXPECT_EQ(rt::close_unit(42), 0);
     EXPECT_EQ(d.names(), (std::vector<std::string>{"run.log", "run.out"}));
+    // A growing listing takes the old file's place once a first part is whole, and is then
+    // written in place; one that lost a record does not.
+    spit(out, "old\n");
+    ASSERT_EQ(rt::open_unit(44, out.string(), {S::Replace, A::Write}), 0);
+    ASSERT_EQ(rt::write_record(44, "block 1"), 0);
+    EXPECT_EQ(rt::commit_rewritten_file(44), 0);
+    EXPECT_EQ(slurp(out), "block 1\n");
+    ASSERT_EQ(rt::write_record(44, "block 2"), 0);
+    ASSERT_EQ(rt::flush_unit(44), 0);
+    EXPECT_EQ(slurp(out), "block 1\nblock 2\n");
+    EXPECT_EQ(rt::close_unit(44), 0);
+    ASSERT_EQ(rt::open_unit(44, out.string(), {S::Replace, A::Write}), 0);
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::write_record(44, "lost"), ENOSPC);
+    EXPECT_EQ(rt::commit_rewritten_file(44), ENOSPC);
+    EXPECT_EQ(rt::close_unit(44), ENOSPC);
+    EXPECT_EQ(slurp(out), "block 1\nblock 2\n");
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"run.log", "run.out"}));
+    (void)rt::take_write_failures();
     // Outside a program's run the file itself is written.
     rt::replace_rewritten_files(false);
     ASSERT_EQ(rt::open_unit(43, out.string(), {S::Replace, A::Write}), 0);
