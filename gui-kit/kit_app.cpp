@@ -19,6 +19,7 @@
 
 #include "gui-kit/kit_detail.h"
 #include "gui-kit/kit_seam.h"
+#include "library/runtime/program_main.h"
 #include "library/runtime/program_stop.h"
 
 namespace lkrn_gui_kit {
@@ -129,14 +130,17 @@ void kit_start(int argc, char **argv) {
 
 int kit_main(int argc, char **argv, const std::function<int()> &body) {
     kit_start(argc, argv);
-    try {
-        return body();
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        pending.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        return stop.status != 0 ? stop.status : 1;
-    }
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return lkrn_runtime::Run_Program(args, [&] {
+        try {
+            return body();
+        } catch (const lkrn_runtime::Program_Stop &stop) {
+            pending.reset();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                w->close();
+            return stop.status != 0 ? stop.status : 1;
+        }
+    });
 }
 
 void kit_guard(const std::function<void()> &handler) {

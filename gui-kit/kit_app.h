@@ -13,7 +13,8 @@ namespace lkrn_gui_kit {
 void kit_start(int argc, char **argv);
 
 // The body of main on the kit: runs body and returns its status; a stop exception that
-// reaches it closes every window and gives its status (the message was shown already).
+// reaches it closes every window and gives its status (the message was shown already);
+// then the shared end of every program (Run_Program): lost files named, status 1.
 int kit_main(int argc, char **argv, const std::function<int()> &body);
 
 // Runs a handler that Qt calls (a menu callback, a paint or mouse routine). The stop

@@ -339,6 +339,7 @@ Save_Outcome Save_Control_File(const std::string &target) {
     std::error_code ec;
     if (written.error_code != 0) {
         std::filesystem::remove(saving + ".pcr", ec);
+        rt::rename_write_failures(saving + ".pcr", target);
         // The writer names the file it wrote: the user's is the target.
         for (std::string &m : written.messages)
             if (const auto at = m.find(saving + ".pcr"); at != std::string::npos)
@@ -352,8 +353,11 @@ Save_Outcome Save_Control_File(const std::string &target) {
     if (failure.empty() && rt::replace_file_text(target, text) != 0)
         failure = {" => The saved text could not replace the file"};
     std::filesystem::remove(saving + ".pcr", ec);
-    if (!renumbered.empty())
+    rt::rename_write_failures(saving + ".pcr", target);
+    if (!renumbered.empty()) {
         std::filesystem::remove(renumbered + ".pcr", ec);
+        rt::rename_write_failures(renumbered + ".pcr", target);
+    }
     if (!failure.empty()) {
         failure.insert(failure.begin(), " => The saved text does not read back:");
         failure.push_back(" => The control file was not written: " + target);

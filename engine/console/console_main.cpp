@@ -75,8 +75,10 @@ void open_log(const detail::Command_Line &cl, std::string rest) {
                   (cl.extension.empty() ? std::string(".dat")
                                         : lkrn_text::fit(cl.extension, Extension_Length)));
     Write_Message("    Kestrand log-output in file: " + log);
+    // Written in place: a log is read while the run goes on.
     const lkrn_runtime::Open_Options opt{lkrn_runtime::Status::Replace, lkrn_runtime::Action::Write,
-                                         lkrn_runtime::Position::Rewind};
+                                         lkrn_runtime::Position::Rewind,
+                                         lkrn_runtime::Form::Formatted, true};
     if (lkrn_runtime::open_unit(g::Log_Unit, log, opt) != 0)
         lkrn_front_end::Stop_Warning(" => Error opening file: " + log + " Unit:34", 1);
     g::Message_Unit = g::Log_Unit;
@@ -104,41 +106,31 @@ std::string command_text(std::span<const std::string> args) {
     return std::string(lkrn_text::trim_right(text));
 }
 
-Command_Line split_command_text(std::string_view text_in) {
+Command_Line split_arguments(std::span<const std::string> args) {
     Command_Line cl;
-    std::string text = adjusted(text_in);
-    auto take_word = [](std::string &t) {
-        const std::size_t b = t.find(' ');
-        std::string word = t.substr(0, b);
-        t = b == std::string::npos ? std::string() : adjusted(t.substr(b + 1));
-        return word;
+    // An extension is what follows the last point of the name itself, not of a folder.
+    auto extension_at = [](const std::string &name) {
+        const std::size_t dot = name.rfind('.');
+        const std::size_t slash = name.rfind('/');
+        return dot == std::string::npos || (slash != std::string::npos && slash > dot)
+                   ? std::string::npos
+                   : dot;
     };
-    auto take_quoted = [](std::string &t, std::size_t q) {
-        const std::size_t e = t.find('"', q + 1);
-        std::string word = adjusted(t.substr(q + 1, e == std::string::npos ? e : e - q - 1));
-        t = e == std::string::npos ? std::string() : adjusted(t.substr(e + 1));
-        return std::string(lkrn_text::trim_right(word));
+    auto word = [&args](std::size_t k) {
+        return k < args.size() ? std::string(lkrn_text::trim_right(args[k].substr(0, Max_Argument)))
+                               : std::string();
     };
-    if (const std::size_t q = text.find('"'); q != std::string::npos) {
-        cl.code = take_quoted(text, q);
-        if (const std::size_t q2 = text.find('"'); q2 != std::string::npos)
-            cl.data_name = take_quoted(text, q2);
-        else
-            cl.data_name = take_word(text);
-    } else {
-        cl.code = take_word(text);
-        cl.data_name = take_word(text);
-    }
-    if (const std::size_t dot = cl.code.rfind('.'); dot != std::string::npos)
+    cl.code = word(0);
+    if (const std::size_t dot = extension_at(cl.code); dot != std::string::npos)
         cl.code.erase(dot);
-    if (cl.data_name.empty()) {
-        cl.data_name = cl.code;
-    }
-    if (const std::size_t dot = cl.data_name.rfind('.'); dot != std::string::npos) {
+    cl.data_name = args.size() > 1 ? word(1) : cl.code;
+    if (const std::size_t dot = extension_at(cl.data_name); dot != std::string::npos) {
         cl.extension = cl.data_name.substr(dot, Extension_Length);
         cl.data_name.erase(dot);
     }
-    cl.rest = std::string(lkrn_text::trim(text));
+    for (std::size_t k = 2; k < args.size(); ++k)
+        cl.rest += (cl.rest.empty() ? "" : " ") + word(k);
+    cl.rest = std::string(lkrn_text::trim(cl.rest));
     return cl;
 }
 
@@ -191,7 +183,7 @@ void Console_Main(std::span<const std::string> args) {
 
     for (;;) {
         if (given) {
-            cl = detail::split_command_text(text);
+            cl = detail::split_arguments(args);
             set_names(cl);
             if (!cl.rest.empty()) {
                 if (cl.rest == "lprompt")

@@ -31,8 +31,9 @@ struct Command_Line {
     std::string extension; // with its point, or empty
     std::string rest;      // "lprompt", a log-file name, or empty
 };
-// Splits a command-line text that does not choose the sequential mode.
-Command_Line split_command_text(std::string_view text);
+// The arguments of a run that does not choose the sequential mode, each name taken
+// whole as the user gave it (blanks, quotes and all): code, data-file name, the rest.
+Command_Line split_arguments(std::span<const std::string> args);
 // What the sequential mode receives of a text that chose it: the text from
 // its fifth character on.
 std::string sequential_series(std::string_view text);

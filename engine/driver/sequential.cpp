@@ -114,7 +114,9 @@ detail::Series ask_series() {
 void open_log(const detail::Series &s) {
     const std::string file = s.code + ".log";
     // A fresh file: nothing of an older, longer log is left behind.
-    const rt::Open_Options opt{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind};
+    // Written in place: a log is read while the run goes on.
+    const rt::Open_Options opt{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
+                               rt::Form::Formatted, true};
     if (rt::open_unit(g::Log_Unit, file, opt) != 0)
         stop(" => Error opening file: " + file + " Unit:34");
     log("");

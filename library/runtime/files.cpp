@@ -107,10 +107,9 @@ int rename_file(std::string_view from, std::string_view to) {
     return status_of(ec);
 }
 
-namespace {
+namespace detail {
 
-// Opens the new file beside `file` on any unit number, the private negative ones included.
-int open_replacing(int unit, std::string_view file) {
+int open_replacing(int unit, std::string_view file, const Open_Options &opt, bool may_fall_back) {
     fs::path target = path_of(file);
     if (target.empty())
         return IOSTAT_BAD_OPTION;
@@ -119,18 +118,26 @@ int open_replacing(int unit, std::string_view file) {
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         target = fs::canonical(target, ec);
         if (ec)
-            return status_of(ec);
+            return may_fall_back ? Cannot_Replace : status_of(ec);
     }
-    if (fs::is_directory(fs::status(target, ec)))
-        return EISDIR;
+    const fs::file_status ts = fs::status(target, ec);
+    if (fs::is_directory(ts))
+        return may_fall_back ? Cannot_Replace : EISDIR;
+    // A device or a pipe (/dev/null, say) is written as it is; an old file that is not
+    // there fails as it always did.
+    if (may_fall_back && (fs::exists(ts) ? !fs::is_regular_file(ts) : opt.status == Status::Old))
+        return Cannot_Replace;
     // The rename would replace a file its owner made read-only.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0)
-        return errno ? errno : EACCES;
+    if (fs::exists(ts) && ::access(target.c_str(), W_OK) != 0)
+        return may_fall_back ? Cannot_Replace : (errno ? errno : EACCES);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmp = (folder / ("." + target.filename().string() + ".new-XXXXXX")).string();
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        detail::last_open_failure = "Cannot open file '" + tmp + "': " + std::strerror(errno);
+        // A folder the user may not write, holding a file the user may: written in place.
+        if (may_fall_back && (errno == EACCES || errno == EPERM))
+            return Cannot_Replace;
+        last_open_failure = "Cannot open file '" + tmp + "': " + std::strerror(errno);
         return IOSTAT_OPEN;
     }
     // Held while the file is written: a new file nobody holds was left by a killed run.
@@ -145,30 +152,33 @@ int open_replacing(int unit, std::string_view file) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    std::FILE *f = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "w") : nullptr;
+    std::FILE *f =
+        ::fchmod(fd, mode) == 0 ? ::fdopen(fd, opt.action == Action::Write ? "w" : "w+") : nullptr;
     if (!f) {
         const int e = errno ? errno : EIO;
         ::close(fd);
         ::unlink(tmp.c_str());
         return e;
     }
-    if (detail::find_unit(unit))
+    if (find_unit(unit))
         close_unit(unit);
-    detail::Unit u;
+    Unit u;
     u.f = f;
     u.name = tmp;
-    u.opt = {Status::New, Action::Write, Position::Rewind, Form::Formatted};
+    u.opt = opt;
     u.replace_target = target.string();
-    detail::install_unit(unit, std::move(u));
+    u.lost_on_any_error = !may_fall_back;
+    install_unit(unit, std::move(u));
     return 0;
 }
 
-} // namespace
+} // namespace detail
 
 int open_unit_replacing(int unit, std::string_view file) {
     if (unit < 0)
         return IOSTAT_BAD_OPTION;
-    return open_replacing(unit, file);
+    return detail::open_replacing(
+        unit, file, {Status::New, Action::Write, Position::Rewind, Form::Formatted}, false);
 }
 
 int remove_stale_replacements(std::string_view file) {
@@ -199,7 +209,8 @@ int remove_stale_replacements(std::string_view file) {
 int replace_file_text(std::string_view file, std::string_view text) {
     // Users cannot open negative unit numbers: this one is the layer's own.
     constexpr int unit = -1;
-    if (int st = open_replacing(unit, file))
+    if (int st = detail::open_replacing(
+            unit, file, {Status::New, Action::Write, Position::Rewind, Form::Formatted}, false))
         return st;
     int st = 0;
     while (!text.empty() && st == 0) {
@@ -217,7 +228,8 @@ int replace_on_close(Unit &u, bool keep, int st) {
     if (std::fflush(u.f) != 0)
         keep_error(u, errno ? errno : EIO);
     // The data must be on the disk before the rename makes it the file.
-    if (u.first_error == 0 && keep && ::fsync(fileno(u.f)) != 0)
+    if ((u.lost_on_any_error ? u.first_error : u.system_error) == 0 && keep &&
+        ::fsync(fileno(u.f)) != 0)
         keep_error(u, errno ? errno : EIO);
     if (std::fclose(u.f) != 0)
         keep_error(u, errno ? errno : EIO);
@@ -228,9 +240,13 @@ int replace_on_close(Unit &u, bool keep, int st) {
     }
     if (st == 0)
         st = u.first_error;
-    if (keep && st == 0 && std::rename(u.name.c_str(), u.replace_target.c_str()) != 0)
-        st = keep_error(u, errno ? errno : EIO);
-    if (!keep || st != 0)
+    bool whole = u.lost_on_any_error ? st == 0 : u.system_error == 0;
+    if (keep && whole && std::rename(u.name.c_str(), u.replace_target.c_str()) != 0) {
+        const int e = errno ? errno : EIO;
+        st = st ? st : keep_error(u, e);
+        whole = false;
+    }
+    if (!keep || !whole)
         ::unlink(u.name.c_str());
     return st;
 }

@@ -63,6 +63,9 @@ struct Write_Failure {
     int iostat = 0;
 };
 std::vector<Write_Failure> take_write_failures();
+// A program that writes a file of its own for another (a draft read back before it replaces
+// the user's file) names the user's file in the list.
+void rename_write_failures(std::string_view from, std::string_view to);
 // Closes every unit but the preconnected ones, which are flushed, and those in keep.
 void close_all_units(std::span<const int> keep = {});
 

@@ -41,6 +41,8 @@ int put_bytes(int unit, const void *p, std::size_t n) {
         return st;
     if ((st = detail::prepare(*u, true)))
         return detail::keep_error(*u, st);
+    if ((st = detail::file_write_fault(*u)))
+        return detail::keep_error(*u, st);
     if (detail::pending_write_failure) {
         st = detail::pending_write_failure;
         detail::pending_write_failure = 0;

@@ -13,12 +13,14 @@
 #include <cstring>
 #include <map>
 #include <type_traits>
+#include <utility>
 
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format_engine.h"
 #include "library/runtime/format_io.h"
 #include "library/runtime/format_read.h"
+#include "library/runtime/program_main.h"
 #include "library/runtime/units_detail.h"
 
 namespace lkrn_runtime {
@@ -83,6 +85,14 @@ std::vector<Write_Failure> &write_failures() {
     return list;
 }
 
+std::vector<std::string> files_open_for_reading() {
+    std::vector<std::string> names;
+    for (const auto &[n, u] : table())
+        if (!u.is_std && !u.text && !u.name.empty() && u.opt.action != Action::Write)
+            names.push_back(u.replace_target.empty() ? u.name : u.replace_target);
+    return names;
+}
+
 Unit *find_unit(int unit) {
     auto &t = table();
     auto it = t.find(unit);
@@ -112,7 +122,8 @@ int finish_write(Unit &u) {
         if (u.text->size() > static_cast<std::size_t>(u.pos))
             u.text->resize(static_cast<std::size_t>(u.pos));
     } else if (!u.is_std && u.opt.form == Form::Formatted) {
-        if (::ftruncate(fileno(u.f), u.pos) != 0)
+        // A device or a pipe has no length to cut (EINVAL).
+        if (::ftruncate(fileno(u.f), u.pos) != 0 && errno != EINVAL)
             return keep_error(u, errno);
     }
     return 0;
@@ -235,6 +246,8 @@ int write_line(Unit &u, std::string_view rec, bool advance) {
     }
     if (int st = prepare(u, true))
         return keep_error(u, st);
+    if (int st = file_write_fault(u))
+        return keep_error(u, st);
     if (pending_write_failure) {
         const int st = pending_write_failure;
         pending_write_failure = 0;
@@ -290,6 +303,26 @@ private:
     int flip_ = 0;
 };
 
+// A file that the unit writes from its first record, the old content dropped.
+static bool replacing_rewritten = false;
+
+static bool rewrites_file(const Open_Options &opt) {
+    if (!replacing_rewritten || opt.in_place || opt.position != Position::Rewind)
+        return false;
+    if (opt.action == Action::Write)
+        return opt.status == Status::Replace || opt.status == Status::Unknown ||
+               opt.status == Status::Old;
+    return opt.action == Action::ReadWrite && opt.status == Status::Replace;
+}
+
+int file_write_fault(const Unit &u) {
+    static const int fault = [] {
+        const char *v = std::getenv("LATKERN_WRITE_FAULT");
+        return v ? std::max(0, std::atoi(v)) : 0;
+    }();
+    return u.is_std || u.text ? 0 : fault;
+}
+
 // Opens a named file as the status and action ask; 0 or an iostat.
 int open_file(const std::string &name, const Open_Options &opt, std::FILE *&f) {
     int flags = opt.action == Action::Read    ? O_RDONLY
@@ -339,6 +372,10 @@ int open_file(const std::string &name, const Open_Options &opt, std::FILE *&f) {
 
 using detail::Unit;
 
+bool replace_rewritten_files(bool on) {
+    return std::exchange(detail::replacing_rewritten, on);
+}
+
 int open_unit(int unit, std::string_view file, const Open_Options &opt) {
     if (unit < 0)
         return IOSTAT_BAD_OPTION;
@@ -355,6 +392,11 @@ int open_unit(int unit, std::string_view file, const Open_Options &opt) {
         std::string name(lkrn_text::trim_right(file));
         if (name.empty())
             return IOSTAT_BAD_OPTION;
+        if (detail::rewrites_file(opt)) {
+            const int st = detail::open_replacing(unit, name, opt, true);
+            if (st != detail::Cannot_Replace)
+                return st;
+        }
         if (int st = detail::open_file(name, opt, f))
             return st;
         u.name = name;
@@ -394,6 +436,12 @@ std::vector<Write_Failure> take_write_failures() {
     std::vector<Write_Failure> out;
     out.swap(detail::write_failures());
     return out;
+}
+
+void rename_write_failures(std::string_view from, std::string_view to) {
+    for (Write_Failure &f : detail::write_failures())
+        if (f.file == lkrn_text::trim_right(from))
+            f.file = std::string(lkrn_text::trim_right(to));
 }
 
 void close_all_units(std::span<const int> keep) {
@@ -519,6 +567,23 @@ int write_no_advance(int unit, std::string_view text) {
     if (!u)
         return IOSTAT_BAD_UNIT;
     return detail::write_line(*u, text, false);
+}
+
+int commit_rewritten_file(int unit) {
+    Unit *u = detail::find_unit(unit);
+    if (!u)
+        return IOSTAT_BAD_UNIT;
+    if (int st = flush_unit(unit))
+        return st;
+    if (u->replace_target.empty() || u->system_error != 0)
+        return u->first_error;
+    if (::fsync(fileno(u->f)) != 0)
+        return detail::keep_error(*u, errno ? errno : EIO);
+    if (std::rename(u->name.c_str(), u->replace_target.c_str()) != 0)
+        return detail::keep_error(*u, errno ? errno : EIO);
+    u->name = u->replace_target;
+    u->replace_target.clear();
+    return u->first_error;
 }
 
 int flush_unit(int unit) {

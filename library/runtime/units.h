@@ -22,6 +22,12 @@ struct Open_Options {
     Action action = Action::ReadWrite;
     Position position = Position::Rewind;
     Form form = Form::Formatted;
+    // In a program's run (program_main.h), a file rewritten from its first record (status
+    // replace, unknown or old, written only; replace, read and written) goes to a new file
+    // beside it that replaces it when the unit closes cleanly: a full disk or a killed run
+    // leaves the old file whole. in_place writes the file itself, for a log that is read
+    // as it grows.
+    bool in_place = false;
 };
 
 // Returns an iostat: 0 on success, IOSTAT_OPEN when the file cannot be opened

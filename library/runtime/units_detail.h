@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/runtime/units.h"
@@ -42,6 +43,12 @@ struct Unit {
     // Write-then-replace: the file that this unit's new file replaces on a clean close.
     std::string replace_target;
     long written_back = 0; // bytes of a replacing file already handed to the disk
+    // A replacing unit that open_unit made for a rewritten file is lost only with records
+    // that the system did not take (a refused transfer, as a format that failed, leaves
+    // the rest of the file, as a file written in place keeps it); one of files.h is lost
+    // with any error.
+    bool lost_on_any_error = true;
+    int system_error = 0; // the first error of the system (not of the run time's own codes)
 };
 
 // Test hooks: the next record written to a file, or the next close, fails with this
@@ -55,6 +62,8 @@ inline int keep_error(Unit &u, int st) {
         u.first_error = st;
         u.error_record = u.record + 1;
     }
+    if (st > 0 && st < IOSTAT_OPTION_CONFLICT && u.system_error == 0)
+        u.system_error = st;
     return st;
 }
 
@@ -69,5 +78,20 @@ int finish_write(Unit &u);
 int close_file(Unit &u, bool keep, int st);
 // The close of a write-then-replace unit (files.cpp), its file already flushed.
 int replace_on_close(Unit &u, bool keep, int st);
+
+// Opens unit on a new file beside `file` that replaces it on a clean close (files.cpp).
+// may_fall_back: a file that cannot be replaced so (a device, a link that leads nowhere,
+// a file or a folder the user may not write) gives Cannot_Replace, for the caller to
+// open it in place as before.
+inline constexpr int Cannot_Replace = -1;
+int open_replacing(int unit, std::string_view file, const Open_Options &opt, bool may_fall_back);
+
+// The test seam of whole programs: the system error number in the environment variable
+// LATKERN_WRITE_FAULT fails every write to a file (not a standard stream, not a text), as a
+// full disk fails it; 0 when it is not set.
+int file_write_fault(const Unit &u);
+
+// The files of the units open for reading (not standard input), in unit order.
+std::vector<std::string> files_open_for_reading();
 
 } // namespace lkrn_runtime::detail

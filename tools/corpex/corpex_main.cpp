@@ -286,7 +286,11 @@ int corpex_main(const std::vector<std::string> &args) {
     rt::write_record(Output_Unit, "  Information about the unit cell and reference frames: ");
     write_summary();
     const int converted = Convert_Molecules();
-    put(" => Program finished ... see output file: " + lkrn_text::trimmed(Output_File_Name));
+    // The output is named only once it was written whole; a lost one is named by the
+    // program's end.
+    const bool written = rt::close_unit(Output_Unit) == 0;
+    if (written)
+        put(" => Program finished ... see output file: " + lkrn_text::trimmed(Output_File_Name));
     Close_Files(true);
     // The output then holds only the error lines of each molecule.
     if (converted == 0) {

@@ -39,7 +39,9 @@ void files_information(const Fourier_Settings &F, int unit) {
     };
     auto exists = [](const std::string &n) { return !n.empty() && rt::file_exists(n); };
     line("  Input Data:  ", F.Input_File, exists(F.Input_File));
-    line(" Output Data:  ", F.Listing_File, exists(F.Listing_File));
+    // The listing being written is a new file beside the old one until its unit closes.
+    line(" Output Data:  ", F.Listing_File,
+         exists(F.Listing_File) || rt::unit_file(Unit_Listing).has_value());
     line(" HKL- F Data:  ", F.Reflection_File, exists(F.Reflection_File));
     line("   Atom Data:  ", F.Atom_File, exists(F.Atom_File));
     line(" Binary Data:  ", F.Binary_File, F.Flags[Flag_Bin] != 0);

@@ -121,8 +121,11 @@ void write_solution(const std::string &file, std::string_view title) {
         rt::open_unit(u, file, {.status = rt::Status::Replace, .action = rt::Action::Write}) != 0)
         fail(" => Error opening the file " + file + ": " + rt::iostat_message(rt::IOSTAT_OPEN));
     sfl::Write_LKF(u, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Best_Atoms, title);
-    if (rt::close_unit(u) != 0)
+    if (rt::close_unit(u) != 0) {
+        // The console line names the file that could not be written, not the one read.
+        failing_file = file;
         fail(" => Error writing the file " + file);
+    }
 }
 
 void read_restraint_lines() {

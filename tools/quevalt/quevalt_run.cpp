@@ -160,8 +160,11 @@ void echo_input(const Quevalt_Settings &S, const Structure &X) {
             fail_both("", " => The file " + lkf + " cannot be opened");
         put(Unit_Lkf, "Title  LKF-file generated from CIF file: " + S.code + ".cif");
         sf::Write_LKF(Unit_Lkf, X.cell, X.spg, X.atoms);
-        if (rt::close_unit(Unit_Lkf) != 0)
+        if (rt::close_unit(Unit_Lkf) != 0) {
+            // The console line names the file that could not be written, not the one read.
+            input_file = lkf;
             fail_both("", " => Error writing the file " + lkf);
+        }
         put(Console, " => A LKF-file has been generated from CIF -> LKF_file.lkf");
         put(Console, "    This file may be used to add instructions for QUEVALT");
     } else {

@@ -150,7 +150,8 @@ void siftora_main(const std::vector<std::string> &args) {
     auto &S = R.S;
 
     if (!args.empty()) {
-        const std::string code = args[0].substr(0, args[0].find(' '));
+        // The code as the user gave it, blanks and all.
+        const std::string &code = args[0];
         S.Control_Mode = true;
         S.Control_File = code + ".red";
         open_old(Unit_Control, S.Control_File);

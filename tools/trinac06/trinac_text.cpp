@@ -7,6 +7,7 @@
 #include "library/foundation/messages.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/program_main.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 
@@ -38,8 +39,10 @@ void listing_separator(Trinac_Run &run) {
 }
 
 void listing_flush(Trinac_Run &) {
-    rt::flush_unit(listing_unit);
-    rt::flush_unit(ucp_unit);
+    // Each block whole on the disk: a search stopped from outside keeps the blocks written,
+    // and the old files stay until the first block is.
+    rt::commit_rewritten_file(listing_unit);
+    rt::commit_rewritten_file(ucp_unit);
 }
 
 // The folder separator of this system is "/".

@@ -30,12 +30,16 @@ TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
         {{"abc", "lprompt"}, {"abc", "lprompt", "", ""}},
         {{"abc", "xyz", "run1"}, {"abc", "xyz", "", "run1"}},
         {{"my code.pcr"}, {"my code", "my code", "", ""}},
-        {{"my code", "my data.dat", "log 1"}, {"my code", "my data", ".dat", "\"log 1\""}},
+        {{"my code", "my data.dat", "log 1"}, {"my code", "my data", ".dat", "log 1"}},
+        // Names taken whole: quotes and other printable characters, folders with points.
+        {{"te\"st"}, {"te\"st", "te\"st", "", ""}},
+        {{"a \"b\" c.pcr", "d'e f.xy"}, {"a \"b\" c", "d'e f", ".xy", ""}},
+        {{"../run.1/abc"}, {"../run.1/abc", "../run.1/abc", "", ""}},
+        {{"x&y;z", "runs/d$1.dat"}, {"x&y;z", "runs/d$1", ".dat", ""}},
     };
     for (const Case &c : cases) {
-        const std::string text = cmain::detail::command_text(c.args);
-        SCOPED_TRACE(text);
-        const cmain::detail::Command_Line cl = cmain::detail::split_command_text(text);
+        SCOPED_TRACE(cmain::detail::command_text(c.args));
+        const cmain::detail::Command_Line cl = cmain::detail::split_arguments(c.args);
         EXPECT_EQ(cl.code, c.expected.code);
         EXPECT_EQ(cl.data_name, c.expected.data_name);
         EXPECT_EQ(cl.extension, c.expected.extension);

@@ -2,6 +2,7 @@
 #include "library/runtime/files.h"
 
 #include "library/runtime/format.h"
+#include "library/runtime/program_main.h"
 #include "library/runtime/units.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +283,116 @@ TEST(Files, StaleReplacementsOfAFileAreRemoved) {
     EXPECT_EQ(slurp(pcr), "new\n");
     EXPECT_EQ(d.names(),
               (std::vector<std::string>{".other.pcr.new-aB3dE9", ".run.pcr.new-short", "run.pcr"}));
+}
+
+namespace {
+
+// The bytes and the permission bits of a file.
+struct File_State {
+    std::string text;
+    unsigned mode = 0;
+    bool operator==(const File_State &) const = default;
+};
+File_State state_of(const fs::path &p) {
+    struct stat sb {};
+    ::stat(p.c_str(), &sb);
+    return {slurp(p), static_cast<unsigned>(sb.st_mode & 07777)};
+}
+
+} // namespace
+
+// A unit that rewrites a file from its first record writes a new file beside it: the old
+// file, with its permissions, stays whole until the close succeeds, also when the run ends
+// before the close; a log written in place, a device and a file that must exist keep the
+// old ways.
+TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
+    Temp_Dir d("rewrite");
+    const fs::path out = d / "run.out";
+    (void)rt::take_write_failures();
+    // As in a program's run; outside one, files are written in place.
+    struct Replacing {
+        bool before = rt::replace_rewritten_files(true);
+        ~Replacing() { rt::replace_rewritten_files(before); }
+    } replacing;
+    using S = rt::Status;
+    using A = rt::Action;
+    struct Case {
+        const char *what;
+        rt::Open_Options opt;
+    };
+    for (const Case &c : {Case{"replace", {S::Replace, A::Write}},
+                          Case{"unknown", {S::Unknown, A::Write}}, Case{"old", {S::Old, A::Write}},
+                          Case{"replace, read back", {S::Replace, A::ReadWrite}}}) {
+        SCOPED_TRACE(c.what);
+        spit(out, "old 1\nold 2\nold 3\n");
+        ::chmod(out.c_str(), 0640);
+        const File_State old = state_of(out);
+        ASSERT_EQ(rt::open_unit(40, out.string(), c.opt), 0);
+        EXPECT_EQ(rt::unit_file(40), out.string());
+        ASSERT_EQ(rt::write_record(40, "new 1"), 0);
+        ASSERT_EQ(rt::flush_unit(40), 0);
+        // While it is written, and whatever a kill would leave: the old file.
+        EXPECT_TRUE(state_of(out) == old);
+        rt::fail_next_write(ENOSPC);
+        EXPECT_EQ(rt::write_record(40, "new 2"), ENOSPC);
+        EXPECT_EQ(rt::close_unit(40), ENOSPC);
+        EXPECT_TRUE(state_of(out) == old);
+        EXPECT_EQ(d.names(), std::vector<std::string>{"run.out"});
+        const auto lost = rt::take_write_failures();
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].file, out.string());
+        EXPECT_EQ(lost[0].iostat, ENOSPC);
+
+        ASSERT_EQ(rt::open_unit(40, out.string(), c.opt), 0);
+        ASSERT_EQ(rt::write_record(40, "new"), 0);
+        if (c.opt.action == A::ReadWrite) {
+            std::string rec;
+            ASSERT_EQ(rt::rewind_unit(40), 0);
+            ASSERT_EQ(rt::read_record(40, rec), 0);
+            EXPECT_EQ(rec, "new");
+        }
+        ASSERT_EQ(rt::close_unit(40), 0);
+        EXPECT_TRUE(state_of(out) == (File_State{"new\n", 0640}));
+        EXPECT_EQ(d.names(), std::vector<std::string>{"run.out"});
+    }
+
+    // Written in place: the records show as they are written.
+    rt::Open_Options log{S::Replace, A::Write};
+    log.in_place = true;
+    ASSERT_EQ(rt::open_unit(41, d / "run.log", log), 0);
+    ASSERT_EQ(rt::write_record(41, "line 1"), 0);
+    ASSERT_EQ(rt::flush_unit(41), 0);
+    EXPECT_EQ(slurp(d / "run.log"), "line 1\n");
+    EXPECT_EQ(rt::close_unit(41), 0);
+    // An old file that is not there is not made; a device is written as it is.
+    EXPECT_EQ(rt::open_unit(42, d / "none", {S::Old, A::Write}), rt::IOSTAT_OPEN);
+    EXPECT_FALSE(fs::exists(d / "none"));
+    ASSERT_EQ(rt::open_unit(42, "/dev/null", {S::Replace, A::Write}), 0);
+    EXPECT_EQ(rt::write_record(42, "gone"), 0);
+    EXPECT_EQ(rt::close_unit(42), 0);
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"run.log", "run.out"}));
+    // A growing listing takes the old file's place once a first part is whole, and is then
+    // written in place; one that lost a record does not.
+    spit(out, "old\n");
+    ASSERT_EQ(rt::open_unit(44, out.string(), {S::Replace, A::Write}), 0);
+    ASSERT_EQ(rt::write_record(44, "block 1"), 0);
+    EXPECT_EQ(rt::commit_rewritten_file(44), 0);
+    EXPECT_EQ(slurp(out), "block 1\n");
+    ASSERT_EQ(rt::write_record(44, "block 2"), 0);
+    ASSERT_EQ(rt::flush_unit(44), 0);
+    EXPECT_EQ(slurp(out), "block 1\nblock 2\n");
+    EXPECT_EQ(rt::close_unit(44), 0);
+    ASSERT_EQ(rt::open_unit(44, out.string(), {S::Replace, A::Write}), 0);
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::write_record(44, "lost"), ENOSPC);
+    EXPECT_EQ(rt::commit_rewritten_file(44), ENOSPC);
+    EXPECT_EQ(rt::close_unit(44), ENOSPC);
+    EXPECT_EQ(slurp(out), "block 1\nblock 2\n");
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"run.log", "run.out"}));
+    (void)rt::take_write_failures();
+    // Outside a program's run the file itself is written.
+    rt::replace_rewritten_files(false);
+    ASSERT_EQ(rt::open_unit(43, out.string(), {S::Replace, A::Write}), 0);
+    EXPECT_EQ(slurp(out), "");
+    EXPECT_EQ(rt::close_unit(43), 0);
 }

@@ -152,6 +152,24 @@ TEST_F(Form_Test, RunWithBlankCodeThenWithTheStubWithoutSaving) {
     EXPECT_TRUE(process);
 }
 
+// A job named with blanks, quotes or other printable characters reaches siftora as one
+// argument: the stub writes "$1.out" from it.
+TEST_F(Form_Test, RunPassesTheJobNameWhole) {
+    for (const std::string code : {"a b", "q\"t", "x'y&z;w"}) {
+        SCOPED_TRACE(code);
+        gsif::Red_Data.code = code;
+        gsif::Red_Data.output_code = code;
+        close_editor_later();
+        gsif::Run_Siftora(gsif::Cmd_Run);
+        EXPECT_TRUE(fs::exists(dir / (code + ".out")));
+        std::vector<std::string> last;
+        for (const auto &r : asked())
+            if (r.kind == kit::Ask_Kind::Process)
+                last = r.arguments;
+        EXPECT_EQ(last, (std::vector<std::string>{"siftora", code}));
+    }
+}
+
 TEST_F(Form_Test, DomainBoxTurnsOffWhenTheVectorIsIncomplete) {
     w::WDialogPutString(gsif::F_Kvec, "0.5 0");
     w::WDialogPutCheckBox(gsif::F_Domain, 1);

@@ -1,15 +1,11 @@
-// fourier, the console Fourier-map program. The one place where the stop exception is caught.
+// fourier, the console Fourier-map program. Its main ends through the shared program frame.
 #include <string>
 #include <vector>
 
-#include "library/runtime/program_stop.h"
+#include "library/runtime/program_main.h"
 #include "tools/fourier/fourier.h"
 
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    try {
-        return lkrn_fourier::fourier_main(args);
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
-    }
+    return lkrn_runtime::Run_Program(args, [&] { return lkrn_fourier::fourier_main(args); });
 }

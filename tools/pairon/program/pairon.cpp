@@ -1,17 +1,15 @@
-// PAIRON, the console program of pair distribution functions. The one place where the
-// stop exception is caught.
+// PAIRON, the console program of pair distribution functions. Its main ends through the
+// shared program frame.
 #include <string>
 #include <vector>
 
-#include "library/runtime/program_stop.h"
+#include "library/runtime/program_main.h"
 #include "tools/pairon/pairon.h"
 
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    try {
+    return lkrn_runtime::Run_Program(args, [&] {
         lkrn_pairon::pairon_main(args);
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
-    }
-    return 0;
+        return 0;
+    });
 }

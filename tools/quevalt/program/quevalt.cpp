@@ -1,16 +1,14 @@
-// quevalt, the console bond-valence program. The one place where the stop exception is caught.
+// quevalt, the console bond-valence program. Its main ends through the shared program frame.
 #include <string>
 #include <vector>
 
-#include "library/runtime/program_stop.h"
+#include "library/runtime/program_main.h"
 #include "tools/quevalt/quevalt.h"
 
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    try {
+    return lkrn_runtime::Run_Program(args, [&] {
         lkrn_quevalt::quevalt_main(args);
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -1,16 +1,14 @@
-// siftora, the console data-reduction program. The one place where the stop exception is caught.
+// siftora, the console data-reduction program. Its main ends through the shared program frame.
 #include <string>
 #include <vector>
 
-#include "library/runtime/program_stop.h"
+#include "library/runtime/program_main.h"
 #include "tools/siftora/siftora.h"
 
 int main(int argc, char **argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    try {
+    return lkrn_runtime::Run_Program(args, [&] {
         lkrn_siftora::siftora_main(args);
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -1,13 +1,11 @@
-// Tabulon, the console crystallography calculator. The one place where the stop exception is
-// caught.
+// Tabulon, the console crystallography calculator. Its main ends through the shared program
+// frame.
 #include "tools/tabulon/tabulon.h"
-#include "library/runtime/program_stop.h"
+#include "library/runtime/program_main.h"
 
 int main() {
-    try {
+    return lkrn_runtime::Run_Program({}, [] {
         lkrn_tabulon::tabulon_main();
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -1,11 +1,7 @@
 // Tervolin, the magnetic space-group information program.
 #include "tools/tervolin/tervolin.h"
-#include "library/runtime/program_stop.h"
+#include "library/runtime/program_main.h"
 
 int main() {
-    try {
-        return lkrn_tervolin::tervolin_main();
-    } catch (const lkrn_runtime::Program_Stop &stop) {
-        return stop.status;
-    }
+    return lkrn_runtime::Run_Program({}, [] { return lkrn_tervolin::tervolin_main(); });
 }

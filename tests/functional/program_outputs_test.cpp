@@ -1,0 +1,266 @@
+// Every program that writes files, run as a process: on a disk whose writes fail (the
+// run-time's fault seam, LATKERN_WRITE_FAULT) the run ends with status 1 and names each file
+// it could not write, and every file of an earlier good run is still whole; a kstr killed at
+// any moment leaves its earlier results; names with blanks, quotes and other printable
+// characters are taken whole.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+using lkrn_test::read_file;
+using lkrn_test::run_process;
+using lkrn_test::write_file;
+
+namespace {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Examples = Data / ".." / ".." / "examples";
+
+// ENOSPC, the error of a full disk.
+const std::string Full_Disk = "LATKERN_WRITE_FAULT=28";
+
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+void copy_in(const fs::path &from, const fs::path &to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// A program, the files it reads (put in the folder by `prepare`, named by the code given)
+// and its command line for that code.
+struct Program {
+    std::string name;
+    std::string exe;
+    std::function<void(const fs::path &dir, const std::string &code)> prepare;
+    std::function<std::vector<std::string>(const std::string &code)> args;
+    std::string input = "\n";
+};
+
+const std::string Nacl_Red_Items = "CELL 5.641087 5.641087 5.641087 90 90 90\n"
+                                   "WAVE 0.71073\n"
+                                   "SPGR F m -3 m\n"
+                                   "HKL_T 0\n";
+
+const std::string Fourier_Commands = "TITL NaCl from SHELXL\n"
+                                     "cell 5.641087 5.641087 5.641087 90 90 90\n"
+                                     "spgr F m -3 m\n"
+                                     "four fobs\n"
+                                     "file fou nacl.fou\n"
+                                     "scan 5\n"
+                                     "file bin\n"
+                                     "list dist\n";
+
+const std::string Rutile_Optimisation = "OPTI bond-valence 1\n"
+                                        "KST_CMD conn Ti O 0 2.1\n"
+                                        "VARY XYZ O 0.2 0.4 0.01\n"
+                                        "SIM_ANN\n"
+                                        "TEMPARM 1.0 0.9 20\n"
+                                        "ALGOR_T 0 1 30 5 0.1\n"
+                                        "SEEDVAL 123\n";
+
+std::vector<std::string> code_only(const std::string &code) {
+    return {code};
+}
+
+const std::vector<Program> &programs() {
+    static const std::vector<Program> list{
+        {"siftora", SIFTORA_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "single_crystal" / "NaCl.hkl", d / "NaCl.hkl");
+             write_file(d / (code + ".red"),
+                        "TITLE test\nINPFIL NaCl.hkl\nOUTFIL " + code + "\n" + Nacl_Red_Items);
+         },
+         code_only},
+        {"fourier", FOURIER_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "fourier" / "nacl.fou", d / "nacl.fou");
+             write_file(d / (code + ".inp"), Fourier_Commands);
+         },
+         code_only},
+        {"orbisect", ORBISECT_PATH,
+         [](const fs::path &d, const std::string &code) {
+             write_file(d / (code + ".smb"),
+                        "SPGR F m -3 m\nBASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n");
+         },
+         code_only},
+        {"vexpro", VEXPRO_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "vexpro" / "mno.sat", d / (code + ".sat"));
+         },
+         code_only},
+        {"PAIRON", PAIRON_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "pairon" / "nacl_xray.lkf", d / (code + ".lkf"));
+         },
+         code_only},
+        {"quevalt", QUEVALT_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "quevalt" / "rutile.cif", d / (code + ".cif"));
+         },
+         code_only},
+        {"CORPEX", CORPEX_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "corpex" / "so4.lkf", d / (code + ".lkf"));
+         },
+         code_only},
+        {"Quellmark", QUELLMARK_PATH,
+         [](const fs::path &d, const std::string &code) {
+             write_file(d / (code + ".lkf"),
+                        read_file(Data / "quevalt" / "rutile.lkf") + Rutile_Optimisation);
+         },
+         code_only},
+        {"trinac06", TRINAC06_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "trinac06" / "lab6.qdx", d / (code + ".qdx"));
+         },
+         [](const std::string &code) { return std::vector<std::string>{code + ".qdx"}; }},
+        {"Phasmoro", PHASMORO_PATH,
+         [](const fs::path &d, const std::string &code) {
+             copy_in(Data / "structure_files" / "cif" / "PbSO4_neutron_GSASII_refined.cif",
+                     d / (code + ".cif"));
+         },
+         [](const std::string &code) { return std::vector<std::string>{code + ".cif"}; }},
+        {"kstr", KSTR_PATH,
+         [](const fs::path &d, const std::string &code) {
+             for (const char *f : {"PBSO4.CWN", "inst_neutron.prm"})
+                 copy_in(Examples / "pbso4n" / f, d / f);
+             copy_in(Examples / "pbso4n" / "pbso4n.pcr", d / (code + ".pcr"));
+         },
+         code_only},
+    };
+    return list;
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> files_of(const fs::path &dir) {
+    std::map<std::string, std::string> m;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.is_regular_file())
+            m[e.path().filename().string()] = read_file(e.path());
+    return m;
+}
+
+// On a full disk every program ends with status 1, names the files it could not write and
+// leaves every file of the good run before it as it was, with no new file beside them.
+TEST(ProgramOutputs, AFullDiskDestroysNothing) {
+    for (const Program &p : programs()) {
+        SCOPED_TRACE(p.name);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p.prepare(dir, "job");
+        const auto inputs = files_of(dir);
+        const auto good = run_process(p.exe, p.args("job"), dir, p.input);
+        ASSERT_EQ(good.status, 0) << good.out;
+        const auto before = files_of(dir);
+        std::vector<std::string> outputs;
+        for (const auto &[name, text] : before)
+            if (!inputs.count(name) || inputs.at(name) != text)
+                outputs.push_back(name);
+        ASSERT_FALSE(outputs.empty());
+
+        const auto full = run_process(p.exe, p.args("job"), dir, p.input, {Full_Disk});
+        EXPECT_EQ(full.status, 1) << full.out;
+        int named = 0;
+        for (const std::string &f : outputs)
+            named += has(full.out, " => Error writing file: " + f + " (No space left on device)");
+        EXPECT_GE(named, 1) << full.out;
+        // A failed write is not blamed on a file that was read.
+        for (const auto &[name, text] : inputs)
+            EXPECT_FALSE(has(full.out, " => " + name + ": Error writing")) << full.out;
+        // Nothing that could not be written is announced as written.
+        EXPECT_FALSE(has(full.out, "see output file")) << full.out;
+        const auto after = files_of(dir);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto &[name, text] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_TRUE(after.at(name) == text) << name << " changed";
+        }
+    }
+}
+
+// Names as users give them: a code with blanks, quotes and other printable characters is
+// the name of the files read and written, whole.
+TEST(ProgramOutputs, NamesAreTakenWhole) {
+    for (const std::string code : {"a b", "q\"t", "x'y&z;w"}) {
+        for (const Program &p : programs()) {
+            SCOPED_TRACE(p.name + " with " + code);
+            lkrn_test::Scratch_Dir scratch;
+            const fs::path dir = scratch.path() / "run";
+            fs::create_directories(dir);
+            p.prepare(dir, code);
+            const auto inputs = files_of(dir);
+            const auto r = run_process(p.exe, p.args(code), dir, p.input);
+            EXPECT_EQ(r.status, 0) << r.out;
+            bool named = false;
+            for (const auto &[name, text] : files_of(dir))
+                named = named || (!inputs.count(name) && name.rfind(code, 0) == 0);
+            EXPECT_TRUE(named) << "no new file begins with the code";
+        }
+    }
+}
+
+// A kstr killed at any moment of a run leaves the results of the run before it whole: each
+// of its files is the old one, or a new one of as many lines and bytes.
+TEST(ProgramOutputs, AKilledKstrLeavesItsEarlierResults) {
+    lkrn_test::Scratch_Dir scratch;
+    const fs::path dir = scratch.path() / "run";
+    fs::create_directories(dir);
+    const Program &k = programs().back();
+    k.prepare(dir, "pbso4n");
+    // Each run starts from the same control file, which a run rewrites.
+    const std::string pcr = read_file(dir / "pbso4n.pcr");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_process(k.exe, k.args("pbso4n"), dir).status, 0);
+    write_file(dir / "pbso4n.pcr", pcr);
+    const auto run_time = std::chrono::steady_clock::now() - t0;
+    const std::vector<std::string> results{"pbso4n.sum", "pbso4n.out", "pbso4n.prf"};
+    std::map<std::string, std::string> good;
+    for (const std::string &f : results)
+        good[f] = read_file(dir / f);
+    const int moments = 12;
+    for (int m = 1; m <= moments; ++m) {
+        SCOPED_TRACE("killed at " + std::to_string(m) + "/" + std::to_string(moments + 1));
+        write_file(dir / "pbso4n.pcr", pcr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0)
+                _exit(126);
+            const std::string out = (dir.parent_path() / "kstr.stdout").string();
+            FILE *o = freopen(out.c_str(), "w", stdout);
+            FILE *i = freopen("/dev/null", "r", stdin);
+            (void)o;
+            (void)i;
+            execl(k.exe.c_str(), k.exe.c_str(), "pbso4n", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(run_time * m / (moments + 1));
+        kill(pid, SIGKILL);
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        for (const std::string &f : results) {
+            const std::string now = read_file(dir / f);
+            // A new whole file differs from the old one in its times only.
+            EXPECT_TRUE(now.size() == good[f].size() &&
+                        lkrn_test::lines_of(now).size() == lkrn_test::lines_of(good[f]).size())
+                << f << " is cut: " << now.size() << " bytes of " << good[f].size();
+        }
+    }
+}
+
+} // namespace
