@@ -132,6 +132,10 @@ bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
         if (change >= 0.0f)
             continue;
         const float hg = ra.HALFG(kk, qq);
+        // A width already held at the floor has no sign left to keep: halving the shifts
+        // for it would only freeze them, while the other parameters move on.
+        if (lkrn_reflection_context::width_held(hg))
+            continue;
         if (hg * hg + change < 0.0f) {
             if (!worst.any)
                 worst = {true, tt};

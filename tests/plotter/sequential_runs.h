@@ -28,8 +28,8 @@ inline std::vector<std::string> words(const std::string &line) {
 }
 
 // kstr refines a copy of the example with the sequential summary asked for, runs times over;
-// extra adds the asymmetry and a size term to the refined parameters (36 in all). The .seq
-// file, made once per variant.
+// extra adds the asymmetry and the Gaussian size term to the refined parameters (36 in all). The
+// .seq file, made once per variant.
 inline std::filesystem::path sequential_run(int runs, bool extra) {
     static std::map<std::string, std::filesystem::path> done;
     const std::string key = std::to_string(runs) + (extra ? "x" : "");
@@ -62,7 +62,7 @@ inline std::filesystem::path sequential_run(int runs, bool extra) {
                 line = "     0.00     0.00   321.00   331.00   341.00   351.00     0.00     0.00";
             if (--to_widths == 0)
                 line =
-                    "    251.000    261.000    271.000    361.000    281.000      0.000      0.000";
+                    "    251.000    261.000    271.000      0.000    281.000    361.000      0.000";
             if (line.rfind("!  Pref1", 0) == 0)
                 to_asymmetry = 2;
             if (line.rfind("!       U         V", 0) == 0)
