@@ -335,12 +335,12 @@ std::string_view metric_of(int laue) {
 // symbol in hexagonal axes becomes one of 90, 90 and 120 degrees and wrong intensities).
 // Rounding in the file is allowed for.
 bool cell_fits_group(const Block &b, const std::array<float, 6> &given, int cell_line) {
+    // Only the angles: lengths made equal by the constraints (a cubic a typed alone in the
+    // editor) keep the kind of cell the file meant.
     const auto &cell = t::Phase_Cell(b.j, b.p);
     bool fits = true;
-    for (std::size_t s = 0; s < 6; ++s) {
-        const float d = std::abs(cell[s] - given[s]);
-        fits = fits && (s < 3 ? d <= 1.0e-3f * std::abs(given[s]) : d <= 0.05f);
-    }
+    for (std::size_t s = 3; s < 6; ++s)
+        fits = fits && std::abs(cell[s] - given[s]) <= 0.05f;
     if (fits)
         return true;
     const auto &sym = t::Phase_Symmetry(b.j);
