@@ -11,6 +11,7 @@
 #include "library/foundation/messages.h"
 #include "library/geometry/geometry.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -132,6 +133,10 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
     input_file = file;
     if (!readable(file))
         fail_console(" => The file " + file + " cannot be opened");
+    // A NaN, an infinity or a value past the range of a real would give NaN sums and
+    // distances with a normal end: refused before anything is written.
+    if (const auto bad = rt::first_non_finite_in_file(file))
+        refuse_line({bad->line, rt::non_finite_reason(bad->item)});
     sf::init_err_form();
     sf::Read_Structure_File(file, X.cell, X.spg, X.atoms, S.input_is_cif ? "CIF" : "LKF",
                             std::nullopt, nullptr, &X.list);
