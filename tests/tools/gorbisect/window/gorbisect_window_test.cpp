@@ -1,6 +1,7 @@
 // gorbisect's form and shell driven through the kit's seam: the checks before a run, the run
 // of orbisect (a stub on PATH) and the view of its listing, and New after a file.
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -69,14 +70,18 @@ protected:
         fs::current_path(back);
         Kit_Test::TearDown();
     }
+    // Looked for again until it shows: the run of orbisect waits in an event loop of its own,
+    // where a single early look, on a loaded machine, finds nothing yet to close.
+    QTimer editor_closer;
     void close_editor_later() {
-        later(
-            [] {
-                for (QWidget *top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && top->windowTitle() == "Orbisect Text Editor")
-                        top->close();
-            },
-            50);
+        QObject::connect(&editor_closer, &QTimer::timeout, &editor_closer, [this] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == "Orbisect Text Editor") {
+                    top->close();
+                    editor_closer.stop();
+                }
+        });
+        editor_closer.start(50);
     }
     void fill_job(int atoms) {
         w::WDialogSelect(gb::Form_Dialog);
