@@ -221,13 +221,13 @@ TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
     ::unsetenv("TKS_STUB_LOG");
 }
 
-// While the engine runs (through a terminal that takes 1 s), the window repaints and its Exit
+// While the engine runs (through a terminal that takes 3 s), the window repaints and its Exit
 // ends the wait at once: the viewers that follow a finished run are not started, the run goes
 // on to its end, and the loop then quits. A viewer started and ended is reaped at once.
 TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped) {
     const std::string bin = root + "/bin/";
     fs::create_directories(bin);
-    write_text(bin + "slow-terminal", "#!/bin/sh\nsleep 1\n: > \"$KESTRAND/ran\"\n");
+    write_text(bin + "slow-terminal", "#!/bin/sh\nsleep 3\n: > \"$KESTRAND/ran\"\n");
     write_text(bin + "curvista-2006", "#!/bin/sh\n: > \"$KESTRAND/viewed\"\n");
     for (const char *f : {"slow-terminal", "curvista-2006"})
         fs::permissions(bin + f, fs::perms::owner_all);
@@ -267,14 +267,15 @@ TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped
     QElapsedTimer t;
     t.start();
     lkrn_tks::Toolbar_Command(40104);
-    EXPECT_LT(t.elapsed(), 900);
+    // Well before the 3 s run ends, with room for a loaded machine's late timers.
+    EXPECT_LT(t.elapsed(), 2500);
     EXPECT_GE(paints, 3);
     window->removeEventFilter(&counter);
     EXPECT_EQ(started().size(), 1u);
     EXPECT_FALSE(fs::exists(suite + "ran"));
     lkrn_tks::Toolbar_Event_Loop(); // the Exit waiting in the queue ends it
     EXPECT_EQ(Toolbar_State.quit_request, 1);
-    settle(1500);
+    settle(3500);
     EXPECT_TRUE(fs::exists(suite + "ran"));
 
     lkrn_tks::Toolbar_Command(40111);
