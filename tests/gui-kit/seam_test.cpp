@@ -218,11 +218,12 @@ TEST_F(Seam_Running, ExitOrCloseDuringAWaitEndsItAndLeavesTheProgramRunning) {
             w::WMessagePost(c.itype, m);
         });
         const std::string done = folder + "/done" + std::to_string(c.itype);
-        const std::vector<std::string> args = {"/bin/sh", "-c", "sleep 0.8; : > " + done};
+        const std::vector<std::string> args = {"/bin/sh", "-c", "sleep 2.5; : > " + done};
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(w::IOsCommandArgs(args, true), -1);
-        EXPECT_LT(t.elapsed(), 700);
+        // Well before the run ends, with room for a loaded machine's late timers.
+        EXPECT_LT(t.elapsed(), 2000);
         std::vector<std::pair<int, int>> queued;
         for (;;) {
             int itype = 0;
@@ -235,7 +236,7 @@ TEST_F(Seam_Running, ExitOrCloseDuringAWaitEndsItAndLeavesTheProgramRunning) {
         }
         EXPECT_EQ(queued,
                   (std::vector<std::pair<int, int>>{{w::MenuSelect, 12}, {c.itype, c.value}}));
-        settle(1200);
+        settle(2900);
         EXPECT_TRUE(std::filesystem::exists(done));
         EXPECT_EQ(unreaped_children(), 0);
     }

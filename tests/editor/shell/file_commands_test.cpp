@@ -222,13 +222,13 @@ TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
     EXPECT_EQ(boxes(), std::vector<std::string>{": Re-load PCR File?"});
 }
 
-// While a run (a refinement program that takes 1 s) is waited for, the window answers its
+// While a run (a refinement program that takes 3 s) is waited for, the window answers its
 // Exit: the wait ends at once, the run goes on to its end, and the Exit waits in the queue
 // for the editor's loop.
 TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
     copy_example();
     fs::create_directories(dir / "bin");
-    write_text(dir / "bin" / "slowrun", "#!/bin/sh\nsleep 1\n: > ran\n");
+    write_text(dir / "bin" / "slowrun", "#!/bin/sh\nsleep 3\n: > ran\n");
     fs::permissions(dir / "bin" / "slowrun", fs::perms::owner_all);
     const std::string path = ::getenv("PATH");
     on_process = [&](const kit::Kit_Request &r) {
@@ -247,7 +247,8 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
     QElapsedTimer t;
     t.start();
     command(v::Cmd_Kestrand);
-    EXPECT_LT(t.elapsed(), 900);
+    // Well before the run ends, with room for a loaded machine's late timers.
+    EXPECT_LT(t.elapsed(), 2500);
     EXPECT_FALSE(fs::exists(dir / "ran"));
     bool exit_queued = false;
     for (int itype = 1; itype != 0;) {
@@ -256,7 +257,7 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
         exit_queued = exit_queued || (itype == w::MenuSelect && m.value1 == v::Cmd_Exit);
     }
     EXPECT_TRUE(exit_queued);
-    for (int i = 0; i < 150 && !fs::exists(dir / "ran"); ++i) {
+    for (int i = 0; i < 400 && !fs::exists(dir / "ran"); ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ::usleep(10000);
