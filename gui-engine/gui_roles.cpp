@@ -6,7 +6,7 @@
 #include "engine/front_end/run_clock.h"
 #include "engine/model/run_globals.h"
 #include "gui-engine/live_plot.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-engine/stop_request.h"
 #include "gui-kit/kit_app.h"
 #include "gui-kit/winteracter.h"

@@ -6,7 +6,7 @@
 
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/fixed_text.h"
 

@@ -11,7 +11,7 @@
 #include "editor/model/sections/profile_parameters.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/format.h"
 

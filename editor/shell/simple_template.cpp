@@ -14,7 +14,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"

@@ -17,7 +17,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
 #include "library/crystal/atoms.h"

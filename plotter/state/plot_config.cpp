@@ -1,6 +1,6 @@
 #include "plotter/state/plot_config.h"
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"

@@ -1,6 +1,6 @@
 #include "plotter/state/plot_state.h"
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/program_stop.h"
 #include "plotter/state/fit_model.h"

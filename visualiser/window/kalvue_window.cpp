@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "library/runtime/program_stop.h"
 #include "library/symmetry_tables/sym_table.h"
