@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
