@@ -63,7 +63,7 @@ kind_of() { sed -n "s/^[0-9]*:\([^:]*\):\*\.$1\$/\1/p" "$prefix/share/mime/globs
 opens=(
   "vosil pcr" "wkstr pcr" "tks pcr"
   "curvista-2006 prf zlt buf" "curvista prf buf cgf"
-  "ks_studio kst lkf" "Kalvue lkf" "gquevalt lkf" "absensor lkf"
+  "ks_studio kst lkf" "gquevalt lkf" "absensor lkf"
   "gorbisect smb" "gsiftora red" "supercell sat"
 )
 for row in "${opens[@]}"; do
@@ -78,8 +78,9 @@ for row in "${opens[@]}"; do
     grep -q "^MimeType=.*$kind;" "$entry" || fail "$entry does not open .$ext files ($kind)"
   done
 done
-# The programs that take no file claim none.
-for p in Powdraw Symcalix; do
+# The programs that open no file named on their command line claim none (Kalvue takes only
+# the folder of one).
+for p in Powdraw Symcalix Kalvue; do
   grep -q '^MimeType=' "$apps/latkern-$p.desktop" && fail "latkern-$p.desktop claims files"
   grep -q '%[fFuU]' "$apps/latkern-$p.desktop" && fail "latkern-$p.desktop takes a file"
 done
