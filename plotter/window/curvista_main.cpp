@@ -136,13 +136,9 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Read_Recent_Files();
     Update_Recent_Files_Menu();
     const std::string cr = "\r";
-    if (!found)
-        w::WMessageBox(w::OKOnly, w::StopIcon, 1,
-                       "WARNING: No preferences file." + cr + "Default preferences will be used" +
-                           cr + "Go to <Options> menu, click on <Preferences>" + cr +
-                           "and then on <Save global preferences>",
-                       "Loading preferences file");
-    else if (failed)
+    // A first start has no preferences file yet: that is no error, so the defaults come with a
+    // note in the status bar, not a box. A file that cannot be read still has its box.
+    if (found && failed)
         w::WMessageBox(w::OKOnly, w::StopIcon, 1,
                        "ERROR: loading preferences file." + cr + std::string(trim(message)) + cr +
                            "Default preferences will be used",
@@ -152,6 +148,9 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Set_Menus_Initial();
     Plot_Empty();
     w::WindowSelect(0);
+    if (!found)
+        w::WindowOutStatusBar(1, "No preferences file: default preferences are used "
+                                 "(Options > Preferences..., Save global preferences)");
     Open_Command_Line_File(u.command_line_file);
 }
 

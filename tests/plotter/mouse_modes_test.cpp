@@ -862,7 +862,7 @@ TEST_F(Scaling, ADragFromZeroIsRefused) {
     move(at + QPoint(40, 0));
     release(at + QPoint(40, 0));
     EXPECT_FLOAT_EQ(l.Profiles[0].x[100], x100);
-    EXPECT_EQ(asked().size(), 2u); // the preferences box of the start, then the refusal
+    EXPECT_EQ(asked().size(), 1u); // the refusal only
 }
 
 TEST_F(Mouse, ScalingReferenceRefusedWhenMovedAndKeptAcrossModes) {
