@@ -41,8 +41,7 @@ TEST_F(Start_Up, WithoutArgumentsTheEmptyPlotterAndTheDefaultsNote) {
     EXPECT_TRUE(asked().empty());
     EXPECT_EQ(p::Plot_Preferences.multi_title, "Plot multi file");
     ASSERT_EQ(w::detail::status_parts().size(), 5u);
-    EXPECT_EQ(status_text(1), "No preferences file: default preferences are used "
-                              "(Options > Preferences..., Save global preferences)");
+    EXPECT_EQ(status_text(1), "No preferences file: the defaults are used");
     EXPECT_EQ(status_text(5), "none");
     EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), p::Toolbar_Start);
     EXPECT_EQ(w::WInfoToolbar(p::Second_Toolbar_Position), 0);
