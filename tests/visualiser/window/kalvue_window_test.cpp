@@ -487,10 +487,11 @@ QPointF ps_text_place(const std::string &ps, const std::string &text) {
     return {x, y};
 }
 
-// Each view of a cubic, a hexagonal and a monoclinic cell: the plane has the view's first axis
-// across and its second at the reciprocal angle worked out by hand (gamma* = 180 - 120 = 60 for
-// the hexagonal cell, beta* = 180 - 110 = 70 for the monoclinic one, 90 else); the key's arrows
-// are drawn at that angle and named so, the first label right of the second and below it.
+// Views of a cubic, a hexagonal, a monoclinic and an obtuse cell: the plane has the view's
+// first axis across and its second at the reciprocal angle worked out by hand (gamma* = 180 -
+// 120 = 60 for the hexagonal cell, beta* = 180 - 110 = 70 for the monoclinic one, gamma* =
+// 180 - 60 = 120 for the cell of gamma = 60, 90 else); the key's arrows are drawn at that
+// angle and named so, the first label right of the second and below it.
 TEST_F(Kalvue_Window, AxisKeyNamesThePlaneAxesAtTheirReciprocalAngle) {
     struct Case {
         const char *file;
@@ -507,6 +508,7 @@ TEST_F(Kalvue_Window, AxisKeyNamesThePlaneAxesAtTheirReciprocalAngle) {
         {"monoclinic.lkf", kal::Cmd_View_B, {1, 0, 0}, {0, 0, 1}, "a*", "c*", 70},
         {"monoclinic.lkf", kal::Cmd_View_A, {0, 1, 0}, {0, 0, 1}, "b*", "c*", 90},
         {"monoclinic.lkf", kal::Cmd_View_C, {1, 0, 0}, {0, 1, 0}, "a*", "b*", 90},
+        {"gamma60.lkf", kal::Cmd_View_C, {1, 0, 0}, {0, 1, 0}, "a*", "b*", 120},
     };
     start();
     for (const Case &c : cases) {
