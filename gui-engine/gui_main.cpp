@@ -310,6 +310,8 @@ void xor_rectangle(float x, float y) {
 void zoom_start(const w::Win_Message &m) {
     w::WindowSelect(Plot_Pane);
     w::IGrSelect(w::DrawWin, Plot_Pane);
+    // A run of several patterns zooms the pattern whose band the drag starts in.
+    live::Select_Band(m.gy);
     w::WMessageEnable(w::MouseMove, 1);
     w::WMessageEnable(w::MouseButUp, 1);
     w::IGrColourN(Red);

@@ -1,6 +1,7 @@
 #include "gui-engine/gui_roles.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "engine/driver/run_files.h"
 #include "engine/front_end/run_clock.h"
@@ -10,6 +11,7 @@
 #include "gui-kit/kit_app.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
+#include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -36,6 +38,14 @@ void show_now_and_then() {
         return;
     last = now;
     lkrn_gui_kit::kit_update_windows();
+}
+
+// A box shown during a run waits on the user: the run's clock leaves that wait out, so that
+// its time line tells what the run took.
+template <class F> void off_the_run_clock(F &&show) {
+    const std::int64_t before = lkrn_runtime::system_clock().count;
+    show();
+    lkrn_front_end::Run_Clock.start_count += lkrn_runtime::system_clock().count - before;
 }
 
 void to_messages(const std::string &line) {
@@ -103,7 +113,9 @@ void Write_Message_Value(std::string_view text, int int_value, float real_value,
 }
 
 void Stop_Warning(std::string_view text, int stop) {
-    w::WMessageBox(w::OKOnly, w::StopIcon, 1, lkrn_text::trim_right(text), "Stop/Warning Box");
+    off_the_run_clock([&] {
+        w::WMessageBox(w::OKOnly, w::StopIcon, 1, lkrn_text::trim_right(text), "Stop/Warning Box");
+    });
     if (stop != 0)
         throw lkrn_runtime::Program_Stop(std::string(lkrn_text::trim(text)), 1);
 }
@@ -114,10 +126,12 @@ bool Read_Console_Line(std::string &reply) {
 }
 
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
-    if (!title)
-        return lkrn_gui_messages::Error_Message(text);
-    w::WMessageBox(w::OKOnly, w::ExclamationIcon, 1, lkrn_text::trim_right(text),
-                   lkrn_text::trim_right(title->substr(0, 80)));
+    off_the_run_clock([&] {
+        if (!title)
+            return lkrn_gui_messages::Error_Message(text);
+        w::WMessageBox(w::OKOnly, w::ExclamationIcon, 1, lkrn_text::trim_right(text),
+                       lkrn_text::trim_right(title->substr(0, 80)));
+    });
 }
 
 lkrn_front_end::Front_End_Roles Gui_Roles() {

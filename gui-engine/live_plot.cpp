@@ -50,9 +50,9 @@ struct Pattern_View {
     const float *x = nullptr, *y = nullptr, *yc = nullptr;
 };
 
-Pattern_View view() {
+Pattern_View view(int pattern) {
     Pattern_View v;
-    v.p = std::clamp(t::Plot_Pattern, 1, t::Max_Patterns);
+    v.p = std::clamp(pattern, 1, t::Max_Patterns);
     v.q = static_cast<std::size_t>(v.p - 1);
     auto &pa = lkrn_work_arrays::Point_Arrays;
     if (!pa.TXV.allocated() || !pa.Y.allocated() || !pa.YC.allocated() || pa.TXV.extent(1) <= v.q)
@@ -188,6 +188,67 @@ void captions(std::size_t q, bool integrated) {
 // the window's redraws show again.
 int drawn_counter = 0;
 
+// The ranges of every plotted pattern (entry p - 1); those of the selected one are
+// Plot_State's, where the window's zoom changes them.
+struct Ranges {
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0, m = 0;
+};
+std::vector<Ranges> pattern_ranges;
+int selected = 0;
+
+Ranges ranges_of(const Plot_State_Type &s) {
+    return {s.xmin, s.xmax, s.ymin, s.ymax, s.m};
+}
+
+void put_ranges(Plot_State_Type &s, const Ranges &r) {
+    s.xmin = r.xmin;
+    s.xmax = r.xmax;
+    s.ymin = r.ymin;
+    s.ymax = r.ymax;
+    s.m = r.m;
+}
+
+Ranges &stored_ranges(int pattern) {
+    const std::size_t q = static_cast<std::size_t>(std::clamp(pattern, 1, t::Max_Patterns) - 1);
+    if (pattern_ranges.size() <= q)
+        pattern_ranges.resize(q + 1);
+    return pattern_ranges[q];
+}
+
+// The plotted patterns, top to bottom: each pattern of a multi-pattern run that has points,
+// so that a joint refinement shows every fit; else the pattern to plot alone.
+std::vector<int> plotted_patterns() {
+    std::vector<int> out;
+    const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, t::Max_Patterns);
+    if (npatt > 1)
+        for (int p = 1; p <= npatt; ++p)
+            if (view(p).n > 0 || p == t::Plot_Pattern)
+                out.push_back(p);
+    if (out.empty())
+        out.push_back(std::clamp(t::Plot_Pattern, 1, t::Max_Patterns));
+    return out;
+}
+
+// The plot of band k of n in the pane (graphics units 0 to 1, band 0 on top): 0.15 to 0.85
+// of the band in both directions, the pane itself for one band.
+void band_area(std::size_t k, std::size_t n) {
+    const float h = 1.0f / static_cast<float>(n);
+    const float top = 1.0f - static_cast<float>(k) * h;
+    w::IPgArea(0.15f, top - 0.85f * h, 0.85f, top - 0.15f * h);
+}
+
+// Makes the selected pattern's band and ranges the current ones, for drawing and for the
+// conversions of the window's zoom.
+void select_current_band(const std::vector<int> &patterns) {
+    const auto at = std::find(patterns.begin(), patterns.end(), selected);
+    band_area(at == patterns.end() ? 0 : static_cast<std::size_t>(at - patterns.begin()),
+              patterns.size());
+    const Plot_State_Type &s = Plot_State;
+    w::IPgUnits(s.xmin, s.ymin - 3 * s.m, s.xmax, s.ymax + s.m);
+}
+
+void draw_pattern(int pattern, const Plot_State_Type &s, std::optional<int> mark);
+
 } // namespace
 
 namespace detail {
@@ -249,8 +310,21 @@ void Plot_Cycle(int cycle) {
 }
 
 void Scale_Plot_Data() {
-    Plot_State_Type &s = Plot_State;
-    const Pattern_View v = view();
+    const std::vector<int> patterns = plotted_patterns();
+    if (std::find(patterns.begin(), patterns.end(), selected) == patterns.end())
+        selected = std::clamp(t::Plot_Pattern, 1, t::Max_Patterns);
+    if (std::find(patterns.begin(), patterns.end(), selected) == patterns.end())
+        selected = patterns.front();
+    for (int p : patterns) {
+        Plot_State_Type s;
+        detail::scale_pattern(p, s);
+        stored_ranges(p) = ranges_of(s);
+    }
+    put_ranges(Plot_State, stored_ranges(selected));
+}
+
+void detail::scale_pattern(int pattern, Plot_State_Type &s) {
+    const Pattern_View v = view(pattern);
     const std::span<const float> x(v.x, static_cast<std::size_t>(v.n));
     const std::span<const float> y(v.y, static_cast<std::size_t>(v.n));
     if (integrated_display(v.q)) {
@@ -306,19 +380,36 @@ void Scale_Plot_Data() {
 }
 
 void Set_Plot_Area() {
-    const Plot_State_Type &s = Plot_State;
     w::IGrSelect(w::DrawWin, Plot_Pane);
     w::IGrArea(0, 0, 1, 1);
     w::IGrUnits(0, 0, 1, 1);
     w::IGrAreaClear();
-    w::IPgArea(0.15f, 0.15f, 0.85f, 0.85f);
-    w::IPgUnits(s.xmin, s.ymin - 3 * s.m, s.xmax, s.ymax + s.m);
+    select_current_band(plotted_patterns());
+}
+
+int Select_Band(float gy) {
+    const std::vector<int> patterns = plotted_patterns();
+    const float from_top = std::clamp(1.0f - gy, 0.0f, 0.999999f);
+    const std::size_t k =
+        std::min(patterns.size() - 1,
+                 static_cast<std::size_t>(from_top * static_cast<float>(patterns.size())));
+    if (patterns[k] != selected) {
+        stored_ranges(selected) = ranges_of(Plot_State);
+        selected = patterns[k];
+        put_ranges(Plot_State, stored_ranges(selected));
+    }
+    w::IGrSelect(w::DrawWin, Plot_Pane);
+    select_current_band(patterns);
+    return selected;
 }
 
 void Draw_Pattern_Plot(std::optional<int> mark) {
     Plot_State_Type &s = Plot_State;
-    const Pattern_View v = view();
-    const std::size_t n = static_cast<std::size_t>(v.n);
+    const std::vector<int> patterns = plotted_patterns();
+    // The ranges in Plot_State are the selected pattern's, whatever set them.
+    if (std::find(patterns.begin(), patterns.end(), selected) == patterns.end())
+        selected = patterns.front();
+    stored_ranges(selected) = ranges_of(s);
 
     w::IGrSelect(w::DrawWin, Plot_Pane);
     if (s.bitmap != 0)
@@ -328,6 +419,27 @@ void Draw_Pattern_Plot(std::optional<int> mark) {
     w::IGrArea(0, 0, 1, 1);
     w::IGrUnits(0, 0, 1, 1);
     w::IGrAreaClear();
+    for (std::size_t k = 0; k < patterns.size(); ++k) {
+        Plot_State_Type band = s;
+        put_ranges(band, stored_ranges(patterns[k]));
+        band_area(k, patterns.size());
+        w::IPgUnits(band.xmin, band.ymin - 3 * band.m, band.xmax, band.ymax + band.m);
+        draw_pattern(patterns[k], band, mark);
+    }
+
+    w::IGrSelect(w::DrawWin, Plot_Pane);
+    select_current_band(patterns);
+    w::WindowSelect(Plot_Pane);
+    w::WBitmapPut(s.bitmap);
+    lkrn_gui_kit::kit_update_windows();
+}
+
+namespace {
+
+// One pattern's plot in the current plot area and units.
+void draw_pattern(int pattern, const Plot_State_Type &s, std::optional<int> mark) {
+    const Pattern_View v = view(pattern);
+    const std::size_t n = static_cast<std::size_t>(v.n);
     w::IGrLineWidth(1);
     w::IGrMarkerSize(0.004f);
 
@@ -394,11 +506,8 @@ void Draw_Pattern_Plot(std::optional<int> mark) {
         std::string(lkrn_text::trim(g::Data_File_Extension[v.q]));
     w::IPgTitle(detail::plot_title(t::Cry, t::Sample_Temperature[v.q], drawn_counter,
                                    lkrn_agreement_factors::agreement_of(v.p).All.Chi2, name));
-
-    w::IGrSelect(w::DrawWin, Plot_Pane);
-    w::WindowSelect(Plot_Pane);
-    w::WBitmapPut(s.bitmap);
-    lkrn_gui_kit::kit_update_windows();
 }
+
+} // namespace
 
 } // namespace lkrn_live_plot

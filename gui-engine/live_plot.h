@@ -23,17 +23,28 @@ inline Plot_State_Type Plot_State;
 // The engine's per-cycle plot hook: the ranges at the first call of the program and after
 // each run (the rescale flag), then a drawing when cycle >= 1.
 void Plot_Cycle(int cycle);
-// The ranges from the pattern to plot: its whole points for integrated intensities,
+// A run of several patterns plots each of them, in a band of the pane of its own, top to
+// bottom in the order of the patterns; a run of one fills the pane. Plot_State holds the
+// ranges of one of them, the selected pattern (the pattern to plot at first).
+
+// The ranges of every plotted pattern: its whole points for integrated intensities,
 // otherwise its plot window less the excluded regions.
 void Scale_Plot_Data();
-// The plot pane as graphics area (units 0 to 1), the plot from 0.15 to 0.85 of it, in plot
-// units xmin..xmax and ymin - 3m..ymax + m; clears the pane.
+// The plot pane as graphics area (units 0 to 1); the selected pattern's plot from 0.15 to
+// 0.85 of its band, in plot units xmin..xmax and ymin - 3m..ymax + m; clears the pane.
 void Set_Plot_Area();
-// The drawing; the redraw mark (the main window's handlers) draws the calculated curve
-// without the background that the drawings of a run add to it.
+// Selects the pattern whose band holds the height gy of the pane (graphics units), for the
+// window's zoom: its ranges become Plot_State's, its plot area and units the current ones.
+// Returns its number.
+int Select_Band(float gy);
+// The drawing of every plotted pattern; the redraw mark (the main window's handlers) draws
+// the calculated curve without the background that the drawings of a run add to it. The
+// selected pattern's plot area and units are the current ones after it.
 void Draw_Pattern_Plot(std::optional<int> mark = std::nullopt);
 
 namespace detail {
+// The ranges of one pattern into s (its ranges only).
+void scale_pattern(int pattern, Plot_State_Type &s);
 // The title line: "Function evaluations: " for Cry 3, else the temperature (when above
 // 1e-6), the cycle and Chi2 in general editing (G10.3), then the data file's name.
 std::string plot_title(int cry, float temperature, int cycle, float chi2, const std::string &name);

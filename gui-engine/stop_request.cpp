@@ -5,6 +5,7 @@
 #include "engine/model/engine_tables.h"
 #include "gui-engine/gui_roles.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -31,10 +32,16 @@ void Check_Stop_Request(int &cycle) {
     const std::string_view text = lkrn_text::trim(line);
     if (text.empty())
         return;
-    if (text == Stop_Text)
-        lkrn_gui_roles::Stop_Warning("KESTRAND INTERRUPTED", 0);
-    else if (text == Finish_Text)
+    if (text == Stop_Text) {
+        // The stop button means stop: the run ends after this cycle with its final output,
+        // as a finish request does. The request is answered in the file, so that the waiting
+        // plotter's box closes and the next run is not stopped by the same press.
+        lkrn_gui_roles::Stop_Warning(Interrupted_Text, 0);
+        lkrn_runtime::replace_file_text(file, std::string(Interrupted_Text) + "\n");
         cycle = lkrn_engine_tables::NCY + 1;
+    } else if (text == Finish_Text) {
+        cycle = lkrn_engine_tables::NCY + 1;
+    }
 }
 
 } // namespace lkrn_stop_request

@@ -233,8 +233,12 @@ void Get_Command_Line_Code(std::span<const std::string> args) {
         return;
     std::string arg = args[0].substr(0, std::min<std::size_t>(args[0].size(), 250));
     const std::size_t sep = arg.rfind(w::IOsPathSeparator());
-    if (sep != std::string::npos)
+    if (sep != std::string::npos) {
+        // A file of another folder (the desktop names it by its whole path): its folder
+        // becomes the working folder, so that the code is that file's and not a namesake's.
+        w::IOsDirChange(arg.substr(0, sep + 1));
         arg = arg.substr(sep + 1);
+    }
     code = trimmed(arg.substr(0, arg.find('.')));
 }
 

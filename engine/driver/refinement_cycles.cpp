@@ -553,8 +553,9 @@ void Cycles::run() {
             fe::Plot_Cycle(g::Cycle_Number);
         if (ls2 == 5)
             write_viewer_files(r_);
-        if (ls2 == -4)
-            fe::Check_Stop_Request(g::Cycle_Number);
+        // Whatever the plot flag, a front end can end the cycles here: a user's stop must
+        // not depend on a setting of the control file (the console's check does nothing).
+        fe::Check_Stop_Request(g::Cycle_Number);
         if (t::NCY < g::Cycle_Number) {
             fe::Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
             fe::Write_Message(" The program proceeds with final calculations");

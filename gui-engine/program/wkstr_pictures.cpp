@@ -1,5 +1,6 @@
 // Writes pictures of wkstr's window for review by eye (scripts/screenshots): the window
-// after the run of the command line, then the plot zoomed on its first sixth.
+// after the run of the command line, then the plot zoomed on its first sixth. A control file
+// other than pbso4n gives pictures named after its code (wkstr-CODE-run...).
 // Usage: wkstr_pictures FOLDER ARGUMENTS-OF-WKSTR...
 #include <string>
 #include <vector>
@@ -15,13 +16,16 @@ int main(int argc, char **argv) {
         const std::string folder = argv[1];
         const std::vector<std::string> args(argv + 2, argv + argc);
         int written = 0;
+        std::string name = "wkstr";
+        if (const std::string code = args[0].substr(0, args[0].rfind(".pcr")); code != "pbso4n")
+            name += "-" + code;
         lkrn_gui_main::detail::Start_Hook = [&] {
-            written += lkrn_gui_kit::save_window_pictures(folder, "wkstr-run");
+            written += lkrn_gui_kit::save_window_pictures(folder, name + "-run");
             auto &p = lkrn_live_plot::Plot_State;
             p.xmax = p.xmin + (p.xmax - p.xmin) / 6;
             lkrn_live_plot::Set_Plot_Area();
             lkrn_live_plot::Draw_Pattern_Plot(1);
-            written += lkrn_gui_kit::save_window_pictures(folder, "wkstr-zoom");
+            written += lkrn_gui_kit::save_window_pictures(folder, name + "-zoom");
             return true;
         };
         const int status = lkrn_gui_main::Gui_Main(args);

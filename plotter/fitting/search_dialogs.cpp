@@ -223,6 +223,9 @@ void Peaks_Search_In_Range() {
             peak.pos = pick.position;
             peak.intensity = pick.intensity;
             peak.marked = true;
+            // Every peak found is fitted: a row unticked for an earlier table (or a record a
+            // click left) says nothing about the peak now in it.
+            peak.in_fit = 1;
             const float width = lkrn_patterns::Peak_Width_At_Half_Height(
                 p, pick.position, pick.intensity, pick.background, window);
             if (var == "2theta") {

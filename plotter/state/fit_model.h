@@ -31,8 +31,10 @@ struct Fit_Peak {
     float shift_width = 0;
     float shift_eta = 0;
     bool fwhm_estimated = false;
-    int in_fit = 0;
-    std::array<int, 6> codes{};
+    // A new record is in the fit with its position, intensity and shifts refined, as a reset
+    // leaves every record: a peak clicked on the plot is fitted unless the user unticks it.
+    int in_fit = 1;
+    std::array<int, 6> codes{1, 1, 1, 1, 0, 0};
     std::string label; // 10
 };
 

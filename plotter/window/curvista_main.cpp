@@ -18,7 +18,9 @@
 #include "plotter/files/data_files.h"
 #include "plotter/files/prf_open.h"
 #include "plotter/files/xspace.h"
+#include "plotter/fitting/auto_search.h"
 #include "plotter/generic/generic_graphics.h"
+#include "plotter/state/fit_model.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
@@ -88,6 +90,42 @@ int model3d_pictures(const std::string &folder, const std::string &pattern) {
     return *written;
 }
 
+// The single-peak fit of the pattern's peaks between 20 and 28 degrees, as "Auto detection"
+// and "Start/Repeat Refinement" run it: the start dialog with its peak rows, then the fit.
+// The search runs here with the settings dialog 148 would show.
+int fit_pictures(const std::string &folder) {
+    auto &l = Profile_List;
+    auto &s = Plot_State;
+    auto &f = Fit_Model;
+    l.nperfiles = 1;
+    l.PrfLoaded = false;
+    Set_Menus_Single();
+    Plot_ReMake();
+    s.Xmin = 20;
+    s.Xmax = 28;
+    Main_Window_Command(40095);
+    // The example is a Cu K-alpha pattern: the dialog's "doublets: (Cu-Ka)" and its wavelengths.
+    Search_Settings.peak_type = 2;
+    Search_Result r;
+    Auto_Search_Profile(l.Profiles[0], s.Xmin, s.Xmax, " ", r);
+    if (search_failed || r.count < 1 || r.count > Max_Fit_Points)
+        return 0;
+    f.lambda = {1.540599f, 1.54439f};
+    f.ka2_ratio = 0.5f;
+    f.n_picked = r.count;
+    for (int i = 0; i < r.count; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        f.picked[u] = {r.position[u], r.intensity[u], r.background[u]};
+    }
+    Main_Window_Command(40194);
+    auto written = std::make_shared<int>(0);
+    Run_In_Loop({[=] { *written += kit::save_window_pictures(folder, "curvista-2006-fit-start"); },
+                 [] { Post_Message(w::PushButton, 170, 1); }});
+    Main_Window_Command(40150);
+    *written += kit::save_window_pictures(folder, "curvista-2006-fit");
+    return *written;
+}
+
 } // namespace
 
 void Curvista_Start(const std::vector<std::string> &arguments) {
@@ -136,13 +174,9 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Read_Recent_Files();
     Update_Recent_Files_Menu();
     const std::string cr = "\r";
-    if (!found)
-        w::WMessageBox(w::OKOnly, w::StopIcon, 1,
-                       "WARNING: No preferences file." + cr + "Default preferences will be used" +
-                           cr + "Go to <Options> menu, click on <Preferences>" + cr +
-                           "and then on <Save global preferences>",
-                       "Loading preferences file");
-    else if (failed)
+    // A first start has no preferences file yet: that is no error, so the defaults come with a
+    // note in the status bar, not a box. A file that cannot be read still has its box.
+    if (found && failed)
         w::WMessageBox(w::OKOnly, w::StopIcon, 1,
                        "ERROR: loading preferences file." + cr + std::string(trim(message)) + cr +
                            "Default preferences will be used",
@@ -152,6 +186,8 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Set_Menus_Initial();
     Plot_Empty();
     w::WindowSelect(0);
+    if (!found)
+        w::WindowOutStatusBar(1, "No preferences file: the defaults are used");
     Open_Command_Line_File(u.command_line_file);
 }
 
@@ -281,6 +317,7 @@ int curvista2006_main(int argc, char **argv) {
                 written += kit::save_window_pictures(folder, "curvista-2006-preferences");
                 Close_Preferences_Dialog();
                 written += model3d_pictures(folder, pattern);
+                written += fit_pictures(folder);
             }
             // Further files: generic data files, each drawn in the generic window.
             if (arguments.size() >= 4) {

@@ -1,8 +1,11 @@
 // The older plotter's stop box and a GUI refinement of the same suite folder: the line the
-// box writes is the request the refinement sees after its cycle.
+// box writes is the request the refinement obeys after its cycle, whatever the control file's
+// plot flag.
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/programs/stop_boxes.h"
@@ -17,9 +20,6 @@ class Plotter_Stop : public lkrn_test_support::Wkstr_Test {};
 
 TEST_F(Plotter_Stop, StopBoxRequestIsSeenByTheRefinement) {
     copy_example();
-    // The stop check switched on (Ls2 -4).
-    edit(dir / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
-         "   0   0   1   0  -4   0   1  12");
     fs::create_directories(home);
     curvista_params::working_directory = dir.string() + "/";
     curvista_programs::stop_dialog_box();
@@ -33,10 +33,17 @@ TEST_F(Plotter_Stop, StopBoxRequestIsSeenByTheRefinement) {
     stop->click();
     EXPECT_EQ(read_text(home / "kestrand.tmp"), "KESTRAND STOP REQUIRED\n");
 
-    EXPECT_EQ(run_wkstr({"pbso4n.pcr"}, {[] { lkrn_test_support::menu("Exit"); }}), 0);
-    const auto b = boxes();
-    ASSERT_FALSE(b.empty());
-    EXPECT_EQ(b.front(), "Stop/Warning Box: KESTRAND INTERRUPTED");
+    std::vector<std::string> pane;
+    EXPECT_EQ(run_wkstr({"pbso4n.pcr"}, {[&] {
+                            pane = lkrn_test_support::pane_lines();
+                            lkrn_test_support::menu("Exit");
+                        }}),
+              0);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Stop/Warning Box: KESTRAND INTERRUPTED"});
+    EXPECT_NE(
+        std::find(pane.begin(), pane.end(), " => Termination forced by user at cycle       1"),
+        pane.end());
+    EXPECT_EQ(read_text(home / "kestrand.tmp"), "KESTRAND INTERRUPTED\n");
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 // wkstr's command line and the stop request read after each cycle.
+#include <QTest>
+
+#include <chrono>
+
 #include "engine/model/engine_tables.h"
 #include "library/runtime/program_stop.h"
 #include "tests/gui-engine/wkstr_test_support.h"
@@ -87,13 +91,15 @@ TEST_F(Wkstr_Commands, LoadingANewFileCopiesItOverThePcr) {
     EXPECT_TRUE(fs::exists(dir / "pbso4n.prf"));
 }
 
-// The example with NCY 30 and the stop check switched on (Ls2 -4) or the plot only (4).
+// The example with NCY 30 and its plot flag Ls2: the stop check switched on (-4), the plot
+// only (4), or as shipped (0, which the reading makes 4).
 class Stop_Request : public lkrn_test_support::Wkstr_Test {
 protected:
     void prepare(int ls2) {
         copy_example();
-        edit(dir / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
-             ls2 == -4 ? "   0   0   1   0  -4   0   1  12" : "   0   0   1   0   4   0   1  12");
+        if (ls2 != 0)
+            edit(dir / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
+                 "   0   0   1   0  " + std::to_string(ls2) + "   0   1  12");
     }
     std::string listing() { return read_text(dir / "pbso4n.out"); }
     std::vector<std::string> pane;
@@ -114,39 +120,83 @@ protected:
                 return true;
         return false;
     }
+    // The run ended after its first cycle, with its final output.
+    void expect_finished_after_cycle_1() {
+        EXPECT_TRUE(pane_has(" => Termination forced by user at cycle       1"));
+        EXPECT_TRUE(pane_has(" => The program proceeds with final calculations"));
+        EXPECT_FALSE(pane_has(">>> CYCLE:       2"));
+        EXPECT_NE(listing().find("CPU Time:"), std::string::npos);
+        EXPECT_TRUE(fs::exists(dir / "pbso4n.prf"));
+    }
+    // The seconds of the listing's "CPU Time:" line.
+    double listed_seconds() {
+        const std::string out = listing();
+        const std::size_t at = out.find("CPU Time:");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no CPU Time line";
+            return 0;
+        }
+        return std::stod(out.substr(at + 9, 12));
+    }
 };
 
-TEST_F(Stop_Request, FinishAfterTheFirstCycleWithAFullFinalOutput) {
-    run_with(-4, "   KESTRAND FINISH REQUIRED");
-    EXPECT_TRUE(pane_has(" => Termination forced by user at cycle       1"));
-    EXPECT_TRUE(pane_has(" => The program proceeds with final calculations"));
-    EXPECT_FALSE(pane_has(">>> CYCLE:       2"));
-    const std::string out = listing();
-    EXPECT_NE(out.find("CPU Time:"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir / "pbso4n.prf"));
+TEST_F(Stop_Request, FinishAfterTheFirstCycleWhateverThePlotFlag) {
+    for (int ls2 : {-4, 4, 0}) {
+        SCOPED_TRACE(ls2);
+        run_with(ls2, "   KESTRAND FINISH REQUIRED");
+        expect_finished_after_cycle_1();
+        // A finish request stays until someone replaces it.
+        EXPECT_EQ(read_text(home / "kestrand.tmp"), "   KESTRAND FINISH REQUIRED\n");
+    }
     EXPECT_TRUE(asked().empty());
 }
 
-TEST_F(Stop_Request, OtherTextsAreNoFinishAndAStopOnlyWarns) {
-    for (const char *text : {"kestrand finish required", "KESTRAND FINISH REQUIRED now"}) {
+TEST_F(Stop_Request, OtherTextsAreNoRequest) {
+    for (const char *text : {"kestrand finish required", "KESTRAND FINISH REQUIRED now",
+                             "KESTRAND STOP REQUIRED now", "WAITING COMMAND"}) {
         SCOPED_TRACE(text);
         run_with(-4, text);
         EXPECT_FALSE(pane_has("Termination forced"));
         EXPECT_TRUE(pane_has(">>> CYCLE:       2"));
     }
     EXPECT_TRUE(asked().empty());
-    run_with(-4, "KESTRAND STOP REQUIRED");
-    EXPECT_FALSE(pane_has("Termination forced"));
-    const auto b = boxes();
-    ASSERT_GE(b.size(), 2u);
-    for (const std::string &box : b)
-        EXPECT_EQ(box, "Stop/Warning Box: KESTRAND INTERRUPTED");
 }
 
-TEST_F(Stop_Request, APlotOnlyRunNeverReadsTheFile) {
-    run_with(4, "KESTRAND FINISH REQUIRED");
+// The stop button's request, with the shipped file: one box, the run ends after the cycle
+// with its final output, and the file answers the request, so the next run goes its whole
+// way. The time the box stood open is not the run's.
+TEST_F(Stop_Request, AStopEndsTheRunOnceAndTheBoxIsOffTheClock) {
+    constexpr double Box_Seconds = 1.5;
+    lkrn_gui_kit::script_kit(
+        [](const lkrn_gui_kit::Kit_Request &r) -> std::optional<lkrn_gui_kit::Kit_Answer> {
+            lkrn_gui_kit::Kit_Answer a;
+            if (r.kind == lkrn_gui_kit::Ask_Kind::Message_Box)
+                QTest::qWait(static_cast<int>(Box_Seconds * 1000));
+            else
+                a.cancelled = true;
+            return a;
+        },
+        [](const lkrn_gui_kit::Kit_Request &r) {
+            ADD_FAILURE() << "unanswered " << lkrn_gui_kit::describe(r);
+        });
+    const auto from = std::chrono::steady_clock::now();
+    run_with(0, "KESTRAND STOP REQUIRED");
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    expect_finished_after_cycle_1();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Stop/Warning Box: KESTRAND INTERRUPTED"});
+    EXPECT_EQ(read_text(home / "kestrand.tmp"), "KESTRAND INTERRUPTED\n");
+    // The whole program took the run, the box and the window's start and end.
+    EXPECT_LE(listed_seconds() + Box_Seconds, wall + 0.01);
+
+    EXPECT_EQ(run_wkstr({"pbso4n.pcr"}, {[this] {
+                            pane = lkrn_test_support::pane_lines();
+                            lkrn_test_support::menu("Exit");
+                        }}),
+              0);
     EXPECT_FALSE(pane_has("Termination forced"));
     EXPECT_TRUE(pane_has(">>> CYCLE:       2"));
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 } // namespace

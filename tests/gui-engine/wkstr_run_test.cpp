@@ -311,4 +311,57 @@ TEST_F(Wkstr_Run, SameRunAsTheConsoleThenThePlotAndTheCommands) {
     EXPECT_EQ(read_text(home / ".kestrand_dir"), fs::canonical(dir).string() + "/\npbso4n\n");
 }
 
+// The shipped joint refinement of a neutron and an X-ray pattern: each pattern is plotted in
+// a band of the pane of its own (the first on top), with its own observed points, and the
+// zoom acts on the band it is dragged in.
+TEST_F(Wkstr_Run, TwoPatternRunPlotsEachPattern) {
+    copy_example("pbso4nx");
+    const auto &pa = lkrn_work_arrays::Point_Arrays;
+    // The strongest observed point of pattern q + 1, as a pixel of its band.
+    auto peak_of = [&](std::size_t q) {
+        const int n = lkrn_run_dimensions::Run_Dimensions.NPTS[q];
+        std::size_t top = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+            if (pa.Y(i, q) > pa.Y(top, q))
+                top = i;
+        return pixel_of(pa.TXV(top, q), pa.Y(top, q));
+    };
+    live::Plot_State_Type upper;
+    QPoint p0, p1;
+    std::vector<std::function<void()>> steps{
+        [&] {
+            const QImage img = plot_image();
+            for (std::size_t q : {0u, 1u}) {
+                SCOPED_TRACE(q);
+                EXPECT_EQ(live::Select_Band(q == 0 ? 0.75f : 0.25f), static_cast<int>(q) + 1);
+                const QPoint peak = peak_of(q);
+                EXPECT_EQ(peak.y() < img.height() / 2, q == 0) << peak.y();
+                EXPECT_TRUE(colour_in(img, peak.x(), peak.y() - 4, peak.y() + 4, Red));
+            }
+            // The X-ray pattern's own scale: its strongest count is far above the neutron's.
+            EXPECT_GT(live::Plot_State.ymax, 5000.0f);
+            live::Select_Band(0.75f);
+            upper = live::Plot_State;
+            EXPECT_LT(upper.ymax, 5000.0f);
+            live::Select_Band(0.25f);
+            p0 = pixel_of(20, 0);
+            p1 = pixel_of(40, live::Plot_State.ymax);
+            mouse(0, p0);
+        },
+        [&] { mouse(1, p1); }, [&] { mouse(2, p1); },
+        [&] {
+            const live::Plot_State_Type lower = live::Plot_State;
+            EXPECT_NEAR(lower.xmin, 20.0f, 0.3f);
+            EXPECT_NEAR(lower.xmax, 40.0f, 0.3f);
+            EXPECT_EQ(live::Select_Band(0.9f), 1);
+            EXPECT_EQ(live::Plot_State.xmin, upper.xmin);
+            EXPECT_EQ(live::Plot_State.xmax, upper.xmax);
+            EXPECT_EQ(live::Select_Band(0.1f), 2);
+            EXPECT_EQ(live::Plot_State.xmin, lower.xmin);
+            menu("Exit");
+        }};
+    EXPECT_EQ(run_wkstr({"pbso4nx.pcr"}, steps), 0);
+    EXPECT_TRUE(asked().empty());
+}
+
 } // namespace

@@ -65,7 +65,9 @@ if [ "$gui" = ON ]; then
       out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "$entry: $out"
     fi
   done
-  [ "$(ls "$apps" | wc -l)" -eq ${#windowed[@]} ] || fail "share/applications: $(ls "$apps")"
+  # The entries and the defaults file that says which of them opens each kind.
+  [ "$(ls "$apps" | wc -l)" -eq $((${#windowed[@]} + 1)) ] || fail "share/applications: $(ls "$apps")"
+  [ -f "$apps/mimeapps.list" ] || fail "no share/applications/mimeapps.list"
   if command -v update-mime-database >/dev/null; then
     cp -r "$prefix/share/mime" "$top/mime"
     # It reads every kind defined; one it cannot read is missing from its globs.

@@ -1,4 +1,4 @@
-// The start-up of the plotter under a virtual X server: window, preferences box, empty
+// The start-up of the plotter under a virtual X server: window, preferences note or box, empty
 // plot, and the file and window size of the command line.
 #include "plotter/window/curvista_main.h"
 
@@ -30,22 +30,18 @@ std::string status_text(int part) {
     return w::detail::status_parts()[part - 1]->property("text").toString().toStdString();
 }
 
-TEST_F(Start_Up, WithoutArgumentsTheEmptyPlotterAndTheMissingPreferencesBox) {
+// A first start, with no preferences file: the defaults, a note in the status bar and no box.
+TEST_F(Start_Up, WithoutArgumentsTheEmptyPlotterAndTheDefaultsNote) {
     start_plotter();
     QMainWindow *m = w::detail::main_window();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->width(), 800);
     EXPECT_EQ(m->height(), 500);
     EXPECT_EQ(m->windowTitle().toStdString(), "Curvista-2006 Version: 0.50-2012");
-    ASSERT_EQ(asked().size(), 1u);
-    const kit::Kit_Request &box = asked()[0];
-    EXPECT_EQ(box.title, "Loading preferences file");
-    EXPECT_EQ(box.text, "WARNING: No preferences file.\rDefault preferences will be used\r"
-                        "Go to <Options> menu, click on <Preferences>\r"
-                        "and then on <Save global preferences>");
-    EXPECT_EQ(box.icon, kit::Box_Icon::Stop);
-    EXPECT_EQ(box.buttons, kit::Box_Buttons::Ok);
+    EXPECT_TRUE(asked().empty());
+    EXPECT_EQ(p::Plot_Preferences.multi_title, "Plot multi file");
     ASSERT_EQ(w::detail::status_parts().size(), 5u);
+    EXPECT_EQ(status_text(1), "No preferences file: the defaults are used");
     EXPECT_EQ(status_text(5), "none");
     EXPECT_EQ(w::WInfoToolbar(w::ToolbarMain), p::Toolbar_Start);
     EXPECT_EQ(w::WInfoToolbar(p::Second_Toolbar_Position), 0);
@@ -70,13 +66,14 @@ TEST_F(Start_Up, WithoutArgumentsTheEmptyPlotterAndTheMissingPreferencesBox) {
 
 TEST_F(Start_Up, APreferencesFileThatFailsShowsItsError) {
     write_file(suite / "cvplt050.set", "line 1\nline 2\nline 3\n  800  abc\n");
-    start_plotter();
+    start_plotter({}, true);
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].text, "ERROR: loading preferences file.\r"
                                "Error reading main window preferences values\r"
                                "Default preferences will be used");
-    // The defaults again.
+    // The defaults again; the box says it, not the first start's note.
     EXPECT_EQ(p::Plot_Preferences.multi_title, "Plot multi file");
+    EXPECT_EQ(status_text(1).find("No preferences file"), std::string::npos);
 }
 
 TEST_F(Start_Up, WindowSizeFromTheCommandLineOrThePreferences) {
@@ -107,7 +104,7 @@ TEST_F(Start_Up, WindowSizeFromTheCommandLineOrThePreferences) {
         }
         reset_records();
         answer(1); // f.xyz is not there: the box says so
-        start_plotter(c.arguments, !c.preferences);
+        start_plotter(c.arguments);
         EXPECT_EQ(w::detail::main_window()->width(), c.width) << c.arguments[1];
         EXPECT_EQ(w::detail::main_window()->height(), c.height) << c.arguments[1];
         w::WindowClose();

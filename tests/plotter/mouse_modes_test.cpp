@@ -4,6 +4,7 @@
 // 3D modes; the gestures' arithmetic against hand values, each mode once through the window.
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -12,9 +13,11 @@
 #include "gui-kit/kit_detail.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/program_stop.h"
+#include "peak_fit_fixture.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_contour.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/fitting/fit_pik.h"
 #include "plotter/window/mouse_behavior.h"
 #include "plotter/window/mouse_edit.h"
 #include "plotter/window/mouse_graphs.h"
@@ -538,6 +541,79 @@ TEST_F(Mouse, FitRangeThenPeaks) {
     EXPECT_EQ(f.n_peaks, 300);
 }
 
+// The road of a user who clicks a peak before the fit can start: the clicked record and every
+// peak that "Auto detection" then finds are ticked in dialog 170 and fitted, so the fit is the
+// one the same detection gives without the click.
+TEST_F(Mouse, APeakClickedBeforeAutoDetectionStaysInTheFit) {
+    auto &s = p::Plot_State;
+    auto &f = p::Fit_Model;
+    // The pattern opened through the File menu, the view 20-28, "Profile fitting" > "Enable",
+    // clicks at x on the pattern, then a Start the fit refuses (no background line yet).
+    const auto open_and_click = [&](const std::vector<float> &clicks) {
+        lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", start);
+        command(40014);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        const auto &pat = p::Profile_List.Profiles[0];
+        s.Xmin = 20;
+        s.Xmax = 28;
+        command(40095);
+        ASSERT_EQ(s.MouseEditMode, 1);
+        for (float x : clicks) {
+            std::size_t i = 0;
+            while (pat.x[i] < x)
+                ++i;
+            const QPoint at = pixel(x, pat.y[i]);
+            move(at);
+            press(at);
+            release(at);
+        }
+        answer(1);
+        command(40150);
+        EXPECT_EQ(asked().back().text, "ERROR: The background line is not yet selected!");
+    };
+    // "Auto detection" (dialog 148 left by OK) and Start: the ticks of the peak rows of dialog
+    // 170, then its OK; the result box's text.
+    const auto detect_and_fit = [&](std::vector<int> &ticks) {
+        later([] { static_cast<QPushButton *>(w::detail::field_widget(148, 1))->click(); });
+        command(40194);
+        later([&ticks] {
+            for (int k = 1; k <= p::Fit_Model.n_peaks; ++k) {
+                int tick = 0;
+                w::WGridGetCellCheckBox(1625, 1, k, tick);
+                ticks.push_back(tick);
+            }
+            static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+        });
+        answer(1); // the result box
+        command(40150);
+        const std::string box = asked().back().text;
+        const auto at = box.find("Final   Chi2:");
+        return at == std::string::npos ? box : box.substr(at, 30);
+    };
+
+    // The range ends, then the strongest peak of the view.
+    open_and_click({20.3f, 27.9f, 20.79f});
+    std::vector<int> ticks;
+    const std::string clicked = detect_and_fit(ticks);
+    EXPECT_EQ(f.n_peaks, 6);
+    EXPECT_NEAR(f.peaks[0].pos, 20.79, 0.02);
+    EXPECT_EQ(ticks, std::vector<int>(6, 1));
+    EXPECT_EQ(p::Fit_Vector.n_par, f.n_bac + 9 + 4 * 6);
+    EXPECT_NE(read_file(start / "PBSO4_XRA_pf.out").find(" => Number of peaks :     6\n"),
+              std::string::npos);
+
+    // A new start without the peak click: the same six peaks and the same fit.
+    w::WindowClose();
+    flush();
+    reset_records();
+    p::Mouse_State = {};
+    start_plotter();
+    open_and_click({20.3f, 27.9f});
+    std::vector<int> fresh_ticks;
+    EXPECT_EQ(detect_and_fit(fresh_ticks), clicked);
+    EXPECT_EQ(fresh_ticks, ticks);
+}
+
 TEST_F(Mouse, PeakListInsertsSortedWithNeighbourBackground) {
     auto &f = p::Fit_Model;
     auto &s = p::Plot_State;
@@ -786,7 +862,7 @@ TEST_F(Scaling, ADragFromZeroIsRefused) {
     move(at + QPoint(40, 0));
     release(at + QPoint(40, 0));
     EXPECT_FLOAT_EQ(l.Profiles[0].x[100], x100);
-    EXPECT_EQ(asked().size(), 2u); // the preferences box of the start, then the refusal
+    EXPECT_EQ(asked().size(), 1u); // the refusal only
 }
 
 TEST_F(Mouse, ScalingReferenceRefusedWhenMovedAndKeptAcrossModes) {

@@ -59,8 +59,9 @@ protected:
         p::Program_Ends = false;
     }
 
-    // The start-up as the program runs it, answering the preferences box when one comes.
-    void start_plotter(const std::vector<std::string> &arguments = {}, bool box = true) {
+    // The start-up as the program runs it. Without a preferences file it asks nothing; box:
+    // a preferences file that cannot be read, whose box is answered here.
+    void start_plotter(const std::vector<std::string> &arguments = {}, bool box = false) {
         if (box)
             answer(1);
         lkrn_plotter::Curvista_Start(arguments);

@@ -150,7 +150,7 @@ TEST_F(Efficiency, MultiplyGridNormalisesAppliesTwiceAndSaves) {
     EXPECT_FLOAT_EQ(l.Profiles[0].sigma[1], 250.0f * 250.0f * 250.0f * 250.0f);
     EXPECT_FLOAT_EQ(p::Cumulative_Y_Multiplier[0], 62500.0f);
     EXPECT_FLOAT_EQ(p::Cumulative_Y_Multiplier[1], 125.0f * 125.0f);
-    EXPECT_EQ(asked().size(), 1u); // only the start-up's box: "Cancelled" is not shown
+    EXPECT_TRUE(asked().empty()); // "Cancelled" is not shown
 
     // Multiplier -1 and shift 0.5 on profile 2 only, then Save: the file holds 1/multiplier.
     later([this] {

@@ -191,7 +191,9 @@ TEST_F(Search_Dialogs, FittingSetUpFromThePlotWindow) {
     }
 
     // Three background points: the range from the first to the third, the list kept; the
-    // peaks already picked, so no dialog.
+    // peaks already picked, so no dialog. A row unticked in an earlier table is a peak of the
+    // fit again.
+    f.peaks[1].in_fit = 0;
     f.n_bg_points = 3;
     f.bg_points[0] = {21, 5};
     f.bg_points[1] = {24, 6};
@@ -200,6 +202,7 @@ TEST_F(Search_Dialogs, FittingSetUpFromThePlotWindow) {
     EXPECT_EQ(f.x_ini, 21.0f);
     EXPECT_EQ(f.y_fin, 7.0f);
     EXPECT_EQ(f.n_bg_points, 3);
+    EXPECT_EQ(f.peaks[1].in_fit, 1);
 }
 
 TEST_F(Search_Dialogs, WidthEstimatesAndTheirFillIn) {

@@ -210,19 +210,19 @@ TEST_F(Win_Root, MixedScatteringVariablesRefuseTheConversions) {
     answer(1);
     command(40042);
     command(40043);
-    ASSERT_EQ(asked().size(), 3u);
-    EXPECT_EQ(asked()[1].text, "Profiles with diferent scat_var were loaded.\r"
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[0].text, "Profiles with diferent scat_var were loaded.\r"
                                "Unable to converter xspace to scar_var of origin.");
-    EXPECT_EQ(asked()[2].text, asked()[1].text);
+    EXPECT_EQ(asked()[1].text, asked()[0].text);
     answer(1);
     command(40017);
-    ASSERT_EQ(asked().size(), 4u);
+    ASSERT_EQ(asked().size(), 3u);
     EXPECT_EQ(asked().back().text, "Same xspace...");
 }
 
 TEST_F(Win_Root, ExitAndTheCloseBoxWriteTheLastFolderAndTheRecentFiles) {
     for (int kind : {w::MenuSelect, w::CloseRequest}) {
-        start_plotter({}, !fs::exists(suite / "cvplt050.set"));
+        start_plotter();
         fs::create_directories(home / "work");
         fs::current_path(home / "work");
         p::Add_Recent_File("/d/x.prf");
@@ -238,7 +238,7 @@ TEST_F(Win_Root, ExitAndTheCloseBoxWriteTheLastFolderAndTheRecentFiles) {
         p::Program_Ends = false;
     }
     // A write that fails leaves the files of the run before.
-    start_plotter({}, true);
+    start_plotter();
     write_file(suite / "curvista.dir", "/before\n");
     fs::current_path(home);
     lkrn_runtime::fail_next_write(ENOSPC);

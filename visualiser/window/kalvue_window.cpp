@@ -152,7 +152,11 @@ void open_sequence() {
         check({Cmd_2D}, true);
         check({Cmd_3D}, false);
         second_toolbar(Toolbar_Plane);
+        // The view drawn is c*: a view button left on by the file before would show the wrong
+        // view and refuse its click; the layer buttons and the grid answer in it.
+        check({Cmd_View_A, Cmd_View_B, Cmd_View_User}, false);
         check({Cmd_View_C}, true);
+        enable({Cmd_Up, Cmd_Down, Cmd_Cell_Grid}, true);
         enable({Cmd_ED_Angles}, false);
         Show_Cell_Status(d.cells[0]);
         Show_Space_Group_Status(d.space_group);

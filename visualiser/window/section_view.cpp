@@ -89,6 +89,15 @@ std::string vector_text(const kv::Vec3i &v) {
     return rt::write_fmt("(3i4)", {v[0], v[1], v[2]});
 }
 
+// "a*", "b*" or "c*" for a reciprocal axis, the indices for any other vector.
+std::string axis_name(const kv::Vec3 &u) {
+    static const char *const names[3] = {"a*", "b*", "c*"};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (u[i] == 1.0f && u[(i + 1) % 3] == 0.0f && u[(i + 2) % 3] == 0.0f)
+            return names[i];
+    return lkrn_text::trimmed_right(vector_text({kv::nint(u[0]), kv::nint(u[1]), kv::nint(u[2])}));
+}
+
 int plane_count() {
     const auto &pr = kv::Vis_Data.plane_reflections;
     return std::min(pr.NRef,
@@ -407,33 +416,37 @@ void Draw_Axes_Key() {
     const int kind = v.section_kind;
     if (kind < 1 || kind > 4)
         return;
+    // The plane's units are square (a fit on pixels): the key is drawn in units of the drawing's
+    // height on both axes, so that its angle is the plane's whatever the window's shape.
     const Units saved = units;
-    set_units({0.0f, 0.0f, 1.0f, 1.0f});
+    const float span_x = saved.x2 - saved.x1, span_y = saved.y2 - saved.y1;
+    const float aspect = span_x > 0.0f && span_y > 0.0f ? span_x / span_y : 1.0f;
+    set_units({0.0f, 0.0f, aspect, 1.0f});
     w::IGrColourN(White);
     w::IGrCharJustify('L');
     w::WGrTextFont(Family_101, w::FontBold + w::FontItalic, 0.008f, 0.02f);
-    float c = 0.0f;
+    // The plane's first vector lies across, its second at their angle in the reciprocal metric,
+    // as the plane is drawn.
+    const float n1 = mg::norm_r(v.plane_u1.e, G), n2 = mg::norm_r(v.plane_u2.e, G);
+    const float c =
+        n1 > 0.0f && n2 > 0.0f
+            ? std::clamp(mg::scalar_r(v.plane_u1.e, v.plane_u2.e, G) / (n1 * n2), -1.0f, 1.0f)
+            : 0.0f;
     std::string first, second;
     if (kind == 4) {
-        const float n1 = mg::norm_i(v.user_u1.e, G), n2 = mg::norm_i(v.user_u2.e, G);
-        c = n1 > 0.0f && n2 > 0.0f ? mg::scalar_i(v.user_u1.e, v.user_u2.e, G) / (n1 * n2) : 0.0f;
         first = lkrn_text::trimmed_right(vector_text(v.user_u1));
         second = lkrn_text::trimmed_right(vector_text(v.user_u2));
     } else {
-        // b* c*, c* a*, a* b*: the reciprocal axes that span the plane.
-        static const int axes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
-        static const char *const labels[3][2] = {{"b*", "c*"}, {"c*", "a*"}, {"a*", "b*"}};
-        const auto i = static_cast<std::size_t>(axes[kind - 1][0]);
-        const auto j = static_cast<std::size_t>(axes[kind - 1][1]);
-        c = G(i, j) / std::sqrt(G(i, i) * G(j, j));
-        first = labels[kind - 1][0];
-        second = labels[kind - 1][1];
+        first = axis_name(v.plane_u1);
+        second = axis_name(v.plane_u2);
     }
-    const float tip_x = 0.02f + 0.08f * c,
-                tip_y = 0.02f + 0.08f * std::sqrt(std::max(0.0f, 1.0f - c * c));
-    arrow(0.02f, 0.02f, 0.08f, 0.02f);
-    w::IGrCharOut(0.09f, 0.02f, first);
-    arrow(0.02f, 0.02f, tip_x, tip_y);
+    constexpr float length = 0.08f;
+    // An obtuse angle points the second arrow left: the key moves right to keep it whole.
+    const float x0 = 0.02f * aspect + length * std::max(0.0f, -c), y0 = 0.02f;
+    const float tip_x = x0 + length * c, tip_y = y0 + length * std::sqrt(1.0f - c * c);
+    arrow(x0, y0, x0 + length, y0);
+    w::IGrCharOut(x0 + length + 0.01f, y0, first);
+    arrow(x0, y0, tip_x, tip_y);
     w::IGrCharOut(kind == 4 ? tip_x : tip_x + 0.01f, tip_y, second);
     w::WGrTextFont(Family_101, w::FontNormal, 0.013333f, 0.033333f);
     set_units(saved);

@@ -18,7 +18,8 @@ class Main_Window_Test : public Vosil_Test {};
 TEST_F(Main_Window_Test, StartsOnTheCommandLinesFileFromTheWorkingFolder) {
     copy_example();
     lkrn_runtime::fix_date_and_time(lkrn_runtime::Date_Time{2026, 3, 5, 0, 9, 7, 3, 0});
-    // The folder of the argument is dropped: the file is the working folder's.
+    // A folder of the argument that does not exist is dropped: the file is the working
+    // folder's.
     start({"elsewhere/pbso4n.pcr"});
     EXPECT_EQ(v::Shell_State.Current_Code, "pbso4n");
     EXPECT_EQ(status_part(1), "pbso4n");
@@ -33,6 +34,17 @@ TEST_F(Main_Window_Test, StartsOnTheCommandLinesFileFromTheWorkingFolder) {
     // The view of the listing waits for a run.
     EXPECT_FALSE(item_enabled(40025));
     EXPECT_TRUE(boxes().empty());
+}
+
+// A file named by its whole path, as the desktop names a file it opens: its folder becomes
+// the working folder.
+TEST_F(Main_Window_Test, StartsOnAFileOfAnotherFolderNamedByItsPath) {
+    copy_example("pbso4n", dir / "other");
+    start({(dir / "other" / "pbso4n.pcr").string()});
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(status_part(1), "pbso4n");
+    EXPECT_EQ(status_part(2), "Profiles:  1");
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir / "other"));
 }
 
 TEST_F(Main_Window_Test, StartsWithoutAModelWhenNoFileIsNamed) {

@@ -339,22 +339,29 @@ TEST_F(Refinement_Cycles, SingularMatrixEndsWithoutResults) {
 }
 
 // The stop hook raises the cycle counter: the cycles end after this cycle's
-// results, normally.
+// results, normally, whatever the plot flag Ls2 of the first pattern.
 TEST_F(Refinement_Cycles, StopRequestEndsAfterTheCycle) {
     auto roles = lkrn_front_end::installed_roles();
     roles.Check_Stop_Request = [](int &cycle) { cycle = 99; };
     lkrn_front_end::install_roles(roles);
-    t::Ls2[0] = -4;
-    extra_equations = [](int) {
-        wa::Work_Arrays.RJAC(0, 0) = 1.0f;
-        wa::Work_Arrays.VX(0) = 100.0f;
-    };
-    EXPECT_EQ(run(1), 0);
-    EXPECT_EQ(results_calls(), (std::vector<std::string>{"results 1 0"}));
-    const std::vector<std::string> tail(ct::Messages.end() - 3, ct::Messages.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{" Termination forced by user at cycle|1",
-                                              " The program proceeds with final calculations",
-                                              " Normal end, final calculations and writing..."}));
+    for (int ls2 : {-4, 0, 4, 1}) {
+        SCOPED_TRACE(ls2);
+        calls.clear();
+        ct::Messages.clear();
+        t::Ls2[0] = ls2;
+        extra_equations = [](int) {
+            wa::Work_Arrays.RJAC(0, 0) = 1.0f;
+            wa::Work_Arrays.VX(0) = 100.0f;
+        };
+        EXPECT_EQ(run(1), 0);
+        EXPECT_EQ(results_calls(), (std::vector<std::string>{"results 1 0"}));
+        ASSERT_GE(ct::Messages.size(), 3u);
+        const std::vector<std::string> tail(ct::Messages.end() - 3, ct::Messages.end());
+        EXPECT_EQ(tail,
+                  (std::vector<std::string>{" Termination forced by user at cycle|1",
+                                            " The program proceeds with final calculations",
+                                            " Normal end, final calculations and writing..."}));
+    }
 }
 
 // Negative widths: the warning pair per pattern, the notice at the end.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""scripts/test's count of what ran and scripts/build-steps' count of the build's steps, each on
-a small CMake tree of its own.
+"""scripts/test's count of what ran, scripts/build-steps' count of the build's steps and
+scripts/install's progress through them, each on a small CMake tree of its own.
 
 Usage: test_script_test.py SCRIPTS-DIR
 """
@@ -119,6 +119,48 @@ class BuildSteps(unittest.TestCase):
             write(os.path.join(src, "g.cpp"), "int g() { return 1; }\n")
             self.assertEqual(self.steps(build), 2)
             self.assertEqual(self.built(build), 2)
+
+
+class InstallProgress(unittest.TestCase):
+    """scripts/install on a small tree of its own: the steps counted as they are done."""
+
+    def install(self, root, sources):
+        scripts = os.path.join(root, "scripts")
+        os.makedirs(scripts)
+        for name in ("install", "build-steps"):
+            with open(os.path.join(SCRIPTS, name), encoding="utf-8") as f:
+                write(os.path.join(scripts, name), f.read())
+            os.chmod(os.path.join(scripts, name), 0o755)
+        # The build's packages are not this test's business.
+        write(os.path.join(scripts, "install-packages"), "#!/bin/sh\nexit 0\n")
+        os.chmod(os.path.join(scripts, "install-packages"), 0o755)
+        write(os.path.join(root, "CMakeLists.txt"),
+              "cmake_minimum_required(VERSION 3.25)\nproject(t CXX)\n"
+              "add_executable(t a.cpp b.cpp)\ninstall(TARGETS t)\n")
+        for name, text in sources.items():
+            write(os.path.join(root, name), text)
+        r = subprocess.run(["bash", os.path.join(scripts, "install"), os.path.join(root, "p")],
+                           capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        return r.returncode, r.stdout + r.stderr
+
+    def test_steps_done_of_all(self):
+        with tempfile.TemporaryDirectory() as root:
+            code, out = self.install(root, {"a.cpp": "int b();\nint main() { return b(); }\n",
+                                            "b.cpp": "int b() { return 0; }\n"})
+            self.assertEqual(code, 0, out)
+            self.assertIn("scripts/install: building: 3 compile and link steps", out)
+            self.assertIn("scripts/install: 3 of 3 steps done\n", out)
+            self.assertTrue(os.access(os.path.join(root, "p", "bin", "t"), os.X_OK), out)
+            # No windowed programs, no desktop files: nothing to refresh, nothing failed.
+            self.assertNotIn("failed", out)
+
+    def test_a_failed_build_is_said_and_fails(self):
+        with tempfile.TemporaryDirectory() as root:
+            code, out = self.install(root, {"a.cpp": "int main() { return b(); }\n",
+                                            "b.cpp": "int b() { return 0; }\n"})
+            self.assertNotEqual(code, 0, out)
+            self.assertIn("scripts/install: the build failed", out)
+            self.assertFalse(os.path.exists(os.path.join(root, "p", "bin", "t")), out)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // kalvue_pictures, the program scripts/screenshots runs for Kalvue: its picture of NaCl's 3D
-// view shows the reflections of the structure file, not the cell axes alone.
+// view shows the reflections of the structure file, not the cell axes alone, and a further file
+// gets its plane views.
 #include <QImage>
 
 #include <algorithm>
@@ -28,12 +29,17 @@ TEST(Kalvue_Pictures, ThreeDPictureOfNaClShowsItsReflections) {
         lkrn_test_support::X_Program p(
             KALVUE_PICTURES_PATH,
             {dir.path().string(),
-             (fs::path(LATKERN_TEST_DATA) / "visualiser" / "nacl.lkf").string()},
+             (fs::path(LATKERN_TEST_DATA) / "visualiser" / "nacl.lkf").string(),
+             (fs::path(LATKERN_TEST_DATA) / "visualiser" / "hexagonal.lkf").string()},
             dir.path());
         status = p.wait_for_exit(90s);
     }
     ::setenv("HOME", old_home.c_str(), 1);
     ASSERT_EQ(status, std::optional<int>(0));
+    // The further file's views along c* and b*, opened over NaCl.
+    for (const char *view : {"c", "b"})
+        EXPECT_TRUE(fs::exists(dir.path() / ("kalvue-hexagonal-" + std::string(view) + "-1.png")))
+            << view;
     // The main window's picture is the larger one; the dynamic cell dialog is the other.
     QImage main;
     for (int n = 1; n <= 2; ++n) {

@@ -7,6 +7,8 @@
 
 #include <QToolBar>
 
+#include <sstream>
+
 #include "tests/support/tool_bar_pixels.h"
 
 namespace {
@@ -431,6 +433,152 @@ TEST_F(Kalvue_Window, ADragAcrossTheWindowTurnsTheAnglePoints) {
     // Moves without a held button do nothing.
     send(QEvent::MouseMove, {5, 40}, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     EXPECT_EQ(kv::Vis_Data.spots[0], turned);
+}
+
+bool white_pixel(const QColor &c) {
+    return c == QColor(255, 255, 255);
+}
+// The axis key of the grabbed drawing: the horizontal arrow is the longest white run of the
+// bottom-left corner; its left end is the key's origin.
+struct Axis_Key {
+    QPoint origin;
+    int length = 0;
+};
+Axis_Key find_axis_key(const QImage &im) {
+    Axis_Key key;
+    for (int y = im.height() * 3 / 4; y < im.height(); ++y)
+        for (int x = 0, run = 0; x < im.width() / 3; ++x) {
+            run = white_pixel(im.pixelColor(x, y)) ? run + 1 : 0;
+            if (run > key.length)
+                key = {{x - run + 1, y}, run};
+        }
+    return key;
+}
+// The share of the points of the middle half of a ray from the key's origin, at deg degrees
+// up from the horizontal arrow, that have white within a pixel.
+double white_along(const QImage &im, const Axis_Key &key, double deg) {
+    int on = 0, all = 0;
+    for (double r = 0.25 * key.length; r <= 0.75 * key.length; r += 1.0, ++all) {
+        const double t = deg * M_PI / 180;
+        const int x = key.origin.x() + static_cast<int>(std::lround(r * std::cos(t)));
+        const int y = key.origin.y() - static_cast<int>(std::lround(r * std::sin(t)));
+        bool white = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                white = white ||
+                        (im.valid(x + dx, y + dy) && white_pixel(im.pixelColor(x + dx, y + dy)));
+        on += white;
+    }
+    return all > 0 ? static_cast<double>(on) / all : 0.0;
+}
+// The angle (degrees, counter-clockwise on the screen) from pixel a to pixel b.
+double screen_angle(QPoint a, QPoint b) {
+    return std::atan2(-(b.y() - a.y()), b.x() - a.x()) * 180 / M_PI;
+}
+// The place of a text in a PostScript export: its "x y translate".
+QPointF ps_text_place(const std::string &ps, const std::string &text) {
+    const auto show = ps.find("(" + text + ") show grestore");
+    const auto line = ps.rfind("gsave ", show);
+    if (show == std::string::npos || line == std::string::npos)
+        return {-1, -1};
+    std::istringstream in(ps.substr(line + 6));
+    double x = -1, y = -1;
+    in >> x >> y;
+    return {x, y};
+}
+
+// Views of a cubic, a hexagonal, a monoclinic and an obtuse cell: the plane has the view's
+// first axis across and its second at the reciprocal angle worked out by hand (gamma* = 180 -
+// 120 = 60 for the hexagonal cell, beta* = 180 - 110 = 70 for the monoclinic one, gamma* =
+// 180 - 60 = 120 for the cell of gamma = 60, 90 else); the key's arrows are drawn at that
+// angle and named so, the first label right of the second and below it.
+TEST_F(Kalvue_Window, AxisKeyNamesThePlaneAxesAtTheirReciprocalAngle) {
+    struct Case {
+        const char *file;
+        int view;
+        kv::Vec3i first, second;
+        const char *first_name, *second_name;
+        double angle;
+    };
+    const Case cases[] = {
+        {"nacl.lkf", kal::Cmd_View_C, {2, 0, 0}, {0, 2, 0}, "a*", "b*", 90},
+        {"hexagonal.lkf", kal::Cmd_View_C, {1, 0, 0}, {0, 1, 0}, "a*", "b*", 60},
+        {"hexagonal.lkf", kal::Cmd_View_A, {0, 1, 0}, {0, 0, 1}, "b*", "c*", 90},
+        {"hexagonal.lkf", kal::Cmd_View_B, {1, 0, 0}, {0, 0, 1}, "a*", "c*", 90},
+        {"monoclinic.lkf", kal::Cmd_View_B, {1, 0, 0}, {0, 0, 1}, "a*", "c*", 70},
+        {"monoclinic.lkf", kal::Cmd_View_A, {0, 1, 0}, {0, 0, 1}, "b*", "c*", 90},
+        {"monoclinic.lkf", kal::Cmd_View_C, {1, 0, 0}, {0, 1, 0}, "a*", "b*", 90},
+        {"gamma60.lkf", kal::Cmd_View_C, {1, 0, 0}, {0, 1, 0}, "a*", "b*", 120},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " view " + std::to_string(c.view));
+        open_data({c.file});
+        run(c.view);
+        const QPoint origin = pixel(0, 0);
+        const QPoint first = pixel_of(c.first[0], c.first[1], c.first[2]);
+        const QPoint second = pixel_of(c.second[0], c.second[1], c.second[2]);
+        EXPECT_NEAR(screen_angle(origin, first), 0.0, 1.0);
+        EXPECT_NEAR(screen_angle(origin, second), c.angle, 1.0);
+        const Axis_Key key = find_axis_key(image());
+        ASSERT_GT(key.length, 20);
+        EXPECT_GT(white_along(image(), key, c.angle), 0.95);
+        for (double off : {-10.0, 10.0})
+            EXPECT_LT(white_along(image(), key, c.angle + off), 0.5) << off;
+        run(kal::Cmd_Export_PS);
+        const std::string stem = fs::path(c.file).stem().string();
+        std::ifstream in(work / (stem + ".ps"));
+        const std::string ps((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+        const QPointF a = ps_text_place(ps, c.first_name), b = ps_text_place(ps, c.second_name);
+        ASSERT_GE(a.x(), 0) << ps.size();
+        ASSERT_GE(b.x(), 0);
+        EXPECT_GT(a.x(), b.x());
+        EXPECT_LT(a.y(), b.y());
+    }
+}
+
+// The hexagonal 60 degrees stay 60 in a wide and in a tall window.
+TEST_F(Kalvue_Window, AxisKeyKeepsItsAngleWhateverTheWindowsShape) {
+    start();
+    open_data({"hexagonal.lkf"});
+    for (const QSize size : {QSize(1200, 450), QSize(500, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w::detail::main_window()->resize(size);
+        pump();
+        const Axis_Key key = find_axis_key(image());
+        ASSERT_GT(key.length, 20);
+        EXPECT_GT(white_along(image(), key, 60), 0.95);
+        for (double off : {-10.0, 10.0})
+            EXPECT_LT(white_along(image(), key, 60 + off), 0.5) << off;
+        EXPECT_NEAR(screen_angle(pixel(0, 0), pixel_of(0, 1, 0)), 60.0, 1.0);
+    }
+}
+
+// A second Open draws c* and its button alone is on, whichever view was on before; then each
+// view button answers, and the layer buttons step the layer.
+TEST_F(Kalvue_Window, ViewButtonsAfterASecondOpenShowTheViewDrawn) {
+    start();
+    open_nacl();
+    run(kal::Cmd_View_B);
+    ASSERT_EQ(kv::Vis_View.section_kind, 2);
+    open_data({"hexagonal.lkf"});
+    EXPECT_EQ(kv::Vis_View.section_kind, 3);
+    for (int c : {kal::Cmd_View_A, kal::Cmd_View_B, kal::Cmd_View_User})
+        EXPECT_FALSE(checked(c)) << c;
+    EXPECT_TRUE(checked(kal::Cmd_View_C));
+    for (const auto &[command, kind] :
+         {std::pair{kal::Cmd_View_B, 2}, std::pair{kal::Cmd_View_A, 1},
+          std::pair{kal::Cmd_View_C, 3}}) {
+        run(command);
+        EXPECT_EQ(kv::Vis_View.section_kind, kind) << command;
+        EXPECT_TRUE(checked(command)) << command;
+    }
+    EXPECT_TRUE(enabled(kal::Cmd_Up));
+    const int layer = kv::Vis_View.layer[2];
+    run(kal::Cmd_Up);
+    EXPECT_EQ(kv::Vis_View.layer[2], layer + 1);
+    EXPECT_EQ(kal::Section_Caption(), "L= " + std::to_string(layer + 1));
 }
 
 TEST_F(Kalvue_Window, EditorsCaptionsAndStatusTexts) {

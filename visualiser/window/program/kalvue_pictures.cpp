@@ -1,10 +1,13 @@
 // Writes pictures of Kalvue's window for review by eye (scripts/screenshots): the title
 // screen, then the input file's first plane view along c*, with the absences and the cell net,
-// the next layer up, and the 3D lattice with the dynamic cell dialog.
-// Usage: kalvue_pictures FOLDER INPUT.lkf
+// the next layer up, each further file opened after it along c* and b* with the cell net, and
+// the 3D lattice of the first file with the dynamic cell dialog.
+// Usage: kalvue_pictures FOLDER INPUT.lkf [FURTHER.lkf ...]
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
@@ -16,15 +19,16 @@ int main(int argc, char **argv) {
         return 2;
     namespace kit = lkrn_gui_kit;
     namespace kal = lkrn_kalvue;
-    return kit::kit_main(argc, argv, [argv] {
-        const std::string folder = std::filesystem::absolute(argv[1]).string();
-        const std::string input = std::filesystem::absolute(argv[2]).string();
-        // The file dialog of Open answered with the file named.
+    return kit::kit_main(argc, argv, [argc, argv] {
+        namespace fs = std::filesystem;
+        const std::string folder = fs::absolute(argv[1]).string();
+        const auto input = std::make_shared<std::string>(fs::absolute(argv[2]).string());
+        // The file dialog of Open answered with the file of the moment.
         kit::script_kit(
             [input](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
                 kit::Kit_Answer a;
                 if (r.kind == kit::Ask_Kind::Open_File)
-                    a.path = input;
+                    a.path = *input;
                 return a;
             },
             [](const kit::Kit_Request &) {});
@@ -41,6 +45,25 @@ int main(int argc, char **argv) {
         kal::Kalvue_Run_Command(kal::Cmd_Up);
         kit::kit_update_windows();
         written += kit::save_window_pictures(folder, "kalvue-layer1");
+        // Further files, each opened over the one before: the view along c*, then along b*.
+        const std::string first = *input;
+        for (int k = 3; k < argc; ++k) {
+            *input = fs::absolute(argv[k]).string();
+            const std::string stem = fs::path(*input).stem().string();
+            kal::Kalvue_Run_Command(kal::Cmd_Open);
+            if (lkrn_winteracter::WMenuGetState(kal::Cmd_Cell_Grid,
+                                                lkrn_winteracter::ItemChecked) != 1)
+                kal::Kalvue_Run_Command(kal::Cmd_Cell_Grid);
+            kit::kit_update_windows();
+            written += kit::save_window_pictures(folder, "kalvue-" + stem + "-c");
+            kal::Kalvue_Run_Command(kal::Cmd_View_B);
+            kit::kit_update_windows();
+            written += kit::save_window_pictures(folder, "kalvue-" + stem + "-b");
+        }
+        if (argc > 3) {
+            *input = first;
+            kal::Kalvue_Run_Command(kal::Cmd_Open);
+        }
         // The 3D lattice with the dynamic cell dialog beside it, a slider moved. The view
         // enters with the file's reflections drawn; "Observed reflections" toggles them, so
         // pressing it there left only the axes.
