@@ -93,6 +93,21 @@ std::vector<double> positions(const fs::path &out, const std::string &text) {
     return at;
 }
 
+// Value and sigma by name from the independent width fit
+// (scripts/fixtures/make_pbso4x_width_reference.py).
+std::array<double, 2> reference(const std::string &name) {
+    for (const std::string &line :
+         file_lines(fs::path(LATKERN_TEST_DATA) / "kstr_widths" / "width_reference.txt")) {
+        if (line.empty() || line[0] == '#' || line.rfind(name + " ", 0) != 0)
+            continue;
+        const auto v = numbers(line.substr(name.size()));
+        if (v.size() == 2)
+            return {v[0], v[1]};
+    }
+    ADD_FAILURE() << "no reference for " << name;
+    return {NAN, NAN};
+}
+
 int cycles(const fs::path &out) {
     int n = 0;
     for (const std::string &line : file_lines(out))
@@ -140,8 +155,9 @@ void expect_sound_widths(const fs::path &dir, const std::string &code) {
 
 // From the shipped start: the fit with U and V free ends within 8.7 % and no
 // worse than the shipped fit that holds them at the instrument file's values
-// (it stopped at 8.68 % when the cut widths held the other shifts back and the
-// reflections past the range bounded the widths).
+// (it stopped at 8.68 % when the other shifts ignored the cut of the widths and
+// the reflections past the range bounded them), its U, V and W those of an
+// independent fit.
 TEST(Kstr_Widths, UAndVFreeFromTheShippedStartFitAtLeastAsWellAsHeld) {
     lkrn_test::Scratch_Dir dir;
     fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
@@ -157,6 +173,16 @@ TEST(Kstr_Widths, UAndVFreeFromTheShippedStartFitAtLeastAsWellAsHeld) {
     EXPECT_LE(free, 8.7);
     EXPECT_LE(free, held);
     expect_sound_widths(dir.path(), "uv");
+    // U, V and W agree with a fit of the same pattern made without the suite
+    // (its own profile code and the peer structure's intensities) within two
+    // combined standard deviations: both put U at zero within about 0.001.
+    const auto uvw = final_uvw(dir.path() / "uv.out");
+    ASSERT_EQ(uvw.size(), 3u);
+    const char *names[] = {"U", "V", "W"};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const auto ref = reference(names[j]);
+        EXPECT_NEAR(uvw[j][0], ref[0], 2.0 * std::hypot(uvw[j][1], ref[1])) << names[j];
+    }
 }
 
 // From the shipped fit's written-back result with U and V then set free: the
