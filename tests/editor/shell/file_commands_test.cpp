@@ -569,3 +569,63 @@ TEST_F(Window_Marks_Test, RefusedFileIsNamedWithItsLine) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+
+// A line without its carriage return and the blanks at its end.
+std::string right_trimmed(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+using Printout_Test = Vosil_Test;
+
+// The printout of a control file keeps each line whole, so that its data lines stand under
+// their headers: in Ghostscript's text of the first page (a blank for each character cell of
+// the monospaced font) every line of the file stands as in the file, one margin to its left,
+// and no ink runs off the page.
+TEST_F(Printout_Test, ControlFileLinesStayWhole) {
+    copy_example("pbso4x");
+    start({"pbso4x"});
+    const std::string pdf = (dir / "printed.pdf").string();
+    files.push_back("pbso4x.pcr");
+    files.push_back(pdf);
+    command(v::Cmd_Print);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::vector<std::string> printed, lines;
+    {
+        std::istringstream text(printed_text(pdf));
+        for (std::string line; std::getline(text, line);)
+            printed.push_back(right_trimmed(line));
+        std::istringstream file(read_text(dir / "pbso4x.pcr"));
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(right_trimmed(line));
+    }
+    while (!printed.empty() && printed.back().empty())
+        printed.pop_back();
+    ASSERT_GT(printed.size(), 20u);
+    ASSERT_LE(printed.size(), lines.size());
+    // The file's first line begins in its first column: the margin is what stands before it.
+    const std::size_t margin = printed[0].find_first_not_of(' ');
+    ASSERT_NE(margin, std::string::npos);
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        ASSERT_EQ(printed[i], lines[i].empty() ? "" : std::string(margin, ' ') + lines[i])
+            << "line " << i + 1;
+    const QImage page = printed_page(pdf, 100);
+    ASSERT_FALSE(page.isNull());
+    int right = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = page.width() - 1; x > right; --x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                right = x;
+                break;
+            }
+    EXPECT_GT(right, page.width() / 2);
+    EXPECT_LT(right, page.width() - 10);
+}
+
+} // namespace
