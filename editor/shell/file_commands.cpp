@@ -18,6 +18,7 @@
 #include "engine/model/work_arrays.h"
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
+#include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -227,6 +228,26 @@ void show_text_file(const std::string &file) {
     w::IOsCommandArgs(args, true);
 }
 
+// Whether a program can be started: the file named, or one found on PATH for a bare name.
+bool can_start(const std::string &program) {
+    auto executable = [](const std::filesystem::path &file) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+    };
+    if (program.find('/') != std::string::npos)
+        return executable(program);
+    const std::string path = rt::get_environment("PATH").value_or("");
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (executable(std::filesystem::path(folder.empty() ? "." : folder) / program))
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> Refinement_Command(const std::string &setting) {
@@ -238,7 +259,8 @@ std::vector<std::string> Refinement_Command(const std::string &setting) {
     std::filesystem::path program(args[0]);
     if (program.filename() == "kstr") {
         program.replace_filename("wkstr");
-        args[0] = program.string();
+        if (can_start(program.string()))
+            args[0] = program.string();
     }
     return args;
 }

@@ -524,21 +524,40 @@ TEST_F(Window_Marks_Test, TitleNamesTheFileAndMarksUnsavedEdits) {
 }
 
 // The console program run from the window would show nothing of the run: an older setting
-// that names kstr starts wkstr, from the same folder, with the same arguments.
+// that names kstr starts wkstr, from the same folder or from PATH, with the same arguments;
+// kstr itself where no wkstr is found.
 TEST_F(Window_Marks_Test, ConsoleProgramSettingStartsTheWindowedOne) {
     copy_example("pbso4x");
+    for (const char *folder : {"onpath", "suite", "console"}) {
+        fs::create_directories(dir / folder);
+        for (const char *name : {"kstr", "wkstr"}) {
+            if (std::string(folder) == "console" && std::string(name) == "wkstr")
+                continue;
+            write_text(dir / folder / name, "#!/bin/sh\n");
+            fs::permissions(dir / folder / name, fs::perms::owner_all);
+        }
+    }
+    // Relative to the working folder: a settings line holds 80 characters.
+    const std::string suite = "./suite", console = "./console";
     const struct {
-        const char *setting;
+        std::string path, setting;
         std::vector<std::string> started;
-    } cases[] = {{"kstr", {"wkstr", "pbso4x"}},
-                 {"/opt/latkern/bin/kstr", {"/opt/latkern/bin/wkstr", "pbso4x"}},
-                 {"wkstr", {"wkstr", "pbso4x"}},
-                 {"kstr-1.2 -v", {"kstr-1.2", "-v", "pbso4x"}},
-                 {"/opt/kstr/refine", {"/opt/kstr/refine", "pbso4x"}}};
+    } cases[] = {
+        {(dir / "onpath").string(), "kstr", {"wkstr", "pbso4x"}},
+        {(dir / "console").string(), "kstr", {"kstr", "pbso4x"}},
+        {(dir / "console").string(), suite + "/kstr", {suite + "/wkstr", "pbso4x"}},
+        {(dir / "onpath").string(), console + "/kstr", {console + "/kstr", "pbso4x"}},
+        {(dir / "console").string(), "wkstr", {"wkstr", "pbso4x"}},
+        {(dir / "onpath").string(), "kstr-1.2 -v", {"kstr-1.2", "-v", "pbso4x"}},
+        {(dir / "onpath").string(), suite + "/refine", {suite + "/refine", "pbso4x"}},
+    };
+    const std::string path = ::getenv("PATH");
     for (const auto &c : cases) {
-        write_settings(std::string("  Kestrand = ") + c.setting + "\n");
+        write_settings("  Kestrand = " + c.setting + "\n");
+        ::setenv("PATH", c.path.c_str(), 1);
         start({"pbso4x"});
         command(v::Cmd_Kestrand);
+        ::setenv("PATH", path.c_str(), 1);
         ASSERT_FALSE(asked_of(kit::Ask_Kind::Process).empty());
         EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments, c.started) << c.setting;
         // The setting itself is kept as the user wrote it.
