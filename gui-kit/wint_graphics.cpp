@@ -812,6 +812,7 @@ bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(longest > Portrait_Columns ? QPageLayout::Landscape
                                                           : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     if (!lkrn_text::trim(pdf).empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(std::string(lkrn_text::trim(pdf))));
