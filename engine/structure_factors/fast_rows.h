@@ -18,7 +18,9 @@ namespace lkrn_structure_factors::detail {
 
 // Atoms of one operator block, padded to a whole number of four-lane groups.
 inline constexpr int Row_Lanes = 4;
-inline constexpr int Reseed_Steps = 8;
+// A complex product adds about an ulp of error: after 32 steps the rows are
+// still within 1e-14 of the direct values.
+inline constexpr int Reseed_Steps = 32;
 // The largest index of either sign that the rows hold.
 inline constexpr int Max_Row_Index = 64;
 

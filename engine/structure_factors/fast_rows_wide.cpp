@@ -144,8 +144,9 @@ void build_rows(const Row_Job &job, int axis) {
     const int lo = job.lo[axis], hi = job.hi[axis];
     for (std::size_t p = 0; p < np; p += Row_Lanes) {
         const vd xp = vload(x + p);
-        vd sr, cr;
-        vsincos(xp, sr, cr); // the step from one index to the next
+        vd sr{}, cr{};
+        if (hi > lo)
+            vsincos(xp, sr, cr); // the step from one index to the next
         vd er{}, ei{};
         for (int i = lo; i <= hi; ++i) {
             const std::size_t at = static_cast<std::size_t>(i - lo) * np + p;
