@@ -354,6 +354,37 @@ TEST(FastNuclearRange, RowsEqualPlainSumsAndOneByOneOnTheBenchCases) {
             }
 }
 
+// Rows over the whole index range, -64 to 64 along each axis: the products
+// along them stay within the tolerance of the direct values.
+TEST(FastNuclearRange, LongRowsStayWithinTheTolerance) {
+    if (!sfac::detail::wide_rows_available())
+        GTEST_SKIP() << "no AVX2 here";
+    Range r = bench_phase({"P 21/n", 7, 0, {30.1f, 29.3f, 31.7f, 90, 98, 90}});
+    for (int a = 0; a < 3; ++a)
+        for (int i = -64; i <= 64; ++i) {
+            Vec3 h{1, 2, 3};
+            h[static_cast<std::size_t>(a)] = static_cast<float>(i);
+            r.h.push_back(h);
+            r.ss.push_back(ss_of(1, h));
+        }
+    fill_factor_table(r, 7);
+    const std::vector<float> hkl = flat(r);
+    const int n = r.last();
+    std::vector<sfac::detail::Row_Sums> rows(r.h.size()), plain(r.h.size());
+    ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), 7, 0, true, hkl.data(), r.ss.data(),
+                                         false, rows.data()));
+    ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), 7, 0, true, hkl.data(), r.ss.data(),
+                                         true, plain.data()));
+    for (int i = 0; i < n; ++i) {
+        const auto &f = rows[static_cast<std::size_t>(i)];
+        const auto &p = plain[static_cast<std::size_t>(i)];
+        // Seven atoms of f below 12 and w below 1 over four positions: terms below 350.
+        const double d = std::max({std::abs(f.A - p.A), std::abs(f.B - p.B), std::abs(f.Ap - p.Ap),
+                                   std::abs(f.Bp - p.Bp)});
+        EXPECT_LE(d, 1e-10 * 350) << i;
+    }
+}
+
 // Where the rows do not serve (rows turned off, an anisotropic atom, an index
 // that is no whole number or past 64) the range gives the sums one reflection
 // at a time, bit for bit.
