@@ -168,24 +168,41 @@ Sums atom_sums(int ipat, int last, int iref, int nsym, int nat, int iat0, bool a
     return s;
 }
 
-// Stored parts, the Friedel cross term and the phase's multiplier.
-float finish(int ipat, int iref, int iph, Sums s) {
+// What the end of a sum reads of the phase and pattern, the same for every
+// reflection of a call.
+struct Finish_Rules {
+    std::size_t ps;
+    bool stored, cross; // stored parts added (Irf 3, -4); the Friedel cross term
+    float nfact;
+};
+
+Finish_Rules finish_rules(int ipat, int iph) {
     const auto ph = ix(iph);
     const auto ps = ix(ipat);
     const int irf = t::Phase_Pattern[ph][ps].Irf;
+    return {ps, irf == 3 || irf == -4, std::abs(irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2,
+            static_cast<float>(t::Nfact[ph])};
+}
+
+float finish(const Finish_Rules &f, int iref, Sums s) {
     auto &ra = wa::Reflection_Arrays;
     const auto ri = ix(iref);
-    if (irf == 3 || irf == -4) {
-        s.A += ra.ASFA(ri, ps);
-        s.B += ra.BSFA(ri, ps);
+    if (f.stored) {
+        s.A += ra.ASFA(ri, f.ps);
+        s.B += ra.BSFA(ri, f.ps);
     } else {
-        ra.ASFA(ri, ps) = s.A - s.Bp;
-        ra.BSFA(ri, ps) = s.B + s.Ap;
+        ra.ASFA(ri, f.ps) = s.A - s.Bp;
+        ra.BSFA(ri, f.ps) = s.B + s.Ap;
     }
     float F2 = s.A * s.A + s.B * s.B + s.Ap * s.Ap + s.Bp * s.Bp;
-    if (std::abs(irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2)
+    if (f.cross)
         F2 += 2.0f * (s.B * s.Ap - s.Bp * s.A);
-    return F2 * static_cast<float>(t::Nfact[ph]);
+    return F2 * f.nfact;
+}
+
+// Stored parts, the Friedel cross term and the phase's multiplier.
+float finish(int ipat, int iref, int iph, Sums s) {
+    return finish(finish_rules(ipat, iph), iref, s);
 }
 
 // The range sums' arrays, grown to the largest call and reused.
@@ -477,9 +494,10 @@ void fast_nuclear_range(int ipat, int last, int first, int iph, int NSYM, int na
         const int nsym = std::clamp(NSYM, 0, t::Max_Phase_Operators);
         if (detail::range_sums(ipat, last, first, iph, nsym, nat, iat0, ICENT == 1, hkl, ss, false,
                                sums)) {
+            const Finish_Rules rules = finish_rules(ipat, iph);
             for (int i = 0; i < nref; ++i) {
                 const detail::Row_Sums &d = sums[i];
-                F2[i] = finish(ipat, last - i, iph,
+                F2[i] = finish(rules, last - i,
                                {static_cast<float>(d.A), static_cast<float>(d.B),
                                 static_cast<float>(d.Ap), static_cast<float>(d.Bp)});
             }
