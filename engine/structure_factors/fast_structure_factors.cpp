@@ -225,7 +225,7 @@ template <class T> T *sized(std::vector<T> &v, std::size_t n) {
 }
 
 // Past this the rows would not stay in the caches: one reflection at a time.
-constexpr std::size_t Max_Row_Bytes = std::size_t{256} << 20;
+constexpr std::size_t Max_Row_Bytes = std::size_t{64} << 20;
 
 bool wide_rows_wanted = true;
 
