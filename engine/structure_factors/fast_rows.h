@@ -41,8 +41,10 @@ struct Row_Job {
     const double *b = nullptr; // B of each group
     const float *ss = nullptr; // (sin theta / lambda)^2 of each reflection
     // exp(-B ss) of group g at reflection r, [r * ngroups + g]: given to the
-    // plain sums, formed by the kernel of the rows.
+    // plain sums, formed by the kernel of the rows unless weights_known (they
+    // are those of its last call).
     double *weight = nullptr;
+    bool weights_known = false;
     // Work space: the rows of every axis, re and im, (hi - lo + 1) * nops * natpad
     // each, and two rows of natpad doubles.
     double *row_re[3] = {}, *row_im[3] = {};

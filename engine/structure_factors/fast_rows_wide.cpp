@@ -256,7 +256,8 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
     for (std::size_t j = static_cast<std::size_t>(job.nat);
          j < static_cast<std::size_t>(job.natpad); ++j)
         job.fr[j] = job.wt[j] = 0.0;
-    weights(job);
+    if (!job.weights_known)
+        weights(job);
     for (int a = 0; a < 3; ++a)
         build_rows(job, a);
     if (job.along_rows)

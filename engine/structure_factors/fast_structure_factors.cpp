@@ -209,9 +209,16 @@ float finish(int ipat, int iref, int iph, Sums s) {
 struct Row_Scratch {
     std::vector<int> h, group;
     std::array<std::vector<double>, 3> x, re, im;
-    std::vector<double> occ, fpp, weight, wt, fr, b, xy_re, xy_im;
+    std::vector<double> occ, fpp, weight, plain_weight, wt, fr, b, xy_re, xy_im;
     std::vector<float> hkl;
     std::vector<detail::Row_Sums> sums;
+    // A search asks for the same range at every move: the indices as last
+    // scanned (and whether the rows serve them), and the ss and B values the
+    // weights were last formed from by the rows' kernel.
+    std::vector<float> kept_hkl, kept_ss;
+    std::vector<double> kept_b;
+    bool list_ok = false, weights_kept = false;
+    std::array<int, 3> lo{}, hi{};
 };
 Row_Scratch &row_scratch() {
     static Row_Scratch s;
@@ -294,23 +301,32 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
         return false;
     Row_Scratch &w = row_scratch();
     Row_Job job;
-    int *h = sized(w.h, static_cast<std::size_t>(3 * nref));
-    for (int a = 0; a < 3; ++a) {
-        job.lo[a] = Max_Row_Index;
-        job.hi[a] = -Max_Row_Index;
-    }
-    for (int i = 0; i < nref; ++i)
-        for (int a = 0; a < 3; ++a) {
-            const float v = hkl[3 * i + a];
+    const auto nh = static_cast<std::size_t>(3 * nref);
+    int *h = sized(w.h, nh);
+    if (w.kept_hkl.size() != nh || std::memcmp(w.kept_hkl.data(), hkl, nh * sizeof(float)) != 0) {
+        w.kept_hkl.assign(hkl, hkl + nh);
+        w.list_ok = false;
+        w.lo.fill(Max_Row_Index);
+        w.hi.fill(-Max_Row_Index);
+        for (std::size_t i = 0; i < nh; ++i) {
+            const float v = hkl[i];
             if (!(std::fabs(v) <= static_cast<float>(Max_Row_Index)))
                 return false;
             const int n = static_cast<int>(v);
             if (static_cast<float>(n) != v)
                 return false;
-            h[3 * i + a] = n;
-            job.lo[a] = std::min(job.lo[a], n);
-            job.hi[a] = std::max(job.hi[a], n);
+            h[i] = n;
+            w.lo[i % 3] = std::min(w.lo[i % 3], n);
+            w.hi[i % 3] = std::max(w.hi[i % 3], n);
         }
+        w.list_ok = true;
+    }
+    if (!w.list_ok)
+        return false;
+    for (std::size_t a = 0; a < 3; ++a) {
+        job.lo[a] = w.lo[a];
+        job.hi[a] = w.hi[a];
+    }
     const auto &at = t::Atom_Param_Table;
     for (int j = 1; j <= nat; ++j)
         for (int k = 0; k < 6; ++k)
@@ -380,9 +396,22 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
             b[ngroups++] = bj;
         group[jj] = k;
     }
-    double *weight =
-        sized(w.weight, static_cast<std::size_t>(nref) * static_cast<std::size_t>(ngroups));
-    // The rows' kernel forms them itself, four at a time.
+    // The plain sums' weights apart: the kernel's stay as it left them.
+    double *weight = sized(plain ? w.plain_weight : w.weight,
+                           static_cast<std::size_t>(nref) * static_cast<std::size_t>(ngroups));
+    // The rows' kernel forms them itself, four at a time, unless they are
+    // those it formed last.
+    const auto nw = static_cast<std::size_t>(nref);
+    const auto nb = static_cast<std::size_t>(ngroups);
+    job.weights_known = !plain && w.weights_kept && w.kept_ss.size() == nw &&
+                        w.kept_b.size() == nb &&
+                        std::memcmp(w.kept_ss.data(), ss, nw * sizeof(float)) == 0 &&
+                        std::memcmp(w.kept_b.data(), b, nb * sizeof(double)) == 0;
+    if (!plain && !job.weights_known) {
+        w.weights_kept = wide_rows_available();
+        w.kept_ss.assign(ss, ss + nw);
+        w.kept_b.assign(b, b + nb);
+    }
     if (plain)
         for (int r = 0; r < nref; ++r)
             for (int k = 0; k < ngroups; ++k)

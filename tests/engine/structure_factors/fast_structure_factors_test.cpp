@@ -385,6 +385,60 @@ TEST(FastNuclearRange, LongRowsStayWithinTheTolerance) {
     }
 }
 
+// A search asks for the same range at every move, and the indices and
+// weights scanned last are kept: a changed B, ss or index is seen, by the
+// rows as by the sums one reflection at a time and the plain sums.
+TEST(FastNuclearRange, KeptIndicesAndWeightsFollowTheirInputs) {
+    if (!sfac::detail::wide_rows_available())
+        GTEST_SKIP() << "no AVX2 here";
+    Range r = bench_phase(Bench_Cases[1]);
+    fill_factor_table(r, 100);
+    const int n = r.last();
+    auto expect_right = [&](const char *what) {
+        // The range first, as the next move of a search would ask for it.
+        std::vector<float> F2(r.h.size()), one(r.h.size());
+        sfac::fast_nuclear_range(1, n, 1, 1, nsym_of(), 100, 0, 1, r.h.data(), r.ss.data(),
+                                 F2.data());
+        const std::vector<float> hkl = flat(r);
+        std::vector<sfac::detail::Row_Sums> rows(r.h.size()), plain(r.h.size());
+        ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), 100, 0, true, hkl.data(),
+                                             r.ss.data(), false, rows.data()));
+        ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), 100, 0, true, hkl.data(),
+                                             r.ss.data(), true, plain.data()));
+        for (int i = 0; i < n; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            sfac::Sf_Nuclear_Fast(1, n, n - i, 1, nsym_of(), 100, 0, 1, r.h[ii], r.ss[ii], one[ii]);
+        }
+        // The float sums' error scales with the strongest reflection.
+        const float fmax = *std::max_element(one.begin(), one.end());
+        for (int i = 0; i < n; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            ASSERT_NEAR(F2[ii], one[ii], 2e-5f * fmax) << what << " " << i;
+            ASSERT_NEAR(rows[ii].A, plain[ii].A, 1e-9 * (1 + std::abs(plain[ii].A)))
+                << what << " " << i;
+            ASSERT_NEAR(rows[ii].B, plain[ii].B, 1e-9 * (1 + std::abs(plain[ii].B)))
+                << what << " " << i;
+        }
+    };
+    expect_right("first");
+    // The B of one group of atoms changed, as many groups as before.
+    for (int a = 3; a <= 100; a += 3)
+        t::Atom_Param_Table.value(a, 4) = 2.0f;
+    expect_right("B changed");
+    r.ss[7] *= 1.5f;
+    expect_right("ss changed");
+    r.h[3] = hv3(3, 2, 1);
+    r.ss[3] = ss_of(1, r.h[3]);
+    expect_right("index changed");
+    // A list the rows do not serve stays refused when asked again.
+    r.h[4] = Vec3{0.5f, 0, 0};
+    const std::vector<float> hkl = flat(r);
+    std::vector<sfac::detail::Row_Sums> rows(r.h.size());
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_FALSE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), 100, 0, true, hkl.data(),
+                                              r.ss.data(), false, rows.data()));
+}
+
 // Where the rows do not serve (rows turned off, an anisotropic atom, an index
 // that is no whole number or past 64) the range gives the sums one reflection
 // at a time, bit for bit.
