@@ -5,7 +5,7 @@
 // 2000 reflections x 20 atoms x 192 operators. Counters: "terms/s" counts
 // reflection x cell-atom terms (atoms x listed operators x Cen x NLAT), the
 // count FOX reports; "ns/op-term" is the time per reflection x atom x listed
-// operator.
+// operator. The searches' sums of a whole range of reflections on the same cases.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -151,6 +151,56 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     lkrn_run_globals::Refined_Parameter_Count = 0;
 }
 BENCHMARK(BM_Sf_Nuclear)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The searches' derivative-free sums of a whole range on the same cases: range(2) 1 the
+// range at once (rows of phases along each index where the processor has AVX2), 0 the
+// same reflections one by one through Sf_Nuclear_Fast. The factor table is filled first.
+void BM_Fast_Nuclear_Range(benchmark::State &state) {
+    const Case &c = Cases[static_cast<std::size_t>(state.range(0))];
+    const int icent = static_cast<int>(state.range(1));
+    const bool range = state.range(2) != 0;
+    const bool aniso = state.range(0) == 3;
+    setup(c, aniso);
+    lkrn_run_globals::Refined_Parameter_Count = 0;
+    const int nref = static_cast<int>(g_refl.size());
+    auto &table = lkrn_structure_factors::Fast_Atom_Table;
+    table.f.assign(static_cast<std::size_t>(nref * c.nat), 0.0f);
+    table.rows = nref * c.nat;
+    const auto &ff = t::Form_Factor_Tables[0][0].f;
+    for (int i = 0; i < nref; ++i) {
+        const float ss = g_ss[static_cast<std::size_t>(i)];
+        float f = ff[8] + t::Dfp[0][0];
+        for (std::size_t k = 0; k < 4; ++k)
+            f += ff[2 * k] * std::exp(-ff[2 * k + 1] * ss);
+        for (int a = 0; a < c.nat; ++a)
+            table.f[static_cast<std::size_t>(i * c.nat + a)] = f;
+    }
+    const int nsym = t::Phase_Symmetry[0].Nsym;
+    std::vector<float> F2(static_cast<std::size_t>(nref));
+    for (auto _ : state) {
+        if (range) {
+            lkrn_structure_factors::fast_nuclear_range(1, nref, 1, 1, nsym, c.nat, 0, icent,
+                                                       g_refl.data(), g_ss.data(), F2.data());
+        } else {
+            for (int i = 0; i < nref; ++i)
+                lkrn_structure_factors::Sf_Nuclear_Fast(1, nref, nref - i, 1, nsym, c.nat, 0, icent,
+                                                        g_refl[static_cast<std::size_t>(i)],
+                                                        g_ss[static_cast<std::size_t>(i)],
+                                                        F2[static_cast<std::size_t>(i)]);
+        }
+        benchmark::DoNotOptimize(F2.data());
+    }
+    const auto &g = t::Phase_Symmetry[0].Space_Group;
+    const double op_terms = static_cast<double>(nref) * c.nat * nsym;
+    state.counters["terms/s"] =
+        benchmark::Counter(op_terms * t::Phase_Symmetry[0].Cen * std::max(g.Num_Centring, 1),
+                           benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::string(c.group) + (aniso ? " aniso" : "") +
+                   (range ? " range" : " one by one") + (icent == 1 ? " acentric" : " centric"));
+}
+BENCHMARK(BM_Fast_Nuclear_Range)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,11 @@
 // Drawing in world units on windows, bitmaps and hard-copy pages; the presentation graphics.
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPrinter>
 #include <QSvgGenerator>
-#include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -775,16 +777,42 @@ bool IGrHardCopy(std::string_view action, std::string_view file) {
     return ok;
 }
 
+namespace {
+
+// A text hard copy keeps every line whole, so that columns stand under their headers: the
+// page turns when lines are long, and the font shrinks until the longest fits.
+constexpr int Portrait_Columns = 90;
+constexpr double Text_Point_Size = 10.0;
+
+QStringList text_lines(const QByteArray &bytes) {
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // Tabs to blanks, every eighth column, so that the width of a line is its length.
+        for (qsizetype at = line.indexOf(QLatin1Char('\t')); at >= 0;
+             at = line.indexOf(QLatin1Char('\t'), at))
+            line.replace(at, 1, QString(8 - at % 8, QLatin1Char(' ')));
+    }
+    return lines;
+}
+
+} // namespace
+
 bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf) {
     QFile f(QString::fromStdString(std::string(lkrn_text::trim(file))));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QTextDocument doc;
-    QFont mono("Monospace");
-    mono.setStyleHint(QFont::TypeWriter);
-    doc.setDefaultFont(mono);
-    doc.setPlainText(QString::fromLatin1(f.readAll()));
+    const QStringList lines = text_lines(f.readAll());
+    qsizetype longest = 1;
+    for (const QString &line : lines)
+        longest = std::max(longest, line.size());
     QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(longest > Portrait_Columns ? QPageLayout::Landscape
+                                                          : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     if (!lkrn_text::trim(pdf).empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(std::string(lkrn_text::trim(pdf))));
@@ -794,7 +822,31 @@ bool IGrHardCopyTextFile(std::string_view file, std::string_view pdf) {
         if (!chosen)
             return false;
     }
-    doc.print(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // The page the user ended with, its printable area from the painter's origin.
+    const QRectF area(QPointF(0, 0),
+                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    QFont mono("Monospace");
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
+    mono.setPointSizeF(Text_Point_Size);
+    const double width =
+        QFontMetricsF(mono, &printer).horizontalAdvance(QString(longest, QLatin1Char('M')));
+    if (width > area.width())
+        mono.setPointSizeF(Text_Point_Size * area.width() / width * 0.98);
+    painter.setFont(mono);
+    const QFontMetricsF metrics(mono, &printer);
+    const double step = metrics.lineSpacing();
+    const int per_page = std::max(1, static_cast<int>(area.height() / step));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 && i % per_page == 0)
+            printer.newPage();
+        const double y = static_cast<double>(i % per_page) * step + metrics.ascent();
+        painter.drawText(QPointF(0, y), lines[i]);
+    }
+    painter.end();
     return printer.printerState() != QPrinter::Error;
 }
 

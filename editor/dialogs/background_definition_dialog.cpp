@@ -1,5 +1,6 @@
 #include "editor/dialogs/background_definition_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 using kit::Field_Kind;
 
-constexpr std::array<int, 3> Grids = {Bgd_Polynomial, Bgd_Debye_Low, Bgd_Debye_High};
+constexpr std::array<int, 4> Grids = {Bgd_Polynomial, Bgd_Debye_Low, Bgd_Debye_High,
+                                      Bgd_Chebyshev_Last};
 
 int pattern = 0;
 
@@ -33,14 +35,16 @@ Slot_Run slots_of(int nba, int grid) {
         return s.polynomial;
     case Bgd_Debye_Low:
         return s.twelve_low;
-    default:
+    case Bgd_Debye_High:
         return s.twelve_high;
+    default:
+        return s.last_six;
     }
 }
 
-kit::Grid_Resource coefficient_grid(int field, const char *letter, int first) {
-    kit::Grid_Resource g{
-        field, 1, {}, 12, {field == Bgd_Polynomial ? "Coefficients" : "Coefficents"}};
+kit::Grid_Resource coefficient_grid(int field, const char *letter, int first,
+                                    const char *row = "Coefficents") {
+    kit::Grid_Resource g{field, 1, {}, 12, {field == Bgd_Polynomial ? "Coefficients" : row}};
     for (int k = 0; k < 6; ++k) {
         g.columns.push_back({Field_Kind::Real, 12,
                              std::string(letter) + "_" + lkrn_runtime::int_text(first + k),
@@ -50,25 +54,40 @@ kit::Grid_Resource coefficient_grid(int field, const char *letter, int first) {
     return g;
 }
 
-void register_dialog() {
+void register_dialog(bool chebyshev) {
     kit::Dialog_Resource d;
     d.number = Background_Definition_Info_Dialog;
     d.caption = "Background Definition Parameters";
-    d.fields = {{Bgd_Polynomial_Group, Field_Kind::Label, "Background Polynomial"},
+    d.fields = {{Bgd_Polynomial_Group, Field_Kind::Label,
+                 chebyshev ? "Chebyshev Polynomials" : "Background Polynomial"},
                 {Bgd_Polynomial, Field_Kind::Grid, ""},
-                {Bgd_Debye_Group, Field_Kind::Label, "Debye Polynomial"},
+                {Bgd_Debye_Group, Field_Kind::Label, chebyshev ? " " : "Debye Polynomial"},
                 {Bgd_Debye_Low, Field_Kind::Grid, ""},
-                {Bgd_Debye_High, Field_Kind::Grid, ""},
-                {Bgd_Refine_All, Field_Kind::Push_Button, "Refine All"},
-                {Bgd_Fix_All, Field_Kind::Push_Button, "Fix All"},
-                {1, Field_Kind::Push_Button, "OK"},
-                {2, Field_Kind::Push_Button, "Cancel"},
-                {9, Field_Kind::Push_Button, "Help"}};
-    d.companion.grids = {coefficient_grid(Bgd_Polynomial, "a", 0),
-                         coefficient_grid(Bgd_Debye_Low, "d", 0),
-                         coefficient_grid(Bgd_Debye_High, "d", 6)};
+                {Bgd_Debye_High, Field_Kind::Grid, ""}};
+    if (chebyshev) {
+        // The series' own names, B_0 to B_23, in four rows of six.
+        d.fields.push_back({Bgd_Chebyshev_Last, Field_Kind::Grid, ""});
+        d.companion.grids = {coefficient_grid(Bgd_Polynomial, "B", 0),
+                             coefficient_grid(Bgd_Debye_Low, "B", 6, "Coefficients"),
+                             coefficient_grid(Bgd_Debye_High, "B", 12, "Coefficients"),
+                             coefficient_grid(Bgd_Chebyshev_Last, "B", 18, "Coefficients")};
+    } else {
+        d.companion.grids = {coefficient_grid(Bgd_Polynomial, "a", 0),
+                             coefficient_grid(Bgd_Debye_Low, "d", 0),
+                             coefficient_grid(Bgd_Debye_High, "d", 6)};
+    }
+    d.fields.insert(d.fields.end(), {{Bgd_Refine_All, Field_Kind::Push_Button, "Refine All"},
+                                     {Bgd_Fix_All, Field_Kind::Push_Button, "Fix All"},
+                                     {1, Field_Kind::Push_Button, "OK"},
+                                     {2, Field_Kind::Push_Button, "Cancel"},
+                                     {9, Field_Kind::Push_Button, "Help"}});
     d.companion.rows = {{{Bgd_Polynomial_Group}}, {{Bgd_Debye_Group}}};
     kit::register_dialog(d);
+}
+
+// Whether the dialog as loaded has grid g (the Chebyshev grid only for Nba -5).
+bool has_grid(int nba, int g) {
+    return g != Bgd_Chebyshev_Last || nba == -5;
 }
 
 const char *title_for(int nba) {
@@ -81,6 +100,8 @@ const char *title_for(int nba) {
         return "12 Coefficients Polynomial Background: ";
     case -4:
         return "12 Coefficients Fourier-Cosine series background: ";
+    case -5:
+        return "24 Coefficients Chebyshev polynomials background: ";
     default:
         return "Debye-like (12 Coeff.) + Polynomial Function: ";
     }
@@ -90,6 +111,8 @@ void put_all(const char *forced) {
     const int nba = Signed_Nba(pattern);
     Code_Count_Scope counted;
     for (int g : Grids) {
+        if (!has_grid(nba, g))
+            continue;
         const auto s = slots_of(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
@@ -105,6 +128,8 @@ bool store() {
     const int nba = Signed_Nba(pattern);
     std::vector<Coded_Slot> read;
     for (int g : Grids) {
+        if (!has_grid(nba, g))
+            continue;
         const auto s = slots_of(nba, g);
         for (int k = 1; k <= s.count; ++k) {
             const int slot = s.first + k - 1;
@@ -129,13 +154,14 @@ bool close() {
 
 void Open_Background_Definition_Dialog(int p) {
     pattern = p;
-    register_dialog();
-    w::WDialogLoad(Background_Definition_Info_Dialog);
     const int nba = Signed_Nba(p);
+    register_dialog(nba == -5);
+    w::WDialogLoad(Background_Definition_Info_Dialog);
     w::WDialogTitle(std::string(title_for(nba)) + "Pattern " +
                     lkrn_runtime::write_fmt("(i1)", {p}));
     for (int g : Grids)
-        w::WDialogFieldState(g, slots_of(nba, g).count > 0 ? w::Enabled : w::Disabled);
+        if (has_grid(nba, g))
+            w::WDialogFieldState(g, slots_of(nba, g).count > 0 ? w::Enabled : w::Disabled);
     if (nba == 1)
         for (int c = 9; c <= 12; ++c)
             w::WGridState(Bgd_Polynomial, c, w::ReadOnly);
@@ -157,8 +183,7 @@ bool Background_Definition_Message(int itype, const w::Win_Message &m) {
         return true;
     w::WDialogSelect(Background_Definition_Info_Dialog);
     if (itype == w::FieldChanged) {
-        if (m.value1 == m.value2 &&
-            (m.value1 == Bgd_Polynomial || m.value1 == Bgd_Debye_Low || m.value1 == Bgd_Debye_High))
+        if (m.value1 == m.value2 && std::find(Grids.begin(), Grids.end(), m.value1) != Grids.end())
             Code_Check_Changed(m, 2, "(g12.5)");
         return true;
     }

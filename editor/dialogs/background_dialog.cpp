@@ -20,8 +20,9 @@ using kit::Field_Kind;
 int pattern = 0;
 
 // The radio button of each kind, in the order of the kinds.
-constexpr std::array<int, 8> Radio_Of_Mode = {Bkg_Poly6,  Bkg_Poly12, Bkg_Debye,  Bkg_Fourier_Cos,
-                                              Bkg_Filter, Bkg_File,   Bkg_Linear, Bkg_Splines};
+constexpr std::array<int, 9> Radio_Of_Mode = {Bkg_Poly6,       Bkg_Poly12,  Bkg_Debye,
+                                              Bkg_Fourier_Cos, Bkg_Filter,  Bkg_File,
+                                              Bkg_Linear,      Bkg_Splines, Bkg_Chebyshev};
 int radio_for(int nba) {
     return Radio_Of_Mode[static_cast<std::size_t>(Background_Mode_For(nba))];
 }
@@ -42,6 +43,7 @@ void register_dialog() {
         {Bkg_Poly12, Field_Kind::Radio, "12-Coefficients polynomial function"},
         {Bkg_Debye, Field_Kind::Radio, "Debye-like (12-coeff.)+ polynomial functions (6-coeff)"},
         {Bkg_Fourier_Cos, Field_Kind::Radio, "12-Coefficients Fourier-cosine series"},
+        {Bkg_Chebyshev, Field_Kind::Radio, "24-Coefficients Chebyshev polynomials"},
         {Bkg_Filter, Field_Kind::Radio, "Fourier Filtering"},
         {Bkg_File, Field_Kind::Radio, "Background File transformed by 4-coefficients expression"},
         {Bkg_Linear, Field_Kind::Radio,

@@ -10,7 +10,8 @@ namespace lkrn_vosil {
 inline constexpr int Background_Info_Dialog = 118;
 inline constexpr int Bkg_Poly6 = 1171, Bkg_Poly12 = 1176, Bkg_Debye = 1177, Bkg_Fourier_Cos = 1181,
                      Bkg_Filter = 1174, Bkg_File = 1172, Bkg_Linear = 1173, Bkg_Splines = 1175,
-                     Bkg_Origin = 1180, Bkg_Window = 1112, Bkg_File_Name = 1178, Bkg_Browse = 1105;
+                     Bkg_Origin = 1180, Bkg_Window = 1112, Bkg_File_Name = 1178, Bkg_Browse = 1105,
+                     Bkg_Chebyshev = 1183;
 
 // Dialog 118 for pattern p with its loop, until OK or Cancel.
 void Pattern_Background_Dialog(int p);

@@ -1,6 +1,7 @@
 #include "editor/dialogs/background_points_dialog.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "editor/dialogs/background_dialog.h"
@@ -110,9 +111,14 @@ void count_changed() {
     mode_states();
 }
 
+// Nba -5 to -1 are functions, so splines take six points at least.
+std::string minimum_message(bool of_splines) {
+    return "You need " + rt::int_text(of_splines ? Min_Spline_Points : 2) + " points as minimum";
+}
+
 void choose_linear() {
     if (shown_count() < 2) {
-        lkrn_gui_messages::Error_Message("You need 2 points as minimum");
+        lkrn_gui_messages::Error_Message(minimum_message(false));
         w::WDialogSelect(Background_Points_Info_Dialog);
         return;
     }
@@ -127,8 +133,8 @@ void choose_linear() {
 }
 
 void choose_splines() {
-    if (shown_count() < 5) {
-        lkrn_gui_messages::Error_Message("You need 5 points as minimum");
+    if (shown_count() < Min_Spline_Points) {
+        lkrn_gui_messages::Error_Message(minimum_message(true));
         w::WDialogSelect(Background_Points_Info_Dialog);
         return;
     }
@@ -177,6 +183,11 @@ bool store() {
         w::WGridGetCellCheckBox(Bgp_Grid, 3, i, ticked);
         b.code = ticked != 0 ? 1.0f : 0.0f;
         typed.points.push_back(b);
+    }
+    if (n < (typed.splines ? Min_Spline_Points : 2)) {
+        lkrn_gui_messages::Error_Message(minimum_message(typed.splines));
+        w::WDialogSelect(Background_Points_Info_Dialog);
+        return false;
     }
     if (Store_Background_Points(pattern, typed))
         return true;

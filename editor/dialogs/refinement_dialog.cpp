@@ -393,9 +393,9 @@ bool phase_button(int button) {
 } // namespace
 
 int Background_Dialog_For(int nba) {
-    if (nba >= 2 || nba <= -5)
+    if (nba >= 2 || nba <= -Min_Spline_Points)
         return Background_Points_Info_Dialog;
-    if (nba >= -4 && nba <= 1 && nba != -2)
+    if (nba >= -5 && nba <= 1 && nba != -2)
         return Background_Definition_Info_Dialog;
     return 0;
 }

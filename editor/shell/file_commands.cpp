@@ -18,6 +18,7 @@
 #include "engine/model/work_arrays.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
+#include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -96,9 +97,9 @@ void empty_model() {
 }
 
 // A failed read leaves a half-read model: it is emptied and its commands disabled, so that
-// no Save writes it over the user's file.
-void drop_failed_model(const std::string &message) {
-    msg::Error_Message(message);
+// no Save writes it over the user's file. The box names the file refused.
+void drop_failed_model(const std::string &file, const std::string &message) {
+    msg::Error_Message("The file " + file + " was not loaded:\n" + message);
     empty_model();
     S().Written_Text.clear();
     Enable_Section_Buttons(false);
@@ -154,7 +155,7 @@ void mark_model_written() {
 bool read_current_file() {
     const std::string file = pcr_of(S().Current_Code);
     if (!rt::file_exists(file)) {
-        msg::Error_Message(Missing_File);
+        msg::Error_Message(std::string(Missing_File) + "\n" + file);
         S().Current_Code.clear();
         return false;
     }
@@ -166,11 +167,11 @@ bool read_current_file() {
     if (!allocated)
         throw rt::Program_Stop("Allocation error", 1);
     if (out.open_error) {
-        drop_failed_model(out.open_message);
+        drop_failed_model(file, out.open_message);
         return false;
     }
     if (out.error_code != 0) {
-        drop_failed_model(joined(out.messages));
+        drop_failed_model(file, joined(out.messages));
         return false;
     }
     return true;
@@ -227,7 +228,46 @@ void show_text_file(const std::string &file) {
     w::IOsCommandArgs(args, true);
 }
 
+// Whether a program can be started: the file named, or one found on PATH for a bare name.
+bool can_start(const std::string &program) {
+    auto executable = [](const std::filesystem::path &file) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+    };
+    if (program.find('/') != std::string::npos)
+        return executable(program);
+    const std::string path = rt::get_environment("PATH").value_or("");
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (executable(std::filesystem::path(folder.empty() ? "." : folder) / program))
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+
 } // namespace
+
+std::vector<std::string> Refinement_Command(const std::string &setting) {
+    std::vector<std::string> args = rt::command_words(trimmed(setting));
+    if (args.empty())
+        return args;
+    // The console program started from a window shows nothing of its run: an older setting
+    // that names it starts the windowed one beside it, which shows the run as it goes.
+    std::filesystem::path program(args[0]);
+    if (program.filename() == "kstr") {
+        program.replace_filename("wkstr");
+        if (can_start(program.string()))
+            args[0] = program.string();
+    }
+    return args;
+}
+
+bool Model_Modified() {
+    return model_text() != S().Written_Text;
+}
 
 std::string Without_Extension(const std::string &name) {
     const std::size_t dot = name.rfind('.');
@@ -457,7 +497,7 @@ void Start_Refinement_Run() {
     }
     // The program runs in the working folder on bare names; each name is one argument, so a
     // blank in it needs no quotes.
-    std::vector<std::string> args = rt::command_words(trimmed(Vosil_Settings.Kestrand));
+    std::vector<std::string> args = Refinement_Command(Vosil_Settings.Kestrand);
     args.push_back(bare(control));
     if (!trimmed(data).empty())
         args.push_back(bare(trimmed(data)));

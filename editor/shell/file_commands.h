@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lkrn_vosil {
 
@@ -22,6 +23,12 @@ void Save_File_As();
 void Reload_File();
 void Print_File();
 void Start_Refinement_Run();
+// The argument list of the refinement program's setting (its words); a setting that names
+// the console program kstr gives the windowed wkstr of the same folder (or of PATH for a bare
+// name) when there is one.
+std::vector<std::string> Refinement_Command(const std::string &setting);
+// Whether the model differs from its file as last loaded or written (or from the new model).
+bool Model_Modified();
 void View_Run_File(const std::string &extension);
 void View_Unsaved_File();
 

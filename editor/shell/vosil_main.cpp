@@ -37,6 +37,7 @@ using kit::Field_Kind;
 using kit::Menu_Item;
 
 constexpr const char *Under_Construction = "Sorry! This option is under construction!";
+constexpr const char *Main_Title = "Editor of PCR Files";
 constexpr std::array<int, 7> Section_Buttons{Btn_General,    Btn_Patterns,    Btn_Phases,
                                              Btn_Refinement, Btn_Constraints, Btn_Restraints,
                                              Btn_Output};
@@ -242,9 +243,24 @@ void Get_Command_Line_Code(std::span<const std::string> args) {
     code = trimmed(arg.substr(0, arg.find('.')));
 }
 
+std::string Window_Title(bool modified) {
+    // A file refused leaves no model: nothing is named.
+    if (Pattern_Count() < 1 && Phase_Count() < 1)
+        return Main_Title;
+    const std::string code = trimmed(Shell_State.Current_Code);
+    const std::string name =
+        code.empty() ? std::string("New file")
+                     : code.substr(code.rfind(Vosil_Settings.Path_Separator) + 1) + ".pcr";
+    return name + (modified ? "*" : "") + " - " + Main_Title;
+}
+
+void Refresh_Title() {
+    w::WindowTitle(Window_Title(Model_Modified()));
+}
+
 void Open_Main_Window() {
     Register_Vosil_Resources();
-    w::WindowOpen(15, 15, 0, 0, Main_Menu, "Editor of PCR Files", Main_Toolbar);
+    w::WindowOpen(15, 15, 0, 0, Main_Menu, Main_Title, Main_Toolbar);
     const std::array<int, 5> parts{6400, 900, 900, 900, 900};
     w::WindowStatusBarParts(parts);
     w::WDialogLoad(Main_Dialog);
@@ -489,8 +505,12 @@ bool Handle_Message(int itype, const w::Win_Message &message) {
     default:
         break;
     }
-    if (go_on)
+    if (go_on) {
         Check_File_Changed();
+        // A command or a section's dialog may have changed the model or its file.
+        if (itype == w::MenuSelect || itype == w::PushButton)
+            Refresh_Title();
+    }
     detail::Handling = false;
     return go_on;
 }
@@ -517,6 +537,7 @@ void Start_Vosil(std::span<const std::string> args) {
     if (Vosil_Settings.Os_Marker == "UNIX")
         kit::set_help_browser(trimmed(Vosil_Settings.Browser));
     Load_Current_File();
+    Refresh_Title();
     w::WDialogSelect(Main_Dialog);
 }
 

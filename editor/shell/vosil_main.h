@@ -63,6 +63,10 @@ void Main_Button(int button);
 void Get_Command_Line_Code(std::span<const std::string> args);
 void Open_Main_Window();
 void Refresh_Status_Bar();
+// The main window's title: the control file's name, "*" after it while the model differs from
+// the file, then the program's title; the title alone without a model.
+std::string Window_Title(bool modified);
+void Refresh_Title();
 void Show_File_Picture();
 // Puts the program's own picture back in the main dialog.
 void Clear_File_Picture();

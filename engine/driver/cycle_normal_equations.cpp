@@ -45,7 +45,8 @@ void report_dependent(const std::vector<std::vector<int>> &sets) {
 
 } // namespace
 
-bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift) {
+bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift,
+                            std::span<float> solution) {
     auto &w = lkrn_work_arrays::Work_Arrays;
     auto &a = w.RJAC;
     const std::size_t n = static_cast<std::size_t>(n_params);
@@ -72,6 +73,9 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_
     lkrn_run_globals::Condition_Value = cond;
     if (by_pivots.empty())
         report_dependent(inv::dependent_sets_by_correlations(a, n_params));
+
+    if (solution.size() >= n)
+        std::copy(vx, vx + n, solution.begin());
 
     const float scale = std::max(1.0f, chi2);
     for (std::size_t j = 0; j < n; ++j) {

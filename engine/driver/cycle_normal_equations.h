@@ -13,7 +13,9 @@ namespace lkrn_cycle_normal_equations {
 // and the condition number is stored. previous_shift holds, per parameter, the
 // last shift accepted undamped (0: none yet). Returns false, after the
 // singular-matrix report, when a diagonal element is below 1.0E-30; the
-// cycles then end abnormally.
-bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift);
+// cycles then end abnormally. solution, when it holds n_params values, gets
+// the shifts as solved, before the damping.
+bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift,
+                            std::span<float> solution = {});
 
 } // namespace lkrn_cycle_normal_equations

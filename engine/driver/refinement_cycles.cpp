@@ -476,6 +476,9 @@ void Cycles::end_step() {
 void Cycles::run() {
     auto &prev = cstate::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
+    // The shifts as solved, before the damping: the width limit lets the
+    // other shifts follow its cut from them.
+    std::vector<float> solution(prev.size(), 0.0f);
     cstate::Negative_Fwhm_Seen = false;
     message_.reserve(256);
     headings();
@@ -538,13 +541,15 @@ void Cycles::run() {
             diagonal_listing(c, P_);
         else if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before inversion at cycle:", c, P_);
-        if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
-                          P_, chi2, std::span<float>(prev.data(), n))) {
+        if (P_ > 0 &&
+            !lkrn_cycle_normal_equations::Solve_Normal_Equations(
+                P_, chi2, std::span<float>(prev.data(), n), std::span<float>(solution.data(), n))) {
             abnormal_ = 1;
             return;
         }
         if (P_ > 0 && t::Cry == 0)
-            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<float>(prev.data(), n));
+            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<float>(prev.data(), n),
+                                                       std::span<const float>(solution.data(), n));
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         r_.Write_Cycle_Results(c, 0);
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);

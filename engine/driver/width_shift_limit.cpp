@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -101,13 +103,61 @@ float hg2_change(const Width_Slots &w, bool second_set, float t2, float t1, floa
     return f * ((dU * t2 + dV * t1 + dW) + dG * (1.0f + t2));
 }
 
+// A position inside the pattern's range and outside its excluded regions. The
+// widths of the reflections beyond (those of the list's margin) no point of
+// the pattern measures: holding the shifts for them kept U, V and W on a bound
+// that the data never ask for.
+bool observed(int q, float tt) {
+    if (tt < t::Thmin(q) || tt > t::Thmax(q))
+        return false;
+    const int nex = std::clamp(t::Nex(q), 0, t::Max_Excluded_Regions);
+    for (int e = 0; e < nex; ++e) {
+        const std::size_t j = static_cast<std::size_t>(e);
+        if (tt >= t::Excluded_Low(q)[j] && tt <= t::Excluded_High(q)[j])
+            return false;
+    }
+    return true;
+}
+
 struct Worst {
     bool any = false;
     float at = 0.0f;
 };
 
-// True when, with the shifts times f, a reflection of phase ph would get a
-// negative HG^2 that its change does not raise; worst names the first.
+// True when the change takes a positive HG^2 below zero.
+bool crosses_zero(float hg2, float change) {
+    return change < 0.0f && hg2 > 0.0f && hg2 + change < 0.0f;
+}
+
+// The ends of the range, where no reflection may lie: past the last reflection
+// a falling HG^2 would go below zero unseen. Their HG^2 has the phase's
+// Caglioti and size terms only (the strain term belongs to a reflection).
+bool end_goes_negative(int ph, int q, const Width_Slots &w, float f, float &at) {
+    const auto &pt = t::Phase_Param_Table;
+    const bool l2 = t::Lambda2_Widths(q);
+    for (const float tt : {t::Thmin(q), t::Thmax(q)}) {
+        const float theta = 0.5f * tt * 0.017453292f;
+        if (!(theta > 0.0f && theta < 1.5707963f))
+            continue;
+        const float t1 = std::tan(theta), c = std::cos(theta);
+        for (int set = 0; set < (l2 ? 2 : 1); ++set) {
+            const int su = set == 1 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+            const float hg2 = pt.value(ph, su + 2, q) +
+                              pt.value(ph, Phase_Slot::GSize, q) / (c * c) +
+                              (pt.value(ph, su + 1, q) + pt.value(ph, su, q) * t1) * t1;
+            if (crosses_zero(hg2, hg2_change(w, set == 1, t1 * t1, t1, f, 0.0f))) {
+                at = tt;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// True when, with the shifts times f, a reflection of phase ph inside the
+// pattern's range, or an end of the range, would get a negative HG^2 that its
+// change does not raise; worst names the last position found, the one that
+// set the count of halvings.
 bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
@@ -123,6 +173,8 @@ bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
         if (u.phase != ph)
             continue;
         const float tt = ra.REFS(kk, 1, qq);
+        if (!observed(q, tt))
+            continue;
         const float theta = 0.5f * tt * 0.017453292f;
         if (!(theta > 0.0f && theta < 1.5707963f))
             continue;
@@ -137,10 +189,14 @@ bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
         if (lkrn_reflection_context::width_held(hg))
             continue;
         if (hg * hg + change < 0.0f) {
-            if (!worst.any)
-                worst = {true, tt};
+            worst = {true, tt};
             return true;
         }
+    }
+    float at = 0.0f;
+    if (end_goes_negative(ph, q, w, f, at)) {
+        worst = {true, at};
+        return true;
     }
     return false;
 }
@@ -157,6 +213,76 @@ void report(int n, int halvings, float at, int ph) {
                        " times: Square of FWHM(G) < 0 at 2theta: ", at, " for phase no. ", ph});
     lkrn_front_end::Write_Message(line);
     rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+}
+
+// The parameters (0-based) of the width shifts cut this cycle, over every
+// phase and pattern, each once; reused from cycle to cycle.
+std::vector<std::size_t> &cut_params() {
+    static std::vector<std::size_t> cut;
+    return cut;
+}
+
+bool is_cut(std::size_t j) {
+    const auto &cut = cut_params();
+    return std::find(cut.begin(), cut.end(), j) != cut.end();
+}
+
+// The other shifts were solved together with the full width shifts, which they
+// partly make up for (X and Y take over a Gaussian width that falls): left as
+// they stand beside cut width shifts they overshoot, and the fit ends worse
+// than it started. Each other shift becomes the least-squares solution at the
+// widths' final shifts d'_w, s_o + C_ow C_ww^-1 (d'_w - s_w), from the solved
+// shifts s and the inverse normal matrix C, halved where the damping halved
+// its solved shift. previous_shift follows a shift it held.
+void follow_cut_widths(int n_params, std::span<float> previous_shift,
+                       std::span<const float> solution) {
+    const auto &c = lkrn_work_arrays::Work_Arrays.RJAC;
+    auto &vx = lkrn_work_arrays::Work_Arrays.VX;
+    const auto &cut = cut_params();
+    const std::size_t m = cut.size(), n = static_cast<std::size_t>(n_params);
+    if (m == 0 || solution.size() < n)
+        return;
+    static std::vector<double> work;
+    work.assign(m * (m + 1), 0.0);
+    auto a = [&](std::size_t r, std::size_t k) -> double & { return work[r * (m + 1) + k]; };
+    for (std::size_t r = 0; r < m; ++r) {
+        for (std::size_t k = 0; k < m; ++k)
+            a(r, k) = c(cut[r], cut[k]);
+        a(r, m) = static_cast<double>(vx(cut[r])) - static_cast<double>(solution[cut[r]]);
+    }
+    // Gauss-Jordan with partial pivots; C_ww is a block of a covariance matrix.
+    for (std::size_t k = 0; k < m; ++k) {
+        std::size_t piv = k;
+        for (std::size_t r = k + 1; r < m; ++r)
+            if (std::fabs(a(r, k)) > std::fabs(a(piv, k)))
+                piv = r;
+        if (piv != k)
+            for (std::size_t j = 0; j <= m; ++j)
+                std::swap(a(k, j), a(piv, j));
+        if (!(std::fabs(a(k, k)) > 1.0e-30))
+            return;
+        for (std::size_t r = 0; r < m; ++r) {
+            if (r == k)
+                continue;
+            const double g = a(r, k) / a(k, k);
+            for (std::size_t j = k; j <= m; ++j)
+                a(r, j) -= g * a(k, j);
+        }
+    }
+    for (std::size_t r = 0; r < m; ++r)
+        a(r, m) /= a(r, r);
+    for (std::size_t o = 0; o < n; ++o) {
+        if (is_cut(o))
+            continue;
+        double best = solution[o];
+        for (std::size_t r = 0; r < m; ++r)
+            best += static_cast<double>(c(o, cut[r])) * a(r, m);
+        const float before = vx(o);
+        const bool damped = before != solution[o];
+        vx(o) = static_cast<float>(damped ? 0.5 * best : best);
+        if (o < previous_shift.size() && previous_shift[o] == before)
+            previous_shift[o] = vx(o);
+    }
 }
 
 void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
@@ -176,13 +302,11 @@ void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
     if (halvings == 0)
         return;
     auto &vx = lkrn_work_arrays::Work_Arrays.VX;
-    std::array<int, std::tuple_size_v<Width_Slots>> done{};
-    std::size_t ndone = 0;
     for (const Width_Slot &s : w) {
-        if (s.n == 0 || std::find(done.begin(), done.begin() + ndone, s.n) != done.begin() + ndone)
-            continue;
-        done[ndone++] = s.n;
         const std::size_t i = static_cast<std::size_t>(s.n - 1);
+        if (s.n == 0 || is_cut(i))
+            continue;
+        cut_params().push_back(i);
         if (vx(i) == 0.0f)
             continue;
         const float before = vx(i);
@@ -195,9 +319,11 @@ void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
 
 } // namespace
 
-void Limit_Width_Shifts(int n_params, std::span<float> previous_shift) {
+void Limit_Width_Shifts(int n_params, std::span<float> previous_shift,
+                        std::span<const float> solution) {
     if (n_params <= 0)
         return;
+    cut_params().clear();
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int q = 1; q <= npatt; ++q) {
         const std::size_t qq = static_cast<std::size_t>(q - 1);
@@ -208,6 +334,7 @@ void Limit_Width_Shifts(int n_params, std::span<float> previous_shift) {
             if (t::Phase_Pattern(ph, q).Contr != 0)
                 limit_phase(ph, q, n_params, previous_shift);
     }
+    follow_cut_widths(n_params, previous_shift, solution);
 }
 
 } // namespace lkrn_width_shift_limit

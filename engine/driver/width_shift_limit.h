@@ -1,8 +1,8 @@
 // The shifts of the Gaussian width parameters (U, V, W and GauSiz of each
-// wavelength set) of a constant-wavelength phase are shortened, before they
-// are applied, so that the square of the Gaussian FWHM stays positive at every
-// reflection of the pattern's list: a square below zero is held at the floor,
-// where its parameters get no derivative and would stay stuck.
+// wavelength set, and the strain coefficients) of a constant-wavelength phase
+// are shortened, before they are applied, so that the square of the Gaussian
+// FWHM stays positive over the pattern's range: a square below zero is held at
+// the floor, where its parameters get no derivative and would stay stuck.
 #pragma once
 
 #include <span>
@@ -11,12 +11,16 @@ namespace lkrn_width_shift_limit {
 
 // The shifts VX of the cycle's solution (R_pr times the multiplier times VX
 // moves a slot) are halved, all the width shifts of one phase in one pattern
-// together, until no reflection's HG^2 = HALFG^2 + its change goes below 0,
-// unless the change raises it (the reflections of the list, which reach past
-// the pattern's range by the peaks' margin). After 20 halvings the shifts are
-// dropped.
-// Each halved parameter gets one line on the console and in the listing. The
-// damping reference in previous_shift follows a shift it held.
-void Limit_Width_Shifts(int n_params, std::span<float> previous_shift);
+// together, until no reflection inside the pattern's range and outside its
+// excluded regions, and neither end of the range, gets HG^2 = its HG^2 + its
+// change below 0, unless the change raises it. After 20 halvings the width
+// shifts are dropped. The other shifts then become the least-squares solution
+// at the cut widths, from solution (the shifts as solved, before the damping)
+// and the inverse normal matrix in RJAC, halved where the damping halved them.
+// Each halved parameter gets one line on the console and in the listing,
+// naming the position that set the count of halvings. The damping reference
+// in previous_shift follows a shift it changed.
+void Limit_Width_Shifts(int n_params, std::span<float> previous_shift,
+                        std::span<const float> solution);
 
 } // namespace lkrn_width_shift_limit

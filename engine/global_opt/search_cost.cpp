@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/data_files/extinction_correction.h"
 #include "engine/form_factors/form_factors.h"
@@ -221,16 +222,35 @@ int Simulated_Annealing_Cost(int ipat, int iph, int iat0, int last, int first, f
     const int jbt = t::Phase_Header[ph].Jbt;
     const int nsym = sf_operators(ph), nat = t::Phase_Header[ph].Nat;
     const int icent = sf_centre(ph);
-    for (int g = last; g >= first; --g) {
+    if (jbt == 0 && last >= first) {
+        // The nuclear sums of the whole range in one call.
+        static std::vector<Vec3> hr;
+        static std::vector<float> ss, F2;
+        const auto n = static_cast<std::size_t>(last - first + 1);
+        if (hr.size() < n) {
+            hr.resize(n);
+            ss.resize(n);
+            F2.resize(n);
+        }
+        for (int g = last; g >= first; --g) {
+            const auto i = static_cast<std::size_t>(last - g);
+            const float stl = ra.REFS(ix(g), 3, ps);
+            hr[i] = reflection(ipat, iph, g).q;
+            ss[i] = stl * stl;
+        }
+        sfac::fast_nuclear_range(ipat, last, first, iph, nsym, nat, iat0, icent, hr.data(),
+                                 ss.data(), F2.data());
+        for (int g = last; g >= first; --g)
+            ra.FF(ix(g), ps) = F2[static_cast<std::size_t>(last - g)];
+    }
+    // The other kinds one reflection at a time (none left for the nuclear sums).
+    for (int g = jbt == 0 ? first - 1 : last; g >= first; --g) {
         const auto gi = ix(g);
         const Reflection r = reflection(ipat, iph, g);
         const float stl = ra.REFS(gi, 3, ps);
         const float ss = stl * stl;
         float c = 0;
         switch (jbt) {
-        case 0:
-            sfac::Sf_Nuclear_Fast(ipat, last, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
-            break;
         case 4:
             lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, g, iph, nsym, nat, iat0, icent, r.q, ss, c);
             break;

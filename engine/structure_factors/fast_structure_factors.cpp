@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "engine/data_files/extinction_correction.h"
 #include "engine/data_files/scattering_species.h"
@@ -18,6 +21,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_rows.h"
 #include "engine/structure_factors/magnetic_support.h"
 #include "engine/structure_factors/sf_vector_math.h"
 #include "library/runtime/fixed_text.h"
@@ -164,27 +168,279 @@ Sums atom_sums(int ipat, int last, int iref, int nsym, int nat, int iat0, bool a
     return s;
 }
 
-// Stored parts, the Friedel cross term and the phase's multiplier.
-float finish(int ipat, int iref, int iph, Sums s) {
+// What the end of a sum reads of the phase and pattern, the same for every
+// reflection of a call.
+struct Finish_Rules {
+    std::size_t ps;
+    bool stored, cross; // stored parts added (Irf 3, -4); the Friedel cross term
+    float nfact;
+};
+
+Finish_Rules finish_rules(int ipat, int iph) {
     const auto ph = ix(iph);
     const auto ps = ix(ipat);
     const int irf = t::Phase_Pattern[ph][ps].Irf;
+    return {ps, irf == 3 || irf == -4, std::abs(irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2,
+            static_cast<float>(t::Nfact[ph])};
+}
+
+float finish(const Finish_Rules &f, int iref, Sums s) {
     auto &ra = wa::Reflection_Arrays;
     const auto ri = ix(iref);
-    if (irf == 3 || irf == -4) {
-        s.A += ra.ASFA(ri, ps);
-        s.B += ra.BSFA(ri, ps);
+    if (f.stored) {
+        s.A += ra.ASFA(ri, f.ps);
+        s.B += ra.BSFA(ri, f.ps);
     } else {
-        ra.ASFA(ri, ps) = s.A - s.Bp;
-        ra.BSFA(ri, ps) = s.B + s.Ap;
+        ra.ASFA(ri, f.ps) = s.A - s.Bp;
+        ra.BSFA(ri, f.ps) = s.B + s.Ap;
     }
     float F2 = s.A * s.A + s.B * s.B + s.Ap * s.Ap + s.Bp * s.Bp;
-    if (std::abs(irf) == 4 && std::abs(t::Int_Data_Type[ps][ph]) < 2)
+    if (f.cross)
         F2 += 2.0f * (s.B * s.Ap - s.Bp * s.A);
-    return F2 * static_cast<float>(t::Nfact[ph]);
+    return F2 * f.nfact;
+}
+
+// Stored parts, the Friedel cross term and the phase's multiplier.
+float finish(int ipat, int iref, int iph, Sums s) {
+    return finish(finish_rules(ipat, iph), iref, s);
+}
+
+// The range sums' arrays, grown to the largest call and reused.
+struct Row_Scratch {
+    std::vector<int> h, group;
+    std::array<std::vector<double>, 3> x, re, im;
+    std::vector<double> occ, fpp, weight, plain_weight, wt, fr, b, xy_re, xy_im;
+    std::vector<float> hkl;
+    std::vector<detail::Row_Sums> sums;
+    // A search asks for the same range at every move: the indices as last
+    // scanned (and whether the rows serve them), and the ss and B values the
+    // weights were last formed from by the rows' kernel.
+    std::vector<float> kept_hkl, kept_ss;
+    std::vector<double> kept_b;
+    bool list_ok = false, weights_kept = false;
+    std::array<int, 3> lo{}, hi{};
+};
+Row_Scratch &row_scratch() {
+    static Row_Scratch s;
+    return s;
+}
+
+template <class T> T *sized(std::vector<T> &v, std::size_t n) {
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+
+// Past this the rows would not stay in the caches: one reflection at a time.
+constexpr std::size_t Max_Row_Bytes = std::size_t{64} << 20;
+
+bool wide_rows_wanted = true;
+
+// The plain sums: one sine and cosine a term, in double precision.
+void plain_sums(const detail::Row_Job &job, detail::Row_Sums *out) {
+    const auto nat = static_cast<std::size_t>(job.nat);
+    const auto natpad = static_cast<std::size_t>(job.natpad);
+    constexpr double two_pi = 6.283185307179586;
+    for (int r = 0; r < job.nref; ++r) {
+        const int *h = job.h + 3 * r;
+        detail::Row_Sums s;
+        for (std::size_t j = 0; j < nat; ++j) {
+            double C = 0, S = 0;
+            for (int n = 0; n < job.nops; ++n) {
+                const std::size_t p = static_cast<std::size_t>(n) * natpad + j;
+                double u = (h[0] * job.x[0][p] + h[1] * job.x[1][p]) + h[2] * job.x[2][p];
+                u -= std::nearbyint(u);
+                C += std::cos(two_pi * u);
+                S += std::sin(two_pi * u);
+            }
+            if (!job.acentric)
+                S = 0;
+            const double wt =
+                job.occ[j] * job.weight[static_cast<std::size_t>(r * job.ngroups + job.group[j])];
+            const double wf =
+                wt * static_cast<double>(job.f[static_cast<std::size_t>(r) * nat + j]);
+            const double wfpp = wt * job.fpp[j];
+            s.A += C * wf;
+            s.B += S * wf;
+            s.Ap += C * wfpp;
+            s.Bp += S * wfpp;
+        }
+        out[r] = s;
+    }
 }
 
 } // namespace
+
+namespace detail {
+
+bool wide_rows_available() {
+#if defined(__x86_64__) || defined(__i386__)
+    // Asked in this unit, built for any x86-64: the AVX2 unit runs only after.
+    static const bool avx2 = wide_rows_built && [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+void use_wide_rows(bool on) {
+    wide_rows_wanted = on;
+}
+
+bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int iat0, bool acentric,
+                const float *hkl, const float *ss, bool plain, Row_Sums *out) {
+    const int nref = last - first + 1;
+    const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
+    nsym = std::min({nsym, static_cast<int>(ops.size()), t::Max_Phase_Operators});
+    const auto &tab = Fast_Atom_Table;
+    if (nref <= 0 || nat <= 0 || nsym <= 0 ||
+        tab.f.size() < static_cast<std::size_t>(nref) * static_cast<std::size_t>(nat))
+        return false;
+    Row_Scratch &w = row_scratch();
+    Row_Job job;
+    const auto nh = static_cast<std::size_t>(3 * nref);
+    int *h = sized(w.h, nh);
+    if (w.kept_hkl.size() != nh || std::memcmp(w.kept_hkl.data(), hkl, nh * sizeof(float)) != 0) {
+        w.kept_hkl.assign(hkl, hkl + nh);
+        w.list_ok = false;
+        w.lo.fill(Max_Row_Index);
+        w.hi.fill(-Max_Row_Index);
+        for (std::size_t i = 0; i < nh; ++i) {
+            const float v = hkl[i];
+            if (!(std::fabs(v) <= static_cast<float>(Max_Row_Index)))
+                return false;
+            const int n = static_cast<int>(v);
+            if (static_cast<float>(n) != v)
+                return false;
+            h[i] = n;
+            w.lo[i % 3] = std::min(w.lo[i % 3], n);
+            w.hi[i % 3] = std::max(w.hi[i % 3], n);
+        }
+        w.list_ok = true;
+    }
+    if (!w.list_ok)
+        return false;
+    for (std::size_t a = 0; a < 3; ++a) {
+        job.lo[a] = w.lo[a];
+        job.hi[a] = w.hi[a];
+    }
+    const auto &at = t::Atom_Param_Table;
+    for (int j = 1; j <= nat; ++j)
+        for (int k = 0; k < 6; ++k)
+            if (at.value(iat0 + j, Atom_Slot::Beta11 + k) != 0.0f)
+                return false; // the rows hold no Debye-Waller factor of an operator
+    const int natpad = (nat + Row_Lanes - 1) / Row_Lanes * Row_Lanes;
+    const std::size_t np = static_cast<std::size_t>(nsym) * static_cast<std::size_t>(natpad);
+    std::size_t entries = 0;
+    for (int a = 0; a < 3; ++a)
+        entries += static_cast<std::size_t>(job.hi[a] - job.lo[a] + 1) * np;
+    if (entries * 2 * sizeof(double) > Max_Row_Bytes)
+        return false;
+    job.nref = nref;
+    job.nat = nat;
+    job.natpad = natpad;
+    job.nops = nsym;
+    job.acentric = acentric;
+    job.h = h;
+    job.f = tab.f.data();
+    // The positions R x + t of every operator, block by block.
+    std::array<double *, 3> x;
+    for (std::size_t a = 0; a < 3; ++a) {
+        x[a] = sized(w.x[a], np);
+        job.x[a] = x[a];
+        const std::size_t n_rows = static_cast<std::size_t>(job.hi[a] - job.lo[a] + 1);
+        job.row_re[a] = sized(w.re[a], n_rows * np);
+        job.row_im[a] = sized(w.im[a], n_rows * np);
+    }
+    for (int n = 0; n < nsym; ++n) {
+        const auto &R = ops[static_cast<std::size_t>(n)].Rot;
+        const auto &tr = ops[static_cast<std::size_t>(n)].Tr;
+        for (int j = 0; j < natpad; ++j) {
+            const std::size_t p = static_cast<std::size_t>(n * natpad + j);
+            std::array<double, 3> r{};
+            if (j < nat)
+                for (int c = 0; c < 3; ++c)
+                    r[static_cast<std::size_t>(c)] = at.value(iat0 + j + 1, Atom_Slot::X + c);
+            for (int i = 0; i < 3; ++i)
+                x[static_cast<std::size_t>(i)][p] =
+                    j < nat ? ((R(i, 0) * r[0] + R(i, 1) * r[1]) + R(i, 2) * r[2]) + tr[i] : 0.0;
+        }
+    }
+    // Per atom: occupancy, f'' and the group of atoms that share its B (one
+    // exponential a group and reflection).
+    double *occ = sized(w.occ, static_cast<std::size_t>(natpad));
+    double *fpp = sized(w.fpp, static_cast<std::size_t>(natpad));
+    int *group = sized(w.group, static_cast<std::size_t>(natpad));
+    double *b = sized(w.b, static_cast<std::size_t>(natpad));
+    const auto ps = ix(ipat);
+    int ngroups = 0;
+    for (int j = 0; j < natpad; ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        if (j >= nat) {
+            occ[jj] = fpp[jj] = 0.0;
+            group[jj] = 0;
+            continue;
+        }
+        const int iat = iat0 + j + 1;
+        const int g = t::Species_Index[ps][ix(iat)][0];
+        occ[jj] = at.value(iat, Atom_Slot::Occ);
+        fpp[jj] = g >= 1 ? t::Dfpp[ps][ix(g)] : 0.0f;
+        const double bj = at.value(iat, Atom_Slot::Biso);
+        int k = 0;
+        while (k < ngroups && std::memcmp(&b[k], &bj, sizeof bj) != 0)
+            ++k;
+        if (k == ngroups)
+            b[ngroups++] = bj;
+        group[jj] = k;
+    }
+    // The plain sums' weights apart: the kernel's stay as it left them.
+    double *weight = sized(plain ? w.plain_weight : w.weight,
+                           static_cast<std::size_t>(nref) * static_cast<std::size_t>(ngroups));
+    // The rows' kernel forms them itself, four at a time, unless they are
+    // those it formed last.
+    const auto nw = static_cast<std::size_t>(nref);
+    const auto nb = static_cast<std::size_t>(ngroups);
+    job.weights_known = !plain && w.weights_kept && w.kept_ss.size() == nw &&
+                        w.kept_b.size() == nb &&
+                        std::memcmp(w.kept_ss.data(), ss, nw * sizeof(float)) == 0 &&
+                        std::memcmp(w.kept_b.data(), b, nb * sizeof(double)) == 0;
+    if (!plain && !job.weights_known) {
+        w.weights_kept = wide_rows_available();
+        w.kept_ss.assign(ss, ss + nw);
+        w.kept_b.assign(b, b + nb);
+    }
+    if (plain)
+        for (int r = 0; r < nref; ++r)
+            for (int k = 0; k < ngroups; ++k)
+                weight[r * ngroups + k] = std::exp(-b[k] * static_cast<double>(ss[r]));
+    job.ss = ss;
+    job.b = b;
+    job.occ = occ;
+    job.fpp = fpp;
+    job.group = group;
+    job.ngroups = ngroups;
+    job.weight = weight;
+    job.wt = sized(w.wt, static_cast<std::size_t>(natpad));
+    job.fr = sized(w.fr, static_cast<std::size_t>(natpad));
+    int in_row = 0;
+    for (int i = 1; i < nref; ++i)
+        in_row += h[3 * i] == h[3 * i - 3] && h[3 * i + 1] == h[3 * i - 2];
+    job.along_rows = 2 * in_row >= nref;
+    job.xy_re = sized(w.xy_re, np);
+    job.xy_im = sized(w.xy_im, np);
+    if (plain)
+        plain_sums(job, out);
+    else if (wide_rows_available())
+        wide_row_sums(job, out);
+    else
+        return false;
+    return true;
+}
+
+} // namespace detail
 
 void Fast_Sf_Atom_Tables(int ipat, int iph, int iat0, int last, int first,
                          const lkrn_vec3::Mat3 &metric) {
@@ -250,6 +506,35 @@ void Sf_Nuclear_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, i
                                     at.value(iat, Atom_Slot::Z)};
     });
     F2 = finish(ipat, iref, iph, s);
+}
+
+void fast_nuclear_range(int ipat, int last, int first, int iph, int NSYM, int nat, int iat0,
+                        int ICENT, const lkrn_vec3::Vec3 *hr, const float *ss, float *F2) {
+    const int nref = last - first + 1;
+    if (nref <= 0)
+        return;
+    if (wide_rows_wanted && detail::wide_rows_available()) {
+        Row_Scratch &w = row_scratch();
+        float *hkl = sized(w.hkl, static_cast<std::size_t>(3 * nref));
+        for (int i = 0; i < nref; ++i)
+            for (int a = 0; a < 3; ++a)
+                hkl[3 * i + a] = hr[i][static_cast<std::size_t>(a)];
+        detail::Row_Sums *sums = sized(w.sums, static_cast<std::size_t>(nref));
+        const int nsym = std::clamp(NSYM, 0, t::Max_Phase_Operators);
+        if (detail::range_sums(ipat, last, first, iph, nsym, nat, iat0, ICENT == 1, hkl, ss, false,
+                               sums)) {
+            const Finish_Rules rules = finish_rules(ipat, iph);
+            for (int i = 0; i < nref; ++i) {
+                const detail::Row_Sums &d = sums[i];
+                F2[i] = finish(rules, last - i,
+                               {static_cast<float>(d.A), static_cast<float>(d.B),
+                                static_cast<float>(d.Ap), static_cast<float>(d.Bp)});
+            }
+            return;
+        }
+    }
+    for (int i = 0; i < nref; ++i)
+        Sf_Nuclear_Fast(ipat, last, last - i, iph, NSYM, nat, iat0, ICENT, hr[i], ss[i], F2[i]);
 }
 
 void Sf_Symmetry_Modes_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, int iat0,

@@ -30,6 +30,14 @@ void Fast_Sf_Atom_Tables(int ipat, int iph, int iat0, int last, int first,
 void Sf_Nuclear_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                      const lkrn_vec3::Vec3 &hr, float ss, float &F2);
 
+// Sf_Nuclear_Fast of reflections last down to first: hr[i], ss[i] and F2[i]
+// belong to reflection last - i. Where the processor has AVX2, every index
+// is a whole number within 64 and no atom is anisotropic, the sums are
+// formed in double precision from rows of phases along each index, built
+// once a call; elsewhere reflection by reflection, as Sf_Nuclear_Fast.
+void fast_nuclear_range(int ipat, int last, int first, int iph, int NSYM, int nat, int iat0,
+                        int ICENT, const lkrn_vec3::Vec3 *hr, const float *ss, float *F2);
+
 // The same for a phase whose positions are moved by symmetry modes; the
 // moved positions are formed once while the phase's mode mark is clear.
 void Sf_Symmetry_Modes_Fast(int ipat, int last, int iref, int iph, int NSYM, int nat, int iat0,

@@ -21,9 +21,11 @@ Background_Mode Background_Mode_For(int nba) {
     using enum Background_Mode;
     if (nba >= 2)
         return Linear;
-    if (nba <= -5)
+    if (nba <= -Min_Spline_Points)
         return Splines;
     switch (nba) {
+    case -5:
+        return Chebyshev;
     case -3:
         return Polynomial_12;
     case -1:
@@ -55,7 +57,9 @@ int Background_Nba_For(Background_Mode mode, int held) {
     case Linear:
         return held >= 2 ? held : 10;
     case Splines:
-        return held <= -5 ? held : -10;
+        return held <= -Min_Spline_Points ? held : -10;
+    case Chebyshev:
+        return -5;
     default:
         return 0;
     }
@@ -64,14 +68,16 @@ int Background_Nba_For(Background_Mode mode, int held) {
 Background_Coefficient_Slots Background_Coefficients_For(int nba) {
     switch (nba) {
     case 0:
-        return {{14, 6}, {}, {}};
+        return {{14, 6}, {}, {}, {}};
     case 1:
-        return {{14, 4}, {}, {}};
+        return {{14, 4}, {}, {}, {}};
     case -3:
     case -4:
-        return {{}, {14, 6}, {20, 6}};
+        return {{}, {14, 6}, {20, 6}, {}};
     case -1:
-        return {{14, 6}, {26, 6}, {32, 6}};
+        return {{14, 6}, {26, 6}, {32, 6}, {}};
+    case -5:
+        return {{14, 6}, {20, 6}, {26, 6}, {32, 6}};
     default:
         return {};
     }

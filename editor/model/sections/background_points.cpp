@@ -33,6 +33,9 @@ std::vector<Background_Point> Held_Background_Points(int p, int n) {
 
 Background_Points Load_Background_Points(int p) {
     const int nba = Signed_Nba(p);
+    // A function (Nba -5 to 1) has no points: its slots hold coefficients.
+    if (nba > -Min_Spline_Points && nba < 2)
+        return {nba < 1, {}};
     return {nba < 1, Held_Background_Points(p, std::abs(nba))};
 }
 
@@ -42,6 +45,9 @@ bool Store_Background_Points(int p, const Background_Points &typed) {
                      [](const Background_Point &b) { return b.position && b.height; }))
         return false;
     const int n = std::min(static_cast<int>(points.size()), Max_Points);
+    // Fewer would store another kind: Nba -5 to -1 are functions.
+    if (n < (typed.splines ? Min_Spline_Points : 2))
+        return false;
     for (int i = 1; i <= n; ++i) {
         const Background_Point &b = points[static_cast<std::size_t>(i - 1)];
         t::Background_Position(p)[static_cast<std::size_t>(i - 1)] = *b.position;

@@ -19,12 +19,13 @@ struct Background_Points {
     std::vector<Background_Point> points;
 };
 
-// The points the pattern's Nba counts, at most the model's.
+// The points the pattern's Nba counts, at most the model's; none for a function.
 Background_Points Load_Background_Points(int p);
 // The first n points the model holds, whatever its Nba counts (at most the model's).
 std::vector<Background_Point> Held_Background_Points(int p, int n);
-// Nothing is stored unless every value is there: false when one is not. Codes are stored for
-// linear interpolation only; Nba becomes the signed count.
+// Nothing is stored unless every value is there and the count is one of the kind's (two
+// points or more, splines six or more): false otherwise. Codes are stored for linear
+// interpolation only; Nba becomes the signed count.
 bool Store_Background_Points(int p, const Background_Points &points);
 // The points of a .bgr file into pattern p's model: positions, intensities, and codes from a
 // third number (0 without). Returns the count, at most the model's 277; splines is set when

@@ -35,6 +35,7 @@
 #include "editor/shell/general_dialog.h"
 #include "editor/shell/irf_editor.h"
 #include "editor/shell/output_dialog.h"
+#include "editor/shell/shell_state.h"
 #include "editor/shell/simple_template.h"
 #include "editor/shell/vosil_main.h"
 #include "gui-kit/kit_app.h"
@@ -174,6 +175,10 @@ int main(int argc, char **argv) {
             dialog("vosil-irf", v::Open_Irf_Dialog, v::Irf_Dialog);
             dialog(
                 "vosil-template", [] { v::Open_Template_Dialog(true); }, v::Template_Dialog);
+            // The printout of the control file, as a PDF that scripts/screenshots renders.
+            const std::string code = v::Shell_State.Current_Code;
+            if (w::IGrHardCopyTextFile(code + ".pcr", folder + "/vosil-printout.pdf"))
+                ++written;
             return true;
         };
         const int status = v::vosil_main(args);

@@ -41,10 +41,19 @@ TEST_F(Background_Dialogs_Test, KindStoredForEachButton) {
     const struct {
         int held, radio_shown, chosen, stored;
     } cases[] = {
-        {7, v::Bkg_Linear, v::Bkg_Linear, 7},     {0, v::Bkg_Poly6, v::Bkg_Linear, 10},
-        {0, v::Bkg_Poly6, v::Bkg_Splines, -10},   {-4, v::Bkg_Fourier_Cos, v::Bkg_Splines, -10},
-        {-6, v::Bkg_Splines, v::Bkg_Splines, -6}, {-3, v::Bkg_Poly12, v::Bkg_Debye, -1},
-        {1, v::Bkg_File, v::Bkg_Filter, -2},      {12, v::Bkg_Linear, v::Bkg_Poly6, 0},
+        {7, v::Bkg_Linear, v::Bkg_Linear, 7},
+        {0, v::Bkg_Poly6, v::Bkg_Linear, 10},
+        {0, v::Bkg_Poly6, v::Bkg_Splines, -10},
+        {-4, v::Bkg_Fourier_Cos, v::Bkg_Splines, -10},
+        {-6, v::Bkg_Splines, v::Bkg_Splines, -6},
+        {-3, v::Bkg_Poly12, v::Bkg_Debye, -1},
+        {1, v::Bkg_File, v::Bkg_Filter, -2},
+        {12, v::Bkg_Linear, v::Bkg_Poly6, 0},
+        // Nba -5 is the Chebyshev series; splines begin at six points.
+        {-5, v::Bkg_Chebyshev, v::Bkg_Chebyshev, -5},
+        {-5, v::Bkg_Chebyshev, v::Bkg_Splines, -10},
+        {0, v::Bkg_Poly6, v::Bkg_Chebyshev, -5},
+        {-6, v::Bkg_Splines, v::Bkg_Chebyshev, -5},
     };
     // The model keeps magnitude and sign apart.
     open_example("pbso4n", "pbso4n");
@@ -188,7 +197,8 @@ TEST_F(Background_Dialogs_Test, OpenFromThePatternsDialog) {
     press_later(v::Background_Info_Dialog, 2, [&] { ticked_then = ticked(); });
     EXPECT_TRUE(
         v::Patterns_Message(w::PushButton, message(v::Patterns_Info_Dialog, v::Pat_Background)));
-    EXPECT_EQ(ticked_then, v::Bkg_Splines);
+    // The example's Nba -5 is its Chebyshev series.
+    EXPECT_EQ(ticked_then, v::Bkg_Chebyshev);
     std::string title;
     press_later(v::Excluded_Regions_Dialog, 2,
                 [&] { title = title_of(v::Excluded_Regions_Dialog); });

@@ -1,6 +1,9 @@
 // The background points and background definition dialogs of the refinement dialog: modes,
 // the .bgr import, the 277 points of the model, the coefficient slots by kind, and storing
 // only what reads.
+#include <array>
+#include <sstream>
+
 #include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/background_points_dialog.h"
@@ -117,15 +120,33 @@ TEST_F(Background_Points_Test, MinimumPointsOfEachMode) {
     points(3);
     v::Open_Background_Points_Dialog(1);
     choose(v::Bgp_Splines);
-    EXPECT_EQ(boxes().back(), "Error Message: You need 5 points as minimum");
+    EXPECT_EQ(boxes().back(), "Error Message: You need 6 points as minimum");
+    // Three spline points would store Nba -3, the 12-coefficient polynomial: OK is refused.
+    EXPECT_TRUE(press(1));
+    EXPECT_EQ(boxes().back(), "Error Message: You need 6 points as minimum");
+    EXPECT_EQ(v::Signed_Nba(1), 3);
+    EXPECT_FALSE(press(2));
+    // Five is the Chebyshev series' Nba: still too few, even when the count drops after the
+    // splines were chosen.
+    points(6);
+    v::Open_Background_Points_Dialog(1);
+    choose(v::Bgp_Splines);
+    set_count(5);
+    EXPECT_TRUE(press(1));
+    EXPECT_EQ(boxes().back(), "Error Message: You need 6 points as minimum");
+    EXPECT_EQ(v::Signed_Nba(1), 6);
+    set_count(6);
+    w::WGridPutCellString(v::Bgp_Grid, 1, 6, "60.0");
+    w::WGridPutCellString(v::Bgp_Grid, 2, 6, "105.0");
     EXPECT_FALSE(press(1));
-    EXPECT_EQ(v::Signed_Nba(1), -3);
+    EXPECT_EQ(v::Signed_Nba(1), -6);
+    points(3);
     v::Open_Background_Points_Dialog(1);
     // An empty point keeps the dialog open and stores nothing.
     set_count(4);
     EXPECT_TRUE(press(1));
     EXPECT_EQ(boxes().back(), "Error Message: Some fields are undefined");
-    EXPECT_EQ(v::Signed_Nba(1), -3);
+    EXPECT_EQ(v::Signed_Nba(1), 3);
     EXPECT_FALSE(press(2));
 }
 
@@ -214,11 +235,97 @@ TEST_F(Background_Points_Test, DefinitionSlotsByKind) {
     EXPECT_FALSE(press_definition(2));
 }
 
+// The shipped X-ray example's Nba -5 is the Chebyshev series the refinement reads: its
+// Background button shows the file's coefficients and codes, not spline points at 0.000, and
+// what is typed there is what kstr then reads from the saved file.
+TEST_F(Background_Points_Test, ChebyshevSeriesOfTheShippedExample) {
+    open_example("pbso4x", "pbso4x");
+    ASSERT_EQ(v::Signed_Nba(1), -5);
+    // The file's own two lines of values and codes after its background header.
+    std::istringstream file(read_text(dir / "pbso4x.pcr"));
+    std::string line;
+    while (std::getline(file, line) && line.find("Background coefficients/codes") == line.npos) {
+    }
+    std::array<float, 6> values{}, codes{};
+    file >> values[0] >> values[1] >> values[2] >> values[3] >> values[4] >> values[5];
+    file >> codes[0] >> codes[1] >> codes[2] >> codes[3] >> codes[4] >> codes[5];
+    ASSERT_TRUE(file) << "no background block in the example";
+    ASSERT_GT(values[0], 1.0f);
+
+    v::Open_Refinement_Dialog();
+    const int dlg = v::Background_Definition_Info_Dialog;
+    std::string title, header, last_header;
+    std::array<float, 6> shown{};
+    std::array<int, 6> ticked{};
+    bool grids_enabled = true;
+    press_later(dlg, 1, [&] {
+        title = title_of(dlg);
+        w::WDialogSelect(dlg);
+        for (int k = 0; k < 6; ++k) {
+            w::WGridGetCellReal(v::Bgd_Polynomial, 2 * k + 1, 1, shown[static_cast<size_t>(k)]);
+            w::WGridGetCellCheckBox(v::Bgd_Polynomial, 2 * k + 2, 1,
+                                    ticked[static_cast<size_t>(k)]);
+        }
+        auto *g = qobject_cast<QTableWidget *>(w::detail::field_widget(dlg, v::Bgd_Polynomial));
+        auto *g4 =
+            qobject_cast<QTableWidget *>(w::detail::field_widget(dlg, v::Bgd_Chebyshev_Last));
+        header = g && g->horizontalHeaderItem(2) ? g->horizontalHeaderItem(2)->text().toStdString()
+                                                 : "<none>";
+        last_header = g4 && g4->horizontalHeaderItem(10)
+                          ? g4->horizontalHeaderItem(10)->text().toStdString()
+                          : "<none>";
+        for (int grid :
+             {v::Bgd_Polynomial, v::Bgd_Debye_Low, v::Bgd_Debye_High, v::Bgd_Chebyshev_Last})
+            grids_enabled = grids_enabled && enabled(dlg, grid);
+        // B_1 and B_23 typed, B_23 ticked for refinement.
+        w::WGridPutCellString(v::Bgd_Polynomial, 3, 1, "12.5");
+        w::WGridPutCellString(v::Bgd_Chebyshev_Last, 11, 1, "3.25");
+        w::WGridPutCellCheckBox(v::Bgd_Chebyshev_Last, 12, 1, 1);
+    });
+    EXPECT_TRUE(v::Refinement_Message(w::PushButton,
+                                      message(v::Refinement_Info_Dialog, v::Ref_Background)));
+    EXPECT_FALSE(v::Refinement_Message(w::PushButton, message(v::Refinement_Info_Dialog, 1)));
+    EXPECT_EQ(title, "24 Coefficients Chebyshev polynomials background: Pattern 1");
+    EXPECT_EQ(header, "B_1");
+    EXPECT_EQ(last_header, "B_23");
+    EXPECT_TRUE(grids_enabled);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(shown[k], values[k]) << k;
+        EXPECT_EQ(ticked[k], codes[k] != 0.0f ? 1 : 0) << k;
+    }
+    EXPECT_EQ(v::Signed_Nba(1), -5);
+
+    save_and_reopen();
+    EXPECT_EQ(v::Signed_Nba(1), -5);
+    // kstr's own listing of the series it read from the saved file.
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::istringstream out(read_text(dir / "pbso4x.out"));
+    while (std::getline(out, line) &&
+           line.find("Background parameters and codes for Chebychev polynomials") == line.npos) {
+    }
+    std::array<float, 24> b{}, c{};
+    for (std::size_t row = 0; row < 4; ++row) {
+        for (std::size_t k = 0; k < 6; ++k)
+            out >> b[6 * row + k];
+        for (std::size_t k = 0; k < 6; ++k)
+            out >> c[6 * row + k];
+    }
+    ASSERT_TRUE(out) << "no Chebyshev listing in pbso4x.out";
+    EXPECT_FLOAT_EQ(b[0], values[0]);
+    EXPECT_FLOAT_EQ(b[1], 12.5f);
+    EXPECT_FLOAT_EQ(b[23], 3.25f);
+    EXPECT_NE(c[23], 0.0f);
+    EXPECT_EQ(c[22], 0.0f);
+    EXPECT_NE(c[0], 0.0f);
+}
+
 TEST_F(Background_Points_Test, OpenedByTheRefinementDialogsBackgroundButton) {
     open_example("pbso4n", "pbso4n");
     const struct {
         int nba, dialog;
-    } cases[] = {{-5, v::Background_Points_Info_Dialog},
+    } cases[] = {{-6, v::Background_Points_Info_Dialog},
+                 {-5, v::Background_Definition_Info_Dialog},
                  {2, v::Background_Points_Info_Dialog},
                  {-3, v::Background_Definition_Info_Dialog}};
     for (const auto &c : cases) {

@@ -104,8 +104,8 @@ TEST_F(Refinement_Dialog_Test, CycleSettingsStoredOnOkOnly) {
 TEST_F(Refinement_Dialog_Test, PageButtonsFollowThePatternAndPhase) {
     const struct {
         int nba, dialog;
-    } kinds[] = {{2, 127},  {7, 127},  {-5, 127}, {-7, 127}, {-2, 0},
-                 {-3, 128}, {-4, 128}, {-1, 128}, {0, 128},  {1, 128}};
+    } kinds[] = {{2, 127},  {7, 127},  {-6, 127}, {-7, 127}, {-2, 0}, {-3, 128},
+                 {-4, 128}, {-5, 128}, {-1, 128}, {0, 128},  {1, 128}};
     for (const auto &k : kinds)
         EXPECT_EQ(v::Background_Dialog_For(k.nba), k.dialog) << k.nba;
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "editor/shell/file_commands.h"
+#include "editor/shell/general_dialog.h"
 #include "library/runtime/files.h"
 #include "tests/editor/shell/vosil_test_support.h"
 #include "tests/engine/support/run_listing.h"
@@ -181,20 +182,20 @@ TEST_F(File_Commands_Test, RunAsksForTheDataFileOnlyWhenTheJobNeedsOne) {
 TEST_F(File_Commands_Test, ANameWithABlankIsOneArgument) {
     copy_example();
     fs::copy_file("pbso4n.pcr", "my run.pcr");
-    write_settings("  Kestrand = kstr --quiet\n");
+    write_settings("  Kestrand = refine --quiet\n");
     start({"my run.pcr"});
     command(v::Cmd_Kestrand);
     EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
-              (std::vector<std::string>{"kstr", "--quiet", "my run"}));
+              (std::vector<std::string>{"refine", "--quiet", "my run"}));
 }
 
-// kstr itself, found on PATH as the settings name it, refines the file; the answer Yes loads
-// the refined file and the Editor menu offers the run's listing.
+// kstr itself, found on PATH under the name the settings give it, refines the file; the
+// answer Yes loads the refined file and the Editor menu offers the run's listing.
 TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
     copy_example();
     fs::create_directories(dir / "bin");
-    write_text(dir / "bin" / "kstr", "#!/bin/sh\nexec '" + std::string(KSTR_PATH) + "' \"$@\"\n");
-    fs::permissions(dir / "bin" / "kstr", fs::perms::owner_all);
+    write_text(dir / "bin" / "refine", "#!/bin/sh\nexec '" + std::string(KSTR_PATH) + "' \"$@\"\n");
+    fs::permissions(dir / "bin" / "refine", fs::perms::owner_all);
     const std::string path = ::getenv("PATH");
     on_process = [&](const kit::Kit_Request &r) {
         ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
@@ -206,7 +207,7 @@ TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
         a.exit_status = p.exit_status;
         return a;
     };
-    write_settings("  Kestrand = kstr\n");
+    write_settings("  Kestrand = refine\n");
     start({"pbso4n"});
     EXPECT_FALSE(item_enabled(40025));
     const std::string before = read_text("pbso4n.pcr");
@@ -468,6 +469,182 @@ TEST_F(File_Commands_Test, PrintSendsTheChosenFileToThePrinter) {
     ASSERT_TRUE(fs::exists(dir / "printed.pdf"));
     EXPECT_NE(lkrn_test_support::printed_text((dir / "printed.pdf").string()).find("the listing"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+namespace w = lkrn_winteracter;
+namespace t = lkrn_engine_tables;
+
+std::string main_title() {
+    return w::detail::main_window() ? w::detail::main_window()->windowTitle().toStdString()
+                                    : "<none>";
+}
+
+// A button of the main dialog, as the event loop hands it on.
+bool main_button(int button) {
+    w::Win_Message m;
+    m.win = v::Main_Dialog;
+    m.value1 = button;
+    return v::Handle_Message(w::PushButton, m);
+}
+
+using Window_Marks_Test = Vosil_Test;
+
+// The title bar names the file and marks edits made in a section's dialog until they are
+// saved; without a file it is the program's title alone.
+TEST_F(Window_Marks_Test, TitleNamesTheFileAndMarksUnsavedEdits) {
+    copy_example("pbso4x");
+    start({"pbso4x"});
+    EXPECT_EQ(main_title(), "pbso4x.pcr - Editor of PCR Files");
+    press_later(v::General_Info_Dialog, 1, [] {
+        w::WDialogSelect(v::General_Info_Dialog);
+        w::WDialogPutString(v::Gen_Title, "PbSO4 edited");
+    });
+    main_button(v::Btn_General);
+    EXPECT_EQ(main_title(), "pbso4x.pcr* - Editor of PCR Files");
+    // A dialog closed by Cancel changes nothing: the mark stays as it was.
+    press_later(v::General_Info_Dialog, 2);
+    main_button(v::Btn_General);
+    EXPECT_EQ(main_title(), "pbso4x.pcr* - Editor of PCR Files");
+    command(v::Cmd_Save);
+    EXPECT_EQ(main_title(), "pbso4x.pcr - Editor of PCR Files");
+    files.push_back((dir / "sub" / "copy.pcr").string());
+    fs::create_directories(dir / "sub");
+    command(v::Cmd_Save_As);
+    EXPECT_EQ(main_title(), "copy.pcr - Editor of PCR Files");
+    command(v::Cmd_Close);
+    EXPECT_EQ(main_title(), "Editor of PCR Files");
+    command(v::Cmd_New);
+    EXPECT_EQ(main_title(), "Editor of PCR Files");
+}
+
+// The console program run from the window would show nothing of the run: an older setting
+// that names kstr starts wkstr, from the same folder or from PATH, with the same arguments;
+// kstr itself where no wkstr is found.
+TEST_F(Window_Marks_Test, ConsoleProgramSettingStartsTheWindowedOne) {
+    copy_example("pbso4x");
+    for (const char *folder : {"onpath", "suite", "console"}) {
+        fs::create_directories(dir / folder);
+        for (const char *name : {"kstr", "wkstr"}) {
+            if (std::string(folder) == "console" && std::string(name) == "wkstr")
+                continue;
+            write_text(dir / folder / name, "#!/bin/sh\n");
+            fs::permissions(dir / folder / name, fs::perms::owner_all);
+        }
+    }
+    // Relative to the working folder: a settings line holds 80 characters.
+    const std::string suite = "./suite", console = "./console";
+    const struct {
+        std::string path, setting;
+        std::vector<std::string> started;
+    } cases[] = {
+        {(dir / "onpath").string(), "kstr", {"wkstr", "pbso4x"}},
+        {(dir / "console").string(), "kstr", {"kstr", "pbso4x"}},
+        {(dir / "console").string(), suite + "/kstr", {suite + "/wkstr", "pbso4x"}},
+        {(dir / "onpath").string(), console + "/kstr", {console + "/kstr", "pbso4x"}},
+        {(dir / "console").string(), "wkstr", {"wkstr", "pbso4x"}},
+        {(dir / "onpath").string(), "kstr-1.2 -v", {"kstr-1.2", "-v", "pbso4x"}},
+        {(dir / "onpath").string(), suite + "/refine", {suite + "/refine", "pbso4x"}},
+    };
+    const std::string path = ::getenv("PATH");
+    for (const auto &c : cases) {
+        write_settings("  Kestrand = " + c.setting + "\n");
+        ::setenv("PATH", c.path.c_str(), 1);
+        start({"pbso4x"});
+        command(v::Cmd_Kestrand);
+        ::setenv("PATH", path.c_str(), 1);
+        ASSERT_FALSE(asked_of(kit::Ask_Kind::Process).empty());
+        EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments, c.started) << c.setting;
+        // The setting itself is kept as the user wrote it.
+        EXPECT_EQ(v::Vosil_Settings.Kestrand, c.setting);
+        w::WindowClose();
+    }
+}
+
+// A file the reader refuses is named in the box, with the line the reader stopped at.
+TEST_F(Window_Marks_Test, RefusedFileIsNamedWithItsLine) {
+    copy_example("pbso4x");
+    std::string bad = read_text("pbso4x.pcr");
+    const std::size_t at = bad.find("!Nph");
+    const int line = 1 + static_cast<int>(std::count(bad.begin(), bad.begin() + at, '\n')) + 1;
+    bad.resize(at);
+    bad += "!Nph Dum Ias Nre Cry Opt Aut\n   x   y\n";
+    write_text("bad.pcr", bad);
+    start();
+    files.push_back((dir / "bad.pcr").string());
+    command(v::Cmd_Open);
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::string box = boxes()[0];
+    EXPECT_NE(box.find((dir / "bad.pcr").string()), std::string::npos) << box;
+    EXPECT_NE(box.find("line: " + std::string(line < 10 ? "     " : "    ") + std::to_string(line)),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(main_title(), "Editor of PCR Files");
+}
+
+} // namespace
+
+namespace {
+
+using namespace lkrn_test_support;
+namespace v = lkrn_vosil;
+
+// A line without its carriage return and the blanks at its end.
+std::string right_trimmed(std::string line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+using Printout_Test = Vosil_Test;
+
+// The printout of a control file keeps each line whole, so that its data lines stand under
+// their headers: in Ghostscript's text of the first page (a blank for each character cell of
+// the monospaced font) every line of the file stands as in the file, one margin to its left,
+// and no ink runs off the page.
+TEST_F(Printout_Test, ControlFileLinesStayWhole) {
+    copy_example("pbso4x");
+    start({"pbso4x"});
+    const std::string pdf = (dir / "printed.pdf").string();
+    files.push_back("pbso4x.pcr");
+    files.push_back(pdf);
+    command(v::Cmd_Print);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::vector<std::string> printed, lines;
+    {
+        std::istringstream text(printed_text(pdf));
+        for (std::string line; std::getline(text, line);)
+            printed.push_back(right_trimmed(line));
+        std::istringstream file(read_text(dir / "pbso4x.pcr"));
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(right_trimmed(line));
+    }
+    while (!printed.empty() && printed.back().empty())
+        printed.pop_back();
+    ASSERT_GT(printed.size(), 20u);
+    ASSERT_LE(printed.size(), lines.size());
+    // The file's first line begins in its first column: the margin is what stands before it.
+    const std::size_t margin = printed[0].find_first_not_of(' ');
+    ASSERT_NE(margin, std::string::npos);
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        ASSERT_EQ(printed[i], lines[i].empty() ? "" : std::string(margin, ' ') + lines[i])
+            << "line " << i + 1;
+    const QImage page = printed_page(pdf, 100);
+    ASSERT_FALSE(page.isNull());
+    int right = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = page.width() - 1; x > right; --x)
+            if (qGray(page.pixel(x, y)) < 128) {
+                right = x;
+                break;
+            }
+    EXPECT_GT(right, page.width() / 2);
+    EXPECT_LT(right, page.width() - 10);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(Main_Window_Test, CommandLineCodeDropsTheFolderAndAllFromTheFirstDot) {
 TEST_F(Main_Window_Test, MissingCommandLineFileIsReportedAndStartsWithoutAModel) {
     start({"nothere.pcr"});
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0], "Error Message: The required input file wasn't found");
+    EXPECT_EQ(boxes()[0], "Error Message: The required input file wasn't found\nnothere.pcr");
     EXPECT_EQ(v::Shell_State.Current_Code, "");
     EXPECT_FALSE(button_enabled(1002));
 }

@@ -332,11 +332,13 @@ TEST(Pbso4_Run, XrayAgreesWithThePeers) {
 
 // The X-ray example with U and V refined as well: the least squares drive the
 // Gaussian width towards zero at the top of the range. A shift that would take
-// HG^2 below zero is halved, one line per halved parameter and cycle, so no
-// reflection is held at HG = 1e-10 (where U, V, W used to freeze with
-// deviations of 1e-10 at Rwp 9.6 %, thousands of listing lines written). The
-// fit stays with the fixed-U, V one (8.6 %), W positive and HG^2 positive over
-// the pattern's range at the refined U, V, W, GauSiz.
+// HG^2 below zero inside the range is halved, one line per halved parameter
+// and cycle, so no reflection of the range is held at HG = 1e-10 (where U, V,
+// W used to freeze with deviations of 1e-10 at Rwp 9.6 %, thousands of listing
+// lines written); only reflections past its end, beyond the last point, may
+// be. The fit stays with the fixed-U, V one (8.6 %), W positive and HG^2
+// positive over the pattern's range at the refined U, V, W, GauSiz, within
+// the six decimals they are written with.
 TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
     lkrn_test::Scratch_Dir dir;
     fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
@@ -353,7 +355,11 @@ TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
     replace("      31    !Number", "      33    !Number");
     std::ofstream("widths.pcr") << text;
     ASSERT_EQ(run("widths"), 0);
-    EXPECT_EQ(count_lines("widths.out", "Fixing to HG"), 0);
+    for (const std::string &line : lines_of("widths.out")) {
+        if (line.find("Fixing to HG") != std::string::npos) {
+            EXPECT_GT(std::stof(line.substr(line.find("2theta:") + 7, 9)), 160.0f) << line;
+        }
+    }
     const int halved = count_lines("widths.out", " WARNING, shift of ");
     const int cycles = static_cast<int>(listed_chi2("widths.out").size());
     EXPECT_GT(halved, 0);
@@ -376,7 +382,8 @@ TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
     EXPECT_GT(W, 0.0f);
     for (float tt = 10.0f; tt <= 160.0f; tt += 0.5f) {
         const float t = std::tan(tt * 3.14159265f / 360.0f);
-        EXPECT_GT(W + (V + U * t) * t + G * (1.0f + t * t), 0.0f) << "2theta " << tt;
+        const float rounding = 5.0e-7f * (t * t + t + 1.0f + (1.0f + t * t));
+        EXPECT_GT(W + (V + U * t) * t + G * (1.0f + t * t), -rounding) << "2theta " << tt;
     }
     finish();
 }

@@ -56,15 +56,28 @@ TEST_F(Background_Points_Section_Test, StoredAllAtOnceWithTheSignedCount) {
     EXPECT_FLOAT_EQ(t::Pattern_Globals.value(1, 15), 105.f);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 14), 1.f);
 
+    // Two spline points would store Nba -2, Fourier filtering; five -5, the Chebyshev series.
     typed.splines = true;
     typed.points[0].code = 0.0f;
+    EXPECT_FALSE(v::Store_Background_Points(1, typed));
+    EXPECT_EQ(v::Signed_Nba(1), 2);
+    for (float x : {30.f, 40.f, 50.f})
+        typed.points.push_back({x, 110.f, 0.f});
+    EXPECT_FALSE(v::Store_Background_Points(1, typed));
+    EXPECT_EQ(v::Signed_Nba(1), 2);
+    typed.points.push_back({60.f, 115.f, 0.f});
     ASSERT_TRUE(v::Store_Background_Points(1, typed));
-    EXPECT_EQ(v::Signed_Nba(1), -2);
+    EXPECT_EQ(v::Signed_Nba(1), -6);
     EXPECT_FLOAT_EQ(t::Pattern_Globals.code(1, 14), 1.f);
     const v::Background_Points now = v::Load_Background_Points(1);
     EXPECT_TRUE(now.splines);
-    ASSERT_EQ(now.points.size(), 2u);
+    ASSERT_EQ(now.points.size(), 6u);
     EXPECT_EQ(now.points[1].height, 105.f);
+    // A function's slots are coefficients, not points.
+    for (int nba : {-5, -1, 0, 1}) {
+        v::Store_Signed_Nba(1, nba);
+        EXPECT_TRUE(v::Load_Background_Points(1).points.empty()) << nba;
+    }
     // A count past the model's points gives what it holds.
     v::Store_Signed_Nba(1, 1000);
     EXPECT_EQ(v::Load_Background_Points(1).points.size(), std::size_t(t::Max_Background_Points));

@@ -42,7 +42,12 @@ TEST_F(Background_Section_Test, KindOfEachNbaAndNbaOfEachKind) {
         {12, Linear, Polynomial_6, 0},
         {-2, Fourier_Filter, Fourier_Cosine, -4},
         {2, Linear, Polynomial_12, -3},
-        {-5, Splines, File, 1},
+        {-5, Chebyshev, File, 1},
+        // Nba -5 is the Chebyshev series, as the refinement reads it; splines begin at -6.
+        {-5, Chebyshev, Splines, -10},
+        {-6, Splines, Chebyshev, -5},
+        {0, Polynomial_6, Chebyshev, -5},
+        {-5, Chebyshev, Chebyshev, -5},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(v::Background_Mode_For(c.held), c.shown) << c.held;
@@ -51,19 +56,21 @@ TEST_F(Background_Section_Test, KindOfEachNbaAndNbaOfEachKind) {
 }
 
 // The pattern slots of each kind's coefficients: the polynomial's from 14, the twelve after
-// it for the Debye-like function, from 14 for the others.
+// it for the Debye-like function, from 14 for the others; the Chebyshev series' 24 in slots
+// 14 to 37, as the refinement reads them.
 TEST_F(Background_Section_Test, CoefficientSlotsByKind) {
     const struct {
         int nba;
-        int first[3], count[3];
-    } cases[] = {{0, {14, 0, 0}, {6, 0, 0}},    {1, {14, 0, 0}, {4, 0, 0}},
-                 {-3, {0, 14, 20}, {0, 6, 6}},  {-4, {0, 14, 20}, {0, 6, 6}},
-                 {-1, {14, 26, 32}, {6, 6, 6}}, {-2, {0, 0, 0}, {0, 0, 0}},
-                 {5, {0, 0, 0}, {0, 0, 0}}};
+        int first[4], count[4];
+    } cases[] = {{0, {14, 0, 0, 0}, {6, 0, 0, 0}},     {1, {14, 0, 0, 0}, {4, 0, 0, 0}},
+                 {-3, {0, 14, 20, 0}, {0, 6, 6, 0}},   {-4, {0, 14, 20, 0}, {0, 6, 6, 0}},
+                 {-1, {14, 26, 32, 0}, {6, 6, 6, 0}},  {-2, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                 {-5, {14, 20, 26, 32}, {6, 6, 6, 6}}, {-6, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                 {5, {0, 0, 0, 0}, {0, 0, 0, 0}}};
     for (const auto &c : cases) {
         const auto s = v::Background_Coefficients_For(c.nba);
-        const v::Slot_Run runs[3] = {s.polynomial, s.twelve_low, s.twelve_high};
-        for (int g = 0; g < 3; ++g) {
+        const v::Slot_Run runs[4] = {s.polynomial, s.twelve_low, s.twelve_high, s.last_six};
+        for (int g = 0; g < 4; ++g) {
             EXPECT_EQ(runs[g].count, c.count[g]) << c.nba << " " << g;
             EXPECT_EQ(runs[g].first, c.first[g]) << c.nba << " " << g;
         }

@@ -1,0 +1,277 @@
+// The range sums of fast_rows.h, four doubles a lane group. This unit alone
+// is compiled for AVX2 (CMakeLists.txt); fast_structure_factors.cpp calls in
+// only on a processor that has it and sums one reflection at a time
+// elsewhere.
+#include "engine/structure_factors/fast_rows.h"
+
+#include <cstring>
+
+namespace lkrn_structure_factors::detail {
+
+#if defined(__AVX2__)
+
+const bool wide_rows_built = true;
+
+namespace {
+
+typedef double vd __attribute__((vector_size(32)));
+
+// Everything here is always inlined and file-local: no out-of-line copy
+// compiled for AVX2 may stand in for a function another unit calls.
+[[gnu::always_inline]] inline vd vload(const double *p) {
+    vd v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void vstore(double *p, vd v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+[[gnu::always_inline]] inline vd vsplat(double x) {
+    return vd{x, x, x, x};
+}
+
+// Nearest integer for |x| < 2^51, through the double grid at 1.5 * 2^52.
+[[gnu::always_inline]] inline vd vround(vd x) {
+    return (x + 6755399441055744.0) - 6755399441055744.0;
+}
+
+[[gnu::always_inline]] inline vd vabs(vd x) {
+    typedef long long vl __attribute__((vector_size(32)));
+    vl b;
+    std::memcpy(&b, &x, sizeof b);
+    b &= 0x7fffffffffffffffLL;
+    vd r;
+    std::memcpy(&r, &b, sizeof r);
+    return r;
+}
+
+// s = sin(2 pi u), c = cos(2 pi u): u reduced to [-1/8, 1/8] turn around the
+// nearest quarter turn j, then the Taylor series to t^17 and t^18, whose
+// first omitted terms are below 1e-19 at pi/4; the quadrant through
+// cos(j pi/2) = 1 - |j| and sin(j pi/2) = j (2 - |j|), exact.
+[[gnu::always_inline]] inline void vsincos(vd u, vd &s, vd &c) {
+    const vd r = u - vround(u);
+    const vd j = vround(r * 4.0);
+    const vd t = (r - j * 0.25) * 6.283185307179586;
+    const vd t2 = t * t;
+    const vd sp =
+        t +
+        t * t2 *
+            (-1.0 / 6 +
+             t2 * (1.0 / 120 +
+                   t2 * (-1.0 / 5040 +
+                         t2 * (1.0 / 362880 + t2 * (-1.0 / 39916800 +
+                                                    t2 * (1.0 / 6227020800 +
+                                                          t2 * (-1.0 / 1307674368000 +
+                                                                t2 * (1.0 / 355687428096000))))))));
+    const vd cp =
+        1.0 +
+        t2 * (-0.5 +
+              t2 * (1.0 / 24 +
+                    t2 * (-1.0 / 720 +
+                          t2 * (1.0 / 40320 + t2 * (-1.0 / 3628800 +
+                                                    t2 * (1.0 / 479001600 +
+                                                          t2 * (-1.0 / 87178291200 +
+                                                                t2 * (1.0 / 20922789888000))))))));
+    const vd aj = vabs(j);
+    const vd cq = 1.0 - aj, sq = j * (2.0 - aj);
+    s = sp * cq + cp * sq;
+    c = cp * cq - sp * sq;
+}
+
+// exp(x): x = n ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts, n times
+// the first exact), the Taylor series of exp(r) to r^13 (the first omitted
+// term below 1e-17), then n added to the exponent's bits. Below -708 the
+// result is 0 (std::exp is there below the smallest normal double), above
+// 709 the value at 709.
+[[gnu::always_inline]] inline vd vexp(vd x) {
+    const auto under = x < -708.0;
+    x = x > 709.0 ? vsplat(709.0) : x;
+    x = under ? vsplat(0.0) : x;
+    const vd n = vround(x * 1.4426950408889634);
+    const vd r = (x - n * 0.693147180369123816490) - n * 1.90821492927058770002e-10;
+    vd p = vsplat(1.0 / 6227020800);
+    constexpr double inv_fact[13] = {1.0 / 479001600,
+                                     1.0 / 39916800,
+                                     1.0 / 3628800,
+                                     1.0 / 362880,
+                                     1.0 / 40320,
+                                     1.0 / 5040,
+                                     1.0 / 720,
+                                     1.0 / 120,
+                                     1.0 / 24,
+                                     1.0 / 6,
+                                     0.5,
+                                     1.0,
+                                     1.0};
+    for (double c : inv_fact)
+        p = p * r + c;
+    typedef long long vl __attribute__((vector_size(32)));
+    const vl e = (__builtin_convertvector(n, vl) + 1023) << 52;
+    vd scale;
+    std::memcpy(&scale, &e, sizeof scale);
+    return under ? vsplat(0.0) : p * scale;
+}
+
+// exp(-B ss) of every group at every reflection.
+void weights(const Row_Job &job) {
+    const auto ng = static_cast<std::size_t>(job.ngroups);
+    for (std::size_t k = 0; k < ng; ++k) {
+        const vd b = vsplat(-job.b[k]);
+        int r = 0;
+        for (; r + Row_Lanes <= job.nref; r += Row_Lanes) {
+            typedef float vf4 __attribute__((vector_size(16)));
+            vf4 s4;
+            std::memcpy(&s4, job.ss + r, sizeof s4);
+            const vd w = vexp(b * __builtin_convertvector(s4, vd));
+            for (int l = 0; l < Row_Lanes; ++l)
+                job.weight[static_cast<std::size_t>(r + l) * ng + k] = w[l];
+        }
+        for (; r < job.nref; ++r) {
+            const vd w = vexp(b * static_cast<double>(job.ss[r]));
+            job.weight[static_cast<std::size_t>(r) * ng + k] = w[0];
+        }
+    }
+}
+
+// The rows of one axis: entry i - lo of position p is exp(2 pi i (i x_p)).
+void build_rows(const Row_Job &job, int axis) {
+    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
+    const double *x = job.x[axis];
+    double *re = job.row_re[axis], *im = job.row_im[axis];
+    const int lo = job.lo[axis], hi = job.hi[axis];
+    for (std::size_t p = 0; p < np; p += Row_Lanes) {
+        const vd xp = vload(x + p);
+        vd sr{}, cr{};
+        if (hi > lo)
+            vsincos(xp, sr, cr); // the step from one index to the next
+        vd er{}, ei{};
+        for (int i = lo; i <= hi; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i - lo) * np + p;
+            if ((i - lo) % Reseed_Steps == 0) {
+                vsincos(xp * static_cast<double>(i), ei, er);
+            } else {
+                const vd nr = er * cr - ei * sr;
+                ei = er * sr + ei * cr;
+                er = nr;
+            }
+            vstore(re + at, er);
+            vstore(im + at, ei);
+        }
+    }
+}
+
+[[gnu::always_inline]] inline double hsum(vd v) {
+    return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+// With Along_Rows, the products of the first two axes' entries are kept
+// while successive reflections share h and k (a row along l): a term is then
+// one complex product.
+template <bool Acentric, bool Along_Rows> void sums(const Row_Job &job, Row_Sums *out) {
+    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
+    const std::size_t natpad = static_cast<std::size_t>(job.natpad);
+    const auto nat = static_cast<std::size_t>(job.nat);
+    int kept_h = job.lo[0] - 1, kept_k = 0;
+    for (int r = 0; r < job.nref; ++r) {
+        const int *h = job.h + 3 * r;
+        const std::size_t o0 = static_cast<std::size_t>(h[0] - job.lo[0]) * np,
+                          o1 = static_cast<std::size_t>(h[1] - job.lo[1]) * np,
+                          o2 = static_cast<std::size_t>(h[2] - job.lo[2]) * np;
+        const double *xr = job.row_re[0] + o0, *xi = job.row_im[0] + o0;
+        const double *yr = job.row_re[1] + o1, *yi = job.row_im[1] + o1;
+        const double *zr = job.row_re[2] + o2, *zi = job.row_im[2] + o2;
+        if constexpr (Along_Rows)
+            if (h[0] != kept_h || h[1] != kept_k) {
+                kept_h = h[0];
+                kept_k = h[1];
+                for (std::size_t o = 0; o < np; o += Row_Lanes) {
+                    const vd ar = vload(xr + o), ai = vload(xi + o);
+                    const vd br = vload(yr + o), bi = vload(yi + o);
+                    vstore(job.xy_re + o, ar * br - ai * bi);
+                    vstore(job.xy_im + o, ar * bi + ai * br);
+                }
+            }
+        // The factors of the reflection's atoms: four at a time from the
+        // table's row, the last group's through the padded row (whose lanes
+        // past the atoms stay 0); the weights likewise where the atoms share
+        // one B.
+        const float *f = job.f + static_cast<std::size_t>(r) * nat;
+        const double *w = job.weight + static_cast<std::size_t>(r) * job.ngroups;
+        const std::size_t full = nat / Row_Lanes * Row_Lanes;
+        for (std::size_t j = full; j < nat; ++j)
+            job.fr[j] = static_cast<double>(f[j]);
+        const bool one_group = job.ngroups == 1;
+        if (!one_group)
+            for (std::size_t j = 0; j < nat; ++j)
+                job.wt[j] = job.occ[j] * w[job.group[j]];
+        const vd w0 = vsplat(w[0]);
+        vd A{}, B{}, Ap{}, Bp{};
+        for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
+            vd C{}, S{};
+            for (std::size_t o = g; o < np; o += natpad) {
+                vd pr, pi;
+                if constexpr (Along_Rows) {
+                    pr = vload(job.xy_re + o);
+                    pi = vload(job.xy_im + o);
+                } else {
+                    const vd ar = vload(xr + o), ai = vload(xi + o);
+                    const vd br = vload(yr + o), bi = vload(yi + o);
+                    pr = ar * br - ai * bi;
+                    pi = ar * bi + ai * br;
+                }
+                const vd cr = vload(zr + o), ci = vload(zi + o);
+                C = C + (pr * cr - pi * ci);
+                if constexpr (Acentric)
+                    S = S + (pr * ci + pi * cr);
+            }
+            const vd wt = one_group ? vload(job.occ + g) * w0 : vload(job.wt + g);
+            vd fg;
+            if (g < full) {
+                typedef float vf4 __attribute__((vector_size(16)));
+                vf4 f4;
+                std::memcpy(&f4, f + g, sizeof f4);
+                fg = __builtin_convertvector(f4, vd);
+            } else {
+                fg = vload(job.fr + g);
+            }
+            const vd wf = wt * fg, wfpp = wt * vload(job.fpp + g);
+            A = A + C * wf;
+            Ap = Ap + C * wfpp;
+            if constexpr (Acentric) {
+                B = B + S * wf;
+                Bp = Bp + S * wfpp;
+            }
+        }
+        out[r] = {hsum(A), hsum(B), hsum(Ap), hsum(Bp)};
+    }
+}
+
+} // namespace
+
+void wide_row_sums(const Row_Job &job, Row_Sums *out) {
+    // The padding lanes of the factor rows stay 0: wt times 0.
+    for (std::size_t j = static_cast<std::size_t>(job.nat);
+         j < static_cast<std::size_t>(job.natpad); ++j)
+        job.fr[j] = job.wt[j] = 0.0;
+    if (!job.weights_known)
+        weights(job);
+    for (int a = 0; a < 3; ++a)
+        build_rows(job, a);
+    if (job.along_rows)
+        job.acentric ? sums<true, true>(job, out) : sums<false, true>(job, out);
+    else
+        job.acentric ? sums<true, false>(job, out) : sums<false, false>(job, out);
+}
+
+#else
+
+const bool wide_rows_built = false;
+
+void wide_row_sums(const Row_Job &, Row_Sums *) {}
+
+#endif
+
+} // namespace lkrn_structure_factors::detail
