@@ -11,7 +11,7 @@
 #include "plotter/drawing/plot_graph3d.h"
 #include "plotter/drawing/plot_graphics.h"
 #include "plotter/state/fit_model.h"
-#include "plotter/state/menu_states.h"
+#include "plotter/menus/menu_states.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 

@@ -1,4 +1,4 @@
-#include "plotter/state/menu_states.h"
+#include "plotter/menus/menu_states.h"
 
 #include <initializer_list>
 #include <string>
