@@ -10,6 +10,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/units.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/profile_records.h"

@@ -17,6 +17,7 @@
 #include "library/runtime/units.h"
 #include "plotter/drawing/dialog_messages.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/profile_records.h"

@@ -10,6 +10,7 @@
 #include "plotter/drawing/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/menus/menu_states.h"
 #include "plotter/state/plot_state.h"
 

@@ -19,6 +19,8 @@
 #include "plotter/files/prf_open.h"
 #include "plotter/files/xspace.h"
 #include "plotter/generic/generic_graphics.h"
+#include "plotter/menus/close_profiles.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
@@ -90,6 +92,17 @@ int model3d_pictures(const std::string &folder, const std::string &pattern) {
 
 } // namespace
 
+void Configure_Plotter() {
+    const int os = w::IOsOpSystem();
+    // The system tag of this build.
+    const std::string_view tag = os == w::OsLinux ? "LINU" : os == w::OsWindows ? "WIND" : "UNKN";
+    if (!Known_Os_Tag(tag))
+        lkrn_gui_messages::Error_Message(std::string(Unknown_Os_Message));
+    std::string here;
+    w::IOsDirName(here);
+    init_configure(os, tag, here);
+}
+
 void Curvista_Start(const std::vector<std::string> &arguments) {
     auto &u = Start_Up;
     auto &p = Plot_Preferences;
@@ -98,7 +111,7 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Program_Ends = false;
     if (!arguments.empty())
         u.command_line_file = cleaned_name(arguments[0]);
-    init_configure();
+    Configure_Plotter();
     u.window_width = p.window_width;
     u.window_height = p.window_height;
     if (arguments.size() > 2) {

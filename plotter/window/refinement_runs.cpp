@@ -15,6 +15,7 @@
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/files/prf_reader.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"

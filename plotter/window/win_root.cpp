@@ -27,6 +27,7 @@
 #include "plotter/fitting/peak_files.h"
 #include "plotter/fitting/peak_fit_runs.h"
 #include "plotter/fitting/search_dialogs.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/profiles/profile_efficiency.h"
 #include "plotter/profiles/profile_order.h"
 #include "plotter/profiles/profile_regions.h"

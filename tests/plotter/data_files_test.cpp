@@ -11,6 +11,7 @@
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/runtime/files.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"

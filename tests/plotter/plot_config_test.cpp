@@ -2,6 +2,7 @@
 #include "plotter/state/plot_config.h"
 
 #include "library/runtime/files.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 
@@ -15,7 +16,7 @@ using lkrn_test_support::Plotter_Test;
 using Plot_Config_Test = Plotter_Test;
 
 TEST_F(Plot_Config_Test, IdentityAndSettingsFileNames) {
-    p::init_configure();
+    p::Configure_Plotter();
     const auto &c = p::Plot_Config;
     EXPECT_EQ(c.ProgramName, "Curvista-2006");
     EXPECT_EQ(c.VersionText, "Version: 0.50");
@@ -59,7 +60,7 @@ TEST_F(Plot_Config_Test, LastDirectoryFromTheLauncherOrTheLastRun) {
         if (!k.last_run.empty())
             write_file(suite / "curvista.dir", k.last_run);
         p::Plot_Config = {};
-        p::init_configure();
+        p::Configure_Plotter();
         p::Init_Directories();
         EXPECT_EQ(p::Plot_Config.SuiteFolder, suite.string()) << k.what;
         EXPECT_EQ(p::Plot_Config.SettingsFolder, suite.string()) << k.what;
@@ -82,7 +83,7 @@ TEST_F(Plot_Config_Test, LastControlFileOfTheRefinementProgram) {
     for (const Case &k : cases) {
         write_file(suite / ".kestrand_dir", k.file);
         p::Plot_Config = {};
-        p::init_configure();
+        p::Configure_Plotter();
         p::Init_Directories();
         EXPECT_EQ(p::Plot_Config.LastControlFile, k.expect) << k.file;
     }
@@ -94,7 +95,7 @@ TEST_F(Plot_Config_Test, WithoutTheSuiteVariableTheHomeSettingsFolderServes) {
     fs::create_directories(kss);
     fs::create_directories(home / "w");
     write_file(kss / "curvista.dir", (home / "w").string() + "\n");
-    p::init_configure();
+    p::Configure_Plotter();
     p::Init_Directories();
     EXPECT_EQ(p::Plot_Config.SuiteFolder, "");
     EXPECT_EQ(p::Plot_Config.SettingsFolder, kss.string());
@@ -135,7 +136,7 @@ TEST_F(Plot_Config_Test, RecentFilesOrderAndTheirMenu) {
 }
 
 TEST_F(Plot_Config_Test, RecentListIsKeptInTheStartFolder) {
-    p::init_configure();
+    p::Configure_Plotter();
     p::Read_Recent_Files();
     for (const auto &e : p::Plot_Config.RecentFiles)
         EXPECT_EQ(e, "-");

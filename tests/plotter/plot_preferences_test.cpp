@@ -17,7 +17,7 @@ class Preferences_File : public Plotter_Test {
 protected:
     void SetUp() override {
         Plotter_Test::SetUp();
-        p::init_configure();
+        p::Configure_Plotter();
         p::Init_Directories();
         p::Reset_Plot_Styles();
     }

@@ -2,6 +2,7 @@
 #include "plotter/state/plot_state.h"
 
 #include "library/runtime/program_stop.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 

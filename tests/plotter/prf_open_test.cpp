@@ -4,6 +4,8 @@
 #include "plotter/files/prf_open.h"
 
 #include "library/runtime/format.h"
+#include "plotter/menus/close_profiles.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"

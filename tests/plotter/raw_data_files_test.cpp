@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 
