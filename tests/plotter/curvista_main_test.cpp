@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "library/runtime/fixed_text.h"
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 #include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/plot_menus.h"

@@ -1,7 +1,7 @@
 // Profile files opened through the File menu, the recent-files menu and the command line:
 // at most one PRF profile, the question before replacing it, the recent list, and the names
 // the recent menu refuses.
-#include "plotter/files/prf_open.h"
+#include "plotter/dialogs/prf_open.h"
 
 #include "library/runtime/format.h"
 #include "plotter/menus/close_profiles.h"

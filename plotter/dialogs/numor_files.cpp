@@ -1,4 +1,4 @@
-#include "plotter/files/numor_files.h"
+#include "plotter/dialogs/numor_files.h"
 
 #include <algorithm>
 #include <charconv>

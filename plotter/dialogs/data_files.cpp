@@ -1,4 +1,4 @@
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 
 #include <filesystem>
 #include <span>

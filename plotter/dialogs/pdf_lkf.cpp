@@ -1,4 +1,4 @@
-#include "plotter/files/pdf_lkf.h"
+#include "plotter/dialogs/pdf_lkf.h"
 
 #include <array>
 #include <vector>

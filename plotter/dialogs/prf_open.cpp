@@ -1,11 +1,11 @@
-#include "plotter/files/prf_open.h"
+#include "plotter/dialogs/prf_open.h"
 
 #include <string_view>
 
 #include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 #include "plotter/files/prf_reader.h"
 #include "plotter/files/xspace.h"
 #include "plotter/menus/recent_files_menu.h"
