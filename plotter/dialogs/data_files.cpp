@@ -9,6 +9,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/units.h"
+#include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/files/xspace.h"
 #include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"

@@ -15,6 +15,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "library/runtime/units.h"
+#include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/drawing/dialog_messages.h"
 #include "plotter/files/xspace.h"
 #include "plotter/menus/recent_files_menu.h"

@@ -9,6 +9,7 @@
 #include "plotter/files/prf_reader.h"
 #include "plotter/files/xspace.h"
 #include "plotter/menus/recent_files_menu.h"
+#include "plotter/menus/xspace_menus.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"

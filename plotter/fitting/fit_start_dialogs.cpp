@@ -427,7 +427,10 @@ void load_irf(const Start_Dialog &d) {
     if (lkrn_text::trim(name).empty())
         return;
     int error = 0;
-    Read_Irf_File(name, error);
+    std::string message;
+    Read_Irf_File(name, Irf_Data, error, message);
+    if (error != 0)
+        lkrn_gui_messages::Error_Message(message);
     w::WDialogSelect(d.number);
     if (error == 0)
         d.take_irf();

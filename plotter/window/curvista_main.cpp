@@ -21,6 +21,7 @@
 #include "plotter/generic/generic_graphics.h"
 #include "plotter/menus/close_profiles.h"
 #include "plotter/menus/recent_files_menu.h"
+#include "plotter/menus/xspace_menus.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"

@@ -11,7 +11,9 @@
 
 #include <QPushButton>
 
+#include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/menus/xspace_menus.h"
 #include "plotter_test.h"
 #include "tests/support/test_paths.h"
 
@@ -236,7 +238,8 @@ TEST(Xspace_Maps, RealPatternsAgainstNumpy) {
     auto &pat = make_profile(1, tt, "2theta", 1.5405f);
     auto &info = p::Profile_List.ProfileInfos[0];
     const int n = pat.npts;
-    p::Convert_2Theta_D(pat, info);
+    std::vector<std::string> notices;
+    p::Convert_2Theta_D(pat, info, notices);
     for (auto [i, d] : ref.at("pbso4_d"))
         EXPECT_NEAR(pat.x[i], d, 4e-7 * d) << i;
     // y, sigma and background reversed with x.
@@ -257,7 +260,7 @@ TEST(Xspace_Maps, RealPatternsAgainstNumpy) {
     // NAC time of flight with POWGEN_1066's difC and difA.
     const auto t = xye_column(data + "/data_files/PG3_22048.xye");
     auto &tof = make_profile(1, t, "TOF", 22600.2479192f, -0.900917699636f);
-    p::Convert_TOF_D(tof, info);
+    p::Convert_TOF_D(tof, info, notices);
     for (auto [i, d] : ref.at("pg3_d"))
         EXPECT_NEAR(tof.x[i], d, 1e-6 * d) << i;
     p::Convert_D_TOF(tof, info);
@@ -267,6 +270,7 @@ TEST(Xspace_Maps, RealPatternsAgainstNumpy) {
 
 TEST_F(Xspace, ConvertersOnHandValues) {
     auto &info = p::Profile_List.ProfileInfos[0];
+    std::vector<std::string> notices;
     // d 1, 2, 4 to s, the region [1, 2] becoming [0.5, 1].
     auto &d = make_profile(1, {1, 2, 4}, "d-space");
     d.calculated = {7, 8, 9};
@@ -290,7 +294,7 @@ TEST_F(Xspace, ConvertersOnHandValues) {
     info.nref = 2;
     info.position = {30, 0};
     info.nexcl = 0;
-    p::Convert_2Theta_D(cw, info);
+    p::Convert_2Theta_D(cw, info, notices);
     EXPECT_NEAR(cw.x[0], 2.976, 5e-4);
     EXPECT_FLOAT_EQ(cw.x[1], cw.x[0]);
     EXPECT_NEAR(info.position[0], 2.976, 5e-4);
@@ -299,18 +303,18 @@ TEST_F(Xspace, ConvertersOnHandValues) {
     p::Convert_D_2Theta(cw, info);
     EXPECT_FLOAT_EQ(cw.x[2], 180);
 
-    // A region with a limit 0: one box, with the number before any deletion, and removed.
+    // A region with a limit 0: one notice, with the number before any deletion, and removed.
     auto &bad = make_profile(1, {20, 30, 40}, "2theta", 1.54056f, 0, "pb.xy   ");
     info.nref = 0;
     info.nexcl = 3;
     info.excl_low = {0, 22, 25};
     info.excl_high = {21, 23, 26};
-    answer(1);
-    p::Convert_2Theta_D(bad, info);
-    ASSERT_EQ(asked().size(), 1u);
-    EXPECT_EQ(asked()[0].text, "The excluded region No.   1 of" + CR +
-                                   "pb.xy contains an invalid value." + CR +
-                                   "This excluded region will be deleted");
+    notices.clear();
+    p::Convert_2Theta_D(bad, info, notices);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "The excluded region No.   1 of" + CR +
+                              "pb.xy contains an invalid value." + CR +
+                              "This excluded region will be deleted");
     EXPECT_EQ(info.nexcl, 2);
     EXPECT_LT(info.excl_low[0], info.excl_high[0]);
     EXPECT_NEAR(info.excl_high[0], 1.54056 / (2 * std::sin(11 * M_PI / 180)), 1e-5);
