@@ -10,7 +10,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/files/xspace.h"
 #include "plotter/menus/xspace_menus.h"
 #include "plotter/state/plot_state.h"

@@ -11,7 +11,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/files/irf_reader.h"
 #include "plotter/fitting/fit_pik.h"
 #include "plotter/state/fit_model.h"
