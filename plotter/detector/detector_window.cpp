@@ -13,6 +13,7 @@
 #include "plotter/detector/detector_pictures.h"
 #include "plotter/detector/view3d_zone.h"
 #include "plotter/drawing/plot_canvas.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/plot_menus.h"

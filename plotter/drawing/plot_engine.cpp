@@ -10,8 +10,8 @@
 #include "plotter/drawing/plot_contour.h"
 #include "plotter/drawing/plot_graph3d.h"
 #include "plotter/drawing/plot_graphics.h"
+#include "plotter/menus/menu_states.h"
 #include "plotter/state/fit_model.h"
-#include "plotter/state/menu_states.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
 
@@ -126,7 +126,6 @@ void Plot_ReMake() {
     s.PrfYmin = s.DataYmin - 0.20f * dy;
     s.FirstContourProfile = 1;
     s.LastContourProfile = l.nperfiles;
-    w::WMenuSetState(40016, w::ItemEnabled, 1);
 
     l.PrfLoaded = false;
     for (int i = 0; i < l.nperfiles; ++i) {
@@ -148,17 +147,7 @@ void Plot_ReMake() {
     for (int i = 1; i < l.nperfiles; ++i)
         if (trim(l.Profiles[i].scattering_variable) != var1)
             s.MixedScatVar = true;
-    if (s.MixedScatVar) {
-        w::WMenuSetState(40042, w::ItemEnabled, 0);
-        w::WMenuSetState(40043, w::ItemEnabled, 0);
-    } else if (var1 == "2theta") {
-        w::WMenuSetState(40042, w::ItemEnabled, 1);
-    } else if (var1 == "TOF") {
-        w::WMenuSetState(40043, w::ItemEnabled, 1);
-    } else {
-        w::WMenuSetState(40042, w::ItemEnabled, 0);
-        w::WMenuSetState(40043, w::ItemEnabled, 0);
-    }
+    Set_Menus_Remade(s.MixedScatVar, var1);
 
     if (l.nperfiles == 1) {
         Set_Menus_Mouse_Mode(0);
@@ -167,8 +156,7 @@ void Plot_ReMake() {
         Fit_Model.n_bg_points = 0;
         s.HklMarkCount = 0;
         if (l.PrfLoaded)
-            for (int item : {40024, 40095, 40099, 40154, 40215})
-                w::WMenuSetState(item, w::ItemEnabled, 0);
+            Set_Menus_Single_Prf();
     } else {
         Set_Menus_Multi();
     }

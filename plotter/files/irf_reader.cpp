@@ -4,7 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "gui-kit/message_windows/message_windows.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -13,7 +12,6 @@
 namespace lkrn_plotter {
 
 namespace rn = lkrn_runtime;
-using lkrn_gui_messages::Error_Message;
 using lkrn_text::trim;
 using lkrn_text::trim_left;
 
@@ -54,8 +52,7 @@ bool word4(std::string_view text, std::string &word) {
     return true;
 }
 
-void keyword_line(const std::string &key, const std::string &line) {
-    auto &d = Irf_Data;
+void keyword_line(Irf_Data_Type &d, const std::string &key, const std::string &line) {
     const std::string_view rest = std::string_view(line).substr(
         std::min(line.size(), key == "RKK" ? std::size_t{3} : key.size() + 1));
     auto set = [&](Irf_Flag f, bool ok) {
@@ -139,8 +136,7 @@ bool is_keyword(const std::string &key) {
     return false;
 }
 
-void number_line(const std::string &line) {
-    auto &d = Irf_Data;
+void number_line(Irf_Data_Type &d, const std::string &line) {
     std::array<float, 10> v{};
     std::array<int, 10> iv{};
     int n = 0;
@@ -160,26 +156,26 @@ void number_line(const std::string &line) {
 
 } // namespace
 
-void Read_Irf_File(const std::string &name, int &error) {
-    Irf_Data = {};
+void Read_Irf_File(const std::string &name, Irf_Data_Type &irf, int &error, std::string &message) {
+    irf = {};
     error = 0;
     const std::string n(trim(name));
     const std::string file = n.find('.') != std::string::npos ? n : n + ".irf";
     const int unit = rn::free_unit();
     if (unit < 0 || !rn::file_exists(file) ||
         rn::open_unit(unit, file, {rn::Status::Old, rn::Action::Read}) != 0) {
-        Error_Message("Error when openning the IRF File: " + n + ".irf");
+        message = "Error when openning the IRF File: " + n + ".irf";
         error = 1;
         return;
     }
     std::string line;
     if (rn::read_record(unit, line) != 0) {
         rn::close_unit(unit);
-        Error_Message("Error reading IRF File: " + n + ".irf");
+        message = "Error reading IRF File: " + n + ".irf";
         error = 1;
         return;
     }
-    auto &d = Irf_Data;
+    auto &d = irf;
     line = cut(line, 150);
     d.title = std::string(lkrn_text::trim_right(trim_left(line)));
     if (const auto k = line.find("ireso"); k != std::string::npos) {
@@ -199,9 +195,9 @@ void Read_Irf_File(const std::string &name, int &error) {
         std::string key = cut(line, 5);
         key = upper(key.substr(0, key.find(' ')));
         if (is_keyword(key))
-            keyword_line(key, line);
+            keyword_line(d, key, line);
         else
-            number_line(line);
+            number_line(d, line);
     }
     rn::close_unit(unit);
 }

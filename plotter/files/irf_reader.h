@@ -48,8 +48,8 @@ struct Irf_Data_Type {
 };
 inline Irf_Data_Type Irf_Data;
 
-// error 0 when the file was opened and its first line read, 1 otherwise (with a box). A name
-// without a point gets ".irf".
-void Read_Irf_File(const std::string &name, int &error);
+// The file into irf (emptied first): error 0 when the file was opened and its first line
+// read, 1 otherwise with the message. A name without a point gets ".irf".
+void Read_Irf_File(const std::string &name, Irf_Data_Type &irf, int &error, std::string &message);
 
 } // namespace lkrn_plotter

@@ -7,14 +7,9 @@
 
 namespace lkrn_plotter {
 
-inline constexpr int Raw_Efficiency_Dialog = 158;
-
-void Open_Raw_Data_File(const std::string &name);
 // Reads the file into the slots after count; count grows by the detectors and flag is 0,
 // or flag -1 with the reason and count unchanged.
 void Read_Raw_Data_File(const std::string &name, int detectors, int &count, int &flag,
                         std::string &message);
-
-void Register_Raw_Data_Resources();
 
 } // namespace lkrn_plotter

@@ -11,7 +11,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/files/irf_reader.h"
 #include "plotter/fitting/fit_pik.h"
 #include "plotter/state/fit_model.h"
@@ -427,7 +427,10 @@ void load_irf(const Start_Dialog &d) {
     if (lkrn_text::trim(name).empty())
         return;
     int error = 0;
-    Read_Irf_File(name, error);
+    std::string message;
+    Read_Irf_File(name, Irf_Data, error, message);
+    if (error != 0)
+        lkrn_gui_messages::Error_Message(message);
     w::WDialogSelect(d.number);
     if (error == 0)
         d.take_irf();

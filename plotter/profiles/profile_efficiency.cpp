@@ -12,7 +12,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/state/plot_state.h"
 

@@ -7,10 +7,11 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/state/menu_states.h"
+#include "plotter/menus/close_profiles.h"
+#include "plotter/menus/menu_states.h"
 #include "plotter/state/plot_state.h"
 
 namespace lkrn_plotter {

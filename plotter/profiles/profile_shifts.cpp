@@ -8,7 +8,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/state/plot_state.h"
 

@@ -9,7 +9,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/foundation/fft.h"
 #include "library/runtime/fixed_text.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 #include "plotter/profiles/profile_efficiency.h"
 #include "plotter/state/plot_state.h"
 

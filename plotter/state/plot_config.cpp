@@ -1,7 +1,8 @@
 #include "plotter/state/plot_config.h"
 
-#include "gui-kit/message_windows/message_windows.h"
-#include "gui-kit/winteracter.h"
+#include <filesystem>
+#include <system_error>
+
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -13,15 +14,10 @@
 
 namespace lkrn_plotter {
 
-namespace w = lkrn_winteracter;
 namespace rt = lkrn_runtime;
-using lkrn_text::fit;
 using lkrn_text::trim;
 
 namespace {
-
-// The system tag of this build.
-constexpr std::string_view Build_Os_Tag = "LINU";
 
 bool is_directory(std::string_view folder) {
     return !trim(folder).empty() && rt::file_exists(std::string(trim(folder)) + "/.");
@@ -45,9 +41,12 @@ int open_for_reading(const std::string &file) {
     return rt::open_unit(unit, file, o) == 0 ? unit : -1;
 }
 
+// A folder that cannot be entered leaves the present one.
 void change_folder(const std::string &folder) {
-    if (!trim(folder).empty())
-        w::IOsDirChange(folder);
+    if (trim(folder).empty())
+        return;
+    std::error_code ec;
+    std::filesystem::current_path(std::string(trim(folder)), ec);
 }
 
 } // namespace
@@ -56,7 +55,7 @@ std::string Settings_File(std::string_view name) {
     return Plot_Config.SettingsFolder + Plot_Config.PathSeparator + std::string(name);
 }
 
-void init_configure() {
+void init_configure(int os_kind, std::string_view os_tag, std::string_view work_dir) {
     auto &c = Plot_Config;
     auto &p = Plot_Preferences;
     c.ProgramName = "Curvista-2006";
@@ -72,14 +71,10 @@ void init_configure() {
     p.startup_text = 65536 * 255;
     p.main_window_flag = true;
 
-    c.OsKind = w::IOsOpSystem();
-    c.OsTag = c.OsKind == w::OsLinux     ? std::string(Build_Os_Tag)
-              : c.OsKind == w::OsWindows ? "WIND"
-                                         : "UNKN";
-    if (c.OsTag != "LINU" && c.OsTag != "MACO" && c.OsTag != "WIND") {
-        lkrn_gui_messages::Error_Message("Fault: Unknown Operating System ");
-        throw rt::Program_Stop("Fault: Unknown Operating System ");
-    }
+    c.OsKind = os_kind;
+    c.OsTag = std::string(os_tag);
+    if (!Known_Os_Tag(c.OsTag))
+        throw rt::Program_Stop(std::string(Unknown_Os_Message));
     c.PathSeparator = c.OsTag == "WIND" ? '\\' : '/';
     c.LineEnd = "\r\n";
     // The desktop's own opener stands in for the editor, browser, viewers and file manager.
@@ -105,9 +100,7 @@ void init_configure() {
     p.download_site = "https://latkern.org/download";
 
     Plot_State.ClipboardDialogOpen = false;
-    std::string here;
-    w::IOsDirName(here);
-    c.WorkDirAtStart = here;
+    c.WorkDirAtStart = std::string(work_dir);
 
     const std::string &v = c.VersionText;
     const auto dot = v.rfind('.');
@@ -116,6 +109,10 @@ void init_configure() {
     c.SettingsFileName = "cvplt" + v.substr(dot - 1, 1) + v.substr(dot + 1, 2) + ".set";
     c.RecentListFileName = "curvista.mlf";
     c.RecentFiles.fill("-");
+}
+
+bool Known_Os_Tag(std::string_view tag) {
+    return tag == "LINU" || tag == "MACO" || tag == "WIND";
 }
 
 void Init_Directories() {
@@ -184,20 +181,6 @@ void Init_Directories() {
                 second.find(c.PathSeparator) != std::string::npos ? second : first + second;
         }
         rt::close_unit(unit);
-    }
-}
-
-void Update_Recent_Files_Menu() {
-    const auto &c = Plot_Config;
-    for (int k = 0; k < Recent_Entries; ++k) {
-        const std::string number = rt::int_text(k + 1) + ". ";
-        if (c.RecentFiles[k] == "-") {
-            w::WMenuSetString(Recent_Items[k], number + "<Empty>");
-            w::WMenuSetState(Recent_Items[k], w::ItemEnabled, 0);
-        } else {
-            w::WMenuSetString(Recent_Items[k], number + fit(c.RecentFiles[k], 200));
-            w::WMenuSetState(Recent_Items[k], w::ItemEnabled, 1);
-        }
     }
 }
 

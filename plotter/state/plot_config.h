@@ -36,9 +36,14 @@ struct Plot_Config_Type {
 };
 inline Plot_Config_Type Plot_Config;
 
-void init_configure();
+// The program's texts and the preferences' defaults, the system (the kit's number of it and
+// its tag) and the folder the program started in; stops on a system it does not know. The
+// window's Configure_Plotter (plotter/menus/) asks the kit for the three.
+void init_configure(int os_kind, std::string_view os_tag, std::string_view work_dir);
+// "LINU", "MACO" and "WIND".
+bool Known_Os_Tag(std::string_view tag);
+inline constexpr std::string_view Unknown_Os_Message = "Fault: Unknown Operating System ";
 void Init_Directories();
-void Update_Recent_Files_Menu();
 
 // The recent-files list curvista.mlf of the start-up folder: read at start, written at the
 // end through a replacing write (a failed one leaves the old list), entered by every opener.

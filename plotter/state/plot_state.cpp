@@ -1,16 +1,12 @@
 #include "plotter/state/plot_state.h"
 
-#include "gui-kit/message_windows/message_windows.h"
-#include "gui-kit/winteracter.h"
 #include "library/runtime/program_stop.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_preferences.h"
 
 namespace lkrn_plotter {
 
-namespace w = lkrn_winteracter;
-
-void Close_All_Profiles() {
+void Clear_All_Profiles() {
     auto &l = Profile_List;
     auto &s = Plot_State;
     for (int i = 0; i < l.nperfiles; ++i) {
@@ -29,25 +25,11 @@ void Close_All_Profiles() {
     s.InsertBackgroundPoint = s.DeleteBackgroundPoint = false;
     Fit_Model.n_bg_points = 0;
     s.ViewTargetCentred = false;
-    w::WMenuSetState(40111, w::ItemChecked, 0);
-    w::WindowOutStatusBar(3, " ");
-    w::WindowOutStatusBar(4, " ");
     s.LastXShift = s.LastYShift = 0;
     s.DetectorModeUsed = false;
     s.QuickViewOpen = false;
     Plot_Preferences.qv_show_excluded = true;
     s.HklMarkCount = 0;
-    if (s.HklDialogOpen) {
-        w::WDialogSelect(HklGen_Dialog);
-        w::WDialogUnload();
-        s.HklDialogOpen = false;
-    }
-    if (s.ClipboardDialogOpen) {
-        w::WDialogSelect(Clipboard_Dialog);
-        w::WDialogUnload();
-        s.ClipboardDialogOpen = false;
-    }
-    lkrn_gui_messages::Close_Info_Window();
 }
 
 void Plot_Fault(const std::string &text) {

@@ -74,9 +74,9 @@ inline Plot_State_Type Plot_State;
 inline constexpr int Clipboard_Dialog = 128;
 inline constexpr int HklGen_Dialog = 156;
 
-// Empties the profile list and resets the profile-dependent state; callers follow it with
-// Set_Menus_Initial.
-void Close_All_Profiles();
+// Empties the profile list and resets the profile-dependent state, records only: the
+// window's Close_All_Profiles (plotter/menus/) calls it and clears what the window shows.
+void Clear_All_Profiles();
 
 // A fault that correct use cannot reach: stops the program with the text.
 [[noreturn]] void Plot_Fault(const std::string &text);

@@ -13,13 +13,16 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialogs/data_files.h"
+#include "plotter/dialogs/prf_open.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/files/data_files.h"
-#include "plotter/files/prf_open.h"
 #include "plotter/files/xspace.h"
 #include "plotter/fitting/auto_search.h"
 #include "plotter/generic/generic_graphics.h"
+#include "plotter/menus/close_profiles.h"
+#include "plotter/menus/recent_files_menu.h"
+#include "plotter/menus/xspace_menus.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
@@ -128,6 +131,17 @@ int fit_pictures(const std::string &folder) {
 
 } // namespace
 
+void Configure_Plotter() {
+    const int os = w::IOsOpSystem();
+    // The system tag of this build.
+    const std::string_view tag = os == w::OsLinux ? "LINU" : os == w::OsWindows ? "WIND" : "UNKN";
+    if (!Known_Os_Tag(tag))
+        lkrn_gui_messages::Error_Message(std::string(Unknown_Os_Message));
+    std::string here;
+    w::IOsDirName(here);
+    init_configure(os, tag, here);
+}
+
 void Curvista_Start(const std::vector<std::string> &arguments) {
     auto &u = Start_Up;
     auto &p = Plot_Preferences;
@@ -136,7 +150,7 @@ void Curvista_Start(const std::vector<std::string> &arguments) {
     Program_Ends = false;
     if (!arguments.empty())
         u.command_line_file = cleaned_name(arguments[0]);
-    init_configure();
+    Configure_Plotter();
     u.window_width = p.window_width;
     u.window_height = p.window_height;
     if (arguments.size() > 2) {

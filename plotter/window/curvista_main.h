@@ -13,6 +13,9 @@ namespace lkrn_plotter {
 // The start-up up to the message loop, from the program's arguments (without the program's
 // name).
 void Curvista_Start(const std::vector<std::string> &arguments);
+// init_configure with the kit's system and the present folder; an unknown system is boxed
+// before the program stops.
+void Configure_Plotter();
 // Opens the file named on the command line by its extension.
 void Open_Command_Line_File(const std::string &name);
 // Serves the messages of every window until the program ends.

@@ -7,7 +7,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
-#include "plotter/files/pdf_lkf.h"
+#include "plotter/dialogs/pdf_lkf.h"
 #include "plotter/fitting/peak_files.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "gui-kit/dialog_resources.h"
+#include "plotter/dialogs/data_files.h"
+#include "plotter/dialogs/numor_files.h"
+#include "plotter/dialogs/pattern_export.h"
+#include "plotter/dialogs/pdf_lkf.h"
+#include "plotter/dialogs/raw_data_open.h"
+#include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/drawing/plot_print.h"
-#include "plotter/files/data_files.h"
-#include "plotter/files/numor_files.h"
-#include "plotter/files/pattern_export.h"
-#include "plotter/files/pdf_lkf.h"
-#include "plotter/files/raw_data_files.h"
 #include "plotter/files/xspace.h"
 #include "plotter/fitting/fit_start_dialogs.h"
 #include "plotter/fitting/peak_files.h"

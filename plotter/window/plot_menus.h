@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "plotter/state/menu_states.h"
+#include "plotter/menus/menu_states.h"
 
 namespace lkrn_plotter {
 

@@ -9,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/drawing/plot_graphics.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "library/runtime/units.h"
-#include "plotter/files/data_files.h"
-#include "plotter/files/prf_open.h"
+#include "plotter/dialogs/data_files.h"
+#include "plotter/dialogs/prf_open.h"
 #include "plotter/files/prf_reader.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/profile_records.h"

@@ -10,7 +10,8 @@
 #include <functional>
 
 #include "library/runtime/fixed_text.h"
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
@@ -92,7 +93,7 @@ TEST_F(Start_Up, WindowSizeFromTheCommandLineOrThePreferences) {
         fs::remove(suite / "cvplt050.set");
         if (c.preferences) {
             reset_records();
-            p::init_configure();
+            p::Configure_Plotter();
             p::Init_Directories();
             p::Reset_Plot_Styles();
             p::Plot_Preferences.window_width = 1100;

@@ -1,7 +1,7 @@
 // Pattern files opened through the File menu (real instrument files, the format from the
 // extension or dialog 104, the checks of each new profile, the recent list) and buffer
 // files loaded and saved.
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 
 #include <QPushButton>
 
@@ -11,6 +11,7 @@
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/runtime/files.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"

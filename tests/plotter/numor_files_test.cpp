@@ -2,7 +2,7 @@
 // run ranges that replace the loaded profiles, ".Z" numors expanded by the compression
 // program in the temporary folder, the options dialog's input file and folder scan, and the
 // header viewer.
-#include "plotter/files/numor_files.h"
+#include "plotter/dialogs/numor_files.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 // Profiles written back through the File menu's exports: the free format read back by the
 // library, its spline resampling against scipy, its decimals and lines; the XYDATA columns
 // of an x range with a background line taken off.
-#include "plotter/files/pattern_export.h"
+#include "plotter/dialogs/pattern_export.h"
 
 #include <QPushButton>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 

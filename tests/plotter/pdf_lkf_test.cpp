@@ -2,7 +2,7 @@
 // its CIF and compared with python3-gemmi's reading, the structure file written for the PDF
 // program and read back by the library, the atoms panel's refusals, "Run Pairon" and the
 // values kept for the next opening.
-#include "plotter/files/pdf_lkf.h"
+#include "plotter/dialogs/pdf_lkf.h"
 
 #include <QPushButton>
 

@@ -7,6 +7,7 @@
 
 #include "library/runtime/program_stop.h"
 #include "plotter/drawing/plot_canvas.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/window/plot_menus.h"
 #include "plotter_test.h"
 #include "tests/support/printed_pages.h"

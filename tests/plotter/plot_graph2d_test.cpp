@@ -11,6 +11,7 @@
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/xspace_menus.h"
 #include "plotter_test.h"
 
 namespace {

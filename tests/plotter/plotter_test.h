@@ -1,6 +1,6 @@
-// The plotter's tests: the kit's scripted seam, a home and a suite folder of the test's own,
-// every plotter record back at its start value, the working folder restored afterwards; and
-// the main window opened as the program opens it.
+// The plotter's window tests: the kit's scripted seam, a home and a suite folder of the test's
+// own, every plotter record back at its start value (records_test.h), the working folder
+// restored afterwards; and the main window opened as the program opens it.
 #pragma once
 
 #include <cstdlib>
@@ -15,13 +15,14 @@
 #include "plotter/state/plot_state.h"
 #include "plotter/window/curvista_main.h"
 #include "plotter/window/win_root.h"
+#include "tests/plotter/records_test.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace lkrn_test_support {
 
 namespace fs = std::filesystem;
 
-class Plotter_Test : public Kit_Test {
+class Plotter_Test : public Kit_Test, protected Plotter_Records {
 protected:
     // The test's home, its suite folder and the folder the plotter starts in.
     fs::path home, suite, start, origin;
@@ -47,13 +48,10 @@ protected:
         fs::remove_all(home);
     }
 
+    // The records, and the window's own.
     static void reset_records() {
         namespace p = lkrn_plotter;
-        p::Plot_State = {};
-        p::Profile_List = {};
-        p::Plot_Config = {};
-        p::Plot_Preferences = {};
-        p::Fit_Model = {};
+        Plotter_Records::reset_records();
         p::Detector_Mode_Hook = nullptr;
         p::Kit_Message = {};
         p::Program_Ends = false;
@@ -91,45 +89,6 @@ protected:
         lkrn_plotter::Kit_Message.message = {};
         lkrn_plotter::Kit_Message.message.value1 = id;
         lkrn_plotter::Ihand_WinRoot();
-    }
-
-    static std::string read_file(const fs::path &p) {
-        std::string s, line;
-        std::FILE *f = std::fopen(p.c_str(), "rb");
-        if (!f)
-            return "<missing>";
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        std::fclose(f);
-        return s;
-    }
-
-    static void write_file(const fs::path &p, const std::string &text) {
-        std::FILE *f = std::fopen(p.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << p;
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-
-    // A profile of n points, x from x0 in steps dx, y as given.
-    static void add_profile(int n, float x0, float dx, const std::string &name = "p.dat") {
-        auto &l = lkrn_plotter::Profile_List;
-        auto &p = l.Profiles[l.nperfiles];
-        lkrn_patterns::Allocate_Diffraction_Pattern(p, n);
-        for (int i = 0; i < n; ++i) {
-            p.x[i] = x0 + dx * i;
-            p.y[i] = static_cast<float>(i);
-        }
-        p.x_min = x0;
-        p.x_max = x0 + dx * (n - 1);
-        p.y_min = 0;
-        p.y_max = static_cast<float>(n - 1);
-        p.scattering_variable = "2theta";
-        l.ProfileInfos[l.nperfiles].file_name = name;
-        l.ProfileInfos[l.nperfiles].kind = "DATA";
-        ++l.nperfiles;
     }
 };
 

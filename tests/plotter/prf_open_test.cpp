@@ -1,9 +1,11 @@
 // Profile files opened through the File menu, the recent-files menu and the command line:
 // at most one PRF profile, the question before replacing it, the recent list, and the names
 // the recent menu refuses.
-#include "plotter/files/prf_open.h"
+#include "plotter/dialogs/prf_open.h"
 
 #include "library/runtime/format.h"
+#include "plotter/menus/close_profiles.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"

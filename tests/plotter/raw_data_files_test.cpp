@@ -1,11 +1,12 @@
 // Raw multi-detector files opened through the File menu: detectors by extension, titles,
 // shifts, the efficiency correction and the refusals.
-#include "plotter/files/raw_data_files.h"
+#include "plotter/dialogs/raw_data_open.h"
 
 #include <QPushButton>
 
 #include <sstream>
 
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 

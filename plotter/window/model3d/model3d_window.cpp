@@ -12,6 +12,7 @@
 #include "library/runtime/format.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/external_programs.h"

@@ -110,6 +110,45 @@ class Layers(unittest.TestCase):
                     self.assertEqual(rc, 0, out)
 
 
+    # The plotter's records and readers: no include of the kit or the message windows, and no
+    # link that brings one, however far down the chain.
+    def test_the_plotter_records_and_readers_reach_no_window(self):
+        cases = [
+            # (folder of the file, what it includes, its links, what the check says or None)
+            ("plotter/files", "gui-kit/kit.h", "gui-kit", 'plotter/files/a.cpp:1: include '
+             '"gui-kit/kit.h": plotter/files works with no window'),
+            ("plotter/state", "gui-kit/message_windows/boxes.h",
+             "gui-kit/message_windows", 'plotter/state/a.cpp:1: include '
+             '"gui-kit/message_windows/boxes.h": plotter/state works with no window'),
+            ("plotter/files", "plotter/drawing/draw.h", "plotter/drawing",
+             "plotter/files/CMakeLists.txt: plotter/files works with no window, but reaches "
+             "gui-kit through plotter/files -> plotter/drawing -> gui-kit"),
+            ("plotter/files", "plotter/state/records.h", "plotter/state", None),
+        ]
+        kit = '#include "gui-kit/kit.h"\n'
+        for folder, include, links, says in cases:
+            with self.subTest(folder=folder, include=include):
+                with tempfile.TemporaryDirectory() as root:
+                    for rel, text in (("gui-kit/kit.h", ""),
+                                      ("gui-kit/message_windows/boxes.h", kit),
+                                      ("plotter/drawing/draw.h", kit),
+                                      ("plotter/state/records.h", ""),
+                                      ("plotter/files/files.h", "")):
+                        write(root, rel, text)
+                    write(root, folder + "/a.cpp", f'#include "{include}"\n')
+                    layers = {"gui-kit": "", "gui-kit/message_windows": "gui-kit",
+                              "plotter/drawing": "gui-kit", "plotter/state": "",
+                              "plotter/files": ""}
+                    layers[folder] = links
+                    write(root, "build/latkern-layers.txt",
+                          "".join(f"t{i} {f} {d}\n" for i, (f, d) in enumerate(layers.items())))
+                    rc, out = run("layers", root, os.path.join(root, "build"))
+                    if says:
+                        self.assertNotEqual(rc, 0)
+                        self.assertIn(says, out)
+                    else:
+                        self.assertEqual(rc, 0, out)
+
 class Aliases(unittest.TestCase):
     def test_an_alias_names_one_namespace(self):
         with tempfile.TemporaryDirectory() as root:

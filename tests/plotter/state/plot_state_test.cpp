@@ -1,28 +1,21 @@
-// The profile list, its reset, and the record operations on profiles.
+// The profile list, its reset, and the record operations on profiles, on the records alone.
 #include "plotter/state/plot_state.h"
 
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/runtime/program_stop.h"
-#include "plotter/window/plot_menus.h"
-#include "plotter_test.h"
+#include "tests/plotter/records_test.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
-namespace w = lkrn_winteracter;
-using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::Records_Test;
 
-class Plot_State_Test : public Plotter_Test {
-protected:
-    void SetUp() override {
-        Plotter_Test::SetUp();
-        p::Register_Plotter_Resources();
-        w::WindowOpen(-1, -1, 800, 500, p::Main_Menu, "state", p::Toolbar_Start);
-        const int parts[5] = {4500, 1500, 1500, 1500, 1000};
-        w::WindowStatusBarParts(parts);
-    }
-};
+using Plot_State_Test = Records_Test;
 
-TEST_F(Plot_State_Test, CloseAllProfilesResetsEverySlotAlsoWithNoProfiles) {
+TEST_F(Plot_State_Test, ClearAllProfilesResetsEverySlotAlsoWithNoProfiles) {
     for (int loaded : {0, 3}) {
         auto &l = p::Profile_List;
         auto &s = p::Plot_State;
@@ -39,9 +32,6 @@ TEST_F(Plot_State_Test, CloseAllProfilesResetsEverySlotAlsoWithNoProfiles) {
         s.InsertPeak = s.DeleteBackgroundPoint = true;
         p::Fit_Model.n_bg_points = 4;
         s.ViewTargetCentred = true;
-        w::WMenuSetState(40111, w::ItemChecked, 1);
-        w::WindowOutStatusBar(3, "x");
-        w::WindowOutStatusBar(4, "y");
         s.LastXShift = 2;
         s.LastYShift = 3;
         s.QuickViewOpen = true;
@@ -49,7 +39,7 @@ TEST_F(Plot_State_Test, CloseAllProfilesResetsEverySlotAlsoWithNoProfiles) {
         p::Plot_Preferences.qv_show_excluded = false;
         s.HklMarkCount = 4;
 
-        p::Close_All_Profiles();
+        p::Clear_All_Profiles();
 
         EXPECT_EQ(l.nperfiles, 0);
         EXPECT_FALSE(l.PrfLoaded);
@@ -70,8 +60,6 @@ TEST_F(Plot_State_Test, CloseAllProfilesResetsEverySlotAlsoWithNoProfiles) {
                      s.DeleteBackgroundPoint);
         EXPECT_EQ(p::Fit_Model.n_bg_points, 0);
         EXPECT_FALSE(s.ViewTargetCentred);
-        EXPECT_EQ(w::WMenuGetState(40111, w::ItemChecked), 0);
-        EXPECT_EQ(w::detail::status_parts()[2]->property("text").toString().toStdString(), "");
         EXPECT_EQ(s.LastXShift, 0);
         EXPECT_EQ(s.LastYShift, 0);
         EXPECT_FALSE(s.QuickViewOpen);

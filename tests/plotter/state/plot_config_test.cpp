@@ -1,21 +1,23 @@
-// Configuration, folders and the recent-files list.
+// Configuration, folders and the recent-files list, on the records alone.
 #include "plotter/state/plot_config.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "library/runtime/files.h"
-#include "plotter/window/plot_menus.h"
-#include "plotter_test.h"
+#include "tests/plotter/records_test.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
-namespace w = lkrn_winteracter;
 namespace fs = std::filesystem;
-using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::Records_Test;
 
-using Plot_Config_Test = Plotter_Test;
+using Plot_Config_Test = Records_Test;
 
 TEST_F(Plot_Config_Test, IdentityAndSettingsFileNames) {
-    p::init_configure();
+    configure();
     const auto &c = p::Plot_Config;
     EXPECT_EQ(c.ProgramName, "Curvista-2006");
     EXPECT_EQ(c.VersionText, "Version: 0.50");
@@ -59,7 +61,7 @@ TEST_F(Plot_Config_Test, LastDirectoryFromTheLauncherOrTheLastRun) {
         if (!k.last_run.empty())
             write_file(suite / "curvista.dir", k.last_run);
         p::Plot_Config = {};
-        p::init_configure();
+        configure();
         p::Init_Directories();
         EXPECT_EQ(p::Plot_Config.SuiteFolder, suite.string()) << k.what;
         EXPECT_EQ(p::Plot_Config.SettingsFolder, suite.string()) << k.what;
@@ -82,7 +84,7 @@ TEST_F(Plot_Config_Test, LastControlFileOfTheRefinementProgram) {
     for (const Case &k : cases) {
         write_file(suite / ".kestrand_dir", k.file);
         p::Plot_Config = {};
-        p::init_configure();
+        configure();
         p::Init_Directories();
         EXPECT_EQ(p::Plot_Config.LastControlFile, k.expect) << k.file;
     }
@@ -94,14 +96,14 @@ TEST_F(Plot_Config_Test, WithoutTheSuiteVariableTheHomeSettingsFolderServes) {
     fs::create_directories(kss);
     fs::create_directories(home / "w");
     write_file(kss / "curvista.dir", (home / "w").string() + "\n");
-    p::init_configure();
+    configure();
     p::Init_Directories();
     EXPECT_EQ(p::Plot_Config.SuiteFolder, "");
     EXPECT_EQ(p::Plot_Config.SettingsFolder, kss.string());
     EXPECT_EQ(fs::current_path(), home / "w");
 }
 
-TEST_F(Plot_Config_Test, RecentFilesOrderAndTheirMenu) {
+TEST_F(Plot_Config_Test, RecentFilesOrder) {
     struct Case {
         std::vector<std::string> before;
         std::string added;
@@ -121,21 +123,10 @@ TEST_F(Plot_Config_Test, RecentFilesOrderAndTheirMenu) {
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(p::Plot_Config.RecentFiles[i], k.after[i]) << k.added << " entry " << i;
     }
-
-    p::Register_Plotter_Resources();
-    w::WindowOpen(-1, -1, 800, 500, p::Main_Menu, "recent", p::Toolbar_Start);
-    p::Plot_Config.RecentFiles = {"/d/a.dat", "-", " ", "-", "-"};
-    p::Update_Recent_Files_Menu();
-    EXPECT_EQ(w::WMenuGetString(40038), "1. /d/a.dat" + std::string(200 - 8, ' '));
-    EXPECT_EQ(w::WMenuGetState(40038, w::ItemEnabled), 1);
-    EXPECT_EQ(w::WMenuGetString(40067), "2. <Empty>");
-    EXPECT_EQ(w::WMenuGetState(40067, w::ItemEnabled), 0);
-    EXPECT_EQ(w::WMenuGetString(40068), "3. " + std::string(200, ' '));
-    EXPECT_EQ(w::WMenuGetState(40068, w::ItemEnabled), 1);
 }
 
 TEST_F(Plot_Config_Test, RecentListIsKeptInTheStartFolder) {
-    p::init_configure();
+    configure();
     p::Read_Recent_Files();
     for (const auto &e : p::Plot_Config.RecentFiles)
         EXPECT_EQ(e, "-");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace lkrn_plotter {
 
@@ -23,6 +24,11 @@ void Set_Menus_Graph2DContour();
 void Set_Menus_Graph3D();
 void Set_Menus_Graph3DSurf();
 void Set_Menus_Mouse_Mode(int mode);
+// After a remake of the loaded profiles: the PRF file's opening offered, and the X space
+// menu's 2theta or TOF by the profiles' scattering variable (neither when they differ).
+void Set_Menus_Remade(bool mixed_variables, std::string_view variable);
+// A refinement profile shown alone: its fitting, HKL generation and spectral lines are off.
+void Set_Menus_Single_Prf();
 
 // The status-bar part that shows the plot mode.
 inline constexpr int Status_Plot_Mode = 5;

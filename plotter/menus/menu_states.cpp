@@ -1,4 +1,4 @@
-#include "plotter/state/menu_states.h"
+#include "plotter/menus/menu_states.h"
 
 #include <initializer_list>
 #include <string>
@@ -186,6 +186,25 @@ void Set_Menus_Mouse_Mode(int mode) {
     show_mode();
     if (mode >= 0 && mode <= 4)
         apply_column(Calc0 + mode);
+}
+
+void Set_Menus_Remade(bool mixed_variables, std::string_view variable) {
+    constexpr int Open_Prf_Item = 40016, Two_Theta_Item = 40042, Tof_Item = 40043;
+    w::WMenuSetState(Open_Prf_Item, w::ItemEnabled, 1);
+    if (mixed_variables) {
+        enable({Two_Theta_Item, Tof_Item}, 0);
+    } else if (variable == "2theta") {
+        w::WMenuSetState(Two_Theta_Item, w::ItemEnabled, 1);
+    } else if (variable == "TOF") {
+        w::WMenuSetState(Tof_Item, w::ItemEnabled, 1);
+    } else {
+        enable({Two_Theta_Item, Tof_Item}, 0);
+    }
+}
+
+void Set_Menus_Single_Prf() {
+    // Submenu "Profile fitting", its "Enable" and "Disabled", "HKL Gen", "Spectral Lines".
+    enable({40024, 40095, 40099, 40154, 40215}, 0);
 }
 
 void Set_Menus_Initial() {

@@ -5,19 +5,19 @@
 #include <sstream>
 
 #include "library/runtime/files.h"
-#include "plotter_test.h"
+#include "tests/plotter/records_test.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
 namespace fs = std::filesystem;
-using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::Records_Test;
 
-class Preferences_File : public Plotter_Test {
+class Preferences_File : public Records_Test {
 protected:
     void SetUp() override {
-        Plotter_Test::SetUp();
-        p::init_configure();
+        Records_Test::SetUp();
+        configure();
         p::Init_Directories();
         p::Reset_Plot_Styles();
     }

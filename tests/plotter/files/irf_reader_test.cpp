@@ -6,26 +6,37 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/gui_kit_test.h"
+#include "tests/plotter/kstr_runs.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
 namespace fs = std::filesystem;
+using lkrn_test_support::scratch_root;
 
-class Irf_Reader : public lkrn_test_support::Kit_Test {
+class Irf_Reader : public testing::Test {
 protected:
+    p::Irf_Data_Type irf;
+    std::string message;
+
+    static void TearDownTestSuite() { fs::remove_all(scratch_root() / "irf"); }
+    static fs::path folder() { return scratch_root() / "irf"; }
     fs::path file(const std::string &name, const std::string &text) {
-        const fs::path f = fs::path(scratch("irf")) / name;
+        const fs::path f = folder() / name;
         fs::create_directories(f.parent_path());
         std::ofstream(f) << text;
         return f;
     }
     const p::Irf_Data_Type &read(const fs::path &f, int expected_error = 0) {
         int error = -5;
-        p::Read_Irf_File(f.string(), error);
+        irf.title = "before";
+        message = "before";
+        p::Read_Irf_File(f.string(), irf, error, message);
         EXPECT_EQ(error, expected_error) << f;
-        return p::Irf_Data;
+        if (expected_error == 0) {
+            EXPECT_EQ(message, "before") << f;
+        }
+        return irf;
     }
 };
 
@@ -120,16 +131,15 @@ TEST_F(Irf_Reader, NamesAndFailures) {
     EXPECT_EQ(read("inst").rkk, 0.5f);
     fs::current_path(here);
     // A point in the folder: the name as it stands, which is missing here.
-    const fs::path dotted = fs::path(scratch("irf")) / "old.set" / "inst";
+    const fs::path dotted = folder() / "old.set" / "inst";
     file("old.set/inst.irf", "title\n");
-    answer(1);
     read(dotted, 1);
-    EXPECT_EQ(asked().back().text, "Error when openning the IRF File: " + dotted.string() + ".irf");
-    answer(1);
+    EXPECT_EQ(message, "Error when openning the IRF File: " + dotted.string() + ".irf");
     const fs::path empty = file("e.irf", "");
     read(empty, 1);
-    EXPECT_EQ(asked().back().text, "Error reading IRF File: " + empty.string() + ".irf");
-    EXPECT_EQ(p::Irf_Data.title, "");
+    EXPECT_EQ(message, "Error reading IRF File: " + empty.string() + ".irf");
+    // The record is emptied before anything is read.
+    EXPECT_EQ(irf.title, "");
 }
 
 } // namespace

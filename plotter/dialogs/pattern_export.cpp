@@ -1,4 +1,4 @@
-#include "plotter/files/pattern_export.h"
+#include "plotter/dialogs/pattern_export.h"
 
 #include <cmath>
 #include <filesystem>

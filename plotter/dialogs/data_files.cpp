@@ -1,4 +1,4 @@
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 
 #include <filesystem>
 #include <span>
@@ -9,7 +9,10 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/units.h"
+#include "plotter/dialogs/xspace_dialogs.h"
+#include "plotter/files/buffer_files.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/profile_records.h"
@@ -322,64 +325,25 @@ void Load_Buffer_File(const std::string &given) {
         return;
     Data_Format_Index = chosen;
     const std::string_view format = Data_Formats[static_cast<std::size_t>(chosen) - 1];
-    const auto last = name.rfind(sep);
-    const std::string buffer_folder =
-        last == std::string::npos ? std::string() : name.substr(0, last);
-
-    namespace rt = lkrn_runtime;
-    rt::Open_Options read_only;
-    read_only.status = rt::Status::Old;
-    read_only.action = rt::Action::Read;
-    const int unit = rt::free_unit();
-    if (unit < 0 || rt::open_unit(unit, name, read_only) != 0) {
-        Error_Message("Unable to read buffer file ");
+    Buffer_File_Type buffer;
+    int status = -1;
+    std::string message;
+    Read_Buffer_File(name, sep, buffer, status, message);
+    if (status != 0) {
+        Error_Message(message);
         return;
     }
-    std::vector<std::string> lines;
-    for (std::string line; rt::read_record(unit, line) == 0;) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line.substr(0, 256));
-    }
-    rt::close_unit(unit);
-
-    // Header: comments and title lines, up to the first other line or a blank one.
-    std::size_t first = 0;
-    for (; first < lines.size(); ++first) {
-        const std::string t = left_adjust(lines[first]);
-        if (t.empty())
-            break;
-        if (t[0] == '!' || t[0] == '#')
-            continue;
-        std::string title;
-        if (t.rfind("COMMENT", 0) == 0)
-            title = t.size() > 8 ? t.substr(8) : std::string();
-        else if (t.rfind("TITLE", 0) == 0)
-            title = t.size() > 6 ? t.substr(6) : std::string();
-        else
-            break;
-        Plot_Preferences.multi_title = trim_right(title.substr(0, 50));
-    }
+    if (buffer.titled)
+        Plot_Preferences.multi_title = buffer.title;
 
     const int at_entry = l.nperfiles;
-    for (std::size_t n = first; n < lines.size(); ++n) {
-        if (trim_right(lines[n]).empty())
-            break;
+    for (const Buffer_Entry &e : buffer.entries) {
         if (l.nperfiles + 1 > Max_Profiles) {
             Error_Message(Max_Profiles_Message);
             return;
         }
-        const std::string &line = lines[n];
-        std::string folder, file;
-        if (const auto p = line.rfind(sep); p != std::string::npos) {
-            folder = trim_right(line.substr(0, p));
-            file = left_adjust(line.substr(p + 1));
-        } else {
-            file = left_adjust(line);
-        }
-        const std::string path =
-            trim_right(folder).empty() ? trim_right(buffer_folder) + sep + file : trim_right(line);
-        rt::write_record(6, " Reading file: " + path);
+        const std::string &folder = e.folder, &file = e.file, &path = e.path;
+        lkrn_runtime::write_record(6, " Reading file: " + path);
         const int k = ++l.nperfiles;
         Diffraction_Pattern &p = l.Profiles[k - 1];
         Clear_Profile(p);

@@ -1,13 +1,15 @@
-#include "plotter/files/prf_open.h"
+#include "plotter/dialogs/prf_open.h"
 
 #include <string_view>
 
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
-#include "plotter/files/data_files.h"
+#include "plotter/dialogs/data_files.h"
 #include "plotter/files/prf_reader.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/recent_files_menu.h"
+#include "plotter/menus/xspace_menus.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"

@@ -1,4 +1,4 @@
-#include "plotter/files/numor_files.h"
+#include "plotter/dialogs/numor_files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,8 +15,10 @@
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "library/runtime/units.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
+#include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/files/xspace.h"
+#include "plotter/menus/recent_files_menu.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/profile_records.h"

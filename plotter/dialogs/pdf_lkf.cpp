@@ -1,4 +1,4 @@
-#include "plotter/files/pdf_lkf.h"
+#include "plotter/dialogs/pdf_lkf.h"
 
 #include <array>
 #include <vector>
@@ -14,7 +14,7 @@
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
-#include "plotter/drawing/dialog_messages.h"
+#include "plotter/dialogs/dialog_messages.h"
 
 namespace lkrn_plotter {
 
