@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "editor/control_file/read_back.h"
 #include "editor/model/editor_model.h"
+#include "engine/model/model_copy.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -302,4 +305,64 @@ TEST_F(Editor_Save_Test, AMissingDataFileIsAFailedRead) {
     EXPECT_EQ(out.error_code, 100);
     ASSERT_FALSE(out.messages.empty());
     EXPECT_EQ(out.messages[0], " The data file: nacl1.int does not exist! -> Pattern#  1");
+}
+
+namespace {
+
+// Every item of the model that differs from the image, by position, with the count of records
+// the image cannot compare.
+void expect_same_model(const lkrn_model_copy::Model_Image &image) {
+    int unchecked = 0;
+    const std::vector<int> differing = image.differing(unchecked);
+    EXPECT_TRUE(differing.empty()) << "first differing item: #" << differing.front() << " of "
+                                   << differing.size();
+}
+
+} // namespace
+
+// The saved text is read back in the editor's own process: the model, every item of it, holds
+// afterwards what it held before, whatever the text read (here every shipped control file,
+// read and numbered again in its place), and what a second, fresh open of the file gives.
+TEST_F(Editor_Save_Test, TheReadBackLeavesTheModelAsAFreshOpenHasIt) {
+    load("pbso4n");
+    const lkrn_model_copy::Model_Image opened;
+    const lkrn_test::Pcr_Snapshot tables = lkrn_test::take_snapshot();
+    const std::string first = save("first.pcr");
+    expect_same_model(opened);
+    std::set<std::string> codes;
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        if (f.path().extension() == ".pcr" && f.path().stem() != "pbso4n" &&
+            f.path().stem() != "first")
+            codes.insert(f.path().stem().string());
+    ASSERT_GE(codes.size(), 5u);
+    for (const std::string &code : codes) {
+        SCOPED_TRACE(code);
+        lkrn_editor_save::detail::Read_Back(code, code + "_numbered");
+        expect_same_model(opened);
+        lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
+    }
+    EXPECT_EQ(save("second.pcr"), first);
+    const lkrn_model_copy::Model_Image saved;
+    load("pbso4n");
+    expect_same_model(saved);
+    lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
+}
+
+// A text that does not read back (a space-group symbol the reader does not know) is refused:
+// the file it would replace is left whole, no scratch file stays, and the model is as it was.
+TEST_F(Editor_Save_Test, ASaveThatDoesNotReadBackIsRefused) {
+    load("pbso4n");
+    const std::string kept = save("kept.pcr");
+    t::Phase_Symmetry[0].Spg_Symbol = "Q 9 9 9";
+    const lkrn_model_copy::Model_Image before;
+    const auto out = es::Save_Control_File("kept.pcr");
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_GE(out.messages.size(), 3u);
+    EXPECT_EQ(out.messages.front(), " => The saved text does not read back:");
+    EXPECT_EQ(out.messages.back(), " => The control file was not written: kept.pcr");
+    EXPECT_EQ(lkrn_test::read_file("kept.pcr"), kept);
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".saving"), std::string::npos) << f.path();
+    expect_same_model(before);
+    EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "Q 9 9 9");
 }

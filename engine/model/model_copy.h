@@ -1,0 +1,63 @@
+// The whole model held aside while another use of the tables runs in the same process (the
+// editor reads a saved text back with the control-file reader, which starts from the reset of
+// the run state): every item the model's headers declare, the registered tables among them,
+// copied, and the work arrays moved out whole, so that the other use allocates its own. Given
+// back, the model holds what it held, value for value, and the other use leaves nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace lkrn_model_copy {
+
+class Held_Model {
+public:
+    // Takes the copy; the model itself is left as it was but for the work arrays, which are
+    // unallocated until given back.
+    Held_Model();
+    // Gives the model back, on every way out of the scope, a stop included.
+    ~Held_Model();
+    Held_Model(const Held_Model &) = delete;
+    Held_Model &operator=(const Held_Model &) = delete;
+
+    // Items of the layers above that the other use changes too, held and given back with the
+    // model's.
+    template <class... T> void also(T &...x);
+
+    struct Item {
+        virtual ~Item() = default;
+        virtual void give_back() = 0;
+    };
+
+private:
+    std::vector<std::unique_ptr<Item>> items_;
+};
+
+// Test support: a copy of the items the held model copies, and the items that hold other
+// values now (their positions in the order taken; records that own storage and have no
+// comparison are not checked, and counted in unchecked).
+class Model_Image {
+public:
+    Model_Image();
+    std::vector<int> differing(int &unchecked) const;
+
+private:
+    std::vector<std::function<bool(int &)>> checks_;
+};
+
+namespace detail {
+template <class T> struct Copied final : Held_Model::Item {
+    explicit Copied(T &x) : live(x), copy(x) {}
+    void give_back() override { live = std::move(copy); }
+    T &live;
+    T copy;
+};
+} // namespace detail
+
+template <class... T> void Held_Model::also(T &...x) {
+    (items_.push_back(std::make_unique<detail::Copied<T>>(x)), ...);
+}
+
+} // namespace lkrn_model_copy
