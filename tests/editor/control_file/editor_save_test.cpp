@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -9,8 +10,8 @@
 
 #include "editor/control_file/read_back.h"
 #include "editor/model/editor_model.h"
-#include "engine/model/model_copy.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_copy.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -19,6 +20,9 @@
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace es = lkrn_editor_save;
 namespace t = lkrn_engine_tables;
@@ -314,8 +318,8 @@ namespace {
 void expect_same_model(const lkrn_model_copy::Model_Image &image) {
     int unchecked = 0;
     const std::vector<int> differing = image.differing(unchecked);
-    EXPECT_TRUE(differing.empty()) << "first differing item: #" << differing.front() << " of "
-                                   << differing.size();
+    EXPECT_TRUE(differing.empty())
+        << "first differing item: #" << differing.front() << " of " << differing.size();
 }
 
 } // namespace
@@ -365,4 +369,94 @@ TEST_F(Editor_Save_Test, ASaveThatDoesNotReadBackIsRefused) {
         EXPECT_EQ(f.path().string().find(".saving"), std::string::npos) << f.path();
     expect_same_model(before);
     EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "Q 9 9 9");
+}
+
+namespace {
+
+// The read-back as the save ran it in a process of its own: a copy of the editor reads the
+// text with the editor's reader, nothing of it coming back but the messages.
+std::vector<std::string> read_back_in_child(const std::string &code) {
+    int fd[2];
+    if (::pipe(fd) != 0)
+        return {"no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fd[0]);
+        std::string report;
+        try {
+            const auto out = lkrn_editor_read::Read_Control_File(code, false);
+            if (out.open_error)
+                report = out.open_message + "\n";
+            else if (out.error_code != 0)
+                for (const auto &m : out.messages)
+                    report += m + "\n";
+        } catch (...) {
+            report = " => The reader stopped\n";
+        }
+        for (std::size_t at = 0; at < report.size();) {
+            const ssize_t n = ::write(fd[1], report.data() + at, report.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fd[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < report.size();) {
+        const std::size_t nl = report.find('\n', from);
+        lines.push_back(report.substr(from, nl - from));
+        from = nl == std::string::npos ? report.size() : nl + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The read-back in the editor's process reports what a read in a copy of the editor reported,
+// on the saved text of every shipped control file and on texts that do not read: an unknown
+// space group, a file cut short, a number that is not one, a file that is not there.
+TEST_F(Editor_Save_Test, TheReadBackReportsWhatAReadInACopyOfTheEditorReported) {
+    std::vector<std::string> codes;
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        if (f.path().extension() == ".pcr")
+            codes.push_back(f.path().stem().string());
+    ASSERT_GE(codes.size(), 6u);
+    std::vector<std::string> texts;
+    for (const std::string &code : codes) {
+        ASSERT_NO_FATAL_FAILURE(load(code));
+        save(code + "_saved.pcr");
+        texts.push_back(code + "_saved");
+    }
+    const std::string pbso4n = lkrn_test::read_file("pbso4n.pcr");
+    const auto variant = [&](const std::string &name, const std::string &from,
+                             const std::string &to) {
+        std::string text = pbso4n;
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        lkrn_test::write_file(name + ".pcr", text);
+        texts.push_back(name);
+    };
+    variant("unknown_group", "P n m a", "Q 9 9 9");
+    variant("cut_short", pbso4n.substr(pbso4n.size() / 2), "");
+    variant("not_a_number", "  80.000 ", "  8x.000 ");
+    texts.push_back("not_there");
+    load("pbso4n");
+    int failing = 0;
+    for (const std::string &code : texts) {
+        SCOPED_TRACE(code);
+        const std::vector<std::string> in_process = lkrn_editor_save::detail::Read_Back(code, "");
+        EXPECT_EQ(in_process, read_back_in_child(code));
+        failing += !in_process.empty();
+    }
+    EXPECT_EQ(failing, 4);
 }
