@@ -3,11 +3,13 @@
 // the items' own types: an element that owns no storage comes back as it was taken.
 #include "engine/model/model_copy.h"
 
+#include <cassert>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/model/atom_kind_tables.h"
@@ -51,14 +53,18 @@ namespace g = lkrn_run_globals;
 namespace st = lkrn_setup_tables;
 namespace wa = lkrn_work_arrays;
 
-using Items = std::vector<std::unique_ptr<Held_Model::Item>>;
-
-// The work arrays change hands whole: nothing is copied, and the other use allocates its own.
+// The work arrays change hands whole with a second set, kept for the next hold: nothing is
+// copied, and the other use finds arrays of its own (of the same extents when it reads a model
+// of the same size, which it then reuses).
 template <class T> struct Moved final : Held_Model::Item {
-    explicit Moved(T &x) : live(x), held(std::move(x)) { live = T{}; }
-    void give_back() override { live = std::move(held); }
+    explicit Moved(T &x) : live(x) {}
+    void hold() override { std::swap(live, other); }
+    void give_back() override { std::swap(live, other); }
+    static std::unique_ptr<Held_Model::Item> make(void *x) {
+        return std::make_unique<Moved>(*static_cast<T *>(x));
+    }
     T &live;
-    T held;
+    T other{};
 };
 
 // Every mutable item of the model's headers, header by header in their order: v.copied for
@@ -166,13 +172,9 @@ template <class V> void each_item(V &v) {
 }
 
 struct Taker {
-    Items &items;
-    template <class... T> void copied(T &...x) {
-        (items.push_back(std::make_unique<detail::Copied<T>>(x)), ...);
-    }
-    template <class... T> void moved(T &...x) {
-        (items.push_back(std::make_unique<Moved<T>>(x)), ...);
-    }
+    Held_Model &held;
+    template <class... T> void copied(T &...x) { held.also(x...); }
+    template <class... T> void moved(T &...x);
 };
 
 // Whether a and b hold the same values, bit for bit: containers element by element, texts and
@@ -225,16 +227,41 @@ struct Image_Taker {
     template <class... T> void moved(T &...) {}
 };
 
+bool holding = false;
+
+} // namespace
+
+// Keyed by the object's address: the items are objects of static storage.
+Held_Model::Item &Held_Model::kept(const void *address, std::unique_ptr<Item> (*make)(void *)) {
+    static std::unordered_map<const void *, std::unique_ptr<Item>> items;
+    auto &item = items[address];
+    if (!item)
+        item = make(const_cast<void *>(address));
+    return *item;
+}
+
+void Held_Model::hold(Item &item) {
+    item.hold();
+    held_.push_back(&item);
+}
+
+namespace {
+template <class... T> void Taker::moved(T &...x) {
+    (held.hold(Held_Model::kept(&x, &Moved<T>::make)), ...);
+}
 } // namespace
 
 Held_Model::Held_Model() {
-    Taker taker{items_};
+    assert(!holding);
+    holding = true;
+    Taker taker{*this};
     each_item(taker);
 }
 
 Held_Model::~Held_Model() {
-    for (const auto &item : items_)
+    for (Item *item : held_)
         item->give_back();
+    holding = false;
 }
 
 Model_Image::Model_Image() {

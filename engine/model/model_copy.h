@@ -14,10 +14,10 @@ namespace lkrn_model_copy {
 
 class Held_Model {
 public:
-    // Takes the copy; the model itself is left as it was but for the work arrays, which are
-    // unallocated until given back.
+    // Takes the copy; the model itself is left as it was but for the work arrays, which hold
+    // another set (unallocated the first time) until given back. One hold at a time.
     Held_Model();
-    // Gives the model back, on every way out of the scope, a stop included.
+    // Gives everything held back, on every way out of the scope, a stop included.
     ~Held_Model();
     Held_Model(const Held_Model &) = delete;
     Held_Model &operator=(const Held_Model &) = delete;
@@ -26,13 +26,20 @@ public:
     // model's.
     template <class... T> void also(T &...x);
 
+    // One item and the storage of its copy, kept from one hold to the next: a copy into
+    // storage already had costs no new pages.
     struct Item {
         virtual ~Item() = default;
+        virtual void hold() = 0;
         virtual void give_back() = 0;
     };
 
+    // The kept item of the object at address, made by make the first time, and its hold.
+    static Item &kept(const void *address, std::unique_ptr<Item> (*make)(void *));
+    void hold(Item &item);
+
 private:
-    std::vector<std::unique_ptr<Item>> items_;
+    std::vector<Item *> held_;
 };
 
 // Test support: a copy of the items the held model copies, and the items that hold other
@@ -49,15 +56,24 @@ private:
 
 namespace detail {
 template <class T> struct Copied final : Held_Model::Item {
-    explicit Copied(T &x) : live(x), copy(x) {}
-    void give_back() override { live = std::move(copy); }
+    explicit Copied(T &x) : live(x) {}
+    void hold() override {
+        if (copy)
+            *copy = live;
+        else
+            copy = std::make_unique<T>(live);
+    }
+    void give_back() override { live = std::move(*copy); }
+    static std::unique_ptr<Held_Model::Item> make(void *x) {
+        return std::make_unique<Copied>(*static_cast<T *>(x));
+    }
     T &live;
-    T copy;
+    std::unique_ptr<T> copy;
 };
 } // namespace detail
 
 template <class... T> void Held_Model::also(T &...x) {
-    (items_.push_back(std::make_unique<detail::Copied<T>>(x)), ...);
+    (hold(kept(&x, &detail::Copied<T>::make)), ...);
 }
 
 } // namespace lkrn_model_copy
