@@ -193,7 +193,7 @@ std::string renumber_report(const std::string &code, const std::string &renumber
     {
         const Editor_Write editor;
         const Aut_During file_aut(false);
-        lkrn_write_pcr::Write_Pcr(renumbered + ".pcr");
+        lkrn_write_pcr::Write_Pcr(renumbered + ".pcr", true);
     }
     for (const std::string &m : status_lines())
         report += m + "\n";
@@ -342,7 +342,7 @@ Save_Outcome Save_Control_File(const std::string &target) {
     {
         const Editor_Write editor;
         const Aut_During file_aut(lkrn_editor_read::File_Aut);
-        lkrn_write_pcr::Write_Pcr(saving + ".pcr");
+        lkrn_write_pcr::Write_Pcr(saving + ".pcr", true);
     }
     t::Nba = held_nba;
     Save_Outcome written = status_outcome();
