@@ -298,7 +298,10 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
     return out;
 }
 
-Save_Outcome Save_Control_File(const std::string &target) {
+namespace {
+
+// The save on target, or with text_only the text it would write, target left as it is.
+Save_Outcome save(const std::string &target, std::string *text_only) {
     clear_status();
     t::Pcr = 1;
     const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, t::Max_Patterns);
@@ -360,7 +363,9 @@ Save_Outcome Save_Control_File(const std::string &target) {
     std::vector<std::string> failure = detail::Read_Back(saving, renumbered);
     const bool renumbered_written = !renumbered.empty() && rt::file_exists(renumbered + ".pcr");
     const std::string text = text_of((renumbered_written ? renumbered : saving) + ".pcr");
-    if (failure.empty() && rt::replace_file_text(target, text) != 0)
+    if (text_only)
+        *text_only = failure.empty() ? text : std::string();
+    else if (failure.empty() && rt::replace_file_text(target, text) != 0)
         failure = {" => The saved text could not replace the file"};
     std::filesystem::remove(saving + ".pcr", ec);
     rt::rename_write_failures(saving + ".pcr", target);
@@ -374,6 +379,17 @@ Save_Outcome Save_Control_File(const std::string &target) {
         return {100, failure};
     }
     return written;
+}
+
+} // namespace
+
+Save_Outcome Save_Control_File(const std::string &target) {
+    return save(target, nullptr);
+}
+
+Save_Outcome Saved_Text(const std::string &target, std::string &text) {
+    text.clear();
+    return save(target, &text);
 }
 
 Save_Outcome View_Unsaved(const std::function<void(const std::string &path)> &view) {

@@ -460,3 +460,23 @@ TEST_F(Editor_Save_Test, TheReadBackReportsWhatAReadInACopyOfTheEditorReported) 
     }
     EXPECT_EQ(failing, 4);
 }
+
+// The text a save would write, for the editor's check of unsaved edits: the bytes a save
+// writes, with the file named neither written nor touched; a text that does not read back
+// gives the save's refusal and no text.
+TEST_F(Editor_Save_Test, TheSavedTextIsWhatASaveWritesWithTheFileLeftAlone) {
+    load("pbso4n");
+    std::string text;
+    auto out = es::Saved_Text("text.pcr", text);
+    EXPECT_EQ(out.error_code, 0);
+    EXPECT_FALSE(fs::exists("text.pcr"));
+    EXPECT_EQ(save("text.pcr"), text);
+    t::Phase_Symmetry[0].Spg_Symbol = "Q 9 9 9";
+    out = es::Saved_Text("text.pcr", text);
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.back(), " => The control file was not written: text.pcr");
+    EXPECT_TRUE(text.empty());
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".saving"), std::string::npos) << f.path();
+}
