@@ -50,7 +50,7 @@ namespace rsum = lkrn_restraint_sums;
 namespace rs = lkrn_results_state;
 namespace rd = lkrn_run_dimensions;
 namespace g = lkrn_run_globals;
-namespace st = lkrn_setup_tables;
+namespace sutab = lkrn_setup_tables;
 namespace wa = lkrn_work_arrays;
 
 // The work arrays change hands whole with a second set, kept for the next hold: nothing is
@@ -163,8 +163,8 @@ template <class V> void each_item(V &v) {
     // run_status.h
     v.copied(g::Run_Failed);
     // setup_tables.h
-    v.copied(st::Xray_Pattern, st::Background_File, st::Corr_Form, st::Anomalous_Index,
-             st::Background_Profiles, st::Temperature_From_File, st::Temperature_File);
+    v.copied(sutab::Xray_Pattern, sutab::Background_File, sutab::Corr_Form, sutab::Anomalous_Index,
+             sutab::Background_Profiles, sutab::Temperature_From_File, sutab::Temperature_File);
     // work_arrays.h
     v.copied(wa::Allocated_Bytes);
     v.moved(wa::HKL_SHIFT_COEF, wa::Work_Arrays, wa::Reflection_Arrays, wa::Point_Arrays,
