@@ -480,3 +480,19 @@ TEST_F(Editor_Save_Test, TheSavedTextIsWhatASaveWritesWithTheFileLeftAlone) {
     for (const auto &f : fs::directory_iterator(dir.path()))
         EXPECT_EQ(f.path().string().find(".saving"), std::string::npos) << f.path();
 }
+
+// An edit that reaches a pattern beyond the file's (here the ninth) grows the phase tables; the
+// next open holds the file's one pattern again, with the tables a first open gives.
+TEST_F(Editor_Save_Test, AnOpenAfterALargerModelHoldsOnlyItsOwnPatterns) {
+    load("pbso4n");
+    const lkrn_test::Pcr_Snapshot first = lkrn_test::take_snapshot();
+    const std::vector<float> values = t::Phase_Param_Table.values;
+    const std::vector<float> codes = t::Phase_Param_Table.codes;
+    t::Phase_Param_Table.value(3, 40, 9) = 7.0f;
+    ASSERT_EQ(t::Phase_Param_Table.patterns_held(), 9);
+    load("pbso4n");
+    EXPECT_EQ(t::Phase_Param_Table.patterns_held(), 1);
+    EXPECT_EQ(t::Phase_Param_Table.values, values);
+    EXPECT_EQ(t::Phase_Param_Table.codes, codes);
+    lkrn_test::expect_same_tables(first, lkrn_test::take_snapshot());
+}
