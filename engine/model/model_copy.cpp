@@ -31,6 +31,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
 #include "engine/model/setup_tables.h"
+#include "engine/model/table_registry.h"
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_model_copy {
@@ -267,6 +268,13 @@ Held_Model::~Held_Model() {
 Model_Image::Model_Image() {
     Image_Taker taker{checks_};
     each_item(taker);
+    // The registered tables again through the fields their stamps write, which reach the
+    // texts and vectors of records that the comparison above leaves unchecked.
+    for (const auto list :
+         {lkrn_table_registry::Phase_Tables(), lkrn_table_registry::Pattern_Tables()})
+        for (const auto &table : list)
+            checks_.push_back(
+                [&table, image = table.image()](int &) { return table.image() == image; });
 }
 
 std::vector<int> Model_Image::differing(int &unchecked) const {

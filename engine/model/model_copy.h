@@ -44,7 +44,8 @@ private:
 
 // Test support: a copy of the items the held model copies, and the items that hold other
 // values now (their positions in the order taken; records that own storage and have no
-// comparison are not checked, and counted in unchecked).
+// comparison are not checked, and counted in unchecked), then the registered tables by their
+// images (their positions after the items).
 class Model_Image {
 public:
     Model_Image();

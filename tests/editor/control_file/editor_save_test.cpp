@@ -326,7 +326,8 @@ void expect_same_model(const lkrn_model_copy::Model_Image &image) {
 
 // The saved text is read back in the editor's own process: the model, every item of it, holds
 // afterwards what it held before, whatever the text read (here every shipped control file,
-// read and numbered again in its place), and what a second, fresh open of the file gives.
+// read and numbered again in its place, and every control file of the tests), and what a
+// second, fresh open of the file gives.
 TEST_F(Editor_Save_Test, TheReadBackLeavesTheModelAsAFreshOpenHasIt) {
     load("pbso4n");
     const lkrn_model_copy::Model_Image opened;
@@ -345,6 +346,17 @@ TEST_F(Editor_Save_Test, TheReadBackLeavesTheModelAsAFreshOpenHasIt) {
         expect_same_model(opened);
         lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
     }
+    // The tests' control files read in their own folders, numbered as they are: commands,
+    // rigid bodies, annealing, symmetry modes, single crystals, supercells, two patterns.
+    int read = 0;
+    for (const auto &f : fs::recursive_directory_iterator(Data))
+        if (f.path().extension() == ".pcr")
+            read += lkrn_editor_save::detail::Read_Back(
+                        (f.path().parent_path() / f.path().stem()).string(), "")
+                        .empty();
+    EXPECT_GE(read, 20);
+    expect_same_model(opened);
+    lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
     EXPECT_EQ(save("second.pcr"), first);
     const lkrn_model_copy::Model_Image saved;
     load("pbso4n");
