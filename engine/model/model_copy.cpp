@@ -256,12 +256,24 @@ Held_Model::Held_Model() {
     assert(!holding);
     holding = true;
     Taker taker{*this};
-    each_item(taker);
+    try {
+        each_item(taker);
+    } catch (...) {
+        // A copy that cannot be had (no memory): what was held goes back before the failure
+        // goes on, as no destructor runs for a hold that was never made.
+        give_back();
+        throw;
+    }
 }
 
 Held_Model::~Held_Model() {
+    give_back();
+}
+
+void Held_Model::give_back() {
     for (Item *item : held_)
         item->give_back();
+    held_.clear();
     holding = false;
 }
 

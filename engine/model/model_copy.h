@@ -39,6 +39,7 @@ public:
     void hold(Item &item);
 
 private:
+    void give_back();
     std::vector<Item *> held_;
 };
 
