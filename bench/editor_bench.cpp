@@ -1,6 +1,8 @@
 // The editor's model operations and its read and save of a control file: the deletion of the
 // first of 16 full phases, the copy of pattern 1 into slot 7 at six patterns, reading
-// pbso4n.pcr through the editor's entry and saving it (together under 50 ms).
+// pbso4n.pcr through the editor's entry and saving it (together under 50 ms). The read runs
+// first alone and again after the larger models, which must leave it as fast; the save's
+// read-back and the model held aside meanwhile are timed apart.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,8 +11,10 @@
 
 #include "editor/control_file/editor_read.h"
 #include "editor/control_file/editor_save.h"
+#include "editor/control_file/read_back.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_copy.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/table_registry.h"
@@ -28,6 +32,35 @@ void editor() {
     lkrn_editor_model::Set_Editor_Limits();
     lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
 }
+
+// A scratch folder with the shipped PbSO4 neutron example.
+struct Pbso4_Folder {
+    fs::path old = fs::current_path();
+    fs::path dir = fs::temp_directory_path() / "lkrn_editor_bench";
+    Pbso4_Folder() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path src = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+        for (const auto &f : fs::directory_iterator(src))
+            fs::copy_file(f.path(), dir / f.path().filename());
+        fs::current_path(dir);
+    }
+    ~Pbso4_Folder() {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+};
+
+// The read in a process that has read nothing larger: the figure the read after the larger
+// models is held to.
+void BM_Editor_Read_Pbso4n_Alone(benchmark::State &state) {
+    editor();
+    Pbso4_Folder folder;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lkrn_editor_save::Load_Control_File("pbso4n").error_code);
+    wa::Deallocate_Work_Arrays();
+}
+BENCHMARK(BM_Editor_Read_Pbso4n_Alone)->Unit(benchmark::kMillisecond);
 
 void BM_Editor_Delete_Phase_1_Of_16(benchmark::State &state) {
     editor();
@@ -55,24 +88,6 @@ void BM_Editor_Copy_Pattern_At_6(benchmark::State &state) {
 }
 BENCHMARK(BM_Editor_Copy_Pattern_At_6)->Unit(benchmark::kMillisecond);
 
-// A scratch folder with the shipped PbSO4 neutron example.
-struct Pbso4_Folder {
-    fs::path old = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / "lkrn_editor_bench";
-    Pbso4_Folder() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        const fs::path src = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
-        for (const auto &f : fs::directory_iterator(src))
-            fs::copy_file(f.path(), dir / f.path().filename());
-        fs::current_path(dir);
-    }
-    ~Pbso4_Folder() {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
-};
-
 void BM_Editor_Read_Pbso4n(benchmark::State &state) {
     editor();
     Pbso4_Folder folder;
@@ -91,5 +106,30 @@ void BM_Editor_Save_Pbso4n(benchmark::State &state) {
     wa::Deallocate_Work_Arrays();
 }
 BENCHMARK(BM_Editor_Save_Pbso4n)->Unit(benchmark::kMillisecond);
+
+// The save's read-back of its text alone: the model held aside, the text read, the model
+// given back.
+void BM_Editor_Read_Back_Pbso4n(benchmark::State &state) {
+    editor();
+    Pbso4_Folder folder;
+    lkrn_editor_save::Load_Control_File("pbso4n");
+    lkrn_editor_save::Save_Control_File("saved.pcr");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lkrn_editor_save::detail::Read_Back("saved", "").size());
+    wa::Deallocate_Work_Arrays();
+}
+BENCHMARK(BM_Editor_Read_Back_Pbso4n)->Unit(benchmark::kMillisecond);
+
+// The model held aside and given back, nothing read meanwhile.
+void BM_Editor_Hold_Model_Pbso4n(benchmark::State &state) {
+    editor();
+    Pbso4_Folder folder;
+    lkrn_editor_save::Load_Control_File("pbso4n");
+    for (auto _ : state) {
+        const lkrn_model_copy::Held_Model held;
+    }
+    wa::Deallocate_Work_Arrays();
+}
+BENCHMARK(BM_Editor_Hold_Model_Pbso4n)->Unit(benchmark::kMillisecond);
 
 } // namespace

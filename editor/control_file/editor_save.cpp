@@ -1,4 +1,5 @@
 #include "editor/control_file/editor_save.h"
+#include "editor/control_file/read_back.h"
 
 #include <array>
 #include <cstddef>
@@ -6,16 +7,19 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/codes/codewords.h"
 #include "engine/codes/symmetry_constraints.h"
+#include "engine/control_file/pcr_lines.h"
+#include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_records.h"
 #include "engine/control_file/write_pcr.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_copy.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_dimensions.h"
@@ -155,7 +159,7 @@ struct Editor_Write {
     Editor_Write &operator=(const Editor_Write &) = delete;
 };
 
-// The child's part of read_back: the reader's messages, empty when the text reads.
+// The reader's messages for the text code.pcr, empty when it reads.
 std::string read_report(const std::string &code) {
     const auto out = lkrn_editor_read::Read_Control_File(code, false);
     if (out.open_error)
@@ -189,70 +193,76 @@ std::string renumber_report(const std::string &code, const std::string &renumber
     {
         const Editor_Write editor;
         const Aut_During file_aut(false);
-        lkrn_write_pcr::Write_Pcr(renumbered + ".pcr");
+        lkrn_write_pcr::Write_Pcr(renumbered + ".pcr", true);
     }
     for (const std::string &m : status_lines())
         report += m + "\n";
     return report.empty() ? read_report(renumbered) : report;
 }
 
+// The items of the control-file, codeword and editor layers that a read or a numbering
+// changes, held with the model's.
+void hold_reader_state(lkrn_model_copy::Held_Model &held) {
+    namespace sc = lkrn_symmetry_constraints;
+    namespace pl = lkrn_pcr_lines;
+    namespace records = lkrn_pcr_records;
+    held.also(lkrn_editor_read::File_Aut, cwords::Codes_Decoded, cwords::Maximum_Lcode,
+              cwords::Phase_Excluded, cwords::No_Atom_Derivatives, sc::Dlim,
+              sc::Phase_Magnetic_Symmetry, sc::ERR_SymCtr, sc::ERR_SymCtr_Mess,
+              pl::Named_Files_Checked, pl::Print_Pcr_Flag, pl::Debug_Unit,
+              lkrn_pcr_phase_header::Mark_Mode_Names, records::Editor_Save, records::First_Refusal,
+              su::FindFMT_State, su::ERR_String, su::ERR_String_Mess);
+}
+
+// The front-end roles while a step runs with others.
+struct Roles_During {
+    explicit Roles_During(lkrn_front_end::Front_End_Roles roles)
+        : held(lkrn_front_end::installed_roles()) {
+        lkrn_front_end::install_roles(std::move(roles));
+    }
+    ~Roles_During() { lkrn_front_end::install_roles(held); }
+    Roles_During(const Roles_During &) = delete;
+    Roles_During &operator=(const Roles_During &) = delete;
+    lkrn_front_end::Front_End_Roles held;
+};
+
+} // namespace
+
+namespace detail {
+
 // Reads the saved text code.pcr as a load reads it (but for the files it names, which the
-// folder may not hold yet), in a copy of the editor (a child process), so that the model,
-// which the reader would fill, stays as it is whatever the file holds. Empty when it reads;
+// folder may not hold yet), the model and the reader's state held aside meanwhile and given
+// back whole, so that the model stays as it is whatever the file holds. Empty when it reads;
 // otherwise the reader's messages. With renumbered: a file that gives its codes itself (Aut 0)
 // must number them without holes, and the model may hold numbered codes that no line writes;
 // where the text read has holes, its codes are numbered again and the text written to
 // renumbered.pcr, which is read back in its turn.
-std::vector<std::string> read_back(const std::string &code, const std::string &renumbered) {
-    int fd[2];
-    if (::pipe(fd) != 0)
-        return {" => The saved text could not be read back: no pipe"};
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fd[0]);
-        ::close(fd[1]);
-        return {" => The saved text could not be read back: no process"};
-    }
-    if (pid == 0) {
-        ::close(fd[0]);
-        std::string report;
+std::vector<std::string> Read_Back(const std::string &code, const std::string &renumbered) {
+    std::string report;
+    {
+        lkrn_model_copy::Held_Model held;
+        hold_reader_state(held);
+        // A program that saves with roles of its own (the structure converter) reads with
+        // the editor's.
+        const Roles_During roles(lkrn_editor_read::Editor_Front_End_Roles());
         try {
-            // A program that saves with roles of its own (the structure converter) reads with
-            // the editor's.
-            lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
             report = renumbered.empty() ? read_report(code) : renumber_report(code, renumbered);
         } catch (...) {
             report = " => The reader stopped\n";
         }
-        for (std::size_t at = 0; at < report.size();) {
-            const ssize_t n = ::write(fd[1], report.data() + at, report.size() - at);
-            if (n <= 0)
-                break;
-            at += static_cast<std::size_t>(n);
-        }
-        ::_exit(report.empty() ? 0 : 1);
     }
-    ::close(fd[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
-        report.append(buf, static_cast<std::size_t>(n));
-    ::close(fd[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return {};
     std::vector<std::string> lines;
     for (std::size_t from = 0; from < report.size();) {
         const std::size_t nl = report.find('\n', from);
         lines.push_back(report.substr(from, nl - from));
         from = nl == std::string::npos ? report.size() : nl + 1;
     }
-    if (lines.empty())
-        lines.push_back(" => The reader ended abnormally");
     return lines;
 }
+
+} // namespace detail
+
+namespace {
 
 // The text of a file, records joined by line ends.
 std::string text_of(const std::string &file) {
@@ -288,7 +298,10 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
     return out;
 }
 
-Save_Outcome Save_Control_File(const std::string &target) {
+namespace {
+
+// The save on target, or with text_only the text it would write, target left as it is.
+Save_Outcome save(const std::string &target, std::string *text_only) {
     clear_status();
     t::Pcr = 1;
     const int npatt = std::min(lkrn_run_dimensions::Run_Dimensions.NPATT, t::Max_Patterns);
@@ -332,7 +345,7 @@ Save_Outcome Save_Control_File(const std::string &target) {
     {
         const Editor_Write editor;
         const Aut_During file_aut(lkrn_editor_read::File_Aut);
-        lkrn_write_pcr::Write_Pcr(saving + ".pcr");
+        lkrn_write_pcr::Write_Pcr(saving + ".pcr", true);
     }
     t::Nba = held_nba;
     Save_Outcome written = status_outcome();
@@ -347,10 +360,12 @@ Save_Outcome Save_Control_File(const std::string &target) {
         return written;
     }
     const std::string renumbered = lkrn_editor_read::File_Aut ? std::string() : saving + "n";
-    std::vector<std::string> failure = read_back(saving, renumbered);
+    std::vector<std::string> failure = detail::Read_Back(saving, renumbered);
     const bool renumbered_written = !renumbered.empty() && rt::file_exists(renumbered + ".pcr");
     const std::string text = text_of((renumbered_written ? renumbered : saving) + ".pcr");
-    if (failure.empty() && rt::replace_file_text(target, text) != 0)
+    if (text_only)
+        *text_only = failure.empty() ? text : std::string();
+    else if (failure.empty() && rt::replace_file_text(target, text) != 0)
         failure = {" => The saved text could not replace the file"};
     std::filesystem::remove(saving + ".pcr", ec);
     rt::rename_write_failures(saving + ".pcr", target);
@@ -364,6 +379,17 @@ Save_Outcome Save_Control_File(const std::string &target) {
         return {100, failure};
     }
     return written;
+}
+
+} // namespace
+
+Save_Outcome Save_Control_File(const std::string &target) {
+    return save(target, nullptr);
+}
+
+Save_Outcome Saved_Text(const std::string &target, std::string &text) {
+    text.clear();
+    return save(target, &text);
 }
 
 Save_Outcome View_Unsaved(const std::function<void(const std::string &path)> &view) {

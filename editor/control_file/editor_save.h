@@ -26,6 +26,9 @@ struct Save_Outcome {
 // and only then put in the target's place. A refusal, or a text that does not read back,
 // writes nothing. The model holds afterwards what it held before, with the codewords rebuilt.
 Save_Outcome Save_Control_File(const std::string &target);
+// What Save_Control_File(target) would write, refusals and all, with target left as it is:
+// text is empty unless the outcome is 0.
+Save_Outcome Saved_Text(const std::string &target, std::string &text);
 
 // The view command's steps: the model saved as "Unsaved.pcr", shown by view, then removed.
 Save_Outcome View_Unsaved(const std::function<void(const std::string &path)> &view);

@@ -131,8 +131,9 @@ std::string file_text(const std::string &file) {
     return text;
 }
 
-// The model as Save would write it (a refused write gives its messages), written into a
-// file of the temporary folder; blank for a model with no pattern and no phase.
+// The model as Save would write it (a refused write gives its messages), as a save into a
+// file of the temporary folder writes it, the file itself left unwritten; blank for a model
+// with no pattern and no phase.
 std::string model_text() {
     if (Pattern_Count() < 1 && Phase_Count() < 1)
         return {};
@@ -140,10 +141,9 @@ std::string model_text() {
     const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     const std::string file =
         (folder / ("vosil-" + rt::int_text(::getpid()) + "-model.pcr")).string();
-    const lkrn_editor_save::Save_Outcome out = lkrn_editor_save::Save_Control_File(file);
-    std::string text = out.error_code == 0 ? file_text(file) : "\n" + joined(out.messages);
-    rt::remove_file(file);
-    return text;
+    std::string text;
+    const lkrn_editor_save::Save_Outcome out = lkrn_editor_save::Saved_Text(file, text);
+    return out.error_code == 0 ? text : "\n" + joined(out.messages);
 }
 
 // The model now matches its file, or is new: later edits are told from this text.

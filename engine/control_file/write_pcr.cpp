@@ -135,13 +135,19 @@ void Write_Pcr() {
     Write_Pcr(code + (t::Pcr == 1 ? ".pcr" : ".new"));
 }
 
-void Write_Pcr(const std::string &target) {
+void Write_Pcr(const std::string &target, bool scratch) {
     // A file replaced in place keeps its old text on a failure; a new one has none.
     const bool in_place = target.size() < 4 || target.compare(target.size() - 4, 4, ".new") != 0;
     // Unit 1 keeps the old file open for the final output: the new text goes
     // to a unit of its own that replaces the file on closing.
     const int unit = rt::free_unit(20);
-    int ios = unit < 0 ? rt::IOSTAT_BAD_UNIT : rt::open_unit_replacing(unit, target);
+    rt::Open_Options direct;
+    direct.status = rt::Status::Replace;
+    direct.action = rt::Action::Write;
+    direct.in_place = true;
+    int ios = unit < 0  ? rt::IOSTAT_BAD_UNIT
+              : scratch ? rt::open_unit(unit, target, direct)
+                        : rt::open_unit_replacing(unit, target);
     if (ios != 0) {
         fail(in_place ? " => Error writing the control file " + target + ": " +
                             rt::iostat_message(ios) + " (the file is unchanged)"

@@ -11,7 +11,9 @@ namespace lkrn_write_pcr {
 
 void Write_Pcr();
 // The same into the file target (a path with its extension), whatever Pcr says; the file
-// names inside are still the run's.
-void Write_Pcr(const std::string &target);
+// names inside are still the run's. A scratch target is a file of the caller's own that is
+// read and removed again (the editor's save, which copies the text into the user's file): it
+// is written in place and not forced to the disk, and removed when a record is refused.
+void Write_Pcr(const std::string &target, bool scratch = false);
 
 } // namespace lkrn_write_pcr

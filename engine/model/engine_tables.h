@@ -59,11 +59,11 @@ struct Pattern_Globals_Type {
 // has the same shape. The slots of one (phase, pattern) are one contiguous run,
 // so that the profile and structure-factor loops walk them in order; the
 // pattern is the slowest index, so one pattern's entries are one block. Entries
-// of patterns above a run's NPATT are never written: the reset clears the blocks
-// of the most patterns any run of the process had, and the rest are still as
-// the program started (zero).
-// The tables hold the patterns of the runs so far (Hold_Phase_Patterns), not the
-// declared capacity of Entries: a process that reads one pattern holds one block.
+// of patterns above a run's NPATT are never written: the reset holds and clears
+// the blocks of the run's patterns only.
+// The tables hold the patterns of the run (Hold_Phase_Patterns, grown by an edit
+// that adds a pattern), not the declared capacity of Entries: a process that
+// reads one pattern holds one block.
 struct Phase_Param_Table_Type {
     static constexpr std::size_t Entries =
         static_cast<std::size_t>(Max_Phases) * Phase_Slots * Max_Patterns;
@@ -93,7 +93,7 @@ struct Phase_Param_Table_Type {
     float value(int ph, int s, int p) const { return values[index(ph, s, p)]; }
     float multiplier(int ph, int s, int p) const { return codes[index(ph, s, p)]; }
     int number(int ph, int s, int p) const; // Phase_Param_Numbers
-    int patterns_used = 0;                  // most patterns of any run so far
+    int patterns_used = 0;                  // the patterns of the run, as the reset holds them
     int patterns_held() const { return static_cast<int>(values.size() / Entries_Per_Pattern); }
 };
 

@@ -93,9 +93,15 @@ void reset_parameter_tables() {
     namespace t = lkrn_engine_tables;
     auto &ph = t::Phase_Param_Table;
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
-    ph.patterns_used = std::clamp(std::max(ph.patterns_used, npatt), 1, t::Max_Patterns);
+    // The tables hold this run's patterns, as in a process that read nothing before: blocks
+    // an earlier, larger run or an edit grew would otherwise keep their values and be walked
+    // by every pass over the tables.
+    ph.patterns_used = std::clamp(npatt, 1, t::Max_Patterns);
     t::Hold_Phase_Patterns(ph.patterns_used);
     const auto n = static_cast<std::ptrdiff_t>(ph.Entries_Per_Pattern * ph.patterns_used);
+    for (auto *table : {&ph.values, &ph.codes, &ph.third})
+        table->resize(static_cast<std::size_t>(n));
+    t::Phase_Param_Numbers.resize(static_cast<std::size_t>(n));
     // Zero bytes are zeros of both kinds; large tables keep their untouched pages so.
     for (auto *table : {&ph.values, &ph.codes, &ph.third})
         lkrn_runtime::zero_bytes(table->data(), static_cast<std::size_t>(n) * sizeof(float));

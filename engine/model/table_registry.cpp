@@ -188,12 +188,20 @@ struct Stamper {
     std::uint32_t code;
     std::uint32_t n = 0;
     bool ok = true;
+    // Set: the leaves are appended to it (numbers by their bytes, texts and the lengths of
+    // vectors with their contents), nothing put or compared.
+    std::string *image = nullptr;
+    template <class T> void record(const T &x) {
+        image->append(reinterpret_cast<const char *>(&x), sizeof(T));
+    }
     std::uint32_t next() {
         std::uint32_t h = code * 2654435761u + (++n) * 40503u;
         return h ^ (h >> 15);
     }
     template <class T> void same(T &x, const T &want) {
-        if (put)
+        if (image)
+            record(x);
+        else if (put)
             x = want;
         else if (std::memcmp(&x, &want, sizeof(T)) != 0)
             ok = false;
@@ -202,7 +210,9 @@ struct Stamper {
 
 void visit(Stamper &s, bool &x) {
     bool want = (s.next() & 1u) != 0;
-    if (s.put)
+    if (s.image)
+        s.record(x);
+    else if (s.put)
         x = want;
     else if (x != want)
         s.ok = false;
@@ -219,7 +229,10 @@ template <class T> std::enable_if_t<std::is_floating_point_v<T>> visit(Stamper &
 }
 void visit(Stamper &s, std::string &x) {
     std::string want = "s" + lkrn_runtime::int_text(static_cast<int>(s.next() & 0xfffffu));
-    if (s.put)
+    if (s.image) {
+        s.record(x.size());
+        s.image->append(x);
+    } else if (s.put)
         x = want;
     else if (x != want)
         s.ok = false;
@@ -245,7 +258,9 @@ template <class T, size_t N> void visit(Stamper &s, lkrn_numbered::Numbered<T, N
 }
 template <class T> void visit(Stamper &s, std::vector<T> &v) {
     const size_t n = 1 + s.next() % 3u;
-    if (s.put)
+    if (s.image)
+        s.record(v.size());
+    else if (s.put)
         v.assign(n, T{});
     else if (v.size() != n) {
         s.ok = false;
@@ -281,7 +296,9 @@ void visit(Stamper &s, lkrn_crystallographic_symmetry::Space_Group_Type &r) {
     fields(s, r.Number, r.HM_Symbol, r.Hall_Symbol, r.Laue_Class, r.Latt_trans, r.SymopSymb,
            r.Multiplicity);
     const size_t n = 1 + s.next() % 3u;
-    if (s.put)
+    if (s.image)
+        s.record(r.SymOp.size());
+    else if (s.put)
         r.SymOp.assign(n, {});
     else if (r.SymOp.size() != n) {
         s.ok = false;
@@ -478,6 +495,25 @@ template <class A> bool holds_entry(size_t e, std::uint32_t code) {
     return s.ok;
 }
 
+template <class A> std::string image_table() {
+    std::string image;
+    if constexpr (requires { A::whole(); }) {
+        // The flat tables of plain values whole, as many elements as they hold.
+        const auto &w = A::whole();
+        Stamper s{false, 0};
+        s.image = &image;
+        s.record(w.size());
+        image.append(reinterpret_cast<const char *>(w.data()), w.size() * sizeof(w[0]));
+    } else {
+        Stamper s{false, 0};
+        s.image = &image;
+        for (size_t o = 0; o < A::others; ++o)
+            for (size_t e = 0; e < A::entries; ++e)
+                visit(s, A::at(e, o));
+    }
+    return image;
+}
+
 // ---- Snapshots --------------------------------------------------------------
 
 // Every element of the table in one vector, in the order of its entries.
@@ -539,7 +575,8 @@ constexpr Model_Table entry(std::string_view name, Table_Index ix, Move_Kind k, 
                        &stamp_entry<A>,
                        &holds_entry<A>,
                        &snapshot_table<A>,
-                       &restore_table<A>};
+                       &restore_table<A>,
+                       &image_table<A>};
 }
 template <class A> constexpr Model_Table phase(std::string_view name, Reset r = Own_Reset) {
     static_assert(A::entries == t::Max_Phases);

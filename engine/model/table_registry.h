@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct Model_Table {
     // A copy of the whole table, and the table given back that copy.
     Table_Copy (*snapshot)();
     void (*restore)(const Table_Copy &copy);
+    // Test support: the values of the fields stamp writes, every entry in turn, in one text
+    // (numbers by their bytes, texts and vectors with their lengths): two images are equal
+    // when those fields hold the same values.
+    std::string (*image)();
 };
 
 // Per-phase and per-atom tables, in the order the phase operations move them.

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "editor/control_file/read_back.h"
 #include "editor/model/editor_model.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_copy.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -16,6 +20,9 @@
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace es = lkrn_editor_save;
 namespace t = lkrn_engine_tables;
@@ -302,4 +309,202 @@ TEST_F(Editor_Save_Test, AMissingDataFileIsAFailedRead) {
     EXPECT_EQ(out.error_code, 100);
     ASSERT_FALSE(out.messages.empty());
     EXPECT_EQ(out.messages[0], " The data file: nacl1.int does not exist! -> Pattern#  1");
+}
+
+namespace {
+
+// Every item of the model that differs from the image, by position, with the count of records
+// the image cannot compare.
+void expect_same_model(const lkrn_model_copy::Model_Image &image) {
+    int unchecked = 0;
+    const std::vector<int> differing = image.differing(unchecked);
+    EXPECT_TRUE(differing.empty())
+        << "first differing item: #" << differing.front() << " of " << differing.size();
+}
+
+} // namespace
+
+// The saved text is read back in the editor's own process: the model, every item of it, holds
+// afterwards what it held before, whatever the text read (here every shipped control file,
+// read and numbered again in its place, and every control file of the tests), and what a
+// second, fresh open of the file gives.
+TEST_F(Editor_Save_Test, TheReadBackLeavesTheModelAsAFreshOpenHasIt) {
+    load("pbso4n");
+    const lkrn_model_copy::Model_Image opened;
+    const lkrn_test::Pcr_Snapshot tables = lkrn_test::take_snapshot();
+    const std::string first = save("first.pcr");
+    expect_same_model(opened);
+    std::set<std::string> codes;
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        if (f.path().extension() == ".pcr" && f.path().stem() != "pbso4n" &&
+            f.path().stem() != "first")
+            codes.insert(f.path().stem().string());
+    ASSERT_GE(codes.size(), 5u);
+    for (const std::string &code : codes) {
+        SCOPED_TRACE(code);
+        lkrn_editor_save::detail::Read_Back(code, code + "_numbered");
+        expect_same_model(opened);
+        lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
+    }
+    // The tests' control files read in their own folders, numbered as they are: commands,
+    // rigid bodies, annealing, symmetry modes, single crystals, supercells, two patterns.
+    int read = 0;
+    for (const auto &f : fs::recursive_directory_iterator(Data))
+        if (f.path().extension() == ".pcr")
+            read += lkrn_editor_save::detail::Read_Back(
+                        (f.path().parent_path() / f.path().stem()).string(), "")
+                        .empty();
+    EXPECT_GE(read, 20);
+    expect_same_model(opened);
+    lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
+    EXPECT_EQ(save("second.pcr"), first);
+    const lkrn_model_copy::Model_Image saved;
+    load("pbso4n");
+    expect_same_model(saved);
+    lkrn_test::expect_same_tables(tables, lkrn_test::take_snapshot());
+}
+
+// A text that does not read back (a space-group symbol the reader does not know) is refused:
+// the file it would replace is left whole, no scratch file stays, and the model is as it was.
+TEST_F(Editor_Save_Test, ASaveThatDoesNotReadBackIsRefused) {
+    load("pbso4n");
+    const std::string kept = save("kept.pcr");
+    t::Phase_Symmetry[0].Spg_Symbol = "Q 9 9 9";
+    const lkrn_model_copy::Model_Image before;
+    const auto out = es::Save_Control_File("kept.pcr");
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_GE(out.messages.size(), 3u);
+    EXPECT_EQ(out.messages.front(), " => The saved text does not read back:");
+    EXPECT_EQ(out.messages.back(), " => The control file was not written: kept.pcr");
+    EXPECT_EQ(lkrn_test::read_file("kept.pcr"), kept);
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".saving"), std::string::npos) << f.path();
+    expect_same_model(before);
+    EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "Q 9 9 9");
+}
+
+namespace {
+
+// The read-back as the save ran it in a process of its own: a copy of the editor reads the
+// text with the editor's reader, nothing of it coming back but the messages.
+std::vector<std::string> read_back_in_child(const std::string &code) {
+    int fd[2];
+    if (::pipe(fd) != 0)
+        return {"no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fd[0]);
+        std::string report;
+        try {
+            const auto out = lkrn_editor_read::Read_Control_File(code, false);
+            if (out.open_error)
+                report = out.open_message + "\n";
+            else if (out.error_code != 0)
+                for (const auto &m : out.messages)
+                    report += m + "\n";
+        } catch (...) {
+            report = " => The reader stopped\n";
+        }
+        for (std::size_t at = 0; at < report.size();) {
+            const ssize_t n = ::write(fd[1], report.data() + at, report.size() - at);
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fd[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(fd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < report.size();) {
+        const std::size_t nl = report.find('\n', from);
+        lines.push_back(report.substr(from, nl - from));
+        from = nl == std::string::npos ? report.size() : nl + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// The read-back in the editor's process reports what a read in a copy of the editor reported,
+// on the saved text of every shipped control file and on texts that do not read: an unknown
+// space group, a file cut short, a number that is not one, a file that is not there.
+TEST_F(Editor_Save_Test, TheReadBackReportsWhatAReadInACopyOfTheEditorReported) {
+    std::vector<std::string> codes;
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        if (f.path().extension() == ".pcr")
+            codes.push_back(f.path().stem().string());
+    ASSERT_GE(codes.size(), 6u);
+    std::vector<std::string> texts;
+    for (const std::string &code : codes) {
+        ASSERT_NO_FATAL_FAILURE(load(code));
+        save(code + "_saved.pcr");
+        texts.push_back(code + "_saved");
+    }
+    const std::string pbso4n = lkrn_test::read_file("pbso4n.pcr");
+    const auto variant = [&](const std::string &name, const std::string &from,
+                             const std::string &to) {
+        std::string text = pbso4n;
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        lkrn_test::write_file(name + ".pcr", text);
+        texts.push_back(name);
+    };
+    variant("unknown_group", "P n m a", "Q 9 9 9");
+    variant("cut_short", pbso4n.substr(pbso4n.size() / 2), "");
+    variant("not_a_number", "  80.000 ", "  8x.000 ");
+    texts.push_back("not_there");
+    load("pbso4n");
+    int failing = 0;
+    for (const std::string &code : texts) {
+        SCOPED_TRACE(code);
+        const std::vector<std::string> in_process = lkrn_editor_save::detail::Read_Back(code, "");
+        EXPECT_EQ(in_process, read_back_in_child(code));
+        failing += !in_process.empty();
+    }
+    EXPECT_EQ(failing, 4);
+}
+
+// The text a save would write, for the editor's check of unsaved edits: the bytes a save
+// writes, with the file named neither written nor touched; a text that does not read back
+// gives the save's refusal and no text.
+TEST_F(Editor_Save_Test, TheSavedTextIsWhatASaveWritesWithTheFileLeftAlone) {
+    load("pbso4n");
+    std::string text;
+    auto out = es::Saved_Text("text.pcr", text);
+    EXPECT_EQ(out.error_code, 0);
+    EXPECT_FALSE(fs::exists("text.pcr"));
+    EXPECT_EQ(save("text.pcr"), text);
+    t::Phase_Symmetry[0].Spg_Symbol = "Q 9 9 9";
+    out = es::Saved_Text("text.pcr", text);
+    EXPECT_EQ(out.error_code, 100);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.back(), " => The control file was not written: text.pcr");
+    EXPECT_TRUE(text.empty());
+    for (const auto &f : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".saving"), std::string::npos) << f.path();
+}
+
+// An edit that reaches a pattern beyond the file's (here the ninth) grows the phase tables; the
+// next open holds the file's one pattern again, with the tables a first open gives.
+TEST_F(Editor_Save_Test, AnOpenAfterALargerModelHoldsOnlyItsOwnPatterns) {
+    load("pbso4n");
+    const lkrn_test::Pcr_Snapshot first = lkrn_test::take_snapshot();
+    const std::vector<float> values = t::Phase_Param_Table.values;
+    const std::vector<float> codes = t::Phase_Param_Table.codes;
+    t::Phase_Param_Table.value(3, 40, 9) = 7.0f;
+    ASSERT_EQ(t::Phase_Param_Table.patterns_held(), 9);
+    load("pbso4n");
+    EXPECT_EQ(t::Phase_Param_Table.patterns_held(), 1);
+    EXPECT_EQ(t::Phase_Param_Table.values, values);
+    EXPECT_EQ(t::Phase_Param_Table.codes, codes);
+    lkrn_test::expect_same_tables(first, lkrn_test::take_snapshot());
 }

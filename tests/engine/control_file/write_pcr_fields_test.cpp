@@ -117,3 +117,21 @@ TEST_F(Write_Pcr_Fields_Test, ValueNoFieldCanHoldLeavesTheFileAsItWas) {
     EXPECT_EQ(lkrn_test::read_file("t.pcr"), before);
     EXPECT_EQ(lkrn_runtime::files_matching("", "t.pcr?*"), std::vector<std::string>{});
 }
+
+// A scratch text (the editor's save reads it back before it copies it into the user's file)
+// is the text the replacing write gives; refused, it leaves no file at all.
+TEST_F(Write_Pcr_Fields_Test, AScratchTextIsTheSameTextAndIsGoneWhenRefused) {
+    put_beside(Files[0]);
+    ASSERT_EQ(read(shipped(Files[0])), 0) << last_message();
+    lkrn_write_pcr::Write_Pcr("replaced.pcr");
+    lkrn_write_pcr::Write_Pcr("scratch.pcr", true);
+    EXPECT_EQ(lkrn_test::read_file("scratch.pcr"), lkrn_test::read_file("replaced.pcr"));
+    t::Atom_Param_Table.value(5, 4) = std::nanf("");
+    lkrn_run_globals::Run_Failed = false;
+    lkrn_control_file_error_clear();
+    lkrn_write_pcr::Write_Pcr("refused.pcr", true);
+    EXPECT_TRUE(lkrn_run_globals::Run_Failed);
+    lkrn_run_globals::Run_Failed = false;
+    EXPECT_FALSE(fs::exists("refused.pcr"));
+    EXPECT_EQ(lkrn_runtime::files_matching("", "refused.pcr?*"), std::vector<std::string>{});
+}

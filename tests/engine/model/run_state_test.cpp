@@ -175,6 +175,25 @@ TEST_F(Reset_Test, FewerPatternsThanTheRunBeforeStillClearsThem) {
     EXPECT_EQ(t::Phase_Param_Table.code(4, 20, 2), 0.0f);
 }
 
+// An edit that writes a pattern beyond the run's (a pattern copied into slot 7) grows the
+// tables; the next reset holds the run's one pattern again, and nothing of slot 7 comes back
+// when it grows once more.
+TEST_F(Reset_Test, TheResetHoldsOnlyTheRunsPatterns) {
+    lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
+    wa::Allocate_Work_Arrays();
+    lkrn_run_state::Reset_Run_State();
+    t::Phase_Param_Table.value(2, 30, 7) = 5.0f;
+    t::Phase_Param_Table.code(2, 30, 7) = 21.0f;
+    t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(2, 30, 7)] = 2;
+    ASSERT_EQ(t::Phase_Param_Table.patterns_held(), 7);
+    lkrn_run_state::Reset_Run_State();
+    EXPECT_EQ(t::Phase_Param_Table.patterns_held(), 1);
+    EXPECT_EQ(t::Phase_Param_Numbers.size(), t::Phase_Param_Table.values.size());
+    EXPECT_EQ(t::Phase_Param_Table.value(2, 30, 7), 0.0f);
+    EXPECT_EQ(t::Phase_Param_Table.code(2, 30, 7), 0.0f);
+    EXPECT_EQ(t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(2, 30, 7)], 0);
+}
+
 // The texts are blanked without writing them; setting one text later must
 // leave every other one blank, as a written blank would.
 TEST_F(Reset_Test, ATextSetAfterTheResetLeavesTheOthersBlank) {
