@@ -26,10 +26,12 @@ namespace {
 
 class Codewords_Test : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(1); }
+    // A fresh run of that many patterns: the reset sizes the tables for them.
+    void start(int npatt) {
         auto &d = lkrn_run_dimensions::Run_Dimensions;
         d = {};
-        d.NPATT = 1;
+        d.NPATT = npatt;
         lkrn_run_state::Reset_Run_State();
         auto &v = lkrn_work_arrays::Work_Arrays.VALX;
         v.allocate({static_cast<std::size_t>(d.MaxPARAM) + 1, 1, 1});
@@ -322,10 +324,8 @@ TEST_F(Codewords_Test, ValxTakesTheFirstUsableValueInWalkOrder) {
 }
 
 TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
-    auto &d = lkrn_run_dimensions::Run_Dimensions;
     for (int kase = 0; kase < 2; ++kase) {
-        SetUp();
-        d.NPATT = 2;
+        start(2);
         t::Pattern_Flag[0] = 1;
         t::Pattern_Flag[1] = 0;
         t::Phase_Pattern[0][1].Contr = 1;
@@ -349,8 +349,7 @@ TEST_F(Codewords_Test, ExcludedPatternIsZeroedAndCompacted) {
         }
     }
     // A phase that contributes to no refined pattern loses its atom codes.
-    SetUp();
-    d.NPATT = 2;
+    start(2);
     t::Pattern_Flag[1] = 0;
     t::Phase_Pattern[0][0].Contr = 0;
     t::Phase_Pattern[0][1].Contr = 1;
