@@ -14,7 +14,7 @@ class Gl_View : public QOpenGLWidget, protected QOpenGLFunctions {
 public:
     explicit Gl_View(QWidget *parent = nullptr);
     // The program's steps; each runs with the view's context current. Paint gets the
-    // functions of the context to draw with.
+    // functions of the context to draw with. Each is optional: an unset step draws nothing.
     std::function<void(QOpenGLFunctions &)> on_init;
     std::function<void(QOpenGLFunctions &)> on_paint;
     std::function<void(int width, int height)> on_resize;

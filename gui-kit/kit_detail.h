@@ -222,6 +222,7 @@ public:
     const QImage &overlay() const { return overlay_; }
     // Wipes the figures, as a new drawing under them does.
     void clear_overlay();
+    // Optional events: a pane nobody listens to ignores the mouse and repaints as it is.
     std::function<void(QMouseEvent *, int kind)> on_mouse; // kind 0 press, 1 move, 2 release
     std::function<void()> on_resize;
     // Rubber band of a box drag, drawn over the picture while it lasts (pixels).

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <functional>
+
 #include "gui-kit/kit_detail.h"
 #include "gui-kit/winteracter.h"
 
@@ -21,6 +23,9 @@ void post(int itype, const Win_Message &message);
 bool message_enabled(int itype);
 // Empties the queue and resets the switches (tests start from a clean kit).
 void reset_messages();
+// A message queued that ends a wait on a child process: a close of the main window, or one
+// the program named (WMessageEndsWait).
+bool queued_message_ends_wait();
 
 QMainWindow *main_window();
 lkrn_gui_kit::detail::Pane *pane(int handle);
@@ -49,6 +54,9 @@ void set_common_exit_button(int button);
 QDialog *dialog_widget(int dialog);
 // Unloads the dialogs shown inside the main window (before the window goes).
 void unload_window_dialogs();
+// What goes before the main window does: the dialogs' file, above the window's, sets it to
+// unload_window_dialogs when it shows a dialog inside the window.
+std::function<void()> &before_main_window_closes();
 QWidget *field_widget(int dialog, int field);
 
 } // namespace lkrn_winteracter::detail

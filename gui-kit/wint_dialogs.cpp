@@ -814,6 +814,8 @@ void WDialogShowInWindow(int window) {
     d->holder = scroll;
     lay->addWidget(scroll);
     in_window.push_back(d->number);
+    // The window's file lies below this one: it learns here what to unload before it closes.
+    detail::before_main_window_closes() = detail::unload_window_dialogs;
     d->dialog->show();
     // The window grows to show the dialog whole, as far as the screen allows.
     if (QWidget *top = p->window(); top && top->isWindow()) {

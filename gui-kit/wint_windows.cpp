@@ -1,5 +1,5 @@
-// The message-fetch loop, the main window with its menu, tool bar, status bar and panes,
-// text editors, child windows, and the boxes, file dialogs, help and system queries.
+// The main window with its menu, tool bar, status bar and panes, text editors, child windows,
+// and the boxes, file dialogs, help and system queries.
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +20,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -38,199 +37,6 @@ namespace lkrn_winteracter {
 
 namespace kd = lkrn_gui_kit::detail;
 namespace kit = lkrn_gui_kit;
-
-namespace detail {
-namespace {
-
-struct Queue {
-    std::deque<std::pair<int, Win_Message>> messages;
-    QEventLoop *waiting = nullptr;
-    bool moves = false, releases = false, fields = false, tabs = false, keys = false;
-    bool presses = true;
-};
-
-Queue &queue() {
-    static Queue q;
-    return q;
-}
-
-// The running timers by their number.
-std::map<int, QTimer *> &timers() {
-    static std::map<int, QTimer *> t;
-    return t;
-}
-
-void stop_timer(int id) {
-    auto &t = timers();
-    if (auto it = t.find(id); it != t.end()) {
-        it->second->stop();
-        it->second->deleteLater();
-        t.erase(it);
-    }
-}
-
-} // namespace
-
-bool message_enabled(int itype) {
-    const Queue &q = queue();
-    switch (itype) {
-    case MouseMove:
-        return q.moves;
-    case MouseButUp:
-        return q.releases;
-    case MouseButDown:
-        return q.presses;
-    case FieldChanged:
-        return q.fields;
-    case TabChanged:
-        return q.tabs;
-    case KeyDown:
-        return q.keys;
-    default:
-        return true;
-    }
-}
-
-void post(int itype, const Win_Message &message) {
-    // A release is let through or not when it is fetched, as the system's queue does: a
-    // click's release may come before the handler of its press has asked for releases.
-    if (!message_enabled(itype) && itype != MouseButUp)
-        return;
-    Queue &q = queue();
-    q.messages.emplace_back(itype, message);
-    if (q.waiting)
-        q.waiting->quit();
-}
-
-void reset_messages() {
-    Queue &q = queue();
-    q.messages.clear();
-    q.moves = q.releases = q.fields = q.tabs = q.keys = false;
-    q.presses = true;
-    while (!timers().empty())
-        stop_timer(timers().begin()->first);
-}
-
-} // namespace detail
-
-namespace {
-
-// Drops the releases at the front that nobody asked for by now.
-void drop_unwanted(detail::Queue &q) {
-    while (!q.messages.empty() && q.messages.front().first == MouseButUp && !q.releases)
-        q.messages.pop_front();
-}
-
-} // namespace
-
-void WMessage(int &itype, Win_Message &message) {
-    auto &q = detail::queue();
-    drop_unwanted(q);
-    while (q.messages.empty()) {
-        QEventLoop loop;
-        // Put back on a stop's exception too, so that a later message quits no dead loop.
-        const struct Restore {
-            detail::Queue &q;
-            QEventLoop *outer;
-            ~Restore() { q.waiting = outer; }
-        } restore{q, std::exchange(q.waiting, &loop)};
-        const int r = kd::run_loop(loop);
-        drop_unwanted(q);
-        if (r != 0 && q.messages.empty()) {
-            // The kit is ending the program (a stop in a handler): tell the caller to close.
-            itype = CloseRequest;
-            message = {};
-            return;
-        }
-    }
-    itype = q.messages.front().first;
-    message = q.messages.front().second;
-    q.messages.pop_front();
-}
-
-void WMessagePeek(int &itype, Win_Message &message) {
-    QApplication::processEvents();
-    auto &q = detail::queue();
-    drop_unwanted(q);
-    if (q.messages.empty()) {
-        itype = 0;
-        return;
-    }
-    itype = q.messages.front().first;
-    message = q.messages.front().second;
-    q.messages.pop_front();
-}
-
-void WMessageTimer(int msecs, int id, int repeat) {
-    detail::stop_timer(id);
-    if (msecs <= 0)
-        return;
-    auto *t = new QTimer();
-    t->setSingleShot(repeat == 0);
-    QObject::connect(t, &QTimer::timeout, [id] {
-        Win_Message m;
-        m.value1 = id;
-        detail::post(TimeExpired, m);
-    });
-    detail::timers()[id] = t;
-    t->start(msecs);
-}
-
-void WMessageLater(int msecs, std::function<void()> step) {
-    QTimer::singleShot(std::max(0, msecs),
-                       [step = std::move(step)] { lkrn_gui_kit::kit_guard(step); });
-}
-
-namespace {
-
-std::function<bool(int, const Win_Message &)> &wait_ender() {
-    static std::function<bool(int, const Win_Message &)> f;
-    return f;
-}
-
-bool queued_message_ends_wait() {
-    for (const auto &[itype, m] : detail::queue().messages)
-        if ((itype == CloseRequest && m.win == 0) || (wait_ender() && wait_ender()(itype, m)))
-            return true;
-    return false;
-}
-
-} // namespace
-
-void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait) {
-    wait_ender() = std::move(ends_wait);
-}
-
-void WMessagePost(int itype, const Win_Message &message) {
-    detail::post(itype, message);
-}
-
-void WMessageEnable(int itype, int enable) {
-    auto &q = detail::queue();
-    const bool on = enable != 0;
-    switch (itype) {
-    case MouseMove:
-        q.moves = on;
-        break;
-    case MouseButUp:
-        q.releases = on;
-        break;
-    case MouseButDown:
-        q.presses = on;
-        break;
-    case FieldChanged:
-        q.fields = on;
-        break;
-    case TabChanged:
-        q.tabs = on;
-        break;
-    case KeyDown:
-        q.keys = on;
-        break;
-    default:
-        break;
-    }
-}
 
 // ---- Windows ------------------------------------------------------------------------------
 
@@ -548,7 +354,7 @@ void WindowOpen(int x, int y, int width, int height, int menu, std::string_view 
     if (w.main)
         WindowClose();
     w.main = new Main_Window();
-    kit::set_wait_interrupt(queued_message_ends_wait);
+    kit::set_wait_interrupt(detail::queued_message_ends_wait);
     w.main->setWindowTitle(QString::fromStdString(std::string(title)));
     if (const kit::Menu_Resource *m = kit::find_menu(menu))
         add_items(w.main->menuBar(), m->items);
@@ -572,7 +378,8 @@ void WMenuRoot(int menu) {
 }
 
 void WindowClose() {
-    detail::unload_window_dialogs();
+    if (const auto &before_close = detail::before_main_window_closes())
+        before_close();
     auto &w = wins();
     for (auto &[h, c] : w.children) {
         detail::forget_target(DrawWin, h);
@@ -1073,18 +880,6 @@ int WEditFile(std::string_view file, int mode, std::string_view title) {
 
 // ---- Boxes, dialogs, help ----------------------------------------------------------------
 
-namespace {
-int last_common_exit = 0;
-} // namespace
-
-int detail::common_exit_button() {
-    return last_common_exit;
-}
-
-void detail::set_common_exit_button(int button) {
-    last_common_exit = button;
-}
-
 void WMessageBox(int buttons, int icon, int, std::string_view text, std::string_view title) {
     kit::Kit_Request r;
     r.kind = kit::Ask_Kind::Message_Box;
@@ -1099,7 +894,7 @@ void WMessageBox(int buttons, int icon, int, std::string_view text, std::string_
              : icon == ExclamationIcon ? kit::Box_Icon::Exclamation
              : icon == InformationIcon ? kit::Box_Icon::Information
                                        : kit::Box_Icon::None;
-    last_common_exit = kit::kit_ask(r).button;
+    detail::set_common_exit_button(kit::kit_ask(r).button);
 }
 
 void WSelectFile(std::string_view filter, int flags, std::string &name, std::string_view title) {
@@ -1110,7 +905,7 @@ void WSelectFile(std::string_view filter, int flags, std::string &name, std::str
     r.initial = name;
     r.flags = flags;
     const kit::Kit_Answer a = kit::kit_ask(r);
-    last_common_exit = a.cancelled ? 2 : 1;
+    detail::set_common_exit_button(a.cancelled ? 2 : 1);
     if (a.cancelled)
         return;
     name = a.path;
@@ -1133,8 +928,8 @@ void WSelectFiles(std::string_view filter, std::string &folder, std::vector<std:
     kit::Kit_Answer a = kit::kit_ask(r);
     if (a.paths.empty() && !a.path.empty())
         a.paths.push_back(a.path);
-    last_common_exit = a.cancelled || a.paths.empty() ? 2 : 1;
-    if (last_common_exit != 1)
+    detail::set_common_exit_button(a.cancelled || a.paths.empty() ? 2 : 1);
+    if (detail::common_exit_button() != 1)
         return;
     const std::filesystem::path first(a.paths.front());
     folder = first.parent_path().string();
@@ -1150,7 +945,7 @@ void WSelectDir(int flags, std::string &folder, std::string_view title) {
     r.initial = folder;
     r.flags = flags;
     const kit::Kit_Answer a = kit::kit_ask(r);
-    last_common_exit = a.cancelled ? 2 : 1;
+    detail::set_common_exit_button(a.cancelled ? 2 : 1);
     if (!a.cancelled)
         folder = a.path;
 }
@@ -1160,7 +955,7 @@ void WSelectColour(int &colour) {
     r.kind = kit::Ask_Kind::Colour;
     r.colour = colour;
     const kit::Kit_Answer a = kit::kit_ask(r);
-    last_common_exit = a.cancelled ? 2 : 1;
+    detail::set_common_exit_button(a.cancelled ? 2 : 1);
     if (!a.cancelled)
         colour = a.colour;
 }

@@ -2,7 +2,7 @@
 
 #include "editor/dialogs/code_cells.h"
 #include "engine/model/engine_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/format.h"
 

@@ -6,8 +6,8 @@
 
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 
 namespace lkrn_vosil {

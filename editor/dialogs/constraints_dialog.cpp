@@ -10,8 +10,8 @@
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 
 namespace lkrn_vosil {

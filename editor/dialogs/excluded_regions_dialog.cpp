@@ -8,9 +8,9 @@
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/excluded_regions.h"
 #include "engine/model/engine_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {

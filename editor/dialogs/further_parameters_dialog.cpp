@@ -7,8 +7,8 @@
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {

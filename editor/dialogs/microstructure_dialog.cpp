@@ -12,8 +12,8 @@
 #include "editor/dialogs/pair_grids.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {

@@ -13,9 +13,9 @@
 #include "editor/dialogs/magnetic_kind_grids.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 

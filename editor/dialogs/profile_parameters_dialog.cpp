@@ -11,8 +11,8 @@
 #include "editor/model/sections/profile_parameters.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {

@@ -8,9 +8,9 @@
 #include "editor/model/sections/general.h"
 #include "editor/shell/vosil_main.h"
 #include "engine/model/restraint_tables.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/format.h"
 
 namespace lkrn_vosil {

@@ -1,22 +1,18 @@
-// The calls a lower folder makes up into a higher one, through a function the window installs
-// once at start-up (a link the other way would close a cycle). One left empty is a fault of the
-// program's assembly: it stops the program with the hook's name rather than do nothing.
+// The older plotter's hooks up into its window: every one of them is needed, so an empty one
+// stops the program naming it ("Curvista: the hook NAME is not installed").
 #pragma once
 
 #include <functional>
 #include <string_view>
 #include <utility>
 
-namespace curvista_hooks {
+#include "library/runtime/hooks.h"
 
-// Stops the program: "Curvista: the hook NAME is not installed".
-[[noreturn]] void missing(std::string_view name);
+namespace curvista_hooks {
 
 template <class R, class... P, class... A>
 R call(std::string_view name, const std::function<R(P...)> &hook, A &&...args) {
-    if (!hook)
-        missing(name);
-    return hook(std::forward<A>(args)...);
+    return lkrn_runtime::call_hook("Curvista", name, hook, std::forward<A>(args)...);
 }
 
 } // namespace curvista_hooks

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/detector/detector_panel_ids.h"

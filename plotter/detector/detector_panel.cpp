@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/detector/detector_panel_ids.h"
 

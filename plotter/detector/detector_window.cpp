@@ -3,8 +3,8 @@
 // window; and the mode's dialogs and toolbar.
 #include "plotter/detector/detector_mode.h"
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/raw_data/raw_data.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/fixed_text.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/w3d.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/math_gen.h"

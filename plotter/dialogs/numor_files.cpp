@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/raw_data/raw_data.h"
 #include "library/runtime/fixed_text.h"

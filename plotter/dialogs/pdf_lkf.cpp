@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "plotter/dialogs/xspace_dialogs.h"
 #include "plotter/files/raw_data_files.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter/drawing/plot_canvas.h"

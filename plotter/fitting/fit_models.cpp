@@ -5,7 +5,7 @@
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/format.h"
 #include "plotter/fitting/fit_pik.h"
 #include "plotter/state/fit_model.h"

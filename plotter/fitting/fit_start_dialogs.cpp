@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"

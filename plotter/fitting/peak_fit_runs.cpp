@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/foundation/math_gen.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"

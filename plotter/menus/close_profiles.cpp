@@ -1,6 +1,6 @@
 #include "plotter/menus/close_profiles.h"
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "plotter/state/plot_state.h"
 

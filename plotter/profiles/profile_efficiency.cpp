@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/files.h"

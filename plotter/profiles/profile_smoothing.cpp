@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/fft.h"
 #include "library/runtime/fixed_text.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"

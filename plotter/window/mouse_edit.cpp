@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/foundation/math_gen.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"

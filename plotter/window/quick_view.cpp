@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"

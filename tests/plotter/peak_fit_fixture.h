@@ -8,8 +8,8 @@
 #include <QColor>
 #include <QImage>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/kit_seam.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/wint_detail.h"
 #include "gui-kit/winteracter.h"
 #include "plotter/state/plot_state.h"

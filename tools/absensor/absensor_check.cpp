@@ -10,6 +10,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -50,13 +51,12 @@ std::string padded(std::string_view s, std::size_t n) {
 }
 
 void info(std::string_view line, std::optional<int> mode = std::nullopt) {
-    if (Messages.info_window)
-        Messages.info_window(right_trimmed(line), mode);
+    lkrn_runtime::show_message(Messages.info_window, right_trimmed(line), right_trimmed(line),
+                               mode);
 }
 
 void show_error(std::string_view text) {
-    if (Messages.error)
-        Messages.error(text);
+    lkrn_runtime::show_message(Messages.error, text, text);
 }
 
 // The listed form of a table symbol: its first letter kept, the rest in lower case.
@@ -79,8 +79,7 @@ struct Run_Output {
                  : std::string("Humm..., re-measure your crystal! ");
     lkrn_runtime::close_unit(out.unit);
     const std::string text = "Too few GOOD reflections! \r\n" + trimmed(advice);
-    if (Messages.titled)
-        Messages.titled(text, "");
+    lkrn_runtime::show_message(Messages.titled, text, text, "");
     throw lkrn_runtime::Program_Stop(text);
 }
 

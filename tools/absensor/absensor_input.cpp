@@ -6,6 +6,7 @@
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_absensor {
@@ -67,8 +68,10 @@ void Read_Absensor_Input(Absensor_Input &s) {
     ro.status = lkrn_runtime::Status::Old;
     if (!lkrn_runtime::file_exists(s.cmdline_file) ||
         lkrn_runtime::open_unit(unit, s.cmdline_file, ro) != 0) {
-        if (Messages.error)
-            Messages.error("Error opening the file: " + left_adjusted(s.cmdline_file));
+        {
+            const std::string text = "Error opening the file: " + left_adjusted(s.cmdline_file);
+            lkrn_runtime::show_message(Messages.error, text, text);
+        }
         s.input_error = true;
         return;
     }
@@ -115,8 +118,7 @@ void Read_Absensor_Input(Absensor_Input &s) {
     }
     lkrn_runtime::close_unit(unit);
     const auto titled = [&](const std::string &text) {
-        if (Messages.titled)
-            Messages.titled(text, "");
+        lkrn_runtime::show_message(Messages.titled, text, text, "");
         s.input_error = true;
     };
     if (s.crystal_system == ' ') {
@@ -143,8 +145,7 @@ bool Read_Cell_Text(std::string_view text, Absensor_Input &s) {
     int n = 0;
     lkrn_string_utilities::getnum(text.substr(0, std::min<std::size_t>(text.size(), 80)), v, iv, n);
     if (n != 6) {
-        if (Messages.error)
-            Messages.error("Bad Cell Parameters!");
+        lkrn_runtime::show_message(Messages.error, "Bad Cell Parameters!", "Bad Cell Parameters!");
         s.input_error = true;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -39,8 +40,7 @@ std::string lower(std::string_view s) {
 }
 
 void show_error(std::string_view text) {
-    if (Messages.error)
-        Messages.error(text);
+    lkrn_runtime::show_message(Messages.error, text, text);
 }
 
 // The list entry (1-6) of a crystal-system text by its first three letters; 0 for none.

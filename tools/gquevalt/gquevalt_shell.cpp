@@ -1,8 +1,8 @@
 // gquevalt's start-up, main window, commands, runs of quevalt and the VESTA hand-over.
 #include <filesystem>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"

@@ -1,8 +1,8 @@
 // Dialog 101 and its three grids: the record shown in the form and taken back from it.
 #include <filesystem>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"

@@ -1,8 +1,8 @@
 // gsiftora's start-up, main window, commands, runs of siftora and the views of its files.
 #include <filesystem>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"

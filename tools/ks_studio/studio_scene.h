@@ -120,7 +120,8 @@ struct Magnetic_Symmetry_Type {
 };
 
 // Compilation of atoms, moments and polyhedra and the shared primitive lists belong to the
-// window; it installs them here. Unset hooks do nothing.
+// window; it installs them here. They are optional drawing: without a GL view (a console
+// run, a test of the scene) there is nothing to compile into, so an unset hook does nothing.
 struct Scene_Hooks {
     std::function<void(Scene_Atom &)> compile_scene_atom;
     std::function<void()> compile_atom_master_list;

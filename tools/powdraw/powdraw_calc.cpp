@@ -7,6 +7,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/random_source.h"
 #include "library/structure_factors/structure_factors.h"
 
@@ -19,8 +20,7 @@ namespace sfac = lkrn_structure_factors;
 using lkrn_runtime::write_fmt;
 
 void fail(std::string_view text) {
-    if (Messages.error)
-        Messages.error(text);
+    lkrn_runtime::show_message(Messages.error, text, text);
     State.state = 1;
 }
 

@@ -10,6 +10,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
 
@@ -36,8 +37,7 @@ std::string columns(std::string_view line, std::size_t n, std::size_t last = 80)
 }
 
 void fail(std::string_view text) {
-    if (Messages.error)
-        Messages.error(text);
+    lkrn_runtime::show_message(Messages.error, text, text);
     State.state = 1;
 }
 

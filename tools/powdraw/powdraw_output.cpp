@@ -4,6 +4,7 @@
 
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 #include "library/structure_factors/structure_factors.h"
 
@@ -24,9 +25,9 @@ std::string trimmed(std::string_view s) {
 }
 
 bool write_failed(std::string_view name, int ios) {
-    if (Messages.error)
-        Messages.error("Error writing the file " + std::string(name) + ": " +
-                       lkrn_runtime::file_error_message(ios));
+    const std::string text = "Error writing the file " + std::string(name) + ": " +
+                             lkrn_runtime::file_error_message(ios);
+    lkrn_runtime::show_message(Messages.error, text, text);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 
@@ -35,8 +36,7 @@ void banner(Supercell_Run &run) {
 } // namespace
 
 void mess(Supercell_Run &run, std::string_view line) {
-    if (run.io.mess)
-        run.io.mess(trim_right(line));
+    lkrn_runtime::show_message(run.io.mess, trim_right(line), trim_right(line));
 }
 
 void out(Supercell_Run &run, std::string_view line) {

@@ -8,6 +8,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 
 namespace lkrn_symcalix {
 
@@ -19,8 +20,7 @@ using lkrn_text::trim_right;
 namespace {
 
 void box(Box_Kind kind, const std::string &text) {
-    if (Show_Box)
-        Show_Box(kind, text);
+    lkrn_runtime::show_message(Show_Box, text, kind, text);
 }
 
 std::string_view head(std::string_view s, std::size_t n) {

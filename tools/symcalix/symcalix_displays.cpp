@@ -6,6 +6,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 #include "tools/symcalix/symcalix.h"
 
@@ -235,8 +236,8 @@ bool Show_Atom_Orbit(std::string_view point_field) {
         point_field.substr(0, std::min<std::size_t>(90, point_field.size()));
     float x = 0, y = 0, z = 0;
     if (rt::read_list(text, {x, y, z}) != 0) {
-        if (Show_Box)
-            Show_Box(Box_Kind::Error, "The coordinates in (x,y,z)-field are not correct!");
+        const std::string text = "The coordinates in (x,y,z)-field are not correct!";
+        lkrn_runtime::show_message(Show_Box, text, Box_Kind::Error, text);
         return false;
     }
     int m = 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/kit_seam.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
 #include "library/runtime/process.h"

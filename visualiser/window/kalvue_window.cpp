@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/kit_app.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "visualiser/cell_search.h"

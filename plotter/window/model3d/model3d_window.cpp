@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/w3d.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"

@@ -85,6 +85,7 @@ const std::vector<Case> Cases = {
     {"lamno3n_sets", "tests/data/editor_dialogs/lamno3n_sets.pcr", {"examples/lamno3n"}, nullptr},
     {"pbso4n_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}, nullptr},
     {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
+    {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
     {"structure_pbso4n", "tests/data/structure_files/pcr/pbso4n.pcr", {"examples/pbso4n"}, nullptr},
     {"two_phases",
      "tests/data/structure_files/pcr/two_phases.pcr",

@@ -194,8 +194,11 @@ TEST_F(Prf_Reader, ShiftedTicksFallOnTheReflections) {
             const double theta = std::asin(lam / (2 * it->second));
             const double two_theta = 2 * theta * 180 / M_PI;
             // Half the fourth written decimal and the rounding of the header's shifts, with
-            // what half the sixth decimal of d makes of 2theta.
-            const double tol = 6e-5 + 5e-7 / it->second * 2 * std::tan(theta) * 180 / M_PI;
+            // what half the sixth decimal of d makes of 2theta, and the engine's single
+            // precision: sin(theta) to half a float's epsilon, 2theta kept as a float.
+            const double half_eps = 6e-8;
+            const double tol = 6e-5 + 5e-7 / it->second * 2 * std::tan(theta) * 180 / M_PI +
+                               half_eps * (2 * std::tan(theta) * 180 / M_PI + two_theta);
             ASSERT_NEAR(r.info.position[j], two_theta, tol) << code << " " << j;
             ASSERT_NEAR(r.info.position[j], fixed.info.position[j], 5.6e-4) << code << " " << j;
             ++checked;

@@ -117,9 +117,9 @@ class Layers(unittest.TestCase):
             # (folder of the file, what it includes, its links, what the check says or None)
             ("plotter/files", "gui-kit/kit.h", "gui-kit", 'plotter/files/a.cpp:1: include '
              '"gui-kit/kit.h": plotter/files works with no window'),
-            ("plotter/state", "gui-engine/message_windows/boxes.h",
-             "gui-engine/message_windows", 'plotter/state/a.cpp:1: include '
-             '"gui-engine/message_windows/boxes.h": plotter/state works with no window'),
+            ("plotter/state", "gui-kit/message_windows/boxes.h",
+             "gui-kit/message_windows", 'plotter/state/a.cpp:1: include '
+             '"gui-kit/message_windows/boxes.h": plotter/state works with no window'),
             ("plotter/files", "plotter/drawing/draw.h", "plotter/drawing",
              "plotter/files/CMakeLists.txt: plotter/files works with no window, but reaches "
              "gui-kit through plotter/files -> plotter/drawing -> gui-kit"),
@@ -130,13 +130,13 @@ class Layers(unittest.TestCase):
             with self.subTest(folder=folder, include=include):
                 with tempfile.TemporaryDirectory() as root:
                     for rel, text in (("gui-kit/kit.h", ""),
-                                      ("gui-engine/message_windows/boxes.h", kit),
+                                      ("gui-kit/message_windows/boxes.h", kit),
                                       ("plotter/drawing/draw.h", kit),
                                       ("plotter/state/records.h", ""),
                                       ("plotter/files/files.h", "")):
                         write(root, rel, text)
                     write(root, folder + "/a.cpp", f'#include "{include}"\n')
-                    layers = {"gui-kit": "", "gui-engine/message_windows": "gui-kit",
+                    layers = {"gui-kit": "", "gui-kit/message_windows": "gui-kit",
                               "plotter/drawing": "gui-kit", "plotter/state": "",
                               "plotter/files": ""}
                     layers[folder] = links

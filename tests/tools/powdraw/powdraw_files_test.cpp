@@ -185,3 +185,17 @@ TEST_F(PowdrawTest, UnwritableOutputIsReported) {
     EXPECT_TRUE(errors[0].starts_with("Error writing the file " + State.output_file)) << errors[0];
     EXPECT_FALSE(fs::exists("abc.powder"));
 }
+
+// Without a window to show it, the error still reaches the user, on the console.
+TEST_F(PowdrawTest, AnErrorWithoutAMessageWindowGoesToTheConsole) {
+    ASSERT_TRUE(Write_Template_LKF_File("abc.lkf"));
+    Read_Powder_LKF();
+    State.cond.Thmax = 40.0f;
+    State.output_file = (dir / "missing" / "p.dat").string();
+    Messages.error = nullptr;
+    ::testing::internal::CaptureStdout();
+    Calculate_Powder_Pattern();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(State.state, 1);
+    EXPECT_NE(out.find("Error writing the file " + State.output_file), std::string::npos) << out;
+}

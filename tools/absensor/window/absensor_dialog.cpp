@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/program_stop.h"
 #include "library/symmetry_tables/sym_table.h"
 #include "tools/absensor/absensor_check.h"

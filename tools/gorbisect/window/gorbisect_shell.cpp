@@ -1,8 +1,8 @@
 // gorbisect's start-up, main window, commands, runs of orbisect and its result files.
 #include <filesystem>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"

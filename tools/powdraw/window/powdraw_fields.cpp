@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tools/powdraw/powdraw.h"

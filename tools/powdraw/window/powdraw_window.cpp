@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/powdraw/powdraw.h"

@@ -1,8 +1,8 @@
 // Symcalix's window: dialog 102, the event loop, and the actions of its buttons.
 #include "tools/symcalix/window/symcalix_window.h"
 
-#include "gui-engine/message_windows/message_windows.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/symcalix/symcalix.h"
 

@@ -1,6 +1,6 @@
 // The shared message boxes and info window, driven through the kit's seam, echoing to
 // in-memory units.
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 
 #include <QPlainTextEdit>
 

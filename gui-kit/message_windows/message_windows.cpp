@@ -1,4 +1,4 @@
-#include "gui-engine/message_windows/message_windows.h"
+#include "gui-kit/message_windows/message_windows.h"
 
 #include <cmath>
 #include <initializer_list>
