@@ -10,8 +10,8 @@
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
+#include "plotter/dialogs/data_files.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/files/data_files.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/curvista_main.h"
 
