@@ -12,6 +12,7 @@
 #include "gui-kit/kit_seam.h"
 #include "plotter/dialogs/data_files.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/window/curvista_main.h"
 
