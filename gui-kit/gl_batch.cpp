@@ -888,9 +888,9 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
                 // Left out: an instance that the cover hides at every pixel centre its square
                 // may hold (to 0.05 pixel past its outline), so that none of its fragments
                 // would pass the depth test.
-                if (occlusion && ball_covered(x, y, z, s * m.radius + 0.1f,
-                                              s * m.outer * occlusion->pixels * 1.0001f, depth,
-                                              *occlusion))
+                if (occlusion &&
+                    ball_covered(x, y, z, s * m.radius + 0.1f,
+                                 s * m.outer * occlusion->pixels * 1.0001f, depth, *occlusion))
                     continue;
                 const unsigned base = i << 2;
                 squares_.insert(squares_.end(),
