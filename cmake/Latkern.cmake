@@ -317,6 +317,13 @@ function(latkern_finish_test_paths)
       string(APPEND LATKERN_PROGRAM_ROWS
         "    {\"${t}\", R\"lkrn($<TARGET_FILE:${t}>)lkrn\"},\n")
     endif()
+    # The sanitized build compiles the tests' own code unoptimised: optimising their long
+    # test bodies, every check a branch of its own, took most of a cold build, and a test
+    # spends its time in the library, which keeps its optimisation.
+    if(LATKERN_SANITIZE AND rel MATCHES "^tests/"
+       AND type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${t} PRIVATE -O0)
+    endif()
     # A path in a test's flags makes every clone compile its sources again.
     get_target_property(defs ${t} COMPILE_DEFINITIONS)
     if(rel MATCHES "^tests/" AND defs)
@@ -336,6 +343,9 @@ function(latkern_finish_test_paths)
   add_library(latkern_test_paths STATIC ${dir}/test_paths.cpp)
   latkern_tests_root(root)
   target_include_directories(latkern_test_paths PRIVATE ${root})
+  if(LATKERN_SANITIZE)
+    target_compile_options(latkern_test_paths PRIVATE -O0)
+  endif()
   # The test executables, one path a line: scripts/test fails when one of them ran no test.
   get_property(tests GLOBAL PROPERTY LATKERN_TEST_EXECUTABLES)
   set(rows)

@@ -614,6 +614,41 @@ inline bool Gl_Batch::covered(int x_lo, int x_hi, int y_lo, int y_hi, float near
     return true;
 }
 
+bool Gl_Batch::ball_covered(float x, float y, float z, float outline, float radius,
+                            float half_depth, const Occlusion &o) const {
+    // The mesh lies within the ball, whose front at d pixels from the centre lies at
+    // z - half_depth * sqrt(1 - d^2 / radius^2), and that no nearer than the paraboloid
+    // z - half_depth * (1 - d^2 / (2 radius^2)) over it (the root lies under its tangent).
+    // Past the ball's outline (only the GL's rounding puts a fragment there) the
+    // paraboloid's rim holds.
+    const float front = z - half_depth - Depth_Margin;
+    const float rise = half_depth / (2 * radius * radius), rim = radius * radius;
+    const float cx = x - static_cast<float>(o.x0), cy = y - static_cast<float>(o.y0);
+    const auto hides = [&](int col, int row) {
+        const float dx = static_cast<float>(col) + 0.5f - cx;
+        const float dy = static_cast<float>(row) + 0.5f - cy;
+        return cover_[static_cast<std::size_t>(row) * o.width + col] <
+               front + rise * std::min(dx * dx + dy * dy, rim);
+    };
+    // Its middle first: most balls drawn show there.
+    const int mid_col = floor_int(cx), mid_row = floor_int(cy);
+    if (mid_col >= 0 && mid_col < o.width && mid_row >= 0 && mid_row < o.height &&
+        !hides(mid_col, mid_row))
+        return false;
+    const auto [row_lo, row_hi] = centres_within(cy - outline, cy + outline, o.height);
+    if (row_lo > row_hi)
+        return false;
+    for (int row = row_lo; row <= row_hi; ++row) {
+        const float dy = static_cast<float>(row) + 0.5f - cy;
+        const float half = std::sqrt(std::max(outline * outline - dy * dy, 0.0f));
+        const auto [lo, hi] = centres_within(cx - half, cx + half, o.width);
+        for (int col = lo; col <= hi; ++col)
+            if (!hides(col, row))
+                return false;
+    }
+    return true;
+}
+
 std::pair<unsigned, unsigned> Gl_Batch::cell_faces(Scale_Cells &c, float x, float y) {
     const int cx = std::min(static_cast<int>(x * Cells), Cells - 1);
     const int cy = std::min(static_cast<int>(y * Cells), Cells - 1);
@@ -850,6 +885,13 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
             const float depth = s * m.outer * squares->depth;
             if (z - depth > squares->near + Depth_Margin &&
                 z + depth < squares->far - Depth_Margin) {
+                // Left out: an instance that the cover hides at every pixel centre its square
+                // may hold (to 0.05 pixel past its outline), so that none of its fragments
+                // would pass the depth test.
+                if (occlusion &&
+                    ball_covered(x, y, z, s * m.radius + 0.1f,
+                                 s * m.outer * occlusion->pixels * 1.0001f, depth, *occlusion))
+                    continue;
                 const unsigned base = i << 2;
                 squares_.insert(squares_.end(),
                                 {base, base + 1, base + 2, base + 2, base + 1, base + 3});

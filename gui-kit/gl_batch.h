@@ -215,6 +215,10 @@ private:
     void cover_runs(std::size_t first, std::size_t end, const float *window_map,
                     const Occlusion &o);
     bool covered(int x_lo, int x_hi, int y_lo, int y_hi, float nearest, const Occlusion &o) const;
+    // Whether the cover holds nearer than a ball every pixel centre within `outline` pixels
+    // of its window centre (x, y) at window depth z: radius pixels across, half_depth deep.
+    bool ball_covered(float x, float y, float z, float outline, float radius, float half_depth,
+                      const Occlusion &o) const;
     // The faces of the cell of an instance of these cells at (x, y) within its pixel.
     std::pair<unsigned, unsigned> cell_faces(Scale_Cells &c, float x, float y);
     static std::optional<Occlusion> occlusion_of(const std::array<float, 38> &view);

@@ -411,6 +411,46 @@ TEST_F(Gl_Batches, HiddenSpheresLeftOutChangeNoPixel) {
     view.doneCurrent();
 }
 
+// Opaque spheres drawn as squares, as a structure's atoms are, crowded many deep: those the
+// cover hides whole are left out, and that changes no pixel, from spheres under a pixel across
+// to spheres 25 pixels across, from three sides; most of the crowd is left out.
+TEST_F(Gl_Batches, HiddenSquaresLeftOutChangeNoPixel) {
+    std::vector<Sphere> spheres;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-5, 5), c(0.1f, 1);
+    const float scales[] = {0.02f, 0.1f, 0.3f, 0.5f};
+    for (int i = 0; i < 3000; ++i)
+        spheres.push_back(
+            {u(rng), u(rng), u(rng), scales[i % 4], {c(rng), c(rng), c(rng), 1}, i % 2 == 0});
+    const Sphere_Meshes meshes;
+    lkrn_gui_kit::Gl_View view;
+    view.resize(300, 300);
+    float turn = 0;
+    std::unique_ptr<Gl_Batch> batch;
+    view.on_paint = [&](QOpenGLFunctions &gl) {
+        set_up(White_Lamp);
+        glRotatef(turn, 1, 0.4f, 0);
+        draw_instances(batch, spheres, meshes.fine, meshes.coarse, gl);
+    };
+    view.show();
+    flush();
+    for (const float t : {0.0f, 40.0f, 125.0f}) {
+        turn = t;
+        Gl_Batch::allow_hiding(false);
+        const QImage all = view.picture();
+        const std::size_t passed = batch->triangles_drawn();
+        Gl_Batch::allow_hiding(true);
+        const QImage shown = view.picture();
+        ASSERT_TRUE(batch->instances_programmed()) << t;
+        EXPECT_GT(compare(all, all).second, 40000) << t;
+        EXPECT_TRUE(all == shown) << t << ": " << compare(all, shown).first << " pixels differ";
+        EXPECT_LE(batch->triangles_drawn() * 2, passed) << t;
+    }
+    view.makeCurrent();
+    batch.reset();
+    view.doneCurrent();
+}
+
 // Opaque spheres drawn as squares whose fragments find the face of their mesh they lie in,
 // against the same spheres drawn as the meshes' triangles: sizes from under a pixel to
 // tens of pixels across, two meshes, lit and unlit, crowded so that many cut one another,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/held_run.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ protected:
 
 TEST_F(Seam_Running, AWaitedProgramLeavesTheWindowsRepaintingAndGivesItsStatus) {
     // A window that asks to be repainted every 50 ms counts the paints it gets while the
-    // kit waits on a child that sleeps 0.6 s.
+    // kit waits on a child that runs until the window has had five ticks and three paints.
     struct Counting : QWidget {
         int paints = 0;
         void paintEvent(QPaintEvent *) override { ++paints; }
@@ -181,17 +182,20 @@ TEST_F(Seam_Running, AWaitedProgramLeavesTheWindowsRepaintingAndGivesItsStatus) 
     settle(100);
     const int before = window.paints;
     int ticks = 0;
+    const std::string go = folder + "/go";
     QTimer repaint;
     QObject::connect(&repaint, &QTimer::timeout, [&] {
         ++ticks;
         window.update();
+        if (ticks >= 5 && window.paints - before >= 3)
+            lkrn_test_support::let_go(go);
     });
     repaint.start(50);
-    QElapsedTimer t;
-    t.start();
-    const std::vector<std::string> args = {"/bin/sh", "-c", "sleep 0.6; exit 5"};
+    const std::vector<std::string> args = {"/bin/sh", "-c",
+                                           lkrn_test_support::held_until(go, "exit 5")};
     EXPECT_EQ(w::IOsCommandArgs(args, true, folder), 5);
-    EXPECT_GE(t.elapsed(), 550);
+    // The child ended when let go, not after its minute.
+    EXPECT_TRUE(std::filesystem::exists(go));
     EXPECT_GE(ticks, 5);
     EXPECT_GE(window.paints - before, 3);
     EXPECT_EQ(unreaped_children(), 0);
@@ -218,12 +222,12 @@ TEST_F(Seam_Running, ExitOrCloseDuringAWaitEndsItAndLeavesTheProgramRunning) {
             w::WMessagePost(c.itype, m);
         });
         const std::string done = folder + "/done" + std::to_string(c.itype);
-        const std::vector<std::string> args = {"/bin/sh", "-c", "sleep 2.5; : > " + done};
-        QElapsedTimer t;
-        t.start();
+        const std::string go = folder + "/go" + std::to_string(c.itype);
+        const std::vector<std::string> args = {
+            "/bin/sh", "-c", lkrn_test_support::held_until(go, ": > '" + done + "'")};
         EXPECT_EQ(w::IOsCommandArgs(args, true), -1);
-        // Well before the run ends, with room for a loaded machine's late timers.
-        EXPECT_LT(t.elapsed(), 2000);
+        // The wait ended while the program still runs.
+        EXPECT_FALSE(std::filesystem::exists(done));
         std::vector<std::pair<int, int>> queued;
         for (;;) {
             int itype = 0;
@@ -236,18 +240,17 @@ TEST_F(Seam_Running, ExitOrCloseDuringAWaitEndsItAndLeavesTheProgramRunning) {
         }
         EXPECT_EQ(queued,
                   (std::vector<std::pair<int, int>>{{w::MenuSelect, 12}, {c.itype, c.value}}));
-        settle(2900);
-        EXPECT_TRUE(std::filesystem::exists(done));
-        EXPECT_EQ(unreaped_children(), 0);
+        lkrn_test_support::let_go(go);
+        EXPECT_TRUE(lkrn_test_support::settle_until(
+            [&] { return std::filesystem::exists(done) && unreaped_children() == 0; }));
     }
 }
 
 TEST_F(Seam_Running, AProgramNotWaitedForIsReapedWhenItEnds) {
     const std::vector<std::string> args = {"/bin/sh", "-c", ": > started"};
     EXPECT_EQ(w::IOsCommandArgs(args, false, folder), 0);
-    settle(300);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/started"));
-    EXPECT_EQ(unreaped_children(), 0);
+    EXPECT_TRUE(lkrn_test_support::settle_until(
+        [&] { return std::filesystem::exists(folder + "/started") && unreaped_children() == 0; }));
     // Not found, not a program, a folder that is not there: nothing starts.
     EXPECT_EQ(w::IOsCommand("no-such-program-of-latkern", false), -1);
     EXPECT_EQ(w::IOsCommandArgs(std::vector<std::string>{folder}, false), -1);

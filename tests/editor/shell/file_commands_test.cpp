@@ -1,6 +1,5 @@
 // The file commands through the menu handlers: open and save of the shipped examples, the
 // run of the refinement program, the change check, the views, printing and closing.
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "tests/editor/shell/vosil_test_support.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/functional/process.h"
+#include "tests/support/held_run.h"
 #include "tests/support/printed_pages.h"
 
 namespace {
@@ -223,13 +223,14 @@ TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
     EXPECT_EQ(boxes(), std::vector<std::string>{": Re-load PCR File?"});
 }
 
-// While a run (a refinement program that takes 3 s) is waited for, the window answers its
-// Exit: the wait ends at once, the run goes on to its end, and the Exit waits in the queue
-// for the editor's loop.
+// While a run (a refinement program that runs until the test lets it end) is waited for, the
+// window answers its Exit: the wait ends at once, the run goes on to its end, and the Exit
+// waits in the queue for the editor's loop.
 TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
     copy_example();
     fs::create_directories(dir / "bin");
-    write_text(dir / "bin" / "slowrun", "#!/bin/sh\nsleep 3\n: > ran\n");
+    write_text(dir / "bin" / "slowrun",
+               "#!/bin/sh\n" + lkrn_test_support::held_until("go", ": > ran") + "\n");
     fs::permissions(dir / "bin" / "slowrun", fs::perms::owner_all);
     const std::string path = ::getenv("PATH");
     on_process = [&](const kit::Kit_Request &r) {
@@ -245,11 +246,8 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
         m.value1 = v::Cmd_Exit;
         w::WMessagePost(w::MenuSelect, m);
     });
-    QElapsedTimer t;
-    t.start();
     command(v::Cmd_Kestrand);
-    // Well before the run ends, with room for a loaded machine's late timers.
-    EXPECT_LT(t.elapsed(), 2500);
+    // The wait ended while the run still goes on.
     EXPECT_FALSE(fs::exists(dir / "ran"));
     bool exit_queued = false;
     for (int itype = 1; itype != 0;) {
@@ -258,12 +256,8 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
         exit_queued = exit_queued || (itype == w::MenuSelect && m.value1 == v::Cmd_Exit);
     }
     EXPECT_TRUE(exit_queued);
-    for (int i = 0; i < 400 && !fs::exists(dir / "ran"); ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ::usleep(10000);
-    }
-    EXPECT_TRUE(fs::exists(dir / "ran"));
+    write_text(dir / "go", "");
+    EXPECT_TRUE(lkrn_test_support::settle_until([&] { return fs::exists(dir / "ran"); }));
 }
 
 TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {

@@ -5,7 +5,6 @@
 // cell far too big for the reflections' room ends at once.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/cpu_time.h"
 
 namespace fs = std::filesystem;
 
@@ -128,10 +128,10 @@ TEST(Bad_Run, CellFarTooBigForTheReflectionsEndsAtOnce) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, cell.size(), "7000.000000 7000.000000 7000.000000");
     lkrn_test::write_file("big.pcr", text);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = lkrn_test::children_cpu_seconds();
     const auto r = lkrn_test::run_process(KSTR_PATH, {"big"}, dir.path());
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    const double seconds = lkrn_test::children_cpu_seconds() - start;
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find(" => Too many reflections"), std::string::npos) << r.out;
-    EXPECT_LT(seconds.count(), 30.0);
+    EXPECT_LT(seconds, 30.0);
 }

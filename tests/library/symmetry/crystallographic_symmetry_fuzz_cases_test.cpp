@@ -4,20 +4,20 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "library/symmetry/crystallographic_symmetry.h"
+#include "tests/support/cpu_time.h"
 
 namespace sym = lkrn_crystallographic_symmetry;
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+double seconds_since(double t0) {
+    return lkrn_test::cpu_seconds() - t0;
 }
 
 // A position text with a translation beyond the range of int (or no number at all)
@@ -48,7 +48,7 @@ TEST(FuzzCases, PositionsBeyondTheIntegerRange) {
 // rounded ("x+0.21" to x+1/4) and the closure of "z+3/32" took seconds.
 TEST(FuzzCases, GeneratorTranslationsOutsideTwentyFourths) {
     for (const char *t : {"x+1/3,y+2/3,z+3/32", "x+0.21,y,z", "-x,-y,z+0.1"}) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = lkrn_test::cpu_seconds();
         std::vector<std::string> gen{t};
         sym::Space_Group_Type g;
         sym::Set_SpaceGroup("", g, &gen, 1, "GEN");
@@ -74,7 +74,7 @@ TEST(FuzzCases, GeneratorTranslationsOutsideTwentyFourths) {
 
 // The centring closure of a translation that never closes stops when its list is full.
 TEST(FuzzCases, CentringClosureStopsWhenFull) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = lkrn_test::cpu_seconds();
     std::vector<sym::Vec3f> v{{1.0f / 3.0f, 2.0f / 3.0f, 3.0f / 32.0f}, {0.2147f, 0, 0}};
     int n = 2;
     std::string letter;

@@ -15,20 +15,31 @@ import unittest
 SCRIPTS = None
 
 # A fuzzer: given -artifact_prefix it fuzzes (FAKE_FUZZ says how), given an input it
-# reproduces it, printing the input as the sanitizer's report.
+# reproduces it, printing the input as the sanitizer's report; of the time-outs it leaves,
+# "slow" takes 3 s of the clock and hardly any CPU, "spin" takes CPU without end.
 FUZZER = """#!/usr/bin/env python3
-import os, sys
+import os, sys, time
 args, mode = sys.argv[1:], os.environ.get("FAKE_FUZZ", "")
 if "-runs=0" in args:
     sys.exit(0)
 prefix = next((a.split("=", 1)[1] for a in args if a.startswith("-artifact_prefix=")), None)
 if prefix is None:
-    print("ERROR: AddressSanitizer: " + open(args[-1]).read())
+    data = open(args[-1]).read()
+    if data == "slow":
+        time.sleep(3)
+        sys.exit(0)
+    while data == "spin":
+        pass
+    print("ERROR: AddressSanitizer: " + data)
     sys.exit(1)
 open(os.path.join(os.environ["TMPDIR"], "fork-corpus"), "w").write("x" * 4096)
 if "crash" in mode:
     open(prefix + "crash-1", "w").write("known-bug")
     open(prefix + "crash-2", "w").write("new-bug")
+if "slow" in mode:
+    open(prefix + "timeout-1", "w").write("slow")
+if "spin" in mode:
+    open(prefix + "timeout-2", "w").write("spin")
 sys.exit(1 if "fail" in mode else 0)
 """
 
@@ -46,7 +57,11 @@ class FuzzScript(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root)
         r = self.root
         os.makedirs(os.path.join(r, "scripts"))
-        shutil.copy(os.path.join(SCRIPTS, "fuzz"), os.path.join(r, "scripts", "fuzz"))
+        # A hang at 1 s of CPU rather than 10, so that a case of it stays short.
+        with open(os.path.join(SCRIPTS, "fuzz"), encoding="utf-8") as f:
+            script = f.read()
+        self.assertIn("\nTIMEOUT = 10 ", script)
+        write(os.path.join(r, "scripts", "fuzz"), script.replace("\nTIMEOUT = 10 ", "\nTIMEOUT = 1 "))
         exe = 0o755
         write(os.path.join(r, "scripts", "install-packages"), "#!/bin/sh\nexit 0\n", exe)
         write(os.path.join(r, "bin", "cmake"), "#!/bin/sh\nexit 0\n", exe)
@@ -73,6 +88,9 @@ class FuzzScript(unittest.TestCase):
             ("", True, "fuzz: no new findings"),
             ("fail", False, "fuzz: failed: 1 fuzzer(s) stopped early"),
             ("crash", False, "fuzz: 1 new finding(s)"),
+            # Over the time-out by the clock of a loaded machine, not by CPU: no finding.
+            ("slow", True, "ends within 1 s of CPU run alone: not a hang"),
+            ("spin", False, "fuzz: 1 new finding(s)"),
         ]
         for mode, passes, line in cases:
             with self.subTest(mode=mode):

@@ -86,6 +86,29 @@ class TestsThatRan(unittest.TestCase):
             self.assertEqual(code, 0, out)
             self.assertIn("1 of 1 tests ran", out)
 
+    def test_a_failed_window_test_runs_again_alone(self):
+        # A test that fails at its first run and passes at its second, labelled a window test
+        # or not, and a window test that fails every time.
+        cases = [
+            # labels, fails only once, passes, runs again, a line of the output
+            ("gui", True, True, True, "ctest: the window tests above passed when run again"),
+            ("gui", False, False, True, "Errors while running CTest"),
+            ("", True, False, False, "Errors while running CTest"),
+        ]
+        for labels, once, passes, again, line in cases:
+            with self.subTest(labels=labels, once=once), tempfile.TemporaryDirectory() as root:
+                mark = os.path.join(root, "ran-once")
+                script = f"test -e {mark} || {{ : > {mark}; exit 1; }}" if once else "exit 1"
+                build = self.tree(root, f'add_test(NAME t COMMAND /bin/sh -c "{script}")\n' +
+                                  (f"set_tests_properties(t PROPERTIES LABELS {labels})\n"
+                                   if labels else ""))
+                self.programs(build, "/bin/sh")
+                code, out = ctest_step(build)
+                self.assertEqual(code == 0, passes, out)
+                self.assertIn(line, out)
+                self.assertEqual("window tests failed; running them again, alone: ^(t)$" in out,
+                                 again, out)
+
 
 class BuildSteps(unittest.TestCase):
     """The count before a build is the number of steps the build then runs."""

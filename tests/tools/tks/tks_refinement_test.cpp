@@ -4,17 +4,15 @@
 #include "tests/tools/tks/tks_test_util.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include <unistd.h>
 
 #include "gui-kit/wint_detail.h"
 #include "gui-kit/winteracter.h"
+#include "tests/support/held_run.h"
 
 namespace lkrn_tks_test {
 namespace {
@@ -22,6 +20,9 @@ namespace {
 using lkrn_tks::Toolbar_Settings;
 using lkrn_tks::Toolbar_State;
 using Words = std::vector<std::string>;
+using lkrn_test_support::held_until;
+using lkrn_test_support::let_go;
+using lkrn_test_support::settle_until;
 namespace w = lkrn_winteracter;
 
 using Tks_Refinement = Tks_Test;
@@ -41,16 +42,6 @@ int unreaped_children() {
         n += state == 'Z' && parent == ::getpid();
     }
     return n;
-}
-
-void settle(int msecs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < msecs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 void console_build() {
@@ -221,13 +212,15 @@ TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
     ::unsetenv("TKS_STUB_LOG");
 }
 
-// While the engine runs (through a terminal that takes 3 s), the window repaints and its Exit
-// ends the wait at once: the viewers that follow a finished run are not started, the run goes
-// on to its end, and the loop then quits. A viewer started and ended is reaped at once.
+// While the engine runs (through a terminal that runs until the test lets it end), the window
+// repaints and its Exit ends the wait at once: the viewers that follow a finished run are not
+// started, the run goes on to its end, and the loop then quits. A viewer started and ended is
+// reaped.
 TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped) {
     const std::string bin = root + "/bin/";
     fs::create_directories(bin);
-    write_text(bin + "slow-terminal", "#!/bin/sh\nsleep 3\n: > \"$KESTRAND/ran\"\n");
+    write_text(bin + "slow-terminal",
+               "#!/bin/sh\n" + held_until("$KESTRAND/go", ": > \"$KESTRAND/ran\"") + "\n");
     write_text(bin + "curvista-2006", "#!/bin/sh\n: > \"$KESTRAND/viewed\"\n");
     for (const char *f : {"slow-terminal", "curvista-2006"})
         fs::permissions(bin + f, fs::perms::owner_all);
@@ -254,35 +247,34 @@ TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped
         }
     } counter(paints);
     window->installEventFilter(&counter);
+    // The Exit comes once the window has repainted three times during the wait.
     QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, [window] { window->update(); });
-    repaint.start(40);
-    later(
-        [] {
+    bool exit_posted = false;
+    QObject::connect(&repaint, &QTimer::timeout, [&] {
+        window->update();
+        if (paints >= 3 && !exit_posted) {
+            exit_posted = true;
             w::Win_Message m;
             m.value1 = 40009;
             w::detail::post(w::MenuSelect, m);
-        },
-        400);
-    QElapsedTimer t;
-    t.start();
+        }
+    });
+    repaint.start(40);
     lkrn_tks::Toolbar_Command(40104);
-    // Well before the 3 s run ends, with room for a loaded machine's late timers.
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_TRUE(exit_posted);
     EXPECT_GE(paints, 3);
     window->removeEventFilter(&counter);
     EXPECT_EQ(started().size(), 1u);
     EXPECT_FALSE(fs::exists(suite + "ran"));
     lkrn_tks::Toolbar_Event_Loop(); // the Exit waiting in the queue ends it
     EXPECT_EQ(Toolbar_State.quit_request, 1);
-    settle(3500);
-    EXPECT_TRUE(fs::exists(suite + "ran"));
+    let_go(suite + "go");
+    EXPECT_TRUE(settle_until([&] { return fs::exists(suite + "ran"); }));
 
     lkrn_tks::Toolbar_Command(40111);
     EXPECT_EQ(started().back(), (Words{"curvista-2006", "abc.prf"}));
-    settle(400);
-    EXPECT_TRUE(fs::exists(suite + "viewed"));
-    EXPECT_EQ(unreaped_children(), 0);
+    EXPECT_TRUE(
+        settle_until([&] { return fs::exists(suite + "viewed") && unreaped_children() == 0; }));
     EXPECT_TRUE(boxes().empty());
 }
 

@@ -1,6 +1,5 @@
 #include "engine/profiles/shapes/tof_profiles.h"
 
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -8,6 +7,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/cpu_time.h"
 
 namespace tp = tof_profiles;
 
@@ -87,10 +88,10 @@ TEST(TofSplit, CountChangesAt500) {
 // values a LaB6 run reached) give e^u with u near 1e11 and an erfc that
 // underflows: the product is 0 at once, not after 3e8 factors per point.
 TEST(TofSplit, UnderflowedErfcEndsTheProduct) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = lkrn_test::cpu_seconds();
     for (int i = 0; i < 100; ++i)
         tp::tof_jorgensen(847.5654f, 45528.15f, -810.2334f, 98.99649f);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(lkrn_test::cpu_seconds() - start, 5.0);
 }
 
 class TofShapes : public ::testing::Test {
