@@ -480,6 +480,8 @@ void Cycles::run() {
     // other shifts follow its cut from them.
     std::vector<float> solution(prev.size(), 0.0f);
     cstate::Negative_Fwhm_Seen = false;
+    // No drift of extracted intensities is known before this run's first R-factors.
+    lkrn_bragg_r_factors::Extracted_Change = 0.0f;
     message_.reserve(256);
     headings();
     lkrn_cycle_background::Set_Background_Flags();
