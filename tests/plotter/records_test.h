@@ -5,10 +5,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,5 +106,32 @@ protected:
         lkrn_plotter::init_configure(0, "LINU", std::filesystem::current_path().string());
     }
 };
+
+// The pattern of slot i (1-based) of the profile list: x as given, y = 10 j, sigma = j,
+// background = 100 + j, with the variable, the constants and the file name.
+inline lkrn_plotter::Diffraction_Pattern &make_profile(int i, const std::vector<float> &x,
+                                                       const std::string &var, float c1 = 0,
+                                                       float c2 = 0,
+                                                       const std::string &name = "one.dat") {
+    namespace p = lkrn_plotter;
+    auto &l = p::Profile_List;
+    auto &pat = l.Profiles[i - 1];
+    p::Clear_Profile(pat);
+    p::Clear_Profile_Info(l.ProfileInfos[i - 1]);
+    lkrn_patterns::Allocate_Diffraction_Pattern(pat, static_cast<int>(x.size()));
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        pat.x[j] = x[j];
+        pat.y[j] = 10.0f * j;
+        pat.sigma[j] = static_cast<float>(j);
+        pat.background[j] = 100.0f + j;
+    }
+    pat.scattering_variable = var;
+    pat.conversion[0] = c1;
+    pat.conversion[1] = c2;
+    l.ProfileInfos[i - 1].file_name = name;
+    l.ProfileInfos[i - 1].kind = "DATA";
+    l.nperfiles = std::max(l.nperfiles, i);
+    return pat;
+}
 
 } // namespace lkrn_test_support
