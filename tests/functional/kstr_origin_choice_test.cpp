@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace lkrn_kstr_run_files;
 
 const fs::path Fixture = fs::path(LATKERN_TEST_DATA) / "structure_factors" / "origin_choices.txt";
 
@@ -92,12 +95,6 @@ std::vector<Case> read_fixture() {
     return cases;
 }
 
-std::string fmt(const char *f, double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, f, v);
-    return b;
-}
-
 // The control file of a run at Cu K-alpha1 (X-rays, or neutrons of that wavelength) over
 // 2theta 10-72 degrees (d > 1.31 A, inside the fixture's 1.25 A): Hkl 2 lists every reflection
 // with its F^2, Prf 3 writes the profile in columns. A refined scale gets code 11.
@@ -165,70 +162,6 @@ std::string control_file(const Case &c, const Setting &s, const std::string &dat
          "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
     t += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n      10.000      72.000       1\n";
     return t;
-}
-
-// A flat pattern (x y sigma) over the run's range, or the given counts.
-void write_pattern(const fs::path &file, const std::vector<double> &y = {}) {
-    std::string t = "flat\n!\n!\n!\n!\n!\n";
-    for (int i = 0; i <= 3100; ++i) {
-        const double v = y.empty() ? 10.0 : y[static_cast<std::size_t>(i)];
-        t += fmt("%10.3f", 10.0 + 0.02 * i) + fmt("%14.4f", v) +
-             fmt("%12.4f", std::sqrt(std::max(v, 1.0))) + "\n";
-    }
-    lkrn_test::write_file(file, t);
-}
-
-struct Listed {
-    std::vector<int> h;
-    int mult;
-    double two_theta, f2;
-};
-
-// The reflections of the Hkl 2 file: h k l Mult sinT/lamb 2T Fwhm F2 sf2.
-std::vector<Listed> read_hkl(const fs::path &file) {
-    std::vector<Listed> v;
-    std::ifstream in(file);
-    std::string line;
-    for (int i = 0; i < 3 && std::getline(in, line); ++i) {
-    }
-    while (std::getline(in, line)) {
-        std::istringstream w(line);
-        Listed r{std::vector<int>(3), 0, 0, 0};
-        double s, fwhm;
-        if (w >> r.h[0] >> r.h[1] >> r.h[2] >> r.mult >> s >> r.two_theta >> fwhm >> r.f2)
-            v.push_back(r);
-    }
-    return v;
-}
-
-// The calculated column of the tabbed profile file, point by point.
-std::vector<double> calculated_profile(const fs::path &file) {
-    std::vector<double> y;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line) && line.find("2Theta") == std::string::npos) {
-    }
-    while (std::getline(in, line) && y.size() < 3101) {
-        std::istringstream w(line);
-        double x, obs, calc;
-        if (!(w >> x >> obs >> calc))
-            break;
-        y.push_back(calc);
-    }
-    return y;
-}
-
-struct Kstr_Run {
-    int status;
-    std::string out, listing;
-};
-
-Kstr_Run kstr(const fs::path &dir, const std::string &code) {
-    const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir);
-    std::string listing;
-    if (fs::exists(dir / (code + ".out")))
-        listing = lkrn_test::read_file(dir / (code + ".out"));
-    return {r.status, r.out, listing};
 }
 
 // Each setting against cctbx, then the two settings of one structure against each other: the

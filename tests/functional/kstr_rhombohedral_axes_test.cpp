@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace lkrn_kstr_run_files;
 
 const fs::path Fixture =
     fs::path(LATKERN_TEST_DATA) / "structure_factors" / "rhombohedral_axes.txt";
@@ -83,12 +86,6 @@ std::vector<Case> read_fixture() {
         }
     }
     return cases;
-}
-
-std::string fmt(const char *f, double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, f, v);
-    return b;
 }
 
 struct Phase {
@@ -165,59 +162,12 @@ std::string control_file(const std::string &title, const std::string &data,
     return t;
 }
 
-// A flat pattern (x y sigma) over the run's range, or the given counts.
-void write_pattern(const fs::path &file, const std::vector<double> &y = {}) {
-    std::string t = "flat\n!\n!\n!\n!\n!\n";
-    for (int i = 0; i <= 3100; ++i) {
-        const double v = y.empty() ? 10.0 : y[static_cast<std::size_t>(i)];
-        t += fmt("%10.3f", 10.0 + 0.02 * i) + fmt("%14.4f", v) +
-             fmt("%12.4f", std::sqrt(std::max(v, 1.0))) + "\n";
-    }
-    lkrn_test::write_file(file, t);
-}
-
-struct Listed {
-    std::vector<int> h;
-    int mult;
-    double two_theta, f2;
-};
-
-// The reflections of the Hkl 2 file: h k l Mult sinT/lamb 2T Fwhm F2 sf2.
-std::vector<Listed> read_hkl(const fs::path &file) {
-    std::vector<Listed> v;
-    std::ifstream in(file);
-    std::string line;
-    for (int i = 0; i < 3 && std::getline(in, line); ++i) {
-    }
-    while (std::getline(in, line)) {
-        std::istringstream w(line);
-        Listed r{std::vector<int>(3), 0, 0, 0};
-        double s, fwhm;
-        if (w >> r.h[0] >> r.h[1] >> r.h[2] >> r.mult >> s >> r.two_theta >> fwhm >> r.f2)
-            v.push_back(r);
-    }
-    return v;
-}
-
 // The number that follows key on the first line holding it.
 double value_after(const std::string &text, const std::string &key, std::size_t from = 0) {
     const std::size_t k = text.find(key, from);
     if (k == std::string::npos)
         return NAN;
     return std::stod(text.substr(k + key.size()));
-}
-
-struct Kstr_Run {
-    int status;
-    std::string out, listing;
-};
-
-Kstr_Run kstr(const fs::path &dir, const std::string &code) {
-    const auto r = lkrn_test::run_process(KSTR_PATH, {code}, dir);
-    std::string listing;
-    if (fs::exists(dir / (code + ".out")))
-        listing = lkrn_test::read_file(dir / (code + ".out"));
-    return {r.status, r.out, listing};
 }
 
 // Each setting against cctbx, then the two settings against each other: the same reflections
@@ -282,23 +232,6 @@ TEST(KstrRhombohedralAxes, BothSettingsGiveTheReflectionsAndF2OfCctbx) {
             EXPECT_NEAR(9 * x.f2, h->second->f2, 2e-3 * h->second->f2 + 1e-2);
         }
     }
-}
-
-// The calculated column of the tabbed profile file, point by point.
-std::vector<double> calculated_profile(const fs::path &file) {
-    std::vector<double> y;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line) && line.find("2Theta") == std::string::npos) {
-    }
-    while (std::getline(in, line) && y.size() < 3101) {
-        std::istringstream w(line);
-        double x, obs, calc;
-        if (!(w >> x >> obs >> calc))
-            break;
-        y.push_back(calc);
-    }
-    return y;
 }
 
 // The weight fractions (%) of the listing's Bragg table, phase by phase.
