@@ -93,11 +93,12 @@ bool accept(Siftora_Run &R, Observation &o) {
 
 // A record that cannot be read, or that holds a number that is no finite real, stops the run
 // at its line: the data used to end there without a word, and NaN reached the .int file.
-[[noreturn]] void bad_record(const Siftora_Run &R) {
+[[noreturn]] void bad_record(const Siftora_Run &R,
+                             const std::string &reason = "the reflection record cannot be read") {
     const long line = rt::unit_record(Unit_Reflections).value_or(0);
     stop({" => Error reading the reflection file " + R.S.Input_File + " at line " +
           rt::int_text(line)},
-         {R.S.Input_File, line, "the reflection record cannot be read"});
+         {R.S.Input_File, line, reason});
 }
 
 // Whether a read gave a record: false at the end of the file.
@@ -117,11 +118,25 @@ bool finite(const Observation &o) {
     return true;
 }
 
+// The .int file writes indices in four columns; a larger one would come out as stars, or
+// wrap round in the symmetry arithmetic.
+constexpr float Max_Index = 999.0f;
+
+bool indices_fit(const Vec3 &h) {
+    return std::abs(h[0]) <= Max_Index && std::abs(h[1]) <= Max_Index &&
+           std::abs(h[2]) <= Max_Index;
+}
+
 void store(Siftora_Run &R, Observation &o) {
     if (!finite(o))
         bad_record(R);
-    if (accept(R, o))
-        R.Obs.push_back(o);
+    if (!indices_fit(o.H))
+        bad_record(R, "an index is beyond 999");
+    if (!accept(R, o))
+        return;
+    if (!indices_fit(o.H))
+        bad_record(R, "an index is beyond 999 after the transformation");
+    R.Obs.push_back(o);
 }
 
 Vec3 vec(const std::array<int, 3> &h) {

@@ -275,6 +275,14 @@ TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
          " => in.dat, line 201: the reflection record cannot be read"},
         {Cubic + "HKL_T 0\n", "   1   0   0   10.00    1.00\n   0   1   0 1.0e+40    1.00\n",
          " => in.dat, line 2: the reflection record cannot be read"},
+        // Indices the .int file's columns cannot hold; one wrapped round in the symmetry
+        // arithmetic before.
+        {Cubic + "HKL_T 1\n", "1 0 0 10 1\n-1e20 1 1 10 1\n0 1 0 11 1\n",
+         " => in.dat, line 2: an index is beyond 999"},
+        {Cubic + "HKL_T 1\n", "1 0 0 10 1\n1 1000 0 10 1\n0 1 0 11 1\n",
+         " => in.dat, line 2: an index is beyond 999"},
+        {Cubic + "TRANSF 1000 0 0 0 1 0 0 0 1\nHKL_T 1\n", few,
+         " => in.dat, line 1: an index is beyond 999 after the transformation"},
         {"CELL 1e40 5 5 90 90 90\nWAVE 1.0\nSPGR P 1\nHKL_T 1\n", few,
          " => x.red, line 4: the argument of CELL cannot be read"},
         {"CELL 1e30 1e30 1e30 90 90 90\nWAVE 1.0\nSPGR P 1\nHKL_T 1\n", few,
