@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,7 +167,18 @@ bool stop_pending() {
     return pending.has_value();
 }
 
+namespace {
+
+// A folder not made yet is made: the pictures went nowhere without a word.
+void make_folder(const std::string &folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+}
+
+} // namespace
+
 int save_window_pictures(const std::string &folder, const std::string &name) {
+    make_folder(folder);
     QApplication::processEvents();
     int n = 0;
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -182,6 +194,7 @@ int save_window_pictures(const std::string &folder, const std::string &name) {
 
 int save_dialog_picture(const std::string &folder, const std::string &name,
                         const std::function<void()> &open) {
+    make_folder(folder);
     auto written = std::make_shared<int>(0);
     auto over = std::make_shared<bool>(false); // no dialog: never picture a later one
     QTimer::singleShot(100, [folder, name, written, over] {

@@ -86,9 +86,9 @@ TEST_F(Probe, ChooseTheDialogFillACellPressOkAndSeeTheMarker) {
 }
 
 TEST_F(Probe, ScreenshotsOfTheWindowAndTheDialog) {
-    const std::string dir = scratch("shots");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder that does not exist yet is made.
+    std::filesystem::remove_all(scratch("shots"));
+    const std::string dir = scratch("shots") + "/new";
     static char name[] = "kit_probe", option[] = "--screenshots";
     std::string folder = dir;
     char *argv[] = {name, option, folder.data(), nullptr};
