@@ -441,6 +441,8 @@ void Gl_Batch::choose_triangles(QOpenGLFunctions &gl) {
     const Occlusion *squares = squaring && seen ? &*seen : nullptr;
     const std::array<float, 4> limits = drawn_part(view);
     const Window_Box box{limits[0], limits[1], limits[2], limits[3]};
+    for (Mesh &m : meshes_)
+        m.table_made = false;
     std::size_t &count = shown_count_;
     count = 0;
     shown_runs_.clear();
@@ -693,37 +695,72 @@ std::pair<unsigned, unsigned> Gl_Batch::cell_faces(Scale_Cells &c, float x, floa
 }
 
 namespace {
-// Cells of the face table on each axis, and how far (in cells) a face's bounds reach past
-// its corners for the rounding of the fragments' offsets.
-constexpr int Face_Cells = 16;
-constexpr float Face_Slack = 0.02f;
+// Cells of the face table on each axis, fine enough that few cells hold a corner of a face;
+// how far (in cells) a cell reaches past its bounds for the rounding of the fragments'
+// offsets; and the most front faces a cell's two sides can name.
+constexpr int Face_Cells = 128;
+constexpr float Face_Slack = 0.01f;
+constexpr std::size_t Most_Sided_Faces = 4094;
+
+// The edge function of p to q at u: positive on its left, where a counterclockwise face lies.
+float edge_at(const Window_Point &p, const Window_Point &q, float ux, float uy) {
+    return (q[0] - p[0]) * (uy - p[1]) - (q[1] - p[1]) * (ux - p[0]);
+}
+
+// The least and the greatest of the edge function over a box's corners.
+std::pair<float, float> edge_over(const Window_Point &p, const Window_Point &q,
+                                  const std::array<float, 4> &box) {
+    const float ex = q[0] - p[0], ey = q[1] - p[1];
+    const float hi = edge_at(p, q, ey > 0 ? box[0] : box[1], ex > 0 ? box[3] : box[2]);
+    const float lo = edge_at(p, q, ey > 0 ? box[1] : box[0], ex > 0 ? box[2] : box[3]);
+    return {lo, hi};
+}
+
+// Whether the segment from p to q meets the box (x from, x to, y from, y to).
+bool segment_meets(const Window_Point &p, const Window_Point &q, const std::array<float, 4> &box) {
+    if (std::max(p[0], q[0]) < box[0] || std::min(p[0], q[0]) > box[1] ||
+        std::max(p[1], q[1]) < box[2] || std::min(p[1], q[1]) > box[3])
+        return false;
+    const auto [lo, hi] = edge_over(p, q, box);
+    return lo <= 0 && hi >= 0;
+}
 } // namespace
 
-// Cells first (the texel of their list, its length), then three texels a front face (its
-// corners' window offsets, their depth offsets, their vertices), then the lists, four faces
-// a texel.
+// Cells first, then three texels a front face (its corners' window offsets, their depth
+// offsets, their vertices), then the lists of the cells that need them, four faces a texel.
+// Within a cell crossed by no edge, or by one edge of the faces (a line), the faces on the
+// line's two sides are the same wherever the fragment lies: the cell names both faces (the
+// first on the side where the line's function is not negative; -1: none) and the line. A
+// cell that holds more edges lists the faces that reach it, which the fragment searches:
+// minus one less its list's texel, and their count.
 bool Gl_Batch::face_table(Mesh &m, const Occlusion &o) {
     constexpr int g = Face_Cells;
     const std::size_t triangles = m.triangles.size() / 3;
     std::size_t faces = 0;
     for (std::size_t t = 0; t < triangles; ++t)
         faces += front_[t];
-    const std::size_t lists_at = g * g + 3 * faces;
+    if (faces > Most_Sided_Faces)
+        return false;
+    const std::size_t records_at = std::size_t{g} * g;
+    const std::size_t lists_at = records_at + 3 * faces;
     face_texels_.assign(lists_at, {0, 0, 0, 0});
-    // Which cells each face may reach, by rows then columns, as the fragments map offsets.
-    const auto cell = [&](float offset, int axis) {
-        return (offset / m.reach[static_cast<std::size_t>(axis)] + 1) * (0.5f * g);
+    // The table reaches a little past the mesh, so that its outer cells hold nothing.
+    m.span = {m.reach[0] * (1 + 4.0f / g), m.reach[1] * (1 + 4.0f / g)};
+    const float cell_x = 2 * m.span[0] / g, cell_y = 2 * m.span[1] / g;
+    const auto cell_box = [&](int x, int y) {
+        return std::array<float, 4>{-m.span[0] + (static_cast<float>(x) - Face_Slack) * cell_x,
+                                    -m.span[0] + (static_cast<float>(x + 1) + Face_Slack) * cell_x,
+                                    -m.span[1] + (static_cast<float>(y) - Face_Slack) * cell_y,
+                                    -m.span[1] + (static_cast<float>(y + 1) + Face_Slack) * cell_y};
     };
-    const auto cells = [&](const unsigned *k, int axis) {
-        float lo = HUGE_VALF, hi = -HUGE_VALF;
-        for (int j = 0; j < 3; ++j) {
-            lo = std::min(lo, mesh_window_[k[j]][static_cast<std::size_t>(axis)]);
-            hi = std::max(hi, mesh_window_[k[j]][static_cast<std::size_t>(axis)]);
-        }
-        return std::pair{std::clamp(floor_int(cell(lo, axis) - Face_Slack), 0, g - 1),
-                         std::clamp(floor_int(cell(hi, axis) + Face_Slack), 0, g - 1)};
+    const auto cell_of = [&](float offset, int axis) {
+        return std::clamp(
+            floor_int((offset / m.span[static_cast<std::size_t>(axis)] + 1) * (0.5f * g)), 0,
+            g - 1);
     };
-    // Counts, then each cell's list in order of the faces.
+    // The records, and the cells that each face with an area meets.
+    face_corners_.clear();
+    cell_pairs_.clear();
     std::size_t face = 0;
     for (std::size_t t = 0; t < triangles; ++t) {
         if (!front_[t])
@@ -733,43 +770,115 @@ bool Gl_Batch::face_table(Mesh &m, const Occlusion &o) {
             const auto &p = m.positions[v];
             return o.z[0] * p[0] + o.z[1] * p[1] + o.z[2] * p[2];
         };
-        std::array<float, 4> *corners = face_texels_.data() + g * g + 3 * face;
-        corners[0] = {mesh_window_[k[0]][0], mesh_window_[k[0]][1], mesh_window_[k[1]][0],
-                      mesh_window_[k[1]][1]};
-        corners[1] = {mesh_window_[k[2]][0], mesh_window_[k[2]][1], depth(k[0]), depth(k[1])};
-        corners[2] = {depth(k[2]), static_cast<float>(k[0]), static_cast<float>(k[1]),
-                      static_cast<float>(k[2])};
-        const auto [x_lo, x_hi] = cells(k, 0);
-        const auto [y_lo, y_hi] = cells(k, 1);
-        for (int y = y_lo; y <= y_hi; ++y)
-            for (int x = x_lo; x <= x_hi; ++x)
-                ++face_texels_[static_cast<std::size_t>(y * g + x)][1];
+        const Window_Point &a = mesh_window_[k[0]], &b = mesh_window_[k[1]],
+                           &c = mesh_window_[k[2]];
+        std::array<float, 4> *record = face_texels_.data() + records_at + 3 * face;
+        record[0] = {a[0], a[1], b[0], b[1]};
+        record[1] = {c[0], c[1], depth(k[0]), depth(k[1])};
+        record[2] = {depth(k[2]), static_cast<float>(k[0]), static_cast<float>(k[1]),
+                     static_cast<float>(k[2])};
+        face_corners_.push_back({a, b, c});
+        // A face with no area holds no pixel centre.
+        if (edge_at(a, b, c[0], c[1]) > 0) {
+            const int x_lo = cell_of(std::min({a[0], b[0], c[0]}) - Face_Slack * cell_x, 0);
+            const int x_hi = cell_of(std::max({a[0], b[0], c[0]}) + Face_Slack * cell_x, 0);
+            const int y_lo = cell_of(std::min({a[1], b[1], c[1]}) - Face_Slack * cell_y, 1);
+            const int y_hi = cell_of(std::max({a[1], b[1], c[1]}) + Face_Slack * cell_y, 1);
+            for (int y = y_lo; y <= y_hi; ++y)
+                for (int x = x_lo; x <= x_hi; ++x) {
+                    const std::array<float, 4> box = cell_box(x, y);
+                    if (edge_over(a, b, box).second < 0 || edge_over(b, c, box).second < 0 ||
+                        edge_over(c, a, box).second < 0)
+                        continue;
+                    cell_pairs_.push_back(
+                        {static_cast<unsigned>(y * g + x), static_cast<unsigned>(face)});
+                }
+        }
         ++face;
     }
-    std::size_t at = lists_at;
-    for (std::size_t c = 0; c < g * g; ++c) {
-        face_texels_[c][0] = static_cast<float>(at);
-        at += (static_cast<std::size_t>(face_texels_[c][1]) + 3) / 4;
-        face_texels_[c][1] = 0;
-    }
-    face_texels_.resize(at, {0, 0, 0, 0});
-    face = 0;
-    for (std::size_t t = 0; t < triangles; ++t) {
-        if (!front_[t])
-            continue;
-        const unsigned *k = m.triangles.data() + 3 * t;
-        const auto [x_lo, x_hi] = cells(k, 0);
-        const auto [y_lo, y_hi] = cells(k, 1);
-        for (int y = y_lo; y <= y_hi; ++y)
-            for (int x = x_lo; x <= x_hi; ++x) {
-                auto &c = face_texels_[static_cast<std::size_t>(y * g + x)];
-                const auto n = static_cast<std::size_t>(c[1]);
-                face_texels_[static_cast<std::size_t>(c[0]) + n / 4][n % 4] =
-                    static_cast<float>(face);
-                ++c[1];
+    // By cells, each cell's faces in their order.
+    cell_first_.assign(records_at + 1, 0);
+    for (const auto &[cell, f] : cell_pairs_)
+        ++cell_first_[cell + 1];
+    for (std::size_t c = 0; c < records_at; ++c)
+        cell_first_[c + 1] += cell_first_[c];
+    cell_faces_.resize(cell_pairs_.size());
+    cell_fill_.assign(cell_first_.begin(), cell_first_.end() - 1);
+    for (const auto &[cell, f] : cell_pairs_)
+        cell_faces_[cell_fill_[cell]++] = f;
+    for (int y = 0; y < g; ++y)
+        for (int x = 0; x < g; ++x) {
+            const std::size_t c = static_cast<std::size_t>(y * g + x);
+            const unsigned *list = cell_faces_.data() + cell_first_[c];
+            const std::size_t count = cell_first_[c + 1] - cell_first_[c];
+            const std::array<float, 4> box = cell_box(x, y);
+            // The edges that meet the cell, one line at most.
+            bool sided = true;
+            std::optional<std::pair<Window_Point, Window_Point>> line;
+            for (std::size_t i = 0; i < count && sided; ++i) {
+                const auto &corners = face_corners_[list[i]];
+                for (std::size_t e = 0; e < 3 && sided; ++e) {
+                    Window_Point p = corners[e], q = corners[(e + 1) % 3];
+                    if (!segment_meets(p, q, box))
+                        continue;
+                    if (q < p)
+                        std::swap(p, q);
+                    if (!line)
+                        line = std::pair{p, q};
+                    else if (line->first != p || line->second != q)
+                        sided = false;
+                }
             }
-        ++face;
-    }
+            auto &cell = face_texels_[c];
+            if (!sided) {
+                cell = {-1 - static_cast<float>(face_texels_.size()), static_cast<float>(count), 0,
+                        0};
+                for (std::size_t i = 0; i < count; i += 4) {
+                    std::array<float, 4> four{};
+                    for (std::size_t j = 0; j < 4 && i + j < count; ++j)
+                        four[j] = static_cast<float>(list[i + j]);
+                    face_texels_.push_back(four);
+                }
+                continue;
+            }
+            // Each side's face: the one with the line as an edge and its third corner on
+            // that side, or one that holds the whole cell (no edge of it meets the cell).
+            int sides[2] = {-1, -1};
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto &corners = face_corners_[list[i]];
+                int on_line = -1;
+                bool meets = false;
+                for (int e = 0; e < 3; ++e) {
+                    Window_Point p = corners[static_cast<std::size_t>(e)],
+                                 q = corners[static_cast<std::size_t>((e + 1) % 3)];
+                    if (!segment_meets(p, q, box))
+                        continue;
+                    meets = true;
+                    if (q < p)
+                        std::swap(p, q);
+                    if (line && line->first == p && line->second == q)
+                        on_line = e;
+                }
+                if (!meets) {
+                    sides[0] = sides[1] = static_cast<int>(list[i]);
+                } else if (on_line >= 0) {
+                    const Window_Point &third =
+                        corners[static_cast<std::size_t>((on_line + 2) % 3)];
+                    const bool positive =
+                        edge_at(line->first, line->second, third[0], third[1]) >= 0;
+                    sides[positive ? 0 : 1] = static_cast<int>(list[i]);
+                }
+            }
+            const float named = static_cast<float>((sides[0] + 1) * 4096 + (sides[1] + 1));
+            if (!line) {
+                cell = {named, 0, 0, 1};
+            } else {
+                const auto &[p, q] = *line;
+                // edge_at(p, q, u) as n . u + w.
+                const float nx = -(q[1] - p[1]), ny = q[0] - p[0];
+                cell = {named, nx, ny, -(nx * p[0] + ny * p[1])};
+            }
+        }
     // Texel numbers stay whole in a float, and within what the GL holds.
     if (face_texels_.size() >= std::size_t{1} << 24 ||
         !gl_batch_detail::instance_program(face_texels_.size()))
@@ -863,7 +972,12 @@ void Gl_Batch::choose_instance_triangles(const Run &r, const float *f, bool cull
         for (const auto &w : mesh_window_)
             m.radius = std::max(m.radius, std::hypot(w[0], w[1]));
         m.radius *= 1 + 1e-5f;
-        if (!face_table(m, *squares))
+        // One table a mesh a frame, whatever the runs of its instances.
+        if (!m.table_made) {
+            m.table_made = true;
+            m.table_ok = face_table(m, *squares);
+        }
+        if (!m.table_ok)
             squares = nullptr;
     }
     std::size_t scales = 0, last = 0;
@@ -1099,7 +1213,7 @@ void Gl_Batch::draw_runs(QOpenGLFunctions &gl) {
                 d.first_instance = static_cast<int>(r.first);
                 d.lighting = r.lighting;
                 d.reach = m.reach;
-                d.radius = m.radius;
+                d.span = m.span;
                 d.grid = Face_Cells;
                 d.corners_at = Face_Cells * Face_Cells;
                 d.first = square_first;

@@ -21,11 +21,13 @@
 //
 // An opaque instance of a closed convex mesh, wholly within the depth range, is passed as
 // two triangles: a window-aligned square holding its outline, whose fragments find the
-// mesh's front face that holds their pixel centre (from a table of the frame's front faces
-// by cells of the outline) and take that face's depth and colour from its corners, as the
-// GL interpolates them. Its pixels are the mesh's, but for centres within rounding of an
-// edge; the work moves from setting up each small triangle to the fragments, which the GL
-// may spread over threads.
+// mesh's front face that holds their pixel centre and take that face's depth and colour from
+// its corners, as the GL interpolates them. The frame's table of fine cells of the outline
+// names, for a cell that no edge or a single edge crosses, the faces on the edge's two sides,
+// so that most fragments find their face by one look-up and one side test; the few cells
+// that hold a corner list the faces to search. Its pixels are the mesh's, but for centres
+// within rounding of an edge; the work moves from setting up each small triangle to the
+// fragments, which the GL may spread over threads.
 #pragma once
 
 #include <array>
@@ -137,6 +139,8 @@ private:
         unsigned face_buffer = 0, face_texture = 0;
         unsigned light_buffer = 0, light_texture = 0; // how its vertices are lit, by draw
         std::array<float, 2> reach{};                 // on the window's x and y at scale 1
+        std::array<float, 2> span{};                  // of its face table, likewise
+        bool table_made = false, table_ok = false;    // this frame's face table
         float radius = 0;                             // from its centre on the window at scale 1
     };
     std::vector<Mesh> meshes_;
@@ -184,6 +188,11 @@ private:
     std::vector<unsigned> squares_;
     std::vector<std::pair<unsigned, unsigned>> square_runs_;
     std::vector<std::array<float, 4>> face_texels_, light_texels_;
+    // The face table's making: the front faces' corners, the cells each face meets (cell,
+    // face), and by cells the faces (first of each cell, where the next goes, the faces).
+    std::vector<std::array<std::array<float, 2>, 3>> face_corners_;
+    std::vector<std::pair<unsigned, unsigned>> cell_pairs_;
+    std::vector<unsigned> cell_first_, cell_fill_, cell_faces_;
     bool shown_squares_ = false;
     bool programmed_ = false;
     unsigned position_buffer_ = 0, shading_buffer_ = 0, index_buffer_ = 0;

@@ -62,17 +62,21 @@ void main() {
 )";
 
 // An opaque instance as one window-aligned square holding its outline: vertex number
-// 4 instance + corner. Its centre's window position goes to the fragments.
+// 4 instance + corner. Its centre's window position, its scale and its colour go to the
+// fragments.
 constexpr const char *Square_Vertex_Source = R"(#version 150 compatibility
 uniform samplerBuffer instances;
 uniform int first_instance;
 uniform vec2 reach;
 uniform vec4 viewport;
-flat out int instance;
 flat out vec3 centre;
+flat out float scale;
+flat out vec4 colour;
 void main() {
-    instance = gl_VertexID >> 2;
-    vec4 place = texelFetch(instances, 2 * (first_instance + instance));
+    int at = 2 * (first_instance + (gl_VertexID >> 2));
+    vec4 place = texelFetch(instances, at);
+    colour = texelFetch(instances, at + 1);
+    scale = place.w;
     vec4 clip = gl_ModelViewProjectionMatrix * vec4(place.xyz, 1.0);
     vec3 ndc = clip.xyz / clip.w;
     centre = vec3(viewport.xy + (ndc.xy * 0.5 + 0.5) * viewport.zw,
@@ -83,24 +87,23 @@ void main() {
 }
 )";
 
-// The face of the instance's mesh that holds the pixel centre, among the front faces the
-// frame's table lists for the pixel's cell, then its depth and colour where the GL would
-// put them: interpolated from its corners at the pixel centre. Offsets are window offsets
-// from the instance's centre over its scale.
+// The face of the instance's mesh that holds the pixel centre, from the frame's table of
+// cells: most cells name the faces on the two sides of the one edge that crosses them (or
+// the one face that holds them), the others list the faces the fragment searches. Then its
+// depth and colour where the GL would put them: interpolated from its corners at the pixel
+// centre. Offsets are window offsets from the instance's centre over its scale.
 constexpr const char *Square_Fragment_Source = R"(
 uniform samplerBuffer lights;
 uniform samplerBuffer mesh;
-uniform samplerBuffer instances;
 uniform samplerBuffer faces;
-uniform int first_instance;
 uniform bool lit;
-uniform vec2 reach;
-uniform float radius;
+uniform vec2 span;
 uniform int grid;
 uniform int corners_at;
-flat in int instance;
 flat in vec3 centre;
-vec4 corner_colour(int v, vec4 colour) {
+flat in float scale;
+flat in vec4 colour;
+vec4 corner_colour(int v) {
 #ifdef LIGHT_TABLE
     vec3 c = colour.rgb * texelFetch(lights, 2 * v).rgb + texelFetch(lights, 2 * v + 1).rgb;
     return vec4(clamp(c, 0.0, 1.0), colour.a);
@@ -108,43 +111,49 @@ vec4 corner_colour(int v, vec4 colour) {
     return lit_colour(texelFetch(mesh, 2 * v + 1).xyz, colour);
 #endif
 }
+// The corners' weights at u in the face (each one's edge function, not yet divided by their
+// sum), and whether it holds u.
+vec3 weights(int f, vec2 u) {
+    vec4 ab = texelFetch(faces, corners_at + 3 * f);
+    vec2 c = texelFetch(faces, corners_at + 3 * f + 1).xy;
+    vec2 a = ab.xy, b = ab.zw;
+    return vec3((c.x - b.x) * (u.y - b.y) - (c.y - b.y) * (u.x - b.x),
+                (a.x - c.x) * (u.y - c.y) - (a.y - c.y) * (u.x - c.x),
+                (b.x - a.x) * (u.y - a.y) - (b.y - a.y) * (u.x - a.x));
+}
 void main() {
-    int at = 2 * (first_instance + instance);
-    vec4 place = texelFetch(instances, at);
-    vec2 u = (gl_FragCoord.xy - centre.xy) / place.w;
-    float outline = radius + 0.05 / place.w;
-    if (dot(u, u) > outline * outline)
+    vec2 u = (gl_FragCoord.xy - centre.xy) / scale;
+    ivec2 cell = ivec2(floor((u / span + 1.0) * (0.5 * float(grid))));
+    if (any(lessThan(cell, ivec2(0))) || any(greaterThanEqual(cell, ivec2(grid))))
         discard;
-    ivec2 cell = clamp(ivec2(floor((u / reach + 1.0) * (0.5 * float(grid)))), 0, grid - 1);
-    vec4 listed = texelFetch(faces, cell.y * grid + cell.x);
-    int first = int(listed.x), count = int(listed.y);
+    vec4 named = texelFetch(faces, cell.y * grid + cell.x);
     int face = -1;
-    vec3 w;
-    for (int k = 0; k < count; ++k) {
-        int f = int(texelFetch(faces, first + (k >> 2))[k & 3]);
-        vec4 ab = texelFetch(faces, corners_at + 3 * f);
-        vec2 c = texelFetch(faces, corners_at + 3 * f + 1).xy;
-        vec2 a = ab.xy, b = ab.zw;
-        w = vec3((c.x - b.x) * (u.y - b.y) - (c.y - b.y) * (u.x - b.x),
-                 (a.x - c.x) * (u.y - c.y) - (a.y - c.y) * (u.x - c.x),
-                 (b.x - a.x) * (u.y - a.y) - (b.y - a.y) * (u.x - a.x));
-        if (min(w.x, min(w.y, w.z)) >= 0.0 && w.x + w.y + w.z > 0.0) {
-            face = f;
-            break;
+    if (named.x >= 0.0) {
+        int sides = int(named.x);
+        face = (dot(named.yz, u) + named.w >= 0.0 ? sides >> 12 : sides & 4095) - 1;
+    } else {
+        int first = int(-named.x) - 1, count = int(named.y);
+        for (int k = 0; k < count; ++k) {
+            int f = int(texelFetch(faces, first + (k >> 2))[k & 3]);
+            vec3 w = weights(f, u);
+            if (min(w.x, min(w.y, w.z)) >= 0.0 && w.x + w.y + w.z > 0.0) {
+                face = f;
+                break;
+            }
         }
     }
     if (face < 0)
         discard;
+    vec3 w = weights(face, u);
     w /= w.x + w.y + w.z;
     vec4 depths = texelFetch(faces, corners_at + 3 * face + 1);
     vec4 rest = texelFetch(faces, corners_at + 3 * face + 2);
-    gl_FragDepth = centre.z + place.w * dot(w, vec3(depths.zw, rest.x));
-    vec4 colour = texelFetch(instances, at + 1);
+    gl_FragDepth = centre.z + scale * dot(w, vec3(depths.zw, rest.x));
     if (lit)
-        colour = w.x * corner_colour(int(rest.y), colour) +
-                 w.y * corner_colour(int(rest.z), colour) +
-                 w.z * corner_colour(int(rest.w), colour);
-    gl_FragColor = colour;
+        gl_FragColor = w.x * corner_colour(int(rest.y)) + w.y * corner_colour(int(rest.z)) +
+                       w.z * corner_colour(int(rest.w));
+    else
+        gl_FragColor = colour;
 }
 )";
 
@@ -200,7 +209,7 @@ public:
     // The squares' programs: the corners lit from the light texture, and by the normals.
     struct Squares {
         GLuint program = 0;
-        GLint first_instance = -1, lit = -1, reach = -1, radius = -1, viewport = -1, grid = -1,
+        GLint first_instance = -1, lit = -1, reach = -1, span = -1, viewport = -1, grid = -1,
               corners_at = -1;
     } squares[2];
     GLint max_texels = 0;
@@ -236,7 +245,7 @@ private:
             q.first_instance = at("first_instance");
             q.lit = at("lit");
             q.reach = at("reach");
-            q.radius = at("radius");
+            q.span = at("span");
             q.viewport = at("viewport");
             q.grid = at("grid");
             q.corners_at = at("corners_at");
@@ -441,7 +450,7 @@ void draw_squares(const Square_Draw &d) {
     f.glUniform1i(q.first_instance, d.first_instance);
     f.glUniform1i(q.lit, d.lighting ? 1 : 0);
     f.glUniform2f(q.reach, d.reach[0], d.reach[1]);
-    f.glUniform1f(q.radius, d.radius);
+    f.glUniform2f(q.span, d.span[0], d.span[1]);
     f.glUniform4f(q.viewport, static_cast<float>(port[0]), static_cast<float>(port[1]),
                   static_cast<float>(port[2]), static_cast<float>(port[3]));
     f.glUniform1i(q.grid, d.grid);

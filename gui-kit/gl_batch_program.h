@@ -53,7 +53,7 @@ struct Square_Draw {
     int first_instance = 0;
     bool lighting = true;
     std::array<float, 2> reach{};  // the mesh's reach on the window's x and y at scale 1
-    float radius = 0;              // and from its centre
+    std::array<float, 2> span{};   // and its face table's
     int grid = 0;                  // cells of the face table on each axis
     int corners_at = 0;            // the texel of the first face's corners
     unsigned first = 0, count = 0; // of the indices bound

@@ -737,6 +737,7 @@ void Gl_Drawing::draw_merged(unsigned name, Record &r) {
     r.batch->draw(gl);
     merged_calls_ += static_cast<int>(r.batch->runs().size());
     programmed_ += r.batch->instance_count() > 0 && r.batch->instances_programmed();
+    merged_triangles_ += r.batch->triangles_drawn();
 }
 
 void Gl_Drawing::call_list(unsigned name) {

@@ -72,7 +72,13 @@ public:
     int display_list_calls() const { return list_calls_; }
     // The merged buffers shown whose instances the vertex program drew.
     int programmed_draws() const { return programmed_; }
-    void reset_counts() { merged_calls_ = list_calls_ = programmed_ = 0; }
+    // The triangles that the merged buffers passed to the GL (an opaque sphere drawn as a
+    // square: two).
+    std::size_t merged_triangles() const { return merged_triangles_; }
+    void reset_counts() {
+        merged_calls_ = list_calls_ = programmed_ = 0;
+        merged_triangles_ = 0;
+    }
 
     // One recorded call (public for the flattening helpers of gl_drawing.cpp).
     struct Op {
@@ -138,6 +144,7 @@ private:
         quadrics_;
     bool merged_ = true, instanced_ = true;
     int merged_calls_ = 0, list_calls_ = 0, programmed_ = 0;
+    std::size_t merged_triangles_ = 0;
 
     unsigned long passes_ = 0;
 

@@ -201,3 +201,52 @@ TEST_F(Ks_Studio_Drawing, MergedBuffersShowWhatEveryListCallShows) {
                                       Qt::NoButton);
     }
 }
+
+// The turning view's own case, smaller: atoms a few pixels across, crowded at random in a
+// P 1 cell, turned by the mouse (coarse spheres while the button is held) and at rest. Drawn
+// as squares whose fragments find their sphere's face, they show what the spheres' own
+// triangles show and what the display lists' quadrics show, within the rounding that moves
+// an edge pixel now and then; and nearly every sphere is two triangles.
+TEST_F(Ks_Studio_Drawing, CrowdedSmallAtomsAsSquaresShowWhatTheirMeshesShow) {
+    std::string text = "CELL 60 60 60 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\n";
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.01f, 0.99f);
+    for (int i = 0; i < 3000; ++i) {
+        std::ostringstream line;
+        line << "ATOM O" << i << " O " << u(rng) << " " << u(rng) << " " << u(rng) << "\n";
+        text += line.str();
+    }
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("crowd.kst", text);
+    ksw::Studio_Window w("crowd.kst");
+    flush();
+    const auto frames = [&](const char *what) {
+        SCOPED_TRACE(what);
+        const QImage lists = frame(w, false);
+        drawing().set_merged(true);
+        lkrn_gui_kit::Gl_Batch::allow_squares(false);
+        drawing().reset_counts();
+        const QImage triangles = frame(w, true);
+        const std::size_t meshed = drawing().merged_triangles();
+        lkrn_gui_kit::Gl_Batch::allow_squares(true);
+        drawing().reset_counts();
+        const QImage squares = frame(w, true);
+        EXPECT_LT(drawing().merged_triangles() * 4, meshed);
+        for (const QImage *other : {&triangles, &lists}) {
+            const Comparison c = compare(squares, *other);
+            EXPECT_GT(c.drawn, 40000);
+            EXPECT_LE(c.differ, c.drawn / 500 + 2)
+                << (other == &lists ? "display lists" : "triangles") << ": " << c.differ << " of "
+                << c.drawn;
+        }
+    };
+    frames("at rest");
+    const QPoint centre(w.view()->width() / 2, w.view()->height() / 2);
+    for (const QPoint by : {QPoint(40, 15), QPoint(97, -60)}) {
+        press_and_move(w, centre, by);
+        EXPECT_FALSE(sr::Primitives.quality);
+        frames("turned");
+        lkrn_test_support::send_mouse(w.view(), QEvent::MouseButtonRelease, centre + by,
+                                      Qt::NoButton);
+    }
+}
