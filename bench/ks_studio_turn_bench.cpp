@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "gui-kit/kit_app.h"
 #include "tools/ks_studio/studio_draw.h"
@@ -30,7 +33,10 @@ enum class Way { Instances, Merged_Triangles, Display_Lists };
 
 std::string write_scene(Scene scene) {
     const std::string file =
-        (std::filesystem::temp_directory_path() / "ks_studio_turn_bench.kst").string();
+        // One file a process: two runs at once overwrote each other's scene.
+        (std::filesystem::temp_directory_path() /
+         ("ks_studio_turn_bench-" + std::to_string(::getpid()) + ".kst"))
+            .string();
     std::ofstream out(file);
     if (scene == Scene::Rutile) {
         out << "CELL 4.5937 4.5937 2.9587 90 90 90\nSPACEG P 42/m n m\nBOX 0 8 0 8 0 12\n"
