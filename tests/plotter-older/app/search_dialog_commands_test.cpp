@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -77,8 +78,9 @@ protected:
     std::deque<Typed> typed;
     std::vector<std::string> titles;
     std::vector<int> widths;        // of each dialog, in dialog units (0: the kit's)
-    std::vector<std::string> drawn; // the current file at each redraw
+    std::vector<std::string> drawn; // the current file at each redraw of the plot routine
     std::vector<Clock::time_point> drawn_at;
+    std::function<void()> toolbar_state; // the window's, put back after the test
     fs::path folder, here;
 
     void SetUp() override {
@@ -95,10 +97,12 @@ protected:
         cp::command_line_mode = true;
         dl::reset_kept_states();
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().dessin = [this] {
+        // The plot routine brings the tool bar in line once a drawing: seen on its way.
+        toolbar_state = curvista_render::hooks().toolbar_state;
+        curvista_render::hooks().toolbar_state = [this] {
             drawn.push_back(fs::path(cp::current_file_name).filename().string());
             drawn_at.push_back(Clock::now());
+            toolbar_state();
         };
         dl::dessin = app::calls::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
@@ -133,7 +137,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(here);
-        app::stand_ins() = {};
+        curvista_render::hooks().toolbar_state = toolbar_state;
         dl::dessin = nullptr;
         dl::reset_kept_states();
         dl::hklrama_direction = dl::hklrama_at_end = 0;
