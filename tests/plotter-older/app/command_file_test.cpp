@@ -57,10 +57,12 @@ protected:
         curvista_defaults::init_param();
         cp::allocate_tmp_arrays();
         // The sigma columns the settings reader makes at start-up.
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
         app::install_kit_seam();
+        lkrn_test_support::fresh_plot_state();
     }
     void TearDown() override {
         if (rw::window_exists(app::main_window))

@@ -52,6 +52,7 @@ protected:
         cp::allocate_tmp_arrays();
         curvista_defaults::init_param();
         // The sigma columns the settings reader makes at start-up.
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
@@ -128,8 +129,7 @@ TEST_F(Command_Line, ArgumentListsAgainstWhatIsRead) {
         {{"noext"}, {}, 0, "! No extension in the data file name !"},
         {{"missing.dat"}, {}, 0, " ==> missing.dat does not exist in the current directory"},
         {{"list.buf"}, {}, 0, unknown},
-        {{"list.buf", "1"}, {{"a.xy", 1, 10, 1}, {"b.xy", 1, 10, 1}, {"scan.xy", 1, 10, 1}}, 0,
-         ""},
+        {{"list.buf", "1"}, {{"a.xy", 1, 10, 1}, {"b.xy", 1, 10, 1}, {"scan.xy", 1, 10, 1}}, 0, ""},
         {{"LIST.BUF", "1"}, {{"LIST.BUF", 1, 10, 1}}, 0, ""},
     };
     for (const Case &c : cases) {

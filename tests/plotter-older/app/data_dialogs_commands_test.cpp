@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/dispatcher.h"
 #include "plotter-older/app/help_windows.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
@@ -77,7 +77,8 @@ protected:
         cp::curvista_data_file(1) = {"*.xye", " 1. X,Y data + INSTRM=10"};
         dl::reset_kept_states();
         app::install_kit_seam();
-        dl::dessin = app::calls::dessin;
+        lkrn_test_support::fresh_plot_state();
+        dl::dessin = app::dessin;
         app::install_data_dialog_hooks();
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
@@ -72,8 +72,9 @@ protected:
         cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them
         curvista_dialogs::reset_kept_states();
         app::install_kit_seam();
+        lkrn_test_support::fresh_plot_state();
         lkrn_test_support::forget_plot_layout();
-        curvista_dialogs::dessin = app::calls::dessin;
+        curvista_dialogs::dessin = app::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);

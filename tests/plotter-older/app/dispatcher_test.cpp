@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <span>
 
@@ -23,8 +23,8 @@
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
-#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
@@ -32,8 +32,9 @@
 #include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/app/curvista_window.h"
-#include "tests/support/test_paths.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ namespace kit = lkrn_gui_kit;
 class Dispatcher : public lkrn_test_support::Kit_Test {
 protected:
     std::vector<int> formats_offered; // what the format dialogs answer, in turn (0: Cancel)
-    int page = -1; // the orientation dialog's answer: 1 landscape, 0 portrait, -1 as it is
+    int page = -1;      // the orientation dialog's answer: 1 landscape, 0 portrait, -1 as it is
     std::string folder; // the test's files
 
     // Room for the real patterns the tests open (PbSO4 has over 6000 points).
@@ -54,6 +55,7 @@ protected:
         cp::allocate_arrays();
         cp::allocate_tmp_arrays();
         curvista_defaults::init_param();
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
@@ -69,6 +71,7 @@ protected:
         app::install_kit_seam();
         cp::allocate_tmp_arrays();
         // The sigma columns the settings reader makes at start-up.
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
@@ -98,6 +101,7 @@ protected:
             return kit_dialog(items, title);
         };
         curvista_dialogs::reset_kept_states();
+        lkrn_test_support::fresh_plot_state();
         // No reset clears the kind an earlier read gave.
         cp::data_tof = false;
         cp::data_2theta = true;
@@ -115,6 +119,7 @@ protected:
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
         curvista_dialogs::reset_kept_states();
+        cp::sigma_arrays = false; // a reader of errors per pattern may have turned it on
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -305,6 +310,7 @@ TEST_F(Dispatcher, ALayoutFileShiftsOnlyAboveTheThreshold) {
     choose_file(folder + "/b.dat");
     send(101);
     ASSERT_EQ(cp::NPAT, 2);
+    curvista_render::dessin(); // the window the layout keeps
     choose_file(folder + "/plot");
     answers.push_back(kit::Kit_Answer{}); // the "has been created" box
     send(125);

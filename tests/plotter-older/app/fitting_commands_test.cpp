@@ -83,6 +83,7 @@ TEST_F(Fitting_Menu, AutomaticFitEntriesPassTheirAnode) {
     fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/peak_fitting/lab6_100.xye",
                   cp::data_file_name);
     cp::current_format = 1;
+    cp::sigma_arrays = false; // one column, whatever an earlier read left
     cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
     cp::sigma.allocate(cp::Max_Patterns, false);
     cp::raw_sigma.allocate(cp::Max_Patterns, false);

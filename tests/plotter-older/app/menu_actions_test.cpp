@@ -32,8 +32,8 @@
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/app/plot_layout.h"
-#include "tests/support/test_paths.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -88,6 +88,7 @@ protected:
         app::powder_toolbar_definition();
         app::single_crystal_toolbar_definition();
         app::install_kit_seam();
+        lkrn_test_support::fresh_plot_state();
         lkrn_test_support::forget_plot_layout();
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {

@@ -7,6 +7,14 @@
 
 namespace lkrn_test_support {
 
+// The plot as a fresh start has it: no window held by a zoom, a layout file or a command
+// file's limits, and no failed read pending (no reset clears these).
+inline void fresh_plot_state() {
+    namespace cp = curvista_params;
+    cp::zoom_active = cp::fixed_limits = cp::keep_plot_window = false;
+    cp::success_flag = 1;
+}
+
 inline void forget_plot_layout() {
     curvista_params::x_range = curvista_params::y_range = -1.0f;
 }

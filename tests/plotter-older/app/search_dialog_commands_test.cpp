@@ -14,15 +14,15 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/app/search_dialog_commands.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
@@ -36,6 +36,7 @@
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 #include "tests/functional/process.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -97,6 +98,7 @@ protected:
         cp::command_line_mode = true;
         dl::reset_kept_states();
         app::install_kit_seam();
+        lkrn_test_support::fresh_plot_state();
         // The plot routine brings the tool bar in line once a drawing: seen on its way.
         toolbar_state = curvista_render::hooks().toolbar_state;
         curvista_render::hooks().toolbar_state = [this] {
@@ -104,7 +106,7 @@ protected:
             drawn_at.push_back(Clock::now());
             toolbar_state();
         };
-        dl::dessin = app::calls::dessin;
+        dl::dessin = app::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -370,17 +372,16 @@ TEST_F(Search_Dialogs_Menu, ClickedBackgroundPointsMatchNumpyInterp) {
     ASSERT_EQ(cp::nombre_de_points(1), 8378);
     cp::trace_pattern(1) = true;
     ASSERT_TRUE(cp::sigma(1));
-    // The plot window as the drawing leaves it.
+    typed.push_back({true, {}, 2});
+    send(621);
+    EXPECT_TRUE(r::mode_background);
+    // The plot window the clicks are made in, over the one the redraw left.
     r::x_min_plot = 15.0f;
     r::x_max_plot = 125.0f;
     r::y_min_plot = 0.0f;
     r::y_max_plot = 4000.0f;
     r::x_scale = (r::frame_x_right - cp::frame_x_left) / (r::x_max_plot - r::x_min_plot);
     r::y_scale = (r::frame_y_bottom - r::frame_y_top) / (r::y_max_plot - r::y_min_plot);
-
-    typed.push_back({true, {}, 2});
-    send(621);
-    EXPECT_TRUE(r::mode_background);
     const float xs[5] = {60.0f, 15.5f, 124.5f, 40.0f, 95.0f};
     const float ys[5] = {1000.0f, 2300.0f, 350.0f, 1200.0f, 500.0f};
     for (int i = 0; i < 5; ++i)

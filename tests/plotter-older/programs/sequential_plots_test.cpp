@@ -68,6 +68,7 @@ protected:
         cp::allocate_arrays();
         curvista_defaults::init_param();
         app::install_kit_seam();
+        lkrn_test_support::fresh_plot_state();
         curvista_seam::seam().update_menus = [] {};
         curvista_seam::seam().reinitialisation = [] { cp::NPAT = 0; };
         // Boxes take the queued answers, else their first button.
