@@ -2,13 +2,11 @@
 // start screen and status bar, the close handler and the full reset (curvista_app.cpp).
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/core/seam.h"
 
 namespace curvista_app {
 
