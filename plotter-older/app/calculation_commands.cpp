@@ -7,12 +7,12 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
 #include "plotter-older/app/menu_commands.h"
 #include "plotter-older/app/menu_state.h"
 #include "plotter-older/app/menus.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
@@ -39,7 +39,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 std::string number(int v) {
@@ -127,7 +127,7 @@ void reload_data_file() {
     if (multi_bank || multi_scan)
         render::show_excluded_points = false;
     cp::success_flag = false;
-    calls::lecture_fichier();
+    lecture_fichier();
     if (!cp::success_flag)
         return;
     // get_data_file_features is not called: it puts back a pattern 1 saved before a
@@ -238,7 +238,7 @@ void reload_rietveld_file() {
     log("format   : " + number(cp::current_format));
     log("file name: " + std::string(trim(cp::data_file_name)));
     cp::success_flag = false;
-    calls::lecture_rietveld_file();
+    lecture_rietveld_file();
     if (cp::success_flag)
         redraw();
 }

@@ -1,5 +1,4 @@
 #include "plotter-older/app/command_file.h"
-#include "plotter-older/app/calls.h"
 
 #include <array>
 #include <cmath>
@@ -12,12 +11,16 @@
 #include "library/runtime/units.h"
 #include "plotter-older/app/command_line.h"
 #include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/formats.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/operations/arithmetic.h"
+#include "plotter-older/operations/shifts.h"
+#include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/render/curvista_render.h"
 
 namespace curvista_app {
@@ -219,9 +222,9 @@ bool Run::line(const std::string &text) {
                : (x ? cp::x_offset_value : cp::y_offset_value)) = v;
         if (std::fabs(v) > 1.0E-6f) {
             if (shift)
-                calls::shift_calc(x ? "X" : "Y", v);
+                curvista_operations::shift_calc(x ? "X" : "Y", v);
             else
-                calls::offset_calc(x ? "X" : "Y", v, cp::NPAT);
+                curvista_operations::offset_calc(x ? "X" : "Y", v, cp::NPAT);
         }
         return true;
     }
@@ -249,7 +252,7 @@ bool Run::line(const std::string &text) {
             real_of(slots_[0], cp::x_limit_min);
             real_of(slots_[1], cp::x_limit_max);
         }
-        calls::save_as_xy_file("CMD", "", 1.0f);
+        curvista_data_files::save_as_xy_file("CMD", "", 1.0f);
     } else if (k == "SAVE_AS_INSTRM_0") {
         curvista_data_files::save_as_instrm_0_file("CMD");
     } else if (k == "PLOT") {
@@ -270,7 +273,7 @@ bool Run::line(const std::string &text) {
     } else if (starts_with_doublet(k)) {
         fit(nb_words, "CMD_" + k.substr(19));
     } else if (const auto *t = transformation(k)) {
-        calls::transf_x_space(t->from, t->to);
+        curvista_data_files::transf_x_space(t->from, t->to);
     }
     return true;
 }
@@ -338,9 +341,9 @@ bool Run::substract(const std::string &rest, int nb_words) {
     cp::data_file_name = second;
     if (!read(format))
         return false;
-    calls::soustraction("CMD");
+    curvista_operations::soustraction("CMD");
     cp::selected_pattern = cp::NPAT + 1;
-    calls::save_as_xy_file("CMD", "SUBSTRACT", factor);
+    curvista_data_files::save_as_xy_file("CMD", "SUBSTRACT", factor);
     cp::NPAT = 0;
     return true;
 }
@@ -356,7 +359,7 @@ void Run::plot(int nb_words) {
         cp::x_max_user = x2_;
         fm::permut_real(cp::x_min_user, cp::x_max_user);
         cp::fixed_limits = true;
-        calls::calcul_yextrema_range();
+        curvista_render::calcul_yextrema_range();
     }
     plot_from_cmd(file_loaded_);
 }
@@ -367,13 +370,13 @@ void Run::fit(int nb_words, std::string_view origin) {
         real_of(slots_[1], cp::x_max_user);
         fm::permut_real(cp::x_min_user, cp::x_max_user);
     }
-    calls::fit_single_peak_procedure(origin);
+    curvista_fit::fit_single_peak_procedure(origin);
 }
 
 void Run::export_plot(bool postscript) {
     if (!rw::window_exists(main_window))
         rw_main();
-    calls::dessin();
+    dessin();
     if (postscript) {
         cp::ps_orientation = 1;
         curvista_render::create_postscript_file("CMD");

@@ -1,5 +1,4 @@
 #include "plotter-older/app/command_line.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/command_file.h"
 
 #include "library/runtime/files.h"
@@ -7,12 +6,14 @@
 #include "library/runtime/format.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/menu_state.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/formats.h"
 #include "plotter-older/core/macros.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/result-files/cvl_cgf.h"
 
 namespace curvista_app {
 
@@ -46,11 +47,11 @@ bool starts_with(std::string_view s, std::string_view head) {
 // The y scales in force, applied again to a first pattern.
 void scales_again() {
     if (cp::y_scale_log)
-        calls::log_y_scale("no_plot");
+        curvista_render::log_y_scale("no_plot");
     if (cp::y_scale_sqrt)
         curvista_render::sqrt_y_scale("no_plot");
     if (cp::y_scale_q2)
-        calls::y_q2_scale("no_plot");
+        curvista_render::y_q2_scale("no_plot");
 }
 
 } // namespace
@@ -66,12 +67,12 @@ void lecture_fichier_cmd(int f, int &stop) {
                          &cp::rietan_pat_read, &cp::debvin_gra_read,   &cp::powder_cif_read,
                          &cp::xnd_prf_read};
         *flags[f - 100] = true;
-        read_with(calls::lecture_rietveld_file);
+        read_with(lecture_rietveld_file);
     } else if (f >= 201 && f <= 204) {
         cp::microstructure_plot = true;
         cp::current_format = f;
         cp::dialog_ok = true;
-        read_with(calls::lecture_mic_file);
+        read_with(lecture_mic_file);
     } else if (f >= 1 && f <= 16) {
         cp::current_format = f;
         if (cp::buffer_file_mode) {
@@ -80,7 +81,7 @@ void lecture_fichier_cmd(int f, int &stop) {
             for (int k = 1; k <= cp::nb_data_files; ++k) {
                 cp::NPAT = k;
                 cp::data_file_name = std::string(trim(cp::data_file(k).full_name));
-                read_with(calls::lecture_fichier);
+                read_with(lecture_fichier);
                 if (!cp::success_flag) {
                     cp::NPAT = 0;
                     all = false;
@@ -90,16 +91,16 @@ void lecture_fichier_cmd(int f, int &stop) {
             if (all)
                 cp::NPAT = cp::nb_data_files;
         } else {
-            read_with(calls::lecture_fichier);
+            read_with(lecture_fichier);
         }
     } else if (f >= 51 && f <= 58) {
         cp::current_format = f;
         if (f == 57)
             cp::multi_scan_flag = true;
-        read_with(calls::lecture_fichier);
+        read_with(lecture_fichier);
     } else if (f == -1) {
         cp::success_flag = false;
-        calls::lecture_fichier_cgf("CGF");
+        curvista_result_files::lecture_fichier_cgf("CGF");
     } else if (f == -2) {
         read_with(curvista_data_files::lecture_fichier_xyy);
     } else if (f > 204 || f < -2) {
@@ -124,7 +125,7 @@ void plot_from_cmd(bool loaded) {
         return;
     }
     rw_main();
-    calls::dessin();
+    dessin();
     if (cp::powder_cif_read && cp::multi_pattern_profile) {
         cp::prf_button_state = 0;
         modif_toolbar("prf");
@@ -200,7 +201,7 @@ void ligne_commande(const std::vector<std::string> &words) {
     }
     if (cp::data_file_name.find(".buf") != std::string::npos) {
         cp::buffer_file_mode = true;
-        read_with(calls::lecture_fichier_tampon);
+        read_with(curvista_data_files::lecture_fichier_tampon);
         if (!cp::success_flag) {
             cp::command_line_mode = false;
             return;

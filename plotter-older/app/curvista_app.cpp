@@ -1,5 +1,5 @@
 #include "plotter-older/app/curvista_app.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include "plotter-older/app/command_line.h"
 #include "plotter-older/app/data_dialogs_commands.h"
@@ -233,7 +233,7 @@ void install_program_hooks() {
         r::seq_hkl_plot = kind == 1;
         r::seq_dist_plot = kind == 2;
         r::seq_mic_plot = kind == 3;
-        calls::dessin();
+        dessin();
         r::seq_parameter_plot = r::seq_hkl_plot = r::seq_dist_plot = r::seq_mic_plot = false;
     };
     curvista_programs::hooks().update_toolbar_redo = update_toolbar_redo;
@@ -276,10 +276,10 @@ void start_up(int argc, char **argv) {
     rw::initialize_realwin(argc, argv);
     install_kit_seam();
     curvista_render::link_plot_files();
-    curvista_dialogs::dessin = calls::dessin;
+    curvista_dialogs::dessin = dessin;
     install_data_dialog_hooks();
     curvista_programs::hooks().shutdown_check = [] { return shutdown_check(main_window); };
-    curvista_programs::run_hooks().lecture_fichier = calls::lecture_fichier;
+    curvista_programs::run_hooks().lecture_fichier = lecture_fichier;
     curvista_folders::read_dimensions();
     cp::allocate_arrays();
     cp::allocate_tmp_arrays();
@@ -469,7 +469,7 @@ int shutdown_check(rw::Window window) {
         write_log_file("");
     }
     if (cp::NPAT > 0)
-        calls::save_as_cgf("last");
+        curvista_result_files::save_as_cgf("last");
     // Ends the program: the kit's loop ends with the main window.
     if (window != main_window && rw::window_exists(main_window))
         rw::destroy_window(main_window);

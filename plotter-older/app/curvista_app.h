@@ -2,13 +2,11 @@
 // start screen and status bar, the close handler and the full reset (curvista_app.cpp).
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/core/seam.h"
 
 namespace curvista_app {
 
@@ -49,31 +47,6 @@ void install_render_hooks();
 // The dialogs' viewer offer and sequential flag and the readers' and writers' questions that
 // have no plain form (part of install_kit_seam).
 void install_dialog_hooks();
-
-// What a test puts in place of a routine of another folder to see the commands call it; an
-// empty entry runs the routine itself (calls.h).
-struct Stand_Ins {
-    std::function<void(std::string_view base_name)> save_as_cgf;
-    // Pattern files: the readers set success_flag.
-    std::function<void()> lecture_fichier, lecture_fichier_tampon, lecture_rietveld_file,
-        lecture_fichier_cvl;
-    std::function<void(std::string_view kind)> lecture_fichier_cgf;
-    std::function<void(std::string_view from, std::string_view to)> transf_x_space;
-    std::function<void(int pattern)> save_as_sup_file;
-    std::function<void(std::string_view origin, std::string_view label, float factor)>
-        save_as_xy_file;
-    std::function<void(std::string_view axis, float value)> shift_calc;
-    std::function<void(std::string_view axis, float value, int pattern)> offset_calc;
-    std::function<void(std::string_view mode)> log_y_scale, y_q2_scale;
-    std::function<void()> dessin, orientation_box, calcul_yextrema_range;
-    // The format dialogs set current_format (0 when cancelled) and the filter.
-    std::function<void(curvista_seam::File_Filter &filter)> dialog_box_format,
-        dialog_box_format_raw_data, select_rietveld_format;
-    std::function<void(std::string_view origin)> soustraction, fit_single_peak_procedure;
-    // The zoom command of the plot menu: true when handled.
-    std::function<bool(int command_id)> other_command;
-};
-Stand_Ins &stand_ins();
 
 // What the window is built from; the menus and tool bars fill these.
 inline lkrn_realwin::Window main_window = 0;

@@ -1,5 +1,5 @@
 #include "plotter-older/app/data_dialogs_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <functional>
 #include <utility>
@@ -21,7 +21,7 @@ namespace df = curvista_data_files;
 namespace op = curvista_operations;
 
 void install_data_dialog_hooks() {
-    calls::reading_box = true;
+    reading_box = true;
     dl::box_owner_window = []() -> int & { return curvista_programs::box_owner_window; };
 
     df::dialog_hooks.limits_xy = [](bool &header, bool &with_sigma) {

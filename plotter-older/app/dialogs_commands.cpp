@@ -1,5 +1,4 @@
 #include "plotter-older/app/dialogs_commands.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/help_windows.h"
 
 #include <algorithm>
@@ -9,9 +8,11 @@
 
 #include "library/runtime/format.h"
 #include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/settings_file.h"
 
@@ -35,9 +36,9 @@ bool offsets_of(int k) {
     if (!cp::dialog_ok)
         return false;
     if (std::fabs(cp::offset_X(k)) > 1.0E-6f)
-        calls::offset_calc("X", cp::offset_X(k), k);
+        curvista_operations::offset_calc("X", cp::offset_X(k), k);
     if (std::fabs(cp::offset_Y(k)) > 1.0E-6f)
-        calls::offset_calc("Y", cp::offset_Y(k), k);
+        curvista_operations::offset_calc("Y", cp::offset_Y(k), k);
     return true;
 }
 

@@ -1,5 +1,4 @@
 #include "plotter-older/app/dispatcher.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/help_windows.h"
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "plotter-older/app/menus.h"
 #include "plotter-older/app/mouse_commands.h"
 #include "plotter-older/app/operations_commands.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/app/search_commands.h"
 #include "plotter-older/app/search_dialog_commands.h"
 #include "plotter-older/app/toolbars.h"
@@ -27,6 +27,7 @@
 #include "plotter-older/core/macros.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
+#include "plotter-older/operations/shifts.h"
 #include "plotter-older/programs/commands.h"
 #include "plotter-older/programs/sequential_plots.h"
 #include "plotter-older/render/curvista_render.h"
@@ -70,13 +71,13 @@ void read_with(void (*reader)()) {
 // held, the curves computed from them and what the plot shows as they were.
 void read_pattern() {
     const curvista_data_files::Kept_Store kept;
-    read_with(calls::lecture_fichier);
+    read_with(lecture_fichier);
     if (!cp::success_flag)
         kept.restore();
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 void new_plot_tail() {
@@ -109,13 +110,13 @@ void set_scale(Scale s, std::string_view mode) {
         curvista_render::linear_y_scale(mode);
         break;
     case Log:
-        calls::log_y_scale(mode);
+        curvista_render::log_y_scale(mode);
         break;
     case Sqrt:
         curvista_render::sqrt_y_scale(mode);
         break;
     case Q2:
-        calls::y_q2_scale(mode);
+        curvista_render::y_q2_scale(mode);
         break;
     }
 }
@@ -186,7 +187,7 @@ void open_pattern_file() {
         }
         cp::room_for_extra = cp::NPAT + 2 != cp::Max_Patterns;
         cp::current_format = 0;
-        calls::dialog_box_format(open_filter);
+        curvista_dialogs::dialog_box_format(open_filter);
         if (cp::current_format == 0)
             return;
         if (cp::NPAT == 0)
@@ -229,7 +230,7 @@ void open_pattern_file() {
 
     const std::string_view space = x_space_name(cp::x_space);
     if (!space.empty())
-        calls::transf_x_space(space, "2theta");
+        curvista_data_files::transf_x_space(space, "2theta");
     const Scale kept = scale_in_force();
     if (kept != Linear)
         set_scale(Linear, "no_plot");
@@ -238,7 +239,7 @@ void open_pattern_file() {
 
     // A fit result is a refinement-output plot, read by its own entry.
     if (cp::current_format == 100) {
-        read_with(calls::lecture_rietveld_file);
+        read_with(lecture_rietveld_file);
         if (cp::success_flag)
             redraw();
         new_plot_tail();
@@ -247,7 +248,7 @@ void open_pattern_file() {
     read_pattern();
     const bool read = cp::success_flag;
     if (!space.empty())
-        calls::transf_x_space("2theta", space);
+        curvista_data_files::transf_x_space("2theta", space);
     if (!read) {
         if (kept != Linear)
             set_scale(kept, "no_plot");
@@ -291,7 +292,7 @@ void open_raw_data_file() {
         }
         cp::room_for_extra = cp::NPAT + 2 != cp::Max_Patterns;
         cp::current_format = 0;
-        calls::dialog_box_format_raw_data(open_filter);
+        curvista_dialogs::dialog_box_format_raw_data(open_filter);
         if (cp::current_format == 0)
             return;
         if (cp::NPAT == 0)
@@ -322,7 +323,7 @@ void open_raw_data_file() {
     bookkeeping(name);
     const std::string_view space = x_space_name(cp::x_space);
     if (!space.empty())
-        calls::transf_x_space(space, "2theta");
+        curvista_data_files::transf_x_space(space, "2theta");
     if (cp::y_scale_sqrt)
         set_scale(Linear, "plot");
     else if (cp::y_scale_log)
@@ -336,7 +337,7 @@ void open_raw_data_file() {
     read_pattern();
     const bool read = cp::success_flag;
     if (!space.empty())
-        calls::transf_x_space("2theta", space);
+        curvista_data_files::transf_x_space("2theta", space);
     if (!read)
         return;
     cp::raw_data_read = true;
@@ -385,7 +386,7 @@ void open_microstructure_file(int id) {
         if (!cp::dialog_ok)
             return;
     }
-    read_with(calls::lecture_mic_file);
+    read_with(lecture_mic_file);
     if (!cp::success_flag)
         return;
     cp::microstructure_plot = true;
@@ -404,12 +405,12 @@ void open_rietveld_file() {
     log("> Open a Rietveld file:");
     reinitialisation();
     cp::dialog_ok = false;
-    calls::select_rietveld_format(open_filter);
+    curvista_dialogs::select_rietveld_format(open_filter);
     if (!cp::dialog_ok)
         return;
     if (!choose(cp::prf_file_name, "Select a Rietveld file:", open_filter))
         return;
-    read_with(calls::lecture_rietveld_file);
+    read_with(lecture_rietveld_file);
     if (cp::success_flag)
         redraw();
     new_plot_tail();
@@ -443,11 +444,11 @@ void open_buffer_file() {
         return;
     }
     log("buffer file name: " + std::string(trim_right(cp::data_file_name)));
-    read_with(calls::lecture_fichier_tampon);
+    read_with(curvista_data_files::lecture_fichier_tampon);
     if (cp::success_flag) {
         cp::buffer_file_mode = true;
         cp::current_format = 0;
-        calls::dialog_box_format(open_filter);
+        curvista_dialogs::dialog_box_format(open_filter);
     }
     if (cp::success_flag && cp::current_format != 0) {
         log("format:    " + data_format_description(cp::current_format));
@@ -458,7 +459,7 @@ void open_buffer_file() {
             cp::NPAT = k;
             cp::data_file_name = std::string(trim_right(cp::data_file(k).full_name));
             log("file name: " + cp::data_file_name);
-            read_with(calls::lecture_fichier);
+            read_with(lecture_fichier);
             if (!cp::success_flag) {
                 cp::NPAT = 0;
                 all = false;
@@ -486,7 +487,7 @@ void open_cvl_file() {
     }
     log(" ");
     log("file name: " + std::string(trim_right(cp::data_file_name)));
-    read_with(calls::lecture_fichier_cvl);
+    read_with(curvista_result_files::lecture_fichier_cvl);
     if (!cp::success_flag) {
         cp::message_text = "! Error reading the " + std::string(trim_right(cp::cvl_file_name)) +
                            " file: " + std::string(trim_right(cp::message_text)) + " line !";
@@ -503,11 +504,11 @@ void open_cvl_file() {
         bookkeeping(cp::data_file_name);
         cp::NPAT = k;
         if (cp::rietveld_file_loaded)
-            read_with(calls::lecture_rietveld_file);
+            read_with(lecture_rietveld_file);
         else if (cp::microstructure_plot)
-            read_with(calls::lecture_mic_file);
+            read_with(lecture_mic_file);
         else
-            read_with(calls::lecture_fichier);
+            read_with(lecture_fichier);
         if (!cp::success_flag) {
             read = false;
             break;
@@ -521,9 +522,9 @@ void open_cvl_file() {
     }
     cp::NPAT = cp::nb_data_files;
     if (std::fabs(cp::x_shift_value) > 1.0E-6f)
-        calls::shift_calc("X", cp::x_shift_value);
+        curvista_operations::shift_calc("X", cp::x_shift_value);
     if (std::fabs(cp::y_shift_value) > 1.0E-6f)
-        calls::shift_calc("Y", cp::y_shift_value);
+        curvista_operations::shift_calc("Y", cp::y_shift_value);
     for (int k = 1; k <= cp::NPAT; ++k) {
         if (cp::nombre_de_points(k) < 1)
             continue;
@@ -534,9 +535,9 @@ void open_cvl_file() {
                 cp::sigY(i, k) *= cp::total_coef_mult_Y(k);
         }
         if (std::fabs(cp::total_offset_X(k)) > 1.0E-6f)
-            calls::offset_calc("X", cp::total_offset_X(k), k);
+            curvista_operations::offset_calc("X", cp::total_offset_X(k), k);
         if (std::fabs(cp::total_offset_Y(k)) > 1.0E-6f)
-            calls::offset_calc("Y", cp::total_offset_Y(k), k);
+            curvista_operations::offset_calc("Y", cp::total_offset_Y(k), k);
     }
     if (!trim_right(cp::cvl_title).empty())
         cp::title_text = std::string(trim_right(cp::cvl_title));
@@ -560,7 +561,7 @@ void open_cgf_file() {
     log(" ");
     log("file name: " + std::string(trim_right(cp::data_file_name)));
     cp::success_flag = false;
-    calls::lecture_fichier_cgf("CGF");
+    curvista_result_files::lecture_fichier_cgf("CGF");
     if (cp::success_flag) {
         cp::cgf_loaded = true;
         if (rw::window_exists(main_window)) {
@@ -710,9 +711,9 @@ bool file_command(int id) {
         return true;
     case 117:
         if (cp::nb_extra_patterns == 1)
-            calls::save_as_sup_file(cp::NPAT + 1);
+            curvista_data_files::save_as_sup_file(cp::NPAT + 1);
         else if (cp::nb_data_files == 1)
-            calls::save_as_sup_file(cp::selected_pattern);
+            curvista_data_files::save_as_sup_file(cp::selected_pattern);
         return true;
     case 119:
         curvista_data_files::save_as_multi_file();
@@ -721,7 +722,7 @@ bool file_command(int id) {
         curvista_data_files::save_as_xyy_file();
         return true;
     case 121:
-        calls::save_as_xy_file("", "", 1.0f);
+        curvista_data_files::save_as_xy_file("", "", 1.0f);
         return true;
     case 122:
         curvista_data_files::save_as_instrm_0_file("");
@@ -737,7 +738,7 @@ bool file_command(int id) {
     case 126:
         log("> Save current plot as a Curvista file: " +
             std::string(trim_right(cp::cgf_file_name)));
-        calls::save_as_cgf("save");
+        curvista_result_files::save_as_cgf("save");
         return true;
     case 127:
         reset_all();
@@ -754,11 +755,11 @@ bool file_command(int id) {
         print_plot();
         return true;
     case 132:
-        calls::orientation_box();
+        curvista_dialogs::orientation_box();
         curvista_render::create_postscript_file("");
         return true;
     case 133:
-        calls::orientation_box();
+        curvista_dialogs::orientation_box();
         curvista_render::create_hpgl_file();
         return true;
     case 134:
@@ -782,6 +783,20 @@ bool in_other_block(int id) {
     return in(201, 220) || in(302, 316) || in(401, 419) || in(501, 512) || in(601, 627) ||
            in(701, 709) || in(800, 821) || in(901, 949) || in(1001, 1009) || in(1101, 1139) ||
            in(2001, 2028);
+}
+
+// The zoom command of the plot menu, the one of the other blocks that reaches this far: true
+// when the command was it.
+bool zoom_command(int id) {
+    if (id != 202)
+        return false;
+    if (cp::write_log)
+        write_log_file("> Zoom on plot:");
+    if (cp::NPAT == 0)
+        warning_no_file();
+    else
+        curvista_render::new_dialog_box_zoom();
+    return true;
 }
 
 } // namespace
@@ -831,7 +846,7 @@ int rw_control(int &command_id, int &, int &, int &) {
             curvista_data_files::peak_file_prn = false;
         handled = true;
     } else if (in_other_block(id))
-        handled = calls::other_command(id);
+        handled = zoom_command(id);
     if (handled)
         return 1;
     if (rw::realwin_knows_command(id) != 0)

@@ -6,13 +6,13 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/cell_dialogs.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
 #include "plotter-older/app/menu_commands.h"
 #include "plotter-older/app/menu_state.h"
 #include "plotter-older/app/menus.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/macros.h"
@@ -42,7 +42,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 // A program of the settings started beside the plotter, kept for Redo.
@@ -121,7 +121,7 @@ bool window_button(int id) {
         y2 += dy;
         break;
     case 2010:
-        calls::calcul_yextrema_range();
+        curvista_render::calcul_yextrema_range();
         break;
     case 2011:
         y1 += dy;
@@ -214,7 +214,7 @@ namespace rfiles = curvista_result_files;
 
 void read_profile_and_show() {
     cp::success_flag = false;
-    calls::lecture_rietveld_file();
+    lecture_rietveld_file();
     if (!cp::success_flag)
         return;
     redraw();

@@ -1,5 +1,5 @@
 #include "plotter-older/app/fitting_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <algorithm>
 #include <iterator>
@@ -57,7 +57,7 @@ template <class F> void draw_on_plot(F &&f) {
 
 void install_fit_hooks() {
     fit::Fit_Hooks &h = fit::fit_hooks();
-    h.dessin = calls::dessin;
+    h.dessin = dessin;
     h.calcul_extrema = curvista_render::calcul_extrema;
     h.select_irf_file = [](std::string_view mode, int) {
         if (!op::select_irf_file(mode))
@@ -83,7 +83,7 @@ void install_fit_hooks() {
     };
     h.status_text = status_text;
     h.update_fit_menu = [] { modification_menus(); };
-    h.lecture_rietveld_file = [] { calls::lecture_rietveld_file(); };
+    h.lecture_rietveld_file = [] { lecture_rietveld_file(); };
     h.mark = [](float x, float y) {
         draw_on_plot([&](rw::Graphics_Context &gc) {
             rw::draw_circle(gc, render::window_x(x), render::window_y(y), render::pick_dx);
@@ -176,7 +176,7 @@ bool peak_fitting_command(int id) {
         static const char *const modes[5] = {"", "CU", "MO", "CO", "FE"};
         if (cp::write_log)
             curvista_log::write_log_file(logs[id - 616]);
-        calls::fit_single_peak_procedure(modes[id - 616]);
+        curvista_fit::fit_single_peak_procedure(modes[id - 616]);
         return true;
     }
     if (id == 615) {

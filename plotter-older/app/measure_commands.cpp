@@ -1,5 +1,5 @@
 #include "plotter-older/app/measure_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <cstddef>
 #include <span>
@@ -35,7 +35,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 int patterns_on_screen() {

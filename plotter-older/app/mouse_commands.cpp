@@ -1,5 +1,5 @@
 #include "plotter-older/app/mouse_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <string_view>
 
@@ -37,7 +37,7 @@ void status_help(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 void clear_modes() {

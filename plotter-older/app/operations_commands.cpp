@@ -1,5 +1,5 @@
 #include "plotter-older/app/operations_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <string_view>
 
@@ -31,7 +31,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 std::string_view space_name(int code) {
@@ -62,7 +62,7 @@ void to_measured_axis() {
     if (cp::x_space == 1 && !cp::data_2theta && !cp::data_tof && !cp::data_energy)
         curvista_dialogs::dialog_box_x_space();
     else if (cp::x_space >= 2 && cp::x_space <= 5)
-        calls::transf_x_space(space_name(cp::x_space), space_name(1));
+        curvista_data_files::transf_x_space(space_name(cp::x_space), space_name(1));
     cp::x_space = 1;
     redraw();
     const bool listed = cp::rietveld_file_loaded || cp::zlt_file || cp::peaks_present;

@@ -5,13 +5,13 @@
 #include "gui-kit/realwin.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/cell_dialogs.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
 #include "plotter-older/app/menu_commands.h"
 #include "plotter-older/app/menu_state.h"
 #include "plotter-older/app/menus.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
@@ -37,7 +37,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 void refuse(std::string_view text) {
@@ -125,7 +125,7 @@ void change_x_space(int code) {
     if (!cp::data_2theta && !cp::data_tof && !cp::data_energy)
         cp::data_2theta = true;
     if (cp::x_space >= 1 && cp::x_space <= 5 && cp::x_space != code)
-        calls::transf_x_space(space_name(cp::x_space), space_name(code));
+        curvista_data_files::transf_x_space(space_name(cp::x_space), space_name(code));
     if (!cp::wavelength_ok && !cp::p1_ok && !cp::prf_on_screen && !cp::powder_cif_read)
         return;
     cp::x_space = code;
@@ -196,13 +196,14 @@ bool plot_options_command(int id) {
         scale(cp::y_scale_linear, "> Change Y scale to linear Y", curvista_render::linear_y_scale);
         return true;
     case 303:
-        scale(cp::y_scale_log, "> Change Y scale to log(Y)", calls::log_y_scale);
+        scale(cp::y_scale_log, "> Change Y scale to log(Y)", curvista_render::log_y_scale);
         return true;
     case 304:
         scale(cp::y_scale_sqrt, "> Change Y scale to SQRT(Y)", curvista_render::sqrt_y_scale);
         return true;
     case 305:
-        scale(cp::y_scale_q2, "> Change Y scale to Y(Q).Q2", calls::y_q2_scale, cp::x_space == 2);
+        scale(cp::y_scale_q2, "> Change Y scale to Y(Q).Q2", curvista_render::y_q2_scale,
+              cp::x_space == 2);
         return true;
     case 312:
         log("> Change background color:");

@@ -1,5 +1,5 @@
 #include "plotter-older/app/search_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <string_view>
 
@@ -39,7 +39,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 // The fit job of the search in the fit's own module data.
@@ -107,7 +107,7 @@ void install_search_links() {
     r.set_current_eta = [](float eta) { cwpv::current_eta = eta; };
     r.lecture_fichier = [] {
         cp::success_flag = 0;
-        calls::lecture_fichier();
+        lecture_fichier();
     };
     r.dessin = redraw;
     r.modification_menus = [] { modification_menus(); };

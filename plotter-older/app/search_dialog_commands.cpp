@@ -1,5 +1,5 @@
 #include "plotter-older/app/search_dialog_commands.h"
-#include "plotter-older/app/calls.h"
+#include "plotter-older/app/reading_box.h"
 
 #include <algorithm>
 #include <span>
@@ -41,7 +41,7 @@ void log(std::string_view text) {
 }
 
 void redraw() {
-    calls::dessin();
+    dessin();
 }
 
 void log_excluded_regions() {

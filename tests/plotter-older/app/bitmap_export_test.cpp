@@ -50,7 +50,6 @@ protected:
         cp::screen_height = 768;
         cp::main_window_width = cp::main_window_height = 0.8f;
         app::install_kit_seam();
-        app::stand_ins() = {};
         // No viewer: start-up's viewer offer has its own test.
         curvista_dialogs::launch_appli = [](std::string_view) {};
         folder = scratch("out");
@@ -64,7 +63,6 @@ protected:
         curvista_render::dessin();
     }
     void TearDown() override {
-        app::stand_ins() = {};
         curvista_dialogs::launch_appli = nullptr;
         curvista_defaults::init_param();
         cp::deallocate_arrays();

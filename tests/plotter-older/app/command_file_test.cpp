@@ -1,11 +1,13 @@
-// Command files run on a scratch folder holding copies of the PbSO4 X-ray pattern; the
-// pattern reader fills the arrays from the copy, the other operations are recorders.
+// Command files run on a scratch folder holding copies of the PbSO4 X-ray pattern, through the
+// program's own readers, operations and writers.
 #include "plotter-older/app/command_file.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
 
@@ -31,7 +34,6 @@ namespace fs = std::filesystem;
 class Command_File : public lkrn_test_support::Kit_Test {
 protected:
     fs::path root, here;
-    std::vector<std::string> reads, calls;
     int saved_points = 0, saved_patterns = 0;
 
     void SetUp() override {
@@ -53,62 +55,18 @@ protected:
         cp::Max_Patterns = 15;
         cp::allocate_arrays();
         curvista_defaults::init_param();
+        cp::allocate_tmp_arrays();
+        // The sigma columns the settings reader makes at start-up.
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
         app::install_kit_seam();
-        app::stand_ins() = {};
-        // x y sigma lines after a "#" heading, into the next pattern.
-        app::stand_ins().lecture_fichier = [this] {
-            reads.push_back(cp::data_file_name);
-            std::ifstream in(cp::data_file_name);
-            cp::success_flag = static_cast<bool>(in);
-            if (!cp::success_flag)
-                return;
-            const int k = ++cp::NPAT;
-            int n = 0;
-            for (std::string l; std::getline(in, l);) {
-                if (l.empty() || l[0] == '#')
-                    continue;
-                std::istringstream s(l);
-                ++n;
-                s >> cp::X(n, k) >> cp::Y(n, k);
-            }
-            cp::nombre_de_points(k) = n;
-        };
-        auto note = [this](const std::string &what) {
-            return [this, what](std::string_view origin) {
-                calls.push_back(what + "(" + std::string(origin) + ")");
-            };
-        };
-        app::stand_ins().soustraction = note("soustraction");
-        app::stand_ins().fit_single_peak_procedure = [this](std::string_view origin) {
-            std::ostringstream s;
-            s << "fit(" << origin << ") " << cp::x_min_user << ".." << cp::x_max_user;
-            calls.push_back(s.str());
-        };
-        app::stand_ins().save_as_xy_file = [this](std::string_view origin, std::string_view label,
-                                                  float factor) {
-            std::ostringstream s;
-            s << "save_as_xy(" << origin << "," << label << "," << factor << ") pattern "
-              << cp::selected_pattern;
-            calls.push_back(s.str());
-        };
-        app::stand_ins().shift_calc = [this](std::string_view axis, float v) {
-            std::ostringstream s;
-            s << "shift " << axis << " " << v;
-            calls.push_back(s.str());
-        };
-        app::stand_ins().calcul_yextrema_range = [this] {
-            std::ostringstream s;
-            s << "y range inside " << cp::x_min_user << ".." << cp::x_max_user;
-            calls.push_back(s.str());
-        };
-        app::stand_ins().transf_x_space = [this](std::string_view from, std::string_view to) {
-            calls.push_back(std::string(from) + "->" + std::string(to));
-        };
+        lkrn_test_support::fresh_plot_state();
     }
     void TearDown() override {
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
-        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::command_line_mode = false;
         cp::deallocate_arrays();
@@ -129,6 +87,22 @@ protected:
             out.push_back(r.text);
         return out;
     }
+    // The files of the patterns held, in pattern order.
+    static std::vector<std::string> reads() {
+        std::vector<std::string> out;
+        for (int k = 1; k <= cp::NPAT; ++k)
+            out.push_back(cp::data_file(k).full_name);
+        return out;
+    }
+    // The data lines of a written file (not its "!" header).
+    static std::vector<std::string> data_lines(const fs::path &p) {
+        std::ifstream in(p);
+        std::vector<std::string> r;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!')
+                r.push_back(l);
+        return r;
+    }
     static void close_window_later() {
         later([] {
             if (rw::window_exists(app::main_window))
@@ -138,11 +112,15 @@ protected:
 };
 
 TEST_F(Command_File, FileThenPlotShowsThePattern) {
-    close_window_later();
     bool shown = false;
-    app::stand_ins().dessin = [&shown] { shown = rw::window_exists(app::main_window); };
+    later([&shown] {
+        shown = rw::window_exists(app::main_window) && lkrn_test_support::plot_laid_out(1);
+        if (rw::window_exists(app::main_window))
+            rw::destroy_window(app::main_window);
+    });
+    lkrn_test_support::forget_plot_layout();
     run("FILE a.xye 1\nPLOT\n");
-    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
+    EXPECT_EQ(reads(), (std::vector<std::string>{"a.xye"}));
     EXPECT_TRUE(shown);
     EXPECT_EQ(cp::NPAT, 1);
     EXPECT_EQ(cp::nombre_de_points(1), 6000);
@@ -156,28 +134,34 @@ TEST_F(Command_File, FileThenPlotShowsThePattern) {
 
 TEST_F(Command_File, FileArgumentsInEitherOrderAndNamesAsTyped) {
     for (const char *line : {"FILE a.xye 1", "FILE 1 a.xye", "FILE a.xye,1", "file a.xye 1"}) {
-        reads.clear();
-        cp::NPAT = 0;
+        curvista_defaults::init_param();
         run(std::string(line) + "\n");
-        EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"})) << line;
+        EXPECT_EQ(reads(), (std::vector<std::string>{"a.xye"})) << line;
+        EXPECT_EQ(cp::nombre_de_points(1), 6000) << line;
     }
-    reads.clear();
+    curvista_defaults::init_param();
     run("FILE PbSO4.xye 1\n");
-    EXPECT_EQ(reads, (std::vector<std::string>{"PbSO4.xye"}));
+    EXPECT_EQ(reads(), (std::vector<std::string>{"PbSO4.xye"}));
 
-    reads.clear();
+    curvista_defaults::init_param();
     answer(1);
     run("FILE a.xye\nFILE b.xye 1\n");
-    EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(reads().empty());
     EXPECT_EQ(boxes(),
               (std::vector<std::string>{" ! Error reading 'FILE' arguments in job.cmd !"}));
 }
 
+// Two copies of one pattern: half their difference is zero at each of its points.
 TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
     run("SUBSTRACT a.xye b.xye 1 0.5\n");
-    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye", "b.xye"}));
-    EXPECT_EQ(calls, (std::vector<std::string>{"soustraction(CMD)",
-                                               "save_as_xy(CMD,SUBSTRACT,0.5) pattern 3"}));
+    const auto diff = data_lines(root / "a-b.xy");
+    ASSERT_EQ(diff.size(), 6000u);
+    for (std::size_t i : {std::size_t{0}, std::size_t{2999}, std::size_t{5999}}) {
+        float x = 0, y = 1;
+        ASSERT_EQ(std::sscanf(diff[i].c_str(), "%f %f", &x, &y), 2) << diff[i];
+        EXPECT_FLOAT_EQ(x, 10.0f + 0.025f * static_cast<float>(i));
+        EXPECT_EQ(y, 0.0f) << diff[i];
+    }
     EXPECT_EQ(cp::NPAT, 0);
     EXPECT_FLOAT_EQ(cp::x_limit_max, 159.975f);
 
@@ -195,11 +179,11 @@ TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
     for (const Case &c : refused) {
         const std::size_t from = asked().size();
         answer(1);
-        reads.clear();
+        curvista_defaults::init_param();
         run(std::string(c.line) + "\nFILE a.xye 1\n");
         ASSERT_EQ(asked().size(), from + 1) << c.line;
         EXPECT_EQ(asked().back().text, c.message);
-        EXPECT_TRUE(reads.empty()) << c.line;
+        EXPECT_TRUE(reads().empty()) << c.line;
     }
 }
 
@@ -207,39 +191,72 @@ TEST_F(Command_File, PatternChangesReadTheirValues) {
     // With nothing loaded they have no pattern to change.
     run("WAVE 1.2\nMULTIPLY_Y 2\nOFFSET_X 1\n");
     EXPECT_EQ(cp::NPAT, 0);
-    run("FILE a.xye 1\nSHIFT_X 0\nSHIFT_X 1.0E-7\nMULTIPLY_Y ABC\nMULTIPLY_X 2\n"
-        "SHIFT_X 3\nSHIFT_Y\nWAVE 0.0005\n");
-    EXPECT_EQ(calls, (std::vector<std::string>{"shift X 3", "shift Y 3"}));
+    // The shifts stack the patterns: pattern k moves by k-1 times the value. Values of at
+    // most 1.0E-6 and a factor that is no number change nothing; the factors apply to the last
+    // pattern; a shift without its value takes the one the line before gave.
+    run("FILE a.xye 1\nFILE b.xye 1\nSHIFT_X 0\nSHIFT_X 1.0E-7\nMULTIPLY_Y ABC\nMULTIPLY_X 2\n");
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 179.0f);
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(cp::X(1, 2), 20.0f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 2), 319.95f);
+    run("SHIFT_X 3\nSHIFT_Y\nSHIFT_Y -4\nWAVE 0.0005\n");
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 10.0f);
+    EXPECT_FLOAT_EQ(cp::X(1, 2), 23.0f);
+    EXPECT_FLOAT_EQ(cp::X(6000, 2), 322.95f);
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
-    EXPECT_FLOAT_EQ(cp::X(1, 1), 20.0f);
-    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+    EXPECT_FLOAT_EQ(cp::Y(1, 2), 179.0f + 3 - 4);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(2), 1.5406f);
     run("WAVE 1.54056\n");
-    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.54056f);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(2), 1.54056f);
     run("WAVE ABC\n");
-    EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
+    EXPECT_FLOAT_EQ(cp::longueur_d_onde(2), 1.5406f);
 }
 
-TEST_F(Command_File, FitsConversionsAndPlotLimits) {
-    close_window_later();
-    run("FILE a.xye 1\nFIT_SINGLE_PEAK 32.5 31.0\nFIT_SINGLE_DOUBLET_CU\n"
-        "TRANSF_2THETA_TO_Q\nTRANSF_S_STL\nPLOT 40 20\n");
-    EXPECT_EQ(calls, (std::vector<std::string>{"fit(CMD) 31..32.5", "fit(CMD_CU) 31..32.5",
-                                               "2theta->q", "1sd->stl", "y range inside 20..40"}));
+// The fits of a command file are Fit_Single_Peak's. The conversions take the spaces their
+// keywords name, whatever the patterns are in: S to sin(theta)/lambda halves the Q values.
+TEST_F(Command_File, ConversionsAndPlotLimits) {
+    run("FILE a.xye 1\nTRANSF_2THETA_TO_Q\nTRANSF_S_STL\n");
+    const double lambda = cp::longueur_d_onde(1);
+    EXPECT_NEAR(cp::X(1, 1), 2 * std::numbers::pi * std::sin(5.0 * std::numbers::pi / 180) / lambda,
+                1e-5);
+
+    // The plot between two X (in either order) takes the Y range of the points strictly
+    // between them, as the test reads them from the file.
+    float y_low = 1e9f, y_high = -1e9f;
+    std::ifstream in(root / "b.xye");
+    for (std::string l; std::getline(in, l);) {
+        float x = 0, y = 0;
+        if (std::sscanf(l.c_str(), "%f %f", &x, &y) == 2 && x > 20.0f && x < 40.0f) {
+            y_low = std::min(y_low, y);
+            y_high = std::max(y_high, y);
+        }
+    }
+    float shown_low = 0, shown_high = 0;
+    later([&] {
+        shown_low = cp::y_min_user;
+        shown_high = cp::y_max_user;
+        if (rw::window_exists(app::main_window))
+            rw::destroy_window(app::main_window);
+    });
+    curvista_defaults::init_param();
+    run("FILE b.xye 1\nPLOT 40 20\n");
     EXPECT_FLOAT_EQ(cp::x_min_user, 20.0f);
     EXPECT_FLOAT_EQ(cp::x_max_user, 40.0f);
     EXPECT_TRUE(cp::fixed_limits);
+    EXPECT_FLOAT_EQ(shown_low, y_low);
+    EXPECT_FLOAT_EQ(shown_high, y_high);
 }
 
 TEST_F(Command_File, WhatEndsARun) {
     // Eleven words stop the run whatever the first word is.
     answer(1);
     run("! a b c d e f g h i j k\nFILE a.xye 1\n");
-    EXPECT_TRUE(reads.empty());
+    EXPECT_TRUE(reads().empty());
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], " Too much arguments in the command! !!");
     // An empty line ends it; a comment of ten words does not.
     run("! one two three four five six seven eight nine ten\nFILE a.xye 1\n\nFILE b.xye 1\n");
-    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
+    EXPECT_EQ(reads(), (std::vector<std::string>{"a.xye"}));
     answer(1);
     app::run_command_file("none.cmd");
     EXPECT_EQ(boxes().back(), "! none.cmd command file does not exist !");
@@ -262,7 +279,7 @@ TEST_F(Command_File, TheProgramRunsACommandFileAndEndsWithoutAWindow) {
     EXPECT_EQ(app::curvista_main(2, argv), 0);
     unsetenv("CURVISTA");
     unsetenv("KESTRAND");
-    EXPECT_EQ(reads, (std::vector<std::string>{"a.xye"}));
+    EXPECT_EQ(reads(), (std::vector<std::string>{"a.xye"}));
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 358.0f);
     EXPECT_FALSE(rw::window_exists(app::main_window));
     cp::command_file_mode = false;
@@ -277,7 +294,6 @@ TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
@@ -302,7 +318,6 @@ TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     std::ofstream(root / "job.cmd")
         << "FILE a.xye 1\nFILE b.xye 1\nSHIFT_Y 100\nOFFSET_X 0.5\nTRANSF_2THETA_TO_D\n";
     char program[] = "curvista", file[] = "JOB.CMD";
@@ -324,57 +339,11 @@ TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
 
 namespace {
 
-// SUBSTRACT through the program's own reader and subtraction; the xy writer is the test's,
-// which takes what would be written: the result slot's y times the factor.
-TEST_F(Command_File, SubstractGivesHalfTheDifferenceOfTheRealPatterns) {
-    fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
-    app::stand_ins() = {};
-    std::vector<float> written;
-    std::string origin;
-    app::stand_ins().save_as_xy_file = [&](std::string_view o, std::string_view, float factor) {
-        origin = o;
-        const int r = cp::selected_pattern;
-        for (int i = 1; i <= cp::nombre_de_points(r); ++i)
-            written.push_back(factor * cp::Y(i, r));
-    };
-    std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n";
-    char program[] = "curvista", file[] = "JOB.CMD";
-    char *argv[] = {program, file, nullptr};
-    EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
-    EXPECT_EQ(origin, "CMD");
-    EXPECT_EQ(cp::NPAT, 0);
-    ASSERT_EQ(written.size(), 6000u);
-    std::ifstream refs(std::string(LATKERN_TEST_DATA) + "/curvista/operations_refs.txt");
-    std::string map;
-    int checked = 0;
-    for (std::string line; std::getline(refs, line);) {
-        std::istringstream s(line);
-        int i = 0;
-        double v = 0;
-        if (s >> map >> i >> v && map == "substract") {
-            ASSERT_NEAR(written[static_cast<std::size_t>(i)], v, 1e-3) << i;
-            ++checked;
-        }
-    }
-    EXPECT_GT(checked, 60);
-    cp::command_file_mode = false;
-}
-
-} // namespace
-
-namespace {
-
 // Vendor scans from a command file, through the program's own readers; nothing is asked.
 TEST_F(Command_File, TheProgramReadsVendorScans) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     for (const char *name : {"empyrean.xrdml", "BT86_.UXD"})
         fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name, root / name);
     std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nFILE BT86_.UXD 9\n";
@@ -404,7 +373,6 @@ TEST_F(Command_File, TheXyHeaderOfAnXrdmlScanGivesItsDoublet) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "empyrean.xrdml",
                   root / "empyrean.xrdml");
     std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nSAVE_AS_XY\n";
@@ -443,7 +411,6 @@ TEST_F(Command_File, TheProgramReadsGsasFilesWithoutAsking) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     const fs::path data(LATKERN_TEST_DATA);
     fs::copy_file(data / "data_files" / "11BM_NAC_head.fxye", root / "nac.fxye");
     fs::copy_file(data / "diffraction_patterns" / "PG3_22048.gsa", root / "pg3.gsa");
@@ -488,7 +455,6 @@ TEST_F(Command_File, TheProgramWritesThePatternFiles) {
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
     fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
-    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n"
                                        "FILE a.xye 1\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n";
     char program[] = "curvista", file[] = "JOB.CMD";
@@ -548,7 +514,6 @@ TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     std::ofstream(root / "two.uxd") << "_STEPTIME=1\n_STEPSIZE=1\n_START=10\n_COUNTS\n 4 9\n;\n"
                                        "_STEPTIME=3\n_STEPSIZE=1\n_START=20\n_COUNTS\n 6 3\n";
     std::ofstream(root / "job.cmd") << "FILE two.uxd 56\nNORM_UXD\n";
@@ -583,7 +548,6 @@ TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nBMP\n";
     close_window_later();
     char program[] = "curvista", file[] = "JOB.CMD";
@@ -605,7 +569,6 @@ TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nEPS\n";
     close_window_later();
     char program[] = "curvista", file[] = "JOB.CMD";

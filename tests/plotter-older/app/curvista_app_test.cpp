@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,6 @@ class Curvista_Window : public lkrn_test_support::Kit_Test {
 protected:
     fs::path root, here;
     std::optional<std::string> saved_curvista, saved_kestrand;
-    std::vector<std::string> cgf_asked;
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -57,10 +57,6 @@ protected:
         fs::current_path(root / "work");
         setenv("CURVISTA", (root / "plotter").c_str(), 1);
         setenv("KESTRAND", (root / "plotter").c_str(), 1);
-        app::stand_ins() = {};
-        app::stand_ins().save_as_cgf = [this](std::string_view base) {
-            cgf_asked.emplace_back(base);
-        };
         app::install_kit_seam();
         start();
     }
@@ -72,7 +68,6 @@ protected:
         cp::log_window = 0;
         cp::write_log = false;
         cp::deallocate_arrays();
-        app::stand_ins() = {};
         fs::current_path(here);
         fs::remove_all(root);
         for (auto [name, slot] :
@@ -190,16 +185,30 @@ TEST_F(Curvista_Window, ClosingAnsweredYesKeepsTheWorkingFolderAndTheLog) {
     EXPECT_EQ(log[2], " ******************************************");
     EXPECT_EQ(log[3], " *                Curvista                *");
     EXPECT_EQ(log[4], " *  a graphic tool for powder diffraction *");
-    EXPECT_TRUE(cgf_asked.empty()); // nothing on screen
+    EXPECT_FALSE(fs::exists(root / "plotter/last.cgf")); // nothing on screen
     EXPECT_TRUE(rw::window_exists(cp::log_window));
 
-    // With patterns on screen the plot is kept as last.cgf; another window quits unasked.
-    cp::NPAT = 1;
+    // With patterns on screen the plot is kept as last.cgf in the plotter folder; another
+    // window quits unasked.
+    cp::NPAT = cp::nb_data_files = 1;
+    cp::nombre_de_points(1) = 3;
+    for (int i = 1; i <= 3; ++i) {
+        cp::X(i, 1) = 10.0f * i;
+        cp::Y(i, 1) = 100.0f * i;
+    }
+    cp::trace_pattern(1) = true;
     cp::current_file_name.clear();
     const std::size_t before = asked().size();
     EXPECT_EQ(app::shutdown_check(cp::log_window), 1);
     EXPECT_EQ(asked().size(), before);
-    EXPECT_EQ(cgf_asked, std::vector<std::string>{"last"});
+    const auto cgf = lines_of(root / "plotter/last.cgf");
+    auto has = [&cgf](const std::string &line) {
+        return std::find(cgf.begin(), cgf.end(), line) != cgf.end();
+    };
+    EXPECT_TRUE(has("# NUMBER OF PATTERNS:            1"));
+    EXPECT_TRUE(has("#  NUMBER OF POINTS :          3"));
+    ASSERT_FALSE(cgf.empty());
+    EXPECT_EQ(cgf.back(), "# END OF FILE");
     EXPECT_EQ(lines_of(root / "plotter/curvista.dir"),
               std::vector<std::string>{(root / "data").string() + "/"});
     EXPECT_FALSE(rw::window_exists(app::main_window));

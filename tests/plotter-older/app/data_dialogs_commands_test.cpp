@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/dispatcher.h"
 #include "plotter-older/app/help_windows.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
@@ -27,6 +27,7 @@
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/operation_dialogs.h"
 #include "plotter-older/programs/stop_boxes.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -56,9 +57,7 @@ protected:
         int window = 0;
     };
     std::vector<Box> reading_boxes;
-    std::vector<std::pair<std::string, std::string>> conversions;
     std::string folder, data;
-    int redraws = 0;
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -78,12 +77,8 @@ protected:
         cp::curvista_data_file(1) = {"*.xye", " 1. X,Y data + INSTRM=10"};
         dl::reset_kept_states();
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().transf_x_space = [this](std::string_view a, std::string_view b) {
-            conversions.emplace_back(a, b);
-        };
-        app::stand_ins().dessin = [this] { ++redraws; };
-        dl::dessin = app::calls::dessin;
+        lkrn_test_support::fresh_plot_state();
+        dl::dessin = app::dessin;
         app::install_data_dialog_hooks();
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
@@ -122,7 +117,6 @@ protected:
     }
     void TearDown() override {
         dl::close_reading_data_box();
-        app::stand_ins() = {};
         df::dialog_hooks = {};
         df::instrm11_data_type = nullptr;
         curvista_operations::dialog_hooks = {};
@@ -170,6 +164,7 @@ protected:
 };
 
 TEST_F(Data_Dialogs, OpenAsksTheFormatAndShowsTheReadingBox) {
+    lkrn_test_support::forget_plot_layout();
     typed.push_back({true, {}, 1});
     choose_file(data);
     send(101);
@@ -185,7 +180,7 @@ TEST_F(Data_Dialogs, OpenAsksTheFormatAndShowsTheReadingBox) {
     // One box at a time, and none once the plot is drawn.
     EXPECT_FALSE(rw::window_exists(reading_boxes[0].window));
     EXPECT_FALSE(rw::window_exists(reading_boxes[1].window));
-    EXPECT_GE(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(1));
     EXPECT_EQ(dl::reading_data_box, 0);
     EXPECT_EQ(curvista_programs::box_owner_window, 0);
 
@@ -370,6 +365,7 @@ TEST_F(Data_Dialogs, SavingAsksTheColumnsAndTheRange) {
 
 TEST_F(Data_Dialogs, SelectionsFromTheMenu) {
     read_pbso4(3);
+    lkrn_test_support::forget_plot_layout();
     typed.push_back({true, {}, 0, {0, 1, 0}});
     send(113);
     EXPECT_EQ(titles.back(), "Select files to plot -");
@@ -377,7 +373,7 @@ TEST_F(Data_Dialogs, SelectionsFromTheMenu) {
     EXPECT_TRUE(cp::trace_pattern(2));
     EXPECT_EQ(cp::nb_data_files, 1);
     EXPECT_EQ(cp::selected_pattern, 2);
-    EXPECT_GE(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(2));
 
     typed.push_back({true, {}, 0, {0, 1, 0, 0, 1, 0, 0}});
     send(114);
@@ -390,7 +386,7 @@ TEST_F(Data_Dialogs, XSpacesAndWavelengths) {
     read_pbso4(1);
     cp::x_space = 2;
     typed.push_back({true});
-    const int before = redraws;
+    lkrn_test_support::forget_plot_layout();
     const int n = cp::nombre_de_points(1);
     const float q_first = cp::X(1, 1), q_last = cp::X(n, 1);
     send(507);
@@ -400,23 +396,27 @@ TEST_F(Data_Dialogs, XSpacesAndWavelengths) {
     EXPECT_NEAR(d_low, 2.0 * std::numbers::pi / q_last, 1e-4);
     EXPECT_NEAR(d_high, 2.0 * std::numbers::pi / q_first, 1e-4);
     EXPECT_EQ(cp::x_legend_text, cp::legend_d);
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(1));
 
     // X of unknown kind: the kind is asked.
     cp::x_space = 1;
     cp::data_2theta = cp::data_tof = cp::data_energy = false;
     typed.push_back({true, {}, 2});
-    const int drawn = redraws;
+    lkrn_test_support::forget_plot_layout();
     send(502);
     EXPECT_EQ(titles.back(), "Select the X data space:");
     EXPECT_TRUE(cp::data_tof);
-    EXPECT_EQ(redraws, drawn + 1);
-    // Once the kind is known the command converts back without asking.
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(1));
+    // Once the kind is known the command converts back without asking: from d, times the
+    // pattern's DIFC.
     cp::x_space = 3;
+    cp::p1(1) = 5000.0f;
+    const float d_first = cp::X(1, 1);
     const std::size_t asked_titles = titles.size();
     send(502);
     EXPECT_EQ(titles.size(), asked_titles);
-    EXPECT_EQ(conversions.back(), std::make_pair(std::string("d"), std::string("tof")));
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 5000.0f * d_first);
+    EXPECT_EQ(cp::x_legend_text, cp::legend_tof);
 
     // The wavelength change asks the pattern's wavelength, then the new one.
     cp::data_tof = false;

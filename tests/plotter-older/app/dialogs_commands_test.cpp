@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
@@ -32,6 +32,7 @@
 #include "plotter-older/programs/utilities.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/settings_file.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -52,7 +53,6 @@ protected:
     std::deque<Typed> typed;
     std::vector<std::string> titles;
     std::string data;
-    int redraws = 0;
 
     void SetUp() override {
         Kit_Test::SetUp();
@@ -72,13 +72,9 @@ protected:
         cp::shift_X_done = cp::shift_Y_done = false; // no reset clears them
         curvista_dialogs::reset_kept_states();
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().offset_calc = [](std::string_view axis, float v, int k) {
-            for (int i = 1; i <= cp::nombre_de_points(k); ++i)
-                (axis == "X" ? cp::X : cp::Y)(i, k) += v;
-        };
-        app::stand_ins().dessin = [this] { ++redraws; };
-        curvista_dialogs::dessin = app::calls::dessin;
+        lkrn_test_support::fresh_plot_state();
+        lkrn_test_support::forget_plot_layout();
+        curvista_dialogs::dessin = app::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -103,7 +99,6 @@ protected:
         fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
     }
     void TearDown() override {
-        app::stand_ins() = {};
         curvista_dialogs::dessin = nullptr;
         curvista_dialogs::reset_kept_states();
         curvista_defaults::init_param();
@@ -136,7 +131,8 @@ TEST_F(Dialogs_Menu, ShiftAndOffsetCommands) {
     EXPECT_FLOAT_EQ(cp::Y(1, 1), y1);
     EXPECT_FLOAT_EQ(cp::Y(1, 3), y1 + 20);
     EXPECT_FLOAT_EQ(cp::Y(1, 4), y1 + 30);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     // One offset per file, asked in pattern order until one is cancelled.
     cp::write_log = true;
@@ -150,7 +146,8 @@ TEST_F(Dialogs_Menu, ShiftAndOffsetCommands) {
                                                 "  2- PBSO4_XRA.xye"}));
     EXPECT_FLOAT_EQ(cp::X(1, 1), x1 + 1);
     EXPECT_FLOAT_EQ(cp::X(1, 2), x1);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     // A particular file: the number is held to the patterns there are.
     titles.clear();
@@ -195,7 +192,8 @@ TEST_F(Dialogs_Menu, ZeroShiftOnTimeOfFlightDataOnlyStores) {
     EXPECT_EQ(titles.back(), "Enter 2theta zero shift values:");
     EXPECT_EQ(cp::X(1, 1), x1);
     EXPECT_FLOAT_EQ(cp::Zero, 0.1f);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 // Colours through the kit's colour dialog, one per curve; markers for all with the log.
@@ -214,7 +212,8 @@ TEST_F(Dialogs_Menu, ColourAndMarkerCommands) {
     EXPECT_EQ(cp::pattern(1).color, 255);
     EXPECT_EQ(cp::pattern(2).color, 99);
     EXPECT_TRUE(cp::color_changed);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     cp::write_log = true;
     cp::log_file = scratch("curvista.log");
@@ -224,7 +223,8 @@ TEST_F(Dialogs_Menu, ColourAndMarkerCommands) {
     EXPECT_EQ(titles.back(), "Same marker for all curves");
     EXPECT_EQ(cp::pattern(2).marker_type, 5);
     EXPECT_FLOAT_EQ(cp::pattern(1).marker_size, 1.5f);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     std::ifstream in(cp::log_file);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
@@ -244,7 +244,8 @@ TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
     EXPECT_FLOAT_EQ(cp::X(1, 3), x1 + 2.0f);
     EXPECT_FLOAT_EQ(cp::Y(1, 3), y1 + 1000.0f);
     EXPECT_TRUE(cp::hidden_parts_shown);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     // Each curve in turn; the second cancelled keeps the first one's change drawn.
     typed.push_back({true, {}, 2});
@@ -257,7 +258,8 @@ TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
     EXPECT_EQ(cp::pattern(1).style, 4);
     EXPECT_EQ(cp::pattern(4).style, 4);
     EXPECT_TRUE(cp::style_changed);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     typed.push_back({true, {}, 1});
     typed.push_back({true, {"3"}});
@@ -266,7 +268,8 @@ TEST_F(Dialogs_Menu, StylePenWidthAndThreeDimensionalCommands) {
     EXPECT_EQ(cp::common_pen_width, 3);
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(cp::pattern(k).pen_width, 3);
-    EXPECT_EQ(redraws, 3);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 TEST_F(Dialogs_Menu, FocusAndReferenceLineCommands) {
@@ -282,16 +285,19 @@ TEST_F(Dialogs_Menu, FocusAndReferenceLineCommands) {
         if (cp::X(i, 1) > 30.0f && cp::X(i, 1) < 40.0f)
             top = std::max(top, cp::Y(i, 1));
     EXPECT_FLOAT_EQ(cp::y_max_user, top);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     typed.push_back({true, {"35"}});
     send(219);
     EXPECT_EQ(titles.back(), "Draw vertical line:");
     EXPECT_FLOAT_EQ(cp::vertical_line_position, 35.0f);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     typed.push_back({true, {"45"}});
     send(219);
-    EXPECT_EQ(redraws, 2) << "outside the plotted range: no redraw";
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out()) << "outside the plotted range: no redraw";
+    lkrn_test_support::forget_plot_layout();
 }
 
 QDialog *open_dialog() {
@@ -309,8 +315,8 @@ void press(QDialog *d, const char *button) {
 
 // The kit's own dialogs: check boxes and radio buttons read back through the seam.
 TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
+    read_pbso4(1); // a pattern for the redraw to lay out
     app::install_kit_seam();
-    app::stand_ins().orientation_box = nullptr;
     later([] {
         QDialog *d = open_dialog();
         ASSERT_NE(d, nullptr);
@@ -323,7 +329,8 @@ TEST_F(Dialogs_Menu, GraduationsAndOrientationOnTheKit) {
     send(806);
     EXPECT_TRUE(cp::write_x_grad);
     EXPECT_FALSE(cp::write_y_grad);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     later([] {
         QDialog *d = open_dialog();
@@ -376,7 +383,8 @@ TEST_F(Dialogs_Menu, ReflexionTextsOfARefinementPlot) {
     EXPECT_FALSE(cp::write_d_reflexion(1));
     EXPECT_TRUE(curvista_render::write_positions);
     EXPECT_FALSE(cp::reflexion_texts_from_file);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     curvista_render::write_positions = false;
     cp::rietveld_file_loaded = false;
 }
@@ -397,7 +405,8 @@ TEST_F(Dialogs_Menu, LegendPositionsTurnTheKitsFonts) {
     send(821);
     EXPECT_EQ(titles.back(), "Enter positions and rotation values:");
     EXPECT_TRUE(cp::dialog_ok);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     EXPECT_FLOAT_EQ(rw::font_data(cp::font_y_legend).rotation, 80.0f);
     EXPECT_FLOAT_EQ(rw::font_data(cp::title_font).rotation, 15.0f);
     EXPECT_FLOAT_EQ(rw::font_data(cp::font_file_name).rotation, 30.0f);
@@ -410,7 +419,8 @@ TEST_F(Dialogs_Menu, LegendPositionsTurnTheKitsFonts) {
     typed.push_back({true, {"0.5", "0.9", "400"}});
     send(821);
     EXPECT_EQ(asked().back().text, "!! Rotation value 0. - 360. range !!");
-    EXPECT_EQ(redraws, 1);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 } // namespace
@@ -423,16 +433,19 @@ TEST_F(Dialogs_Menu, FrameWidthAndLegendTextCommands) {
     send(212);
     EXPECT_FLOAT_EQ(cp::frame_width_setting, 0.6f);
     EXPECT_FLOAT_EQ(cp::y_legend_position[0], 0.12f);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     typed.push_back({true, {"d (A)", "Counts", "PbSO4"}});
     send(805);
     EXPECT_EQ(titles.back(), "Enter plot legend:");
     EXPECT_EQ(cp::y_legend_text, "Counts");
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     curvista_data_files::legends_fixed = false;
     typed.push_back({false, {}});
     send(805);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 } // namespace
@@ -477,7 +490,8 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
     send(316);
     EXPECT_EQ(cp::frame_line_thickness, 5);
     EXPECT_FALSE(cp::frame_right_side);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
     cp::x_grad_auto = false;
     cp::nb_x_grad = 4;
@@ -494,7 +508,8 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
     send(306);
     EXPECT_TRUE(cp::x_grad_auto);
     EXPECT_EQ(cp::nb_minor_y_intervals, 10);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     // The settings file keeps what the two dialogs set.
     const auto lines = curvista_settings::settings_file_lines();
     const auto section = [&lines](const std::string &name) {
@@ -515,7 +530,8 @@ TEST_F(Dialogs_Menu, FrameFeaturesAndGraduationsOnTheKit) {
     const int y_before = cp::nb_y_grad;
     send(306);
     EXPECT_EQ(cp::nb_y_grad, y_before);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 // The frame's four sides go through the settings file after its nine values: written by
@@ -736,38 +752,39 @@ TEST_F(Dialogs_Menu, CommandsLogTheirLineFirst) {
 // data in use, the frame features only when confirmed.
 TEST_F(Dialogs_Menu, OffsetsOfZeroAndTheFrameWidthRedraw) {
     read_pbso4(1);
-    std::vector<std::string> moved;
-    app::stand_ins().offset_calc = [&moved](std::string_view axis, float v, int) {
-        moved.push_back(std::string(axis) + std::to_string(int(v)));
-    };
     struct Case {
         std::string x, y;
-        std::vector<std::string> moved;
-    } const cases[] = {{"0", "5", {"Y5"}}, {"3", "0.0000001", {"X3"}}, {"0", "0", {}}};
+        float dx, dy;
+    } const cases[] = {{"0", "5", 0, 5}, {"3", "0.0000001", 3, 0}, {"0", "0", 0, 0}};
     for (const Case &c : cases) {
-        moved.clear();
         titles.clear();
+        const float x = cp::X(100, 1), y = cp::Y(100, 1);
         typed.push_back({true, {c.x, c.y}});
         send(205);
         EXPECT_EQ(titles.size(), 1u) << "one pattern: one question";
-        EXPECT_EQ(moved, c.moved) << c.x << " " << c.y;
+        EXPECT_FLOAT_EQ(cp::X(100, 1), x + c.dx) << c.x << " " << c.y;
+        EXPECT_FLOAT_EQ(cp::Y(100, 1), y + c.dy) << c.x << " " << c.y;
     }
 
-    const int before = redraws;
+    lkrn_test_support::forget_plot_layout();
     typed.push_back({false});
     send(212);
-    EXPECT_EQ(redraws, before) << "refused";
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out()) << "refused";
+    lkrn_test_support::forget_plot_layout();
     cp::nb_data_files = 0;
     typed.push_back({true, {"0.5"}});
     send(212);
-    EXPECT_EQ(redraws, before) << "no data in use";
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out()) << "no data in use";
+    lkrn_test_support::forget_plot_layout();
     cp::nb_data_files = 1;
     typed.push_back({true, {"0.5"}});
     send(212);
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     typed.push_back({false});
     send(316);
-    EXPECT_EQ(redraws, before + 1) << "frame features refused";
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out()) << "frame features refused";
+    lkrn_test_support::forget_plot_layout();
 }
 
 } // namespace

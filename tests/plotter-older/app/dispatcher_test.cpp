@@ -1,13 +1,15 @@
-// The dispatcher's contract and the File menu, with the readers, dialogs and operations
-// replaced by recorders, and the window's own ways of sending commands.
+// The dispatcher's contract and the File menu through the program's own readers, dialogs and
+// operations on small files, and the window's own ways of sending commands.
 #include "plotter-older/app/dispatcher.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include <string>
 #include <utility>
@@ -22,6 +24,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/render/curvista_render.h"
@@ -29,7 +32,9 @@
 #include "plotter-older/result-files/cvl_cgf.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
 #include "tests/plotter-older/app/curvista_window.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -40,10 +45,9 @@ namespace kit = lkrn_gui_kit;
 
 class Dispatcher : public lkrn_test_support::Kit_Test {
 protected:
-    std::vector<std::pair<std::string, std::string>> conversions;
-    std::vector<int> formats_offered; // what the format dialog answers, in turn
-    std::vector<std::string> reads;   // file names the reader was given
-    std::vector<bool> read_results;   // what each read gives (true past the end)
+    std::vector<int> formats_offered; // what the format dialogs answer, in turn (0: Cancel)
+    int page = -1;      // the orientation dialog's answer: 1 landscape, 0 portrait, -1 as it is
+    std::string folder; // the test's files
 
     // Room for the real patterns the tests open (PbSO4 has over 6000 points).
     static void store_for_real_patterns() {
@@ -51,6 +55,7 @@ protected:
         cp::allocate_arrays();
         cp::allocate_tmp_arrays();
         curvista_defaults::init_param();
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
         cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
         cp::sigma.allocate(cp::Max_Patterns, false);
         cp::raw_sigma.allocate(cp::Max_Patterns, false);
@@ -64,28 +69,57 @@ protected:
         app::powder_toolbar_definition();
         app::single_crystal_toolbar_definition();
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().dialog_box_format = [this](curvista_seam::File_Filter &f) {
-            f = {"GSAS file", "*.gsa"};
-            cp::current_format = formats_offered.empty() ? 0 : formats_offered.front();
-            if (!formats_offered.empty())
-                formats_offered.erase(formats_offered.begin());
+        cp::allocate_tmp_arrays();
+        // The sigma columns the settings reader makes at start-up.
+        cp::sigma_arrays = false; // one column, whatever an earlier read left
+        cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        // The format and orientation dialogs answered as the test says; the others as the kit
+        // has them.
+        auto &dialog = curvista_seam::seam().dialog_box;
+        dialog = [this, kit_dialog = dialog](std::span<curvista_seam::Dialog_Item> items,
+                                             std::string_view title) {
+            const bool raw = title.find("Format of the raw data file") != std::string_view::npos;
+            const bool output = title.find("Format of Rietveld") != std::string_view::npos;
+            if (raw || output || title.find("Format of the data file") != std::string_view::npos) {
+                const int format = formats_offered.empty() ? 0 : formats_offered.front();
+                if (!formats_offered.empty())
+                    formats_offered.erase(formats_offered.begin());
+                if (format == 0)
+                    return curvista_seam::Dialog_Cancel;
+                for (auto &it : items)
+                    if (it.kind == curvista_seam::Item_Kind::Radio)
+                        *it.value = raw ? format - 50 : output ? format - 99 : format;
+                return curvista_seam::Dialog_Ok;
+            }
+            if (title.find("Orientation") != std::string_view::npos) {
+                if (page >= 0)
+                    *items[0].value = page == 1 ? 1 : 2;
+                return curvista_seam::Dialog_Ok;
+            }
+            return kit_dialog(items, title);
         };
-        app::stand_ins().transf_x_space = [this](std::string_view from, std::string_view to) {
-            conversions.emplace_back(from, to);
-        };
-        app::stand_ins().lecture_fichier = [this] {
-            const std::size_t n = reads.size();
-            reads.push_back(cp::data_file_name);
-            cp::success_flag = n >= read_results.size() || read_results[n];
-            if (cp::success_flag && !cp::buffer_file_mode)
-                ++cp::NPAT;
-        };
+        curvista_dialogs::reset_kept_states();
+        lkrn_test_support::fresh_plot_state();
+        // No reset clears the kind an earlier read gave.
+        cp::data_tof = false;
+        cp::data_2theta = true;
+        curvista_data_files::scan_start = 0.0f;
+        folder = scratch("dispatcher");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    // A file of the test's folder, its path.
+    std::string put(const std::string &name, const std::string &text) const {
+        std::ofstream(folder + "/" + name) << text;
+        return folder + "/" + name;
     }
     void TearDown() override {
         if (rw::window_exists(app::main_window))
             rw::destroy_window(app::main_window);
-        app::stand_ins() = {};
+        curvista_dialogs::reset_kept_states();
+        cp::sigma_arrays = false; // a reader of errors per pattern may have turned it on
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -130,14 +164,10 @@ TEST_F(Dispatcher, EmptySlotsAndUnknownIdsSayNotYetImplemented) {
     ASSERT_EQ(b.size(), 5u);
     for (const auto &t : b)
         EXPECT_EQ(t, "Command not yet implemented");
-    // The commands of the other menus go to their handlers.
-    std::vector<int> sent;
-    app::stand_ins().other_command = [&sent](int id) {
-        sent.push_back(id);
-        return true;
-    };
+    // The commands of the other menus go to their handlers: the zoom, with nothing to zoom.
+    answer(1);
     EXPECT_EQ(send(202), 1);
-    EXPECT_EQ(sent, (std::vector<int>{202}));
+    EXPECT_EQ(boxes().back(), "! No data on screen!");
 }
 
 TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
@@ -149,7 +179,7 @@ TEST_F(Dispatcher, OpenRefusesPastMaxPatternsWithoutADialog) {
     EXPECT_NE(boxes()[0].find(std::to_string(cp::Max_Patterns) + " in Curvista.set !!"),
               std::string::npos);
     EXPECT_EQ(file_dialogs(), 0);
-    EXPECT_TRUE(reads.empty());
+    EXPECT_EQ(cp::NPAT, cp::Max_Patterns);
 }
 
 TEST_F(Dispatcher, TimeOfFlightDataTakeOnlyTheirFormats) {
@@ -157,48 +187,72 @@ TEST_F(Dispatcher, TimeOfFlightDataTakeOnlyTheirFormats) {
         std::vector<int> chosen;
         int refusals;
     };
+    // A time-of-flight bank, as GSAS writes it and as three columns.
+    const std::string data = std::string(LATKERN_TEST_DATA);
+    const std::string gsas = data + "/diffraction_patterns/PG3_22048.gsa",
+                      xye = data + "/curvista/PG3_17541_LaB6_310.xye";
+    store_for_real_patterns(); // the bank's 6825 channels
+    const std::string banks = put("banks.dat", "two banks\nBANK 1\n1000 5 1\n1010 6 1\n");
+    curvista_data_files::dialog_box_2theta_tof = [] { return 2; };
     const Case cases[] = {{{11}, 0}, {{1}, 0}, {{14}, 0}, {{2, 11}, 1}, {{2, 3, 0}, 2}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen[0]);
         const std::size_t from = asked().size();
-        reads.clear();
-        cp::NPAT = 1;
+        cp::NPAT = cp::nb_data_files = 1;
         cp::data_tof = true;
         formats_offered = c.chosen;
         for (int i = 0; i < c.refusals; ++i)
             answer(1);
-        const bool accepted = c.chosen.back() != 0;
-        if (accepted)
-            choose_file("/tmp/bank1.gsa");
+        const int format = c.chosen.back();
+        if (format != 0)
+            choose_file(format == 11 ? gsas : format == 14 ? banks : xye);
         EXPECT_EQ(send(101), 1);
-        EXPECT_EQ(static_cast<int>(boxes(from).size()), c.refusals) << c.chosen[0];
+        EXPECT_EQ(static_cast<int>(boxes(from).size()), c.refusals);
         for (const auto &t : boxes(from))
             EXPECT_EQ(t, "! Constant wavelength data cannot be mixed with time of flight data !");
-        EXPECT_EQ(reads.size(), accepted ? 1u : 0u);
+        if (format == 0) {
+            EXPECT_EQ(cp::NPAT, 1);
+            continue;
+        }
+        ASSERT_EQ(cp::NPAT, 2);
+        EXPECT_EQ(cp::data_file(2).format_number, format);
+        EXPECT_GT(cp::X(1, 2), 180.0f) << "microseconds";
     }
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
 }
 
+// The patterns go back to 2theta for the read and into Q again after it: the same Q within
+// the float round trip.
 TEST_F(Dispatcher, AFailedReadInQLeavesThePatternsInQ) {
     cp::NPAT = cp::nb_data_files = 1;
+    cp::trace_pattern(1) = true;
+    cp::nombre_de_points(1) = 3;
+    for (int i = 1; i <= 3; ++i) {
+        cp::X(i, 1) = 1.0f * i;
+        cp::Y(i, 1) = 100.0f;
+    }
+    cp::longueur_d_onde(1) = 1.5406f;
     cp::x_space = 2;
     cp::y_scale_linear = false;
     cp::y_scale_log = true;
     formats_offered = {1};
-    read_results = {false};
-    choose_file("/tmp/broken.dat");
+    choose_file(put("broken.dat", "ten one\n"));
+    answer(1);
     EXPECT_EQ(send(101), 1);
-    EXPECT_EQ(conversions,
-              (std::vector<std::pair<std::string, std::string>>{{"q", "2theta"}, {"2theta", "q"}}));
+    EXPECT_EQ(boxes().back(), "Error reading X and Y data");
     EXPECT_EQ(cp::x_space, 2);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(cp::X(i, 1), 1.0f * i, 1e-5) << i;
     EXPECT_TRUE(cp::y_scale_log);
     EXPECT_EQ(cp::NPAT, 1);
-    EXPECT_EQ(cp::working_directory, "/tmp/");
+    EXPECT_EQ(cp::working_directory, folder + "/");
     EXPECT_EQ(cp::data_file_short_name, "broken.dat");
 }
 
 TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
     cp::set_y_scale_log = true;
     formats_offered = {1};
-    choose_file("/tmp/first.dat");
+    choose_file(put("first.dat", "10 100\n11 200\n"));
     send(101);
     EXPECT_EQ(cp::NPAT, 1);
     EXPECT_TRUE(cp::y_scale_log);
@@ -207,7 +261,7 @@ TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
     cp::y_scale_log = false;
     cp::y_scale_sqrt = true;
     formats_offered = {1};
-    choose_file("/tmp/second.dat");
+    choose_file(put("second.dat", "10 300\n11 400\n"));
     send(101);
     EXPECT_EQ(cp::NPAT, 2);
     EXPECT_TRUE(cp::y_scale_sqrt);
@@ -219,55 +273,68 @@ TEST_F(Dispatcher, TheFirstFileTakesTheSettingsScaleALaterOneKeepsTheScale) {
     EXPECT_TRUE(cp::recent_file_name.empty());
 }
 
+// The list names its files in the list's folder.
 TEST_F(Dispatcher, ABufferWhoseThirdFileFailsEndsWithNothingHeld) {
-    app::stand_ins().lecture_fichier_tampon = [] {
-        cp::nb_data_files = 3;
-        for (int k = 1; k <= 3; ++k)
-            cp::data_file(k).full_name = "/tmp/scan" + std::to_string(k) + ".dat";
-        cp::success_flag = true;
-    };
+    put("scan1.dat", "10 1\n11 2\n");
+    put("scan2.dat", "10 3\n11 4\n");
+    put("scan3.dat", "ten one\n");
+    const std::string list = put("list.buf", "scan1.dat\nscan2.dat\nscan3.dat\n");
     formats_offered = {1};
-    read_results = {true, true, false};
-    choose_file("/tmp/list.buf");
+    choose_file(list);
+    answer(1);
     EXPECT_EQ(send(110), 1);
-    EXPECT_EQ(reads,
-              (std::vector<std::string>{"/tmp/scan1.dat", "/tmp/scan2.dat", "/tmp/scan3.dat"}));
+    EXPECT_EQ(boxes().back(), "Error reading X and Y data");
     EXPECT_EQ(cp::NPAT, 0);
     EXPECT_FALSE(cp::buffer_file_mode);
 
-    reads.clear();
-    read_results.clear();
+    put("scan3.dat", "10 5\n11 6\n");
     formats_offered = {1};
-    choose_file("/tmp/list.buf");
+    choose_file(list);
     send(110);
-    EXPECT_EQ(cp::NPAT, 3);
+    ASSERT_EQ(cp::NPAT, 3);
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(cp::data_file(k).full_name, folder + "/scan" + std::to_string(k) + ".dat");
+        EXPECT_FLOAT_EQ(cp::Y(2, k), 2.0f * k);
+    }
 }
 
+// A layout saved from the menu with its X shift written by hand: the shift stacks pattern 2
+// only above 1.0E-6.
 TEST_F(Dispatcher, ALayoutFileShiftsOnlyAboveTheThreshold) {
-    for (float shift : {2.0E-6f, 5.0E-7f}) {
-        std::vector<std::pair<std::string, float>> shifts;
-        app::stand_ins().shift_calc = [&shifts](std::string_view axis, float v) {
-            shifts.emplace_back(axis, v);
-        };
-        app::stand_ins().lecture_fichier_cvl = [shift] {
-            cp::nb_data_files = 1;
-            cp::data_file(1).full_name = "/tmp/a.dat";
-            cp::data_file(1).format_number = 1;
-            cp::x_shift_value = shift;
-            cp::success_flag = true;
-        };
-        reads.clear();
-        choose_file("/tmp/plot.cvl");
-        EXPECT_EQ(send(111), 1);
-        EXPECT_EQ(reads.size(), 1u);
-        EXPECT_EQ(cp::NPAT, 1);
-        if (shift > 1.0E-6f) {
-            ASSERT_EQ(shifts.size(), 1u);
-            EXPECT_EQ(shifts[0].first, "X");
-            EXPECT_FLOAT_EQ(shifts[0].second, 2.0E-6f);
-        } else {
-            EXPECT_TRUE(shifts.empty());
+    put("a.dat", "1 10\n2 20\n");
+    put("b.dat", "1 30\n2 40\n");
+    curvista_render::link_plot_files();
+    formats_offered = {1, 1};
+    choose_file(folder + "/a.dat");
+    send(101);
+    choose_file(folder + "/b.dat");
+    send(101);
+    ASSERT_EQ(cp::NPAT, 2);
+    curvista_render::dessin(); // the window the layout keeps
+    choose_file(folder + "/plot");
+    answers.push_back(kit::Kit_Answer{}); // the "has been created" box
+    send(125);
+    std::vector<std::string> layout;
+    {
+        std::ifstream in(folder + "/plot.CVL");
+        for (std::string l; std::getline(in, l);)
+            layout.push_back(l);
+    }
+    for (const char *shift : {"2.0E-6", "5.0E-7"}) {
+        SCOPED_TRACE(shift);
+        {
+            std::ofstream out(folder + "/plot.CVL");
+            for (const std::string &l : layout)
+                out << (l.rfind("[X_shift Y_shift]", 0) == 0
+                            ? "[X_shift Y_shift]:   " + std::string(shift) + " 0"
+                            : l)
+                    << "\n";
         }
+        choose_file(folder + "/plot.CVL");
+        EXPECT_EQ(send(111), 1);
+        ASSERT_EQ(cp::NPAT, 2) << (boxes().empty() ? "" : boxes().back());
+        EXPECT_FLOAT_EQ(cp::X(1, 1), 1.0f);
+        EXPECT_FLOAT_EQ(cp::X(1, 2), shift[5] == '6' ? 1.0f + 2.0E-6f : 1.0f);
         EXPECT_FALSE(cp::buffer_file_mode || cp::keep_plot_window);
     }
 }
@@ -284,26 +351,40 @@ TEST_F(Dispatcher, ResetKeepsRedoAndSupSavesTheCalculatedPattern) {
     EXPECT_EQ(redo.state, rw::TBSTATE_ENABLED);
     EXPECT_EQ(redo.tooltip, "REDO command: kstr pbso4");
 
-    std::vector<int> saved;
-    app::stand_ins().save_as_sup_file = [&saved](int k) { saved.push_back(k); };
+    // Pattern k holds the one point (10 k, k): the file written shows which was saved.
     cp::NPAT = cp::nb_data_files = 3;
+    for (int k = 1; k <= 4; ++k) {
+        cp::nombre_de_points(k) = 1;
+        cp::X(1, k) = 10.0f * k;
+        cp::Y(1, k) = static_cast<float>(k);
+    }
     cp::nb_extra_patterns = 1;
     cp::selected_pattern = 2;
+    auto saved_x = [this](const std::string &name) {
+        std::ifstream in(folder + "/" + name);
+        float x = 0, y = 0;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!' && std::sscanf(l.c_str(), "%f %f", &x, &y) == 2)
+                return x;
+        return 0.0f;
+    };
+    choose_file(folder + "/sum.XY");
+    answer(1); // the "has been created" box
     send(117);
+    EXPECT_FLOAT_EQ(saved_x("sum.XY"), 40.0f) << "the calculated pattern after the data";
     cp::nb_extra_patterns = 0;
     cp::nb_data_files = 1;
+    choose_file(folder + "/chosen.XY");
+    answer(1);
     send(117);
+    EXPECT_FLOAT_EQ(saved_x("chosen.XY"), 20.0f) << "one pattern on screen: the selected one";
     cp::nb_data_files = 2;
+    const int dialogs = file_dialogs();
     send(117);
-    EXPECT_EQ(saved, (std::vector<int>{4, 2}));
+    EXPECT_EQ(file_dialogs(), dialogs) << "two patterns on screen: nothing to save";
 }
 
 TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
-    std::vector<int> sent;
-    app::stand_ins().other_command = [&sent](int id) {
-        sent.push_back(id);
-        return true;
-    };
     QMainWindow *frame = lkrn_test_support::open_curvista_window();
     ASSERT_NE(frame, nullptr);
     frame->activateWindow();
@@ -317,7 +398,6 @@ TEST_F(Dispatcher, TheWindowSendsItsMenuAcceleratorAndExit) {
     flush();
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().title, "Select Kestrand input file");
-    EXPECT_TRUE(sent.empty());
 
     QAction *exit = nullptr;
     for (QAction *a : frame->findChildren<QAction *>())
@@ -367,10 +447,7 @@ namespace {
 // says why, and the patterns, the summed curve after them, the legend's and the zoom's
 // ranges stay as they were.
 TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
-    using seam_filter = curvista_seam::File_Filter;
     store_for_real_patterns();
-    app::stand_ins().lecture_fichier = nullptr;
-    app::stand_ins().transf_x_space = nullptr;
     curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
     const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
     formats_offered = {1, 1};
@@ -450,7 +527,7 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
     // A raw format that grows the store to its own size before its data fail: the store comes
     // back whole, its work arrays too, so that a pattern longer than the grown store's still
     // reads.
-    app::stand_ins().dialog_box_format_raw_data = [](seam_filter &) { cp::current_format = 53; };
+    formats_offered = {53};
     choose_file(put("junk.xkd", "no counters here\n"));
     answers.push_back(kit::Kit_Answer{});
     answers.push_back(kit::Kit_Answer{});
@@ -469,7 +546,6 @@ TEST_F(Dispatcher, AFileThatDoesNotReadLosesNothing) {
 // file, constant wavelength.
 TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
     store_for_real_patterns();
-    app::stand_ins().lecture_fichier = nullptr;
     curvista_data_files::dialog_box_2theta_tof = [] { return 1; };
     curvista_data_files::gsas_x_unit = 0;
     formats_offered = {11};
@@ -489,12 +565,7 @@ TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
 
 // File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
 TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
-    app::stand_ins().lecture_rietveld_file = nullptr;
-    app::stand_ins().select_rietveld_format = [](curvista_seam::File_Filter &f) {
-        f = {"Kestrand PRF file", "*.PRF"};
-        cp::current_format = 101;
-        cp::dialog_ok = true;
-    };
+    formats_offered = {101};
     choose_file(std::string(LATKERN_TEST_DATA) + "/output/prf_tabbed_3.prf");
     send(103);
     EXPECT_TRUE(boxes().empty());
@@ -519,9 +590,9 @@ TEST_F(Dispatcher, AWilliamsonHallFileOpensAsItsPlot) {
     EXPECT_EQ(cp::H_ref(2).hkl_label, "(  1  1  1)");
 }
 
-// File > Open a data file in format 100: the fit result goes to the result-file entry.
+// File > Open a Rietveld file in format 100: the fit result, over the pattern on screen, as
+// its profiles and peaks. (The data-format dialog offers formats 1 to 16 only.)
 TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
-    app::stand_ins().lecture_rietveld_file = nullptr;
     curvista_result_files::hooks().lecture_fichier_zlt = curvista_data_files::lecture_fichier_zlt;
     const std::string path = ::testing::TempDir() + "/dispatcher_fit_PF.ZLT";
     {
@@ -533,16 +604,17 @@ TEST_F(Dispatcher, AFitResultOpensAsFiveCurves) {
              "   1000.00  0.1000  0.5000\n"
              "   20.0200    110.00    108.00      2.00     50.00\n";
     }
-    cp::NPAT = 1; // a pattern on screen: format 100 starts the plot afresh
+    cp::NPAT = 1;
     formats_offered = {100};
     choose_file(path);
-    send(101);
+    send(103);
     std::filesystem::remove(path);
     curvista_result_files::hooks() = {};
     EXPECT_TRUE(boxes().empty());
     ASSERT_EQ(cp::NPAT, 5);
+    EXPECT_EQ(cp::nombre_de_points(1), 2);
+    EXPECT_FLOAT_EQ(cp::X(2, 1), 20.02f);
     EXPECT_EQ(cp::nombre_de_points(5), 1);
-    EXPECT_TRUE(reads.empty());
 }
 
 } // namespace
@@ -560,9 +632,6 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     // The plotter folder, which the reset before an open takes from the environment.
     setenv("CURVISTA", folder.c_str(), 1);
     cp::curvista_directory = folder.string();
-    app::stand_ins().lecture_fichier = nullptr;
-    app::stand_ins().save_as_cgf = nullptr;
-    app::stand_ins().lecture_fichier_cgf = nullptr;
     curvista_render::link_plot_files();
     formats_offered = {1};
     choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");
@@ -592,8 +661,6 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     EXPECT_EQ(cp::pattern(1).color, 255);
 
     // File > Export as HPGL: the plot on screen as plotter instructions, .HGL added.
-    app::stand_ins().dessin = nullptr;
-    app::stand_ins().orientation_box = [] {}; // the page as it is
     // No viewer: an earlier start-up in this process may have installed the real one.
     curvista_render::hooks().launch_appli = [](std::string_view) {};
     curvista_render::dessin();
@@ -609,7 +676,7 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     }
 
     // File > Export as PostScript: the page in the chosen orientation, .EPS added.
-    app::stand_ins().orientation_box = [] { cp::ps_orientation = 0; };
+    page = 0;
     choose_file((folder / "pbso4").string());
     answers.push_back(kit::Kit_Answer{});
     send(132);
@@ -668,10 +735,6 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
         std::filesystem::copy_file(data + f, folder / f);
     setenv("CURVISTA", folder.c_str(), 1);
     store_for_real_patterns();
-    app::stand_ins().lecture_fichier = nullptr;
-    app::stand_ins().lecture_fichier_cvl = nullptr;
-    app::stand_ins().offset_calc = nullptr;
-    app::stand_ins().shift_calc = nullptr;
     curvista_render::link_plot_files();
     formats_offered = {1, 1};
     choose_file((folder / "PBSO4_XRA.xye").string());
@@ -835,9 +898,6 @@ TEST_F(Dispatcher, HpglExportKeepsTheChosenFolderAndThePagesCurveFeatures) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     store_for_real_patterns();
-    app::stand_ins().lecture_fichier = nullptr;
-    app::stand_ins().dessin = nullptr;
-    app::stand_ins().orientation_box = [] {}; // the page as it is
     curvista_render::hooks().launch_appli = [](std::string_view) {};
     formats_offered = {1};
     choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye");

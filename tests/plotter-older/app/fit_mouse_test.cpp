@@ -77,7 +77,6 @@ void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ire
     fs::current_path(root);
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     curvista_render_test::reset_plot_flags();
     // Time-of-flight data left by an earlier test would refuse the 2theta file.
     cp::data_tof = false;

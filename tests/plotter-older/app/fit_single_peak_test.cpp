@@ -52,13 +52,11 @@ protected:
         fs::current_path(root);
         setenv("CURVISTA", (root / "plotter").c_str(), 1);
         setenv("KESTRAND", (root / "plotter").c_str(), 1);
-        app::stand_ins() = {};
     }
     void TearDown() override {
         unsetenv("CURVISTA");
         unsetenv("KESTRAND");
         cp::command_file_mode = false;
-        app::stand_ins() = {};
         fs::current_path(here);
         Kit_Test::TearDown();
     }

@@ -57,7 +57,6 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
     fs::current_path(root);
     setenv("CURVISTA", (root / "plotter").c_str(), 1);
     setenv("KESTRAND", (root / "plotter").c_str(), 1);
-    app::stand_ins() = {};
     curvista_render_test::reset_plot_flags();
     // The resolution file the user picks: bank 1's D2TOF, a Gaussian variance of 1600 us^2,
     // alpha = beta = 0.05 and no Lorentzian part.

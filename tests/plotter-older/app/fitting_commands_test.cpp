@@ -10,6 +10,7 @@
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/peak-fitting/tof_diffraction.h"
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 
 class Fitting_Menu : public lkrn_test_support::Kit_Test {
 protected:
-    std::vector<std::pair<std::string, int>> results_read;
     std::string folder;
 
     void SetUp() override {
@@ -36,16 +36,10 @@ protected:
         curvista_defaults::init_param();
         cp::command_line_mode = true;
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().lecture_rietveld_file = [this] {
-            results_read.emplace_back(cp::data_file_name, cp::current_format);
-            cp::success_flag = 1;
-        };
         folder = scratch("fit");
         fs::create_directories(folder);
     }
     void TearDown() override {
-        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -73,20 +67,51 @@ TEST_F(Fitting_Menu, PikFileFitsTheLab6PeakAndShowsItsResultFile) {
     EXPECT_FALSE(curvista_fit::fit_from_pik_file);
     EXPECT_TRUE(cw_diffraction_pv::cwl_fit_conditions.converged);
     EXPECT_NEAR(cw_diffraction_pv::param(12), 21.2582, 2e-4);
-    ASSERT_EQ(results_read.size(), 1u);
-    EXPECT_EQ(results_read[0].first, folder + "/lab6_100_PF.ZLT");
-    EXPECT_EQ(results_read[0].second, 100);
+    // The result file is read back as the plot.
     EXPECT_TRUE(fs::exists(folder + "/lab6_100_PF.ZLT"));
+    EXPECT_EQ(cp::data_file_name, folder + "/lab6_100_PF.ZLT");
+    EXPECT_EQ(cp::current_format, 100);
+    ASSERT_GE(cp::NPAT, 4);
+    EXPECT_EQ(cp::nombre_de_points(1), cp::nombre_de_points(2));
+    EXPECT_GT(cp::nombre_de_points(1), 10);
 }
 
+// Each automatic entry fits with its anode's K-alpha pair (the settings' values: copper's
+// K-alpha1 the fit's own 1.540598), the first with the single wavelength held.
 TEST_F(Fitting_Menu, AutomaticFitEntriesPassTheirAnode) {
-    std::vector<std::string> modes;
-    app::stand_ins().fit_single_peak_procedure = [&](std::string_view m) { modes.emplace_back(m); };
-    for (int id : {616, 617, 618, 619, 620}) {
-        int a = 0, b = 0, c = 0, command = id;
-        EXPECT_EQ(app::rw_control(command, a, b, c), 1);
+    cp::data_file_name = folder + "/lab6_100.xye";
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/peak_fitting/lab6_100.xye",
+                  cp::data_file_name);
+    cp::current_format = 1;
+    cp::sigma_arrays = false; // one column, whatever an earlier read left
+    cp::sigY.allocate(cp::Max_Points, 1, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    curvista_data_files::lecture_fichier();
+    ASSERT_TRUE(cp::success_flag);
+    const float held = cp::wave[0];
+    struct Case {
+        int id;
+        float ka1, ka2;
+        int jobt; // 2 one wavelength, 1 the doublet
+    } const cases[] = {{616, held, 0, 2},
+                       {617, 1.540598f, 1.54439f, 1},
+                       {618, 0.70926f, 0.71354f, 1},
+                       {619, 1.78892f, 1.79285f, 1},
+                       {620, 1.93608f, 1.94002f, 1}};
+    for (const Case &c : cases) {
+        cp::selected_pattern = 1;
+        cp::x_min_user = 21.0f;
+        cp::x_max_user = 21.6f;
+        cw_diffraction_pv::jobt = 0;
+        int a = 0, b = 0, d = 0, command = c.id;
+        EXPECT_EQ(app::rw_control(command, a, b, d), 1);
+        EXPECT_EQ(cw_diffraction_pv::jobt, c.jobt) << c.id;
+        EXPECT_FLOAT_EQ(cw_diffraction_pv::lambda1, c.ka1) << c.id;
+        if (c.jobt == 1) {
+            EXPECT_FLOAT_EQ(cw_diffraction_pv::lambda2, c.ka2) << c.id;
+        }
     }
-    EXPECT_EQ(modes, (std::vector<std::string>{"", "CU", "MO", "CO", "FE"}));
 }
 
 TEST_F(Fitting_Menu, TofPikFileFitsThePowgenPeakAndShowsItsProfileFile) {
@@ -106,10 +131,13 @@ TEST_F(Fitting_Menu, TofPikFileFitsThePowgenPeakAndShowsItsProfileFile) {
     EXPECT_TRUE(tof_diffraction::tof_fit_conditions.converged);
     // scipy's least squares on the same model puts the (211) peak at 38335.66 us.
     EXPECT_NEAR(tof_diffraction::param(9), 38335.66, 0.2);
-    ASSERT_EQ(results_read.size(), 1u);
-    EXPECT_EQ(results_read[0].first, folder + "/pg3_lab6_211_TOF.prf");
-    EXPECT_EQ(results_read[0].second, 101);
+    // The profile file is read back as the plot: observed, calculated and difference curves.
     EXPECT_TRUE(fs::exists(folder + "/pg3_lab6_211_TOF.prf"));
+    EXPECT_EQ(cp::data_file_name, folder + "/pg3_lab6_211_TOF.prf");
+    EXPECT_EQ(cp::current_format, 101);
+    EXPECT_EQ(cp::prf_file_short_name, "pg3_lab6_211_TOF.prf");
+    ASSERT_GE(cp::NPAT, 3);
+    EXPECT_GT(cp::nombre_de_points(1), 10);
 }
 
 } // namespace

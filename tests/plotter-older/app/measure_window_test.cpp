@@ -46,7 +46,6 @@ protected:
         folder.enter(scratch("measure_window"), "NIST660CBI.xye",
                      fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "NIST660CBI.xye");
         root = folder.root;
-        app::stand_ins() = {};
         curvista_render_test::reset_plot_flags();
         r::mode_background = r::mode_selected_points = r::mode_integration = false;
         r::mode_add_peaks = r::mode_remove_peaks = cp::mode_peak_fit = false;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -30,7 +31,9 @@
 #include "plotter-older/programs/space_groups.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/result-files/cvl_prf_cif.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -71,7 +74,6 @@ protected:
     std::deque<Typed> typed;
     Lines titles;             // of the modal dialogs
     std::vector<Lines> shown; // the edit fields each dialog opened with
-    int redraws = 0;
     std::string folder, here;
     curvista_programs::Hkl_Gen_Module kept_hkl = curvista_programs::hkl_gen_module;
 
@@ -86,8 +88,8 @@ protected:
         app::powder_toolbar_definition();
         app::single_crystal_toolbar_definition();
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().dessin = [this] { ++redraws; };
+        lkrn_test_support::fresh_plot_state();
+        lkrn_test_support::forget_plot_layout();
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -121,7 +123,6 @@ protected:
                 rw::destroy_window(*w);
         app::help_window = app::settings_window = app::filenames_list_window = 0;
         app::kestrand_help_window = app::trinac_help_window = 0;
-        app::stand_ins() = {};
         cp::write_log = false;
         curvista_programs::hkl_gen_module = kept_hkl;
         curvista_result_files::prf_file_index = curvista_result_files::cif_block_count = 0;
@@ -169,9 +170,18 @@ protected:
         answers.push_back(a);
     }
     void started() { answers.push_back(kit::Kit_Answer{}); }
+    // n patterns of three points, (10, 100k), (20, 200k), (30, 300k), with errors of 10, for a
+    // redraw to lay out.
     void patterns(int n) {
+        cp::sigma_arrays = false;
+        cp::sigY.allocate(cp::Max_Points, 1, 10.0f);
         cp::NPAT = cp::nb_data_files = n;
         for (int k = 1; k <= n; ++k) {
+            cp::nombre_de_points(k) = 3;
+            for (int i = 1; i <= 3; ++i) {
+                cp::X(i, k) = 10.0f * i;
+                cp::Y(i, k) = 100.0f * i * k;
+            }
             cp::trace_pattern(k) = true;
             cp::data_file(k).name = "pattern" + std::to_string(k) + ".dat";
             cp::data_file(k).full_name = folder + "/" + cp::data_file(k).name;
@@ -192,7 +202,8 @@ TEST_F(Menu_Actions, NoDataWarningFromTheFrameWidthButtons) {
         EXPECT_EQ(b[0].text, "! No data on screen!");
         EXPECT_EQ(b[0].title, "CURVISTA WARNING !");
     }
-    EXPECT_EQ(redraws, 0);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 TEST_F(Menu_Actions, SettingsWindowFromTheFileOrPaintedFromTheDefaults) {
@@ -565,13 +576,15 @@ TEST_F(Menu_Actions, FrameWidthButtonsStayWithinTheirLimits) {
     for (const Case c : {Case{214, 0.795f, 0.8f}, Case{214, 0.8f, 0.8f}, Case{215, 0.205f, 0.2f},
                          Case{215, 0.5f, 0.49f}}) {
         cp::frame_width_setting = c.from;
+        lkrn_test_support::forget_plot_layout();
         send(c.id);
         EXPECT_NEAR(cp::frame_width_setting, c.to, 1e-6f) << c.id << " " << c.from;
+        EXPECT_TRUE(lkrn_test_support::plot_laid_out(1)) << c.id << " " << c.from;
     }
-    EXPECT_EQ(redraws, 4);
 }
 
 TEST_F(Menu_Actions, TogglesFlipTheirFlagAndLogTheirLine) {
+    patterns(1);
     struct Case {
         int id;
         bool *flag;
@@ -589,12 +602,15 @@ TEST_F(Menu_Actions, TogglesFlipTheirFlagAndLogTheirLine) {
          "> Don't write files names on screen"}};
     for (const Case &c : cases) {
         const bool start = *c.flag;
+        lkrn_test_support::forget_plot_layout();
         EXPECT_EQ(logged(c.id), Lines{start ? c.when_cleared : c.when_set}) << c.id;
         EXPECT_NE(*c.flag, start);
+        EXPECT_TRUE(lkrn_test_support::plot_laid_out()) << c.id;
+        lkrn_test_support::forget_plot_layout();
         EXPECT_EQ(logged(c.id), Lines{start ? c.when_set : c.when_cleared}) << c.id;
         EXPECT_EQ(*c.flag, start);
+        EXPECT_TRUE(lkrn_test_support::plot_laid_out()) << c.id;
     }
-    EXPECT_EQ(redraws, 12);
     // The file-name entry's check mark follows its flag, the refinement plot's copy too.
     EXPECT_EQ(app::menu_item(803)->flags & rw::MF_CHECKED, cp::write_file_names ? 8 : 0);
     EXPECT_EQ(cp::write_prf_filename, cp::write_file_names);
@@ -651,57 +667,57 @@ TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
     // On the measured axis without a peak list the region is picked with the mouse.
     cp::help_files = false;
     cp::x_space = 1;
-    const int before = redraws;
+    lkrn_test_support::forget_plot_layout();
     EXPECT_EQ(logged(612), Lines{"> Fit calculation"});
     EXPECT_TRUE(cp::mode_peak_fit);
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).size(), 1u);
 }
 
+// The log is the natural one; Y·Q² takes Y back out of its log first.
 TEST_F(Menu_Actions, YScalesAndTheQ2ScaleOnlyInQ) {
-    Lines calls;
-    app::stand_ins().log_y_scale = [&](std::string_view m) {
-        calls.push_back("log " + std::string(m));
-    };
-    app::stand_ins().y_q2_scale = [&](std::string_view m) {
-        calls.push_back("q2 " + std::string(m));
-    };
+    patterns(1);
     cp::y_scale_linear = true;
     cp::y_scale_log = cp::y_scale_q2 = false;
     EXPECT_TRUE(logged(302).empty()); // in force already
     EXPECT_EQ(logged(303), Lines{"> Change Y scale to log(Y)"});
+    EXPECT_TRUE(cp::y_scale_log);
+    EXPECT_NEAR(cp::Y(1, 1), std::log(100.0), 1e-5);
+    EXPECT_NEAR(cp::Y(3, 1), std::log(300.0), 1e-5);
     cp::x_space = 1;
     EXPECT_EQ(logged(305), Lines{"> Change Y scale to Y(Q).Q2"});
+    EXPECT_TRUE(cp::y_scale_log);
+    EXPECT_NEAR(cp::Y(1, 1), std::log(100.0), 1e-5);
     cp::x_space = 2;
     send(305);
-    EXPECT_EQ(calls, (Lines{"log plot", "q2 plot"}));
+    EXPECT_TRUE(cp::y_scale_q2);
+    EXPECT_FALSE(cp::y_scale_log);
+    EXPECT_NEAR(cp::Y(1, 1), 10.0 * 10.0 * 100.0, 1e-1);
+    EXPECT_NEAR(cp::Y(3, 1), 30.0 * 30.0 * 300.0, 1.0);
 }
 
 TEST_F(Menu_Actions, XSpaceConversionsNeedTheirConstant) {
     patterns(1);
-    std::vector<std::pair<std::string, std::string>> conversions;
-    bool wavelength_given = false;
-    app::stand_ins().transf_x_space = [&](std::string_view from, std::string_view to) {
-        conversions.emplace_back(from, to);
-        cp::wavelength_ok = wavelength_given;
-    };
     cp::data_2theta = cp::data_tof = cp::data_energy = false;
     cp::wavelength_ok = cp::p1_ok = cp::prf_on_screen = cp::powder_cif_read = false;
     cp::x_space = 1;
     EXPECT_EQ(logged(503), Lines{"> Plot in Q space"}); // the wavelength question cancelled
     EXPECT_TRUE(cp::data_2theta); // an axis of unknown kind is taken as 2theta
     EXPECT_EQ(cp::x_space, 1);
-    EXPECT_EQ(redraws, 0);
-    wavelength_given = true;
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    EXPECT_FLOAT_EQ(cp::X(1, 1), 10.0f);
+    typed.push_back({true, {"1.5406"}});
     rw::update_menu_item(*app::menu_item(802), 0);
     send(503);
     EXPECT_EQ(cp::x_space, 2);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(1));
+    const double theta = 5.0 * std::numbers::pi / 180;
+    EXPECT_NEAR(cp::X(1, 1), 4 * std::numbers::pi * std::sin(theta) / 1.5406, 1e-5);
     EXPECT_EQ(app::menu_item(802)->flags & rw::MF_GRAYED, rw::MF_GRAYED);
     EXPECT_EQ(logged(504), Lines{"> Plot in d space"});
     EXPECT_EQ(cp::x_space, 3);
-    EXPECT_EQ(conversions, (std::vector<std::pair<std::string, std::string>>{
-                               {"2theta", "q"}, {"2theta", "q"}, {"q", "d"}}));
+    EXPECT_NEAR(cp::X(1, 1), 1.5406 / (2 * std::sin(theta)), 1e-4);
 }
 
 TEST_F(Menu_Actions, MicrostructurePlotsSwitchBetweenTheirForms) {
@@ -725,7 +741,8 @@ TEST_F(Menu_Actions, MicrostructurePlotsSwitchBetweenTheirForms) {
     EXPECT_NEAR(cp::Y(1, 1), 0.04f, 1e-6f);
     EXPECT_NEAR(cp::X(2, 1), 0.5f, 1e-5f);
     EXPECT_NEAR(cp::Y(2, 1), 0.01f, 1e-6f);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     kit::Kit_Answer cancel;
     cancel.cancelled = true;
     answers.push_back(cancel);
@@ -748,15 +765,15 @@ TEST_F(Menu_Actions, CancelledProfileDialogKeepsThePlot) {
     EXPECT_TRUE(cp::prf_on_screen);
     EXPECT_TRUE(cp::kestrand_prf_read);
     EXPECT_EQ(cp::data_file_name, folder + "/shown.prf");
-    EXPECT_EQ(redraws, 0);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
+// A Jana profile opened, then the suite's own profile file of curve 1 read again.
 TEST_F(Menu_Actions, RefinementOutputOpenedAndReloaded) {
-    Lines read;
-    app::stand_ins().lecture_rietveld_file = [&] {
-        read.push_back(std::to_string(cp::current_format) + " " + cp::data_file_name);
-        cp::success_flag = true;
-    };
+    const fs::path data(LATKERN_TEST_DATA);
+    fs::copy_file(data / "curvista/profiles/jana_2waves.prf", folder + "/run.prf");
+    fs::copy_file(data / "output/prf_tabbed_3.prf", folder + "/own.prf");
     cp::default_profile_format = 102;
     kit::Kit_Answer chosen;
     chosen.path = folder + "/run.prf";
@@ -766,20 +783,26 @@ TEST_F(Menu_Actions, RefinementOutputOpenedAndReloaded) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Select a Jana2000/2006 .PRF file :");
     EXPECT_TRUE(cp::jana_prf_read);
-    EXPECT_EQ(read, Lines{"102 " + folder + "/run.prf"});
+    EXPECT_EQ(cp::prf_file_short_name, "run.prf");
+    EXPECT_GT(cp::nombre_de_points(1), 0);
     EXPECT_EQ(cp::working_directory, folder + "/");
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 
-    // Reload: the screen cleared, the file of curve 1 read again in its format.
+    // Reload: the screen cleared, the file of curve 1 read again in its format: four curves,
+    // the first of four points from 19.971424.
     cp::write_log = true;
     cp::NPAT = 4;
-    cp::data_file(1).full_name = folder + "/run.prf";
+    cp::data_file(1).full_name = folder + "/own.prf";
     cp::kestrand_prf_read = true;
     EXPECT_EQ(logged(703),
-              (Lines{"> Reload PRF file", "format   : 101", "file name: " + folder + "/run.prf"}));
-    EXPECT_EQ(read.back(), "101 " + folder + "/run.prf");
+              (Lines{"> Reload PRF file", "format   : 101", "file name: " + folder + "/own.prf"}));
+    EXPECT_EQ(cp::prf_file_short_name, "own.prf");
+    EXPECT_EQ(cp::NPAT, 4);
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
+    EXPECT_NEAR(cp::X(1, 1), 19.971424f, 2e-5);
     EXPECT_TRUE(app::prf_reload);
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
     app::prf_reload = false;
 }
 
@@ -798,11 +821,13 @@ TEST_F(Menu_Actions, ColoursCancelledChangeNothing) {
         colour_answer(-1);
         send(c.id);
         EXPECT_EQ(*c.colour, 12345) << c.id;
+        EXPECT_FALSE(lkrn_test_support::plot_laid_out()) << c.id;
         colour_answer(255);
         send(c.id);
         EXPECT_EQ(*c.colour, 255) << c.id;
+        EXPECT_TRUE(lkrn_test_support::plot_laid_out(1)) << c.id;
+        lkrn_test_support::forget_plot_layout();
     }
-    EXPECT_EQ(redraws, 8);
     EXPECT_EQ(of_kind(kit::Ask_Kind::Colour).size(), 16u);
     // The cancel lines: 808 without a value, 809 with the colour it keeps.
     cp::x_legend_color = 77;
@@ -828,7 +853,8 @@ TEST_F(Menu_Actions, PointListsRefusedWhenEmptyAndTheDisplayCancelled) {
     EXPECT_EQ(cp::NPAT, 1);
     EXPECT_EQ(cp::selected_points_count + cp::background_points_count, 0);
     EXPECT_FALSE(curvista_render::mode_selected_points);
-    EXPECT_EQ(redraws, 0);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     // A search list behind the data goes.
     cp::NPAT = 2;
     cp::selected_pattern = 2;
@@ -838,7 +864,8 @@ TEST_F(Menu_Actions, PointListsRefusedWhenEmptyAndTheDisplayCancelled) {
     EXPECT_EQ(cp::selected_pattern, 1);
     EXPECT_FALSE(cp::peaks_present);
     EXPECT_EQ(app::menu_item(417)->flags & rw::MF_GRAYED, rw::MF_GRAYED);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 // ---- Calculations and the Rietveld plot
@@ -846,7 +873,8 @@ TEST_F(Menu_Actions, PointListsRefusedWhenEmptyAndTheDisplayCancelled) {
 
 TEST_F(Menu_Actions, ReloadTakesTheDataFileOfAFitResultAndKeepsItsSettings) {
     const std::string zlt = folder + "/scan_PF.ZLT";
-    put(zlt, "fit of scan\n Data file: " + folder + "/scan.dat\n Format   : 7\nrest\n");
+    put(zlt, "fit of scan\n Data file: " + folder + "/scan.dat\n Format   : 16\nrest\n");
+    put(folder + "/scan.dat", "10 5\n10.5 7\n11 6\n");
     cp::zlt_file = true;
     cp::data_file_name = zlt;
     cp::nb_excluded_regions = 2;
@@ -857,28 +885,25 @@ TEST_F(Menu_Actions, ReloadTakesTheDataFileOfAFitResultAndKeepsItsSettings) {
     curvista_render::show_excluded_points = true;
     cp::irf_file_name = "";
     cp::resolution_w = 0.004f;
-    std::string read_name;
-    int read_format = 0, kept_regions = 0;
-    app::stand_ins().lecture_fichier = [&] {
-        read_name = cp::data_file_name;
-        read_format = cp::current_format;
-        kept_regions = cp::nb_excluded_regions;
-        cp::success_flag = true;
-    };
     // The reset puts the log switch back to its default: only the first line is written.
     EXPECT_EQ(logged(613), (Lines{"> Reload data file"}));
-    EXPECT_EQ(read_name, folder + "/scan.dat");
-    EXPECT_EQ(read_format, 7);
-    EXPECT_EQ(kept_regions, 2);
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(cp::data_file(1).full_name, folder + "/scan.dat");
+    EXPECT_EQ(cp::data_file(1).format_number, 16);
+    EXPECT_EQ(cp::nombre_de_points(1), 3);
+    EXPECT_FLOAT_EQ(cp::Y(2, 1), 7.0f);
+    EXPECT_EQ(cp::nb_excluded_regions, 2);
     EXPECT_FLOAT_EQ(cp::AHIGH(2), 120);
     EXPECT_TRUE(curvista_render::show_excluded_points);
     EXPECT_FLOAT_EQ(cp::resolution_w, 0.004f);
     EXPECT_EQ(cp::reload_file_name, folder + "/scan.dat");
     EXPECT_TRUE(cp::room_for_extra);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
 }
 
 TEST_F(Menu_Actions, FontsChosenOrCancelled) {
+    patterns(1);
     kit::Kit_Answer f;
     f.font.typeface = "Courier";
     f.font.points = 14;
@@ -894,7 +919,8 @@ TEST_F(Menu_Actions, FontsChosenOrCancelled) {
     answers.push_back(cancel);
     EXPECT_TRUE(logged(814).empty());
     EXPECT_EQ(cp::title_font, kept);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     Lines titles;
     for (const auto &r : of_kind(kit::Ask_Kind::Font))
         titles.push_back(r.title);
@@ -903,7 +929,16 @@ TEST_F(Menu_Actions, FontsChosenOrCancelled) {
 
 // ---- External programs, tools, help and the tool bar --------------------------------------------
 
+// A pattern over X 5 to 20 and Y -1000 to 1000, its window held while the buttons move it:
+// the redraw keeps the window the button made.
 TEST_F(Menu_Actions, PlotWindowButtons) {
+    patterns(1);
+    const float xs[] = {5, 12.5f, 20}, ys[] = {-1000, 0, 1000};
+    for (int i = 1; i <= 3; ++i) {
+        cp::X(i, 1) = xs[i - 1];
+        cp::Y(i, 1) = ys[i - 1];
+    }
+    cp::keep_plot_window = true;
     cp::x_min_data = 5;
     cp::x_max_data = 20;
     struct Case {
@@ -941,7 +976,6 @@ TEST_F(Menu_Actions, PlotWindowButtons) {
         EXPECT_EQ(cp::x_grad_min_auto && cp::x_grad_max_auto, x_axis) << c.id;
         EXPECT_EQ(cp::y_grad_min_auto && cp::y_grad_max_auto, !x_axis) << c.id;
     }
-    EXPECT_EQ(redraws, 10);
 }
 
 TEST_F(Menu_Actions, ProgramsStartAsArgumentListsWithoutWaiting) {
@@ -1013,11 +1047,7 @@ TEST_F(Menu_Actions, HelpFilesSwitchChecksItsEntry) {
 
 TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
     namespace rfiles = curvista_result_files;
-    Lines read;
-    app::stand_ins().lecture_rietveld_file = [&] {
-        read.push_back(cp::data_file_name);
-        cp::success_flag = true;
-    };
+    const fs::path own = fs::path(LATKERN_TEST_DATA) / "output/prf_tabbed_3.prf";
     auto at = [&](int position, int count) {
         cp::NPAT = 4;
         cp::multi_pattern_profile = true;
@@ -1029,18 +1059,20 @@ TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
     at(1, 12);
     EXPECT_TRUE(logged(2015).empty()); // the first pattern has no previous one
     at(9, 12);
-    put(folder + "/run_10.prf", "");
+    fs::copy_file(own, folder + "/run_10.prf");
     EXPECT_EQ(logged(2016), (Lines{"> Load next PRF file"}));
     EXPECT_EQ(cp::current_format, 101);
-    EXPECT_EQ(read, Lines{folder + "/run_10.prf"});
+    EXPECT_EQ(cp::prf_file_short_name, "run_10.prf");
+    EXPECT_EQ(cp::nombre_de_points(1), 4);
     EXPECT_EQ(rfiles::prf_file_index, 10);
     EXPECT_TRUE(cp::multi_pattern_profile);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out());
+    lkrn_test_support::forget_plot_layout();
     at(3, 12);
     answer(1);
     send(2015);
     EXPECT_EQ(boxes(), Lines{" ! The " + folder + "/run_2.prfdoesn't exist !"});
-    EXPECT_EQ(read.size(), 1u);
+    EXPECT_EQ(cp::prf_file_short_name, "run_10.prf");
 
     // The profile files of the folder, in their list.
     cp::multi_pattern_profile = false;
@@ -1050,12 +1082,13 @@ TEST_F(Menu_Actions, ProfileSteppingThroughAMultiPatternProfile) {
     rfiles::prf_file_index = 2;
     cp::write_log = true;
     EXPECT_TRUE(logged(2016).empty()); // the last one has no next
-    put(folder + "/a.prf", "");
+    fs::copy_file(own, folder + "/a.prf");
     send(2015);
-    EXPECT_EQ(read.back(), folder + "/a.prf");
+    EXPECT_EQ(cp::prf_file_short_name, "a.prf");
     EXPECT_EQ(rfiles::prf_file_index, 1);
     EXPECT_TRUE(rfiles::prf_browsing);
-    EXPECT_EQ(rfiles::prf_file_list.size(), 2u);
+    // Reading it lists the folder again: every file of it, by name.
+    EXPECT_EQ(rfiles::prf_file_list, (Lines{"a.prf", "curvista.log", "run_10.prf"}));
     rfiles::prf_browsing = false;
     rfiles::prf_file_list.clear();
     rfiles::prf_file_count = 0;

@@ -60,7 +60,6 @@ protected:
         cp::NPAT = cp::nb_extra_patterns = 0;
         cp::command_line_mode = true;
         app::install_kit_seam();
-        app::stand_ins() = {};
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             dialog_titles.emplace_back(title);
@@ -85,7 +84,6 @@ protected:
         fs::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye", data);
     }
     void TearDown() override {
-        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         cp::wave[0] = 1.540598f;

@@ -36,7 +36,6 @@ protected:
         folder.enter(scratch("curvista"), "PBSO4_XRA.xye",
                      fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "PBSO4_XRA.xye");
         root = folder.root;
-        app::stand_ins() = {};
         curvista_render_test::reset_plot_flags();
     }
     void TearDown() override {

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/core/seam.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/render/curvista_render.h"
 #include "tests/functional/process.h"
@@ -102,7 +104,6 @@ protected:
         if (!run_quietly("command -v gs") || !run_quietly("command -v hp2xx"))
             GTEST_SKIP() << "Ghostscript or hp2xx is not installed (scripts/test installs them)";
         folder.enter(scratch("curvista_print"), "pbso4n.prf", pbso4n_prf());
-        app::stand_ins() = {};
         curvista_render_test::reset_plot_flags();
     }
     void TearDown() override {
@@ -144,6 +145,18 @@ TEST_F(Print_Pictures, EveryHardCopyShowsTheScreensPicture) {
             // No viewer opens what is written.
             curvista_render::hooks().launch_appli = [](std::string_view) {};
             curvista_dialogs::launch_appli = [](std::string_view) {};
+            // The orientation dialog answered with the case's page; the others as the kit has
+            // them.
+            int orientation = 1;
+            auto &dialog = curvista_seam::seam().dialog_box;
+            const auto kit_dialog = dialog;
+            dialog = [&orientation, kit_dialog](std::span<curvista_seam::Dialog_Item> items,
+                                                std::string_view title) {
+                if (title.find("Orientation") == std::string_view::npos)
+                    return kit_dialog(items, title);
+                *items[0].value = orientation == 1 ? 1 : 2;
+                return curvista_seam::Dialog_Ok;
+            };
             ASSERT_TRUE(rw::save_window_bitmap(app::main_window, (root / "screen.bmp").string()));
             screen = QImage(QString::fromStdString((root / "screen.bmp").string()))
                          .convertToFormat(QImage::Format_RGB32);
@@ -152,10 +165,7 @@ TEST_F(Print_Pictures, EveryHardCopyShowsTheScreensPicture) {
                 if (c.command == 130) {
                     answers.push_back(ts::print_to(out.string()));
                 } else {
-                    const int orientation = c.orientation;
-                    app::stand_ins().orientation_box = [orientation] {
-                        cp::ps_orientation = orientation;
-                    };
+                    orientation = c.orientation;
                     // The file's name without its extension, which the export adds; then
                     // the box that says it is written.
                     kit::Kit_Answer name;
@@ -167,6 +177,7 @@ TEST_F(Print_Pictures, EveryHardCopyShowsTheScreensPicture) {
                 }
                 send(c.command);
             }
+            dialog = kit_dialog;
             rw::destroy_window(app::main_window);
         },
         300);

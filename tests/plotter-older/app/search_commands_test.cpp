@@ -105,7 +105,6 @@ struct Kept_Job {
 class Search_Menu : public lkrn_test_support::Kit_Test {
 protected:
     std::string folder, here;
-    std::vector<std::string> read_back;
     Kept_Job kept;
 
     void SetUp() override {
@@ -124,11 +123,6 @@ protected:
         // of an earlier test fixed would leave too few of them.
         cp::zoom_active = cp::fixed_limits = cp::keep_plot_window = false;
         cp::command_line_mode = true;
-        app::stand_ins() = {};
-        app::stand_ins().lecture_fichier = [this] {
-            read_back.push_back(cp::data_file_name);
-            cp::success_flag = 1;
-        };
         app::install_kit_seam();
         op::peaks_search_mode = op::background_search_mode = false;
         curvista_render::peak_list_window = curvista_render::background_points_window = 0;
@@ -149,7 +143,6 @@ protected:
         op::peaks_search_mode = op::background_search_mode = false;
         curvista_fit::peaks_search_mode = false;
         curvista_render::auto_search_shown = curvista_render::search_peak_list = false;
-        app::stand_ins() = {};
         for (auto *a : {&cp::position_pic, &cp::intensite_pic, &cp::background_pic,
                         &cp::background_X, &cp::background_Y})
             a->free();
@@ -238,11 +231,6 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
 TEST_F(Search_Menu, ProfileFittingRunsTheSearchJob) {
     lab6();
     curvista_render::x_max_plot = 45.0f;
-    std::vector<std::pair<std::string, int>> results;
-    app::stand_ins().lecture_rietveld_file = [&] {
-        results.emplace_back(cp::data_file_name, cp::current_format);
-        cp::success_flag = 1;
-    };
     int continues = 0;
     std::vector<std::string> boxes;
     kit::script_kit(
@@ -267,9 +255,10 @@ TEST_F(Search_Menu, ProfileFittingRunsTheSearchJob) {
     // The kit shows the title without its trailing blanks.
     EXPECT_EQ(titles, std::vector<std::string>{"      Select your diffractometer:"});
     EXPECT_EQ(curvista_operations::diffractometer_preset, 1);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].first, folder + "/NIST660CBI_PF.ZLT");
-    EXPECT_EQ(results[0].second, 100);
+    // The fit's result file is read back as the plot.
+    EXPECT_EQ(cp::data_file_name, folder + "/NIST660CBI_PF.ZLT");
+    EXPECT_EQ(cp::current_format, 100);
+    EXPECT_GE(cp::NPAT, 4);
     // Positions were fixed, heights refined.
     for (int i = 0; i < n; ++i)
         EXPECT_FLOAT_EQ(cwpv::param(cwpv::first_peak_cw() + 4 * i), found[std::size_t(i)]);
@@ -315,7 +304,7 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
         "",
         "    0.12000   -0.18000    0.21000    0.00000    0.01000    0.00000"};
     EXPECT_EQ(lines_of(rw::scroll_text(op::irf_info_window)), rows);
-    EXPECT_TRUE(read_back.empty()); // kind 2 draws no curves
+    EXPECT_EQ(cp::NPAT, 0); // kind 2 draws no curves
 
     // Cancelled, the kind is lost.
     answers.push_back(file);
@@ -348,7 +337,13 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
     answer(1); // "IRF_HG.xy" (Gaussian part) ... have been created
     send(625);
     EXPECT_EQ(cp::irf_kind, 4);
-    EXPECT_EQ(read_back, (std::vector<std::string>{"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}));
+    // The three curves written are read back as the plot's patterns.
+    ASSERT_EQ(cp::NPAT, 3);
+    const char *curves[] = {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"};
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(fs::path(cp::data_file(k).full_name).filename(), curves[k - 1]);
+        EXPECT_GT(cp::nombre_de_points(k), 1);
+    }
     EXPECT_TRUE(fs::exists("IRF_Hpv.xy"));
 }
 
@@ -364,7 +359,11 @@ TEST_F(Search_Menu, CagliotiCurveFromItsMenu) {
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].text,
               "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
-    EXPECT_EQ(read_back, std::vector<std::string>{"caglioti.xy"});
+    // The curve written is read back as the plot's pattern: a constant FWHM of sqrt(W).
+    ASSERT_EQ(cp::NPAT, 1);
+    EXPECT_EQ(fs::path(cp::data_file(1).full_name).filename(), "caglioti.xy");
+    ASSERT_GT(cp::nombre_de_points(1), 1);
+    EXPECT_NEAR(cp::Y(1, 1), 0.1f, 1e-5);
     std::ifstream in("caglioti.xy");
     std::vector<std::string> l;
     for (std::string s; std::getline(in, s);)

@@ -15,13 +15,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui-kit/realwin.h"
-#include "plotter-older/app/calls.h"
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/app/help_windows.h"
+#include "plotter-older/app/reading_box.h"
 #include "plotter-older/app/search_dialog_commands.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
@@ -35,6 +36,7 @@
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
 #include "tests/functional/process.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -77,8 +79,9 @@ protected:
     std::deque<Typed> typed;
     std::vector<std::string> titles;
     std::vector<int> widths;        // of each dialog, in dialog units (0: the kit's)
-    std::vector<std::string> drawn; // the current file at each redraw
+    std::vector<std::string> drawn; // the current file at each redraw of the plot routine
     std::vector<Clock::time_point> drawn_at;
+    std::function<void()> toolbar_state; // the window's, put back after the test
     fs::path folder, here;
 
     void SetUp() override {
@@ -95,12 +98,15 @@ protected:
         cp::command_line_mode = true;
         dl::reset_kept_states();
         app::install_kit_seam();
-        app::stand_ins() = {};
-        app::stand_ins().dessin = [this] {
+        lkrn_test_support::fresh_plot_state();
+        // The plot routine brings the tool bar in line once a drawing: seen on its way.
+        toolbar_state = curvista_render::hooks().toolbar_state;
+        curvista_render::hooks().toolbar_state = [this] {
             drawn.push_back(fs::path(cp::current_file_name).filename().string());
             drawn_at.push_back(Clock::now());
+            toolbar_state();
         };
-        dl::dessin = app::calls::dessin;
+        dl::dessin = app::dessin;
         seam::seam().dialog_box = [this](std::span<seam::Dialog_Item> items,
                                          std::string_view title) {
             titles.emplace_back(title);
@@ -133,7 +139,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(here);
-        app::stand_ins() = {};
+        curvista_render::hooks().toolbar_state = toolbar_state;
         dl::dessin = nullptr;
         dl::reset_kept_states();
         dl::hklrama_direction = dl::hklrama_at_end = 0;
@@ -366,17 +372,16 @@ TEST_F(Search_Dialogs_Menu, ClickedBackgroundPointsMatchNumpyInterp) {
     ASSERT_EQ(cp::nombre_de_points(1), 8378);
     cp::trace_pattern(1) = true;
     ASSERT_TRUE(cp::sigma(1));
-    // The plot window as the drawing leaves it.
+    typed.push_back({true, {}, 2});
+    send(621);
+    EXPECT_TRUE(r::mode_background);
+    // The plot window the clicks are made in, over the one the redraw left.
     r::x_min_plot = 15.0f;
     r::x_max_plot = 125.0f;
     r::y_min_plot = 0.0f;
     r::y_max_plot = 4000.0f;
     r::x_scale = (r::frame_x_right - cp::frame_x_left) / (r::x_max_plot - r::x_min_plot);
     r::y_scale = (r::frame_y_bottom - r::frame_y_top) / (r::y_max_plot - r::y_min_plot);
-
-    typed.push_back({true, {}, 2});
-    send(621);
-    EXPECT_TRUE(r::mode_background);
     const float xs[5] = {60.0f, 15.5f, 124.5f, 40.0f, 95.0f};
     const float ys[5] = {1000.0f, 2300.0f, 350.0f, 1200.0f, 500.0f};
     for (int i = 0; i < 5; ++i)

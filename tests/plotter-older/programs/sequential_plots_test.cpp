@@ -24,6 +24,7 @@
 #include "plotter-older/programs/sequential.h"
 #include "plotter-older/render/curvista_render.h"
 #include "tests/plotter-older/app/curvista_window.h"
+#include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 
 #include <QImage>
@@ -61,15 +62,13 @@ protected:
     std::vector<std::function<int(Items, std::string_view)>> dialog_answers;
     std::vector<std::string> titles;
     std::vector<std::size_t> item_counts;
-    int redraws = 0;
 
     void SetUp() override {
         Kit_Test::SetUp();
         cp::allocate_arrays();
         curvista_defaults::init_param();
         app::install_kit_seam();
-        // The plots are drawn anew through the plot routine, which only counts here.
-        app::stand_ins().dessin = [this] { ++redraws; };
+        lkrn_test_support::fresh_plot_state();
         curvista_seam::seam().update_menus = [] {};
         curvista_seam::seam().reinitialisation = [] { cp::NPAT = 0; };
         // Boxes take the queued answers, else their first button.
@@ -110,7 +109,6 @@ protected:
     void TearDown() override {
         if (lkrn_realwin::window_exists(app::main_window))
             lkrn_realwin::destroy_window(app::main_window);
-        app::stand_ins() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
@@ -222,7 +220,6 @@ TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
 // Through the window: the command's file dialog and curve choice, then the start screen
 // gives way to the plot of the ticked curves.
 TEST_F(Sequential_Plots, SeqFileIsPlottedInTheWindow) {
-    app::stand_ins().dessin = nullptr;
     curvista_defaults::definition_couleurs();
     cp::intro_text_colour = 0x00FF00; // a green that no curve takes
     QMainWindow *frame = lkrn_test_support::open_curvista_window();
@@ -371,13 +368,14 @@ TEST_F(Sequential_Plots, ReflectionListAndValuesFromTheMergedFile) {
     EXPECT_EQ(cp::y_legend_text, cp::legend_intensity);
 
     // The next reflection replots; past the last nothing is redrawn.
-    const int before = redraws;
+    lkrn_test_support::forget_plot_layout();
     EXPECT_EQ(send(pr::Hkl_Next), 1);
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(1));
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 500.0f);
     EXPECT_FALSE(cp::sigma(1)); // every sigma below 1.0E-4
+    lkrn_test_support::forget_plot_layout();
     EXPECT_EQ(send(pr::Hkl_Next), 1);
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
     EXPECT_EQ(pr::seq_reflection_index, 2);
 
     // Position: no error bars.
@@ -464,12 +462,13 @@ TEST_F(Sequential_Plots, DistanceLabelsValuesAndStepping) {
     EXPECT_EQ(cp::title_text, "dist_(Cu1  - O2_654");
     EXPECT_EQ(cp::y_legend_text, cp::legend_distance);
 
-    const int before = redraws;
+    lkrn_test_support::forget_plot_layout();
     EXPECT_EQ(send(pr::Dist_Next), 1);
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_TRUE(lkrn_test_support::plot_laid_out(1));
     EXPECT_FLOAT_EQ(cp::Y(2, 1), 2.1f);
+    lkrn_test_support::forget_plot_layout();
     EXPECT_EQ(send(pr::Dist_Next), 1); // past the last: no replot
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_FALSE(lkrn_test_support::plot_laid_out());
     EXPECT_EQ(pr::seq_distance_index, 2);
 }
 

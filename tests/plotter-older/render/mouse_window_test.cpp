@@ -41,7 +41,6 @@ protected:
     void start(const std::string &file, const fs::path &from) {
         folder.enter(scratch("mouse_window"), file, from);
         root = folder.root;
-        app::stand_ins() = {};
         curvista_render_test::reset_plot_flags();
         // The window starts in zoom mode, whatever earlier tests left.
         r::mode_background = r::mode_selected_points = r::mode_integration = false;

@@ -41,7 +41,6 @@ protected:
         fs::current_path(root);
         setenv("CURVISTA", (root / "plotter").c_str(), 1);
         setenv("KESTRAND", (root / "plotter").c_str(), 1);
-        app::stand_ins() = {};
         curvista_render_test::reset_plot_flags();
         later(std::move(check), 300);
         char program[] = "curvista";
