@@ -220,8 +220,8 @@ void fill_factor_table(const Range &r, int nat) {
                 (8.0f + 0.5f * static_cast<float>(a % 7)) * std::exp(-2.0f * r.ss[i]);
 }
 
-// The benchmark's cases: P 1 with 20 atoms and 100 reflections, P 21/n and P n m a
-// with 100 atoms and 500, P n m a with 5 atoms and 365, F m -3 m with 20 and 200
+// The benchmark's cases: P 1 with 20 atoms and 100 reflections, P 21/n, P n m a
+// and P 1 with 100 atoms and 500, P n m a with 5 atoms and 365, F m -3 m with 20 and 200
 // (isotropic here); random positions, two B values and two occupancies, f'' on
 // the species. Reflections in rows along l, as the benchmark lists them.
 struct Bench_Case {
@@ -235,6 +235,7 @@ const Bench_Case Bench_Cases[] = {
     {"P n m a", 5, 365, {8.4647f, 5.388f, 6.9468f, 90, 90, 90}},
     {"F m -3 m", 20, 200, {8.4f, 8.4f, 8.4f, 90, 90, 90}},
     {"P n m a", 100, 500, {12.4f, 9.6f, 15.2f, 90, 90, 90}},
+    {"P 1", 100, 500, {12.1f, 9.3f, 15.7f, 91, 98, 102}},
 };
 
 Range bench_phase(const Bench_Case &c) {
