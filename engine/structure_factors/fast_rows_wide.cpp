@@ -194,9 +194,11 @@ void build_rows(const Row_Job &job, int axis) {
 // while successive reflections share h and k (a row along l): a term is then
 // one complex product. With One_Group the atoms share one B, whose weight
 // multiplies the four sums once; otherwise each atom's weight multiplies its
-// factors.
-template <bool Acentric, bool Along_Rows, bool One_Group>
+// factors. With One_Fpp (and One_Group) they share one f'' too, which
+// multiplies the sums of the terms once.
+template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp>
 void sums(const Row_Job &job, Row_Sums *out) {
+    static_assert(One_Group || !One_Fpp);
     // The job's fields as locals: the stores below cannot change them.
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const std::size_t natpad = static_cast<std::size_t>(job.natpad);
@@ -281,6 +283,16 @@ void sums(const Row_Job &job, Row_Sums *out) {
             } else {
                 wf = vload(fr + g);
             }
+            if constexpr (One_Fpp) {
+                // Ap and Bp: the sums of C and S.
+                A = A + C * wf;
+                Ap = Ap + C;
+                if constexpr (Acentric) {
+                    B = B + S * wf;
+                    Bp = Bp + S;
+                }
+                continue;
+            }
             vd wfpp = vload(fpp + g);
             if constexpr (!One_Group) {
                 const vd t = vload(wt + g);
@@ -295,7 +307,9 @@ void sums(const Row_Job &job, Row_Sums *out) {
             }
         }
         vd s = reduce4(A, B, Ap, Bp);
-        if constexpr (One_Group)
+        if constexpr (One_Fpp)
+            s = s * vd{w[0], w[0], w[0] * fpp[0], w[0] * fpp[0]};
+        else if constexpr (One_Group)
             s = s * w[0];
         out[r] = {s[0], s[1], s[2], s[3]};
     }
@@ -312,18 +326,25 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
         weights(job);
     for (int a = 0; a < 3; ++a)
         build_rows(job, a);
+    // One B, and one f'' besides: the sums that need no weight a term.
     const bool one = job.ngroups == 1;
-    if (job.acentric) {
-        if (job.along_rows)
-            one ? sums<true, true, true>(job, out) : sums<true, true, false>(job, out);
+    bool one_fpp = one;
+    for (int j = 1; j < job.nat && one_fpp; ++j)
+        one_fpp = job.fpp[j] == job.fpp[0];
+    auto run = [&]<bool Acentric, bool Along_Rows>() {
+        if (one_fpp)
+            sums<Acentric, Along_Rows, true, true>(job, out);
+        else if (one)
+            sums<Acentric, Along_Rows, true, false>(job, out);
         else
-            one ? sums<true, false, true>(job, out) : sums<true, false, false>(job, out);
-    } else {
-        if (job.along_rows)
-            one ? sums<false, true, true>(job, out) : sums<false, true, false>(job, out);
-        else
-            one ? sums<false, false, true>(job, out) : sums<false, false, false>(job, out);
-    }
+            sums<Acentric, Along_Rows, false, false>(job, out);
+    };
+    if (job.acentric)
+        job.along_rows ? run.template operator()<true, true>()
+                       : run.template operator()<true, false>();
+    else
+        job.along_rows ? run.template operator()<false, true>()
+                       : run.template operator()<false, false>();
 }
 
 #else
