@@ -212,9 +212,9 @@ void sums(const Row_Job &job, Row_Sums *out) {
     const double *const zr0 = job.row_re[2], *const zi0 = job.row_im[2];
     const float *const ftab = job.f;
     const double *const weight = job.weight, *const fpp = job.fpp;
-    const int *const group = job.group;
     double *const xy_re = job.xy_re, *const xy_im = job.xy_im;
-    double *const fr = job.fr, *const wt = job.wt;
+    double *const fr = job.fr;
+    const double *const atom_weight = job.atom_weight;
     int kept_h = lo0 - 1, kept_k = 0;
     for (int r = 0; r < nref; ++r) {
         const int *h = H + 3 * r;
@@ -260,9 +260,9 @@ void sums(const Row_Job &job, Row_Sums *out) {
         const double *w = weight + static_cast<std::size_t>(r) * ngroups;
         for (std::size_t j = full; j < nat; ++j)
             fr[j] = static_cast<double>(f[j]);
+        const double *wt = nullptr;
         if constexpr (!One_Group)
-            for (std::size_t j = 0; j < nat; ++j)
-                wt[j] = w[group[j]];
+            wt = atom_weight + static_cast<std::size_t>(r) * natpad;
         vd A{}, B{}, Ap{}, Bp{};
         for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
             vd C, S{};
@@ -318,12 +318,21 @@ void sums(const Row_Job &job, Row_Sums *out) {
 } // namespace
 
 void wide_row_sums(const Row_Job &job, Row_Sums *out) {
-    // The padding lanes of the factor rows stay 0.
-    for (std::size_t j = static_cast<std::size_t>(job.nat);
-         j < static_cast<std::size_t>(job.natpad); ++j)
-        job.fr[j] = job.wt[j] = 0.0;
-    if (!job.weights_known)
+    // The padding lanes of the factor row stay 0.
+    const auto nat = static_cast<std::size_t>(job.nat),
+               natpad = static_cast<std::size_t>(job.natpad);
+    for (std::size_t j = nat; j < natpad; ++j)
+        job.fr[j] = 0.0;
+    if (!job.weights_known) {
         weights(job);
+        // Each atom's weight, so that a lane group loads its four.
+        const auto ng = static_cast<std::size_t>(job.ngroups);
+        if (ng > 1)
+            for (std::size_t r = 0; r < static_cast<std::size_t>(job.nref); ++r)
+                for (std::size_t j = 0; j < natpad; ++j)
+                    job.atom_weight[r * natpad + j] =
+                        j < nat ? job.weight[r * ng + static_cast<std::size_t>(job.group[j])] : 0.0;
+    }
     for (int a = 0; a < 3; ++a)
         build_rows(job, a);
     // One B, and one f'' besides: the sums that need no weight a term.

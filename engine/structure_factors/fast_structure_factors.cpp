@@ -214,14 +214,15 @@ float finish(int ipat, int iref, int iph, Sums s) {
 struct Row_Scratch {
     std::vector<int> h, group;
     std::array<std::vector<double>, 3> x, re, im;
-    std::vector<double> occ, fpp, weight, plain_weight, wt, fr, b, xy_re, xy_im;
+    std::vector<double> occ, fpp, weight, plain_weight, atom_weight, fr, b, xy_re, xy_im;
     std::vector<float> hkl;
     std::vector<detail::Row_Sums> sums;
     // A search asks for the same range at every move: the indices as last
-    // scanned (and whether the rows serve them), and the ss and B values the
-    // weights were last formed from by the rows' kernel.
+    // scanned (and whether the rows serve them), and the ss and B values and
+    // the atoms' groups the weights were last formed from by the rows' kernel.
     std::vector<float> kept_hkl, kept_ss;
     std::vector<double> kept_b;
+    std::vector<int> kept_group;
     bool list_ok = false, along_rows = false, weights_kept = false;
     std::array<int, 3> lo{}, hi{};
 };
@@ -428,14 +429,17 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
     // those it formed last.
     const auto nw = static_cast<std::size_t>(nref);
     const auto nb = static_cast<std::size_t>(ngroups);
+    const auto na = static_cast<std::size_t>(natpad);
     job.weights_known = !plain && w.weights_kept && w.kept_ss.size() == nw &&
-                        w.kept_b.size() == nb &&
+                        w.kept_b.size() == nb && w.kept_group.size() == na &&
                         std::memcmp(w.kept_ss.data(), ss, nw * sizeof(float)) == 0 &&
-                        std::memcmp(w.kept_b.data(), b, nb * sizeof(double)) == 0;
+                        std::memcmp(w.kept_b.data(), b, nb * sizeof(double)) == 0 &&
+                        std::memcmp(w.kept_group.data(), group, na * sizeof(int)) == 0;
     if (!plain && !job.weights_known) {
         w.weights_kept = wide_rows_available();
         w.kept_ss.assign(ss, ss + nw);
         w.kept_b.assign(b, b + nb);
+        w.kept_group.assign(group, group + na);
     }
     if (plain)
         for (int r = 0; r < nref; ++r)
@@ -448,7 +452,8 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
     job.group = group;
     job.ngroups = ngroups;
     job.weight = weight;
-    job.wt = sized(w.wt, static_cast<std::size_t>(natpad));
+    if (!plain && ngroups > 1)
+        job.atom_weight = sized(w.atom_weight, nw * na);
     job.fr = sized(w.fr, static_cast<std::size_t>(natpad));
     job.along_rows = w.along_rows;
     job.xy_re = sized(w.xy_re, np);

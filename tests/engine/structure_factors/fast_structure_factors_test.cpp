@@ -443,6 +443,11 @@ TEST(FastNuclearRange, KeptIndicesAndWeightsFollowTheirInputs) {
     for (int a = 3; a <= 100; a += 3)
         t::Atom_Param_Table.value(a, 4) = 2.0f;
     expect_right("B changed");
+    // Two atoms trade their B: the same values in the same order of first
+    // appearance, in other atoms.
+    t::Atom_Param_Table.value(2, 4) = 2.0f;
+    t::Atom_Param_Table.value(3, 4) = 0.5f;
+    expect_right("B traded");
     r.ss[7] *= 1.5f;
     expect_right("ss changed");
     r.h[3] = hv3(3, 2, 1);
