@@ -1,11 +1,12 @@
 // Structure factors per reflection: Sf_Nuclear on FOX's cases (P1, 20 atoms x
-// 100 reflections; P2(1)/n and P n m a, 100 atoms x 500) and PbSO4 X-ray, with and without
-// derivatives, acentric and centric sums (and F m -3 m, 24 listed operators,
-// for the cost of one operator term); the magnetic sum, full and fast,
-// 2000 reflections x 20 atoms x 192 operators. Counters: "terms/s" counts
-// reflection x cell-atom terms (atoms x listed operators x Cen x NLAT), the
-// count FOX reports; "ns/op-term" is the time per reflection x atom x listed
-// operator. The searches' sums of a whole range of reflections on the same cases.
+// 100 reflections; P2(1)/n and P n m a, 100 atoms x 500), P1 at their size
+// (100 atoms x 500) and PbSO4 X-ray, with and without derivatives, acentric and
+// centric sums (and F m -3 m, 24 listed operators, for the cost of one operator
+// term); the magnetic sum, full and fast, 2000 reflections x 20 atoms x 192
+// operators. Counters: "terms/s" counts reflection x cell-atom terms (atoms x
+// listed operators x Cen x NLAT), the count FOX reports; "ns/op-term" is the
+// time per reflection x atom x listed operator. The searches' sums of a whole
+// range of reflections on the same cases.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -105,7 +106,7 @@ void refine_all(int nat) {
     lkrn_run_globals::Refined_Parameter_Count = np;
 }
 
-const std::array<Case, 5> Cases{{
+const std::array<Case, 6> Cases{{
     {"P 1", 20, 100, {10.1f, 11.3f, 12.7f, 91, 96, 102}},
     {"P 21/n", 100, 500, {12.1f, 9.3f, 15.7f, 90, 98, 90}},
     {"P n m a", 5, 365, {8.4647f, 5.388f, 6.9468f, 90, 90, 90}},
@@ -113,6 +114,8 @@ const std::array<Case, 5> Cases{{
     {"F m -3 m", 20, 200, {8.4f, 8.4f, 8.4f, 90, 90, 90}},
     // FOX's orthorhombic case: 100 atoms in general positions.
     {"P n m a", 100, 500, {12.4f, 9.6f, 15.2f, 90, 90, 90}},
+    // The triclinic case at the size of the other two: 100 atoms x 500 reflections.
+    {"P 1", 100, 500, {12.1f, 9.3f, 15.7f, 91, 98, 102}},
 }};
 
 // range(0): case, range(1): ICENT, range(2): derivatives
@@ -151,7 +154,7 @@ void BM_Sf_Nuclear(benchmark::State &state) {
     lkrn_run_globals::Refined_Parameter_Count = 0;
 }
 BENCHMARK(BM_Sf_Nuclear)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // The searches' derivative-free sums of a whole range on the same cases: range(2) 1 the
@@ -201,7 +204,7 @@ void BM_Fast_Nuclear_Range(benchmark::State &state) {
                    (range ? " range" : " one by one") + (icent == 1 ? " acentric" : " centric"));
 }
 BENCHMARK(BM_Fast_Nuclear_Range)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // 2000 reflections x 20 atoms x 192 operators (the whole list of F m -3 m).

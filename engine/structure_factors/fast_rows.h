@@ -42,13 +42,16 @@ struct Row_Job {
     const float *ss = nullptr; // (sin theta / lambda)^2 of each reflection
     // exp(-B ss) of group g at reflection r, [r * ngroups + g]: given to the
     // plain sums, formed by the kernel of the rows unless weights_known (they
-    // are those of its last call).
+    // are those of its last call, for the same groups of atoms).
     double *weight = nullptr;
     bool weights_known = false;
+    // With more than one group, the kernel's: each atom's weight at reflection
+    // r, [r * natpad + j] (0 on the padding), formed with weight.
+    double *atom_weight = nullptr;
     // Work space: the rows of every axis, re and im, (hi - lo + 1) * nops * natpad
-    // each, and two rows of natpad doubles.
+    // each, and a row of natpad doubles.
     double *row_re[3] = {}, *row_im[3] = {};
-    double *wt = nullptr, *fr = nullptr;
+    double *fr = nullptr;
     // Most reflections follow one of the same h and k: the products of their
     // first two entries are kept in xy, nops * natpad each.
     bool along_rows = false;

@@ -136,7 +136,10 @@ void weights(const Row_Job &job) {
     }
 }
 
-// The rows of one axis: entry i - lo of position p is exp(2 pi i (i x_p)).
+// The rows of one axis: entry i - lo of position p is exp(2 pi i (i x_p)),
+// times the atom's occupancy on the first axis (so that every term carries
+// it once). The seeds at indices 0 and 1 are 1 and the step itself (what the series
+// gives there), so that a row from 0 or 1 costs one sine-cosine pair.
 void build_rows(const Row_Job &job, int axis) {
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const double *x = job.x[axis];
@@ -144,6 +147,7 @@ void build_rows(const Row_Job &job, int axis) {
     const int lo = job.lo[axis], hi = job.hi[axis];
     for (std::size_t p = 0; p < np; p += Row_Lanes) {
         const vd xp = vload(x + p);
+        const vd occ = vload(job.occ + p % job.natpad);
         vd sr{}, cr{};
         if (hi > lo)
             vsincos(xp, sr, cr); // the step from one index to the next
@@ -151,38 +155,75 @@ void build_rows(const Row_Job &job, int axis) {
         for (int i = lo; i <= hi; ++i) {
             const std::size_t at = static_cast<std::size_t>(i - lo) * np + p;
             if ((i - lo) % Reseed_Steps == 0) {
-                vsincos(xp * static_cast<double>(i), ei, er);
+                if (i == 0) {
+                    er = vsplat(1.0);
+                    ei = vsplat(0.0);
+                } else if (i == 1 && hi > lo) {
+                    er = cr;
+                    ei = sr;
+                } else {
+                    vsincos(xp * static_cast<double>(i), ei, er);
+                }
             } else {
                 const vd nr = er * cr - ei * sr;
                 ei = er * sr + ei * cr;
                 er = nr;
             }
-            vstore(re + at, er);
-            vstore(im + at, ei);
+            if (axis == 0) {
+                vstore(re + at, er * occ);
+                vstore(im + at, ei * occ);
+            } else {
+                vstore(re + at, er);
+                vstore(im + at, ei);
+            }
         }
     }
 }
 
-[[gnu::always_inline]] inline double hsum(vd v) {
-    return (v[0] + v[1]) + (v[2] + v[3]);
+// The four sums of a reflection from their lane vectors, each as
+// (v0 + v1) + (v2 + v3), in the order of Row_Sums.
+[[gnu::always_inline]] inline vd reduce4(vd A, vd B, vd Ap, vd Bp) {
+    typedef long long vl __attribute__((vector_size(32)));
+    const vd t0 = __builtin_shuffle(A, B, vl{0, 4, 2, 6}) + __builtin_shuffle(A, B, vl{1, 5, 3, 7});
+    const vd t1 =
+        __builtin_shuffle(Ap, Bp, vl{0, 4, 2, 6}) + __builtin_shuffle(Ap, Bp, vl{1, 5, 3, 7});
+    return __builtin_shuffle(t0, t1, vl{0, 1, 4, 5}) + __builtin_shuffle(t0, t1, vl{2, 3, 6, 7});
 }
 
 // With Along_Rows, the products of the first two axes' entries are kept
 // while successive reflections share h and k (a row along l): a term is then
-// one complex product.
-template <bool Acentric, bool Along_Rows> void sums(const Row_Job &job, Row_Sums *out) {
+// one complex product. With One_Group the atoms share one B, whose weight
+// multiplies the four sums once; otherwise each atom's weight multiplies its
+// factors. With One_Fpp (and One_Group) they share one f'' too, which
+// multiplies the sums of the terms once.
+template <bool Acentric, bool Along_Rows, bool One_Group, bool One_Fpp>
+void sums(const Row_Job &job, Row_Sums *out) {
+    static_assert(One_Group || !One_Fpp);
+    // The job's fields as locals: the stores below cannot change them.
     const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
     const std::size_t natpad = static_cast<std::size_t>(job.natpad);
     const auto nat = static_cast<std::size_t>(job.nat);
-    int kept_h = job.lo[0] - 1, kept_k = 0;
-    for (int r = 0; r < job.nref; ++r) {
-        const int *h = job.h + 3 * r;
-        const std::size_t o0 = static_cast<std::size_t>(h[0] - job.lo[0]) * np,
-                          o1 = static_cast<std::size_t>(h[1] - job.lo[1]) * np,
-                          o2 = static_cast<std::size_t>(h[2] - job.lo[2]) * np;
-        const double *xr = job.row_re[0] + o0, *xi = job.row_im[0] + o0;
-        const double *yr = job.row_re[1] + o1, *yi = job.row_im[1] + o1;
-        const double *zr = job.row_re[2] + o2, *zi = job.row_im[2] + o2;
+    const std::size_t full = nat / Row_Lanes * Row_Lanes;
+    const int nref = job.nref, ngroups = job.ngroups;
+    const int lo0 = job.lo[0], lo1 = job.lo[1], lo2 = job.lo[2];
+    const int *const H = job.h;
+    const double *const xr0 = job.row_re[0], *const xi0 = job.row_im[0];
+    const double *const yr0 = job.row_re[1], *const yi0 = job.row_im[1];
+    const double *const zr0 = job.row_re[2], *const zi0 = job.row_im[2];
+    const float *const ftab = job.f;
+    const double *const weight = job.weight, *const fpp = job.fpp;
+    double *const xy_re = job.xy_re, *const xy_im = job.xy_im;
+    double *const fr = job.fr;
+    const double *const atom_weight = job.atom_weight;
+    int kept_h = lo0 - 1, kept_k = 0;
+    for (int r = 0; r < nref; ++r) {
+        const int *h = H + 3 * r;
+        const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
+                          o1 = static_cast<std::size_t>(h[1] - lo1) * np,
+                          o2 = static_cast<std::size_t>(h[2] - lo2) * np;
+        const double *xr = xr0 + o0, *xi = xi0 + o0;
+        const double *yr = yr0 + o1, *yi = yi0 + o1;
+        const double *zr = zr0 + o2, *zi = zi0 + o2;
         if constexpr (Along_Rows)
             if (h[0] != kept_h || h[1] != kept_k) {
                 kept_h = h[0];
@@ -190,54 +231,74 @@ template <bool Acentric, bool Along_Rows> void sums(const Row_Job &job, Row_Sums
                 for (std::size_t o = 0; o < np; o += Row_Lanes) {
                     const vd ar = vload(xr + o), ai = vload(xi + o);
                     const vd br = vload(yr + o), bi = vload(yi + o);
-                    vstore(job.xy_re + o, ar * br - ai * bi);
-                    vstore(job.xy_im + o, ar * bi + ai * br);
+                    vstore(xy_re + o, ar * br - ai * bi);
+                    vstore(xy_im + o, ar * bi + ai * br);
                 }
             }
+        // The term of position o: exp(2 pi i h.x) as the product of its
+        // three entries (the occupancy in the first).
+        auto term = [&](std::size_t o, vd &tr, vd &ti) {
+            vd pr, pi;
+            if constexpr (Along_Rows) {
+                pr = vload(xy_re + o);
+                pi = vload(xy_im + o);
+            } else {
+                const vd ar = vload(xr + o), ai = vload(xi + o);
+                const vd br = vload(yr + o), bi = vload(yi + o);
+                pr = ar * br - ai * bi;
+                pi = ar * bi + ai * br;
+            }
+            const vd cr = vload(zr + o), ci = vload(zi + o);
+            tr = pr * cr - pi * ci;
+            if constexpr (Acentric)
+                ti = pr * ci + pi * cr;
+        };
         // The factors of the reflection's atoms: four at a time from the
         // table's row, the last group's through the padded row (whose lanes
-        // past the atoms stay 0); the weights likewise where the atoms share
-        // one B.
-        const float *f = job.f + static_cast<std::size_t>(r) * nat;
-        const double *w = job.weight + static_cast<std::size_t>(r) * job.ngroups;
-        const std::size_t full = nat / Row_Lanes * Row_Lanes;
+        // past the atoms stay 0).
+        const float *f = ftab + static_cast<std::size_t>(r) * nat;
+        const double *w = weight + static_cast<std::size_t>(r) * ngroups;
         for (std::size_t j = full; j < nat; ++j)
-            job.fr[j] = static_cast<double>(f[j]);
-        const bool one_group = job.ngroups == 1;
-        if (!one_group)
-            for (std::size_t j = 0; j < nat; ++j)
-                job.wt[j] = job.occ[j] * w[job.group[j]];
-        const vd w0 = vsplat(w[0]);
+            fr[j] = static_cast<double>(f[j]);
+        const double *wt = nullptr;
+        if constexpr (!One_Group)
+            wt = atom_weight + static_cast<std::size_t>(r) * natpad;
         vd A{}, B{}, Ap{}, Bp{};
         for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
-            vd C{}, S{};
-            for (std::size_t o = g; o < np; o += natpad) {
-                vd pr, pi;
-                if constexpr (Along_Rows) {
-                    pr = vload(job.xy_re + o);
-                    pi = vload(job.xy_im + o);
-                } else {
-                    const vd ar = vload(xr + o), ai = vload(xi + o);
-                    const vd br = vload(yr + o), bi = vload(yi + o);
-                    pr = ar * br - ai * bi;
-                    pi = ar * bi + ai * br;
-                }
-                const vd cr = vload(zr + o), ci = vload(zi + o);
-                C = C + (pr * cr - pi * ci);
+            vd C, S{};
+            term(g, C, S);
+            for (std::size_t o = g + natpad; o < np; o += natpad) {
+                vd tr, ti{};
+                term(o, tr, ti);
+                C = C + tr;
                 if constexpr (Acentric)
-                    S = S + (pr * ci + pi * cr);
+                    S = S + ti;
             }
-            const vd wt = one_group ? vload(job.occ + g) * w0 : vload(job.wt + g);
-            vd fg;
+            vd wf;
             if (g < full) {
                 typedef float vf4 __attribute__((vector_size(16)));
                 vf4 f4;
                 std::memcpy(&f4, f + g, sizeof f4);
-                fg = __builtin_convertvector(f4, vd);
+                wf = __builtin_convertvector(f4, vd);
             } else {
-                fg = vload(job.fr + g);
+                wf = vload(fr + g);
             }
-            const vd wf = wt * fg, wfpp = wt * vload(job.fpp + g);
+            if constexpr (One_Fpp) {
+                // Ap and Bp: the sums of C and S.
+                A = A + C * wf;
+                Ap = Ap + C;
+                if constexpr (Acentric) {
+                    B = B + S * wf;
+                    Bp = Bp + S;
+                }
+                continue;
+            }
+            vd wfpp = vload(fpp + g);
+            if constexpr (!One_Group) {
+                const vd t = vload(wt + g);
+                wf = wf * t;
+                wfpp = wfpp * t;
+            }
             A = A + C * wf;
             Ap = Ap + C * wfpp;
             if constexpr (Acentric) {
@@ -245,25 +306,54 @@ template <bool Acentric, bool Along_Rows> void sums(const Row_Job &job, Row_Sums
                 Bp = Bp + S * wfpp;
             }
         }
-        out[r] = {hsum(A), hsum(B), hsum(Ap), hsum(Bp)};
+        vd s = reduce4(A, B, Ap, Bp);
+        if constexpr (One_Fpp)
+            s = s * vd{w[0], w[0], w[0] * fpp[0], w[0] * fpp[0]};
+        else if constexpr (One_Group)
+            s = s * w[0];
+        out[r] = {s[0], s[1], s[2], s[3]};
     }
 }
 
 } // namespace
 
 void wide_row_sums(const Row_Job &job, Row_Sums *out) {
-    // The padding lanes of the factor rows stay 0: wt times 0.
-    for (std::size_t j = static_cast<std::size_t>(job.nat);
-         j < static_cast<std::size_t>(job.natpad); ++j)
-        job.fr[j] = job.wt[j] = 0.0;
-    if (!job.weights_known)
+    // The padding lanes of the factor row stay 0.
+    const auto nat = static_cast<std::size_t>(job.nat),
+               natpad = static_cast<std::size_t>(job.natpad);
+    for (std::size_t j = nat; j < natpad; ++j)
+        job.fr[j] = 0.0;
+    if (!job.weights_known) {
         weights(job);
+        // Each atom's weight, so that a lane group loads its four.
+        const auto ng = static_cast<std::size_t>(job.ngroups);
+        if (ng > 1)
+            for (std::size_t r = 0; r < static_cast<std::size_t>(job.nref); ++r)
+                for (std::size_t j = 0; j < natpad; ++j)
+                    job.atom_weight[r * natpad + j] =
+                        j < nat ? job.weight[r * ng + static_cast<std::size_t>(job.group[j])] : 0.0;
+    }
     for (int a = 0; a < 3; ++a)
         build_rows(job, a);
-    if (job.along_rows)
-        job.acentric ? sums<true, true>(job, out) : sums<false, true>(job, out);
+    // One B, and one f'' besides: the sums that need no weight a term.
+    const bool one = job.ngroups == 1;
+    bool one_fpp = one;
+    for (int j = 1; j < job.nat && one_fpp; ++j)
+        one_fpp = job.fpp[j] == job.fpp[0];
+    auto run = [&]<bool Acentric, bool Along_Rows>() {
+        if (one_fpp)
+            sums<Acentric, Along_Rows, true, true>(job, out);
+        else if (one)
+            sums<Acentric, Along_Rows, true, false>(job, out);
+        else
+            sums<Acentric, Along_Rows, false, false>(job, out);
+    };
+    if (job.acentric)
+        job.along_rows ? run.template operator()<true, true>()
+                       : run.template operator()<true, false>();
     else
-        job.acentric ? sums<true, false>(job, out) : sums<false, false>(job, out);
+        job.along_rows ? run.template operator()<false, true>()
+                       : run.template operator()<false, false>();
 }
 
 #else

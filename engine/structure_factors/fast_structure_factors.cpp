@@ -184,20 +184,25 @@ Finish_Rules finish_rules(int ipat, int iph) {
             static_cast<float>(t::Nfact[ph])};
 }
 
-float finish(const Finish_Rules &f, int iref, Sums s) {
-    auto &ra = wa::Reflection_Arrays;
-    const auto ri = ix(iref);
+// asfa and bsfa: the reflection's ASFA and BSFA.
+inline float finish(const Finish_Rules &f, float &asfa, float &bsfa, Sums s) {
     if (f.stored) {
-        s.A += ra.ASFA(ri, f.ps);
-        s.B += ra.BSFA(ri, f.ps);
+        s.A += asfa;
+        s.B += bsfa;
     } else {
-        ra.ASFA(ri, f.ps) = s.A - s.Bp;
-        ra.BSFA(ri, f.ps) = s.B + s.Ap;
+        asfa = s.A - s.Bp;
+        bsfa = s.B + s.Ap;
     }
     float F2 = s.A * s.A + s.B * s.B + s.Ap * s.Ap + s.Bp * s.Bp;
     if (f.cross)
         F2 += 2.0f * (s.B * s.Ap - s.Bp * s.A);
     return F2 * f.nfact;
+}
+
+float finish(const Finish_Rules &f, int iref, Sums s) {
+    auto &ra = wa::Reflection_Arrays;
+    const auto ri = ix(iref);
+    return finish(f, ra.ASFA(ri, f.ps), ra.BSFA(ri, f.ps), s);
 }
 
 // Stored parts, the Friedel cross term and the phase's multiplier.
@@ -209,15 +214,16 @@ float finish(int ipat, int iref, int iph, Sums s) {
 struct Row_Scratch {
     std::vector<int> h, group;
     std::array<std::vector<double>, 3> x, re, im;
-    std::vector<double> occ, fpp, weight, plain_weight, wt, fr, b, xy_re, xy_im;
+    std::vector<double> occ, fpp, weight, plain_weight, atom_weight, fr, b, xy_re, xy_im;
     std::vector<float> hkl;
     std::vector<detail::Row_Sums> sums;
     // A search asks for the same range at every move: the indices as last
-    // scanned (and whether the rows serve them), and the ss and B values the
-    // weights were last formed from by the rows' kernel.
+    // scanned (and whether the rows serve them), and the ss and B values and
+    // the atoms' groups the weights were last formed from by the rows' kernel.
     std::vector<float> kept_hkl, kept_ss;
     std::vector<double> kept_b;
-    bool list_ok = false, weights_kept = false;
+    std::vector<int> kept_group;
+    bool list_ok = false, along_rows = false, weights_kept = false;
     std::array<int, 3> lo{}, hi{};
 };
 Row_Scratch &row_scratch() {
@@ -319,6 +325,11 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
             w.lo[i % 3] = std::min(w.lo[i % 3], n);
             w.hi[i % 3] = std::max(w.hi[i % 3], n);
         }
+        // Most reflections following one of the same h and k: rows along l.
+        int in_row = 0;
+        for (int i = 1; i < nref; ++i)
+            in_row += h[3 * i] == h[3 * i - 3] && h[3 * i + 1] == h[3 * i - 2];
+        w.along_rows = 2 * in_row >= nref;
         w.list_ok = true;
     }
     if (!w.list_ok)
@@ -328,10 +339,18 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
         job.hi[a] = w.hi[a];
     }
     const auto &at = t::Atom_Param_Table;
-    for (int j = 1; j <= nat; ++j)
-        for (int k = 0; k < 6; ++k)
-            if (at.value(iat0 + j, Atom_Slot::Beta11 + k) != 0.0f)
-                return false; // the rows hold no Debye-Waller factor of an operator
+    // A slot of the phase's atoms, one after another.
+    auto column = [&](int slot) {
+        return at.values.data() + t::Atom_Param_Table_Type::index(iat0 + 1, slot);
+    };
+    bool aniso = false;
+    for (int k = 0; k < 6; ++k) {
+        const float *beta = column(Atom_Slot::Beta11 + k);
+        for (int j = 0; j < nat; ++j)
+            aniso |= beta[j] != 0.0f;
+    }
+    if (aniso)
+        return false; // the rows hold no Debye-Waller factor of an operator
     const int natpad = (nat + Row_Lanes - 1) / Row_Lanes * Row_Lanes;
     const std::size_t np = static_cast<std::size_t>(nsym) * static_cast<std::size_t>(natpad);
     std::size_t entries = 0;
@@ -356,17 +375,24 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
         job.row_im[a] = sized(w.im[a], n_rows * np);
     }
     for (int n = 0; n < nsym; ++n) {
-        const auto &R = ops[static_cast<std::size_t>(n)].Rot;
-        const auto &tr = ops[static_cast<std::size_t>(n)].Tr;
+        const auto &op = ops[static_cast<std::size_t>(n)];
+        std::array<std::array<double, 4>, 3> m; // R and t of the operator, row by row
+        for (int i = 0; i < 3; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            for (int c = 0; c < 3; ++c)
+                m[ii][static_cast<std::size_t>(c)] = op.Rot(i, c);
+            m[ii][3] = op.Tr[ii];
+        }
+        const float *px = column(Atom_Slot::X), *py = column(Atom_Slot::Y),
+                    *pz = column(Atom_Slot::Z);
         for (int j = 0; j < natpad; ++j) {
+            const auto jj = static_cast<std::size_t>(j);
             const std::size_t p = static_cast<std::size_t>(n * natpad + j);
-            std::array<double, 3> r{};
-            if (j < nat)
-                for (int c = 0; c < 3; ++c)
-                    r[static_cast<std::size_t>(c)] = at.value(iat0 + j + 1, Atom_Slot::X + c);
-            for (int i = 0; i < 3; ++i)
-                x[static_cast<std::size_t>(i)][p] =
-                    j < nat ? ((R(i, 0) * r[0] + R(i, 1) * r[1]) + R(i, 2) * r[2]) + tr[i] : 0.0;
+            const std::array<double, 3> r =
+                j < nat ? std::array<double, 3>{px[jj], py[jj], pz[jj]} : std::array<double, 3>{};
+            for (std::size_t i = 0; i < 3; ++i)
+                x[i][p] =
+                    j < nat ? ((m[i][0] * r[0] + m[i][1] * r[1]) + m[i][2] * r[2]) + m[i][3] : 0.0;
         }
     }
     // Per atom: occupancy, f'' and the group of atoms that share its B (one
@@ -403,14 +429,17 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
     // those it formed last.
     const auto nw = static_cast<std::size_t>(nref);
     const auto nb = static_cast<std::size_t>(ngroups);
+    const auto na = static_cast<std::size_t>(natpad);
     job.weights_known = !plain && w.weights_kept && w.kept_ss.size() == nw &&
-                        w.kept_b.size() == nb &&
+                        w.kept_b.size() == nb && w.kept_group.size() == na &&
                         std::memcmp(w.kept_ss.data(), ss, nw * sizeof(float)) == 0 &&
-                        std::memcmp(w.kept_b.data(), b, nb * sizeof(double)) == 0;
+                        std::memcmp(w.kept_b.data(), b, nb * sizeof(double)) == 0 &&
+                        std::memcmp(w.kept_group.data(), group, na * sizeof(int)) == 0;
     if (!plain && !job.weights_known) {
         w.weights_kept = wide_rows_available();
         w.kept_ss.assign(ss, ss + nw);
         w.kept_b.assign(b, b + nb);
+        w.kept_group.assign(group, group + na);
     }
     if (plain)
         for (int r = 0; r < nref; ++r)
@@ -423,12 +452,10 @@ bool range_sums(int ipat, int last, int first, int iph, int nsym, int nat, int i
     job.group = group;
     job.ngroups = ngroups;
     job.weight = weight;
-    job.wt = sized(w.wt, static_cast<std::size_t>(natpad));
+    if (!plain && ngroups > 1)
+        job.atom_weight = sized(w.atom_weight, nw * na);
     job.fr = sized(w.fr, static_cast<std::size_t>(natpad));
-    int in_row = 0;
-    for (int i = 1; i < nref; ++i)
-        in_row += h[3 * i] == h[3 * i - 3] && h[3 * i + 1] == h[3 * i - 2];
-    job.along_rows = 2 * in_row >= nref;
+    job.along_rows = w.along_rows;
     job.xy_re = sized(w.xy_re, np);
     job.xy_im = sized(w.xy_im, np);
     if (plain)
@@ -516,17 +543,20 @@ void fast_nuclear_range(int ipat, int last, int first, int iph, int NSYM, int na
     if (wide_rows_wanted && detail::wide_rows_available()) {
         Row_Scratch &w = row_scratch();
         float *hkl = sized(w.hkl, static_cast<std::size_t>(3 * nref));
-        for (int i = 0; i < nref; ++i)
-            for (int a = 0; a < 3; ++a)
-                hkl[3 * i + a] = hr[i][static_cast<std::size_t>(a)];
+        static_assert(sizeof(lkrn_vec3::Vec3) == 3 * sizeof(float));
+        std::memcpy(hkl, hr, static_cast<std::size_t>(nref) * sizeof(lkrn_vec3::Vec3));
         detail::Row_Sums *sums = sized(w.sums, static_cast<std::size_t>(nref));
         const int nsym = std::clamp(NSYM, 0, t::Max_Phase_Operators);
         if (detail::range_sums(ipat, last, first, iph, nsym, nat, iat0, ICENT == 1, hkl, ss, false,
                                sums)) {
             const Finish_Rules rules = finish_rules(ipat, iph);
+            auto &ra = wa::Reflection_Arrays;
+            // Reflection last - i is entry last - 1 - i of the pattern's column.
+            float *asfa = &ra.ASFA(0, rules.ps), *bsfa = &ra.BSFA(0, rules.ps);
             for (int i = 0; i < nref; ++i) {
                 const detail::Row_Sums &d = sums[i];
-                F2[i] = finish(rules, last - i,
+                const auto ri = ix(last - i);
+                F2[i] = finish(rules, asfa[ri], bsfa[ri],
                                {static_cast<float>(d.A), static_cast<float>(d.B),
                                 static_cast<float>(d.Ap), static_cast<float>(d.Bp)});
             }

@@ -220,8 +220,8 @@ void fill_factor_table(const Range &r, int nat) {
                 (8.0f + 0.5f * static_cast<float>(a % 7)) * std::exp(-2.0f * r.ss[i]);
 }
 
-// The benchmark's cases: P 1 with 20 atoms and 100 reflections, P 21/n and P n m a
-// with 100 atoms and 500, P n m a with 5 atoms and 365, F m -3 m with 20 and 200
+// The benchmark's cases: P 1 with 20 atoms and 100 reflections, P 21/n, P n m a
+// and P 1 with 100 atoms and 500, P n m a with 5 atoms and 365, F m -3 m with 20 and 200
 // (isotropic here); random positions, two B values and two occupancies, f'' on
 // the species. Reflections in rows along l, as the benchmark lists them.
 struct Bench_Case {
@@ -235,25 +235,32 @@ const Bench_Case Bench_Cases[] = {
     {"P n m a", 5, 365, {8.4647f, 5.388f, 6.9468f, 90, 90, 90}},
     {"F m -3 m", 20, 200, {8.4f, 8.4f, 8.4f, 90, 90, 90}},
     {"P n m a", 100, 500, {12.4f, 9.6f, 15.2f, 90, 90, 90}},
+    {"P 1", 100, 500, {12.1f, 9.3f, 15.7f, 91, 98, 102}},
 };
 
-Range bench_phase(const Bench_Case &c) {
+// The atoms' B and f'': two B values and one f'' (the default), one B and
+// one f'' (as in the benchmark), one B and two species of different f''.
+// The range sums take a path of their own for each.
+enum class Weights { Two_B, One_B, One_B_Two_Fpp };
+
+Range bench_phase(const Bench_Case &c, Weights kind = Weights::Two_B) {
     clear_tables();
     allocate_arrays();
     set_phase_group(1, c.group);
     set_phase_cell(1, c.cell);
     t::Phase_Header[0].Nat = c.nat;
-    const float fpp = 0.6f;
+    const float fpp = 0.6f, fpp2 = 1.7f;
     add_xray_species(1, 1, "fe", 0, nullptr, &fpp);
+    add_xray_species(1, 2, "o", 0, nullptr, &fpp2);
     std::mt19937 rng(12345);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     for (int a = 1; a <= c.nat; ++a) {
         Atom_Model m;
         m.label = "A" + std::to_string(a);
         m.x = {u(rng), u(rng), u(rng)};
-        m.biso = a % 3 == 0 ? 1.2f : 0.5f;
+        m.biso = kind == Weights::Two_B && a % 3 == 0 ? 1.2f : 0.5f;
         m.occ = a % 4 == 0 ? 0.5f : 1.0f;
-        set_atom(a, m, 1);
+        set_atom(a, m, kind == Weights::One_B_Two_Fpp && a % 5 == 2 ? 2 : 1);
     }
     Range r;
     for (int h = -12; h <= 12 && r.last() < c.nref; ++h)
@@ -279,79 +286,90 @@ int nsym_of() {
 
 // The rows and the plain double sums agree to 1e-10 of the reflection's
 // magnitude (the sum of the terms' sizes, which a cancelling reflection keeps),
-// in rows along l and in a shuffled order; the whole path agrees with the
-// float sums one reflection at a time to their own precision.
+// in rows along l and in a shuffled order, with each kind of weights; the
+// whole path agrees with the float sums one reflection at a time to their own
+// precision.
 TEST(FastNuclearRange, RowsEqualPlainSumsAndOneByOneOnTheBenchCases) {
     if (!sfac::detail::wide_rows_available())
         GTEST_SKIP() << "no AVX2 here";
     for (const Bench_Case &c : Bench_Cases)
-        for (bool shuffled : {false, true})
-            for (int icent : {1, 2}) {
-                Range r = bench_phase(c);
-                if (shuffled) {
-                    std::mt19937 rng(7);
-                    std::vector<std::size_t> order(r.h.size());
-                    for (std::size_t i = 0; i < order.size(); ++i)
-                        order[i] = i;
-                    std::shuffle(order.begin(), order.end(), rng);
-                    Range s;
-                    for (std::size_t i : order) {
-                        s.h.push_back(r.h[i]);
-                        s.ss.push_back(r.ss[i]);
+        for (Weights kind : {Weights::Two_B, Weights::One_B, Weights::One_B_Two_Fpp})
+            for (bool shuffled : {false, true})
+                for (int icent : {1, 2}) {
+                    Range r = bench_phase(c, kind);
+                    if (shuffled) {
+                        std::mt19937 rng(7);
+                        std::vector<std::size_t> order(r.h.size());
+                        for (std::size_t i = 0; i < order.size(); ++i)
+                            order[i] = i;
+                        std::shuffle(order.begin(), order.end(), rng);
+                        Range s;
+                        for (std::size_t i : order) {
+                            s.h.push_back(r.h[i]);
+                            s.ss.push_back(r.ss[i]);
+                        }
+                        r = s;
                     }
-                    r = s;
-                }
-                fill_factor_table(r, c.nat);
-                const std::vector<float> hkl = flat(r);
-                const int n = r.last();
-                std::vector<sfac::detail::Row_Sums> rows(r.h.size()), plain(r.h.size());
-                ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), c.nat, 0, icent == 1,
-                                                     hkl.data(), r.ss.data(), false, rows.data()));
-                ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), c.nat, 0, icent == 1,
-                                                     hkl.data(), r.ss.data(), true, plain.data()));
-                const auto &tab = sfac::Fast_Atom_Table.f;
-                for (int i = 0; i < n; ++i) {
-                    // The size of the terms: |w f| and |w f''| of every position.
-                    double size = 0;
-                    for (int a = 0; a < c.nat; ++a) {
-                        const auto &at = t::Atom_Param_Table;
-                        const double w =
-                            at.value(a + 1, 5) *
-                            std::exp(-at.value(a + 1, 4) *
-                                     static_cast<double>(r.ss[static_cast<std::size_t>(i)]));
-                        size +=
-                            w * (tab[static_cast<std::size_t>(i * c.nat + a)] + 0.6) * nsym_of();
+                    fill_factor_table(r, c.nat);
+                    const std::vector<float> hkl = flat(r);
+                    const int n = r.last();
+                    std::vector<sfac::detail::Row_Sums> rows(r.h.size()), plain(r.h.size());
+                    ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), c.nat, 0,
+                                                         icent == 1, hkl.data(), r.ss.data(), false,
+                                                         rows.data()));
+                    ASSERT_TRUE(sfac::detail::range_sums(1, n, 1, 1, nsym_of(), c.nat, 0,
+                                                         icent == 1, hkl.data(), r.ss.data(), true,
+                                                         plain.data()));
+                    const auto &tab = sfac::Fast_Atom_Table.f;
+                    for (int i = 0; i < n; ++i) {
+                        // The size of the terms: |w f| and |w f''| of every position.
+                        double size = 0;
+                        for (int a = 0; a < c.nat; ++a) {
+                            const auto &at = t::Atom_Param_Table;
+                            const double w =
+                                at.value(a + 1, 5) *
+                                std::exp(-at.value(a + 1, 4) *
+                                         static_cast<double>(r.ss[static_cast<std::size_t>(i)]));
+                            const int g = t::Species_Index[0][static_cast<std::size_t>(a)][0];
+                            size += w *
+                                    (tab[static_cast<std::size_t>(i * c.nat + a)] +
+                                     t::Dfpp[0][static_cast<std::size_t>(g - 1)]) *
+                                    nsym_of();
+                        }
+                        const auto &f = rows[static_cast<std::size_t>(i)];
+                        const auto &p = plain[static_cast<std::size_t>(i)];
+                        const double d = std::max({std::abs(f.A - p.A), std::abs(f.B - p.B),
+                                                   std::abs(f.Ap - p.Ap), std::abs(f.Bp - p.Bp)});
+                        ASSERT_LE(d, 1e-10 * size)
+                            << c.group << " " << c.nat << " weights " << static_cast<int>(kind)
+                            << " reflection " << i << (shuffled ? " shuffled" : "") << " icent "
+                            << icent;
+                        if (icent == 2) {
+                            EXPECT_EQ(f.B, 0.0);
+                        }
                     }
-                    const auto &f = rows[static_cast<std::size_t>(i)];
-                    const auto &p = plain[static_cast<std::size_t>(i)];
-                    const double d = std::max({std::abs(f.A - p.A), std::abs(f.B - p.B),
-                                               std::abs(f.Ap - p.Ap), std::abs(f.Bp - p.Bp)});
-                    ASSERT_LE(d, 1e-10 * size)
-                        << c.group << " " << c.nat << " reflection " << i
-                        << (shuffled ? " shuffled" : "") << " icent " << icent;
-                    if (icent == 2) {
-                        EXPECT_EQ(f.B, 0.0);
+                    // The whole path: F2 and ASFA/BSFA as Sf_Nuclear_Fast leaves them.
+                    std::vector<float> F2(r.h.size()), one(r.h.size()), a_one(r.h.size());
+                    for (int i = 0; i < n; ++i) {
+                        const auto ii = static_cast<std::size_t>(i);
+                        sfac::Sf_Nuclear_Fast(1, n, n - i, 1, nsym_of(), c.nat, 0, icent, r.h[ii],
+                                              r.ss[ii], one[ii]);
+                        a_one[ii] =
+                            wa::Reflection_Arrays.ASFA(static_cast<std::size_t>(n - i - 1), 0);
+                    }
+                    sfac::fast_nuclear_range(1, n, 1, 1, nsym_of(), c.nat, 0, icent, r.h.data(),
+                                             r.ss.data(), F2.data());
+                    const float fmax = *std::max_element(one.begin(), one.end());
+                    for (int i = 0; i < n; ++i) {
+                        const auto ii = static_cast<std::size_t>(i);
+                        EXPECT_NEAR(F2[ii], one[ii], 2e-5f * fmax)
+                            << c.group << " weights " << static_cast<int>(kind) << " " << i;
+                        EXPECT_NEAR(
+                            wa::Reflection_Arrays.ASFA(static_cast<std::size_t>(n - i - 1), 0),
+                            a_one[ii], 2e-5f * std::sqrt(fmax))
+                            << c.group << " " << i;
                     }
                 }
-                // The whole path: F2 and ASFA/BSFA as Sf_Nuclear_Fast leaves them.
-                std::vector<float> F2(r.h.size()), one(r.h.size()), a_one(r.h.size());
-                for (int i = 0; i < n; ++i) {
-                    const auto ii = static_cast<std::size_t>(i);
-                    sfac::Sf_Nuclear_Fast(1, n, n - i, 1, nsym_of(), c.nat, 0, icent, r.h[ii],
-                                          r.ss[ii], one[ii]);
-                    a_one[ii] = wa::Reflection_Arrays.ASFA(static_cast<std::size_t>(n - i - 1), 0);
-                }
-                sfac::fast_nuclear_range(1, n, 1, 1, nsym_of(), c.nat, 0, icent, r.h.data(),
-                                         r.ss.data(), F2.data());
-                const float fmax = *std::max_element(one.begin(), one.end());
-                for (int i = 0; i < n; ++i) {
-                    const auto ii = static_cast<std::size_t>(i);
-                    EXPECT_NEAR(F2[ii], one[ii], 2e-5f * fmax) << c.group << " " << i;
-                    EXPECT_NEAR(wa::Reflection_Arrays.ASFA(static_cast<std::size_t>(n - i - 1), 0),
-                                a_one[ii], 2e-5f * std::sqrt(fmax))
-                        << c.group << " " << i;
-                }
-            }
 }
 
 // Rows over the whole index range, -64 to 64 along each axis: the products
@@ -425,6 +443,11 @@ TEST(FastNuclearRange, KeptIndicesAndWeightsFollowTheirInputs) {
     for (int a = 3; a <= 100; a += 3)
         t::Atom_Param_Table.value(a, 4) = 2.0f;
     expect_right("B changed");
+    // Two atoms trade their B: the same values in the same order of first
+    // appearance, in other atoms.
+    t::Atom_Param_Table.value(2, 4) = 2.0f;
+    t::Atom_Param_Table.value(3, 4) = 0.5f;
+    expect_right("B traded");
     r.ss[7] *= 1.5f;
     expect_right("ss changed");
     r.h[3] = hv3(3, 2, 1);
