@@ -271,10 +271,12 @@ function(latkern_tests name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       TEST_FILTER "-${slow}")
+    # A clean tree has no times of an earlier run: the slow ones start first, so that the
+    # step does not end waiting for one started last.
     foreach(s IN LISTS ARG_SLOW)
       add_test(NAME ${s} COMMAND ${name} --gtest_filter=${s}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${s} PROPERTIES LABELS slow)
+      set_tests_properties(${s} PROPERTIES LABELS slow COST 100)
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
@@ -288,6 +290,9 @@ function(latkern_tests name)
   add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;slow")
+  if(ARG_SLOW)
+    set_tests_properties(${name}.shuffled PROPERTIES COST 100)
+  endif()
 endfunction()
 
 # A test that starts programs of the suite: the path of each as the macro <TARGET>_PATH
