@@ -53,6 +53,8 @@ def main():
             seeds["operator_fuzz"] += [bytes([k % 4]) + x.encode() for x in xyz[:4]]
             seeds["generators_fuzz"].append(b"\x00" + "\n".join(xyz[:3]).encode())
             seeds["generators_fuzz"].append(b"\x01" + "\n".join(xyz).encode())
+    # The finding of a rotation that never repeats, whose B-factor relations overflowed.
+    seeds["operator_fuzz"].append(b"\x00-8x-y+6z,6x+y+z,4y+8z")
     for name, items in seeds.items():
         # A few hundred seeds load in well under a second; the rest only repeats them.
         stride = max(1, len(items) // 200)
