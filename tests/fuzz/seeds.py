@@ -316,6 +316,9 @@ def tool_seeds():
     fobs = raw(in_data("quellmark", "pbso4_fobs.hkl"))
     seeds["quellmark_fuzz"].append(b"\x00" + with_files(pbso4, ("obs.hkl", fobs)))
     seeds["quellmark_fuzz"].append(b"\x00" + raw(in_data("quellmark", "rutile_amcsd.lkf")))
+    # An index at the end of int, which wrapped round in the symmetry arithmetic, kept as a seed.
+    seeds["quellmark_fuzz"].append(b"\x00" + with_files(
+        pbso4, ("obs.hkl", b" 2147483647 -2147483648   2     32.1669   1.000\n" + fobs[:200])))
     seeds["corpex_fuzz"].append(raw(in_data("corpex", "so4.lkf")))
     seeds["corpex_fuzz"].append(b"CELL 10 10 10 90 90 90\nMOLE 3 W Z\n  O1 O 0 0 0\n"
                                 b"  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n"
