@@ -345,6 +345,10 @@ def tool_seeds():
         with_files("TITL NaCl\nFILE r.hkl\nSYST O\nCENT N\nHKL_ 1\n", ("r.hkl", nacl_hkl)),
         with_files("TITL PbSO4\nFILE r.hkl\nSYST O\nPOWD\nLAMB 1.5405\n"
                    "CELL 8.4821 5.3971 6.9592 90 90 90\nANGM 60\nDFWH 1.5\n", ("r.hkl", pbso4_hkl))]
+    # An index at the end of int, which wrapped round in the symmetry arithmetic, kept as a seed.
+    seeds["absensor_fuzz"].append(with_files(
+        "TITL NaCl\nFILE r.hkl\nSYST O\nCENT N\nHKL_ 1\n",
+        ("r.hkl", b" 2147483647 -2147483648 1 52001.5 1260.87   1\n" + nacl_hkl[:400])))
     # Powdraw: the first byte's low bit chooses a CIF, then the file.
     for path in glob("powdraw", ".lkf"):
         seeds["powdraw_fuzz"].append(b"\x00" + raw(path))
