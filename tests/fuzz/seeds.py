@@ -172,6 +172,13 @@ def file_seeds():
             text += f"\n@@ {f}\n".encode() + raw(os.path.join(EXAMPLES, d, f), 24000)
         seeds["setup_fuzz"].append(text[:65000])
         seeds["pcr_fuzz"].append(text[:65000])
+    # An integrated intensity at the end of int, which wrapped round in the packed reflection
+    # code, kept as a seed.
+    seeds["setup_fuzz"].append(with_files(
+        raw(in_data("single_crystal", "nacl.pcr")),
+        ("NaCl.int", "NaCl\n(3i12,2f8.2,i4)\n0.71073 0 0\n"
+                     " 2147483647 -2147483648           1 52001.5 1260.87   1\n"
+                     "          -1           1           1 57459.1 1399.88   1\n")))
     # The editor's load and save: every control file of the examples and tests with the files
     # it names; the editor reads resolution files whole and only looks for the others.
     pbso4n = os.path.join(EXAMPLES, "pbso4n", "PBSO4.CWN")
