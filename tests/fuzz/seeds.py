@@ -458,6 +458,9 @@ def window_seeds():
                  "DENSITY_MAP\n" + values + "\n").encode()
     seeds["denscope_fuzz"] += [b"\x01" + ascii_map,
                                b"\x01" + ascii_map.replace(b"4 3 2", b"2 2 2")]
+    # The finding of a grid count read as infinity, converted to int before its test.
+    seeds["denscope_fuzz"].append(
+        b"\x01" + ascii_map.replace(b"4 3 2", b"4 " + b"3" * 47 + b" 2"))
     return seeds
 
 
