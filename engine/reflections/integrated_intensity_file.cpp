@@ -402,6 +402,12 @@ bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
         return false;
     if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
         return false;
+    // The packed code holds indices of -128..127: one beyond them spilt into its neighbour's
+    // bits (and near the end of int wrapped round).
+    for (int h : {v.h, v.k, v.l})
+        if (h < -128 || h > 127)
+            stop(" Index " + lkrn_runtime::int_text(h) + " outside -128..127 in line " +
+                 lkrn_runtime::int_text(r.rd.line_number) + " of file " + r.name);
     if (v.nv < 0 || v.nv > r.nvk)
         stop(" Propagation vector number " + lkrn_runtime::int_text(v.nv) + " outside 0.." +
              lkrn_runtime::int_text(r.nvk) + " in line " +

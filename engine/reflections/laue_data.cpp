@@ -149,6 +149,15 @@ void Read_Laue_Data(int pattern, int phase) {
                 }
                 if (r.h == 0 && r.k == 0 && r.l == 0 && r.m == 0)
                     break;
+                // The packed code holds indices of -128..127: one beyond them spilt into its
+                // neighbour's bits.
+                for (int h : {r.h, r.k, r.l})
+                    if (h < -128 || h > 127) {
+                        lkrn_runtime::close_unit(unit);
+                        stop(" => Index " + lkrn_runtime::int_text(h) +
+                             " outside -128..127 in line " + lkrn_runtime::int_text(line_number) +
+                             " of the intensity file: " + name);
+                    }
                 if (r.d < dlim)
                     continue;
                 ++w;

@@ -206,6 +206,38 @@ Relation_Matrix relation_matrix(const Rot3 &R) {
     return m;
 }
 
+// Whether R comes back to the identity after 1, 2, 3, 4 or 6 steps, as every rotation of a
+// crystal's symmetry does. Any other matrix has no finite set of relations, and its terms grew
+// past 64 bits in the exact elimination; entries beyond 99 are refused before the powers.
+bool crystallographic_rotation(const Rot3 &R) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (R[i][j] < -99 || R[i][j] > 99)
+                return false;
+    std::array<std::array<long long, 3>, 3> p{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int step = 1; step <= 6; ++step) {
+        std::array<std::array<long long, 3>, 3> q{};
+        bool identity = true;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                for (int k = 0; k < 3; ++k)
+                    q[i][j] += p[i][k] * R[k][j];
+                identity = identity && q[i][j] == (i == j ? 1 : 0);
+            }
+        if (identity && step != 5)
+            return true;
+        p = q;
+    }
+    return false;
+}
+
+void no_relations(std::array<int, 6> &Aniso_Codes, std::array<float, 6> &Aniso_Mult) {
+    for (int k = 0; k < 6; ++k) {
+        Aniso_Codes[k] = k + 1;
+        Aniso_Mult[k] = 1.0f;
+    }
+}
+
 } // namespace
 
 // The invariance condition is solved exactly: reduced row echelon form taken from the
@@ -214,6 +246,11 @@ Relation_Matrix relation_matrix(const Rot3 &R) {
 void sym_b_relations_op(const Symmetry_Operator_Type &Op, std::array<int, 6> &Aniso_Codes,
                         std::array<float, 6> &Aniso_Mult) {
     init_err_symm();
+    if (!crystallographic_rotation(Op.Rot)) {
+        no_relations(Aniso_Codes, Aniso_Mult);
+        set_error(" The operator is no crystallographic rotation: " + get_symsymbi(Op.Rot, Op.Tr));
+        return;
+    }
     const Relation_Matrix im = relation_matrix(Op.Rot);
     std::array<std::array<Q, 6>, 6> a{};
     for (int r = 0; r < 6; ++r)
@@ -274,6 +311,11 @@ void sym_b_relations_st(std::string_view Symb, std::array<int, 6> &Aniso_Codes,
                         std::array<float, 6> &Aniso_Mult) {
     Symmetry_Operator_Type op;
     read_xsym(Symb, 1, op.Rot, &op.Tr);
+    // The reader's own message stands: relations of a half-read operator would be wrong.
+    if (ERR_Symm) {
+        no_relations(Aniso_Codes, Aniso_Mult);
+        return;
+    }
     sym_b_relations_op(op, Aniso_Codes, Aniso_Mult);
 }
 

@@ -210,6 +210,29 @@ TEST(KstrBadInput, DamagedGsasBanksAreReportedWithTheirLine) {
     }
 }
 
+// A single-crystal index that the reflection code cannot hold stops the run at its line: 128
+// spilt into the next index's bits, and one at the end of int wrapped round.
+TEST(KstrBadInput, SingleCrystalIndicesBeyondTheReflectionCodeStopTheRun) {
+    const fs::path sc = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    const std::pair<const char *, const char *> cases[] = {
+        {"(3i4,2f8.2,i4)\n0.71073 0 0\n  -1   1   1 52001.5 1260.87   1\n"
+         "   0 128   2 54178.9 1470.93   1\n",
+         " Index 128 outside -128..127 in line 5 of file NaCl.int"},
+        {"(3i12,2f8.2,i4)\n0.71073 0 0\n 2147483647 -2147483648           1 52001.5 1260.87   1\n",
+         " Index 2147483647 outside -128..127 in line 4 of file NaCl.int"},
+    };
+    for (const auto &[body, message] : cases) {
+        SCOPED_TRACE(message);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(sc / "nacl.pcr", dir.path() / "nacl.pcr");
+        write_file(dir.path() / "NaCl.int", std::string("NaCl\n") + body);
+        const auto r = run_process(KSTR_PATH, {"nacl"}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, message)) << r.out;
+        EXPECT_EQ(read_file(dir.path() / "nacl.pcr"), read_file(sc / "nacl.pcr"));
+    }
+}
+
 // A bank cut in half refines on the points it holds, with a warning that says so.
 TEST(KstrBadInput, AGsasBankCutShortIsReported) {
     lkrn_test::Scratch_Dir dir;

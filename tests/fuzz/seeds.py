@@ -53,6 +53,8 @@ def main():
             seeds["operator_fuzz"] += [bytes([k % 4]) + x.encode() for x in xyz[:4]]
             seeds["generators_fuzz"].append(b"\x00" + "\n".join(xyz[:3]).encode())
             seeds["generators_fuzz"].append(b"\x01" + "\n".join(xyz).encode())
+    # The finding of a rotation that never repeats, whose B-factor relations overflowed.
+    seeds["operator_fuzz"].append(b"\x00-8x-y+6z,6x+y+z,4y+8z")
     for name, items in seeds.items():
         # A few hundred seeds load in well under a second; the rest only repeats them.
         stride = max(1, len(items) // 200)
@@ -170,6 +172,13 @@ def file_seeds():
             text += f"\n@@ {f}\n".encode() + raw(os.path.join(EXAMPLES, d, f), 24000)
         seeds["setup_fuzz"].append(text[:65000])
         seeds["pcr_fuzz"].append(text[:65000])
+    # An integrated intensity at the end of int, which wrapped round in the packed reflection
+    # code, kept as a seed.
+    seeds["setup_fuzz"].append(with_files(
+        raw(in_data("single_crystal", "nacl.pcr")),
+        ("NaCl.int", "NaCl\n(3i12,2f8.2,i4)\n0.71073 0 0\n"
+                     " 2147483647 -2147483648           1 52001.5 1260.87   1\n"
+                     "          -1           1           1 57459.1 1399.88   1\n")))
     # The editor's load and save: every control file of the examples and tests with the files
     # it names; the editor reads resolution files whole and only looks for the others.
     pbso4n = os.path.join(EXAMPLES, "pbso4n", "PBSO4.CWN")
@@ -314,6 +323,9 @@ def tool_seeds():
     fobs = raw(in_data("quellmark", "pbso4_fobs.hkl"))
     seeds["quellmark_fuzz"].append(b"\x00" + with_files(pbso4, ("obs.hkl", fobs)))
     seeds["quellmark_fuzz"].append(b"\x00" + raw(in_data("quellmark", "rutile_amcsd.lkf")))
+    # An index at the end of int, which wrapped round in the symmetry arithmetic, kept as a seed.
+    seeds["quellmark_fuzz"].append(b"\x00" + with_files(
+        pbso4, ("obs.hkl", b" 2147483647 -2147483648   2     32.1669   1.000\n" + fobs[:200])))
     seeds["corpex_fuzz"].append(raw(in_data("corpex", "so4.lkf")))
     seeds["corpex_fuzz"].append(b"CELL 10 10 10 90 90 90\nMOLE 3 W Z\n  O1 O 0 0 0\n"
                                 b"  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n"
@@ -340,6 +352,10 @@ def tool_seeds():
         with_files("TITL NaCl\nFILE r.hkl\nSYST O\nCENT N\nHKL_ 1\n", ("r.hkl", nacl_hkl)),
         with_files("TITL PbSO4\nFILE r.hkl\nSYST O\nPOWD\nLAMB 1.5405\n"
                    "CELL 8.4821 5.3971 6.9592 90 90 90\nANGM 60\nDFWH 1.5\n", ("r.hkl", pbso4_hkl))]
+    # An index at the end of int, which wrapped round in the symmetry arithmetic, kept as a seed.
+    seeds["absensor_fuzz"].append(with_files(
+        "TITL NaCl\nFILE r.hkl\nSYST O\nCENT N\nHKL_ 1\n",
+        ("r.hkl", b" 2147483647 -2147483648 1 52001.5 1260.87   1\n" + nacl_hkl[:400])))
     # Powdraw: the first byte's low bit chooses a CIF, then the file.
     for path in glob("powdraw", ".lkf"):
         seeds["powdraw_fuzz"].append(b"\x00" + raw(path))
@@ -442,6 +458,9 @@ def window_seeds():
                  "DENSITY_MAP\n" + values + "\n").encode()
     seeds["denscope_fuzz"] += [b"\x01" + ascii_map,
                                b"\x01" + ascii_map.replace(b"4 3 2", b"2 2 2")]
+    # The finding of a grid count read as infinity, converted to int before its test.
+    seeds["denscope_fuzz"].append(
+        b"\x01" + ascii_map.replace(b"4 3 2", b"4 " + b"3" * 47 + b" 2"))
     return seeds
 
 

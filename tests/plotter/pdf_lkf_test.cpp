@@ -6,7 +6,10 @@
 
 #include <QPushButton>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "library/crystal/atoms.h"
@@ -95,13 +98,46 @@ protected:
         w::WDialogSelect(p::Pdf_Lkf_Dialog);
         w::WDialogPutString(field, s);
     }
-    // Steps run one after the other while the dialog's loop waits.
-    static void steps(std::vector<std::function<void()>> list) {
-        int ms = 0;
-        for (auto &f : list) {
-            later(f, ms);
-            ms += 40;
-        }
+    // A step of the dialog's loop: what it does, once the dialog shows what it waits for.
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    static bool shown() {
+        const QDialog *d = w::detail::dialog_widget(p::Pdf_Lkf_Dialog);
+        return d != nullptr && d->isVisible();
+    }
+    bool box_asked(const std::string &message) const {
+        for (const auto &r : asked())
+            if (r.kind == kit::Ask_Kind::Message_Box && r.text == message)
+                return true;
+        return false;
+    }
+    // Steps run one after the other while the dialog's loop waits, each once its state is
+    // reached: a gap of fixed time raced the loop on a loaded machine. A state never reached
+    // fails the test and cancels the dialog.
+    static void steps(std::vector<Step> list) {
+        auto todo = std::make_shared<std::vector<Step>>(std::move(list));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto poll = std::make_shared<std::function<void(std::size_t)>>();
+        *poll = [todo, deadline, poll](std::size_t k) {
+            if (k == todo->size()) {
+                *poll = nullptr; // the last step: the loop of shared pointers ends
+                return;
+            }
+            if ((*todo)[k].ready()) {
+                (*todo)[k].act();
+                later([poll, k] { (*poll)(k + 1); });
+            } else if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "step " << k + 1 << " of the dialog never became ready";
+                *poll = nullptr;
+                if (shown())
+                    click(2);
+            } else {
+                later([poll, k] { (*poll)(k); }, 5);
+            }
+        };
+        later([poll] { (*poll)(0); });
     }
 };
 
@@ -109,13 +145,15 @@ TEST_F(Pdf_Lkf, ImportedCifIsSavedAsTheStructureFileOfThePdfProgram) {
     const fs::path cif = fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "PbSO4-Wyckoff.cif";
     choose(cif);
     std::string cell, group, atoms;
-    steps({[] { click(1452); },
-           [&] {
-               cell = text(1709);
-               group = text(1373);
-               atoms = text(1687);
-               click(1706);
-           }});
+    steps({{shown, [] { click(1452); }},
+           // The import has filled the dialog.
+           {[] { return !text(1687).empty(); },
+            [&] {
+                cell = text(1709);
+                group = text(1373);
+                atoms = text(1687);
+                click(1706);
+            }}});
     command(Prepare);
     EXPECT_TRUE(answers.empty());
     const Gemmi g = gemmi_reading();
@@ -181,22 +219,24 @@ TEST_F(Pdf_Lkf, ImportedCifIsSavedAsTheStructureFileOfThePdfProgram) {
 
 TEST_F(Pdf_Lkf, AtomsPanelRefusalsAndTheKeptValues) {
     std::string after_refusal;
-    steps({[] {
-               put(1709, "4.17 4.17 4.17 90 90 90");
-               put(1373, "F m -3 m");
-               // Lines without the word "Atom" count for nothing: no atom, no file.
-               put(1687, "Ni Ni 0 0 0 0.3 1\r\nO O 0.5 0.5 0.5 0.4 1\r\n");
-               click(1706);
-           },
-           [&] {
-               after_refusal = text(1687);
-               put(1687, "Atom Ni Ni 0 0 0 0.3 1\r\n\r\nO O 0.5 0.5 0.5 0.4 1\r\n"
-                         "Atom O O 0.5 0.5 0.5 0.4 1\r\n");
-               w::WDialogPutRadioButton(1701);
-               w::WDialogPutReal(1695, 25.0f);
-               put(1707, "nio.lkf");
-               click(1706);
-           }});
+    steps({{shown,
+            [] {
+                put(1709, "4.17 4.17 4.17 90 90 90");
+                put(1373, "F m -3 m");
+                // Lines without the word "Atom" count for nothing: no atom, no file.
+                put(1687, "Ni Ni 0 0 0 0.3 1\r\nO O 0.5 0.5 0.5 0.4 1\r\n");
+                click(1706);
+            }},
+           {[this] { return box_asked("Error reading the atoms panel!"); },
+            [&] {
+                after_refusal = text(1687);
+                put(1687, "Atom Ni Ni 0 0 0 0.3 1\r\n\r\nO O 0.5 0.5 0.5 0.4 1\r\n"
+                          "Atom O O 0.5 0.5 0.5 0.4 1\r\n");
+                w::WDialogPutRadioButton(1701);
+                w::WDialogPutReal(1695, 25.0f);
+                put(1707, "nio.lkf");
+                click(1706);
+            }}});
     answer(1); // "Error reading the atoms panel!"
     command(Prepare);
     EXPECT_EQ(after_refusal, "Ni Ni 0 0 0 0.3 1\nO O 0.5 0.5 0.5 0.4 1\n");
@@ -218,14 +258,14 @@ TEST_F(Pdf_Lkf, AtomsPanelRefusalsAndTheKeptValues) {
     std::string name, cell, atoms;
     float qmax = 0;
     int radiation = 0;
-    steps({[&] {
-        cell = text(1709);
-        atoms = text(1687);
-        name = text(1707);
-        w::WDialogGetReal(1695, qmax);
-        w::WDialogGetRadioButton(1700, radiation);
-        click(2);
-    }});
+    steps({{shown, [&] {
+                cell = text(1709);
+                atoms = text(1687);
+                name = text(1707);
+                w::WDialogGetReal(1695, qmax);
+                w::WDialogGetRadioButton(1700, radiation);
+                click(2);
+            }}});
     command(Prepare);
     EXPECT_EQ(cell, "     4.17000     4.17000     4.17000   90.0000   90.0000   90.0000");
     EXPECT_EQ(lines_of(atoms).size(), 2u);
@@ -239,13 +279,20 @@ TEST_F(Pdf_Lkf, RunPaironSavesRunsAndLoads) {
     kit::Kit_Answer cancelled;
     cancelled.cancelled = true;
     answers.push_back(cancelled); // "Import Cif" cancelled still marks the import
-    steps({[] { click(1452); },
-           [] {
-               put(1709, "4.17 4.17 4.17 90 90 90");
-               put(1373, "F m -3 m");
-               put(1687, "Atom Ni Ni 0 0 0 0.3 1\r\n");
-               click(1708);
-           }});
+    steps({{shown, [] { click(1452); }},
+           // The import's file dialog has been answered.
+           {[this] {
+                for (const auto &r : asked())
+                    if (r.kind == kit::Ask_Kind::Open_File)
+                        return true;
+                return false;
+            },
+            [] {
+                put(1709, "4.17 4.17 4.17 90 90 90");
+                put(1373, "F m -3 m");
+                put(1687, "Atom Ni Ni 0 0 0 0.3 1\r\n");
+                click(1708);
+            }}});
     answers.push_back({}); // the run
     answer(1);             // "PRF File not found"
     answer(1);             // "Error loading PRF file ..."

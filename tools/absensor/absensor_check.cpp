@@ -157,8 +157,9 @@ void Check_Space_Groups(Absensor_Input &s) {
     const bool read_on = Read_Absensor_Reflections(in, hkl, s.powder, s.format, s.max_angle,
                                                    s.nfwhm, r, nref, Imax, title);
     lkrn_runtime::close_unit(in);
+    // A file that stops the reading leaves the result of the last run as it was.
     if (!read_on) {
-        lkrn_runtime::close_unit(out.unit);
+        lkrn_runtime::close_unit(out.unit, false);
         return;
     }
     // Nothing to check: the result of the last run stays as it was.

@@ -53,6 +53,22 @@ int system_entry_of(std::string_view sys) {
     return 0;
 }
 
+// The .spg file writes an index in four columns and the symmetry arithmetic is on int: an
+// index beyond 999 would come out as stars, and one near the end of int wrapped round.
+bool indices_fit(const Vec3i &h) {
+    constexpr int Max_Index = 999;
+    for (int v : h)
+        if (v < -Max_Index || v > Max_Index)
+            return false;
+    return true;
+}
+
+void index_beyond(int unit, std::string_view file_name) {
+    show_error("An index beyond 999 in the reflection at line " +
+               lkrn_runtime::int_text(lkrn_runtime::unit_record(unit).value_or(0)) +
+               " of the file " + std::string(trim(file_name)));
+}
+
 } // namespace
 
 void Absensor_Reflections::resize(int n) {
@@ -104,6 +120,10 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
             if (lkrn_runtime::read_list(line, {In(h[0]), In(h[1]), In(h[2]), In(unused), In(in),
                                                In(sg), In(tt), In(fw)}) != 0)
                 break;
+            if (!indices_fit(h)) {
+                index_beyond(unit, file_name);
+                return false;
+            }
             Imax = std::max(Imax, in);
             if (tt > max_angle + nfwhm * fw)
                 break;
@@ -134,6 +154,10 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
         // The CIF loop ends at its 0 0 0 line; the SHELX and free lists keep it.
         if (format != 0 && format != 1 && h[0] == 0 && h[1] == 0 && h[2] == 0)
             break;
+        if (!indices_fit(h)) {
+            index_beyond(unit, file_name);
+            return false;
+        }
         if (!store(h, in, sg))
             break;
         Imax = std::max(Imax, in);

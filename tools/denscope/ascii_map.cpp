@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ bool convert() {
         return fail(Grid_Message);
     for (int k = 0; k < 3; ++k) {
         const float n = g[static_cast<std::size_t>(k)];
-        if (n != static_cast<float>(static_cast<int>(n)) || n <= 0.0f)
+        // The range first: a count past int (or infinite) had no conversion to test.
+        if (!(n > 0.0f && n < 2147483648.0f) || n != std::trunc(n))
             return fail(Grid_Message);
         m.ngrid[static_cast<std::size_t>(k)] = static_cast<int>(n);
     }

@@ -181,6 +181,15 @@ TEST_F(Int_Reader, FatalConditionsStopWithTheirTexts) {
                    "   1   1   1   1  100.00   10.00   1\n"
                    "   1   1   1   2  100.00   10.00   1\n"),
               " Propagation vector number 2 outside 0..1 in line 7 of file " + Int_Path);
+    // An index the packed code cannot hold: 128 spilt into the next index's bits, and
+    // -2147483648 wrapped round.
+    t::Phase_Header[0].Nvk = 0;
+    EXPECT_EQ(read("t\n(3i4,2f8.2,i4)\n1.0 0 0\n   1   1   1  100.00   10.00   1\n"
+                   "   1 128   1  100.00   10.00   1\n"),
+              " Index 128 outside -128..127 in line 5 of file " + Int_Path);
+    EXPECT_EQ(read("t\n(3i12,2f8.2,i4)\n1.0 0 0\n           1 -2147483648           1  100.00"
+                   "   10.00   1\n"),
+              " Index -2147483648 outside -128..127 in line 4 of file " + Int_Path);
 }
 
 TEST_F(Int_Reader, PeakClustersCountOneAndTwoPhasesStack) {

@@ -165,6 +165,17 @@ TEST_F(Laue_Reader, StopsAndWarnings) {
     EXPECT_TRUE(said(" => WARNING: line 3 of bad.int cannot be read: the rest of the file is "
                      "ignored"));
 
+    // An index the packed code cannot hold stops the run at its line: 128 spilt into the
+    // next index's bits, and -2147483648 wrapped round.
+    const std::pair<const char *, const char *> big[] = {
+        {" 128 0 0 30 3 0 2 0 0 1 0 0", " => Index 128 outside -128..127"},
+        {" 1 -2147483648 0 30 3 0 2 0 0 1 0 0", " => Index -2147483648 outside -128..127"}};
+    for (const auto &[row, index] : big) {
+        lkrn_laue_tables::Laue_Files_Read.fill(false);
+        files({{"big.int", std::string("t\n 1 1 0 100 2 0 3.5 0 0 1.5 0 0\n") + row + "\n"}});
+        EXPECT_EQ(read(), std::string(index) + " in line 3 of the intensity file: big.int");
+    }
+
     // Nothing above the threshold: the mean variance is 1, with a warning.
     lkrn_test::Captured_Messages.clear();
     lkrn_laue_tables::Laue_Files_Read.fill(false);

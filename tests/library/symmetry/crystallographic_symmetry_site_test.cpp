@@ -197,6 +197,33 @@ TEST(SiteSymmetry, DisplacementRelationsOfWorkedOperators) {
     }
 }
 
+// Operators that are no symmetry of a crystal, and texts that do not read, give no relations
+// and say why; a rotation that never repeats overflowed the exact elimination before.
+TEST(SiteSymmetry, DisplacementRelationsRefuseWhatIsNoCrystalRotation) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"-8x-y+6z,6x+y+z,4y+8z",
+         " The operator is no crystallographic rotation: -8x-y+6z,6x+y+z,4y+8z"},
+        {"x+y,y,z", " The operator is no crystallographic rotation: x+y,y,z"}, // a shear
+        {"2x,y,z", " The operator is no crystallographic rotation: 2x,y,z"},
+        {"x,y", " Blank operator field"},
+        {"x,y,q", " Invalid character... q in operator string"},
+    };
+    for (const auto &[op, message] : cases) {
+        std::array<int, 6> codes{};
+        std::array<float, 6> mult{};
+        sym::sym_b_relations_st(op, codes, mult);
+        EXPECT_TRUE(sym::ERR_Symm) << op;
+        EXPECT_EQ(sym::ERR_Symm_Mess, message) << op;
+        EXPECT_EQ(codes, (std::array<int, 6>{1, 2, 3, 4, 5, 6})) << op;
+        EXPECT_EQ(mult, (std::array<float, 6>{1, 1, 1, 1, 1, 1})) << op;
+    }
+    // Rotations of finite order in a basis of larger entries are still solved.
+    std::array<int, 6> codes{};
+    std::array<float, 6> mult{};
+    sym::sym_b_relations_st("x+9y,-y,z", codes, mult);
+    EXPECT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
+}
+
 } // namespace
 
 // The site group of (1/2,0,1/2) in P 1 2/m 1: the mirror needs no shift, the two-fold and

@@ -191,6 +191,34 @@ TEST_F(AbsensorCheck, FileWithoutReflectionsKeepsTheLastResult) {
     }
 }
 
+// An index beyond the .spg file's four columns stops the check at its line, in every layout;
+// one at the end of int wrapped round in the symmetry arithmetic. The last result stays.
+TEST_F(AbsensorCheck, IndexBeyondTheColumnsStopsAtItsLine) {
+    const std::tuple<int, bool, std::string, int> cases[] = {
+        {0, false, "   1   0   0  500.00    5.00\n1000   1   1  500.00    5.00\n", 2},
+        {1, false, "1 0 0 500 5\n0 1 0 500 5\n1 1 -2147483648 500 5\n", 3},
+        {1, true,
+         "PbSO4\n 6\n 1 0 1 4 29.4 1.3 16.4 0.04\n 2 0 0 2 30.1 1.2 20.9 0.04\n"
+         " 2147483647 -2147483648 0 4 10.0 1.0 21.0 0.04\n",
+         5},
+    };
+    for (const auto &[format, powder, text, line] : cases) {
+        SCOPED_TRACE(text);
+        errors.clear();
+        std::ofstream("run.spg") << "last result\n";
+        std::ofstream("big.hkl") << text;
+        Absensor_Input s = single_crystal("big.hkl", 'O');
+        s.centring = 'N';
+        s.format = format;
+        s.powder = powder;
+        Check_Space_Groups(s);
+        EXPECT_EQ(errors,
+                  std::vector<std::string>{"An index beyond 999 in the reflection at line " +
+                                           std::to_string(line) + " of the file big.hkl"});
+        EXPECT_EQ(read_lines("run.spg"), std::vector<std::string>{"last result"});
+    }
+}
+
 TEST_F(AbsensorCheck, MissingReflectionFileWritesNothing) {
     Absensor_Input s = single_crystal("none", 'C');
     Check_Space_Groups(s);

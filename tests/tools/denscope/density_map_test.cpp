@@ -443,6 +443,12 @@ TEST_F(Density_Map, AsciiMapFaults) {
         {"a zero count", head + "GRID 2 1 0 0 1 0 0 0 0\nDENSITY_MAP\n1 2\n", dims},
         {"a negative count", head + "GRID 2 -1 1 0 1 0 0 0 0\nDENSITY_MAP\n1 2\n", dims},
         {"a short grid line", head + "GRID 2 1 1\nDENSITY_MAP\n1 2\n", dims},
+        // Counts past the range of int, one of them read as infinity, and half a point.
+        {"a count past int", head + "GRID 2 1e20 1 0 1 0 0 0 0\nDENSITY_MAP\n1 2\n", dims},
+        {"an infinite count",
+         head + "GRID 2 " + std::string(47, '3') + " 1 0 1 0 0 0 0\nDENSITY_MAP\n1 2\n", dims},
+        {"a count of 2^31", head + "GRID 2147483648 1 1 0 1 0 0 0 0\nDENSITY_MAP\n1 2\n", dims},
+        {"half a point", head + "GRID 2 1.5 1 0 1 0 0 0 0\nDENSITY_MAP\n1 2\n", dims},
         {"the keyword after a blank", head + grid + " DENSITY_MAP\n1 2\n",
          "Keyword DENSITY_MAP not provided!"},
         {"too few values", head + grid + "DENSITY_MAP\n1\n",

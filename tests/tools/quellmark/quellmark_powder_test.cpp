@@ -109,6 +109,16 @@ TEST(QuellmarkPowder, GroupsAndMergedReflections) {
     EXPECT_EQ(O.Err_Obs_Line, 5);
     EXPECT_EQ(O.Err_Obs_Mess,
               "  Error reading the reflection (h k l F sigma code) at line 5 of the file: cut.int");
+    // So does an index beyond the lists' four columns (one at the end of int wrapped round).
+    for (const char *row : {"2147483647 -2147483648 0 12.0 1 0", "0 0 -1000 12.0 1 0"}) {
+        lkrn_test::write_file("big.int", std::string("title\nformat\n 1.5406 0 0\n2 1 1 0 0 5\n") +
+                                             row + "\n");
+        read("big.int", s);
+        EXPECT_TRUE(O.Err_Obs) << row;
+        EXPECT_EQ(O.Err_Obs_Line, 5) << row;
+        EXPECT_EQ(O.Err_Obs_Mess,
+                  "  An index beyond 999 in the reflection at line 5 of the file: big.int");
+    }
     lkrn_test::write_file("open.dat", "2 1 1 0 0 5\n");
     read("open.dat", s);
     EXPECT_TRUE(O.Err_Obs);

@@ -251,8 +251,8 @@ TEST(QuellmarkProgram, ShippedPbSO4ExampleRunsAsTheReadmeSays) {
     }
 }
 
-// An empty or cut observation list is refused on one line naming the file and the line that
-// does not read (counted by hand), never refined to R = 0; no solution is written.
+// An empty, cut or damaged observation list is refused on one line naming the file and the line
+// that does not read (counted by hand), never refined to R = 0; no solution is written.
 TEST(QuellmarkProgram, EmptyOrCutObservationsAreRefused) {
     lkrn_test::Scratch_Dir dir;
     const std::string fobs = read_file(data("quellmark/pbso4_fobs.hkl"));
@@ -274,6 +274,14 @@ TEST(QuellmarkProgram, EmptyOrCutObservationsAreRefused) {
         {"a word for F", first_three + "\n   1   2   0    abc  1.000\n",
          " => obs.hkl, line 5: Error reading the reflection (h k l F sigma) at line 5 of the "
          "file: obs.hkl"},
+        // An index the lists cannot write; one at the end of int wrapped round in the
+        // symmetry arithmetic.
+        {"an index past the lists' columns", first_three + "   1   2 -2147483648  5.0  1.000\n",
+         " => obs.hkl, line 4: An index beyond 999 in the reflection at line 4 of the file: "
+         "obs.hkl"},
+        {"an index of 1000", first_three + "\n1000 0 0  5.0  1.000\n",
+         " => obs.hkl, line 5: An index beyond 999 in the reflection at line 5 of the file: "
+         "obs.hkl"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

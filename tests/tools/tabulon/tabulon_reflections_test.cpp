@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "library/crystal/reflections_utilities.h"
 #include "library/runtime/format.h"
@@ -153,6 +154,38 @@ TEST(TabulonReflections, AsymmetricUnitOptionAsksAgain) {
     EXPECT_EQ(count_of(out, " Input reflection:   -1  -2  -3   Equivalent reflection in A.U.: "),
               1);
     EXPECT_EQ(count_of(out, "     Asymmetric Unit in Reciprocal Space"), 3);
+}
+
+// An index beyond 999 has no four columns in the listings; one near the end of int wrapped
+// round in the symmetry arithmetic. Each option refuses it and asks again.
+TEST(TabulonReflections, IndicesBeyondTheListingsColumnsAreRefused) {
+    using Option = void (*)();
+    const std::tuple<Option, const char *, const char *> cases[] = {
+        {tabu::Equivalent_Reflections,
+         "P 6/m m m\n2147483647 -2147483647 -2147483648 0\n\n"
+         "1 0 0 0\n\n0 0 0 0\n",
+         "        1   0   0     0.0             1  -1   0     0.0"},
+        {tabu::Reflection_To_Asymmetric_Unit,
+         "P 63/m m c\n-2147483648 1 0 0\n\n0 0 1 0\n\n"
+         "0 0 0 0\n",
+         " Reflection in asymmetric unit:    0   0   1     0.0"},
+        {tabu::Reflection_Multiplicity, "P 1\n1000 0 0\n\n1 2 3\n\n0 0 0\n",
+         "      Multiplicity of reflection:    1   2   3 :      2"},
+        {tabu::Systematic_Absence, "P 1 21 1\n0 -1000 0\n\n0 1 0\n\n0 0 0\n",
+         " This reflexion IS a Systematic Absence"},
+        {tabu::Asymmetric_Unit_Reflections, "P 6/m m m\n\n-2147483648 1 0\n1 0 0\n\n\n",
+         " Input reflection:    1   0   0   Equivalent reflection in A.U.: "},
+    };
+    for (const auto &[option, input, answered] : cases) {
+        const std::string out = run_with_input(input, option);
+        EXPECT_EQ(count_of(out, " -> An index beyond 999 in the answer"), 1) << input;
+        EXPECT_EQ(count_of(out, answered), 1) << input;
+    }
+    // The edge itself is still answered.
+    const std::string out =
+        run_with_input("P 1\n999 -999 999\n\n0 0 0\n", tabu::Reflection_Multiplicity);
+    EXPECT_EQ(count_of(out, "      Multiplicity of reflection:  999-999 999 :      2"), 1);
+    EXPECT_EQ(count_of(out, " -> An index beyond 999 in the answer"), 0);
 }
 
 struct Listing {
