@@ -182,12 +182,21 @@ void build_rows(const Row_Job &job, int axis) {
 
 // The four sums of a reflection from their lane vectors, each as
 // (v0 + v1) + (v2 + v3), in the order of Row_Sums.
-[[gnu::always_inline]] inline vd reduce4(vd A, vd B, vd Ap, vd Bp) {
+// Lanes I0..I3 of the eight of a and b; the two compilers spell the shuffle apart.
+template <int I0, int I1, int I2, int I3>
+[[gnu::always_inline]] inline vd pick(vd a, vd b) {
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
     typedef long long vl __attribute__((vector_size(32)));
-    const vd t0 = __builtin_shuffle(A, B, vl{0, 4, 2, 6}) + __builtin_shuffle(A, B, vl{1, 5, 3, 7});
-    const vd t1 =
-        __builtin_shuffle(Ap, Bp, vl{0, 4, 2, 6}) + __builtin_shuffle(Ap, Bp, vl{1, 5, 3, 7});
-    return __builtin_shuffle(t0, t1, vl{0, 1, 4, 5}) + __builtin_shuffle(t0, t1, vl{2, 3, 6, 7});
+    return __builtin_shuffle(a, b, vl{I0, I1, I2, I3});
+#endif
+}
+
+[[gnu::always_inline]] inline vd reduce4(vd A, vd B, vd Ap, vd Bp) {
+    const vd t0 = pick<0, 4, 2, 6>(A, B) + pick<1, 5, 3, 7>(A, B);
+    const vd t1 = pick<0, 4, 2, 6>(Ap, Bp) + pick<1, 5, 3, 7>(Ap, Bp);
+    return pick<0, 1, 4, 5>(t0, t1) + pick<2, 3, 6, 7>(t0, t1);
 }
 
 // With Along_Rows, the products of the first two axes' entries are kept
