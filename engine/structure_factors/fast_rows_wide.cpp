@@ -183,8 +183,7 @@ void build_rows(const Row_Job &job, int axis) {
 // The four sums of a reflection from their lane vectors, each as
 // (v0 + v1) + (v2 + v3), in the order of Row_Sums.
 // Lanes I0..I3 of the eight of a and b; the two compilers spell the shuffle apart.
-template <int I0, int I1, int I2, int I3>
-[[gnu::always_inline]] inline vd pick(vd a, vd b) {
+template <int I0, int I1, int I2, int I3> [[gnu::always_inline]] inline vd pick(vd a, vd b) {
 #if defined(__clang__)
     return __builtin_shufflevector(a, b, I0, I1, I2, I3);
 #else
