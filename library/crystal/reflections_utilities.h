@@ -103,6 +103,17 @@ bool hkl_absenti(const Vec3i &h, const Space_Group_Type &SpG);
 bool hkl_absentr(const Vec3 &h, const Space_Group_Type &SpG);
 // latt[0] is the null translation; every further one of the first n is tested.
 bool hkl_lat_absent(const Vec3i &h, std::span<const Vec3> latt, int n);
+
+// Listings and reflection files write an index in four columns; a reader refuses one
+// beyond them, which would come out as stars (and near the end of int wrap round in the
+// symmetry arithmetic). Real indices are taken as they were read, before any rounding.
+inline constexpr int Listed_Index_Max = 999;
+template <class T> bool hkl_listable(const lkrn_vec3::Vec3_<T> &h) {
+    for (int i = 0; i < 3; ++i)
+        if (!(h[i] >= -Listed_Index_Max && h[i] <= Listed_Index_Max))
+            return false;
+    return true;
+}
 Vec3i hr_i(const Vec3i &h, const Mat3i &R);
 Vec3 hr_r(const Vec3 &h, const Mat3i &R);
 void hkl_rpi(const Vec3i &h, float phi, const Symmetry_Operator_Type &Op, Vec3i &k, float &phase);

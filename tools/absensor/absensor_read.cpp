@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "library/crystal/crystal_metrics.h"
+#include "library/crystal/reflections_utilities.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
 #include "library/runtime/hooks.h"
@@ -51,16 +52,6 @@ int system_entry_of(std::string_view sys) {
         if (sys.substr(0, 3) == keys[i])
             return static_cast<int>(i) + 1;
     return 0;
-}
-
-// The .spg file writes an index in four columns and the symmetry arithmetic is on int: an
-// index beyond 999 would come out as stars, and one near the end of int wrapped round.
-bool indices_fit(const Vec3i &h) {
-    constexpr int Max_Index = 999;
-    for (int v : h)
-        if (v < -Max_Index || v > Max_Index)
-            return false;
-    return true;
 }
 
 void index_beyond(int unit, std::string_view file_name) {
@@ -120,7 +111,7 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
             if (lkrn_runtime::read_list(line, {In(h[0]), In(h[1]), In(h[2]), In(unused), In(in),
                                                In(sg), In(tt), In(fw)}) != 0)
                 break;
-            if (!indices_fit(h)) {
+            if (!lkrn_reflections_utilities::hkl_listable(h)) {
                 index_beyond(unit, file_name);
                 return false;
             }
@@ -154,7 +145,7 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
         // The CIF loop ends at its 0 0 0 line; the SHELX and free lists keep it.
         if (format != 0 && format != 1 && h[0] == 0 && h[1] == 0 && h[2] == 0)
             break;
-        if (!indices_fit(h)) {
+        if (!lkrn_reflections_utilities::hkl_listable(h)) {
             index_beyond(unit, file_name);
             return false;
         }

@@ -32,16 +32,6 @@ void unreadable_record(std::string_view file, int line, std::string_view wanted)
               line);
 }
 
-// The lists write an index in four columns and the symmetry arithmetic is on int: an index
-// beyond 999 would come out as stars, and one near the end of int wrapped round.
-bool indices_fit(int h, int k, int l) {
-    constexpr int Max_Index = 999;
-    for (int v : {h, k, l})
-        if (v < -Max_Index || v > Max_Index)
-            return false;
-    return true;
-}
-
 void index_beyond(std::string_view file, int line) {
     obs_error("  An index beyond 999 in the reflection at line " + rt::int_text(line) +
                   " of the file: " + std::string(lkrn_text::trim(file)),
@@ -114,7 +104,7 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
                                          : "h k l F sigma");
             return;
         }
-        if (!indices_fit(hh, kk, ll)) {
+        if (!ru::hkl_listable(ru::Vec3i{hh, kk, ll})) {
             rt::close_unit(u);
             index_beyond(file, line_number);
             return;
@@ -213,7 +203,7 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
             unreadable_record(file, line_number, "h k l F sigma code");
             return;
         }
-        if (!indices_fit(h, k, l)) {
+        if (!ru::hkl_listable(ru::Vec3i{h, k, l})) {
             rt::close_unit(u);
             index_beyond(file, line_number);
             return;

@@ -17,6 +17,7 @@ namespace lkrn_siftora {
 
 namespace rt = lkrn_runtime;
 namespace mg = lkrn_math_general;
+namespace ru = lkrn_reflections_utilities;
 
 namespace {
 
@@ -118,23 +119,14 @@ bool finite(const Observation &o) {
     return true;
 }
 
-// The .int file writes indices in four columns; a larger one would come out as stars, or
-// wrap round in the symmetry arithmetic.
-constexpr float Max_Index = 999.0f;
-
-bool indices_fit(const Vec3 &h) {
-    return std::abs(h[0]) <= Max_Index && std::abs(h[1]) <= Max_Index &&
-           std::abs(h[2]) <= Max_Index;
-}
-
 void store(Siftora_Run &R, Observation &o) {
     if (!finite(o))
         bad_record(R);
-    if (!indices_fit(o.H))
+    if (!ru::hkl_listable(o.H))
         bad_record(R, "an index is beyond 999");
     if (!accept(R, o))
         return;
-    if (!indices_fit(o.H))
+    if (!ru::hkl_listable(o.H))
         bad_record(R, "an index is beyond 999 after the transformation");
     R.Obs.push_back(o);
 }

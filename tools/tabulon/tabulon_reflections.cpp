@@ -80,17 +80,6 @@ void equivalent_list(const Vec3i &h, float phase, const Space_Group_Type &group,
     }
 }
 
-// The listings write an index in four columns and the symmetry arithmetic is on int: an
-// index beyond 999 came out as stars, and one near the end of int wrapped round.
-constexpr int Max_Index = 999;
-
-bool indices_fit(const Vec3i &h) {
-    for (int v : h)
-        if (v < -Max_Index || v > Max_Index)
-            return false;
-    return true;
-}
-
 void index_refused() {
     put(" -> An index beyond 999 in the answer");
 }
@@ -125,7 +114,7 @@ void reflection_frame(const Heading &h, std::string_view question,
             put(" ");
         if (ru::hkl_equali(hkl, Vec3i{0, 0, 0}))
             return;
-        if (!indices_fit(hkl)) {
+        if (!ru::hkl_listable(hkl)) {
             index_refused();
             wait_continue();
             continue;
@@ -219,7 +208,7 @@ void Asymmetric_Unit_Reflections() {
             Vec3i hkl{};
             if (rt::read_list(text, {hkl[0], hkl[1], hkl[2]}) != 0)
                 continue;
-            if (!indices_fit(hkl)) {
+            if (!ru::hkl_listable(hkl)) {
                 index_refused();
                 continue;
             }
