@@ -280,16 +280,7 @@ void plain_sums(const detail::Row_Job &job, detail::Row_Sums *out) {
 namespace detail {
 
 bool wide_rows_available() {
-#if defined(__x86_64__) || defined(__i386__)
-    // Asked in this unit, built for any x86-64: the AVX2 unit runs only after.
-    static const bool avx2 = wide_rows_built && [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
-#else
-    return false;
-#endif
+    return wide_rows_built && processor_has_avx2();
 }
 
 void use_wide_rows(bool on) {

@@ -877,12 +877,9 @@ void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const
 
 namespace detail {
 
-bool wide_lanes_available() {
+bool processor_has_avx2() {
 #if defined(__x86_64__) || defined(__i386__)
-    // Asked here, in a unit built for any x86-64: the AVX2 unit runs only after.
-    // Also asked while the program's statics are made (wide_lanes_on), when
-    // the processor's features may not have been read yet.
-    static const bool avx2 = wide_lanes_built && [] {
+    static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
@@ -890,6 +887,10 @@ bool wide_lanes_available() {
 #else
     return false;
 #endif
+}
+
+bool wide_lanes_available() {
+    return wide_lanes_built && processor_has_avx2();
 }
 
 namespace {

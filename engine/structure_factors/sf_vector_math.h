@@ -106,4 +106,9 @@ template <class V> [[gnu::always_inline]] inline V vexp(V x) {
     return select<V>(under, zero, res);
 }
 
+// Whether the processor has AVX2 (nuclear.cpp, a unit built for any x86-64, so
+// that the asking runs no AVX2 instruction); false off x86. Also asked while
+// the program's statics are made, before the processor's features were read.
+bool processor_has_avx2();
+
 } // namespace lkrn_structure_factors::detail
