@@ -248,19 +248,11 @@ function(latkern_link_test_main target)
   set_property(GLOBAL APPEND PROPERTY LATKERN_TEST_EXECUTABLES ${target})
 endfunction()
 
-# What GoogleTest prints for a test that skipped itself, so that CTest counts it as skipped and
-# not as passed (scripts/test tells the two apart). Not for the whole-executable runs, where one
-# skip among many passes says nothing of the others.
-function(latkern_skip_pattern out)
-  set(${out} "\\[  SKIPPED \\] [A-Za-z]" PARENT_SCOPE)
-endfunction()
-
 # One test executable per tested folder: every *_test.cpp of the folder. The tests named in
 # SLOW (over about 10 s) get the label "slow", which ctest -LE slow leaves out. A test of a
 # parameterised suite is named by the suite's name generator (tests/support/param_names.h),
 # never by its printed parameter, whose bytes may hold addresses that change at every build.
 function(latkern_tests name)
-  latkern_skip_pattern(skipped)
   cmake_parse_arguments(ARG "" "" "LIBS;SLOW" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
@@ -278,19 +270,19 @@ function(latkern_tests name)
     list(JOIN ARG_SLOW ":" slow)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      TEST_FILTER "-${slow}" PROPERTIES SKIP_REGULAR_EXPRESSION "${skipped}")
+      TEST_FILTER "-${slow}")
     # A clean tree has no times of an earlier run: the slow ones start first, so that the
     # step does not end waiting for one started last.
     foreach(s IN LISTS ARG_SLOW)
       add_test(NAME ${s} COMMAND ${name} --gtest_filter=${s}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # A test that skips itself is counted as skipped, as the discovered ones are.
       set_tests_properties(${s} PROPERTIES LABELS slow COST 100
-        SKIP_REGULAR_EXPRESSION "${skipped}")
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES SKIP_REGULAR_EXPRESSION "${skipped}")
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   # Besides one process a test, the whole executable in one process in a shuffled order
   # (gtest prints the seed, GTEST_RANDOM_SEED chooses one): nothing a test leaves behind may

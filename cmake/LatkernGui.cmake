@@ -42,10 +42,9 @@ function(latkern_gui_tests name)
   # plain requests draw the same pixels.
   set_target_properties(${name} PROPERTIES AUTOMOC ON
     CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=xcb;QT_XCB_NO_MITSHM=1;${leaks};${LATKERN_WITH_XVFB};1280x1024x24")
-  latkern_skip_pattern(skipped)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS gui TIMEOUT 120 SKIP_REGULAR_EXPRESSION "${skipped}")
+    PROPERTIES LABELS gui TIMEOUT 120)
   # Whole and shuffled in one process, as latkern_tests does, under a server of its own (the
   # target's emulator): nothing one window leaves behind may change the next one's result.
   file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shuffled)
