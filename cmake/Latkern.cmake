@@ -276,7 +276,9 @@ function(latkern_tests name)
     foreach(s IN LISTS ARG_SLOW)
       add_test(NAME ${s} COMMAND ${name} --gtest_filter=${s}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${s} PROPERTIES LABELS slow COST 100)
+      # A test that skips itself is counted as skipped, as the discovered ones are.
+      set_tests_properties(${s} PROPERTIES LABELS slow COST 100
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
@@ -324,10 +326,13 @@ function(latkern_finish_test_paths)
     endif()
     # The sanitized build compiles the tests' own code unoptimised: optimising their long
     # test bodies, every check a branch of its own, took most of a cold build, and a test
-    # spends its time in the library, which keeps its optimisation.
+    # spends its time in the library, which keeps its optimisation. For the same reason the
+    # tests' own code has the address checks without the undefined-behaviour ones, which
+    # took two fifths of its compile time (every comparison of a check instrumented); the
+    # library and the programs the tests run keep both.
     if(LATKERN_SANITIZE AND rel MATCHES "^tests/"
        AND type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
-      target_compile_options(${t} PRIVATE -O0)
+      target_compile_options(${t} PRIVATE -O0 -fno-sanitize=undefined)
     endif()
     # A path in a test's flags makes every clone compile its sources again.
     get_target_property(defs ${t} COMPILE_DEFINITIONS)

@@ -50,7 +50,8 @@ for entry in "$apps"/latkern-*.desktop; do
   printf '#!/bin/sh\nexit 0\n' >"$prefix/bin/$p"
   chmod +x "$prefix/bin/$p"
 done
-update-mime-database "$prefix/share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
+# The install refreshed the prefix's MIME database itself: a desktop knows the kinds at once.
+[ -s "$prefix/share/mime/globs2" ] || fail "the install left the prefix's MIME database unbuilt"
 # Only the scratch prefix, and no desktop of the machine's.
 desk() {
   env -i PATH="$prefix/bin:/usr/bin:/bin" HOME="$top/home" XDG_DATA_HOME="$top/home/data" \

@@ -66,7 +66,14 @@ if [ "$gui" = ON ]; then
     fi
   done
   # The entries and the defaults file that says which of them opens each kind.
-  [ "$(ls "$apps" | wc -l)" -eq $((${#windowed[@]} + 1)) ] || fail "share/applications: $(ls "$apps")"
+  # (and the entries' cache, where the desktop's tools are installed)
+  cache=0
+  command -v update-desktop-database >/dev/null && cache=1
+  [ "$(ls "$apps" | wc -l)" -eq $((${#windowed[@]} + 1 + cache)) ] || fail "share/applications: $(ls "$apps")"
+  if command -v update-mime-database >/dev/null; then
+    grep -q '^application/x-latkern-control-file:\*\.pcr$' "$prefix/share/mime/globs" ||
+      fail "cmake --install left a control file without its kind (the prefix's MIME database)"
+  fi
   [ -f "$apps/mimeapps.list" ] || fail "no share/applications/mimeapps.list"
   if command -v update-mime-database >/dev/null; then
     cp -r "$prefix/share/mime" "$top/mime"

@@ -50,7 +50,8 @@ class TestsThatRan(unittest.TestCase):
             self.programs(build, "/bin/true", "/bin/echo")
             code, out = ctest_step(build)
             self.assertEqual(code, 0, out)
-            self.assertIn("ctest: 2 of 2 tests ran, from 2 of 2 test executables", out)
+            self.assertIn("ctest: 2 of 2 tests ran (2 passed or failed, 0 skipped), from 2 of 2 test "
+                          "executables", out)
 
     def test_what_did_not_run_fails_and_is_named(self):
         cases = [
@@ -78,13 +79,41 @@ class TestsThatRan(unittest.TestCase):
 
     def test_a_test_that_skips_itself_ran(self):
         with tempfile.TemporaryDirectory() as root:
-            build = self.tree(root, "add_test(NAME skip COMMAND /bin/echo [  SKIPPED ])\n"
+            build = self.tree(root, "add_test(NAME skip COMMAND /bin/sh -c "
+                                    "\"printf '[  SKIPPED ] S.T'\")\n"
                                     "set_tests_properties(skip PROPERTIES\n"
                                     "  SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
-            self.programs(build, "/bin/echo")
+            self.programs(build, "/bin/sh")
             code, out = ctest_step(build)
             self.assertEqual(code, 0, out)
-            self.assertIn("1 of 1 tests ran", out)
+            self.assertIn("1 of 1 tests ran (0 passed or failed, 1 skipped)", out)
+
+    def test_a_reference_skipped_fails_only_where_references_are_required(self):
+        # GoogleTest's lines for a skip, with its reason; a machine's own lack passes anyway.
+        cases = [
+            # reason, required, passes
+            ("python3-cctbx is not installed", False, True),
+            ("python3-cctbx is not installed", True, False),
+            ("no AVX2 here", True, True),
+        ]
+        for why, required, passes in cases:
+            with self.subTest(why=why, required=required), \
+                    tempfile.TemporaryDirectory() as root:
+                script = f"printf 'a_test.cpp:7: Skipped\\n{why}\\n[  SKIPPED ] S.T (0 ms)\\n'"
+                build = self.tree(root, f'add_test(NAME skip COMMAND /bin/sh -c "{script}")\n'
+                                        "set_tests_properties(skip PROPERTIES\n"
+                                        "  SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n")
+                self.programs(build, "/bin/sh")
+                env = dict(os.environ)
+                env.pop("LATKERN_REQUIRE_REFERENCES", None)
+                if required:
+                    env["LATKERN_REQUIRE_REFERENCES"] = "1"
+                r = subprocess.run(["bash", os.path.join(SCRIPTS, "test"), "--step", "ctest",
+                                    build], capture_output=True, text=True,
+                                   stdin=subprocess.DEVNULL, env=env)
+                out = r.stdout + r.stderr
+                self.assertEqual(r.returncode == 0, passes, out)
+                self.assertIn(f"skipped: skip: {why}", out)
 
     def test_a_failed_window_test_runs_again_alone(self):
         # A test that fails at its first run and passes at its second, labelled a window test
