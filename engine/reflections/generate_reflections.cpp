@@ -235,6 +235,12 @@ Range scattering_range(int pattern, int phase) {
     return r;
 }
 
+bool lattice_letter_alone(std::string_view symbol) {
+    symbol = lkrn_text::trim(symbol);
+    return symbol.size() == 1 &&
+           std::string_view("PABCIRFpabcirf").find(symbol[0]) != std::string_view::npos;
+}
+
 // The group used for the generation, with its report line.
 void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G,
                      bool &magnetic_list) {
@@ -256,7 +262,7 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
                     break;
                 }
         }
-        lkrn_crystallographic_symmetry::Set_SpaceGroup(lkrn_text::trim(sym.SpaceGroup_Symbol), G);
+        G = Listed_Operators_Group(phase);
         laue_line(lkrn_text::trim(G.Laue_Class));
     } else if (sym.Magnetic_Only && (jbt == 10 || jbt == 15)) {
         lkrn_crystallographic_symmetry::Set_SpaceGroup(
@@ -735,6 +741,18 @@ void store_all(Generation &g, int count) {
 }
 
 } // namespace
+
+lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phase) {
+    const auto &sym = refl::phase_symmetry(phase);
+    const int isy = t::Phase_Header(phase).Isy, jbt = std::abs(t::Phase_Header(phase).Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
+    if ((isy == 1 || isy == -1) && !magnetic && lattice_letter_alone(sym.SpaceGroup_Symbol) &&
+        sym.SpG.Multiplicity > 0 && !lkrn_text::trim(sym.SpG.Laue_Class).empty())
+        return sym.SpG;
+    lkrn_crystallographic_symmetry::Space_Group_Type G;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(lkrn_text::trim(sym.SpaceGroup_Symbol), G);
+    return G;
+}
 
 void Generate_Reflections(int pattern, int maxreflx, int phase) {
     Generation g;
