@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -892,6 +893,40 @@ TEST_F(Phasmoro_Test, MagneticCifsGiveTheirNuclearStructure) {
         const auto k = lkrn_test::run_process(KSTR_PATH, {"m"}, fs::current_path());
         EXPECT_TRUE(has(k.out, " => Reading intensity file of pattern  1  m")) << k.out;
     }
+    // MnO's calculated pattern is 64 times that of its parent, NaCl-type MnO in F m -3 m with
+    // a = 8.892 / 2 A: each reflection of the child cell holds 8 times the atoms. Both stand on
+    // the template's flat background of 100.
+    write_file("p.cif", "data_p\n_cell_length_a 4.446\n_cell_length_b 4.446\n"
+                        "_cell_length_c 4.446\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
+                        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                        "_atom_site_fract_y\n_atom_site_fract_z\nMn1 Mn 0 0 0\nO1 O 0.5 0.5 0.5\n");
+    fs::copy_file(magnetic / "MnO_MAGNDATA_1.31.mcif", "m.cif",
+                  fs::copy_options::overwrite_existing);
+    std::map<std::string, std::vector<double>> net;
+    for (const std::string code : {"m", "p"}) {
+        ASSERT_EQ(phasmoro({code + ".cif"}).status, 0);
+        set_job_and_hkl(code + ".pcr", 3, 0);
+        ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path()).status, 0);
+        std::istringstream in(read_file(code + ".prf"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            double x = 0, yobs = 0, ycal = 0, diff = 0, back = 0;
+            if (w >> x >> yobs >> ycal >> diff >> back)
+                net[code].push_back(ycal - 100.0);
+        }
+    }
+    ASSERT_GT(net["p"].size(), 5000u);
+    ASSERT_EQ(net["m"].size(), net["p"].size());
+    const double top = *std::max_element(net["p"].begin(), net["p"].end());
+    ASSERT_GT(top, 5.0);
+    int compared = 0;
+    for (std::size_t i = 0; i < net["p"].size(); ++i)
+        if (net["p"][i] > 0.05 * top) {
+            ++compared;
+            // The profile file keeps two decimals.
+            EXPECT_NEAR(net["m"][i], 64.0 * net["p"][i], 2e-3 * 64.0 * net["p"][i] + 0.02) << i;
+        }
+    EXPECT_GT(compared, 20);
 }
 
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
