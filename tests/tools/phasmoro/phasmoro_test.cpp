@@ -869,6 +869,19 @@ TEST_F(Phasmoro_Test, MillionAtomsAreRefusedEarly) {
     getrusage(RUSAGE_CHILDREN, &use);
     EXPECT_LT(use.ru_maxrss, 1500L * 1024) << "kB";
     EXPECT_FALSE(fs::exists("big.pcr"));
+
+    // A SHELX file stops at the same atom: its line counts the four lines before the atoms.
+    std::string ins = "TITL big\nCELL 0.71073 40 40 40 90 90 90\nSFAC C\nUNIT 1000\n";
+    for (int i = 1; i <= 1000; ++i)
+        ins += "C" + std::to_string(i % 1000) + " 1 " + std::to_string(0.0009 * i) +
+               " 0.5 0.5 11.0 0.01\n";
+    write_file("big.ins", ins + "HKLF 4\nEND\n");
+    write_file("ins.buf", "big.ins\n");
+    const auto s = phasmoro({"ins.buf"});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(has(s.out, " => ERROR: big.ins, line 836: at least 832 atoms in all, more than "
+                           "the 830 a control file can hold\n"))
+        << s.out;
 }
 
 // An mCIF gives its nuclear structure: its operators with all its centrings, time reversal
