@@ -218,6 +218,17 @@ TEST_F(Structure_Import_Test, CifOperatorsOverTheSymbolAsCctbxReadsThem) {
     }
 }
 
+// A CIF the structure reader refuses (a row cut short) shows why, with its line.
+TEST_F(Structure_Import_Test, CutCifIsRefusedWithItsLine) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "structure_files/elsewhere/barite_cut.cif",
+                  dir / "barite_cut.cif");
+    v::Shell_State.Current_Code = "barite_cut";
+    v::Import_Cif_File();
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Error Message: barite_cut.cif, line 20: the atom loop ends in the "
+                           "middle of a row (a file cut short?): O3 O 0.08120"});
+}
+
 TEST_F(Structure_Import_Test, ShelxLatticeCompletesTheOperators) {
     const struct {
         int latt;
