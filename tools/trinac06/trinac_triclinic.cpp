@@ -294,7 +294,15 @@ struct Driver {
             listing_line(run, line);
         } else {
             Write_Console_Line(run, std::string(20, ' ') + "ITERATION NUMBER AT EACH DICHOTOMY :");
+// GCC 12 at -O2 sees an overlap in assigning the literal that cannot occur.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             line = " ";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             for (int i = 0; i < 8; ++i)
                 line += rt::write_fmt("(i10)", {T.level_counts[i]});
             Write_Console_Line(run, line);
