@@ -86,9 +86,10 @@ struct Solution_Store {
     // The lines its first stage indexes (of a pair that shares one hkl, the first), which
     // decide between the systems in the ordered solutions file.
     std::array<std::bitset<Max_Lines>, Max_Solutions> solution_lines{};
-    // Its volume per lattice point of the centring of its system that all its indexed lines
-    // allow (F cubic a^3/4), which tells a supercell of another cell (a whole multiple).
-    std::array<float, Max_Solutions> solution_point_volume{};
+    // The distinct lines its lattice gives up to its last indexed line, at the resolution of
+    // the data, with the centring of its system that all its indexed lines allow: what the
+    // ordered solutions file weighs between cells of the same lines.
+    std::array<int, Max_Solutions> solution_possible_lines{};
     std::array<long, Max_Solutions + 1> solution_first_line{};
     std::array<long, Max_Solutions> solution_last_line{};
     std::array<long, 2> closing_marks{};
