@@ -189,7 +189,8 @@ std::optional<Dipole> parent_dipole(const std::vector<Ion> &ions, const cm::Cell
             }
             float worst = 0.0f;
             bool paired = true;
-            for (std::size_t i = 0; i < n && paired; ++i) {
+            // A centre no better than the best so far is left as soon as it is seen to be.
+            for (std::size_t i = 0; i < n && paired && !(best && worst >= best_worst); ++i) {
                 const Vec3 image = t * 2.0f - ions[i].x;
                 float nearest = 0.0f;
                 std::size_t partner = n;
@@ -214,7 +215,8 @@ std::optional<Dipole> parent_dipole(const std::vector<Ion> &ions, const cm::Cell
                 else
                     d.sum_neg += u * -ions[i].q;
             }
-            if (paired && (!best || worst < best_worst)) {
+            if (paired && (!best || worst < best_worst) && used.size() == n &&
+                std::all_of(used.begin(), used.end(), [](int u) { return u == 1; })) {
                 best = d;
                 best_worst = worst;
             }
@@ -264,12 +266,16 @@ float charge_step(const std::vector<Ion> &ions) {
 // vector of the group's lattice (its centring included).
 Vec3 smallest_branch(const Vec3 &d, float step, const cs::Space_Group_Type &group,
                      const cm::Cell_Type &cell) {
-    Vec3 best = polar_part(d, group);
+    // Whole quanta first (a dipole of many ions spans many cells), then the neighbours.
+    Vec3 near = d;
+    for (float &c : near)
+        c -= step * std::round(c / step);
+    Vec3 best = polar_part(near, group);
     float best_length = cart_length(best, cell);
     std::vector<Vec3> centring = group.Latt_trans;
     if (centring.empty())
         centring.push_back(Vec3{});
-    constexpr int reach = 3;
+    constexpr int reach = 2;
     for (const Vec3 &c : centring)
         for (int i = -reach; i <= reach; ++i)
             for (int j = -reach; j <= reach; ++j)
@@ -277,7 +283,7 @@ Vec3 smallest_branch(const Vec3 &d, float step, const cs::Space_Group_Type &grou
                     const Vec3 r =
                         Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)} +
                         c;
-                    const Vec3 p = polar_part(d - r * step, group);
+                    const Vec3 p = polar_part(near - r * step, group);
                     const float l = cart_length(p, cell);
                     if (l < best_length - 1.0e-6f) {
                         best = p;
