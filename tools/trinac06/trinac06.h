@@ -170,6 +170,12 @@ struct Triclinic_State {
     std::vector<std::array<float, 6>> found_param{{1000, 1000, 1000, 1000, 1000, 1000}};
     std::vector<std::array<float, 6>> found_cell{{}};
     bool found_flag = false;
+    // What a long search tells the console: the configuration under way (its place in the
+    // order, 1 to 14), the shell, the clock tick of the last word and the domains tested.
+    int configuration = 0;
+    float shell_low = 0, shell_high = 0;
+    std::int64_t progress_tick = 0;
+    unsigned progress_calls = 0;
     // D candidates of the configurations that preset A and B.
     std::vector<float> d_lo, d_hi, d_cap;
     float a_mid = 0, b_mid = 0;
@@ -357,6 +363,9 @@ void Tetragonal_Hexagonal_Search(Trinac_Run &run, float start, int n_a, int n_c,
 void Orthorhombic_Search(Trinac_Run &run, float a_min, float b_min, float c_min, int n_a, int n_b,
                          int n_c);
 void Triclinic_Search(Trinac_Run &run, float &v_low, float &v_high);
+// Called by the dichotomy as it tests domains: every 15 s of a triclinic shell, a console line
+// with the configuration, the shell and the time, written at once.
+void Triclinic_Progress(Trinac_Run &run);
 // Its pieces: one dichotomy run on the prepared domain; the D candidates of a configuration;
 // the volume test of a domain (tric.volume_verdict 0 keep, -1 reject); the arc cosine.
 void Triclinic_Dichotomy(Trinac_Run &run);
