@@ -60,7 +60,7 @@ bool outranks(const Solution_Store &st, int s, int r) {
 // Reorders solutions sorted by M(N) so that each follows every solution that outranks it and
 // the order by M(N) stays otherwise. The relation has no cycle (it is an order of the
 // complexity among cells of nested lines), so some solution is always free to come next.
-void rank_by_symmetry(const Solution_Store &st, std::vector<int> &order) {
+void rank_over_nested_lines(const Solution_Store &st, std::vector<int> &order) {
     std::vector<int> left = order;
     order.clear();
     while (!left.empty()) {
@@ -123,7 +123,7 @@ void Write_Ordered_Solutions(Trinac_Run &run) {
         for (int j = i + 1; j < n; ++j)
             if (st.solution_merit[index[j]] > st.solution_merit[index[i]])
                 std::swap(index[i], index[j]);
-    rank_by_symmetry(st, index);
+    rank_over_nested_lines(st, index);
     lc.copy(0, st.solution_first_line[0]);
     for (int r = 0; r < n; ++r) {
         const int s = index[r];
