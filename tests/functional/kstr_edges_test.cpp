@@ -64,6 +64,11 @@ bool edit_all(const fs::path &file, const std::vector<Edit> &edits) {
     return true;
 }
 
+void copy_folder(const fs::path &from, const fs::path &to) {
+    for (const auto &e : fs::directory_iterator(from))
+        fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
 // The line `offset` lines after the first line of the file that begins with `head`.
 std::string line_after(const fs::path &file, const std::string &head, std::size_t offset = 1) {
     const auto lines = lines_of(read_file(file));
@@ -71,6 +76,18 @@ std::string line_after(const fs::path &file, const std::string &head, std::size_
         if (lines[i].rfind(head, 0) == 0)
             return lines[i + offset];
     return {};
+}
+
+// Rwp of the last " => R-Factors:" line of a console text.
+double last_rwp(const std::string &out) {
+    double rwp = -1.0;
+    for (const std::string &l : lines_of(out))
+        if (l.rfind(" => R-Factors:", 0) == 0) {
+            const auto v = numbers(l.substr(14));
+            if (v.size() >= 2)
+                rwp = v[1];
+        }
+    return rwp;
 }
 
 const std::string Lab6_Widths = "!       U         V          W           X          Y";
@@ -128,5 +145,47 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
         const auto again = run_process(KSTR_PATH, {"lab6"}, dir.path());
         EXPECT_EQ(again.status, 0) << again.out;
         EXPECT_FALSE(has(again.out, "Singular matrix")) << again.out;
+    }
+}
+
+// A Lorentzian width at zero has a slope like any other: the shipped TOF example, refined,
+// then started again from its own result with Gam-1 set to 0, ends where the shipped fit
+// ended; a CW Y refined from 0 moves off it.
+TEST(KstrEdges, AWidthStartedAtZeroRefines) {
+    {
+        SCOPED_TRACE("Gam-1 of the LaB6 time-of-flight example");
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "lab6tof", dir.path());
+        const auto shipped = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(shipped.status, 0) << shipped.out;
+        const fs::path pcr = dir.path() / "lab6tof.pcr";
+        const std::string head = "!    Gam-2     Gam-1     Gam-0";
+        const auto gam = numbers(line_after(pcr, head));
+        ASSERT_EQ(gam.size(), 5u);
+        ASSERT_GT(gam[1], 1.0);
+        ASSERT_TRUE(
+            edit(pcr, line_after(pcr, head), "    0.0000    0.0000    0.0000     0.000     0.000"));
+        const auto from_zero = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        EXPECT_EQ(from_zero.status, 0) << from_zero.out;
+        EXPECT_FALSE(has(from_zero.out, "Singular matrix")) << from_zero.out;
+        EXPECT_NEAR(last_rwp(from_zero.out), last_rwp(shipped.out), 0.02) << from_zero.out;
+        EXPECT_NEAR(numbers(line_after(pcr, head))[1], gam[1], 0.05 * gam[1]);
+    }
+    {
+        SCOPED_TRACE("Y of the laboratory LaB6 job");
+        lkrn_test::Scratch_Dir dir;
+        lab6_job(dir.path(),
+                 {{"   0.004000  -0.002000   0.002000   0.000000   0.060000",
+                   "   0.004000  -0.002000   0.002000   0.010000   0.000000   0.000000   0.000000"
+                   "    0"},
+                  {"      0.000      0.000     91.000    101.000",
+                   "      0.000      0.000     91.000    101.000    111.000      0.000      0.000"},
+                  {"      11    !Number", "      12    !Number"},
+                  {"  111.00000  111.00000  111.00000",
+                   "  121.00000  121.00000  121.00000    0.00000    0.00000    0.00000"}});
+        const auto r = run_process(KSTR_PATH, {"lab6"}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "Singular matrix")) << r.out;
+        EXPECT_GT(numbers(line_after(dir.path() / "lab6.pcr", Lab6_Widths))[4], 0.001);
     }
 }
