@@ -189,3 +189,60 @@ TEST(KstrEdges, AWidthStartedAtZeroRefines) {
         EXPECT_GT(numbers(line_after(dir.path() / "lab6.pcr", Lab6_Widths))[4], 0.001);
     }
 }
+
+// A value whose parameter number lies beyond the declared number of refined parameters would
+// stay as it is with a deviation of 0: the set-up names each such value and stops before the
+// first cycle, leaving the control file as it was. A run that refines nothing keeps its codes.
+TEST(KstrEdges, ACodeBeyondTheDeclaredCountIsNamedAtSetUp) {
+    const Edit thirty{"      31    !Number", "      30    !Number"};
+    struct Case {
+        const char *name;
+        std::vector<Edit> edits;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases{
+        {"a cell parameter", {thirty}, {"Cell_C_ph1_pat1"}},
+        {"an atom's B",
+         {thirty,
+          {"                 201.00   211.00   221.00   231.00",
+           "                 201.00   211.00   221.00   311.00     0.00"},
+          {"  291.00000  301.00000  311.00000",
+           "  291.00000  301.00000  231.00000    0.00000    0.00000    0.00000"}},
+         {"Biso_O3_ph1"}},
+        {"a background coefficient and a cell parameter",
+         {thirty,
+          {"       21.00       31.00       41.00       51.00       61.00       71.00",
+           "       21.00       31.00       41.00       51.00       61.00      311.00"},
+          {"  291.00000  301.00000  311.00000",
+           "  291.00000  301.00000   71.00000    0.00000    0.00000    0.00000"}},
+         {"Bck_5_pat1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        ASSERT_TRUE(edit_all(dir.path() / "pbso4n.pcr", c.edits));
+        const std::string before = read_file(dir.path() / "pbso4n.pcr");
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        for (const std::string &n : c.named)
+            EXPECT_TRUE(has(r.out, " => Refinement code of " + n +
+                                       ": parameter number 31 is beyond the 30 refined "
+                                       "parameters declared"))
+                << n << "\n"
+                << r.out;
+        EXPECT_EQ(count_of(r.out, " is beyond the 30 refined parameters declared"),
+                  static_cast<int>(c.named.size()))
+            << r.out;
+        EXPECT_TRUE(has(r.out, " Refinement code(s) beyond the number of refined parameters"))
+            << r.out;
+        EXPECT_FALSE(has(r.out, "CYCLE")) << r.out;
+        EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+    }
+    lkrn_test::Scratch_Dir dir;
+    copy_folder(Examples / "pbso4n", dir.path());
+    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", thirty.from, "       0    !Number"));
+    const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "beyond")) << r.out;
+}
