@@ -246,3 +246,51 @@ TEST(KstrEdges, ACodeBeyondTheDeclaredCountIsNamedAtSetUp) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(has(r.out, "beyond")) << r.out;
 }
+
+// A wavelength of 0 or less (the second one where its ratio gives it weight) has no angle for
+// any reflection: the reader refuses it at its line, before any reflection is generated.
+TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
+    const std::string line = " 1.909000 1.909000  0.00000";
+    const std::string rest = "   80.000 12.0000  0.0000  0.0000  180.00    0.0000  0.0000";
+    struct Case {
+        const char *values, *message;
+    };
+    const std::vector<Case> refused{
+        {" 0.000000 0.000000  0.00000", " => Lambda1 =   0.00000 of pattern# 1"},
+        {" 0.000000 1.909000  0.00000", " => Lambda1 =   0.00000 of pattern# 1"},
+        {"-1.909000 1.909000  0.00000", " => Lambda1 =  -1.90900 of pattern# 1"},
+        {" 1.909000 0.000000  0.50000", " => Lambda2 =   0.00000 of pattern# 1"},
+    };
+    std::size_t number = 0;
+    {
+        const auto lines = lines_of(read_file(Examples / "pbso4n" / "pbso4n.pcr"));
+        while (number < lines.size() && lines[number].rfind(line, 0) != 0)
+            ++number;
+        ASSERT_LT(number, lines.size());
+        ++number;
+    }
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.values);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", line, c.values + rest));
+        const std::string before = read_file(dir.path() / "pbso4n.pcr");
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, std::string(c.message) + ": a wavelength must be positive"))
+            << r.out;
+        std::ostringstream at;
+        at << " => Please check your input file at line: ";
+        at.width(6);
+        at << number << " !";
+        EXPECT_TRUE(has(r.out, at.str())) << r.out;
+        EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+    }
+    // A second wavelength of 0 without weight is no second wavelength.
+    lkrn_test::Scratch_Dir dir;
+    copy_folder(Examples / "pbso4n", dir.path());
+    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", line, " 1.909000 0.000000  0.00000" + rest));
+    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", " 30  0.10", " 1  0.10  1.00  1.00  1.00  1.00"));
+    const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+}
