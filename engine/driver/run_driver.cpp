@@ -100,10 +100,8 @@ void Run_Refinement(int source, std::optional<int> option) {
     lkrn_front_end::Cpu_Time(1);
     lkrn_front_end::Open_Run_Files(source == 1 ? -1 : 1, 1, 1);
     stop_on_open_error();
-    // What a killed write-back of this control file, or a killed run's listings, left behind.
-    for (const char *ext : {".pcr", ".out", ".sum", ".prf"})
-        lkrn_runtime::remove_stale_replacements(std::string(lkrn_text::trim(g::Run_File_Names[0])) +
-                                                ext);
+    // What a killed write-back of this control file, or a killed run's outputs, left behind.
+    lkrn_runtime::remove_stale_replacements_beside(lkrn_text::trim(g::Run_File_Names[0]));
     lkrn_front_end::Open_Run_Files(2, 1, 1);
     stop_on_open_error();
 

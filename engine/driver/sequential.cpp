@@ -380,6 +380,9 @@ int Sequential_Refinement(std::string_view text_in) {
         lkrn_setup_tables::Temperature_File = s.temperature_file;
     }
 
+    // What a killed series left beside its own files and the copies it keeps.
+    rt::remove_stale_replacements_beside(s.code);
+    rt::remove_stale_replacements_beside(s.root);
     open_log(s);
     screen(" ");
     screen("");

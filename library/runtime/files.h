@@ -52,6 +52,9 @@ int open_unit_replacing(int unit, std::string_view file);
 // process was killed (a unit still writing holds its file and keeps it); returns how
 // many were removed.
 int remove_stale_replacements(std::string_view file);
+// The same for every file a program names from one code: the code followed by '.', '_' or a
+// digit ("run.out", "run_2.prf", "run1.kst"), in the code's folder.
+int remove_stale_replacements_beside(std::string_view code);
 // The whole text (records ended by line ends) written to `file` the same way.
 int replace_file_text(std::string_view file, std::string_view text);
 

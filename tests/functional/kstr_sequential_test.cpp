@@ -3,6 +3,8 @@
 // pattern.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,4 +227,46 @@ TEST(Kstr_Sequential, ScaledSeriesRefinesTheScaleOfEachPattern) {
             EXPECT_NE(prf[k], prf[k - 1]) << k;
         }
     }
+}
+
+namespace {
+
+// A series of two scaled copies of the PbSO4 neutron pattern in d, each run's .prf kept.
+void two_file_series(const fs::path &d) {
+    fs::copy_file(Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
+    for (int k = 1; k <= 2; ++k)
+        write_scaled_pattern(Examples / "pbso4n" / "PBSO4.CWN",
+                             d / ("yy" + std::to_string(k) + ".cwn"), 1.0 + 0.1 * k);
+}
+
+const std::vector<std::string> Series_Args{"seq", "abc", "yy.cwn", "1", "2", "y",
+                                           "n",   "n",   "n",      "n", "n"};
+
+} // namespace
+
+// What a killed series left beside its own files (its log, its table, a run's listing and the
+// copies it keeps) is cleared by the next series; a new file that a running writer holds stays.
+TEST(Kstr_Sequential, TemporariesOfAKilledSeriesAreCleared) {
+    Own_Dir dir("stale");
+    const fs::path d = dir.path();
+    two_file_series(d);
+    std::vector<fs::path> stale, kept;
+    for (const char *f : {".abc.log.new-Ab12Cd", ".abc.seq.new-Ab12Cd", ".abc.out.new-Xy34Zw",
+                          ".yy1.prf.new-Ab12Cd", ".yy2_1.hkl.new-Qq11Rr"})
+        stale.push_back(d / f);
+    for (const char *f : {".abc.log.new-Zz99Yy", ".other.log.new-Ab12Cd", ".abcd.out.new-Ab12Cd"})
+        kept.push_back(d / f);
+    for (const auto &v : {stale, kept})
+        for (const fs::path &p : v)
+            lkrn_test::write_file(p, "half a file\n");
+    const int held = ::open(kept[0].c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto r = run_process(KSTR_PATH, Series_Args, d);
+    ::close(held);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const fs::path &p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path &p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
 }

@@ -285,6 +285,18 @@ TEST(Files, StaleReplacementsOfAFileAreRemoved) {
               (std::vector<std::string>{".other.pcr.new-aB3dE9", ".run.pcr.new-short", "run.pcr"}));
 }
 
+// Beside the files named from one code (the code, then '.', '_' or a digit) the same;
+// another code that begins with the same letters keeps its own.
+TEST(Files, StaleReplacementsBesideACodeAreRemoved) {
+    Temp_Dir d("beside");
+    for (const char *f : {".run.out.new-aB3dE9", ".run_2.prf.new-aB3dE9", ".run1.kst.new-aB3dE9",
+                          ".runx.out.new-aB3dE9", ".run.new-aB3dE9", ".other.out.new-aB3dE9"})
+        spit(d / f, "half\n");
+    EXPECT_EQ(rt::remove_stale_replacements_beside(d / "run"), 3);
+    EXPECT_EQ(d.names(), (std::vector<std::string>{".other.out.new-aB3dE9", ".run.new-aB3dE9",
+                                                   ".runx.out.new-aB3dE9"}));
+}
+
 namespace {
 
 // The bytes and the permission bits of a file.
