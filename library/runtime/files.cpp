@@ -19,6 +19,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/format_read.h"
+#include "library/runtime/stream_io.h"
 #include "library/runtime/units.h"
 #include "library/runtime/units_detail.h"
 
@@ -236,6 +237,29 @@ int remove_stale_replacements_beside(std::string_view code) {
         const char next = of[stem.size()];
         return next == '.' || next == '_' || (next >= '0' && next <= '9');
     });
+}
+
+int copy_file_replacing(std::string_view from, std::string_view to) {
+    std::FILE *in = std::fopen(std::string(lkrn_text::trim_right(from)).c_str(), "rb");
+    if (!in)
+        return errno ? errno : ENOENT;
+    std::string bytes;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+        bytes.append(buf, n);
+    const bool read_error = std::ferror(in) != 0;
+    std::fclose(in);
+    if (read_error)
+        return EIO;
+    // Users cannot open negative unit numbers: this one is the layer's own.
+    constexpr int unit = -2;
+    if (int st = detail::open_replacing(
+            unit, to, {Status::New, Action::Write, Position::Rewind, Form::UnformattedStream},
+            false))
+        return st;
+    const int st = stream_write(unit, bytes);
+    const int cl = close_unit(unit, st == 0);
+    return st ? st : cl;
 }
 
 int replace_file_text(std::string_view file, std::string_view text) {

@@ -38,6 +38,9 @@ std::string file_error_message(int error);
 int copy_file(std::string_view from, std::string_view to);
 // ENOENT when no such file exists.
 int remove_file(std::string_view file);
+// Copies a regular file through write-then-replace: a copy that fails (a full disk) leaves
+// the old target as it was and is named by take_write_failures.
+int copy_file_replacing(std::string_view from, std::string_view to);
 // Renames a file, replacing the target when it exists.
 int rename_file(std::string_view from, std::string_view to);
 
