@@ -90,7 +90,7 @@ bool read_cw_line(int p) {
         t::Lambda[i] = {l1, l2};
         t::Lambda_Weight[i][1] = ratio;
     }
-    if (t::Uni[i] == 0 && !wavelengths_usable(p, given_here))
+    if (lkrn_pcr_lines::Wavelengths_Checked && t::Uni[i] == 0 && !wavelengths_usable(p, given_here))
         return false;
     if (!res || !lkrn_resolution_tables::Irf_Given[i].CTHM)
         t::Cthm[i] = cthm;
