@@ -286,6 +286,23 @@ TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
         EXPECT_TRUE(has(r.out, at.str())) << r.out;
         EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
     }
+    {
+        SCOPED_TRACE("a wavelength of 0 from the resolution file");
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        const fs::path pcr = dir.path() / "pbso4n.pcr";
+        ASSERT_TRUE(edit(pcr, "   1   7  -5   1   0   0   0   0   0",
+                         "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0"));
+        ASSERT_TRUE(edit(pcr, "PBSO4.CWN", "PBSO4.CWN\n!Resolution file for Pattern#  1\nres.irf"));
+        write_file(dir.path() / "res.irf", "Resolution\nWAVE  0.000  0.000  0.0\n");
+        const std::string before = read_file(pcr);
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, " => Lambda1 =   0.00000 of pattern# 1 (from the resolution file "
+                               "res.irf): a wavelength must be positive"))
+            << r.out;
+        EXPECT_EQ(read_file(pcr), before);
+    }
     // A second wavelength of 0 without weight is no second wavelength.
     lkrn_test::Scratch_Dir dir;
     copy_folder(Examples / "pbso4n", dir.path());
