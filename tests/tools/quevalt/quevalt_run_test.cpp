@@ -173,6 +173,68 @@ TEST(QuevaltRun, SumsAndCoordinationOverTheIonicShells) {
     }
 }
 
+// A structure file with every atom moved by whole cells, a different vector for each (up to
+// nine cells, as files of other programs give them): the same structure.
+std::string moved_by_cells(const std::string &text) {
+    static const int shifts[][3] = {{3, -2, 5}, {-8, 4, 1}, {7, -6, -4}, {0, 0, -9}, {-1, 9, 2}};
+    std::string out;
+    std::size_t n = 0;
+    for (const std::string &l : lines_of(text)) {
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        if (w.size() >= 6 && w[0] == "Atom") {
+            const int *s = shifts[n++ % std::size(shifts)];
+            for (int m = 0; m < 3; ++m) {
+                std::ostringstream v;
+                v.precision(9);
+                v << std::stod(w[3 + m]) + s[m];
+                w[3 + m] = v.str();
+            }
+            std::string line;
+            for (const std::string &x : w)
+                line += x + " ";
+            out += line + "\n";
+        } else {
+            out += l + "\n";
+        }
+    }
+    return out;
+}
+
+// Distances and sums do not depend on the cell a file puts an atom in: each fixture with its
+// atoms moved by whole cells gives numpy's sums and coordination numbers of the structure.
+TEST(QuevaltRun, AtomsMovedByWholeCellsGiveTheSameSums) {
+    struct Case {
+        const char *fixture, *keywords;
+        std::vector<const char *> atoms;
+    };
+    const Case cases[] = {
+        {"brookite", "", {"Ti", "O1", "O2"}},
+        {"rutile", "", {"Ti", "O"}},
+        {"pbso4", "DMAX 3.5 0.0\n", {"Pb", "S", "O1", "O2", "O3"}},
+        {"batio3", "", {"Ba", "Ti", "O1", "O2"}},
+        {"lamno3", "", {"La1", "Mn2", "O3", "O4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(
+            "m.lkf", moved_by_cells(read_file(data(std::string(c.fixture) + ".lkf"))) + c.keywords);
+        const Outcome r = run({"m"});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const auto rows = summary_rows("m_sum.bvs");
+        ASSERT_EQ(rows.size(), c.atoms.size());
+        for (const char *a : c.atoms) {
+            const std::vector<double> ref = reference(std::string(c.fixture) + "_bvs_" + a);
+            ASSERT_EQ(ref.size(), 2u);
+            EXPECT_NEAR(rows.at(a).sum, ref[0], 1e-3) << a;
+            EXPECT_EQ(rows.at(a).coordination, static_cast<int>(ref[1])) << a;
+        }
+    }
+}
+
 // A site shared by two species (La0.785Ca0.215MnO3): each bond weighted by the neighbour's
 // occupancy, as numpy sums them; Mn's six O give 3.464 and an effective coordination of 6
 // (not 4.41 and 7.64, the occupancies taken relative to the first atom's 0.785).
