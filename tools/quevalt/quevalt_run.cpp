@@ -142,6 +142,9 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
                             std::nullopt, nullptr, &X.list);
     if (sf::ERR_Form)
         fail_console(trim_right(sf::ERR_Form_Mess));
+    // The group of a file's operators taken over the one its symbol names, as Phasmoro says.
+    if (!sf::Form_Remark.empty())
+        put(Console, " => " + file + ":" + sf::Form_Remark.substr(3));
 }
 
 void open_listing(const Quevalt_Settings &S) {
@@ -425,7 +428,9 @@ bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_Li
         put(u, "");
         put(u, m);
     }
-    return !(S.bvs_map || S.bvel_map);
+    // A summary that could not be written is not announced; the old one stays as it was.
+    const bool summary_lost = bv::ERR_BVS_Mess.find(" summary file ") != std::string::npos;
+    return !(S.bvs_map || S.bvel_map || summary_lost);
 }
 
 // The summary on the console, line by line: no command processor is involved.
@@ -498,7 +503,7 @@ void run(const std::vector<std::string> &args) {
         set_tables(S, B);
         written = map_or_sums(S, X, B);
     }
-    if (!S.input_is_cif && S.charges_given && !map)
+    if (!S.input_is_cif && S.charges_given && !map && written)
         show_summary(S.code + "_sum.bvs");
 
     put(Console, "");

@@ -657,6 +657,62 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
     EXPECT_NE(p.out.find(" => Normal End of: PROGRAM QUEVALT "), std::string::npos);
     EXPECT_FALSE(fs::exists("fe_str.vesta"));
 }
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> files_here() {
+    std::map<std::string, std::string> m;
+    for (const auto &e : fs::directory_iterator(fs::current_path()))
+        if (e.is_regular_file())
+            m[e.path().filename().string()] = read_file(e.path());
+    return m;
+}
+
+// A good run, then the same on a full disk (the run-time's write-fault seam): status 1, the
+// lost files named, and every file of the good run, the summary of the sums among them,
+// byte for byte as it was.
+TEST(QuevaltProgram, FullDiskKeepsEveryEarlierFile) {
+    for (const auto &[fixture, keywords] : std::vector<std::pair<std::string, std::string>>{
+             {"rutile.lkf", "VDIST\n"}, {"zirconia.lkf", "MAP 10 10 10 AG+1 4.0 0.1\n"}}) {
+        SCOPED_TRACE(fixture);
+        lkrn_test::Scratch_Dir dir;
+        structure(fixture, "x", keywords);
+        ASSERT_EQ(quevalt({"x"}).status, 0);
+        const auto before = files_here();
+        ASSERT_GT(before.size(), 3u);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"x"}, fs::current_path(), {},
+                                              {"LATKERN_WRITE_FAULT=28"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_NE(p.out.find(" => Error writing file: x.bvs"), std::string::npos) << p.out;
+        if (fixture == "rutile.lkf") {
+            EXPECT_NE(p.out.find(" => Error writing file: x_sum.bvs"), std::string::npos);
+            EXPECT_EQ(p.out.find(" => Summary of BVS in File"), std::string::npos);
+        }
+        EXPECT_EQ(files_here(), before);
+    }
+}
+
+// A CIF whose operators are not those of its symbol is read by its operators, and the run
+// says so in Phasmoro's words; a CIF whose operators are its symbol's says nothing.
+TEST(QuevaltProgram, OperatorsTakenOverTheSymbolAreSaid) {
+    for (const auto &[file, symbol] : std::vector<std::pair<std::string, std::string>>{
+             {"structure_files/cif_operators/quartz_charged.cif", "P 32 2 1"},
+             {"structure_files/cif_operators/anatase_origin1.cif", "I 41/a m d"},
+             {"structure_files/cif_operators/si_origin1.cif", "F d -3 m"},
+             {"quevalt/rutile.cif", ""}}) {
+        SCOPED_TRACE(file);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(std::string(LATKERN_TEST_DATA) + "/" + file, "s.cif");
+        const auto p = quevalt({"s"});
+        EXPECT_EQ(p.status, 0) << p.out;
+        const std::string said =
+            " => s.cif: The symmetry operators of the file are not those of \"" + symbol +
+            "\": the group of the operators is used\n";
+        if (symbol.empty())
+            EXPECT_EQ(p.out.find("The symmetry operators of the file"), std::string::npos);
+        else
+            EXPECT_NE(p.out.find(said), std::string::npos) << p.out;
+    }
+}
 #endif
 
 } // namespace
