@@ -250,6 +250,8 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
         for (int j = first; j < end; ++j) {
             const Job_Line_Words w =
                 job_line_words(Job_Lines.line[static_cast<std::size_t>(j - 1)], "PATTERN_");
+            if (w.keyword == "PDF_RANGE")
+                P.Range_Line = j;
             if (!pattern_keyword(w, P)) {
                 ok = false;
                 return;

@@ -3,6 +3,7 @@
 // fixed columns.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -160,16 +161,42 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     EXPECT_FALSE(exists(dir, "bad.xys"));
 }
 
+// A value of the range the program cannot use is replaced, each with a line that names the
+// file, the line and the value as written; a range that runs down or has no length is
+// refused so. The grids against hand counts: (Rmax - Rmin) / step + 1 points.
 TEST(PaironDriver, RangeOfTheGrid) {
     struct Case {
         std::string range;
         int npts;
         std::string first, last;
+        std::vector<std::string> said;
     };
+    const std::string at = " => r.lkf, line 5: PDF_RANGE ";
     const std::vector<Case> cases{
-        {"0.0 0.001 1.0", 1991, "       0.100", "      20.000"},
-        {"1.0 0.01 10.0", 901, "       1.000", "      10.000"},
-        {"2.0 0.005 3.0", 201, "       2.000", "       3.000"},
+        {"0.0 0.001 1.0",
+         1991,
+         "       0.100",
+         "      20.000",
+         {at + "Rmax 1.0 is below 1.01 angstroms: 20.0 is used",
+          at + "Rmin 0.0 is below 0.1 angstroms: 0.1 is used",
+          at + "step 0.001 is below 0.005 angstroms: 0.01 is used"}},
+        {"1.0 0.01 10.0", 901, "       1.000", "      10.000", {}},
+        {"2.0 0.005 3.0", 201, "       2.000", "       3.000", {}},
+        {"1 0 20",
+         1901,
+         "       1.000",
+         "      20.000",
+         {at + "step 0 is below 0.005 angstroms: 0.01 is used"}},
+        {"1 1e-9 20",
+         1901,
+         "       1.000",
+         "      20.000",
+         {at + "step 1e-9 is below 0.005 angstroms: 0.01 is used"}},
+        {"0.5 0.01 0.8",
+         1951,
+         "       0.500",
+         "      20.000",
+         {at + "Rmax 0.8 is below 1.01 angstroms: 20.0 is used"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.range);
@@ -182,15 +209,33 @@ TEST(PaironDriver, RangeOfTheGrid) {
         EXPECT_EQ(xys[3], rt::write_fmt("(a,i6)", {"NPOINTS: ", c.npts}));
         EXPECT_EQ(xys[6].substr(0, 12), c.first);
         EXPECT_EQ(xys.back().substr(0, 12), c.last);
+        std::vector<std::string> said;
+        for (const std::string &l : lines_of(r.out))
+            if (l.find(": PDF_RANGE ") != std::string::npos)
+                said.push_back(l);
+        EXPECT_EQ(said, c.said);
+        std::vector<std::string> listed;
+        for (const std::string &l : pairon_test::file_lines(dir.path() / "r_pdf.out"))
+            if (l.find(": PDF_RANGE ") != std::string::npos)
+                listed.push_back(l);
+        EXPECT_EQ(listed, c.said);
     }
-    lkrn_test::Scratch_Dir dir;
-    write_job(dir, "r.lkf", "30 0.01 25");
-    const auto r = pairon_test::run_pairon(dir.path(), {"r"});
-    EXPECT_EQ(r.status, 1);
-    const auto out = lines_of(r.out);
-    EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()),
-              aborted("Attempt to allocate PDF_Pattern with 0-dimension", "r.lkf",
-                      "Attempt to allocate PDF_Pattern with 0-dimension"));
+    for (const auto &[range, from, to] : std::vector<std::array<std::string, 3>>{
+             {"30 0.01 25", "30", "25"}, {"14 0.01 0.8", "14", "0.8"}, {"5 0.01 5", "5", "5"}}) {
+        SCOPED_TRACE(range);
+        lkrn_test::Scratch_Dir dir;
+        write_job(dir, "r.lkf", range);
+        const auto r = pairon_test::run_pairon(dir.path(), {"r"});
+        EXPECT_EQ(r.status, 1);
+        const auto out = lines_of(r.out);
+        auto tail = aborted(" Error reading the file: r.lkf");
+        tail.insert(tail.begin() + 3, " => r.lkf, line 5: PDF_RANGE: the range of r runs from " +
+                                          from + " to " + to +
+                                          " angstroms: Rmin must be below Rmax");
+        ASSERT_GE(out.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
+        EXPECT_FALSE(exists(dir, "r.xys"));
+    }
 }
 
 // Job files whose cell, supercell or range would size the atom, translation or pair lists
