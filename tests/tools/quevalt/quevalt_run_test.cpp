@@ -713,6 +713,49 @@ TEST(QuevaltProgram, OperatorsTakenOverTheSymbolAreSaid) {
             EXPECT_NE(p.out.find(said), std::string::npos) << p.out;
     }
 }
+
+// Atoms closer than 0.5 A share one site, their chemical occupancies (the file's times the
+// general multiplicity over the site's) summing to one at most, or the file is refused naming
+// two of them before anything is written: a pile of 1,001 atoms at one place (over five
+// minutes before) and a split site filled twice among them. A split site filled once and a
+// site shared by two species (La/Ca, the mixed-site test above) run.
+TEST(QuevaltProgram, AtomsCloserThanAnySiteAreRefused) {
+    const std::string head = "Title t\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\n";
+    const std::string cl = "Atom Cl Cl-1 0.5 0.5 0.5 1.0\n";
+    std::string pile = head;
+    for (int i = 0; i < 1001; ++i)
+        pile += "Atom Na" + std::to_string(i) + " Na+1 0 0 0 1.0\n";
+    pile += cl;
+    // Two O 0.282 A apart (0.05 of a) on the x axis of P 1, each with its occupancy.
+    auto split = [](const std::string &occ) {
+        return "Title s\nCell 5.64 5.64 5.64 90 90 90\nSpgr P 1\nAtom Na Na+1 0 0 0 0.5\n"
+               "Atom O1 O-2 0.475 0.5 0.5 0.5 " +
+               occ + "\nAtom O2 O-2 0.525 0.5 0.5 0.5 " + occ + "\n";
+    };
+    const std::string why = " angstroms apart: atoms closer than 0.5 angstroms must share one "
+                            "site, their occupancies summing to one at most (here ";
+    for (const auto &[text, said] : std::vector<std::pair<std::string, std::string>>{
+             {pile, "atoms Na0 and Na1 are 0.0000" + why + "1001.000)"},
+             {split("0.7"), "atoms O1 and O2 are 0.2820" + why + "1.400)"},
+             // 0.05 A off the mirror y = 0 of P m: the atom and its image, 2 x 0.00887 x 5.64 =
+             // 0.10005 A.
+             {"Title m\nCell 5.64 5.64 5.64 90 90 90\nSpgr P m\nAtom K K+1 0.5 0.00887 0.5 "
+              "0.5\n",
+              "atom K and its own image are 0.1001" + why + "2.000)"},
+             {split("0.5"), ""}}) {
+        SCOPED_TRACE(said);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("t.lkf", text);
+        const auto p = quevalt({"t"});
+        if (said.empty()) {
+            EXPECT_EQ(p.status, 0) << p.out;
+            continue;
+        }
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lines_of(p.out).back(), " => t.lkf: " + said);
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
+    }
+}
 #endif
 
 } // namespace
