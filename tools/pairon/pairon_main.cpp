@@ -226,6 +226,7 @@ void pairon_main(const std::vector<std::string> &args) {
     pdf::Read_Pairon_LKF(Job_Code, "LKF", ok);
     if (!ok) {
         reason = lkrn_text::trim(lkrn_structure_files::ERR_Form_Mess);
+        reason_line = pdf::detail::Refused_Line;
         abort_run(" Error reading the file: " + Job_File);
     }
     screen(" => Initializing and allocating resources...");

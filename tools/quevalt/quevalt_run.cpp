@@ -142,8 +142,13 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
     sf::init_err_form();
     sf::Read_Structure_File(file, X.cell, X.spg, X.atoms, S.input_is_cif ? "CIF" : "LKF",
                             std::nullopt, nullptr, &X.list);
-    if (sf::ERR_Form)
+    if (sf::ERR_Form) {
+        // A number field that is not a number is named, rather than what the reader made of it.
+        Keyword_Refusal refusal;
+        if (!S.input_is_cif && !Check_Number_Fields(X.list, refusal))
+            refuse_line(refusal);
         fail_console(trim_right(sf::ERR_Form_Mess));
+    }
     // The group of a file's operators taken over the one its symbol names, as Phasmoro says.
     if (!sf::Form_Remark.empty())
         put(Console, " => " + file + ":" + sf::Form_Remark.substr(3));
@@ -610,6 +615,8 @@ void run(const std::vector<std::string> &args) {
         Quevalt_Settings probe = S;
         Keyword_Refusal refusal;
         if (!Scan_Quevalt_Keywords(X.list, probe, &refusal))
+            refuse_line(refusal);
+        if (!Check_Number_Fields(X.list, refusal))
             refuse_line(refusal);
     }
     // So is a place filled more than once.

@@ -238,6 +238,49 @@ TEST(PaironDriver, RangeOfTheGrid) {
     }
 }
 
+// A number field that is not a number as written (read as 0 or as 1.23 before, status 0) is
+// refused naming the file, the line, the keyword and the field, before anything is computed;
+// numbers in every written form, standard deviations and a comment after them still run.
+TEST(PaironDriver, NumberFieldsAreReadAsWritten) {
+    const std::string nacl = pairon_test::read_text(Data / "nacl_xray.lkf");
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string t = nacl;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string range = "PDF_RANGE 1 0.01 20", cell = "Cell 5.641087";
+    const std::string na = "Atom Na1   Na    0.500000";
+    for (const auto &[job, line, said] : std::vector<std::array<std::string, 3>>{
+             {with(range, "PDF_RANGE e5 0.01 20"), "5", "PDF_RANGE: the field 'e5'"},
+             {with(range, "PDF_RANGE 1 . 20"), "5", "PDF_RANGE: the field '.'"},
+             {with(range, "PDF_RANGE 1 0.01 1.2.3"), "5", "PDF_RANGE: the field '1.2.3'"},
+             {with(range, "PDF_RANGE 1,5 0.01 20"), "5", "PDF_RANGE: the field '1,5'"},
+             {with(cell, "Cell 5.64.1087"), "8", "Cell: the field '5.64.1087'"},
+             {with(na, "Atom Na1   Na    .5e"), "11", "Atom: the field '.5e'"},
+             {with("PHASE_1   1.0", "PHASE_1   1.0.0"), "6", "PHASE_1: the field '1.0.0'"},
+             // Not a number at all: refused so too (the value's default was taken silently).
+             {with(range, range + "\n   DAMP x"), "6", "DAMP: the field 'x'"},
+             {with(range, "PDF_RANGE 1,0.01,20"), "", ""},
+             {with(range, "PDF_RANGE +1.0E0 1d-2 20. ! r in angstroms"), "", ""},
+             {with(na, "Atom Na1   Na    0.5000(2)"), "", ""}}) {
+        SCOPED_TRACE(job.substr(job.find("PDF_RANGE"), 30));
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        if (said.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        auto tail = aborted(" Error reading the file: j.lkf");
+        tail.insert(tail.begin() + 3, " => j.lkf, line " + line + ": " + said + " is not a number");
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
+        EXPECT_FALSE(exists(dir, "j.xys"));
+    }
+}
+
 // Job files whose cell, supercell or range would size the atom, translation or pair lists
 // past the memory (SUPCEL 1300 1300 1300 crashed, 700 700 700 and a negative edge ended in an
 // uncaught exception): refused with the reason, the file untouched; a 2000-atom supercell and

@@ -714,6 +714,39 @@ TEST(QuevaltProgram, OperatorsTakenOverTheSymbolAreSaid) {
     }
 }
 
+// A number field of the structure file that is not a number as written (read as 0 or as 1.23
+// before, status 0) is refused naming the file, the line and the field, before any file is
+// written; numbers in every written form, with standard deviations or a comment, still run.
+TEST(QuevaltProgram, NumberFieldsAreReadAsWritten) {
+    const std::string rutile = read_file(data("rutile.lkf"));
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string t = rutile;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string cell = "Cell 4.593700", ti = "Atom Ti    Ti+4    0.000000";
+    for (const auto &[text, said] : std::vector<std::pair<std::string, std::string>>{
+             {with(cell, "Cell e5"), "line 2: Cell: the field 'e5'"},
+             {with(cell, "Cell 4.5937 ."), "line 2: Cell: the field '.'"},
+             {with(ti, "Atom Ti    Ti+4    1.2.3"), "line 4: Atom: the field '1.2.3'"},
+             {with(ti, "Atom Ti    Ti+4    0,0"), "line 4: Atom: the field '0,0'"},
+             {rutile + "DMAX 3.2 2.5.0\n", "line 6: DMAX: the field '2.5.0'"},
+             {rutile + "TOL 1e\n", "line 6: TOL: the field '1e'"},
+             {with(ti, "Atom Ti    Ti+4    0.0000(1)") + "DMAX +3.2E0 2.5d0 ! limits\n", ""}}) {
+        SCOPED_TRACE(said);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("r.lkf", text);
+        const auto p = quevalt({"r"});
+        if (said.empty()) {
+            EXPECT_EQ(p.status, 0) << p.out;
+            continue;
+        }
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lines_of(p.out).back(), " => r.lkf, " + said + " is not a number");
+        EXPECT_FALSE(fs::exists("r.bvs"));
+    }
+}
+
 // Atoms closer than 0.5 A share one site, their chemical occupancies (the file's times the
 // general multiplicity over the site's) summing to one at most, or the file is refused naming
 // two of them before anything is written: a pile of 1,001 atoms at one place (over five
