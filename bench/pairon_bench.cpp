@@ -1,7 +1,9 @@
 // The PDF module of PAIRON: Compute_PDF_Pattern for NAC in a 3 x 3 x 3 supercell (2268
 // atoms, anisotropic) from 0.5 to 50 A and for PbSO4 in its cell to 100 A, both by 0.01 A;
 // Update_PDF against Compute_PDF_Pattern for PbSO4 to 50 A; Transform_SQ_To_Gr and its
-// product form for 3000 Q x 2000 r.
+// product form for 3000 Q x 2000 r; and how the calculation to 20 A grows with the sites (P 1
+// blocks of rock salt, 64 to 1,728 sites) and with the atoms of a cell (its 8-site P 1 cell
+// repeated up to 11 x 11 x 11 times, 10,648 atoms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -72,6 +74,68 @@ void BM_Compute_PDF_PbSO4_to_100(benchmark::State &state) {
     run(state);
 }
 BENCHMARK(BM_Compute_PDF_PbSO4_to_100)->Unit(benchmark::kSecond);
+
+// Rock salt (a 5.64 A) as a P 1 block of n x n x n cells, 8 n^3 sites, as a job to 20 A
+// by 0.01 A (neutrons), its cell repeated s x s x s times.
+void load_rock_salt(int n, int s) {
+    const double a = 5.64 * n;
+    std::string t = "TITLE rock salt\nPATTERN_1   1.0\n   TITLE rock salt\n   RADIATION N\n"
+                    "   PDF_RANGE 1 0.01 20\nPHASE_1   1.0\n   TITLE rock salt\n";
+    if (s > 1)
+        t += "   SUPCEL " + std::to_string(s) + " " + std::to_string(s) + " " + std::to_string(s) +
+             " N\n";
+    t += "Cell " + std::to_string(a) + " " + std::to_string(a) + " " + std::to_string(a) +
+         " 90 90 90\nSpgr P 1\n";
+    const double base[8][3] = {{0, 0, 0},   {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5},
+                               {0.5, 0, 0}, {0, 0.5, 0},   {0, 0, 0.5},   {0.5, 0.5, 0.5}};
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int l = 0; l < n; ++l)
+                for (int b = 0; b < 8; ++b, ++k)
+                    t += std::string("Atom ") + (b < 4 ? "Na" : "Cl") + std::to_string(k) +
+                         (b < 4 ? " Na " : " Cl ") + std::to_string((base[b][0] + i) / n) + " " +
+                         std::to_string((base[b][1] + j) / n) + " " +
+                         std::to_string((base[b][2] + l) / n) + " 0.5\n";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pairon_bench";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "job.lkf") << t;
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Write;
+    rt::open_unit(6, "/dev/null", opt);
+    rt::open_unit(88, "/dev/null", opt);
+    pdf::Lun_Out = 88;
+    bool ok = false;
+    pdf::Read_Pairon_LKF((dir / "job").string(), "LKF", ok);
+    if (!ok)
+        throw std::runtime_error("pairon_bench: job not read");
+    pdf::Set_Pair_Scattering();
+    pdf::PDF_Pattern &P = pdf::Patterns[0];
+    const int npts = static_cast<int>(std::lround((P.Rmax - P.Rmin) / P.Rstep)) + 1;
+    pdf::Allocate_PDF_Pattern(P, npts);
+    for (int i = 0; i < npts; ++i)
+        P.R[static_cast<std::size_t>(i)] = P.Rmin + static_cast<float>(i) * P.Rstep;
+    pdf::Phases[0].Keep_Pairs = true;
+}
+
+void BM_Compute_PDF_RockSalt_P1_Sites(benchmark::State &state) {
+    load_rock_salt(static_cast<int>(state.range(0)), 1);
+    run(state);
+}
+BENCHMARK(BM_Compute_PDF_RockSalt_P1_Sites)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Unit(benchmark::kSecond);
+
+void BM_Compute_PDF_RockSalt_Supercell(benchmark::State &state) {
+    load_rock_salt(1, static_cast<int>(state.range(0)));
+    run(state);
+}
+BENCHMARK(BM_Compute_PDF_RockSalt_Supercell)->Arg(4)->Arg(8)->Arg(11)->Unit(benchmark::kSecond);
 
 // PbSO4 to 50 A: the full calculation, and the update from its shells.
 void load_pbso4_50() {

@@ -100,8 +100,7 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
     const bool sum_ok =
         lu > 0 && lkrn_runtime::open_unit(lu, file,
                                           {.status = lkrn_runtime::Status::Replace,
-                                           .action = lkrn_runtime::Action::Write,
-                                           .position = lkrn_runtime::Position::Append}) == 0;
+                                           .action = lkrn_runtime::Action::Write}) == 0;
     auto sput = [&](std::string_view line) {
         if (sum_ok)
             put(lu, line);

@@ -1,9 +1,12 @@
 #include "library/geometry/geometry.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "library/crystal/crystal_metrics.h"
@@ -102,6 +105,9 @@ struct Restraint_Buffers {
     std::vector<std::string> bonds;
     std::vector<std::string> angles;
     int dfix_out = 0, afix_out = 0, bonds_out = 0, angles_out = 0;
+    // What the duplicate tests look up, so that they do not rescan every line held.
+    std::unordered_set<std::string> dist_keys;
+    std::set<std::string> afix_sorted;
 };
 
 void write_header(int u) {
@@ -209,16 +215,15 @@ void write_cif_loops(int u, const Restraint_Buffers &B) {
                                               " angles left out: lattice shift outside -5..4"}));
 }
 
-// Same restraint: the two labels in either order and the same distance and
-// deviation as written.
-bool same_restraint(const std::string &a, const std::string &b) {
-    const std::string_view a1 = std::string_view(a).substr(0, 4),
-                           a2 = std::string_view(a).substr(6, 4);
-    const std::string_view b1 = std::string_view(b).substr(0, 4),
-                           b2 = std::string_view(b).substr(6, 4);
-    if (!((a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1)))
-        return false;
-    return std::string_view(a).substr(50) == std::string_view(b).substr(50);
+// Two lines are the same restraint when they hold the two labels in either order and the
+// same distance and deviation as written: the key of a line is its labels in order, then
+// its columns from 51 on.
+std::string restraint_key(const std::string &line) {
+    const std::string_view l = line;
+    std::string_view a = l.substr(0, 4), b = l.substr(6, 4);
+    if (b < a)
+        std::swap(a, b);
+    return std::string(a) + std::string(b) + std::string(l.substr(50));
 }
 
 std::string afix_key(std::string_view line) {
@@ -227,6 +232,135 @@ std::string afix_key(std::string_view line) {
         return std::string(trim_right(line));
     return std::string(line.substr(0, p + 1));
 }
+
+// The images of every atom by every operator, binned by their place in the cell, so that the
+// neighbours of an atom are sought among the images near it: the search grows with the
+// contacts, not with the square of the atoms, and an image is met at whatever lattice
+// translation brings it near, whichever cell the file puts either atom in.
+class Image_Grid {
+public:
+    struct Candidate {
+        int atom = 0, op = 0;
+        Vec3 T{};
+    };
+
+    Image_Grid(float dmax, const Cell_Type &cell, const Space_Group_Type &spg,
+               const Atom_List_Type &atoms)
+        : ops_(std::max(spg.Multiplicity, 0)), dmax_(dmax) {
+        const std::size_t n = static_cast<std::size_t>(std::max(atoms.Natoms, 0)) * ops_;
+        image_.resize(n);
+        floor_.resize(n);
+        for (int m = 0; m < 3; ++m) {
+            h_[m] = 1.0f / cell.rcell[m];
+            reach_[m] = dmax * cell.rcell[m];
+            const float per = reach_[m] > 0.0f ? 1.0f / reach_[m] : 1.0f;
+            bins_[m] = per >= 1.0f && per < 1.0e6f ? static_cast<int>(per) : 1;
+        }
+        // No more bins than a few per image: a sparse grid costs its empty bins.
+        while (static_cast<std::size_t>(bins_[0]) * bins_[1] * bins_[2] > 4 * n + 64) {
+            const int m =
+                static_cast<int>(std::max_element(bins_.begin(), bins_.end()) - bins_.begin());
+            bins_[m] = (bins_[m] + 1) / 2;
+        }
+        const std::size_t nbins = static_cast<std::size_t>(bins_[0]) * bins_[1] * bins_[2];
+        std::vector<std::size_t> bin_of(n, nbins);
+        start_.assign(nbins + 1, 0);
+        for (int j = 0; j < atoms.Natoms; ++j)
+            for (std::size_t k = 0; k < ops_; ++k) {
+                const std::size_t idx = static_cast<std::size_t>(j) * ops_ + k;
+                const Vec3 xx = applyso(spg.SymOp[k], atoms.Atom[j].X);
+                image_[idx] = xx;
+                if (!(std::isfinite(xx[0]) && std::isfinite(xx[1]) && std::isfinite(xx[2])))
+                    continue;
+                std::array<int, 3> b{};
+                for (int m = 0; m < 3; ++m) {
+                    floor_[idx][m] = std::floor(xx[m]);
+                    const float r = xx[m] - floor_[idx][m];
+                    b[m] = std::clamp(static_cast<int>(r * static_cast<float>(bins_[m])), 0,
+                                      bins_[m] - 1);
+                }
+                bin_of[idx] = bin_index(b[0], b[1], b[2]);
+                ++start_[bin_of[idx] + 1];
+            }
+        for (std::size_t b = 0; b < nbins; ++b)
+            start_[b + 1] += start_[b];
+        member_.resize(start_[nbins]);
+        std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t idx = 0; idx < n; ++idx)
+            if (bin_of[idx] < nbins)
+                member_[fill[bin_of[idx]]++] = idx;
+    }
+
+    const Vec3 &image(int j, int k) const {
+        return image_[static_cast<std::size_t>(j) * ops_ + static_cast<std::size_t>(k)];
+    }
+
+    // The images x' = image + T with |x'_m - x_m| h_m <= dmax on every axis, by source atom,
+    // operator and translation (its third component fastest): the order of the search.
+    void candidates(const Vec3 &x, std::vector<Candidate> &out) const {
+        out.clear();
+        if (!(std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])))
+            return;
+        // A margin past the box keeps an image on a bin's edge from being missed.
+        constexpr double margin = 1.0e-3;
+        std::array<long long, 3> lo{}, hi{};
+        for (int m = 0; m < 3; ++m) {
+            const double nb = bins_[m];
+            lo[m] = static_cast<long long>(std::floor((x[m] - reach_[m] - margin) * nb));
+            hi[m] = static_cast<long long>(std::floor((x[m] + reach_[m] + margin) * nb));
+        }
+        auto split = [](long long g, int nb, int &bin, float &shift) {
+            long long q = g / nb, r = g % nb;
+            if (r < 0) {
+                r += nb;
+                --q;
+            }
+            bin = static_cast<int>(r);
+            shift = static_cast<float>(q);
+        };
+        for (long long g0 = lo[0]; g0 <= hi[0]; ++g0)
+            for (long long g1 = lo[1]; g1 <= hi[1]; ++g1)
+                for (long long g2 = lo[2]; g2 <= hi[2]; ++g2) {
+                    std::array<int, 3> b{};
+                    Vec3 s;
+                    split(g0, bins_[0], b[0], s[0]);
+                    split(g1, bins_[1], b[1], s[1]);
+                    split(g2, bins_[2], b[2], s[2]);
+                    const std::size_t bin = bin_index(b[0], b[1], b[2]);
+                    for (std::size_t p = start_[bin]; p < start_[bin + 1]; ++p) {
+                        const std::size_t idx = member_[p];
+                        const Vec3 T = s - floor_[idx];
+                        const Vec3 xp = image_[idx] + T;
+                        if (std::abs(xp[0] - x[0]) * h_[0] > dmax_ ||
+                            std::abs(xp[1] - x[1]) * h_[1] > dmax_ ||
+                            std::abs(xp[2] - x[2]) * h_[2] > dmax_)
+                            continue;
+                        out.push_back(
+                            {static_cast<int>(idx / ops_), static_cast<int>(idx % ops_), T});
+                    }
+                }
+        std::sort(out.begin(), out.end(), [](const Candidate &a, const Candidate &b) {
+            if (a.atom != b.atom)
+                return a.atom < b.atom;
+            if (a.op != b.op)
+                return a.op < b.op;
+            return std::lexicographical_compare(a.T.e.begin(), a.T.e.end(), b.T.e.begin(),
+                                                b.T.e.end());
+        });
+    }
+
+private:
+    std::size_t bin_index(int b0, int b1, int b2) const {
+        return (static_cast<std::size_t>(b0) * bins_[1] + b1) * bins_[2] + b2;
+    }
+
+    std::size_t ops_;
+    float dmax_;
+    std::array<float, 3> h_{}, reach_{};
+    std::array<int, 3> bins_{};
+    std::vector<Vec3> image_, floor_;
+    std::vector<std::size_t> start_, member_;
+};
 
 } // namespace
 
@@ -271,12 +405,8 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
     const int identity = spg.Hexagonal ? 25 : 1;
     if (cif)
         write_cif_head(uc, spg);
-    std::array<int, 3> N{};
-    std::array<float, 3> h{};
-    for (int m = 0; m < 3; ++m) {
-        N[m] = nint(dmax / cell.cell[m] + 2.5f);
-        h[m] = 1.0f / cell.rcell[m];
-    }
+    Image_Grid grid(dmax, cell, spg, atoms);
+    std::vector<Image_Grid::Candidate> near;
     std::vector<Vec3> coinc, xs, ss, ts;
 
     auto close_restraints = [&] {
@@ -310,92 +440,82 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             detail::blank_lines(ul, 2);
         }
         int count = 0;
-        for (int j = 0; j < natoms; ++j) {
+        grid.candidates(xi, near);
+        std::size_t nc = 0;
+        int last_j = -1;
+        for (const Image_Grid::Candidate &cand : near) {
+            const int j = cand.atom, k = cand.op;
             const auto &aj = atoms.Atom[j];
             const std::string shj = short_label(aj.Label);
-            std::size_t nc = 0;
-            detail::keep_at(coinc, nc++, xi);
-            for (int k = 0; k < spg.Multiplicity; ++k) {
-                const Vec3 xx = applyso(spg.SymOp[k], aj.X);
-                for (int t1 = -N[0]; t1 <= N[0]; ++t1)
-                    for (int t2 = -N[1]; t2 <= N[1]; ++t2)
-                        for (int t3 = -N[2]; t3 <= N[2]; ++t3) {
-                            const Vec3 T{float(t1), float(t2), float(t3)};
-                            const Vec3 xp = xx + T;
-                            if (std::abs(xp[0] - xi[0]) * h[0] > dmax ||
-                                std::abs(xp[1] - xi[1]) * h[1] > dmax ||
-                                std::abs(xp[2] - xi[2]) * h[2] > dmax)
-                                continue;
-                            bool repeat = false;
-                            for (std::size_t p = 0; p < nc && !repeat; ++p)
-                                repeat = sum_abs_diff(coinc[p], xp) <= 0.001f;
-                            if (repeat)
-                                continue;
-                            float d = 0, sd = 0;
-                            Distance_Fract_Sigma(cell, DerM, xi, xp, si, aj.X_Std, d, sd);
-                            if (d < 0.001f || d > dmax)
-                                continue;
-                            if (count >= max_nb) {
-                                fail(i);
-                                return;
-                            }
-                            if (!detail::make_room(count, atoms, i)) {
-                                close_restraints();
-                                return;
-                            }
-                            detail::keep_at(coinc, nc++, xp);
-                            const std::size_t s_ = detail::slot(count, i);
-                            C.Neighbour_Dist[s_] = d;
-                            C.Neighbour_Sigma[s_] = sd;
-                            C.Neighbour_Atom[s_] = j + 1;
-                            C.Neighbour_Op[s_] = k + 1;
-                            C.Neighbour_Trans[s_] = T;
-                            const auto kc = static_cast<std::size_t>(count);
-                            detail::keep_at(xs, kc, xp);
-                            detail::keep_at(ss, kc, aj.X_Std);
-                            detail::keep_at(ts, kc, T);
-                            ++count;
-                            const std::string vd = value(d, sd, 12);
-                            if (listing) {
-                                std::string tr;
-                                lkrn_string_utilities::frac_trans_1dig(T.e, tr);
-                                const std::string tf = "  " + fit(tr, 40);
-                                detail::put(ul, write_fmt("(1x,3i4,a,a,a,a,a,a,3f8.4,a,t85,a)",
-                                                          {i + 1, j + 1, k + 1, "  (", shi, ")-(",
-                                                           shj, "):", vd, xp[0], xp[1], xp[2], tf,
-                                                           trim_right(spg.SymopSymb[k])}));
-                            }
-                            if (restr && d <= rdmax) {
-                                const Vec3 tt = T + spg.SymOp[k].Tr;
-                                const std::string line =
-                                    fit(write_fmt("(a4,2x,a4,i5,3f10.5,5x,2f7.4)",
-                                                  {fit(ai.Label, 4), fit(aj.Label, 4), opcode[k],
-                                                   tt[0], tt[1], tt[2], d, sd}),
-                                        132);
-                                bool dup = false;
-                                for (auto it = B.dist.rbegin(); it != B.dist.rend() && !dup; ++it)
-                                    dup = same_restraint(*it, line);
-                                if (!dup) {
-                                    B.dist.push_back(line);
-                                    std::string code;
-                                    if (symcode(k + 1, T, code))
-                                        B.dfix.push_back(write_fmt("(a,2f9.5)", {"DFIX ", d, sd}) +
-                                                         "  " + std::string(trim_right(ai.Label)) +
-                                                         "  " + std::string(trim_right(aj.Label)) +
-                                                         code);
-                                    else
-                                        ++B.dfix_out;
-                                }
-                            }
-                            if (cif) {
-                                std::string code;
-                                if (site_code(k + 1, T, code))
-                                    B.bonds.push_back(fit(ai.Label, 4) + "  " + fit(aj.Label, 4) +
-                                                      " " + vd + code + " ?");
-                                else
-                                    ++B.bonds_out;
-                            }
-                        }
+            if (j != last_j) {
+                nc = 0;
+                detail::keep_at(coinc, nc++, xi);
+                last_j = j;
+            }
+            const Vec3 &T = cand.T;
+            const Vec3 xp = grid.image(j, k) + T;
+            bool repeat = false;
+            for (std::size_t p = 0; p < nc && !repeat; ++p)
+                repeat = sum_abs_diff(coinc[p], xp) <= 0.001f;
+            if (repeat)
+                continue;
+            float d = 0, sd = 0;
+            Distance_Fract_Sigma(cell, DerM, xi, xp, si, aj.X_Std, d, sd);
+            if (d < 0.001f || d > dmax)
+                continue;
+            if (count >= max_nb) {
+                fail(i);
+                return;
+            }
+            if (!detail::make_room(count, atoms, i)) {
+                close_restraints();
+                return;
+            }
+            detail::keep_at(coinc, nc++, xp);
+            const std::size_t s_ = detail::slot(count, i);
+            C.Neighbour_Dist[s_] = d;
+            C.Neighbour_Sigma[s_] = sd;
+            C.Neighbour_Atom[s_] = j + 1;
+            C.Neighbour_Op[s_] = k + 1;
+            C.Neighbour_Trans[s_] = T;
+            const auto kc = static_cast<std::size_t>(count);
+            detail::keep_at(xs, kc, xp);
+            detail::keep_at(ss, kc, aj.X_Std);
+            detail::keep_at(ts, kc, T);
+            ++count;
+            const std::string vd = value(d, sd, 12);
+            if (listing) {
+                std::string tr;
+                lkrn_string_utilities::frac_trans_1dig(T.e, tr);
+                const std::string tf = "  " + fit(tr, 40);
+                detail::put(ul, write_fmt("(1x,3i4,a,a,a,a,a,a,3f8.4,a,t85,a)",
+                                          {i + 1, j + 1, k + 1, "  (", shi, ")-(", shj, "):", vd,
+                                           xp[0], xp[1], xp[2], tf, trim_right(spg.SymopSymb[k])}));
+            }
+            if (restr && d <= rdmax) {
+                const Vec3 tt = T + spg.SymOp[k].Tr;
+                const std::string line = fit(write_fmt("(a4,2x,a4,i5,3f10.5,5x,2f7.4)",
+                                                       {fit(ai.Label, 4), fit(aj.Label, 4),
+                                                        opcode[k], tt[0], tt[1], tt[2], d, sd}),
+                                             132);
+                if (B.dist_keys.insert(restraint_key(line)).second) {
+                    B.dist.push_back(line);
+                    std::string code;
+                    if (symcode(k + 1, T, code))
+                        B.dfix.push_back(write_fmt("(a,2f9.5)", {"DFIX ", d, sd}) + "  " +
+                                         std::string(trim_right(ai.Label)) + "  " +
+                                         std::string(trim_right(aj.Label)) + code);
+                    else
+                        ++B.dfix_out;
+                }
+            }
+            if (cif) {
+                std::string code;
+                if (site_code(k + 1, T, code))
+                    B.bonds.push_back(fit(ai.Label, 4) + "  " + fit(aj.Label, 4) + " " + vd + code +
+                                      " ?");
+                else
+                    ++B.bonds_out;
             }
         }
         C.Neighbour_Count[i] = count;
@@ -513,15 +633,16 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                         for (const auto &c : cand) {
                             bool dup = false;
                             if (test) {
+                                // The lines that start with the key follow it in order.
                                 const std::string key = afix_key(c);
-                                for (const auto &l : B.afix)
-                                    if (l.compare(0, key.size(), key) == 0) {
-                                        dup = true;
-                                        break;
-                                    }
+                                const auto at = B.afix_sorted.lower_bound(key);
+                                dup = at != B.afix_sorted.end() &&
+                                      at->compare(0, key.size(), key) == 0;
                             }
-                            if (!dup)
+                            if (!dup) {
                                 B.afix.push_back(c);
+                                B.afix_sorted.insert(c);
+                            }
                         }
                     }
                 }

@@ -1,5 +1,6 @@
 #include "tools/pairon/pairon.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/foundation/messages.h"
@@ -114,13 +115,60 @@ void open_listing() {
     banner(unit);
 }
 
+// Value k (0 Rmin, 1 step, 2 Rmax) of the range as the job file writes it on its PDF_RANGE
+// line, else as the program holds it.
+std::string range_value(const pdf::PDF_Pattern &P, std::size_t k, float x) {
+    if (P.Range_Line > 0 && static_cast<std::size_t>(P.Range_Line) <= pdf::Job_Lines.line.size()) {
+        const std::string &line = pdf::Job_Lines.line[static_cast<std::size_t>(P.Range_Line - 1)];
+        std::size_t at = 0;
+        for (std::size_t n = 0; at < line.size(); ++n) {
+            at = line.find_first_not_of(" \t", at);
+            if (at == std::string::npos)
+                break;
+            const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+            if (n == k + 1)
+                return line.substr(at, end - at);
+            at = end;
+        }
+    }
+    return std::string(lkrn_text::trim(rt::list_directed(x)));
+}
+
+// A value of the range the program cannot use is replaced, and the screen and the listing
+// say so, naming the file, the line and the value.
+void replaced(const pdf::PDF_Pattern &P, std::size_t k, std::string_view what, float was,
+              std::string_view now, std::string_view why) {
+    std::string line = " => " + Job_File;
+    if (P.Range_Line > 0)
+        line += ", line " + rt::int_text(P.Range_Line);
+    line += ": PDF_RANGE " + std::string(what) + " " + range_value(P, k, was) + " " +
+            std::string(why) + ": " + std::string(now) + " is used";
+    screen(line);
+    if (pdf::Lun_Out > 0 && pdf::Lun_Out != Console)
+        rt::write_record(pdf::Lun_Out, line);
+}
+
 // The r grid of the first pattern, with the program's limits on the range.
 void prepare_grid(pdf::PDF_Pattern &P) {
-    if (P.Rmax < 1.01f)
+    // A range that runs down, or has no length, is no range: nothing replaces it.
+    if (!(P.Rmin < P.Rmax)) {
+        reason = "PDF_RANGE: the range of r runs from " + range_value(P, 0, P.Rmin) + " to " +
+                 range_value(P, 2, P.Rmax) + " angstroms: Rmin must be below Rmax";
+        reason_line = P.Range_Line;
+        abort_run(" Error reading the file: " + Job_File);
+    }
+    if (P.Rmax < 1.01f) {
+        replaced(P, 2, "Rmax", P.Rmax, "20.0", "is below 1.01 angstroms");
         P.Rmax = 20.0f;
-    P.Rmin = std::max(0.1f, P.Rmin);
-    if (P.Rstep < 0.005f)
+    }
+    if (P.Rmin < 0.1f) {
+        replaced(P, 0, "Rmin", P.Rmin, "0.1", "is below 0.1 angstroms");
+        P.Rmin = 0.1f;
+    }
+    if (P.Rstep < 0.005f) {
+        replaced(P, 1, "step", P.Rstep, "0.01", "is below 0.005 angstroms");
         P.Rstep = 0.01f;
+    }
     const float steps = (P.Rmax - P.Rmin) / P.Rstep;
     // A range of more points than an integer counts is refused before it is rounded.
     if (!(steps < 2.0e9f)) {
@@ -178,6 +226,7 @@ void pairon_main(const std::vector<std::string> &args) {
     pdf::Read_Pairon_LKF(Job_Code, "LKF", ok);
     if (!ok) {
         reason = lkrn_text::trim(lkrn_structure_files::ERR_Form_Mess);
+        reason_line = pdf::detail::Refused_Line;
         abort_run(" Error reading the file: " + Job_File);
     }
     screen(" => Initializing and allocating resources...");

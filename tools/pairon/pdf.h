@@ -74,6 +74,7 @@ struct PDF_Pattern {
     std::vector<float> Sigma;
     bool Use_Qmax = false;
     bool Use_Modif = false;
+    int Range_Line = 0; // the job line of its PDF_RANGE, 0 without one
 };
 
 // One phase block. Texts are stored trimmed, at most 140 characters.

@@ -3,8 +3,11 @@
 #include "tools/pairon/pdf.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "library/foundation/fft.h"
 #include "library/foundation/math_gen.h"
@@ -66,6 +69,119 @@ constexpr double Translation_Bytes = 3.0 * sizeof(Vec3) + 2.0 * sizeof(float) + 
 bool fits(double bytes) {
     return bytes < 1.0e18 && rt::memory_allows(static_cast<std::uint64_t>(bytes));
 }
+
+// The atoms of the (super)cell binned by their place in the cell, so that the pairs of a site
+// are sought among the atoms near it and the translations that bring them near: the work
+// grows with the pairs of the window, not with the product of sites and atoms.
+class Atom_Grid {
+public:
+    Atom_Grid(const Atom_List_Type &atoms, const Cell_Type &cell, float r_hi,
+              const std::vector<Vec3> &translations) {
+        const std::size_t n = static_cast<std::size_t>(std::max(atoms.Natoms, 0));
+        for (std::size_t m = 0; m < 3; ++m) {
+            // A point of the window lies within r_hi / d_m lattice planes of the site.
+            reach_[m] = r_hi * cell.rcell[m] + 1.0e-3f;
+            const float per = 1.0f / reach_[m];
+            bins_[m] = per >= 1.0f && per < 1.0e6f ? static_cast<int>(per) : 1;
+        }
+        while (static_cast<std::size_t>(bins_[0]) * bins_[1] * bins_[2] > 4 * n + 64) {
+            const std::size_t m = static_cast<std::size_t>(
+                std::max_element(bins_.begin(), bins_.end()) - bins_.begin());
+            bins_[m] = (bins_[m] + 1) / 2;
+        }
+        const std::size_t nbins = static_cast<std::size_t>(bins_[0]) * bins_[1] * bins_[2];
+        floor_.assign(n, Vec3{});
+        std::vector<std::size_t> bin_of(n, nbins);
+        start_.assign(nbins + 1, 0);
+        for (std::size_t b = 0; b < n; ++b) {
+            const Vec3 &x = atoms.Atom[b].X;
+            if (!(std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])))
+                continue;
+            std::array<int, 3> c{};
+            for (std::size_t m = 0; m < 3; ++m) {
+                floor_[b][m] = std::floor(x[m]);
+                c[m] =
+                    std::clamp(static_cast<int>((x[m] - floor_[b][m]) * bins_[m]), 0, bins_[m] - 1);
+            }
+            bin_of[b] = index(c);
+            ++start_[bin_of[b] + 1];
+        }
+        for (std::size_t b = 0; b < nbins; ++b)
+            start_[b + 1] += start_[b];
+        member_.resize(start_[nbins]);
+        std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+        for (std::size_t b = 0; b < n; ++b)
+            if (bin_of[b] < nbins)
+                member_[fill[bin_of[b]]++] = static_cast<int>(b + 1);
+        // The place of every translation of the list, by its three integers.
+        for (const Vec3 &t : translations)
+            for (std::size_t m = 0; m < 3; ++m)
+                span_[m] = std::max(span_[m], static_cast<int>(std::lround(std::fabs(t[m]))));
+        slot_.assign(static_cast<std::size_t>(2 * span_[0] + 1) * (2 * span_[1] + 1) *
+                         (2 * span_[2] + 1),
+                     -1);
+        for (std::size_t k = 0; k < translations.size(); ++k)
+            slot_[slot_of(translations[k])] = static_cast<long>(k);
+    }
+
+    // Calls f(atom, translation index) for every atom (1-based) and listed translation that
+    // put it within the reach of x on every axis, in no particular order.
+    template <class F> void visit(const Vec3 &x, F &&f) const {
+        std::array<long long, 3> lo{}, hi{};
+        for (std::size_t m = 0; m < 3; ++m) {
+            const double nb = bins_[m];
+            lo[m] = static_cast<long long>(std::floor((x[m] - reach_[m]) * nb));
+            hi[m] = static_cast<long long>(std::floor((x[m] + reach_[m]) * nb));
+        }
+        for (long long g0 = lo[0]; g0 <= hi[0]; ++g0)
+            for (long long g1 = lo[1]; g1 <= hi[1]; ++g1)
+                for (long long g2 = lo[2]; g2 <= hi[2]; ++g2) {
+                    std::array<int, 3> c{};
+                    Vec3 shift;
+                    const std::array<long long, 3> g{g0, g1, g2};
+                    for (std::size_t m = 0; m < 3; ++m) {
+                        long long q = g[m] / bins_[m], r = g[m] % bins_[m];
+                        if (r < 0) {
+                            r += bins_[m];
+                            --q;
+                        }
+                        c[m] = static_cast<int>(r);
+                        shift[m] = static_cast<float>(q);
+                    }
+                    const std::size_t bin = index(c);
+                    for (std::size_t p = start_[bin]; p < start_[bin + 1]; ++p) {
+                        const int b = member_[p];
+                        const Vec3 t = shift - floor_[static_cast<std::size_t>(b - 1)];
+                        bool listed = true;
+                        for (std::size_t m = 0; m < 3; ++m)
+                            listed = listed && std::fabs(t[m]) <= static_cast<float>(span_[m]);
+                        if (!listed)
+                            continue;
+                        const long k = slot_[slot_of(t)];
+                        if (k >= 0)
+                            f(b, static_cast<std::size_t>(k));
+                    }
+                }
+    }
+
+private:
+    std::size_t index(const std::array<int, 3> &c) const {
+        return (static_cast<std::size_t>(c[0]) * bins_[1] + c[1]) * bins_[2] + c[2];
+    }
+    std::size_t slot_of(const Vec3 &t) const {
+        std::array<std::size_t, 3> k{};
+        for (std::size_t m = 0; m < 3; ++m)
+            k[m] = static_cast<std::size_t>(std::lround(t[m]) + span_[m]);
+        return (k[0] * (2 * span_[1] + 1) + k[1]) * (2 * span_[2] + 1) + k[2];
+    }
+
+    std::array<float, 3> reach_{};
+    std::array<int, 3> bins_{}, span_{};
+    std::vector<Vec3> floor_;
+    std::vector<std::size_t> start_;
+    std::vector<int> member_;
+    std::vector<long> slot_;
+};
 
 } // namespace
 
@@ -204,6 +320,9 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
 
     std::vector<detail::Pair_Row> pairs;
     pairs.reserve(expected_pairs(sites.Natoms, super.Natoms, cell.CellVol, r_lo, r_hi));
+    const Atom_Grid grid(super, cell, r_hi, Trans_List);
+    std::vector<std::uint64_t> near;
+    near.reserve(expected_pairs(1, super.Natoms, cell.CellVol, r_lo, r_hi));
     for (int a = 1; a <= sites.Natoms; ++a) {
         Atom_Type &A = sites.Atom[static_cast<std::size_t>(a - 1)];
         const float fa = static_cast<float>(A.Mult) / general;
@@ -212,27 +331,46 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
         const Vec3 xa{A.X[0] / static_cast<float>(nsc[0]), A.X[1] / static_cast<float>(nsc[1]),
                       A.X[2] / static_cast<float>(nsc[2])};
         const bool a_iso = A.Thermal_Kind == "isotr";
-        for (int b = 1; b <= super.Natoms; ++b) {
-            const Atom_Type &B = super.Atom[static_cast<std::size_t>(b - 1)];
-            const int p = parents[static_cast<std::size_t>(b - 1)];
-            const int t =
-                T.Type_Of(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(a - 1));
-            const float w =
-                static_cast<float>(A.Mult) * ca * T.Amp[static_cast<std::size_t>(t - 1)] * B.Occ;
-            const bool iso = a_iso && B.Thermal_Kind == "isotr";
-            const Mat3 Q = iso ? Mat3{} : detail::pair_quadratic_form(A.U, B.U, cell);
-            const float s_iso = (A.Biso + B.Biso) * B_To_U;
-            const Vec3 base = B.X - xa;
+        // The pairs of the window, by atom and translation as a scan of every atom over the
+        // list would meet them, so that the sums are the same to the last bit.
+        near.clear();
+        grid.visit(xa, [&](int b, std::size_t n) {
+            const Vec3 base = super.Atom[static_cast<std::size_t>(b - 1)].X - xa;
             const Vec3 base_c = cell.Cr_Orth_cel * base;
-            const float base_len = length(base_c);
-            for (std::size_t n = 0; n < trans_c.size(); ++n) {
-                // The list grows in length: no later translation reaches the window.
-                if (trans_len[n] - base_len > r_hi + 1.0e-3f)
-                    break;
+            // The list grows in length: no later translation reaches the window.
+            if (trans_len[n] - length(base_c) > r_hi + 1.0e-3f)
+                return;
+            const Vec3 v = trans_c[n] + base_c;
+            const float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            if (d2 < lo2 || d2 > hi2)
+                return;
+            near.push_back(static_cast<std::uint64_t>(b) << 32 | n);
+        });
+        std::sort(near.begin(), near.end());
+        int last = 0, t = 0;
+        float w = 0.0f, s_iso = 0.0f;
+        bool iso = true;
+        Mat3 Q{};
+        Vec3 base{}, base_c{};
+        for (const std::uint64_t key : near) {
+            const int b = static_cast<int>(key >> 32);
+            const std::size_t n = static_cast<std::size_t>(key & 0xffffffffu);
+            if (b != last) {
+                last = b;
+                const Atom_Type &B = super.Atom[static_cast<std::size_t>(b - 1)];
+                const int p = parents[static_cast<std::size_t>(b - 1)];
+                t = T.Type_Of(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(a - 1));
+                w = static_cast<float>(A.Mult) * ca * T.Amp[static_cast<std::size_t>(t - 1)] *
+                    B.Occ;
+                iso = a_iso && B.Thermal_Kind == "isotr";
+                Q = iso ? Mat3{} : detail::pair_quadratic_form(A.U, B.U, cell);
+                s_iso = (A.Biso + B.Biso) * B_To_U;
+                base = B.X - xa;
+                base_c = cell.Cr_Orth_cel * base;
+            }
+            {
                 const Vec3 v = trans_c[n] + base_c;
                 const float d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-                if (d2 < lo2 || d2 > hi2)
-                    continue;
                 const float d = std::sqrt(d2);
                 float s2 = s_iso;
                 if (!iso) {

@@ -33,6 +33,14 @@ bool read_values(const Job_Line_Words &w, std::span<float> values);
 // The text value: the job line from the keyword's blank on, left-adjusted, cut to width.
 std::string text_value(const Job_Line_Words &w, std::size_t width);
 
+// Whether a word of a number field reads whole as a number as it is written: a sign, digits
+// with one point at most (a digit at least), an exponent letter (E or D) with its digits, and
+// a standard deviation in brackets after it; one comma may end it. "e5", ".", "1.2.3" and
+// "1,5" are none.
+bool number_as_written(std::string_view word);
+// The job line of the last number field refused by the reader (1-based), 0 when none.
+inline int Refused_Line = 0;
+
 void console(std::string_view text);
 void listing(std::string_view text);
 // Raises the structure-file module's error pair, as the job reader reports.

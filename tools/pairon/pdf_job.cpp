@@ -3,7 +3,9 @@
 #include "tools/pairon/pdf.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/error_pair.h"
@@ -58,6 +60,48 @@ std::string text_value(const Job_Line_Words &w, std::size_t width) {
         return {};
     const std::string_view v = lkrn_text::trim_left(line.substr(w.p - 1));
     return std::string(trim_right(v.substr(0, std::min(width, v.size()))));
+}
+
+bool number_as_written(std::string_view w) {
+    if (!w.empty() && w.back() == ',')
+        w.remove_suffix(1);
+    if (const std::size_t open = w.find('('); open != std::string_view::npos) {
+        const std::string_view sd = w.substr(open + 1);
+        if (sd.size() < 2 || sd.back() != ')')
+            return false;
+        for (char c : sd.substr(0, sd.size() - 1))
+            if (c < '0' || c > '9')
+                return false;
+        w = w.substr(0, open);
+    }
+    std::size_t i = 0;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+        ++i;
+    int digits = 0, points = 0;
+    for (; i < w.size(); ++i) {
+        if (w[i] >= '0' && w[i] <= '9')
+            ++digits;
+        else if (w[i] == '.')
+            ++points;
+        else
+            break;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    if (i == w.size())
+        return true;
+    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i])));
+    if (e != 'E' && e != 'D')
+        return false;
+    ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+        ++i;
+    if (i == w.size())
+        return false;
+    for (; i < w.size(); ++i)
+        if (w[i] < '0' || w[i] > '9')
+            return false;
+    return true;
 }
 
 void console(std::string_view text) {
@@ -180,6 +224,89 @@ bool pattern_keyword(const Job_Line_Words &w, PDF_Pattern &P) {
     return true;
 }
 
+// The first number field of the job lines (cell, atoms and their anisotropic lines, the
+// numbers of the keywords) that is not a number as written: false, the error pair saying
+// which and Refused_Line where. Comments ("!", "#") end a line.
+bool number_fields() {
+    struct Fields {
+        std::string_view key;
+        std::size_t first, count; // the keyword is word 0; count 0: all the words
+    };
+    static constexpr Fields table[] = {
+        {"CELL", 1, 0},     {"ATOM", 3, 0},      {"U_IJ", 1, 0},         {"B_IJ", 1, 0},
+        {"BETA", 1, 0},     {"PDF_RANGE", 1, 3}, {"SCALE_FACTOR", 1, 1}, {"DAMP", 1, 1},
+        {"BROAD", 1, 1},    {"QMAX", 1, 1},      {"MODIF", 1, 3},        {"DNS", 1, 1},
+        {"RCUT", 1, 1},     {"SRATIO", 1, 1},    {"DELTAS", 1, 2},       {"SUPCEL", 1, 3},
+        {"PATTERN_", 1, 1}, {"PHASE_", 1, 1}};
+    const std::size_t n = std::min<std::size_t>(
+        static_cast<std::size_t>(std::max(Job_Lines.nlines, 0)), Job_Lines.line.size());
+    std::vector<std::string_view> words;
+    struct Token {
+        std::string_view text;
+        std::size_t word;
+    };
+    std::vector<Token> tokens;
+    for (std::size_t l = 0; l < n; ++l) {
+        const std::string_view line = Job_Lines.line[l];
+        words.clear();
+        for (std::size_t at = 0;;) {
+            at = line.find_first_not_of(" \t", at);
+            if (at == std::string_view::npos || line[at] == '!' || line[at] == '#')
+                break;
+            const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        if (words.empty())
+            continue;
+        const std::string key = lkrn_string_utilities::u_case(words[0]);
+        // The values of a keyword are read as a list: commas separate them as blanks do.
+        tokens.clear();
+        for (std::size_t k = 1; k < words.size(); ++k)
+            for (std::size_t at = 0; at <= words[k].size();) {
+                const std::size_t end = std::min(words[k].find(',', at), words[k].size());
+                if (end > at)
+                    tokens.push_back({words[k].substr(at, end - at), k});
+                at = end + 1;
+            }
+        auto refuse = [&](std::string_view w) {
+            Refused_Line = static_cast<int>(l + 1);
+            fail(std::string(words[0]) + ": the field '" + std::string(w) + "' is not a number");
+            return false;
+        };
+        std::size_t expected = 0;
+        bool listed = false;
+        for (const Fields &f : table) {
+            // A block word carries its number: PATTERN_1, PHASE_2.
+            const bool block = f.key.back() == '_';
+            if (block ? key.rfind(f.key, 0) != 0 : key != f.key)
+                continue;
+            if (f.count == 0) {
+                // The numbers of structure lines: words between blanks, one comma may end one.
+                for (std::size_t k = f.first; k < words.size(); ++k)
+                    if (!number_as_written(words[k]))
+                        return refuse(words[k]);
+                continue;
+            }
+            listed = true;
+            expected = std::max(expected, f.first - 1 + f.count);
+            for (std::size_t k = f.first - 1; k < std::min(tokens.size(), f.first - 1 + f.count);
+                 ++k)
+                if (!number_as_written(tokens[k].text))
+                    return refuse(tokens[k].text);
+        }
+        // A comma within a number that gives the keyword more values than it reads is a
+        // decimal comma ("1,5" for 1.5), not a separator.
+        if (listed && tokens.size() > expected)
+            for (std::size_t k = 1; k < words.size(); ++k) {
+                const std::string_view w = words[k].substr(0, words[k].find_last_not_of(',') + 1);
+                if (w.find(',') != std::string_view::npos)
+                    return refuse(words[k]);
+            }
+    }
+    return true;
+}
+
 // The block lines of the job file; false (error pair set) past the limits.
 bool scan_blocks() {
     const int n = Job_Lines.nlines;
@@ -228,6 +355,11 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
     }
     Patterns.clear();
     Phases.clear();
+    Refused_Line = 0;
+    if (!number_fields()) {
+        ok = false;
+        return;
+    }
     if (!scan_blocks()) {
         ok = false;
         return;
@@ -250,6 +382,8 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
         for (int j = first; j < end; ++j) {
             const Job_Line_Words w =
                 job_line_words(Job_Lines.line[static_cast<std::size_t>(j - 1)], "PATTERN_");
+            if (w.keyword == "PDF_RANGE")
+                P.Range_Line = j;
             if (!pattern_keyword(w, P)) {
                 ok = false;
                 return;

@@ -2,6 +2,7 @@
 // of every pair type.
 #include "tools/pairon/pdf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -40,18 +41,35 @@ void build_pair_list(std::vector<Pair_Row> &pairs, float rstep, bool keep, int n
     Pairs_PDF.N_Types = n_types;
     Pairs_PDF.Shells.assign(static_cast<std::size_t>(std::max(n_types, 0)), Pair_Shell{});
     const long tol = std::lround(5000.0f * rstep);
+    // The pairs of every type in one pass, each type's in the order of the sorted list.
+    std::vector<std::size_t> type_start(static_cast<std::size_t>(std::max(n_types, 0)) + 1, 0);
+    for (const Pair_Row &p : pairs)
+        if (p.type >= 1 && p.type <= n_types)
+            ++type_start[static_cast<std::size_t>(p.type)];
+    for (std::size_t k = 1; k < type_start.size(); ++k)
+        type_start[k] += type_start[k - 1];
+    std::vector<const Pair_Row *> by_type(type_start.back());
+    {
+        std::vector<std::size_t> next(type_start.begin(), type_start.end() - 1);
+        for (const Pair_Row &p : pairs)
+            if (p.type >= 1 && p.type <= n_types)
+                by_type[next[static_cast<std::size_t>(p.type - 1)]++] = &p;
+    }
+    std::size_t most = 0;
+    for (std::size_t k = 1; k < type_start.size(); ++k)
+        most = std::max(most, type_start[k] - type_start[k - 1]);
     std::vector<const Pair_Row *> of_type;
     std::vector<long> d;
-    of_type.reserve(pairs.size());
-    d.reserve(pairs.size());
+    of_type.reserve(most);
+    d.reserve(most);
     for (int k = 1; k <= n_types; ++k) {
-        of_type.clear();
+        const std::size_t from = type_start[static_cast<std::size_t>(k - 1)],
+                          to = type_start[static_cast<std::size_t>(k)];
+        of_type.assign(by_type.begin() + static_cast<std::ptrdiff_t>(from),
+                       by_type.begin() + static_cast<std::ptrdiff_t>(to));
         d.clear();
-        for (const Pair_Row &p : pairs)
-            if (p.type == k) {
-                of_type.push_back(&p);
-                d.push_back(std::lround(10000.0f * p.distance));
-            }
+        for (const Pair_Row *p : of_type)
+            d.push_back(std::lround(10000.0f * p->distance));
         // Membership is judged against the shell's first pair; the shell starting at i
         // ends before end_of(i).
         auto end_of = [&](std::size_t i) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/bond_valence/bond_valence.h"
@@ -84,6 +85,17 @@ inline constexpr float Max_Distance_Limit = 20.0f;
 // positive or above Max_Distance_Limit.
 bool Scan_Quevalt_Keywords(const File_List_Type &list, Quevalt_Settings &S,
                            Keyword_Refusal *refusal = nullptr);
+
+// Whether a word of a number field reads whole as a number as it is written: a sign, digits
+// with one point at most (a digit at least), an exponent letter (E or D) with its digits, and
+// a standard deviation in brackets after it; one comma may end it. "e5", ".", "1.2.3" and
+// "1,5" are none.
+bool Number_As_Written(std::string_view word);
+
+// The first number field of a structure file's lines (cell, atoms and their anisotropic
+// lines, the numbers of DMAX, RESTDA, TOL, MAP and BVEL) that is not a number as written:
+// false, refusal saying where and which. Comments ("!", "#") end a line.
+bool Check_Number_Fields(const File_List_Type &list, Keyword_Refusal &refusal);
 
 // The code of a command-line argument or prompt answer: everything from the first
 // ".lkf", then from the first ".cif", removed.

@@ -1,7 +1,10 @@
 #include "tools/quevalt/quevalt.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -71,6 +74,126 @@ void map_line(std::string_view upper_line, Quevalt_Settings &S) {
 }
 
 } // namespace
+
+bool Number_As_Written(std::string_view w) {
+    if (!w.empty() && w.back() == ',')
+        w.remove_suffix(1);
+    // A standard deviation in brackets: digits only.
+    if (const std::size_t open = w.find('('); open != std::string_view::npos) {
+        const std::string_view sd = w.substr(open + 1);
+        if (sd.size() < 2 || sd.back() != ')')
+            return false;
+        for (char c : sd.substr(0, sd.size() - 1))
+            if (c < '0' || c > '9')
+                return false;
+        w = w.substr(0, open);
+    }
+    std::size_t i = 0;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+        ++i;
+    int digits = 0, points = 0;
+    for (; i < w.size(); ++i) {
+        if (w[i] >= '0' && w[i] <= '9')
+            ++digits;
+        else if (w[i] == '.')
+            ++points;
+        else
+            break;
+    }
+    if (digits == 0 || points > 1)
+        return false;
+    if (i == w.size())
+        return true;
+    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i])));
+    if (e != 'E' && e != 'D')
+        return false;
+    ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
+        ++i;
+    if (i == w.size())
+        return false;
+    for (; i < w.size(); ++i)
+        if (w[i] < '0' || w[i] > '9')
+            return false;
+    return true;
+}
+
+bool Check_Number_Fields(const File_List_Type &list, Keyword_Refusal &refusal) {
+    // The keyword, the first number word (the keyword is word 0) and how many (0: all).
+    struct Fields {
+        std::string_view key;
+        std::size_t first, count;
+    };
+    static constexpr Fields table[] = {{"CELL", 1, 0},   {"ATOM", 3, 0}, {"U_IJ", 1, 0},
+                                       {"B_IJ", 1, 0},   {"BETA", 1, 0}, {"DMAX", 1, 2},
+                                       {"RESTDA", 1, 2}, {"TOL", 1, 1},  {"MAP", 1, 3},
+                                       {"MAP", 5, 2},    {"BVEL", 1, 3}, {"BVEL", 5, 2}};
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(list.nlines, 0)), list.line.size());
+    std::vector<std::string_view> words;
+    struct Token {
+        std::string_view text;
+        std::size_t word;
+    };
+    std::vector<Token> tokens;
+    for (std::size_t l = 0; l < n; ++l) {
+        const std::string_view line = list.line[l];
+        words.clear();
+        for (std::size_t at = 0;;) {
+            at = line.find_first_not_of(" \t", at);
+            if (at == std::string_view::npos || line[at] == '!' || line[at] == '#')
+                break;
+            const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        if (words.empty())
+            continue;
+        const std::string key = lkrn_string_utilities::u_case(words[0]);
+        // The values of a keyword are read as a list: commas separate them as blanks do.
+        tokens.clear();
+        for (std::size_t k = 1; k < words.size(); ++k)
+            for (std::size_t at = 0; at <= words[k].size();) {
+                const std::size_t end = std::min(words[k].find(',', at), words[k].size());
+                if (end > at)
+                    tokens.push_back({words[k].substr(at, end - at), k});
+                at = end + 1;
+            }
+        auto refuse = [&](std::string_view w) {
+            refusal = {static_cast<int>(l + 1), std::string(words[0]) + ": the field '" +
+                                                    std::string(w) + "' is not a number"};
+            return false;
+        };
+        std::size_t expected = 0;
+        bool listed = false;
+        for (const Fields &f : table) {
+            if (key != f.key)
+                continue;
+            if (f.count == 0) {
+                // The numbers of structure lines: words between blanks, one comma may end one.
+                for (std::size_t k = f.first; k < words.size(); ++k)
+                    if (!Number_As_Written(words[k]))
+                        return refuse(words[k]);
+                continue;
+            }
+            listed = true;
+            expected = std::max(expected, f.first - 1 + f.count);
+            for (std::size_t k = f.first - 1; k < std::min(tokens.size(), f.first - 1 + f.count);
+                 ++k)
+                if (!Number_As_Written(tokens[k].text))
+                    return refuse(tokens[k].text);
+        }
+        // A comma within a number that gives the keyword more values than it reads is a
+        // decimal comma ("1,5" for 1.5), not a separator.
+        if (listed && tokens.size() > expected)
+            for (std::size_t k = 1; k < words.size(); ++k) {
+                const std::string_view w = words[k].substr(0, words[k].find_last_not_of(',') + 1);
+                if (w.find(',') != std::string_view::npos)
+                    return refuse(words[k]);
+            }
+    }
+    return true;
+}
 
 std::string Quevalt_Code(std::string_view argument) {
     std::string code(trim_right(trim_left(argument)));

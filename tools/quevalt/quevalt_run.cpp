@@ -1,5 +1,7 @@
 #include "tools/quevalt/quevalt.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -140,8 +142,153 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
     sf::init_err_form();
     sf::Read_Structure_File(file, X.cell, X.spg, X.atoms, S.input_is_cif ? "CIF" : "LKF",
                             std::nullopt, nullptr, &X.list);
-    if (sf::ERR_Form)
+    if (sf::ERR_Form) {
+        // A number field that is not a number is named, rather than what the reader made of it.
+        Keyword_Refusal refusal;
+        if (!S.input_is_cif && !Check_Number_Fields(X.list, refusal))
+            refuse_line(refusal);
         fail_console(trim_right(sf::ERR_Form_Mess));
+    }
+    // The group of a file's operators taken over the one its symbol names, as Phasmoro says.
+    if (!sf::Form_Remark.empty())
+        put(Console, " => " + file + ":" + sf::Form_Remark.substr(3));
+}
+
+// Two atoms closer than this share one site (a mixed or a split site), or the structure is
+// no structure: no interatomic distance comes near it, and a pile of atoms at one place would
+// make every one the neighbour of every other.
+constexpr float Closest_Distance = 0.5f;
+
+// The first atom that sits, within Closest_Distance, on a place that other atoms or its own
+// images fill more than once (chemical occupancies summing past one): the two atoms and
+// their distance. The images are sought in bins of the cell, so that the test grows with the
+// atoms.
+struct Crowding {
+    int first = -1, second = -1;
+    float distance = 0.0f, filled = 0.0f;
+};
+Crowding crowded_site(const Structure &X) {
+    using lkrn_vec3::Vec3;
+    const Atom_List_Type &A = X.atoms;
+    const int n = A.Natoms, ops = X.spg.Multiplicity;
+    Crowding found;
+    if (n < 1 || ops < 1)
+        return found;
+    const Cell_Type &cell = X.cell;
+    std::array<int, 3> bins{};
+    for (int m = 0; m < 3; ++m) {
+        // A cell thinner than twice the distance has no test of nearest images: none is made.
+        if (!(Closest_Distance * cell.rcell[m] < 0.5f))
+            return found;
+        bins[m] = std::max(1, static_cast<int>(1.0f / (Closest_Distance * cell.rcell[m])));
+    }
+    while (static_cast<std::size_t>(bins[0]) * bins[1] * bins[2] >
+           4 * static_cast<std::size_t>(n) + 64) {
+        const auto m =
+            static_cast<std::size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+        bins[m] = (bins[m] + 1) / 2;
+    }
+    auto reduced = [](Vec3 x) {
+        for (int m = 0; m < 3; ++m)
+            x[m] -= std::floor(x[m]);
+        return x;
+    };
+    auto bin_of = [&](const Vec3 &x, int m) {
+        return std::clamp(static_cast<int>(x[m] * static_cast<float>(bins[m])), 0, bins[m] - 1);
+    };
+    auto index = [&](int b0, int b1, int b2) {
+        return (static_cast<std::size_t>(b0) * bins[1] + b1) * bins[2] + b2;
+    };
+    auto apart = [&](const Vec3 &x, const Vec3 &y) {
+        Vec3 dx = y - x;
+        for (int m = 0; m < 3; ++m)
+            dx[m] -= std::round(dx[m]);
+        const Vec3 v = cell.Cr_Orth_cel * dx;
+        return std::sqrt(lkrn_vec3::dot(v, v));
+    };
+    // The atoms binned by their place in the cell; the images of each atom are sought
+    // among them (the distance from an image of one atom to another is that of an image of
+    // the other to the first).
+    std::vector<Vec3> at(static_cast<std::size_t>(n));
+    const std::size_t nbins = static_cast<std::size_t>(bins[0]) * bins[1] * bins[2];
+    std::vector<std::size_t> start(nbins + 1, 0), member(static_cast<std::size_t>(n)),
+        bin(static_cast<std::size_t>(n));
+    for (std::size_t j = 0; j < at.size(); ++j) {
+        at[j] = reduced(A.Atom[j].X);
+        bin[j] = index(bin_of(at[j], 0), bin_of(at[j], 1), bin_of(at[j], 2));
+        ++start[bin[j] + 1];
+    }
+    for (std::size_t b = 0; b < nbins; ++b)
+        start[b + 1] += start[b];
+    {
+        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t j = 0; j < at.size(); ++j)
+            member[fill[bin[j]]++] = j;
+    }
+    auto chemical = [&](std::size_t j) {
+        const auto &a = A.Atom[j];
+        return a.Mult > 0 ? a.Occ * static_cast<float>(ops) / static_cast<float>(a.Mult) : a.Occ;
+    };
+    // The distinct images of an atom: its place to a ten-thousandth, and where it is.
+    std::vector<std::pair<std::array<long, 3>, Vec3>> images;
+    std::vector<long> seen(at.size(), -1);
+    std::vector<std::size_t> visited;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        images.clear();
+        for (int k = 0; k < ops; ++k) {
+            const Vec3 p = reduced(lkrn_crystallographic_symmetry::applyso(
+                X.spg.SymOp[static_cast<std::size_t>(k)], A.Atom[i].X));
+            images.push_back(
+                {{std::lround(p[0] * 1.0e4f) % 10000, std::lround(p[1] * 1.0e4f) % 10000,
+                  std::lround(p[2] * 1.0e4f) % 10000},
+                 p});
+        }
+        std::sort(images.begin(), images.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        images.erase(std::unique(images.begin(), images.end(),
+                                 [](const auto &a, const auto &b) { return a.first == b.first; }),
+                     images.end());
+        float filled = chemical(i), nearest = Closest_Distance;
+        long other = -1;
+        auto take = [&](std::size_t j, float d) {
+            filled += chemical(j);
+            if (other < 0 || d < nearest) {
+                nearest = d;
+                other = static_cast<long>(j);
+            }
+        };
+        for (const auto &[key, y] : images) {
+            // An image of the atom itself near it, each distinct one.
+            if (const float d = apart(at[i], y); d >= 0.001f && d < Closest_Distance)
+                take(i, d);
+            visited.clear();
+            const int c0 = bin_of(y, 0), c1 = bin_of(y, 1), c2 = bin_of(y, 2);
+            for (int d0 = -1; d0 <= 1; ++d0)
+                for (int d1 = -1; d1 <= 1; ++d1)
+                    for (int d2 = -1; d2 <= 1; ++d2) {
+                        const std::size_t b =
+                            index((c0 + d0 + bins[0]) % bins[0], (c1 + d1 + bins[1]) % bins[1],
+                                  (c2 + d2 + bins[2]) % bins[2]);
+                        if (std::find(visited.begin(), visited.end(), b) != visited.end())
+                            continue;
+                        visited.push_back(b);
+                        for (std::size_t q = start[b]; q < start[b + 1]; ++q) {
+                            const std::size_t j = member[q];
+                            if (j == i || seen[j] == static_cast<long>(i))
+                                continue;
+                            if (const float d = apart(y, at[j]); d < Closest_Distance) {
+                                seen[j] = static_cast<long>(i);
+                                take(j, d);
+                            }
+                        }
+                    }
+        }
+        if (other >= 0 && filled > 1.02f) {
+            found = {static_cast<int>(i), static_cast<int>(other), nearest, filled};
+            return found;
+        }
+    }
+    return found;
 }
 
 void open_listing(const Quevalt_Settings &S) {
@@ -425,7 +572,9 @@ bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_Li
         put(u, "");
         put(u, m);
     }
-    return !(S.bvs_map || S.bvel_map);
+    // A summary that could not be written is not announced; the old one stays as it was.
+    const bool summary_lost = bv::ERR_BVS_Mess.find(" summary file ") != std::string::npos;
+    return !(S.bvs_map || S.bvel_map || summary_lost);
 }
 
 // The summary on the console, line by line: no command processor is involved.
@@ -467,6 +616,25 @@ void run(const std::vector<std::string> &args) {
         Keyword_Refusal refusal;
         if (!Scan_Quevalt_Keywords(X.list, probe, &refusal))
             refuse_line(refusal);
+        if (!Check_Number_Fields(X.list, refusal))
+            refuse_line(refusal);
+    }
+    // So is a place filled more than once.
+    if (const Crowding c = crowded_site(X); c.first >= 0) {
+        const auto label = [&](int k) {
+            return std::string(lkrn_text::trim(X.atoms.Atom[static_cast<std::size_t>(k)].Label));
+        };
+        const std::string apart =
+            std::string(lkrn_text::trim(rt::write_fmt("(f8.4)", {c.distance})));
+        const std::string filled =
+            std::string(lkrn_text::trim(rt::write_fmt("(f10.3)", {c.filled})));
+        const std::string pair = c.first == c.second
+                                     ? "atom " + label(c.first) + " and its own image"
+                                     : "atoms " + label(c.first) + " and " + label(c.second);
+        refuse_line({0, pair + " are " + apart +
+                            " angstroms apart: atoms closer than 0.5 angstroms must share one "
+                            "site, their occupancies summing to one at most (here " +
+                            filled + ")"});
     }
     const double start = rt::cpu_time();
     open_listing(S);
@@ -498,7 +666,7 @@ void run(const std::vector<std::string> &args) {
         set_tables(S, B);
         written = map_or_sums(S, X, B);
     }
-    if (!S.input_is_cif && S.charges_given && !map)
+    if (!S.input_is_cif && S.charges_given && !map && written)
         show_summary(S.code + "_sum.bvs");
 
     put(Console, "");

@@ -3,6 +3,7 @@
 // fixed columns.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -160,16 +161,42 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     EXPECT_FALSE(exists(dir, "bad.xys"));
 }
 
+// A value of the range the program cannot use is replaced, each with a line that names the
+// file, the line and the value as written; a range that runs down or has no length is
+// refused so. The grids against hand counts: (Rmax - Rmin) / step + 1 points.
 TEST(PaironDriver, RangeOfTheGrid) {
     struct Case {
         std::string range;
         int npts;
         std::string first, last;
+        std::vector<std::string> said;
     };
+    const std::string at = " => r.lkf, line 5: PDF_RANGE ";
     const std::vector<Case> cases{
-        {"0.0 0.001 1.0", 1991, "       0.100", "      20.000"},
-        {"1.0 0.01 10.0", 901, "       1.000", "      10.000"},
-        {"2.0 0.005 3.0", 201, "       2.000", "       3.000"},
+        {"0.0 0.001 1.0",
+         1991,
+         "       0.100",
+         "      20.000",
+         {at + "Rmax 1.0 is below 1.01 angstroms: 20.0 is used",
+          at + "Rmin 0.0 is below 0.1 angstroms: 0.1 is used",
+          at + "step 0.001 is below 0.005 angstroms: 0.01 is used"}},
+        {"1.0 0.01 10.0", 901, "       1.000", "      10.000", {}},
+        {"2.0 0.005 3.0", 201, "       2.000", "       3.000", {}},
+        {"1 0 20",
+         1901,
+         "       1.000",
+         "      20.000",
+         {at + "step 0 is below 0.005 angstroms: 0.01 is used"}},
+        {"1 1e-9 20",
+         1901,
+         "       1.000",
+         "      20.000",
+         {at + "step 1e-9 is below 0.005 angstroms: 0.01 is used"}},
+        {"0.5 0.01 0.8",
+         1951,
+         "       0.500",
+         "      20.000",
+         {at + "Rmax 0.8 is below 1.01 angstroms: 20.0 is used"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.range);
@@ -182,15 +209,76 @@ TEST(PaironDriver, RangeOfTheGrid) {
         EXPECT_EQ(xys[3], rt::write_fmt("(a,i6)", {"NPOINTS: ", c.npts}));
         EXPECT_EQ(xys[6].substr(0, 12), c.first);
         EXPECT_EQ(xys.back().substr(0, 12), c.last);
+        std::vector<std::string> said;
+        for (const std::string &l : lines_of(r.out))
+            if (l.find(": PDF_RANGE ") != std::string::npos)
+                said.push_back(l);
+        EXPECT_EQ(said, c.said);
+        std::vector<std::string> listed;
+        for (const std::string &l : pairon_test::file_lines(dir.path() / "r_pdf.out"))
+            if (l.find(": PDF_RANGE ") != std::string::npos)
+                listed.push_back(l);
+        EXPECT_EQ(listed, c.said);
     }
-    lkrn_test::Scratch_Dir dir;
-    write_job(dir, "r.lkf", "30 0.01 25");
-    const auto r = pairon_test::run_pairon(dir.path(), {"r"});
-    EXPECT_EQ(r.status, 1);
-    const auto out = lines_of(r.out);
-    EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()),
-              aborted("Attempt to allocate PDF_Pattern with 0-dimension", "r.lkf",
-                      "Attempt to allocate PDF_Pattern with 0-dimension"));
+    for (const auto &[range, from, to] : std::vector<std::array<std::string, 3>>{
+             {"30 0.01 25", "30", "25"}, {"14 0.01 0.8", "14", "0.8"}, {"5 0.01 5", "5", "5"}}) {
+        SCOPED_TRACE(range);
+        lkrn_test::Scratch_Dir dir;
+        write_job(dir, "r.lkf", range);
+        const auto r = pairon_test::run_pairon(dir.path(), {"r"});
+        EXPECT_EQ(r.status, 1);
+        const auto out = lines_of(r.out);
+        auto tail = aborted(" Error reading the file: r.lkf");
+        tail.insert(tail.begin() + 3, " => r.lkf, line 5: PDF_RANGE: the range of r runs from " +
+                                          from + " to " + to +
+                                          " angstroms: Rmin must be below Rmax");
+        ASSERT_GE(out.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
+        EXPECT_FALSE(exists(dir, "r.xys"));
+    }
+}
+
+// A number field that is not a number as written (read as 0 or as 1.23 before, status 0) is
+// refused naming the file, the line, the keyword and the field, before anything is computed;
+// numbers in every written form, standard deviations and a comment after them still run.
+TEST(PaironDriver, NumberFieldsAreReadAsWritten) {
+    const std::string nacl = pairon_test::read_text(Data / "nacl_xray.lkf");
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string t = nacl;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string range = "PDF_RANGE 1 0.01 20", cell = "Cell 5.641087";
+    const std::string na = "Atom Na1   Na    0.500000";
+    for (const auto &[job, line, said] : std::vector<std::array<std::string, 3>>{
+             {with(range, "PDF_RANGE e5 0.01 20"), "5", "PDF_RANGE: the field 'e5'"},
+             {with(range, "PDF_RANGE 1 . 20"), "5", "PDF_RANGE: the field '.'"},
+             {with(range, "PDF_RANGE 1 0.01 1.2.3"), "5", "PDF_RANGE: the field '1.2.3'"},
+             {with(range, "PDF_RANGE 1,5 0.01 20"), "5", "PDF_RANGE: the field '1,5'"},
+             {with(cell, "Cell 5.64.1087"), "8", "Cell: the field '5.64.1087'"},
+             {with(na, "Atom Na1   Na    .5e"), "11", "Atom: the field '.5e'"},
+             {with("PHASE_1   1.0", "PHASE_1   1.0.0"), "6", "PHASE_1: the field '1.0.0'"},
+             // Not a number at all: refused so too (the value's default was taken silently).
+             {with(range, range + "\n   DAMP x"), "6", "DAMP: the field 'x'"},
+             {with(range, "PDF_RANGE 1,0.01,20"), "", ""},
+             {with(range, "PDF_RANGE +1.0E0 1d-2 20. ! r in angstroms"), "", ""},
+             {with(na, "Atom Na1   Na    0.5000(2)"), "", ""}}) {
+        SCOPED_TRACE(job.substr(job.find("PDF_RANGE"), 30));
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        if (said.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        auto tail = aborted(" Error reading the file: j.lkf");
+        tail.insert(tail.begin() + 3, " => j.lkf, line " + line + ": " + said + " is not a number");
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
+        EXPECT_FALSE(exists(dir, "j.xys"));
+    }
 }
 
 // Job files whose cell, supercell or range would size the atom, translation or pair lists

@@ -128,7 +128,7 @@ TEST_F(Job, KeywordCases) {
          }},
         {"texts and modification",
          job("PATTERN_1\n   TITLE  My Mixed Case\nMODIF\nPDFGETFILE\nPDFFORMAT  gr\n"
-             "SCALE_FACTOR 2.5\nDAMP x\nBROAD 0.01\nPDF_RANGE 1 0.01 15\n",
+             "SCALE_FACTOR 2.5\nBROAD 0.01\nPDF_RANGE 1 0.01 15\n",
              ""),
          true,
          [] {

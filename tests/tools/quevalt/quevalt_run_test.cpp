@@ -173,6 +173,68 @@ TEST(QuevaltRun, SumsAndCoordinationOverTheIonicShells) {
     }
 }
 
+// A structure file with every atom moved by whole cells, a different vector for each (up to
+// nine cells, as files of other programs give them): the same structure.
+std::string moved_by_cells(const std::string &text) {
+    static const int shifts[][3] = {{3, -2, 5}, {-8, 4, 1}, {7, -6, -4}, {0, 0, -9}, {-1, 9, 2}};
+    std::string out;
+    std::size_t n = 0;
+    for (const std::string &l : lines_of(text)) {
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        if (w.size() >= 6 && w[0] == "Atom") {
+            const int *s = shifts[n++ % std::size(shifts)];
+            for (int m = 0; m < 3; ++m) {
+                std::ostringstream v;
+                v.precision(9);
+                v << std::stod(w[3 + m]) + s[m];
+                w[3 + m] = v.str();
+            }
+            std::string line;
+            for (const std::string &x : w)
+                line += x + " ";
+            out += line + "\n";
+        } else {
+            out += l + "\n";
+        }
+    }
+    return out;
+}
+
+// Distances and sums do not depend on the cell a file puts an atom in: each fixture with its
+// atoms moved by whole cells gives numpy's sums and coordination numbers of the structure.
+TEST(QuevaltRun, AtomsMovedByWholeCellsGiveTheSameSums) {
+    struct Case {
+        const char *fixture, *keywords;
+        std::vector<const char *> atoms;
+    };
+    const Case cases[] = {
+        {"brookite", "", {"Ti", "O1", "O2"}},
+        {"rutile", "", {"Ti", "O"}},
+        {"pbso4", "DMAX 3.5 0.0\n", {"Pb", "S", "O1", "O2", "O3"}},
+        {"batio3", "", {"Ba", "Ti", "O1", "O2"}},
+        {"lamno3", "", {"La1", "Mn2", "O3", "O4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(
+            "m.lkf", moved_by_cells(read_file(data(std::string(c.fixture) + ".lkf"))) + c.keywords);
+        const Outcome r = run({"m"});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const auto rows = summary_rows("m_sum.bvs");
+        ASSERT_EQ(rows.size(), c.atoms.size());
+        for (const char *a : c.atoms) {
+            const std::vector<double> ref = reference(std::string(c.fixture) + "_bvs_" + a);
+            ASSERT_EQ(ref.size(), 2u);
+            EXPECT_NEAR(rows.at(a).sum, ref[0], 1e-3) << a;
+            EXPECT_EQ(rows.at(a).coordination, static_cast<int>(ref[1])) << a;
+        }
+    }
+}
+
 // A site shared by two species (La0.785Ca0.215MnO3): each bond weighted by the neighbour's
 // occupancy, as numpy sums them; Mn's six O give 3.464 and an effective coordination of 6
 // (not 4.41 and 7.64, the occupancies taken relative to the first atom's 0.785).
@@ -594,6 +656,138 @@ TEST(QuevaltProgram, PromptStatusAndSummary) {
     EXPECT_EQ(p.out.find("Energy Landscape in File"), std::string::npos);
     EXPECT_NE(p.out.find(" => Normal End of: PROGRAM QUEVALT "), std::string::npos);
     EXPECT_FALSE(fs::exists("fe_str.vesta"));
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> files_here() {
+    std::map<std::string, std::string> m;
+    for (const auto &e : fs::directory_iterator(fs::current_path()))
+        if (e.is_regular_file())
+            m[e.path().filename().string()] = read_file(e.path());
+    return m;
+}
+
+// A good run, then the same on a full disk (the run-time's write-fault seam): status 1, the
+// lost files named, and every file of the good run, the summary of the sums among them,
+// byte for byte as it was.
+TEST(QuevaltProgram, FullDiskKeepsEveryEarlierFile) {
+    for (const auto &[fixture, keywords] : std::vector<std::pair<std::string, std::string>>{
+             {"rutile.lkf", "VDIST\n"}, {"zirconia.lkf", "MAP 10 10 10 AG+1 4.0 0.1\n"}}) {
+        SCOPED_TRACE(fixture);
+        lkrn_test::Scratch_Dir dir;
+        structure(fixture, "x", keywords);
+        ASSERT_EQ(quevalt({"x"}).status, 0);
+        const auto before = files_here();
+        ASSERT_GT(before.size(), 3u);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"x"}, fs::current_path(), {},
+                                              {"LATKERN_WRITE_FAULT=28"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_NE(p.out.find(" => Error writing file: x.bvs"), std::string::npos) << p.out;
+        if (fixture == "rutile.lkf") {
+            EXPECT_NE(p.out.find(" => Error writing file: x_sum.bvs"), std::string::npos);
+            EXPECT_EQ(p.out.find(" => Summary of BVS in File"), std::string::npos);
+        }
+        EXPECT_EQ(files_here(), before);
+    }
+}
+
+// A CIF whose operators are not those of its symbol is read by its operators, and the run
+// says so in Phasmoro's words; a CIF whose operators are its symbol's says nothing.
+TEST(QuevaltProgram, OperatorsTakenOverTheSymbolAreSaid) {
+    for (const auto &[file, symbol] : std::vector<std::pair<std::string, std::string>>{
+             {"structure_files/cif_operators/quartz_charged.cif", "P 32 2 1"},
+             {"structure_files/cif_operators/anatase_origin1.cif", "I 41/a m d"},
+             {"structure_files/cif_operators/si_origin1.cif", "F d -3 m"},
+             {"quevalt/rutile.cif", ""}}) {
+        SCOPED_TRACE(file);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(std::string(LATKERN_TEST_DATA) + "/" + file, "s.cif");
+        const auto p = quevalt({"s"});
+        EXPECT_EQ(p.status, 0) << p.out;
+        const std::string said =
+            " => s.cif: The symmetry operators of the file are not those of \"" + symbol +
+            "\": the group of the operators is used\n";
+        if (symbol.empty())
+            EXPECT_EQ(p.out.find("The symmetry operators of the file"), std::string::npos);
+        else
+            EXPECT_NE(p.out.find(said), std::string::npos) << p.out;
+    }
+}
+
+// A number field of the structure file that is not a number as written (read as 0 or as 1.23
+// before, status 0) is refused naming the file, the line and the field, before any file is
+// written; numbers in every written form, with standard deviations or a comment, still run.
+TEST(QuevaltProgram, NumberFieldsAreReadAsWritten) {
+    const std::string rutile = read_file(data("rutile.lkf"));
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string t = rutile;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const std::string cell = "Cell 4.593700", ti = "Atom Ti    Ti+4    0.000000";
+    for (const auto &[text, said] : std::vector<std::pair<std::string, std::string>>{
+             {with(cell, "Cell e5"), "line 2: Cell: the field 'e5'"},
+             {with(cell, "Cell 4.5937 ."), "line 2: Cell: the field '.'"},
+             {with(ti, "Atom Ti    Ti+4    1.2.3"), "line 4: Atom: the field '1.2.3'"},
+             {with(ti, "Atom Ti    Ti+4    0,0"), "line 4: Atom: the field '0,0'"},
+             {rutile + "DMAX 3.2 2.5.0\n", "line 6: DMAX: the field '2.5.0'"},
+             {rutile + "TOL 1e\n", "line 6: TOL: the field '1e'"},
+             {with(ti, "Atom Ti    Ti+4    0.0000(1)") + "DMAX +3.2E0 2.5d0 ! limits\n", ""}}) {
+        SCOPED_TRACE(said);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("r.lkf", text);
+        const auto p = quevalt({"r"});
+        if (said.empty()) {
+            EXPECT_EQ(p.status, 0) << p.out;
+            continue;
+        }
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lines_of(p.out).back(), " => r.lkf, " + said + " is not a number");
+        EXPECT_FALSE(fs::exists("r.bvs"));
+    }
+}
+
+// Atoms closer than 0.5 A share one site, their chemical occupancies (the file's times the
+// general multiplicity over the site's) summing to one at most, or the file is refused naming
+// two of them before anything is written: a pile of 1,001 atoms at one place (over five
+// minutes before) and a split site filled twice among them. A split site filled once and a
+// site shared by two species (La/Ca, the mixed-site test above) run.
+TEST(QuevaltProgram, AtomsCloserThanAnySiteAreRefused) {
+    const std::string head = "Title t\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\n";
+    const std::string cl = "Atom Cl Cl-1 0.5 0.5 0.5 1.0\n";
+    std::string pile = head;
+    for (int i = 0; i < 1001; ++i)
+        pile += "Atom Na" + std::to_string(i) + " Na+1 0 0 0 1.0\n";
+    pile += cl;
+    // Two O 0.282 A apart (0.05 of a) on the x axis of P 1, each with its occupancy.
+    auto split = [](const std::string &occ) {
+        return "Title s\nCell 5.64 5.64 5.64 90 90 90\nSpgr P 1\nAtom Na Na+1 0 0 0 0.5\n"
+               "Atom O1 O-2 0.475 0.5 0.5 0.5 " +
+               occ + "\nAtom O2 O-2 0.525 0.5 0.5 0.5 " + occ + "\n";
+    };
+    const std::string why = " angstroms apart: atoms closer than 0.5 angstroms must share one "
+                            "site, their occupancies summing to one at most (here ";
+    for (const auto &[text, said] : std::vector<std::pair<std::string, std::string>>{
+             {pile, "atoms Na0 and Na1 are 0.0000" + why + "1001.000)"},
+             {split("0.7"), "atoms O1 and O2 are 0.2820" + why + "1.400)"},
+             // 0.05 A off the mirror y = 0 of P m: the atom and its image, 2 x 0.00887 x 5.64 =
+             // 0.10005 A.
+             {"Title m\nCell 5.64 5.64 5.64 90 90 90\nSpgr P m\nAtom K K+1 0.5 0.00887 0.5 "
+              "0.5\n",
+              "atom K and its own image are 0.1001" + why + "2.000)"},
+             {split("0.5"), ""}}) {
+        SCOPED_TRACE(said);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("t.lkf", text);
+        const auto p = quevalt({"t"});
+        if (said.empty()) {
+            EXPECT_EQ(p.status, 0) << p.out;
+            continue;
+        }
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lines_of(p.out).back(), " => t.lkf: " + said);
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator{}), 1);
+    }
 }
 #endif
 
