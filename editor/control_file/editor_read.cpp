@@ -23,9 +23,11 @@ namespace t = lkrn_engine_tables;
 namespace g = lkrn_run_globals;
 namespace su = lkrn_string_utilities;
 
-const lkrn_control_file::Reading_Profile Profile{Editor_Start_Values, false, false, false};
-const lkrn_control_file::Reading_Profile Text_Profile{Editor_Start_Values, false, false, false,
-                                                      false};
+// A wavelength of 0 is kept: the editor is where it is mended.
+const lkrn_control_file::Reading_Profile Profile{
+    Editor_Start_Values, false, false, false, true, false};
+const lkrn_control_file::Reading_Profile Text_Profile{
+    Editor_Start_Values, false, false, false, false, false};
 
 // A one-pattern file names its data file by its code alone; saved in the pattern layout it
 // names it with the extension the pattern layout's reader finds in the folder (".dat", else

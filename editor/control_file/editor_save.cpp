@@ -209,7 +209,7 @@ void hold_reader_state(lkrn_model_copy::Held_Model &held) {
     held.also(lkrn_editor_read::File_Aut, cwords::Codes_Decoded, cwords::Maximum_Lcode,
               cwords::Phase_Excluded, cwords::No_Atom_Derivatives, sc::Dlim,
               sc::Phase_Magnetic_Symmetry, sc::ERR_SymCtr, sc::ERR_SymCtr_Mess,
-              pl::Named_Files_Checked, pl::Print_Pcr_Flag, pl::Debug_Unit,
+              pl::Named_Files_Checked, pl::Wavelengths_Checked, pl::Print_Pcr_Flag, pl::Debug_Unit,
               lkrn_pcr_phase_header::Mark_Mode_Names, records::Editor_Save, records::First_Refusal,
               su::FindFMT_State, su::ERR_String, su::ERR_String_Mess);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "editor/control_file/editor_read.h"
@@ -94,6 +95,39 @@ void set_group(const cs::Space_Group_Type &spg) {
     sym.Spg_Symbol = cut(spg.HM_Symbol, 20);
 }
 
+// The control file names the group by a text that builds its operators again (its symbol
+// with its setting, or a tabulated Hall symbol), else by all its operators under a lattice
+// letter, as Phasmoro writes it.
+void set_group_by_text(const cs::Space_Group_Type &spg) {
+    auto &sym = t::Phase_Symmetry(1);
+    sym.Space_Group = spg;
+    std::optional<cs::Group_Text> group = cs::group_text_of(spg);
+    if (group && group->hall) {
+        cs::Space_Group_Type rebuilt;
+        cs::Set_SpaceGroup(group->text, rebuilt, nullptr, std::nullopt, std::string_view("HAL"));
+        if (cs::ERR_Symm || rebuilt.Number == 0)
+            group.reset();
+        cs::init_err_symm();
+    }
+    if (group || spg.Multiplicity > t::Max_Operators) {
+        t::Phase_Header(1).Isy = 0;
+        sym.Spg_Symbol =
+            group ? (group->hall ? group->text : cut(group->text, 20)) : cut(spg.HM_Symbol, 20);
+        sym.Spg_Kind = group && group->hall ? 1 : 0;
+        return;
+    }
+    t::Phase_Header(1).Isy = -1;
+    sym.Spg_Kind = 2;
+    sym.Spg_Symbol = "P";
+    sym.Nsym = sym.NumOps = spg.Multiplicity;
+    sym.Cen = 1;
+    sym.Laue = cs::get_laue_num(spg.Laue_Class);
+    sym.MagMat = 0;
+    sym.Symmetry_Lines.clear();
+    for (int k = 0; k < spg.Multiplicity; ++k)
+        sym.Symmetry_Lines.push_back("SYMM " + trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
+}
+
 // More atoms than the model holds would overrun it: the import is refused.
 bool atoms_fit(const std::string &file, int natoms) {
     if (natoms <= t::Max_Atoms)
@@ -117,14 +151,6 @@ void put_betas(int i, const sf::Atom_Type &a, const cm::Cell_Type &celda) {
     const cm::Tensor6 b = cm::convert_u_betas(a.U, celda);
     for (int k = 0; k < 6; ++k)
         t::Atom_Param_Table.value(i, Slot_Beta11 + k) = b[static_cast<std::size_t>(k)];
-}
-
-// m occ / M: the occupancy times the site's multiplicity over the general one.
-float site_share(const sf::Atom_Type &a, const cs::Space_Group_Type &spg) {
-    if (spg.Multiplicity < 1)
-        return a.Occ;
-    const int m = cs::get_multip_pos(a.X, spg);
-    return static_cast<float>(m) * a.Occ / static_cast<float>(spg.Multiplicity);
 }
 
 // The text after the keyword on the first line from `first` on that starts with it, as the
@@ -261,8 +287,29 @@ void Import_Cif_File() {
     Lines lines;
     if (!read_file_lines(file, 132, lines))
         return;
-    start_model();
     const int n = static_cast<int>(lines.size());
+    // The structure as Phasmoro takes it: the operators, where the file lists them, over a
+    // symbol that names another origin, a plain R symbol over a rhombohedral cell in those
+    // axes, an mCIF's operators with its centrings, DDLm names, elements from labels; a
+    // file that cannot give it whole (a row cut short) is refused, the model untouched.
+    cm::Cell_Type read_cell;
+    cs::Space_Group_Type spg;
+    sf::Atom_List_Type atoms;
+    sf::init_err_form();
+    sf::Read_Cif_Structure(lines, n, read_cell, spg, atoms, std::nullopt, std::nullopt, file);
+    if (sf::ERR_Form) {
+        const int line = sf::ERR_Form_Place.line;
+        std::string why = trimmed(sf::ERR_Form_Mess);
+        if (why.starts_with(file + ": "))
+            why.erase(0, file.size() + 2);
+        lkrn_gui_messages::Error_Message(
+            file + (line > 0 ? ", line " + rt::int_text(line) : std::string()) + ": " + why);
+        sf::init_err_form();
+        return;
+    }
+    if (!atoms_fit(file, atoms.Natoms))
+        return;
+    start_model();
     int first = 1;
     std::string title;
     sf::Read_Cif_Title(lines, first, n, title, 150);
@@ -273,31 +320,7 @@ void Import_Cif_File() {
     sf::Read_Cif_Cell(lines, first, n, cell);
     cm::Cell_Type celda;
     set_cell(cell, celda);
-    std::string symbol;
-    first = 1;
-    sf::Read_Cif_HM(lines, first, n, symbol, 40);
-    if (trimmed(symbol).empty()) {
-        first = 1;
-        sf::Read_Cif_Hall(lines, first, n, symbol, 40);
-    }
-    cs::Space_Group_Type spg;
-    if (!trimmed(symbol).empty()) {
-        cs::Set_SpaceGroup(trimmed(symbol), spg);
-    } else {
-        std::vector<std::string> ops(192);
-        int nops = 0;
-        first = 1;
-        sf::Read_Cif_Symm(lines, first, n, nops, ops, 40);
-        ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
-        cs::Set_SpaceGroup("", spg, &ops, nops, "gen");
-    }
-    set_group(spg);
-    sf::Atom_List_Type atoms;
-    int natoms = 0;
-    first = 1;
-    sf::Read_Cif_Atoms(lines, first, n, natoms, atoms);
-    if (!atoms_fit(file, atoms.Natoms))
-        return;
+    set_group_by_text(spg);
     t::Phase_Header(1).Nat = atoms.Natoms;
     for (int i = 1; i <= atoms.Natoms; ++i) {
         const sf::Atom_Type &a = atoms.Atom[static_cast<std::size_t>(i - 1)];
@@ -307,9 +330,12 @@ void Import_Cif_File() {
             if ((c >= '0' && c <= '9') || c == '+' || c == '-')
                 c = ' ';
         put_atom(i, a, trimmed(typ));
-        t::Atom_Param_Table.value(i, Slot_Occ) = site_share(a, spg);
+        // The reader gives the site's share of the general position, and betas.
+        t::Atom_Param_Table.value(i, Slot_Occ) = a.Occ;
         if (trimmed(a.Thermal_Kind).substr(0, 5) == "aniso") {
-            put_betas(i, a, celda);
+            t::N_t(i) = 2;
+            for (int k = 0; k < 6; ++k)
+                t::Atom_Param_Table.value(i, Slot_Beta11 + k) = a.U[static_cast<std::size_t>(k)];
             t::Atom_Param_Table.value(i, Slot_Biso) = 0.0f;
         } else {
             t::N_t(i) = 0;

@@ -403,22 +403,11 @@ void Pattern_Param_Name(int slot, int pattern, std::string &name) {
     name = c.add("Bck_").add(slot - 14).add("_pat" + num(pattern)).result();
 }
 
-void Get_Param_Name(int &N) {
-    if (N < 1)
-        return;
-    auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
-    std::vector<bool> named(static_cast<std::size_t>(N) + 1, false);
-    std::string name;
-    // Names value q once, when it is a number 1..N not yet named.
-    auto visit = [&](int q, auto &&compose) {
-        if (q < 1 || q > N || named[static_cast<std::size_t>(q)])
-            return;
-        named[static_cast<std::size_t>(q)] = true;
-        if (static_cast<std::size_t>(q) > names.size())
-            return;
-        compose();
-        names.set(ix(q), name);
-    };
+namespace {
+
+// Every value of the run's tables in the naming order: visit(q, compose) with q the
+// value's parameter number and compose() writing its name into `name`.
+template <class Visit> void walk_named(std::string &name, Visit &&visit) {
     const int nph = std::clamp(t::Nph, 0, t::Max_Phases);
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 0, t::Max_Patterns);
     auto &at = t::Atom_Param_Table;
@@ -469,6 +458,38 @@ void Get_Param_Name(int &N) {
                   [&] { Pattern_Param_Name(s, k, name); });
         }
     }
+}
+
+} // namespace
+
+void Get_Param_Name(int &N) {
+    if (N < 1)
+        return;
+    auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    std::vector<bool> named(static_cast<std::size_t>(N) + 1, false);
+    std::string name;
+    // Names value q once, when it is a number 1..N not yet named.
+    walk_named(name, [&](int q, auto &&compose) {
+        if (q < 1 || q > N || named[static_cast<std::size_t>(q)])
+            return;
+        named[static_cast<std::size_t>(q)] = true;
+        if (static_cast<std::size_t>(q) > names.size())
+            return;
+        compose();
+        names.set(ix(q), name);
+    });
+}
+
+std::vector<Numbered_Name> Names_Beyond(int N) {
+    std::vector<Numbered_Name> out;
+    std::string name;
+    walk_named(name, [&](int q, auto &&compose) {
+        if (q <= N)
+            return;
+        compose();
+        out.push_back({q, std::string(lkrn_text::trim(name))});
+    });
+    return out;
 }
 
 namespace {

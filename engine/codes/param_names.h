@@ -21,6 +21,14 @@ inline constexpr std::size_t Name_Length = 20;
 // Names of parameters 1..N in NAMPAR; entries no value uses keep their text.
 void Get_Param_Name(int &N);
 
+// The values whose parameter number exceeds N, each with its number and its name
+// (trimmed), in the order of the names above.
+struct Numbered_Name {
+    int number = 0;
+    std::string name;
+};
+std::vector<Numbered_Name> Names_Beyond(int N);
+
 // Composers; name is set to `length` characters, blank padded.
 void Atom_Param_Name(int atom, int kind, int phase, std::string &name,
                      std::size_t length = Name_Length);

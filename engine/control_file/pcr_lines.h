@@ -21,6 +21,8 @@ inline constexpr std::size_t Line_Length = 512;
 // Whether the data, resolution and Laue files a control file names must exist (a resolution
 // file is then read as well); Read_Pcr sets it from its reading profile.
 inline bool Named_Files_Checked = true;
+// Whether a wavelength of 0 or less fails the read; Read_Pcr sets it from its profile.
+inline bool Wavelengths_Checked = true;
 // A file the control file names, as the reader tests it: there, or not looked for.
 bool Named_File_There(std::string_view file);
 

@@ -13,6 +13,9 @@
 #include "engine/model/resolution_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_pcr_wavelengths {
@@ -48,6 +51,28 @@ bool read_tof_line(int p) {
     return true;
 }
 
+// A wavelength of 0 or less has no angle for any reflection: the generation would never end
+// or find nothing. The second one counts where its ratio gives it weight.
+bool wavelengths_usable(int p, bool given_here) {
+    const std::size_t i = idx(p);
+    const auto [l1, l2] = t::Lambda[i];
+    const float ratio = t::Lambda_Weight[i][1];
+    const bool bad1 = !(l1 > 0.0f) || !std::isfinite(l1);
+    const bool bad2 = ratio != 0.0f && (!(l2 > 0.0f) || !std::isfinite(l2));
+    if (!bad1 && !bad2)
+        return true;
+    const std::string where =
+        given_here ? std::string()
+                   : " (from the resolution file " +
+                         std::string(lkrn_text::trim(lkrn_run_globals::Irf_File_Name[i])) + ")";
+    lkrn_pcr_lines::Set_Pcr_Failure(
+        rt::write_fmt("(a,a,f10.5,a,i0,a,a)",
+                      {bad1 ? " => Lambda1" : " => Lambda2", " =", bad1 ? l1 : l2, " of pattern# ",
+                       p, where, ": a wavelength must be positive"}),
+        given_here ? lkrn_string_utilities::FindFMT_State.line_number : 0);
+    return false;
+}
+
 bool read_cw_line(int p) {
     const std::size_t i = idx(p);
     float l1 = 0, l2 = 0, ratio = 0, bkpos = 0, wdt = 0, cthm = 0, mur = 0, asylim = 0, rpol = 0,
@@ -60,10 +85,13 @@ bool read_cw_line(int p) {
     t::Wdt[i] = wdt;
     t::AsyLim[i] = asylim;
     const bool res = t::Res[i] != 0;
-    if (!res || !lkrn_resolution_tables::Irf_Given[i].WAVE) {
+    const bool given_here = !res || !lkrn_resolution_tables::Irf_Given[i].WAVE;
+    if (given_here) {
         t::Lambda[i] = {l1, l2};
         t::Lambda_Weight[i][1] = ratio;
     }
+    if (lkrn_pcr_lines::Wavelengths_Checked && t::Uni[i] == 0 && !wavelengths_usable(p, given_here))
+        return false;
     if (!res || !lkrn_resolution_tables::Irf_Given[i].CTHM)
         t::Cthm[i] = cthm;
     if (!res || !lkrn_resolution_tables::Irf_Given[i].RPOLARZ)

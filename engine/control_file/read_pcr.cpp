@@ -192,6 +192,7 @@ void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
     profile_in_use = profile ? profile : &Refinement_Profile;
     lkrn_pcr_phase_header::Mark_Mode_Names = profile_in_use->mark_mode_names;
     lkrn_pcr_lines::Named_Files_Checked = profile_in_use->named_files_checked;
+    lkrn_pcr_lines::Wavelengths_Checked = profile_in_use->wavelengths_checked;
     set_initial_state();
     if (!read_head())
         return;

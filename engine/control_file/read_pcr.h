@@ -23,6 +23,9 @@ struct Reading_Profile {
     // The data, resolution and Laue files named must exist, and a resolution file is read;
     // false: the names are taken as they stand (a check of a text, not of its folder).
     bool named_files_checked = true;
+    // A wavelength of 0 or less fails the read (no reflection has an angle); false: it is
+    // kept, for the user to mend.
+    bool wavelengths_checked = true;
 };
 
 void Read_Pcr(std::optional<int> mode = std::nullopt, const Reading_Profile *profile = nullptr);

@@ -212,6 +212,15 @@ void xray_branch(int p, int k, int offset, int atom_count, int nsc, int column, 
     }
 }
 
+// The element of a neutron type: a charge or a number after a one-letter symbol ("O-2",
+// "Y+3", "C1") is no second letter, and a charge changes no scattering length.
+std::string element_of(std::string_view key) {
+    std::string e = lkrn_text::upper(key4(key).substr(0, 2));
+    if (!std::isalpha(static_cast<unsigned char>(e[1])))
+        e[1] = ' ';
+    return e;
+}
+
 void neutron_branch(int p, int k, int offset, int atom_count, int nsc, int &n) {
     listing(" => Scattering lengths:");
     listing("");
@@ -224,7 +233,7 @@ void neutron_branch(int p, int k, int offset, int atom_count, int nsc, int &n) {
             S.atom_species(a, p) = j;
             continue;
         }
-        if (const int row = st::find_element_row(lkrn_text::upper(key.substr(0, 2)))) {
+        if (const int row = st::find_element_row(element_of(key))) {
             const int j = new_species(n);
             S.atom_species(a, p) = j;
             // A species slot keeps what an earlier run of the process left in

@@ -100,10 +100,9 @@ void Run_Refinement(int source, std::optional<int> option) {
     lkrn_front_end::Cpu_Time(1);
     lkrn_front_end::Open_Run_Files(source == 1 ? -1 : 1, 1, 1);
     stop_on_open_error();
-    // What a killed write-back of this control file, or a killed run's listings, left behind.
-    for (const char *ext : {".pcr", ".out", ".sum", ".prf"})
-        lkrn_runtime::remove_stale_replacements(std::string(lkrn_text::trim(g::Run_File_Names[0])) +
-                                                ext);
+    // What a killed write-back of this control file, or a killed run's outputs, left behind.
+    Last_Run_Write_Failures.clear();
+    lkrn_runtime::remove_stale_replacements_beside(lkrn_text::trim(g::Run_File_Names[0]));
     lkrn_front_end::Open_Run_Files(2, 1, 1);
     stop_on_open_error();
 
@@ -167,15 +166,18 @@ void Run_Refinement(int source, std::optional<int> option) {
     Write_Message(time_stamp(" => END   Date:", date, time));
     const int session_units[] = {g::Log_Unit};
     lkrn_runtime::close_all_units(session_units);
-    Report_Write_Failures();
+    Last_Run_Write_Failures = Report_Write_Failures();
 }
 
-void Report_Write_Failures() {
+std::vector<std::string> Report_Write_Failures() {
+    std::vector<std::string> lines;
     for (const auto &f : lkrn_runtime::take_write_failures()) {
         g::Run_Failed = true;
-        Write_Message(" => Error writing file: " + f.file + " (" +
-                      lkrn_runtime::iostat_message(f.iostat) + ")");
+        lines.push_back(" => Error writing file: " + f.file + " (" +
+                        lkrn_runtime::iostat_message(f.iostat) + ")");
+        Write_Message(lines.back());
     }
+    return lines;
 }
 
 } // namespace lkrn_run_driver

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/driver/refinement_cycles.h"
 
@@ -15,8 +17,12 @@ namespace lkrn_run_driver {
 void Run_Refinement(int source, std::optional<int> option = std::nullopt);
 
 // Names on the console every file whose writing failed since the last report, with the
-// system's reason, and marks the run failed (Run_Failed) when there is one.
-void Report_Write_Failures();
+// system's reason, and marks the run failed (Run_Failed) when there is one. Returns the
+// lines it wrote, one a file.
+std::vector<std::string> Report_Write_Failures();
+
+// The lines of the last report within Run_Refinement: the files the last run lost.
+inline std::vector<std::string> Last_Run_Write_Failures;
 
 // The routines the least-squares cycles of the next runs call in place of the
 // engine's own (a timing or test harness wraps them); null: the engine's own.

@@ -113,10 +113,10 @@ detail::Series ask_series() {
 
 void open_log(const detail::Series &s) {
     const std::string file = s.code + ".log";
-    // A fresh file: nothing of an older, longer log is left behind.
-    // Written in place: a log is read while the run goes on.
+    // A fresh file, written beside the old log, which stays whole until the series ends and
+    // its new log is complete.
     const rt::Open_Options opt{rt::Status::Replace, rt::Action::Write, rt::Position::Rewind,
-                               rt::Form::Formatted, true};
+                               rt::Form::Formatted};
     if (rt::open_unit(g::Log_Unit, file, opt) != 0)
         stop(" => Error opening file: " + file + " Unit:34");
     log("");
@@ -156,15 +156,34 @@ void warn(const std::string &text, int error) {
     screen(line);
 }
 
+bool lost_by_last_run(const std::string &file) {
+    for (const std::string &l : lkrn_run_driver::Last_Run_Write_Failures)
+        if (l.rfind(" => Error writing file: " + file + " (", 0) == 0)
+            return true;
+    return false;
+}
+
 void remove_listing_and_summary(const detail::Series &s) {
     for (const char *ext : {".out", ".sum"}) {
         const std::string file = s.code + ext;
+        // A file the run could not write is named already.
+        if (lost_by_last_run(file))
+            continue;
         if (const int e = rt::remove_file(file); e != 0)
             warn("the file " + file + " could not be deleted", e);
     }
 }
 
-void after_run(const detail::Series &s) {
+// Files that could not be written, each a line naming it with the reason: on the screen as
+// in the log, and kept for the series' end.
+void report_lost(const std::vector<std::string> &lines, std::vector<std::string> &lost) {
+    for (const std::string &l : lines) {
+        screen(l);
+        lost.push_back(l);
+    }
+}
+
+void after_run(const detail::Series &s, std::vector<std::string> &lost) {
     remove_listing_and_summary(s);
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, g::Max_Patterns);
     std::vector<std::string> names;
@@ -173,10 +192,18 @@ void after_run(const detail::Series &s) {
     const int nph = std::clamp(lkrn_engine_tables::Nph, 0, lkrn_engine_tables::Max_Phases);
     for (const detail::File_Copy &c :
          detail::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern)) {
-        if (!rt::file_exists(c.from))
+        // A file the run could not write is the last run's: it is no copy of this one.
+        if (!rt::file_exists(c.from) || lost_by_last_run(c.from))
             continue;
-        if (const int e = rt::copy_file(c.from, c.to); e != 0)
+        if (const int e = rt::copy_file_replacing(c.from, c.to); e != 0) {
             warn("the file " + c.from + " could not be copied to " + c.to, e);
+            // A copy that never began (its place is a folder, say) is lost all the same.
+            auto lines = lkrn_run_driver::Report_Write_Failures();
+            if (lines.empty())
+                lines.push_back(" => Error writing file: " + c.to + " (" +
+                                rt::file_error_message(e) + ")");
+            report_lost(lines, lost);
+        }
     }
     log(std::string(80, '-'));
 }
@@ -189,6 +216,7 @@ void after_run(const detail::Series &s) {
 std::optional<lkrn_powder_data::Data_File_Fault_Type> refine_file() {
     namespace powder = lkrn_powder_data;
     powder::Data_File_Fault = {};
+    lkrn_run_driver::Last_Run_Write_Failures.clear();
     try {
         if (detail::Run_Hook)
             detail::Run_Hook();
@@ -380,6 +408,9 @@ int Sequential_Refinement(std::string_view text_in) {
         lkrn_setup_tables::Temperature_File = s.temperature_file;
     }
 
+    // What a killed series left beside its own files and the copies it keeps.
+    rt::remove_stale_replacements_beside(s.code);
+    rt::remove_stale_replacements_beside(s.root);
     open_log(s);
     screen(" ");
     screen("");
@@ -405,6 +436,7 @@ int Sequential_Refinement(std::string_view text_in) {
     // The counter may start from a preset; the report counts the files of this series.
     int processed = 0;
     std::vector<lkrn_powder_data::Data_File_Fault_Type> left_out;
+    std::vector<std::string> lost_files;
     for (long long i = 0; i < count; ++i) {
         const int m = static_cast<int>(s.first + i * step);
         g::Run_File_Names[1] = detail::numbered_name(s.root, m, *width);
@@ -428,6 +460,7 @@ int Sequential_Refinement(std::string_view text_in) {
             }
             continue;
         }
+        report_lost(lkrn_run_driver::Last_Run_Write_Failures, lost_files);
         ++g::Sequential_File_Counter;
         ++processed;
         const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
@@ -436,7 +469,7 @@ int Sequential_Refinement(std::string_view text_in) {
         else
             screen(detail::report_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
-        after_run(s);
+        after_run(s, lost_files);
     }
 
     screen("");
@@ -451,9 +484,18 @@ int Sequential_Refinement(std::string_view text_in) {
         for (const auto &f : left_out)
             screen("    " + f.file);
     }
+    if (!lost_files.empty()) {
+        g::Run_Failed = true;
+        screen(rt::write_fmt(
+            "(a,i5)", {" => Files not written:         ", static_cast<int>(lost_files.size())}));
+        for (const std::string &l : lost_files)
+            screen("   " + l.substr(std::string_view(" => Error writing file:").size()));
+    }
     screen(rt::write_fmt("(a,i5)", {" => Number of processed files: ", processed}));
-    screen(std::string(left_out.empty() ? " => Normal end" : " => Data files left out") +
-           "...Details in " + s.code + ".log file");
+    const char *end = !lost_files.empty() ? " => Files not written"
+                      : left_out.empty()  ? " => Normal end"
+                                          : " => Data files left out";
+    screen(std::string(end) + "...Details in " + s.code + ".log file");
     if (s.final_prompt) {
         screen(" => Press <Enter> to close this session ....");
         wait_for_enter();

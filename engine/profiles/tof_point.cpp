@@ -82,35 +82,47 @@ void Calc_Yi_TOF(int i, int m, float x) {
         const float sig2 = ra.HALFG(kk, qq), gam = ra.HALFL(kk, qq), eta = ra.GAM(kk, qq);
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
         const bool lor = gam > 0.001f;
-        tp::tof_lorentzian_on = lor;
-        float omega = 0.0f;
-        sd = tp::tof_shape_derivatives{};
         const bool want = refine && npar > 0;
-        switch (code) {
-        case 10:
-            omega = tp::tof_jorgensen_vondreele(x - T0, alpha, beta, H, eta, want ? &sd : nullptr);
-            break;
-        case 9:
-            omega = tp::tof_jorgensen_vondreele(x - (zero + T0 + dtt2 * d * d), alpha, beta, H, eta,
-                                                want ? &sd : nullptr);
-            break;
-        case 13: {
-            const float kappa = phase_table.value(ph, Phase_Slot::Beta1, m) + ip.Beta1_i;
-            omega = tp::tof_Ikeda_Carpenter(x - (zero + T0 + dtt2 * d * d), d, alpha, beta, H, eta,
-                                            kappa, twosin, want ? &sd : nullptr);
-            break;
-        }
-        default: {
-            float dx0 = 0, dH = 0, deta = 0, da1 = 0, da2 = 0;
-            lkrn_powderprofiles_finger::prof_val(eta, H, 0.0f, 0.0f, x, zero + T0 + dtt2 * d * d,
-                                                 dx0, dH, deta, da1, da2, omega, false, false);
-            sd.d_dt = dx0;
-            sd.d_fwhm = dH;
-            sd.d_eta = deta;
-            sd.d_alpha = da1;
-            sd.d_beta = da2;
-            break;
-        }
+        // The shape at this point, its slopes into *deriv when asked.
+        auto shape = [&](float e, tp::tof_shape_derivatives *deriv) {
+            switch (code) {
+            case 10:
+                return tp::tof_jorgensen_vondreele(x - T0, alpha, beta, H, e, deriv);
+            case 9:
+                return tp::tof_jorgensen_vondreele(x - (zero + T0 + dtt2 * d * d), alpha, beta, H,
+                                                   e, deriv);
+            case 13: {
+                const float kappa = phase_table.value(ph, Phase_Slot::Beta1, m) + ip.Beta1_i;
+                return tp::tof_Ikeda_Carpenter(x - (zero + T0 + dtt2 * d * d), d, alpha, beta, H, e,
+                                               kappa, twosin, deriv);
+            }
+            default: {
+                float dx0 = 0, dH = 0, deta = 0, da1 = 0, da2 = 0, value = 0;
+                lkrn_powderprofiles_finger::prof_val(e, H, 0.0f, 0.0f, x, zero + T0 + dtt2 * d * d,
+                                                     dx0, dH, deta, da1, da2, value, false, false);
+                if (deriv) {
+                    deriv->d_dt = dx0;
+                    deriv->d_fwhm = dH;
+                    deriv->d_eta = deta;
+                    deriv->d_alpha = da1;
+                    deriv->d_beta = da2;
+                }
+                return value;
+            }
+            }
+        };
+        tp::tof_lorentzian_on = lor;
+        sd = tp::tof_shape_derivatives{};
+        const float omega = shape(eta, want ? &sd : nullptr);
+        // A Lorentzian width at zero (eta 0) still has a slope: the shape's slope in eta
+        // comes from the Lorentzian part taken with weight 0, which leaves the value.
+        const bool zero_width = want && !lor && code != 7 && sig2 > 0.0f && H > 0.0f;
+        if (zero_width) {
+            tp::tof_shape_derivatives sl{};
+            tp::tof_lorentzian_on = true;
+            shape(0.0f, &sl);
+            tp::tof_lorentzian_on = false;
+            sd.d_eta = std::isfinite(sl.d_eta) ? sl.d_eta : 0.0f;
         }
         const float ck = phase_table.value(ph, Phase_Slot::Scale, m) * ra.REFS(kk, 2, qq) * omega;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
@@ -121,8 +133,15 @@ void Calc_Yi_TOF(int i, int m, float x) {
         S[Q_INTENSITY] = 1.0f;
         if (omega > 1.0e-10f) {
             float dH_dHG = 1.0f, dH_dHL = 0.0f, de_ds2 = 0.0f, de_dg = 0.0f, de_dH = 0.0f;
-            if (job_tch && lor)
+            const bool width_slopes = sig2 > 0.0f && H > 0.0f;
+            if (job_tch && lor) {
                 Tch_Derivatives_TOF(sig2, gam, H, dH_dHG, dH_dHL, de_ds2, de_dg, de_dH);
+            } else if (job_tch && width_slopes) {
+                // Only the slopes in the Lorentzian width: the Gaussian ones stay those of a
+                // Gaussian peak.
+                float g_H = 0, g_s2 = 0, g_eta = 0;
+                Tch_Derivatives_TOF(sig2, gam, H, g_H, dH_dHL, g_s2, de_dg, g_eta);
+            }
             const float inv = 1.0f / omega;
             S[Q_POSITION] = sd.d_dt * inv;
             // The metric's entries hold the time's slope with the shape's sign.
@@ -133,7 +152,8 @@ void Calc_Yi_TOF(int i, int m, float x) {
             S[Q_KAPPA] = code == 13 ? sd.d_kappa * inv : 0.0f;
             const float sigma = std::sqrt(sig2);
             const float s_sig = (1.17741f / sigma) * dH_dHG * (sd.d_fwhm + de_dH * sd.d_eta) * inv;
-            const float s_gam = lor ? (de_dg * sd.d_eta + dH_dHL * sd.d_fwhm) * inv : 0.0f;
+            const float s_gam =
+                lor || width_slopes ? (de_dg * sd.d_eta + dH_dHL * sd.d_fwhm) * inv : 0.0f;
             S[Q_SIGMA2] = s_sig;
             S[Q_GAMMA] = s_gam;
             const float zeta = phase_table.value(ph, Phase_Slot::LorStr, m);

@@ -235,6 +235,48 @@ Range scattering_range(int pattern, int phase) {
     return r;
 }
 
+// Whether the generation's asymmetric unit, which follows the Laue class in its tabulated
+// orientation, takes each set of equivalents once under the group: a group given by its
+// operators may hold its axes otherwise (the two-fold along [1 -1 0] of a magnetic cell).
+// The multiplicities of the reflections generated over a few shells must sum to the count
+// of every allowed reflection there.
+bool one_of_each_set(const lkrn_crystal_metrics::Cell_Type &cell,
+                     const lkrn_crystallographic_symmetry::Space_Group_Type &G) {
+    namespace ru = lkrn_reflections_utilities;
+    constexpr int Shells = 4;
+    const float smax = 0.5f * Shells * std::min({cell.rcell[0], cell.rcell[1], cell.rcell[2]});
+    std::vector<ru::Hkl_Reflection_Type> gen(4096);
+    int count = 0;
+    ru::init_err_refl();
+    ru::hkl_gen(cell, G, true, 0.0f, smax, count, gen);
+    if (ru::ERR_Refl) {
+        ru::init_err_refl();
+        return false;
+    }
+    long listed = 0;
+    for (int i = 0; i < count; ++i)
+        listed += gen[static_cast<std::size_t>(i)].Mult;
+    long allowed = 0;
+    std::array<int, 3> m{};
+    for (std::size_t k = 0; k < 3; ++k)
+        m[k] = static_cast<int>(std::ceil(2.0f * smax / cell.rcell[k])) + 1;
+    for (int h = -m[0]; h <= m[0]; ++h)
+        for (int k = -m[1]; k <= m[1]; ++k)
+            for (int l = -m[2]; l <= m[2]; ++l) {
+                const lkrn_vec3::Vec3i t{h, k, l};
+                if ((h != 0 || k != 0 || l != 0) && ru::hs_i(t, cell) <= smax &&
+                    !ru::hkl_absenti(t, G))
+                    ++allowed;
+            }
+    return listed == allowed;
+}
+
+bool lattice_letter_alone(std::string_view symbol) {
+    symbol = lkrn_text::trim(symbol);
+    return symbol.size() == 1 &&
+           std::string_view("PABCIRFpabcirf").find(symbol[0]) != std::string_view::npos;
+}
+
 // The group used for the generation, with its report line.
 void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G,
                      bool &magnetic_list) {
@@ -256,7 +298,7 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
                     break;
                 }
         }
-        lkrn_crystallographic_symmetry::Set_SpaceGroup(lkrn_text::trim(sym.SpaceGroup_Symbol), G);
+        G = Listed_Operators_Group(phase);
         laue_line(lkrn_text::trim(G.Laue_Class));
     } else if (sym.Magnetic_Only && (jbt == 10 || jbt == 15)) {
         lkrn_crystallographic_symmetry::Set_SpaceGroup(
@@ -735,6 +777,19 @@ void store_all(Generation &g, int count) {
 }
 
 } // namespace
+
+lkrn_crystallographic_symmetry::Space_Group_Type Listed_Operators_Group(int phase) {
+    const auto &sym = refl::phase_symmetry(phase);
+    const int isy = t::Phase_Header(phase).Isy, jbt = std::abs(t::Phase_Header(phase).Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
+    if ((isy == 1 || isy == -1) && !magnetic && lattice_letter_alone(sym.SpaceGroup_Symbol) &&
+        sym.SpG.Multiplicity > 0 && !lkrn_text::trim(sym.SpG.Laue_Class).empty() &&
+        one_of_each_set(sym.Cell, sym.SpG))
+        return sym.SpG;
+    lkrn_crystallographic_symmetry::Space_Group_Type G;
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(lkrn_text::trim(sym.SpaceGroup_Symbol), G);
+    return G;
+}
 
 void Generate_Reflections(int pattern, int maxreflx, int phase) {
     Generation g;

@@ -14,6 +14,7 @@
 #include "engine/model/reflection_tables.h"
 #include "engine/model/restraint_tables.h"
 #include "engine/model/work_arrays.h"
+#include "engine/reflections/generate_reflections.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -80,7 +81,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     // The group.
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     if (hdr.Isy != 0)
-        lkrn_crystallographic_symmetry::Set_SpaceGroup(sym.SpaceGroup_Symbol, G);
+        G = lkrn_generate_reflections::Listed_Operators_Group(phase);
     else
         G = sym.SpG;
     lkrn_runtime::write_record(Listing, " => Laue symmetry " + G.Laue_Class +

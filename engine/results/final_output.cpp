@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/codes/codewords.h"
 #include "engine/export/domain_studio_file.h"
@@ -121,12 +122,25 @@ bool viewer_skipped(int ph) {
 
 namespace detail {
 void Open_Output_File(int unit, std::string_view file, bool append) {
+    // A file that grows from run to run is written whole beside the old one, its old records
+    // first: a full disk or a kill leaves the old file as it was, never cut in a record.
+    std::vector<std::string> kept;
+    if (append && rt::file_exists(file)) {
+        const int in = rt::free_unit();
+        if (in > 0 && rt::open_unit(in, file, {rt::Status::Old, rt::Action::Read}) == 0) {
+            for (std::string r; rt::read_record(in, r) == 0;)
+                kept.push_back(r);
+            rt::close_unit(in);
+        }
+    }
     rt::Open_Options o;
-    o.status = append ? rt::Status::Unknown : rt::Status::Replace;
+    o.status = rt::Status::Replace;
     o.action = rt::Action::Write;
-    o.position = append ? rt::Position::Append : rt::Position::Rewind;
+    o.position = rt::Position::Rewind;
     if (rt::open_unit(unit, file, o) != 0)
         lkrn_front_end::Stop_Warning(" => Error opening the file: " + std::string(file), 1);
+    for (const std::string &r : kept)
+        rt::write_record(unit, r);
 }
 } // namespace detail
 

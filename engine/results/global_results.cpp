@@ -48,7 +48,7 @@ std::vector<std::string> microabsorption_guard(const Globals &g) {
     bool restored[3] = {false, false, false};
     auto restore = [&](int s) {
         g.value(s) -= g.d(s);
-        g.mult(s) *= 0.5f;
+        g.mult(s) = lkrn_shift_update::Halved_Multiplier(g.mult(s));
         restored[s - 10] = true;
     };
     if (g.value(10) > 1.0f) {

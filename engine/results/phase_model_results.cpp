@@ -13,6 +13,7 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/results/profile_listings.h"
+#include "engine/results/shift_update.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -498,13 +499,13 @@ void Write_Multiaxial_Orientation(int pattern, int phase, bool listing, bool sum
                 warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: "
                      "Multiplier divided by 2");
                 sl.v(rs_) -= Slots::del(rs_);
-                sl.m(rs_) *= 0.5f;
+                sl.m(rs_) = lkrn_shift_update::Halved_Multiplier(sl.m(rs_));
             }
             if (k.f < 0.0f || k.f > 1.0f) {
                 warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous "
                      "value: Multiplier divided by 2");
                 sl.v(fs) -= Slots::del(fs);
-                sl.m(fs) *= 0.5f;
+                sl.m(fs) = lkrn_shift_update::Halved_Multiplier(sl.m(fs));
             }
         }
         // The free fractions as guarded, so that the stored set sums to 1.

@@ -52,7 +52,7 @@ void listing_line(const std::string &text) {
 // listing texts.
 void fire(const Slots &sl, int s, float v, const std::string &text) {
     sl.value(s) = v;
-    sl.mult(s) *= 0.5f;
+    sl.mult(s) = shu::Halved_Multiplier(sl.mult(s));
     lkrn_front_end::Write_Message(text);
     listing_line(text);
 }
@@ -108,7 +108,7 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
         " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2";
     auto scale_guard = [&](int s, const char *head, int number) {
         sl.value(s) = 1.E-10f;
-        sl.mult(s) *= 0.5f;
+        sl.mult(s) = shu::Halved_Multiplier(sl.mult(s));
         lkrn_front_end::Write_Message_Value(head, number, 0.0f, 1);
         lkrn_front_end::Write_Message(fix_scale);
         listing_line(scale_line);
@@ -125,7 +125,7 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
             scale_guard(Phase_Slot::Scale, " WARNING, Negative Scale factor for phase:", phase);
         if (tof && sl.value(Phase_Slot::Eta) < 0.0f) {
             sl.value(Phase_Slot::Eta) = 0.0001f;
-            sl.mult(Phase_Slot::Eta) *= 0.5f;
+            sl.mult(Phase_Slot::Eta) = shu::Halved_Multiplier(sl.mult(Phase_Slot::Eta));
             lkrn_front_end::Write_Message_Value(" WARNING, Negative Extinction for phase:", phase,
                                                 0.0f, 1);
             lkrn_front_end::Write_Message(" Program is fixing Extinction to 0.0001 and dividing "
@@ -134,7 +134,7 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
         }
         if (tof && iabscor == 4 && sl.value(Phase_Slot::Shp1) < 0.0f) {
             sl.value(Phase_Slot::Shp1) = 0.0001f;
-            sl.mult(Phase_Slot::Shp1) *= 0.5f;
+            sl.mult(Phase_Slot::Shp1) = shu::Halved_Multiplier(sl.mult(Phase_Slot::Shp1));
             lkrn_front_end::Write_Message(
                 " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
             listing_line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");

@@ -47,6 +47,16 @@ std::string limit_line(int n, float limit) {
 
 } // namespace
 
+float Halved_Multiplier(float m) {
+    const float h = 0.5f * m;
+    if (std::fabs(h) >= Smallest_Written_Multiplier)
+        return h;
+    // One that the file gave below the floor is kept as it was.
+    if (std::fabs(m) <= Smallest_Written_Multiplier)
+        return m;
+    return std::copysign(Smallest_Written_Multiplier, m);
+}
+
 void Start_Cycle_Call() {
     const std::size_t need = static_cast<std::size_t>(std::max(
                                  rs::Param_Limit, lkrn_run_dimensions::Run_Dimensions.MaxPARAM)) +

@@ -31,6 +31,12 @@ Value_Update Update_Value(float &v, int n, float m, float R, int &count);
 // their own R m times the parameter's change (relax = R of the value).
 void Apply_Shift_Limited(float &value, float shift, float multiplier, int n, int &count,
                          float relax = 1.0f);
+// The multiplier a guard halves. It never falls below the smallest that a code written
+// with two decimals keeps: a code whose multiplier reads back as 0 would leave its
+// parameter in the next run's matrix with no derivative.
+inline constexpr float Smallest_Written_Multiplier = 0.01f;
+float Halved_Multiplier(float m);
+
 // Lists the count entries of JPOUT on the listing and, with full, the summary.
 void Report_Fixed_At_Limits(bool full, int count, int npar);
 

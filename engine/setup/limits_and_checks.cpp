@@ -200,6 +200,22 @@ bool Report_Normal_Matrix_Holes() {
     return hole;
 }
 
+bool Report_Codes_Beyond_Count() {
+    const int n = refined_count();
+    // A run that refines nothing keeps its codes for a later one.
+    if (n <= 0)
+        return false;
+    const auto beyond = lkrn_param_names::Names_Beyond(n);
+    for (const auto &b : beyond) {
+        const std::string text = lkrn_runtime::write_fmt(
+            "(a,a,a,i0,a,i0,a)", {" => Refinement code of ", b.name, ": parameter number ",
+                                  b.number, " is beyond the ", n, " refined parameters declared"});
+        lkrn_front_end::Write_Message(text);
+        detail::line(Listing, text);
+    }
+    return !beyond.empty();
+}
+
 namespace {
 
 // The conditions of a Monte Carlo search (Cry 2) or an annealing run (Cry 3).
@@ -313,6 +329,8 @@ void Limits_Settings_And_Names() {
 void End_Of_Setup_Checks() {
     if (std::abs(t::Cry) < 2 && Report_Normal_Matrix_Holes())
         detail::stop(" Hole(s) in the Normal Matrix ");
+    if (std::abs(t::Cry) < 2 && Report_Codes_Beyond_Count())
+        detail::stop(" Refinement code(s) beyond the number of refined parameters ");
     auto &pts = lkrn_work_arrays::Point_Arrays;
     const auto &dim = lkrn_run_dimensions::Run_Dimensions;
     if (t::Cry == 0)

@@ -24,5 +24,9 @@ std::string Short_Global_Name(const std::string &name);
 // message and one listing line each; true when any was missing. Also sets
 // the per-phase count of refined atom parameters.
 bool Report_Normal_Matrix_Holes();
+// Values whose parameter number lies beyond the number of refined parameters: the run
+// would leave them as they are with no word. One message and one listing line each;
+// true when any was found.
+bool Report_Codes_Beyond_Count();
 
 } // namespace lkrn_setup_phases

@@ -19,6 +19,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/format_read.h"
+#include "library/runtime/stream_io.h"
 #include "library/runtime/units.h"
 #include "library/runtime/units_detail.h"
 
@@ -181,29 +182,84 @@ int open_unit_replacing(int unit, std::string_view file) {
         unit, file, {Status::New, Action::Write, Position::Rewind, Form::Formatted}, false);
 }
 
-int remove_stale_replacements(std::string_view file) {
+namespace {
+
+// A new file of a write-then-replace unit that no running writer holds is removed.
+bool remove_if_unheld(const fs::path &p) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat sb;
+    const bool removed = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(p.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// The file a new file of a write-then-replace unit stands for (".NAME.new-XXXXXX"), or
+// nothing.
+std::optional<std::string> replaced_name(const std::string &name) {
+    constexpr std::string_view tail = ".new-";
+    constexpr std::size_t suffix = 6;
+    if (name.size() < 2 + tail.size() + suffix || name[0] != '.' ||
+        name.compare(name.size() - suffix - tail.size(), tail.size(), tail) != 0)
+        return std::nullopt;
+    return name.substr(1, name.size() - 1 - tail.size() - suffix);
+}
+
+template <class Own> int remove_stale_in(std::string_view file, Own &&own) {
     const fs::path target = path_of(file);
     if (target.empty())
         return 0;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string head = "." + target.filename().string() + ".new-";
+    const std::string stem = target.filename().string();
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != head.size() + 6 || name.compare(0, head.size(), head) != 0)
-            continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat sb;
-        // Only a file that no running writer holds.
-        if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::unlink(it->path().c_str()) == 0)
+        const auto of = replaced_name(it->path().filename().string());
+        if (of && own(stem, *of) && remove_if_unheld(it->path()))
             ++removed;
-        ::close(fd);
     }
     return removed;
+}
+
+} // namespace
+
+int remove_stale_replacements(std::string_view file) {
+    return remove_stale_in(
+        file, [](const std::string &stem, const std::string &of) { return of == stem; });
+}
+
+int remove_stale_replacements_beside(std::string_view code) {
+    return remove_stale_in(code, [](const std::string &stem, const std::string &of) {
+        if (of.size() <= stem.size() || of.compare(0, stem.size(), stem) != 0)
+            return false;
+        const char next = of[stem.size()];
+        return next == '.' || next == '_' || (next >= '0' && next <= '9');
+    });
+}
+
+int copy_file_replacing(std::string_view from, std::string_view to) {
+    std::FILE *in = std::fopen(std::string(lkrn_text::trim_right(from)).c_str(), "rb");
+    if (!in)
+        return errno ? errno : ENOENT;
+    std::string bytes;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+        bytes.append(buf, n);
+    const bool read_error = std::ferror(in) != 0;
+    std::fclose(in);
+    if (read_error)
+        return EIO;
+    // Users cannot open negative unit numbers: this one is the layer's own.
+    constexpr int unit = -2;
+    if (int st = detail::open_replacing(
+            unit, to, {Status::New, Action::Write, Position::Rewind, Form::UnformattedStream},
+            false))
+        return st;
+    const int st = stream_write(unit, bytes);
+    const int cl = close_unit(unit, st == 0);
+    return st ? st : cl;
 }
 
 int replace_file_text(std::string_view file, std::string_view text) {

@@ -38,6 +38,9 @@ std::string file_error_message(int error);
 int copy_file(std::string_view from, std::string_view to);
 // ENOENT when no such file exists.
 int remove_file(std::string_view file);
+// Copies a regular file through write-then-replace: a copy that fails (a full disk) leaves
+// the old target as it was and is named by take_write_failures.
+int copy_file_replacing(std::string_view from, std::string_view to);
 // Renames a file, replacing the target when it exists.
 int rename_file(std::string_view from, std::string_view to);
 
@@ -52,6 +55,9 @@ int open_unit_replacing(int unit, std::string_view file);
 // process was killed (a unit still writing holds its file and keeps it); returns how
 // many were removed.
 int remove_stale_replacements(std::string_view file);
+// The same for every file a program names from one code: the code followed by '.', '_' or a
+// digit ("run.out", "run_2.prf", "run1.kst"), in the code's folder.
+int remove_stale_replacements_beside(std::string_view code);
 // The whole text (records ended by line ends) written to `file` the same way.
 int replace_file_text(std::string_view file, std::string_view text);
 

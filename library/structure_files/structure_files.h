@@ -55,6 +55,12 @@ void init_err_form();
 // cleared by init_err_form and by each CIF read.
 inline std::string Form_Remark;
 
+// The atoms a caller can hold (0: no bound): the CIF and SHELX readers stop at the first atom
+// past it, before reading the rest, and refuse the file naming that atom and its line, with
+// Atom_Room_Field as the field of the error place.
+inline int Atom_Room = 0;
+inline constexpr std::string_view Atom_Room_Field = "atom room";
+
 // ---------------------------------------------------------------------------
 // File-line lists and module services
 // ---------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 #include "library/structure_files/structure_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_map>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/scattering_tables/scattering_tables.h"
 #include "library/structure_files/structure_files_detail.h"
 
 namespace lkrn_structure_files {
@@ -61,6 +63,16 @@ std::string cut(std::string_view s, std::size_t n) {
     return std::string(trim_right(s.substr(0, std::min(n, s.size()))));
 }
 
+// The element a label names: its first two letters where they name an element ("CL3" Cl,
+// "Fe1" Fe), else its first letter ("HN1" H, "OW1" O, "Ob" O, "C(11)" C).
+std::string element_of_label(std::string_view label) {
+    std::string e = detail::chem_symbol_of(label);
+    if (e.size() == 2 && (!std::isalpha(static_cast<unsigned char>(e[1])) ||
+                          lkrn_scattering_tables::find_element_row(lkrn_text::upper(e)) == 0))
+        e.resize(1);
+    return e;
+}
+
 Atom_Type atom_from_row(std::span<const std::string> w, const std::vector<int> &col) {
     Atom_Type a;
     a.Label = cut(word_of(w, col[Label]), Cif_Label_Length);
@@ -69,7 +81,7 @@ Atom_Type atom_from_row(std::span<const std::string> w, const std::vector<int> &
         a.Scatt_Symbol = cut(t, 4);
         a.Chem_Symbol = detail::chem_symbol_of(t);
     } else {
-        a.Chem_Symbol = detail::chem_symbol_of(a.Label);
+        a.Chem_Symbol = element_of_label(a.Label);
         a.Scatt_Symbol = a.Chem_Symbol;
     }
     value_std(word_of(w, col[X]), a.X[0], a.X_Std[0]);
@@ -125,9 +137,28 @@ std::vector<int> cif_block_table(Lines lines, int n, int &fault_line) {
     return table;
 }
 
+// a = b = c and alpha = beta = gamma, not 90 degrees: a cell in rhombohedral axes.
+bool rhombohedral_axes(const Cell_Type &cell) {
+    const auto same = [](float x, float y, float tol) { return std::abs(x - y) <= tol; };
+    const float a = cell.cell[0], al = cell.ang[0];
+    return same(a, cell.cell[1], 1e-4f * a) && same(a, cell.cell[2], 1e-4f * a) &&
+           same(al, cell.ang[1], 0.01f) && same(al, cell.ang[2], 0.01f) && !same(al, 90.0f, 0.01f);
+}
+
+// "R -3", "R 3 c", "R-3": an R symbol with no setting after it (":H", ":R", " H", " R").
+bool plain_r_symbol(std::string_view hm) {
+    hm = lkrn_text::trim(hm);
+    if (hm.empty() || (hm[0] != 'R' && hm[0] != 'r') || hm.find(':') != std::string_view::npos)
+        return false;
+    const std::string last = lower(
+        hm.substr(hm.find_last_of(' ') == std::string_view::npos ? 0 : hm.find_last_of(' ') + 1));
+    return hm.size() == 1 || (last != "h" && last != "r");
+}
+
 // The block's symbols, Hermann-Mauguin first, each that builds a group; the message of the
 // first that does not when none does.
 std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
+                                            bool rhombohedral_cell,
                                             std::vector<std::string> &symbols,
                                             std::string &symm_mess) {
     std::string hm, hall;
@@ -135,6 +166,9 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
     Read_Cif_HM(lines, f, last, hm, Cif_Symbol_Length);
     f = first;
     Read_Cif_Hall(lines, f, last, hall, Cif_Symbol_Length);
+    // A plain R symbol over a cell in rhombohedral axes names the group in those axes.
+    if (rhombohedral_cell && plain_r_symbol(hm))
+        hm = std::string(lkrn_text::trim(hm)) + ":R";
     std::vector<Space_Group_Type> groups;
     for (const std::string *symbol : {&hm, &hall}) {
         if (symbol->empty())
@@ -180,15 +214,14 @@ std::vector<std::string> cif_values(std::string_view l) {
     return out;
 }
 
-// The operators of the block's operator loop, whatever its other columns (an id before
-// the operators, as cctbx writes it) and whether they are quoted or not; a single operator
-// item gives its one value. Empty when the block has neither.
-std::vector<std::string> cif_operators(Lines lines, int first, int last) {
-    static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
-                                                              "_space_group_symop_operation_xyz"};
+// The values of the first of the named items in first..last: its loop's column, whatever
+// its other columns (an id before the operators, as cctbx writes it) and whether they are
+// quoted or not, or the one value of a single item. Empty when the block has none.
+std::vector<std::string> item_values(Lines lines, int first, int last,
+                                     std::span<const std::string_view> names) {
     const int n = std::min(last, static_cast<int>(lines.size()));
     auto low = [&](int i) { return lower(trim_right(trim_left(detail::line_at(lines, i)))); };
-    auto names_item = [](const std::string &l) {
+    auto names_item = [names](const std::string &l) {
         return std::any_of(names.begin(), names.end(), [&](std::string_view k) {
             return l.compare(0, k.size(), k) == 0 &&
                    (l.size() == k.size() || l[k.size()] == ' ' || l[k.size()] == '\t');
@@ -231,15 +264,69 @@ std::vector<std::string> cif_operators(Lines lines, int first, int last) {
     return {};
 }
 
+// The operators of the block: its operator loop, or those of an mCIF, each of its
+// operators with each of its centrings, the time reversal (",+1", ",-1") left out: the group
+// of the nuclear structure. Empty when the block lists none.
+std::vector<std::string> cif_operators(Lines lines, int first, int last) {
+    static constexpr std::array<std::string_view, 2> names = {"_symmetry_equiv_pos_as_xyz",
+                                                              "_space_group_symop_operation_xyz"};
+    static constexpr std::array<std::string_view, 1> magnetic = {
+        "_space_group_symop_magn_operation_xyz"};
+    static constexpr std::array<std::string_view, 1> centrings = {
+        "_space_group_symop_magn_centering_xyz"};
+    std::vector<std::string> ops = item_values(lines, first, last, names);
+    if (!ops.empty())
+        return ops;
+    const std::vector<std::string> m = item_values(lines, first, last, magnetic);
+    if (m.empty())
+        return {};
+    std::vector<std::string> c = item_values(lines, first, last, centrings);
+    if (c.empty())
+        c.emplace_back("x,y,z");
+    const auto space_part = [](const std::string &text) {
+        std::size_t comma = 0;
+        for (int k = 0; k < 3 && comma != std::string::npos; ++k)
+            comma = text.find(',', k == 0 ? 0 : comma + 1);
+        return comma == std::string::npos ? text : text.substr(0, comma);
+    };
+    for (const std::string &mo : m) {
+        cs::Rot3 r{};
+        cs::Vec3f t{};
+        cs::read_xsym(space_part(mo), 1, r, &t);
+        for (const std::string &co : c) {
+            cs::Rot3 rc{};
+            cs::Vec3f tc{};
+            cs::read_xsym(space_part(co), 1, rc, &tc);
+            cs::Rot3 rr{};
+            cs::Vec3f tt{};
+            for (std::size_t i = 0; i < 3; ++i) {
+                tt[i] = t[i];
+                for (std::size_t j = 0; j < 3; ++j) {
+                    tt[i] += static_cast<float>(r[i][j]) * tc[j];
+                    for (std::size_t k = 0; k < 3; ++k)
+                        rr[i][j] += r[i][k] * rc[k][j];
+                }
+                tt[i] -= std::floor(tt[i] + 1e-4f);
+            }
+            if (ops.size() < Max_Cif_Ops)
+                ops.push_back(cs::get_symsymbi(rr, tt));
+        }
+    }
+    cs::init_err_symm();
+    return ops;
+}
+
 // The group of the block. Its operators, when it lists them, decide: a symbol names the
 // group only when it gives the same operators (a symbol in its default setting over a loop
 // in another origin would put the atoms on other sites). A symbol that differs leaves a
 // remark; operators that make no group leave the symbol's group, with a remark. False,
 // with the error pair set, when nothing gives a group.
-bool cif_space_group(Lines lines, int first, int last, Space_Group_Type &spg) {
+bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Space_Group_Type &spg,
+                     std::string_view file) {
     std::string symm_mess;
     std::vector<std::string> symbols;
-    std::vector<Space_Group_Type> named = symbol_groups(lines, first, last, symbols, symm_mess);
+    std::vector<Space_Group_Type> named =
+        symbol_groups(lines, first, last, rhombohedral_axes(cell), symbols, symm_mess);
     std::vector<std::string> ops = cif_operators(lines, first, last);
     int nops = static_cast<int>(ops.size());
     std::string ops_mess;
@@ -277,7 +364,18 @@ bool cif_space_group(Lines lines, int first, int last, Space_Group_Type &spg) {
     }
     if (symm_mess.empty())
         symm_mess = ops_mess;
-    if (symm_mess.empty())
+    // A number alone names no setting (axes, origin, cell choice).
+    std::optional<detail::Cif_Item> number;
+    for (std::string_view item : {"_space_group_it_number", "_symmetry_int_tables_number"})
+        if (!number)
+            number = detail::find_keyword(lines, first, last, item);
+    if (symm_mess.empty() && number)
+        detail::set_error((file.empty() ? std::string() : std::string(file) + ": ") +
+                              "the file gives only the space-group number " +
+                              std::string(lkrn_text::trim(number->value)) +
+                              ", no symbol, Hall symbol or symmetry operators",
+                          number->line, "_space_group_IT_number");
+    else if (symm_mess.empty())
         detail::set_error(" => No Space Group/No Symmetry information in this file ", 0,
                           "_symmetry_space_group_name_H-M");
     else
@@ -366,6 +464,24 @@ find_loop(Lines lines, int first, int last, std::span<const std::string_view> st
     return std::nullopt;
 }
 
+// A loop whose last row lacks values (a file cut short) would lose that atom without a
+// word: refused with the row as it stands.
+void cut_loop(Lines lines, int row, int last, const std::string &where, std::string_view loop) {
+    std::string text;
+    const int n = std::min(last, static_cast<int>(lines.size()));
+    for (int i = row; i <= n; ++i) {
+        const std::string_view l = lkrn_text::trim(detail::line_at(lines, i));
+        if (l.empty() || l[0] == '_' ||
+            lower(l.substr(0, std::min<std::size_t>(5, l.size()))) == "loop_")
+            break;
+        if (l[0] != '#')
+            text += (text.empty() ? "" : " ") + std::string(l);
+    }
+    detail::set_error(where + "the " + std::string(loop) +
+                          " loop ends in the middle of a row (a file cut short?): " + text,
+                      row, "_atom_site_label");
+}
+
 // The atom loop and the anisotropic loop, in either order, anywhere in first..last. A
 // coordinate that is not a finite number stops the reading, naming the file (when known),
 // the item, the atom and the line.
@@ -389,10 +505,21 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
     std::vector<Atom_Type> work;
     std::unordered_map<std::string, std::size_t> by_label;
     bool bad = false;
+    int cut_row = 0;
     int end = detail::cif_rows(
-        lines, h->first_row, last, h->ncolumns, [&](int row, std::span<const std::string> w) {
+        lines, h->first_row, last, h->ncolumns,
+        [&](int row, std::span<const std::string> w) {
             if (bad)
                 return;
+            if (Atom_Room > 0 && static_cast<int>(work.size()) == Atom_Room) {
+                detail::set_error(where + "the atom " +
+                                      cut(word_of(w, h->column[Label]), Cif_Label_Length) +
+                                      " is one more than the " + lkrn_runtime::int_text(Atom_Room) +
+                                      " atoms that can be taken",
+                                  row, std::string(Atom_Room_Field));
+                bad = true;
+                return;
+            }
             work.push_back(atom_from_row(w, h->column));
             for (int c : xyz) {
                 float v = 0.0f;
@@ -408,9 +535,14 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 return;
             }
             by_label.emplace(work.back().Label, work.size() - 1);
-        });
+        },
+        &cut_row);
     if (bad)
         return;
+    if (cut_row > 0) {
+        cut_loop(lines, cut_row, last, where, "atom");
+        return;
+    }
 
     static constexpr std::array<std::string_view, 1> aniso_starts = {"_atom_site_aniso_"};
     static constexpr std::array<int, 7> all_u = {0, 1, 2, 3, 4, 5, 6};
@@ -418,7 +550,8 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
     if (const std::optional<detail::Cif_Loop_Header> ha = find_loop(
             lines, first, last, aniso_starts, {}, Aniso_Names, Aniso_Prefixes, all_u, aniso_at)) {
         const int aniso_end = detail::cif_rows(
-            lines, ha->first_row, last, ha->ncolumns, [&](int, std::span<const std::string> w) {
+            lines, ha->first_row, last, ha->ncolumns,
+            [&](int, std::span<const std::string> w) {
                 auto it = by_label.find(cut(word_of(w, ha->column[0]), Cif_Label_Length));
                 if (it == by_label.end())
                     return;
@@ -428,7 +561,12 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 a.Thermal_Kind = "aniso";
                 a.Biso = 0.0f;
                 a.Biso_Std = 0.0f;
-            });
+            },
+            &cut_row);
+        if (cut_row > 0) {
+            cut_loop(lines, cut_row, last, where, "anisotropic");
+            return;
+        }
         end = std::max(end, aniso_end);
     }
     first = end;
@@ -496,7 +634,7 @@ void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Ty
     read_atoms(lines, f, last, natoms, atoms, file);
     if (ERR_Form)
         return;
-    if (!cif_space_group(lines, first, last, spg))
+    if (!cif_space_group(lines, first, last, cell, spg, file))
         return;
 
     const float general = static_cast<float>(std::max(spg.Multiplicity, 1));

@@ -40,7 +40,16 @@ std::optional<std::string> quoted(std::string_view v, bool apostrophes_only = fa
 // it), blank when the name is missing; `found` tells whether it was.
 std::string value_of(Lines lines, int &first, int last, std::string_view name, bool &found,
                      int *at = nullptr) {
+    // The item that a line starts with: "_parent_space_group.name_H-M_alt" of an mCIF is not
+    // the block's own "_space_group_name_H-M_alt".
+    const auto starts_with_name = [&](int line) {
+        const std::string_view l = trim_left(detail::line_at(lines, line));
+        return l.size() >= name.size() &&
+               lkrn_text::lower(l.substr(0, name.size())) == lkrn_text::lower(name);
+    };
     std::optional<detail::Cif_Item> item = detail::find_keyword(lines, first, last, name);
+    while (item && !starts_with_name(item->line))
+        item = detail::find_keyword(lines, item->line + 1, last, name);
     found = item.has_value();
     if (!found)
         return {};

@@ -78,10 +78,12 @@ Cif_Loop_Header cif_loop_header(Lines lines, int start, int last,
 
 // Reads the rows of a loop from line from to last, joining continued lines until
 // a row holds `needed` words. Each complete row goes to on_row with its first
-// line and its words. Returns the line where the rows ended (last + 1 when they
-// ran to the end).
+// line and its words; comment lines are passed over. Returns the line where the rows
+// ended (last + 1 when they ran to the end); cut_row, when given, receives the first line
+// of a row that the loop's end left unfinished (a file cut short), else 0.
 int cif_rows(Lines lines, int from, int last, int needed,
-             const std::function<void(int, std::span<const std::string>)> &on_row);
+             const std::function<void(int, std::span<const std::string>)> &on_row,
+             int *cut_row = nullptr);
 
 // ------------------------------------------------------------ SHELX
 

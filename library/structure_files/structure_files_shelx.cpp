@@ -353,6 +353,15 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         const std::string label = cut(words[0], 4);
         if (!atom_shaped(words))
             continue;
+        if (Atom_Room > 0 && static_cast<int>(work.size()) == Atom_Room) {
+            if (!failed)
+                detail::set_error(" => Atom " + label + ": one more than the " +
+                                      lkrn_runtime::int_text(Atom_Room) +
+                                      " atoms that can be taken",
+                                  at_line, Atom_Room_Field);
+            failed = true;
+            break;
+        }
         if (open) {
             atom_error(failed, " => Atom " + label + ": no line with " + missing_terms(before),
                        at_line);

@@ -152,14 +152,24 @@ Cif_Loop_Header cif_loop_header(Lines lines, int start, int last,
 }
 
 int cif_rows(Lines lines, int from, int last, int needed,
-             const std::function<void(int, std::span<const std::string>)> &on_row) {
+             const std::function<void(int, std::span<const std::string>)> &on_row, int *cut_row) {
     const int n = std::min(last, static_cast<int>(lines.size()));
     std::string row;
     std::vector<std::string> words;
     int row_start = 0;
     int i = std::max(from, 1);
+    auto starts = [](std::string_view l, std::string_view key) {
+        return l.size() >= key.size() && lower(l.substr(0, key.size())) == key;
+    };
     for (; i <= n; ++i) {
         std::string_view l = trim_right(trim_left(line_at(lines, i)));
+        // A row may go on over a blank line; a loop ends at one between rows.
+        if (l.empty() && !row.empty())
+            continue;
+        if (l.empty() || l[0] == '_' || starts(l, "loop_") || starts(l, "data_"))
+            break;
+        if (l[0] == '#' || (row.empty() && l[0] == '?'))
+            continue;
         if (row.empty()) {
             row.assign(l);
             row_start = i;
@@ -167,23 +177,17 @@ int cif_rows(Lines lines, int from, int last, int needed,
             row.push_back(' ');
             row.append(l);
         }
-        std::string_view r = trim_left(row);
-        if (!r.empty() && (r[0] == '#' || r[0] == '?')) {
-            row.clear();
-            continue;
-        }
-        if (r.empty() || r[0] == '_' ||
-            lower(r.substr(0, std::min<std::size_t>(5, r.size()))) == "loop_")
-            break;
         // Room for every word the row can hold: no cap on the columns of a loop.
-        words.resize(std::max<std::size_t>(words.size(), r.size() / 2 + 2));
+        words.resize(std::max<std::size_t>(words.size(), row.size() / 2 + 2));
         int nw = 0;
-        lkrn_string_utilities::getword(r, words, nw);
+        lkrn_string_utilities::getword(row, words, nw);
         if (nw < needed)
             continue;
         on_row(row_start, std::span<const std::string>(words.data(), static_cast<std::size_t>(nw)));
         row.clear();
     }
+    if (cut_row)
+        *cut_row = row.empty() ? 0 : row_start;
     return i;
 }
 

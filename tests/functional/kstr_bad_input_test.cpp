@@ -345,23 +345,32 @@ TEST(KstrBadInput, AReadOnlyControlFileRefinesAndItsWriteBackFails) {
     EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
 }
 
-// What a killed write-back left is removed by the next run of that code; the new file
-// of a write-back still running is not.
+// What a killed run left beside the files it names from its code (the control file, the
+// listings, the per-pattern profile and reflection files, the viewer files) is removed by the
+// next run of that code; the new file of a writer still running is not, nor those of another
+// code.
 TEST(KstrBadInput, StaleWriteBackFilesAreRemoved) {
     lkrn_test::Scratch_Dir dir;
     ASSERT_TRUE(copy_example(dir.path(), "pbso4n.pcr", "NPATT      1", "NPATT     81       1"));
-    const fs::path stale = dir.path() / ".pbso4n.pcr.new-Ab12Cd";
-    const fs::path live = dir.path() / ".pbso4n.pcr.new-Zz99Yy";
-    const fs::path other = dir.path() / ".other.pcr.new-Ab12Cd";
-    for (const fs::path &p : {stale, live, other})
-        write_file(p, "half a control file\n");
-    const int held = ::open(live.c_str(), O_RDONLY);
+    std::vector<fs::path> stale, kept;
+    for (const char *f :
+         {".pbso4n.pcr.new-Ab12Cd", ".pbso4n.out.new-Ab12Cd", ".pbso4n.sum.new-Ab12Cd",
+          ".pbso4n_2.prf.new-Ab12Cd", ".pbso4n1.kst.new-Ab12Cd", ".pbso4n1_2.hkl.new-Ab12Cd"})
+        stale.push_back(dir.path() / f);
+    for (const char *f : {".pbso4n.pcr.new-Zz99Yy", ".other.pcr.new-Ab12Cd",
+                          ".pbso4nx.out.new-Ab12Cd", ".pbso4n.pcr.new-Ab12"})
+        kept.push_back(dir.path() / f);
+    for (const auto &v : {stale, kept})
+        for (const fs::path &p : v)
+            write_file(p, "half a file\n");
+    const int held = ::open(kept[0].c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const Kstr_Run r = kstr(dir.path());
     ::close(held);
     EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(live));
-    EXPECT_TRUE(fs::exists(other));
+    for (const fs::path &p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path &p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
 }

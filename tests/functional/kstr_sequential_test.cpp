@@ -3,6 +3,10 @@
 // pattern.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,4 +230,139 @@ TEST(Kstr_Sequential, ScaledSeriesRefinesTheScaleOfEachPattern) {
             EXPECT_NE(prf[k], prf[k - 1]) << k;
         }
     }
+}
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> files_of(const fs::path &dir) {
+    std::map<std::string, std::string> m;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.is_regular_file())
+            m[e.path().filename().string()] = lkrn_test::read_file(e.path());
+    return m;
+}
+
+// A series of two scaled copies of the PbSO4 neutron pattern in d, each run's .prf kept.
+void two_file_series(const fs::path &d) {
+    fs::copy_file(Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
+    for (int k = 1; k <= 2; ++k)
+        write_scaled_pattern(Examples / "pbso4n" / "PBSO4.CWN",
+                             d / ("yy" + std::to_string(k) + ".cwn"), 1.0 + 0.1 * k);
+}
+
+const std::vector<std::string> Series_Args{"seq", "abc", "yy.cwn", "1", "2", "y",
+                                           "n",   "n",   "n",      "n", "n"};
+
+// A series that could not write its files fails, names them and says so at its end; every
+// file of the series before it is as it was, with nothing left beside it.
+void expect_earlier_results_kept(const std::map<std::string, std::string> &before,
+                                 const fs::path &d, const lkrn_test::Process_Result &r) {
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(" => Error writing file: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Normal end"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" => Files not written...Details in abc.log file"), std::string::npos)
+        << r.out;
+    const auto after = files_of(d);
+    for (const auto &[name, text] : after)
+        EXPECT_TRUE(before.count(name)) << name << " is new";
+    for (const auto &[name, text] : before) {
+        ASSERT_TRUE(after.count(name)) << name << " is gone";
+        EXPECT_TRUE(after.at(name) == text) << name << " changed";
+    }
+}
+
+} // namespace
+
+// A full disk through the run-time's fault seam: every write fails.
+TEST(Kstr_Sequential, AFullDiskKeepsEveryEarlierResult) {
+    Own_Dir dir("full");
+    const fs::path d = dir.path();
+    two_file_series(d);
+    const auto good = run_process(KSTR_PATH, Series_Args, d);
+    ASSERT_EQ(good.status, 0) << good.out;
+    const auto before = files_of(d);
+    for (const char *f : {"yy1.prf", "yy2.prf", "abc.seq", "abc.log"})
+        ASSERT_GT(before.count(f) ? before.at(f).size() : 0u, 0u) << f;
+    const auto full = run_process(KSTR_PATH, Series_Args, d, "", {"LATKERN_WRITE_FAULT=28"});
+    expect_earlier_results_kept(before, d, full);
+    EXPECT_NE(full.out.find(" => Error writing file: abc.prf (No space left on device)"),
+              std::string::npos)
+        << full.out;
+}
+
+// A real small disk that fills up during the second series.
+TEST(Kstr_Sequential, ADiskThatFillsUpKeepsEveryEarlierResult) {
+    Own_Dir dir("tmpfs");
+    const fs::path small = dir.path() / "small";
+    fs::create_directories(small);
+    if (geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    two_file_series(small);
+    const auto good = run_process(KSTR_PATH, Series_Args, small);
+    auto before = files_of(small);
+    // Room for part of a listing, not for a run's files.
+    struct statvfs fsinfo {};
+    const bool measured = ::statvfs(small.c_str(), &fsinfo) == 0;
+    const auto room = static_cast<long long>(fsinfo.f_bavail) * fsinfo.f_frsize;
+    if (measured && room > 40 * 1024)
+        lkrn_test::write_file(small / "filler",
+                              std::string(static_cast<std::size_t>(room - 40 * 1024), 'x'));
+    before = files_of(small);
+    const auto full = run_process(KSTR_PATH, Series_Args, small);
+    const auto after = files_of(small);
+    ::umount2(small.c_str(), MNT_DETACH);
+    ASSERT_EQ(good.status, 0) << good.out;
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(full.status, 1) << full.out;
+    EXPECT_NE(full.out.find(" (No space left on device)"), std::string::npos) << full.out;
+    EXPECT_EQ(full.out.find("Normal end"), std::string::npos) << full.out;
+    for (const auto &[name, text] : after)
+        EXPECT_TRUE(before.count(name)) << name << " is new";
+    // Each file is the old one or a new whole one: a file of results of the same layout, a
+    // log that reached its end, a series table grown by whole records.
+    for (const auto &[name, text] : before) {
+        ASSERT_TRUE(after.count(name)) << name << " is gone";
+        const std::string &now = after.at(name);
+        if (now == text)
+            continue;
+        const auto old_lines = lines_of(text), new_lines = lines_of(now);
+        if (name == "abc.log") {
+            EXPECT_EQ(new_lines.back(), " => END") << name;
+        } else if (name == "abc.seq") {
+            const std::size_t record = old_lines.size() / 2;
+            EXPECT_EQ(now.compare(0, text.size(), text), 0) << name;
+            EXPECT_EQ((new_lines.size() - old_lines.size()) % record, 0u) << name;
+        } else {
+            EXPECT_EQ(new_lines.size(), old_lines.size()) << name << " is cut";
+            EXPECT_EQ(now.back(), '\n') << name;
+        }
+    }
+}
+
+// What a killed series left beside its own files (its log, its table, a run's listing and the
+// copies it keeps) is cleared by the next series; a new file that a running writer holds stays.
+TEST(Kstr_Sequential, TemporariesOfAKilledSeriesAreCleared) {
+    Own_Dir dir("stale");
+    const fs::path d = dir.path();
+    two_file_series(d);
+    std::vector<fs::path> stale, kept;
+    for (const char *f : {".abc.log.new-Ab12Cd", ".abc.seq.new-Ab12Cd", ".abc.out.new-Xy34Zw",
+                          ".yy1.prf.new-Ab12Cd", ".yy2_1.hkl.new-Qq11Rr"})
+        stale.push_back(d / f);
+    for (const char *f : {".abc.log.new-Zz99Yy", ".other.log.new-Ab12Cd", ".abcd.out.new-Ab12Cd"})
+        kept.push_back(d / f);
+    for (const auto &v : {stale, kept})
+        for (const fs::path &p : v)
+            lkrn_test::write_file(p, "half a file\n");
+    const int held = ::open(kept[0].c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto r = run_process(KSTR_PATH, Series_Args, d);
+    ::close(held);
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const fs::path &p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path &p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
 }

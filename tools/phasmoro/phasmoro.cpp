@@ -16,6 +16,7 @@
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/messages.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -116,8 +117,9 @@ void store_atom(int i, const lkrn_atoms::Atom_Type &a, const cm::Cell_Type &cell
 }
 
 // A group that no tabulated symbol gives goes by all its operators, its lattice translations
-// among them: the reader keeps them as listed, and the structure factor is the sum over the
-// whole list.
+// among them: the reader keeps them as listed, the structure factor is the sum over the
+// whole list, and the refinement program takes the reflections of a lattice letter alone
+// from the operators' group.
 void store_operators(int phase, const cs::Space_Group_Type &spg) {
     t::Phase_Header(phase).Isy = -1;
     auto &sym = t::Phase_Symmetry(phase);
@@ -282,7 +284,22 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
     cs::Space_Group_Type spg;
     lkrn_atoms::Atom_List_Type atoms;
     sf::init_err_form();
-    sf::Read_Structure_File(name, cell, spg, atoms, mode);
+    const int first = atoms_before(phase);
+    {
+        // The reader stops at the first atom the control file has no room for, so that a
+        // file of a million atoms is refused without taking them all.
+        struct Room_Guard {
+            ~Room_Guard() { sf::Atom_Room = 0; }
+        } guard;
+        sf::Atom_Room = std::max(t::Max_Atoms - first, 0) + 1;
+        sf::Read_Structure_File(name, cell, spg, atoms, mode);
+    }
+    if (sf::ERR_Form && sf::ERR_Form_Place.field == sf::Atom_Room_Field) {
+        set_error(name + ", line " + rt::int_text(sf::ERR_Form_Place.line) + ": at least " +
+                  rt::write_fmt("(i0)", {t::Max_Atoms + 2}) + " atoms in all, more than the " +
+                  rt::write_fmt("(i0)", {t::Max_Atoms}) + " a control file can hold");
+        return;
+    }
     if (sf::ERR_Form) {
         // A reader that knows the line at fault names it with the file.
         const std::string why = lkrn_text::trimmed(sf::ERR_Form_Mess);
@@ -328,7 +345,17 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
                       " are not finite numbers");
             return;
         }
-    const int first = atoms_before(phase);
+    if (atoms.Natoms <= 0) {
+        set_error(name + ": the file holds no atoms");
+        return;
+    }
+    // A NaN occupancy or an infinite B reads as no value at all, which the readers replace
+    // with their defaults: refused with its line.
+    if (const auto bad = rt::first_non_finite_in_file(name)) {
+        set_error(name + ", line " + rt::int_text(bad->line) + ": " +
+                  rt::non_finite_reason(bad->item));
+        return;
+    }
     if (first + atoms.Natoms > t::Max_Atoms) {
         set_error(name + ": " + rt::write_fmt("(i0)", {first + atoms.Natoms}) +
                   " atoms in all, more than the " + rt::write_fmt("(i0)", {t::Max_Atoms}) +

@@ -2,10 +2,14 @@
 // or CIF file and shown, and the ionic dipole moment and polarisation of its cell.
 #include "tools/tabulon/tabulon.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/foundation/messages.h"
@@ -107,6 +111,186 @@ void cell_points(const Vec3 &x, float q, const cs::Space_Group_Type &group,
                 points.push_back({p + c, q / 8.0f});
         }
     }
+}
+
+// A whole ion of the cell: its position in [0, 1), its charge and its kind (element and
+// charge), so that an ion can stand only for another of its kind.
+struct Ion {
+    Vec3 x;
+    float q;
+    int kind;
+};
+
+float cart_length(const Vec3 &v, const cm::Cell_Type &cell) {
+    return euclidean(cm::cart_vector("D", v, cell));
+}
+
+// The difference a - b taken to its nearest lattice image.
+Vec3 nearest_difference(const Vec3 &a, const Vec3 &b) {
+    Vec3 d = a - b;
+    for (float &c : d)
+        c -= std::round(c);
+    return d;
+}
+
+// The dipole of the cell, Σ q u, and the mean of the centres of the charges, both fractional.
+struct Dipole {
+    Vec3 sum_pos{}; // Σ q u over the positive ions
+    Vec3 sum_neg{}; // Σ |q| u over the negative ions
+    Vec3 middle{};  // the inversion centre the displacements u are measured from
+};
+
+// Each ion's displacement from its place in the nearest centrosymmetric parent: an inversion
+// through t that takes every ion to one of its kind, each taken once, and no ion nearer to
+// another ion of its kind than to its partner (so that the pairing is unambiguous). The
+// displacement of ion i is half its distance from the image of its partner, and the sum of
+// q u over a neutral cell does not depend on t, the origin or the images the file gives.
+std::optional<Dipole> parent_dipole(const std::vector<Ion> &ions, const cm::Cell_Type &cell) {
+    const std::size_t n = ions.size();
+    int kinds = 0;
+    for (const Ion &i : ions)
+        kinds = std::max(kinds, i.kind + 1);
+    // The closest approach of two ions of one kind (or of an ion and its own image).
+    std::vector<float> closest(static_cast<std::size_t>(kinds),
+                               std::min({cell.cell[0], cell.cell[1], cell.cell[2]}));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (ions[i].kind == ions[j].kind) {
+                float &c = closest[static_cast<std::size_t>(ions[i].kind)];
+                c = std::min(c, cart_length(nearest_difference(ions[i].x, ions[j].x), cell));
+            }
+    // The inversion centre lies half-way between an ion of the rarest kind and another of its
+    // kind (itself included), to within its displacement, or half a lattice vector further.
+    std::vector<int> count(static_cast<std::size_t>(kinds), 0);
+    for (const Ion &i : ions)
+        ++count[static_cast<std::size_t>(i.kind)];
+    const int rare = static_cast<int>(std::min_element(count.begin(), count.end()) - count.begin());
+    const std::size_t first = static_cast<std::size_t>(
+        std::find_if(ions.begin(), ions.end(), [&](const Ion &i) { return i.kind == rare; }) -
+        ions.begin());
+    std::optional<Dipole> best;
+    float best_worst = 0.0f;
+    std::vector<int> used(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (ions[j].kind != rare)
+            continue;
+        for (int r = 0; r < 8; ++r) {
+            const Vec3 t = (ions[first].x + ions[j].x +
+                            Vec3{static_cast<float>(r & 1), static_cast<float>((r >> 1) & 1),
+                                 static_cast<float>((r >> 2) & 1)}) *
+                           0.5f;
+            std::fill(used.begin(), used.end(), 0);
+            Dipole d;
+            // Of the centres t + R/2 that the same inversion has, the one in the middle of
+            // the cell.
+            for (std::size_t k = 0; k < 3; ++k) {
+                const float w = 2.0f * t[k] - 0.5f;
+                d.middle[k] = 0.5f * (w - std::floor(w)) + 0.25f;
+            }
+            float worst = 0.0f;
+            bool paired = true;
+            // A centre no better than the best so far is left as soon as it is seen to be.
+            for (std::size_t i = 0; i < n && paired && !(best && worst >= best_worst); ++i) {
+                const Vec3 image = t * 2.0f - ions[i].x;
+                float nearest = 0.0f;
+                std::size_t partner = n;
+                Vec3 gap{};
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (ions[k].kind != ions[i].kind)
+                        continue;
+                    const Vec3 g = nearest_difference(image, ions[k].x);
+                    const float l = cart_length(g, cell);
+                    if (partner == n || l < nearest) {
+                        nearest = l;
+                        partner = k;
+                        gap = g;
+                    }
+                }
+                paired = partner < n && used[partner]++ == 0 &&
+                         nearest < 0.5f * closest[static_cast<std::size_t>(ions[i].kind)];
+                worst = std::max(worst, nearest);
+                const Vec3 u = gap * -0.5f;
+                if (ions[i].q > 0.0f)
+                    d.sum_pos += u * ions[i].q;
+                else
+                    d.sum_neg += u * -ions[i].q;
+            }
+            if (paired && (!best || worst < best_worst) && used.size() == n &&
+                std::all_of(used.begin(), used.end(), [](int u) { return u == 1; })) {
+                best = d;
+                best_worst = worst;
+            }
+        }
+    }
+    return best;
+}
+
+// Without a parent: the positions as they stand, the branch chosen afterwards.
+Dipole plain_dipole(const std::vector<Ion> &ions) {
+    Dipole d;
+    for (const Ion &i : ions) {
+        if (i.q > 0.0f)
+            d.sum_pos += i.x * i.q;
+        else
+            d.sum_neg += i.x * -i.q;
+    }
+    return d;
+}
+
+// The part of a vector that the point group allows: its mean over the rotations.
+Vec3 polar_part(const Vec3 &v, const cs::Space_Group_Type &group) {
+    const int m = std::max(group.Multiplicity, 1);
+    Vec3 sum{};
+    for (int k = 0; k < group.Multiplicity; ++k)
+        sum += group.SymOp[static_cast<std::size_t>(k)].Rot * v;
+    return group.Multiplicity > 0 ? sum / static_cast<float>(m) : v;
+}
+
+// The charge by which a whole ion moved by a lattice vector changes the dipole: the greatest
+// common divisor of integral charges, else the least charge.
+float charge_step(const std::vector<Ion> &ions) {
+    int g = 0;
+    float least = 0.0f;
+    bool integral = true;
+    for (const Ion &i : ions) {
+        const float a = std::abs(i.q);
+        least = least == 0.0f ? a : std::min(least, a);
+        integral = integral && std::abs(a - std::round(a)) < 1.0e-3f;
+        if (integral)
+            g = std::gcd(g, static_cast<int>(std::lround(a)));
+    }
+    return integral && g > 0 ? static_cast<float>(g) : least;
+}
+
+// The smallest polarisation the point group allows among the branches D - g R, R any lattice
+// vector of the group's lattice (its centring included).
+Vec3 smallest_branch(const Vec3 &d, float step, const cs::Space_Group_Type &group,
+                     const cm::Cell_Type &cell) {
+    // Whole quanta first (a dipole of many ions spans many cells), then the neighbours.
+    Vec3 near = d;
+    for (float &c : near)
+        c -= step * std::round(c / step);
+    Vec3 best = polar_part(near, group);
+    float best_length = cart_length(best, cell);
+    std::vector<Vec3> centring = group.Latt_trans;
+    if (centring.empty())
+        centring.push_back(Vec3{});
+    constexpr int reach = 2;
+    for (const Vec3 &c : centring)
+        for (int i = -reach; i <= reach; ++i)
+            for (int j = -reach; j <= reach; ++j)
+                for (int k = -reach; k <= reach; ++k) {
+                    const Vec3 r =
+                        Vec3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)} +
+                        c;
+                    const Vec3 p = polar_part(near - r * step, group);
+                    const float l = cart_length(p, cell);
+                    if (l < best_length - 1.0e-6f) {
+                        best = p;
+                        best_length = l;
+                    }
+                }
+    return best;
 }
 
 } // namespace
@@ -271,13 +455,11 @@ void Ionic_Polarisation() {
             wait_continue();
             return;
         }
-    // Centres of charge, each point weighted by its share: with equal weights the moment is
-    // wrong whenever the charges of one sign differ (Ba+2 and Ti+4 in BaTiO3).
-    Vec3 sum_pos{};
-    Vec3 sum_neg{};
-    float q_pos = 0.0f;
-    float q_neg = 0.0f;
+    // The listing shows the points that fill the closed cell; the dipole is taken over whole
+    // ions, each once: shares of a charge split over the corners are no branch of it.
     std::vector<Charge_Point> points;
+    std::vector<Ion> ions;
+    std::vector<std::pair<std::string, float>> kinds;
     for (int i = 0; i < s.atoms.Natoms; ++i) {
         const lkrn_atoms::Atom_Type &a = s.atoms.Atom[static_cast<std::size_t>(i)];
         cell_points(a.X, a.Charge, s.group, points);
@@ -289,41 +471,59 @@ void Ionic_Polarisation() {
             put(" => (x,y,z): " + reals("(3f9.5)", p.x) +
                 "  Qeff=" + rt::write_fmt("(f9.5)", {p.q}));
             average += p.x - Vec3{0.5f, 0.5f, 0.5f};
-            if (p.q > 1.0e-5f) {
-                sum_pos += p.x * p.q;
-                q_pos += p.q;
-            } else {
-                sum_neg += p.x * std::abs(p.q);
-                q_neg += std::abs(p.q);
-            }
         }
         put("    Average of vector positions w.r.to (1/2,1/2,1/2): (" +
             reals("(3f10.5)", average / static_cast<float>(points.size())) + " )");
+        const std::pair<std::string, float> kind{lkrn_string_utilities::u_case(trim(a.Chem_Symbol)),
+                                                 a.Charge};
+        auto found = std::find(kinds.begin(), kinds.end(), kind);
+        if (found == kinds.end())
+            found = kinds.insert(kinds.end(), kind);
+        // The orbit alone: the points before the copies on the faces, edges and corners.
+        int n = 0;
+        std::vector<Vec3> orbit;
+        cs::get_orbit(points.front().x, s.group, n, orbit);
+        for (int j = 0; j < n; ++j)
+            ions.push_back({orbit[static_cast<std::size_t>(j)], a.Charge,
+                            static_cast<int>(found - kinds.begin())});
     }
     put("");
-    // With points of one sign only, the centre that exists is shown and the moment is 0.
-    Vec3 centre_pos{};
-    Vec3 centre_neg{};
-    if (q_pos > 0.0f) {
-        centre_pos = sum_pos / q_pos;
-        put(" => Geometric centre of Q+ (fract. coordinates): (" + reals("(3f12.4)", centre_pos) +
-            " )");
+    double total = 0.0, q_pos = 0.0;
+    for (const Ion &i : ions) {
+        total += i.q;
+        if (i.q > 0.0f)
+            q_pos += i.q;
     }
-    if (q_neg > 0.0f) {
-        centre_neg = sum_neg / q_neg;
-        put(" => Geometric centre of Q- (fract. coordinates): (" + reals("(3f12.4)", centre_neg) +
-            " )");
+    // A charged cell has no polarisation: its dipole moves with the origin.
+    if (std::abs(total) > 1.0e-3 * std::max(1.0, q_pos)) {
+        put(" => Calculation of P impossible. The charges of the cell sum to " +
+            rt::write_fmt("(f10.3)", {static_cast<float>(total)}) + " and not to zero! ");
+        wait_continue();
+        return;
     }
-    Vec3 dc{};
-    float p = 0.0f;
-    if (q_pos > 0.0f && q_neg > 0.0f) {
-        const Vec3 diff = centre_pos - centre_neg;
-        dc = cm::cart_vector("D", diff * s.Total_Positive_Charge, s.cell);
-        p = euclidean(dc);
-        const float distance = euclidean(cm::cart_vector("D", diff, s.cell));
-        put(" => Distance between  Q+  and  Q- (Angstrom): " +
-            rt::write_fmt("(f12.4)", {distance}));
+    const std::optional<Dipole> parent = parent_dipole(ions, s.cell);
+    const float q = static_cast<float>(q_pos);
+    // Only the part the point group allows, on the branch the rule gives: measured from the
+    // parent, or else the smallest one.
+    Vec3 centre_pos{}, centre_neg{};
+    if (parent) {
+        centre_pos = parent->middle + polar_part(parent->sum_pos / q, s.group);
+        centre_neg = parent->middle + polar_part(parent->sum_neg / q, s.group);
+    } else {
+        const Dipole d = plain_dipole(ions);
+        centre_neg = d.sum_neg / q;
+        centre_pos = centre_neg +
+                     smallest_branch(d.sum_pos - d.sum_neg, charge_step(ions), s.group, s.cell) / q;
     }
+    const Vec3 diff = centre_pos - centre_neg;
+    put(" => Geometric centre of Q+ (fract. coordinates): (" + reals("(3f12.4)", centre_pos) +
+        " )");
+    put(" => Geometric centre of Q- (fract. coordinates): (" + reals("(3f12.4)", centre_neg) +
+        " )");
+    const Vec3 dc = cm::cart_vector("D", diff * q, s.cell);
+    const float p = euclidean(dc);
+    put(" => Distance between  Q+  and  Q- (Angstrom): " +
+        rt::write_fmt("(f12.4)", {cart_length(diff, s.cell)}));
     const float volume = s.cell.CellVol;
     put(" => Ionic Dipolar Moment (electron.Angstrom): " + rt::write_fmt("(f12.4)", {p}));
     put(" => Ionic Dipolar Moment (Coulomb.Metre): " +
@@ -333,10 +533,8 @@ void Ionic_Polarisation() {
         rt::write_fmt("(f12.4)", {p * 16.021765f / volume}));
     put(" => Ionic Polarisation (uCoulomb/cm^2): " +
         rt::write_fmt("(f12.4)", {p * 1602.1765f / volume}));
-    // Point charges give the polarisation only up to a lattice translation of a charge: one
-    // electron moved by a cell edge R changes it by e.R/V. Equivalent descriptions of one
-    // structure (another origin) differ by whole quanta along the axes.
-    put(" => Point-charge polarisation is defined modulo the quantum e.R/V (R a lattice vector)");
+    // Point charges give the polarisation up to a lattice translation of a charge: e moved by
+    // an edge R changes it by e.R/V.
     put(" => Polarisation quantum e.R/V along a, b, c (uCoulomb/cm^2):(" +
         reals("(3f12.4)",
               Vec3{s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]} * (1602.1765f / volume)) +

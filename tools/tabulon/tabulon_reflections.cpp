@@ -2,6 +2,7 @@
 // multiplicities and a file of unique reflections.
 #include "tools/tabulon/tabulon.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ using lkrn_text::trim_right;
 using lkrn_vec3::Vec3i;
 
 constexpr int Max_Unique = 10000;
+// Past this a list is refused rather than cut: a list that stops where the array is full
+// holds the reflections of the walk's order, with gaps over the whole interval.
+constexpr int Max_Listed = 1000000;
 
 struct Heading {
     std::string_view title_line = "     TABULON ";
@@ -324,7 +328,20 @@ void Unique_Reflections_File() {
         if (refl.empty())
             refl.assign(Max_Unique, ru::Hkl_Reflection_Type{});
         int n = 0;
-        ru::hkl_uni_reflect(cell, group, true, s1, s2, "s", n, refl);
+        for (;;) {
+            ru::init_err_refl();
+            ru::hkl_uni_reflect(cell, group, true, s1, s2, "s", n, refl);
+            if (n < static_cast<int>(refl.size()) || refl.size() >= Max_Listed)
+                break;
+            refl.assign(std::min<std::size_t>(4 * refl.size(), Max_Listed),
+                        ru::Hkl_Reflection_Type{});
+        }
+        if (n >= static_cast<int>(refl.size())) {
+            put(" => More than " + int_field(Max_Listed, 0) +
+                " unique reflections within the interval: no list is written");
+            wait_continue();
+            continue;
+        }
         put(" ");
         prompt(" Name of the output file: ");
         const std::string name(trim(read_answer(80)));

@@ -86,9 +86,10 @@ struct Solution_Store {
     // The lines its first stage indexes (of a pair that shares one hkl, the first), which
     // decide between the systems in the ordered solutions file.
     std::array<std::bitset<Max_Lines>, Max_Solutions> solution_lines{};
-    // Its volume per lattice point of the centring of its system that all its indexed lines
-    // allow (F cubic a^3/4), which tells a supercell of another cell (a whole multiple).
-    std::array<float, Max_Solutions> solution_point_volume{};
+    // The distinct lines its lattice gives up to its last indexed line, at the resolution of
+    // the data, with the centring of its system that all its indexed lines allow: what the
+    // ordered solutions file weighs between cells of the same lines.
+    std::array<int, Max_Solutions> solution_possible_lines{};
     std::array<long, Max_Solutions + 1> solution_first_line{};
     std::array<long, Max_Solutions> solution_last_line{};
     std::array<long, 2> closing_marks{};
@@ -169,6 +170,12 @@ struct Triclinic_State {
     std::vector<std::array<float, 6>> found_param{{1000, 1000, 1000, 1000, 1000, 1000}};
     std::vector<std::array<float, 6>> found_cell{{}};
     bool found_flag = false;
+    // What a long search tells the console: the configuration under way (its place in the
+    // order, 1 to 14), the shell, the clock tick of the last word and the domains tested.
+    int configuration = 0;
+    float shell_low = 0, shell_high = 0;
+    std::int64_t progress_tick = 0;
+    unsigned progress_calls = 0;
     // D candidates of the configurations that preset A and B.
     std::vector<float> d_lo, d_hi, d_cap;
     float a_mid = 0, b_mid = 0;
@@ -356,6 +363,9 @@ void Tetragonal_Hexagonal_Search(Trinac_Run &run, float start, int n_a, int n_c,
 void Orthorhombic_Search(Trinac_Run &run, float a_min, float b_min, float c_min, int n_a, int n_b,
                          int n_c);
 void Triclinic_Search(Trinac_Run &run, float &v_low, float &v_high);
+// Called by the dichotomy as it tests domains: every 15 s of a triclinic shell, a console line
+// with the configuration, the shell and the time, written at once.
+void Triclinic_Progress(Trinac_Run &run);
 // Its pieces: one dichotomy run on the prepared domain; the D candidates of a configuration;
 // the volume test of a domain (tric.volume_verdict 0 keep, -1 reject); the arc cosine.
 void Triclinic_Dichotomy(Trinac_Run &run);

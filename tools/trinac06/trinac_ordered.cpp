@@ -41,57 +41,32 @@ int parameters_of(int system) {
     return system >= 1 && system <= 6 ? np[system] : 0;
 }
 
-// Whether solution b is a supercell of solution a: its volume per lattice point a whole
-// multiple (2, 3, ...) of a's, to 3 per cent.
-bool multiplies(const Solution_Store &st, int a, int b) {
-    const float va = st.solution_point_volume[a], vb = st.solution_point_volume[b];
-    if (!(va > 0) || !(vb > 0))
-        return false;
-    const float ratio = vb / va, times = std::round(ratio);
-    return times >= 2 && std::fabs(ratio - times) <= 0.03f * times;
+// What a cell costs to explain its lines: the distinct lines its lattice gives, each cell
+// parameter counting a fifth more. A supercell gives more lines for the same ones (the
+// orthorhombic 2a cos(beta) cell of a monoclinic one, half as many again), a sub-cell of
+// lower symmetry about as many as the cell it comes from (the tetragonal a/sqrt2 x a/2
+// cell of garnet) with more parameters, a chance cell of a small volume many more.
+double complexity(const Solution_Store &st, int s) {
+    return st.solution_possible_lines[s] * std::pow(1.2, parameters_of(st.solution_system[s]));
 }
 
 // Solution s ranks before solution r whatever their M(N) when it indexes every line that r
-// indexes and either r is a supercell of s (the orthorhombic 2a cos(beta) cell of a
-// monoclinic one, twice its volume and lower in M(N)), or s has fewer cell parameters and is
-// no supercell of r. Where a cubic cell indexes the lines, the cells of lower symmetry are
-// its sub-cells (the tetragonal a/sqrt2 x a/2 cell of garnet), and symmetry alone decides:
-// a cubic metric is no accident.
-bool outranks(const Solution_Store &st, int s, int r, bool cubic_family) {
+// indexes and costs less to explain them.
+bool outranks(const Solution_Store &st, int s, int r) {
     const auto &ls = st.solution_lines[s], &lr = st.solution_lines[r];
-    if ((ls & lr) != lr)
-        return false;
-    if (!cubic_family) {
-        if (multiplies(st, s, r))
-            return true;
-        if (multiplies(st, r, s))
-            return false;
-    }
-    const int ps = parameters_of(st.solution_system[s]), pr = parameters_of(st.solution_system[r]);
-    return ps > 0 && ps < pr;
+    return (ls & lr) == lr && complexity(st, s) < complexity(st, r);
 }
 
 // Reorders solutions sorted by M(N) so that each follows every solution that outranks it and
-// the order by M(N) stays otherwise. The relation has no cycle (a whole multiple of the
-// volume, then fewer parameters), so some solution is always free to come next; the first
-// left comes next should one not be.
-void rank_by_symmetry(const Solution_Store &st, std::vector<int> &order) {
-    // A solution is of a cubic family when a cubic solution indexes every line it indexes.
-    std::vector<bool> cubic_family(static_cast<std::size_t>(st.solution_count), false);
-    for (int r = 0; r < st.solution_count; ++r)
-        for (int c = 0; c < st.solution_count; ++c)
-            if (st.solution_system[c] == 1 &&
-                (st.solution_lines[c] & st.solution_lines[r]) == st.solution_lines[r])
-                cubic_family[static_cast<std::size_t>(r)] = true;
+// the order by M(N) stays otherwise. The relation has no cycle (it is an order of the
+// complexity among cells of nested lines), so some solution is always free to come next.
+void rank_over_nested_lines(const Solution_Store &st, std::vector<int> &order) {
     std::vector<int> left = order;
     order.clear();
     while (!left.empty()) {
         auto next = std::find_if(left.begin(), left.end(), [&](int r) {
-            return std::none_of(left.begin(), left.end(), [&](int s) {
-                return s != r && outranks(st, s, r,
-                                          cubic_family[static_cast<std::size_t>(r)] ||
-                                              cubic_family[static_cast<std::size_t>(s)]);
-            });
+            return std::none_of(left.begin(), left.end(),
+                                [&](int s) { return s != r && outranks(st, s, r); });
         });
         if (next == left.end())
             next = left.begin();
@@ -148,7 +123,7 @@ void Write_Ordered_Solutions(Trinac_Run &run) {
         for (int j = i + 1; j < n; ++j)
             if (st.solution_merit[index[j]] > st.solution_merit[index[i]])
                 std::swap(index[i], index[j]);
-    rank_by_symmetry(st, index);
+    rank_over_nested_lines(st, index);
     lc.copy(0, st.solution_first_line[0]);
     for (int r = 0; r < n; ++r) {
         const int s = index[r];

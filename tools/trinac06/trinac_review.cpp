@@ -327,30 +327,29 @@ struct Review {
         return lines;
     }
 
-    // The centring conditions tried, with the lattice points of a cell each gives.
-    struct Centring {
-        int points;
-        bool (*allows)(Hkl);
-    };
+    // The centring conditions tried: the cell's lattice allows only the hkl that pass.
+    using Centring = bool (*)(Hkl);
     static constexpr Centring centrings[] = {
-        {4, [](Hkl t) { return (t.h + t.k) % 2 == 0 && (t.k + t.l) % 2 == 0; }}, // F
-        {2, [](Hkl t) { return (t.h + t.k + t.l) % 2 == 0; }},                   // I
-        {2, [](Hkl t) { return (t.k + t.l) % 2 == 0; }},                         // A
-        {2, [](Hkl t) { return (t.h + t.l) % 2 == 0; }},                         // B
-        {2, [](Hkl t) { return (t.h + t.k) % 2 == 0; }},                         // C
+        [](Hkl t) { return (t.h + t.k) % 2 == 0 && (t.k + t.l) % 2 == 0; }, // F
+        [](Hkl t) { return (t.h + t.k + t.l) % 2 == 0; },                   // I
+        [](Hkl t) { return (t.k + t.l) % 2 == 0; },                         // A
+        [](Hkl t) { return (t.h + t.l) % 2 == 0; },                         // B
+        [](Hkl t) { return (t.h + t.k) % 2 == 0; },                         // C
+        // R, obverse or reverse: the hkl listed stand for (k h l) and (h k -l) too.
+        [](Hkl t) { return (t.h - t.k + t.l) % 3 == 0 || (t.h - t.k - t.l) % 3 == 0; },
     };
 
-    // The lattice points of the largest centring of the system under which every indexed line
-    // keeps a candidate: F or I for cubic, I for tetragonal, any for orthorhombic, A, C or I
-    // for monoclinic, none for hexagonal and triclinic cells.
-    int lattice_points() {
+    // The largest centring of the system under which every indexed line keeps a candidate:
+    // F or I for cubic, I for tetragonal, R for hexagonal, any for orthorhombic, A, C or I for
+    // monoclinic, none for triclinic cells.
+    Centring lattice_centring() {
         Candidate_Lists &cl = run.cand;
-        const auto allowed = [&](const Centring &c) {
+        const auto allowed = [&](Centring c) {
             for (int i = 1; i <= lines_under_review(); ++i) {
                 const int nc = cl.n(i, 8);
                 bool any = nc == 0;
                 for (int j = 0; j < nc && !any; ++j)
-                    any = c.allows(cl.list(i, 8)[j]);
+                    any = c(cl.list(i, 8)[j]);
                 if (!any)
                     return false;
             }
@@ -358,11 +357,38 @@ struct Review {
         };
         for (std::size_t c = 0; c < std::size(centrings); ++c) {
             const bool of_system = (system == 1 && c <= 1) || (system == 2 && c == 1) ||
-                                   system == 4 || (system == 5 && c != 0 && c != 3);
+                                   (system == 3 && c == 5) || (system == 4 && c <= 4) ||
+                                   (system == 5 && (c == 1 || c == 2 || c == 4));
             if (of_system && allowed(centrings[c]))
-                return centrings[c].points;
+                return centrings[c];
         }
-        return 1;
+        return nullptr;
+    }
+
+    // The distinct lines the refined lattice gives up to the reference line of the figures
+    // of merit: the hkl its centring allows, lines nearer than the largest error accepted
+    // taken as one.
+    int possible_lines() {
+        const Centring centring = lattice_centring();
+        const float q_ref = ol().q_obs[fig.lr - 1] + ol().q_tol[fig.lr - 1];
+        const float hw = run.in.half_wavelength;
+        const auto &lim = stage == 1 ? run.index_search : run.index_max_all;
+        std::vector<float> angles;
+        angles.reserve(static_cast<std::size_t>(fig.n_calc));
+        enumerate(system, lim[0], lim[1], lim[2], [&](Hkl t) {
+            const float q = Q_Calc(system, p, t);
+            if (q >= 0 && q <= q_ref && (!centring || centring(t)))
+                angles.push_back(2 * std::asin(std::min(1.0f, std::sqrt(q) * hw)) * rad_to_deg);
+        });
+        std::sort(angles.begin(), angles.end());
+        int lines = 0;
+        float last = 0;
+        for (float a : angles)
+            if (lines == 0 || a - last > run.in.two_theta_tolerance) {
+                ++lines;
+                last = a;
+            }
+        return lines;
     }
 
     // The figures of merit of the lines under review.
@@ -808,7 +834,7 @@ void Review::review() {
             st.solution_system[s] = system;
             st.solution_merit[s] = fig.m;
             st.solution_lines[s] = indexed_lines();
-            st.solution_point_volume[s] = listed_volume / static_cast<float>(lattice_points());
+            st.solution_possible_lines[s] = possible_lines();
             if (unrefined && run.accepted_reviews == 1)
                 write("(/,10x,'WARNING ! THE FOLLOWING SOLUTION IS NOT REFINED !',/)");
             if (system == 6)

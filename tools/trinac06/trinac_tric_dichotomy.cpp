@@ -304,6 +304,8 @@ struct Walker {
 
     // A domain of level L that has its six intervals: the tests, then deeper or the trial.
     void keep(Tric_Domain &d, int level) {
+        if ((++T.progress_calls & 0x3ffu) == 0)
+            Triclinic_Progress(run);
         Check_Domain_Volume(run, d.lo, d.hi);
         if (T.volume_verdict != 0)
             return;

@@ -7,13 +7,18 @@
 #include <cmath>
 #include <string>
 
+#include "library/runtime/clock.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_trinac {
 
 namespace rt = lkrn_runtime;
 
 namespace {
+
+// Seconds between two words of a long triclinic shell.
+constexpr std::int64_t progress_interval_s = 15;
 
 struct Driver {
     Trinac_Run &run;
@@ -294,7 +299,15 @@ struct Driver {
             listing_line(run, line);
         } else {
             Write_Console_Line(run, std::string(20, ' ') + "ITERATION NUMBER AT EACH DICHOTOMY :");
+// GCC 12 at -O2 sees an overlap in assigning the literal that cannot occur.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             line = " ";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             for (int i = 0; i < 8; ++i)
                 line += rt::write_fmt("(i10)", {T.level_counts[i]});
             Write_Console_Line(run, line);
@@ -406,9 +419,28 @@ void Triclinic_Candidate_Runs(Trinac_Run &run, int k, float &v_high) {
     dr.candidate_runs(k, v_high);
 }
 
+void Triclinic_Progress(Trinac_Run &run) {
+    Triclinic_State &T = run.tric;
+    const rt::Clock_Count now = rt::system_clock();
+    if (now.count - T.progress_tick < progress_interval_s * now.rate)
+        return;
+    T.progress_tick = now.count;
+    Write_Console_Line(run,
+                       rt::write_fmt("(2x,a,i3,a,f10.2,a,f10.2,a,f10.1,a)",
+                                     {"--- TRICLINIC SEARCH GOING ON : CONFIGURATION",
+                                      T.configuration, " OF 14, VOLUME", T.shell_low, " TO",
+                                      T.shell_high, " A**3, TIME :", elapsed_time(run), " SEC"}));
+    rt::flush_unit(run.console_unit);
+}
+
 void Triclinic_Search(Trinac_Run &run, float &v_low, float &v_high) {
     Triclinic_State &T = run.tric;
     Triclinic_Prepare(run, v_low, v_high);
+    // The shell's heading reaches the console now; a long shell then says where it stands.
+    T.shell_low = v_low;
+    T.shell_high = v_high;
+    T.progress_tick = rt::system_clock().count;
+    rt::flush_unit(run.console_unit);
     Driver dr(run);
     static constexpr int normal[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     static constexpr int harmonic[14] = {3, 4, 9, 11, 1, 2, 5, 6, 7, 8, 10, 12, 13, 14};
@@ -416,6 +448,7 @@ void Triclinic_Search(Trinac_Run &run, float &v_low, float &v_high) {
     Indexing_Input &in = run.in;
     for (int c = 0; c < 14; ++c) {
         const int k = order[c];
+        T.configuration = c + 1;
         if (in.unindexed_stepwise) {
             for (in.unindexed_limit = 1; in.unindexed_limit <= in.unindexed_limit_max;
                  ++in.unindexed_limit)

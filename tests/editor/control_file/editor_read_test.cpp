@@ -193,6 +193,11 @@ TEST_F(Editor_Read_Test, TheEditorsRulesOfTheHeadAndTheTail) {
     EXPECT_EQ(g::Run_File_Names[1], "e");
     EXPECT_EQ(g::Data_File_Extension[0], "");
     EXPECT_TRUE(t::Single_Pattern_Layout);
+
+    // A wavelength of 0, which kstr refuses, is read: the editor is where it is mended.
+    out = read_text(with(pbso4n, " 1.909000 1.909000", " 0.000000 0.000000"));
+    EXPECT_EQ(out.error_code, 0) << out.messages[0];
+    EXPECT_EQ(t::Lambda[0][0], 0.0f);
 }
 
 // A missing side file stops the engine's read; the editor gets code 100 with the stop's line

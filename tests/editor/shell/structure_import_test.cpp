@@ -9,7 +9,9 @@
 #include "editor/shell/simple_template.h"
 #include "editor/shell/structure_import.h"
 #include "engine/model/phase_tables.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/editor/shell/vosil_test_support.h"
+#include "tests/support/text_table.h"
 
 namespace {
 
@@ -175,6 +177,56 @@ TEST_F(Structure_Import_Test, CifChargesAndSymmetryLoopOnly) {
     EXPECT_FLOAT_EQ(atom_value(1, 5), 0.5f);
     EXPECT_FLOAT_EQ(atom_value(2, 5), 1.0f);
     EXPECT_FLOAT_EQ(atom_value(2, 4), 0.7f);
+}
+
+// The operators of a CIF over its symbol, as Phasmoro takes them: origin choice 1 under the
+// default symbol, origins no symbol names (written as their operators), a plain R symbol
+// over a rhombohedral cell. Each site has cctbx's multiplicity in the group of the saved
+// and reopened file (scripts/fixtures/make_cif_operator_fixtures.py).
+TEST_F(Structure_Import_Test, CifOperatorsOverTheSymbolAsCctbxReadsThem) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files";
+    std::map<std::string, std::vector<std::vector<std::string>>> by_file;
+    for (const auto &row :
+         test_support::read_text_table("structure_files/cif_operators/references.txt", '|'))
+        by_file[row[0]].push_back(row);
+    // MgTiO3 in rhombohedral axes (R -3 :R): Mg and Ti on the three-fold axis, 2 of 6.
+    by_file["mgtio3_rhombohedral.cif"] = {
+        {"", "Mg", "2", "6"}, {"", "Ti", "2", "6"}, {"", "O", "6", "6"}};
+    ASSERT_EQ(by_file.size(), 9u);
+    for (const auto &[file, atoms] : by_file) {
+        SCOPED_TRACE(file);
+        const fs::path from = data / (file.starts_with("mgtio3") ? "elsewhere" : "cif_operators");
+        fs::copy_file(from / file, dir / file, fs::copy_options::overwrite_existing);
+        start();
+        files.push_back((dir / file).string());
+        press_later(213, 1);
+        command(v::Cmd_Cif);
+        EXPECT_TRUE(boxes().empty());
+        const std::string code = file.substr(0, file.size() - 4);
+        save_and_reopen(code);
+        const cs::Space_Group_Type &g = t::Phase_Symmetry(1).Space_Group;
+        EXPECT_EQ(g.Multiplicity, std::stoi(atoms[0][3]));
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(atoms.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const auto &a = atoms[static_cast<std::size_t>(i - 1)];
+            SCOPED_TRACE(a[1]);
+            const lkrn_vec3::Vec3 x{atom_value(i, 1), atom_value(i, 2), atom_value(i, 3)};
+            EXPECT_EQ(cs::get_multip_pos(x, g), std::stoi(a[2]));
+            EXPECT_NEAR(atom_value(i, 5), std::stod(a[2]) / std::stod(a[3]), 1e-5);
+        }
+    }
+}
+
+// A CIF the structure reader refuses (a row cut short) shows why, with its line.
+TEST_F(Structure_Import_Test, CutCifIsRefusedWithItsLine) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "structure_files/elsewhere/barite_cut.cif",
+                  dir / "barite_cut.cif");
+    v::Shell_State.Current_Code = "barite_cut";
+    v::Import_Cif_File();
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Error Message: barite_cut.cif, line 20: the atom loop ends in the "
+                           "middle of a row (a file cut short?): O3 O 0.08120"});
 }
 
 TEST_F(Structure_Import_Test, ShelxLatticeCompletesTheOperators) {

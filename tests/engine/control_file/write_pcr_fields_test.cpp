@@ -58,8 +58,9 @@ void set_every_value(float v) {
     for (auto *table : {&t::Atom_Param_Table.values, &t::Phase_Param_Table.values,
                         &t::Pattern_Globals.values, &t::Kvec_Param_Table.values})
         std::fill(table->begin(), table->end(), v);
+    // A wavelength is positive: the reader refuses any other.
     for (auto &l : t::Lambda)
-        l = {v, v};
+        l = {std::fabs(v), std::fabs(v)};
     t::Bkpos.fill(v);
     t::Wdt.fill(v);
 }

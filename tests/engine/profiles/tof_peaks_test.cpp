@@ -409,12 +409,9 @@ protected:
         for (int p = 0; p < n; ++p) {
             const Value &v = values[static_cast<std::size_t>(p)].second;
             const std::string &name = values[static_cast<std::size_t>(p)].first;
-            // Below the Lorentzian threshold the gamma rows carry nothing.
-            if (name.size() > 5 && name.substr(name.size() - 5) == "(off)") {
-                for (std::size_t j = 0; j < offsets.size(); ++j)
-                    EXPECT_EQ(D[j][p], 0.0f) << what << ": " << name << " at " << offsets[j];
-                continue;
-            }
+            // Below the Lorentzian threshold a width cannot go lower: the gamma rows carry
+            // the slope on the side where the width grows, a forward difference.
+            const bool at_zero = name.size() > 6 && name.substr(name.size() - 6) == "(at 0)";
             float &x = v.at();
             const float x0 = x;
             // A step that moves the profile by a small share of its largest value.
@@ -423,8 +420,9 @@ protected:
                 dmax = std::max(dmax, std::fabs(double(D[j][p])));
             const double step =
                 dmax > 0 ? step_target(name) * ymax / dmax : std::max(std::fabs(x0) * 1e-3, 1e-3);
-            const float xp = static_cast<float>(x0 + v.m * step),
-                        xm = static_cast<float>(x0 - v.m * step);
+            const float xp = static_cast<float>(at_zero ? x0 + std::fabs(v.m) * step
+                                                        : x0 + v.m * step),
+                        xm = at_zero ? x0 : static_cast<float>(x0 - v.m * step);
             std::vector<double> num(offsets.size());
             double big = dmax;
             for (std::size_t j = 0; j < offsets.size(); ++j) {
@@ -457,7 +455,7 @@ protected:
     // Parameters of every code; the d-dependent width terms stay 0 when the
     // metric rows are checked.
     void common(bool metric, bool lorentzian = true) {
-        const std::string off = lorentzian ? "" : " (off)";
+        const std::string off = lorentzian ? "" : " (at 0)";
         add("Scale", refine_phase(1, ++n, 1.0f));
         add("Sig-0", refine_phase(5, ++n, 0.5f));
         add("Gam-0" + off, refine_phase(48, ++n, -1.0f));
@@ -600,7 +598,8 @@ TEST_F(TofDerivatives, MetricRowsWithDIndependentWidths) {
         phase(11) = 0.004f;
         if (c == 13)
             phase(37) = 3000.0f; // R barely moves with d
-        common(true);
+        // Codes 9 and 13 have no Lorentzian width: Gam-0 starts at 0.
+        common(true, c == 7);
         check(Offsets, c == 13 ? 2e-2f : 3e-3f, "metric code " + lkrn_runtime::int_text(c));
         std::fill(et::Phase_Param_Numbers.begin(), et::Phase_Param_Numbers.begin() + 100, 0);
         std::fill(et::Pattern_Param_Numbers.begin(), et::Pattern_Param_Numbers.begin() + 20, 0);

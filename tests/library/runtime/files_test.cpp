@@ -285,6 +285,39 @@ TEST(Files, StaleReplacementsOfAFileAreRemoved) {
               (std::vector<std::string>{".other.pcr.new-aB3dE9", ".run.pcr.new-short", "run.pcr"}));
 }
 
+// Beside the files named from one code (the code, then '.', '_' or a digit) the same;
+// another code that begins with the same letters keeps its own.
+TEST(Files, StaleReplacementsBesideACodeAreRemoved) {
+    Temp_Dir d("beside");
+    for (const char *f : {".run.out.new-aB3dE9", ".run_2.prf.new-aB3dE9", ".run1.kst.new-aB3dE9",
+                          ".runx.out.new-aB3dE9", ".run.new-aB3dE9", ".other.out.new-aB3dE9"})
+        spit(d / f, "half\n");
+    EXPECT_EQ(rt::remove_stale_replacements_beside(d / "run"), 3);
+    EXPECT_EQ(d.names(), (std::vector<std::string>{".other.out.new-aB3dE9", ".run.new-aB3dE9",
+                                                   ".runx.out.new-aB3dE9"}));
+}
+
+// A copy is whole or not made: a failed write leaves the old target and is listed for the
+// report under the target's name.
+TEST(Files, ACopyThatFailsLeavesTheOldTarget) {
+    Temp_Dir d("copy");
+    const std::string from = d / "a.prf", to = d / "b.prf";
+    const std::string text = std::string(200000, 'y') + "\nlast line without an end";
+    spit(from, text);
+    spit(to, "old\n");
+    rt::fail_next_write(ENOSPC);
+    EXPECT_EQ(rt::copy_file_replacing(from, to), ENOSPC);
+    EXPECT_EQ(slurp(to), "old\n");
+    const auto failures = rt::take_write_failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].file, to);
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"a.prf", "b.prf"}));
+    EXPECT_EQ(rt::copy_file_replacing(from, to), 0);
+    EXPECT_EQ(slurp(to), text);
+    EXPECT_EQ(rt::copy_file_replacing(d / "none", to), ENOENT);
+    EXPECT_EQ(slurp(to), text);
+}
+
 namespace {
 
 // The bytes and the permission bits of a file.

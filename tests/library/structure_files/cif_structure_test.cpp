@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -131,8 +133,8 @@ TEST(ReadCifStructure, OccupancyAndIsotropicTerms) {
 
     r = read_cif(pm3m({"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
                        "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_B_iso_or_equiv",
-                       "X1 Fe3+ 0 0 0 1.5", "CL3 0.5 0.5 0.5 1"}));
-    ASSERT_EQ(r.atoms.Natoms, 1) << "a row needs every column of its header";
+                       "X1 Fe3+ 0 0 0 1.5"}));
+    ASSERT_EQ(r.atoms.Natoms, 1);
     EXPECT_NEAR(r.atoms.Atom[0].Ueq, 0.019f, 1e-5f);
     EXPECT_FLOAT_EQ(r.atoms.Atom[0].Biso, 1.5f);
     EXPECT_EQ(r.atoms.Atom[0].Chem_Symbol, "Fe");
@@ -176,6 +178,140 @@ TEST(ReadCifStructure, RowsLabelsAndAnisotropicMatching) {
     EXPECT_NEAR(h.U[3], 19.739208f * 0.001f / 16.0f, 1e-8f);
     EXPECT_NEAR(h.U[5], 19.739208f * 0.003f / 16.0f, 1e-8f);
     EXPECT_FLOAT_EQ(h.U_Std[0], 0.0f);
+}
+
+// Without a type column a label names its element: two letters only where they are one.
+TEST(ReadCifStructure, LabelsNameTheirElements) {
+    const std::vector<std::pair<std::string, std::string>> labels{
+        {"HN1", "H"},  {"OW1", "O"}, {"C(11)", "C"}, {"Ob", "O"},  {"CL3", "Cl"}, {"Fe1", "Fe"},
+        {"Sc2", "Sc"}, {"B12", "B"}, {"Hg", "Hg"},   {"K1A", "K"}, {"Np", "Np"},  {"Cw", "C"}};
+    std::vector<std::string> l = pm3m({"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                       "_atom_site_fract_y", "_atom_site_fract_z"});
+    for (const auto &[label, element] : labels)
+        l.push_back(label + " 0.1 0.2 0.3");
+    const Read r = read_cif(l);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    ASSERT_EQ(r.atoms.Natoms, static_cast<int>(labels.size()));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(r.atoms.Atom[i].Chem_Symbol, labels[i].second) << labels[i].first;
+        EXPECT_EQ(r.atoms.Atom[i].Scatt_Symbol, labels[i].second) << labels[i].first;
+    }
+}
+
+// A loop whose last row lacks values is refused with the row's line and text, wherever the
+// loop ends: at the end of the file, before another loop or item, in the anisotropic loop.
+TEST(ReadCifStructure, RowsCutShortAreRefused) {
+    const std::vector<std::string> head = {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                           "_atom_site_fract_y", "_atom_site_fract_z"};
+    const std::vector<std::string> aniso = {"loop_",
+                                            "_atom_site_aniso_label",
+                                            "_atom_site_aniso_U_11",
+                                            "_atom_site_aniso_U_22",
+                                            "_atom_site_aniso_U_33",
+                                            "_atom_site_aniso_U_12",
+                                            "_atom_site_aniso_U_13",
+                                            "_atom_site_aniso_U_23"};
+    struct Case {
+        std::vector<std::string> tail;
+        int line;
+        std::string message;
+    };
+    // pm3m's five lines and the loop's header: the first row is line 11.
+    const std::vector<Case> cases{
+        {{"Fe1 0 0 0", "O1 0.5 0"},
+         12,
+         "the atom loop ends in the middle of a row (a file cut "
+         "short?): O1 0.5 0"},
+        {{"Fe1 0 0", "loop_", "_atom_site_aniso_label"},
+         11,
+         "the atom loop ends in the middle of a row (a file cut short?): Fe1 0 0"},
+        {{"Fe1 0 0 0", "O1", "_symmetry_cell_setting cubic"},
+         12,
+         "the atom loop ends in the middle of a row (a file cut short?): O1"},
+        {{"Fe1 0 0 0", "", aniso[0], aniso[1], aniso[2], aniso[3], aniso[4], aniso[5], aniso[6],
+          aniso[7], "Fe1 0.01 0.01 0.01 0 0"},
+         21,
+         "the anisotropic loop ends in the middle of a row (a file cut short?): Fe1 0.01 "
+         "0.01 0.01 0 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> l = pm3m({});
+        l.insert(l.end(), head.begin(), head.end());
+        l.insert(l.end(), c.tail.begin(), c.tail.end());
+        sf_test::reset();
+        Read r;
+        sf::Read_Cif_Structure(l, static_cast<int>(l.size()), r.cell, r.spg, r.atoms, std::nullopt,
+                               std::nullopt, "x.cif");
+        ASSERT_TRUE(sf::ERR_Form);
+        EXPECT_EQ(sf::ERR_Form_Mess, "x.cif: " + c.message);
+        EXPECT_EQ(sf::ERR_Form_Place.line, c.line);
+    }
+    // A row may go on over a blank line and past a comment.
+    std::vector<std::string> l = pm3m({});
+    l.insert(l.end(), head.begin(), head.end());
+    for (const char *row : {"Fe1 0 0", "", "# the z of Fe1", "0", "O1 0.5 0 0"})
+        l.emplace_back(row);
+    const Read r = read_cif(l);
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.atoms.Natoms, 2);
+}
+
+// The group of a block: a plain R symbol over a cell in rhombohedral axes in those axes (as
+// cctbx reads it: 6 operators for R -3, 12 for R -3 c), over a hexagonal cell in hexagonal
+// axes; a number alone refused; an mCIF's operators with its centrings, time reversal left
+// out, never its parent's symbol.
+TEST(ReadCifStructure, GroupsOfFilesFromElsewhere) {
+    auto block = [](const std::string &cell, const std::string &group) {
+        std::vector<std::string> l = {"data_r"};
+        for (std::size_t at = 0, next = 0; at <= cell.size(); at = next + 1) {
+            next = std::min(cell.find('\n', at), cell.size());
+            l.push_back(cell.substr(at, next - at));
+        }
+        l.push_back(group);
+        for (const char *line : {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                 "_atom_site_fract_y", "_atom_site_fract_z", "Mg1 0.1 0.2 0.3"})
+            l.emplace_back(line);
+        return l;
+    };
+    const std::string rh = "_cell_length_a 5.4756\n_cell_length_b 5.4756\n_cell_length_c "
+                           "5.4756\n_cell_angle_alpha 54.98\n_cell_angle_beta 54.98\n"
+                           "_cell_angle_gamma 54.98";
+    const std::string hex = "_cell_length_a 5.0548\n_cell_length_b 5.0548\n_cell_length_c "
+                            "13.8992\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+                            "_cell_angle_gamma 120";
+    const std::vector<std::tuple<std::string, std::string, int>> cases{
+        {rh, "_symmetry_space_group_name_H-M 'R -3'", 6},
+        {rh, "_symmetry_space_group_name_H-M 'R -3 c'", 12},
+        {rh, "_space_group_name_H-M_alt 'R 3 2'", 6},
+        {rh, "_symmetry_space_group_name_H-M R3", 3},
+        {hex, "_symmetry_space_group_name_H-M 'R -3'", 18},
+        {hex, "_symmetry_space_group_name_H-M 'R -3 c'", 36},
+    };
+    for (const auto &[cell, group, order] : cases) {
+        SCOPED_TRACE(group + " " + cell.substr(cell.size() - 5));
+        const Read r = read_cif(block(cell, group));
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Multiplicity, order);
+    }
+
+    sf_test::reset();
+    Read r;
+    const std::vector<std::string> number = block(hex, "_space_group_IT_number 148");
+    sf::Read_Cif_Structure(number, static_cast<int>(number.size()), r.cell, r.spg, r.atoms,
+                           std::nullopt, std::nullopt, "n.cif");
+    ASSERT_TRUE(sf::ERR_Form);
+    EXPECT_EQ(sf::ERR_Form_Mess, "n.cif: the file gives only the space-group number 148, no "
+                                 "symbol, Hall symbol or symmetry operators");
+    EXPECT_EQ(sf::ERR_Form_Place.line, 8);
+
+    // MnO (MAGNDATA 1.31): 4 operators and 32 centrings in the 2a x 2b x 2c cell.
+    r = read_cif(cif_file("../mcif/MnO_MAGNDATA_1.31.mcif"));
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_EQ(r.spg.Multiplicity, 128);
+    EXPECT_EQ(sf::Form_Remark, "");
+    ASSERT_EQ(r.atoms.Natoms, 2);
+    EXPECT_EQ(r.atoms.Atom[0].Mult + r.atoms.Atom[1].Mult, 64);
 }
 
 TEST(ReadCifStructure, LongRowsAreNotCut) {

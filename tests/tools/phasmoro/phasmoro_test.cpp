@@ -3,7 +3,12 @@
 // against cctbx (scripts/fixtures/make_phasmoro_references.py).
 #include "tools/phasmoro/phasmoro.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -680,6 +685,261 @@ TEST_F(Phasmoro_Test, OperatorListGivesThePatternOfTheTabulatedOrigin) {
         for (const char *f : {"ops.pcr", "tab.pcr", "ops.prf", "tab.prf"})
             fs::remove(f);
     }
+}
+
+const fs::path Elsewhere = fs::path(LATKERN_TEST_DATA) / "structure_files" / "elsewhere";
+const fs::path Operator_Cifs = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+
+bool have_cctbx() {
+    return fs::exists("/usr/bin/python3") &&
+           lkrn_test::run_process("/usr/bin/python3", {"-c", "import iotbx.cif"},
+                                  fs::current_path())
+                   .status == 0;
+}
+
+// The control file's job (0 X-ray, 3 neutron pattern calculated) and its Hkl output flag.
+void set_job_and_hkl(const std::string &pcr_file, int job, int hkl) {
+    std::vector<std::string> lines = lkrn_test::lines_of(read_file(pcr_file));
+    const auto i4 = [](int v) {
+        const std::string n = std::to_string(v);
+        return std::string(4 - n.size(), ' ') + n;
+    };
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        std::string &next = lines[i + 1];
+        if (lines[i].starts_with("!Job Npr"))
+            next.replace(0, 4, i4(job));
+        if (lines[i].starts_with("!Ipr Ppl"))
+            next.replace(13 * 4, 4, i4(hkl));
+    }
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    write_file(pcr_file, text);
+}
+
+// Files from other software through Phasmoro and a neutron run of kstr: the reflections
+// kstr lists are the group's (every allowed one once, none absent, cctbx's multiplicities
+// and d-spacings) and their F^2 cctbx's (scripts/fixtures/phasmoro_kstr_cctbx_check.py).
+// Charged types (O-2, Y+3, Ca+2, F-1) take their element's length; a plain R symbol over a
+// rhombohedral cell is read in those axes; a group in an origin no symbol names goes by
+// its operators (quartz at c/3, I -4 2 d and anatase moved).
+TEST_F(Phasmoro_Test, FilesFromElsewhereGiveTheGroupsReflectionsAndCctbxF2) {
+    if (!have_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path check = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                           "phasmoro_kstr_cctbx_check.py";
+    struct Case {
+        fs::path file;
+        std::string symbol; // as the control file names the group
+        std::vector<std::string> types;
+    };
+    const std::vector<Case> cases{
+        {Elsewhere / "corundum_ions.cif", "R -3 c", {"Al+3", "O-2"}},
+        {Elsewhere / "ybco_ions.cif", "P m m m", {"Y+3", "Ba+2", "Cu+2", "Cu+2", "O-2"}},
+        {Elsewhere / "caf2_ions.cif", "F m -3 m", {"Ca+2", "F-1"}},
+        {Elsewhere / "mgtio3_rhombohedral.cif", "R -3:r", {"Mg+2", "Ti+4", "O-2"}},
+        {Elsewhere / "magnesite_rhombohedral.cif", "R -3 c:r", {"Mg+2", "C", "O-2"}},
+        {Elsewhere / "corundum_rhombohedral.cif", "R -3 c:r", {"Al+3", "O-2"}},
+        {Operator_Cifs / "quartz_AMCSD_0000789.cif", "P", {"Si", "O"}},
+        {Operator_Cifs / "chalcopyrite_shifted.cif", "P", {"Cu", "Fe", "S"}},
+        {Operator_Cifs / "anatase_shifted.cif", "P", {"Ti", "O"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        fs::copy_file(c.file, "x.cif", fs::copy_options::overwrite_existing);
+        const auto r = phasmoro({"x.cif"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        read_back("x");
+        EXPECT_EQ(lkrn_text::trimmed(t::Phase_Symmetry(1).Spg_Symbol), c.symbol);
+        for (std::size_t i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(lkrn_text::trimmed(t::Typ(static_cast<int>(i) + 1)), c.types[i]) << i;
+        set_job_and_hkl("x.pcr", 3, 1);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
+        ASSERT_EQ(k.status, 0) << k.out;
+        EXPECT_FALSE(has(read_file("x.out"), "NOT FOUND"));
+        const auto v = lkrn_test::run_process(
+            "/usr/bin/python3", {check.string(), "x.cif", "x.hkl", "neutron"}, fs::current_path());
+        EXPECT_EQ(v.status, 0) << v.out;
+        for (const char *f : {"x.pcr", "x.hkl", "x.out", "x.prf"})
+            fs::remove(f);
+    }
+}
+
+// The X-ray run of a charged type keeps the table's ion: O-2 its own fit, not oxygen's.
+TEST_F(Phasmoro_Test, IonsKeepTheirXrayFormFactors) {
+    fs::copy_file(Elsewhere / "corundum_ions.cif", "x.cif");
+    ASSERT_EQ(phasmoro({"x.cif"}).status, 0);
+    set_job_and_hkl("x.pcr", 2, 0);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path()).status, 0);
+    const std::string out = read_file("x.out");
+    EXPECT_TRUE(has(out, "\n O-2 ")) << out.substr(0, 4000);
+    EXPECT_TRUE(has(out, "\n AL+3 ")) << out.substr(0, 4000);
+}
+
+// Without _atom_site_type_symbol the label names the element: two letters only where they
+// are one.
+TEST_F(Phasmoro_Test, LabelsNameTheirElements) {
+    fs::copy_file(Elsewhere / "labels_only.cif", "x.cif");
+    ASSERT_EQ(phasmoro({"x.cif"}).status, 0);
+    read_back("x");
+    const std::vector<std::pair<std::string, std::string>> want{
+        {"Fe1", "Fe"},  {"CL3", "Cl"}, {"OW1", "O"},  {"HN1", "H"},
+        {"C(11)", "C"}, {"Ob", "O"},   {"Na1", "Na"}, {"N3", "N"}};
+    ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(want.size()));
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(lkrn_text::trimmed(t::Atom(static_cast<int>(i) + 1)), want[i].first);
+        EXPECT_EQ(lkrn_text::trimmed(t::Typ(static_cast<int>(i) + 1)), want[i].second);
+    }
+    for (int job : {3, 2}) {
+        SCOPED_TRACE(job);
+        set_job_and_hkl("x.pcr", job, 0);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
+        EXPECT_EQ(k.status, 0) << k.out;
+        EXPECT_FALSE(has(read_file("x.out"), "NOT FOUND"));
+    }
+}
+
+// A file that cannot give its structure whole is refused with the file and the line,
+// status 1 and no control file.
+TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
+    const std::string cif = "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                            "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                            "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                            "_atom_site_occupancy\n_atom_site_B_iso_or_equiv\n";
+    struct Case {
+        std::string name, text; // a fixture's name, or a file written here
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"barite_cut.cif", "",
+         "barite_cut.cif, line 20: the atom loop ends in the middle of a row (a file cut "
+         "short?): O3 O 0.08120"},
+        {"cut.cif", cif + "C1 0.1 0.2 0.3 1 1\nO1 0.1 0.2\nloop_\n_atom_site_aniso_label\n",
+         "cut.cif, line 14: the atom loop ends in the middle of a row (a file cut short?): O1 "
+         "0.1 0.2"},
+        {"number_only.cif", "",
+         "number_only.cif, line 8: the file gives only the space-group number 62, no symbol, "
+         "Hall symbol or symmetry operators"},
+        {"no_atoms.ins", "", "no_atoms.ins: the file holds no atoms"},
+        {"nan.cif", cif + "C1 0.1 0.2 0.3 NaN 1\n", "nan.cif, line 13: Not a finite number: NaN"},
+        {"inf.cif", cif + "C1 0.1 0.2 0.3 1 1\nO1 0.3 0.2 0.1 1 Inf\n",
+         "inf.cif, line 14: Not a finite number: Inf"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text.empty())
+            fs::copy_file(Elsewhere / c.name, c.name, fs::copy_options::overwrite_existing);
+        else
+            write_file(c.name, c.text);
+        const std::string code = c.name.substr(0, c.name.find('.'));
+        // Phasmoro takes a CIF or a buffer file naming the others.
+        std::vector<std::string> args{c.name};
+        if (!c.name.ends_with(".cif")) {
+            write_file(code + ".buf", c.name + "\n");
+            args = {code + ".buf"};
+        }
+        const auto r = phasmoro(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, " => ERROR: " + c.message + "\n")) << r.out;
+        EXPECT_FALSE(fs::exists(code + ".pcr"));
+    }
+}
+
+// A file of a million atoms is refused at the first atom past what a control file holds,
+// without taking the rest: in seconds, in a bounded memory.
+TEST_F(Phasmoro_Test, MillionAtomsAreRefusedEarly) {
+    {
+        std::ofstream out("big.cif");
+        out << "data_big\n_cell_length_a 400\n_cell_length_b 400\n_cell_length_c 400\n"
+               "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+               "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+        for (int i = 1; i <= 1000000; ++i)
+            out << "C" << i << " " << 1e-6 * i << " 0.5 0.5\n";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = phasmoro({"big.cif"});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => ERROR: big.cif, line 842: at least 832 atoms in all, more than "
+                           "the 830 a control file can hold\n"))
+        << r.out;
+    EXPECT_LT(seconds, 30.0);
+    rusage use{};
+    getrusage(RUSAGE_CHILDREN, &use);
+    EXPECT_LT(use.ru_maxrss, 1500L * 1024) << "kB";
+    EXPECT_FALSE(fs::exists("big.pcr"));
+
+    // A SHELX file stops at the same atom: its line counts the four lines before the atoms.
+    std::string ins = "TITL big\nCELL 0.71073 40 40 40 90 90 90\nSFAC C\nUNIT 1000\n";
+    for (int i = 1; i <= 1000; ++i)
+        ins += "C" + std::to_string(i % 1000) + " 1 " + std::to_string(0.0009 * i) +
+               " 0.5 0.5 11.0 0.01\n";
+    write_file("big.ins", ins + "HKLF 4\nEND\n");
+    write_file("ins.buf", "big.ins\n");
+    const auto s = phasmoro({"ins.buf"});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_TRUE(has(s.out, " => ERROR: big.ins, line 836: at least 832 atoms in all, more than "
+                           "the 830 a control file can hold\n"))
+        << s.out;
+}
+
+// An mCIF gives its nuclear structure: its operators with all its centrings, time reversal
+// left out, not its parent's symbol over the child cell. MnO (MAGNDATA 1.31, the parent
+// F m -3 m in a 2a x 2b x 2c cell): 32 Mn and 32 O in the cell; LaMnO3 (MAGNDATA 0.1, k = 0)
+// the 20 atoms of P n m a.
+TEST_F(Phasmoro_Test, MagneticCifsGiveTheirNuclearStructure) {
+    const fs::path magnetic = fs::path(LATKERN_TEST_DATA) / "structure_files" / "mcif";
+    for (const auto &[file, atoms] : std::vector<std::pair<std::string, int>>{
+             {"MnO_MAGNDATA_1.31.mcif", 64}, {"LaMnO3_MAGNDATA_0.1.mcif", 20}}) {
+        SCOPED_TRACE(file);
+        fs::copy_file(magnetic / file, "m.cif", fs::copy_options::overwrite_existing);
+        const auto r = phasmoro({"m.cif"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "F  m  -3m")) << r.out;
+        read_back("m");
+        const auto &g = t::Phase_Symmetry(1).Space_Group;
+        double in_cell = 0.0;
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i)
+            in_cell += atom(i, Atom_Slot::Occ) * g.Multiplicity;
+        EXPECT_NEAR(in_cell, atoms, 1e-3);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"m"}, fs::current_path());
+        EXPECT_TRUE(has(k.out, " => Reading intensity file of pattern  1  m")) << k.out;
+    }
+    // MnO's calculated pattern is 64 times that of its parent, NaCl-type MnO in F m -3 m with
+    // a = 8.892 / 2 A: each reflection of the child cell holds 8 times the atoms. Both stand on
+    // the template's flat background of 100.
+    write_file("p.cif", "data_p\n_cell_length_a 4.446\n_cell_length_b 4.446\n"
+                        "_cell_length_c 4.446\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
+                        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                        "_atom_site_fract_y\n_atom_site_fract_z\nMn1 Mn 0 0 0\nO1 O 0.5 0.5 0.5\n");
+    fs::copy_file(magnetic / "MnO_MAGNDATA_1.31.mcif", "m.cif",
+                  fs::copy_options::overwrite_existing);
+    std::map<std::string, std::vector<double>> net;
+    for (const std::string code : {"m", "p"}) {
+        ASSERT_EQ(phasmoro({code + ".cif"}).status, 0);
+        set_job_and_hkl(code + ".pcr", 3, 0);
+        ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path()).status, 0);
+        std::istringstream in(read_file(code + ".prf"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            double x = 0, yobs = 0, ycal = 0, diff = 0, back = 0;
+            if (w >> x >> yobs >> ycal >> diff >> back)
+                net[code].push_back(ycal - 100.0);
+        }
+    }
+    ASSERT_GT(net["p"].size(), 5000u);
+    ASSERT_EQ(net["m"].size(), net["p"].size());
+    const double top = *std::max_element(net["p"].begin(), net["p"].end());
+    ASSERT_GT(top, 5.0);
+    int compared = 0;
+    for (std::size_t i = 0; i < net["p"].size(); ++i)
+        if (net["p"][i] > 0.05 * top) {
+            ++compared;
+            // The profile file keeps two decimals.
+            EXPECT_NEAR(net["m"][i], 64.0 * net["p"][i], 2e-3 * 64.0 * net["p"][i] + 0.02) << i;
+        }
+    EXPECT_GT(compared, 20);
 }
 
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 #include "tests/tools/tabulon/tabulon_calculations_util.h"
 
 namespace {
@@ -121,19 +123,20 @@ TEST(TabulonAtomistics, MultiplicitiesAgreeWithCctbx) {
 
 TEST(TabulonAtomistics, PolarisationOfCornerAndCentredCharges) {
     fresh_run();
-    // +2 on the corner of a P 1 cell: eight corners of a quarter each, one sign only.
+    // +2 on the corner of a P 1 cell: eight corners of a quarter each, one sign only. A
+    // charged cell has no polarisation (its dipole moves with the origin): refused after the
+    // listing of its points.
     std::string out =
         run_with_input(read_then(data("tabulon/corner_p1.lkf"), "4\n\n"), tabu::Atomistics_Menu);
     // The label and its text in 15 characters: a label of five loses the final blank.
     EXPECT_EQ(count_of(out, " => Atom: Fe123,  Charge:    2.00     Modified Multiplicity:  8"), 1);
     EXPECT_EQ(count_of(out, "  Qeff=  0.25000"), 8);
     EXPECT_EQ(count_of(out, " => (x,y,z):   1.00000  1.00000  1.00000  Qeff=  0.25000"), 1);
-    EXPECT_EQ(count_of(out, " => Geometric centre of Q+ (fract. coordinates): (      0.5000      "
-                            "0.5000      0.5000 )"),
+    EXPECT_EQ(count_of(out, " => Calculation of P impossible. The charges of the cell sum to "
+                            "     2.000 and not to zero! "),
               1);
-    EXPECT_EQ(count_of(out, "Geometric centre of Q-"), 0);
-    EXPECT_EQ(count_of(out, " => Ionic Dipolar Moment (electron.Angstrom):       0.0000"), 1);
-    EXPECT_EQ(count_of(out, "Angle of Polarisation"), 0);
+    EXPECT_EQ(count_of(out, "Geometric centre"), 0);
+    EXPECT_EQ(count_of(out, "Ionic Dipolar Moment"), 0);
 
     // Rock salt with charges +1 and -1: both centres at the middle, no moment, no angles.
     out =
@@ -192,39 +195,28 @@ TEST(TabulonAtomistics, PolarisationOfATetragonalCellAgreesWithNumpy) {
 }
 
 // One structure written with two origins (the second moved so that an atom sits at z < 0):
-// every point is completed inside the closed cell, and the two polarisations differ by a
-// lattice translation of the charges only, whole quanta e.R/V (an A lattice also has
-// 0 1/2 1/2). PbTiO3 is moreover, modulo quanta, the hand value: the sum of q dz over the
-// displacements from the ideal perovskite positions (centrosymmetric, P = 0), Ti +0.038,
-// O1 +0.112, two O2 +0.117: 4(0.038) - 2(0.112) - 4(0.117) = -0.540 e c. The quantum is
-// printed along each edge: e a/V, e b/V, e c/V by hand.
-TEST(TabulonAtomistics, PolarisationOfTwoOriginsDiffersByWholeQuanta) {
+// every point is completed inside the closed cell, and the two give one dipole. PbTiO3 is
+// the hand value: the sum of q dz over the displacements from the ideal perovskite positions
+// (centrosymmetric, P = 0), Ti +0.038, O1 +0.112, two O2 +0.117: 4(0.038) - 2(0.112) -
+// 4(0.117) = -0.540 e c. The quantum is printed along each edge: e a/V, e b/V, e c/V by hand.
+TEST(TabulonAtomistics, PolarisationOfTwoOriginsIsOne) {
     struct Case {
         std::string name;
         std::array<double, 3> edges;
-        bool a_centred;
         std::optional<double> dp_c; // the hand value along c, in e c
     };
     const Case cases[] = {
-        {"pbtio3_p4mm", {3.904, 3.904, 4.152}, false, -0.540},
-        {"knbo3_amm2", {3.973, 5.695, 5.721}, true, std::nullopt},
+        {"pbtio3_p4mm", {3.904, 3.904, 4.152}, -0.540},
+        {"knbo3_amm2", {3.973, 5.695, 5.721}, std::nullopt},
     };
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 2e-4; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto lattice = [&](const std::array<double, 3> &f) {
-            return (whole(f[0]) && whole(f[1]) && whole(f[2])) ||
-                   (c.a_centred && whole(f[0]) && whole(f[1] - 0.5) && whole(f[2] - 0.5));
-        };
         std::vector<std::array<double, 3>> frac;
         for (const char *origin : {"_origin1", "_origin2"}) {
             fresh_run();
             const std::string out =
                 run_with_input(read_then(data("tabulon/" + c.name + origin + ".lkf"), "4\n\n"),
                                tabu::Atomistics_Menu);
-            EXPECT_EQ(count_of(out, " => Point-charge polarisation is defined modulo the quantum "
-                                    "e.R/V (R a lattice vector)"),
-                      1);
             for (const std::string &l : lines_with(out, " => (x,y,z): ")) {
                 const std::vector<double> x = numbers_after(l, " => (x,y,z): ");
                 ASSERT_EQ(x.size(), 4u) << l; // x, y, z and Qeff
@@ -235,9 +227,10 @@ TEST(TabulonAtomistics, PolarisationOfTwoOriginsDiffersByWholeQuanta) {
                 numbers_after(out, "Cartesian Dipolar Moment vector   :(");
             ASSERT_EQ(dc.size(), 3u);
             frac.push_back({dc[0] / c.edges[0], dc[1] / c.edges[1], dc[2] / c.edges[2]});
+            EXPECT_NEAR(frac.back()[0], 0.0, 1e-4);
+            EXPECT_NEAR(frac.back()[1], 0.0, 1e-4);
             if (c.dp_c) {
-                EXPECT_TRUE(lattice({frac.back()[0], frac.back()[1], frac.back()[2] - *c.dp_c}))
-                    << frac.back()[2];
+                EXPECT_NEAR(frac.back()[2], *c.dp_c, 1e-4);
             }
             const double volume = c.edges[0] * c.edges[1] * c.edges[2];
             const std::vector<double> quantum =
@@ -246,10 +239,67 @@ TEST(TabulonAtomistics, PolarisationOfTwoOriginsDiffersByWholeQuanta) {
             for (std::size_t k = 0; k < 3; ++k)
                 EXPECT_NEAR(quantum[k], 1602.1765 * c.edges[k] / volume, 1e-3) << k;
         }
-        const std::array<double, 3> d{frac[0][0] - frac[1][0], frac[0][1] - frac[1][1],
-                                      frac[0][2] - frac[1][2]};
-        EXPECT_TRUE(lattice(d)) << d[0] << " " << d[1] << " " << d[2];
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(frac[0][k], frac[1][k], 1e-4) << k;
     }
+}
+
+// Polar structures made from a centrosymmetric parent (scripts/fixtures/
+// tabulon_polarisation_reference.py, checked with spglib), each read as given, with its
+// origin shifted and with one atom a lattice vector away, through the program: one
+// polarisation, that of numpy's sum of q (r - r_parent) / V over the whole ions (the
+// smallest branch the point group allows where no inversion pairs the ions), and only the
+// components the point group allows (the angles with the edges).
+TEST(TabulonAtomistics, PolarisationIsOneWhateverTheOriginAndTheImages) {
+    const std::string python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx, spglib, numpy"},
+                               std::filesystem::current_path())
+                .status != 0)
+        GTEST_SKIP() << "python3-cctbx, spglib or numpy is missing "
+                        "(scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    const auto ref = lkrn_test::run_process(
+        python,
+        {(std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+          "scripts/fixtures/tabulon_polarisation_reference.py")
+             .string(),
+         dir.path().string()},
+        dir.path());
+    ASSERT_EQ(ref.status, 0) << ref.out;
+    std::istringstream lines(ref.out);
+    int cases = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream w(line);
+        std::string name;
+        double p = 0;
+        std::array<std::string, 3> angles;
+        w >> name >> p >> angles[0] >> angles[1] >> angles[2];
+        ++cases;
+        for (const char *variant : {"_1", "_2", "_3"}) {
+            SCOPED_TRACE(name + variant);
+            const std::string file = (dir.path() / (name + variant + ".lkf")).string();
+            const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(),
+                                                  "3\n2\n" + file + "\n\n4\n\n0\n0\n");
+            ASSERT_EQ(r.status, 0);
+            const std::vector<double> got =
+                numbers_after(r.out, " => Ionic Polarisation (uCoulomb/cm^2):");
+            ASSERT_EQ(got.size(), 1u) << r.out;
+            EXPECT_NEAR(got[0], p, 2e-3);
+            const std::vector<std::string> said = lines_with(r.out, "Angle of Polarisation");
+            if (angles[0] == "-") {
+                EXPECT_TRUE(said.empty());
+                continue;
+            }
+            ASSERT_EQ(said.size(), 3u);
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::vector<double> a = numbers_after(said[k], "-axis:");
+                ASSERT_EQ(a.size(), 1u);
+                EXPECT_NEAR(a[0], std::stod(angles[k]), 2e-3) << k;
+            }
+        }
+    }
+    EXPECT_GE(cases, 3);
 }
 
 TEST(TabulonAtomistics, AnUnchargedAtomIsRefusedEveryTime) {

@@ -2,12 +2,15 @@
 // file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <tuple>
 
 #include "library/crystal/reflections_utilities.h"
 #include "library/runtime/format.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 #include "tests/tools/tabulon/tabulon_test_util.h"
 
 namespace {
@@ -247,6 +250,71 @@ TEST(TabulonReflections, UniqueReflectionsOfCorundumAgreeWithCctbx) {
     EXPECT_EQ(up.header[0], "    LIST OF UNIQUE REFLECTIONS");
     EXPECT_EQ(up.header[1], " ================================");
     EXPECT_EQ(up.header[up.header.size() - 2], "   h   k   l    m     1/d         #");
+}
+
+// Intervals that hold more reflections than the first array, through the program: every
+// reflection is listed, the count and the multiplicities those of cctbx, in ascending order up
+// to the last one of the interval (a list cut where the array was full kept 10000 with gaps
+// over the whole range). Past a million the interval is refused, and nothing is written.
+TEST(TabulonReflections, UniqueReflectionsAreListedWhole) {
+    const std::string python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, std::filesystem::current_path())
+                .status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    struct Case {
+        const char *group, *cell;
+        float s_max;
+    };
+    const Case cases[] = {
+        {"P 1 21/c 1", "10.2 12.3 14.1 90 101.5 90", 1.0f},
+        {"I 41/a m d", "9.1 9.1 31.7 90 90 90", 1.6f},
+        {"F d -3 m", "24.3 24.3 24.3 90 90 90", 1.7f},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group);
+        const std::string s_max = lkrn_runtime::write_fmt("(f6.3)", {c.s_max});
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(),
+                                              std::string("2\n5\n") + c.group + "\n" + c.cell +
+                                                  "\n0 " + s_max + "\nall.hkl\n0 0\n0\n\n");
+        ASSERT_EQ(r.status, 0);
+        std::string tuple = c.cell;
+        std::replace(tuple.begin(), tuple.end(), ' ', ',');
+        const auto ref = lkrn_test::run_process(
+            python,
+            {"-c", "from cctbx import crystal, miller\n"
+                   "s = crystal.symmetry(unit_cell=(" +
+                       tuple + "), space_group_symbol='" + c.group +
+                       "')\nm = miller.build_set(s, anomalous_flag=False, d_min=1/(2*" + s_max +
+                       "))\nprint(m.size(), sum(m.multiplicities().data()))\n"},
+            dir.path());
+        ASSERT_EQ(ref.status, 0) << ref.out;
+        std::istringstream w(ref.out);
+        int count = 0, mult = 0;
+        w >> count >> mult;
+        ASSERT_GT(count, 10000);
+        const Listing l = read_listing("all.hkl");
+        EXPECT_EQ(static_cast<int>(l.rows.size()), count);
+        int mult_sum = 0;
+        double last = 0;
+        for (const auto &f : l.rows) {
+            mult_sum += std::stoi(f[3]);
+            EXPECT_GE(std::stod(f[4]), last);
+            last = std::stod(f[4]);
+        }
+        EXPECT_EQ(mult_sum, mult);
+        EXPECT_GT(last, c.s_max - 0.01);
+    }
+    const auto r =
+        lkrn_test::run_process(TABULON_PATH, {}, dir.path(),
+                               "2\n5\nP 1\n100 100 100 90 90 90\n0 1\nhuge.hkl\n\n0 0\n0\n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(
+        r.out.find(
+            " => More than 1000000 unique reflections within the interval: no list is written"),
+        std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "huge.hkl"));
 }
 
 TEST(TabulonReflections, UniqueReflectionsFileErrors) {

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,15 +18,15 @@ using namespace trinac_test;
 // One block of the ordered solutions file: its system's number of cell parameters, the A=
 // of its direct parameters and its M(N).
 struct Ord_Block {
-    int parameters = 0;
-    double a = 0, m = 0;
+    int parameters = 0, system = 0;
+    double a = 0, m = 0, volume = 0;
 };
 
 std::vector<Ord_Block> ord_blocks(const std::string &file) {
-    static const std::pair<const char *, int> systems[] = {
-        {"C U B I C", 1},           {"T E T R A G O N A L", 2},
-        {"H E X A G O N A L", 2},   {"O R T H O R H O M B I C", 3},
-        {"M O N O C L I N I C", 4}, {"T R I C L I N I C", 6}};
+    static const std::tuple<const char *, int, int> systems[] = {
+        {"C U B I C", 1, 1},           {"T E T R A G O N A L", 2, 2},
+        {"H E X A G O N A L", 2, 3},   {"O R T H O R H O M B I C", 3, 4},
+        {"M O N O C L I N I C", 4, 5}, {"T R I C L I N I C", 6, 6}};
     std::vector<Ord_Block> out;
     for (const std::string &l : file_lines(file)) {
         if (l.find("SOLUTION NUMBER") != std::string::npos)
@@ -33,9 +34,13 @@ std::vector<Ord_Block> ord_blocks(const std::string &file) {
         if (out.empty())
             continue;
         Ord_Block &b = out.back();
-        for (const auto &[name, np] : systems)
-            if (l.find(name) != std::string::npos)
+        for (const auto &[name, np, code] : systems)
+            if (l.find(name) != std::string::npos && b.parameters == 0) {
                 b.parameters = np;
+                b.system = code;
+            }
+        if (const std::size_t p = l.find("VOLUME="); p != std::string::npos && b.volume == 0)
+            b.volume = std::stod(l.substr(p + 7, 10));
         if (const std::size_t p = l.find("A="); p != std::string::npos && b.a == 0)
             b.a = std::stod(l.substr(p + 2, 10));
         if (const std::size_t p = l.find("1.- M("); p != std::string::npos && b.m == 0)
@@ -44,11 +49,11 @@ std::vector<Ord_Block> ord_blocks(const std::string &file) {
     return out;
 }
 
-// Cubic cells and the sub-cells of lower symmetry that index the same lines. Every solution
-// indexes every line, so the ordered file goes by the number of cell parameters and then by
-// M(N). The errors of 0.015 deg used to lose the cell (F, I: a 400 or 200 near the end of an
-// edge interval lost its index) or leave it unrefined, 0.003 A off (Si, W: lines such as
-// 511/333 were kept out of the refinement).
+// Cubic cells and the sub-cells of lower symmetry that index the same lines, with about as
+// many distinct lines and more parameters: the cubic cell comes first, the only cubic one. The
+// errors of 0.015 deg used to lose the cell (F, I: a 400 or 200 near the end of an edge interval
+// lost its index) or leave it unrefined, 0.003 A off (Si, W: lines such as 511/333 were kept out of
+// the refinement).
 TEST(TrinacRanking, CubicCellFirstAmongTheCellsOfItsLines) {
     struct Case {
         const char *name;
@@ -74,13 +79,46 @@ TEST(TrinacRanking, CubicCellFirstAmongTheCellsOfItsLines) {
         double best_other = 0;
         for (std::size_t i = 1; i < blocks.size(); ++i) {
             best_other = std::max(best_other, blocks[i].m);
-            EXPECT_GE(blocks[i].parameters, blocks[i - 1].parameters) << i;
-            if (blocks[i].parameters == blocks[i - 1].parameters) {
-                EXPECT_LE(blocks[i].m, blocks[i - 1].m) << i;
-            }
+            EXPECT_GT(blocks[i].parameters, 1) << i;
         }
         EXPECT_EQ(best_other > blocks[0].m, c.outscored);
     }
+}
+
+// Known cells of every system, centred and pseudo-symmetric ones, some with lines missing,
+// every line moved by its error (lines from cctbx, scripts/fixtures/
+// make_trinac_ranking_lines.py), searched from cubic to monoclinic: the true cell (its
+// system and volume, from cctbx) comes first. Its sub-cells of lower symmetry (the spinel's
+// and bixbyite's, calcite's monoclinic cell of its R lattice, apatite's orthorhombic one) and
+// supercells (diopside's orthorhombic cell of twice the volume) and the cells of small
+// volume that index the lines by chance come after it.
+TEST(TrinacRanking, TheTrueCellFirstInEverySystem) {
+    std::istringstream table(lkrn_test::read_file(data("rank_cells.txt")));
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream w(line);
+        std::string name;
+        int system = 0;
+        double cell[6] = {}, volume = 0;
+        w >> name >> system >> cell[0] >> cell[1] >> cell[2] >> cell[3] >> cell[4] >> cell[5] >>
+            volume;
+        SCOPED_TRACE(name);
+        ++cases;
+        lkrn_test::Scratch_Dir dir;
+        copy_data("rank_" + name + ".qdx", "r.qdx");
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"r.qdx"}, dir.path());
+        ASSERT_EQ(r.status, 0);
+        const auto blocks = ord_blocks("r.ord");
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks[0].system, system);
+        EXPECT_NEAR(blocks[0].volume, volume, 2e-3 * volume);
+        if (system == 1) {
+            EXPECT_NEAR(blocks[0].a, cell[0], 2e-3);
+        }
+    }
+    EXPECT_GT(cases, 0);
 }
 
 // A diopside-like C 2/c cell with 2a cos(beta) = -c (lines from cctbx,
@@ -106,9 +144,10 @@ TEST(TrinacRanking, CellBeforeItsPseudoSymmetricSupercell) {
     EXPECT_LT(ord.find("VOLUME= 438.59"), ord.find("VOLUME=  877.16"));
 }
 
-// A cell of lower symmetry keeps its place by M(N) when the higher one leaves one of its lines
-// unindexed; tetragonal and hexagonal cells do not outrank each other.
-TEST(TrinacRanking, SymmetryDecidesOnlyOverTheSameLines) {
+// Between cells of nested lines the one that costs less to explain them comes first: its
+// distinct lines, each cell parameter counting a fifth more; a cell that indexes a line the
+// others leave keeps its place by M(N).
+TEST(TrinacRanking, TheCellOfFewerLinesAndParametersFirstOverTheSameLines) {
     lkrn_test::Scratch_Dir dir;
     Trinac_Run run;
     run.console_unit = console;
@@ -121,16 +160,22 @@ TEST(TrinacRanking, SymmetryDecidesOnlyOverTheSameLines) {
         int system;
         float merit;
         const char *lines; // indexed lines, line 1 rightmost
+        int possible;      // complexity: possible x 1.2^parameters
     };
     const Stored stored[] = {
-        {4, 50, "101111"}, // indexes line 6 and not line 5, unlike the others
-        {2, 30, "011111"}, {3, 40, "011111"}, {1, 10, "011111"}, {5, 45, "011111"},
+        {4, 60, "011111", 16}, // an orthorhombic supercell: 27.6
+        {4, 50, "101111", 20}, // indexes line 6 and not line 5, unlike the others
+        {5, 45, "011111", 10}, // monoclinic: 20.7
+        {3, 40, "011111", 13}, // hexagonal: 18.7
+        {2, 30, "011111", 12}, // tetragonal: 17.3
+        {1, 10, "011111", 14}, // cubic: 16.8
     };
     auto &st = run.store;
-    write_blocks(run, 5, [&](int s) {
+    write_blocks(run, 6, [&](int s) {
         st.solution_system[s] = stored[s].system;
         st.solution_merit[s] = stored[s].merit;
         st.solution_lines[s] = std::bitset<lkrn_trinac::Max_Lines>(stored[s].lines);
+        st.solution_possible_lines[s] = stored[s].possible;
     });
     st.closing_marks[0] = st.closing_marks[1] = run.listing_bytes;
     lkrn_trinac::Write_Ordered_Solutions(run);
@@ -140,9 +185,7 @@ TEST(TrinacRanking, SymmetryDecidesOnlyOverTheSameLines) {
     for (const std::string &l : file_lines("o.ord"))
         if (l.rfind("block ", 0) == 0)
             order += l.substr(6);
-    // Orthorhombic by its M(N); then the cubic cell, hexagonal and tetragonal by M(N) between
-    // them, and the monoclinic cell after both.
-    EXPECT_EQ(order, "14325");
+    EXPECT_EQ(order, "265431");
 }
 
 } // namespace

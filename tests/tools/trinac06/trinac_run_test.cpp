@@ -295,6 +295,31 @@ TEST(TrinacConsole, SectionLines) {
     }
 }
 
+// The triclinic search of 22 orthorhombic lines (scripts/fixtures/make_trinac_triclinic_long.py)
+// takes minutes under AMAX 25 or 50: its console shows the shell at once and then where the
+// search stands every 15 s, whatever the console is (here a file, read after the run is cut
+// at 20 s).
+TEST(TrinacProgram, ALongTriclinicSearchSaysWhereItStands) {
+    for (const char *amax : {"25", "50"}) {
+        SCOPED_TRACE(amax);
+        lkrn_test::Scratch_Dir dir;
+        copy_data(std::string("triclinic_long") + amax + ".qdx", "t.qdx");
+        const auto r =
+            lkrn_test::run_process("/usr/bin/timeout", {"20", TRINAC06_PATH, "t.qdx"}, dir.path());
+        EXPECT_NE(r.out.find("  VOLUME DOMAIN BEING SCANNED :"), std::string::npos) << r.out;
+        const std::string said = "  --- TRICLINIC SEARCH GOING ON : CONFIGURATION ";
+        const std::size_t p = r.out.find(said);
+        if (r.status == 0)
+            continue; // the search ended within the time
+        ASSERT_NE(p, std::string::npos) << r.out;
+        const std::string line = r.out.substr(p, r.out.find('\n', p) - p);
+        const std::size_t t = line.find("TIME :");
+        ASSERT_NE(t, std::string::npos) << line;
+        EXPECT_LE(std::stod(line.substr(t + 6)), 60.0) << line;
+        EXPECT_NE(line.find(" OF 14, VOLUME "), std::string::npos) << line;
+    }
+}
+
 TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
     lkrn_test::Scratch_Dir dir;
     copy_data("si.qdx");

@@ -1,0 +1,313 @@
+// kstr as a process on the ordinary variations of a user's own job: a control file that a
+// guard wrote back runs again, a width started at zero refines, a refinement code beyond the
+// declared number of refined parameters and a wavelength of zero are refused at set-up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+using lkrn_test::lines_of;
+using lkrn_test::read_file;
+using lkrn_test::run_process;
+using lkrn_test::write_file;
+
+namespace {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Examples = Data / ".." / ".." / "examples";
+
+bool has(const std::string &text, const std::string &part) {
+    return text.find(part) != std::string::npos;
+}
+
+int count_of(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (std::size_t k = text.find(part); k != std::string::npos; k = text.find(part, k + 1))
+        ++n;
+    return n;
+}
+
+std::vector<double> numbers(const std::string &text) {
+    std::istringstream s(text);
+    std::vector<double> v;
+    for (double x; s >> x;)
+        v.push_back(x);
+    return v;
+}
+
+// The line of file that begins with `from` replaced by `to`; false when none does.
+bool edit(const fs::path &file, const std::string &from, const std::string &to) {
+    std::string text = "\n" + read_file(file);
+    const std::size_t hit = text.find("\n" + from);
+    if (hit == std::string::npos)
+        return false;
+    text.replace(hit + 1, text.find('\n', hit + 1) - hit - 1, to);
+    write_file(file, text.substr(1));
+    return true;
+}
+
+struct Edit {
+    std::string from, to;
+};
+
+bool edit_all(const fs::path &file, const std::vector<Edit> &edits) {
+    for (const Edit &e : edits)
+        if (!edit(file, e.from, e.to))
+            return false;
+    return true;
+}
+
+void copy_folder(const fs::path &from, const fs::path &to) {
+    for (const auto &e : fs::directory_iterator(from))
+        fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// The line `offset` lines after the first line of the file that begins with `head`.
+std::string line_after(const fs::path &file, const std::string &head, std::size_t offset = 1) {
+    const auto lines = lines_of(read_file(file));
+    for (std::size_t i = 0; i + offset < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0)
+            return lines[i + offset];
+    return {};
+}
+
+// Rwp of the last " => R-Factors:" line of a console text.
+double last_rwp(const std::string &out) {
+    double rwp = -1.0;
+    for (const std::string &l : lines_of(out))
+        if (l.rfind(" => R-Factors:", 0) == 0) {
+            const auto v = numbers(l.substr(14));
+            if (v.size() >= 2)
+                rwp = v[1];
+        }
+    return rwp;
+}
+
+const std::string Lab6_Widths = "!       U         V          W           X          Y";
+
+// The laboratory LaB6 job in dir, with some of its lines changed.
+void lab6_job(const fs::path &dir, const std::vector<Edit> &edits = {}) {
+    fs::copy_file(Data / "diffraction_patterns" / "NIST660CBI.gsas", dir / "NIST660CBI.gsas");
+    fs::copy_file(Data / "kstr_edges" / "lab6_lab.pcr", dir / "lab6.pcr");
+    ASSERT_TRUE(edit_all(dir / "lab6.pcr", edits));
+}
+
+} // namespace
+
+// A guard that resets a parameter halves the multiplier of its code every cycle it fires; the
+// code written back keeps a multiplier that reads back as a number (n = int(|c|/10), m the rest),
+// so the written file refines the parameter again instead of stopping at a singular matrix.
+TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
+    struct Case {
+        const char *name;
+        std::vector<Edit> edits;
+        const char *warning;
+        int column; // of the guarded value in the U V W X Y lines
+    };
+    const std::string x_warning =
+        " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2";
+    const std::vector<Case> cases{
+        {"X of a Rietveld fit", {}, x_warning.c_str(), 3},
+        {"Y of a Rietveld fit, X fixed",
+         {{"   0.004000  -0.002000   0.002000   0.000000   0.060000",
+           "   0.004000  -0.002000   0.002000   0.080000   0.000000   0.000000   0.000000    0"},
+          {"      0.000      0.000     91.000    101.000",
+           "      0.000      0.000     91.000      0.000    101.000      0.000      0.000"}},
+         " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2",
+         4},
+        {"X of profile matching",
+         {{"   2   0   0   0   0   0   0       203.7650",
+           "   2   0   0   2   0   0   0       203.7650   0   0"}},
+         x_warning.c_str(),
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lab6_job(dir.path(), c.edits);
+        const auto first = run_process(KSTR_PATH, {"lab6"}, dir.path());
+        ASSERT_EQ(first.status, 0) << first.out;
+        // Enough halvings to take a multiplier of 1 below what two decimals show.
+        EXPECT_GE(count_of(first.out, c.warning), 10) << first.out;
+        const std::string code_line = line_after(dir.path() / "lab6.pcr", Lab6_Widths, 2);
+        const auto written = numbers(code_line);
+        ASSERT_GT(written.size(), static_cast<std::size_t>(c.column)) << code_line;
+        const double code = std::fabs(written[static_cast<std::size_t>(c.column)]);
+        EXPECT_GT(code - 10.0 * std::floor(code / 10.0), 0.005) << code_line;
+
+        const auto again = run_process(KSTR_PATH, {"lab6"}, dir.path());
+        EXPECT_EQ(again.status, 0) << again.out;
+        EXPECT_FALSE(has(again.out, "Singular matrix")) << again.out;
+    }
+}
+
+// A Lorentzian width at zero has a slope like any other: the shipped TOF example, refined,
+// then started again from its own result with Gam-1 set to 0, ends where the shipped fit
+// ended; a CW Y refined from 0 moves off it.
+TEST(KstrEdges, AWidthStartedAtZeroRefines) {
+    {
+        SCOPED_TRACE("Gam-1 of the LaB6 time-of-flight example");
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "lab6tof", dir.path());
+        const auto shipped = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(shipped.status, 0) << shipped.out;
+        const fs::path pcr = dir.path() / "lab6tof.pcr";
+        const std::string head = "!    Gam-2     Gam-1     Gam-0";
+        const auto gam = numbers(line_after(pcr, head));
+        ASSERT_EQ(gam.size(), 5u);
+        ASSERT_GT(gam[1], 1.0);
+        ASSERT_TRUE(
+            edit(pcr, line_after(pcr, head), "    0.0000    0.0000    0.0000     0.000     0.000"));
+        const auto from_zero = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        EXPECT_EQ(from_zero.status, 0) << from_zero.out;
+        EXPECT_FALSE(has(from_zero.out, "Singular matrix")) << from_zero.out;
+        EXPECT_NEAR(last_rwp(from_zero.out), last_rwp(shipped.out), 0.02) << from_zero.out;
+        EXPECT_NEAR(numbers(line_after(pcr, head))[1], gam[1], 0.05 * gam[1]);
+    }
+    {
+        SCOPED_TRACE("Y of the laboratory LaB6 job");
+        lkrn_test::Scratch_Dir dir;
+        lab6_job(dir.path(),
+                 {{"   0.004000  -0.002000   0.002000   0.000000   0.060000",
+                   "   0.004000  -0.002000   0.002000   0.010000   0.000000   0.000000   0.000000"
+                   "    0"},
+                  {"      0.000      0.000     91.000    101.000",
+                   "      0.000      0.000     91.000    101.000    111.000      0.000      0.000"},
+                  {"      11    !Number", "      12    !Number"},
+                  {"  111.00000  111.00000  111.00000",
+                   "  121.00000  121.00000  121.00000    0.00000    0.00000    0.00000"}});
+        const auto r = run_process(KSTR_PATH, {"lab6"}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "Singular matrix")) << r.out;
+        EXPECT_GT(numbers(line_after(dir.path() / "lab6.pcr", Lab6_Widths))[4], 0.001);
+    }
+}
+
+// A value whose parameter number lies beyond the declared number of refined parameters would
+// stay as it is with a deviation of 0: the set-up names each such value and stops before the
+// first cycle, leaving the control file as it was. A run that refines nothing keeps its codes.
+TEST(KstrEdges, ACodeBeyondTheDeclaredCountIsNamedAtSetUp) {
+    const Edit thirty{"      31    !Number", "      30    !Number"};
+    struct Case {
+        const char *name;
+        std::vector<Edit> edits;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases{
+        {"a cell parameter", {thirty}, {"Cell_C_ph1_pat1"}},
+        {"an atom's B",
+         {thirty,
+          {"                 201.00   211.00   221.00   231.00",
+           "                 201.00   211.00   221.00   311.00     0.00"},
+          {"  291.00000  301.00000  311.00000",
+           "  291.00000  301.00000  231.00000    0.00000    0.00000    0.00000"}},
+         {"Biso_O3_ph1"}},
+        {"a background coefficient and a cell parameter",
+         {thirty,
+          {"       21.00       31.00       41.00       51.00       61.00       71.00",
+           "       21.00       31.00       41.00       51.00       61.00      311.00"},
+          {"  291.00000  301.00000  311.00000",
+           "  291.00000  301.00000   71.00000    0.00000    0.00000    0.00000"}},
+         {"Bck_5_pat1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        ASSERT_TRUE(edit_all(dir.path() / "pbso4n.pcr", c.edits));
+        const std::string before = read_file(dir.path() / "pbso4n.pcr");
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        for (const std::string &n : c.named)
+            EXPECT_TRUE(has(r.out, " => Refinement code of " + n +
+                                       ": parameter number 31 is beyond the 30 refined "
+                                       "parameters declared"))
+                << n << "\n"
+                << r.out;
+        EXPECT_EQ(count_of(r.out, " is beyond the 30 refined parameters declared"),
+                  static_cast<int>(c.named.size()))
+            << r.out;
+        EXPECT_TRUE(has(r.out, " Refinement code(s) beyond the number of refined parameters"))
+            << r.out;
+        EXPECT_FALSE(has(r.out, "CYCLE")) << r.out;
+        EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+    }
+    lkrn_test::Scratch_Dir dir;
+    copy_folder(Examples / "pbso4n", dir.path());
+    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", thirty.from, "       0    !Number"));
+    const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "beyond")) << r.out;
+}
+
+// A wavelength of 0 or less (the second one where its ratio gives it weight) has no angle for
+// any reflection: the reader refuses it at its line, before any reflection is generated.
+TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
+    const std::string line = " 1.909000 1.909000  0.00000";
+    const std::string rest = "   80.000 12.0000  0.0000  0.0000  180.00    0.0000  0.0000";
+    struct Case {
+        const char *values, *message;
+    };
+    const std::vector<Case> refused{
+        {" 0.000000 0.000000  0.00000", " => Lambda1 =   0.00000 of pattern# 1"},
+        {" 0.000000 1.909000  0.00000", " => Lambda1 =   0.00000 of pattern# 1"},
+        {"-1.909000 1.909000  0.00000", " => Lambda1 =  -1.90900 of pattern# 1"},
+        {" 1.909000 0.000000  0.50000", " => Lambda2 =   0.00000 of pattern# 1"},
+    };
+    std::size_t number = 0;
+    {
+        const auto lines = lines_of(read_file(Examples / "pbso4n" / "pbso4n.pcr"));
+        while (number < lines.size() && lines[number].rfind(line, 0) != 0)
+            ++number;
+        ASSERT_LT(number, lines.size());
+        ++number;
+    }
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.values);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", line, c.values + rest));
+        const std::string before = read_file(dir.path() / "pbso4n.pcr");
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, std::string(c.message) + ": a wavelength must be positive"))
+            << r.out;
+        std::ostringstream at;
+        at << " => Please check your input file at line: ";
+        at.width(6);
+        at << number << " !";
+        EXPECT_TRUE(has(r.out, at.str())) << r.out;
+        EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
+    }
+    {
+        SCOPED_TRACE("a wavelength of 0 from the resolution file");
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        const fs::path pcr = dir.path() / "pbso4n.pcr";
+        ASSERT_TRUE(edit(pcr, "   1   7  -5   1   0   0   0   0   0",
+                         "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0"));
+        ASSERT_TRUE(edit(pcr, "PBSO4.CWN", "PBSO4.CWN\n!Resolution file for Pattern#  1\nres.irf"));
+        write_file(dir.path() / "res.irf", "Resolution\nWAVE  0.000  0.000  0.0\n");
+        const std::string before = read_file(pcr);
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, " => Lambda1 =   0.00000 of pattern# 1 (from the resolution file "
+                               "res.irf): a wavelength must be positive"))
+            << r.out;
+        EXPECT_EQ(read_file(pcr), before);
+    }
+    // A second wavelength of 0 without weight is no second wavelength.
+    lkrn_test::Scratch_Dir dir;
+    copy_folder(Examples / "pbso4n", dir.path());
+    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", line, " 1.909000 0.000000  0.00000" + rest));
+    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", " 30  0.10", " 1  0.10  1.00  1.00  1.00  1.00"));
+    const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+}
