@@ -172,6 +172,11 @@ def file_seeds():
             text += f"\n@@ {f}\n".encode() + raw(os.path.join(EXAMPLES, d, f), 24000)
         seeds["setup_fuzz"].append(text[:65000])
         seeds["pcr_fuzz"].append(text[:65000])
+        # The same run in a series that takes its temperature from a file.
+        data = files[-1]
+        seeds["setup_fuzz"].append(text[:60000] + (
+            f"\n@@ temp.txt\n{data} TSAMP 295.5\nother.dat TSAMP 10\n"
+            f"{data.split('.')[0]}TSAMP 4.2 x\n").encode())
     # An integrated intensity at the end of int, which wrapped round in the packed reflection
     # code, kept as a seed.
     seeds["setup_fuzz"].append(with_files(
