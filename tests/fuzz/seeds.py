@@ -172,6 +172,11 @@ def file_seeds():
             text += f"\n@@ {f}\n".encode() + raw(os.path.join(EXAMPLES, d, f), 24000)
         seeds["setup_fuzz"].append(text[:65000])
         seeds["pcr_fuzz"].append(text[:65000])
+        # The same run in a series that takes its temperature from a file.
+        data = files[-1]
+        seeds["setup_fuzz"].append(text[:60000] + (
+            f"\n@@ temp.txt\n{data} TSAMP 295.5\nother.dat TSAMP 10\n"
+            f"{data.split('.')[0]}TSAMP 4.2 x\n").encode())
     # An integrated intensity at the end of int, which wrapped round in the packed reflection
     # code, kept as a seed.
     seeds["setup_fuzz"].append(with_files(
@@ -268,7 +273,7 @@ def tool_seeds():
     seeds = {k: [] for k in ("fourier_fuzz", "orbisect_fuzz", "siftora_fuzz", "pairon_fuzz",
                              "quevalt_fuzz", "quellmark_fuzz", "corpex_fuzz", "phasmoro_fuzz",
                              "trinac06_fuzz", "vexpro_fuzz", "supercell_fuzz", "absensor_fuzz",
-                             "powdraw_fuzz")}
+                             "powdraw_fuzz", "tervolin_fuzz", "tabulon_fuzz")}
     nacl_fou = raw(in_data("fourier", "nacl.fou"))
     nacl = "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
     for tail in ("four fobs\nfile fou r.fou\nscan 5\nfile bin\nlist dist\n",
@@ -356,6 +361,40 @@ def tool_seeds():
     seeds["absensor_fuzz"].append(with_files(
         "TITL NaCl\nFILE r.hkl\nSYST O\nCENT N\nHKL_ 1\n",
         ("r.hkl", b" 2147483647 -2147483648 1 52001.5 1260.87   1\n" + nacl_hkl[:400])))
+    # Real reflection files of other programs in every layout the check reads: SHELX (HKL_ 0
+    # and 1), free-format integrated intensities, CIF, each for every crystal system.
+    sc = lambda f: raw(in_data("single_crystal", f), 6000)
+    for code, name, system in (("0", "NaCl.hkl", "C"), ("1", "NaCl.hkl", "T"),
+                               ("2", "NaCl.int", "O"), ("3", "NaCl_laue.int", "M"),
+                               ("4", "NaCl_free.hkl", "H")):
+        body = sc(name) if name != "NaCl_free.hkl" else raw(in_data("siftora", name), 6000)
+        seeds["absensor_fuzz"].append(with_files(
+            f"TITL {name}\nFILE r.hkl\nSYST {system}\nCENT Y\nHKL_ {code}\nTHRE 2\n",
+            ("r.hkl", body)))
+    seeds["absensor_fuzz"].append(with_files("TITL NaCl fcf\nFILE r.cif\nSYST C\nCENT Y\n",
+                                             ("r.cif", sc("NaCl.fcf"))))
+    seeds["absensor_fuzz"].append(with_files(
+        "TITL PbSO4\nFILE r.hkl\nSYST R\nPOWD\nWAVE 1.5405\nCELL 5 5 14 90 90 120\n"
+        "ANGM 90\nDFWH 2\n", ("r.hkl", pbso4_hkl)))
+    # Tervolin: the head of the shipped database, text (selector 0), cut at a few groups.
+    db = raw(os.path.join(ROOT, "tools", "tervolin", "data", "magnetic_data.txt"), 1 << 17)
+    lines = db.split(b"\n")
+    seeds["tervolin_fuzz"] += [b"\x00" + b"\n".join(lines[:n]) + b"\n" for n in (60, 72, 400, 2000)]
+    # Tabulon: answers through each menu, and a structure file one of them names.
+    batio3 = raw(in_data("tabulon", "batio3_p4mm.lkf"))
+    knbo3 = raw(in_data("tabulon", "knbo3_amm2_origin1.lkf"))
+    seeds["tabulon_fuzz"] += [a.encode() for a in (
+        "1\n1\nP n m a\n\n0\n0\n\n", "1\n2\nF d -3 m:2\n\n0\n0\n\n",
+        "1\n5\nP 21/c\nP 1 21/n 1\n\n0\n0\n\n", "1\n6\nI 41/a m d\n\n0\n0\n\n",
+        "2\n1\nP 63/m m c\n\n0\n0\n\n", "2\n3\nI a -3\n1 1 0\n\n0\n0\n\n",
+        "2\n4\nR -3 c\n1 0 4\n\n0\n0\n\n", "2\n6\nC 2/c\n1 1 1\n\n0\n0\n\n",
+        "2\n5\nP 1\n5 5 5 90 90 90\nd\n2.0 10\nu.hkl\n\n0\n0\n\n",
+        "3\n1\nP m -3 m\n0 0\n0 0 0 0\n0 0 0\n\n0\n0\n\n", "4\n1\nFe\n\n0\n0\n\n",
+        "5\n1\n1\nC\n5 6 7 90 100 90\n\n0\n0\n\n")]
+    seeds["tabulon_fuzz"].append(with_files("3\n2\nb.lkf\n\n3\n\n4\n\n0\n0\n\n",
+                                            ("b.lkf", batio3)))
+    seeds["tabulon_fuzz"].append(with_files("3\n2\nk.lkf\n\n4\n\n0\n5\n2\n\n0\n0\n\n",
+                                            ("k.lkf", knbo3)))
     # Powdraw: the first byte's low bit chooses a CIF, then the file.
     for path in glob("powdraw", ".lkf"):
         seeds["powdraw_fuzz"].append(b"\x00" + raw(path))
@@ -446,6 +485,15 @@ def window_seeds():
                        ("pbso4_ed.lkf", "pbso4_eld.txt")):
         kv.append(with_files(raw(os.path.join(vis, lkf)),
                               (named, raw(os.path.join(vis, named), 4000))))
+    # Every crystal the visualiser's tests draw, and the structure files of other programs'
+    # kinds that the structure reader takes.
+    kv += [raw(f) for f in glob("visualiser", ".lkf") if not f.endswith(("nacl.lkf", "pbso4_ed.lkf"))]
+    kv += [raw(f) for f in glob("structure_files", ".lkf")]
+    for radiation, laue in (("neutrons", "m-3m"), ("electrons", "4/mmm"), ("X-rays", "-1")):
+        kv.append(b"Title NaCl\nCell 5.64 5.64 5.64 90 90 90\nSpgr F m -3 m\n"
+                  b"Atom Na NA 0 0 0 0.5\nAtom Cl CL 0.5 0.5 0.5 0.5\n"
+                  b"radiation " + radiation.encode() + b"\nwave 1.5\ndmin 1.0\nlaue " +
+                  laue.encode() + b"\n")
     kv.append(b"Title points\nCell 5 5 5 90 90 90\nSpgr P 1\nREFFIL ref.txt\nDMIN 1.5\n"
               b"psd_data\nname_inst D19\nnh_nv_pixels 64 32\npixel_mm_hv 1.0 0.5\n"
               b"\n@@ ref.txt\n0.5 0 0 100\n1 0 0 200\n1 1 0 50\n")
