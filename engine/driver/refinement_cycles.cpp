@@ -197,8 +197,9 @@ void matrix_listing(std::string_view heading, int cycle, int n) {
     for (int i = 0; i < n; ++i) {
         rt::OutList row;
         for (int j = 0; j < n; ++j)
-            row.add(w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)));
-        row.add(w.VX(static_cast<std::size_t>(i)));
+            row.add(static_cast<float>(
+                w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j))));
+        row.add(static_cast<float>(w.VX(static_cast<std::size_t>(i))));
         listing(fmt, row);
     }
 }
@@ -209,9 +210,10 @@ void diagonal_listing(int cycle, int n) {
     for (int i0 = 0; i0 < n; i0 += 8) {
         std::string line;
         for (int i = i0; i < std::min(n, i0 + 8); ++i)
-            rt::write_fmt_append(
-                line, "(i3,a,g12.4)",
-                {i + 1, ":", w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(i))});
+            rt::write_fmt_append(line, "(i3,a,g12.4)",
+                                 {i + 1, ":",
+                                  static_cast<float>(w.RJAC(static_cast<std::size_t>(i),
+                                                            static_cast<std::size_t>(i)))});
         rt::write_record(g::Listing_Unit, line);
     }
 }
@@ -240,6 +242,7 @@ private:
     float form_chi2(int c, int code);
     bool diverged(int c, float chi2);
     void converged(int c);
+    void not_converged(int ncy);
     bool shifts_converged();
     void end_step();
 };
@@ -383,7 +386,7 @@ bool Cycles::shifts_converged() {
         const std::size_t ii = static_cast<std::size_t>(i);
         const float sigma = std::sqrt(std::fabs(w.RJAC(ii, ii)));
         const float d = std::max(sigma * t::Eps, 1.0E-7f);
-        const float r = w.VX(ii) / d;
+        const float r = static_cast<float>(w.VX(ii) / d);
         if (std::fabs(r) > big) {
             big = std::fabs(r);
             signed_r = r;
@@ -401,6 +404,16 @@ bool Cycles::shifts_converged() {
     m += " abs> 1";
     fe::Write_Message(m);
     return false;
+}
+
+// The cycles ran out with the test still failing: said where the convergence
+// would have been.
+void Cycles::not_converged(int ncy) {
+    const std::string text = " => Convergence not reached after " + rt::int_text(ncy) + " cycles";
+    fe::Write_Message(" ");
+    fe::Write_Message(text);
+    listing("(/,a)", {text});
+    rt::write_unit(8, "(/,a)", {text});
 }
 
 void Cycles::converged(int c) {
@@ -475,10 +488,10 @@ void Cycles::end_step() {
 
 void Cycles::run() {
     auto &prev = cstate::Previous_Shift;
-    prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
+    prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0);
     // The shifts as solved, before the damping: the width limit lets the
     // other shifts follow its cut from them.
-    std::vector<float> solution(prev.size(), 0.0f);
+    std::vector<double> solution(prev.size(), 0.0);
     cstate::Negative_Fwhm_Seen = false;
     // No drift of extracted intensities is known before this run's first R-factors.
     lkrn_bragg_r_factors::Extracted_Change = 0.0f;
@@ -543,15 +556,15 @@ void Cycles::run() {
             diagonal_listing(c, P_);
         else if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before inversion at cycle:", c, P_);
-        if (P_ > 0 &&
-            !lkrn_cycle_normal_equations::Solve_Normal_Equations(
-                P_, chi2, std::span<float>(prev.data(), n), std::span<float>(solution.data(), n))) {
+        if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
+                          P_, chi2, std::span<double>(prev.data(), n),
+                          std::span<double>(solution.data(), n))) {
             abnormal_ = 1;
             return;
         }
         if (P_ > 0 && t::Cry == 0)
-            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<float>(prev.data(), n),
-                                                       std::span<const float>(solution.data(), n));
+            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<double>(prev.data(), n),
+                                                       std::span<const double>(solution.data(), n));
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         r_.Write_Cycle_Results(c, 0);
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
@@ -589,10 +602,16 @@ void Cycles::run() {
             }
             done = shifts_converged();
         }
+        // Neither test means anything while a set of parameters moves freely
+        // along a direction the data do not fix.
+        if (done && P_ > 0 && lkrn_cycle_normal_equations::Dependent_Set_Named())
+            done = false;
         if (done) {
             converged(c);
             break;
         }
+        if (c == ncy)
+            not_converged(ncy);
     }
     end_step();
 }

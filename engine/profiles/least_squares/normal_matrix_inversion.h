@@ -14,7 +14,7 @@ namespace lkrn_normal_matrix_inversion {
 // inverse, b the solution of a x = b, cond the condition number in the infinity
 // norm. A pivot below 1.0E-37 reports the singular matrix and stops the run.
 // Every row must hold a non-zero entry.
-void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<float> b, int n,
+void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<double> b, int n,
                           float &cond);
 
 // Parameters that depend linearly on others, as sets of 0-based parameter numbers in
@@ -22,12 +22,21 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<f
 // the normal matrix before inversion (both triangles of its leading n x n block): with
 // unit diagonal, a pivot of its LDLt factorisation below 1e-10 puts the parameter with
 // those of the combination it repeats. The correlation test reads the inverse: a
-// correlation of 0.999 or more joins the two parameters. Scaling first makes both
+// correlation of 1 - 1e-6 or more joins the two parameters. Scaling first makes both
 // blind to the parameters' units, which the raw condition number is not.
 std::vector<std::vector<int>>
-dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<float> &a, int n);
+dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n);
 std::vector<std::vector<int>>
-dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<float> &inverse, int n);
+dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n);
+
+// The minimum-norm solution of a x = b where a is singular or nearly so:
+// scaled to a unit diagonal and decomposed by Jacobi rotations, the
+// directions whose eigenvalue is below 1e-10 of the largest take no shift and
+// add nothing to the inverse. a (both triangles read, leading n x n block)
+// receives that pseudo-inverse, b the shifts and cond the ratio of the largest
+// kept eigenvalue to the smallest.
+void solve_minimum_norm(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<double> b, int n,
+                        float &cond);
 
 // Sizes the double-precision work copies for systems up to max_param, once per
 // run, so that no cycle allocates; a larger n grows them on demand.

@@ -1,0 +1,113 @@
+// kstr run as a process on the shipped neutron PbSO4 example and on variants of it
+// that a user makes: what the run says about convergence in its console, listing and
+// summary, and what a set of linearly dependent parameters does to the fit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+std::string text_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped control file with the occupancy of every atom refined beside the
+// scale (codes 321 ... 361): the scale and the five occupancies are one set.
+void refine_every_occupancy(const fs::path &pcr) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    int code = 321;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        for (const char *atom : {"Pb ", "S  ", "O1 ", "O2 ", "O3 "})
+            if (lines[i].rfind(atom, 0) == 0) {
+                std::string &codes = lines[i + 1];
+                ASSERT_EQ(codes.substr(codes.size() - 4), "0.00") << codes;
+                codes = codes.substr(0, codes.size() - 4) + std::to_string(code) + ".00";
+                code += 10;
+            }
+        if (lines[i].find("!Number of refined parameters") != std::string::npos)
+            lines[i] = "      36    !Number of refined parameters";
+    }
+    ASSERT_EQ(code, 371);
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
+// The scale in the written-back file: the first number of the line after
+// "!  Scale".
+float written_scale(const fs::path &pcr) {
+    std::ifstream in(pcr);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("!  Scale", 0) == 0 && std::getline(in, l))
+            return std::stof(l);
+    return -1.0f;
+}
+
+} // namespace
+
+// A converged run says so in its summary as well as on the console and in the
+// listing; a run whose dependent set keeps the test from holding says, in all
+// three, that it used up its cycles, and is never called converged.
+TEST(Convergence_Run, ConvergenceIsSaidEitherWay) {
+    struct Case {
+        const char *name;
+        bool dependent_set;
+    };
+    for (const Case &c : {Case{"shipped", false}, Case{"scale and occupancies", true}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+            fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
+        if (c.dependent_set)
+            refine_every_occupancy(dir.path() / "pbso4n.pcr");
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = text_of(dir.path() / "pbso4n.out");
+        const std::string sum = text_of(dir.path() / "pbso4n.sum");
+        const std::string not_reached = " => Convergence not reached after 30 cycles";
+        if (!c.dependent_set) {
+            EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            EXPECT_NE(sum.find(" => Convergence reached at this CYCLE !!!!: CYCLE No."),
+                      std::string::npos)
+                << sum;
+            for (const std::string *t : {&r.out, &out, &sum})
+                EXPECT_EQ(t->find("not reached"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(r.out.find(" ==> Linearly dependent parameters: Scale_ph1_pat1 Occ_Pb_ph1 "
+                             "Occ_S_ph1 Occ_O1_ph1 Occ_O2_ph1 Occ_O3_ph1"),
+                  std::string::npos)
+            << r.out;
+        for (const std::string *t : {&r.out, &out, &sum}) {
+            EXPECT_EQ(t->find("Convergence reached"), std::string::npos);
+            EXPECT_NE(t->find(not_reached), std::string::npos);
+        }
+        // The set takes no shift along the direction the data do not see: the fit
+        // ends where the shipped one does (4.36 %), the scale where it was.
+        EXPECT_LE(lkrn_test::final_rwp(dir.path() / "pbso4n.out"), 4.5f);
+        const float scale = written_scale(dir.path() / "pbso4n.pcr");
+        EXPECT_GT(scale, 0.1f);
+        EXPECT_LT(scale, 10.0f);
+    }
+}
