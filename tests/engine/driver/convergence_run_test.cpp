@@ -53,6 +53,26 @@ void refine_every_occupancy(const fs::path &pcr) {
         out << l << '\n';
 }
 
+// The first line of pcr starting with head replaced by line.
+void replace_line(const fs::path &pcr, const std::string &head, const std::string &line) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    bool done = false;
+    for (auto &l : lines)
+        if (!done && l.rfind(head, 0) == 0) {
+            l = line;
+            done = true;
+        }
+    ASSERT_TRUE(done) << head;
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
 // The scale in the written-back file: the first number of the line after
 // "!  Scale".
 float written_scale(const fs::path &pcr) {
@@ -109,5 +129,51 @@ TEST(Convergence_Run, ConvergenceIsSaidEitherWay) {
         const float scale = written_scale(dir.path() / "pbso4n.pcr");
         EXPECT_GT(scale, 0.1f);
         EXPECT_LT(scale, 10.0f);
+    }
+}
+
+// Starts a user gets wrong: the cycle whose shifts raise Chi2 has them halved back
+// and the refinement reaches the shipped fit, or the run names the divergence, ends
+// with status 1 and leaves the control file as it was; never a fit worse than its
+// start written back unsaid.
+TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
+    struct Case {
+        const char *name, *head, *line;
+        bool recovers;
+    };
+    for (const Case &c : {
+             // every cell length 1 % long: the zero point runs away without the control
+             Case{"cell 1 % off", "   8.480000   5.398000   6.958000",
+                  "   8.564800   5.451980   7.027580  90.000000  90.000000  90.000000", true},
+             // a negative W: the first shifts put every width out of reach
+             Case{"negative W", "   0.196316  -0.421658   0.361319",
+                  "   0.196316  -0.421658  -0.361319   0.000000   0.000000   0.000000   "
+                  "0.000000    0",
+                  false},
+         }) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+            fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
+        replace_line(dir.path() / "pbso4n.pcr", c.head, c.line);
+        const std::string start = text_of(dir.path() / "pbso4n.pcr");
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.out.find("NO REFLECTIONS"), std::string::npos) << r.out;
+        if (c.recovers) {
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find(" => Chi2 rose at cycle"), std::string::npos);
+            EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / "pbso4n.out"), 4.36f, 0.02f);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        const std::string out = text_of(dir.path() / "pbso4n.out");
+        const std::string sum = text_of(dir.path() / "pbso4n.sum");
+        for (const std::string *t : {&r.out, &out, &sum})
+            EXPECT_NE(t->find(" => The refinement diverged at cycle "), std::string::npos);
+        EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
+        EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
+        EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
     }
 }
