@@ -258,7 +258,6 @@ private:
     void converged(int c);
     void not_converged(int ncy);
     bool shifts_converged();
-    bool shift_beyond_sigma();
     void end_step();
 };
 
@@ -392,6 +391,15 @@ bool Cycles::diverged(int c, float chi2) {
     return true;
 }
 
+// The guards on the phases' profile parameters halve a multiplier when they
+// put a value back: a change of this sum tells that one fired.
+double multiplier_sum() {
+    double s = 0.0;
+    for (float m : t::Phase_Param_Table.codes)
+        s += std::fabs(static_cast<double>(m));
+    return s;
+}
+
 // Profile matching moves the extracted intensities with every cycle, which no
 // halving of the shifts takes back: its Chi2 may rise on its own.
 bool profile_matching() {
@@ -488,17 +496,6 @@ void Cycles::keep_step() {
     }
     if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
         moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
-}
-
-// A shift of this cycle larger than its standard deviation.
-bool Cycles::shift_beyond_sigma() {
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    for (int i = 0; i < P_; ++i) {
-        const std::size_t ii = static_cast<std::size_t>(i);
-        if (std::fabs(w.VX(ii)) > std::sqrt(std::fabs(w.RJAC(ii, ii))))
-            return true;
-    }
-    return false;
 }
 
 // The largest shift against its standard deviation; above 1 the run goes on.
@@ -710,7 +707,9 @@ void Cycles::run() {
                 keep_step();
         }
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+        const double multipliers = multiplier_sum();
         r_.Write_Cycle_Results(c, 0);
+        const bool guard_fired = multiplier_sum() != multipliers;
         if (P_ > 0 && !retracting && mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
             moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
@@ -739,11 +738,6 @@ void Cycles::run() {
             namespace brf = lkrn_bragg_r_factors;
             if (done && brf::Extracted_Change > brf::Extraction_Precision)
                 done = false;
-            // Profile matching whose Chi2 stands still while a shift still
-            // exceeds its standard deviation has stalled (a guard puts a width
-            // back every cycle); it has not reached a minimum.
-            if (done && profile_matching() && shift_beyond_sigma())
-                done = false;
         } else {
             if (t::Dum == 2) {
                 if (chi2_previous_ - chi2 <= 0.0f) {
@@ -758,6 +752,11 @@ void Cycles::run() {
         // Neither test means anything while a set of parameters moves freely
         // along a direction the data do not fix.
         if (done && P_ > 0 && lkrn_cycle_normal_equations::Dependent_Set_Named())
+            done = false;
+        // A cycle in which a guard put a parameter back (a width below zero
+        // reset, its multiplier halved) did not take its shifts: a Chi2 that
+        // stands still then is a stall, not a minimum.
+        if (done && guard_fired)
             done = false;
         if (done) {
             converged(c);

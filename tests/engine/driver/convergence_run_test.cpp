@@ -18,6 +18,82 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+
+// NIST SRM 660 LaB6 on a laboratory Cu K-alpha diffractometer, profile matching
+// from a flat background and rough widths: a guard puts X back every cycle and
+// Chi2 stands still at Rwp 25 %, where a good start reaches 5 %.
+constexpr const char *Lab6_Profile_Matching =
+    R"(LaB6 SRM 660, laboratory Cu K-alpha, profile matching from a flat background
+NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)
+W_PAT   1.000
+!Nph Dum Ias Nre Cry Opt Aut
+   1   1   1   0   0   0   0
+!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
+   0   7  -5   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1
+!
+!File names of data(patterns) files
+NIST660CBI.gsas
+!
+!Mat Pcr NLI Rpa Sym Sho
+   0   1   0   0   0   0
+!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+   0   0   1   0   4   0   1  12   0   0   0  !-> Patt#: 1
+!
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
+ 1.540560 1.544390  0.50000   60.000 12.0000  0.0000  0.0000  180.00    0.0000  0.0000
+!
+!NCY  Eps  R_at  R_an  R_pr  R_gl
+ 30  0.10  1.00  1.00  1.00  1.00
+!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1
+    15.0066   0.013130   124.9991   0.000   0.000
+!
+!
+      13    !Number of refined parameters
+!
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
+  0.00000   11.0  0.00000    0.0  0.00000    0.0 1.540560    0.00   0
+!
+!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)
+     1000.000      0.000       0.000       0.000       0.000       0.000
+       21.00       31.00       41.00       51.00       61.00       71.00
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     2.04
+!-------------------------------------------------------------------------------
+LaB6
+!
+!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More
+   0   0   0   2   0   0   0          0.0000   0   0
+!Contributions (0/1) of this phase to the  1 patterns
+ 1
+!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
+   0   7    0      0      0
+! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
+  0.000  0.000  1.000  1.000  0.000  0.000  0.000
+!
+!
+P m -3 m                 <--Space group symbol
+!-------> Profile Parameters for Pattern #  1
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0
+     0.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.004000  -0.002000   0.002000   0.000000   0.020000   0.000000   0.000000    0
+    81.000     91.000    101.000    111.000    121.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   4.156950   4.156950   4.156950  90.000000  90.000000  90.000000
+  131.00000  131.00000  131.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+      15.007     124.999       1)";
 
 std::string text_of(const fs::path &file) {
     std::ifstream in(file);
@@ -176,4 +252,22 @@ TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
         EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
         EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
     }
+}
+
+// A profile matching that stalls (Chi2 standing still while a guard puts X back
+// every cycle) uses up its cycles and says so; it is never called converged.
+TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Patterns / "NIST660CBI.gsas", dir.path() / "NIST660CBI.gsas");
+    {
+        std::ofstream out(dir.path() / "lab6.pcr");
+        out << Lab6_Profile_Matching << '\n';
+    }
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"lab6"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
+    const std::string not_reached = " => Convergence not reached after 30 cycles";
+    for (const char *f : {"lab6.out", "lab6.sum"})
+        EXPECT_NE(text_of(dir.path() / f).find(not_reached), std::string::npos) << f;
+    EXPECT_NE(r.out.find(not_reached), std::string::npos);
 }
