@@ -77,11 +77,20 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     double *vx = w.VX.data();
     float cond = 0.0f;
     // While a set stands the full solution is a large move along a direction
-    // the data do not see: no shift is taken along it.
-    if (by_pivots.empty())
-        inv::invert_normal_matrix(a, std::span<double>(vx, n), n_params, cond);
-    else
-        inv::solve_minimum_norm(a, std::span<double>(vx, n), n_params, cond);
+    // the data do not see: each member that repeats the others is held for the
+    // cycle (no shift, no standard deviation) and the rest solved without it.
+    const std::vector<int> held =
+        by_pivots.empty() ? std::vector<int>{} : inv::repeated_by_pivots(n_params);
+    for (int k : held) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        for (std::size_t i = 0; i < n; ++i)
+            a(i, kk) = a(kk, i) = 0.0;
+        a(kk, kk) = 1.0;
+        vx[kk] = 0.0;
+    }
+    inv::invert_normal_matrix(a, std::span<double>(vx, n), n_params, cond);
+    for (int k : held)
+        a(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) = 0.0;
     lkrn_run_globals::Condition_Value = cond;
     dependent_named = !by_pivots.empty();
     if (by_pivots.empty()) {

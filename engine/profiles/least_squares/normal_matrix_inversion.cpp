@@ -23,8 +23,6 @@ namespace {
 struct Work {
     std::size_t dim = 0;
     std::vector<double> A, B, s;
-    // The eigenvectors of the minimum-norm solution, by rows.
-    std::vector<double> V;
     std::vector<int> ip;
     // The dependence tests: a parameter's root set, the null vector of a
     // dependent column, and which columns were found dependent.
@@ -38,7 +36,6 @@ void reserve(std::size_t n) {
     if (work.dim >= n)
         return;
     work.A.assign(n * n, 0.0);
-    work.V.assign(n * n, 0.0);
     work.B.assign(n, 0.0);
     work.s.assign(n, 0.0);
     work.ip.assign(n, 0);
@@ -85,8 +82,11 @@ std::vector<std::vector<int>> collect_sets(std::size_t n) {
     return sets;
 }
 
-// Pivots below this, on the unit diagonal, are rounding of an exact dependence.
-constexpr double Dependent_Pivot = 1e-10;
+// Pivots below this, on the unit diagonal, are rounding of an exact dependence:
+// summed in double precision from single-precision derivatives, a scale beside
+// every occupancy leaves 1e-9 at times. Six Chebyshev terms over a third of
+// their domain, a fit the data fix, keep 4e-5.
+constexpr double Dependent_Pivot = 1e-8;
 // A member of a null vector: a coefficient of at least this share of the largest.
 constexpr double Null_Member = 1e-3;
 // Summed in double precision, a correlation short of this is a fit the data fix:
@@ -217,103 +217,13 @@ dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &in
     return any ? collect_sets(N) : std::vector<std::vector<int>>{};
 }
 
-void solve_minimum_norm(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<double> b, int n,
-                        float &cond) {
-    if (n < 1) {
-        cond = 0.0f;
-        return;
-    }
-    const std::size_t N = static_cast<std::size_t>(n);
-    reserve(std::max<std::size_t>(
-        N, static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.MaxPARAM)));
-    double *C = work.A.data();
-    double *V = work.V.data();
-    double *d = work.s.data();
-    double *y = work.B.data();
-    double *lambda = work.x.data();
-    for (std::size_t i = 0; i < N; ++i)
-        d[i] = a(i, i) > 0.0 ? 1.0 / std::sqrt(a(i, i)) : 0.0;
-    for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = 0; j < N; ++j) {
-            C[i * N + j] = a(i, j) * d[i] * d[j];
-            V[i * N + j] = i == j ? 1.0 : 0.0;
-        }
-    // Cyclic Jacobi rotations of the unit-diagonal matrix: C = V diag V^T.
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        double off = 0.0, diag = 0.0;
-        for (std::size_t p = 0; p < N; ++p) {
-            diag += C[p * N + p] * C[p * N + p];
-            for (std::size_t q = p + 1; q < N; ++q)
-                off += C[p * N + q] * C[p * N + q];
-        }
-        if (!(off > 1e-30 * diag))
-            break;
-        for (std::size_t p = 0; p + 1 < N; ++p)
-            for (std::size_t q = p + 1; q < N; ++q) {
-                const double apq = C[p * N + q];
-                if (apq == 0.0)
-                    continue;
-                const double theta = (C[q * N + q] - C[p * N + p]) / (2.0 * apq);
-                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
-                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (std::size_t k = 0; k < N; ++k) {
-                    const double kp = C[k * N + p], kq = C[k * N + q];
-                    C[k * N + p] = c * kp - s * kq;
-                    C[k * N + q] = s * kp + c * kq;
-                }
-                for (std::size_t k = 0; k < N; ++k) {
-                    const double pk = C[p * N + k], qk = C[q * N + k];
-                    C[p * N + k] = c * pk - s * qk;
-                    C[q * N + k] = s * pk + c * qk;
-                }
-                for (std::size_t k = 0; k < N; ++k) {
-                    const double kp = V[k * N + p], kq = V[k * N + q];
-                    V[k * N + p] = c * kp - s * kq;
-                    V[k * N + q] = s * kp + c * kq;
-                }
-            }
-    }
-    double top = 0.0;
-    for (std::size_t i = 0; i < N; ++i) {
-        lambda[i] = C[i * N + i];
-        top = std::max(top, lambda[i]);
-    }
-    // A direction as weak as a dependent pivot carries no information: no shift
-    // goes along it and it adds nothing to the covariance.
-    const double floor = Dependent_Pivot * std::max(top, 1.0);
-    double low = top;
-    for (std::size_t m = 0; m < N; ++m)
-        if (lambda[m] > floor)
-            low = std::min(low, lambda[m]);
-        else
-            lambda[m] = 0.0;
-    // y = V^T D b / lambda over the kept directions.
-    for (std::size_t m = 0; m < N; ++m) {
-        double v = 0.0;
-        if (lambda[m] != 0.0) {
-            for (std::size_t k = 0; k < N; ++k)
-                v += V[k * N + m] * d[k] * b[k];
-            v /= lambda[m];
-        }
-        y[m] = v;
-    }
-    for (std::size_t i = 0; i < N; ++i) {
-        double v = 0.0;
-        for (std::size_t m = 0; m < N; ++m)
-            v += V[i * N + m] * y[m];
-        b[i] = d[i] * v;
-    }
-    for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = i; j < N; ++j) {
-            double v = 0.0;
-            for (std::size_t m = 0; m < N; ++m)
-                if (lambda[m] != 0.0)
-                    v += V[i * N + m] * V[j * N + m] / lambda[m];
-            a(i, j) = d[i] * d[j] * v;
-            a(j, i) = a(i, j);
-        }
-    cond = top > 0.0 && low > 0.0 ? static_cast<float>(top / low) : 0.0f;
+std::vector<int> repeated_by_pivots(int n) {
+    std::vector<int> out;
+    const std::size_t N = static_cast<std::size_t>(std::max(n, 0));
+    for (std::size_t k = 0; k < N && k < work.dep.size(); ++k)
+        if (work.dep[k])
+            out.push_back(static_cast<int>(k));
+    return out;
 }
 
 void Reserve_Inversion_Work(int max_param) {

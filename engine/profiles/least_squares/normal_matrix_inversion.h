@@ -20,7 +20,7 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<
 // Parameters that depend linearly on others, as sets of 0-based parameter numbers in
 // ascending order, the sets in the order of their first member. The scaled test reads
 // the normal matrix before inversion (both triangles of its leading n x n block): with
-// unit diagonal, a pivot of its LDLt factorisation below 1e-10 puts the parameter with
+// unit diagonal, a pivot of its LDLt factorisation below 1e-8 puts the parameter with
 // those of the combination it repeats. The correlation test reads the inverse: a
 // correlation of 1 - 1e-6 or more joins the two parameters. Scaling first makes both
 // blind to the parameters' units, which the raw condition number is not.
@@ -29,14 +29,9 @@ dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n
 std::vector<std::vector<int>>
 dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n);
 
-// The minimum-norm solution of a x = b where a is singular or nearly so:
-// scaled to a unit diagonal and decomposed by Jacobi rotations, the
-// directions whose eigenvalue is below 1e-10 of the largest take no shift and
-// add nothing to the inverse. a (both triangles read, leading n x n block)
-// receives that pseudo-inverse, b the shifts and cond the ratio of the largest
-// kept eigenvalue to the smallest.
-void solve_minimum_norm(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<double> b, int n,
-                        float &cond);
+// The parameters the last call of dependent_sets_by_pivots found to repeat a
+// combination of those before them (0-based, ascending; n as in that call).
+std::vector<int> repeated_by_pivots(int n);
 
 // Sizes the double-precision work copies for systems up to max_param, once per
 // run, so that no cycle allocates; a larger n grows them on demand.

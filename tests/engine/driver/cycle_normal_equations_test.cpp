@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -128,8 +129,8 @@ TEST_F(Normal_Equations, OscillatingShiftsAreHalved) {
 
 // Matrices of scripts/fixtures/cycles_normal_equations.py, with numpy's rank of each
 // scaled to unit diagonal: a rank below the order names the set, whatever the raw
-// condition, and solves it in the minimum-norm sense (numpy's pinv of the scaled
-// matrix) without stopping the run; a full rank with a scaled condition of 1e4 names
+// condition, and holds the member that repeats the others, the rest solved as numpy
+// solves them without it, and the run goes on; a full rank with a scaled condition of 1e4 names
 // nothing, though the raw condition (2e17) is far beyond that of the dependent ones.
 TEST_F(Normal_Equations, DependentParametersAreNamed) {
     const auto ref = ct::references();
@@ -162,11 +163,15 @@ TEST_F(Normal_Equations, DependentParametersAreNamed) {
         if (c.line) {
             EXPECT_EQ(text, std::string(c.line) + "\n");
             EXPECT_EQ(ct::Messages, std::vector<std::string>{c.line});
-            const auto &x = ref.at(key + "_minnorm");
+            const auto &x = ref.at(key + "_held");
             for (int i = 0; i < n; ++i)
                 EXPECT_NEAR(VX(i), x[static_cast<std::size_t>(i)],
                             1e-6 * std::fabs(x[static_cast<std::size_t>(i)]))
                     << i;
+            // The held member has neither shift nor standard deviation.
+            const auto held = static_cast<int>(std::find(x.begin(), x.end(), 0.0) - x.begin());
+            EXPECT_EQ(VX(held), 0.0);
+            EXPECT_EQ(N(held, held), 0.0);
         } else {
             EXPECT_EQ(text.find("dependent"), std::string::npos) << text;
             EXPECT_TRUE(ct::Messages.empty());
@@ -186,8 +191,8 @@ TEST_F(Normal_Equations, ZeroDiagonalNamesTheParameter) {
     EXPECT_EQ(VX(0), 1.0f); // no shift of this cycle
 }
 
-// Two copies of one parameter: the pivot vanishes, the pair is named and shares the
-// shift (x1 + x2 = 1, the minimum norm), the run goes on.
+// Two copies of one parameter: the pivot vanishes, the pair is named, the second
+// is held and the first takes the whole shift; the run goes on.
 TEST_F(Normal_Equations, VanishingPivotSharesTheShift) {
     N(0, 0) = 1.0, N(0, 1) = 1.0, N(1, 1) = 1.0;
     VX(0) = 1.0, VX(1) = 1.0;
@@ -195,8 +200,8 @@ TEST_F(Normal_Equations, VanishingPivotSharesTheShift) {
     wa::Work_Arrays.NAMPAR.set(1, "Bck_0_pat1");
     ASSERT_TRUE(Solve_Normal_Equations(2, 1.0f, kept));
     EXPECT_EQ(listing(), " ==> Linearly dependent parameters: Scale Bck_0_pat1\n");
-    EXPECT_NEAR(VX(0), 0.5, 1e-12);
-    EXPECT_NEAR(VX(1), 0.5, 1e-12);
+    EXPECT_NEAR(VX(0), 1.0, 1e-12);
+    EXPECT_EQ(VX(1), 0.0);
     EXPECT_TRUE(lkrn_cycle_normal_equations::Dependent_Set_Named());
 }
 
