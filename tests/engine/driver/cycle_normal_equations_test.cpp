@@ -193,7 +193,7 @@ TEST_F(Normal_Equations, ZeroDiagonalNamesTheParameter) {
 
 // Two copies of one parameter: the pivot vanishes, the pair is named, the second
 // is held and the first takes the whole shift; the run goes on.
-TEST_F(Normal_Equations, VanishingPivotSharesTheShift) {
+TEST_F(Normal_Equations, VanishingPivotHoldsTheRepeatedParameter) {
     N(0, 0) = 1.0, N(0, 1) = 1.0, N(1, 1) = 1.0;
     VX(0) = 1.0, VX(1) = 1.0;
     wa::Work_Arrays.NAMPAR.set(0, "Scale");
