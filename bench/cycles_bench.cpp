@@ -107,7 +107,7 @@ void BM_Solve_Normal_Equations(benchmark::State &state) {
     lkrn_normal_matrix_inversion::Reserve_Inversion_Work(n);
     std::vector<float> a, b;
     spd_system(n, a, b);
-    std::vector<float> kept(static_cast<std::size_t>(n));
+    std::vector<double> kept(static_cast<std::size_t>(n));
     for (auto _ : state) {
         state.PauseTiming();
         load(a, b, n);

@@ -110,11 +110,14 @@ void setup(int jbt) {
     wa::Point_Arrays.BK.release();
     wa::Point_Arrays.BK.allocate({20000, 1, 1});
     auto &w = wa::Work_Arrays;
-    for (auto *a : {&w.DERIV, &w.VX, &w.DVX, &w.SHF, &w.VLIM1, &w.VLIM2}) {
+    for (auto *a : {&w.DERIV, &w.DVX, &w.SHF, &w.VLIM1, &w.VLIM2}) {
         a->release();
         a->allocate({10, 1, 1});
         a->fill(0.0f);
     }
+    w.VX.release();
+    w.VX.allocate({10, 1, 1});
+    w.VX.fill(0.0);
     for (auto *a : {&w.ILI, &w.NUMPAR, &w.IANA, &w.JPOUT}) {
         a->release();
         a->allocate({10, 1, 1});

@@ -171,7 +171,7 @@ BENCHMARK(BM_Pattern_Agreement_Sums)->Unit(benchmark::kMillisecond);
 
 void BM_Invert_Normal_Matrix(benchmark::State &state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
-    lkrn_dense_matrix::Dense_Matrix<float> m(n, n);
+    lkrn_dense_matrix::Dense_Matrix<double> m(n, n);
     std::mt19937 rng(3);
     std::normal_distribution<float> g;
     std::vector<float> x(n * (n + 5));
@@ -184,7 +184,7 @@ void BM_Invert_Normal_Matrix(benchmark::State &state) {
                 s += static_cast<double>(x[k * n + i]) * x[k * n + j];
             m(i, j) = static_cast<float>(s);
         }
-    std::vector<float> b(n, 1.0f);
+    std::vector<double> b(n, 1.0);
     lkrn_normal_matrix_inversion::Reserve_Inversion_Work(static_cast<int>(n));
     for (auto _ : state) {
         state.PauseTiming();

@@ -43,13 +43,20 @@ void report_dependent(const std::vector<std::vector<int>> &sets) {
     }
 }
 
+bool dependent_named = false;
+
 } // namespace
 
-bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift,
-                            std::span<float> solution) {
+bool Dependent_Set_Named() {
+    return dependent_named;
+}
+
+bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
+                            std::span<double> solution) {
     auto &w = lkrn_work_arrays::Work_Arrays;
     auto &a = w.RJAC;
     const std::size_t n = static_cast<std::size_t>(n_params);
+    dependent_named = false;
     // Columns outside, so that the read of each column is contiguous.
     for (std::size_t j = 1; j < n; ++j)
         for (std::size_t i = 0; i < j; ++i)
@@ -57,7 +64,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_
     // A diagonal that is not a finite number is as singular as a zero one:
     // its parameter no longer reaches the profile through finite values.
     for (std::size_t i = 0; i < n; ++i)
-        if (!(a(i, i) >= 1.0E-30f) || std::isinf(a(i, i))) {
+        if (!(a(i, i) >= 1.0E-30) || std::isinf(a(i, i))) {
             report_singular(static_cast<int>(i) + 1);
             return false;
         }
@@ -67,19 +74,37 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_
     const auto by_pivots = inv::dependent_sets_by_pivots(a, n_params);
     report_dependent(by_pivots);
 
-    float *vx = w.VX.data();
+    double *vx = w.VX.data();
     float cond = 0.0f;
-    inv::invert_normal_matrix(a, std::span<float>(vx, n), n_params, cond);
+    // While a set stands the full solution is a large move along a direction
+    // the data do not see: each member that repeats the others is held for the
+    // cycle (no shift, no standard deviation) and the rest solved without it.
+    const std::vector<int> held =
+        by_pivots.empty() ? std::vector<int>{} : inv::repeated_by_pivots(n_params);
+    for (int k : held) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        for (std::size_t i = 0; i < n; ++i)
+            a(i, kk) = a(kk, i) = 0.0;
+        a(kk, kk) = 1.0;
+        vx[kk] = 0.0;
+    }
+    inv::invert_normal_matrix(a, std::span<double>(vx, n), n_params, cond);
+    for (int k : held)
+        a(static_cast<std::size_t>(k), static_cast<std::size_t>(k)) = 0.0;
     lkrn_run_globals::Condition_Value = cond;
-    if (by_pivots.empty())
-        report_dependent(inv::dependent_sets_by_correlations(a, n_params));
+    dependent_named = !by_pivots.empty();
+    if (by_pivots.empty()) {
+        const auto by_correlations = inv::dependent_sets_by_correlations(a, n_params);
+        report_dependent(by_correlations);
+        dependent_named = !by_correlations.empty();
+    }
 
     if (solution.size() >= n)
         std::copy(vx, vx + n, solution.begin());
 
-    const float scale = std::max(1.0f, chi2);
+    const double scale = std::max(1.0f, chi2);
     for (std::size_t j = 0; j < n; ++j) {
-        float *col = &a(0, j);
+        double *col = &a(0, j);
         for (std::size_t i = 0; i < n; ++i)
             col[i] *= scale;
     }
@@ -88,10 +113,10 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_
     // halved. Before any shift was accepted there is nothing to oscillate
     // against, so a parameter that only moves downwards is not damped.
     for (std::size_t i = 0; i < n; ++i) {
-        const float kept = previous_shift[i];
-        const bool reversed = (vx[i] < 0.0f) != (kept < 0.0f);
-        if (kept != 0.0f && reversed && std::fabs(vx[i]) >= 0.75f * std::fabs(kept))
-            vx[i] *= 0.5f;
+        const double kept = previous_shift[i];
+        const bool reversed = (vx[i] < 0.0) != (kept < 0.0);
+        if (kept != 0.0 && reversed && std::fabs(vx[i]) >= 0.75 * std::fabs(kept))
+            vx[i] *= 0.5;
         else
             previous_shift[i] = vx[i];
     }

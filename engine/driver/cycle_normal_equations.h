@@ -14,8 +14,14 @@ namespace lkrn_cycle_normal_equations {
 // last shift accepted undamped (0: none yet). Returns false, after the
 // singular-matrix report, when a diagonal element is below 1.0E-30; the
 // cycles then end abnormally. solution, when it holds n_params values, gets
-// the shifts as solved, before the damping.
-bool Solve_Normal_Equations(int n_params, float chi2, std::span<float> previous_shift,
-                            std::span<float> solution = {});
+// the shifts as solved, before the damping. Of a set of linearly dependent
+// parameters found on the matrix, the members that repeat the others are held.
+// The last solution named a set of linearly dependent parameters; its members
+// that repeat the others were then held for the cycle (a set found only by the
+// correlations of the inverse is solved in full).
+bool Dependent_Set_Named();
+
+bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
+                            std::span<double> solution = {});
 
 } // namespace lkrn_cycle_normal_equations

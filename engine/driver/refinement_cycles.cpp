@@ -197,8 +197,9 @@ void matrix_listing(std::string_view heading, int cycle, int n) {
     for (int i = 0; i < n; ++i) {
         rt::OutList row;
         for (int j = 0; j < n; ++j)
-            row.add(w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j)));
-        row.add(w.VX(static_cast<std::size_t>(i)));
+            row.add(static_cast<float>(
+                w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j))));
+        row.add(static_cast<float>(w.VX(static_cast<std::size_t>(i))));
         listing(fmt, row);
     }
 }
@@ -209,9 +210,10 @@ void diagonal_listing(int cycle, int n) {
     for (int i0 = 0; i0 < n; i0 += 8) {
         std::string line;
         for (int i = i0; i < std::min(n, i0 + 8); ++i)
-            rt::write_fmt_append(
-                line, "(i3,a,g12.4)",
-                {i + 1, ":", w.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(i))});
+            rt::write_fmt_append(line, "(i3,a,g12.4)",
+                                 {i + 1, ":",
+                                  static_cast<float>(w.RJAC(static_cast<std::size_t>(i),
+                                                            static_cast<std::size_t>(i)))});
         rt::write_record(g::Listing_Unit, line);
     }
 }
@@ -232,6 +234,20 @@ private:
     std::string message_;
     // Per phase, whether each refined vector was last seen equivalent to -K.
     std::array<std::vector<int>, t::Max_Phases> k_equivalent_{};
+    // The step control: the shifts applied by the last cycle that solved (as
+    // VX held them), the Chi2 of the point they started from, how often they
+    // were halved since, and the parameter that moved most against its sigma,
+    // with its value before and after.
+    std::vector<double> step_, covariance_;
+    bool has_step_ = false;
+    float chi2_start_ = Chi2_Start;
+    int halvings_ = 0;
+    int mover_ = 0;
+    float moved_from_ = 0.0f, moved_to_ = 0.0f;
+
+    bool chi2_rose(int c, float chi2);
+    void retract();
+    void keep_step();
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -240,6 +256,7 @@ private:
     float form_chi2(int c, int code);
     bool diverged(int c, float chi2);
     void converged(int c);
+    void not_converged(int ncy);
     bool shifts_converged();
     void end_step();
 };
@@ -374,6 +391,113 @@ bool Cycles::diverged(int c, float chi2) {
     return true;
 }
 
+// The guards on the phases' profile parameters halve a multiplier when they
+// put a value back: a change of this sum tells that one fired.
+double multiplier_sum() {
+    double s = 0.0;
+    for (float m : t::Phase_Param_Table.codes)
+        s += std::fabs(static_cast<double>(m));
+    return s;
+}
+
+// Profile matching moves the extracted intensities with every cycle, which no
+// halving of the shifts takes back: its Chi2 may rise on its own.
+bool profile_matching() {
+    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph)
+        if (std::abs(t::Phase_Header(ph).Jbt) == 2)
+            return true;
+    return false;
+}
+
+// Chi2 more than 0.1 % above that of the point the last shifts started from:
+// those shifts are to be halved back (retract), up to three times, and the
+// refinement then goes on from where it stands. A Chi2 that is no longer a
+// number says the cycle diverged, and the run ends without writing the control
+// file back. True when this cycle's shifts are a retraction; abnormal_ is set
+// on divergence.
+bool Cycles::chi2_rose(int c, float chi2) {
+    constexpr int Max_Halvings = 3;
+    // Restraints trade Chi2 for their own sum, which a rise of Chi2 alone
+    // does not weigh.
+    if (!has_step_ || t::Cry != 0 || profile_matching() || t::Restraints_Present || t::NLI > 0 ||
+        !(chi2 > chi2_start_ * (1.0f + 1.0e-3f))) {
+        chi2_start_ = chi2;
+        halvings_ = 0;
+        return false;
+    }
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    // Halving takes the shifts back only as far as the guards that acted on
+    // them let it: the refinement goes on from where it stands.
+    if (halvings_ == Max_Halvings && std::isfinite(chi2)) {
+        const std::string line = rt::write_fmt(
+            "(a,i4,a,i2,a)", {" => Chi2 still above its start at cycle", c, " after", Max_Halvings,
+                              " halvings: the refinement goes on from here"});
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        chi2_start_ = chi2;
+        halvings_ = 0;
+        return false;
+    }
+    // A Chi2 that is no longer a number has nothing to halve towards: its
+    // figures would only print as Infinity.
+    if (!std::isfinite(chi2)) {
+        std::string line = " => The refinement diverged at cycle " + rt::int_text(c) + ":";
+        if (mover_ > 0)
+            line += " " +
+                    std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
+                    " moved from " +
+                    std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
+                    std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        fe::Write_Message(" => The control file is left as it was");
+        abnormal_ = 1;
+        return true;
+    }
+    ++halvings_;
+    const std::string line = rt::write_fmt("(a,i4,a,g12.5,a,g12.5,a)",
+                                           {" => Chi2 rose at cycle", c, ": ", chi2_start_, " ->",
+                                            chi2, ", the shifts of the cycle before halved"});
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    return true;
+}
+
+void Cycles::retract() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = step_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        step_[i] *= 0.5;
+        w.VX(i) = -step_[i];
+        std::copy(&covariance_[i * n], &covariance_[i * n] + n, &w.RJAC(0, i));
+    }
+}
+
+// The shifts about to be applied, and the parameter that moves most against
+// its sigma, for the step control of the next cycle.
+void Cycles::keep_step() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    step_.assign(w.VX.data(), w.VX.data() + n);
+    covariance_.resize(n * n);
+    for (std::size_t j = 0; j < n; ++j)
+        std::copy(&w.RJAC(0, j), &w.RJAC(0, j) + n, &covariance_[j * n]);
+    has_step_ = true;
+    double big = -1.0;
+    mover_ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double sigma = std::sqrt(std::fabs(w.RJAC(i, i)));
+        const double r = sigma > 0.0 ? std::fabs(step_[i]) / sigma : std::fabs(step_[i]);
+        if (r > big) {
+            big = r;
+            mover_ = static_cast<int>(i) + 1;
+        }
+    }
+    if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
+        moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
+}
+
 // The largest shift against its standard deviation; above 1 the run goes on.
 bool Cycles::shifts_converged() {
     auto &w = lkrn_work_arrays::Work_Arrays;
@@ -383,7 +507,7 @@ bool Cycles::shifts_converged() {
         const std::size_t ii = static_cast<std::size_t>(i);
         const float sigma = std::sqrt(std::fabs(w.RJAC(ii, ii)));
         const float d = std::max(sigma * t::Eps, 1.0E-7f);
-        const float r = w.VX(ii) / d;
+        const float r = static_cast<float>(w.VX(ii) / d);
         if (std::fabs(r) > big) {
             big = std::fabs(r);
             signed_r = r;
@@ -401,6 +525,16 @@ bool Cycles::shifts_converged() {
     m += " abs> 1";
     fe::Write_Message(m);
     return false;
+}
+
+// The cycles ran out with the test still failing: said where the convergence
+// would have been.
+void Cycles::not_converged(int ncy) {
+    const std::string text = " => Convergence not reached after " + rt::int_text(ncy) + " cycles";
+    fe::Write_Message(" ");
+    fe::Write_Message(text);
+    listing("(/,a)", {text});
+    rt::write_unit(8, "(/,a)", {text});
 }
 
 void Cycles::converged(int c) {
@@ -475,10 +609,12 @@ void Cycles::end_step() {
 
 void Cycles::run() {
     auto &prev = cstate::Previous_Shift;
-    prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0f);
+    prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0);
     // The shifts as solved, before the damping: the width limit lets the
     // other shifts follow its cut from them.
-    std::vector<float> solution(prev.size(), 0.0f);
+    std::vector<double> solution(prev.size(), 0.0);
+    step_.reserve(prev.size());
+    covariance_.reserve(prev.size() * prev.size());
     cstate::Negative_Fwhm_Seen = false;
     // No drift of extracted intensities is known before this run's first R-factors.
     lkrn_bragg_r_factors::Extracted_Change = 0.0f;
@@ -529,7 +665,16 @@ void Cycles::run() {
                            lkrn_integrated_cycle::Integrated_Chi2(c, true) +
                            lkrn_laue_run::Laue_Chi2();
         g::Global_Chi2 = chi2;
-        if (diverged(c, chi2))
+        // A rise is met by halving the last shifts back; a Chi2 that is no
+        // longer a number too, before the test of a strong divergence could
+        // print it.
+        const bool finite = std::isfinite(chi2);
+        if (finite && diverged(c, chi2))
+            return;
+        const bool retracting = P_ > 0 && chi2_rose(c, chi2);
+        if (abnormal_ != 0)
+            return;
+        if (!finite && !retracting && diverged(c, chi2))
             return;
         if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
@@ -543,17 +688,30 @@ void Cycles::run() {
             diagonal_listing(c, P_);
         else if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before inversion at cycle:", c, P_);
-        if (P_ > 0 &&
-            !lkrn_cycle_normal_equations::Solve_Normal_Equations(
-                P_, chi2, std::span<float>(prev.data(), n), std::span<float>(solution.data(), n))) {
-            abnormal_ = 1;
-            return;
+        if (retracting) {
+            // The sums of a point that made Chi2 rise may not even be finite: the
+            // covariance shown is that of the point the shifts started from.
+            retract();
+        } else {
+            if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
+                              P_, chi2, std::span<double>(prev.data(), n),
+                              std::span<double>(solution.data(), n))) {
+                abnormal_ = 1;
+                return;
+            }
+            if (P_ > 0 && t::Cry == 0)
+                lkrn_width_shift_limit::Limit_Width_Shifts(
+                    P_, std::span<double>(prev.data(), n),
+                    std::span<const double>(solution.data(), n));
+            if (P_ > 0)
+                keep_step();
         }
-        if (P_ > 0 && t::Cry == 0)
-            lkrn_width_shift_limit::Limit_Width_Shifts(P_, std::span<float>(prev.data(), n),
-                                                       std::span<const float>(solution.data(), n));
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+        const double multipliers = multiplier_sum();
         r_.Write_Cycle_Results(c, 0);
+        const bool guard_fired = multiplier_sum() != multipliers;
+        if (P_ > 0 && !retracting && mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
+            moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
         const int ls2 = t::Ls2[0];
         if (ls2 == 4 || ls2 == -4)
@@ -569,7 +727,9 @@ void Cycles::run() {
             break;
         }
         bool done;
-        if (!lkrn_phase_setup_tables::Shift_Convergence) {
+        if (retracting) {
+            done = false;
+        } else if (!lkrn_phase_setup_tables::Shift_Convergence) {
             done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
             if (!done)
                 chi2_previous_ = chi2;
@@ -589,10 +749,21 @@ void Cycles::run() {
             }
             done = shifts_converged();
         }
+        // Neither test means anything while a set of parameters moves freely
+        // along a direction the data do not fix.
+        if (done && P_ > 0 && lkrn_cycle_normal_equations::Dependent_Set_Named())
+            done = false;
+        // A cycle in which a guard put a parameter back (a width below zero
+        // reset, its multiplier halved) did not take its shifts: a Chi2 that
+        // stands still then is a stall, not a minimum.
+        if (done && guard_fired)
+            done = false;
         if (done) {
             converged(c);
             break;
         }
+        if (c == ncy)
+            not_converged(ncy);
     }
     end_step();
 }

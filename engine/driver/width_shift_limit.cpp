@@ -64,7 +64,8 @@ Width_Slots width_slots(int ph, int q, int n_params) {
 
 float slot_move(const Width_Slot &s) {
     const auto &vx = lkrn_work_arrays::Work_Arrays.VX;
-    return s.n == 0 ? 0.0f : s.per_shift * vx(static_cast<std::size_t>(s.n - 1));
+    return s.n == 0 ? 0.0f
+                    : static_cast<float>(s.per_shift * vx(static_cast<std::size_t>(s.n - 1)));
 }
 
 bool strain_refined(const Width_Slots &w) {
@@ -234,8 +235,8 @@ bool is_cut(std::size_t j) {
 // widths' final shifts d'_w, s_o + C_ow C_ww^-1 (d'_w - s_w), from the solved
 // shifts s and the inverse normal matrix C, halved where the damping halved
 // its solved shift. previous_shift follows a shift it held.
-void follow_cut_widths(int n_params, std::span<float> previous_shift,
-                       std::span<const float> solution) {
+void follow_cut_widths(int n_params, std::span<double> previous_shift,
+                       std::span<const double> solution) {
     const auto &c = lkrn_work_arrays::Work_Arrays.RJAC;
     auto &vx = lkrn_work_arrays::Work_Arrays.VX;
     const auto &cut = cut_params();
@@ -248,7 +249,7 @@ void follow_cut_widths(int n_params, std::span<float> previous_shift,
     for (std::size_t r = 0; r < m; ++r) {
         for (std::size_t k = 0; k < m; ++k)
             a(r, k) = c(cut[r], cut[k]);
-        a(r, m) = static_cast<double>(vx(cut[r])) - static_cast<double>(solution[cut[r]]);
+        a(r, m) = vx(cut[r]) - solution[cut[r]];
     }
     // Gauss-Jordan with partial pivots; C_ww is a block of a covariance matrix.
     for (std::size_t k = 0; k < m; ++k) {
@@ -276,16 +277,16 @@ void follow_cut_widths(int n_params, std::span<float> previous_shift,
             continue;
         double best = solution[o];
         for (std::size_t r = 0; r < m; ++r)
-            best += static_cast<double>(c(o, cut[r])) * a(r, m);
-        const float before = vx(o);
+            best += c(o, cut[r]) * a(r, m);
+        const double before = vx(o);
         const bool damped = before != solution[o];
-        vx(o) = static_cast<float>(damped ? 0.5 * best : best);
+        vx(o) = damped ? 0.5 * best : best;
         if (o < previous_shift.size() && previous_shift[o] == before)
             previous_shift[o] = vx(o);
     }
 }
 
-void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
+void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) {
     const Width_Slots w = width_slots(ph, q, n_params);
     if (std::all_of(w.begin(), w.end(), [](const Width_Slot &s) { return s.n == 0; }))
         return;
@@ -307,9 +308,9 @@ void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
         if (s.n == 0 || is_cut(i))
             continue;
         cut_params().push_back(i);
-        if (vx(i) == 0.0f)
+        if (vx(i) == 0.0)
             continue;
-        const float before = vx(i);
+        const double before = vx(i);
         vx(i) *= f;
         if (i < previous_shift.size() && previous_shift[i] == before)
             previous_shift[i] = vx(i);
@@ -319,8 +320,8 @@ void limit_phase(int ph, int q, int n_params, std::span<float> previous_shift) {
 
 } // namespace
 
-void Limit_Width_Shifts(int n_params, std::span<float> previous_shift,
-                        std::span<const float> solution) {
+void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
+                        std::span<const double> solution) {
     if (n_params <= 0)
         return;
     cut_params().clear();

@@ -20,7 +20,7 @@ namespace lkrn_width_shift_limit {
 // Each halved parameter gets one line on the console and in the listing,
 // naming the position that set the count of halvings. The damping reference
 // in previous_shift follows a shift it changed.
-void Limit_Width_Shifts(int n_params, std::span<float> previous_shift,
-                        std::span<const float> solution);
+void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
+                        std::span<const double> solution);
 
 } // namespace lkrn_width_shift_limit

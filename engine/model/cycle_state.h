@@ -36,7 +36,7 @@ inline bool Negative_Fwhm_Seen = false;
 
 // The last shift of each refined parameter accepted undamped, sized once per
 // call of the cycles.
-inline std::vector<float> Previous_Shift;
+inline std::vector<double> Previous_Shift;
 
 // Back to the values of an empty control file.
 inline void Reset_Cycle_State() {

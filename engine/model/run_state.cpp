@@ -130,11 +130,12 @@ void reset_work_arrays() {
         w.NAMPAR.blank();
     for (auto *a : {&w.ILI, &w.NUMPAR, &w.JPOUT, &w.IANA})
         zero(*a);
-    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.DERIV, &w.VX, &w.DVX, &w.VALX, &w.SVALX})
+    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.DERIV, &w.DVX, &w.VALX, &w.SVALX})
         zero(*a);
+    zero(w.VX);
     zero(w.VL_Ch);
     if (w.RJAC_allocated)
-        w.RJAC.fill(0.0f);
+        w.RJAC.fill(0.0);
     auto &r = Reflection_Arrays;
     for (auto *a : {&r.IREFS, &r.MLT, &r.ICOD, &r.IHKL})
         zero(*a);

@@ -140,9 +140,13 @@ struct Work_Arrays_Type {
     Work_Array<int> ILI, NUMPAR, JPOUT, IANA;
     Work_Array<float> SHF, VLIM1, VLIM2;
     Work_Array<char> VL_Ch;
-    Work_Array<float> DERIV, VX, DVX;
+    Work_Array<float> DERIV, DVX;
+    // The normal equations are summed and solved in double precision: a
+    // Chebyshev background over part of its domain, or a scale beside
+    // occupancies, is conditioned beyond what single precision can hold.
+    Work_Array<double> VX;
     Work_Array<float> VALX, SVALX; // indices 0..P
-    lkrn_dense_matrix::Dense_Matrix<float> RJAC;
+    lkrn_dense_matrix::Dense_Matrix<double> RJAC;
     bool RJAC_allocated = false;
     Work_Array<float> TANN, TANN2, HSS, DERSTO, SOLUC;
 };

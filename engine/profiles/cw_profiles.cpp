@@ -1084,21 +1084,22 @@ void End_Of_Point_TOF(int i, int q, float x, float y) {
 
 namespace {
 
-typedef float four __attribute__((vector_size(16)));
+typedef double two __attribute__((vector_size(16)));
 
-// col(n) += Dw(n) dm for n < count.
-inline void add_scaled_column(float *col, const float *Dw, float dm, int count) {
-    const four m = {dm, dm, dm, dm};
+// col(n) += Dw(n) dm for n < count, summed in double precision (the product of
+// two floats is exact there).
+inline void add_scaled_column(double *col, const float *Dw, double dm, int count) {
+    const two m = {dm, dm};
     int n = 0;
-    for (; n + 4 <= count; n += 4) {
-        four c, d;
+    for (; n + 2 <= count; n += 2) {
+        two c;
         __builtin_memcpy(&c, col + n, sizeof c);
-        __builtin_memcpy(&d, Dw + n, sizeof d);
+        const two d = {static_cast<double>(Dw[n]), static_cast<double>(Dw[n + 1])};
         c += d * m;
         __builtin_memcpy(col + n, &c, sizeof c);
     }
     for (; n < count; ++n)
-        col[n] += Dw[n] * dm;
+        col[n] += static_cast<double>(Dw[n]) * dm;
 }
 
 } // namespace
@@ -1139,7 +1140,7 @@ inline void add_scaled_column(float *col, const float *Dw, float dm, int count) 
         break;
     }
     const float wp = wt * et::W_PAT(q);
-    float *VX = w.VX.data();
+    double *VX = w.VX.data();
     auto &RJ = w.RJAC;
     // D(n) wp is the same in every column: formed once a point, and the
     // columns taken four rows at a time, each entry rounded as one at a time.
@@ -1153,8 +1154,8 @@ inline void add_scaled_column(float *col, const float *Dw, float dm, int count) 
         const float dm = D[m];
         if (dm == 0.0f)
             continue;
-        VX[m] += res * dm * wp;
-        add_scaled_column(&RJ(0, static_cast<std::size_t>(m)), Dw, dm, m + 1);
+        VX[m] += static_cast<double>(res) * static_cast<double>(Dw[m]);
+        add_scaled_column(&RJ(0, static_cast<std::size_t>(m)), Dw, static_cast<double>(dm), m + 1);
     }
 }
 

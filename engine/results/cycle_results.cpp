@@ -70,6 +70,8 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
         rt::write_unit(
             7, "(a,/,a)",
             {" =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero"});
+        rt::write_unit(8, "(/,a,i4)",
+                       {" => Convergence reached at this CYCLE !!!!: CYCLE No.", cycle});
     }
     // Summary header.
     if (full) {

@@ -93,8 +93,8 @@ void Write_Correlations() {
             rt::OutList row;
             row.add(static_cast<int>(s + 1));
             for (std::size_t j = 0; j < nn; ++j)
-                row.add(w.RJAC(s, j));
-            row.add(w.VX(s));
+                row.add(static_cast<float>(w.RJAC(s, j)));
+            row.add(static_cast<float>(w.VX(s)));
             rt::write_unit(7, fmt, row);
         }
     }

@@ -82,11 +82,18 @@ std::vector<std::vector<int>> collect_sets(std::size_t n) {
     return sets;
 }
 
-// Pivots below this, on the unit diagonal, are rounding of an exact dependence.
-constexpr double Dependent_Pivot = 1e-10;
+// Pivots below this, on the unit diagonal, are rounding of an exact dependence:
+// summed in double precision from single-precision derivatives, a scale beside
+// every occupancy leaves 1e-9 at times. Six Chebyshev terms over a third of
+// their domain, a fit the data fix, keep 4e-5.
+constexpr double Dependent_Pivot = 1e-8;
 // A member of a null vector: a coefficient of at least this share of the largest.
 constexpr double Null_Member = 1e-3;
-constexpr double Dependent_Correlation = 0.999;
+// Summed in double precision, a correlation short of this is a fit the data fix:
+// six Chebyshev terms over a third of their domain reach 0.99998 and refine
+// as they do on the file cut to that range. A repeated parameter whose
+// derivative carries its own rounding stays above it.
+constexpr double Dependent_Correlation = 1.0 - 1e-6;
 
 // row -= f * pivot_row over every column; column k is set by the caller
 // afterwards, so that the loop stays one straight pass the compiler can
@@ -133,7 +140,7 @@ void singular(std::size_t k) {
 } // namespace
 
 std::vector<std::vector<int>>
-dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<float> &a, int n) {
+dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n) {
     if (n < 2)
         return {};
     const std::size_t N = static_cast<std::size_t>(n);
@@ -188,7 +195,7 @@ dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<float> &a, int n)
 }
 
 std::vector<std::vector<int>>
-dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<float> &inverse, int n) {
+dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n) {
     if (n < 2)
         return {};
     const std::size_t N = static_cast<std::size_t>(n);
@@ -210,15 +217,24 @@ dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<float> &inv
     return any ? collect_sets(N) : std::vector<std::vector<int>>{};
 }
 
+std::vector<int> repeated_by_pivots(int n) {
+    std::vector<int> out;
+    const std::size_t N = static_cast<std::size_t>(std::max(n, 0));
+    for (std::size_t k = 0; k < N && k < work.dep.size(); ++k)
+        if (work.dep[k])
+            out.push_back(static_cast<int>(k));
+    return out;
+}
+
 void Reserve_Inversion_Work(int max_param) {
     if (max_param > 0)
         reserve(static_cast<std::size_t>(max_param));
 }
 
-void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<float> b, int n,
+void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<double> b, int n,
                           float &cond) {
     if (n == 1) {
-        a(0, 0) = 1.0f / a(0, 0);
+        a(0, 0) = 1.0 / a(0, 0);
         b[0] = b[0] * a(0, 0);
         cond = 1.0f;
         return;
@@ -242,17 +258,23 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<f
         B[i] = b[i];
     }
 
-    float anorm = 0.0f;
+    // The condition figure of the matrix scaled to a unit diagonal: the raw
+    // one mostly measures the spread of the parameters' units.
+    double *d = work.x.data();
+    for (std::size_t i = 0; i < N; ++i)
+        d[i] = a(i, i) > 0.0 ? 1.0 / std::sqrt(a(i, i)) : 1.0;
+    double anorm = 0.0;
+    for (std::size_t i = 0; i < N; ++i) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < N; ++j)
+            sum += std::fabs(a(i, j)) * d[i] * d[j];
+        anorm = std::max(anorm, sum);
+    }
     for (std::size_t j = 0; j < N; ++j) {
         double *r = row(j);
-        double big = 0.0, rest = 0.0;
+        double big = 0.0;
         for (std::size_t k = 0; k < N; ++k)
             big = std::max(big, std::fabs(r[k]));
-        for (std::size_t k = 1; k < N; ++k)
-            rest += std::fabs(r[k]);
-        const float sum =
-            static_cast<float>(static_cast<double>(static_cast<float>(std::fabs(r[0]))) + rest);
-        anorm = std::max(anorm, sum);
         s[j] = big;
         ip[j] = static_cast<int>(j);
         B[j] = B[j] / big;
@@ -298,21 +320,21 @@ void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<f
 
     for (std::size_t k = 0; k < N; ++k) {
         const double *rk = row(static_cast<std::size_t>(ip[k]));
-        b[k] = static_cast<float>(B[ip[k]]);
+        b[k] = B[ip[k]];
         for (std::size_t c = 0; c < N; ++c) {
             const std::size_t col = static_cast<std::size_t>(ip[c]);
-            a(k, col) = static_cast<float>(rk[c] / s[col]);
+            a(k, col) = rk[c] / s[col];
         }
     }
 
-    float ainvnorm = 0.0f;
+    double ainvnorm = 0.0;
     for (std::size_t k = 0; k < N; ++k) {
-        float sum = std::fabs(a(k, 0));
-        for (std::size_t c = 1; c < N; ++c)
-            sum += std::fabs(a(k, c));
+        double sum = 0.0;
+        for (std::size_t c = 0; c < N; ++c)
+            sum += std::fabs(a(k, c)) / (d[k] * d[c]);
         ainvnorm = std::max(ainvnorm, sum);
     }
-    cond = anorm * ainvnorm;
+    cond = static_cast<float>(std::min(anorm * ainvnorm, 1.0e38));
 }
 
 } // namespace lkrn_normal_matrix_inversion

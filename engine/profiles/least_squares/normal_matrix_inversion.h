@@ -14,20 +14,24 @@ namespace lkrn_normal_matrix_inversion {
 // inverse, b the solution of a x = b, cond the condition number in the infinity
 // norm. A pivot below 1.0E-37 reports the singular matrix and stops the run.
 // Every row must hold a non-zero entry.
-void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<float> &a, std::span<float> b, int n,
+void invert_normal_matrix(lkrn_dense_matrix::Dense_Matrix<double> &a, std::span<double> b, int n,
                           float &cond);
 
 // Parameters that depend linearly on others, as sets of 0-based parameter numbers in
 // ascending order, the sets in the order of their first member. The scaled test reads
 // the normal matrix before inversion (both triangles of its leading n x n block): with
-// unit diagonal, a pivot of its LDLt factorisation below 1e-10 puts the parameter with
+// unit diagonal, a pivot of its LDLt factorisation below 1e-8 puts the parameter with
 // those of the combination it repeats. The correlation test reads the inverse: a
-// correlation of 0.999 or more joins the two parameters. Scaling first makes both
+// correlation of 1 - 1e-6 or more joins the two parameters. Scaling first makes both
 // blind to the parameters' units, which the raw condition number is not.
 std::vector<std::vector<int>>
-dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<float> &a, int n);
+dependent_sets_by_pivots(const lkrn_dense_matrix::Dense_Matrix<double> &a, int n);
 std::vector<std::vector<int>>
-dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<float> &inverse, int n);
+dependent_sets_by_correlations(const lkrn_dense_matrix::Dense_Matrix<double> &inverse, int n);
+
+// The parameters the last call of dependent_sets_by_pivots found to repeat a
+// combination of those before them (0-based, ascending; n as in that call).
+std::vector<int> repeated_by_pivots(int n);
 
 // Sizes the double-precision work copies for systems up to max_param, once per
 // run, so that no cycle allocates; a larger n grows them on demand.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "engine/model/engine_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/profiles/cw_profiles.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
@@ -26,14 +30,14 @@ protected:
         lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
     }
     void TearDown() override { lkrn_runtime::close_unit(lkrn_run_globals::Listing_Unit); }
-    static float &N(int i, int j) {
+    static double &N(int i, int j) {
         return wa::Work_Arrays.RJAC(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
     }
-    static float &VX(int i) { return wa::Work_Arrays.VX(static_cast<std::size_t>(i)); }
+    static double &VX(int i) { return wa::Work_Arrays.VX(static_cast<std::size_t>(i)); }
     static std::string listing() {
         return lkrn_runtime::unit_text(lkrn_run_globals::Listing_Unit).value_or("");
     }
-    std::vector<float> kept = std::vector<float>(500, 0.0f);
+    std::vector<double> kept = std::vector<double>(500, 0.0);
 };
 
 // [[4,1],[1,3]] from its upper triangle, b = (1, 2); numpy: solve, inv, norms.
@@ -50,7 +54,10 @@ TEST_F(Normal_Equations, TwoByTwoAgainstNumpy) {
         EXPECT_NEAR(N(0, 1), s * -0.090909f, 1e-6f);
         EXPECT_NEAR(N(1, 0), s * -0.090909f, 1e-6f);
         EXPECT_NEAR(N(1, 1), s * 0.363636f, 1e-6f);
-        EXPECT_NEAR(lkrn_run_globals::Condition_Value, 2.272727f, 1e-5f);
+        // Scaled to unit diagonal, [[1, r], [r, 1]] with r = 1/sqrt(12):
+        // (1 + r) * (1 + r) / (1 - r^2) = (1 + r) / (1 - r).
+        const double r = 1.0 / std::sqrt(12.0);
+        EXPECT_NEAR(lkrn_run_globals::Condition_Value, (1.0 + r) / (1.0 - r), 1e-5);
         EXPECT_EQ(kept[0], VX(0));
         EXPECT_EQ(kept[1], VX(1));
     }
@@ -82,8 +89,8 @@ TEST_F(Normal_Equations, LargeSystemsAgainstNumpy) {
             worst = std::max(worst, std::fabs(N(i, i) - d[ii]) / d[ii]);
         }
         EXPECT_LT(worst, 1e-5);
-        EXPECT_NEAR(lkrn_run_globals::Condition_Value, ref.at(key + "_cond")[0],
-                    1e-5 * ref.at(key + "_cond")[0]);
+        EXPECT_NEAR(lkrn_run_globals::Condition_Value, ref.at(key + "_scaledcond")[0],
+                    1e-5 * ref.at(key + "_scaledcond")[0]);
     }
 }
 
@@ -122,8 +129,9 @@ TEST_F(Normal_Equations, OscillatingShiftsAreHalved) {
 
 // Matrices of scripts/fixtures/cycles_normal_equations.py, with numpy's rank of each
 // scaled to unit diagonal: a rank below the order names the set, whatever the raw
-// condition; a full rank with a scaled condition of 1e4 names nothing, though the raw
-// condition (2e17) is far beyond that of the dependent ones.
+// condition, and holds the member that repeats the others, the rest solved as numpy
+// solves them without it, and the run goes on; a full rank with a scaled condition of 1e4 names
+// nothing, though the raw condition (2e17) is far beyond that of the dependent ones.
 TEST_F(Normal_Equations, DependentParametersAreNamed) {
     const auto ref = ct::references();
     struct Case {
@@ -149,16 +157,21 @@ TEST_F(Normal_Equations, DependentParametersAreNamed) {
         lkrn_runtime::close_unit(lkrn_run_globals::Listing_Unit);
         lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
         std::fill(kept.begin(), kept.end(), 0.0f);
-        try {
-            Solve_Normal_Equations(n, 1.0f, kept);
-        } catch (const lkrn_runtime::Program_Stop &) {
-            // an exact zero pivot still stops the run, after the set was named
-        }
+        ASSERT_TRUE(Solve_Normal_Equations(n, 1.0f, kept));
+        EXPECT_EQ(lkrn_cycle_normal_equations::Dependent_Set_Named(), c.line != nullptr);
         const std::string text = listing();
         if (c.line) {
-            EXPECT_EQ(text.substr(0, text.find('\n')), c.line);
-            ASSERT_FALSE(ct::Messages.empty());
-            EXPECT_EQ(ct::Messages[0], std::string(c.line));
+            EXPECT_EQ(text, std::string(c.line) + "\n");
+            EXPECT_EQ(ct::Messages, std::vector<std::string>{c.line});
+            const auto &x = ref.at(key + "_held");
+            for (int i = 0; i < n; ++i)
+                EXPECT_NEAR(VX(i), x[static_cast<std::size_t>(i)],
+                            1e-6 * std::fabs(x[static_cast<std::size_t>(i)]))
+                    << i;
+            // The held member has neither shift nor standard deviation.
+            const auto held = static_cast<int>(std::find(x.begin(), x.end(), 0.0) - x.begin());
+            EXPECT_EQ(VX(held), 0.0);
+            EXPECT_EQ(N(held, held), 0.0);
         } else {
             EXPECT_EQ(text.find("dependent"), std::string::npos) << text;
             EXPECT_TRUE(ct::Messages.empty());
@@ -178,16 +191,56 @@ TEST_F(Normal_Equations, ZeroDiagonalNamesTheParameter) {
     EXPECT_EQ(VX(0), 1.0f); // no shift of this cycle
 }
 
-TEST_F(Normal_Equations, VanishingPivotStopsTheRun) {
-    N(0, 0) = 1.0f, N(0, 1) = 1.0f, N(1, 1) = 1.0f;
-    VX(0) = 1.0f, VX(1) = 1.0f;
+// Two copies of one parameter: the pivot vanishes, the pair is named, the second
+// is held and the first takes the whole shift; the run goes on.
+TEST_F(Normal_Equations, VanishingPivotHoldsTheRepeatedParameter) {
+    N(0, 0) = 1.0, N(0, 1) = 1.0, N(1, 1) = 1.0;
+    VX(0) = 1.0, VX(1) = 1.0;
     wa::Work_Arrays.NAMPAR.set(0, "Scale");
     wa::Work_Arrays.NAMPAR.set(1, "Bck_0_pat1");
-    EXPECT_THROW(Solve_Normal_Equations(2, 1.0f, kept), lkrn_runtime::Program_Stop);
-    // The second column has no pivot left: its parameter repeats the first.
-    EXPECT_EQ(listing(), " ==> Linearly dependent parameters: Scale Bck_0_pat1\n"
-                         " ==> Singular matrix!!, fix some parameters!\n"
-                         " ==> Singular matrix!!, problem with parameter no.:    2 ->Bck_0_pat1\n");
+    ASSERT_TRUE(Solve_Normal_Equations(2, 1.0f, kept));
+    EXPECT_EQ(listing(), " ==> Linearly dependent parameters: Scale Bck_0_pat1\n");
+    EXPECT_NEAR(VX(0), 1.0, 1e-12);
+    EXPECT_EQ(VX(1), 0.0);
+    EXPECT_TRUE(lkrn_cycle_normal_equations::Dependent_Set_Named());
+}
+
+// Six Chebyshev terms over 2.5-25 of a 0.5-60 domain, summed point by point as the
+// pass sums them: the block is conditioned at 5e8 once scaled, where single-precision
+// sums move the solution by more than itself. The shifts agree with numpy's
+// double-precision solution of the same sums.
+TEST_F(Normal_Equations, PartialBackgroundBlockAgainstNumpy) {
+    const auto ref = ct::references();
+    const int n = 6, points = 2251;
+    ct::allocate(1, points, 10, n);
+    lkrn_runtime::close_unit(lkrn_run_globals::Listing_Unit);
+    lkrn_runtime::open_text_unit(lkrn_run_globals::Listing_Unit);
+    lkrn_engine_tables::W_PAT[0] = 1.0f;
+    auto &pa = wa::Point_Arrays;
+    std::array<float, n> D{};
+    for (int i = 0; i < points; ++i) {
+        const double x = 2.5 + 0.01 * i, t = 2.0 * (x - 0.5) / 59.5 - 1.0;
+        std::array<double, n> T{1.0, t};
+        for (std::size_t k = 2; k < T.size(); ++k)
+            T[k] = 2.0 * t * T[k - 1] - T[k - 2];
+        for (std::size_t k = 0; k < T.size(); ++k)
+            D[k] = static_cast<float>(T[k]);
+        const float y = static_cast<float>(200.0 + 60.0 * std::exp(-x / 8.0) + 5.0 * std::sin(x));
+        const auto ii = static_cast<std::size_t>(i);
+        pa.Y(ii, 0) = y;
+        pa.VAR(ii, 0) = y;
+        pa.BK(ii, 0) = 0.0f;
+        lkrn_cw_profiles::Add_Point_To_Normal_Equations(i + 1, 1, 0.0f, D.data(), n);
+    }
+    ASSERT_TRUE(Solve_Normal_Equations(n, 1.0f, kept));
+    const auto &x = ref.at("partial_chebyshev_shifts");
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(VX(i), x[static_cast<std::size_t>(i)],
+                    1e-5 * std::fabs(x[static_cast<std::size_t>(i)]))
+            << i;
+    const double cond = ref.at("partial_chebyshev_scaledcond")[0];
+    EXPECT_NEAR(lkrn_run_globals::Condition_Value, cond, 1e-3 * cond);
+    EXPECT_FALSE(lkrn_cycle_normal_equations::Dependent_Set_Named());
 }
 
 } // namespace

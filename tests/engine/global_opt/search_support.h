@@ -39,11 +39,14 @@ inline void reset_search_tables() {
         a->allocate({Max_Param, 1, 1});
         a->fill(0);
     }
-    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.DERIV, &w.VX, &w.DVX}) {
+    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.DERIV, &w.DVX}) {
         a->release();
         a->allocate({Max_Param, 1, 1});
         a->fill(0.0f);
     }
+    w.VX.release();
+    w.VX.allocate({Max_Param, 1, 1});
+    w.VX.fill(0.0);
     for (auto *a : {&w.VALX, &w.SVALX}) {
         a->release();
         a->allocate({Max_Param + 1, 1, 1});

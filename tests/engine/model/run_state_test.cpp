@@ -89,7 +89,7 @@ TEST_F(Reset_Test, GivesTheStateOfAnEmptyControlFile) {
 
     const auto &w = wa::Work_Arrays;
     EXPECT_EQ(w.NAMPAR(3), std::string(20, ' '));
-    EXPECT_TRUE(all_equal(w.VX, 0.0f));
+    EXPECT_TRUE(all_equal(w.VX, 0.0));
     EXPECT_TRUE(all_equal(w.VALX, 0.0f));
     EXPECT_TRUE(all_equal(w.VL_Ch, char{0}));
     EXPECT_EQ(w.RJAC(3, 4), 0.0f);

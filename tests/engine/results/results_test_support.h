@@ -90,9 +90,10 @@ inline void clear_work_arrays() {
     auto &w = work();
     for (auto *a : {&w.NUMPAR, &w.JPOUT, &w.IANA})
         a->fill(0);
-    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.VX, &w.DVX, &w.VALX, &w.SVALX})
+    for (auto *a : {&w.SHF, &w.VLIM1, &w.VLIM2, &w.DVX, &w.VALX, &w.SVALX})
         a->fill(0.0f);
-    w.RJAC.fill(0.0f);
+    w.VX.fill(0.0);
+    w.RJAC.fill(0.0);
     w.NAMPAR.blank();
 }
 

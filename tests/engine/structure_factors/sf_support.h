@@ -96,12 +96,13 @@ inline void allocate_arrays() {
     ra.Mhv.release();
     ra.Mhv.allocate({3, Max_Refl, 1});
     ra.Mhv.fill({});
-    for (auto *a : {&wa.DERIV, &wa.VX}) {
-        a->release();
-        a->allocate({200, 1, 1});
-        a->fill(0.0f);
-    }
-    wa.RJAC = lkrn_dense_matrix::Dense_Matrix<float>(200, 200);
+    wa.DERIV.release();
+    wa.DERIV.allocate({200, 1, 1});
+    wa.DERIV.fill(0.0f);
+    wa.VX.release();
+    wa.VX.allocate({200, 1, 1});
+    wa.VX.fill(0.0);
+    wa.RJAC = lkrn_dense_matrix::Dense_Matrix<double>(200, 200);
     for (auto *a : {&pa.BK, &pa.VAR}) {
         a->release();
         a->allocate({2 * Max_Refl, 2, 1});

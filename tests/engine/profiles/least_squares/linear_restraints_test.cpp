@@ -52,8 +52,8 @@ protected:
         t::NLI = 0;
         lkrn_test::end_small_run();
     }
-    static float &VX(int n) { return w().VX(static_cast<std::size_t>(n - 1)); }
-    static float &RJAC(int n, int m) {
+    static double &VX(int n) { return w().VX(static_cast<std::size_t>(n - 1)); }
+    static double &RJAC(int n, int m) {
         return w().RJAC(static_cast<std::size_t>(n - 1), static_cast<std::size_t>(m - 1));
     }
     static float &VALX(int n) { return w().VALX(static_cast<std::size_t>(n)); }
@@ -159,7 +159,7 @@ TEST_F(Linear_Restraints_Test, ConvergedLineEqualsTheRestrainedLeastSquares) {
         RJAC(2, 1) = RJAC(1, 2);
         float cond = 0.0f;
         lkrn_normal_matrix_inversion::invert_normal_matrix(
-            w().RJAC, std::span<float>(w().VX.data(), 2), 2, cond);
+            w().RJAC, std::span<double>(w().VX.data(), 2), 2, cond);
         VALX(1) += VX(1);
         VALX(2) += VX(2);
     }

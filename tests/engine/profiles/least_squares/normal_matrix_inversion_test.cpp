@@ -60,8 +60,8 @@ protected:
 
 TEST_F(Inversion_Test, SmallCasesByHand) {
     {
-        Dense_Matrix<float> a{{2, 0}, {0, 4}};
-        std::vector<float> b{1, 1};
+        Dense_Matrix<double> a{{2, 0}, {0, 4}};
+        std::vector<double> b{1, 1};
         float cond = -1;
         invert_normal_matrix(a, b, 2, cond);
         EXPECT_EQ(a(0, 0), 0.5f);
@@ -69,11 +69,11 @@ TEST_F(Inversion_Test, SmallCasesByHand) {
         EXPECT_EQ(a(0, 1), 0.0f);
         EXPECT_EQ(b[0], 0.5f);
         EXPECT_EQ(b[1], 0.25f);
-        EXPECT_EQ(cond, 2.0f);
+        EXPECT_EQ(cond, 1.0f); // scaled to unit diagonal, whatever the units
     }
     {
-        Dense_Matrix<float> a{{0, 1}, {1, 0}};
-        std::vector<float> b{3, 5};
+        Dense_Matrix<double> a{{0, 1}, {1, 0}};
+        std::vector<double> b{3, 5};
         float cond = -1;
         invert_normal_matrix(a, b, 2, cond);
         EXPECT_EQ(a(0, 0), 0.0f);
@@ -85,8 +85,8 @@ TEST_F(Inversion_Test, SmallCasesByHand) {
         EXPECT_EQ(cond, 1.0f);
     }
     {
-        Dense_Matrix<float> a{{4}};
-        std::vector<float> b{2};
+        Dense_Matrix<double> a{{4}};
+        std::vector<double> b{2};
         float cond = -1;
         invert_normal_matrix(a, b, 1, cond);
         EXPECT_EQ(a(0, 0), 0.25f);
@@ -94,8 +94,8 @@ TEST_F(Inversion_Test, SmallCasesByHand) {
         EXPECT_EQ(cond, 1.0f);
     }
     {
-        Dense_Matrix<float> a{{7}};
-        std::vector<float> b{2};
+        Dense_Matrix<double> a{{7}};
+        std::vector<double> b{2};
         float cond = -1;
         invert_normal_matrix(a, b, 0, cond);
         EXPECT_EQ(a(0, 0), 7.0f);
@@ -106,12 +106,12 @@ TEST_F(Inversion_Test, SmallCasesByHand) {
 
 TEST_F(Inversion_Test, LeadingDimensionLargerThanTheSystem) {
     // The cycle passes the MaxPARAM x MaxPARAM matrix with n refined parameters.
-    Dense_Matrix<float> a(5, 5, 99.0f);
+    Dense_Matrix<double> a(5, 5, 99.0f);
     a(0, 0) = 2;
     a(0, 1) = 1;
     a(1, 0) = 1;
     a(1, 1) = 3;
-    std::vector<float> b{3, 5, 99, 99, 99};
+    std::vector<double> b{3, 5, 99, 99, 99};
     float cond = 0;
     invert_normal_matrix(a, b, 2, cond);
     EXPECT_FLOAT_EQ(a(0, 0), 0.6f);
@@ -121,8 +121,10 @@ TEST_F(Inversion_Test, LeadingDimensionLargerThanTheSystem) {
     EXPECT_FLOAT_EQ(b[1], 1.4f);
     EXPECT_EQ(a(2, 2), 99.0f);
     EXPECT_EQ(b[2], 99.0f);
-    // |A| row sums 3 and 4, inverse row sums 0.8 and 0.6.
-    EXPECT_FLOAT_EQ(cond, 3.2f);
+    // Scaled to unit diagonal, [[1, r], [r, 1]] with r = 1/sqrt(6): its row sums
+    // 1 + r, its inverse's (1 + r) / (1 - r^2).
+    const double r = 1.0 / std::sqrt(6.0);
+    EXPECT_FLOAT_EQ(cond, static_cast<float>((1.0 + r) / (1.0 - r)));
 }
 
 TEST_F(Inversion_Test, EqualsNumpyInverseAndSolve) {
@@ -131,8 +133,8 @@ TEST_F(Inversion_Test, EqualsNumpyInverseAndSolve) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t n = static_cast<std::size_t>(c.n);
-        Dense_Matrix<float> a(n, n);
-        std::vector<float> b(n);
+        Dense_Matrix<double> a(n, n);
+        std::vector<double> b(n);
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = 0; j < n; ++j)
                 a(i, j) = static_cast<float>(c.a[i * n + j]);
@@ -154,8 +156,8 @@ TEST_F(Inversion_Test, EqualsNumpyInverseAndSolve) {
 
 TEST_F(Inversion_Test, SingularMatrixStopsAndNamesTheColumn) {
     // Column 2 is zero: its pivot is exactly 0 whatever the rounding.
-    Dense_Matrix<float> a{{1, 0, 1}, {0, 0, 1}, {1, 0, 0}};
-    std::vector<float> b{1, 1, 1};
+    Dense_Matrix<double> a{{1, 0, 1}, {0, 0, 1}, {1, 0, 0}};
+    std::vector<double> b{1, 1, 1};
     float cond = 0;
     EXPECT_THROW(invert_normal_matrix(a, b, 3, cond), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_runtime::unit_text(7).value_or(""),
@@ -171,8 +173,8 @@ TEST_F(Inversion_Test, SingularMatrixStopsAndNamesTheColumn) {
 TEST_F(Inversion_Test, PivotTiesKeepTheEarlierRow) {
     // Both candidates of column 1 scale to 1: the earlier row is the pivot, so
     // the result equals the exact inverse of ((1,1),(1,-1)).
-    Dense_Matrix<float> a{{1, 1}, {1, -1}};
-    std::vector<float> b{2, 0};
+    Dense_Matrix<double> a{{1, 1}, {1, -1}};
+    std::vector<double> b{2, 0};
     float cond = 0;
     invert_normal_matrix(a, b, 2, cond);
     EXPECT_EQ(a(0, 0), 0.5f);

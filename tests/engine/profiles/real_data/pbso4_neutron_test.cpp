@@ -235,7 +235,7 @@ protected:
                         w.RJAC(static_cast<std::size_t>(n), static_cast<std::size_t>(m));
             float cond = 0;
             lkrn_normal_matrix_inversion::invert_normal_matrix(
-                w.RJAC, std::span<float>(w.VX.data(), static_cast<std::size_t>(npar)), npar, cond);
+                w.RJAC, std::span<double>(w.VX.data(), static_cast<std::size_t>(npar)), npar, cond);
             for (int n = 0; n < npar; ++n)
                 values[static_cast<std::size_t>(n)].at() +=
                     relax * w.VX(static_cast<std::size_t>(n));

@@ -1,0 +1,273 @@
+// kstr run as a process on the shipped neutron PbSO4 example and on variants of it
+// that a user makes: what the run says about convergence in its console, listing and
+// summary, and what a set of linearly dependent parameters does to the fit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+
+// NIST SRM 660 LaB6 on a laboratory Cu K-alpha diffractometer, profile matching
+// from a flat background and rough widths: a guard puts X back every cycle and
+// Chi2 stands still at Rwp 25 %, where a good start reaches 5 %.
+constexpr const char *Lab6_Profile_Matching =
+    R"(LaB6 SRM 660, laboratory Cu K-alpha, profile matching from a flat background
+NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)
+W_PAT   1.000
+!Nph Dum Ias Nre Cry Opt Aut
+   1   1   1   0   0   0   0
+!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
+   0   7  -5   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1
+!
+!File names of data(patterns) files
+NIST660CBI.gsas
+!
+!Mat Pcr NLI Rpa Sym Sho
+   0   1   0   0   0   0
+!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+   0   0   1   0   4   0   1  12   0   0   0  !-> Patt#: 1
+!
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
+ 1.540560 1.544390  0.50000   60.000 12.0000  0.0000  0.0000  180.00    0.0000  0.0000
+!
+!NCY  Eps  R_at  R_an  R_pr  R_gl
+ 30  0.10  1.00  1.00  1.00  1.00
+!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1
+    15.0066   0.013130   124.9991   0.000   0.000
+!
+!
+      13    !Number of refined parameters
+!
+!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1
+  0.00000   11.0  0.00000    0.0  0.00000    0.0 1.540560    0.00   0
+!
+!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials, up to 24 coefficients)
+     1000.000      0.000       0.000       0.000       0.000       0.000
+       21.00       31.00       41.00       51.00       61.00       71.00
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+       0.000       0.000       0.000       0.000       0.000       0.000
+        0.00        0.00        0.00        0.00        0.00        0.00
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     2.04
+!-------------------------------------------------------------------------------
+LaB6
+!
+!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More
+   0   0   0   2   0   0   0          0.0000   0   0
+!Contributions (0/1) of this phase to the  1 patterns
+ 1
+!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
+   0   7    0      0      0
+! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
+  0.000  0.000  1.000  1.000  0.000  0.000  0.000
+!
+!
+P m -3 m                 <--Space group symbol
+!-------> Profile Parameters for Pattern #  1
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0
+     0.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+   0.004000  -0.002000   0.002000   0.000000   0.020000   0.000000   0.000000    0
+    81.000     91.000    101.000    111.000    121.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   4.156950   4.156950   4.156950  90.000000  90.000000  90.000000
+  131.00000  131.00000  131.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00
+!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+      15.007     124.999       1)";
+
+std::string text_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped control file with the occupancy of every atom refined beside the
+// scale (codes 321 ... 361): the scale and the five occupancies are one set.
+void refine_every_occupancy(const fs::path &pcr) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    int code = 321;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        for (const char *atom : {"Pb ", "S  ", "O1 ", "O2 ", "O3 "})
+            if (lines[i].rfind(atom, 0) == 0) {
+                std::string &codes = lines[i + 1];
+                ASSERT_EQ(codes.substr(codes.size() - 4), "0.00") << codes;
+                codes = codes.substr(0, codes.size() - 4) + std::to_string(code) + ".00";
+                code += 10;
+            }
+        if (lines[i].find("!Number of refined parameters") != std::string::npos)
+            lines[i] = "      36    !Number of refined parameters";
+    }
+    ASSERT_EQ(code, 371);
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
+// The first line of pcr starting with head replaced by line.
+void replace_line(const fs::path &pcr, const std::string &head, const std::string &line) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    bool done = false;
+    for (auto &l : lines)
+        if (!done && l.rfind(head, 0) == 0) {
+            l = line;
+            done = true;
+        }
+    ASSERT_TRUE(done) << head;
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
+// The scale in the written-back file: the first number of the line after
+// "!  Scale".
+float written_scale(const fs::path &pcr) {
+    std::ifstream in(pcr);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("!  Scale", 0) == 0 && std::getline(in, l))
+            return std::stof(l);
+    return -1.0f;
+}
+
+} // namespace
+
+// A converged run says so in its summary as well as on the console and in the
+// listing; a run whose dependent set keeps the test from holding says, in all
+// three, that it used up its cycles, and is never called converged.
+TEST(Convergence_Run, ConvergenceIsSaidEitherWay) {
+    struct Case {
+        const char *name;
+        bool dependent_set;
+    };
+    for (const Case &c : {Case{"shipped", false}, Case{"scale and occupancies", true}}) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+            fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
+        if (c.dependent_set)
+            refine_every_occupancy(dir.path() / "pbso4n.pcr");
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string out = text_of(dir.path() / "pbso4n.out");
+        const std::string sum = text_of(dir.path() / "pbso4n.sum");
+        const std::string not_reached = " => Convergence not reached after 30 cycles";
+        if (!c.dependent_set) {
+            EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            EXPECT_NE(sum.find(" => Convergence reached at this CYCLE !!!!: CYCLE No."),
+                      std::string::npos)
+                << sum;
+            for (const std::string *t : {&r.out, &out, &sum})
+                EXPECT_EQ(t->find("not reached"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(r.out.find(" ==> Linearly dependent parameters: Scale_ph1_pat1 Occ_Pb_ph1 "
+                             "Occ_S_ph1 Occ_O1_ph1 Occ_O2_ph1 Occ_O3_ph1"),
+                  std::string::npos)
+            << r.out;
+        for (const std::string *t : {&r.out, &out, &sum}) {
+            EXPECT_EQ(t->find("Convergence reached"), std::string::npos);
+            EXPECT_NE(t->find(not_reached), std::string::npos);
+        }
+        // The set takes no shift along the direction the data do not see: the fit
+        // ends where the shipped one does (4.36 %), the scale where it was.
+        EXPECT_LE(lkrn_test::final_rwp(dir.path() / "pbso4n.out"), 4.5f);
+        const float scale = written_scale(dir.path() / "pbso4n.pcr");
+        EXPECT_GT(scale, 0.1f);
+        EXPECT_LT(scale, 10.0f);
+    }
+}
+
+// Starts a user gets wrong: the cycle whose shifts raise Chi2 has them halved back
+// and the refinement reaches the shipped fit, or the run names the divergence, ends
+// with status 1 and leaves the control file as it was; never a fit worse than its
+// start written back unsaid.
+TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
+    struct Case {
+        const char *name, *head, *line;
+        bool recovers;
+    };
+    for (const Case &c : {
+             // every cell length 1 % long: the zero point runs away without the control
+             Case{"cell 1 % off", "   8.480000   5.398000   6.958000",
+                  "   8.564800   5.451980   7.027580  90.000000  90.000000  90.000000", true},
+             // a negative W: the first shifts put every width out of reach
+             Case{"negative W", "   0.196316  -0.421658   0.361319",
+                  "   0.196316  -0.421658  -0.361319   0.000000   0.000000   0.000000   "
+                  "0.000000    0",
+                  false},
+         }) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+            fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
+        replace_line(dir.path() / "pbso4n.pcr", c.head, c.line);
+        const std::string start = text_of(dir.path() / "pbso4n.pcr");
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        EXPECT_EQ(r.out.find("NO REFLECTIONS"), std::string::npos) << r.out;
+        if (c.recovers) {
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find(" => Chi2 rose at cycle"), std::string::npos);
+            EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / "pbso4n.out"), 4.36f, 0.02f);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        const std::string out = text_of(dir.path() / "pbso4n.out");
+        const std::string sum = text_of(dir.path() / "pbso4n.sum");
+        for (const std::string *t : {&r.out, &out, &sum})
+            EXPECT_NE(t->find(" => The refinement diverged at cycle "), std::string::npos);
+        EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
+        EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
+        EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
+    }
+}
+
+// A profile matching that stalls (Chi2 standing still while a guard puts X back
+// every cycle) uses up its cycles and says so; it is never called converged.
+TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Patterns / "NIST660CBI.gsas", dir.path() / "NIST660CBI.gsas");
+    {
+        std::ofstream out(dir.path() / "lab6.pcr");
+        out << Lab6_Profile_Matching << '\n';
+    }
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"lab6"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
+    const std::string not_reached = " => Convergence not reached after 30 cycles";
+    for (const char *f : {"lab6.out", "lab6.sum"})
+        EXPECT_NE(text_of(dir.path() / f).find(not_reached), std::string::npos) << f;
+    EXPECT_NE(r.out.find(not_reached), std::string::npos);
+}
