@@ -88,7 +88,9 @@ bool run_search(std::string_view mode, Search_Result &r, std::string &message) {
         message = "No profile loaded";
         return false;
     }
-    Auto_Search_Profile(Profile_List.Profiles[0], Plot_State.Xmin, Plot_State.Xmax, mode, r);
+    // Its files go beside the pattern searched, whatever folder was entered since.
+    Auto_Search_Profile(Profile_List.Profiles[0], Plot_State.Xmin, Plot_State.Xmax, mode, r,
+                        Profile_List.ProfileInfos[0].file_folder);
     if (search_failed) {
         message = search_message;
         return false;
