@@ -251,7 +251,7 @@ void working_folder_from_last_run() {
     }
 }
 
-void run_kestrand() {
+void run_kestrand(const std::function<void()> &before_run) {
     working_folder_from_last_run();
     if (cp::follow_tks_folder)
         curvista_folders::get_tks_working_directory();
@@ -332,6 +332,8 @@ void run_kestrand() {
             }
         }
     }
+    if (before_run)
+        before_run();
 
     if (cp::kestrand_env_set && rt::file_exists(last_run_file())) {
         cp::ios = rt::replace_file_text(last_run_file(),
@@ -585,16 +587,16 @@ bool refinement_command(int id) {
     if (sequential_plot_command(id))
         return true;
     switch (id) {
+    // The reset before a run comes once its files are chosen: a dialog left by Escape or
+    // Cancel leaves the plot as it was.
     case Run_Command:
-        reset_keeping_run_state();
         viewer_file.clear();
-        run_kestrand();
+        run_kestrand(reset_keeping_run_state);
         return true;
     case Sequential_Command:
-        // The reset before the run leaves the run's settings blank.
-        reset_keeping_run_state();
+        // The run's settings start blank.
         sequential = {};
-        run_ks_seq();
+        run_ks_seq(reset_keeping_run_state);
         return true;
     case Ks_Studio_Button:
         launch_ks_studio("manu");

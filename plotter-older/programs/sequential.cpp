@@ -258,7 +258,7 @@ bool get_ksseq_arguments(Sequential_Answers &answers) {
     }
 }
 
-void run_ks_seq() {
+void run_ks_seq(const std::function<void()> &before_run) {
     if (sequential.first == -1)
         sequential.first = 1;
     if (sequential.last == -1)
@@ -290,6 +290,11 @@ void run_ks_seq() {
     Sequential_Answers answers;
     if (!get_ksseq_arguments(answers))
         return;
+    if (before_run) {
+        const std::string seq = cp::seq_file_name;
+        before_run();
+        cp::seq_file_name = seq;
+    }
     // get_ksseq_arguments may have changed the control file's name.
     const std::string control = text(sequential.control_file);
 
