@@ -273,4 +273,75 @@ std::string elided(std::string text, double room,
     return text + "...";
 }
 
+namespace {
+
+// The longest head of line (at least one character) that fits room, by the rule of wrapped.
+std::size_t line_break(std::string_view line, double room,
+                       const std::function<double(const std::string &)> &width) {
+    std::size_t fits = 0;
+    for (std::size_t n = 1; n <= line.size(); ++n) {
+        if (n < line.size() && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80)
+            continue;
+        if (width(std::string(line.substr(0, n))) > room)
+            break;
+        fits = n;
+    }
+    if (fits == 0) {
+        fits = 1;
+        while (fits < line.size() && (static_cast<unsigned char>(line[fits]) & 0xC0) == 0x80)
+            ++fits;
+        return fits;
+    }
+    if (fits == line.size())
+        return fits;
+    // A blank just after the head fits as the break itself.
+    if (line[fits] == ' ')
+        return fits;
+    if (const auto blank = line.substr(0, fits).find_last_of(' ');
+        blank != std::string_view::npos && blank > 0)
+        return blank;
+    if (const auto slash = line.substr(0, fits).find_last_of('/');
+        slash != std::string_view::npos && slash > 0)
+        return slash + 1;
+    return fits;
+}
+
+} // namespace
+
+std::string wrapped(std::string_view text, double room,
+                    const std::function<double(const std::string &)> &width) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        for (;;) {
+            const std::size_t cut =
+                width(std::string(line)) <= room ? line.size() : line_break(line, room, width);
+            std::string_view piece = line.substr(0, cut);
+            line.remove_prefix(cut);
+            if (line.empty()) {
+                out += piece;
+                break;
+            }
+            // The blanks at a break go with it.
+            while (!piece.empty() && piece.back() == ' ')
+                piece.remove_suffix(1);
+            while (!line.empty() && line.front() == ' ')
+                line.remove_prefix(1);
+            out += piece;
+            if (line.empty())
+                break;
+            out += '\n';
+        }
+        if (end == text.size())
+            break;
+        out += '\n';
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return out;
+}
+
 } // namespace lkrn_gui_kit
