@@ -20,6 +20,7 @@
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "tests/functional/process.h"
 #include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
@@ -283,6 +284,41 @@ TEST_F(Command_File, TheProgramRunsACommandFileAndEndsWithoutAWindow) {
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 358.0f);
     EXPECT_FALSE(rw::window_exists(app::main_window));
     cp::command_file_mode = false;
+}
+
+// Rule: a command file runs with nobody at the desk. Every message it would box is written on
+// standard output and the run goes on, with a display or none (the program then draws off any
+// screen); a full disk ends the run with status 1, as the suite's writers do.
+TEST_F(Command_File, TheProgramWritesItsMessagesAndGoesOnWithNobodyAtTheDesk) {
+    fs::create_directories(root / "plotter");
+    std::ofstream(root / "job.cmd")
+        << "FILE a.xye 1\nSAVE_AS_XY\nFILE b.xye 1\nSAVE_AS_XY\nFILE none.xye 1\nFILE a.xye 1\n";
+    const struct {
+        bool display, full_disk;
+    } cases[] = {{true, true}, {false, true}, {false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.display ? "display" : "no display") +
+                     (c.full_disk ? ", full disk" : ""));
+        for (const char *f : {"a_xye.XY", "b_xye.XY"})
+            fs::remove(root / f);
+        std::vector<std::string> env = {"CURVISTA=" + (root / "plotter").string(),
+                                        "KESTRAND=" + (root / "plotter").string()};
+        if (!c.display)
+            for (const char *v : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="})
+                env.push_back(v);
+        if (c.full_disk)
+            env.push_back("LATKERN_WRITE_FAULT=28");
+        const auto run = lkrn_test::run_process(CURVISTA_PATH, {"job.cmd"}, root, "", env);
+        EXPECT_EQ(run.status, c.full_disk ? 1 : 0) << run.out;
+        const std::string missing = "Curvista WARNING:  ==> none.xye does not exist in the current "
+                                    "directory";
+        EXPECT_NE(run.out.find(missing), std::string::npos) << run.out;
+        for (const char *f : {"a_xye.XY", "b_xye.XY"}) {
+            const std::string failed = std::string("! Problem writing the ") + f + " file !";
+            EXPECT_EQ(run.out.find(failed) != std::string::npos, c.full_disk) << run.out;
+            EXPECT_EQ(fs::exists(root / f), !c.full_disk) << f;
+        }
+    }
 }
 
 } // namespace
