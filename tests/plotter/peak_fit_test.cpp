@@ -16,6 +16,7 @@
 #include "pbso4_fixture.h"
 #include "peak_fit_fixture.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/fitting/auto_search.h"
 #include "plotter/fitting/fit_models.h"
 #include "plotter/fitting/fit_pik.h"
 #include "plotter/fitting/fit_start_dialogs.h"
@@ -507,6 +508,76 @@ TEST_F(Cw_Run, SearchAndFitFilesGoBesideThePatternWorkedOn) {
         {"/r/.x", "/r/.x"}};
     for (const auto &[name, root] : roots)
         EXPECT_EQ(p::Fit_File_Root(name), root) << name;
+}
+
+// Rule: a laboratory peak's fit starts from the file's wavelengths (Ka2 and ratio included),
+// else the search settings' kind of peaks, with a width and a pseudo-Voigt mixing; and the
+// fit then reaches the top of the peak.
+TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char *file;
+        int peak_type; // the search settings' (1: single peaks, the dialog's default)
+        float lo, hi;  // the fit range, one Cu Ka doublet (0: about the strongest point)
+        float lambda1, lambda2, ratio;
+    } cases[] = {
+        {"BT86_.UXD", 1, 0, 0, 1.540600f, 1.544390f, 0.5f},
+        {"PBSO4_XRA.xye", 2, 29.1f, 30.2f, 1.540599f, 1.54439f, 0.5f},
+    };
+    start_plotter();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        command(40019); // Reset
+        p::Fit_Model = {};
+        p::Reset_Fit_Model();
+        p::Search_Settings = {};
+        p::Search_Settings.peak_type = c.peak_type;
+        lkrn_test_support::choose_data_file(answers, "diffraction_patterns/" + std::string(c.file),
+                                            start);
+        command(40014);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        const auto &q = p::Profile_List.Profiles[0];
+        // The strongest point and a window of 1.2 degrees around it.
+        int top = 0;
+        for (int i = 0; i < q.npts; ++i)
+            if (q.y[i] > q.y[top])
+                top = i;
+        const bool about = c.lo <= 0;
+        const float lo = about ? q.x[top] + (c.lo < 0 ? c.lo : -0.5f) : c.lo;
+        const float hi = about ? q.x[top] + (c.hi > 0 ? c.hi : 0.7f) : c.hi;
+        p::Plot_ReMake();
+        p::Plot_State.Xmin = lo;
+        p::Plot_State.Xmax = hi;
+        later([] { static_cast<QPushButton *>(w::detail::field_widget(148, 1))->click(); });
+        command(40194); // Auto detection
+        ASSERT_GT(p::Fit_Model.n_picked, 0);
+        float shown[4] = {};
+        later([&shown] {
+            w::WGridGetCellReal(1614, 1, 1, shown[0]);
+            w::WGridGetCellReal(1614, 2, 1, shown[1]);
+            w::WGridGetCellReal(1614, 3, 1, shown[2]);
+            w::WGridGetCellReal(1615, 9, 1, shown[3]);
+            static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+        });
+        for (int i = 0; i < 4; ++i)
+            answer(1); // the run's boxes
+        answers.push_back({});
+        command(40150); // Start/Repeat Refinement
+        EXPECT_FLOAT_EQ(shown[0], c.lambda1);
+        EXPECT_FLOAT_EQ(shown[1], c.lambda2);
+        EXPECT_FLOAT_EQ(shown[2], c.ratio);
+        EXPECT_FLOAT_EQ(shown[3], 0.5f);
+        ASSERT_TRUE(p::Fit_Model.fit_done);
+        for (int k = 0; k < p::Fit_Model.n_peaks; ++k)
+            EXPECT_GT(p::Fit_Model.peaks[static_cast<std::size_t>(k)].shift_width, 0.0f);
+        // The fitted curve reaches the observed top (a noisy point) within 8 %.
+        float calc = 0;
+        for (int i = 0; i < q.npts; ++i)
+            if (q.x[i] > lo && q.x[i] < hi)
+                calc = std::max(calc, q.calculated[i]);
+        EXPECT_NEAR(calc, q.y[top], 0.08f * q.y[top]);
+        answers.clear();
+    }
 }
 
 // The file option of dialog 170 is the radio button chosen: "Create .IRF File" writes the
