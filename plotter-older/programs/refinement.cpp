@@ -255,8 +255,8 @@ void run_kestrand(const std::function<void()> &before_run) {
     working_folder_from_last_run();
     if (cp::follow_tks_folder)
         curvista_folders::get_tks_working_directory();
-    const std::string program = unquoted_program(cp::kestrand_program);
-    const bool shortcut = is_shortcut(program);
+    std::string program = unquoted_program(cp::kestrand_program);
+    bool shortcut = is_shortcut(program);
 
     const curvista_seam::File_Filter filter{"PCR files", "*.PCR;*.NEW"};
     std::string chosen;
@@ -332,8 +332,12 @@ void run_kestrand(const std::function<void()> &before_run) {
             }
         }
     }
-    if (before_run)
+    if (before_run) {
+        // The reset reads the settings again: the program is the one they name now.
         before_run();
+        program = unquoted_program(cp::kestrand_program);
+        shortcut = is_shortcut(program);
+    }
 
     if (cp::kestrand_env_set && rt::file_exists(last_run_file())) {
         cp::ios = rt::replace_file_text(last_run_file(),

@@ -264,7 +264,7 @@ void run_ks_seq(const std::function<void()> &before_run) {
     if (sequential.last == -1)
         sequential.last = 2;
     working_folder_from_last_run();
-    const std::string program = unquoted_program(cp::kestrand_program);
+    std::string program = unquoted_program(cp::kestrand_program);
     const curvista_seam::File_Filter filter{"PCR files", "*.PCR"};
     std::string chosen;
     if (curvista_seam::open_file_name(chosen, "Select Kestrand input file", cp::working_directory,
@@ -294,6 +294,8 @@ void run_ks_seq(const std::function<void()> &before_run) {
         const std::string seq = cp::seq_file_name;
         before_run();
         cp::seq_file_name = seq;
+        // The reset reads the settings again: the program is the one they name now.
+        program = unquoted_program(cp::kestrand_program);
     }
     // get_ksseq_arguments may have changed the control file's name.
     const std::string control = text(sequential.control_file);
