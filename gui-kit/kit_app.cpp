@@ -98,6 +98,80 @@ QSize opening_size(QWidget *dialog, QSize asked) {
     return want.boundedTo(largest_window());
 }
 
+namespace {
+
+// The point is the frame's, title bar included; but a window manager frames a new window
+// around the client area that Qt placed at the point, so the title bar lands above it (off
+// the screen at the top). Once the window is shown and its frame is known, the frame is
+// moved to the point: watched for two seconds after each show, and left alone after a move
+// by the user or the program.
+class Frame_Keeper : public QObject {
+public:
+    Frame_Keeper(QWidget *window, QPoint at) : QObject(window), window_(window), at_(at) {
+        window->installEventFilter(this);
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] { check(); });
+    }
+    void place(QPoint at) {
+        at_ = at;
+        tries_ = 0;
+        if (window_->isVisible())
+            start();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Show && tries_ == 0)
+            start();
+        return false;
+    }
+
+private:
+    void start() {
+        ticks_ = 0;
+        timer_.start();
+    }
+    // Managers read a move of a framed window either as the frame's place (north-west
+    // gravity, which Qt asks for) or as the client's: the first try asks for the point, a
+    // second one, when the frame is still elsewhere, for the client's place under it.
+    void check() {
+        const QRect frame = window_->frameGeometry(), client = window_->geometry();
+        if (++ticks_ > 40 || tries_ > 2) {
+            timer_.stop();
+            return;
+        }
+        if (frame == client)
+            return; // not framed (yet, or never without a window manager)
+        if (frame.topLeft() == at_) {
+            timer_.stop();
+            tries_ = 3;
+            return;
+        }
+        if (tries_ == 0)
+            window_->move(at_);
+        else if (tries_ == 1)
+            window_->move(at_ + (client.topLeft() - frame.topLeft()));
+        ++tries_;
+        ticks_ = 0;
+    }
+    QWidget *window_;
+    QPoint at_;
+    QTimer timer_;
+    int ticks_ = 0;
+    int tries_ = 0;
+};
+
+void keep_frame_at(QWidget *window, QPoint at) {
+    for (QObject *c : window->children())
+        if (auto *k = dynamic_cast<Frame_Keeper *>(c)) {
+            k->place(at);
+            return;
+        }
+    new Frame_Keeper(window, at);
+}
+
+} // namespace
+
 void place_window(QWidget *window, QSize size, int x, int y) {
     const QRect free = free_area();
     const QSize client = size.boundedTo(largest_window()).expandedTo(QSize(1, 1));
@@ -105,8 +179,11 @@ void place_window(QWidget *window, QSize size, int x, int y) {
     const int left = x >= 0 ? x : free.left() + (free.width() - w) / 2;
     const int top = y >= 0 ? y : free.top() + (free.height() - h) / 2;
     window->resize(client);
-    window->move(std::clamp(left, free.left(), std::max(free.left(), free.right() + 1 - w)),
-                 std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - h)));
+    const QPoint frame(std::clamp(left, free.left(), std::max(free.left(), free.right() + 1 - w)),
+                       std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - h)));
+    window->move(frame);
+    if (window->isWindow())
+        keep_frame_at(window, frame);
 }
 
 void exit_loops(int status) {

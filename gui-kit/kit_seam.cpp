@@ -81,8 +81,18 @@ QString qt_filter(const std::string &filter) {
     return out.join(";;");
 }
 
+// The window a dialog belongs to, so that it comes above it: the active one, else (no window
+// has the focus yet, as at a start under a window manager) the modal dialog or the first
+// shown main window.
 QWidget *parent_window() {
-    return QApplication::activeWindow();
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
 }
 
 // Why a program cannot start, as the system would say: not found, not executable, no folder.

@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -197,6 +199,28 @@ TEST_F(Seam, RealMessageBoxesShowTheirWholeText) {
         w::WMessageBox(w::OKOnly, w::StopIcon, 1, text, "Error Message");
         EXPECT_TRUE(seen);
     }
+}
+
+// A real file dialog belongs to the program's window, shown above it, also when no window
+// has the focus.
+TEST_F(Seam, RealFileDialogsBelongToTheWindow) {
+    kit::unscript_kit();
+    QMainWindow main;
+    main.show();
+    QWidget *parent = nullptr;
+    QTimer::singleShot(100, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            parent = d->parentWidget();
+            d->reject();
+        }
+    });
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Open_File;
+    r.title = "Open";
+    r.filter = "Job files|*.dat|";
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    EXPECT_TRUE(a.cancelled);
+    EXPECT_EQ(parent, &main);
 }
 
 // Children of this process that have ended and were not reaped (state Z in /proc).
