@@ -2,6 +2,7 @@
 // panes with their mouse events, and text editors.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -352,6 +353,8 @@ TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
     const struct {
         int x, y, width, height;
     } cases[] = {{10, 10, 1024, 1}, {0, 0, 400, 300}, {-1, -1, 0, 0}, {3000, 2000, 400, 300}};
+    // The window the fixture opened before the manager started: managed once it is up.
+    framed(w::detail::main_window());
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -380,6 +383,19 @@ TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
             EXPECT_TRUE(free.contains(top->frameGeometry()));
         }
     w::WindowCloseChild(child);
+    // A dialog asked past the screen's corner.
+    kit::Dialog_Resource d;
+    d.number = 602;
+    d.caption = "Placed dialog";
+    d.fields.push_back({2000, kit::Field_Kind::Real, ""});
+    kit::register_dialog(d);
+    w::WDialogLoad(602);
+    w::WDialogShow(3000, 2000, 0, w::Modeless);
+    QDialog *dialog = w::detail::dialog_widget(602);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(framed(dialog));
+    EXPECT_TRUE(free.contains(dialog->frameGeometry()));
+    w::WDialogUnload(602);
     wm.terminate();
     wm.waitForFinished(5000);
 }
