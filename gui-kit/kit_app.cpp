@@ -98,6 +98,80 @@ QSize opening_size(QWidget *dialog, QSize asked) {
     return want.boundedTo(largest_window());
 }
 
+namespace {
+
+// The point is the frame's, title bar included; but a window manager frames a new window
+// around the client area that Qt placed at the point, so the title bar lands above it (off
+// the screen at the top). Once the window is shown and its frame is known, the frame is
+// moved to the point: watched for two seconds after each show, and left alone after a move
+// by the user or the program.
+class Frame_Keeper : public QObject {
+public:
+    Frame_Keeper(QWidget *window, QPoint at) : QObject(window), window_(window), at_(at) {
+        window->installEventFilter(this);
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] { check(); });
+    }
+    void place(QPoint at) {
+        at_ = at;
+        tries_ = 0;
+        if (window_->isVisible())
+            start();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Show && tries_ == 0)
+            start();
+        return false;
+    }
+
+private:
+    void start() {
+        ticks_ = 0;
+        timer_.start();
+    }
+    // Managers read a move of a framed window either as the frame's place (north-west
+    // gravity, which Qt asks for) or as the client's: the first try asks for the point, a
+    // second one, when the frame is still elsewhere, for the client's place under it.
+    void check() {
+        const QRect frame = window_->frameGeometry(), client = window_->geometry();
+        if (++ticks_ > 40 || tries_ > 2) {
+            timer_.stop();
+            return;
+        }
+        if (frame == client)
+            return; // not framed (yet, or never without a window manager)
+        if (frame.topLeft() == at_) {
+            timer_.stop();
+            tries_ = 3;
+            return;
+        }
+        if (tries_ == 0)
+            window_->move(at_);
+        else if (tries_ == 1)
+            window_->move(at_ + (client.topLeft() - frame.topLeft()));
+        ++tries_;
+        ticks_ = 0;
+    }
+    QWidget *window_;
+    QPoint at_;
+    QTimer timer_;
+    int ticks_ = 0;
+    int tries_ = 0;
+};
+
+void keep_frame_at(QWidget *window, QPoint at) {
+    for (QObject *c : window->children())
+        if (auto *k = dynamic_cast<Frame_Keeper *>(c)) {
+            k->place(at);
+            return;
+        }
+    new Frame_Keeper(window, at);
+}
+
+} // namespace
+
 void place_window(QWidget *window, QSize size, int x, int y) {
     const QRect free = free_area();
     const QSize client = size.boundedTo(largest_window()).expandedTo(QSize(1, 1));
@@ -105,8 +179,11 @@ void place_window(QWidget *window, QSize size, int x, int y) {
     const int left = x >= 0 ? x : free.left() + (free.width() - w) / 2;
     const int top = y >= 0 ? y : free.top() + (free.height() - h) / 2;
     window->resize(client);
-    window->move(std::clamp(left, free.left(), std::max(free.left(), free.right() + 1 - w)),
-                 std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - h)));
+    const QPoint frame(std::clamp(left, free.left(), std::max(free.left(), free.right() + 1 - w)),
+                       std::clamp(top, free.top(), std::max(free.top(), free.bottom() + 1 - h)));
+    window->move(frame);
+    if (window->isWindow())
+        keep_frame_at(window, frame);
 }
 
 void exit_loops(int status) {
@@ -271,6 +348,77 @@ std::string elided(std::string text, double room,
             break;
     }
     return text + "...";
+}
+
+namespace {
+
+// The longest head of line (at least one character) that fits room, by the rule of wrapped.
+std::size_t line_break(std::string_view line, double room,
+                       const std::function<double(const std::string &)> &width) {
+    std::size_t fits = 0;
+    for (std::size_t n = 1; n <= line.size(); ++n) {
+        if (n < line.size() && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80)
+            continue;
+        if (width(std::string(line.substr(0, n))) > room)
+            break;
+        fits = n;
+    }
+    if (fits == 0) {
+        fits = 1;
+        while (fits < line.size() && (static_cast<unsigned char>(line[fits]) & 0xC0) == 0x80)
+            ++fits;
+        return fits;
+    }
+    if (fits == line.size())
+        return fits;
+    // A blank just after the head fits as the break itself.
+    if (line[fits] == ' ')
+        return fits;
+    if (const auto blank = line.substr(0, fits).find_last_of(' ');
+        blank != std::string_view::npos && blank > 0)
+        return blank;
+    if (const auto slash = line.substr(0, fits).find_last_of('/');
+        slash != std::string_view::npos && slash > 0)
+        return slash + 1;
+    return fits;
+}
+
+} // namespace
+
+std::string wrapped(std::string_view text, double room,
+                    const std::function<double(const std::string &)> &width) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        for (;;) {
+            const std::size_t cut =
+                width(std::string(line)) <= room ? line.size() : line_break(line, room, width);
+            std::string_view piece = line.substr(0, cut);
+            line.remove_prefix(cut);
+            if (line.empty()) {
+                out += piece;
+                break;
+            }
+            // The blanks at a break go with it.
+            while (!piece.empty() && piece.back() == ' ')
+                piece.remove_suffix(1);
+            while (!line.empty() && line.front() == ' ')
+                line.remove_prefix(1);
+            out += piece;
+            if (line.empty())
+                break;
+            out += '\n';
+        }
+        if (end == text.size())
+            break;
+        out += '\n';
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return out;
 }
 
 } // namespace lkrn_gui_kit

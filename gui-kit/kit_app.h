@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lkrn_gui_kit {
@@ -45,6 +46,14 @@ int save_dialog_picture(const std::string &folder, const std::string &name,
 // no more than room, else cut at its end by whole UTF-8 characters and ended by "...".
 std::string elided(std::string text, double room,
                    const std::function<double(const std::string &)> &width);
+
+// A text broken into lines that fit a room (a message box's): a carriage return (with or
+// without a line feed) is a line end; a line that width gives more than room is broken at its
+// last blank that fits, and a word longer than the room after its last "/" that fits, else
+// after its last whole UTF-8 character that does. Nothing is dropped but the blanks a break
+// replaces.
+std::string wrapped(std::string_view text, double room,
+                    const std::function<double(const std::string &)> &width);
 
 // The main of a program that writes pictures for review: its arguments (the folder of the
 // pictures first) go to body, whose status it returns; fewer than `needed` give status 2.

@@ -7,16 +7,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
+#include "gui-kit/kit_app.h"
 #include "gui-kit/kit_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -74,8 +81,18 @@ QString qt_filter(const std::string &filter) {
     return out.join(";;");
 }
 
+// The window a dialog belongs to, so that it comes above it: the active one, else (no window
+// has the focus yet, as at a start under a window manager) the modal dialog or the first
+// shown main window.
 QWidget *parent_window() {
-    return QApplication::activeWindow();
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
 }
 
 // Why a program cannot start, as the system would say: not found, not executable, no folder.
@@ -105,7 +122,23 @@ int start_error(const Kit_Request &r, QString &program) {
 Kit_Answer real_message_box(const Kit_Request &r) {
     QMessageBox box(parent_window());
     box.setWindowTitle(QString::fromStdString(r.title));
-    box.setText(QString::fromStdString(r.text));
+    // The box breaks its text only at blanks, and cuts a word wider than its label (a long
+    // path): the text is broken here into lines that fit a room, and the label is made as
+    // wide as the widest of them, so that the whole text shows.
+    const QFontMetricsF metrics(box.font());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double room = std::min(screen ? screen->availableGeometry().width() / 2.0 : 512.0, 480.0);
+    const auto width = [&](const std::string &line) {
+        return metrics.horizontalAdvance(QString::fromStdString(line));
+    };
+    const std::string text = wrapped(r.text, room, width);
+    double widest = 0;
+    for (const QString &line : QString::fromStdString(text).split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(text));
+    if (auto *label = box.findChild<QLabel *>("qt_msgbox_label"))
+        label->setMinimumWidth(static_cast<int>(std::ceil(widest)) + 2);
     switch (r.icon) {
     case Box_Icon::Information:
         box.setIcon(QMessageBox::Information);

@@ -213,7 +213,8 @@ void Pattern_Agreement_Sums(int pattern, int cycle, int status) {
     g.DW_Stat = ratio(all.dw - off.dw, b.resid);
     set_factors(g, b);
 
-    if (cycle == lkrn_engine_tables::NCY || status == Converged_Status)
+    if (cycle == lkrn_engine_tables::NCY || status == Converged_Status ||
+        lkrn_run_globals::Last_Cycle_Asked)
         correlated_residuals(pattern);
 }
 

@@ -635,6 +635,7 @@ void Cycles::run() {
     const bool calculation = std::abs(t::Job[0]) >= 2 && t::Job[0] != 4;
     lkrn_parameter_check::Stop_If_Not_Finite(P_, 0);
     watch_k_equivalence(true);
+    g::Last_Cycle_Asked = false;
     for (int c = 1; c <= ncy; ++c) {
         for (auto &row : t::Phase_Preparation_Marks)
             row.fill(0);
@@ -661,6 +662,12 @@ void Cycles::run() {
             break;
         if (P_ > 0)
             fe::Write_Message(" Solving L.S. equations...");
+        // Whatever the plot flag, a front end can end the cycles: a user's stop must not
+        // depend on a setting of the control file (the console's check does nothing). It is
+        // asked before the cycle's sums, so that they and its results are the run's last.
+        int asked = g::Cycle_Number;
+        fe::Check_Stop_Request(asked);
+        g::Last_Cycle_Asked = t::NCY < asked;
         const float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
                            lkrn_integrated_cycle::Integrated_Chi2(c, true) +
                            lkrn_laue_run::Laue_Chi2();
@@ -718,10 +725,8 @@ void Cycles::run() {
             fe::Plot_Cycle(g::Cycle_Number);
         if (ls2 == 5)
             write_viewer_files(r_);
-        // Whatever the plot flag, a front end can end the cycles here: a user's stop must
-        // not depend on a setting of the control file (the console's check does nothing).
-        fe::Check_Stop_Request(g::Cycle_Number);
-        if (t::NCY < g::Cycle_Number) {
+        if (g::Last_Cycle_Asked) {
+            g::Cycle_Number = t::NCY + 1;
             fe::Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
             fe::Write_Message(" The program proceeds with final calculations");
             break;

@@ -57,6 +57,9 @@ inline std::string Extinction_Warning_Text;
 // Size of the normal equations and the current cycle.
 inline int Refined_Parameter_Count = 0;
 inline int Cycle_Number = 0;
+// Set when a front end's stop request has made the current cycle the last one: its agreement
+// factors and results are then written whole, as those of cycle NCY are.
+inline bool Last_Cycle_Asked = false;
 // Current global Chi2 (Bragg contribution) of the cycle loop; 0 before a cycle.
 inline float Global_Chi2 = 0.0f;
 // Condition number of the cycle's normal matrix, printed with the agreement factors.

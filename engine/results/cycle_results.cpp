@@ -56,7 +56,7 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     int &count = rs::Fixed_At_Limit_Count;
 
     // Flags of the call.
-    const bool full = cycle == t::NCY || convergence_flag == 123;
+    const bool full = cycle == t::NCY || convergence_flag == 123 || rg::Last_Cycle_Asked;
     const bool listing = full || t::Sho == 0;
     const int npar = rg::Refined_Parameter_Count;
 

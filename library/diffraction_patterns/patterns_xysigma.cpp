@@ -2,7 +2,10 @@
 // header, an "XYDATA" block of five lines, or the header of a pair-distribution file.
 #include "library/diffraction_patterns/diffraction_patterns.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
+#include <system_error>
 
 #include "library/diffraction_patterns/patterns_detail.h"
 #include "library/foundation/math_gen.h"
@@ -97,6 +100,31 @@ bool free_header_line(const std::string &line, Diffraction_Pattern &p) {
     return false;
 }
 
+// A line of two to four numbers and nothing else: a point, not a title.
+bool is_point_line(std::string_view line) {
+    int fields = 0;
+    std::size_t i = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        if (i == line.size())
+            break;
+        std::size_t e = i;
+        while (e < line.size() && !blank(line[e]))
+            ++e;
+        if (line[i] == '+' && e > i + 1)
+            ++i;
+        double v = 0;
+        const auto [end, ec] = std::from_chars(line.data() + i, line.data() + e, v);
+        if (ec != std::errc() || end != line.data() + e)
+            return false;
+        ++fields;
+        i = e;
+    }
+    return fields >= 2 && fields <= 4;
+}
+
 } // namespace
 
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distribution,
@@ -132,7 +160,11 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
             return;
         }
         p.title = detail::cut(line, 180);
-        if (line.rfind("XYDATA", 0) == 0) {
+        if (is_point_line(line)) {
+            // A file without a heading starts with its first point.
+            p.title.clear();
+            lkrn_runtime::backspace_unit(unit);
+        } else if (line.rfind("XYDATA", 0) == 0) {
             for (int k = 0; k < 5; ++k) {
                 if (!detail::read_line(unit, line, 180)) {
                     set_error(header_error);

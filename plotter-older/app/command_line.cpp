@@ -133,7 +133,8 @@ void plot_from_cmd(bool loaded) {
     cp::nb_extra_patterns = 0;
     cp::peaks_present = cp::background_present = false;
     modification_menus();
-    rw::realwin_loop();
+    if (!no_screen)
+        rw::realwin_loop();
 }
 
 void ligne_commande(const std::vector<std::string> &words) {

@@ -13,12 +13,15 @@
 #include "plotter-older/app/search_dialog_commands.h"
 #include "plotter-older/app/toolbars.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
+#include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -100,11 +103,35 @@ int dialog_callback(std::span<seam::Dialog_Item> items, rw::Window dialog,
     return result;
 }
 
+// A box's title and text on standard output (and the log), a line each of its lines.
+void unattended_message(std::string_view text, std::string_view title) {
+    using lkrn_text::trim_right;
+    std::string lines(trim_right(title));
+    lines += ' ';
+    for (char c : text)
+        lines += c == '\r' ? '\n' : c;
+    std::string_view rest(lines);
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view one = rest.substr(0, end);
+        rt::write_record(6, std::string(trim_right(one)));
+        if (cp::write_log)
+            curvista_log::write_log_file(trim_right(one));
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+}
+
 } // namespace
 
 void install_kit_seam() {
     seam::Seam s;
     s.message_box = [](std::string_view text, std::string_view title, int style) {
+        // A command file runs with nobody at the desk: its messages are written, and the run
+        // goes on with the answer a box's first button gives.
+        if (cp::command_file_mode) {
+            unattended_message(text, title);
+            return (style & seam::MB_YESNO) ? seam::IDYES : seam::IDOK;
+        }
         return rw::message_box(text, title, style);
     };
     s.open_file_name = [](std::string &name, std::string_view title, std::string_view folder,
@@ -290,6 +317,20 @@ void start_up(int argc, char **argv) {
 } // namespace
 
 int curvista_main(int argc, char **argv) {
+    // A command file needs no desk: with no display it runs on the off-screen platform.
+    if (argc == 2) {
+        const std::string word = macros::l_case(std::string(lkrn_text::trim(argv[1])));
+        const bool command_file = word.size() >= 4 && word.substr(word.size() - 4) == ".cmd";
+        const auto named = [](const char *v) {
+            const auto value = rt::get_environment(v);
+            return value && !lkrn_text::trim(*value).empty();
+        };
+        if (command_file && !named("DISPLAY") && !named("WAYLAND_DISPLAY") &&
+            !named("QT_QPA_PLATFORM")) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            no_screen = true;
+        }
+    }
     return lkrn_gui_kit::kit_main(argc, argv, [argc, argv] {
         start_up(argc, argv);
         ligne_commande(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));

@@ -56,6 +56,10 @@ inline std::span<lkrn_realwin::Tool_Bar_Item_Type> powder_toolbar;
 inline lkrn_realwin::Status_Item_Type status_fields[6];
 inline int status_field_count = 0;
 
+// A command file run where there is no screen (no display named): the windows are drawn off
+// any screen and the plot of its PLOT lines is not waited on, as nobody can close it.
+inline bool no_screen = false;
+
 // The window title: the program and its affiliation.
 inline constexpr std::string_view Main_Title = "Curvista [Latkern diffraction suite]";
 

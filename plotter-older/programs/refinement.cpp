@@ -251,12 +251,12 @@ void working_folder_from_last_run() {
     }
 }
 
-void run_kestrand() {
+void run_kestrand(const std::function<void()> &before_run) {
     working_folder_from_last_run();
     if (cp::follow_tks_folder)
         curvista_folders::get_tks_working_directory();
-    const std::string program = unquoted_program(cp::kestrand_program);
-    const bool shortcut = is_shortcut(program);
+    std::string program = unquoted_program(cp::kestrand_program);
+    bool shortcut = is_shortcut(program);
 
     const curvista_seam::File_Filter filter{"PCR files", "*.PCR;*.NEW"};
     std::string chosen;
@@ -331,6 +331,12 @@ void run_kestrand() {
                 cp::working_directory = folder;
             }
         }
+    }
+    if (before_run) {
+        // The reset reads the settings again: the program is the one they name now.
+        before_run();
+        program = unquoted_program(cp::kestrand_program);
+        shortcut = is_shortcut(program);
     }
 
     if (cp::kestrand_env_set && rt::file_exists(last_run_file())) {
@@ -585,16 +591,16 @@ bool refinement_command(int id) {
     if (sequential_plot_command(id))
         return true;
     switch (id) {
+    // The reset before a run comes once its files are chosen: a dialog left by Escape or
+    // Cancel leaves the plot as it was.
     case Run_Command:
-        reset_keeping_run_state();
         viewer_file.clear();
-        run_kestrand();
+        run_kestrand(reset_keeping_run_state);
         return true;
     case Sequential_Command:
-        // The reset before the run leaves the run's settings blank.
-        reset_keeping_run_state();
+        // The run's settings start blank.
         sequential = {};
-        run_ks_seq();
+        run_ks_seq(reset_keeping_run_state);
         return true;
     case Ks_Studio_Button:
         launch_ks_studio("manu");

@@ -44,8 +44,9 @@ void working_folder_from_last_run();
 bool spawn_quietly(const std::vector<std::string> &words, bool wait);
 
 // The Run command: choose a control file, find its data file, record the run, start the
-// refinement program, wait, and then after_kestrand.
-void run_kestrand();
+// refinement program, wait, and then after_kestrand. before_run, when given, runs once every
+// file is chosen, so that a dialog left by Cancel changes nothing.
+void run_kestrand(const std::function<void()> &before_run = {});
 // 1 for a normal end, -1 for an interruption or any other text, 0 while the file is
 // missing or waiting.
 int lecture_kestrand_tmp();

@@ -258,13 +258,13 @@ bool get_ksseq_arguments(Sequential_Answers &answers) {
     }
 }
 
-void run_ks_seq() {
+void run_ks_seq(const std::function<void()> &before_run) {
     if (sequential.first == -1)
         sequential.first = 1;
     if (sequential.last == -1)
         sequential.last = 2;
     working_folder_from_last_run();
-    const std::string program = unquoted_program(cp::kestrand_program);
+    std::string program = unquoted_program(cp::kestrand_program);
     const curvista_seam::File_Filter filter{"PCR files", "*.PCR"};
     std::string chosen;
     if (curvista_seam::open_file_name(chosen, "Select Kestrand input file", cp::working_directory,
@@ -290,6 +290,13 @@ void run_ks_seq() {
     Sequential_Answers answers;
     if (!get_ksseq_arguments(answers))
         return;
+    if (before_run) {
+        const std::string seq = cp::seq_file_name;
+        before_run();
+        cp::seq_file_name = seq;
+        // The reset reads the settings again: the program is the one they name now.
+        program = unquoted_program(cp::kestrand_program);
+    }
     // get_ksseq_arguments may have changed the control file's name.
     const std::string control = text(sequential.control_file);
 

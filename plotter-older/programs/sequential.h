@@ -52,7 +52,8 @@ void forma(int n, std::string &fmt, int &digits);
 bool get_ksseq_arguments(Sequential_Answers &answers);
 
 // The command.
-void run_ks_seq();
+// before_run, when given, runs once the file and the arguments are chosen.
+void run_ks_seq(const std::function<void()> &before_run = {});
 
 namespace detail {
 // The command's argument list and its text (quoted program, numbers in eight columns).

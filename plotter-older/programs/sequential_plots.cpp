@@ -918,7 +918,7 @@ void dialog_box_select_files_seq(int curves) {
 
 // ---- The file choice and the commands --------------------------------------------------------
 
-void select_ksseq_file(std::string_view kind) {
+void select_ksseq_file(std::string_view kind, const std::function<void()> &chosen_hook) {
     curvista_seam::File_Filter filter;
     std::string *name = nullptr;
     if (kind == "seq") {
@@ -940,6 +940,8 @@ void select_ksseq_file(std::string_view kind) {
     if (curvista_seam::open_file_name(chosen, "Select sequential " + std::string(kind) + " file",
                                       cp::working_directory, {&filter, 1}) == 0)
         return;
+    if (chosen_hook)
+        chosen_hook();
     *name = text(chosen);
     std::string bare, folder;
     macros::get_name_directory(*name, bare, folder);
@@ -967,9 +969,9 @@ bool sequential_plot_command(int id) {
     switch (id) {
     case Plot_Seq_Command:
         log("> Display refined parameters after Kestrand sequential mode");
-        if (!seq_loaded)
-            curvista_seam::reinitialisation();
-        select_ksseq_file("seq");
+        select_ksseq_file(
+            "seq",
+            seq_loaded ? std::function<void()>{} : [] { curvista_seam::reinitialisation(); });
         return true;
     case Plot_Seq_Hkl_Command:
         log("> Display hkl features from sequential refinement with Kestrand");

@@ -4,6 +4,7 @@
 // distance replots.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,9 @@ inline constexpr int Plot_Seq_Command = 919, Plot_Seq_Hkl_Command = 920, Plot_Se
                      Plot_Seq_Mic_Command = 922;
 inline constexpr int Hkl_Previous = 2013, Hkl_Next = 2014, Dist_Previous = 2018, Dist_Next = 2019;
 
-// "seq", "hkl", "dis" or "mic": the file dialog, then its reader.
-void select_ksseq_file(std::string_view kind);
+// "seq", "hkl", "dis" or "mic": the file dialog, then its reader; chosen, when given, runs
+// once a file is chosen (a cancelled dialog leaves everything as it was).
+void select_ksseq_file(std::string_view kind, const std::function<void()> &chosen = {});
 
 // The .SEQ file of seq_file_name.
 void lecture_seq_file();

@@ -579,8 +579,9 @@ std::string postscript_show(std::string_view text) {
         }
         buffer = std::string(trim_right(buffer)) + piece;
     }
-    // The escaped text holds 256 characters.
-    return "( " + std::string(trim_right(buffer.substr(0, 256))) + ")  show";
+    // Whole: every blank takes four characters escaped, and a cut would drop the end of a
+    // long title (a profile's SPGR and TEMP); a PostScript string holds 65535.
+    return "( " + std::string(trim_right(buffer)) + ")  show";
 }
 
 std::string postscript_font_name(const curvista_seam::Font_Description &f) {

@@ -290,7 +290,9 @@ void lecture_fichier_prf_3() {
     std::string line;
     if (!detail::read_line(line, "Error reading Title"))
         return;
-    line = lkrn_text::fit(line, 128);
+    // The whole first line, as the other profile layouts keep it: a title cut at 128 lost
+    // the space group and the temperature at its end.
+    line = lkrn_text::fit(line, 256);
     if (cp::exclude_cell_from_title) {
         const std::size_t cell = line.find("CELL");
         if (cell != std::string::npos)

@@ -183,6 +183,9 @@ void Open_Data_Files(const std::string &name, int /*length*/) {
                         folder, names, "Select data files to open");
         if (w::WInfoDialog(w::ExitButtonCommon) != 1 || names.empty())
             return;
+        // As the profile dialog does: the folder of the chosen files becomes the working one.
+        if (!trim_right(folder).empty())
+            w::IOsDirChange(folder);
     } else {
         const std::string whole = trim_right(name);
         const auto p = whole.rfind(sep);

@@ -29,25 +29,33 @@ std::string file_header(const Diffraction_Pattern &p) {
 }
 
 // Written whole or not at all; false when it could not be.
-bool write_background_file(const Diffraction_Pattern &p, std::span<const float> bx,
-                           std::span<const float> by, int nbg) {
+std::string in_folder(const std::string &folder, const char *name) {
+    const std::string_view f = trim_right(folder);
+    if (f.empty())
+        return name;
+    return std::string(f) + (f.back() == '/' ? "" : "/") + name;
+}
+
+bool write_background_file(const std::string &folder, const Diffraction_Pattern &p,
+                           std::span<const float> bx, std::span<const float> by, int nbg) {
     std::string text = file_header(p) + "! position      background_value\n";
     for (int i = 0; i < nbg; ++i) {
         rt::write_fmt_append(text, "(2f15.5)",
                              {bx[static_cast<std::size_t>(i)], by[static_cast<std::size_t>(i)]});
         text += '\n';
     }
-    return rt::replace_file_text("background.xy", text) == 0;
+    return rt::replace_file_text(in_folder(folder, "background.xy"), text) == 0;
 }
 
-bool write_peak_file(const Diffraction_Pattern &p, const Search_Result &r) {
+bool write_peak_file(const std::string &folder, const Diffraction_Pattern &p,
+                     const Search_Result &r) {
     std::string text = file_header(p) + "! peak_position   peak_intensity   background\n";
     for (int i = 0; i < r.count; ++i) {
         const auto u = static_cast<std::size_t>(i);
         rt::write_fmt_append(text, "(3f15.5)", {r.position[u], r.intensity[u], r.background[u]});
         text += '\n';
     }
-    return rt::replace_file_text("peak.aps", text) == 0;
+    return rt::replace_file_text(in_folder(folder, "peak.aps"), text) == 0;
 }
 
 } // namespace
@@ -114,7 +122,7 @@ void Select_Background_Points(std::span<const float> xw_, std::span<const float>
 }
 
 void Auto_Search_Profile(const Diffraction_Pattern &pattern, float xmin, float xmax,
-                         std::string_view mode, Search_Result &result) {
+                         std::string_view mode, Search_Result &result, const std::string &folder) {
     search_failed = false;
     search_message = " ";
     result = {};
@@ -171,7 +179,7 @@ void Auto_Search_Profile(const Diffraction_Pattern &pattern, float xmin, float x
         result.count = nbg;
         result.position = bx;
         result.intensity = by;
-        if (!write_background_file(pattern, bx, by, nbg))
+        if (!write_background_file(folder, pattern, bx, by, nbg))
             search_message = " Problem opening the 'background.xy' file";
         return;
     }
@@ -195,7 +203,7 @@ void Auto_Search_Profile(const Diffraction_Pattern &pattern, float xmin, float x
     result.position = std::move(positions);
     result.intensity = std::move(intensities);
     result.background = std::move(backgrounds);
-    if (!write_peak_file(pattern, result))
+    if (!write_peak_file(folder, pattern, result))
         search_message = " Problem opening the 'peak.aps' file: please check the file properties. ";
 }
 

@@ -1,8 +1,8 @@
 // The automatic search of the first profile between two x limits: a cubic-spline resampling
 // at half the mean step, its smoothed derivatives, background points on flat stretches, and
 // in the peak modes the peaks and shoulders with their background, written to
-// "background.xy" or "peak.aps" in the current folder. No window is touched, so the dialogs
-// that call it and the tests share one road.
+// "background.xy" or "peak.aps" in the folder given (the pattern's: the current one when
+// blank). No window is touched, so the dialogs that call it and the tests share one road.
 #pragma once
 
 #include <span>
@@ -55,6 +55,7 @@ void Select_Background_Points(std::span<const float> xw, std::span<const float> 
 // cannot be written leaves the points in the result and its message in search_message with
 // search_failed false.
 void Auto_Search_Profile(const Diffraction_Pattern &pattern, float xmin, float xmax,
-                         std::string_view mode, Search_Result &result);
+                         std::string_view mode, Search_Result &result,
+                         const std::string &folder = {});
 
 } // namespace lkrn_plotter

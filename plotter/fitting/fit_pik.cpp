@@ -279,7 +279,9 @@ bool Write_Tof_Pik_File(float chi2, const std::string &name, const std::string &
 std::string Fit_File_Root(const std::string &name) {
     const std::string whole(trim(name));
     const auto dot = whole.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    const auto slash = whole.rfind('/');
+    // A dot of a folder's name is no extension.
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot <= slash + 1))
         return whole;
     return whole.substr(0, dot);
 }

@@ -27,7 +27,8 @@ bool Read_Pik_Line(int unit, std::string &line);
 bool Write_Cwl_Pik_File(float chi2, const std::string &name, const std::string &title);
 bool Write_Tof_Pik_File(float chi2, const std::string &name, const std::string &title);
 
-// The file name up to its last ".", or the whole trimmed name without one.
+// The file name up to its last "." (one of the name's, not of a folder's), or the whole
+// trimmed name without one.
 std::string Fit_File_Root(const std::string &name);
 // root-IIII-FFFF.pik from the range (x ten times while the last background x is <= 180).
 std::string Cwl_Pik_File_Name(const std::string &name);

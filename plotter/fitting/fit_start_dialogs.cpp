@@ -1,5 +1,6 @@
 #include "plotter/fitting/fit_start_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <span>
@@ -9,12 +10,16 @@
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
+#include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/dialogs/dialog_messages.h"
 #include "plotter/files/irf_reader.h"
+#include "plotter/fitting/auto_search.h"
 #include "plotter/fitting/fit_pik.h"
+#include "plotter/fitting/search_dialogs.h"
 #include "plotter/state/fit_model.h"
+#include "plotter/state/profile_records.h"
 
 namespace lkrn_plotter {
 
@@ -508,6 +513,55 @@ bool start_model(std::string &message) {
     return true;
 }
 
+// A laboratory peak's fit starts from real wavelengths and widths: the model's wavelength
+// when one was set, else the file's (with its Ka2 and ratio), else the search settings' kind
+// of peaks; a peak picked without a width gets its width at half height (the mean of the
+// others' when it has none); a profile row never set starts as a pseudo-Voigt of Eta0 0.5.
+void cwl_start_values() {
+    auto &f = Fit_Model;
+    const auto &l = Profile_List;
+    if (!(f.lambda[0] > 0) && l.nperfiles > 0) {
+        const auto &c = l.Profiles[0].conversion;
+        if (c[0] > 0) {
+            f.lambda = {c[0], c[1] > 0 ? c[1] : c[0]};
+            f.ka2_ratio = std::fabs(f.lambda[1] - f.lambda[0]) < 1.0e-6f ? 1.0f
+                          : c[2] > 0                                     ? c[2]
+                                                                         : 0.5f;
+        } else if (Search_Settings.peak_type >= 2) {
+            Set_Fit_Wavelengths();
+        }
+    }
+    if (f.pik_loaded || f.final_shown || l.nperfiles < 1)
+        return;
+    const auto &p = l.Profiles[0];
+    float sum = 0;
+    int known = 0;
+    for (int k = 0; k < f.n_peaks; ++k) {
+        auto &peak = f.peaks[static_cast<std::size_t>(k)];
+        if (!(peak.shift_width > 0) && f.x_fin > f.x_ini) {
+            const float b =
+                f.y_ini + (peak.pos - f.x_ini) / (f.x_fin - f.x_ini) * (f.y_fin - f.y_ini);
+            const float w =
+                lkrn_patterns::Peak_Width_At_Half_Height(p, peak.pos, peak.intensity, b);
+            if (w > 0) {
+                peak.shift_width = w;
+                peak.fwhm_estimated = true;
+            }
+        }
+        if (peak.shift_width > 0) {
+            sum += peak.shift_width;
+            ++known;
+        }
+    }
+    for (int k = 0; k < f.n_peaks && known > 0; ++k)
+        if (auto &peak = f.peaks[static_cast<std::size_t>(k)]; !(peak.shift_width > 0))
+            peak.shift_width = sum / static_cast<float>(known);
+    if (std::all_of(f.global_par.begin(), f.global_par.end(), [](float v) { return v == 0; })) {
+        f.global_par[4] = 0.5f;
+        f.global_code[4] = 1;
+    }
+}
+
 } // namespace
 
 namespace detail {
@@ -515,6 +569,7 @@ namespace detail {
 bool Cwl_Start_Model(std::string &message) {
     if (!start_model(message))
         return false;
+    cwl_start_values();
     if (!lkrn_powderprofiles_finger::Tables_Ready)
         lkrn_powderprofiles_finger::init_prof_val();
     return true;

@@ -287,7 +287,11 @@ void single_peak_curves(int npk) {
         text += rt::write_fmt("(f12.4,30f12.2)", items);
         text += '\n';
     }
-    if (rt::replace_file_text("zolta_obscalc.xyy", text) != 0)
+    const std::string &folder = l.ProfileInfos[0].file_folder;
+    const std::string name = std::string(trim(folder)).empty()
+                                 ? std::string("zolta_obscalc.xyy")
+                                 : std::string(trim(folder)) + "/zolta_obscalc.xyy";
+    if (rt::replace_file_text(name, text) != 0)
         msg::Error_Message("Unable to write the file zolta_obscalc.xyy");
 }
 

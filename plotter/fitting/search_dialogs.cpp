@@ -1,6 +1,8 @@
 #include "plotter/fitting/search_dialogs.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/message_windows/message_windows.h"
@@ -52,35 +54,6 @@ bool ask_peak_settings() {
     return ok;
 }
 
-// The wavelengths of the fit for the chosen kind of peaks.
-void set_fit_wavelengths() {
-    auto &f = Fit_Model;
-    const auto &l = Profile_List;
-    switch (Search_Settings.peak_type) {
-    case 1: {
-        const float lambda = l.nperfiles > 0 ? l.Profiles[0].conversion[0] : 0.0f;
-        f.lambda = {lambda, lambda};
-        f.ka2_ratio = 1.0f;
-        break;
-    }
-    case 2:
-        f.lambda = {1.540599f, 1.54439f};
-        f.ka2_ratio = 0.5f;
-        break;
-    case 3:
-        f.lambda = {0.70926f, 0.71354f};
-        f.ka2_ratio = 0.5f;
-        break;
-    case 4:
-        f.lambda = {1.78892f, 1.79285f};
-        f.ka2_ratio = 0.5f;
-        break;
-    default:
-        f.lambda = {1.540599f, 1.540599f};
-        f.ka2_ratio = 1.0f;
-    }
-}
-
 // The search of the first profile inside the plot window; a message left by a search that
 // still found its points (a file it could not write) is shown here.
 bool run_search(std::string_view mode, Search_Result &r, std::string &message) {
@@ -88,7 +61,9 @@ bool run_search(std::string_view mode, Search_Result &r, std::string &message) {
         message = "No profile loaded";
         return false;
     }
-    Auto_Search_Profile(Profile_List.Profiles[0], Plot_State.Xmin, Plot_State.Xmax, mode, r);
+    // Its files go beside the pattern searched, whatever folder was entered since.
+    Auto_Search_Profile(Profile_List.Profiles[0], Plot_State.Xmin, Plot_State.Xmax, mode, r,
+                        Profile_List.ProfileInfos[0].file_folder);
     if (search_failed) {
         message = search_message;
         return false;
@@ -108,7 +83,7 @@ void peak_search(bool satellites, bool &error, std::string &message) {
         return;
     }
     if (!satellites)
-        set_fit_wavelengths();
+        Set_Fit_Wavelengths();
     Search_Result r;
     if (!run_search(satellites ? "satellites" : " ", r, message))
         return;
@@ -127,6 +102,37 @@ void peak_search(bool satellites, bool &error, std::string &message) {
 }
 
 } // namespace
+
+void Set_Fit_Wavelengths() {
+    auto &f = Fit_Model;
+    const auto &l = Profile_List;
+    switch (Search_Settings.peak_type) {
+    case 1: {
+        // The file's wavelengths: its Ka2 and ratio too when it gives them (a laboratory
+        // pattern's peaks are doublets whatever the search looked for).
+        const auto c = l.nperfiles > 0 ? l.Profiles[0].conversion : std::array<float, 5>{};
+        const float second = c[1] > 0 ? c[1] : c[0];
+        f.lambda = {c[0], second};
+        f.ka2_ratio = std::fabs(second - c[0]) < 1.0e-6f ? 1.0f : c[2] > 0 ? c[2] : 0.5f;
+        break;
+    }
+    case 2:
+        f.lambda = {1.540599f, 1.54439f};
+        f.ka2_ratio = 0.5f;
+        break;
+    case 3:
+        f.lambda = {0.70926f, 0.71354f};
+        f.ka2_ratio = 0.5f;
+        break;
+    case 4:
+        f.lambda = {1.78892f, 1.79285f};
+        f.ka2_ratio = 0.5f;
+        break;
+    default:
+        f.lambda = {1.540599f, 1.540599f};
+        f.ka2_ratio = 1.0f;
+    }
+}
 
 void Auto_Peaks_Search(bool &error, std::string &message) {
     peak_search(false, error, message);

@@ -16,6 +16,9 @@ void Auto_Background_Search(bool &error, std::string &message);
 // "Profile fitting" > "Auto detection": the fit range from the background points, the peak
 // search when no peak is picked, and the peak table; it shows its own errors.
 void Peaks_Search_In_Range();
+// The wavelengths and Ka2/Ka1 ratio of the fit for the search settings' kind of peaks (single
+// peaks: profile 1's wavelengths, its Ka2 and ratio when its file gives them).
+void Set_Fit_Wavelengths();
 void Register_Search_Resources();
 
 } // namespace lkrn_plotter

@@ -265,6 +265,9 @@ void Select_Fit_Range_And_Peaks(float x, float y, bool with_width) {
             Error_Message("ERROR: The maximal X-value CANNOT\r       be lower than the minimal "
                           "X-value");
             f.fin_set = false;
+            // The next click picks the end again: the line asks for it.
+            status(1, "Select now the upper limit on background points");
+            return;
         }
         status(1, "From now, you only need add/delete peaks into the range defined previously");
         return;

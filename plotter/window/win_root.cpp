@@ -532,8 +532,13 @@ void Cmd_Fit_Auto() {
     Plot_Draw();
 }
 
-// The fit of profile 1 by its scattering variable.
+// The fit of profile 1 by its scattering variable; its files go beside the pattern.
 void run_fit() {
+    const Profile_Info &info = L.ProfileInfos[0];
+    const std::string file = trim(info.file_folder).empty()
+                                 ? std::string(trim(info.file_name))
+                                 : std::string(trim(info.file_folder)) + Plot_Config.PathSeparator +
+                                       std::string(trim(info.file_name));
     const std::string var = lkrn_string_utilities::l_case(
         std::string(trim(L.Profiles[0].scattering_variable)).substr(0, 20));
     int failed = 0;
@@ -541,11 +546,11 @@ void run_fit() {
     if (var == "2theta" || var == "distance") {
         Cwl_Fit_Start_Dialog(error);
         if (!error)
-            Cwl_Profile_Fitting(L.ProfileInfos[0].file_name, L.Profiles[0], failed);
+            Cwl_Profile_Fitting(file, L.Profiles[0], failed);
     } else if (var == "tof") {
         Tof_Fit_Start_Dialog(error);
         if (!error)
-            Tof_Profile_Fitting(L.ProfileInfos[0].file_name, L.Profiles[0], failed);
+            Tof_Profile_Fitting(file, L.Profiles[0], failed);
     } else {
         Error_Message("Fitting procedure is not available for this type of data");
     }

@@ -14,7 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lkrn_test_support::lines_of;
 using lkrn_test_support::read_text;
+using lkrn_test_support::write_text;
 
 class Plotter_Stop : public lkrn_test_support::Wkstr_Test {};
 
@@ -44,6 +46,51 @@ TEST_F(Plotter_Stop, StopBoxRequestIsSeenByTheRefinement) {
         std::find(pane.begin(), pane.end(), " => Termination forced by user at cycle       1"),
         pane.end());
     EXPECT_EQ(read_text(home / "kestrand.tmp"), "KESTRAND INTERRUPTED\n");
+}
+
+// Rule: a run stopped by the user after cycle c writes its summary as a run whose NCY is c
+// does: the results of refinement of its last cycle whole. Constant wavelength neutrons and
+// X-rays, and time of flight.
+TEST_F(Plotter_Stop, AStoppedRunWritesTheSummaryOfARunEndingThere) {
+    // A summary less the lines that say when and how long it ran and its cycle count.
+    const auto steady = [](const std::string &text) {
+        std::vector<std::string> kept;
+        for (const std::string &l : lines_of(text))
+            if (l.find("CPU") == std::string::npos && l.find("Date") == std::string::npos &&
+                l.find("time") == std::string::npos && l.find("Time") == std::string::npos &&
+                l.find("minutes") == std::string::npos && l.find("MaxCycle") == std::string::npos)
+                kept.push_back(l);
+        return kept;
+    };
+    for (const std::string example : {"pbso4n", "pbso4x", "lab6tof"}) {
+        SCOPED_TRACE(example);
+        const fs::path pcr = dir / (example + ".pcr");
+        const fs::path sum = dir / (example + ".sum");
+        copy_example(example);
+        {
+            std::string t = read_text(pcr);
+            const std::size_t head = t.find("!NCY");
+            ASSERT_NE(head, std::string::npos);
+            const std::size_t line = t.find('\n', head) + 1;
+            const std::size_t after = t.find_first_not_of(' ', line);
+            t.replace(line, t.find(' ', after) - line, "  1");
+            write_text(pcr, t);
+        }
+        ASSERT_EQ(run_wkstr({example + ".pcr"}, {[] { lkrn_test_support::menu("Exit"); }}), 0);
+        const std::string one_cycle = read_text(sum);
+        ASSERT_NE(one_cycle.find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
+
+        copy_example(example);
+        fs::remove(sum);
+        fs::create_directories(home);
+        write_text(home / "kestrand.tmp", "KESTRAND STOP REQUIRED\n");
+        ASSERT_EQ(run_wkstr({example + ".pcr"}, {[] { lkrn_test_support::menu("Exit"); }}), 0);
+        EXPECT_EQ(read_text(home / "kestrand.tmp"), "KESTRAND INTERRUPTED\n");
+        const std::string stopped = read_text(sum);
+        EXPECT_EQ(steady(stopped), steady(one_cycle));
+        EXPECT_NE(stopped.find("  => Cycle:  1 => MaxCycle:"), std::string::npos);
+        fs::remove(home / "kestrand.tmp");
+    }
 }
 
 } // namespace

@@ -1,10 +1,20 @@
 // The seam: every modal and every started program is recorded and answered; an unanswered
 // one fails the test at once with what it asked.
+#include "gui-kit/kit_app.h"
 #include "gui-kit/kit_seam.h"
 
 #include <gtest/gtest-spi.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,6 +125,102 @@ TEST(Seam_Unscripted, ProcessesRunForReal) {
     EXPECT_GT(w::IOsFileSize(dir + "/seam_pwd.txt"), 0);
     EXPECT_EQ(w::IOsCommand("no-such-program-of-latkern", true), -1);
     std::filesystem::remove_all(dir);
+}
+
+// Rule: a box's text is broken into lines that fit: at blanks, a word wider than the room
+// after its last "/" that fits, else anywhere between whole characters; carriage returns end
+// lines; nothing else is lost.
+TEST(Seam_Wrapping, LinesFitTheRoomAndKeepEveryCharacter) {
+    // One unit a character (UTF-8 continuation bytes count nothing).
+    const auto chars = [](const std::string &t) {
+        double n = 0;
+        for (unsigned char c : t)
+            n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    const struct {
+        std::string text;
+        double room;
+        std::string want;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"aaa bbb ccc", 7, "aaa bbb\nccc"},
+        {"aaa  bbb", 4, "aaa\nbbb"},
+        {"see /tmp/a/bb/file.pcr: no space", 12, "see\n/tmp/a/bb/\nfile.pcr: no\nspace"},
+        {"abcdefghij", 4, "abcd\nefgh\nij"},
+        {"one\rtwo\r\nthree\nfour", 10, "one\ntwo\nthree\nfour"},
+        {"line\r\rafter a blank", 8, "line\n\nafter a\nblank"},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9\n\xc3\xa9"},
+        {"", 5, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kit::wrapped(c.text, c.room, chars), c.want) << c.text;
+}
+
+// The real box, as the user sees it: every line of the text within the label, the box on
+// the screen, and nothing of the text lost (the full-disk and read-only messages of the
+// programs, a path with no blank, lines a carriage return ends).
+TEST_F(Seam, RealMessageBoxesShowTheirWholeText) {
+    kit::unscript_kit();
+    const std::string deep = "/home/crystallographer/projects/2026/lead-sulphate/"
+                             "neutron-and-x-ray-refinements/series-of-temperatures/";
+    const std::string texts[] = {
+        " => Error writing the control file " + deep +
+            "pbso4n.pcr: No space left on device "
+            "(the file is unchanged)",
+        "Unable to write the listing " + deep + "PBSO4_XRA_pf.out: Permission denied",
+        "ERROR in file: PBSO4_XRA.xye\rError reading X,Y, Sigma Ycalc in profile DATA file",
+        std::string(300, 'x'),
+        "Normal end",
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            const auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            const QFontMetrics m(label->font());
+            const QStringList lines = label->text().split('\n');
+            for (const QString &l : lines)
+                EXPECT_LE(m.horizontalAdvance(l), label->contentsRect().width()) << l.toStdString();
+            EXPECT_GE(label->contentsRect().height(),
+                      static_cast<int>(lines.size()) * m.lineSpacing());
+            QString shown = label->text(), given = QString::fromStdString(text);
+            shown.remove(QRegularExpression("\\s"));
+            given.remove(QRegularExpression("\\s"));
+            EXPECT_EQ(shown, given);
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->frameGeometry().x();
+            box->buttons().front()->click();
+        });
+        w::WMessageBox(w::OKOnly, w::StopIcon, 1, text, "Error Message");
+        EXPECT_TRUE(seen);
+    }
+}
+
+// A real file dialog belongs to the program's window, shown above it, also when no window
+// has the focus.
+TEST_F(Seam, RealFileDialogsBelongToTheWindow) {
+    kit::unscript_kit();
+    QMainWindow main;
+    main.show();
+    QWidget *parent = nullptr;
+    QTimer::singleShot(100, [&] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            parent = d->parentWidget();
+            d->reject();
+        }
+    });
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Open_File;
+    r.title = "Open";
+    r.filter = "Job files|*.dat|";
+    const kit::Kit_Answer a = kit::kit_ask(r);
+    EXPECT_TRUE(a.cancelled);
+    EXPECT_EQ(parent, &main);
 }
 
 // Children of this process that have ended and were not reaped (state Z in /proc).

@@ -1,6 +1,9 @@
 // The main window: size, menu from a table, tool bar from a bitmap strip, status-bar parts,
 // panes with their mouse events, and text editors.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
@@ -9,10 +12,13 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 
 #include <cmath>
@@ -300,6 +306,98 @@ TEST_F(Windows, WindowsOpenInsideTheScreen) {
     EXPECT_TRUE(w::detail::main_window()->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w::detail::main_window()->isVisible());
     EXPECT_EQ(w::detail::main_window()->pos(), before);
+}
+
+// Under a real window manager (Debian's openbox, when installed) the frame it adds, title bar
+// included, lies on the screen: the kit places the frame, not the client area, at the asked
+// position (tks opens at 10, 10), for a main window, a child and a dialog asked past the edge.
+TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
+    const QString manager = QStandardPaths::findExecutable("openbox");
+    if (manager.isEmpty())
+        GTEST_SKIP() << "no window manager (openbox) installed";
+    QProcess wm;
+    wm.start(manager, {"--sm-disable", "--replace"});
+    ASSERT_TRUE(wm.waitForStarted(5000));
+    // Up once it has named itself on the root window.
+    const QString xprop = QStandardPaths::findExecutable("xprop");
+    for (int i = 0; i < 100; ++i) {
+        if (xprop.isEmpty()) {
+            QThread::msleep(2000);
+            break;
+        }
+        QProcess p;
+        p.start(xprop, {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        p.waitForFinished(2000);
+        if (p.readAllStandardOutput().contains("window id"))
+            break;
+        QThread::msleep(50);
+    }
+    QThread::msleep(500);
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window once the manager has framed it and the kit has set the frame where it was
+    // asked: true when framed, with the events served for up to 5 s.
+    const auto framed = [&free](QWidget *window) {
+        QElapsedTimer t;
+        t.start();
+        bool seen = false;
+        while (t.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            seen = seen || (window->isVisible() &&
+                            window->frameGeometry().top() < window->geometry().top());
+            if (seen && t.elapsed() > 400 && free.contains(window->frameGeometry()))
+                return true;
+            QThread::msleep(10);
+        }
+        return seen;
+    };
+    const struct {
+        int x, y, width, height;
+    } cases[] = {{10, 10, 1024, 1}, {0, 0, 400, 300}, {-1, -1, 0, 0}, {3000, 2000, 400, 300}};
+    // The window the fixture opened before the manager started: managed once it is up.
+    framed(w::detail::main_window());
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        w::WindowOpen(c.x, c.y, c.width, c.height, Menu, "Kestrand Suite ToolBar", Toolbar);
+        QMainWindow *m = w::detail::main_window();
+        const bool was_framed = framed(m);
+        const QRect f = m->frameGeometry();
+        if (first && !was_framed) {
+            wm.terminate();
+            wm.waitForFinished(5000);
+            GTEST_SKIP() << "the window manager framed no window";
+        }
+        first = false;
+        ASSERT_TRUE(was_framed) << f.y() << " " << m->geometry().y();
+        EXPECT_TRUE(free.contains(f))
+            << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        if (c.x >= 0 && c.x < 100) {
+            EXPECT_EQ(f.topLeft(), QPoint(c.x, c.y));
+        }
+    }
+    int child = 0;
+    w::WindowOpenChild(child, 3000, 2000, 900, 700, "Child");
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Child") {
+            ASSERT_TRUE(framed(top));
+            EXPECT_TRUE(free.contains(top->frameGeometry()));
+        }
+    w::WindowCloseChild(child);
+    // A dialog asked past the screen's corner.
+    kit::Dialog_Resource d;
+    d.number = 602;
+    d.caption = "Placed dialog";
+    d.fields.push_back({2000, kit::Field_Kind::Real, ""});
+    kit::register_dialog(d);
+    w::WDialogLoad(602);
+    w::WDialogShow(3000, 2000, 0, w::Modeless);
+    QDialog *dialog = w::detail::dialog_widget(602);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(framed(dialog));
+    EXPECT_TRUE(free.contains(dialog->frameGeometry()));
+    w::WDialogUnload(602);
+    wm.terminate();
+    wm.waitForFinished(5000);
 }
 
 TEST_F(Windows, ADialogInTheWindowIsShownWholeOrScrolled) {

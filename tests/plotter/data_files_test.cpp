@@ -173,6 +173,62 @@ TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
     }
 }
 
+// Rule: an x-y file's first line is its title only when it is not a point; a line of two to
+// four numbers (blanks or tabs between them, a CR ending it) is the first point.
+TEST_F(Data_Files, AHeaderlessXyeKeepsItsFirstLineAsAPoint) {
+    struct Case {
+        const char *name;
+        std::string text;
+        int points;
+        float first_x, first_y;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"three.xye", "10.0 179 13.4\n10.025 147 12.1\n10.05 165 12.8\n", 3, 10.0f, 179, ""},
+        {"two.xy", "5 50\n6 60\n7 70\n8 80\n", 4, 5, 50, ""},
+        {"tabs.xye", "1.5e1\t2.0E2\t3\r\n16\t210\t3\r\n17\t220\t3\r\n", 3, 15, 200, ""},
+        {"signs.xy", "+20.0 -1.5\n21.0 2.5\n22.0 3.5\n", 3, 20, -1.5f, ""},
+        {"four.xye", "30 1 1 0.5\n31 2 1 0.5\n32 3 1 0.5\n", 3, 30, 1, ""},
+        // Headings stay titles: words, and numbers followed by words.
+        {"titled.xye", "PbSO4 at 300 K\n10.0 179 13.4\n10.025 147 12.1\n", 2, 10.0f, 179,
+         "PbSO4 at 300 K"},
+        {"run.xye", "2 3 runs merged\n40 7 1\n41 8 1\n42 9 1\n", 3, 40, 7, "2 3 runs merged"},
+        {"one.xy", "123456\n1 10\n2 20\n", 2, 1, 10, "123456"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path f = folder() / c.name;
+        write_file(f, c.text);
+        open({f});
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        EXPECT_EQ(prof(1).npts, c.points);
+        EXPECT_FLOAT_EQ(prof(1).x[0], c.first_x);
+        EXPECT_FLOAT_EQ(prof(1).y[0], c.first_y);
+        EXPECT_EQ(prof(1).title, c.title);
+    }
+
+    // The real file less its heading: every one of its points, the first included.
+    p::Close_All_Profiles();
+    std::ifstream in(data("PBSO4_XRA.xye"));
+    std::string line, body;
+    std::getline(in, line);
+    int points = 0;
+    double x0 = 0, y0 = 0;
+    while (std::getline(in, line)) {
+        if (points++ == 0)
+            std::istringstream(line) >> x0 >> y0;
+        body += line + "\n";
+    }
+    const fs::path bare = folder() / "bare.xye";
+    write_file(bare, body);
+    open({bare});
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(prof(1).npts, points);
+    EXPECT_FLOAT_EQ(prof(1).x[0], static_cast<float>(x0));
+    EXPECT_FLOAT_EQ(prof(1).y[0], static_cast<float>(y0));
+}
+
 TEST_F(Data_Files, CancelLoadsNothing) {
     open({});
     EXPECT_FALSE(format_shown);

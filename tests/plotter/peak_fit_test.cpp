@@ -12,8 +12,11 @@
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
+#include "library/runtime/format.h"
 #include "pbso4_fixture.h"
 #include "peak_fit_fixture.h"
+#include "plotter/drawing/plot_engine.h"
+#include "plotter/fitting/auto_search.h"
 #include "plotter/fitting/fit_models.h"
 #include "plotter/fitting/fit_pik.h"
 #include "plotter/fitting/fit_start_dialogs.h"
@@ -415,6 +418,166 @@ TEST_F(Cw_Run, FromPikFileThroughDialog170) {
     const auto &o = p::Fit_Observations;
     for (std::size_t k : {std::size_t{5}, std::size_t{20}, std::size_t{35}})
         EXPECT_TRUE(lkrn_test_support::black_near(o.x[k], o.yc[k])) << o.x[k];
+}
+
+// Rule: a search's and a fit's files go beside the pattern worked on (profile 1), whatever
+// folder a .prf, .pik or a later pattern's dialog made the working one; the pattern dialog
+// makes its folder the working one, as the .prf dialog does.
+TEST_F(Cw_Run, SearchAndFitFilesGoBesideThePatternWorkedOn) {
+    namespace fs = std::filesystem;
+    const fs::path runs = home / "runs", b = home / "B", c = home / "C.d", piks = home / "piks";
+    for (const fs::path &f : {runs, b, c, piks})
+        fs::create_directories(f);
+    start_plotter();
+    // A refinement's profile file first: its dialog enters its folder.
+    write_file(
+        runs / "r.prf",
+        "r\n" +
+            lkrn_runtime::write_fmt("(I3,I7,5F12.5,I5)", {1, 3, 1.54f, 1.54f, 0.f, 0.f, 0.f, 0}) +
+            "\n    1     0     0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+            "     10.0000\t   10.00\t    9.00\t    1.00\t    2.00\n"
+            "     11.0000\t   10.00\t    9.00\t    1.00\t    2.00\n"
+            "     12.0000\t   10.00\t    9.00\t    1.00\t    2.00\n" +
+            lkrn_runtime::write_fmt("(F12.4,'\t        \t        \t        \t        \t',"
+                                    "I8,'\t(',3I3,')\t',2I3)",
+                                    {11.f, 0, 1, 1, 1, 0, 1}) +
+            "\n");
+    kit::Kit_Answer prf;
+    prf.path = (runs / "r.prf").string();
+    answers.push_back(prf);
+    command(40016);
+    ASSERT_EQ(fs::current_path(), runs);
+    command(40019); // Reset
+
+    lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", b);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(fs::current_path(), b);
+    const auto search = [] {
+        p::Plot_ReMake();
+        p::Plot_State.Xmin = 20;
+        p::Plot_State.Xmax = 35;
+        later([] { static_cast<QPushButton *>(w::detail::field_widget(148, 1))->click(); });
+        command(40092);
+    };
+    search();
+    EXPECT_NE(read_file(b / "peak.aps").find("! peak_position"), std::string::npos);
+    for (const fs::path &f : {runs, start})
+        EXPECT_FALSE(fs::exists(f / "peak.aps")) << f;
+
+    // The fit from a .pik file of another folder: the .pik dialog enters that folder.
+    fs::copy_file(b / "PBSO4_XRA.xye", piks / "unused.xye");
+    write_file(piks / "start.pik", "PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n"
+                                   "29.1 30.2 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n"
+                                   "0 0\n0 0\n0 0\n0 0\n0.01 0\n0 0\n0.5 1\n0 0\n"
+                                   "29.1 70 1\n30.2 60 1\n29.65 2000 0 0 1 1 1 0\n");
+    kit::Kit_Answer pik;
+    pik.path = (piks / "start.pik").string();
+    answers.push_back(pik);
+    answer(1);
+    later([] {
+        static_cast<QRadioButton *>(w::detail::field_widget(170, 1622))->click();
+        static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+    });
+    command(40224);
+    ASSERT_TRUE(p::Fit_Model.fit_done);
+    EXPECT_EQ(fs::current_path(), piks);
+    for (const char *name : {"PBSO4_XRA_pf.out", "PBSO4_XRA_pf.irf", "PBSO4_XRA-0291-0302.pik"}) {
+        EXPECT_TRUE(fs::exists(b / name)) << name;
+        for (const fs::path &f : {runs, start, piks})
+            EXPECT_FALSE(fs::exists(f / name)) << f / name;
+    }
+
+    // A second pattern, from a folder with a dot in its name, added to the first: the first
+    // stays profile 1, and its search writes beside it again, never beside the second.
+    p::Fit_Model = {};
+    lkrn_test_support::choose_data_file(answers, "diffraction_patterns/PBSO4_XRA.xye", c);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 2);
+    EXPECT_EQ(fs::current_path(), c);
+    fs::remove(b / "peak.aps");
+    search();
+    EXPECT_TRUE(fs::exists(b / "peak.aps"));
+    EXPECT_FALSE(fs::exists(c / "peak.aps"));
+
+    // The root of the fit's files: the extension of the name, never a folder's dot.
+    const std::pair<const char *, const char *> roots[] = {
+        {"/r/C.d/PBSO4_XRA.xye", "/r/C.d/PBSO4_XRA"},
+        {"/r/C.d/pattern", "/r/C.d/pattern"},
+        {"a.b.xy", "a.b"},
+        {"/r/.x", "/r/.x"}};
+    for (const auto &[name, root] : roots)
+        EXPECT_EQ(p::Fit_File_Root(name), root) << name;
+}
+
+// Rule: a laboratory peak's fit starts from the file's wavelengths (Ka2 and ratio included),
+// else the search settings' kind of peaks, with a width and a pseudo-Voigt mixing; and the
+// fit then reaches the top of the peak.
+TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char *file;
+        int peak_type; // the search settings' (1: single peaks, the dialog's default)
+        float lo, hi;  // the fit range, one Cu Ka doublet (0: about the strongest point)
+        float lambda1, lambda2, ratio;
+    } cases[] = {
+        {"BT86_.UXD", 1, 0, 0, 1.540600f, 1.544390f, 0.5f},
+        {"PBSO4_XRA.xye", 2, 29.1f, 30.2f, 1.540599f, 1.54439f, 0.5f},
+    };
+    start_plotter();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        command(40019); // Reset
+        p::Fit_Model = {};
+        p::Reset_Fit_Model();
+        p::Search_Settings = {};
+        p::Search_Settings.peak_type = c.peak_type;
+        lkrn_test_support::choose_data_file(answers, "diffraction_patterns/" + std::string(c.file),
+                                            start);
+        command(40014);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        const auto &q = p::Profile_List.Profiles[0];
+        // The strongest point and a window of 1.2 degrees around it.
+        int top = 0;
+        for (int i = 0; i < q.npts; ++i)
+            if (q.y[i] > q.y[top])
+                top = i;
+        const bool about = c.lo <= 0;
+        const float lo = about ? q.x[top] + (c.lo < 0 ? c.lo : -0.5f) : c.lo;
+        const float hi = about ? q.x[top] + (c.hi > 0 ? c.hi : 0.7f) : c.hi;
+        p::Plot_ReMake();
+        p::Plot_State.Xmin = lo;
+        p::Plot_State.Xmax = hi;
+        later([] { static_cast<QPushButton *>(w::detail::field_widget(148, 1))->click(); });
+        command(40194); // Auto detection
+        ASSERT_GT(p::Fit_Model.n_picked, 0);
+        float shown[4] = {};
+        later([&shown] {
+            w::WGridGetCellReal(1614, 1, 1, shown[0]);
+            w::WGridGetCellReal(1614, 2, 1, shown[1]);
+            w::WGridGetCellReal(1614, 3, 1, shown[2]);
+            w::WGridGetCellReal(1615, 9, 1, shown[3]);
+            static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click();
+        });
+        for (int i = 0; i < 4; ++i)
+            answer(1); // the run's boxes
+        answers.push_back({});
+        command(40150); // Start/Repeat Refinement
+        EXPECT_FLOAT_EQ(shown[0], c.lambda1);
+        EXPECT_FLOAT_EQ(shown[1], c.lambda2);
+        EXPECT_FLOAT_EQ(shown[2], c.ratio);
+        EXPECT_FLOAT_EQ(shown[3], 0.5f);
+        ASSERT_TRUE(p::Fit_Model.fit_done);
+        for (int k = 0; k < p::Fit_Model.n_peaks; ++k)
+            EXPECT_GT(p::Fit_Model.peaks[static_cast<std::size_t>(k)].shift_width, 0.0f);
+        // The fitted curve reaches the observed top (a noisy point) within 8 %.
+        float calc = 0;
+        for (int i = 0; i < q.npts; ++i)
+            if (q.x[i] > lo && q.x[i] < hi)
+                calc = std::max(calc, q.calculated[i]);
+        EXPECT_NEAR(calc, q.y[top], 0.08f * q.y[top]);
+        answers.clear();
+    }
 }
 
 // The file option of dialog 170 is the radio button chosen: "Create .IRF File" writes the

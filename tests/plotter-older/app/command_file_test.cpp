@@ -20,6 +20,7 @@
 #include "plotter-older/app/curvista_app.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/defaults.h"
+#include "tests/functional/process.h"
 #include "tests/plotter-older/app/plot_layout.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
@@ -283,6 +284,41 @@ TEST_F(Command_File, TheProgramRunsACommandFileAndEndsWithoutAWindow) {
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 358.0f);
     EXPECT_FALSE(rw::window_exists(app::main_window));
     cp::command_file_mode = false;
+}
+
+// Rule: a command file runs with nobody at the desk. Every message it would box is written on
+// standard output and the run goes on, with a display or none (the program then draws off any
+// screen); a full disk ends the run with status 1, as the suite's writers do.
+TEST_F(Command_File, TheProgramWritesItsMessagesAndGoesOnWithNobodyAtTheDesk) {
+    fs::create_directories(root / "plotter");
+    std::ofstream(root / "job.cmd")
+        << "FILE a.xye 1\nSAVE_AS_XY\nFILE b.xye 1\nSAVE_AS_XY\nFILE none.xye 1\nFILE a.xye 1\n";
+    const struct {
+        bool display, full_disk;
+    } cases[] = {{true, true}, {false, true}, {false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.display ? "display" : "no display") +
+                     (c.full_disk ? ", full disk" : ""));
+        for (const char *f : {"a_xye.XY", "b_xye.XY"})
+            fs::remove(root / f);
+        std::vector<std::string> env = {"CURVISTA=" + (root / "plotter").string(),
+                                        "KESTRAND=" + (root / "plotter").string()};
+        if (!c.display)
+            for (const char *v : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="})
+                env.push_back(v);
+        if (c.full_disk)
+            env.push_back("LATKERN_WRITE_FAULT=28");
+        const auto run = lkrn_test::run_process(CURVISTA_PATH, {"job.cmd"}, root, "", env);
+        EXPECT_EQ(run.status, c.full_disk ? 1 : 0) << run.out;
+        const std::string missing = "Curvista WARNING:  ==> none.xye does not exist in the current "
+                                    "directory";
+        EXPECT_NE(run.out.find(missing), std::string::npos) << run.out;
+        for (const char *f : {"a_xye.XY", "b_xye.XY"}) {
+            const std::string failed = std::string("! Problem writing the ") + f + " file !";
+            EXPECT_EQ(run.out.find(failed) != std::string::npos, c.full_disk) << run.out;
+            EXPECT_EQ(fs::exists(root / f), !c.full_disk) << f;
+        }
+    }
 }
 
 } // namespace
@@ -565,6 +601,51 @@ TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
 
 // The command files' PostScript export: the page named after the data file, in landscape,
 // which Ghostscript renders without an error.
+// Rule: the landscape page shows a profile's title whole, its cell, space group and
+// temperature at the end of a long line included, as Ghostscript reads the page back.
+TEST_F(Command_File, TheLandscapePageKeepsTheWholeTitle) {
+    fs::create_directories(root / "plotter");
+    setenv("CURVISTA", (root / "plotter").c_str(), 1);
+    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/output/prf_tabbed_3.prf");
+    std::string first, rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    first = rest.substr(0, rest.find('\n'));
+    rest = rest.substr(rest.find('\n'));
+    const struct {
+        const char *title;
+        std::vector<const char *> shown;
+    } cases[] = {
+        {"", {"PbSO4", "SPGR:", "TEMP:", "295.50"}}, // the file's own first line
+        {"PbSO4, CPD Rietveld round robin: Cu K-alpha X-ray data, starting model of Wyckoff    "
+         "CELL:    8.48208   5.39974   6.96149   90.0000   90.0000   90.0000   SPGR: P n m a"
+         "                TEMP:      0.00",
+         {"Wyckoff", "SPGR:", "TEMP:", "0.00"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.front());
+        std::ofstream(root / "t.prf") << (*c.title ? std::string(c.title) : first) << rest;
+        std::ofstream(root / "job.cmd") << "FILE t.prf 101\nEPS\n";
+        close_window_later();
+        char program[] = "curvista", file[] = "JOB.CMD";
+        char *argv[] = {program, file, nullptr};
+        EXPECT_EQ(app::curvista_main(2, argv), 0);
+        cp::command_file_mode = false;
+        ASSERT_TRUE(fs::exists(root / "t.EPS"));
+        const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile='" +
+                                (root / "page.txt").string() + "' '" + (root / "t.EPS").string() +
+                                "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream page(root / "page.txt");
+        const std::string text((std::istreambuf_iterator<char>(page)),
+                               std::istreambuf_iterator<char>());
+        for (const char *word : c.shown)
+            EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text.substr(0, 800);
+        fs::remove(root / "t.EPS");
+    }
+    unsetenv("CURVISTA");
+    unsetenv("KESTRAND");
+}
+
 TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
     fs::create_directories(root / "plotter");
     setenv("CURVISTA", (root / "plotter").c_str(), 1);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace lkrn_ks_studio_window {
 
@@ -24,17 +25,40 @@ using Kind = Gl_Drawing::Op::Kind;
 namespace {
 
 // Axis letters as line glyphs in a unit square standing on the current position: pairs of
-// points, halved.
+// points, halved. Lower-case shapes a reader knows: a round bowl (an arc of 12 strokes) with
+// the stem on its right for "a", on its left and tall for "b", and the bowl open on the right
+// for "c".
 std::span<const std::array<float, 4>> letter_strokes(char c) {
-    static constexpr std::array<std::array<float, 4>, 5> a = {{{0.8f, 0, 0.8f, 0.6f},
-                                                               {0.8f, 0.6f, 0.2f, 0.6f},
-                                                               {0.2f, 0.6f, 0.2f, 0},
-                                                               {0.2f, 0, 0.8f, 0},
-                                                               {0.2f, 0.3f, 0.8f, 0.3f}}};
-    static constexpr std::array<std::array<float, 4>, 4> b = {
-        {{0.2f, 0, 0.2f, 1}, {0.2f, 0.6f, 0.8f, 0.6f}, {0.8f, 0.6f, 0.8f, 0}, {0.8f, 0, 0.2f, 0}}};
-    static constexpr std::array<std::array<float, 4>, 3> cc = {
-        {{0.8f, 0.6f, 0.2f, 0.6f}, {0.2f, 0.6f, 0.2f, 0}, {0.2f, 0, 0.8f, 0}}};
+    using Strokes = std::vector<std::array<float, 4>>;
+    // The arc of the bowl (centre 0.5, 0.3, radius 0.3) from a to b degrees.
+    const auto arc = [](Strokes &out, float from, float to) {
+        constexpr int n = 12;
+        const float step = (to - from) / n;
+        for (int i = 0; i < n; ++i) {
+            const float a0 = (from + step * static_cast<float>(i)) * static_cast<float>(M_PI) / 180,
+                        a1 = (from + step * static_cast<float>(i + 1)) * static_cast<float>(M_PI) /
+                             180;
+            out.push_back({0.5f + 0.3f * std::cos(a0), 0.3f + 0.3f * std::sin(a0),
+                           0.5f + 0.3f * std::cos(a1), 0.3f + 0.3f * std::sin(a1)});
+        }
+    };
+    static const Strokes a = [&] {
+        Strokes s;
+        arc(s, 0, 360);
+        s.push_back({0.8f, 0, 0.8f, 0.6f});
+        return s;
+    }();
+    static const Strokes b = [&] {
+        Strokes s;
+        arc(s, 0, 360);
+        s.push_back({0.2f, 0, 0.2f, 1});
+        return s;
+    }();
+    static const Strokes cc = [&] {
+        Strokes s;
+        arc(s, 45, 315);
+        return s;
+    }();
     switch (c) {
     case 'a':
         return a;
