@@ -25,8 +25,10 @@ def configure(src, build, *args):
 
 
 def ctest_step(build):
+    # As outside CI, whatever the environment the tests themselves run in.
+    env = {k: v for k, v in os.environ.items() if k != "LATKERN_REQUIRE_REFERENCES"}
     r = subprocess.run(["bash", os.path.join(SCRIPTS, "test"), "--step", "ctest", build],
-                       capture_output=True, text=True, stdin=subprocess.DEVNULL)
+                       capture_output=True, text=True, stdin=subprocess.DEVNULL, env=env)
     return r.returncode, r.stdout + r.stderr
 
 
