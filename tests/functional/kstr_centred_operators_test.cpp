@@ -32,6 +32,7 @@ const fs::path Fixture =
 struct Atom {
     std::string label, type;
     double x, y, z, occ, biso;
+    double mz = 0; // moment along c, muB, of a magnetic phase's atom
 };
 
 struct Reference_Row {
@@ -42,6 +43,7 @@ struct Reference_Row {
 struct Listing {
     std::string name, tag, symbol;
     int laue = 0, order = 0, lattice = 0, cen = 1;
+    bool magnetic = false; // Jbt 1, one magnetic matrix a operator: the moments all alike
     double cell[6];
     std::vector<Atom> atoms;
     std::vector<std::string> ops;
@@ -122,22 +124,35 @@ std::string control_file(const Listing &c) {
          "        0.00        0.00        0.00        0.00        0.00        0.00\n";
     t += "!-------------------------------------------------------------------------------\n";
     t += c.name + "\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   " +
-         std::to_string(c.atoms.size()) + "   0   0   0  -1   0   0          0.0000   0   0\n";
+         std::to_string(c.atoms.size()) + (c.magnetic ? "   0   0   1" : "   0   0   0") +
+         "  -1   0   0          0.0000   0   0\n";
     t += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
     t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7    1      0      0\n";
     t += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
          "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
     t += c.symbol + "                   <--Space group symbol\n";
     t += "!Nsym Cen Laue MagMat\n" + std::to_string(c.ops.size()) + " " + std::to_string(c.cen) +
-         " " + std::to_string(c.laue) + " 0\n";
+         " " + std::to_string(c.laue) + (c.magnetic ? " 1\n" : " 0\n");
     for (const std::string &op : c.ops)
-        t += "SYMM " + op + "\n";
-    t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+        t += "SYMM " + op + (c.magnetic ? "\nMSYM u,v,w,0.0\n" : "\n");
     for (const Atom &a : c.atoms) {
-        t += a.label + "  " + a.type + "  " + fmt("%10.6f", a.x) + fmt("%10.6f", a.y) +
-             fmt("%10.6f", a.z) + fmt("%10.6f", a.biso) + fmt("%11.8f", a.occ) +
-             "   0   0   0    0\n";
-        t += "                   0.00     0.00     0.00     0.00     0.00\n";
+        const std::string position = a.label + "  " + a.type + (c.magnetic ? "   1   0" : "") +
+                                     fmt("%10.6f", a.x) + fmt("%10.6f", a.y) + fmt("%10.6f", a.z) +
+                                     fmt("%10.6f", a.biso) + fmt("%11.8f", a.occ);
+        if (c.magnetic) {
+            t += "!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ      Mx       My"
+                 "       Mz\n" +
+                 position + "   0.00000   0.00000" + fmt("%10.5f", a.mz) + "\n" +
+                 "                      0.00     0.00     0.00     0.00     0.00     0.00     "
+                 "0.00     0.00\n"
+                 "     0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+                 "        0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+        } else {
+            t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
+                 "/Codes\n" +
+                 position + "   0   0   0    0\n" +
+                 "                   0.00     0.00     0.00     0.00     0.00\n";
+        }
     }
     t += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
          "      1.000000     0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
@@ -252,6 +267,58 @@ TEST(KstrCentredOperators, AListThatIsNoGroupWithTheLatticeIsRefused) {
             std::string::npos)
             << r.out;
         EXPECT_FALSE(fs::exists(dir.path() / "c.hkl"));
+    }
+}
+
+// The magnetic sums take the lattice points in their factor too: a ferromagnet in a body-centred
+// cell listed with its centring copies gave |F_M|^2 four times too strong. Exact by hand: two
+// atoms of moment mu at 0 0 0 and 1/2 1/2 1/2, F_M^2 = (p 2 mu j0(s) exp(-B s^2))^2 (1 - cos^2 of
+// the angle between h and c), zero for h + k + l odd; p = 0.2695e-12 cm, j0 of Fe3+ from
+// International Tables C 4.4.5.2 (A a B b C c D: 0.3972 13.2442 0.6295 4.9034 -0.0314 0.3496
+// 0.0044).
+TEST(KstrCentredOperators, AMagneticPhaseSumsTheCentringCopiesOnce) {
+    const double a = 2.87, mu = 5.0, biso = 0.2;
+    Listing c;
+    c.name = "bccfe";
+    c.laue = 3;
+    c.magnetic = true;
+    for (int k = 0; k < 3; ++k)
+        c.cell[k] = a, c.cell[k + 3] = 90;
+    c.atoms = {{"Fe", "MFE3", 0, 0, 0, 0.125, biso, mu}};
+    const std::vector<std::string> point{"x,y,z",    "-x,-y,z", "x,-y,-z", "-x,y,-z",
+                                         "-x,-y,-z", "x,y,-z",  "-x,y,z",  "x,-y,z"};
+    std::vector<std::string> copies = point;
+    for (const std::string &op : point) {
+        std::string t;
+        for (char ch : op)
+            t += ch == ',' ? std::string("+1/2,") : std::string(1, ch);
+        copies.push_back(t + "+1/2");
+    }
+    const std::vector<std::pair<std::string, std::vector<std::string>>> listings{
+        {"I m m m", point}, {"I m m m", copies}, {"P m m m", copies}};
+    for (const auto &[symbol, ops] : listings) {
+        SCOPED_TRACE(symbol + " " + std::to_string(ops.size()));
+        c.symbol = symbol;
+        c.ops = ops;
+        lkrn_test::Scratch_Dir dir;
+        write_pattern(dir.path() / "flat.dat");
+        lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
+        const Kstr_Run r = kstr(dir.path(), "c");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::vector<Listed> listed = read_hkl(dir.path() / "c.hkl");
+        int allowed = 0;
+        for (const Listed &x : listed) {
+            const double h2 = x.h[0] * x.h[0] + x.h[1] * x.h[1] + x.h[2] * x.h[2];
+            const double s2 = h2 / (4 * a * a);
+            const double j0 = 0.3972 * std::exp(-13.2442 * s2) + 0.6295 * std::exp(-4.9034 * s2) -
+                              0.0314 * std::exp(-0.3496 * s2) + 0.0044;
+            const double f = 0.2695 * 2 * mu * j0 * std::exp(-biso * s2);
+            const bool odd = (x.h[0] + x.h[1] + x.h[2]) % 2 != 0;
+            const double f2 = odd ? 0.0 : f * f * (1 - x.h[2] * x.h[2] / h2);
+            allowed += odd ? 0 : 1;
+            EXPECT_NEAR(x.f2, f2, 2e-3 * f2 + 1e-3) << x.h[0] << " " << x.h[1] << " " << x.h[2];
+        }
+        EXPECT_GE(allowed, 6);
     }
 }
 
