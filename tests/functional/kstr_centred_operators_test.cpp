@@ -1,9 +1,9 @@
 // kstr on a phase that gives a centred symbol (I, F, C, A, R in hexagonal axes, and R in
 // rhombohedral axes, which has no centring) with its operators listed: the reduced set the
 // header describes, the same with the centring copies or the inversion partners, the whole
-// group in order and shuffled, and the group at a shifted origin. Every listing is one group,
-// so the reflections, multiplicities and |F|^2 are python3-cctbx's
-// (tests/data/structure_factors/centred_operators.txt, written by
+// group in order and shuffled, the group at a shifted origin, and two lists as numeric
+// matrices. Every listing is one group, so the reflections, multiplicities and |F|^2 are
+// python3-cctbx's (tests/data/structure_factors/centred_operators.txt, written by
 // scripts/fixtures/make_centred_operator_fixture.py), the listing's operator table holds each
 // operator once, and the control file written back reads as the same group.
 #include <gtest/gtest.h>
@@ -43,6 +43,7 @@ struct Reference_Row {
 struct Listing {
     std::string name, tag, symbol;
     int laue = 0, order = 0, lattice = 0, cen = 1;
+    int isy = -1; // -1 SYMM lines; 1 numeric matrices, each operator's rows with a translation
     bool magnetic = false; // Jbt 1, one magnetic matrix a operator: the moments all alike
     double cell[6];
     std::vector<Atom> atoms;
@@ -82,9 +83,11 @@ Fixture_Data read_fixture() {
         } else if (key == "list") {
             int n = 0;
             w >> l->cen >> n;
+        } else if (key == "isy") {
+            w >> l->isy;
         } else if (key == "op") {
             l->ops.emplace_back();
-            w >> l->ops.back();
+            std::getline(w >> std::ws, l->ops.back());
         } else if (key == "reference") {
             std::string name;
             w >> name;
@@ -124,8 +127,8 @@ std::string control_file(const Listing &c) {
          "        0.00        0.00        0.00        0.00        0.00        0.00\n";
     t += "!-------------------------------------------------------------------------------\n";
     t += c.name + "\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   " +
-         std::to_string(c.atoms.size()) + (c.magnetic ? "   0   0   1" : "   0   0   0") +
-         "  -1   0   0          0.0000   0   0\n";
+         std::to_string(c.atoms.size()) + (c.magnetic ? "   0   0   1" : "   0   0   0") + "  " +
+         std::to_string(c.isy) + "   0   0          0.0000   0   0\n";
     t += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
     t += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7    1      0      0\n";
     t += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
@@ -134,7 +137,7 @@ std::string control_file(const Listing &c) {
     t += "!Nsym Cen Laue MagMat\n" + std::to_string(c.ops.size()) + " " + std::to_string(c.cen) +
          " " + std::to_string(c.laue) + (c.magnetic ? " 1\n" : " 0\n");
     for (const std::string &op : c.ops)
-        t += "SYMM " + op + (c.magnetic ? "\nMSYM u,v,w,0.0\n" : "\n");
+        t += (c.isy == 1 ? "" : "SYMM ") + op + (c.magnetic ? "\nMSYM u,v,w,0.0\n" : "\n");
     for (const Atom &a : c.atoms) {
         const std::string position = a.label + "  " + a.type + (c.magnetic ? "   1   0" : "") +
                                      fmt("%10.6f", a.x) + fmt("%10.6f", a.y) + fmt("%10.6f", a.z) +
@@ -208,7 +211,7 @@ void expect_cctbx(const std::vector<Listed> &listed,
 // set that closes only with the lattice was refused as no group.
 TEST(KstrCentredOperators, EveryListingOfACentredGroupGivesTheF2OfCctbx) {
     const Fixture_Data f = read_fixture();
-    ASSERT_EQ(f.listings.size(), 35u);
+    ASSERT_EQ(f.listings.size(), 37u);
     for (const Listing &c : f.listings) {
         SCOPED_TRACE(c.name + " " + c.tag);
         const auto &refl = f.refl.at(c.name);
