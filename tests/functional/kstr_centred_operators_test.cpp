@@ -5,7 +5,8 @@
 // matrices. Every listing is one group, so the reflections, multiplicities and |F|^2 are
 // python3-cctbx's (tests/data/structure_factors/centred_operators.txt, written by
 // scripts/fixtures/make_centred_operator_fixture.py), the listing's operator table holds each
-// operator once, and the control file written back reads as the same group.
+// operator once, the sites have cctbx's multiplicities, and the control file written back
+// reads as the same group.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +188,24 @@ int operator_rows(const std::string &listing) {
     return rows;
 }
 
+// The last column of the listing's table of starting atoms: each atom's site multiplicity.
+std::vector<int> site_multiplicities(const std::string &listing, std::size_t atoms) {
+    std::vector<int> m;
+    const std::size_t k = listing.find(" => Initial parameters ==>");
+    if (k == std::string::npos)
+        return m;
+    std::istringstream in(listing.substr(k));
+    std::string line;
+    for (int skip = 0; skip < 3 && std::getline(in, line); ++skip) {
+    }
+    while (m.size() < atoms && std::getline(in, line)) {
+        if (line.find("Codes:") != std::string::npos)
+            continue;
+        m.push_back(std::stoi(line.substr(line.find_last_of(' ') + 1)));
+    }
+    return m;
+}
+
 // The reflections against cctbx: every one of the range once, its multiplicity and F^2.
 void expect_cctbx(const std::vector<Listed> &listed,
                   const std::map<std::vector<int>, Reference_Row> &refl) {
@@ -222,6 +241,11 @@ TEST(KstrCentredOperators, EveryListingOfACentredGroupGivesTheF2OfCctbx) {
         ASSERT_EQ(r.status, 0) << r.out;
         expect_cctbx(read_hkl(dir.path() / "c.hkl"), refl);
         EXPECT_EQ(operator_rows(r.listing), c.order / (c.lattice * c.cen));
+        // The group record is the whole group: its site multiplicities are cctbx's.
+        std::vector<int> sites;
+        for (const Atom &a : c.atoms)
+            sites.push_back(static_cast<int>(std::lround(a.occ * c.order)));
+        EXPECT_EQ(site_multiplicities(r.listing, c.atoms.size()), sites);
         // Written back with the operators kept, the file reads as the same group.
         const fs::path written =
             dir.path() / (fs::exists(dir.path() / "c.new") ? "c.new" : "c.pcr");
