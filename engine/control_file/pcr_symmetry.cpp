@@ -487,6 +487,11 @@ std::string group_fault(const std::vector<Kept_Operator> &kept, const Implied_Op
                                 repeat) < 0)
                 return listed_ref(a) + " does not keep the lattice " + implied.letter +
                        " of the symbol";
+    // With the centre at the origin a (R, t) needs its (-R, t) too: 2t a lattice vector.
+    if (implied.inversion)
+        for (const Kept_Operator &a : kept)
+            if (kept_equivalent(kept, implied, scaled(a.rot, -1), a.tr, repeat) < 0)
+                return listed_ref(a) + " puts the centre off the origin (Cen = 2)";
     for (const Kept_Operator &a : kept)
         for (const Kept_Operator &b : kept) {
             const Vec3f t = a.rot * b.tr + a.tr;

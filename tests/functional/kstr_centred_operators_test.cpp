@@ -267,7 +267,17 @@ TEST(KstrCentredOperators, AListThatIsNoGroupWithTheLatticeIsRefused) {
         std::string symbol;
         std::vector<std::string> ops;
         std::string message;
+        int cen = 1;
     };
+    const auto listing = [&](const std::string &name) {
+        for (const Listing &l : f.listings)
+            if (l.name + " " + l.tag == name)
+                return l.ops;
+        return std::vector<std::string>{};
+    };
+    // C 2/c at a shifted origin, its centre off the origin, said to be at the origin.
+    const std::vector<std::string> off_origin = listing("c2c shifted-reduced");
+    ASSERT_EQ(off_origin.size(), 4u);
     std::vector<std::string> short_list = i42d.ops, repeated = i42d.ops;
     short_list.pop_back();
     repeated.insert(repeated.begin() + 3, "y,-x,-z");
@@ -278,12 +288,15 @@ TEST(KstrCentredOperators, AListThatIsNoGroupWithTheLatticeIsRefused) {
         {"C 2 2 2",
          {"x,y,z", "x,-z,y", "x,-y,-z", "x,z,-y"},
          "operator 2 (x,-z,y) does not keep the lattice C of the symbol"},
+        {"C 2/c", off_origin,
+         "operator 3 (" + off_origin[2] + ") puts the centre off the origin (Cen = 2)", 2},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.message);
         Listing c = i42d;
         c.symbol = k.symbol;
         c.ops = k.ops;
+        c.cen = k.cen;
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
         lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
