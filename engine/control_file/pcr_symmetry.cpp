@@ -29,6 +29,7 @@ namespace cs = lkrn_crystallographic_symmetry;
 namespace ms = lkrn_magnetic_symmetry;
 using cs::Rot3;
 using cs::Vec3f;
+using Symmetry_Op = cs::Symmetry_Operator_Type;
 using lkrn_pcr_lines::Read_Data_Line;
 using lkrn_pcr_lines::Read_Raw_Line;
 
@@ -414,6 +415,114 @@ bool duplicate_by_centring(const t::Phase_Symmetry_Type &s, int index, const Vec
     return false;
 }
 
+// A listed operator that the phase keeps, with its number in the list.
+struct Kept_Operator {
+    Rot3 rot{};
+    Vec3f tr{};
+    int listed = 0;
+    std::string text;
+};
+
+// What the header and the symbol add to the listed operators: the lattice's centring
+// translations (the null one first) and, when the centre counts in the factor of F, the
+// inversion at the origin.
+struct Implied_Operators {
+    std::vector<Vec3f> centring;
+    char letter = 'P';
+    bool inversion = false;
+};
+
+bool same_modulo_cell(const Vec3f &a, const Vec3f &b) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        const float d = a[k] - b[k];
+        if (std::abs(d - std::round(d)) > 1.0E-3f)
+            return false;
+    }
+    return true;
+}
+
+Vec3f into_cell(Vec3f t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        t[k] -= std::floor(t[k]);
+        if (t[k] > 0.9999f)
+            t[k] = 0.0f;
+    }
+    return t;
+}
+
+// The kept operator that (r, t) is, or copies through what the header implies; -1 when none.
+// repeat tells that it is the kept operator itself.
+int kept_equivalent(const std::vector<Kept_Operator> &kept, const Implied_Operators &implied,
+                    const Rot3 &r, const Vec3f &t, bool &repeat) {
+    repeat = false;
+    const Rot3 minus = scaled(r, -1);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const bool direct = kept[k].rot == r;
+        if (!direct && !(implied.inversion && kept[k].rot == minus))
+            continue;
+        for (std::size_t c = 0; c < implied.centring.size(); ++c)
+            if (same_modulo_cell(direct ? kept[k].tr + implied.centring[c]
+                                        : implied.centring[c] - kept[k].tr,
+                                 t)) {
+                repeat = direct && c == 0;
+                return static_cast<int>(k);
+            }
+    }
+    return -1;
+}
+
+std::string listed_ref(const Kept_Operator &op) {
+    return "operator " + rt::int_text(op.listed) + " (" + op.text + ")";
+}
+
+// The kept operators with what the header implies must make a group in which each operator
+// comes once: then the sums over the kept ones, times the factor, are the sums over the group.
+std::string group_fault(const std::vector<Kept_Operator> &kept, const Implied_Operators &implied) {
+    bool repeat = false;
+    if (kept_equivalent(kept, implied, Rot3::identity(), Vec3f{0, 0, 0}, repeat) < 0)
+        return "no identity operator (x,y,z)";
+    for (const Kept_Operator &a : kept)
+        for (std::size_t c = 1; c < implied.centring.size(); ++c)
+            if (kept_equivalent(kept, implied, Rot3::identity(), a.rot * implied.centring[c],
+                                repeat) < 0)
+                return listed_ref(a) + " does not keep the lattice " + implied.letter +
+                       " of the symbol";
+    // With the centre at the origin a (R, t) needs its (-R, t) too: 2t a lattice vector.
+    if (implied.inversion)
+        for (const Kept_Operator &a : kept)
+            if (kept_equivalent(kept, implied, scaled(a.rot, -1), a.tr, repeat) < 0)
+                return listed_ref(a) + " puts the centre off the origin (Cen = 2)";
+    for (const Kept_Operator &a : kept)
+        for (const Kept_Operator &b : kept) {
+            const Vec3f t = a.rot * b.tr + a.tr;
+            if (kept_equivalent(kept, implied, a.rot * b.rot, t, repeat) < 0)
+                return "the product of operators " + rt::int_text(a.listed) + " and " +
+                       rt::int_text(b.listed) + " is not in the list";
+        }
+    return {};
+}
+
+// The whole group in the order of a group built from its symbol: the kept operators, their
+// inversion partners, then the centring copies of both.
+std::vector<std::string> whole_group(const std::vector<Kept_Operator> &kept,
+                                     const Implied_Operators &implied) {
+    std::vector<Symmetry_Op> ops;
+    for (const Kept_Operator &k : kept)
+        ops.push_back({k.rot, k.tr});
+    if (implied.inversion)
+        for (const Kept_Operator &k : kept)
+            ops.push_back({scaled(k.rot, -1), -k.tr});
+    const std::size_t base = ops.size();
+    for (std::size_t c = 1; c < implied.centring.size(); ++c)
+        for (std::size_t k = 0; k < base; ++k)
+            ops.push_back({ops[k].Rot, ops[k].Tr + implied.centring[c]});
+    std::vector<std::string> texts;
+    texts.reserve(ops.size());
+    for (const Symmetry_Op &o : ops)
+        texts.push_back(cs::get_symsymbi(o.Rot, into_cell(o.Tr)));
+    return texts;
+}
+
 } // namespace
 
 std::string Split_Matrix_Phase(std::string_view text, float &phase) {
@@ -444,6 +553,7 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
     t::Lattice_Points = 1;
     const bool magnetic = magnetic_kind(h.Jbt);
     bool hexa = false;
+    Implied_Operators implied;
     if (h.Isy == 0) {
         const auto &g = s.Space_Group;
         s.Laue = cs::get_laue_num(g.Laue_Class);
@@ -461,11 +571,15 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
         s.NumOps = s.Nsym;
         cs::latsym(symbol);
         t::Lattice_Points = cs::Lat_Count;
+        implied.centring.assign(cs::Lat_Vectors.begin(),
+                                cs::Lat_Vectors.begin() + std::max(cs::Lat_Count, 1));
+        implied.letter = cs::Lat_Symbol;
         if (s.MagMat == 0) {
             const int cl = s.Cen * t::Lattice_Points;
             s.Sf_Factor_Int = cl * cl;
             s.Sf_Factor = static_cast<float>(cl);
             t::Lattice_Points = 1;
+            implied.inversion = s.Cen == 2;
         } else {
             s.Sf_Factor_Int = t::Lattice_Points * t::Lattice_Points;
             s.Sf_Factor = static_cast<float>(t::Lattice_Points);
@@ -477,8 +591,14 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
     s.Mag_Matrix.clear();
     s.Dep_Matrix.clear();
     std::vector<std::string> symbols;
+    // A whole list of operators (not generators, not Shubnikov lines) is taken as the group
+    // it makes with the symbol's lattice: the factor of F counts the centring translations
+    // and the centre, so a listed copy through them would be summed twice.
+    std::vector<Kept_Operator> kept;
+    const auto whole_list = [&] { return h.Isy != 0 && h.Isy != 2 && !s.Generators; };
     for (int i = 1; i <= s.Nsym; ++i) {
         Operator_Read op;
+        const std::size_t lines_before = s.Symmetry_Lines.size();
         if (h.Isy == 0) {
             op.rot = s.Space_Group.SymOp[ix(i)].Rot;
             op.tr = s.Space_Group.SymOp[ix(i)].Tr;
@@ -488,8 +608,27 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
             symbols.push_back(cs::get_symsymbi(op.rot, op.tr));
         }
         const int index = rotation_index(op.rot, hexa);
-        if (i > 1 && t::Lattice_Points != 1 && h.Isy != 2 && duplicate_by_centring(s, index, op.tr))
+        if (whole_list()) {
+            bool repeat = false;
+            const int k = kept_equivalent(kept, implied, op.rot, op.tr, repeat);
+            if (repeat) {
+                fail(rt::write_fmt("(a,i3,a,a)",
+                                   {" => Phase#", j, ": ",
+                                    " The operators given do not form a group: operator " +
+                                        rt::int_text(i) + " (" +
+                                        lkrn_text::trimmed(symbols.back()) + ") repeats " +
+                                        listed_ref(kept[static_cast<std::size_t>(k)])}));
+                return;
+            }
+            if (k >= 0) {
+                // The lines of a folded copy go with it: the list written back is the kept one.
+                s.Symmetry_Lines.resize(lines_before);
+                continue;
+            }
+        } else if (i > 1 && t::Lattice_Points != 1 && h.Isy != 2 &&
+                   duplicate_by_centring(s, index, op.tr)) {
             continue;
+        }
         if (static_cast<int>(s.Rot_Index.size()) == t::Max_Operators) {
             lkrn_front_end::Write_Message(" Warning!!, symmetry op. are possibly wrong!");
             lkrn_front_end::Write_Message(" Please, supply your own symmetry operators");
@@ -497,13 +636,33 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
         }
         if (h.Isy == 0 && s.Cen == 2 && index < 0)
             continue; // the centre generates these
+        if (whole_list())
+            kept.push_back({op.rot, op.tr, i, lkrn_text::trimmed(symbols.back())});
         s.Rot_Index.push_back(index);
         s.Translation.push_back(op.tr);
         s.Mag_Matrix.push_back(op.mag);
         s.Dep_Matrix.push_back(op.dep);
         keep_basis(j, static_cast<int>(s.Rot_Index.size()), op);
     }
-    if (h.Isy != 0) {
+    if (whole_list()) {
+        const std::string fault = group_fault(kept, implied);
+        if (!fault.empty()) {
+            fail(rt::write_fmt(
+                "(a,i3,a,a)",
+                {" => Phase#", j, ": ", " The operators given do not form a group: " + fault}));
+            return;
+        }
+        // The sums run over the kept operators, the group record holds them first.
+        s.Nsym = static_cast<int>(kept.size());
+        const std::vector<std::string> group = whole_group(kept, implied);
+        cs::Set_SpaceGroup(std::string(1, implied.letter), s.Space_Group, &group,
+                           static_cast<int>(group.size()), std::string_view("FIX"));
+        if (cs::ERR_Symm) {
+            fail(rt::write_fmt("(a,i3,a,a)", {" => Phase#", j, ": ", cs::ERR_Symm_Mess}));
+            return;
+        }
+        s.User_Operators = true;
+    } else if (h.Isy != 0) {
         const bool gen = s.Generators;
         cs::Set_SpaceGroup(symbol, s.Space_Group, &symbols, s.Nsym,
                            std::string_view(gen ? "GEN" : "FIX"));
