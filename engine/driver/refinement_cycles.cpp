@@ -20,6 +20,7 @@
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/propagation_vectors.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -391,15 +392,6 @@ bool Cycles::diverged(int c, float chi2) {
     return true;
 }
 
-// The guards on the phases' profile parameters halve a multiplier when they
-// put a value back: a change of this sum tells that one fired.
-double multiplier_sum() {
-    double s = 0.0;
-    for (float m : t::Phase_Param_Table.codes)
-        s += std::fabs(static_cast<double>(m));
-    return s;
-}
-
 // Profile matching moves the extracted intensities with every cycle, which no
 // halving of the shifts takes back: its Chi2 may rise on its own.
 bool profile_matching() {
@@ -714,9 +706,9 @@ void Cycles::run() {
                 keep_step();
         }
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-        const double multipliers = multiplier_sum();
+        const long guards = lkrn_results_state::Guard_Resets;
         r_.Write_Cycle_Results(c, 0);
-        const bool guard_fired = multiplier_sum() != multipliers;
+        const bool guard_fired = lkrn_results_state::Guard_Resets != guards;
         if (P_ > 0 && !retracting && mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
             moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);

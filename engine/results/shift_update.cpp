@@ -48,6 +48,7 @@ std::string limit_line(int n, float limit) {
 } // namespace
 
 float Halved_Multiplier(float m) {
+    ++rs::Guard_Resets;
     const float h = 0.5f * m;
     if (std::fabs(h) >= Smallest_Written_Multiplier)
         return h;

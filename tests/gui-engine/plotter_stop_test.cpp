@@ -52,14 +52,21 @@ TEST_F(Plotter_Stop, StopBoxRequestIsSeenByTheRefinement) {
 // does: the results of refinement of its last cycle whole. Constant wavelength neutrons and
 // X-rays, and time of flight.
 TEST_F(Plotter_Stop, AStoppedRunWritesTheSummaryOfARunEndingThere) {
-    // A summary less the lines that say when and how long it ran and its cycle count.
+    // A summary less the lines that say when and how long it ran, its cycle count and whether
+    // its cycles ran out (a stopped run's did not).
     const auto steady = [](const std::string &text) {
         std::vector<std::string> kept;
-        for (const std::string &l : lines_of(text))
-            if (l.find("CPU") == std::string::npos && l.find("Date") == std::string::npos &&
-                l.find("time") == std::string::npos && l.find("Time") == std::string::npos &&
-                l.find("minutes") == std::string::npos && l.find("MaxCycle") == std::string::npos)
+        bool after_not_reached = false;
+        for (const std::string &l : lines_of(text)) {
+            const bool skip = (after_not_reached && l.empty()) ||
+                              l.find("Convergence not reached") != std::string::npos;
+            after_not_reached = l.find("Convergence not reached") != std::string::npos;
+            if (!skip && l.find("CPU") == std::string::npos &&
+                l.find("Date") == std::string::npos && l.find("time") == std::string::npos &&
+                l.find("Time") == std::string::npos && l.find("minutes") == std::string::npos &&
+                l.find("MaxCycle") == std::string::npos)
                 kept.push_back(l);
+        }
         return kept;
     };
     for (const std::string example : {"pbso4n", "pbso4x", "lab6tof"}) {

@@ -31,7 +31,8 @@ namespace es = lkrn_editor_save;
 namespace fs = std::filesystem;
 
 // What kstr does with the original: refines it to a normal end, stops (a file of the reader's
-// tests, whose run needs files the tests do not have or whose codes leave holes), or cannot
+// tests, whose run needs files the tests do not have, whose codes leave holes or whose data
+// cannot fix what it refines), or cannot
 // read it (a fixture of the structure-file reader, a template of CORPEX).
 enum class Original { Refines, Stops, Unreadable };
 
@@ -133,7 +134,9 @@ const std::vector<Case> Cases = {
      {"examples/pbso4n", "examples/pbso4x"},
      copy_xray_pattern,
      Original::Stops},
-    {"setup_phase_xray", "tests/data/setup_phase/xray.pcr", {}, make_xray_pattern},
+    // A pattern without peaks: the scale falls to nothing in the second cycle, and the zero
+    // point, which then moves no point, makes the matrix singular in the third.
+    {"setup_phase_xray", "tests/data/setup_phase/xray.pcr", {}, make_xray_pattern, Original::Stops},
     {"setup_neutron", "tests/data/setup/neutron.pcr", {}, nullptr},
     {"setup_xray", "tests/data/setup/xray.pcr", {}, make_xray_pattern, Original::Stops},
 };
