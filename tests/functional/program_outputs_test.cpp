@@ -280,6 +280,49 @@ TEST(ProgramOutputs, TheNextRunClearsWhatAKilledRunLeft) {
     }
 }
 
+// An input without line ends (a device) is refused at the first line past the bound, naming
+// the file and the line, with status 1: it was read whole into memory until the kernel
+// stopped the program.
+TEST(ProgramOutputs, AnInputWithoutLineEndsIsRefused) {
+    struct Reader {
+        std::string exe, input;
+        std::vector<std::string> args;
+        std::string commands = {}; // a file that names the input, when the program needs one
+    };
+    const std::vector<Reader> readers = {
+        {SIFTORA_PATH,
+         "z.hkl",
+         {"j"},
+         "TITLE t\nINPFIL z.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 1\n"},
+        {FOURIER_PATH,
+         "z.fou",
+         {"j"},
+         "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou z.fou\n"},
+        {CORPEX_PATH, "z.lkf", {"z"}},
+        {ORBISECT_PATH, "z.smb", {"z.smb"}},
+        {VEXPRO_PATH, "z.sat", {"z"}},
+        {QUELLMARK_PATH, "z.lkf", {"z"}},
+        {QUEVALT_PATH, "z.cif", {"z.cif"}},
+        {KSTR_PATH, "z.pcr", {"z"}},
+        {PHASMORO_PATH, "z.cif", {"z.cif"}},
+        {TRINAC06_PATH, "z.qdx", {"z.qdx"}},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.exe);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path();
+        fs::create_symlink("/dev/zero", dir / r.input);
+        if (!r.commands.empty())
+            write_file(dir / (r.exe == SIFTORA_PATH ? "j.red" : "j.inp"), r.commands);
+        const auto run = run_process(r.exe, r.args, dir, "\n");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(has(run.out, " => " + r.input +
+                                     ", line 1: a line longer than 16777216 "
+                                     "characters: not a text file of the suite\n"))
+            << run.out;
+    }
+}
+
 // Names as users give them: a code with blanks, quotes and other printable characters is
 // the name of the files read and written, whole.
 TEST(ProgramOutputs, NamesAreTakenWhole) {
