@@ -13,8 +13,8 @@
 #include "library/molecules/molecules.h"
 #include "library/molecules/molecules_detail.h"
 #include "library/runtime/fixed_text.h"
-#include "library/runtime/format.h"
 #include "library/runtime/memory_check.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_molecules {
@@ -84,27 +84,6 @@ struct Numbers {
 
 void read_numbers(std::string_view line, Numbers &num) {
     getnum(line, num.v, num.iv, num.n);
-}
-
-// The first word of an atom's numbers that is no number as written: getnum takes "e5", "."
-// and "1.2.3" for the n numbers it read, and stops at "1,5" as at a marker, leaving the rest
-// of the atom at zero. Empty when the n words are numbers and the next is none.
-std::string not_a_number(std::string_view line, int n) {
-    std::size_t at = 0;
-    for (int k = 0; k <= n; ++k) {
-        const std::size_t from = line.find_first_not_of(' ', at);
-        if (from == std::string_view::npos)
-            break;
-        const std::size_t to = std::min(line.find(' ', from), line.size());
-        const std::string_view word = line.substr(from, to - from);
-        float v = 0.0f;
-        const bool digits = word.find_first_of("0123456789") != std::string_view::npos &&
-                            word.find_first_not_of("0123456789.,+-eEdD") == std::string_view::npos;
-        if ((k < n || digits) && !lkrn_runtime::read_number_field(word, v))
-            return std::string(word);
-        at = to;
-    }
-    return {};
 }
 
 bool references_ok(const Ints3 &c, int i) {
@@ -336,7 +315,7 @@ bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type 
             }
         }
         read_numbers(rest, num);
-        if (const std::string bad = not_a_number(rest, num.n); !bad.empty()) {
+        if (const std::string bad = lkrn_runtime::first_non_number(rest, num.n); !bad.empty()) {
             fail(atoms_message + ": \"" + bad + "\" is not a number");
             return false;
         }
