@@ -5,6 +5,9 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/data_files/powder_data.h"
 #include "engine/data_files/powder_data_detail.h"
@@ -13,6 +16,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_powder_data::detail {
@@ -40,17 +44,57 @@ struct Heading {
     int flag = 0;
 };
 
+// A line of two or three numbers (x, y and perhaps sigma) is a point, never a comment.
+bool reads_as_point(std::string_view line) {
+    int fields = 0;
+    for (std::size_t at = 0; at < line.size();) {
+        const std::size_t from = line.find_first_not_of(" \t,", at);
+        if (from == std::string_view::npos)
+            break;
+        const std::size_t to = std::min(line.find_first_of(" \t,", from), line.size());
+        float v = 0.0f;
+        if (++fields > 3 || !rt::read_number_field(line.substr(from, to - from), v))
+            return false;
+        at = to;
+    }
+    return fields >= 2;
+}
+
 void read_heading(int n, Heading &h, int &line_counter) {
     const std::string first = read_no_recovery(n);
     if (first.compare(0, 6, "XYDATA") != 0) {
-        listing(" -> No recognizable heading in input data file X,Y,sigma");
-        listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
-        listing(" -> COMMENT: " + first);
-        for (int i = 0; i < 5; ++i) {
-            const std::string line = read_no_recovery(n);
-            temperature_keyword(n, line);
-            listing(" -> COMMENT: " + line);
+        // Without a heading the first six lines are comments, up to the first point: a file
+        // that starts with its points keeps every one of them.
+        std::vector<std::string> comments;
+        bool point = reads_as_point(first);
+        if (!point)
+            comments.push_back(first);
+        while (!point && comments.size() < 6) {
+            std::string line = read_no_recovery(n);
+            point = reads_as_point(line);
+            if (!point)
+                comments.push_back(std::move(line));
         }
+        listing(" -> No recognizable heading in input data file X,Y,sigma");
+        const std::string count = rt::int_text(static_cast<long long>(comments.size()));
+        const std::string start = ": the points start on line " +
+                                  rt::int_text(static_cast<long long>(comments.size()) + 1);
+        if (comments.size() == 6)
+            listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+        else if (comments.empty())
+            listing("    No line is considered as COMMENT" + start);
+        else if (comments.size() == 1)
+            listing("    First line is considered as COMMENT (except for TSAMP keyword)" + start);
+        else
+            listing("    First " + count +
+                    " lines are considered as COMMENTS (except for TSAMP keyword)" + start);
+        for (std::size_t i = 0; i < comments.size(); ++i) {
+            if (i > 0)
+                temperature_keyword(n, comments[i]);
+            listing(" -> COMMENT: " + comments[i]);
+        }
+        if (point)
+            rt::backspace_unit(Data_Unit);
         return;
     }
     listing(" => Heading of input data file X,Y,sigma");

@@ -14,6 +14,7 @@
 #include "library/molecules/molecules_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/memory_check.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_molecules {
@@ -314,6 +315,10 @@ bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type 
             }
         }
         read_numbers(rest, num);
+        if (const std::string bad = lkrn_runtime::first_non_number(rest, num.n); !bad.empty()) {
+            fail(atoms_message + ": \"" + bad + "\" is not a number");
+            return false;
+        }
         // A value past the range of a real (1e40) would reach every form and file of the
         // molecule as an infinity.
         const auto finite = [&] {

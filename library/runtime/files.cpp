@@ -182,6 +182,18 @@ int open_unit_replacing(int unit, std::string_view file) {
         unit, file, {Status::New, Action::Write, Position::Rewind, Form::Formatted}, false);
 }
 
+int close_unit_abandoning(int unit) {
+    const detail::Unit *u = detail::find_unit(unit);
+    return close_unit(unit, u == nullptr || u->replace_target.empty());
+}
+
+int close_unit_keeping_earlier(int unit) {
+    const detail::Unit *u = detail::find_unit(unit);
+    return u != nullptr && !u->replace_target.empty() && file_exists(u->replace_target)
+               ? close_unit(unit, false)
+               : close_unit(unit, true);
+}
+
 namespace {
 
 // A new file of a write-then-replace unit that no running writer holds is removed.

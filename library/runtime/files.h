@@ -51,6 +51,13 @@ int rename_file(std::string_view from, std::string_view to);
 // is removed, the old one stays as it was and close_unit returns the first error.
 // close_unit(unit, false) abandons the new file. Trailing blanks of the name are dropped.
 int open_unit_replacing(int unit, std::string_view file);
+// Closes a unit whose records must not take the place of what its file held (a run refused
+// after it opened its outputs): a write-then-replace unit drops its new file and the old one
+// stays as it was; a unit written in place closes as it stands. Returns close_unit's status.
+int close_unit_abandoning(int unit);
+// The same for a listing that reports the refusal: it is kept where it replaces no file (the
+// first run of a code), and dropped where an earlier file would be lost.
+int close_unit_keeping_earlier(int unit);
 // Removes the new files that write-then-replace units of `file` left behind when their
 // process was killed (a unit still writing holds its file and keeps it); returns how
 // many were removed.

@@ -245,4 +245,10 @@ int read_fmt(std::string_view record, std::string_view fmt, std::span<const In> 
 int read_list(std::string_view text, InList targets);
 int read_list(std::string_view text, std::span<const In> targets);
 
+// One number field as written (a word of a free-format line): the whole field is one number
+// in the syntax of list-directed input, with no repeat count, separator or slash, so that
+// "e5", ".", "1.2.3" and "1,5" are none. False leaves x as it was.
+bool read_number_field(std::string_view field, float &x);
+bool read_number_field(std::string_view field, double &x);
+
 } // namespace lkrn_runtime

@@ -709,6 +709,16 @@ int store(std::string_view tok, const In::Target &t) {
 
 } // namespace
 
+template <class T> bool number_field(std::string_view field, T &x) {
+    if (field.empty() || field.find_first_of(" \t,;/*'\"") != std::string_view::npos)
+        return false;
+    T v{};
+    if (parse_real(field, 0, 0, v, false) != 0)
+        return false;
+    x = v;
+    return true;
+}
+
 int list_read(std::string_view first, Record_Source *more, std::span<const In> targets) {
     List_Scanner sc(first, more);
     for (Target_Walk walk(targets); walk.more();) {
@@ -750,6 +760,12 @@ int read_list(std::string_view text, InList targets) {
 }
 int read_list(std::string_view text, std::span<const In> targets) {
     return detail::list_read(text, nullptr, targets);
+}
+bool read_number_field(std::string_view field, float &x) {
+    return detail::number_field(field, x);
+}
+bool read_number_field(std::string_view field, double &x) {
+    return detail::number_field(field, x);
 }
 
 } // namespace lkrn_runtime

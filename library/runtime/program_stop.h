@@ -13,4 +13,10 @@ struct Program_Stop : std::runtime_error {
         : std::runtime_error(message), status(status_) {}
 };
 
+// A line of an input longer than any text of the suite has (units.h: Max_Record_Length): the
+// reader said so, naming the file and the line, and the run stops with status 1.
+struct Record_Too_Long : Program_Stop {
+    explicit Record_Too_Long(const std::string &message) : Program_Stop(message, 1) {}
+};
+
 } // namespace lkrn_runtime

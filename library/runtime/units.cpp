@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "library/runtime/format_io.h"
 #include "library/runtime/format_read.h"
 #include "library/runtime/program_main.h"
+#include "library/runtime/program_stop.h"
 #include "library/runtime/units_detail.h"
 
 namespace lkrn_runtime {
@@ -194,6 +196,20 @@ int prepare(Unit &u, bool writing) {
     return 0;
 }
 
+// A record past the bound: no input of the suite has one, so the file is no text of it (a
+// device, a binary file). Said at once, naming the file and the line, and the run stops.
+[[noreturn]] void record_too_long(const Unit &u) {
+    const std::string file = u.is_std ? std::string("standard input")
+                             : u.text ? std::string("a text")
+                                      : (u.replace_target.empty() ? u.name : u.replace_target);
+    const std::string message = " => " + file + ", line " + int_text(u.record + 1) +
+                                ": a line longer than " + int_text(Max_Record_Length) +
+                                " characters: not a text file of the suite";
+    write_record(6, message);
+    flush_unit(6);
+    throw Record_Too_Long(message);
+}
+
 int read_line(Unit &u, std::string &rec) {
     if (u.opt.form != Form::Formatted)
         return IOSTAT_OPTION_CONFLICT;
@@ -203,12 +219,51 @@ int read_line(Unit &u, std::string &rec) {
         return IOSTAT_END;
     if (int st = prepare(u, false))
         return st;
-    // One getdelim per record: a character-by-character loop cost more than
-    // the parsing of the record it built.
-    char *buf = u.line_buf.release();
-    const ssize_t got = ::getdelim(&buf, &u.line_cap, '\n', u.f);
-    u.line_buf.reset(buf);
-    if (got < 0) {
+    // fgets into the unit's buffer, grown up to the bound: a character-by-character loop
+    // cost more than the parsing of the record it built.
+    std::size_t len = 0;
+    bool ended = false; // the record's line end was read
+    for (;;) {
+        if (u.line_cap < len + 2) {
+            const std::size_t cap =
+                std::min(std::max<std::size_t>(256, 2 * u.line_cap), Max_Record_Length + 2);
+            char *grown = static_cast<char *>(std::realloc(u.line_buf.get(), cap));
+            if (!grown)
+                throw std::bad_alloc();
+            u.line_buf.release();
+            u.line_buf.reset(grown);
+            u.line_cap = cap;
+        }
+        char *buf = u.line_buf.get();
+        const std::size_t room = u.line_cap - len;
+        if (!std::fgets(buf + len, static_cast<int>(room), u.f))
+            break;
+        if (std::feof(u.f)) {
+            // The last record, without a line end: its length from the file's position when
+            // there is one, so that a NUL in it is kept.
+            const long end = std::ftell(u.f);
+            const std::size_t at_least = len + std::strlen(buf + len);
+            len = end >= u.pos + static_cast<long>(at_least) &&
+                          end < u.pos + static_cast<long>(len + room)
+                      ? static_cast<std::size_t>(end - u.pos)
+                      : at_least;
+            break;
+        }
+        // fgets stopped at the line end or filled the room: no line end is in what it read
+        // before the first one.
+        const void *nl = std::memchr(buf + len, '\n', room - 1);
+        if (nl) {
+            len = static_cast<std::size_t>(static_cast<const char *>(nl) - buf) + 1;
+            ended = true;
+            break;
+        }
+        len += room - 1;
+        if (len > Max_Record_Length)
+            break;
+    }
+    if (len - (ended ? 1 : 0) > Max_Record_Length)
+        record_too_long(u);
+    if (len == 0) {
         rec.clear();
         // No end of file seen: a read error, or no memory for the record.
         if (std::ferror(u.f) || !std::feof(u.f)) {
@@ -219,14 +274,15 @@ int read_line(Unit &u, std::string &rec) {
         u.past_endfile = true;
         return IOSTAT_END;
     }
-    const long n = static_cast<long>(got);
-    if (buf[got - 1] == '\n') {
-        rec.assign(buf, static_cast<std::size_t>(got - 1));
+    const long n = static_cast<long>(len);
+    const char *buf = u.line_buf.get();
+    if (ended) {
+        rec.assign(buf, len - 1);
     } else {
         // The last record of a file without a final line end.
         std::clearerr(u.f);
         u.open_record = true;
-        rec.assign(buf, static_cast<std::size_t>(got));
+        rec.assign(buf, len);
     }
     if (!rec.empty() && rec.back() == '\r')
         rec.pop_back();

@@ -3,6 +3,7 @@
 // texts are opened through text_units.h, write-then-replace units through files.h.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,12 @@ std::optional<long> unit_record(int unit);
 int rewind_unit(int unit);
 // Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.
 int backspace_unit(int unit);
+
+// The longest record a read takes: more than any line of the suite's inputs (CIF text fields,
+// a pattern of a million numbers on one line). A longer one (a device such as /dev/zero, a
+// binary file) is said on standard output, naming the file and the line, and the read throws
+// Record_Too_Long (program_stop.h), which ends the run with status 1.
+inline constexpr std::size_t Max_Record_Length = std::size_t{1} << 24;
 
 // Reads one record (without its line end, a carriage return before it dropped);
 // 0, IOSTAT_END or a positive error. Transfers on a unit that is not open give

@@ -279,6 +279,55 @@ TEST(KstrBadInput, XySigmaFilesReportZeroSigmasAndRefuseNaN) {
     }
 }
 
+// An x-y file without a heading keeps every point, whatever it starts with: the lines before
+// the first one of two or three numbers are comments (six at most), and a heading line that
+// does not read as numbers stays one.
+TEST(KstrBadInput, XyFilesWithoutHeadingKeepEveryPoint) {
+    const std::string xye = read_file(Patterns / "PBSO4_CWN.xye");
+    const std::string points = xye.substr(xye.find('\n') + 1);
+    // Two columns, tab-separated with trailing blanks, as fityk's samples are written.
+    std::string two_columns;
+    for (std::size_t at = 0; at < points.size();) {
+        const std::size_t end = points.find('\n', at);
+        const std::string line = points.substr(at, end - at);
+        const std::size_t blank = line.find(' ');
+        two_columns += line.substr(0, blank) + "\t" +
+                       line.substr(blank + 1, line.find(' ', blank + 1) - blank - 1) + "   \n";
+        at = end + 1;
+    }
+    struct Case {
+        std::string name, text, listed;
+    };
+    const std::vector<Case> cases = {
+        {"one comment", xye,
+         "    First line is considered as COMMENT (except for TSAMP keyword): the points start on "
+         "line 2"},
+        {"points only", points, "    No line is considered as COMMENT: the points start on line 1"},
+        {"two columns", two_columns,
+         "    No line is considered as COMMENT: the points start on line 1"},
+        {"text and numbers that are no point", "PbSO4\n1 2 3 4\ne5 10\n1,5 2 3 4\n" + points,
+         "    First 4 lines are considered as COMMENTS (except for TSAMP keyword): the points "
+         "start on line 5"},
+        {"six text lines", "a\nb\nc\nd\ne\nf\n" + points,
+         "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        ASSERT_TRUE(copy_example(dir.path(), "pbso4n.pcr", "PBSO4.CWN", "PBSO4_CWN.xye"));
+        ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
+                         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1"));
+        write_file(dir.path() / "PBSO4_CWN.xye", c.text);
+        const Kstr_Run r = kstr(dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string out = read_file(dir.path() / "pbso4n.out");
+        EXPECT_TRUE(has(out, c.listed + "\n")) << out.substr(0, 6000);
+        EXPECT_TRUE(has(out, "    2Thmin:      10.000000  2Thmax:     155.850006  Step:       "
+                             "0.050000  No. of points:   2918\n"))
+            << out.substr(0, 6000);
+    }
+}
+
 TEST(KstrBadInput, ACutControlFileNamesWhereItEnds) {
     lkrn_test::Scratch_Dir dir;
     ASSERT_TRUE(copy_example(dir.path()));

@@ -5,10 +5,13 @@
 // characters are taken whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -191,6 +194,132 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
             ASSERT_TRUE(after.count(name)) << name;
             EXPECT_TRUE(after.at(name) == text) << name << " changed";
         }
+    }
+}
+
+// A text with one part replaced (the first, which must be there).
+void edit_file(const fs::path &file, const std::string &from, const std::string &to) {
+    std::string text = read_file(file);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    write_file(file, text.replace(at, from.size(), to));
+}
+
+// A run refused after it opened its outputs leaves every file of the good run before it as it
+// was, no new file beside them, and names the input at fault.
+TEST(ProgramOutputs, ARefusedRunKeepsEarlierResults) {
+    struct Refusal {
+        std::string program;
+        std::string file; // of the code "job"
+        std::string from, to;
+    };
+    const std::vector<Refusal> refusals = {
+        {"siftora", "NaCl.hkl", "", "1000   0   0   10.00    1.00\n"},
+        {"fourier", "job.inp", "spgr F m -3 m", "spgr X q -3 m"},
+        {"orbisect", "job.smb", "KVEC 0.5 0.5 0.5 L\n", ""},
+        {"CORPEX", "job.lkf", "CELL 8.46468", "CELL NaN"},
+        {"Quellmark", "job.lkf", "TEMPARM 1.0 0.9 20", "TEMPARM 1.0 0.9 0"},
+        {"vexpro", "job.sat", "CWTOL 1.0000 0.100", "CWTOL 1.0000 nan"},
+    };
+    for (const Refusal &x : refusals) {
+        SCOPED_TRACE(x.program);
+        const auto p = std::find_if(programs().begin(), programs().end(),
+                                    [&](const Program &q) { return q.name == x.program; });
+        ASSERT_NE(p, programs().end());
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p->prepare(dir, "job");
+        const auto good = run_process(p->exe, p->args("job"), dir, p->input);
+        ASSERT_EQ(good.status, 0) << good.out;
+        edit_file(dir / x.file, x.from, x.to);
+        const auto before = files_of(dir);
+        const auto refused = run_process(p->exe, p->args("job"), dir, p->input);
+        EXPECT_EQ(refused.status, 1) << refused.out;
+        EXPECT_TRUE(has(refused.out, " => " + x.file)) << refused.out;
+        const auto after = files_of(dir);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto &[name, text] : before) {
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_TRUE(after.at(name) == text) << name << " changed";
+        }
+    }
+}
+
+// The temporaries a killed run left beside its outputs are cleared by the next run; one that
+// a running writer holds (its lock taken here) is left to it.
+TEST(ProgramOutputs, TheNextRunClearsWhatAKilledRunLeft) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"siftora", {"job.out", "job.int", "job.rej"}},
+        {"fourier", {"job.fout", "job.pks", "job.bin", "job.vts", "job.pdb", "job.pgrid"}},
+    };
+    for (const auto &[name, outputs] : cases) {
+        SCOPED_TRACE(name);
+        const auto p = std::find_if(programs().begin(), programs().end(),
+                                    [&](const Program &q) { return q.name == name; });
+        ASSERT_NE(p, programs().end());
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path() / "run";
+        fs::create_directories(dir);
+        p->prepare(dir, "job");
+        for (const std::string &f : outputs)
+            write_file(dir / ("." + f + ".new-a1B2c3"), "left by a killed run\n");
+        const fs::path held = dir / ("." + outputs[0] + ".new-Held00");
+        write_file(held, "still being written\n");
+        const int fd = ::open(held.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const auto r = run_process(p->exe, p->args("job"), dir, p->input);
+        ::close(fd);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const std::string &f : outputs) {
+            EXPECT_TRUE(fs::exists(dir / f)) << f;
+            EXPECT_FALSE(fs::exists(dir / ("." + f + ".new-a1B2c3"))) << f;
+        }
+        EXPECT_TRUE(fs::exists(held));
+    }
+}
+
+// An input without line ends (a device) is refused at the first line past the bound, naming
+// the file and the line, with status 1: it was read whole into memory until the kernel
+// stopped the program.
+TEST(ProgramOutputs, AnInputWithoutLineEndsIsRefused) {
+    struct Reader {
+        std::string exe, input;
+        std::vector<std::string> args;
+        std::string commands = {}; // a file that names the input, when the program needs one
+    };
+    const std::vector<Reader> readers = {
+        {SIFTORA_PATH,
+         "z.hkl",
+         {"j"},
+         "TITLE t\nINPFIL z.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 1\n"},
+        {FOURIER_PATH,
+         "z.fou",
+         {"j"},
+         "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou z.fou\n"},
+        {CORPEX_PATH, "z.lkf", {"z"}},
+        {ORBISECT_PATH, "z.smb", {"z.smb"}},
+        {VEXPRO_PATH, "z.sat", {"z"}},
+        {QUELLMARK_PATH, "z.lkf", {"z"}},
+        {QUEVALT_PATH, "z.cif", {"z.cif"}},
+        {KSTR_PATH, "z.pcr", {"z"}},
+        {PHASMORO_PATH, "z.cif", {"z.cif"}},
+        {TRINAC06_PATH, "z.qdx", {"z.qdx"}},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.exe);
+        lkrn_test::Scratch_Dir scratch;
+        const fs::path dir = scratch.path();
+        fs::create_symlink("/dev/zero", dir / r.input);
+        if (!r.commands.empty())
+            write_file(dir / (r.exe == SIFTORA_PATH ? "j.red" : "j.inp"), r.commands);
+        const auto run = run_process(r.exe, r.args, dir, "\n");
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_TRUE(has(run.out, " => " + r.input +
+                                     ", line 1: a line longer than 16777216 "
+                                     "characters: not a text file of the suite\n"))
+            << run.out;
     }
 }
 

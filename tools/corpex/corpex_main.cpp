@@ -215,6 +215,19 @@ void Get_File_Names(const std::vector<std::string> &words) {
         Output_File_Name.substr(0, std::min(Output_File_Name.size(), File_Name_Length));
 }
 
+// The text of a molecule reader that met the end of the file: no more molecules.
+constexpr std::string_view Molecule_Not_Found = "Molecule not found in file! ";
+
+// The line of the first "mole" keyword after line `after` of the structure file.
+long mole_line_after(long after) {
+    rt::rewind_unit(Input_Unit);
+    std::string line;
+    for (long number = 1; next_lowered(line); ++number)
+        if (number > after && line.starts_with("mole"))
+            return number;
+    return 0;
+}
+
 bool read_molecule() {
     if (rt::open_unit(Input_Unit, Input_File_Name, {rt::Status::Old, rt::Action::Read}) != 0) {
         put(" => The structure file " + Input_File_Name + " cannot be opened");
@@ -228,15 +241,36 @@ bool read_molecule() {
     }
     for (int n = 1;; ++n) {
         if (n > Max_Molecules) {
+            // One more would be left out without a word: the file is refused.
+            Molecule_Type more;
+            const long before = rt::unit_record(Input_Unit).value_or(0);
+            mo::Read_Molecule_Unit(Input_Unit, more);
+            if (!mo::ERR_Molec) {
+                Read_Failure_Line = static_cast<int>(mole_line_after(before));
+                Read_Failure = "molecule " + rt::int_text(n) + " (\"" +
+                               lkrn_text::trimmed(more.Molecule_Name) + "\"): at most " +
+                               rt::int_text(Max_Molecules) + " molecules can be converted";
+                put(" => " + Read_Failure);
+                N_Molecules = 0;
+                return false;
+            }
             N_Molecules = Max_Molecules;
             break;
         }
         N_Molecules = n;
         mo::Read_Molecule_Unit(Input_Unit, Molecule_List[static_cast<std::size_t>(n - 1)]);
         if (mo::ERR_Molec) {
-            if (n == 1) {
-                put("  Error in read_molecule: " + lkrn_text::trimmed(mo::ERR_Molec_Mess));
-                Read_Failure = lkrn_text::trimmed(mo::ERR_Molec_Mess);
+            // The end of the molecules, or one that cannot be read: this one is refused.
+            const std::string why = lkrn_text::trimmed(mo::ERR_Molec_Mess);
+            if (n == 1 || why != lkrn_text::trimmed(Molecule_Not_Found)) {
+                put("  Error in read_molecule: " + why);
+                Read_Failure = why;
+                if (why != lkrn_text::trimmed(Molecule_Not_Found))
+                    Read_Failure_Line = static_cast<int>(rt::unit_record(Input_Unit).value_or(0));
+                if (n > 1) {
+                    N_Molecules = 0;
+                    return false;
+                }
             }
             N_Molecules = n - 1;
             break;
@@ -277,7 +311,7 @@ int corpex_main(const std::vector<std::string> &args) {
         put(No_Molecule);
         if (!File_Names_Error)
             lkrn_console_messages::write_file_failure(
-                Input_File_Name, 0,
+                Input_File_Name, Read_Failure_Line,
                 Read_Failure.empty() ? "no molecule in the file" : Read_Failure);
         Close_Files(false);
         return 1;

@@ -13,6 +13,7 @@
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 #include "tools/fourier/fourier_detail.h"
@@ -108,6 +109,7 @@ bool read_reflection_file(Fourier_Settings &F) {
         return p >= 1 && p <= n.n ? n.i[static_cast<std::size_t>(p - 1)] : 0;
     };
     int counted = 0, short_lines = 0;
+    long first_short = 0;
     std::string rec;
     bool ok = true, keep_open = false;
     F.Reading_File = F.Reflection_File;
@@ -136,8 +138,17 @@ bool read_reflection_file(Fourier_Settings &F) {
             ok = false;
             break;
         }
+        // getnum takes "e5" and "." for 0 and "1.2.3" for 1.23: a line of such is no line
+        // of numbers.
+        if (const std::string bad = rt::first_non_number(rec, n.n); !bad.empty()) {
+            fail(F, "In the Reflections File: \"" + bad + "\" is not a number");
+            ok = false;
+            break;
+        }
         if (n.n < 5) {
-            if (++short_lines >= 4) {
+            if (short_lines++ == 0)
+                first_short = F.Reading_Line;
+            if (short_lines >= 4) {
                 fail(F, "In the Reflections File...");
                 ok = false;
                 break;
@@ -200,6 +211,15 @@ bool read_reflection_file(Fourier_Settings &F) {
     }
     if (!keep_open)
         rt::close_unit(Unit_Reflections);
+    // The lines passed over are said: a map from fewer reflections than the file holds.
+    if (ok && short_lines > 0) {
+        const std::string said = rt::int_text(short_lines) +
+                                 " line(s) of the Reflections File with fewer than 5 numbers "
+                                 "passed over, the first on line " +
+                                 rt::int_text(first_short);
+        lkrn_console_messages::Info_Message(said, Unit_Listing);
+        lkrn_console_messages::Info_Message(said, Console);
+    }
     if (ok) {
         F.Reading_File = F.Input_File;
         F.Reading_Line = 0;

@@ -6,6 +6,7 @@
 #include "library/foundation/messages.h"
 #include "library/geometry/grid_files.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -128,6 +129,11 @@ void Fourier_Command_Line(Fourier_Settings &F, const std::vector<std::string> &a
 }
 
 void Open_Fourier_Files(Fourier_Settings &F) {
+    // What a killed run left beside the outputs; a run still writing keeps its own.
+    const std::string code(lkrn_text::trim_right(F.File_Code));
+    for (const std::string &f : {F.Listing_File, F.Peaks_File, F.Binary_File, code + ".vts",
+                                 code + ".pdb", code + ".pgrid"})
+        rt::remove_stale_replacements(f);
     F.Reading_File = F.Input_File;
     if (!rt::file_exists(F.Input_File)) {
         detail::fail(F, "Input Control File does not exist", Console);
@@ -170,11 +176,14 @@ void Fourier_Finish(Fourier_Settings &F, double cpu_seconds) {
     rt::write_record(unit, detail::asterisk_line());
 }
 
-void Close_Fourier_Files(Fourier_Settings &) {
+void Close_Fourier_Files(Fourier_Settings &F) {
     for (int u : {Unit_Input, Unit_Reflections, Unit_Atoms, Unit_Peaks, Unit_Binary, Unit_Mem,
                   Unit_Listing})
         if (rt::unit_opened(u))
-            rt::close_unit(u);
+            // The listing of a failed run takes the place of no earlier one: the failure is
+            // on the console too.
+            u == Unit_Listing &&F.Error != 0 ? rt::close_unit_keeping_earlier(u)
+                                             : rt::close_unit(u);
 }
 
 int fourier_main(const std::vector<std::string> &args) {

@@ -8,6 +8,7 @@
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -146,10 +147,11 @@ void ks_header() {
     rt::write_record(u, "  ");
 }
 
-void close_all() {
+// A run that stops keeps the outputs of the run before it: its message is on the console.
+void close_all(bool stopped = false) {
     for (int u : {Unit_Input, Unit_Listing, Unit_Ks})
         if (rt::unit_opened(u))
-            rt::close_unit(u);
+            stopped ? rt::close_unit_keeping_earlier(u) : rt::close_unit(u);
 }
 
 // Free-format reals of a text; false when fewer than n numbers can be read.
@@ -234,7 +236,7 @@ void keyword_spgr(const std::string &line) {
 
 [[noreturn]] void stop_run(std::string_view message) {
     screen(message);
-    close_all();
+    close_all(true);
     const std::size_t from = message.find_first_not_of(" =>");
     lkrn_console_messages::write_file_failure(
         input_file.empty() ? input_code : input_file, input_line,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -6,6 +7,7 @@
 #include "library/foundation/math_gen.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/format.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tools/orbisect/orbisect.h"
@@ -105,6 +107,8 @@ void Atom_Keyword(const std::string &line) {
     std::array<int, 10> iv{};
     int n = 0;
     su::getnum(rest, v, iv, n);
+    if (const std::string bad = rt::first_non_number(rest, std::min(n, 3)); !bad.empty())
+        stop_run(" => Error reading " + trim(line) + ": \"" + bad + "\" is not a number");
     if (n < 3 || lkrn_math_general::ERR_MathGen || !within_cells({v[0], v[1], v[2]}))
         stop_run(" => Error reading " + trim(line));
     Vec3f x{v[0], v[1], v[2]};

@@ -11,6 +11,7 @@
 #include "library/geometry/geometry.h"
 #include "library/refcodes/refcodes.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -72,8 +73,38 @@ void refuse_non_finite(std::string_view file, int header_lines = 0) {
         return;
     const std::string why = rt::non_finite_reason(bad->item);
     put(Console, " => " + why);
-    rt::close_unit(Run_Data.Out_Unit, false);
+    rt::close_unit_abandoning(Run_Data.Out_Unit);
     lkrn_console_messages::write_file_failure(file, bad->line, why);
+    Stop_After_Enter();
+}
+
+// A TEMPARM line that leaves no temperature to anneal at would report the start, untouched,
+// as the solution: refused naming the line and the value.
+void refuse_no_temperatures(const std::string &file) {
+    const auto &c = Run_Data.SA_Conditions;
+    std::string why;
+    if (c.num_temps < 1)
+        why = "the number of temperatures " + rt::int_text(c.num_temps) + " is not at least 1";
+    else if (!(c.T_ini > 0.0f))
+        why = "the initial temperature " + lkrn_text::trimmed(rt::list_directed(c.T_ini)) +
+              " is not positive";
+    else if (!(c.anneal > 0.0f))
+        why = "the annealing factor " + lkrn_text::trimmed(rt::list_directed(c.anneal)) +
+              " is not positive";
+    if (why.empty())
+        return;
+    const auto &lines = Run_Data.Input_Lines;
+    int at = 0;
+    bool in_block = false;
+    for (int i = 0; i < std::min(lines.nlines, static_cast<int>(lines.line.size())); ++i) {
+        const std::string key = lkrn_text::upper(std::string_view(lines.line[i]).substr(0, 7));
+        in_block = in_block || key == "SIM_ANN";
+        if (in_block && key == "TEMPARM")
+            at = i + 1;
+    }
+    put(Console, " => Error setting Simulated Annealing conditions: TEMPARM in line " +
+                     rt::int_text(at) + " of " + file + ": " + why);
+    lkrn_console_messages::write_file_failure(file, at, "TEMPARM: " + why);
     Stop_After_Enter();
 }
 
@@ -289,6 +320,7 @@ void observations() {
         put(Console, " => Error reading observations");
         put(Console, trim_right(O.Err_Obs_Mess));
         lkrn_console_messages::write_file_failure(name, O.Err_Obs_Line, O.Err_Obs_Mess);
+        rt::close_unit_keeping_earlier(Run_Data.Out_Unit);
         throw rt::Program_Stop("observations", 1);
     }
     if (selected({7, 10, 11}))
@@ -341,13 +373,15 @@ void stop_unless_annealed(int u) {
     put(Console, head);
     put(u, head);
     put(u, trim_right(sa::ERR_SimAnn_Mess));
-    rt::close_unit(u);
     Stop_After_Enter();
 }
 
 } // namespace
 
 void Stop_After_Enter(int status) {
+    // A refused run keeps the listing of the run before it; its message is on the console.
+    if (status != 0)
+        rt::close_unit_keeping_earlier(Run_Data.Out_Unit);
     put(Console, "");
     put(Console, " => Press <Enter> to finish ...");
     std::string answer;
@@ -409,10 +443,8 @@ void quellmark_main(const std::vector<std::string> &args) {
     sfl::ERR_Form = false;
     sfl::Read_Structure_File(lkf, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Opt_Atoms, "LKF",
                              std::nullopt, nullptr, &Run_Data.Input_Lines);
-    if (sfl::ERR_Form) {
-        rt::close_unit(L);
+    if (sfl::ERR_Form)
         fail(sfl::ERR_Form_Mess);
-    }
 
     lkrn_crystal_metrics::write_crystal_cell(Run_Data.Opt_Cell, L);
     lkrn_crystallographic_symmetry::write_spacegroup(Run_Data.Opt_SpG, L);
@@ -471,6 +503,7 @@ void quellmark_main(const std::vector<std::string> &args) {
         put(Console, " => Error setting Simulated Annealing conditions");
         fail(sa::ERR_SimAnn_Mess);
     }
+    refuse_no_temperatures(lkf);
     sa::Write_SimAnn_Conditions(L, Run_Data.SA_Conditions);
     const double start = rt::cpu_time();
 

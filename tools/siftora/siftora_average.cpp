@@ -1,8 +1,11 @@
 // Averaging of the groups of equivalent reflections and the agreement statistics.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"
@@ -15,6 +18,7 @@ namespace lkrn_siftora {
 namespace rt = lkrn_runtime;
 namespace mg = lkrn_math_general;
 namespace ru = lkrn_reflections_utilities;
+using lkrn_vec3::Mat3i;
 
 namespace {
 
@@ -39,6 +43,63 @@ int arm_of(const Siftora_Run &R, const Vec3 &h, Vec3i &hint) {
     }
     hint = nearest(h);
     return 0;
+}
+
+// The rotations that equivalence applies (with their negatives under Friedel's law), when
+// they form a group: then two integral indices are equivalent exactly when their orbits share
+// one largest member. Empty when they do not close, as in a group given by a partial list.
+std::vector<Mat3i> closed_rotations(const Space_Group_Type &G, bool friedel) {
+    const int n =
+        std::min(std::max(1, G.Centre_Kind) * G.Num_Reduced_Ops, static_cast<int>(G.SymOp.size()));
+    std::vector<Mat3i> m;
+    auto add = [&m](const Mat3i &r) {
+        if (std::find(m.begin(), m.end(), r) == m.end())
+            m.push_back(r);
+    };
+    for (int j = 0; j < n; ++j) {
+        const Mat3i &r = G.SymOp[static_cast<std::size_t>(j)].Rot;
+        add(r);
+        if (friedel)
+            add(-r);
+    }
+    for (const Mat3i &a : m)
+        for (const Mat3i &b : m)
+            if (std::find(m.begin(), m.end(), a * b) == m.end())
+                return {};
+    return m;
+}
+
+std::int64_t packed(const Vec3i &h) {
+    constexpr std::int64_t Bias = 1 << 20;
+    return ((h[0] + Bias) << 42) | ((h[1] + Bias) << 21) | (h[2] + Bias);
+}
+
+// For each observation the next one of its class of equivalent integral indices (-1: none),
+// so that a group is gathered from its own class, not by testing every reflection within
+// the key window: dense lists have thousands there. Empty when no such classes can be formed.
+std::vector<int> next_equivalent(const Siftora_Run &R) {
+    const std::vector<Mat3i> rot = closed_rotations(R.SpG, R.S.Friedel);
+    if (rot.empty() || R.S.K_Given)
+        return {};
+    const int n = static_cast<int>(R.Obs.size());
+    std::vector<std::int64_t> cls(static_cast<std::size_t>(n));
+    for (int e = 0; e < n; ++e) {
+        const Vec3i h = nearest(R.Obs[static_cast<std::size_t>(e)].H);
+        std::int64_t top = packed(h);
+        for (const Mat3i &r : rot)
+            top = std::max(top, packed(ru::hr_i(h, r)));
+        cls[static_cast<std::size_t>(e)] = top;
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&cls](int a, int b) {
+        return cls[static_cast<std::size_t>(a)] < cls[static_cast<std::size_t>(b)];
+    });
+    std::vector<int> next(static_cast<std::size_t>(n), -1);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        if (cls[static_cast<std::size_t>(order[i])] == cls[static_cast<std::size_t>(order[i + 1])])
+            next[static_cast<std::size_t>(order[i])] = order[i + 1];
+    return next;
 }
 
 void observation_line(const Siftora_Run &R, int e, int arm, const Vec3i &hint, std::string &buf) {
@@ -90,6 +151,9 @@ void Average_Equivalents(Siftora_Run &R) {
     double sum_i = 0.0, sum_dev = 0.0, A = 0.0, B = 0.0;
     const int every = std::max(n / 60, 100);
     std::string buf;
+    // Keys ascend, so the members of a class past the window end the search as the others do.
+    const std::vector<int> next = next_equivalent(R);
+    auto following = [&next](int f) { return next.empty() ? f + 1 : next[f]; };
 
     for (int e = 0; e < n; ++e) {
         if ((e + 1) % every == 0)
@@ -120,7 +184,7 @@ void Average_Equivalents(Siftora_Run &R) {
         double wsum = 1.0 / (static_cast<double>(oe.Sigma) * oe.Sigma);
         observation_line(R, e, arm, hint, buf);
 
-        for (int f = e + 1; f < n; ++f) {
+        for (int f = following(e); f >= 0 && f < n; f = following(f)) {
             const Observation &of = R.Obs[f];
             if (std::abs(of.Key - oe.Key) > 0.2f)
                 break;

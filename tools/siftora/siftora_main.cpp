@@ -1,11 +1,13 @@
 // The run flow of siftora: files, banner, listing header, space group, group of k, twin
 // laws, averaging, the .int file and the final summary.
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_gen.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -24,11 +26,13 @@ const std::vector<std::string> Banner = {
     "       ===============================",
     "       Latkern diffraction suite developers (version 2026-12)", "       "};
 
-// The run's units stay open until the end, also when the run stops early.
+// The run's units stay open until the end. A run that stops early leaves the outputs of the
+// run before it as they were: its own are unfinished, and its message is on the console.
 struct Run_Units {
     ~Run_Units() {
+        const bool stopped = std::uncaught_exceptions() > 0;
         for (int u : {Unit_Reflections, Unit_Listing, Unit_Int, Unit_Reject, Unit_Control})
-            rt::close_unit(u);
+            stopped ? rt::close_unit_abandoning(u) : rt::close_unit(u);
     }
 };
 
@@ -39,6 +43,8 @@ void open_old(int unit, const std::string &name) {
 }
 
 void open_output(int unit, const std::string &name) {
+    // What a killed run left beside the file; a run still writing keeps its own.
+    rt::remove_stale_replacements(name);
     if (rt::open_unit(unit, name, {rt::Status::Replace, rt::Action::Write}) != 0)
         stop({" => Cannot open the output file: " + name}, {name, 0, "cannot be created"});
 }

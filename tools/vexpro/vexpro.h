@@ -25,6 +25,8 @@ struct Sat_Search_Type {
     Output_Level Output = Output_Level::Short;
     std::array<float, 6> K_Range{0, 1, 0, 1, 0, 1};
     std::array<int, 3> K_Div{200, 200, 200};
+    // What the grid search does with the range and divisions given, when it is not plain.
+    std::vector<std::string> Grid_Notes;
     int Nsat = 0;
     std::vector<float> S; // d*, 1/angstrom
     std::vector<float> P; // position: 2theta or time of flight

@@ -4,6 +4,7 @@
 
 #include "library/foundation/messages.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -90,7 +91,8 @@ int vexpro_main(const std::vector<std::string> &args) {
         time_block(Console, t);
         time_block(Kup_Unit, t);
     }
-    rt::close_unit(Kup_Unit);
+    // A refused input keeps the results of the run before it.
+    error != 0 ? rt::close_unit_keeping_earlier(Kup_Unit) : rt::close_unit(Kup_Unit);
     put(Console, "");
     rt::write_no_advance(Console, " => Press <enter> to finish ");
     answer();

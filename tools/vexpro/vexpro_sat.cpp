@@ -219,7 +219,7 @@ void Read_Sat_File(int &error) {
     Sat_Search_Type T;
     bool cell_given = false;
     List_Kind kind = List_Kind::None;
-    int list_line = 0, k_div_line = 0;
+    int list_line = 0, k_div_line = 0, k_range_line = 0;
     std::vector<float> values;
     try {
         for (int i = 0; i < n; ++i) {
@@ -281,6 +281,7 @@ void Read_Sat_File(int &error) {
                 auto &k = T.K_Range;
                 if (rt::read_list(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0 || !finite(k))
                     throw Failed{" => Error reading the k-vectors range values", i + 1};
+                k_range_line = i + 1;
             } else if (key == "K_DIV") {
                 auto &d = T.K_Div;
                 if (rt::read_list(args, {d[0], d[1], d[2]}) != 0)
@@ -323,6 +324,30 @@ void Read_Sat_File(int &error) {
     if (kind == List_Kind::None) {
         failure(" => No list of satellite peak positions has been provided!", 0);
         return;
+    }
+    // A reversed range, or a range cut in no divisions, is searched at its minimum only, and
+    // the defaults are a grid of millions of points: the listing says what is searched.
+    if (!T.Commensurate) {
+        const std::string at = " => " + trimmed(name) + ", line ";
+        for (int a = 0; a < 3; ++a) {
+            const std::string k = std::string("k") + "xyz"[a];
+            const float lo = T.K_Range[2 * a], hi = T.K_Range[2 * a + 1];
+            const std::string only =
+                ": only " + k + " =" + rt::write_fmt("(f8.4)", {lo}) + " is searched";
+            if (hi < lo)
+                T.Grid_Notes.push_back(at + rt::int_text(k_range_line) + ": the range of " + k +
+                                       " is reversed (" + k + "max below " + k + "min)" + only);
+            else if (hi - lo >= 1.0e-6f && T.K_Div[a] < 1)
+                T.Grid_Notes.push_back(at + rt::int_text(k_div_line) + ": " +
+                                       rt::int_text(T.K_Div[a]) + " divisions of the range of " +
+                                       k + only);
+        }
+        if (k_range_line == 0 || k_div_line == 0)
+            T.Grid_Notes.push_back(
+                " => No " + std::string(k_range_line == 0 ? "K_RANGE" : "") +
+                (k_range_line == 0 && k_div_line == 0 ? " or " : "") +
+                (k_div_line == 0 ? "K_DIV" : "") + " in " + trimmed(name) +
+                ": the default grid is searched (K_RANGE 0 1 0 1 0 1, K_DIV 200 200 200)");
     }
     // The grid is walked point by point with integer counters.
     if (!T.Commensurate) {

@@ -418,6 +418,8 @@ void Search_K_Vectors() {
     const auto &kr = T.K_Range;
     const std::array<int, 3> nd = grid_divisions(T);
     const long long total = static_cast<long long>(nd[0] + 1) * (nd[1] + 1) * (nd[2] + 1);
+    for (const std::string &note : T.Grid_Notes)
+        both(note);
     put(Console, rt::write_fmt("(a,i12)", {" =>  Total number of points in the grid :", total}));
     put(Kup_Unit, "");
     put(Kup_Unit, rt::write_fmt("(a,i12)", {" =>  Total number of points in the grid :", total}));

@@ -241,7 +241,7 @@ TEST_F(Layouts, XySigmaInterpolatedOntoTheGrid) {
 
 TEST_F(Layouts, XySigmaWithoutHeading) {
     write_file("a.dat",
-               "c1\nc2 TSAMP 12.5\nc3\nc4\n10 5 1\nc6\n! skipped\n 10.0 -5 2\n 0 0 0\n11.0 20 "
+               "c1\nc2 TSAMP 12.5\nc3\nc4\n10 5 1 4\nc6\n! skipped\n 10.0 -5 2\n 0 0 0\n11.0 20 "
                "0\n0 7 0\n13 30 0\n");
     pattern(1, 10, "a", "");
     EXPECT_EQ(read(1), "");

@@ -158,9 +158,9 @@ TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
     // rounding to four decimals.
     const Points twin = read_as("data_files/PG3_22048.xye", 10, -1);
     ASSERT_EQ(twin.stop, "");
-    ASSERT_EQ(twin.x.size(), 6824u - 5u); // its first five points are comments
+    ASSERT_EQ(twin.x.size(), 6824u); // its first line, a heading, is the one comment
     for (std::size_t j = 0; j < twin.x.size(); ++j) {
-        const std::size_t i = j + 5;
+        const std::size_t i = j;
         const float dx = xy.x[i + 1] - xy.x[i];
         ASSERT_NEAR(twin.x[j], 0.5f * (xy.x[i] + xy.x[i + 1]), 1e-4f * twin.x[j]) << j;
         if (twin.y[j] <= 1.0e-5f) // rounded to zero in the twin: the reader's floor
@@ -209,7 +209,7 @@ TEST_F(Real_Files, XySigmaTwinsGiveTheGsasPoints) {
         std::size_t shared;
     };
     const Case cases[] = {
-        {"PBSO4.XRA", "PBSO4_XRA.xye", 0, 5995},
+        {"PBSO4.XRA", "PBSO4_XRA.xye", 0, 6000},
         {"PBSO4.CWN", "PBSO4_CWN.xye", 1, 0},
         {"LaMnO3_50k.gsas", "LaMnO3_50k.xye", 1, 0},
     };
@@ -222,10 +222,11 @@ TEST_F(Real_Files, XySigmaTwinsGiveTheGsasPoints) {
             EXPECT_EQ(x.x.size(), c.shared) << c.twin;
         }
         ASSERT_GT(x.x.size(), 2000u) << c.twin;
-        for (std::size_t j = 0; j < x.x.size() && j + 5 < g.x.size(); ++j) {
-            ASSERT_NEAR(x.x[j], g.x[j + 5], 1e-4f) << c.twin << " " << j;
-            ASSERT_NEAR(x.y[j], g.y[j + 5], 1e-4f) << c.twin << " " << j;
-            ASSERT_NEAR(x.sigma[j], g.sigma[j + 5], 1e-4f) << c.twin << " " << j;
+        // Every point of the twin, its first included: only its heading line is a comment.
+        for (std::size_t j = 0; j < x.x.size() && j < g.x.size(); ++j) {
+            ASSERT_NEAR(x.x[j], g.x[j], 1e-4f) << c.twin << " " << j;
+            ASSERT_NEAR(x.y[j], g.y[j], 1e-4f) << c.twin << " " << j;
+            ASSERT_NEAR(x.sigma[j], g.sigma[j], 1e-4f) << c.twin << " " << j;
         }
     }
 }

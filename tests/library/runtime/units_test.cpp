@@ -2,6 +2,7 @@
 #include "library/runtime/units.h"
 
 #include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
 #include "library/runtime/stream_io.h"
 
 #include <gtest/gtest.h>
@@ -499,5 +500,53 @@ TEST(Units, GfortranPositioningScenario) {
             continue;
         }
         EXPECT_EQ(got[k], want[k]);
+    }
+}
+
+// Records of every length up to the bound are read whole, the records after them too, with a
+// NUL kept and the last one without a line end; one past it stops the run naming the file and
+// the line.
+TEST(Units, RecordsUpToTheBoundAndPast) {
+    const std::size_t max = rt::Max_Record_Length;
+    struct Case {
+        std::string text;
+        std::vector<std::string> records; // read before the end, or before the refusal
+        bool refused;
+    };
+    const std::string longest(max, 'x');
+    const std::vector<Case> cases = {
+        {"a\n" + longest + "\nb\n", {"a", longest, "b"}, false},
+        {"a\n" + longest, {"a", longest}, false},
+        {"a\r\n" + std::string(300, 'y') + "\n", {"a", std::string(300, 'y')}, false},
+        {std::string("n\0l\nla\0st", 9), {std::string("n\0l", 3), std::string("la\0st", 5)}, false},
+        {"a\n" + longest + "x\nb\n", {"a"}, true},
+        {"a\n" + longest + "x", {"a"}, true},
+        {std::string(3 * max, '\0'), {}, true},
+    };
+    Temp_File t("units_bound.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        {
+            std::ofstream out(t.path, std::ios::binary);
+            out << c.text;
+        }
+        ASSERT_EQ(rt::open_unit(22, t.path, {rt::Status::Old, rt::Action::Read}), 0);
+        std::vector<std::string> got;
+        std::string rec;
+        bool refused = false;
+        try {
+            while (rt::read_record(22, rec) == 0)
+                got.push_back(rec);
+        } catch (const rt::Record_Too_Long &e) {
+            refused = true;
+            EXPECT_EQ(e.status, 1);
+            EXPECT_EQ(std::string(e.what()),
+                      " => " + t.path + ", line " + std::to_string(got.size() + 1) +
+                          ": a line longer than 16777216 characters: not a text file of the "
+                          "suite");
+        }
+        rt::close_unit(22);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_TRUE(got == c.records) << got.size() << " records";
     }
 }

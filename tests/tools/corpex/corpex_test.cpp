@@ -397,14 +397,13 @@ std::string zmatrix_block(int n) {
 
 TEST_F(Corpex_Test, TenMoleculesAtMost) {
     std::string text;
-    for (int n = 1; n <= 11; ++n)
+    for (int n = 1; n <= 10; ++n)
         text += zmatrix_block(n);
     write_file("many.lkf", text);
     const auto r = corpex({"many"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has(r.out, " => Number of molecules read: 10\n"));
     EXPECT_TRUE(has(r.out, "        Name of molecule #10: W10\n"));
-    EXPECT_FALSE(has(r.out, "W11"));
     // Without a cell and frames: the Z-matrix, spherical and Cartesian forms of each.
     EXPECT_EQ(count(r.out, " => Transformation from Z-matrix to cartesian of molecule #"), 10);
     EXPECT_TRUE(has(r.out, " => No cell given in the file"));
@@ -412,6 +411,16 @@ TEST_F(Corpex_Test, TenMoleculesAtMost) {
     EXPECT_EQ(count(out, "Type of Molecular description: CARTESIAN"), 10);
     EXPECT_FALSE(has(out, "Metric information"));
     EXPECT_FALSE(has(out, Spherical_Title));
+    // An eleventh is refused by its line, the ten converted before kept as they were.
+    const std::size_t line = lkrn_test::lines_of(text).size() + 1;
+    write_file("many.lkf", text + zmatrix_block(11));
+    const auto more = corpex({"many"});
+    EXPECT_EQ(more.status, 1) << more.out;
+    EXPECT_TRUE(has(more.out, " => many.lkf, line " + std::to_string(line) +
+                                  ": molecule 11 (\"W11\"): at most 10 molecules can be "
+                                  "converted\n"))
+        << more.out;
+    EXPECT_EQ(read_file("many.tpcr"), out);
 }
 
 TEST_F(Corpex_Test, CellLinesInAnyCaseTheLastValidWins) {
@@ -469,16 +478,42 @@ TEST_F(Corpex_Test, FilesThatGiveNoMolecule) {
          "  Error in read_molecule: Error reading the number of atoms in a molecule: MOLE "
          "999999999 SO4 F\n" +
              no_molecule +
-             " => m.lkf: Error reading the number of atoms in a molecule: MOLE 999999999 SO4 F\n"},
+             " => m.lkf, line 1: Error reading the number of atoms in a molecule: MOLE 999999999 "
+             "SO4 F\n"},
         // A coordinate no real holds: no molecule rather than infinities in the rigid bodies.
         {"MOLE 2 W F\n  O1 O 0 1e40 0\n  H1 H 0.1 0 0\n",
          "  Error in read_molecule: Error reading the atoms in the molecule: W\n" + no_molecule +
-             " => m.lkf: Error reading the atoms in the molecule: W\n"},
+             " => m.lkf, line 2: Error reading the atoms in the molecule: W\n"},
+        // Numbers as written: getnum reads "e5" and "." as 0, "1.2.3" as 1.23, stops at "1,5".
+        {"MOLE 2 W F\n  O1 O 0 0 0\n  H1 H 0.1 e5 0\n",
+         "  Error in read_molecule: Error reading the atoms in the molecule: W: \"e5\" is not a "
+         "number\n" +
+             no_molecule +
+             " => m.lkf, line 3: Error reading the atoms in the molecule: W: \"e5\" is not a "
+             "number\n"},
+        {"MOLE 2 W F\n  O1 O . 0 0\n  H1 H 0.1 0 0\n",
+         "  Error in read_molecule: Error reading the atoms in the molecule: W: \".\" is not a "
+         "number\n" +
+             no_molecule +
+             " => m.lkf, line 2: Error reading the atoms in the molecule: W: \".\" is not a "
+             "number\n"},
+        {"MOLE 1 W F\n  O1 O 1.2.3 0 0\n",
+         "  Error in read_molecule: Error reading the atoms in the molecule: W: \"1.2.3\" is not "
+         "a number\n" +
+             no_molecule +
+             " => m.lkf, line 2: Error reading the atoms in the molecule: W: \"1.2.3\" is not a "
+             "number\n"},
+        {"MOLE 1 W F\n  O1 O 0 1,5 0\n",
+         "  Error in read_molecule: Error reading the atoms in the molecule: W: \"1,5\" is not a "
+         "number\n" +
+             no_molecule +
+             " => m.lkf, line 2: Error reading the atoms in the molecule: W: \"1,5\" is not a "
+             "number\n"},
         {"MOLE -3 W Z\n", "  Error in read_molecule: Error reading the number of atoms in a "
                           "molecule: MOLE -3 W Z\n" +
                               no_molecule +
-                              " => m.lkf: Error reading the number of atoms in a molecule: "
-                              "MOLE -3 W Z\n"},
+                              " => m.lkf, line 1: Error reading the number of atoms in a "
+                              "molecule: MOLE -3 W Z\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -35,7 +35,9 @@ std::string run(Fourier_Settings &F, const std::string &cell, const Case &c) {
 TEST(FourierReflections, TableOfFiles) {
     const std::string p1 = "cell 10 10 3 90 90 90\nspgr P 1\nfour fobs\nfile fou r.fou\n";
     const std::vector<Case> cases = {
-        {"default columns", "", "1 0 0 12.5 11.9 0.0\n1 0 0 12.5\n2 0 0 3 2 -90\n", "",
+        {"default columns", "", "1 0 0 12.5 11.9 0.0\n1 0 0 12.5\n2 0 0 3 2 -90\n",
+         " => 1 line(s) of the Reflections File with fewer than 5 numbers passed over, the first "
+         "on line 2\n",
          [](const Fourier_Settings &F) {
              ASSERT_EQ(F.NRef, 2);
              const auto &r = F.Reflections[0];
@@ -72,7 +74,22 @@ TEST(FourierReflections, TableOfFiles) {
         {"second phase ends after the fifth line", "",
          "! comment\n1 0 0 1 1 0\nPhase 1\n2 0 0 1 1 0\n3 0 0 1 1 0\n4 0 0 1 1 0\n"
          "5 0 0 1 1 0\nPhase 2\n6 0 0 1 1 0\n",
-         "", [](const Fourier_Settings &F) { EXPECT_EQ(F.NRef, 5); }},
+         " => 1 line(s) of the Reflections File with fewer than 5 numbers passed over, the first "
+         "on line 3\n",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.NRef, 5); }},
+        // Numbers as written: getnum reads "e5" and "." as 0 and "1.2.3" as 1.23.
+        {"a number that is none", "", "1 0 0 1 1 0\n2 0 0 e5 1 0\n",
+         " => Message Error: In the Reflections File: \"e5\" is not a number\n",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.NRef, 1); }},
+        {"a point alone", "", "1 0 0 1 1 0\n2 0 0 3 . 0\n",
+         " => Message Error: In the Reflections File: \".\" is not a number\n",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.NRef, 1); }},
+        {"two points", "", "1 0 0 1.2.3 1 0\n",
+         " => Message Error: In the Reflections File: \"1.2.3\" is not a number\n",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.NRef, 0); }},
+        {"a decimal comma", "", "1 0 0 1 1 0\n2 0 0 1,5 1 0\n",
+         " => Message Error: In the Reflections File: \"1,5\" is not a number\n",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.NRef, 1); }},
         {"fourth short line", "", "1 0 0 1\n1 0 0 1 1 0\n2 0 0\n3\n\n",
          " => Message Error: In the Reflections File...\n",
          [](const Fourier_Settings &F) {

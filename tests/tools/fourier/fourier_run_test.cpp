@@ -393,6 +393,8 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
          " => x.inp, line 4: Opening the HKL - F's Data File: none.fou"},
         {head + "file fou r.fou\n", refl + "   2   0   0  1e40 1.0 0.0\n",
          " => r.fou, line 2: In the Reflections File"},
+        {head + "file fou r.fou\n", refl + "   2   0   0  e5 1.0 0.0\n",
+         " => r.fou, line 2: In the Reflections File: \"e5\" is not a number"},
         {head + "file fou r.fou\ngrid 100000 100000 100000\n", refl,
          " => x.inp: Allocating RHO: a grid of 131072 x 131072 x 131072 points needs more "
          "memory than this machine has"},

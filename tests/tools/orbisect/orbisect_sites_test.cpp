@@ -311,6 +311,15 @@ TEST(OrbisectSites, GivenSublatticesAndRefusedLines) {
     EXPECT_NE(short_atom.status, 0);
     EXPECT_NE(short_atom.screen.find(" => Error reading ATOM Mn Mn 0 0"), std::string::npos)
         << short_atom.screen;
+    // Numbers as written: getnum reads "e5" and "." as 0, "1.2.3" as 1.23, stops at "1,5".
+    for (const std::string bad : {"e5", ".", "1.2.3", "1,5"}) {
+        const std::string atom = "ATOM Mn Mn 0 " + bad + " 0";
+        const Output r = run_orbisect(head + atom + "\n");
+        EXPECT_EQ(r.status, 1) << atom;
+        EXPECT_NE(r.screen.find(" => Error reading " + atom + ": \"" + bad + "\" is not a number"),
+                  std::string::npos)
+            << r.screen;
+    }
 
     std::string crowd = "SPGR P 1\nKVEC 0 0 0\n";
     for (int n = 0; n < 251; ++n)

@@ -376,6 +376,33 @@ TEST(QuellmarkProgram, RefusedAnnealingConditionsStopTheRun) {
     EXPECT_FALSE(has(listing, "= Final Cost of minimized functions ="));
 }
 
+// A TEMPARM line that leaves no temperature to anneal at is refused naming the line and the
+// value, before any move: the start would be reported as the solution.
+TEST(QuellmarkProgram, TemperaturesThatAnnealNothingAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"TEMPARM 0 0 0", "the number of temperatures 0 is not at least 1"},
+        {"TEMPARM 1.0 0.9 -3", "the number of temperatures -3 is not at least 1"},
+        {"TEMPARM 0 0.9 20", "the initial temperature 0.00000000 is not positive"},
+        {"TEMPARM -2 0.9 20", "the initial temperature -2.00000000 is not positive"},
+        {"TEMPARM 1.0 0 20", "the annealing factor 0.00000000 is not positive"},
+    };
+    const auto line = lkrn_test::lines_of(read_file(data("quevalt/rutile.lkf"))).size() + 5;
+    for (const auto &[temparm, why] : cases) {
+        SCOPED_TRACE(temparm);
+        std::string lines = rutile_bvs;
+        lines.replace(lines.find("TEMPARM 1.0 0.9 20"), 18, temparm);
+        input("t", "quevalt/rutile.lkf", lines);
+        const auto p = quellmark({"t"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_TRUE(
+            has(p.out, " => t.lkf, line " + std::to_string(line) + ": TEMPARM: " + why + "\n"))
+            << p.out;
+        EXPECT_FALSE(has(p.out, "Normal End"));
+        EXPECT_FALSE(fs::exists("t_sol.lkf"));
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,7 +1,10 @@
 // Averaging of equivalents and the output modes of the .int file through whole runs:
 // weighted means and their sigmas by hand, groups that span other reflections, satellites,
 // absences, powder F, domain averaging of a four-arm star and flipping ratios.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -184,3 +187,70 @@ TEST(SiftoraOutput, FlippingRatiosWithThePolarisationTermOfTheNormalBeam) {
 }
 
 } // namespace
+
+// Groups of equivalents on dense lists in groups of every crystal family, with and without
+// Friedel's law, counted against cctbx's merge of the same reflections (absences removed).
+TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
+    const std::string python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, std::filesystem::current_path())
+                .status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    struct Case {
+        std::string group, cell;
+    };
+    const std::vector<Case> cases = {
+        {"P -1", "5 6 7 80 95 100"},      {"P 21", "5 6 7 90 100 90"},
+        {"C 2/c", "9 8 5 90 105 90"},     {"P 21 21 21", "5 6 7 90 90 90"},
+        {"I 41/a", "5 5 7 90 90 90"},     {"P 4/m m m", "5 5 7 90 90 90"},
+        {"R -3 m", "5 5 7 90 90 120"},    {"P 63", "5 5 7 90 90 120"},
+        {"P 6/m m m", "5 5 7 90 90 120"}, {"F d -3 m", "8 8 8 90 90 90"},
+        {"P 21 3", "8 8 8 90 90 90"},
+    };
+    // Every index from -4 to 4 twice, in a scrambled order, intensities from a fixed sequence.
+    std::vector<std::array<int, 3>> h;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j)
+            for (int k = -4; k <= 4; ++k)
+                if (i != 0 || j != 0 || k != 0)
+                    for (int twice = 0; twice < 2; ++twice)
+                        h.push_back({i, j, k});
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (std::size_t i = h.size(); i > 1; --i)
+        std::swap(h[i - 1], h[next() % i]);
+    std::string list;
+    for (const auto &x : h)
+        list += std::to_string(x[0]) + " " + std::to_string(x[1]) + " " + std::to_string(x[2]) +
+                " " + std::to_string(10 + next() % 900) + " 2\n";
+    const std::string script =
+        "import sys\n"
+        "from cctbx import crystal, miller\n"
+        "from cctbx.array_family import flex\n"
+        "cell, group, anomalous, name = sys.argv[1], sys.argv[2], sys.argv[3] == '1', "
+        "sys.argv[4]\n"
+        "idx = flex.miller_index([tuple(int(v) for v in l.split()[:3]) for l in open(name)])\n"
+        "cs = crystal.symmetry(unit_cell=[float(v) for v in cell.split()], "
+        "space_group_symbol=group)\n"
+        "s = miller.set(cs, idx, anomalous_flag=anomalous).remove_systematic_absences()\n"
+        "print(s.unique_under_symmetry().size())\n";
+    for (const Case &c : cases)
+        for (const bool friedel : {true, false}) {
+            SCOPED_TRACE(c.group + (friedel ? "" : ", NFRDL"));
+            Run_Dir dir;
+            dir.write("in.hkl", list);
+            dir.write("count.py", script);
+            const auto r =
+                dir.red(red_head("in.hkl", "CELL " + c.cell + "\nWAVE 0.7\nSPGR " + c.group +
+                                               "\nHKL_T 1\n" + (friedel ? "" : "NFRDL\n")));
+            ASSERT_EQ(r.status, 0) << r.out;
+            const auto ref = lkrn_test::run_process(
+                python, {"count.py", c.cell, c.group, friedel ? "0" : "1", "in.hkl"}, dir.path());
+            ASSERT_EQ(ref.status, 0) << ref.out;
+            const std::string count = std::to_string(std::stoi(ref.out));
+            EXPECT_TRUE(contains(r.out, " => Number of valid independent   reflections: " +
+                                            std::string(10 - count.size(), ' ') + count + "\n"))
+                << "cctbx: " << count << "\n"
+                << r.out;
+        }
+}

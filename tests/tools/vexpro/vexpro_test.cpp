@@ -247,6 +247,48 @@ TEST(VexproSearch, CommensurateOnlyWithoutSpecialSolution) {
     EXPECT_FALSE(has(kup, "Solution"));
 }
 
+// A grid that is not searched as written says so on the console and in the .kup, naming the
+// file and the line: a reversed range or a range without divisions is its minimum only, and
+// a file without K_RANGE or K_DIV gets the default grid of 8 million points.
+TEST(VexproSearch, GridsNotSearchedAsWrittenAreNamed) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string grid;
+        std::vector<std::string> notes;
+        int points;
+    };
+    const std::vector<Case> cases{
+        {"K_RANGE 0 1 0 1 0 1\nK_DIV 0 0 0\n",
+         {" => g.sat, line 3: 0 divisions of the range of kx: only kx =  0.0000 is searched",
+          " => g.sat, line 3: 0 divisions of the range of ky: only ky =  0.0000 is searched",
+          " => g.sat, line 3: 0 divisions of the range of kz: only kz =  0.0000 is searched"},
+         1},
+        {"K_RANGE 0.5 0 0 1 0.3 0.3\nK_DIV 2 2 -4\n",
+         {" => g.sat, line 2: the range of kx is reversed (kxmax below kxmin): only kx =  0.5000 "
+          "is searched"},
+         3},
+        {"K_RANGE 0 0 0 0 0 0\n",
+         {" => No K_DIV in g.sat: the default grid is searched (K_RANGE 0 1 0 1 0 1, K_DIV 200 200 "
+          "200)"},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.grid);
+        write_file("g.sat", std::string(Cell) + c.grid + "D*_LIST 0\n");
+        const auto r = vexpro({"g"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string kup = read_file("g.kup");
+        for (const std::string &note : c.notes) {
+            EXPECT_TRUE(has(r.out, note + "\n")) << r.out;
+            EXPECT_TRUE(has(kup, note + "\n")) << kup;
+        }
+        EXPECT_TRUE(has(kup, " =>  Total number of points in the grid :" +
+                                 std::string(12 - std::to_string(c.points).size(), ' ') +
+                                 std::to_string(c.points) + "\n"))
+            << kup;
+    }
+}
+
 TEST(VexproSearch, HexagonalSatelliteBeyondTheParentBound) {
     lkrn_test::Scratch_Dir dir;
     write_file("h.sat", fixture("hexa.sat"));

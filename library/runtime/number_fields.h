@@ -1,0 +1,16 @@
+// The number fields of a free-format line as written (number_fields.cpp): readers that take
+// words for numbers the lenient way ("e5" and "." as 0, "1.2.3" as 1.23, a stop at "1,5")
+// ask here which word is no number, so that they refuse the line naming it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lkrn_runtime {
+
+// The first of the first n blank-separated words of line that is no number as written
+// (read_number_field, format.h), or the word after them when it looks like a number that is
+// none ("1,5"; a keyword such as VARY ends the numbers as before); empty when there is none.
+std::string first_non_number(std::string_view line, int n);
+
+} // namespace lkrn_runtime
