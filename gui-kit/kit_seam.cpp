@@ -31,6 +31,7 @@ struct Seam_State {
     std::vector<Kit_Request> requests;
     std::vector<std::string> browser;
     std::function<bool()> ends_wait;
+    std::vector<std::string> waited;
 };
 
 Seam_State &seam() {
@@ -305,8 +306,15 @@ Kit_Answer start_program(const Kit_Request &r) {
             loop.quit();
     });
     ask.start(50);
-    if (child->state() != QProcess::NotRunning)
+    if (child->state() != QProcess::NotRunning) {
+        auto &waited = seam().waited;
+        waited.push_back(QFileInfo(program).fileName().toStdString());
+        const struct Pop {
+            std::vector<std::string> &w;
+            ~Pop() { w.pop_back(); }
+        } pop{waited};
         loop.exec();
+    }
     if (child->state() != QProcess::NotRunning) {
         // Let go while it runs: the object stays until the program ends, as deleting it
         // would end the program.
@@ -324,6 +332,11 @@ Kit_Answer start_program(const Kit_Request &r) {
 
 void set_wait_interrupt(std::function<bool()> ends_wait) {
     seam().ends_wait = std::move(ends_wait);
+}
+
+std::string waited_program() {
+    const auto &w = seam().waited;
+    return w.empty() ? std::string() : w.back();
 }
 
 Kit_Answer kit_ask(const Kit_Request &request) {

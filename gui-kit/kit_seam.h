@@ -105,6 +105,9 @@ const std::vector<Kit_Request> &kit_requests();
 Kit_Answer start_program(const Kit_Request &request);
 // Asked at each turn of a wait's loop; blank: only the program's end ends the wait.
 void set_wait_interrupt(std::function<bool()> ends_wait);
+// The name (first argument, without its folder) of the program waited for now, the innermost
+// of nested waits; blank when none is.
+std::string waited_program();
 
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.

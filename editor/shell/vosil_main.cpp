@@ -1,5 +1,6 @@
 #include "editor/shell/vosil_main.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -481,6 +482,29 @@ void Main_Button(int button) {
     w::WDialogSelect(Main_Dialog);
 }
 
+bool Message_During_Wait(int itype, const w::Win_Message &message) {
+    const bool menu = itype == w::MenuSelect;
+    if (!menu && !(itype == w::PushButton && message.win == Main_Dialog))
+        return false; // a dialog's own, or a close: the queue's
+    if (menu) {
+        const int c = message.value1;
+        if (c == Cmd_File_Exit || c == Cmd_Exit)
+            return false; // ends the wait
+        bool now = c == Cmd_Orbisect || c == Cmd_Denscope || c == Cmd_Manual || c == Cmd_About;
+        const Vosil_Settings_Type &s = Vosil_Settings;
+        for (int i = 0; i < std::min(s.Tool_Count, Max_Tools); ++i)
+            now = now || s.Tools[static_cast<std::size_t>(i)].Command_Number == c;
+        if (now) {
+            Menu_Command(c);
+            return true;
+        }
+    }
+    // The model and its file are the running program's until it ends.
+    lkrn_gui_messages::Info_Message("Sorry, this command cannot run while " +
+                                    kit::waited_program() + " runs!");
+    return true;
+}
+
 bool Handle_Message(int itype, const w::Win_Message &message) {
     detail::Handling = true;
     bool go_on = true;
@@ -531,6 +555,7 @@ void Start_Vosil(std::span<const std::string> args) {
     w::WMessageEndsWait([](int itype, const w::Win_Message &m) {
         return itype == w::MenuSelect && (m.value1 == Cmd_File_Exit || m.value1 == Cmd_Exit);
     });
+    w::WMessageDuringWait(Message_During_Wait);
     Build_Tools_Menu();
     Enable_File_Commands(false);
     Enable_Section_Buttons(false);
