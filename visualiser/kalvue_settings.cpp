@@ -91,9 +91,8 @@ int Write_Kalvue_Settings() {
         fs::create_directories(fs::path(s.settings_path).parent_path(), ec);
     }
     s.last_folder = working_folder();
-    const std::string text =
-        "! Last Working Directory \n  LastDirectory = " +
-        lkrn_gui_kit::settings_name_text(lkrn_text::trimmed_right(s.last_folder)) + "\n   \n";
+    const std::string text = "! Last Working Directory \n  LastDirectory = " +
+                             lkrn_gui_kit::settings_name_text(s.last_folder) + "\n   \n";
     const int status = lkrn_runtime::replace_file_text(s.settings_path, text);
     if (!s.start_folder.empty())
         change_folder(s.start_folder);

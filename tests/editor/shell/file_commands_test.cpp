@@ -260,6 +260,60 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
     EXPECT_TRUE(lkrn_test_support::settle_until([&] { return fs::exists(dir / "ran"); }));
 }
 
+// During a held run, a menu command that only starts a program starts it then, and a section
+// button (the Refinement one) says why it cannot open while the run has the file; neither is
+// replayed once the run ends.
+TEST_F(File_Commands_Test, ClicksDuringARunAreAnsweredThen) {
+    copy_example();
+    fs::create_directories(dir / "bin");
+    write_text(dir / "bin" / "slowrun",
+               "#!/bin/sh\n" + lkrn_test_support::held_until("go", ": > ran") + "\n");
+    fs::permissions(dir / "bin" / "slowrun", fs::perms::owner_all);
+    const std::string path = ::getenv("PATH");
+    on_process = [&](const kit::Kit_Request &r) {
+        if (r.arguments.front() != "slowrun")
+            return kit::Kit_Answer{};
+        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        const kit::Kit_Answer a = kit::start_program(r);
+        ::setenv("PATH", path.c_str(), 1);
+        return a;
+    };
+    write_settings("  Kestrand = slowrun\n");
+    start({"pbso4n"});
+    std::size_t starts_during = 0;
+    std::vector<std::string> boxes_during;
+    QTimer clicks;
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (kit::waited_program() != "slowrun" || fs::exists(dir / "go"))
+            return;
+        w::Win_Message m;
+        m.value1 = v::Cmd_Denscope;
+        w::detail::post(w::MenuSelect, m);
+        m.win = v::Main_Dialog;
+        m.value1 = v::Btn_Refinement;
+        w::detail::post(w::PushButton, m);
+        starts_during = asked_of(kit::Ask_Kind::Process).size();
+        boxes_during = boxes();
+        write_text(dir / "go", "");
+    });
+    clicks.start(30);
+    command(v::Cmd_Kestrand);
+    clicks.stop();
+    EXPECT_TRUE(fs::exists(dir / "ran"));
+    EXPECT_EQ(starts_during, 2u);
+    EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
+              std::vector<std::string>{"denscope"});
+    EXPECT_EQ(boxes_during,
+              std::vector<std::string>{
+                  "Information Message: Sorry, this command cannot run while slowrun runs!"});
+    for (int itype = 1; itype != 0;) {
+        w::Win_Message m;
+        w::WMessagePeek(itype, m);
+        EXPECT_NE(itype, w::PushButton);
+        EXPECT_NE(itype, w::MenuSelect);
+    }
+}
+
 TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {
     copy_example();
     start({"pbso4n"});
