@@ -186,6 +186,14 @@ std::string two(int n) {
     return rt::write_fmt("(i2)", {n});
 }
 
+// The time of day as the status bar shows it: minutes and seconds of two digits.
+std::string clock_text(const rt::Date_Time &now) {
+    return two(now.hour) + ":" + rt::write_fmt("(i2.2)", {now.minute}) + ":" +
+           rt::write_fmt("(i2.2)", {now.second});
+}
+
+int Clock_Run = 0;
+
 void start_user_tools(int command) {
     const Vosil_Settings_Type &s = Vosil_Settings;
     for (int i = 0; i < std::min(s.Tool_Count, Max_Tools); ++i) {
@@ -215,6 +223,7 @@ void after_template() {
 bool exit_program() {
     if (!Edits_Kept())
         return false;
+    ++Clock_Run;
     Write_Vosil_Settings();
     w::WindowClose();
     return true;
@@ -279,7 +288,25 @@ void Refresh_Status_Bar() {
     const rt::Date_Time now = rt::date_and_time();
     w::WindowOutStatusBar(4, two(now.day) + "/" + two(now.month) + "/" +
                                  rt::write_fmt("(i4)", {now.year}));
-    w::WindowOutStatusBar(5, two(now.hour) + ":" + two(now.minute) + ":" + two(now.second));
+    w::WindowOutStatusBar(5, clock_text(now));
+}
+
+void Start_Clock() {
+    // A clock of an earlier window stops at the next start or at the exit.
+    const int run = ++Clock_Run;
+    struct Tick {
+        int run;
+        void operator()() const {
+            if (run != Clock_Run)
+                return;
+            const int selected = w::WInfoWindowSelected();
+            w::WindowSelect(0);
+            w::WindowOutStatusBar(5, clock_text(rt::date_and_time()));
+            w::WindowSelect(selected);
+            w::WMessageLater(1000, *this);
+        }
+    };
+    w::WMessageLater(1000, Tick{run});
 }
 
 void Show_File_Picture() {
@@ -563,6 +590,7 @@ void Start_Vosil(std::span<const std::string> args) {
         kit::set_help_browser(trimmed(Vosil_Settings.Browser));
     Load_Current_File();
     Refresh_Title();
+    Start_Clock();
     w::WDialogSelect(Main_Dialog);
 }
 

@@ -66,6 +66,8 @@ void Main_Button(int button);
 void Get_Command_Line_Code(std::span<const std::string> args);
 void Open_Main_Window();
 void Refresh_Status_Bar();
+// The status bar's clock, set again each second until the exit.
+void Start_Clock();
 // The main window's title: the control file's name, "*" after it while the model differs from
 // the file, then the program's title; the title alone without a model.
 std::string Window_Title(bool modified);
