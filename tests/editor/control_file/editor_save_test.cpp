@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -114,6 +115,26 @@ TEST_F(Editor_Save_Test, ShippedFilesSaveTwiceToTheSameBytes) {
             EXPECT_NE(text.find("   1   7  -5"), std::string::npos);
             EXPECT_EQ(t::Nba[0], 5);
         }
+    }
+}
+
+// An atom type that begins with "#" (a comment mark where a line starts) or holds one is a type
+// like any other: saved twice to the same bytes, the model the same.
+TEST_F(Editor_Save_Test, AtomTypesWithACommentMarkSaveTwiceToTheSameBytes) {
+    const std::string text = lkrn_test::read_file("pbso4n.pcr");
+    for (const char *type : {"#b", "#", "P#b"}) {
+        SCOPED_TRACE(type);
+        std::string t = text;
+        const std::string from = "Pb     Pb       0.18820";
+        const auto at = t.find(from);
+        ASSERT_NE(at, std::string::npos);
+        std::string to = from;
+        to.replace(7, 2,
+                   std::string(type) +
+                       std::string(2 - std::min<std::size_t>(2, std::strlen(type)), ' '));
+        t.replace(at, from.size(), to);
+        lkrn_test::write_file("hash.pcr", t);
+        round_trip("hash");
     }
 }
 
