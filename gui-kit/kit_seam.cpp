@@ -253,7 +253,9 @@ Kit_Answer start_program(const Kit_Request &r) {
     if (!QCoreApplication::instance()) {
         // No event loop to wait in (a program without windows): the process layer's own wait.
         const auto p = lkrn_runtime::run_process(
-            r.arguments, std::nullopt, r.wait,
+            r.arguments,
+            r.output_file.empty() ? std::nullopt : std::optional<std::string_view>(r.output_file),
+            r.wait,
             r.working_folder.empty() ? std::nullopt
                                      : std::optional<std::string_view>(r.working_folder));
         a.error = p.error;
@@ -276,8 +278,14 @@ Kit_Answer start_program(const Kit_Request &r) {
     child->setArguments(arguments);
     if (!r.working_folder.empty())
         child->setWorkingDirectory(QString::fromStdString(r.working_folder));
-    // The child shares the terminal, as a program started from a shell does.
-    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The child shares the terminal, as a program started from a shell does, unless the
+    // caller keeps what it says.
+    if (r.wait && !r.output_file.empty()) {
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->setStandardOutputFile(QString::fromStdString(r.output_file));
+    } else {
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
     child->setInputChannelMode(QProcess::ForwardedInputChannel);
     if (!r.wait) {
         // Started detached (its parent is then the system's), so that it is reaped when it

@@ -57,6 +57,9 @@ struct Kit_Request {
     std::vector<std::string> arguments;
     bool wait = false;
     std::string working_folder;
+    // A waited program's standard output and error, both, into this file (blank: the
+    // terminal's), so that the caller can show why it stopped.
+    std::string output_file;
 };
 
 struct Kit_Answer {

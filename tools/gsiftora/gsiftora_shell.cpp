@@ -1,11 +1,16 @@
 // gsiftora's start-up, main window, commands, runs of siftora and the views of its files.
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "tools/gsiftora/gsiftora.h"
@@ -143,7 +148,8 @@ void save_job() {
         return;
     }
     // siftora names its outputs by the OUTFIL just written.
-    Red_Data.output_code = std::string(trim(Red_Data.code));
+    if (trim(Red_Data.output_code).empty())
+        Red_Data.output_code = std::string(trim(Red_Data.code));
 }
 
 void run_job() {
@@ -152,9 +158,34 @@ void run_job() {
         return;
     }
     w::WCursorShape(w::CurWait);
-    const std::vector<std::string> args{"siftora", std::string(trim(Red_Data.code))};
-    w::IOsCommandArgs(args, true);
+    // What siftora says is kept, to show its reason when it stops.
+    const std::string said = ".siftora_run_" + std::to_string(::getpid()) + ".txt";
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Process;
+    r.arguments = {"siftora", std::string(trim(Red_Data.code))};
+    r.wait = true;
+    r.output_file = said;
+    const kit::Kit_Answer a = kit::kit_ask(r);
     w::WCursorShape(w::CurArrow);
+    std::vector<std::string> reason;
+    if (std::ifstream in(said); in)
+        for (std::string line; std::getline(in, line);)
+            if (line.find("=>") != std::string::npos)
+                reason.push_back(std::string(trim(line)));
+    std::error_code ec;
+    std::filesystem::remove(said, ec);
+    if (a.error != 0) {
+        lkrn_gui_messages::Error_Message("The program siftora could not be started: " +
+                                         rt::file_error_message(a.error));
+        return;
+    }
+    if (a.exit_status != 0) {
+        std::string text = "Siftora stopped on the job " + std::string(trim(Red_Data.code)) + ":";
+        for (const std::string &l : reason)
+            text += "\n" + l;
+        lkrn_gui_messages::Error_Message(text);
+        return;
+    }
     View_Text_File("out", std::string(trim(Red_Data.output_code)) + ".out");
 }
 
