@@ -439,6 +439,39 @@ TEST_F(File_Commands_Test, FailedLoadDropsTheHalfReadModel) {
     EXPECT_EQ(read_text("pbso4n.pcr"), good);
 }
 
+// A control file cut short, wherever it ends before its last section, is refused with its
+// name and the line it ends at, never as a "Non FATAL" end of a unit; the box holds it whole.
+TEST_F(File_Commands_Test, AFileCutShortIsRefusedNamingItsLastLine) {
+    copy_example();
+    const std::string good = read_text("pbso4n.pcr");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < good.size();) {
+        const auto end = good.find('\n', at);
+        lines.push_back(good.substr(at, end - at));
+        at = end == std::string::npos ? good.size() : end + 1;
+    }
+    start({"pbso4n"});
+    for (const std::size_t kept :
+         {std::size_t{3}, std::size_t{20}, std::size_t{60}, lines.size() - 3}) {
+        SCOPED_TRACE(kept);
+        std::string cut;
+        for (std::size_t i = 0; i < kept; ++i)
+            cut += lines[i] + "\n";
+        write_text("short.pcr", cut);
+        const std::size_t before = boxes().size();
+        files.push_back((dir / "short.pcr").string());
+        command(v::Cmd_Open);
+        ASSERT_EQ(boxes().size(), before + 1);
+        const std::string box = boxes().back();
+        EXPECT_EQ(box.find("Non FATAL"), std::string::npos) << box;
+        EXPECT_NE(box.find("The control file " + (dir / "short.pcr").string() + " ends at line " +
+                           std::to_string(kept) + ", before all its sections were read"),
+                  std::string::npos)
+            << box;
+        EXPECT_EQ(v::Pattern_Count(), 0);
+    }
+}
+
 TEST_F(File_Commands_Test, FailedSaveKeepsTheFileAndSaysSo) {
     copy_example();
     start({"pbso4n"});
