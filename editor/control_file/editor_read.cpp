@@ -42,6 +42,8 @@ void name_data_file_extension() {
             ext = e;
             return;
         }
+    // Not there yet: the extension the pattern layout's reader gives the pattern's kind.
+    ext = g::Integrated_Intensity_Pattern(1) ? ".int" : ".dat";
 }
 
 } // namespace

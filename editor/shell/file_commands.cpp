@@ -173,6 +173,9 @@ bool read_current_file() {
         drop_failed_model(file, joined(out.messages));
         return false;
     }
+    if (!out.missing_data_file.empty())
+        msg::Info_Message("The file " + file + " was loaded; its refinement needs a data file:\n" +
+                          trimmed(out.missing_data_file));
     return true;
 }
 

@@ -472,6 +472,26 @@ TEST_F(File_Commands_Test, AFileCutShortIsRefusedNamingItsLastLine) {
     }
 }
 
+// A file whose data file is not beside it opens, and the box names the data file; saved, it
+// opens again the same way (the one-pattern single-crystal file of the tests, alone).
+TEST_F(File_Commands_Test, AMissingDataFileIsNamedAndTheFileOpens) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "single_crystal" / "nacl_one_pattern.pcr",
+                  dir / "nacl_one_pattern.pcr");
+    start({"nacl_one_pattern"});
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    command(v::Cmd_Save);
+    const std::size_t before = boxes().size();
+    files.push_back((dir / "nacl_one_pattern.pcr").string());
+    command(v::Cmd_Open);
+    ASSERT_EQ(boxes().size(), before + 1);
+    EXPECT_NE(boxes().back().find("The data file: nacl_one_pattern.int does not exist!"),
+              std::string::npos)
+        << boxes().back();
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    EXPECT_EQ(v::Phase_Count(), 1);
+    EXPECT_TRUE(item_enabled(v::Cmd_Save));
+}
+
 TEST_F(File_Commands_Test, FailedSaveKeepsTheFileAndSaysSo) {
     copy_example();
     start({"pbso4n"});
