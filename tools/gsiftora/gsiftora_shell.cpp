@@ -1,6 +1,5 @@
 // gsiftora's start-up, main window, commands, runs of siftora and the views of its files.
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "tools/gsiftora/gsiftora.h"
 #include "tools/gsiftora/red_job.h"
 
@@ -159,7 +159,7 @@ void run_job() {
     }
     w::WCursorShape(w::CurWait);
     // What siftora says is kept, to show its reason when it stops.
-    const std::string said = ".siftora_run_" + std::to_string(::getpid()) + ".txt";
+    const std::string said = ".siftora_run_" + rt::int_text(::getpid()) + ".txt";
     kit::Kit_Request r;
     r.kind = kit::Ask_Kind::Process;
     r.arguments = {"siftora", std::string(trim(Red_Data.code))};
@@ -168,10 +168,13 @@ void run_job() {
     const kit::Kit_Answer a = kit::kit_ask(r);
     w::WCursorShape(w::CurArrow);
     std::vector<std::string> reason;
-    if (std::ifstream in(said); in)
-        for (std::string line; std::getline(in, line);)
+    if (const int unit = rt::free_unit(10, 99);
+        unit > 0 && rt::open_unit(unit, said, {rt::Status::Old, rt::Action::Read}) == 0) {
+        for (std::string line; rt::read_record(unit, line) == 0;)
             if (line.find("=>") != std::string::npos)
                 reason.push_back(std::string(trim(line)));
+        rt::close_unit(unit);
+    }
     std::error_code ec;
     std::filesystem::remove(said, ec);
     if (a.error != 0) {
