@@ -118,6 +118,7 @@ void open_job() {
     if (st == 0) {
         Put_Red_Fields();
         job_commands(1);
+        Red_Lines_Of_Form(Shell.saved_lines);
     } else {
         Red_Data = before;
         Shell.working_folder = folder;
@@ -150,12 +151,27 @@ void save_job() {
     // siftora names its outputs by the OUTFIL just written.
     if (trim(Red_Data.output_code).empty())
         Red_Data.output_code = std::string(trim(Red_Data.code));
+    Shell.saved_lines = Red_File_Lines(Red_Data);
 }
 
 void run_job() {
     if (trim(Red_Data.code).empty()) {
         lkrn_gui_messages::Info_Message("The input file passed to Siftora program was empty!");
         return;
+    }
+    // siftora runs the job's file: edits of the form not saved would not be run.
+    if (!Shell.saved_lines.empty()) {
+        std::vector<std::string> shown;
+        if (!Red_Lines_Of_Form(shown) || shown != Shell.saved_lines) {
+            lkrn_gui_messages::Question_Message(
+                "The job has changes that were not saved: siftora runs the file as saved.\n"
+                "Save them before the run?");
+            if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+                save_job();
+                if (Shell.status != 0 || Shell.saved_lines != shown)
+                    return;
+            }
+        }
     }
     w::WCursorShape(w::CurWait);
     // What siftora says is kept, to show its reason when it stops.

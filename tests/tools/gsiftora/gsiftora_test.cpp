@@ -351,4 +351,38 @@ TEST_F(Form_Test, ARefusedRunShowsSiftorasReason) {
         EXPECT_FALSE(e.path().filename().string().starts_with(".siftora_run")) << e.path();
 }
 
+// A run of a job with edits not saved asks first: No runs the file as saved, Yes saves the
+// edits (the save dialog answered) and runs them; an unchanged job runs without a question.
+TEST_F(Form_Test, ARunWithUnsavedEditsAsksToSaveThemFirst) {
+    std::ofstream("nacl.red") << "TITLE NaCl\nINPFIL nacl.hkl\nOUTFIL nacl\n"
+                                 "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n";
+    pick(dir / "nacl.red");
+    gsif::Run_Siftora(gsif::Cmd_Open);
+    const auto questions = [this] {
+        int n = 0;
+        for (const auto &r : asked())
+            n += r.kind == kit::Ask_Kind::Message_Box &&
+                 r.text.starts_with("The job has changes that were not saved");
+        return n;
+    };
+    close_editor_later();
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    EXPECT_EQ(questions(), 0);
+    w::WDialogSelect(gsif::Form_Dialog);
+    w::WDialogPutString(gsif::F_Title, "NaCl edited");
+    answer(2);
+    close_editor_later();
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(lines_of("nacl.red").front(), "TITLE NaCl");
+    EXPECT_EQ(lines_of(dir / "started").size(), 2u);
+    answer(1);
+    pick(dir / "nacl.red");
+    close_editor_later();
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(lines_of("nacl.red").front(), "TITLE NaCl edited");
+    EXPECT_EQ(lines_of(dir / "started").size(), 3u);
+}
+
 } // namespace
