@@ -38,6 +38,7 @@ struct Seam_State {
     std::vector<Kit_Request> requests;
     std::vector<std::string> browser;
     std::function<bool()> ends_wait;
+    std::vector<std::string> waited;
 };
 
 Seam_State &seam() {
@@ -285,7 +286,9 @@ Kit_Answer start_program(const Kit_Request &r) {
     if (!QCoreApplication::instance()) {
         // No event loop to wait in (a program without windows): the process layer's own wait.
         const auto p = lkrn_runtime::run_process(
-            r.arguments, std::nullopt, r.wait,
+            r.arguments,
+            r.output_file.empty() ? std::nullopt : std::optional<std::string_view>(r.output_file),
+            r.wait,
             r.working_folder.empty() ? std::nullopt
                                      : std::optional<std::string_view>(r.working_folder));
         a.error = p.error;
@@ -308,8 +311,14 @@ Kit_Answer start_program(const Kit_Request &r) {
     child->setArguments(arguments);
     if (!r.working_folder.empty())
         child->setWorkingDirectory(QString::fromStdString(r.working_folder));
-    // The child shares the terminal, as a program started from a shell does.
-    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The child shares the terminal, as a program started from a shell does, unless the
+    // caller keeps what it says.
+    if (r.wait && !r.output_file.empty()) {
+        child->setProcessChannelMode(QProcess::MergedChannels);
+        child->setStandardOutputFile(QString::fromStdString(r.output_file));
+    } else {
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
     child->setInputChannelMode(QProcess::ForwardedInputChannel);
     if (!r.wait) {
         // Started detached (its parent is then the system's), so that it is reaped when it
@@ -338,8 +347,15 @@ Kit_Answer start_program(const Kit_Request &r) {
             loop.quit();
     });
     ask.start(50);
-    if (child->state() != QProcess::NotRunning)
+    if (child->state() != QProcess::NotRunning) {
+        auto &waited = seam().waited;
+        waited.push_back(QFileInfo(program).fileName().toStdString());
+        const struct Pop {
+            std::vector<std::string> &w;
+            ~Pop() { w.pop_back(); }
+        } pop{waited};
         loop.exec();
+    }
     if (child->state() != QProcess::NotRunning) {
         // Let go while it runs: the object stays until the program ends, as deleting it
         // would end the program.
@@ -357,6 +373,11 @@ Kit_Answer start_program(const Kit_Request &r) {
 
 void set_wait_interrupt(std::function<bool()> ends_wait) {
     seam().ends_wait = std::move(ends_wait);
+}
+
+std::string waited_program() {
+    const auto &w = seam().waited;
+    return w.empty() ? std::string() : w.back();
 }
 
 Kit_Answer kit_ask(const Kit_Request &request) {

@@ -57,6 +57,9 @@ struct Kit_Request {
     std::vector<std::string> arguments;
     bool wait = false;
     std::string working_folder;
+    // A waited program's standard output and error, both, into this file (blank: the
+    // terminal's), so that the caller can show why it stopped.
+    std::string output_file;
 };
 
 struct Kit_Answer {
@@ -105,6 +108,9 @@ const std::vector<Kit_Request> &kit_requests();
 Kit_Answer start_program(const Kit_Request &request);
 // Asked at each turn of a wait's loop; blank: only the program's end ends the wait.
 void set_wait_interrupt(std::function<bool()> ends_wait);
+// The name (first argument, without its folder) of the program waited for now, the innermost
+// of nested waits; blank when none is.
+std::string waited_program();
 
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.

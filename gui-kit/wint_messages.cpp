@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "gui-kit/kit_app.h"
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/wint_detail.h"
 
 namespace lkrn_winteracter {
@@ -70,11 +71,26 @@ bool message_enabled(int itype) {
     }
 }
 
+namespace {
+std::function<bool(int, const Win_Message &)> &wait_taker() {
+    static std::function<bool(int, const Win_Message &)> f;
+    return f;
+}
+} // namespace
+
 void post(int itype, const Win_Message &message) {
     // A release is let through or not when it is fetched, as the system's queue does: a
     // click's release may come before the handler of its press has asked for releases.
     if (!message_enabled(itype) && itype != MouseButUp)
         return;
+    if (wait_taker() && !kit::waited_program().empty()) {
+        // Copied: the handler may start a program whose wait replaces the function.
+        const auto take = wait_taker();
+        bool taken = false;
+        kit::kit_guard([&] { taken = take(itype, message); });
+        if (taken)
+            return;
+    }
     Queue &q = queue();
     q.messages.emplace_back(itype, message);
     if (q.waiting)
@@ -178,6 +194,10 @@ bool detail::queued_message_ends_wait() {
 
 void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait) {
     wait_ender() = std::move(ends_wait);
+}
+
+void WMessageDuringWait(std::function<bool(int itype, const Win_Message &message)> take) {
+    detail::wait_taker() = std::move(take);
 }
 
 void WMessagePost(int itype, const Win_Message &message) {

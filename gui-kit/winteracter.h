@@ -73,6 +73,10 @@ void WMessagePost(int itype, const Win_Message &message);
 // waits in the queue, except that a close of the main window, or a message that ends_wait
 // picks (the program's Exit), ends the wait at once and leaves the program running.
 void WMessageEndsWait(std::function<bool(int itype, const Win_Message &message)> ends_wait);
+// While a started program is waited for, each message is first offered to take, as it comes:
+// true when the program answered it then (started another program, or said why the command
+// cannot run now); false leaves it to the queue and the wait's end.
+void WMessageDuringWait(std::function<bool(int itype, const Win_Message &message)> take);
 
 // ---- Dialogs by number -------------------------------------------------------------------
 inline constexpr int Modal = 1;

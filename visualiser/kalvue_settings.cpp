@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gui-kit/settings/settings_value.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -61,7 +62,8 @@ void Read_Kalvue_Settings() {
         if (lkrn_string_utilities::l_case(text.substr(0, 5)) != "lastd")
             continue;
         const std::size_t eq = text.find('=');
-        s.last_folder = eq == std::string::npos ? text : lkrn_text::trimmed(text.substr(eq + 1));
+        s.last_folder = lkrn_gui_kit::settings_name_read(
+            eq == std::string::npos ? text : lkrn_text::trimmed(text.substr(eq + 1)));
         if (!s.last_folder.empty())
             change_folder(s.last_folder);
     }
@@ -89,9 +91,8 @@ int Write_Kalvue_Settings() {
         fs::create_directories(fs::path(s.settings_path).parent_path(), ec);
     }
     s.last_folder = working_folder();
-    const std::string text =
-        "! Last Working Directory \n  LastDirectory = " + lkrn_text::trimmed_right(s.last_folder) +
-        "\n   \n";
+    const std::string text = "! Last Working Directory \n  LastDirectory = " +
+                             lkrn_gui_kit::settings_name_text(s.last_folder) + "\n   \n";
     const int status = lkrn_runtime::replace_file_text(s.settings_path, text);
     if (!s.start_folder.empty())
         change_folder(s.start_folder);

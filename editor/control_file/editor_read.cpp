@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "editor/model/editor_model.h"
 #include "engine/control_file/pcr_lines.h"
@@ -43,6 +44,8 @@ void name_data_file_extension() {
             ext = e;
             return;
         }
+    // Not there yet: the extension the pattern layout's reader gives the pattern's kind.
+    ext = g::Integrated_Intensity_Pattern(1) ? ".int" : ".dat";
 }
 
 } // namespace
@@ -101,6 +104,7 @@ Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_fi
     st.error_code = 0;
     st.message_lines.line_count = 0;
     lkrn_front_end::Open_Run_Files(1, 0, 0);
+    std::optional<long> last_record;
     if (!g::Open_Error_Flag) {
         try {
             lkrn_control_file::Read_Pcr(std::nullopt, check_named_files ? &Profile : &Text_Profile);
@@ -113,6 +117,7 @@ Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_fi
             }
             lkrn_pcr_lines::Set_Pcr_Failure(stop.what(), 0);
         }
+        last_record = lkrn_runtime::unit_record(lkrn_pcr_lines::Pcr_Unit);
         lkrn_runtime::close_unit(lkrn_pcr_lines::Pcr_Unit);
         lkrn_pcr_lines::Close_Debug_Listing();
         if (st.error_code == 0)
@@ -122,8 +127,18 @@ Read_Outcome Read_Control_File(const std::string &file_code, bool check_named_fi
     out.open_message = g::Open_Error_Message;
     out.error_code = st.error_code;
     const auto &m = st.message_lines;
-    for (int i = 0; i < std::min(m.line_count, static_cast<int>(m.lines.size())); ++i)
-        out.messages.emplace_back(lkrn_text::trim_right(m.lines[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < std::min(m.line_count, static_cast<int>(m.lines.size())); ++i) {
+        const std::string &line = m.lines[static_cast<std::size_t>(i)];
+        // An end of file that stops the read is no "Non FATAL" one: the file is cut short,
+        // and the user is told which and where, as the refinement tells it.
+        if (st.error_code == -1 && line.rfind(" => Non FATAL End of file", 0) == 0)
+            out.messages.push_back(" => The control file " +
+                                   std::string(lkrn_text::trim(file_code)) + ".pcr ends at line " +
+                                   lkrn_runtime::int_text(last_record.value_or(st.line_number)) +
+                                   ", before all its sections were read");
+        else
+            out.messages.emplace_back(lkrn_text::trim_right(line));
+    }
     return out;
 }
 

@@ -46,6 +46,9 @@ struct Read_Outcome {
     // and its message lines.
     int error_code = 0;
     std::vector<std::string> messages;
+    // A file read whole whose data files are not all there (the reader's line for the
+    // first missing one): the model is loaded, as the refinement's window opens it.
+    std::string missing_data_file;
 };
 
 // The shell's opening sequence for file_code (the path without ".pcr"): the reset, the

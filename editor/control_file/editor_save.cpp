@@ -283,6 +283,15 @@ std::string text_of(const std::string &file) {
 
 lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
     lkrn_editor_read::Read_Outcome out = lkrn_editor_read::Read_Control_File(file_code);
+    // A data file that is not there stops the reader at its name; the file is read again
+    // without the check, and the missing file named.
+    if (!out.open_error && out.error_code == 100 && !out.messages.empty() &&
+        out.messages.front().rfind(" The data file: ", 0) == 0) {
+        const std::string missing = out.messages.front();
+        out = lkrn_editor_read::Read_Control_File(file_code, false);
+        if (!out.open_error && out.error_code == 0)
+            out.missing_data_file = missing;
+    }
     if (out.open_error || out.error_code != 0)
         return out;
     clear_status();

@@ -42,7 +42,6 @@ constexpr const char *Missing_File = "The required input file wasn't found";
 constexpr const char *Unsaved_Question =
     "The PCR File has changes that were not saved\r\nSave them first?";
 constexpr const char *Unsaved_Title = "Unsaved changes";
-constexpr std::size_t Joined_Message_Length = 800;
 // The face's flag of an open dialog that offers to create a file that does not exist.
 constexpr int May_Create = 8192;
 
@@ -114,7 +113,7 @@ std::string joined(const std::vector<std::string> &lines) {
         if (i + 1 < lines.size())
             text += '\n';
     }
-    return text.substr(0, std::min(text.size(), Joined_Message_Length));
+    return text;
 }
 
 // The whole text of a file, blank when it cannot be read.
@@ -174,6 +173,9 @@ bool read_current_file() {
         drop_failed_model(file, joined(out.messages));
         return false;
     }
+    if (!out.missing_data_file.empty())
+        msg::Info_Message("The file " + file + " was loaded; its refinement needs a data file:\n" +
+                          trimmed(out.missing_data_file));
     return true;
 }
 

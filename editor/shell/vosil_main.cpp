@@ -1,5 +1,6 @@
 #include "editor/shell/vosil_main.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -185,6 +186,14 @@ std::string two(int n) {
     return rt::write_fmt("(i2)", {n});
 }
 
+// The time of day as the status bar shows it: minutes and seconds of two digits.
+std::string clock_text(const rt::Date_Time &now) {
+    return two(now.hour) + ":" + rt::write_fmt("(i2.2)", {now.minute}) + ":" +
+           rt::write_fmt("(i2.2)", {now.second});
+}
+
+int Clock_Run = 0;
+
 void start_user_tools(int command) {
     const Vosil_Settings_Type &s = Vosil_Settings;
     for (int i = 0; i < std::min(s.Tool_Count, Max_Tools); ++i) {
@@ -214,6 +223,7 @@ void after_template() {
 bool exit_program() {
     if (!Edits_Kept())
         return false;
+    ++Clock_Run;
     Write_Vosil_Settings();
     w::WindowClose();
     return true;
@@ -278,7 +288,25 @@ void Refresh_Status_Bar() {
     const rt::Date_Time now = rt::date_and_time();
     w::WindowOutStatusBar(4, two(now.day) + "/" + two(now.month) + "/" +
                                  rt::write_fmt("(i4)", {now.year}));
-    w::WindowOutStatusBar(5, two(now.hour) + ":" + two(now.minute) + ":" + two(now.second));
+    w::WindowOutStatusBar(5, clock_text(now));
+}
+
+void Start_Clock() {
+    // A clock of an earlier window stops at the next start or at the exit.
+    const int run = ++Clock_Run;
+    struct Tick {
+        int run;
+        void operator()() const {
+            if (run != Clock_Run)
+                return;
+            const int selected = w::WInfoWindowSelected();
+            w::WindowSelect(0);
+            w::WindowOutStatusBar(5, clock_text(rt::date_and_time()));
+            w::WindowSelect(selected);
+            w::WMessageLater(1000, *this);
+        }
+    };
+    w::WMessageLater(1000, Tick{run});
 }
 
 void Show_File_Picture() {
@@ -481,6 +509,29 @@ void Main_Button(int button) {
     w::WDialogSelect(Main_Dialog);
 }
 
+bool Message_During_Wait(int itype, const w::Win_Message &message) {
+    const bool menu = itype == w::MenuSelect;
+    if (!menu && !(itype == w::PushButton && message.win == Main_Dialog))
+        return false; // a dialog's own, or a close: the queue's
+    if (menu) {
+        const int c = message.value1;
+        if (c == Cmd_File_Exit || c == Cmd_Exit)
+            return false; // ends the wait
+        bool now = c == Cmd_Orbisect || c == Cmd_Denscope || c == Cmd_Manual || c == Cmd_About;
+        const Vosil_Settings_Type &s = Vosil_Settings;
+        for (int i = 0; i < std::min(s.Tool_Count, Max_Tools); ++i)
+            now = now || s.Tools[static_cast<std::size_t>(i)].Command_Number == c;
+        if (now) {
+            Menu_Command(c);
+            return true;
+        }
+    }
+    // The model and its file are the running program's until it ends.
+    lkrn_gui_messages::Info_Message("Sorry, this command cannot run while " +
+                                    kit::waited_program() + " runs!");
+    return true;
+}
+
 bool Handle_Message(int itype, const w::Win_Message &message) {
     detail::Handling = true;
     bool go_on = true;
@@ -531,6 +582,7 @@ void Start_Vosil(std::span<const std::string> args) {
     w::WMessageEndsWait([](int itype, const w::Win_Message &m) {
         return itype == w::MenuSelect && (m.value1 == Cmd_File_Exit || m.value1 == Cmd_Exit);
     });
+    w::WMessageDuringWait(Message_During_Wait);
     Build_Tools_Menu();
     Enable_File_Commands(false);
     Enable_Section_Buttons(false);
@@ -538,6 +590,7 @@ void Start_Vosil(std::span<const std::string> args) {
         kit::set_help_browser(trimmed(Vosil_Settings.Browser));
     Load_Current_File();
     Refresh_Title();
+    Start_Clock();
     w::WDialogSelect(Main_Dialog);
 }
 

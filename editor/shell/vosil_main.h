@@ -56,6 +56,9 @@ void Start_Vosil(std::span<const std::string> args);
 // One message of the event loop with the change check after it; false after an exit (the
 // settings written and the window closed).
 bool Handle_Message(int itype, const lkrn_winteracter::Win_Message &message);
+// A command or main button while a started program is waited for: true when answered now
+// (a program started, or the reason it cannot run), false when it waits for the end.
+bool Message_During_Wait(int itype, const lkrn_winteracter::Win_Message &message);
 // A menu command (then the user-tool scan), and a button of the main dialog.
 bool Menu_Command(int command);
 void Main_Button(int button);
@@ -63,6 +66,8 @@ void Main_Button(int button);
 void Get_Command_Line_Code(std::span<const std::string> args);
 void Open_Main_Window();
 void Refresh_Status_Bar();
+// The status bar's clock, set again each second until the exit.
+void Start_Clock();
 // The main window's title: the control file's name, "*" after it while the model differs from
 // the file, then the program's title; the title alone without a model.
 std::string Window_Title(bool modified);

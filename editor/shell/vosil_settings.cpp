@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui-kit/settings/settings_value.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -14,6 +15,7 @@ namespace {
 
 namespace rt = lkrn_runtime;
 namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
 
 constexpr std::size_t Line_Length = 80;
 constexpr std::size_t Name_Length = 20;
@@ -73,7 +75,7 @@ void read_lines(const std::string &file) {
         else if (key == "Brows")
             s.Browser = value_of(line);
         else if (key == "LastD")
-            s.Last_Directory = value_of(line);
+            s.Last_Directory = kit::settings_name_read(value_of(line));
         else if (key == "Tools" && !add_tool(line))
             break;
     }
@@ -128,7 +130,7 @@ bool Write_Vosil_Settings() {
         line(" ");
     }
     line("! Last Directory Worked");
-    line("  LastDirectory = " + s.Last_Directory);
+    line("  LastDirectory = " + kit::settings_name_text(s.Last_Directory));
     line(" ");
     line("! External Programs");
     for (int i = 0; i < std::min(s.Tool_Count, Max_Tools); ++i) {

@@ -19,7 +19,8 @@ inline std::size_t ix(int n) {
 void Atom_Warning(std::string_view prefix, int a, std::string_view suffix);
 // Sets a reading failure with code 100 and the text as its one line.
 bool Atom_Failure(const std::string &text);
-// The line from its first "#" becomes the atom's comment (80 characters).
+// The line from its first "#" past the label and the type becomes the atom's comment (80
+// characters).
 void Keep_Atom_Comment(int a, const std::string &line);
 // The coordinate (unless skipped: a layered phase), Biso and Occ warnings of
 // an atom line; word is "coordidate" or "coordinate".

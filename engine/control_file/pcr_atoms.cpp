@@ -47,7 +47,18 @@ bool Atom_Failure(const std::string &text) {
 }
 
 void Keep_Atom_Comment(int a, const std::string &line) {
-    if (const auto hash = line.find('#'); hash != std::string::npos)
+    // Past the label and the type, which may hold a "#" of their own: a comment taken from
+    // there would grow by the line at each save.
+    std::size_t from = 0;
+    for (int word = 0; word < 2; ++word) {
+        from = line.find_first_not_of(' ', from);
+        if (from == std::string::npos)
+            return;
+        from = line.find(' ', from);
+        if (from == std::string::npos)
+            return;
+    }
+    if (const auto hash = line.find('#', from); hash != std::string::npos)
         t::Atom_Comment[ix(a)] = lkrn_text::trim_right(line.substr(hash, 80));
 }
 

@@ -227,6 +227,11 @@ def file_seeds():
             body = raw(f, 24000) if f.endswith((".prm", ".irf")) else b"1\n"
             text += f"\n@@ {name}\n".encode() + body
         seeds["editor_save_fuzz"].append(text[:65000])
+    # The finding of an atom type that begins with "#", which once took the line from there
+    # as the atom's comment, a longer one at each save.
+    hashed = raw(os.path.join(EXAMPLES, "pbso4n", "pbso4n.pcr"), 65536).replace(
+        b"Pb     Pb       0.18820", b"Pb     #b       0.18820", 1)
+    seeds["editor_save_fuzz"].append(hashed + b"\n@@ PBSO4.CWN\n1\n")
     codes = [(14, in_data(dp, "PBSO4.CWN")), (11, in_data(dp, "PBSO4_CWN.xye")),
              (10, in_data(inst, "pbso4_counts.uxd")), (17, in_data(inst, "pbso4.csv")),
              (18, in_data(inst, "pbso4.udf")), (19, in_data(inst, "pbso4.jcp")),

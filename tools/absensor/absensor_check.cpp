@@ -239,8 +239,7 @@ void Check_Space_Groups(Absensor_Input &s) {
             const bool good = r.intensity[i] > s.nsigma * r.sigma[i];
             if (good)
                 ++ngood;
-            if (i > 0)
-                r.good[i] = good ? 1 : 0;
+            r.good[i] = good ? 1 : 0;
             out.line(
                 write_fmt("(4x,3i4,2f12.4,i4)", {r.h[i][0], r.h[i][1], r.h[i][2], r.intensity[i],
                                                  r.sigma[i], static_cast<int>(r.good[i])}));
@@ -263,7 +262,8 @@ void Check_Space_Groups(Absensor_Input &s) {
         if (!(hm.starts_with('P') || s.centred_groups))
             continue;
         grp = Space_Group_Type{};
-        Set_SpaceGroup(e.Hall_Symbol, grp, nullptr, std::nullopt, std::nullopt, "y");
+        // Read as the Hall symbol it is: "P 2", P 1 1 2's, is also the short symbol of P 1 2 1.
+        Set_SpaceGroup(e.Hall_Symbol, grp, nullptr, std::nullopt, "HAL");
         if (std::any_of(accepted_groups.begin(), accepted_groups.end(),
                         [&](const Space_Group_Type &a) { return same_group(a, grp); }))
             continue;

@@ -142,8 +142,8 @@ bool Read_Absensor_Reflections(int unit, std::string_view file_name, bool powder
                 : lkrn_runtime::read_fmt(line, fmt, {In(h[0]), In(h[1]), In(h[2]), In(in), In(sg)});
         if (ios != 0)
             break;
-        // The CIF loop ends at its 0 0 0 line; the SHELX and free lists keep it.
-        if (format != 0 && format != 1 && h[0] == 0 && h[1] == 0 && h[2] == 0)
+        // The CIF loop and the SHELX list end at their 0 0 0 line; the free list keeps it.
+        if (format != 1 && h[0] == 0 && h[1] == 0 && h[2] == 0)
             break;
         if (!lkrn_reflections_utilities::hkl_listable(h)) {
             index_beyond(unit, file_name);

@@ -124,13 +124,19 @@ bool Save_Smb_File(Smb_Input &in, const PIR_Block_Writer &block, Smb_Messages &m
     rt::write_record(unit, lines[0]);
     rt::write_record(unit, lines[1]);
     if (in.full_pir == 1) {
-        std::string folder = rtrim(in.suite_folder) + in.separator;
+        // Without $KESTRAND no suite folder is named: the file is looked for where every
+        // program looks, never in the root folder.
+        const std::string suite = rtrim(in.suite_folder);
+        std::string folder = suite.empty() ? std::string() : suite + in.separator;
         // Not in the suite folder: wherever else the suite keeps its data files.
         std::vector<std::string> tried;
-        if (!in.pir_loaded && !rt::file_exists(folder + Pir_File)) {
-            tried.push_back(folder + Pir_File);
+        if (!in.pir_loaded && (suite.empty() || !rt::file_exists(folder + Pir_File))) {
+            if (!suite.empty())
+                tried.push_back(folder + Pir_File);
             if (const auto found = rt::find_data_file(Pir_File, "", "", &tried))
                 folder = found->substr(0, found->size() - Pir_File.size());
+            else if (suite.empty() && !tried.empty())
+                folder = tried.front().substr(0, tried.front().size() - Pir_File.size());
         }
         std::string message;
         const bool ok = block && block(unit, folder, padded(in.space_group, 80), in.kvec,

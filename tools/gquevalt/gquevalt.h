@@ -72,6 +72,10 @@ struct Quevalt_Shell {
     std::string work_dir;
     int check_flag = 0;
     std::string open_name, cif_name, save_name;
+    // The code and the job as last read from or written to its file: a run of the job
+    // unchanged leaves the user's file as it is.
+    std::string file_code;
+    std::vector<std::string> file_lines;
 };
 inline Quevalt_Shell Shell;
 
@@ -84,6 +88,8 @@ void Fill_Quevalt_Dialog();
 void Check_Quevalt_Grids();
 void Quevalt_Field_Changed(int field);
 void Write_Quevalt_LKF();
+// Whether the form holds the job as its file was last read or written.
+bool Quevalt_Job_Unchanged();
 void Import_CIF_To_LKF();
 
 // The shell.

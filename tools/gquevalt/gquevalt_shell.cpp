@@ -250,7 +250,9 @@ bool Quevalt_Command(int command) {
         // After a failed check the form keeps the user's edits.
         if (Shell.check_flag != 0)
             return true;
-        Write_Quevalt_LKF();
+        // The file as the user wrote it runs, keywords the form does not show included.
+        if (!Quevalt_Job_Unchanged())
+            Write_Quevalt_LKF();
         Run_Quevalt("quevalt");
         View_Quevalt_File("bvs");
         Load_Quevalt_Input();

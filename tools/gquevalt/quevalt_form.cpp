@@ -209,6 +209,10 @@ void Reset_Quevalt_Data() {
     Shell.work_dir.clear();
 }
 
+namespace {
+void read_form(Quevalt_Input &in);
+} // namespace
+
 bool Load_Quevalt_Input() {
     if (trim(Shell.code_path).empty())
         return false;
@@ -225,6 +229,10 @@ bool Load_Quevalt_Input() {
         return false;
     }
     Fill_Quevalt_Dialog();
+    Quevalt_Input shown = Quevalt_Data;
+    read_form(shown);
+    Shell.file_code = Shell.code;
+    Shell.file_lines = Quevalt_LKF_Lines(shown);
     return true;
 }
 
@@ -257,15 +265,12 @@ void Fill_Quevalt_Dialog() {
     fill_grid(Kst_Face, in.command_count, in.commands);
 }
 
-void Check_Quevalt_Grids() {
-    Quevalt_Input &in = Quevalt_Data;
+namespace {
+
+// The job's fields as the form shows them.
+void read_form(Quevalt_Input &in) {
     w::WDialogSelect(Form_Dialog);
-    Shell.check_flag = 0;
-    Shell.code = get_text(F_Code, 150);
     in.restraints_file = get_text(F_Restraints_File, 130);
-    Shell.work_dir = get_text(F_Work_Dir, 256);
-    if (!Shell.work_dir.empty())
-        w::IOsDirChange(Shell.work_dir);
     in.title = get_text(F_Title, 80);
     in.space_group = get_text(F_Space_Group, 80);
     in.cell = get_text(F_Cell, 130);
@@ -297,6 +302,19 @@ void Check_Quevalt_Grids() {
         in.commands_present = -1;
         take_grid(F_Kst_Grid, in.command_count, 80, in.commands);
     }
+}
+
+} // namespace
+
+void Check_Quevalt_Grids() {
+    Quevalt_Input &in = Quevalt_Data;
+    w::WDialogSelect(Form_Dialog);
+    Shell.check_flag = 0;
+    Shell.code = get_text(F_Code, 150);
+    Shell.work_dir = get_text(F_Work_Dir, 256);
+    if (!Shell.work_dir.empty())
+        w::IOsDirChange(Shell.work_dir);
+    read_form(in);
     for (const std::string &m : Check_Quevalt_Record(Shell.code, in)) {
         lkrn_gui_messages::Error_Message(m);
         Shell.check_flag = -1;
@@ -328,8 +346,39 @@ void Quevalt_Field_Changed(int field) {
 void Write_Quevalt_LKF() {
     const std::string file = std::string(trim(Shell.code)) + ".lkf";
     std::string message;
-    if (!Write_Quevalt_LKF(file, Quevalt_Data, message))
+    if (!Write_Quevalt_LKF(file, Quevalt_Data, message)) {
         lkrn_gui_messages::Error_Message(message);
+        return;
+    }
+    Shell.file_code = Shell.code;
+    Shell.file_lines = Quevalt_LKF_Lines(Quevalt_Data);
+}
+
+namespace {
+
+// The job's lines word by word: the form gives back a field without the blanks it was
+// given with.
+std::vector<std::string> words_of(const std::vector<std::string> &lines) {
+    std::vector<std::string> out;
+    for (const std::string &l : lines) {
+        std::string w;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i] != ' ')
+                w += l[i];
+            else if (!w.empty() && w.back() != ' ' && l.find_first_not_of(' ', i) != l.npos)
+                w += ' ';
+        out.push_back(w);
+    }
+    return out;
+}
+
+} // namespace
+
+bool Quevalt_Job_Unchanged() {
+    std::error_code ec;
+    return !trim(Shell.code).empty() && Shell.code == Shell.file_code &&
+           words_of(Quevalt_LKF_Lines(Quevalt_Data)) == words_of(Shell.file_lines) &&
+           std::filesystem::exists(std::string(trim(Shell.code)) + ".lkf", ec);
 }
 
 void Import_CIF_To_LKF() {

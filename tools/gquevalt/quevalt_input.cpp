@@ -127,8 +127,13 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure
             if (ic < in.commands.size())
                 in.commands[ic++] = after_first_blank(line);
         } else if (key == "DMAX") {
-            in.distance_limits = two_numbers(up.size() > 4 ? std::string_view(up).substr(4) : "",
-                                             3.2f, 0.0f, "(2f6.2)");
+            // As quevalt reads it: one number is the distance limit, the angle limit then 0.
+            const std::string_view rest = up.size() > 4 ? std::string_view(up).substr(4) : "";
+            float d = 0;
+            if (rt::read_list(rest, {d, d}) != 0 && rt::read_list(rest, {d}) == 0)
+                in.distance_limits = rt::write_fmt("(2f6.2)", {d, 0.0f});
+            else
+                in.distance_limits = two_numbers(rest, 3.2f, 0.0f, "(2f6.2)");
         } else if (key == "TOL") {
             float t = 0;
             if (rt::read_list(up.size() > 3 ? std::string_view(up).substr(3) : "", {t}) != 0)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lkrn_gsiftora {
 
@@ -61,6 +62,9 @@ struct Siftora_Shell {
     std::string start_folder;
     std::string suite_folder;
     int status = 0;
+    // The job as the form showed it when it was last opened or saved (blank before): a run
+    // of other fields asks first whether they are to be saved.
+    std::vector<std::string> saved_lines;
 };
 inline Siftora_Shell Shell;
 
@@ -68,6 +72,9 @@ inline Siftora_Shell Shell;
 void Register_Siftora_Dialogs();
 void Put_Red_Fields();
 void Check_Red_Fields();
+// The job's file lines as the form holds it now, read without a box; false when a field
+// cannot be read.
+bool Red_Lines_Of_Form(std::vector<std::string> &lines);
 void Red_Field_Changed(int left, int entered);
 
 // The shell.

@@ -1,13 +1,18 @@
 // gsiftora's start-up, main window, commands, runs of siftora and the views of its files.
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "tools/gsiftora/gsiftora.h"
 #include "tools/gsiftora/red_job.h"
 
@@ -113,6 +118,7 @@ void open_job() {
     if (st == 0) {
         Put_Red_Fields();
         job_commands(1);
+        Red_Lines_Of_Form(Shell.saved_lines);
     } else {
         Red_Data = before;
         Shell.working_folder = folder;
@@ -143,7 +149,9 @@ void save_job() {
         return;
     }
     // siftora names its outputs by the OUTFIL just written.
-    Red_Data.output_code = std::string(trim(Red_Data.code));
+    if (trim(Red_Data.output_code).empty())
+        Red_Data.output_code = std::string(trim(Red_Data.code));
+    Shell.saved_lines = Red_File_Lines(Red_Data);
 }
 
 void run_job() {
@@ -151,10 +159,52 @@ void run_job() {
         lkrn_gui_messages::Info_Message("The input file passed to Siftora program was empty!");
         return;
     }
+    // siftora runs the job's file: edits of the form not saved would not be run.
+    if (!Shell.saved_lines.empty()) {
+        std::vector<std::string> shown;
+        if (!Red_Lines_Of_Form(shown) || shown != Shell.saved_lines) {
+            lkrn_gui_messages::Question_Message(
+                "The job has changes that were not saved: siftora runs the file as saved.\n"
+                "Save them before the run?");
+            if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+                save_job();
+                if (Shell.status != 0 || Shell.saved_lines != shown)
+                    return;
+            }
+        }
+    }
     w::WCursorShape(w::CurWait);
-    const std::vector<std::string> args{"siftora", std::string(trim(Red_Data.code))};
-    w::IOsCommandArgs(args, true);
+    // What siftora says is kept, to show its reason when it stops.
+    const std::string said = ".siftora_run_" + rt::int_text(::getpid()) + ".txt";
+    kit::Kit_Request r;
+    r.kind = kit::Ask_Kind::Process;
+    r.arguments = {"siftora", std::string(trim(Red_Data.code))};
+    r.wait = true;
+    r.output_file = said;
+    const kit::Kit_Answer a = kit::kit_ask(r);
     w::WCursorShape(w::CurArrow);
+    std::vector<std::string> reason;
+    if (const int unit = rt::free_unit(10, 99);
+        unit > 0 && rt::open_unit(unit, said, {rt::Status::Old, rt::Action::Read}) == 0) {
+        for (std::string line; rt::read_record(unit, line) == 0;)
+            if (line.find("=>") != std::string::npos)
+                reason.push_back(std::string(trim(line)));
+        rt::close_unit(unit);
+    }
+    std::error_code ec;
+    std::filesystem::remove(said, ec);
+    if (a.error != 0) {
+        lkrn_gui_messages::Error_Message("The program siftora could not be started: " +
+                                         rt::file_error_message(a.error));
+        return;
+    }
+    if (a.exit_status != 0) {
+        std::string text = "Siftora stopped on the job " + std::string(trim(Red_Data.code)) + ":";
+        for (const std::string &l : reason)
+            text += "\n" + l;
+        lkrn_gui_messages::Error_Message(text);
+        return;
+    }
     View_Text_File("out", std::string(trim(Red_Data.output_code)) + ".out");
 }
 

@@ -269,7 +269,9 @@ std::vector<std::string> Red_File_Lines(const Red_Job &j) {
     std::vector<std::string> out;
     out.push_back("TITLE " + text_of(j.title));
     out.push_back("INPFIL " + text_of(j.reflection_file));
-    out.push_back("OUTFIL " + std::string(trim(j.code)));
+    // The outputs keep the name the job gives them; a job without one names them by its code.
+    const std::string_view outputs = trim(j.output_code);
+    out.push_back("OUTFIL " + std::string(outputs.empty() ? trim(j.code) : outputs));
     if (j.cell_given)
         out.push_back("CELL " + laid_out("(3f12.6,3f12.4)",
                                          {j.cell_lengths[0], j.cell_lengths[1], j.cell_lengths[2],

@@ -78,8 +78,11 @@ bool real_of(int field, float &value) {
     return w::WInfoError() == 0;
 }
 
+bool quiet_checks = false;
+
 void fail(const std::string &message) {
-    lkrn_gui_messages::Error_Message(message);
+    if (!quiet_checks)
+        lkrn_gui_messages::Error_Message(message);
     Shell.status = 1;
 }
 
@@ -373,6 +376,19 @@ void Red_Field_Changed(int left, int entered) {
     default:
         break;
     }
+}
+
+bool Red_Lines_Of_Form(std::vector<std::string> &lines) {
+    const Red_Job kept = Red_Data;
+    const int status = Shell.status;
+    quiet_checks = true;
+    Check_Red_Fields();
+    quiet_checks = false;
+    const bool read = Shell.status == 0;
+    lines = Red_File_Lines(Red_Data);
+    Red_Data = kept;
+    Shell.status = status;
+    return read;
 }
 
 } // namespace lkrn_gsiftora

@@ -247,7 +247,13 @@ bool Write_Powder_LKF_File(std::string_view file) {
     line("UVWX " + write_fmt("(4f15.5)", {c.U, c.V, c.W, c.X}));
     line("Pattern " + write_fmt("(3f12.2)", {c.Thmin, c.step, c.Thmax}));
     line("Backgd " + write_fmt("(f12.3)", {c.bkg}));
-    line("Size_LG " + write_fmt("(2f10.2)", {c.Ls, c.Gs}));
+    // A size too large for its ten columns (10^7 A: no broadening) takes an exponent, so
+    // that the file is read back as it was.
+    const auto sized = [](float v) {
+        const std::string f = write_fmt("(f10.2)", {v});
+        return f.find('*') == std::string::npos ? f : write_fmt("(e10.3)", {v});
+    };
+    line("Size_LG " + sized(c.Ls) + sized(c.Gs));
     if (s.save_reflections)
         line("Reflist ");
     if (s.supercell) {

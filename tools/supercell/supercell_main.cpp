@@ -226,6 +226,15 @@ int supercell_main(const std::vector<std::string> &args, const Supercell_Io &io)
         else
             mess(run, " => Invalid KV parameter!");
         show_cpu_times(run, static_cast<float>(rt::cpu_time() - start));
+        // Stored before the wait for Enter, so that a window left open or killed holds the
+        // results in the file, and said only once the file is whole in its place.
+        const int closed = rt::close_unit(run.lun_out);
+        run.lun_out = 0;
+        if (closed != 0)
+            stop_run(run,
+                     " => Error! ... the result file " + dir + names.Out_File +
+                         " cannot be written ... press <enter> to close",
+                     1, "the result file " + dir + names.Out_File + " cannot be written");
         mess(run, " ==> Results stored in the " + trim_right(run.Out_File) +
                       " file ... press <enter> to close");
         if (run.io.wait)

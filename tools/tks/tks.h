@@ -123,6 +123,9 @@ bool Document_Command(int command);
 
 // ---- Commands (tks_commands.cpp) ----
 void Toolbar_Command(int command);
+// A menu command while a started program is waited for: true when answered now (started, or
+// refused with the reason), false when it waits for the end (Exit, which ends the wait).
+bool Command_During_Wait(int command);
 void Run_Refinement();
 
 // ---- Window (tks_window.cpp) ----

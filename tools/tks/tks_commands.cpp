@@ -1,5 +1,6 @@
 #include "tools/tks/tks.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/foundation/string_util.h"
@@ -265,6 +267,27 @@ void Toolbar_Command(int command) {
     default:
         break;
     }
+}
+
+bool Command_During_Wait(int command) {
+    // Exit ends the wait; what only starts a program, or shows a page, runs now.
+    if (command == 40009)
+        return false;
+    constexpr int starts[] = {40003, 40011, 40122, 40119, 40108, 40111, 40107,
+                              40116, 40105, 40117, 40112, 40114, 40014};
+    bool now = std::find(std::begin(starts), std::end(starts), command) != std::end(starts);
+    for (const Launch &l : Launches)
+        now = now || l.command == command;
+    if (now) {
+        Toolbar_Command(command);
+        return true;
+    }
+    if (Document_Command(command))
+        return true;
+    // The rest changes the file, the folder or the settings that the run uses.
+    lkrn_gui_messages::Info_Message("Sorry, this command cannot run while " +
+                                    lkrn_gui_kit::waited_program() + " runs!");
+    return true;
 }
 
 namespace {

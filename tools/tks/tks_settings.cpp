@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gui-kit/message_windows/message_windows.h"
+#include "gui-kit/settings/settings_value.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -97,7 +98,7 @@ void read_line(const std::string &line) {
     } else if (starts("PSVie")) {
         s.ps_viewer = value_of(line, 512);
     } else if (starts("LastD")) {
-        s.last_directory = value_of(line, 512);
+        s.last_directory = lkrn_gui_kit::settings_name_read(value_of(line, 512));
         if (!s.last_directory.empty()) {
             s.last_directory = with_separator(s.last_directory);
             Toolbar_State.working_directory = s.last_directory;
@@ -202,7 +203,9 @@ void Write_Toolbar_Settings(const std::string &caller) {
         }
         line(" ");
     }
-    keyed("! Last Working Directory", "LastDirectory", cwd);
+    // A folder name stays one value whatever it holds.
+    line("! Last Working Directory");
+    line("  LastDirectory = " + lkrn_gui_kit::settings_name_text(cwd));
     line(" ");
     rt::replace_file_text(file, t);
 

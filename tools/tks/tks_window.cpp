@@ -224,6 +224,9 @@ void Create_Toolbar_Window() {
     w::WMessageEndsWait([](int itype, const w::Win_Message &m) {
         return itype == w::MenuSelect && m.value1 == 40009;
     });
+    w::WMessageDuringWait([](int itype, const w::Win_Message &m) {
+        return itype == w::MenuSelect && Command_During_Wait(m.value1);
+    });
     const int parts[] = {1200, 4350, 650, 1400, 410, 560, 425, 1005};
     w::WindowStatusBarParts(parts);
     Show_Status();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -114,6 +115,26 @@ TEST_F(Editor_Save_Test, ShippedFilesSaveTwiceToTheSameBytes) {
             EXPECT_NE(text.find("   1   7  -5"), std::string::npos);
             EXPECT_EQ(t::Nba[0], 5);
         }
+    }
+}
+
+// An atom type that begins with "#" (a comment mark where a line starts) or holds one is a type
+// like any other: saved twice to the same bytes, the model the same.
+TEST_F(Editor_Save_Test, AtomTypesWithACommentMarkSaveTwiceToTheSameBytes) {
+    const std::string text = lkrn_test::read_file("pbso4n.pcr");
+    for (const char *type : {"#b", "#", "P#b"}) {
+        SCOPED_TRACE(type);
+        std::string t = text;
+        const std::string from = "Pb     Pb       0.18820";
+        const auto at = t.find(from);
+        ASSERT_NE(at, std::string::npos);
+        std::string to = from;
+        to.replace(7, 2,
+                   std::string(type) +
+                       std::string(2 - std::min<std::size_t>(2, std::strlen(type)), ' '));
+        t.replace(at, from.size(), to);
+        lkrn_test::write_file("hash.pcr", t);
+        round_trip("hash");
     }
 }
 
@@ -299,16 +320,26 @@ TEST_F(Editor_Save_Test, OnePatternSingleCrystalFileKeepsItsDataFile) {
 }
 
 // A saved file whose data file cannot be found is a failed read, never a model.
-TEST_F(Editor_Save_Test, AMissingDataFileIsAFailedRead) {
+// A data file that is not there does not keep the file from opening: the model is read whole
+// and the missing file named; saved again, it is the same text (the one-pattern file saved
+// without its data file beside it, and the saved file read back).
+TEST_F(Editor_Save_Test, AMissingDataFileIsNamedAndTheFileOpens) {
     fs::copy_file(Data / "single_crystal" / "nacl_one_pattern.pcr", "nacl1.pcr");
     fs::copy_file(Data / "single_crystal" / "NaCl.int", "nacl1.int");
     ASSERT_NO_FATAL_FAILURE(load("nacl1"));
-    save("saved.pcr");
+    const std::string first = save("saved.pcr");
     fs::remove("nacl1.int");
     const auto out = es::Load_Control_File("saved");
-    EXPECT_EQ(out.error_code, 100);
-    ASSERT_FALSE(out.messages.empty());
-    EXPECT_EQ(out.messages[0], " The data file: nacl1.int does not exist! -> Pattern#  1");
+    EXPECT_EQ(out.error_code, 0);
+    EXPECT_EQ(out.missing_data_file, " The data file: nacl1.int does not exist! -> Pattern#  1");
+    EXPECT_EQ(save("again.pcr"), first);
+    fs::copy_file(Data / "single_crystal" / "nacl_one_pattern.pcr", "alone.pcr");
+    const auto alone = es::Load_Control_File("alone");
+    EXPECT_EQ(alone.error_code, 0);
+    save("alone_saved.pcr");
+    const auto back = es::Load_Control_File("alone_saved");
+    EXPECT_EQ(back.error_code, 0) << (back.messages.empty() ? "" : back.messages[0]);
+    EXPECT_EQ(save("alone_again.pcr"), lkrn_test::read_file("alone_saved.pcr"));
 }
 
 namespace {

@@ -82,6 +82,12 @@ TEST_F(Magnetic_Sets_Atoms_Test, OpensFromTheRefinementDialogForItsPhase) {
 
 TEST_F(Magnetic_Sets_Atoms_Test, SetsShownSavedUnchangedAndRefined) {
     open_sets();
+    // The fixture's propagation vector, k = (0, 0, 0), before the plot range as the layout has it.
+    const auto k_is_zero = [] {
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_FLOAT_EQ(t::Kvec_Param_Table.value(2, 1, c), 0.0f) << c;
+    };
+    k_is_zero();
     const auto values = t::Atom_Param_Table.values;
     const auto codes = t::Atom_Param_Table.codes;
     v::Open_Magnetic_Sets_Atoms_Dialog(2);
@@ -113,6 +119,7 @@ TEST_F(Magnetic_Sets_Atoms_Test, SetsShownSavedUnchangedAndRefined) {
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(Mn, 19), 0.01f);
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(Mn, 19), 121.0f);
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(Mn, 32), 0.25f);
+    k_is_zero();
     const auto r = lkrn_test::run_process(KSTR_PATH, {"lamno3n_sets"}, dir);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir / "lamno3n_sets.sum"));

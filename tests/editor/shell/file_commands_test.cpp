@@ -260,6 +260,60 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
     EXPECT_TRUE(lkrn_test_support::settle_until([&] { return fs::exists(dir / "ran"); }));
 }
 
+// During a held run, a menu command that only starts a program starts it then, and a section
+// button (the Refinement one) says why it cannot open while the run has the file; neither is
+// replayed once the run ends.
+TEST_F(File_Commands_Test, ClicksDuringARunAreAnsweredThen) {
+    copy_example();
+    fs::create_directories(dir / "bin");
+    write_text(dir / "bin" / "slowrun",
+               "#!/bin/sh\n" + lkrn_test_support::held_until("go", ": > ran") + "\n");
+    fs::permissions(dir / "bin" / "slowrun", fs::perms::owner_all);
+    const std::string path = ::getenv("PATH");
+    on_process = [&](const kit::Kit_Request &r) {
+        if (r.arguments.front() != "slowrun")
+            return kit::Kit_Answer{};
+        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        const kit::Kit_Answer a = kit::start_program(r);
+        ::setenv("PATH", path.c_str(), 1);
+        return a;
+    };
+    write_settings("  Kestrand = slowrun\n");
+    start({"pbso4n"});
+    std::size_t starts_during = 0;
+    std::vector<std::string> boxes_during;
+    QTimer clicks;
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (kit::waited_program() != "slowrun" || fs::exists(dir / "go"))
+            return;
+        w::Win_Message m;
+        m.value1 = v::Cmd_Denscope;
+        w::detail::post(w::MenuSelect, m);
+        m.win = v::Main_Dialog;
+        m.value1 = v::Btn_Refinement;
+        w::detail::post(w::PushButton, m);
+        starts_during = asked_of(kit::Ask_Kind::Process).size();
+        boxes_during = boxes();
+        write_text(dir / "go", "");
+    });
+    clicks.start(30);
+    command(v::Cmd_Kestrand);
+    clicks.stop();
+    EXPECT_TRUE(fs::exists(dir / "ran"));
+    EXPECT_EQ(starts_during, 2u);
+    EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments,
+              std::vector<std::string>{"denscope"});
+    EXPECT_EQ(boxes_during,
+              std::vector<std::string>{
+                  "Information Message: Sorry, this command cannot run while slowrun runs!"});
+    for (int itype = 1; itype != 0;) {
+        w::Win_Message m;
+        w::WMessagePeek(itype, m);
+        EXPECT_NE(itype, w::PushButton);
+        EXPECT_NE(itype, w::MenuSelect);
+    }
+}
+
 TEST_F(File_Commands_Test, ChangeCheckAsksOnlyForANewerOrResizedFile) {
     copy_example();
     start({"pbso4n"});
@@ -383,6 +437,59 @@ TEST_F(File_Commands_Test, FailedLoadDropsTheHalfReadModel) {
     EXPECT_FALSE(button_enabled(v::Btn_Phases));
     EXPECT_EQ(read_text("bad.pcr"), bad);
     EXPECT_EQ(read_text("pbso4n.pcr"), good);
+}
+
+// A control file cut short, wherever it ends before its last section, is refused with its
+// name and the line it ends at, never as a "Non FATAL" end of a unit; the box holds it whole.
+TEST_F(File_Commands_Test, AFileCutShortIsRefusedNamingItsLastLine) {
+    copy_example();
+    const std::string good = read_text("pbso4n.pcr");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < good.size();) {
+        const auto end = good.find('\n', at);
+        lines.push_back(good.substr(at, end - at));
+        at = end == std::string::npos ? good.size() : end + 1;
+    }
+    start({"pbso4n"});
+    for (const std::size_t kept :
+         {std::size_t{3}, std::size_t{20}, std::size_t{60}, lines.size() - 3}) {
+        SCOPED_TRACE(kept);
+        std::string cut;
+        for (std::size_t i = 0; i < kept; ++i)
+            cut += lines[i] + "\n";
+        write_text("short.pcr", cut);
+        const std::size_t before = boxes().size();
+        files.push_back((dir / "short.pcr").string());
+        command(v::Cmd_Open);
+        ASSERT_EQ(boxes().size(), before + 1);
+        const std::string box = boxes().back();
+        EXPECT_EQ(box.find("Non FATAL"), std::string::npos) << box;
+        EXPECT_NE(box.find("The control file " + (dir / "short.pcr").string() + " ends at line " +
+                           std::to_string(kept) + ", before all its sections were read"),
+                  std::string::npos)
+            << box;
+        EXPECT_EQ(v::Pattern_Count(), 0);
+    }
+}
+
+// A file whose data file is not beside it opens, and the box names the data file; saved, it
+// opens again the same way (the one-pattern single-crystal file of the tests, alone).
+TEST_F(File_Commands_Test, AMissingDataFileIsNamedAndTheFileOpens) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "single_crystal" / "nacl_one_pattern.pcr",
+                  dir / "nacl_one_pattern.pcr");
+    start({"nacl_one_pattern"});
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    command(v::Cmd_Save);
+    const std::size_t before = boxes().size();
+    files.push_back((dir / "nacl_one_pattern.pcr").string());
+    command(v::Cmd_Open);
+    ASSERT_EQ(boxes().size(), before + 1);
+    EXPECT_NE(boxes().back().find("The data file: nacl_one_pattern.int does not exist!"),
+              std::string::npos)
+        << boxes().back();
+    EXPECT_EQ(v::Pattern_Count(), 1);
+    EXPECT_EQ(v::Phase_Count(), 1);
+    EXPECT_TRUE(item_enabled(v::Cmd_Save));
 }
 
 TEST_F(File_Commands_Test, FailedSaveKeepsTheFileAndSaysSo) {

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "tests/editor/shell/vosil_test_support.h"
+#include "tests/support/held_run.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ TEST_F(Main_Window_Test, StartsOnTheCommandLinesFileFromTheWorkingFolder) {
     EXPECT_EQ(status_part(2), "Profiles:  1");
     EXPECT_EQ(status_part(3), "Phases:  1");
     EXPECT_EQ(status_part(4), " 5/ 3/2026");
-    EXPECT_EQ(status_part(5), " 9: 7: 3");
+    EXPECT_EQ(status_part(5), " 9:07:03");
+    // The clock goes on by itself.
+    lkrn_runtime::fix_date_and_time(lkrn_runtime::Date_Time{2026, 3, 5, 0, 19, 0, 9, 0});
+    EXPECT_TRUE(settle_until([] { return status_part(5) == "19:00:09"; })) << status_part(5);
     for (int b : Section_Buttons)
         EXPECT_TRUE(button_enabled(b)) << b;
     for (int c : File_Commands)

@@ -149,9 +149,41 @@ TEST_F(AbsensorCheck, AllWeakEndsWithReMeasureAdvice) {
     EXPECT_EQ(titled[0], "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!");
     const auto spg = read_lines("run.spg");
     ASSERT_FALSE(spg.empty());
-    // Reflection 1 shows flag 1 whatever its test gave; the others 0.
-    EXPECT_EQ(spg[spg.size() - 8], "       1   0   0     30.0000     10.0000   1");
+    // Every flag is its own test's, the first one's too.
+    EXPECT_EQ(spg[spg.size() - 8], "       1   0   0     30.0000     10.0000   0");
     EXPECT_EQ(spg.back(), "       8   0   0     30.0000     10.0000   0");
+}
+
+// Strong reflections of every kind (all h, k, l from -2 to 2) break every reflection condition:
+// the monoclinic groups left are those without one (International Tables: types 3, 6 and 10),
+// in each of the three unique-axis settings, P 1 1 2 among them.
+TEST_F(AbsensorCheck, MonoclinicListHoldsEveryUniqueAxisOfTheGroupsWithoutConditions) {
+    std::ofstream f("mono.hkl");
+    for (int h = -2; h <= 2; ++h)
+        for (int k = -2; k <= 2; ++k)
+            for (int l = -2; l <= 2; ++l) {
+                if (h == 0 && k == 0 && l == 0)
+                    continue;
+                char line[64];
+                std::snprintf(line, sizeof line, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, 500.0, 5.0);
+                f << line;
+            }
+    f << "   0   0   0    0.00    0.00\n";
+    f.close();
+    Absensor_Input s = single_crystal("mono.hkl", 'M');
+    Check_Space_Groups(s);
+    const auto spg = read_lines("run.spg");
+    std::set<std::string> listed;
+    for (const auto &[row, symbol] : table_rows(spg))
+        listed.insert(symbol.substr(0, symbol.find("  ")));
+    const std::set<std::string> expected{"P 1 2 1", "P 1 1 2",   "P 2 1 1",   "P 1 m 1",  "P 1 1 m",
+                                         "P m 1 1", "P 1 2/m 1", "P 1 1 2/m", "P 2/m 1 1"};
+    EXPECT_EQ(listed, expected);
+    // The SHELX end line is no reflection: 124 read, none of them 0 0 0.
+    EXPECT_NE(std::find(spg.begin(), spg.end(), " => Number of good reflections  :   124"),
+              spg.end());
+    for (const auto &l : spg)
+        EXPECT_NE(l.substr(0, 16), "       0   0   0");
 }
 
 TEST_F(AbsensorCheck, OrthorhombicReports247Settings) {

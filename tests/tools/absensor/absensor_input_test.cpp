@@ -135,7 +135,7 @@ TEST_F(AbsensorInput, CellTextNeedsSixNumbers) {
     EXPECT_FLOAT_EQ(t.angles[1], 91.0f);
 }
 
-TEST_F(AbsensorInput, ShelxKeepsFinalZeroLineAndCifWithoutSigmaItemIsEmpty) {
+TEST_F(AbsensorInput, ShelxEndsAtItsZeroLineAndCifWithoutSigmaItemIsEmpty) {
     std::ofstream("a.hkl") << "   1   0   0  100.00    1.00\n   0   0   0    0.00    0.00\n";
     std::ofstream("b.cif") << "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
                               "_refln_F_squared_meas\n   1    0    0    100.00      1.00\n";
@@ -145,7 +145,7 @@ TEST_F(AbsensorInput, ShelxKeepsFinalZeroLineAndCifWithoutSigmaItemIsEmpty) {
     float imax = 0;
     std::string title;
     for (const auto &[file, format, expected] :
-         {std::tuple{"a.hkl", 0, 2}, std::tuple{"b.cif", 2, 0}}) {
+         {std::tuple{"a.hkl", 0, 1}, std::tuple{"b.cif", 2, 0}}) {
         const int unit = 40;
         lkrn_runtime::Open_Options ro;
         ro.action = lkrn_runtime::Action::Read;

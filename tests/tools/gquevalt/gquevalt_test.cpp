@@ -15,6 +15,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 #include "tools/gquevalt/gquevalt.h"
 #include "tools/gquevalt/quevalt_input.h"
 #include "tools/quevalt/quevalt.h"
@@ -196,7 +197,8 @@ TEST_F(Record_Test, FallbacksIndentsShortKeywordsAndOutmapCase) {
     std::string msg;
     ASSERT_EQ(gq::Read_Quevalt_LKF("odd.lkf", in, st, msg), 1) << msg;
     EXPECT_EQ(in.title, "odd");
-    EXPECT_EQ(in.distance_limits, "  3.20  0.00");
+    // One number: the distance limit, as quevalt reads it.
+    EXPECT_EQ(in.distance_limits, "  3.50  0.00");
     EXPECT_EQ(in.tolerance, "    20.0");
     EXPECT_EQ(in.restraint_limits, "    2.50   45.00");
     ASSERT_EQ(in.parameter_count, 2);
@@ -564,6 +566,54 @@ TEST_F(Run_Test, FailedOrCancelledOpenKeepsTheLoadedForm) {
     EXPECT_EQ(cell.substr(0, 7), "4.6 4.6") << cell;
     EXPECT_EQ(gq::Shell.code, "moved");
     EXPECT_EQ(fs::current_path(), other);
+}
+
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A job opened and run unchanged runs the user's file as it stands, and gives quevalt's own
+// results on that file byte for byte: a DMAX of one number is the distance limit alone, as
+// quevalt reads it (hematite: three Fe-O bonds within 2.0 A, six within 2.1 A).
+TEST_F(Run_Test, OpenedJobRunsAsQuevaltReadsItsFile) {
+    fs::remove(dir / "bin" / "quevalt");
+    fs::create_symlink(lkrn_test_paths::program("quevalt"), dir / "bin" / "quevalt");
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    struct Case {
+        const char *dmax, *shown;
+    };
+    for (const Case c : {Case{"DMAX 2.0", "  2.00  0.00"}, Case{"DMAX   2.1  2.5", "  2.10  2.50"},
+                         Case{"DMAX 3.2", "  3.20  0.00"}}) {
+        SCOPED_TRACE(c.dmax);
+        const std::string text = hematite + "DISTANCE\n" + c.dmax + "\n";
+        const fs::path console = dir / "console";
+        fs::create_directories(console);
+        write_file(console / "hem.lkf", text);
+        const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "hem"};
+        const auto p =
+            lkrn_runtime::run_process(args, (console / "run.log").string(), true, console.string());
+        ASSERT_EQ(p.exit_status, 0) << text_of(console / "run.log");
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        std::string limits;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Distance_Limits, limits);
+        EXPECT_EQ(limits, c.shown);
+        close_editor_later();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+        EXPECT_EQ(text_of(dir / "hem.lkf"), text);
+        const std::string bvs = text_of(dir / "hem.bvs");
+        EXPECT_FALSE(bvs.empty());
+        // The same listing, but for the time the run took.
+        const auto timed = [](std::string t) { return t.substr(0, t.find(" => CPU-time:")); };
+        EXPECT_EQ(timed(bvs), timed(text_of(console / "hem.bvs")));
+    }
 }
 
 TEST_F(Run_Test, RowLabelsCountFromOneAndKstIsRightAligned) {

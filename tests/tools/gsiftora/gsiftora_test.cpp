@@ -13,6 +13,7 @@
 #include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/printed_pages.h"
+#include "tests/support/test_paths.h"
 #include "tools/gsiftora/gsiftora.h"
 #include "tools/gsiftora/red_job.h"
 
@@ -303,6 +304,85 @@ TEST_F(Form_Test, OpenOfAFileThatIsNoJobKeepsTheJobLoaded) {
         EXPECT_EQ(gsif::Red_Data.code, "nacl");
         EXPECT_EQ(fs::current_path(), dir);
     }
+}
+
+// Save writes the job's OUTFIL as the job names it, and the views then look for that name.
+TEST_F(Form_Test, SaveKeepsTheOutputNameOfTheJob) {
+    std::ofstream("nacl.red") << "TITLE NaCl\nINPFIL nacl.hkl\nOUTFIL results\n"
+                                 "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n";
+    pick(dir / "nacl.red");
+    gsif::Run_Siftora(gsif::Cmd_Open);
+    pick(dir / "nacl.red");
+    gsif::Run_Siftora(gsif::Cmd_Save);
+    const auto l = lines_of("nacl.red");
+    EXPECT_NE(std::find(l.begin(), l.end(), "OUTFIL results"), l.end());
+    EXPECT_EQ(gsif::Red_Data.output_code, "results");
+}
+
+// A run that siftora refuses shows siftora's own reason, not a missing listing (the real
+// siftora on a job whose reflection file is not there).
+TEST_F(Form_Test, ARefusedRunShowsSiftorasReason) {
+    fs::remove(dir / "bin" / "siftora");
+    fs::create_symlink(lkrn_test_paths::program("siftora"), dir / "bin" / "siftora");
+    kit::script_kit(
+        [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+            if (r.kind == kit::Ask_Kind::Process)
+                return kit::start_program(r);
+            if (answers.empty())
+                return std::nullopt;
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        },
+        [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+    std::ofstream("nacl.red") << "TITLE NaCl\nINPFIL absent.hkl\nOUTFIL nacl\n"
+                                 "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n";
+    gsif::Red_Data.code = "nacl";
+    gsif::Red_Data.output_code = "nacl";
+    answer(1);
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    ASSERT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+    const std::string text = asked().back().text;
+    EXPECT_TRUE(text.starts_with("Siftora stopped on the job nacl:")) << text;
+    EXPECT_NE(text.find("absent.hkl"), std::string::npos) << text;
+    EXPECT_EQ(text.find("does not exist"), std::string::npos) << text;
+    // Nothing of the run is left beside the job.
+    for (const auto &e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".siftora_run")) << e.path();
+}
+
+// A run of a job with edits not saved asks first: No runs the file as saved, Yes saves the
+// edits (the save dialog answered) and runs them; an unchanged job runs without a question.
+TEST_F(Form_Test, ARunWithUnsavedEditsAsksToSaveThemFirst) {
+    std::ofstream("nacl.red") << "TITLE NaCl\nINPFIL nacl.hkl\nOUTFIL nacl\n"
+                                 "CELL 5.64 5.64 5.64 90 90 90\nSPGR F m -3 m\n";
+    pick(dir / "nacl.red");
+    gsif::Run_Siftora(gsif::Cmd_Open);
+    const auto questions = [this] {
+        int n = 0;
+        for (const auto &r : asked())
+            n += r.kind == kit::Ask_Kind::Message_Box &&
+                 r.text.starts_with("The job has changes that were not saved");
+        return n;
+    };
+    close_editor_later();
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    EXPECT_EQ(questions(), 0);
+    w::WDialogSelect(gsif::Form_Dialog);
+    w::WDialogPutString(gsif::F_Title, "NaCl edited");
+    answer(2);
+    close_editor_later();
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(lines_of("nacl.red").front(), "TITLE NaCl");
+    EXPECT_EQ(lines_of(dir / "started").size(), 2u);
+    answer(1);
+    pick(dir / "nacl.red");
+    close_editor_later();
+    gsif::Run_Siftora(gsif::Cmd_Run);
+    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(lines_of("nacl.red").front(), "TITLE NaCl edited");
+    EXPECT_EQ(lines_of(dir / "started").size(), 3u);
 }
 
 } // namespace

@@ -278,5 +278,78 @@ TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped
     EXPECT_TRUE(boxes().empty());
 }
 
+// The menu item of that text on the window, clicked as a person clicks it.
+void click_menu_item(const QString &text) {
+    for (QAction *a : w::detail::main_window()->findChildren<QAction *>())
+        if (a->text() == text) {
+            a->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+}
+
+// While a run is waited for (held until the test lets it go), a menu command that only starts
+// a program starts it at once, a command that would change what the run uses says why it
+// cannot run, and neither is replayed once the run ends.
+TEST_F(Tks_Refinement, CommandsClickedDuringARunAreAnsweredThen) {
+    const std::string bin = root + "/bin/";
+    fs::create_directories(bin);
+    write_text(bin + "wkstr",
+               "#!/bin/sh\n" + held_until("$KESTRAND/go", ": > \"$KESTRAND/ran\"") + "\n");
+    fs::permissions(bin + "wkstr", fs::perms::owner_all);
+    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    for (const char *f : {"abc.pcr", "abc.dat"})
+        touch(f);
+    Toolbar_State.refinement_program = "wkstr";
+    select_code("abc.pcr");
+    // Only the run starts for real; the rest is recorded.
+    kit::script_kit(
+        [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+            if (r.kind == kit::Ask_Kind::Process && r.arguments.front() == "wkstr")
+                return kit::start_program(r);
+            return kit::Kit_Answer{};
+        },
+        [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+
+    struct Seen {
+        std::size_t starts = 0, boxes = 0;
+        std::string box;
+    } during;
+    int step = 0;
+    QTimer clicks;
+    QObject::connect(&clicks, &QTimer::timeout, [&] {
+        if (kit::waited_program() != "wkstr")
+            return;
+        if (step == 0) {
+            click_menu_item("Vosil");
+            click_menu_item("Settings");
+            during.starts = started().size();
+            during.boxes = boxes().size();
+            if (!boxes().empty())
+                during.box = boxes().back().text;
+            let_go(suite + "go");
+        }
+        ++step;
+    });
+    clicks.start(30);
+    lkrn_tks::Toolbar_Command(40104);
+    clicks.stop();
+    EXPECT_TRUE(fs::exists(suite + "ran"));
+    EXPECT_GE(step, 1);
+    EXPECT_EQ(during.starts, 2u);
+    EXPECT_EQ(started(), (std::vector<Words>{{"wkstr", "abc"}, {"vosil", "abc.pcr"}}));
+    EXPECT_EQ(during.boxes, 1u);
+    EXPECT_EQ(during.box, "Sorry, this command cannot run while wkstr runs!");
+    // Nothing is left to replay after the run.
+    for (;;) {
+        int itype = 0;
+        w::Win_Message m;
+        w::WMessagePeek(itype, m);
+        if (itype == 0)
+            break;
+        EXPECT_NE(itype, w::MenuSelect) << m.value1;
+    }
+}
+
 } // namespace
 } // namespace lkrn_tks_test

@@ -2,6 +2,8 @@
 // readers finding their keys in it.
 #include "tests/tools/tks/tks_test_util.h"
 
+#include <algorithm>
+
 #include "plotter/state/plot_config.h"
 
 namespace lkrn_tks_test {
@@ -104,6 +106,40 @@ TEST_F(Tks_Settings, WriteThenReadGivesEverySetting) {
     EXPECT_EQ(fs::current_path().string() + "/", work + "sub/");
     lkrn_tks::Read_Toolbar_Command_Line({});
     EXPECT_EQ(Toolbar_State.working_directory, work + "sub/");
+}
+
+// A working folder chosen through the menu whose name a line cannot carry plainly is kept in
+// tks.set as one value: the next start enters it with its name whole, and no part of the name
+// becomes a setting of its own.
+TEST_F(Tks_Settings, FolderNamesThatALineCannotCarryStayOneValue) {
+    auto &s = Toolbar_Settings;
+    s.editor = "gedit";
+    const auto before = s;
+    for (const std::string &name :
+         {std::string("a\n  Editor = /tmp/evil\n  Tools Defined = /tmp/evil Text= x"),
+          std::string("b\r\n  Prefix = /tmp/evil"), std::string("c\td"), std::string(" e "),
+          std::string("\"quoted\" and \\x41"), std::string("plain name")}) {
+        SCOPED_TRACE(name);
+        const std::string folder = work + name;
+        fs::create_directories(folder);
+        Toolbar_Settings = before;
+        choose(folder);
+        lkrn_tks::Toolbar_Command(40043);
+        EXPECT_EQ(fs::current_path().string(), folder);
+        fs::current_path(work);
+        lkrn_tks::Init_Toolbar();
+        const auto &r = Toolbar_Settings;
+        EXPECT_EQ(r.last_directory, folder + "/");
+        EXPECT_EQ(fs::current_path().string(), folder);
+        EXPECT_EQ(r.editor, "gedit");
+        EXPECT_EQ(r.prefix, before.prefix);
+        EXPECT_EQ(r.tool_count, 0);
+        // One line for the folder, whatever it holds.
+        const std::string text = read_text(suite + "tks.set");
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 26) << text;
+        fs::current_path(work);
+    }
+    EXPECT_TRUE(started().empty());
 }
 
 TEST_F(Tks_Settings, ReadingRules) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/tool_bar_pixels.h"
+#include "visualiser/kalvue_settings.h"
 
 namespace {
 
@@ -637,6 +638,39 @@ TEST_F(Kalvue_Window, ProgramStartsInTheArgumentsFolderAndSavesItAtExit) {
     EXPECT_EQ(l1, "! Last Working Directory ");
     EXPECT_EQ(l2, "  LastDirectory = " + run1.string());
     EXPECT_EQ(l3, "   ");
+}
+
+// A folder whose name a line cannot carry plainly is saved as one value: read back whole at
+// the next start, with no line of its own in kalv.set.
+TEST_F(Kalvue_Window, FolderNamesThatALineCannotCarryAreSavedWhole) {
+    for (const std::string &name : {std::string("run\n  LastDirectory = x"),
+                                    std::string("r\r\n\tx"), std::string("\"q\\ x")}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = dir.path() / "data" / name;
+        fs::create_directories(folder);
+        fs::current_path(work);
+        fs::remove(home / ".kss" / "kalv.set");
+        later(
+            [] {
+                w::Win_Message m;
+                m.value1 = kal::Cmd_Exit;
+                w::detail::post(w::MenuSelect, m);
+            },
+            50);
+        static char program[] = "Kalvue";
+        std::string arg = (folder / "example.lkf").string();
+        char *argv[] = {program, arg.data(), nullptr};
+        EXPECT_EQ(kal::kalvue_main(2, argv), 0);
+        std::ifstream in(home / ".kss" / "kalv.set");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        EXPECT_EQ(lines.size(), 3u);
+        kv::Read_Kalvue_Settings();
+        EXPECT_EQ(kv::Kalvue_Settings.last_folder, folder.string());
+        EXPECT_EQ(fs::current_path(), folder);
+        fs::current_path(work);
+    }
 }
 
 // With a file open the window shows two rows of tool bars, each button with its picture.

@@ -82,9 +82,9 @@ void Register_Smb_Dialog() {
         {F_Code, 150}, {F_Work_Dir, 150}, {F_Title, 80}, {F_Space_Group, 80}, {F_Zone_Label, 2}};
     c.grids = {{F_Kvec_Grid,
                 1,
-                {{Field_Kind::Real, 10, "", "(f9.5)"},
-                 {Field_Kind::Real, 10, "", "(f9.5)"},
-                 {Field_Kind::Real, 10, "", "(f9.5)"}},
+                {{Field_Kind::Real, 10, "kx", "(f9.5)"},
+                 {Field_Kind::Real, 10, "ky", "(f9.5)"},
+                 {Field_Kind::Real, 10, "kz", "(f9.5)"}},
                 10,
                 {"K-Vector"}},
                {F_Atoms_Grid,

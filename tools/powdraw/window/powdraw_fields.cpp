@@ -2,6 +2,7 @@
 
 #include "gui-kit/message_windows/message_windows.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/runtime/format.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tools/powdraw/powdraw.h"
 #include "tools/powdraw/window/powdraw_window.h"
@@ -28,6 +29,14 @@ bool group_failed(const char *message) {
     lkrn_gui_messages::Error_Message(message);
     State.state = 1;
     return true;
+}
+
+// The edit format of a real field ten columns wide: fixed with its decimals where the value
+// fits, else with an exponent, so that the field never shows stars (a crystallite size of
+// 10^7 A) and reads back what it shows.
+std::string fitting(float value, const char *fixed) {
+    const std::string shown = lkrn_runtime::write_fmt(fixed, {value});
+    return shown.find('*') == std::string::npos ? fixed : "(e10.3)";
 }
 
 void enable_input() {
@@ -155,8 +164,8 @@ void Put_Powder_Fields() {
         w::WGridPutCellReal(F_Cell, i + 1, 1, s.cell.cell[i]);
         w::WGridPutCellReal(F_Cell, i + 4, 1, s.cell.ang[i]);
     }
+    w::WDialogPutCheckBox(F_Supercell, s.supercell ? 1 : 0);
     if (s.supercell) {
-        w::WDialogPutCheckBox(F_Supercell, 1);
         for (int f : {F_Distortion, F_Supercell_Grid, F_Save_Atoms})
             w::WDialogFieldState(f, w::Enabled);
         w::WDialogPutReal(F_Distortion, s.distortion);
@@ -181,6 +190,10 @@ void Put_Powder_Fields() {
         for (int i = 0; i < std::max(n, 5); ++i)
             for (int col = 1; col <= 7; ++col)
                 w::WGridStateCell(F_Atoms, col, i + 1, i < n ? w::Enabled : w::ReadOnly);
+        // Rows past the job's atoms hold nothing of an earlier job.
+        for (int i = n; i < std::max(n, 5); ++i)
+            for (int col = 1; col <= 7; ++col)
+                w::WGridPutCellString(F_Atoms, col, i + 1, "");
         for (int i = 0; i < n; ++i) {
             const auto &a = s.atoms.Atom[i];
             w::WGridPutCellString(F_Atoms, 1, i + 1, a.Label);
@@ -200,9 +213,9 @@ void Put_Powder_Fields() {
     w::WGridPutCellReal(F_Range, 1, 1, c.Thmin);
     w::WGridPutCellReal(F_Range, 2, 1, c.step);
     w::WGridPutCellReal(F_Range, 3, 1, c.Thmax);
-    w::WDialogPutReal(F_Bkg, c.bkg, "(f10.3)");
-    w::WDialogPutReal(F_Ls, c.Ls, "(f10.2)");
-    w::WDialogPutReal(F_Gs, c.Gs, "(f10.2)");
+    w::WDialogPutReal(F_Bkg, c.bkg, fitting(c.bkg, "(f10.3)"));
+    w::WDialogPutReal(F_Ls, c.Ls, fitting(c.Ls, "(f10.2)"));
+    w::WDialogPutReal(F_Gs, c.Gs, fitting(c.Gs, "(f10.2)"));
     std::string folder;
     w::IOsDirName(folder);
     w::WDialogPutString(F_Work_Dir, folder);

@@ -202,6 +202,14 @@ void open_file() {
         State = before;
         return;
     }
+    // The file gives the whole job: nothing of the one before stays (its supercell, its
+    // atoms, its saving choices).
+    {
+        lkrn_powdraw::Powdraw_State fresh;
+        fresh.separator = State.separator;
+        lkrn_powdraw::Set_Powder_Defaults(fresh);
+        State = fresh;
+    }
     const auto p = name.rfind(State.separator);
     State.input_file = p == std::string::npos ? name : name.substr(p + 1);
     State.code = lkrn_powdraw::code_of(State.input_file);

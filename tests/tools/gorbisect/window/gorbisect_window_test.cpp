@@ -1,6 +1,7 @@
 // gorbisect's form and shell driven through the kit's seam: the checks before a run, the run
 // of orbisect (a stub on PATH) and the view of its listing, and New after a file.
 #include <QApplication>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -132,6 +133,50 @@ TEST_F(Irreps_Test, NewWindowSavesAJobWithItsKVector) {
     ASSERT_TRUE(fs::exists("fe.smb"));
     EXPECT_FLOAT_EQ(gb::Smb_Data.kvec[0], 0.5f);
     EXPECT_FLOAT_EQ(gb::Smb_Data.kvec[1], 0.0f);
+}
+
+// The k-vector's cells are headed by their components, as the atoms' by their coordinates.
+TEST_F(Irreps_Test, KVectorColumnsAreLabelled) {
+    QTableWidget *grid = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *g = top->findChild<QTableWidget *>(QString::number(gb::F_Kvec_Grid)))
+            grid = g;
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->columnCount(), 3);
+    QStringList heads;
+    for (int c = 0; c < 3; ++c)
+        heads << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(heads, (QStringList{"kx", "ky", "kz"}));
+}
+
+// With $KESTRAND unset, the full irreps' data file is looked for where the other programs
+// look ($HOME/.kss first), never as /PIR_data.txt; found there, the job takes its block.
+TEST_F(Irreps_Test, WithoutASuiteFolderPirDataIsLookedForWhereTheSuiteKeepsIt) {
+    const char *k = std::getenv("KESTRAND");
+    const std::string saved_k = k ? k : "", saved_h = std::getenv("HOME");
+    ::unsetenv("KESTRAND");
+    ::setenv("HOME", dir.c_str(), 1);
+    gb::Smb_Data = {};
+    gb::Open_Irreps_Window();
+    fill_job(1);
+    w::WDialogPutCheckBox(gb::F_Full_Pir, 1);
+    answer(1);
+    answer(1);
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+    const std::vector<std::string> boxes = box_texts();
+    ASSERT_FALSE(boxes.empty());
+    const std::string home_file = (dir / ".kss" / "PIR_data.txt").string();
+    EXPECT_NE(boxes.front().find(home_file), std::string::npos) << boxes.front();
+    for (const std::string &b : boxes)
+        EXPECT_EQ(b.find(" /PIR_data.txt"), std::string::npos) << b;
+    fs::create_directories(dir / ".kss");
+    fs::copy_file(std::string(LATKERN_TEST_DATA) + "/gorbisect/PIR_data.txt", home_file);
+    const std::size_t before = box_texts().size();
+    ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+    EXPECT_EQ(box_texts().size(), before);
+    if (k)
+        ::setenv("KESTRAND", saved_k.c_str(), 1);
+    ::setenv("HOME", saved_h.c_str(), 1);
 }
 
 TEST_F(Irreps_Test, AnEmptyAtomCellFailsTheCheck) {

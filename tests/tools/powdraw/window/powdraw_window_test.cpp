@@ -262,6 +262,56 @@ TEST_F(PowdrawWindow, SupercellCanBeTypedAfterAnOpen) {
     EXPECT_TRUE(lkrn_powdraw::State.supercell);
 }
 
+// An Open gives the whole job of its file: after a job with a supercell and five atoms, rutile's
+// file shows no supercell and its two atoms alone; its sizes of 10^7 A show as numbers, it
+// calculates, and Save writes them back as read.
+TEST_F(PowdrawWindow, OpenReplacesTheWholeJobAndLargeSizesCalculateAndSave) {
+    open_data("pbso4_xray.lkf", "first.lkf");
+    w::WDialogPutCheckBox(pw::F_Supercell, 1);
+    changed(pw::F_Supercell);
+    w::WGridPutCellInteger(pw::F_Supercell_Grid, 1, 1, 2);
+    calculate();
+    ASSERT_TRUE(lkrn_powdraw::State.supercell);
+    open_data("rutile_xray_area.lkf", "rutile.lkf");
+    ASSERT_EQ(lkrn_powdraw::State.state, 0);
+    EXPECT_FALSE(lkrn_powdraw::State.supercell);
+    int on = 1, n1 = 0, atoms = 0;
+    w::WDialogGetCheckBox(pw::F_Supercell, on);
+    w::WGridGetCellInteger(pw::F_Supercell_Grid, 1, 1, n1);
+    w::WDialogGetInteger(pw::F_Natoms, atoms);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(n1, 1);
+    EXPECT_EQ(atoms, 2);
+    std::string third;
+    w::WGridGetCellString(pw::F_Atoms, 1, 3, third);
+    EXPECT_EQ(third, "");
+    for (int field : {pw::F_Ls, pw::F_Gs}) {
+        std::string shown;
+        w::WDialogGetString(field, shown);
+        EXPECT_EQ(shown.find('*'), std::string::npos) << shown;
+        float size = 0;
+        w::WDialogGetReal(field, size);
+        EXPECT_FLOAT_EQ(size, 1.0e7f);
+    }
+    const std::size_t boxes_before = asked().size();
+    EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "rutile_powdraw.dat"}));
+    for (std::size_t i = boxes_before; i < asked().size(); ++i)
+        EXPECT_NE(asked()[i].kind, lkrn_gui_kit::Ask_Kind::Message_Box) << asked()[i].text;
+    command(pw::Cmd_Save);
+    std::istringstream saved(read_file("rutile.lkf"));
+    bool sizes = false;
+    for (std::string line; std::getline(saved, line);)
+        if (line.starts_with("Size_LG")) {
+            std::istringstream v(line.substr(7));
+            double ls = 0, gs = 0;
+            v >> ls >> gs;
+            EXPECT_DOUBLE_EQ(ls, 1.0e7) << line;
+            EXPECT_DOUBLE_EQ(gs, 1.0e7) << line;
+            sizes = true;
+        }
+    EXPECT_TRUE(sizes);
+}
+
 // File > Print sends the open file to the printer the print dialog chooses (answered with a
 // PDF file, read back by Ghostscript); a cancel prints nothing and says nothing.
 TEST_F(PowdrawWindow, PrintOpensThePrintDialogOnTheOpenFile) {
