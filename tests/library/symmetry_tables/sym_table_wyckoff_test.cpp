@@ -301,7 +301,8 @@ TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
 // database keeps for every setting of its own listing (origin choices and rhombohedral axes
 // included). Two departures: spglib makes the first free variable positive, where the Tables
 // write I 41 2 2 e as "-x,x,0"; and the monoclinic cell choices 2 and 3, which the Tables derive
-// from cell choice 1 and spglib does not, are checked by the printed rows instead.
+// from cell choice 1 and spglib does not, are checked by the printed rows and by cell
+// choice 1's letters instead.
 TEST_F(WyckoffInfo, FirstTripletsAsSpglib) {
     const auto ref = read_tsv("wyckoff_first_triplets.tsv");
     ASSERT_EQ(ref.size(), 1783u);
