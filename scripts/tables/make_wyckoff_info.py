@@ -20,7 +20,10 @@ Rules (the International Tables conventions):
     the third, constants reduced into [0, 1);
   - monoclinic cell choices 2 and 3 keep the letters of cell choice 1 and their triplets are
     those of cell choice 1 carried over by the coordinate change of the Tables, reduced into
-    the cell: (x, y, z) -> (-z, y, x - z) for choice 2, (-x + z, y, -x) for choice 3;
+    the cell: (x, y, z) -> (-z, y, x - z) for choice 2, (-x + z, y, -x) for choice 3 (the cells
+    -a-c,b,a and c,b,-a-c of cell choice 1). cctbx's and spglib's own letters there follow other
+    changes of basis, which differ from the Tables' by a normalizer operation and may exchange
+    positions of one multiplicity (I 1 2/a 1 c and d for cctbx);
   - origin choice 1 and rhombohedral axes: the first triplet of spglib's database for that Hall
     setting (cctbx only carries the origin-choice-2 or hexagonal triplet over, which is another
     member of the orbit); cctbx confirms that it lies on the position;

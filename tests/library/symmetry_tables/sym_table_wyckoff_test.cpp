@@ -247,19 +247,31 @@ TEST_F(WyckoffInfo, Lookup) {
     EXPECT_EQ(tab::find_wyckoff_info("P N N N:1")->Orbit_Rep[0], "0,0,0");
 }
 
+namespace {
+
+const std::set<std::string> &cell_choices_2_and_3() {
+    static const std::set<std::string> keys{"A 2",   "I 2",   "A M",    "I M",    "A 2/M", "I 2/M",
+                                            "P 2/N", "P 2/A", "P 21/N", "P 21/A", "A 2/N", "I 2/A"};
+    return keys;
+}
+
+} // namespace
+
 // Every triplet placed in its setting by cctbx and spglib: the point lies on a position of the
-// listed letter for at least one of them, its free variables span that position, and the
-// multiplicities never decrease. Where both references differ (the monoclinic cell choices 2
-// and 3) the letters are those of cell choice 1 carried over, as the Tables keep them.
+// listed letter for at least one of them, its free variables span that position, its site
+// symmetry is the one of that letter, and the multiplicities never decrease. In the monoclinic
+// cell choices 2 and 3 the letter is the one cctbx gives the point carried back to cell
+// choice 1 by the Tables' change of cell, as the Tables keep it (I 1 2/a 1 c is 3/4,1/4,3/4);
+// cctbx's and spglib's own letters there come from other changes of basis and may differ.
 TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
     const auto ref = read_tsv("wyckoff_reference.tsv");
     ASSERT_EQ(ref.size(), 1783u);
-    const std::set<std::string> carried{"A 2/M", "I 2/M", "P 21/N", "P 21/A", "A 2/N"};
     std::map<std::string, int> last_multiplicity;
+    std::set<std::string> cell_choice_keys;
     std::size_t k = 0;
     std::string key;
     for (const auto &f : ref) {
-        ASSERT_EQ(f.size(), 7u);
+        ASSERT_EQ(f.size(), 10u);
         if (f[0] != key) {
             key = f[0];
             k = 0;
@@ -273,24 +285,27 @@ TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
         EXPECT_GE(mult, last_multiplicity[f[0]]);
         last_multiplicity[f[0]] = mult;
         EXPECT_EQ(f[6], "yes") << "the triplet does not span its position";
-        if (!carried.count(f[0])) {
+        EXPECT_EQ(f[8], f[9]) << "site symmetry";
+        if (cell_choices_2_and_3().count(f[0])) {
+            cell_choice_keys.insert(f[0]);
+            EXPECT_EQ(f[1], f[7]) << "cell choice 1 has " << f[7];
+        } else {
             EXPECT_TRUE(f[1] == f[4] || f[1] == f[5]) << "cctbx " << f[4] << ", spglib " << f[5];
         }
         ++k;
     }
+    EXPECT_EQ(cell_choice_keys.size(), 12u);
 }
 
 // The representative of each position is the first triplet the Tables print, which spglib's
 // database keeps for every setting of its own listing (origin choices and rhombohedral axes
 // included). Two departures: spglib makes the first free variable positive, where the Tables
 // write I 41 2 2 e as "-x,x,0"; and the monoclinic cell choices 2 and 3, which the Tables derive
-// from cell choice 1 and spglib does not, are checked by the printed rows instead.
+// from cell choice 1 and spglib does not, are checked by the printed rows and by cell
+// choice 1's letters instead.
 TEST_F(WyckoffInfo, FirstTripletsAsSpglib) {
     const auto ref = read_tsv("wyckoff_first_triplets.tsv");
     ASSERT_EQ(ref.size(), 1783u);
-    const std::set<std::string> cell_choices{"A 2",    "I 2",    "A M",   "I M",
-                                             "A 2/M",  "I 2/M",  "P 2/N", "P 2/A",
-                                             "P 21/N", "P 21/A", "A 2/N", "I 2/A"};
     int compared = 0;
     for (const auto &f : ref) {
         ASSERT_EQ(f.size(), 5u);
@@ -299,7 +314,7 @@ TEST_F(WyckoffInfo, FirstTripletsAsSpglib) {
         ASSERT_NE(w, nullptr);
         const auto k = static_cast<std::size_t>(f[2][0] - 'a');
         ASSERT_LT(static_cast<int>(k), w->Num_Orbits);
-        if (cell_choices.count(f[0]))
+        if (cell_choices_2_and_3().count(f[0]))
             continue;
         if (f[0] == "I 41 2 2" && f[2] == "e") {
             EXPECT_EQ(f[4], "x,-x,0");

@@ -206,7 +206,7 @@ protected:
 };
 
 TEST_F(Symcalix_Cctbx, FixtureHoldsEveryGroup) {
-    EXPECT_EQ(fixture().groups.size(), 15u);
+    EXPECT_EQ(fixture().groups.size(), 27u);
     EXPECT_EQ(fixture().settings.size(), 1u);
     EXPECT_EQ(fixture().cells.size(), 2u);
 }
@@ -229,9 +229,14 @@ TEST_F(Symcalix_Cctbx, GeneralInformationBySymbolAndByNumber) {
                 laue = "-3";
             EXPECT_EQ(laue, g.laue);
             EXPECT_EQ(no_blanks(f.point_group), g.point_group);
-            // The rhombohedral setting is primitive; its number gives the hexagonal one.
+            // The rhombohedral setting is primitive; its number gives the hexagonal one. A
+            // monoclinic cell choice's number gives cell choice 1, of another centring.
             if (typed == g.text || g.symbol.find(":R") == std::string::npos) {
                 EXPECT_EQ(f.multiplicity, g.order_z);
+            }
+            const bool other_cell =
+                g.number >= 3 && g.number <= 15 && (g.centring == "A" || g.centring == "I");
+            if (typed == g.text || (g.symbol.find(":R") == std::string::npos && !other_cell)) {
                 EXPECT_EQ(f.lattice, g.centring);
             }
         }

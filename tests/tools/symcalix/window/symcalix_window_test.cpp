@@ -10,6 +10,8 @@
 
 #include <array>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
@@ -217,6 +219,42 @@ TEST_F(Symcalix_Window, WyckoffPositionsOfGroupsByNumberAndFullSymbol) {
             if (line.size() > 14 && line[14] != ' ' && line[6] >= '0' && line[6] <= '9')
                 shown = line.substr(14, 1) + std::to_string(std::stoi(line.substr(4, 3))) +
                         (shown.empty() ? "" : " ") + shown;
+        EXPECT_EQ(shown, want);
+    }
+    EXPECT_TRUE(asked().empty());
+}
+
+// In the monoclinic cell choices 2 and 3 each position keeps the letter of cell choice 1 carried
+// over by the Tables' change of cell (cell choice 2 is -a-c,b,a of cell choice 1, cell choice 3
+// is c,b,-a-c): C 1 2/c 1's c 1/4,1/4,0 is I 1 2/a 1's 3/4,1/4,3/4. Each line: letter,
+// multiplicity and the first point shown.
+TEST_F(Symcalix_Window, CellChoiceLettersAsCellChoiceOne) {
+    const std::pair<const char *, std::vector<std::string>> cases[] = {
+        {"I 1 2/a 1",
+         {"a 4 0,0,0", "b 4 0,1/2,0", "c 4 3/4,1/4,3/4", "d 4 1/4,1/4,3/4", "e 4 1/4,y,0"}},
+        {"A 1 2/n 1",
+         {"a 4 0,0,0", "b 4 0,1/2,0", "c 4 0,1/4,1/4", "d 4 1/2,1/4,3/4", "e 4 3/4,y,3/4"}},
+        {"I 1 2/m 1",
+         {"a 2 0,0,0", "b 2 0,1/2,0", "c 2 1/2,0,0", "d 2 1/2,1/2,0", "e 4 3/4,1/4,3/4",
+          "f 4 1/4,1/4,3/4", "g 4 0,y,0", "h 4 1/2,y,0", "i 4 x,0,z"}},
+        {"P 1 21/n 1", {"a 2 0,0,0", "b 2 0,0,1/2", "c 2 1/2,0,1/2", "d 2 1/2,0,0"}},
+        {"P 1 2/n 1",
+         {"a 2 0,0,0", "b 2 0,1/2,1/2", "c 2 0,1/2,0", "d 2 0,0,1/2", "e 2 3/4,y,3/4",
+          "f 2 3/4,y,1/4"}},
+    };
+    open();
+    for (const auto &[typed, want] : cases) {
+        SCOPED_TRACE(typed);
+        type(sx::F_Symbol, typed);
+        click(sx::B_Go);
+        click(sx::B_Wyckoff);
+        std::istringstream out(text(sx::F_Output));
+        std::vector<std::string> shown;
+        for (std::string line; std::getline(out, line);)
+            if (line.size() > 30 && line[14] != ' ' && line[6] >= '0' && line[6] <= '9')
+                shown.insert(shown.begin(), line.substr(14, 1) + " " +
+                                                std::to_string(std::stoi(line.substr(4, 3))) + " " +
+                                                std::string(lkrn_text::trim(line.substr(29, 20))));
         EXPECT_EQ(shown, want);
     }
     EXPECT_TRUE(asked().empty());
