@@ -7,28 +7,28 @@
 #include "tests/fuzz/tool_fuzz_support.h"
 #include "tools/tervolin/magnetic_database.h"
 
-namespace md = lkrn_magnetic_database;
+namespace mdb = lkrn_magnetic_database;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0)
         return 0;
     const bool binary = data[0] & 1;
-    return lkrn_fuzz::fuzz_tool(data + 1, size - 1, 1 << 18,
-                                binary ? "magnetic_data.bin" : "magnetic_data.txt", [binary] {
-        std::string message;
-        bool ok = false;
-        if (binary)
-            ok = md::Read_Magnetic_Database_Bin(message);
-        else
-            md::Read_Magnetic_Database_File("magnetic_data.txt", ok, message);
-        lkrn_fuzz::check(ok == message.empty(), "a read says why exactly when it fails");
-        if (!ok)
-            return;
-        const md::Magnetic_Database_Tables read = md::Magnetic_Database;
-        lkrn_fuzz::check(md::Write_Magnetic_Database_Bin(message, "copy.bin"),
-                         "a database read is written");
-        lkrn_fuzz::check(md::Read_Magnetic_Database_Bin(message, "copy.bin") &&
-                             md::Magnetic_Database == read,
-                         "the binary copy reads back what was written");
-    });
+    return lkrn_fuzz::fuzz_tool(
+        data + 1, size - 1, 1 << 18, binary ? "magnetic_data.bin" : "magnetic_data.txt", [binary] {
+            std::string message;
+            bool ok = false;
+            if (binary)
+                ok = mdb::Read_Magnetic_Database_Bin(message);
+            else
+                mdb::Read_Magnetic_Database_File("magnetic_data.txt", ok, message);
+            lkrn_fuzz::check(ok == message.empty(), "a read says why exactly when it fails");
+            if (!ok)
+                return;
+            const mdb::Magnetic_Database_Tables read = mdb::Magnetic_Database;
+            lkrn_fuzz::check(mdb::Write_Magnetic_Database_Bin(message, "copy.bin"),
+                             "a database read is written");
+            lkrn_fuzz::check(mdb::Read_Magnetic_Database_Bin(message, "copy.bin") &&
+                                 mdb::Magnetic_Database == read,
+                             "the binary copy reads back what was written");
+        });
 }
