@@ -878,16 +878,19 @@ void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const
 // The refinement asks for a pattern's reflections one call at a time, cycle
 // after cycle, with the same indices. Where the rows serve (every atom
 // isotropic, of an ordinary species and on the whole operator list; indices
-// whole numbers within 64; AVX2), each atom's cosine and sine sums and their
-// derivative sums come from rows of phases along each index (fast_rows.h), in
-// double precision: for every reflection the phase has been asked for before,
-// in one pass at the first call that finds its reflection's sums out of date,
-// read by the calls after it while the positions, the operators and the kind
-// of sum are those they were formed for; a reflection first seen, or asked
-// with other indices, alone. A row's entries are those of its index alone,
-// whatever range the row spans (wide_atom_row_sums), so that a reflection's
-// sums have the same bits either way.
+// whole numbers within 64; enough atoms and operators; AVX2), each atom's cosine and sine sums and
+// their derivative sums come from rows of phases along each index (fast_rows.h), in double
+// precision: for every reflection the phase has been asked for before, in one pass at the first
+// call that finds its reflection's sums out of date, read by the calls after it while the
+// positions, the operators and the kind of sum are those they were formed for; a reflection first
+// seen, or asked with other indices, alone. A row's entries are those of its index alone, whatever
+// range the row spans (wide_atom_row_sums), so that a reflection's sums have the same bits either
+// way.
 constexpr std::size_t Min_Row_Reflections = 16;
+// Below this many eight-atom groups times operators a call's own lanes are
+// quicker than reading its sums (PbSO4: 4, FOX's P 1 case: 3).
+constexpr int Min_Row_Groups = 8;
+int min_row_groups = Min_Row_Groups;
 constexpr std::size_t Max_Row_Bytes = std::size_t{64} << 20;
 constexpr std::size_t Max_Row_Sum_Bytes = std::size_t{256} << 20;
 
@@ -1128,7 +1131,9 @@ bool row_pass(Row_Cache &c) {
 // Atom_Rows_Job writes them), or null where they do not serve it.
 const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::size_t &block) {
     if (!nuclear_rows_wanted || !detail::wide_rows_available() || k.nat <= 0 || k.nsym <= 0 ||
-        k.iref < 1 || !whole_indices(hr))
+        k.iref < 1 ||
+        (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * k.nsym < min_row_groups ||
+        !whole_indices(hr))
         return nullptr;
     Row_Cache *cp = row_cache(k.ipat, k.iph);
     if (!cp)
@@ -1243,8 +1248,9 @@ void use_factor_memo(bool on) {
     factor_memo().on = on;
 }
 
-void use_nuclear_rows(bool on) {
+void use_nuclear_rows(bool on, int min_groups) {
     nuclear_rows_wanted = on;
+    min_row_groups = min_groups > 0 ? min_groups : Min_Row_Groups;
     for (auto &c : row_caches())
         c.reset();
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,10 +69,13 @@ Refined refine(const std::string &example, bool rows) {
 TEST(Nuclear_Rows_Run, ExamplesRefineAsWithEveryReflectionSummedAlone) {
     if (!sd::wide_rows_available())
         GTEST_SKIP() << "no AVX2 here";
-    for (const char *example : {"pbso4n", "pbso4x", "lab6tof"}) {
+    // PbSO4's five atoms and four operators sum their own lanes: those runs
+    // show that the rows, which LaB6's 24 operators take, change nothing else.
+    for (const auto &[example, rows_serve] :
+         {std::pair{"pbso4n", false}, {"pbso4x", false}, {"lab6tof", true}}) {
         const Refined alone = refine(example, false), rows = refine(example, true);
         EXPECT_EQ(alone.served, 0u) << example;
-        EXPECT_GT(rows.served, 0u) << example;
+        EXPECT_EQ(rows.served > 0, rows_serve) << example;
         ASSERT_EQ(alone.words.size(), rows.words.size()) << example;
         ASSERT_GE(alone.words.size(), 3u) << example;
         for (std::size_t i = 0; i < alone.words.size(); ++i) {

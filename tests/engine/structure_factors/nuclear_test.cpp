@@ -674,7 +674,9 @@ TEST_F(Nuclear, RowsOfPhasesEqualPlainDoubleSums) {
         }
     };
     place();
-    sfac::detail::use_nuclear_rows(true); // what earlier tests left kept is dropped
+    // What earlier tests left kept is dropped; every call of these few atoms
+    // and operators takes the rows.
+    sfac::detail::use_nuclear_rows(true, 1);
     for (const Case &c : cases) {
         set_phase_group(1, c.group);
         set_phase_cell(1, c.cell);
@@ -756,6 +758,20 @@ TEST_F(Nuclear, RowsOfPhasesEqualPlainDoubleSums) {
         // pass too, since only its operators differ.
         EXPECT_GE(sfac::detail::nuclear_rows_served() - served, 6 * refl.size()) << c.group;
     }
+    // By default a call of two eight-atom groups and two operators sums its
+    // own lanes, pass after pass.
+    set_phase_group(1, "P 21/n");
+    set_phase_cell(1, cases[2].cell);
+    sfac::detail::use_nuclear_rows(true);
+    const std::uint64_t served = sfac::detail::nuclear_rows_served();
+    for (int pass = 0; pass < 3; ++pass)
+        for (std::size_t r = 0; r < refl.size(); ++r) {
+            const Vec3 hr = hv(refl[r][0], refl[r][1], refl[r][2]);
+            float F2 = -1;
+            sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym, nat, 0,
+                             t::Phase_Symmetry[0].Cen, hr, ss_of(1, hr), F2);
+        }
+    EXPECT_EQ(sfac::detail::nuclear_rows_served(), served);
 }
 
 } // namespace
