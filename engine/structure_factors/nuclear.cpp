@@ -695,8 +695,10 @@ struct Weighted_Sums {
 // Weights and the four sums, four atoms at a time (the padding lanes and the
 // special atoms have f = 0 there; the special atoms, with f = 1 and f'' = 0,
 // add their own Cri and Sri after).
-Weighted_Sums weighted_sums(const detail::Lane_Partials &p, const Nuclear_Scratch &w,
-                            const Special_Scratch &sw, const Nuclear_Call &k) {
+[[gnu::always_inline]] inline Weighted_Sums weighted_sums(const detail::Lane_Partials &p,
+                                                          const Nuclear_Scratch &w,
+                                                          const Special_Scratch &sw,
+                                                          const Nuclear_Call &k) {
     Weighted_Sums U;
     for (int l = 0; l < Lanes; ++l) {
         U.U1 += static_cast<double>(p.s1[l]);
@@ -732,7 +734,8 @@ struct Intensity {
 
 // A and B of the reflection (the partial structure factor read with the
 // reflections added, or A and B stored), and F2.
-Intensity store_structure_factor(const Nuclear_Call &k, Weighted_Sums U, float &F2) {
+[[gnu::always_inline]] inline Intensity store_structure_factor(const Nuclear_Call &k,
+                                                               Weighted_Sums U, float &F2) {
     const float afact = t::Afact(k.iph);
     const auto &pp = t::Phase_Pattern(k.iph)[k.ps];
     const bool partial = pp.Irf == 3 || pp.Irf == -4;
@@ -762,7 +765,7 @@ Intensity store_structure_factor(const Nuclear_Call &k, Weighted_Sums U, float &
 }
 
 // The phase of A + iB in [0, 2 pi), for the Fourier files.
-void store_phase_angle(const Nuclear_Call &k, float A, float B) {
+[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
     if (t::Fou[k.ps] == 0 && t::Rpa != -1)
         return;
     const float m = A * A + B * B;
@@ -1131,9 +1134,7 @@ bool row_pass(Row_Cache &c) {
 // Atom_Rows_Job writes them), or null where they do not serve it.
 const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::size_t &block) {
     if (!nuclear_rows_wanted || !detail::wide_rows_available() || k.nat <= 0 || k.nsym <= 0 ||
-        k.iref < 1 ||
-        (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * k.nsym < min_row_groups ||
-        !whole_indices(hr))
+        k.iref < 1 || !whole_indices(hr))
         return nullptr;
     Row_Cache *cp = row_cache(k.ipat, k.iph);
     if (!cp)
@@ -1213,6 +1214,37 @@ const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::siz
     return done ? c.lone.data() : nullptr;
 }
 
+// F2, A, B and the derivatives from the rows where they serve the call;
+// false, and nothing written, where they do not.
+[[gnu::noinline]] bool rows_structure_factor(Nuclear_Scratch &w, const Special_Scratch &sw,
+                                             const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
+                                             detail::Shared_Weight *kept_weight, float &F2) {
+    if (k.deriv && any_anisotropic(k))
+        return false;
+    std::size_t block = 0;
+    const float *rows = row_sums(k, hr, block);
+    if (!rows)
+        return false;
+    Atom_Order_Sums o;
+    o.crr = rows;
+    o.srr = rows + block;
+    for (std::size_t n = 0; k.deriv && n < 3; ++n) {
+        o.ds[n] = rows + (2 + n) * block;
+        o.dc[n] = rows + (5 + n) * block;
+    }
+    const detail::Weight_Io weights{
+        slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
+        w.w0.data(),         kept_weight};
+    const detail::Lane_Partials p = detail::wide_lanes_in_use()
+                                        ? detail::wide_weighted_partials(weights, k.nat, k.ss)
+                                        : detail::weighted_partials<vf>(weights, k.nat, k.ss);
+    const Intensity I = store_structure_factor(k, weighted_sums(p, w, sw, k), F2);
+    store_phase_angle(k, I.A, I.B);
+    if (k.deriv)
+        atom_derivatives(w, sw, k, o, I);
+    return true;
+}
+
 } // namespace
 
 namespace detail {
@@ -1281,31 +1313,11 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const detail::Atom_Kinds kinds = atom_kinds(k);
     detail::Shared_Weight *kept_weight;
     const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
-    std::size_t block = 0;
-    const float *rows =
-        all_whole && kinds.lo >= 0 && !kinds.any_beta && !(k.deriv && any_anisotropic(k))
-            ? row_sums(k, hr, block)
-            : nullptr;
-    if (rows) {
-        Atom_Order_Sums o;
-        o.crr = rows;
-        o.srr = rows + block;
-        for (std::size_t n = 0; k.deriv && n < 3; ++n) {
-            o.ds[n] = rows + (2 + n) * block;
-            o.dc[n] = rows + (5 + n) * block;
-        }
-        const detail::Weight_Io weights{
-            slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
-            w.w0.data(),         kept_weight};
-        const detail::Lane_Partials p = detail::wide_lanes_in_use()
-                                            ? detail::wide_weighted_partials(weights, k.nat, k.ss)
-                                            : detail::weighted_partials<vf>(weights, k.nat, k.ss);
-        const Intensity I = store_structure_factor(k, weighted_sums(p, w, sw, k), F2);
-        store_phase_angle(k, I.A, I.B);
-        if (k.deriv)
-            atom_derivatives(w, sw, k, o, I);
+    // Out of line: the calls the rows do not serve keep their own code as it was.
+    if (nuclear_rows_wanted && all_whole && kinds.lo >= 0 && !kinds.any_beta &&
+        (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * k.nsym >= min_row_groups &&
+        rows_structure_factor(w, sw, k, hr, kept_weight, F2))
         return;
-    }
     int nlane = 0;
     bool aniso = false;
     // Filled member by member: a value-initialised record costs a clear of
