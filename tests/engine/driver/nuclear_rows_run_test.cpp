@@ -20,7 +20,7 @@
 #include "tests/engine/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
-namespace sd = lkrn_structure_factors::detail;
+namespace sfac = lkrn_structure_factors;
 
 namespace {
 
@@ -57,17 +57,17 @@ Refined refine(const std::string &example, bool rows) {
     lkrn_test::Scratch_Dir dir;
     for (const auto &e : fs::directory_iterator(Examples / example))
         fs::copy_file(e.path(), dir.path() / e.path().filename());
-    sd::use_nuclear_rows(rows);
-    const std::uint64_t before = sd::nuclear_rows_served();
+    sfac::detail::use_nuclear_rows(rows);
+    const std::uint64_t before = sfac::detail::nuclear_rows_served();
     EXPECT_EQ(lkrn_test::run_refinement(example), 0) << example;
-    Refined r{result_words(example + ".sum"), sd::nuclear_rows_served() - before};
-    sd::use_nuclear_rows(true);
+    Refined r{result_words(example + ".sum"), sfac::detail::nuclear_rows_served() - before};
+    sfac::detail::use_nuclear_rows(true);
     lkrn_work_arrays::Deallocate_Work_Arrays();
     return r;
 }
 
 TEST(Nuclear_Rows_Run, ExamplesRefineAsWithEveryReflectionSummedAlone) {
-    if (!sd::wide_rows_available())
+    if (!sfac::detail::wide_rows_available())
         GTEST_SKIP() << "no AVX2 here";
     // PbSO4's five atoms and four operators sum their own lanes: those runs
     // show that the rows, which LaB6's 24 operators take, change nothing else.
