@@ -1104,6 +1104,24 @@ bool row_sums_of(Row_Cache &c, const Row_State &s, const int *h, std::size_t nre
     return true;
 }
 
+// Whether the rows of any reflections of the call (indices within 64) and the
+// sums of as many as the reflection arrays hold stay within their bounds: a
+// question of the call and the run's dimensions alone, so that no pass is
+// refused for the reflections it meets.
+bool rows_fit(const Nuclear_Call &k) {
+    const auto nat = static_cast<std::size_t>(k.nat);
+    const std::size_t natpad =
+        (nat + detail::Row_Lanes - 1) / detail::Row_Lanes * detail::Row_Lanes;
+    const std::size_t block =
+        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * detail::Wide_Lanes;
+    const std::size_t np = natpad * static_cast<std::size_t>(k.nsym);
+    const std::size_t span = 2 * detail::Max_Row_Index + 1;
+    const std::size_t nref = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
+    return np * 3 * span * 2 * sizeof(double) <= Max_Row_Bytes &&
+           nref * (k.deriv ? detail::Atom_Row_Blocks : 2) * block * sizeof(float) <=
+               Max_Row_Sum_Bytes;
+}
+
 // The layout of the sums for the call's atoms and kind of sum.
 void size_blocks(Row_Cache &c, const Nuclear_Call &k) {
     const auto nat = static_cast<std::size_t>(k.nat);
@@ -1219,7 +1237,7 @@ const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::siz
 [[gnu::noinline]] bool rows_structure_factor(Nuclear_Scratch &w, const Special_Scratch &sw,
                                              const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
                                              detail::Shared_Weight *kept_weight, float &F2) {
-    if (k.deriv && any_anisotropic(k))
+    if ((k.deriv && any_anisotropic(k)) || !rows_fit(k))
         return false;
     std::size_t block = 0;
     const float *rows = row_sums(k, hr, block);
