@@ -1,5 +1,6 @@
-// Private to fast_structure_factors.cpp and fast_rows_wide.cpp: the nuclear
-// sums of a whole range of reflections for the searches, in double precision.
+// Private to fast_structure_factors.cpp, nuclear.cpp and fast_rows_wide.cpp:
+// the nuclear sums of a whole range of reflections for the searches and the
+// refinement's per-atom sums, in double precision.
 // Each symmetry-equivalent position x_n = R x + t gives, per axis, the row of
 // phases exp(2 pi i h x_n) over the range's indices h, each from the one
 // before by one complex product (formed afresh every Reseed_Steps indices, so
