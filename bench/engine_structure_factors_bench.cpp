@@ -131,7 +131,15 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         refine_all(c.nat);
     const auto &g = t::Phase_Symmetry[0].Space_Group;
     const int nlat = std::max(g.Num_Centring, 1);
+    // Each repetition a refinement's cycle: the atoms have moved (the first
+    // atom's x between two values), so that the rows of phases, where they
+    // serve, are formed again in every repetition.
+    float &x1 = t::Atom_Param_Table.value(1, 1);
+    const float x0 = x1;
+    bool moved = false;
     for (auto _ : state) {
+        moved = !moved;
+        x1 = moved ? x0 + 1e-4f : x0;
         float sum = 0;
         for (std::size_t r = 0; r < g_refl.size(); ++r) {
             float F2 = 0;
@@ -142,6 +150,7 @@ void BM_Sf_Nuclear(benchmark::State &state) {
         }
         benchmark::DoNotOptimize(sum);
     }
+    x1 = x0;
     const double per_call = static_cast<double>(g_refl.size());
     const double op_terms = per_call * c.nat * t::Phase_Symmetry[0].Nsym;
     state.counters["terms/s"] = benchmark::Counter(op_terms * t::Phase_Symmetry[0].Cen * nlat,

@@ -1,5 +1,6 @@
-// Private to fast_structure_factors.cpp and fast_rows_wide.cpp: the nuclear
-// sums of a whole range of reflections for the searches, in double precision.
+// Private to fast_structure_factors.cpp, nuclear.cpp and fast_rows_wide.cpp:
+// the nuclear sums of a whole range of reflections for the searches and the
+// refinement's per-atom sums, in double precision.
 // Each symmetry-equivalent position x_n = R x + t gives, per axis, the row of
 // phases exp(2 pi i h x_n) over the range's indices h, each from the one
 // before by one complex product (formed afresh every Reseed_Steps indices, so
@@ -69,6 +70,32 @@ struct Row_Sums {
 // only where the processor has AVX2 (fast_structure_factors.cpp asks).
 extern const bool wide_rows_built;
 void wide_row_sums(const Row_Job &job, Row_Sums *out);
+
+// The refinement's sums (nuclear.cpp): per reflection and atom the cosine and
+// sine sums over the operators, and with deriv their sums weighted by the
+// rotated indices h' = h R, as Sf_Nuclear's lanes form them for isotropic
+// atoms. Written as floats, reflection r at out + r * stride: blocks of
+// block floats each (block >= natpad, the lanes past nat 0): C, S, then
+// sum s h'_1 .. h'_3 and sum c h'_1 .. h'_3. The sine sums of a centric phase
+// are 0, so are the cosine-weighted ones; the sine-weighted ones are kept
+// (the cosine sums move with them).
+struct Atom_Rows_Job {
+    int nref = 0, nat = 0, natpad = 0, nops = 0;
+    bool acentric = true, deriv = false;
+    const int *h = nullptr;       // 3 integer indices a reflection
+    const int *rot = nullptr;     // per operator its rotation, row by row (9 ints)
+    const double *x[3] = {};      // positions per axis, nops * natpad
+    int lo[3] = {}, hi[3] = {};   // index range per axis
+    const double *mask = nullptr; // natpad: 1 on the atoms, 0 on the padding
+    double *hp = nullptr;         // work space: 3 * nops rotated indices
+    double *row_re[3] = {}, *row_im[3] = {};
+    bool along_rows = false;
+    double *xy_re = nullptr, *xy_im = nullptr;
+    float *out = nullptr;
+    std::size_t stride = 0, block = 0;
+};
+inline constexpr int Atom_Row_Blocks = 8;
+void wide_atom_row_sums(const Atom_Rows_Job &job);
 
 // fast_structure_factors.cpp: whether fast_nuclear_range takes the rows:
 // where the processor has AVX2, unless turned off (the tests hold the rows

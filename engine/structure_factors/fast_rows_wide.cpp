@@ -136,6 +136,43 @@ void weights(const Row_Job &job) {
     }
 }
 
+// The rows of the refinement's sums: entry i - lo of position p is
+// exp(2 pi i (i x_p)) times w (where not null), formed from the nearest
+// multiple of Reseed_Steps at or below i by the products of the step,
+// whatever lo is: an entry has the same bits in a row of any span, down to a
+// row of that index alone.
+void build_grid_rows(const double *x, const double *w, std::size_t np, std::size_t natpad, int lo,
+                     int hi, double *re, double *im) {
+    const int first = (lo >= 0 ? lo : lo - (Reseed_Steps - 1)) / Reseed_Steps * Reseed_Steps;
+    for (std::size_t p = 0; p < np; p += Row_Lanes) {
+        const vd xp = vload(x + p);
+        const vd wp = w ? vload(w + p % natpad) : vsplat(1.0);
+        vd sr{}, cr{};
+        if (hi > first)
+            vsincos(xp, sr, cr); // the step from one index to the next
+        vd er{}, ei{};
+        for (int i = first; i <= hi; ++i) {
+            if (i % Reseed_Steps == 0) {
+                if (i == 0) {
+                    er = vsplat(1.0);
+                    ei = vsplat(0.0);
+                } else {
+                    vsincos(xp * static_cast<double>(i), ei, er);
+                }
+            } else {
+                const vd nr = er * cr - ei * sr;
+                ei = er * sr + ei * cr;
+                er = nr;
+            }
+            if (i < lo)
+                continue;
+            const std::size_t at = static_cast<std::size_t>(i - lo) * np + p;
+            vstore(re + at, er * wp);
+            vstore(im + at, ei * wp);
+        }
+    }
+}
+
 // The rows of one axis: entry i - lo of position p is exp(2 pi i (i x_p)),
 // times the atom's occupancy on the first axis (so that every term carries
 // it once). The seeds at indices 0 and 1 are 1 and the step itself (what the series
@@ -323,6 +360,103 @@ void sums(const Row_Job &job, Row_Sums *out) {
     }
 }
 
+// The refinement's per-atom sums of Atom_Rows_Job, four atoms a lane group.
+template <bool Acentric, bool Deriv, bool Along_Rows> void atom_sums(const Atom_Rows_Job &job) {
+    const std::size_t natpad = static_cast<std::size_t>(job.natpad);
+    const std::size_t np = static_cast<std::size_t>(job.nops) * natpad;
+    const std::size_t block = job.block;
+    const int lo0 = job.lo[0], lo1 = job.lo[1], lo2 = job.lo[2];
+    const double *const xr0 = job.row_re[0], *const xi0 = job.row_im[0];
+    const double *const yr0 = job.row_re[1], *const yi0 = job.row_im[1];
+    const double *const zr0 = job.row_re[2], *const zi0 = job.row_im[2];
+    double *const xy_re = job.xy_re, *const xy_im = job.xy_im;
+    double *const hp = job.hp;
+    const int nops = job.nops;
+    typedef float vf4 __attribute__((vector_size(16)));
+    int kept_h = lo0 - 1, kept_k = 0;
+    for (int r = 0; r < job.nref; ++r) {
+        const int *h = job.h + 3 * r;
+        const std::size_t o0 = static_cast<std::size_t>(h[0] - lo0) * np,
+                          o1 = static_cast<std::size_t>(h[1] - lo1) * np,
+                          o2 = static_cast<std::size_t>(h[2] - lo2) * np;
+        const double *xr = xr0 + o0, *xi = xi0 + o0;
+        const double *yr = yr0 + o1, *yi = yi0 + o1;
+        const double *zr = zr0 + o2, *zi = zi0 + o2;
+        if constexpr (Along_Rows)
+            if (h[0] != kept_h || h[1] != kept_k) {
+                kept_h = h[0];
+                kept_k = h[1];
+                for (std::size_t o = 0; o < np; o += Row_Lanes) {
+                    const vd ar = vload(xr + o), ai = vload(xi + o);
+                    const vd br = vload(yr + o), bi = vload(yi + o);
+                    vstore(xy_re + o, ar * br - ai * bi);
+                    vstore(xy_im + o, ar * bi + ai * br);
+                }
+            }
+        if constexpr (Deriv)
+            for (int n = 0; n < nops; ++n) {
+                const int *R = job.rot + 9 * n;
+                for (int i = 0; i < 3; ++i)
+                    hp[3 * n + i] =
+                        static_cast<double>(h[0] * R[i] + h[1] * R[3 + i] + h[2] * R[6 + i]);
+            }
+        auto term = [&](std::size_t o, vd &tr, vd &ti) {
+            vd pr, pi;
+            if constexpr (Along_Rows) {
+                pr = vload(xy_re + o);
+                pi = vload(xy_im + o);
+            } else {
+                const vd ar = vload(xr + o), ai = vload(xi + o);
+                const vd br = vload(yr + o), bi = vload(yi + o);
+                pr = ar * br - ai * bi;
+                pi = ar * bi + ai * br;
+            }
+            const vd cr = vload(zr + o), ci = vload(zi + o);
+            tr = pr * cr - pi * ci;
+            ti = pr * ci + pi * cr;
+        };
+        float *out = job.out + static_cast<std::size_t>(r) * job.stride;
+        auto put = [&](int b, std::size_t g, vd v) {
+            const vf4 f = __builtin_convertvector(v, vf4);
+            std::memcpy(out + static_cast<std::size_t>(b) * block + g, &f, sizeof f);
+        };
+        for (std::size_t g = 0; g < natpad; g += Row_Lanes) {
+            vd C{}, S{}, ds0{}, ds1{}, ds2{}, dc0{}, dc1{}, dc2{};
+            for (int n = 0; n < nops; ++n) {
+                vd tr, ti;
+                term(static_cast<std::size_t>(n) * natpad + g, tr, ti);
+                C = C + tr;
+                if constexpr (Acentric)
+                    S = S + ti;
+                if constexpr (Deriv) {
+                    const double *a = hp + 3 * n;
+                    ds0 = ds0 + ti * a[0];
+                    ds1 = ds1 + ti * a[1];
+                    ds2 = ds2 + ti * a[2];
+                    if constexpr (Acentric) {
+                        dc0 = dc0 + tr * a[0];
+                        dc1 = dc1 + tr * a[1];
+                        dc2 = dc2 + tr * a[2];
+                    }
+                }
+            }
+            put(0, g, C);
+            put(1, g, S);
+            if constexpr (Deriv) {
+                put(2, g, ds0);
+                put(3, g, ds1);
+                put(4, g, ds2);
+                put(5, g, dc0);
+                put(6, g, dc1);
+                put(7, g, dc2);
+            }
+        }
+        for (int b = 0; b < (Deriv ? Atom_Row_Blocks : 2); ++b)
+            for (std::size_t j = natpad; j < block; ++j)
+                out[static_cast<std::size_t>(b) * block + j] = 0.0f;
+    }
+}
+
 } // namespace
 
 void wide_row_sums(const Row_Job &job, Row_Sums *out) {
@@ -364,11 +498,32 @@ void wide_row_sums(const Row_Job &job, Row_Sums *out) {
                        : run.template operator()<false, false>();
 }
 
+void wide_atom_row_sums(const Atom_Rows_Job &job) {
+    const std::size_t np = static_cast<std::size_t>(job.nops) * job.natpad;
+    for (int a = 0; a < 3; ++a)
+        build_grid_rows(job.x[a], a == 0 ? job.mask : nullptr, np,
+                        static_cast<std::size_t>(job.natpad), job.lo[a], job.hi[a], job.row_re[a],
+                        job.row_im[a]);
+    auto run = [&]<bool Acentric, bool Deriv>() {
+        if (job.along_rows)
+            atom_sums<Acentric, Deriv, true>(job);
+        else
+            atom_sums<Acentric, Deriv, false>(job);
+    };
+    if (job.acentric)
+        job.deriv ? run.template operator()<true, true>() : run.template operator()<true, false>();
+    else
+        job.deriv ? run.template operator()<false, true>()
+                  : run.template operator()<false, false>();
+}
+
 #else
 
 const bool wide_rows_built = false;
 
 void wide_row_sums(const Row_Job &, Row_Sums *) {}
+
+void wide_atom_row_sums(const Atom_Rows_Job &) {}
 
 #endif
 

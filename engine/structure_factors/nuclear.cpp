@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/structure_factors/fast_rows.h"
 #include "engine/structure_factors/nuclear_lanes.h"
 #include "engine/structure_factors/sf_vector_math.h"
 
@@ -693,8 +695,10 @@ struct Weighted_Sums {
 // Weights and the four sums, four atoms at a time (the padding lanes and the
 // special atoms have f = 0 there; the special atoms, with f = 1 and f'' = 0,
 // add their own Cri and Sri after).
-Weighted_Sums weighted_sums(const detail::Lane_Partials &p, const Nuclear_Scratch &w,
-                            const Special_Scratch &sw, const Nuclear_Call &k) {
+[[gnu::always_inline]] inline Weighted_Sums weighted_sums(const detail::Lane_Partials &p,
+                                                          const Nuclear_Scratch &w,
+                                                          const Special_Scratch &sw,
+                                                          const Nuclear_Call &k) {
     Weighted_Sums U;
     for (int l = 0; l < Lanes; ++l) {
         U.U1 += static_cast<double>(p.s1[l]);
@@ -730,7 +734,8 @@ struct Intensity {
 
 // A and B of the reflection (the partial structure factor read with the
 // reflections added, or A and B stored), and F2.
-Intensity store_structure_factor(const Nuclear_Call &k, Weighted_Sums U, float &F2) {
+[[gnu::always_inline]] inline Intensity store_structure_factor(const Nuclear_Call &k,
+                                                               Weighted_Sums U, float &F2) {
     const float afact = t::Afact(k.iph);
     const auto &pp = t::Phase_Pattern(k.iph)[k.ps];
     const bool partial = pp.Irf == 3 || pp.Irf == -4;
@@ -760,7 +765,7 @@ Intensity store_structure_factor(const Nuclear_Call &k, Weighted_Sums U, float &
 }
 
 // The phase of A + iB in [0, 2 pi), for the Fourier files.
-void store_phase_angle(const Nuclear_Call &k, float A, float B) {
+[[gnu::always_inline]] inline void store_phase_angle(const Nuclear_Call &k, float A, float B) {
     if (t::Fou[k.ps] == 0 && t::Rpa != -1)
         return;
     const float m = A * A + B * B;
@@ -873,6 +878,391 @@ void atom_derivatives(const Nuclear_Scratch &w, const Special_Scratch &sw, const
     }
 }
 
+// The refinement asks for a pattern's reflections one call at a time, cycle
+// after cycle, with the same indices. Where the rows serve (every atom
+// isotropic, of an ordinary species and on the whole operator list; indices
+// whole numbers within 64; enough atoms and operators; AVX2), each atom's cosine and sine sums and
+// their derivative sums come from rows of phases along each index (fast_rows.h), in double
+// precision: for every reflection the phase has been asked for before, in one pass at the first
+// call that finds its reflection's sums out of date, read by the calls after it while the
+// positions, the operators and the kind of sum are those they were formed for; a reflection first
+// seen, or asked with other indices, alone. A row's entries are those of its index alone, whatever
+// range the row spans (wide_atom_row_sums), so that a reflection's sums have the same bits either
+// way.
+constexpr std::size_t Min_Row_Reflections = 16;
+// Below this many eight-atom groups times operators a call's own lanes are
+// quicker than reading its sums (PbSO4: 4, FOX's P 1 case: 3).
+constexpr int Min_Row_Groups = 8;
+int min_row_groups = Min_Row_Groups;
+constexpr std::size_t Max_Row_Bytes = std::size_t{64} << 20;
+constexpr std::size_t Max_Row_Sum_Bytes = std::size_t{256} << 20;
+
+struct Row_Entry {
+    std::array<float, 3> hr{};
+    std::uint64_t epoch = 0; // of the pass that formed its sums; 0: none
+    int slot = 0;
+    bool seen = false;
+};
+
+// What a reflection's sums are formed from besides its indices.
+struct Row_State {
+    int nat = -1, iat0 = -1, nsym = -1;
+    bool acentric = false, deriv = false;
+    std::vector<int> rot; // 9 an operator, row by row; the first the identity
+    std::vector<float> tr, xyz;
+};
+
+struct Row_Cache {
+    Row_State kept; // of the last pass
+    bool refused = false;
+    std::uint64_t epoch = 0;
+    // Reflections seen, by index, and in the order first seen, since the
+    // call's atoms, operators or kind of phase were last other than these.
+    std::vector<Row_Entry> entries;
+    std::vector<int> seen;
+    int seen_nat = -1, seen_iat0 = -1, seen_nsym = -1;
+    bool seen_acentric = false;
+    // Calls served since the last pass, and calls left to be summed alone
+    // after a pass that served too few.
+    std::size_t served = 0, backoff = 0;
+    std::vector<float> sums;
+    std::size_t stride = 0, block = 0;
+    // A reflection summed alone: the state of its call and its sums.
+    Row_State now;
+    std::vector<float> lone;
+    // The work space, grown to the largest and reused.
+    std::vector<int> h;
+    std::array<std::vector<double>, 3> x, re, im;
+    std::vector<double> mask, xy_re, xy_im, hp;
+};
+
+bool nuclear_rows_wanted = true;
+std::uint64_t rows_served = 0;
+
+std::array<std::unique_ptr<Row_Cache>, t::Max_Patterns * t::Max_Phases> &row_caches() {
+    static std::array<std::unique_ptr<Row_Cache>, t::Max_Patterns * t::Max_Phases> caches;
+    return caches;
+}
+
+Row_Cache *row_cache(int ipat, int iph) {
+    if (ipat < 1 || ipat > t::Max_Patterns || iph < 1 || iph > t::Max_Phases)
+        return nullptr;
+    auto &c = row_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)];
+    if (!c)
+        c = std::make_unique<Row_Cache>();
+    return c.get();
+}
+
+bool whole_indices(const lkrn_vec3::Vec3 &hr) {
+    for (int i = 0; i < 3; ++i) {
+        const float v = hr[i];
+        if (!(std::fabs(v) <= static_cast<float>(detail::Max_Row_Index)) ||
+            static_cast<float>(static_cast<int>(v)) != v)
+            return false;
+    }
+    return true;
+}
+
+bool same_bits(const std::array<float, 3> &a, const lkrn_vec3::Vec3 &b) {
+    return float_bits(a[0]) == float_bits(b[0]) && float_bits(a[1]) == float_bits(b[1]) &&
+           float_bits(a[2]) == float_bits(b[2]);
+}
+
+// The operators as a state keeps them; the first is the identity whatever is
+// stored, as in rotate_operators.
+bool same_operators(const Row_State &c, const Nuclear_Call &k) {
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    for (int n = 1; n < k.nsym; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        const auto &op = ops[nn];
+        for (int i = 0; i < 3; ++i) {
+            if (float_bits(op.Tr[static_cast<std::size_t>(i)]) != float_bits(c.tr[3 * nn + i]))
+                return false;
+            for (int j = 0; j < 3; ++j)
+                if (op.Rot(i, j) != c.rot[9 * nn + static_cast<std::size_t>(3 * i + j)])
+                    return false;
+        }
+    }
+    return true;
+}
+
+bool same_state(const Row_State &c, const Nuclear_Call &k) {
+    if (c.nat != k.nat || c.iat0 != k.iat0 || c.nsym != k.nsym || c.acentric != k.acentric ||
+        c.deriv != k.deriv)
+        return false;
+    const auto n = static_cast<std::size_t>(k.nat);
+    for (std::size_t a = 0; a < 3; ++a)
+        if (std::memcmp(c.xyz.data() + a * n, slot_ptr(k.iat0, static_cast<int>(a) + 1),
+                        n * sizeof(float)) != 0)
+            return false;
+    return same_operators(c, k);
+}
+
+void take_state(Row_State &c, const Nuclear_Call &k) {
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    const auto n = static_cast<std::size_t>(k.nat), ns = static_cast<std::size_t>(k.nsym);
+    c.nat = k.nat;
+    c.iat0 = k.iat0;
+    c.nsym = k.nsym;
+    c.acentric = k.acentric;
+    c.deriv = k.deriv;
+    c.xyz.resize(3 * n);
+    for (std::size_t a = 0; a < 3; ++a)
+        std::memcpy(c.xyz.data() + a * n, slot_ptr(k.iat0, static_cast<int>(a) + 1),
+                    n * sizeof(float));
+    c.rot.resize(9 * ns);
+    c.tr.resize(3 * ns);
+    for (std::size_t m = 0; m < ns; ++m)
+        for (int i = 0; i < 3; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            c.tr[3 * m + ii] = m == 0 ? 0.0f : ops[m].Tr[ii];
+            for (int j = 0; j < 3; ++j)
+                c.rot[9 * m + static_cast<std::size_t>(3 * i + j)] =
+                    m == 0 ? (i == j ? 1 : 0) : ops[m].Rot(i, j);
+        }
+}
+
+template <class T> T *grown(std::vector<T> &v, std::size_t n) {
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+
+// The sums of nref reflections (three indices each in h) under state s, to
+// out at c.stride floats a reflection; false where the rows or the sums would
+// not stay within their bounds.
+bool row_sums_of(Row_Cache &c, const Row_State &s, const int *h, std::size_t nref,
+                 std::vector<float> &out) {
+    detail::Atom_Rows_Job job;
+    const auto nat = static_cast<std::size_t>(s.nat);
+    const std::size_t natpad =
+        (nat + detail::Row_Lanes - 1) / detail::Row_Lanes * detail::Row_Lanes;
+    const std::size_t ns = static_cast<std::size_t>(s.nsym), np = ns * natpad;
+    if (nref * c.stride * sizeof(float) > Max_Row_Sum_Bytes)
+        return false;
+    std::array<int, 3> lo{detail::Max_Row_Index, detail::Max_Row_Index, detail::Max_Row_Index};
+    std::array<int, 3> hi{-detail::Max_Row_Index, -detail::Max_Row_Index, -detail::Max_Row_Index};
+    std::size_t in_row = 0;
+    for (std::size_t r = 0; r < nref; ++r) {
+        for (std::size_t a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], h[3 * r + a]);
+            hi[a] = std::max(hi[a], h[3 * r + a]);
+        }
+        in_row += r > 0 && h[3 * r] == h[3 * r - 3] && h[3 * r + 1] == h[3 * r - 2];
+    }
+    std::size_t row_entries = 0;
+    for (std::size_t a = 0; a < 3; ++a)
+        row_entries += static_cast<std::size_t>(hi[a] - lo[a] + 1) * np;
+    if (row_entries * 2 * sizeof(double) > Max_Row_Bytes)
+        return false;
+    job.nref = static_cast<int>(nref);
+    job.nat = s.nat;
+    job.natpad = static_cast<int>(natpad);
+    job.nops = s.nsym;
+    job.acentric = s.acentric;
+    job.deriv = s.deriv;
+    job.h = h;
+    job.rot = s.rot.data();
+    for (std::size_t a = 0; a < 3; ++a) {
+        job.lo[a] = lo[a];
+        job.hi[a] = hi[a];
+        const std::size_t n_rows = static_cast<std::size_t>(hi[a] - lo[a] + 1);
+        job.row_re[a] = grown(c.re[a], n_rows * np);
+        job.row_im[a] = grown(c.im[a], n_rows * np);
+    }
+    // The positions R x + t of every operator, block by block.
+    std::array<double *, 3> x{grown(c.x[0], np), grown(c.x[1], np), grown(c.x[2], np)};
+    for (std::size_t m = 0; m < ns; ++m) {
+        const int *R = s.rot.data() + 9 * m;
+        const float *T = s.tr.data() + 3 * m;
+        for (std::size_t j = 0; j < natpad; ++j) {
+            const std::size_t p = m * natpad + j;
+            if (j >= nat) {
+                x[0][p] = x[1][p] = x[2][p] = 0.0;
+                continue;
+            }
+            const std::array<double, 3> r{s.xyz[j], s.xyz[nat + j], s.xyz[2 * nat + j]};
+            for (std::size_t i = 0; i < 3; ++i)
+                x[i][p] = ((R[3 * i] * r[0] + R[3 * i + 1] * r[1]) + R[3 * i + 2] * r[2]) +
+                          static_cast<double>(T[i]);
+        }
+    }
+    for (std::size_t a = 0; a < 3; ++a)
+        job.x[a] = x[a];
+    double *mask = grown(c.mask, natpad);
+    for (std::size_t j = 0; j < natpad; ++j)
+        mask[j] = j < nat ? 1.0 : 0.0;
+    job.mask = mask;
+    job.hp = grown(c.hp, 3 * ns);
+    job.along_rows = 2 * in_row >= nref;
+    job.xy_re = grown(c.xy_re, np);
+    job.xy_im = grown(c.xy_im, np);
+    job.block = c.block;
+    job.stride = c.stride;
+    job.out = grown(out, nref * c.stride);
+    detail::wide_atom_row_sums(job);
+    return true;
+}
+
+// Whether the rows of any reflections of the call (indices within 64) and the
+// sums of as many as the reflection arrays hold stay within their bounds: a
+// question of the call and the run's dimensions alone, so that no pass is
+// refused for the reflections it meets.
+bool rows_fit(const Nuclear_Call &k) {
+    const auto nat = static_cast<std::size_t>(k.nat);
+    const std::size_t natpad =
+        (nat + detail::Row_Lanes - 1) / detail::Row_Lanes * detail::Row_Lanes;
+    const std::size_t block =
+        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * detail::Wide_Lanes;
+    const std::size_t np = natpad * static_cast<std::size_t>(k.nsym);
+    const std::size_t span = 2 * detail::Max_Row_Index + 1;
+    const std::size_t nref = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
+    return np * 3 * span * 2 * sizeof(double) <= Max_Row_Bytes &&
+           nref * (k.deriv ? detail::Atom_Row_Blocks : 2) * block * sizeof(float) <=
+               Max_Row_Sum_Bytes;
+}
+
+// The layout of the sums for the call's atoms and kind of sum.
+void size_blocks(Row_Cache &c, const Nuclear_Call &k) {
+    const auto nat = static_cast<std::size_t>(k.nat);
+    c.block = (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * detail::Wide_Lanes;
+    c.stride = (k.deriv ? detail::Atom_Row_Blocks : 2) * c.block;
+}
+
+// The pass over every reflection seen, under the state just kept.
+bool row_pass(Row_Cache &c) {
+    const std::size_t nref = c.seen.size();
+    int *h = grown(c.h, 3 * nref);
+    for (std::size_t r = 0; r < nref; ++r) {
+        const Row_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+        for (std::size_t a = 0; a < 3; ++a)
+            h[3 * r + a] = static_cast<int>(e.hr[a]);
+    }
+    if (!row_sums_of(c, c.kept, h, nref, c.sums))
+        return false;
+    for (std::size_t r = 0; r < nref; ++r) {
+        Row_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+        e.epoch = c.epoch;
+        e.slot = static_cast<int>(r);
+    }
+    return true;
+}
+
+// The sums of the call's reflection from the rows (block floats a block, as
+// Atom_Rows_Job writes them), or null where they do not serve it.
+const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::size_t &block) {
+    if (!nuclear_rows_wanted || !detail::wide_rows_available() || k.nat <= 0 || k.nsym <= 0 ||
+        k.iref < 1 || !whole_indices(hr))
+        return nullptr;
+    Row_Cache *cp = row_cache(k.ipat, k.iph);
+    if (!cp)
+        return nullptr;
+    Row_Cache &c = *cp;
+    const std::size_t limit = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
+    const auto ri = static_cast<std::size_t>(k.iref - 1);
+    if (ri >= limit)
+        return nullptr;
+    if (c.entries.size() < limit) {
+        c.entries.resize(limit);
+        c.seen.reserve(limit);
+    }
+    if (c.seen_nat != k.nat || c.seen_iat0 != k.iat0 || c.seen_nsym != k.nsym ||
+        c.seen_acentric != k.acentric) {
+        // Another structure: what was seen before is no guide to what comes.
+        for (int iref : c.seen)
+            c.entries[static_cast<std::size_t>(iref - 1)] = {};
+        c.seen.clear();
+        c.seen_nat = k.nat;
+        c.seen_iat0 = k.iat0;
+        c.seen_nsym = k.nsym;
+        c.seen_acentric = k.acentric;
+        c.served = c.backoff = 0;
+        c.epoch = 0;
+        c.kept.nat = -1;
+    }
+    Row_Entry &e = c.entries[ri];
+    const bool same_hr = e.seen && same_bits(e.hr, hr);
+    const bool same = same_state(c.kept, k);
+    if (same && same_hr && e.epoch == c.epoch && e.epoch != 0) {
+        ++c.served;
+        ++rows_served;
+        block = c.block;
+        return c.sums.data() + static_cast<std::size_t>(e.slot) * c.stride;
+    }
+    if (c.backoff > 0) {
+        --c.backoff;
+    } else if (same_hr && c.seen.size() >= Min_Row_Reflections && !(same && c.refused)) {
+        // A pass that served few calls before the next was asked for (the
+        // positions move from call to call): calls alone for a while.
+        if (c.epoch != 0 && c.served < c.seen.size() / 8) {
+            c.backoff = c.seen.size();
+            c.served = 0;
+        } else {
+            take_state(c.kept, k);
+            size_blocks(c, k);
+            ++c.epoch;
+            c.served = 0;
+            c.refused = !row_pass(c);
+            if (!c.refused) {
+                ++c.served;
+                ++rows_served;
+                block = c.block;
+                return c.sums.data() + static_cast<std::size_t>(e.slot) * c.stride;
+            }
+        }
+    }
+    if (!e.seen) {
+        e.seen = true;
+        c.seen.push_back(k.iref);
+    }
+    if (!same_hr)
+        e.epoch = 0;
+    e.hr = {hr[0], hr[1], hr[2]};
+    // The reflection alone, with the layout of the call (the pass's sums are
+    // kept as they are).
+    take_state(c.now, k);
+    const std::size_t kept_block = c.block, kept_stride = c.stride;
+    size_blocks(c, k);
+    const std::array<int, 3> h{static_cast<int>(hr[0]), static_cast<int>(hr[1]),
+                               static_cast<int>(hr[2])};
+    const bool done = row_sums_of(c, c.now, h.data(), 1, c.lone);
+    block = c.block;
+    c.block = kept_block;
+    c.stride = kept_stride;
+    return done ? c.lone.data() : nullptr;
+}
+
+// F2, A, B and the derivatives from the rows where they serve the call;
+// false, and nothing written, where they do not.
+[[gnu::noinline]] bool rows_structure_factor(Nuclear_Scratch &w, const Special_Scratch &sw,
+                                             const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
+                                             detail::Shared_Weight *kept_weight, float &F2) {
+    if ((k.deriv && any_anisotropic(k)) || !rows_fit(k))
+        return false;
+    std::size_t block = 0;
+    const float *rows = row_sums(k, hr, block);
+    if (!rows)
+        return false;
+    Atom_Order_Sums o;
+    o.crr = rows;
+    o.srr = rows + block;
+    for (std::size_t n = 0; k.deriv && n < 3; ++n) {
+        o.ds[n] = rows + (2 + n) * block;
+        o.dc[n] = rows + (5 + n) * block;
+    }
+    const detail::Weight_Io weights{
+        slot_ptr(k.iat0, 4), slot_ptr(k.iat0, 5), w.fa.data(), w.fppa.data(), o.crr, o.srr,
+        w.w0.data(),         kept_weight};
+    const detail::Lane_Partials p = detail::wide_lanes_in_use()
+                                        ? detail::wide_weighted_partials(weights, k.nat, k.ss)
+                                        : detail::weighted_partials<vf>(weights, k.nat, k.ss);
+    const Intensity I = store_structure_factor(k, weighted_sums(p, w, sw, k), F2);
+    store_phase_angle(k, I.A, I.B);
+    if (k.deriv)
+        atom_derivatives(w, sw, k, o, I);
+    return true;
+}
+
 } // namespace
 
 namespace detail {
@@ -908,6 +1298,17 @@ void use_factor_memo(bool on) {
     factor_memo().on = on;
 }
 
+void use_nuclear_rows(bool on, int min_groups) {
+    nuclear_rows_wanted = on;
+    min_row_groups = min_groups > 0 ? min_groups : Min_Row_Groups;
+    for (auto &c : row_caches())
+        c.reset();
+}
+
+std::uint64_t nuclear_rows_served() {
+    return rows_served;
+}
+
 } // namespace detail
 
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
@@ -930,6 +1331,11 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     const detail::Atom_Kinds kinds = atom_kinds(k);
     detail::Shared_Weight *kept_weight;
     const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
+    // Out of line: the calls the rows do not serve keep their own code as it was.
+    if (nuclear_rows_wanted && all_whole && kinds.lo >= 0 && !kinds.any_beta &&
+        (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * k.nsym >= min_row_groups &&
+        rows_structure_factor(w, sw, k, hr, kept_weight, F2))
+        return;
     int nlane = 0;
     bool aniso = false;
     // Filled member by member: a value-initialised record costs a clear of

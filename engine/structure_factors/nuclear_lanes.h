@@ -362,6 +362,13 @@ void use_wide_lanes(bool on);
 // Whether the species' scattering factors are kept by reflection (on unless
 // turned off: the tests hold it against the factors computed at each call).
 void use_factor_memo(bool on);
+// Whether Sf_Nuclear takes the rows of phases where they serve (on unless
+// turned off: the tests hold them against plain sums), and from how many
+// eight-atom groups times operators a call (0: the default, 8); either way
+// what the rows kept is dropped, and the next passes start afresh.
+void use_nuclear_rows(bool on, int min_groups = 0);
+// The calls of Sf_Nuclear the rows have served, since the process began.
+std::uint64_t nuclear_rows_served();
 // Asked at every call: a flag rather than a function.
 extern bool wide_lanes_on;
 [[gnu::always_inline]] inline bool wide_lanes_in_use() {

@@ -11,7 +11,10 @@
 #include <functional>
 #include <initializer_list>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "engine/structure_factors/fast_rows.h"
 #include "engine/structure_factors/nuclear_lanes.h"
 #include "engine/structure_factors/structure_factors.h"
 #include "sf_support.h"
@@ -565,6 +568,210 @@ TEST_F(Nuclear, EightLaneSumsEqualFourLaneSums) {
         }
         lkrn_run_globals::Refined_Parameter_Count = 0;
     }
+}
+
+// The plain sums of a reflection in double precision, one sine and cosine a
+// term, from the tables as the test set them: F2 (Friedel average) and A.
+struct Plain_F {
+    double F2 = 0, A = 0;
+};
+
+// exact: |F(h)|^2, else the Friedel average.
+Plain_F plain_nuclear(const std::array<int, 3> &h, int nat, bool acentric, bool exact) {
+    const auto &at = t::Atom_Param_Table;
+    const auto &g = t::Phase_Symmetry[0].Space_Group;
+    const int nsym = t::Phase_Symmetry[0].Nsym;
+    const float ss = ss_of(1, hv(h[0], h[1], h[2]));
+    double U1 = 0, U2 = 0, U3 = 0, U4 = 0;
+    for (int a = 1; a <= nat; ++a) {
+        const int sp = t::Species_Index[0][static_cast<std::size_t>(a - 1)][0];
+        const auto &c = t::Form_Factor_Tables[0][static_cast<std::size_t>(sp - 1)].f;
+        double f = static_cast<double>(c[8]) + t::Dfp[0][static_cast<std::size_t>(sp - 1)];
+        for (std::size_t i = 0; i < 4; ++i)
+            f += static_cast<double>(c[2 * i]) * std::exp(-static_cast<double>(c[2 * i + 1]) * ss);
+        const double fpp = t::Dfpp[0][static_cast<std::size_t>(sp - 1)];
+        const double wt = static_cast<double>(at.value(a, 5)) *
+                          std::exp(-static_cast<double>(at.value(a, 4)) * ss);
+        const std::array<double, 3> x{at.value(a, 1), at.value(a, 2), at.value(a, 3)};
+        double C = 0, S = 0;
+        for (int n = 0; n < nsym; ++n) {
+            const auto &op = g.SymOp[static_cast<std::size_t>(n)];
+            double u = 0;
+            for (int i = 0; i < 3; ++i) {
+                double xi =
+                    n == 0 ? x[static_cast<std::size_t>(i)] : op.Tr[static_cast<std::size_t>(i)];
+                for (int j = 0; n > 0 && j < 3; ++j)
+                    xi += op.Rot(i, j) * x[static_cast<std::size_t>(j)];
+                u += h[static_cast<std::size_t>(i)] * xi;
+            }
+            C += std::cos(2 * M_PI * u);
+            S += std::sin(2 * M_PI * u);
+        }
+        if (!acentric)
+            S = 0;
+        U1 += wt * f * C;
+        U2 += wt * fpp * S;
+        U3 += wt * fpp * C;
+        U4 += wt * f * S;
+    }
+    const double A = U1 - U2, B = U3 + U4;
+    return {t::Nfact[0] * (exact ? A * A + B * B : U1 * U1 + U2 * U2 + U3 * U3 + U4 * U4), A};
+}
+
+// The rows of phases along each index that serve Sf_Nuclear in a refinement's
+// second and later passes over its reflections give F2, A and every
+// derivative of the plain double sums (the derivatives as their central
+// differences), on a table of groups (centred lattices, acentric and centric
+// sums, non-zero f''), with indices past a row's reseeding, after the atoms
+// move, when the group changes under the same atoms and reflections, and with
+// derivatives of the Friedel average and of |F(h)|^2.
+TEST_F(Nuclear, RowsOfPhasesEqualPlainDoubleSums) {
+    if (!sfac::detail::wide_rows_available())
+        GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char *group;
+        std::array<float, 6> cell;
+    };
+    const Case cases[] = {
+        {"P 1", {10.3f, 9.1f, 12.7f, 83, 97.5f, 104}},
+        {"P -1", {10.3f, 9.1f, 12.7f, 83, 97.5f, 104}},
+        {"P 21/n", {10.3f, 9.1f, 12.7f, 90, 97.5f, 90}},
+        {"C 2/c", {10.3f, 9.1f, 12.7f, 90, 97.5f, 90}},
+        {"P 21 21 21", {10.3f, 9.1f, 12.7f, 90, 90, 90}},
+        {"P n m a", {10.3f, 9.1f, 12.7f, 90, 90, 90}},
+        {"P 43 21 2", {10.3f, 10.3f, 12.7f, 90, 90, 90}},
+        {"I 41/a m d", {10.3f, 10.3f, 12.7f, 90, 90, 90}},
+        {"R -3 c", {10.3f, 10.3f, 12.7f, 90, 90, 120}},
+        {"P 63/m m c", {10.3f, 10.3f, 12.7f, 90, 90, 120}},
+        {"F d -3 m", {10.3f, 10.3f, 10.3f, 90, 90, 90}},
+    };
+    constexpr int nat = 13;
+    std::vector<std::array<int, 3>> refl;
+    for (int i = 1; refl.size() < 40; ++i) {
+        const std::array<int, 3> h{(7 * i) % 11 - 5, (5 * i) % 9 - 4, (3 * i) % 13 - 6};
+        if (h != std::array<int, 3>{0, 0, 0})
+            refl.push_back(h);
+    }
+    // Rows longer than one reseeding, of either sign.
+    for (const std::array<int, 3> &h : {std::array<int, 3>{1, 2, 37}, {-3, 0, -45}, {0, 33, 1}})
+        refl.push_back(h);
+    auto &ra = wa::Reflection_Arrays;
+    auto &D = wa::Work_Arrays.DERIV;
+    auto &at = t::Atom_Param_Table;
+    clear_tables();
+    const float fp = -4.8f, fpp = 8.5f, fpp_o = 0.05f;
+    add_xray_species(1, 1, "pb", 0, &fp, &fpp);
+    add_xray_species(1, 2, "o", 0, nullptr, &fpp_o);
+    t::Phase_Header[0].Nat = nat;
+    float shift = 0;
+    auto place = [&] {
+        for (int a = 1; a <= nat; ++a) {
+            const float u = 0.071f * static_cast<float>(a) + shift;
+            set_atom(a,
+                     {"A", a % 3 == 0 ? "pb" : "o", Vec3{u, 0.37f - 0.5f * u, 0.91f * u + 0.05f},
+                      a == 5 ? 0.5f : 1.0f, a % 3 == 0 ? 0.6f : 1.3f},
+                     a % 3 == 0 ? 1 : 2);
+        }
+    };
+    place();
+    // What earlier tests left kept is dropped; every call of these few atoms
+    // and operators takes the rows.
+    sfac::detail::use_nuclear_rows(true, 1);
+    for (const Case &c : cases) {
+        set_phase_group(1, c.group);
+        set_phase_cell(1, c.cell);
+        const int cen = t::Phase_Symmetry[0].Cen;
+        const std::uint64_t served = sfac::detail::nuclear_rows_served();
+        std::vector<std::array<std::uint32_t, 3>> first_bits(refl.size());
+        // Three passes (the first seeds the rows of the first group), the atoms
+        // move, two passes with derivatives and one without; the next group
+        // starts from the same atoms.
+        for (int pass = 0; pass < 7; ++pass) {
+            if (pass == 3) {
+                shift = shift == 0 ? 0.013f : 0.0f;
+                place();
+            }
+            const bool deriv = pass == 4 || pass == 5, exact = pass == 5;
+            t::Phase_Pattern[0][0].Irf = exact ? 4 : 0;
+            t::Int_Data_Type[0][0] = exact ? 1 : 0;
+            if (deriv)
+                refine_slots(nat, {1, 2, 3, 4, 5});
+            for (std::size_t r = 0; r < refl.size(); ++r) {
+                const auto &h = refl[r];
+                const Vec3 hr = hv(h[0], h[1], h[2]);
+                D.fill(0.0f);
+                float F2 = -1;
+                sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym, nat, 0,
+                                 cen, hr, ss_of(1, hr), F2);
+                const Plain_F ref = plain_nuclear(h, nat, cen == 1, exact);
+                // The size of the reflection: every term in phase.
+                double size = 0;
+                for (int a = 1; a <= nat; ++a)
+                    size += at.value(a, 5) * (a % 3 == 0 ? 82.0 + fpp : 8.0);
+                size *= t::Phase_Symmetry[0].Nsym;
+                size = t::Nfact[0] * size * size;
+                const std::string what = std::string(c.group) + " pass " + std::to_string(pass) +
+                                         " hkl " + std::to_string(h[0]) + " " +
+                                         std::to_string(h[1]) + " " + std::to_string(h[2]);
+                EXPECT_NEAR(F2, ref.F2, 1e-6 * size) << what;
+                EXPECT_NEAR(ra.ASFA(r, 0), ref.A * t::Afact[0], 1e-6 * std::sqrt(size)) << what;
+                // The first pass (each reflection alone where the rows were
+                // not yet formed) and the second (from one pass of rows over
+                // all) give the same bits.
+                const std::array<std::uint32_t, 3> bits{
+                    std::bit_cast<std::uint32_t>(F2), std::bit_cast<std::uint32_t>(ra.ASFA(r, 0)),
+                    std::bit_cast<std::uint32_t>(ra.BSFA(r, 0))};
+                if (pass == 0)
+                    first_bits[r] = bits;
+                if (pass == 1) {
+                    EXPECT_EQ(bits, first_bits[r]) << what;
+                }
+                if (!deriv)
+                    continue;
+                lkrn_run_globals::Refined_Parameter_Count = 0;
+                int n = 0;
+                for (int a = 1; a <= nat; ++a)
+                    for (int s : {1, 2, 3, 4, 5}) {
+                        float &v = at.value(a, s);
+                        const float v0 = v;
+                        const float step = s <= 3 ? 1e-4f : 1e-3f;
+                        v = v0 + step;
+                        const double up = plain_nuclear(h, nat, cen == 1, exact).F2;
+                        v = v0 - step;
+                        const double down = plain_nuclear(h, nat, cen == 1, exact).F2;
+                        v = v0;
+                        const double num = (up - down) / (static_cast<double>(v0 + step) -
+                                                          static_cast<double>(v0 - step));
+                        const double scale = s <= 3 ? 2 * M_PI * 45 : 4.0;
+                        EXPECT_NEAR(D(static_cast<std::size_t>(n++)), num,
+                                    1e-5 * scale * size + 1e-4 * std::abs(num))
+                            << what << " atom " << a << " slot " << s;
+                    }
+                lkrn_run_globals::Refined_Parameter_Count = n;
+            }
+            for (int a = 1; deriv && a <= nat; ++a)
+                for (int s = 1; s <= 5; ++s)
+                    at.param_number(a, s) = 0;
+            lkrn_run_globals::Refined_Parameter_Count = 0;
+        }
+        // Every pass after the first took the rows: the next group's first
+        // pass too, since only its operators differ.
+        EXPECT_GE(sfac::detail::nuclear_rows_served() - served, 6 * refl.size()) << c.group;
+    }
+    // By default a call of two eight-atom groups and two operators sums its
+    // own lanes, pass after pass.
+    set_phase_group(1, "P 21/n");
+    set_phase_cell(1, cases[2].cell);
+    sfac::detail::use_nuclear_rows(true);
+    const std::uint64_t served = sfac::detail::nuclear_rows_served();
+    for (int pass = 0; pass < 3; ++pass)
+        for (std::size_t r = 0; r < refl.size(); ++r) {
+            const Vec3 hr = hv(refl[r][0], refl[r][1], refl[r][2]);
+            float F2 = -1;
+            sfac::Sf_Nuclear(1, static_cast<int>(r) + 1, 1, t::Phase_Symmetry[0].Nsym, nat, 0,
+                             t::Phase_Symmetry[0].Cen, hr, ss_of(1, hr), F2);
+        }
+    EXPECT_EQ(sfac::detail::nuclear_rows_served(), served);
 }
 
 } // namespace
