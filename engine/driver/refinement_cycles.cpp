@@ -17,8 +17,10 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -33,6 +35,7 @@
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
+#include "engine/results/shift_update.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
 #include "library/runtime/fixed_text.h"
@@ -218,6 +221,82 @@ void diagonal_listing(int cycle, int n) {
     }
 }
 
+// The refined values of the model, their multipliers (which the guards halve) and the
+// cells derived from them, as one copy: the point a step started from, the best point of a
+// run. The first copy sizes the storage; the later ones allocate nothing.
+struct Model_Values {
+    std::vector<float> globals, global_codes, phases, phase_codes, phase_third, atoms, atom_codes,
+        atom_multipliers, vectors, vector_codes;
+    decltype(t::Phase_Cell) cell{};
+    decltype(t::Phase_Cell_Volume) volume{};
+    decltype(t::XLambda_Values) xlambda{}, xlambda_codes{};
+    decltype(t::Magnetic_Domain_Set) domains{};
+    std::array<float, 12> working_cell{};
+
+    void take() {
+        auto in = [](std::vector<float> &to, const std::vector<float> &from) {
+            to.assign(from.begin(), from.end());
+        };
+        in(globals, t::Pattern_Globals.values);
+        in(global_codes, t::Pattern_Globals.codes);
+        in(phases, t::Phase_Param_Table.values);
+        in(phase_codes, t::Phase_Param_Table.codes);
+        in(phase_third, t::Phase_Param_Table.third);
+        in(atoms, t::Atom_Param_Table.values);
+        in(atom_codes, t::Atom_Param_Table.codes);
+        in(atom_multipliers, t::Atom_Param_Multipliers);
+        in(vectors, t::Kvec_Param_Table.values);
+        in(vector_codes, t::Kvec_Param_Table.codes);
+        cell = t::Phase_Cell;
+        volume = t::Phase_Cell_Volume;
+        xlambda = t::XLambda_Values;
+        xlambda_codes = t::XLambda_Codes;
+        domains = t::Magnetic_Domain_Set;
+        working_cell = t::Working_Cell;
+    }
+    void give_back() const {
+        auto out = [](std::vector<float> &to, const std::vector<float> &from) {
+            std::copy(from.begin(), from.end(), to.begin());
+        };
+        out(t::Pattern_Globals.values, globals);
+        out(t::Pattern_Globals.codes, global_codes);
+        out(t::Phase_Param_Table.values, phases);
+        out(t::Phase_Param_Table.codes, phase_codes);
+        out(t::Phase_Param_Table.third, phase_third);
+        out(t::Atom_Param_Table.values, atoms);
+        out(t::Atom_Param_Table.codes, atom_codes);
+        out(t::Atom_Param_Multipliers, atom_multipliers);
+        out(t::Kvec_Param_Table.values, vectors);
+        out(t::Kvec_Param_Table.codes, vector_codes);
+        t::Phase_Cell = cell;
+        t::Phase_Cell_Volume = volume;
+        t::XLambda_Values = xlambda;
+        t::XLambda_Codes = xlambda_codes;
+        t::Magnetic_Domain_Set = domains;
+        t::Working_Cell = working_cell;
+    }
+};
+
+// A scale that its guard fixed to 1.E-10 while a named dependent set holds it: a value the
+// data never gave, which no control file written back may keep. Its name, or empty.
+std::string unphysical_scale() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+            const std::size_t i =
+                t::Phase_Param_Table_Type::index(ph, lkrn_model_slots::Phase_Slot::Scale, p);
+            const int n = t::Phase_Param_Numbers[i];
+            if (n > 0 && t::Phase_Param_Table.values[i] == 1.E-10f &&
+                lkrn_cycle_normal_equations::In_Dependent_Set(n) &&
+                static_cast<std::size_t>(n) <= w.NAMPAR.size())
+                return std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+        }
+    }
+    return {};
+}
+
 class Cycles {
 public:
     Cycles(int &abnormal_end, int n, const Cycle_Routines &r)
@@ -244,10 +323,18 @@ private:
     int halvings_ = 0;
     int mover_ = 0;
     float moved_from_ = 0.0f, moved_to_ = 0.0f;
+    // The point the last step started from, and the best point met, with its cycle and
+    // Chi2 (none before the first cycle).
+    Model_Values start_, best_;
+    int best_cycle_ = 0;
+    float best_chi2_ = Chi2_Start;
 
+    bool step_control() const;
     bool chi2_rose(int c, float chi2);
     void retract();
     void keep_step();
+    void note_best(int c, float chi2);
+    bool back_to_best(int c, float chi2);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -391,15 +478,6 @@ bool Cycles::diverged(int c, float chi2) {
     return true;
 }
 
-// The guards on the phases' profile parameters halve a multiplier when they
-// put a value back: a change of this sum tells that one fired.
-double multiplier_sum() {
-    double s = 0.0;
-    for (float m : t::Phase_Param_Table.codes)
-        s += std::fabs(static_cast<double>(m));
-    return s;
-}
-
 // Profile matching moves the extracted intensities with every cycle, which no
 // halving of the shifts takes back: its Chi2 may rise on its own.
 bool profile_matching() {
@@ -407,6 +485,12 @@ bool profile_matching() {
         if (std::abs(t::Phase_Header(ph).Jbt) == 2)
             return true;
     return false;
+}
+
+// Restraints trade Chi2 for their own sum, which a rise of Chi2 alone does not weigh;
+// profile matching holds extracted intensities that no copy of the values takes back.
+bool Cycles::step_control() const {
+    return t::Cry == 0 && !profile_matching() && !t::Restraints_Present && t::NLI <= 0;
 }
 
 // Chi2 more than 0.1 % above that of the point the last shifts started from:
@@ -417,10 +501,7 @@ bool profile_matching() {
 // on divergence.
 bool Cycles::chi2_rose(int c, float chi2) {
     constexpr int Max_Halvings = 3;
-    // Restraints trade Chi2 for their own sum, which a rise of Chi2 alone
-    // does not weigh.
-    if (!has_step_ || t::Cry != 0 || profile_matching() || t::Restraints_Present || t::NLI > 0 ||
-        !(chi2 > chi2_start_ * (1.0f + 1.0e-3f))) {
+    if (!has_step_ || !step_control() || !(chi2 > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
         halvings_ = 0;
         return false;
@@ -464,12 +545,16 @@ bool Cycles::chi2_rose(int c, float chi2) {
     return true;
 }
 
+// The halved step is taken again from the point it started from, its multipliers and cells
+// as they were there: a guard that put a value back, or halved a multiplier, on the way
+// out would otherwise bend the way back.
 void Cycles::retract() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = step_.size();
+    start_.give_back();
     for (std::size_t i = 0; i < n; ++i) {
         step_[i] *= 0.5;
-        w.VX(i) = -step_[i];
+        w.VX(i) = step_[i];
         std::copy(&covariance_[i * n], &covariance_[i * n] + n, &w.RJAC(0, i));
     }
 }
@@ -480,6 +565,7 @@ void Cycles::keep_step() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     step_.assign(w.VX.data(), w.VX.data() + n);
+    start_.take();
     covariance_.resize(n * n);
     for (std::size_t j = 0; j < n; ++j)
         std::copy(&w.RJAC(0, j), &w.RJAC(0, j) + n, &covariance_[j * n]);
@@ -496,6 +582,44 @@ void Cycles::keep_step() {
     }
     if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
         moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
+}
+
+// The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
+// that no control file may keep.
+void Cycles::note_best(int c, float chi2) {
+    if (!step_control() || !std::isfinite(chi2) || !(chi2 < best_chi2_) ||
+        !unphysical_scale().empty())
+        return;
+    best_.take();
+    best_cycle_ = c;
+    best_chi2_ = chi2;
+}
+
+// The last cycle stands at a point worse than the best one met (a step still being halved
+// back, a value no control file may keep): the best point is taken back and its sums
+// formed again, so that the listings and the control file written back are those of it.
+// True when it was.
+bool Cycles::back_to_best(int c, float chi2) {
+    const bool unphysical = !unphysical_scale().empty();
+    if (best_cycle_ == 0 || best_cycle_ == c ||
+        !(unphysical || chi2 > best_chi2_ * (1.0f + 1.0e-3f)))
+        return false;
+    best_.give_back();
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    std::fill(w.VX.data(), w.VX.data() + n, 0.0);
+    for (std::size_t j = 0; j < n; ++j)
+        std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
+    profiles(c);
+    g::Global_Chi2 = form_chi2(c, 0);
+    const std::string line =
+        rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
+                      {" => Chi2 of cycle", c, ": ", chi2, " above that of cycle", best_cycle_,
+                       ": ", g::Global_Chi2, ", the model of cycle", best_cycle_, " is kept"});
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    return true;
 }
 
 // The largest shift against its standard deviation; above 1 the run goes on.
@@ -614,6 +738,8 @@ void Cycles::run() {
     // other shifts follow its cut from them.
     std::vector<double> solution(prev.size(), 0.0);
     step_.reserve(prev.size());
+    start_.take();
+    best_.take();
     covariance_.reserve(prev.size() * prev.size());
     cstate::Negative_Fwhm_Seen = false;
     // No drift of extracted intensities is known before this run's first R-factors.
@@ -661,9 +787,8 @@ void Cycles::run() {
             break;
         if (P_ > 0)
             fe::Write_Message(" Solving L.S. equations...");
-        const float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
-                           lkrn_integrated_cycle::Integrated_Chi2(c, true) +
-                           lkrn_laue_run::Laue_Chi2();
+        float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
+                     lkrn_integrated_cycle::Integrated_Chi2(c, true) + lkrn_laue_run::Laue_Chi2();
         g::Global_Chi2 = chi2;
         // A rise is met by halving the last shifts back; a Chi2 that is no
         // longer a number too, before the test of a strong divergence could
@@ -671,11 +796,17 @@ void Cycles::run() {
         const bool finite = std::isfinite(chi2);
         if (finite && diverged(c, chi2))
             return;
-        const bool retracting = P_ > 0 && chi2_rose(c, chi2);
+        // The last cycle's shifts are never weighed: they start from the best point met.
+        const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, chi2);
+        if (at_best)
+            chi2 = g::Global_Chi2;
+        const bool retracting = P_ > 0 && !at_best && chi2_rose(c, chi2);
         if (abnormal_ != 0)
             return;
         if (!finite && !retracting && diverged(c, chi2))
             return;
+        if (!retracting)
+            note_best(c, chi2);
         if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
                            "cycle:",
@@ -705,11 +836,14 @@ void Cycles::run() {
                     std::span<const double>(solution.data(), n));
             if (P_ > 0)
                 keep_step();
+            // Taken back to the best point for want of cycles: no shift it took before.
+            if (at_best)
+                std::fill(w.VX.data(), w.VX.data() + n, 0.0);
         }
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-        const double multipliers = multiplier_sum();
+        const int guards = lkrn_shift_update::Guard_Count();
         r_.Write_Cycle_Results(c, 0);
-        const bool guard_fired = multiplier_sum() != multipliers;
+        const bool guard_fired = lkrn_shift_update::Guard_Count() != guards;
         if (P_ > 0 && !retracting && mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
             moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
@@ -758,12 +892,24 @@ void Cycles::run() {
         // stands still then is a stall, not a minimum.
         if (done && guard_fired)
             done = false;
+        if (at_best)
+            done = false;
         if (done) {
             converged(c);
             break;
         }
         if (c == ncy)
             not_converged(ncy);
+    }
+    if (const std::string name = P_ > 0 ? unphysical_scale() : std::string(); !name.empty()) {
+        const std::string line = " => " + name +
+                                 ", of a linearly dependent set, was fixed to 1.E-10 by its "
+                                 "guard: the control file is left as it was";
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        abnormal_ = 1;
+        return;
     }
     end_step();
 }
