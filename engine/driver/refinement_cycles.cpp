@@ -22,6 +22,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -35,7 +36,6 @@
 #include "engine/reflections/laue_run.h"
 #include "engine/results/cycle_results.h"
 #include "engine/results/cycle_totals.h"
-#include "engine/results/shift_update.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
 #include "library/runtime/fixed_text.h"
@@ -320,6 +320,10 @@ private:
     std::vector<double> step_, covariance_;
     bool has_step_ = false;
     float chi2_start_ = Chi2_Start;
+    // Per pattern, the weighted residual and the degrees of freedom of the last Chi2 formed,
+    // and the degrees of freedom of the start of the step and of the best point.
+    using Pattern_Values = std::array<float, t::Max_Patterns>;
+    Pattern_Values residual_{}, dof_{}, start_dof_{}, best_dof_{};
     int halvings_ = 0;
     int mover_ = 0;
     float moved_from_ = 0.0f, moved_to_ = 0.0f;
@@ -330,6 +334,7 @@ private:
     float best_chi2_ = Chi2_Start;
 
     bool step_control() const;
+    float over(const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
     void retract();
     void keep_step();
@@ -449,6 +454,8 @@ float Cycles::form_chi2(int c, int code) {
             dof = 1.0f;
         }
         chi2 += s / dof;
+        residual_[idx(p)] = s;
+        dof_[idx(p)] = dof;
     }
     return chi2;
 }
@@ -493,6 +500,18 @@ bool Cycles::step_control() const {
     return t::Cry == 0 && !profile_matching() && !t::Restraints_Present && t::NLI <= 0;
 }
 
+// The Chi2 of the last residuals over the degrees of freedom of another point. The points
+// with reflections, which the degrees of freedom count, follow the peak windows of the cycle
+// before: a step that narrows the peaks lowers their count and raises Chi2 while the sum the
+// least squares minimise falls. Two points are weighed over the same count.
+float Cycles::over(const Pattern_Values &dof) const {
+    float chi2 = 0.0f;
+    for (int p = 1; p <= npatt(); ++p)
+        if (powder(p) && dof[idx(p)] > 0.0f)
+            chi2 += residual_[idx(p)] / dof[idx(p)];
+    return chi2;
+}
+
 // Chi2 more than 0.1 % above that of the point the last shifts started from:
 // those shifts are to be halved back (retract), up to three times, and the
 // refinement then goes on from where it stands. A Chi2 that is no longer a
@@ -501,8 +520,11 @@ bool Cycles::step_control() const {
 // on divergence.
 bool Cycles::chi2_rose(int c, float chi2) {
     constexpr int Max_Halvings = 3;
-    if (!has_step_ || !step_control() || !(chi2 > chi2_start_ * (1.0f + 1.0e-3f))) {
+    // Over the points of the start, where the rise is weighed and said.
+    const float now = std::isfinite(chi2) ? over(start_dof_) : chi2;
+    if (!has_step_ || !step_control() || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
+        start_dof_ = dof_;
         halvings_ = 0;
         return false;
     }
@@ -516,6 +538,7 @@ bool Cycles::chi2_rose(int c, float chi2) {
         fe::Write_Message(line);
         listing("(/,a)", {line});
         chi2_start_ = chi2;
+        start_dof_ = dof_;
         halvings_ = 0;
         return false;
     }
@@ -539,7 +562,7 @@ bool Cycles::chi2_rose(int c, float chi2) {
     ++halvings_;
     const std::string line = rt::write_fmt("(a,i4,a,g12.5,a,g12.5,a)",
                                            {" => Chi2 rose at cycle", c, ": ", chi2_start_, " ->",
-                                            chi2, ", the shifts of the cycle before halved"});
+                                            now, ", the shifts of the cycle before halved"});
     fe::Write_Message(line);
     listing("(/,a)", {line});
     return true;
@@ -587,12 +610,13 @@ void Cycles::keep_step() {
 // The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
 // that no control file may keep.
 void Cycles::note_best(int c, float chi2) {
-    if (!step_control() || !std::isfinite(chi2) || !(chi2 < best_chi2_) ||
-        !unphysical_scale().empty())
+    if (!step_control() || !std::isfinite(chi2) ||
+        (best_cycle_ > 0 && !(over(best_dof_) < best_chi2_)) || !unphysical_scale().empty())
         return;
     best_.take();
     best_cycle_ = c;
     best_chi2_ = chi2;
+    best_dof_ = dof_;
 }
 
 // The last cycle stands at a point worse than the best one met (a step still being halved
@@ -602,7 +626,7 @@ void Cycles::note_best(int c, float chi2) {
 bool Cycles::back_to_best(int c, float chi2) {
     const bool unphysical = !unphysical_scale().empty();
     if (best_cycle_ == 0 || best_cycle_ == c ||
-        !(unphysical || chi2 > best_chi2_ * (1.0f + 1.0e-3f)))
+        !(unphysical || over(best_dof_) > best_chi2_ * (1.0f + 1.0e-3f)))
         return false;
     best_.give_back();
     auto &w = lkrn_work_arrays::Work_Arrays;
@@ -787,8 +811,9 @@ void Cycles::run() {
             break;
         if (P_ > 0)
             fe::Write_Message(" Solving L.S. equations...");
-        float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
-                     lkrn_integrated_cycle::Integrated_Chi2(c, true) + lkrn_laue_run::Laue_Chi2();
+        const float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
+                           lkrn_integrated_cycle::Integrated_Chi2(c, true) +
+                           lkrn_laue_run::Laue_Chi2();
         g::Global_Chi2 = chi2;
         // A rise is met by halving the last shifts back; a Chi2 that is no
         // longer a number too, before the test of a strong divergence could
@@ -798,23 +823,23 @@ void Cycles::run() {
             return;
         // The last cycle's shifts are never weighed: they start from the best point met.
         const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, chi2);
-        if (at_best)
-            chi2 = g::Global_Chi2;
-        const bool retracting = P_ > 0 && !at_best && chi2_rose(c, chi2);
+        // From here, the Chi2 of the point the cycle stands at.
+        const float point_chi2 = at_best ? g::Global_Chi2 : chi2;
+        const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;
-        if (!finite && !retracting && diverged(c, chi2))
+        if (!finite && !retracting && diverged(c, point_chi2))
             return;
         if (!retracting)
-            note_best(c, chi2);
+            note_best(c, point_chi2);
         if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
                            "cycle:",
                            c, P_);
         if (t::Restraints_Present)
-            lkrn_soft_restraints::Soft_Constraints(chi2, P_);
+            lkrn_soft_restraints::Soft_Constraints(point_chi2, P_);
         if (t::NLI > 0)
-            lkrn_linear_restraints::Linear_Restraints(chi2, P_);
+            lkrn_linear_restraints::Linear_Restraints(point_chi2, P_);
         if (t::Mat == 2)
             diagonal_listing(c, P_);
         else if (t::Mat == 3)
@@ -825,7 +850,7 @@ void Cycles::run() {
             retract();
         } else {
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
-                              P_, chi2, std::span<double>(prev.data(), n),
+                              P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
                 abnormal_ = 1;
                 return;
@@ -841,9 +866,9 @@ void Cycles::run() {
                 std::fill(w.VX.data(), w.VX.data() + n, 0.0);
         }
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
-        const int guards = lkrn_shift_update::Guard_Count();
+        const long guards = lkrn_results_state::Guard_Resets;
         r_.Write_Cycle_Results(c, 0);
-        const bool guard_fired = lkrn_shift_update::Guard_Count() != guards;
+        const bool guard_fired = lkrn_results_state::Guard_Resets != guards;
         if (P_ > 0 && !retracting && mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
             moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
@@ -864,9 +889,9 @@ void Cycles::run() {
         if (retracting) {
             done = false;
         } else if (!lkrn_phase_setup_tables::Shift_Convergence) {
-            done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
+            done = !(std::fabs(chi2_previous_ - point_chi2) > 0.001f);
             if (!done)
-                chi2_previous_ = chi2;
+                chi2_previous_ = point_chi2;
             // Intensities still being extracted: the Chi2 of a cycle may
             // barely move while they drift on.
             namespace brf = lkrn_bragg_r_factors;
@@ -874,12 +899,12 @@ void Cycles::run() {
                 done = false;
         } else {
             if (t::Dum == 2) {
-                if (chi2_previous_ - chi2 <= 0.0f) {
+                if (chi2_previous_ - point_chi2 <= 0.0f) {
                     fe::Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
                     fe::Write_Message(" because of divergence");
                     fe::Stop_Warning(" STOP because of divergence", 1);
                 }
-                chi2_previous_ = chi2;
+                chi2_previous_ = point_chi2;
             }
             done = shifts_converged();
         }

@@ -34,6 +34,9 @@ inline std::vector<int> Param_Stored_Mark =
 inline Numbered<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.
 inline int Fixed_At_Limit_Count = 0;
+// Guards that put a value back and halved its multiplier, counted through the run: a cycle
+// in which one fired did not take its shifts, whatever the multiplier then reads.
+inline long Guard_Resets = 0;
 
 // Shift and standard deviation of each slot of the record being updated
 // (the atom kinds, the global slots of one pattern).
@@ -76,6 +79,7 @@ inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
     Fit_Method_Label.fill("L.S.");
     Fixed_At_Limit_Count = 0;
+    Guard_Resets = 0;
     Shift_Scratch.fill(0.0f);
     Sigma_Scratch.fill(0.0f);
     Phase_Slot_Sigma.fill(0.0f);

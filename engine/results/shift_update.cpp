@@ -45,16 +45,10 @@ std::string limit_line(int n, float limit) {
     return lkrn_runtime::write_fmt(fmt, {"  -> Parameter no.: ", n, " Fixed to: ", limit});
 }
 
-int guards_fired = 0;
-
 } // namespace
 
-int Guard_Count() {
-    return guards_fired;
-}
-
 float Halved_Multiplier(float m) {
-    ++guards_fired;
+    ++rs::Guard_Resets;
     const float h = 0.5f * m;
     if (std::fabs(h) >= Smallest_Written_Multiplier)
         return h;

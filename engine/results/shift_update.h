@@ -36,9 +36,6 @@ void Apply_Shift_Limited(float &value, float shift, float multiplier, int n, int
 // parameter in the next run's matrix with no derivative.
 inline constexpr float Smallest_Written_Multiplier = 0.01f;
 float Halved_Multiplier(float m);
-// The guards that put a value back halve its multiplier: the count of those halvings over the
-// process tells a cycle that one fired, even once the multiplier stands at its floor.
-int Guard_Count();
 
 // Lists the count entries of JPOUT on the listing and, with full, the summary.
 void Report_Fixed_At_Limits(bool full, int count, int npar);
