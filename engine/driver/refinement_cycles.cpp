@@ -620,13 +620,10 @@ void Cycles::note_best(int c, float chi2) {
 }
 
 // The last cycle stands at a point worse than the best one met (a step still being halved
-// back, a value no control file may keep): the best point is taken back and its sums
-// formed again, so that the listings and the control file written back are those of it.
-// True when it was.
+// back): the best point is taken back and its sums formed again, so that the listings and
+// the control file written back are those of it. True when it was.
 bool Cycles::back_to_best(int c, float chi2) {
-    const bool unphysical = !unphysical_scale().empty();
-    if (best_cycle_ == 0 || best_cycle_ == c ||
-        !(unphysical || over(best_dof_) > best_chi2_ * (1.0f + 1.0e-3f)))
+    if (best_cycle_ == 0 || best_cycle_ == c || !(over(best_dof_) > best_chi2_ * (1.0f + 1.0e-3f)))
         return false;
     best_.give_back();
     auto &w = lkrn_work_arrays::Work_Arrays;

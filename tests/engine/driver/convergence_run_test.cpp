@@ -386,3 +386,27 @@ TEST(Convergence_Run, TheLastCycleKeepsTheBestPointAndAHalvedStepIsTheMidpoint) 
     EXPECT_GT(halved, start);
     EXPECT_LT(halved, risen);
 }
+
+// A phase given twice with both scales refined: the data see their sum, which lies below
+// either start, and the free scale's guard puts it at 1.E-10 every cycle. That value, which
+// the data never gave, is not written back: the run names it, ends with status 1 and leaves
+// the control file as it was.
+TEST(Convergence_Run, AScaleItsGuardFixedInADependentSetIsNotWrittenBack) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "pbso4n_twin_scales.pcr",
+                  dir.path() / "pbso4n.pcr");
+    const std::string start = text_of(dir.path() / "pbso4n.pcr");
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(" ==> Linearly dependent parameters: Scale_ph1_pat1 Scale_ph2_pat1"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("fixing SCALE to 1.E-10"), std::string::npos);
+    const std::string named = " => Scale_ph1_pat1, of a linearly dependent set, was fixed to "
+                              "1.E-10 by its guard: the control file is left as it was";
+    for (const char *f : {"pbso4n.out", "pbso4n.sum"})
+        EXPECT_NE(text_of(dir.path() / f).find(named), std::string::npos) << f;
+    EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
+    EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
+    EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
+}
