@@ -256,7 +256,7 @@ struct Model_Values {
     }
     void give_back() const {
         auto out = [](std::vector<float> &to, const std::vector<float> &from) {
-            std::copy(from.begin(), from.end(), to.begin());
+            to.assign(from.begin(), from.end());
         };
         out(t::Pattern_Globals.values, globals);
         out(t::Pattern_Globals.codes, global_codes);
