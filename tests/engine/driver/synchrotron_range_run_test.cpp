@@ -73,12 +73,32 @@ void write_job(const fs::path &dir, bool cut) {
     std::ofstream(dir / "nac.pcr") << job;
 }
 
+// Profile matching of both phases in place of their structures: no scale, no atom refined.
+void profile_matching(const fs::path &pcr) {
+    std::string job = text_of(pcr);
+    auto swap = [&](const std::string &from, const std::string &to) {
+        const auto at = job.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        job.replace(at, from.size(), to);
+    };
+    swap("   6   0   0   0   0   0   0       1944.6000",
+         "   6   0   0   2   0   0   0       1944.6000");
+    swap("   2   0   0   0   0   0   0        312.3000",
+         "   2   0   0   2   0   0   0        312.3000");
+    swap("    81.00000     0.000", "     0.00000     0.000");
+    swap("   121.00000     0.000", "     0.00000     0.000");
+    for (int code = 171; code <= 221; code += 10)
+        swap(std::to_string(code) + ".00", "  0.00");
+    swap("      24    !Number", "      16    !Number");
+    std::ofstream(pcr) << job;
+}
+
 } // namespace
 
 // The background over part of the file refines as on the file cut to that part: same Rwp,
-// converged, no set of background terms named dependent. Its peaks narrow as they refine,
-// which lowers the count of points with reflections: no cycle is taken for a rise of Chi2
-// that only that count made.
+// converged, no set of background terms named dependent; profile matching on it fits at
+// least as well. Its peaks narrow as they refine, which lowers the count of points with
+// reflections: no cycle is taken for a rise of Chi2 that only that count made.
 TEST(Synchrotron_Range_Run, ABackgroundOverPartOfTheFileFitsAsOnTheCutFile) {
     float rwp[2] = {};
     for (const bool cut : {false, true}) {
@@ -97,4 +117,19 @@ TEST(Synchrotron_Range_Run, ABackgroundOverPartOfTheFileFitsAsOnTheCutFile) {
     }
     EXPECT_GT(rwp[0], 0.0f);
     EXPECT_NEAR(rwp[0], rwp[1], 0.01f);
+
+    // Profile matching of the same job fits at least as well as the structures do.
+    lkrn_test::Scratch_Dir dir;
+    write_job(dir.path(), false);
+    std::string pcr = text_of(dir.path() / "nac.pcr");
+    pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
+    std::ofstream(dir.path() / "nac.pcr") << pcr;
+    profile_matching(dir.path() / "nac.pcr");
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"nac"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Singular"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Linearly dependent"), std::string::npos) << r.out;
+    const float matched = lkrn_test::final_rwp(dir.path() / "nac.out");
+    EXPECT_GT(matched, 0.0f);
+    EXPECT_LE(matched, rwp[0]);
 }
