@@ -334,7 +334,7 @@ private:
     float best_chi2_ = Chi2_Start;
 
     bool step_control() const;
-    float over(const Pattern_Values &dof) const;
+    float over(float chi2, const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
     void retract();
     void keep_step();
@@ -500,16 +500,24 @@ bool Cycles::step_control() const {
     return t::Cry == 0 && !profile_matching() && !t::Restraints_Present && t::NLI <= 0;
 }
 
-// The Chi2 of the last residuals over the degrees of freedom of another point. The points
-// with reflections, which the degrees of freedom count, follow the peak windows of the cycle
-// before: a step that narrows the peaks lowers their count and raises Chi2 while the sum the
-// least squares minimise falls. Two points are weighed over the same count.
-float Cycles::over(const Pattern_Values &dof) const {
-    float chi2 = 0.0f;
+// The Chi2 of the cycle with its powder terms over the degrees of freedom of another point.
+// The points with reflections, which the degrees of freedom count, follow the peak windows
+// of the cycle before: a step that narrows the peaks lowers their count and raises Chi2
+// while the sum the least squares minimise falls. Two points are weighed over one count.
+float Cycles::over(float chi2, const Pattern_Values &dof) const {
     for (int p = 1; p <= npatt(); ++p)
-        if (powder(p) && dof[idx(p)] > 0.0f)
-            chi2 += residual_[idx(p)] / dof[idx(p)];
+        if (powder(p) && dof[idx(p)] > 0.0f && dof_[idx(p)] > 0.0f)
+            chi2 += residual_[idx(p)] / dof[idx(p)] - residual_[idx(p)] / dof_[idx(p)];
     return chi2;
+}
+
+// Every refined pattern a powder pattern: the best point's sums are formed again by the
+// profiles alone.
+bool powder_only() {
+    for (int p = 1; p <= npatt(); ++p)
+        if (refined(p) && !powder(p))
+            return false;
+    return true;
 }
 
 // Chi2 more than 0.1 % above that of the point the last shifts started from:
@@ -521,7 +529,7 @@ float Cycles::over(const Pattern_Values &dof) const {
 bool Cycles::chi2_rose(int c, float chi2) {
     constexpr int Max_Halvings = 3;
     // Over the points of the start, where the rise is weighed and said.
-    const float now = std::isfinite(chi2) ? over(start_dof_) : chi2;
+    const float now = std::isfinite(chi2) ? over(chi2, start_dof_) : chi2;
     if (!has_step_ || !step_control() || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
         start_dof_ = dof_;
@@ -610,8 +618,8 @@ void Cycles::keep_step() {
 // The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
 // that no control file may keep.
 void Cycles::note_best(int c, float chi2) {
-    if (!step_control() || !std::isfinite(chi2) ||
-        (best_cycle_ > 0 && !(over(best_dof_) < best_chi2_)) || !unphysical_scale().empty())
+    if (!step_control() || !powder_only() || !std::isfinite(chi2) ||
+        (best_cycle_ > 0 && !(over(chi2, best_dof_) < best_chi2_)) || !unphysical_scale().empty())
         return;
     best_.take();
     best_cycle_ = c;
@@ -623,7 +631,9 @@ void Cycles::note_best(int c, float chi2) {
 // back): the best point is taken back and its sums formed again, so that the listings and
 // the control file written back are those of it. True when it was.
 bool Cycles::back_to_best(int c, float chi2) {
-    if (best_cycle_ == 0 || best_cycle_ == c || !(over(best_dof_) > best_chi2_ * (1.0f + 1.0e-3f)))
+    // Over the points of the best one, where the comparison is made and said.
+    const float now = over(chi2, best_dof_);
+    if (best_cycle_ == 0 || best_cycle_ == c || !(now > best_chi2_ * (1.0f + 1.0e-3f)))
         return false;
     best_.give_back();
     auto &w = lkrn_work_arrays::Work_Arrays;
@@ -635,8 +645,8 @@ bool Cycles::back_to_best(int c, float chi2) {
     g::Global_Chi2 = form_chi2(c, 0);
     const std::string line =
         rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
-                      {" => Chi2 of cycle", c, ": ", chi2, " above that of cycle", best_cycle_,
-                       ": ", g::Global_Chi2, ", the model of cycle", best_cycle_, " is kept"});
+                      {" => Chi2 of cycle", c, ": ", now, " above that of cycle", best_cycle_, ": ",
+                       g::Global_Chi2, ", the model of cycle", best_cycle_, " is kept"});
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
