@@ -44,11 +44,25 @@ void report_dependent(const std::vector<std::vector<int>> &sets) {
 }
 
 bool dependent_named = false;
+// Per parameter, whether a set named this cycle holds it.
+std::vector<char> dependent_member;
+
+void mark_members(const std::vector<std::vector<int>> &sets) {
+    for (const auto &set : sets)
+        for (int i : set)
+            if (static_cast<std::size_t>(i) < dependent_member.size())
+                dependent_member[static_cast<std::size_t>(i)] = 1;
+}
 
 } // namespace
 
 bool Dependent_Set_Named() {
     return dependent_named;
+}
+
+bool In_Dependent_Set(int n) {
+    return n >= 1 && static_cast<std::size_t>(n) <= dependent_member.size() &&
+           dependent_member[static_cast<std::size_t>(n - 1)] != 0;
 }
 
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
@@ -57,6 +71,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     auto &a = w.RJAC;
     const std::size_t n = static_cast<std::size_t>(n_params);
     dependent_named = false;
+    dependent_member.assign(n, 0);
     // Columns outside, so that the read of each column is contiguous.
     for (std::size_t j = 1; j < n; ++j)
         for (std::size_t i = 0; i < j; ++i)
@@ -73,6 +88,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     // Before the inversion, whose stop on an exact zero would leave the set unnamed.
     const auto by_pivots = inv::dependent_sets_by_pivots(a, n_params);
     report_dependent(by_pivots);
+    mark_members(by_pivots);
 
     double *vx = w.VX.data();
     float cond = 0.0f;
@@ -96,6 +112,7 @@ bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous
     if (by_pivots.empty()) {
         const auto by_correlations = inv::dependent_sets_by_correlations(a, n_params);
         report_dependent(by_correlations);
+        mark_members(by_correlations);
         dependent_named = !by_correlations.empty();
     }
 

@@ -20,6 +20,8 @@ namespace lkrn_cycle_normal_equations {
 // that repeat the others were then held for the cycle (a set found only by the
 // correlations of the inverse is solved in full).
 bool Dependent_Set_Named();
+// Whether parameter n (1-based) belongs to a set named by the last solution.
+bool In_Dependent_Set(int n);
 
 bool Solve_Normal_Equations(int n_params, float chi2, std::span<double> previous_shift,
                             std::span<double> solution = {});

@@ -17,8 +17,10 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/cycle_state.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
@@ -219,6 +221,82 @@ void diagonal_listing(int cycle, int n) {
     }
 }
 
+// The refined values of the model, their multipliers (which the guards halve) and the
+// cells derived from them, as one copy: the point a step started from, the best point of a
+// run. The first copy sizes the storage; the later ones allocate nothing.
+struct Model_Values {
+    std::vector<float> globals, global_codes, phases, phase_codes, phase_third, atoms, atom_codes,
+        atom_multipliers, vectors, vector_codes;
+    decltype(t::Phase_Cell) cell{};
+    decltype(t::Phase_Cell_Volume) volume{};
+    decltype(t::XLambda_Values) xlambda{}, xlambda_codes{};
+    decltype(t::Magnetic_Domain_Set) domains{};
+    std::array<float, 12> working_cell{};
+
+    void take() {
+        auto in = [](std::vector<float> &to, const std::vector<float> &from) {
+            to.assign(from.begin(), from.end());
+        };
+        in(globals, t::Pattern_Globals.values);
+        in(global_codes, t::Pattern_Globals.codes);
+        in(phases, t::Phase_Param_Table.values);
+        in(phase_codes, t::Phase_Param_Table.codes);
+        in(phase_third, t::Phase_Param_Table.third);
+        in(atoms, t::Atom_Param_Table.values);
+        in(atom_codes, t::Atom_Param_Table.codes);
+        in(atom_multipliers, t::Atom_Param_Multipliers);
+        in(vectors, t::Kvec_Param_Table.values);
+        in(vector_codes, t::Kvec_Param_Table.codes);
+        cell = t::Phase_Cell;
+        volume = t::Phase_Cell_Volume;
+        xlambda = t::XLambda_Values;
+        xlambda_codes = t::XLambda_Codes;
+        domains = t::Magnetic_Domain_Set;
+        working_cell = t::Working_Cell;
+    }
+    void give_back() const {
+        auto out = [](std::vector<float> &to, const std::vector<float> &from) {
+            to.assign(from.begin(), from.end());
+        };
+        out(t::Pattern_Globals.values, globals);
+        out(t::Pattern_Globals.codes, global_codes);
+        out(t::Phase_Param_Table.values, phases);
+        out(t::Phase_Param_Table.codes, phase_codes);
+        out(t::Phase_Param_Table.third, phase_third);
+        out(t::Atom_Param_Table.values, atoms);
+        out(t::Atom_Param_Table.codes, atom_codes);
+        out(t::Atom_Param_Multipliers, atom_multipliers);
+        out(t::Kvec_Param_Table.values, vectors);
+        out(t::Kvec_Param_Table.codes, vector_codes);
+        t::Phase_Cell = cell;
+        t::Phase_Cell_Volume = volume;
+        t::XLambda_Values = xlambda;
+        t::XLambda_Codes = xlambda_codes;
+        t::Magnetic_Domain_Set = domains;
+        t::Working_Cell = working_cell;
+    }
+};
+
+// A scale that its guard fixed to 1.E-10 while a named dependent set holds it: a value the
+// data never gave, which no control file written back may keep. Its name, or empty.
+std::string unphysical_scale() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+            const std::size_t i =
+                t::Phase_Param_Table_Type::index(ph, lkrn_model_slots::Phase_Slot::Scale, p);
+            const int n = t::Phase_Param_Numbers[i];
+            if (n > 0 && t::Phase_Param_Table.values[i] == 1.E-10f &&
+                lkrn_cycle_normal_equations::In_Dependent_Set(n) &&
+                static_cast<std::size_t>(n) <= w.NAMPAR.size())
+                return std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+        }
+    }
+    return {};
+}
+
 class Cycles {
 public:
     Cycles(int &abnormal_end, int n, const Cycle_Routines &r)
@@ -242,13 +320,26 @@ private:
     std::vector<double> step_, covariance_;
     bool has_step_ = false;
     float chi2_start_ = Chi2_Start;
+    // Per pattern, the weighted residual and the degrees of freedom of the last Chi2 formed,
+    // and the degrees of freedom of the start of the step and of the best point.
+    using Pattern_Values = std::array<float, t::Max_Patterns>;
+    Pattern_Values residual_{}, dof_{}, start_dof_{}, best_dof_{};
     int halvings_ = 0;
     int mover_ = 0;
     float moved_from_ = 0.0f, moved_to_ = 0.0f;
+    // The point the last step started from, and the best point met, with its cycle and
+    // Chi2 (none before the first cycle).
+    Model_Values start_, best_;
+    int best_cycle_ = 0;
+    float best_chi2_ = Chi2_Start;
 
+    bool step_control() const;
+    float over(float chi2, const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
     void retract();
     void keep_step();
+    void note_best(int c, float chi2);
+    bool back_to_best(int c, float chi2);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -363,6 +454,8 @@ float Cycles::form_chi2(int c, int code) {
             dof = 1.0f;
         }
         chi2 += s / dof;
+        residual_[idx(p)] = s;
+        dof_[idx(p)] = dof;
     }
     return chi2;
 }
@@ -401,6 +494,32 @@ bool profile_matching() {
     return false;
 }
 
+// Restraints trade Chi2 for their own sum, which a rise of Chi2 alone does not weigh;
+// profile matching holds extracted intensities that no copy of the values takes back.
+bool Cycles::step_control() const {
+    return t::Cry == 0 && !profile_matching() && !t::Restraints_Present && t::NLI <= 0;
+}
+
+// The Chi2 of the cycle with its powder terms over the degrees of freedom of another point.
+// The points with reflections, which the degrees of freedom count, follow the peak windows
+// of the cycle before: a step that narrows the peaks lowers their count and raises Chi2
+// while the sum the least squares minimise falls. Two points are weighed over one count.
+float Cycles::over(float chi2, const Pattern_Values &dof) const {
+    for (int p = 1; p <= npatt(); ++p)
+        if (powder(p) && dof[idx(p)] > 0.0f && dof_[idx(p)] > 0.0f)
+            chi2 += residual_[idx(p)] / dof[idx(p)] - residual_[idx(p)] / dof_[idx(p)];
+    return chi2;
+}
+
+// Every refined pattern a powder pattern: the best point's sums are formed again by the
+// profiles alone.
+bool powder_only() {
+    for (int p = 1; p <= npatt(); ++p)
+        if (refined(p) && !powder(p))
+            return false;
+    return true;
+}
+
 // Chi2 more than 0.1 % above that of the point the last shifts started from:
 // those shifts are to be halved back (retract), up to three times, and the
 // refinement then goes on from where it stands. A Chi2 that is no longer a
@@ -409,11 +528,11 @@ bool profile_matching() {
 // on divergence.
 bool Cycles::chi2_rose(int c, float chi2) {
     constexpr int Max_Halvings = 3;
-    // Restraints trade Chi2 for their own sum, which a rise of Chi2 alone
-    // does not weigh.
-    if (!has_step_ || t::Cry != 0 || profile_matching() || t::Restraints_Present || t::NLI > 0 ||
-        !(chi2 > chi2_start_ * (1.0f + 1.0e-3f))) {
+    // Over the points of the start, where the rise is weighed and said.
+    const float now = std::isfinite(chi2) ? over(chi2, start_dof_) : chi2;
+    if (!has_step_ || !step_control() || !(now > chi2_start_ * (1.0f + 1.0e-3f))) {
         chi2_start_ = chi2;
+        start_dof_ = dof_;
         halvings_ = 0;
         return false;
     }
@@ -427,6 +546,7 @@ bool Cycles::chi2_rose(int c, float chi2) {
         fe::Write_Message(line);
         listing("(/,a)", {line});
         chi2_start_ = chi2;
+        start_dof_ = dof_;
         halvings_ = 0;
         return false;
     }
@@ -450,18 +570,22 @@ bool Cycles::chi2_rose(int c, float chi2) {
     ++halvings_;
     const std::string line = rt::write_fmt("(a,i4,a,g12.5,a,g12.5,a)",
                                            {" => Chi2 rose at cycle", c, ": ", chi2_start_, " ->",
-                                            chi2, ", the shifts of the cycle before halved"});
+                                            now, ", the shifts of the cycle before halved"});
     fe::Write_Message(line);
     listing("(/,a)", {line});
     return true;
 }
 
+// The halved step is taken again from the point it started from, its multipliers and cells
+// as they were there: a guard that put a value back, or halved a multiplier, on the way
+// out would otherwise bend the way back.
 void Cycles::retract() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = step_.size();
+    start_.give_back();
     for (std::size_t i = 0; i < n; ++i) {
         step_[i] *= 0.5;
-        w.VX(i) = -step_[i];
+        w.VX(i) = step_[i];
         std::copy(&covariance_[i * n], &covariance_[i * n] + n, &w.RJAC(0, i));
     }
 }
@@ -472,6 +596,7 @@ void Cycles::keep_step() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     step_.assign(w.VX.data(), w.VX.data() + n);
+    start_.take();
     covariance_.resize(n * n);
     for (std::size_t j = 0; j < n; ++j)
         std::copy(&w.RJAC(0, j), &w.RJAC(0, j) + n, &covariance_[j * n]);
@@ -488,6 +613,44 @@ void Cycles::keep_step() {
     }
     if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
         moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
+}
+
+// The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
+// that no control file may keep.
+void Cycles::note_best(int c, float chi2) {
+    if (!step_control() || !powder_only() || !std::isfinite(chi2) ||
+        (best_cycle_ > 0 && !(over(chi2, best_dof_) < best_chi2_)) || !unphysical_scale().empty())
+        return;
+    best_.take();
+    best_cycle_ = c;
+    best_chi2_ = chi2;
+    best_dof_ = dof_;
+}
+
+// The last cycle stands at a point worse than the best one met (a step still being halved
+// back): the best point is taken back and its sums formed again, so that the listings and
+// the control file written back are those of it. True when it was.
+bool Cycles::back_to_best(int c, float chi2) {
+    // Over the points of the best one, where the comparison is made and said.
+    const float now = over(chi2, best_dof_);
+    if (best_cycle_ == 0 || best_cycle_ == c || !(now > best_chi2_ * (1.0f + 1.0e-3f)))
+        return false;
+    best_.give_back();
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
+    std::fill(w.VX.data(), w.VX.data() + n, 0.0);
+    for (std::size_t j = 0; j < n; ++j)
+        std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
+    profiles(c);
+    g::Global_Chi2 = form_chi2(c, 0);
+    const std::string line =
+        rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
+                      {" => Chi2 of cycle", c, ": ", now, " above that of cycle", best_cycle_, ": ",
+                       g::Global_Chi2, ", the model of cycle", best_cycle_, " is kept"});
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    return true;
 }
 
 // The largest shift against its standard deviation; above 1 the run goes on.
@@ -606,6 +769,8 @@ void Cycles::run() {
     // other shifts follow its cut from them.
     std::vector<double> solution(prev.size(), 0.0);
     step_.reserve(prev.size());
+    start_.take();
+    best_.take();
     covariance_.reserve(prev.size() * prev.size());
     cstate::Negative_Fwhm_Seen = false;
     // No drift of extracted intensities is known before this run's first R-factors.
@@ -670,19 +835,25 @@ void Cycles::run() {
         const bool finite = std::isfinite(chi2);
         if (finite && diverged(c, chi2))
             return;
-        const bool retracting = P_ > 0 && chi2_rose(c, chi2);
+        // The last cycle's shifts are never weighed: they start from the best point met.
+        const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, chi2);
+        // From here, the Chi2 of the point the cycle stands at.
+        const float point_chi2 = at_best ? g::Global_Chi2 : chi2;
+        const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;
-        if (!finite && !retracting && diverged(c, chi2))
+        if (!finite && !retracting && diverged(c, point_chi2))
             return;
+        if (!retracting)
+            note_best(c, point_chi2);
         if (t::Mat == 3)
             matrix_listing(" => LSQ matrix and vector before applying restraints and inversion at "
                            "cycle:",
                            c, P_);
         if (t::Restraints_Present)
-            lkrn_soft_restraints::Soft_Constraints(chi2, P_);
+            lkrn_soft_restraints::Soft_Constraints(point_chi2, P_);
         if (t::NLI > 0)
-            lkrn_linear_restraints::Linear_Restraints(chi2, P_);
+            lkrn_linear_restraints::Linear_Restraints(point_chi2, P_);
         if (t::Mat == 2)
             diagonal_listing(c, P_);
         else if (t::Mat == 3)
@@ -693,7 +864,7 @@ void Cycles::run() {
             retract();
         } else {
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
-                              P_, chi2, std::span<double>(prev.data(), n),
+                              P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
                 abnormal_ = 1;
                 return;
@@ -704,6 +875,9 @@ void Cycles::run() {
                     std::span<const double>(solution.data(), n));
             if (P_ > 0)
                 keep_step();
+            // Taken back to the best point for want of cycles: no shift it took before.
+            if (at_best)
+                std::fill(w.VX.data(), w.VX.data() + n, 0.0);
         }
         fe::Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         const long guards = lkrn_results_state::Guard_Resets;
@@ -727,9 +901,9 @@ void Cycles::run() {
         if (retracting) {
             done = false;
         } else if (!lkrn_phase_setup_tables::Shift_Convergence) {
-            done = !(std::fabs(chi2_previous_ - chi2) > 0.001f);
+            done = !(std::fabs(chi2_previous_ - point_chi2) > 0.001f);
             if (!done)
-                chi2_previous_ = chi2;
+                chi2_previous_ = point_chi2;
             // Intensities still being extracted: the Chi2 of a cycle may
             // barely move while they drift on.
             namespace brf = lkrn_bragg_r_factors;
@@ -737,12 +911,12 @@ void Cycles::run() {
                 done = false;
         } else {
             if (t::Dum == 2) {
-                if (chi2_previous_ - chi2 <= 0.0f) {
+                if (chi2_previous_ - point_chi2 <= 0.0f) {
                     fe::Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
                     fe::Write_Message(" because of divergence");
                     fe::Stop_Warning(" STOP because of divergence", 1);
                 }
-                chi2_previous_ = chi2;
+                chi2_previous_ = point_chi2;
             }
             done = shifts_converged();
         }
@@ -755,12 +929,24 @@ void Cycles::run() {
         // stands still then is a stall, not a minimum.
         if (done && guard_fired)
             done = false;
+        if (at_best)
+            done = false;
         if (done) {
             converged(c);
             break;
         }
         if (c == ncy)
             not_converged(ncy);
+    }
+    if (const std::string name = P_ > 0 ? unphysical_scale() : std::string(); !name.empty()) {
+        const std::string line = " => " + name +
+                                 ", of a linearly dependent set, was fixed to 1.E-10 by its "
+                                 "guard: the control file is left as it was";
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        abnormal_ = 1;
+        return;
     }
     end_step();
 }

@@ -271,3 +271,142 @@ TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
         EXPECT_NE(text_of(dir.path() / f).find(not_reached), std::string::npos) << f;
     EXPECT_NE(r.out.find(not_reached), std::string::npos);
 }
+
+namespace {
+
+// The Chi2 of each cycle as the console gives it (five figures).
+std::vector<float> console_chi2(const std::string &out) {
+    const std::string head = "=> Global user-weigthed Chi2 (Bragg contrib.):";
+    std::vector<float> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (const auto at = l.find(head); at != std::string::npos)
+            v.push_back(std::stof(l.substr(at + head.size())));
+    return v;
+}
+
+// The scale-and-occupancies job from the shipped fit, with ncy cycles.
+lkrn_test::Process_Result occupancy_run(const fs::path &dir, int ncy) {
+    fs::create_directories(dir);
+    for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+        fs::copy_file(Examples / "pbso4n" / f, dir / f);
+    if (const auto fit = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir); fit.status != 0)
+        return fit;
+    refine_every_occupancy(dir / "pbso4n.pcr");
+    replace_line(dir / "pbso4n.pcr", " 30  0.10",
+                 " " + std::to_string(ncy) + "  0.10  1.00  1.00  1.00  1.00");
+    return lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
+}
+
+// A number of a control file's line: its decimals, to write a value between two.
+int decimals(const std::string &token) {
+    const auto dot = token.find('.');
+    return dot == std::string::npos ? 0 : static_cast<int>(token.size() - dot - 1);
+}
+
+// The control file whose every value lies half way between those of a and b.
+void write_midpoint(const fs::path &a, const fs::path &b, const fs::path &to) {
+    std::ifstream ia(a), ib(b);
+    std::ofstream out(to);
+    for (std::string la, lb; std::getline(ia, la) && std::getline(ib, lb);) {
+        if (la == lb || la[0] == '!') {
+            out << la << '\n';
+            continue;
+        }
+        std::istringstream sa(la), sb(lb);
+        std::string line, ta, tb;
+        while (sa >> ta && sb >> tb) {
+            if (ta != tb && ta.find('.') != std::string::npos) {
+                const double x = std::stod(ta), y = std::stod(tb);
+                std::ostringstream v;
+                v.setf(std::ios::fixed);
+                v.precision(decimals(ta) + 1);
+                v << 0.5 * (x + y);
+                ta = v.str();
+            }
+            line += ' ' + ta;
+        }
+        out << line << '\n';
+    }
+}
+
+} // namespace
+
+// The last cycle's shifts are never weighed by a Chi2: a last cycle that stands above the
+// best point met (its step still being halved back) ends with the model of that point,
+// said on the console, in the listing and in the summary, and written back. A halved step
+// lands half way along the step: its Chi2 is that of the values half way between the
+// files written back before and after the step, and lies between the two.
+TEST(Convergence_Run, TheLastCycleKeepsTheBestPointAndAHalvedStepIsTheMidpoint) {
+    lkrn_test::Scratch_Dir dir;
+    // Chi2 rises at cycle 15 of this job (4.709 -> 5.22) and is halved back at 16.
+    const lkrn_test::Process_Result last = occupancy_run(dir.path() / "ncy15", 15);
+    ASSERT_EQ(last.status, 0) << last.out;
+    const std::string kept = " above that of cycle   4:";
+    EXPECT_NE(last.out.find(" => Chi2 of cycle  15:"), std::string::npos) << last.out;
+    for (const char *f : {"pbso4n.out", "pbso4n.sum"})
+        EXPECT_NE(text_of(dir.path() / "ncy15" / f).find(kept), std::string::npos) << f;
+    EXPECT_EQ(last.out.find(" => Chi2 rose at cycle  15"), std::string::npos);
+    // The best point's fit (the shipped run's is 4.36 %), not the risen one's 4.39.
+    EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / "ncy15" / "pbso4n.out"), 4.17f, 0.01f);
+    const float best = console_chi2(last.out).back();
+    // The file written back holds that point.
+    fs::create_directories(dir.path() / "again");
+    fs::copy_file(dir.path() / "ncy15" / "PBSO4.CWN", dir.path() / "again" / "PBSO4.CWN");
+    fs::copy_file(dir.path() / "ncy15" / "pbso4n.pcr", dir.path() / "again" / "pbso4n.pcr");
+    replace_line(dir.path() / "again" / "pbso4n.pcr", " 15  0.10",
+                 "  1  0.10  1.00  1.00  1.00  1.00");
+    const lkrn_test::Process_Result again =
+        lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path() / "again");
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NEAR(console_chi2(again.out).front(), best, 2.0e-4f * best);
+
+    // The step of cycle 14, from the files written back by 13 and 14 cycles.
+    const lkrn_test::Process_Result before = occupancy_run(dir.path() / "ncy13", 13);
+    const lkrn_test::Process_Result after = occupancy_run(dir.path() / "ncy14", 14);
+    const lkrn_test::Process_Result whole = occupancy_run(dir.path() / "ncy30", 30);
+    for (const auto *r : {&before, &after, &whole})
+        ASSERT_EQ(r->status, 0) << r->out;
+    const std::vector<float> chi2 = console_chi2(whole.out);
+    ASSERT_GE(chi2.size(), 16u);
+    const float start = chi2[13], risen = chi2[14], halved = chi2[15];
+    ASSERT_GT(risen, 1.001f * start);
+    fs::create_directories(dir.path() / "mid");
+    fs::copy_file(dir.path() / "ncy13" / "PBSO4.CWN", dir.path() / "mid" / "PBSO4.CWN");
+    write_midpoint(dir.path() / "ncy13" / "pbso4n.pcr", dir.path() / "ncy14" / "pbso4n.pcr",
+                   dir.path() / "mid" / "pbso4n.pcr");
+    // Rebuilt with single blanks, as every line that differs.
+    replace_line(dir.path() / "mid" / "pbso4n.pcr", " 13 0.10",
+                 "  1  0.10  1.00  1.00  1.00  1.00");
+    const lkrn_test::Process_Result mid =
+        lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path() / "mid");
+    ASSERT_EQ(mid.status, 0) << mid.out;
+    const float by_hand = console_chi2(mid.out).front();
+    EXPECT_NEAR(halved, by_hand, 2.0e-4f * by_hand);
+    EXPECT_GT(halved, start);
+    EXPECT_LT(halved, risen);
+}
+
+// A phase given twice with both scales refined: the data see their sum, which lies below
+// either start, and the free scale's guard puts it at 1.E-10 every cycle. That value, which
+// the data never gave, is not written back: the run names it, ends with status 1 and leaves
+// the control file as it was.
+TEST(Convergence_Run, AScaleItsGuardFixedInADependentSetIsNotWrittenBack) {
+    lkrn_test::Scratch_Dir dir;
+    fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "pbso4n_twin_scales.pcr",
+                  dir.path() / "pbso4n.pcr");
+    const std::string start = text_of(dir.path() / "pbso4n.pcr");
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(" ==> Linearly dependent parameters: Scale_ph1_pat1 Scale_ph2_pat1"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("fixing SCALE to 1.E-10"), std::string::npos);
+    const std::string named = " => Scale_ph1_pat1, of a linearly dependent set, was fixed to "
+                              "1.E-10 by its guard: the control file is left as it was";
+    for (const char *f : {"pbso4n.out", "pbso4n.sum"})
+        EXPECT_NE(text_of(dir.path() / f).find(named), std::string::npos) << f;
+    EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
+    EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
+    EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
+}

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/codes/codewords.h"
@@ -122,6 +123,46 @@ TEST(Lab6_Tof_Run, RefinesTheCellOfTheStandardFromTheInstrumentCalibration) {
     EXPECT_LT(rb_final[0], 20.0f);
     EXPECT_NEAR(rb_final[0], rb_cycle.back(), 0.01f * rb_cycle.back() + 0.05f);
     lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// The Lorentzian width Gam-1 started low from the shipped start: the shifts of cycle 2 raise
+// Chi2, the step is halved back, and the run reaches the shipped fit, Gam-1 where the shipped
+// run puts it.
+TEST(Lab6_Tof_Run, GamOneStartedLowReachesTheShippedFit) {
+    const std::string shipped = "    0.0000   10.7486    0.0000     0.000     0.000";
+    bool rose = false;
+    auto run_from = [&](const std::string &gam) {
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+            fs::copy_file(Example / f, dir.path() / f);
+        std::ifstream in("lab6tof.pcr");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string pcr = text.str();
+        const auto at = pcr.find(shipped);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            pcr.replace(at, shipped.size(), gam);
+        std::ofstream("lab6tof.pcr") << pcr;
+        EXPECT_EQ(run("lab6tof"), 0);
+        rose = false;
+        for (const auto &m : lkrn_test::Captured_Messages)
+            rose = rose || m.find(" => Chi2 rose at cycle   3") != std::string::npos;
+        const std::vector<float> g = line_after("lab6tof.pcr", "!    Gam-2     Gam-1");
+        const float gam1 = g.size() > 1 ? g[1] : -1.0f;
+        const float rwp = lkrn_test::final_rwp("lab6tof.out");
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        return std::pair{rwp, gam1};
+    };
+    const auto fit = run_from(shipped);
+    for (const char *start : {"    0.0000    0.0000    0.0000     0.000     0.000",
+                              "    0.0000    1.0000    0.0000     0.000     0.000"}) {
+        SCOPED_TRACE(start);
+        const auto from = run_from(start);
+        EXPECT_TRUE(rose);
+        EXPECT_NEAR(from.first, fit.first, 0.02f);
+        EXPECT_NEAR(from.second, fit.second, 0.05f * fit.second);
+    }
 }
 
 namespace {

@@ -1,0 +1,135 @@
+// kstr run as a process on a synchrotron job whose used range is a part of its file: the
+// APS 11-BM scan of Na2Ca3Al2F14 with CaF2, 2 to 30 degrees, excluded regions keeping 2.5 to
+// 25, a Chebyshev background of six terms over the file's whole range.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA) / "data_files";
+
+std::string text_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The job on the file itself, or on the file cut to the range the excluded regions leave
+// (its points only, its BANK line giving their count and first angle, no excluded region).
+void write_job(const fs::path &dir, bool cut) {
+    const std::string pcr = text_of(Data / "11BM_NAC_cut.pcr");
+    if (!cut) {
+        fs::copy_file(Data / "11BM_NAC_cut.fxye", dir / "nac.fxye");
+        std::ofstream(dir / "nac.pcr") << pcr;
+        return;
+    }
+    std::ifstream in(Data / "11BM_NAC_cut.fxye");
+    std::vector<std::string> head, points;
+    bool bank = false;
+    for (std::string l; std::getline(in, l);) {
+        if (!bank) {
+            bank = l.rfind("BANK", 0) == 0;
+            if (!bank)
+                head.push_back(l);
+            continue;
+        }
+        const double x = std::stod(l);
+        if (x >= 250.0 && x <= 2500.0)
+            points.push_back(l);
+    }
+    ASSERT_FALSE(points.empty());
+    std::ofstream out(dir / "nac.fxye");
+    for (const auto &l : head)
+        out << l << '\n';
+    char line[96];
+    std::snprintf(line, sizeof line, "BANK  1 %8zu %8zu CONS %10.2f %10.2f 0 0 FXYE", points.size(),
+                  points.size(), std::stod(points.front()), 0.4);
+    out << line << '\n';
+    for (const auto &l : points)
+        out << l << '\n';
+    std::string job = pcr;
+    const std::string regions = "! Excluded regions (LowT  HighT) for Pattern#  1\n"
+                                "        0.00        2.50\n"
+                                "       25.00      180.00\n";
+    const auto at = job.find(regions);
+    ASSERT_NE(at, std::string::npos);
+    job.erase(at, regions.size());
+    const std::string nex = "   0   7  -5   2   0";
+    ASSERT_NE(job.find(nex), std::string::npos);
+    job.replace(job.find(nex), nex.size(), "   0   7  -5   0   0");
+    std::ofstream(dir / "nac.pcr") << job;
+}
+
+// Profile matching of both phases in place of their structures: no scale, no atom refined.
+void profile_matching(const fs::path &pcr) {
+    std::string job = text_of(pcr);
+    auto swap = [&](const std::string &from, const std::string &to) {
+        const auto at = job.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        job.replace(at, from.size(), to);
+    };
+    swap("   6   0   0   0   0   0   0       1944.6000",
+         "   6   0   0   2   0   0   0       1944.6000");
+    swap("   2   0   0   0   0   0   0        312.3000",
+         "   2   0   0   2   0   0   0        312.3000");
+    swap("    81.00000     0.000", "     0.00000     0.000");
+    swap("   121.00000     0.000", "     0.00000     0.000");
+    for (int code = 171; code <= 221; code += 10)
+        swap(std::to_string(code) + ".00", "  0.00");
+    swap("      24    !Number", "      16    !Number");
+    std::ofstream(pcr) << job;
+}
+
+} // namespace
+
+// The background over part of the file refines as on the file cut to that part: same Rwp,
+// converged, no set of background terms named dependent; profile matching on it fits at
+// least as well. Its peaks narrow as they refine, which lowers the count of points with
+// reflections: no cycle is taken for a rise of Chi2 that only that count made.
+TEST(Synchrotron_Range_Run, ABackgroundOverPartOfTheFileFitsAsOnTheCutFile) {
+    float rwp[2] = {};
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut file" : "excluded regions");
+        lkrn_test::Scratch_Dir dir;
+        write_job(dir.path(), cut);
+        std::string pcr = text_of(dir.path() / "nac.pcr");
+        pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
+        std::ofstream(dir.path() / "nac.pcr") << pcr;
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"nac"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Linearly dependent"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(" => Chi2 rose"), std::string::npos) << r.out;
+        rwp[cut ? 1 : 0] = lkrn_test::final_rwp(dir.path() / "nac.out");
+    }
+    EXPECT_GT(rwp[0], 0.0f);
+    EXPECT_NEAR(rwp[0], rwp[1], 0.01f);
+
+    // Profile matching of the same job fits at least as well as the structures do.
+    lkrn_test::Scratch_Dir dir;
+    write_job(dir.path(), false);
+    std::string pcr = text_of(dir.path() / "nac.pcr");
+    pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
+    std::ofstream(dir.path() / "nac.pcr") << pcr;
+    profile_matching(dir.path() / "nac.pcr");
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"nac"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Singular"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Linearly dependent"), std::string::npos) << r.out;
+    const float matched = lkrn_test::final_rwp(dir.path() / "nac.out");
+    EXPECT_GT(matched, 0.0f);
+    EXPECT_LE(matched, rwp[0]);
+}
