@@ -87,6 +87,14 @@ const std::vector<Case> Cases = {
     {"pbso4n_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}, nullptr},
     {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
     {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
+    {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
+    // Its two scales form a dependent set whose held member the guard fixes at 1.E-10: the
+    // run ends leaving the control file as it was.
+    {"pbso4n_twin_scales",
+     "tests/data/engine/pbso4n_twin_scales.pcr",
+     {"examples/pbso4n"},
+     nullptr,
+     Original::Stops},
     {"lab6_lab",
      "tests/data/kstr_edges/lab6_lab.pcr",
      {"tests/data/diffraction_patterns"},

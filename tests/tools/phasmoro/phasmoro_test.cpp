@@ -680,8 +680,10 @@ TEST_F(Phasmoro_Test, OperatorListGivesThePatternOfTheTabulatedOrigin) {
             worst = std::max(worst, std::abs(ycalc["ops"][i] - ycalc["tab"][i]));
         }
         EXPECT_GT(top, 1000.0);
-        // The profile file keeps two decimals: a last digit of rounding apart at most.
-        EXPECT_LT(worst, 0.11 + 1e-5 * top) << "of " << top;
+        // The profile file keeps two decimals: a last digit of rounding apart at most, and the
+        // single-precision sums of one side (the two lists may be summed by rows of phases in
+        // double precision or one reflection at a time in float).
+        EXPECT_LT(worst, 0.11 + 3e-5 * top) << "of " << top;
         for (const char *f : {"ops.pcr", "tab.pcr", "ops.prf", "tab.prf"})
             fs::remove(f);
     }
