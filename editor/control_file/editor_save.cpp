@@ -291,6 +291,21 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
         out = lkrn_editor_read::Read_Control_File(file_code, false);
         if (!out.open_error && out.error_code == 0)
             out.missing_data_file = missing;
+        // Only the data files may be missing: a resolution file the file names must be there,
+        // as when its data files are, so that the file opens or not whatever the folder holds
+        // of its data.
+        namespace g = lkrn_run_globals;
+        for (int p = 1; out.error_code == 0 && p <= lkrn_run_dimensions::Run_Dimensions.NPATT;
+             ++p) {
+            const std::size_t q = static_cast<std::size_t>(p - 1);
+            const std::string irf(lkrn_text::trim_right(g::Irf_File_Name[q]));
+            if (t::Res[q] != 0 && !rt::file_exists(irf)) {
+                out.error_code = 100;
+                out.missing_data_file.clear();
+                out.messages = {" The IRF file: " + irf + " does not exist! -> Pattern#" +
+                                rt::write_fmt("(i3)", {p})};
+            }
+        }
     }
     if (out.open_error || out.error_code != 0)
         return out;

@@ -342,6 +342,22 @@ TEST_F(Editor_Save_Test, AMissingDataFileIsNamedAndTheFileOpens) {
     EXPECT_EQ(save("alone_again.pcr"), lkrn_test::read_file("alone_saved.pcr"));
 }
 
+// Only data files may be missing: a resolution file it names must be there, whether its data
+// file is or not, so that a folder's data do not decide whether the file opens.
+TEST_F(Editor_Save_Test, AMissingResolutionFileIsRefusedWithOrWithoutTheDataFile) {
+    fs::copy_file(Data / "curvista" / "mno_mic.pcr", "mno_mic.pcr");
+    const std::string refusal = " The IRF file: mno_mic.irf does not exist! -> Pattern#  1";
+    for (const bool data : {false, true}) {
+        SCOPED_TRACE(data ? "with its data file" : "without its data file");
+        if (data)
+            lkrn_test::write_file("mno_mic.dat", "");
+        const auto out = es::Load_Control_File("mno_mic");
+        EXPECT_EQ(out.error_code, 100);
+        ASSERT_FALSE(out.messages.empty());
+        EXPECT_EQ(out.messages.front(), refusal);
+    }
+}
+
 namespace {
 
 // Every item of the model that differs from the image, by position, with the count of records
