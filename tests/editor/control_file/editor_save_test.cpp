@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -539,3 +543,113 @@ TEST_F(Editor_Save_Test, AnOpenAfterALargerModelHoldsOnlyItsOwnPatterns) {
     EXPECT_EQ(t::Phase_Param_Table.codes, codes);
     lkrn_test::expect_same_tables(first, lkrn_test::take_snapshot());
 }
+
+namespace {
+
+// The Ls2 column of each pattern's flags line, in either layout.
+std::vector<int> ls2_column(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<int> out;
+    std::size_t column = 0;
+    bool in_flags = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("!Ipr Ppl", 0) == 0) {
+            std::istringstream names(line.substr(1));
+            std::vector<std::string> heads{std::istream_iterator<std::string>(names), {}};
+            column = static_cast<std::size_t>(std::find(heads.begin(), heads.end(), "Ls2") -
+                                              heads.begin());
+            in_flags = true;
+            continue;
+        }
+        if (!in_flags)
+            continue;
+        if (line.empty() || line[0] == '!')
+            break;
+        std::istringstream values(line);
+        std::vector<std::string> v{std::istream_iterator<std::string>(values), {}};
+        if (column < v.size())
+            out.push_back(std::stoi(v[column]));
+    }
+    return out;
+}
+
+} // namespace
+
+// The reader makes a 0 of the plotted pattern 4 for the run; a plain save, by the editor or by
+// kstr's write-back, gives the file its own value back, and the run is the same.
+TEST_F(Editor_Save_Test, PlainSavesKeepTheFilesLs2) {
+    struct Case {
+        const char *name, *file;
+        std::string from, to; // an edit of the file before the save, or none
+        std::vector<int> ls2;
+    };
+    const fs::path sc = Data / "single_crystal";
+    fs::copy_file(sc / "nacl_one_pattern.pcr", "nacl1.pcr");
+    // The one-pattern layout reads the data file of its code.
+    fs::copy_file(sc / "NaCl.int", "case.int");
+    const std::string flag_line = "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1";
+    const std::vector<Case> cases{
+        {"one pattern, 0", "pbso4n", "", "", {0}},
+        {"one pattern, 1",
+         "pbso4n",
+         flag_line,
+         "   0   0   1   0   1   0   1  12   0   0   0  !-> Patt#: 1",
+         {1}},
+        {"one pattern, 4",
+         "pbso4n",
+         flag_line,
+         "   0   0   1   0   4   0   1  12   0   0   0  !-> Patt#: 1",
+         {4}},
+        {"two patterns, the first plotted", "pbso4nx", "", "", {0, 0}},
+        {"two patterns, the second plotted",
+         "pbso4nx",
+         "155.900       1",
+         "155.900       2",
+         {0, 0}},
+        {"single-pattern layout, no plot line", "nacl1", "", "", {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = lkrn_test::read_file(std::string(c.file) + ".pcr");
+        if (!c.from.empty()) {
+            const auto at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        ASSERT_EQ(ls2_column(text), c.ls2);
+        lkrn_test::write_file("case.pcr", text);
+        ASSERT_NO_FATAL_FAILURE(load("case"));
+        // The run plots the plotted pattern where the file had 0 there.
+        const int file_value = c.ls2[static_cast<std::size_t>(t::Plot_Pattern - 1)];
+        EXPECT_EQ(t::Ls2(t::Plot_Pattern), file_value == 0 ? 4 : file_value);
+        int plotted = 0;
+        for (int p = 1; p <= rd::Run_Dimensions.NPATT; ++p)
+            plotted += t::Ls2(p) == 4;
+        EXPECT_EQ(ls2_column(save("saved.pcr")), c.ls2);
+        // kstr's write-back of the original, and of the editor's save: the same fit.
+        std::vector<float> fits;
+        for (const char *code : {"case", "saved"}) {
+            const fs::path run = dir.path() / (std::string("run_") + code);
+            fs::create_directories(run);
+            for (const auto &f : fs::directory_iterator(dir.path()))
+                if (f.is_regular_file())
+                    fs::copy_file(f.path(), run / f.path().filename());
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+            ASSERT_EQ(r.status, 0) << code << "\n" << r.out;
+            EXPECT_EQ(ls2_column(lkrn_test::read_file(run / (std::string(code) + ".pcr"))), c.ls2)
+                << code;
+            // The listing of a powder run names the patterns it plots.
+            if (t::Cry == 0) {
+                EXPECT_EQ(lkrn_test::count_lines(run / (std::string(code) + ".out"),
+                                                 " => Plot pattern at each cycle"),
+                          plotted)
+                    << code;
+            }
+            fits.push_back(lkrn_test::final_rwp(run / (std::string(code) + ".out")));
+        }
+        EXPECT_EQ(fits[0], fits[1]);
+        fs::remove_all("run_case");
+        fs::remove_all("run_saved");
+    }
+}
+
