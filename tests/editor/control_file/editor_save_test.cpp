@@ -21,9 +21,12 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/format.h"
+#include "library/runtime/random_source.h"
 #include "tests/engine/control_file/write_pcr_support.h"
+#include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/search_intensities.h"
 #include "tests/functional/process.h"
 
 #include <sys/wait.h>
@@ -653,3 +656,42 @@ TEST_F(Editor_Save_Test, PlainSavesKeepTheFilesLs2) {
     }
 }
 
+// A Monte Carlo search on single-crystal intensities draws from the clock in every run, so two
+// runs of one file differ: from the same seed, the file saved plainly finds the same solutions
+// as the original (the limits, the search line and the phase as the search reads them).
+TEST_F(Editor_Save_Test, AMonteCarloSearchSavedPlainlyFindsTheSameSolutions) {
+    std::string text = lkrn_test::read_file(Data / "global_opt" / "pbso4_anneal.pcr");
+    text.replace(text.find("pbso4_anneal.int"), 16, "monte.int");
+    text.replace(text.find("   1   0   0   4   3   0   0"), 28, "   1   0   0   4   2   0   0");
+    text.replace(text.find("!  T_ini"), std::string::npos,
+                 "! Nconfg   Nsolu  Num_Ref  Nscalef\n    4000       5       0       0\n");
+    for (const char *folder : {"original", "saved"}) {
+        fs::create_directories(folder);
+        lkrn_test::write_search_intensities(fs::path(folder) / "monte.int");
+    }
+    lkrn_test::write_file("original/monte.pcr", text);
+    fs::current_path("original");
+    ASSERT_NO_FATAL_FAILURE(load("monte"));
+    save("../saved/monte.pcr");
+    fs::current_path("..");
+    const auto solutions = [&](const char *folder) {
+        fs::current_path(folder);
+        const int seed[] = {1234567, 7654321};
+        lkrn_runtime::random_seed(seed);
+        EXPECT_EQ(lkrn_test::run_refinement("monte"), 0) << folder;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        fs::current_path("..");
+        std::vector<std::string> out;
+        for (const std::string &line : lkrn_test::lines_of(fs::path(folder) / "monte.out"))
+            if (line.find("RF2") != std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    const auto a = solutions("original"), b = solutions("saved");
+    // The five solutions and the final agreement of the best.
+    ASSERT_EQ(std::count_if(a.begin(), a.end(),
+                            [](const std::string &l) { return l.find("Sol#:") != l.npos; }),
+              5);
+    EXPECT_GT(a.size(), 5u);
+    EXPECT_EQ(a, b);
+}
