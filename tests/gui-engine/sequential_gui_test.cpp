@@ -272,6 +272,8 @@ TEST_F(Sequential_Gui, AFullDiskKeepsEveryEarlierResult) {
                 std::vector<std::string>(words.begin() + 1, words.end()));
         });
         std::cout.flush();
+        // The fixture's own folder: the child ends before its tear-down.
+        fs::remove_all(dir);
         std::_Exit(status);
     }
     copy_example();
