@@ -9,6 +9,7 @@
 #include "engine/driver/run_files.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
 #include "gui-engine/gui_roles.h"
 #include "gui-engine/live_plot.h"
 #include "gui-engine/sequential_gui.h"
@@ -588,6 +589,7 @@ void Select_Run_Files(Run_File_Choice &choice) {
 int Gui_Main(std::span<const std::string> args) {
     lkrn_front_end::install_roles(lkrn_gui_roles::Gui_Roles());
     lkrn_run_files::Starting_Code_Created = true;
+    g::Run_Failed = false;
     int status = 0;
     detail::Handling = true;
     const bool alive = guarded(
@@ -620,7 +622,8 @@ int Gui_Main(std::span<const std::string> args) {
     }
     S().Working_File_Open = false;
     w::WindowClose();
-    return status;
+    // A run or a series that lost a file says so in the status too.
+    return g::Run_Failed ? std::max(status, 1) : status;
 }
 
 } // namespace lkrn_gui_main

@@ -11,6 +11,7 @@
 #include "engine/model/pcr_labels.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_status.h"
 #include "engine/model/setup_tables.h"
 #include "gui-engine/gui_roles.h"
 #include "gui-kit/dialog_resources.h"
@@ -84,7 +85,41 @@ void split_data_code(std::string_view code, std::string &root, std::string &exte
     extension = std::string(code.substr(dot, Extension_Length));
 }
 
-Series parse_command_line(const std::string &line) {
+// A copy through write-then-replace: a full disk leaves the earlier file whole. The copy that
+// fails is told in the log and the pane and kept, with its reason, for the series' end.
+void copy_keeping_earlier(const std::string &from, const std::string &to,
+                          std::vector<std::string> &lost) {
+    // No file to copy (a control file not there yet) loses nothing.
+    if (!rt::file_exists(from))
+        return;
+    const int e = rt::copy_file_replacing(from, to);
+    if (e == 0)
+        return;
+    const std::string line = " => Warning: the file " + from + " could not be copied to " + to +
+                             ": " + rt::file_error_message(e);
+    log(line);
+    Write_Message(line);
+    // A copy that never began (its place is a folder, say) is lost all the same.
+    std::vector<std::string> lines;
+    for (const auto &f : rt::take_write_failures())
+        lines.push_back(" => Error writing file: " + f.file + " (" +
+                        rt::file_error_message(f.iostat) + ")");
+    if (lines.empty())
+        lines.push_back(" => Error writing file: " + to + " (" + rt::file_error_message(e) + ")");
+    for (const std::string &l : lines) {
+        Write_Message(l);
+        lost.push_back(l);
+    }
+}
+
+bool lost_by_last_run(const std::string &file) {
+    for (const std::string &l : lkrn_run_driver::Last_Run_Write_Failures)
+        if (l.rfind(" => Error writing file: " + file + " (", 0) == 0)
+            return true;
+    return false;
+}
+
+Series parse_command_line(const std::string &line, std::vector<std::string> &lost) {
     Series s;
     std::string text = adjusted(line);
     // The temperature file is taken first, so that a series written without option
@@ -96,7 +131,7 @@ Series parse_command_line(const std::string &line) {
     }
     if (!cut_word(text, s.code))
         command_line_error(text);
-    rt::copy_file(s.code + ".pcr", s.code + "_init_save.pcr");
+    copy_keeping_earlier(s.code + ".pcr", s.code + "_init_save.pcr", lost);
     std::string data;
     if (!cut_word(text, data))
         command_line_error(text);
@@ -170,9 +205,11 @@ std::string last_candidate(const std::string &root, int nmin, int digits) {
     return tried.substr(0, tried.size() - 1);
 }
 
-void keep_files(const Series &s) {
+void keep_files(const Series &s, std::vector<std::string> &lost) {
     for (const char *ext : {".out", ".sum"})
-        rt::remove_file(s.code + ext);
+        // A file the run could not write is the earlier run's: it stays.
+        if (!lost_by_last_run(s.code + ext))
+            rt::remove_file(s.code + ext);
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, g::Max_Patterns);
     std::vector<std::string> names;
     for (int k = 1; k <= npatt; ++k)
@@ -180,8 +217,9 @@ void keep_files(const Series &s) {
     const int nph = std::clamp(lkrn_engine_tables::Nph, 0, lkrn_engine_tables::Max_Phases);
     for (const seqd::File_Copy &c :
          seqd::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern))
-        if (rt::file_exists(c.from))
-            rt::copy_file(c.from, c.to);
+        // A file the run could not write is the last run's: it is no copy of this one.
+        if (!lost_by_last_run(c.from))
+            copy_keeping_earlier(c.from, c.to, lost);
 }
 
 } // namespace
@@ -294,8 +332,9 @@ void Run_Sequential_Gui(std::string_view text_in) {
     std::string copy = trimmed(text_in);
 
     Series s;
+    std::vector<std::string> lost;
     if (!copy.empty()) {
-        s = parse_command_line(copy);
+        s = parse_command_line(copy, lost);
     } else {
         bool cancelled = false;
         Sequential_Options_Dialog(s.code, s.root, s.extension, s.first, s.last, s.save, cancelled);
@@ -361,30 +400,51 @@ void Run_Sequential_Gui(std::string_view text_in) {
         if (!rt::file_exists(g::Run_File_Names[1] + s.extension) && !g::Sequential_Multi_Pattern)
             continue;
         g::Message_Unit = g::Log_Unit;
+        lkrn_run_driver::Last_Run_Write_Failures.clear();
         if (seqd::Run_Hook)
             seqd::Run_Hook();
         else
             lkrn_run_driver::Run_Refinement(0);
         ++g::Sequential_File_Counter;
         g::Message_Unit = lkrn_gui_roles::Pane_Unit;
+        // The run named its lost files in the log only.
+        for (const std::string &l : lkrn_run_driver::Last_Run_Write_Failures) {
+            Write_Message(l);
+            lost.push_back(l);
+        }
         const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
         if (g::Sequential_Multi_Pattern)
             Write_Message(detail::result_line_multi(g::Sequential_File_Counter, chi2));
         else
             Write_Message(detail::result_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
-        g::Message_Unit = g::Log_Unit;
-        keep_files(s);
+        g::Message_Unit = lkrn_gui_roles::Pane_Unit;
+        keep_files(s, lost);
         log(std::string(80, '-'));
     }
 
     g::Message_Unit = lkrn_gui_roles::Pane_Unit;
+    // The log is whole on the disk when the series ends, or its earlier one stays.
+    if (rt::close_unit(g::Log_Unit) != 0)
+        for (const auto &f : rt::take_write_failures()) {
+            lost.push_back(" => Error writing file: " + f.file + " (" +
+                           rt::file_error_message(f.iostat) + ")");
+            Write_Message(lost.back());
+        }
+    if (!lost.empty()) {
+        g::Run_Failed = true;
+        Write_Message(rt::write_fmt(
+            "(a,i5)", {" => Files not written:         ", static_cast<int>(lost.size())}));
+        for (const std::string &l : lost)
+            Write_Message("   " + l.substr(std::string_view(" => Error writing file:").size()));
+    }
     if (g::Sequential_File_Counter == 0) {
         Write_Message(" WARNING!: No file processed! Check the input code for data files! ");
     } else {
         lkrn_gui_roles::Write_Message_Value(
             " Number of processed files: ", g::Sequential_File_Counter, 0.0f, 1);
-        Write_Message(" => Normal end...Details in " + s.code + ".log file");
+        Write_Message(std::string(lost.empty() ? " => Normal end" : " => Files not written") +
+                      "...Details in " + s.code + ".log file");
     }
 }
 

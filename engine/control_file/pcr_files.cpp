@@ -88,6 +88,11 @@ void resolution_forces_ioc(int p) {
         t::Ioc[idx(p)] = 1;
 }
 
+// A value the run took from the file as the reader made it is written as the file had it.
+int written_ls2(std::size_t i) {
+    return t::Ls2[i] == t::Ls2_After_Read[i] ? t::Ls2_As_Read[i] : t::Ls2[i];
+}
+
 } // namespace
 
 void Ask_Data_File_Name() {
@@ -252,8 +257,8 @@ void Write_Pcr_Files(int unit) {
         const std::size_t i = 0;
         lkrn_pcr_records::Write_Record(unit, "(17i4)",
                                        {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Mat, t::Pcr, t::Ls1[i],
-                                        t::Ls2[i], t::Ls3[i], t::NLI, t::Prf[i], t::Ins[i], rpa,
-                                        t::Sym, t::Hkl[i], t::Fou[i], t::Sho, t::Ana[i]});
+                                        written_ls2(i), t::Ls3[i], t::NLI, t::Prf[i], t::Ins[i],
+                                        rpa, t::Sym, t::Hkl[i], t::Fou[i], t::Sho, t::Ana[i]});
         if (t::Ipr[i] == -2) {
             lkrn_pcr_records::Write_Text(unit,
                                          "!  File name (or filecode) of the *.spr file containing "
@@ -268,9 +273,9 @@ void Write_Pcr_Files(int unit) {
         for (int p = 1; p <= n; ++p) {
             const std::size_t i = idx(p);
             lkrn_pcr_records::Write_Record(unit, "(11i4,a,i2)",
-                                           {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Ls1[i], t::Ls2[i],
-                                            t::Ls3[i], t::Prf[i], t::Ins[i], t::Hkl[i], t::Fou[i],
-                                            t::Ana[i], "  !-> Patt#:", p});
+                                           {t::Ipr[i], t::Ppl[i], t::Ioc[i], t::Ls1[i],
+                                            written_ls2(i), t::Ls3[i], t::Prf[i], t::Ins[i],
+                                            t::Hkl[i], t::Fou[i], t::Ana[i], "  !-> Patt#:", p});
             if (t::Ipr[i] == -2) {
                 lkrn_pcr_records::Write_Text(
                     unit, "!  File name of the *.spr file containing profile points information");

@@ -205,6 +205,7 @@ void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
         return;
     if (!f::Read_Output_Flags())
         return;
+    t::Ls2_As_Read = t::Ls2;
     f::Apply_Output_Overrides(mode);
     if (!lkrn_pcr_wavelengths::Read_Pcr_Wavelengths())
         return;
@@ -219,6 +220,7 @@ void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
         return;
     if (!read_plot_range())
         return;
+    t::Ls2_After_Read = t::Ls2;
     lkrn_pcr_lines::Close_Debug_Listing();
 }
 

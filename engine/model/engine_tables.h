@@ -244,6 +244,9 @@ inline int Cycle_Run_Flag = 0;
 
 // Output flags of the file-name section: per pattern (index p - 1) and per run.
 inline Pattern_Ints Ipr{}, Ppl{}, Ioc{}, Ls1{}, Ls2{}, Ls3{}, Prf{}, Ins{}, Hkl{}, Fou{}, Ana{};
+// Ls2 as the file gave it and as the reader left it (a 0 of the plotted pattern becomes 4):
+// the writer gives the file its own value back while the run's value is the one read.
+inline Pattern_Ints Ls2_As_Read{}, Ls2_After_Read{};
 inline int Mat = 0, Pcr = 0, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
 // The profile-point (.spr) file of a pattern with Ipr -2 or -1, index p - 1.
 inline Numbered<std::string, Max_Patterns> Spr_File_Name{};

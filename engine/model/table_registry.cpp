@@ -813,6 +813,8 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::Ioc>>("Ioc", true, Cleared),
     pattern<Outer<t::Ls1>>("Ls1", true, Cleared),
     pattern<Outer<t::Ls2>>("Ls2", true, Cleared),
+    pattern<Outer<t::Ls2_As_Read>>("Ls2_As_Read", true, Cleared),
+    pattern<Outer<t::Ls2_After_Read>>("Ls2_After_Read", true, Cleared),
     pattern<Outer<t::Ls3>>("Ls3", true, Cleared),
     pattern<Outer<t::Prf>>("Prf", true, Cleared),
     pattern<Outer<t::Ins>>("Ins", true, Cleared),

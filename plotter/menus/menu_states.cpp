@@ -5,8 +5,10 @@
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_state.h"
+#include "plotter/state/profile_records.h"
 
 namespace lkrn_plotter {
 
@@ -132,6 +134,7 @@ void set_mode(std::string_view mode) {
 // Status, mouse messages and cursor of every mode but the start state.
 void show_mode() {
     w::WindowOutStatusBar(Status_Plot_Mode, Plot_State.PlotMode);
+    Show_Point_Count();
     mouse_messages(true);
     w::WCursorShape(w::CurArrow);
 }
@@ -221,6 +224,7 @@ void Set_Menus_Initial() {
     s.MouseEditMode = 0;
     w::WCursorShape(w::CurArrow);
     w::WindowOutStatusBar(Status_Plot_Mode, "none");
+    Show_Point_Count();
     mouse_messages(false);
     w::WMenuToolbar(Toolbar_Start, w::ToolbarMain);
     w::WMenuToolbar(0, Second_Toolbar_Position);
@@ -259,6 +263,12 @@ void Set_Menus_Graph3D() {
 
 void Set_Menus_Graph3DSurf() {
     set_map_mode("graph3dsurf", Surface);
+}
+
+void Show_Point_Count() {
+    const auto &l = Profile_List;
+    const int n = l.nperfiles >= 1 ? l.Profiles[0].npts : 0;
+    w::WindowOutStatusBar(Status_Point, n > 0 ? " Npts= " + lkrn_runtime::int_text(n) : " ");
 }
 
 } // namespace lkrn_plotter

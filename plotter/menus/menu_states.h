@@ -32,5 +32,11 @@ void Set_Menus_Single_Prf();
 
 // The status-bar part that shows the plot mode.
 inline constexpr int Status_Plot_Mode = 5;
+// The part that shows the point under the cursor, and the current file's point count while
+// the cursor is off the plot.
+inline constexpr int Status_Point = 2;
+// Writes the point count of the current file (the first profile loaded) into that part; blank
+// with nothing loaded.
+void Show_Point_Count();
 
 } // namespace lkrn_plotter

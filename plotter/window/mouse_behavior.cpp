@@ -11,6 +11,7 @@
 #include "library/runtime/format.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/menus/menu_states.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
 #include "plotter/state/plot_state.h"
@@ -414,7 +415,7 @@ void MouseMovement_Default() {
         Graphics_To_Plot(d, gx, gy, x, y);
         if (!inside(d, x, y)) {
             m.cursor_in_plot = false;
-            status(2, " ");
+            Show_Point_Count();
             status(3, " ");
             status(4, " ");
         } else {

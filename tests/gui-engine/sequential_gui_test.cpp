@@ -6,12 +6,18 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
 #include "engine/data_files/agreement_factors.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "gui-engine/sequential_gui.h"
+#include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
+#include "tests/functional/process.h"
 #include "tests/gui-engine/wkstr_test_support.h"
 
 namespace {
@@ -226,3 +232,83 @@ TEST_F(Sequential_Gui, TwoCopiesOfPbso4RefineInTurn) {
 }
 
 } // namespace
+
+namespace {
+
+// Every regular file of a folder, by name, with its bytes.
+std::map<std::string, std::string> files_of(const fs::path &d) {
+    std::map<std::string, std::string> out;
+    for (const auto &e : fs::directory_iterator(d))
+        if (e.is_regular_file())
+            out[e.path().filename().string()] = read_text(e.path());
+    return out;
+}
+
+const std::vector<std::string> Series_Args{"seq", "pb", "pb.CWN", "1", "2", "y"};
+
+} // namespace
+
+// A full disk through the run-time's fault seam, every write failing: the series keeps every
+// earlier result whole (the kept .prf copies, the series table, the log, the control files), names
+// on its pane each file it lost and ends with status 1. The program is wkstr's own frame run as a
+// process of its own, the seam being read once a process.
+TEST_F(Sequential_Gui, AFullDiskKeepsEveryEarlierResult) {
+    if (const char *folder = std::getenv("LATKERN_TEST_WKSTR_FOLDER")) {
+        // The child: wkstr on the series' command line, its pane on standard output.
+        lkrn_sequential::detail::Run_Hook = nullptr;
+        fs::current_path(folder);
+        lkrn_gui_main::detail::Start_Hook = [] {
+            for (const std::string &l : pane_lines())
+                std::cout << l << "\n";
+            return true;
+        };
+        std::vector<std::string> words{"wkstr"};
+        words.insert(words.end(), Series_Args.begin(), Series_Args.end());
+        std::vector<char *> argv;
+        for (std::string &w : words)
+            argv.push_back(w.data());
+        const int status = lkrn_gui_kit::kit_main(static_cast<int>(argv.size()), argv.data(), [&] {
+            return lkrn_gui_main::Gui_Main(
+                std::vector<std::string>(words.begin() + 1, words.end()));
+        });
+        std::cout.flush();
+        // The fixture's own folder: the child ends before its tear-down.
+        fs::remove_all(dir);
+        std::_Exit(status);
+    }
+    copy_example();
+    fs::copy_file(dir / "pbso4n.pcr", dir / "pb.pcr");
+    fs::copy_file(dir / "PBSO4.CWN", dir / "pb1.CWN");
+    fs::copy_file(dir / "PBSO4.CWN", dir / "pb2.CWN");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::vector<std::string> child{
+        "--gtest_filter=Sequential_Gui.AFullDiskKeepsEveryEarlierResult",
+        "LATKERN_TEST_WKSTR_FOLDER=" + dir.string()};
+    const std::vector<std::string> args{child[0]};
+    const auto good = lkrn_test::run_process(self, args, dir, "", {child[1]});
+    ASSERT_EQ(good.status, 0) << good.out;
+    ASSERT_NE(good.out.find(" => Normal end...Details in pb.log file"), std::string::npos)
+        << good.out;
+    const auto before = files_of(dir);
+    for (const char *f : {"pb1.prf", "pb2.prf", "pb.seq", "pb.log", "pb_init_save.pcr"})
+        ASSERT_GT(before.count(f) ? before.at(f).size() : 0u, 0u) << f;
+
+    const auto full =
+        lkrn_test::run_process(self, args, dir, "", {child[1], "LATKERN_WRITE_FAULT=28"});
+    EXPECT_EQ(full.status, 1) << full.out;
+    EXPECT_EQ(full.out.find("Normal end"), std::string::npos) << full.out;
+    EXPECT_NE(full.out.find(" => Files not written...Details in pb.log file"), std::string::npos)
+        << full.out;
+    for (const char *lost :
+         {"pb.prf (No space left on device)", "pb.log (No space left on device)"})
+        EXPECT_NE(full.out.find(" => Error writing file: " + std::string(lost)), std::string::npos)
+            << lost << "\n"
+            << full.out;
+    const auto after = files_of(dir);
+    for (const auto &[name, text] : after)
+        EXPECT_TRUE(before.count(name)) << name << " is new";
+    for (const auto &[name, text] : before) {
+        ASSERT_TRUE(after.count(name)) << name << " is gone";
+        EXPECT_TRUE(after.at(name) == text) << name << " changed";
+    }
+}

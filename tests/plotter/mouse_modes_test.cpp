@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "gui-kit/kit_detail.h"
 #include "library/foundation/math_gen.h"
@@ -18,6 +19,7 @@
 #include "plotter/drawing/plot_contour.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/fitting/fit_pik.h"
+#include "plotter/menus/close_profiles.h"
 #include "plotter/window/mouse_behavior.h"
 #include "plotter/window/mouse_edit.h"
 #include "plotter/window/mouse_graphs.h"
@@ -152,9 +154,12 @@ TEST_F(Mouse, ReadOutOnTheMeasuredPattern) {
     std::snprintf(buf, sizeof buf, "%6d", expected);
     EXPECT_EQ(n, std::string(" N= ") + buf);
 
-    move(QPoint(2, 2)); // the page's corner, outside the plot area: " ", shown trimmed
-    for (int part : {2, 3, 4})
+    // The page's corner, outside the plot area: " ", shown trimmed, and the file's point count.
+    move(QPoint(2, 2));
+    for (int part : {3, 4})
         EXPECT_EQ(status_text(part), "") << part;
+    EXPECT_EQ(status_text(2),
+              " Npts= " + std::to_string(lkrn_plotter::Profile_List.Profiles[0].npts));
 }
 
 TEST_F(Mouse, ClickKeepsTheViewAndWipesTheBand) {
@@ -999,3 +1004,29 @@ TEST_F(Mouse, TurningByOneDegreeAMove) {
 }
 
 } // namespace
+
+// The status bar's second part shows the point count of the file worked on while the pointer is
+// off the plot, and the point under the pointer while it is on it; nothing with no file.
+TEST_F(Mouse, TheStatusBarShowsTheFilesPointCount) {
+    const std::string name = "diffraction_patterns/PBSO4_XRA.xye";
+    int points = 0;
+    std::istringstream data(read_file(std::string(LATKERN_TEST_DATA) + "/" + name));
+    for (std::string line; std::getline(data, line);)
+        points += !line.empty() && line[0] != '#';
+    ASSERT_GT(points, 1000);
+    const std::string count = " Npts= " + std::to_string(points);
+    lkrn_test_support::choose_data_file(answers, name, start);
+    command(40014);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    EXPECT_EQ(status_text(2), count);
+    EXPECT_EQ(status_text(5), p::Plot_State.PlotMode);
+    const auto &pat = p::Profile_List.Profiles[0];
+    move(pixel(pat.x[100], pat.y[100]));
+    EXPECT_EQ(status_text(2).rfind(" N=", 0), 0u) << status_text(2);
+    EXPECT_NE(status_text(3).find("X="), std::string::npos);
+    move(QPoint(1, 1));
+    EXPECT_EQ(status_text(2), count);
+    p::Close_All_Profiles();
+    p::Set_Menus_Initial();
+    EXPECT_EQ(status_text(2).find("Npts"), std::string::npos) << status_text(2);
+}

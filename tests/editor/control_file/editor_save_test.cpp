@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,9 +21,12 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/runtime/format.h"
+#include "library/runtime/random_source.h"
 #include "tests/engine/control_file/write_pcr_support.h"
+#include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/engine/support/search_intensities.h"
 #include "tests/functional/process.h"
 
 #include <sys/wait.h>
@@ -554,4 +561,153 @@ TEST_F(Editor_Save_Test, AnOpenAfterALargerModelHoldsOnlyItsOwnPatterns) {
     EXPECT_EQ(t::Phase_Param_Table.values, values);
     EXPECT_EQ(t::Phase_Param_Table.codes, codes);
     lkrn_test::expect_same_tables(first, lkrn_test::take_snapshot());
+}
+
+namespace {
+
+// The Ls2 column of each pattern's flags line, in either layout.
+std::vector<int> ls2_column(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<int> out;
+    std::size_t column = 0;
+    bool in_flags = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("!Ipr Ppl", 0) == 0) {
+            std::istringstream names(line.substr(1));
+            std::vector<std::string> heads{std::istream_iterator<std::string>(names), {}};
+            column = static_cast<std::size_t>(std::find(heads.begin(), heads.end(), "Ls2") -
+                                              heads.begin());
+            in_flags = true;
+            continue;
+        }
+        if (!in_flags)
+            continue;
+        if (line.empty() || line[0] == '!')
+            break;
+        std::istringstream values(line);
+        std::vector<std::string> v{std::istream_iterator<std::string>(values), {}};
+        if (column < v.size())
+            out.push_back(std::stoi(v[column]));
+    }
+    return out;
+}
+
+} // namespace
+
+// The reader makes a 0 of the plotted pattern 4 for the run; a plain save, by the editor or by
+// kstr's write-back, gives the file its own value back, and the run is the same.
+TEST_F(Editor_Save_Test, PlainSavesKeepTheFilesLs2) {
+    struct Case {
+        const char *name, *file;
+        std::string from, to; // an edit of the file before the save, or none
+        std::vector<int> ls2;
+    };
+    const fs::path sc = Data / "single_crystal";
+    fs::copy_file(sc / "nacl_one_pattern.pcr", "nacl1.pcr");
+    // The one-pattern layout reads the data file of its code.
+    fs::copy_file(sc / "NaCl.int", "case.int");
+    const std::string flag_line = "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1";
+    const std::vector<Case> cases{
+        {"one pattern, 0", "pbso4n", "", "", {0}},
+        {"one pattern, 1",
+         "pbso4n",
+         flag_line,
+         "   0   0   1   0   1   0   1  12   0   0   0  !-> Patt#: 1",
+         {1}},
+        {"one pattern, 4",
+         "pbso4n",
+         flag_line,
+         "   0   0   1   0   4   0   1  12   0   0   0  !-> Patt#: 1",
+         {4}},
+        {"two patterns, the first plotted", "pbso4nx", "", "", {0, 0}},
+        {"two patterns, the second plotted",
+         "pbso4nx",
+         "155.900       1",
+         "155.900       2",
+         {0, 0}},
+        {"single-pattern layout, no plot line", "nacl1", "", "", {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = lkrn_test::read_file(std::string(c.file) + ".pcr");
+        if (!c.from.empty()) {
+            const auto at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+        }
+        ASSERT_EQ(ls2_column(text), c.ls2);
+        lkrn_test::write_file("case.pcr", text);
+        ASSERT_NO_FATAL_FAILURE(load("case"));
+        // The run plots the plotted pattern where the file had 0 there.
+        const int file_value = c.ls2[static_cast<std::size_t>(t::Plot_Pattern - 1)];
+        EXPECT_EQ(t::Ls2(t::Plot_Pattern), file_value == 0 ? 4 : file_value);
+        int plotted = 0;
+        for (int p = 1; p <= rd::Run_Dimensions.NPATT; ++p)
+            plotted += t::Ls2(p) == 4;
+        EXPECT_EQ(ls2_column(save("saved.pcr")), c.ls2);
+        // kstr's write-back of the original, and of the editor's save: the same fit.
+        std::vector<float> fits;
+        for (const char *code : {"case", "saved"}) {
+            const fs::path run = dir.path() / (std::string("run_") + code);
+            fs::create_directories(run);
+            for (const auto &f : fs::directory_iterator(dir.path()))
+                if (f.is_regular_file())
+                    fs::copy_file(f.path(), run / f.path().filename());
+            const auto r = lkrn_test::run_process(KSTR_PATH, {code}, run);
+            ASSERT_EQ(r.status, 0) << code << "\n" << r.out;
+            EXPECT_EQ(ls2_column(lkrn_test::read_file(run / (std::string(code) + ".pcr"))), c.ls2)
+                << code;
+            // The listing of a powder run names the patterns it plots.
+            if (t::Cry == 0) {
+                EXPECT_EQ(lkrn_test::count_lines(run / (std::string(code) + ".out"),
+                                                 " => Plot pattern at each cycle"),
+                          plotted)
+                    << code;
+            }
+            fits.push_back(lkrn_test::final_rwp(run / (std::string(code) + ".out")));
+        }
+        EXPECT_EQ(fits[0], fits[1]);
+        fs::remove_all("run_case");
+        fs::remove_all("run_saved");
+    }
+}
+
+// A Monte Carlo search on single-crystal intensities draws from the clock in every run, so two
+// runs of one file differ: from the same seed, the file saved plainly finds the same solutions
+// as the original (the limits, the search line and the phase as the search reads them).
+TEST_F(Editor_Save_Test, AMonteCarloSearchSavedPlainlyFindsTheSameSolutions) {
+    std::string text = lkrn_test::read_file(Data / "global_opt" / "pbso4_anneal.pcr");
+    text.replace(text.find("pbso4_anneal.int"), 16, "monte.int");
+    text.replace(text.find("   1   0   0   4   3   0   0"), 28, "   1   0   0   4   2   0   0");
+    text.replace(text.find("!  T_ini"), std::string::npos,
+                 "! Nconfg   Nsolu  Num_Ref  Nscalef\n    4000       5       0       0\n");
+    for (const char *folder : {"original", "saved"}) {
+        fs::create_directories(folder);
+        lkrn_test::write_search_intensities(fs::path(folder) / "monte.int");
+    }
+    lkrn_test::write_file("original/monte.pcr", text);
+    fs::current_path("original");
+    ASSERT_NO_FATAL_FAILURE(load("monte"));
+    save("../saved/monte.pcr");
+    fs::current_path("..");
+    const auto solutions = [&](const char *folder) {
+        fs::current_path(folder);
+        const int seed[] = {1234567, 7654321};
+        lkrn_runtime::random_seed(seed);
+        EXPECT_EQ(lkrn_test::run_refinement("monte"), 0) << folder;
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        fs::current_path("..");
+        std::vector<std::string> out;
+        for (const std::string &line : lkrn_test::lines_of(fs::path(folder) / "monte.out"))
+            if (line.find("RF2") != std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    const auto a = solutions("original"), b = solutions("saved");
+    // The five solutions and the final agreement of the best.
+    ASSERT_EQ(std::count_if(a.begin(), a.end(),
+                            [](const std::string &l) { return l.find("Sol#:") != l.npos; }),
+              5);
+    EXPECT_GT(a.size(), 5u);
+    EXPECT_EQ(a, b);
 }

@@ -129,6 +129,9 @@ TEST_F(Plain_Save_Test, ProfileMatchingKeepsItsIrf) {
     EXPECT_TRUE(open_and_save("lebail")) << boxes()[0];
     EXPECT_EQ(line_after("lebail", "!Irf Npr Jtyp"), "   0   7    1      0      0");
     EXPECT_EQ(line_after("lebail", "!Nph Dum Ias Nre Cry Opt Aut").substr(24), "   1");
+    // The plotted pattern's Ls2 0, which the run takes as 4, as the file had it.
+    EXPECT_EQ(line_after("lebail", "!Ipr Ppl Ioc Ls1 Ls2 Ls3"),
+              "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1");
     expect_same_refinement("lebail");
 }
 
