@@ -362,10 +362,12 @@ TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
         QMainWindow *m = w::detail::main_window();
         const bool was_framed = framed(m);
         const QRect f = m->frameGeometry();
+        // With openbox installed a window it never frames is a failure, not a skip: a window
+        // test that fails runs again alone, where a loaded machine's slow manager frames it.
         if (first && !was_framed) {
             wm.terminate();
             wm.waitForFinished(5000);
-            GTEST_SKIP() << "the window manager framed no window";
+            FAIL() << "the window manager framed no window";
         }
         first = false;
         ASSERT_TRUE(was_framed) << f.y() << " " << m->geometry().y();
