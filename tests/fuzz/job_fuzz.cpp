@@ -1,0 +1,116 @@
+// The job files of the front ends, read into the record their dialog shows and saved from it,
+// apart from the window: gquevalt's .lkf, gsiftora's .red and gorbisect's .smb.
+// Input: the first byte chooses the front end; the rest is the file.
+// A job that opens is saved and opened again: the second record saves to the same lines as the
+// first, so that opening and saving a job as it stands changes nothing more than the first
+// save did.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "library/runtime/files.h"
+#include "library/runtime/units.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/kit_fuzz_support.h"
+#include "tools/gorbisect/smb_file.h"
+#include "tools/gquevalt/quevalt_input.h"
+#include "tools/gsiftora/red_job.h"
+
+namespace {
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string t;
+    for (const std::string &l : lines)
+        t += l + "\n";
+    return t;
+}
+
+void write_file(const std::string &file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void quevalt(std::string_view text) {
+    namespace q = lkrn_gquevalt;
+    write_file("j.lkf", text);
+    q::Quevalt_Input first;
+    q::Quevalt_Structure st;
+    std::string message;
+    if (q::Read_Quevalt_LKF("j.lkf", first, st, message) <= 0 || !message.empty())
+        return;
+    const auto lines = q::Quevalt_LKF_Lines(first);
+    lkrn_fuzz::check(q::Write_Quevalt_LKF("k.lkf", first, message), "the .lkf saved", message);
+    q::Quevalt_Input again;
+    lkrn_fuzz::check(q::Read_Quevalt_LKF("k.lkf", again, st, message) > 0 && message.empty(),
+                     "the saved .lkf opens", message);
+    lkrn_fuzz::check(q::Quevalt_LKF_Lines(again) == lines, "the .lkf saved twice the same",
+                     joined(lines));
+}
+
+void siftora(std::string_view text) {
+    namespace s = lkrn_gsiftora;
+    write_file("j.red", text);
+    s::Red_Job first;
+    std::vector<std::string> messages;
+    if (s::Read_Red_File("j.red", first, messages) != 0)
+        return;
+    const auto lines = s::Red_File_Lines(first);
+    std::string message;
+    lkrn_fuzz::check(s::Write_Red_File("k.red", first, message) == 0, "the .red saved", message);
+    s::Red_Job again;
+    messages.clear();
+    lkrn_fuzz::check(s::Read_Red_File("k.red", again, messages) == 0, "the saved .red opens",
+                     joined(messages));
+    lkrn_fuzz::check(s::Red_File_Lines(again) == lines, "the .red saved twice the same",
+                     joined(lines));
+}
+
+void orbisect(std::string_view text) {
+    namespace o = lkrn_gorbisect;
+    write_file("j.smb", text);
+    o::Smb_Input first;
+    first.file_name = "j";
+    o::Smb_Messages messages;
+    if (!o::Open_Smb_File(first, messages))
+        return;
+    const auto lines = o::Smb_Lines(first);
+    first.code = "k";
+    // The block of representations is the representations file's, not the job's.
+    const o::PIR_Block_Writer no_block = [](int, std::string_view, std::string_view,
+                                            const std::array<float, 3> &, bool &,
+                                            std::string &) { return false; };
+    lkrn_fuzz::check(o::Save_Smb_File(first, no_block, messages), "the .smb saved");
+    o::Smb_Input again;
+    again.file_name = "k";
+    lkrn_fuzz::check(o::Open_Smb_File(again, messages), "the saved .smb opens",
+                     joined(messages.errors));
+    lkrn_fuzz::check(o::Smb_Lines(again) == lines, "the .smb saved twice the same", joined(lines));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 1 || size > 32768)
+        return 0;
+    static const bool entered = ::chdir(lkrn_fuzz::scratch().c_str()) == 0;
+    lkrn_fuzz::check(entered, "the scratch folder entered");
+    lkrn_fuzz::answer_kit_quietly();
+    const std::string_view text = lkrn_fuzz::as_text(data + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        quevalt(text);
+        break;
+    case 1:
+        siftora(text);
+        break;
+    default:
+        orbisect(text);
+        break;
+    }
+    lkrn_runtime::close_all_units();
+    for (const char *f : {"j.lkf", "k.lkf", "j.red", "k.red", "j.smb", "k.smb"})
+        std::remove(f);
+    return 0;
+}
