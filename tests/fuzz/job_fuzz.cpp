@@ -54,7 +54,8 @@ void siftora(std::string_view text) {
     write_file("j.red", text);
     s::Red_Job first;
     std::vector<std::string> messages;
-    if (s::Read_Red_File("j.red", first, messages) != 0)
+    // A job whose opening showed error boxes is not one to save as it stands.
+    if (s::Read_Red_File("j.red", first, messages) != 0 || !messages.empty())
         return;
     const auto lines = s::Red_File_Lines(first);
     std::string message;
