@@ -37,7 +37,7 @@ std::string text_of(const std::string &line) {
 // A setting's 80 characters: the value is cut, not the line, since the file's own lines put a
 // key before them.
 std::string value_of(const std::string &line) {
-    return cut(text_of(line), Line_Length);
+    return trimmed(cut(text_of(line), Line_Length));
 }
 
 // False when the eleventh tool ends the reading.

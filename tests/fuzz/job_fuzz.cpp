@@ -29,6 +29,14 @@ std::string joined(const std::vector<std::string> &lines) {
     return t;
 }
 
+// Whether the lines could come from the form: its fields hold no control character.
+bool typed(const std::vector<std::string> &lines) {
+    return std::none_of(lines.begin(), lines.end(), [](const std::string &l) {
+        return std::any_of(l.begin(), l.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    });
+}
+
 // The two saves, when they differ.
 void same_lines(const std::vector<std::string> &first, const std::vector<std::string> &again,
                 const char *what) {
@@ -41,6 +49,22 @@ void write_file(const std::string &file, std::string_view bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The numbers of a crystal's job, below 1000 in size: the file's fixed fields run larger ones
+// into their neighbours.
+bool crystal_sized(const lkrn_gsiftora::Red_Job &j) {
+    std::vector<float> v(j.cell_lengths.begin(), j.cell_lengths.end());
+    v.insert(v.end(), j.cell_angles.begin(), j.cell_angles.end());
+    v.insert(v.end(), j.kvec.begin(), j.kvec.end());
+    v.insert(v.end(), {j.wavelength, j.scale, j.epsilon, j.warn});
+    for (const auto *m : {&j.transf, &j.twin_trf, &j.ub})
+        for (const auto &row : *m)
+            v.insert(v.end(), row.begin(), row.end());
+    for (const auto &m : j.domains)
+        for (const auto &row : m)
+            v.insert(v.end(), row.begin(), row.end());
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::fabs(x) < 1000; });
+}
+
 void quevalt(std::string_view text) {
     namespace q = lkrn_gquevalt;
     write_file("j.lkf", text);
@@ -49,7 +73,13 @@ void quevalt(std::string_view text) {
     std::string message;
     if (q::Read_Quevalt_LKF("j.lkf", first, st, message) <= 0 || !message.empty())
         return;
+    // The structure reader keeps 132 characters of a line.
     const auto lines = q::Quevalt_LKF_Lines(first);
+    if (!typed(lines))
+        return;
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string &l) { return l.size() > 132; }))
+        return;
     lkrn_fuzz::check(q::Write_Quevalt_LKF("k.lkf", first, message), "the .lkf saved", message);
     // The record keeps the last CELL and SPGR lines and the structure reader checks the first:
     // a file with two may save one that does not read.
@@ -67,9 +97,11 @@ void siftora(std::string_view text) {
     // A job whose opening showed error boxes is not one to save as it stands, nor a twin
     // without its type, which the form holds only as one of its three entries.
     if (s::Read_Red_File("j.red", first, messages) != 0 || !messages.empty() ||
-        (first.twin && (first.twin_type < 1 || first.twin_type > 3)))
+        (first.twin && (first.twin_type < 1 || first.twin_type > 3)) || !crystal_sized(first))
         return;
     const auto lines = s::Red_File_Lines(first);
+    if (!typed(lines))
+        return;
     std::string message;
     lkrn_fuzz::check(s::Write_Red_File("k.red", first, message) == 0, "the .red saved", message);
     s::Red_Job again;
@@ -105,6 +137,8 @@ void orbisect(std::string_view text) {
         if (!small(first.atoms[static_cast<std::size_t>(i)].x))
             return;
     const auto lines = o::Smb_Lines(first);
+    if (!typed(lines))
+        return;
     first.code = "k";
     // The block of representations is the representations file's, not the job's.
     const o::PIR_Block_Writer no_block = [](int, std::string_view, std::string_view,
