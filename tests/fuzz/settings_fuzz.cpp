@@ -71,42 +71,42 @@ void quoted_name(std::string_view name) {
 }
 
 void toolbar(std::string_view file_text) {
-    namespace t = lkrn_tks;
+    namespace tks = lkrn_tks;
     const std::string file = lkrn_fuzz::scratch_file("tks.set");
     write_file(file, file_text);
     const auto read = [&file] {
-        t::Toolbar_Settings = {};
-        t::Toolbar_State = {};
-        t::Toolbar_State.settings_file = file;
-        t::Read_Toolbar_Settings();
+        tks::Toolbar_Settings = {};
+        tks::Toolbar_State = {};
+        tks::Toolbar_State.settings_file = file;
+        tks::Read_Toolbar_Settings();
     };
     read();
-    enter_folder_named(t::Toolbar_Settings.last_directory);
+    enter_folder_named(tks::Toolbar_Settings.last_directory);
     const std::string folder = cwd();
-    t::Write_Toolbar_Settings("exit");
+    tks::Write_Toolbar_Settings("exit");
     const std::string first = lkrn_fuzz::slurp(file);
     read();
-    lkrn_fuzz::check(t::Toolbar_Settings.last_directory == folder + "/",
+    lkrn_fuzz::check(tks::Toolbar_Settings.last_directory == folder + "/",
                      "tks.set: the last folder as written", first);
     fs::current_path(folder);
-    t::Write_Toolbar_Settings("exit");
+    tks::Write_Toolbar_Settings("exit");
     lkrn_fuzz::check(lkrn_fuzz::slurp(file) == first, "tks.set: written twice the same", first);
 }
 
 void kalvue(std::string_view file_text) {
-    namespace v = lkrn_visualiser;
+    namespace vis = lkrn_visualiser;
     const std::string file = lkrn_fuzz::scratch_file("kalv.set");
     write_file(file, file_text);
-    v::Kalvue_Settings = {};
-    v::Read_Kalvue_Settings();
-    enter_folder_named(v::Kalvue_Settings.last_folder);
+    vis::Kalvue_Settings = {};
+    vis::Read_Kalvue_Settings();
+    enter_folder_named(vis::Kalvue_Settings.last_folder);
     const std::string folder = cwd();
-    v::Kalvue_Settings.start_folder = folder;
-    lkrn_fuzz::check(v::Write_Kalvue_Settings() == 0, "kalv.set written");
+    vis::Kalvue_Settings.start_folder = folder;
+    lkrn_fuzz::check(vis::Write_Kalvue_Settings() == 0, "kalv.set written");
     const std::string first = lkrn_fuzz::slurp(file);
-    v::Kalvue_Settings = {};
-    v::Read_Kalvue_Settings();
-    lkrn_fuzz::check(v::Kalvue_Settings.last_folder == folder && cwd() == folder,
+    vis::Kalvue_Settings = {};
+    vis::Read_Kalvue_Settings();
+    lkrn_fuzz::check(vis::Kalvue_Settings.last_folder == folder && cwd() == folder,
                      "kalv.set: the last folder as written", first);
 }
 
