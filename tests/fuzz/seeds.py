@@ -580,6 +580,8 @@ def window_seeds():
                      b"SUBSTRACT a.xye b.xye 1 0.5\nRESET\nFILE 1 b.xye\nSAVE_AS_INSTRM_0\n",
                      b"WAVE 1.2\nFILE a.xye,1\nMULTIPLY_Y 2\nMULTIPLY_X 2\nNORM_UXD\n"):
         cmd.append(with_files(commands, ("a.xye", pattern), ("b.xye", other)))
+    # The finding of a conversion that asked for the unknown wavelength in a dialog and waited.
+    cmd.append(with_files(b"FILE a.xye 1\nTRANSF_2THETA_S\nSAVE_AS_XY\n", ("a.xye", pattern)))
     return seeds
 
 
