@@ -984,16 +984,24 @@ void IOsArgument(int n, std::string &text) {
     text = n >= 0 && n < static_cast<int>(a.size()) ? a[n] : std::string();
 }
 
+// Folder names as the system's bytes: a name that is not UTF-8 (an older Latin-1 folder) would
+// come back from a QString with replacement characters, a folder that does not exist.
 void IOsDirName(std::string &folder) {
-    folder = QDir::currentPath().toStdString();
+    std::error_code ec;
+    folder = std::filesystem::current_path(ec).string();
 }
 
 bool IOsDirChange(std::string_view folder) {
-    return QDir::setCurrent(QString::fromStdString(std::string(lkrn_text::trim(folder))));
+    std::error_code ec;
+    std::filesystem::current_path(std::string(lkrn_text::trim(folder)), ec);
+    return !ec;
 }
 
 bool IOsDirMake(std::string_view folder) {
-    return QDir().mkpath(QString::fromStdString(std::string(lkrn_text::trim(folder))));
+    std::error_code ec;
+    const std::filesystem::path p(std::string(lkrn_text::trim(folder)));
+    std::filesystem::create_directories(p, ec);
+    return std::filesystem::is_directory(p, ec);
 }
 
 bool IOsCopyFile(std::string_view from, std::string_view to) {

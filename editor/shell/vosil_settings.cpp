@@ -29,9 +29,15 @@ std::string trimmed(std::string_view s) {
 }
 
 // The text after the first "=", left-adjusted; the whole text without one.
-std::string value_of(const std::string &line) {
+std::string text_of(const std::string &line) {
     const std::size_t eq = line.find('=');
     return trimmed(eq == std::string::npos ? line : line.substr(eq + 1));
+}
+
+// A setting's 80 characters: the value is cut, not the line, since the file's own lines put a
+// key before them.
+std::string value_of(const std::string &line) {
+    return trimmed(cut(text_of(line), Line_Length));
 }
 
 // False when the eleventh tool ends the reading.
@@ -64,7 +70,7 @@ void read_lines(const std::string &file) {
         return;
     std::string record;
     while (rt::read_record(unit, record) == 0) {
-        const std::string line = trimmed(cut(record, Line_Length));
+        const std::string line = trimmed(record);
         if (line.empty() || line[0] == '!')
             continue;
         const std::string key = cut(line, 5);
@@ -75,7 +81,7 @@ void read_lines(const std::string &file) {
         else if (key == "Brows")
             s.Browser = value_of(line);
         else if (key == "LastD")
-            s.Last_Directory = kit::settings_name_read(value_of(line));
+            s.Last_Directory = cut(kit::settings_name_read(text_of(line)), Line_Length);
         else if (key == "Tools" && !add_tool(line))
             break;
     }

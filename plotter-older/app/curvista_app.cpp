@@ -152,6 +152,14 @@ void install_kit_seam() {
         return w;
     };
     s.dialog_box = [](std::span<seam::Dialog_Item> items, std::string_view title) {
+        // Nobody can fill a dialog of a command file: its prompts are written and it is
+        // cancelled, so that the run goes on without what it asked.
+        if (cp::command_file_mode) {
+            for (const seam::Dialog_Item &d : items)
+                if (d.kind == seam::Item_Kind::Text && !lkrn_text::trim(d.text).empty())
+                    unattended_message(d.text, title);
+            return seam::Dialog_Cancel;
+        }
         std::vector<rw::Dialog_Item_Type> kit(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const seam::Dialog_Item &d = items[i];

@@ -410,7 +410,8 @@ def tool_seeds():
 def window_seeds():
     """The windowed programs' readers, in the layouts of their harnesses."""
     seeds = {k: [] for k in ("curvista2006_fuzz", "curvista_data_fuzz", "curvista_results_fuzz",
-                             "ks_studio_fuzz", "kalvue_fuzz", "denscope_fuzz")}
+                             "ks_studio_fuzz", "kalvue_fuzz", "denscope_fuzz", "settings_fuzz",
+                             "job_fuzz", "irf_fuzz", "cmd_fuzz")}
     dp, inst, out = "diffraction_patterns", os.path.join("data_files", "instrument"), "output"
     xye = [in_data(dp, f) for f in ("PBSO4_XRA.xye", "LaMnO3_50k.xye")] + \
         [in_data("curvista", "lab6_20_80.xye")]
@@ -514,6 +515,73 @@ def window_seeds():
     # The finding of a grid count read as infinity, converted to int before its test.
     seeds["denscope_fuzz"].append(
         b"\x01" + ascii_map.replace(b"4 3 2", b"4 " + b"3" * 47 + b" 2"))
+
+    # The settings files (the harness adds each as its program writes it): names to quote,
+    # and files as people edit them, with the odd names the quoted form is for.
+    st = seeds["settings_fuzz"]
+    st += [b"\x00" + n for n in (b"/home/user/PbSO4", b"/data/run 7/", b"a\nr_kstr", b'"q"',
+                                  b" lead", b"tab\there\\x41")]
+    st.append(b"\x01! Behaviour of programs after running Kestrand from the Toolbar\n"
+              b"r_kst         !Run KS_Studio after Kestrand\n  Editor = gedit\n"
+              b"  VESTA = /opt/VESTA/VESTA\n  Browser = firefox\n  Behaviour = onTop\n"
+              b"  Prefix = gnome-terminal --\n"
+              b"  Tools Defined = gnuplot -persist Text= Gnuplot\n  Tools Defined = xclock\n"
+              b'  LastDirectory = "/data/a\\x0ab"\n')
+    st.append(b"\x02! Last Working Directory \n  LastDirectory = \"/data/run\\x0ar_kstr\"\n")
+    st.append(b"\x03  Editor = gedit\n  Kestrand = kstr\n  Browser = firefox\n"
+              b"  LastDirectory = /data/pbso4\n  Tools Defined = xterm Text= Console\n")
+
+    # The front ends' jobs: gquevalt's .lkf, gsiftora's .red and gorbisect's .smb.
+    jobs = seeds["job_fuzz"]
+    jobs += [b"\x00" + raw(f) for f in glob("quevalt", ".lkf")]
+    jobs.append(b"\x01TITLE NaCl at room temperature\nINPFIL nacl.hkl\nOUTFIL nacl\n"
+                b"CELL 5.640000    5.640000    5.640000     90.0000     90.0000     90.0000\n"
+                b"SPGR F m -3 m\nWAVE 0.71073\nHKL_T    1\nNFRDL \nSCALE   0.2500    \n"
+                b"KVEC       0.5000      0.0000      0.0000\nDOMAIN \nTWIN \n"
+                b"TWIN_nam Merohedry\nTWIN_typ    2\n"
+                b"TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 0 1 0 1 0 0 0 0 -1\n"
+                b"TWIN_ubm 0.1 0 0 0 0.2 0 0 0 0.3\nTWIN_mac D19\nTWIN_spg P 1\nTWIN_end \n")
+    jobs.append(b"\x01TITLE t\n  cell 5 6 7 90 91 92\nTWIN \ntwin_typ 3\nTWIN_typ 1\nTWIN_end\n")
+    jobs.append(b"\x02TITLE Fe on a  monoclinic cell\nSPGR  P 21/c\n"
+                b"KVEC   0.5000  0.0000  0.5000 X \nBASIR AXIAL\n"
+                b"ATOM Fe1  Fe1   0.12500  0.25000  0.00000\n"
+                b"ATOM Fe2  Fe2   0.37500 -0.25000  0.50000\n")
+    jobs.append(b"\x02TITLE Fe\nGEN  x,y,z;-x,y+1/2,-z+1/2\nKVEC 0.5 0 0.5 X\nBASIR CEL\n"
+                b"SUBL Fe     2\n  0.125 -0.25 0\n  0.5 0.5 0.5\n")
+
+    # The editor's resolution files, one of each layout its Save writes.
+    irf = seeds["irf_fuzz"]
+    irf.append(raw(in_data("curvista", "mno_mic.irf")))
+    irf.append(b"D1B neutron ireso    1\n!       JOBT\nJOBT NEUT\n"
+               b"!      Profile      Shape_1     Shape_2     Shape_3\n"
+               b"PROF      7         0.0000      0.0000      0.0000\n"
+               b"!         Lambda_1    Lambda_2    Ratio\n"
+               b"WAVE       1.5406      1.5444      0.5000\n!   Geometry Type\n"
+               b"GEOM PSD      12.5000\n"
+               b"!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst\n"
+               b"     0.01230    -0.04560     0.07890     0.00000     0.01100     0.00000\n")
+    irf.append(b"Widths ireso    4\n!   Points\n   3\n"
+               b"!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+               b"        10.0000       0.123400       0.010000\n"
+               b"        60.5000       0.234500       0.020000\n"
+               b"       120.2500       0.345600       0.030000\n")
+    irf.append(b"POWGEN bank 2 ireso    5\n!     TwoThetaBank\nTWOTH       90.00000\n"
+               b"!      Dtt1_i         Dtt2_i\nD2TOF    22586.90039      -1.23450\n"
+               b"!      Sig2_i        Sig1_i        Sig0_i\n"
+               b"SIGMA       12.50000      30.25000       0.00000\n")
+
+    # The older plotter's command files, with the patterns they name.
+    pattern = raw(in_data("curvista", "lab6_20_80.xye"), 6000)
+    other = raw(in_data("curvista", "PBSO4_XRA_b.xye"), 6000)
+    cmd = seeds["cmd_fuzz"]
+    for commands in (b"FILE a.xye 1\nSHIFT_X 0.05\nOFFSET_Y 10\nSAVE_AS_XY\n",
+                     b"FILE a.xye 1\nTRANSF_2THETA_TO_Q\nTRANSF_S_STL\nSAVE_AS_XY 1 5\n",
+                     b"FILE a.xye 1\nSHIFT_Y -3\nOFFSET_X 0.1\nTRANSF_D_TO_STL\nSAVE_AS_XY 30 40\n",
+                     b"SUBSTRACT a.xye b.xye 1 0.5\nRESET\nFILE 1 b.xye\nSAVE_AS_INSTRM_0\n",
+                     b"WAVE 1.2\nFILE a.xye,1\nMULTIPLY_Y 2\nMULTIPLY_X 2\nNORM_UXD\n"):
+        cmd.append(with_files(commands, ("a.xye", pattern), ("b.xye", other)))
+    # The finding of a conversion that asked for the unknown wavelength in a dialog and waited.
+    cmd.append(with_files(b"FILE a.xye 1\nTRANSF_2THETA_S\nSAVE_AS_XY\n", ("a.xye", pattern)))
     return seeds
 
 

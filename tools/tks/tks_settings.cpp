@@ -98,7 +98,10 @@ void read_line(const std::string &line) {
     } else if (starts("PSVie")) {
         s.ps_viewer = value_of(line, 512);
     } else if (starts("LastD")) {
-        s.last_directory = lkrn_gui_kit::settings_name_read(value_of(line, 512));
+        // The quoted form undone before the name is cut to its width.
+        s.last_directory = lkrn_gui_kit::settings_name_read(value_of(line, std::string::npos));
+        if (s.last_directory.size() > 512)
+            s.last_directory.resize(512);
         if (!s.last_directory.empty()) {
             s.last_directory = with_separator(s.last_directory);
             Toolbar_State.working_directory = s.last_directory;
@@ -133,10 +136,10 @@ void Read_Toolbar_Settings() {
     lkrn_string_utilities::get_logunit(lun);
     if (lun < 0 || rt::open_unit(lun, file, {rt::Status::Old, rt::Action::Read}) != 0)
         return;
+    // Whole lines, each value cut to its setting's width: the lines written here put a key
+    // before a value that may fill that width.
     std::string record;
     while (rt::read_record(lun, record) == 0) {
-        if (record.size() > 250)
-            record.resize(250);
         const std::string line = trimmed(record);
         if (line.empty() || line[0] == '!')
             continue;

@@ -1,4 +1,5 @@
 // The settings file vosil.set: what its lines give, and the file written back at exit.
+#include <algorithm>
 #include <cerrno>
 
 #include "editor/shell/vosil_settings.h"
@@ -98,6 +99,40 @@ TEST_F(Settings_Test, ExitWritesTheFileWithTheWorkingFolder) {
     EXPECT_EQ(v::Vosil_Settings.Kestrand, "wkstr");
     EXPECT_EQ(v::Vosil_Settings.Tool_Count, 2);
     EXPECT_EQ(v::Vosil_Settings.Tools[1].Command, "xterm");
+}
+
+// Every setting keeps its 80 characters through an exit and the next start, though the line
+// that holds it is longer with its key; a folder keeps its name's bytes, UTF-8 or not.
+TEST_F(Settings_Test, SettingsComeBackWhole) {
+    // Beyond 62 characters a folder's line passes 80, beyond 69 the editor's.
+    if ((dir / "f").string().size() >= 64)
+        GTEST_SKIP() << "the test folder's name is too long for a folder of 64 characters";
+    for (const std::size_t n : {64u, 72u, 80u, 0u}) {
+        SCOPED_TRACE(n);
+        const std::string editor =
+            "/opt/editors/" + std::string(std::max<std::size_t>(n, 20) - 13, 'e');
+        fs::path folder = dir / "f";
+        if (n == 0)
+            folder += "Donn\xe9"
+                      "es"; // Latin-1
+        else
+            folder += std::string(n - folder.string().size(), 'd');
+        fs::create_directories(folder);
+        const std::string command = std::string(std::max<std::size_t>(n, 20) - 3, 'c') + " -x";
+        write_settings("  Editor = " + editor + "\n  Tools Defined = " + command +
+                       " Text= " + std::string(20, 'n') + "\n");
+        start();
+        fs::current_path(folder);
+        EXPECT_FALSE(this->command(40005));
+        fs::current_path(dir);
+        v::Read_Vosil_Settings();
+        const auto &s = v::Vosil_Settings;
+        EXPECT_EQ(s.Editor, editor);
+        EXPECT_EQ(s.Last_Directory, folder.string());
+        ASSERT_EQ(s.Tool_Count, 1);
+        EXPECT_EQ(s.Tools[0].Command, command);
+        EXPECT_EQ(s.Tools[0].Name, std::string(20, 'n'));
+    }
 }
 
 TEST_F(Settings_Test, FirstExitCreatesTheSuiteFolder) {

@@ -118,7 +118,9 @@ TEST_F(Tks_Settings, FolderNamesThatALineCannotCarryStayOneValue) {
     for (const std::string &name :
          {std::string("a\n  Editor = /tmp/evil\n  Tools Defined = /tmp/evil Text= x"),
           std::string("b\r\n  Prefix = /tmp/evil"), std::string("c\td"), std::string(" e "),
-          std::string("\"quoted\" and \\x41"), std::string("plain name")}) {
+          std::string("\"quoted\" and \\x41"), std::string("plain name"),
+          // Lines longer than the reader once kept: a long name, and one quoted four times over.
+          std::string(240, 'l'), std::string(60, '\x01')}) {
         SCOPED_TRACE(name);
         const std::string folder = work + name;
         fs::create_directories(folder);
