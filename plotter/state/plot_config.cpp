@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gui-kit/settings/settings_value.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -46,7 +47,11 @@ void change_folder(const std::string &folder) {
     if (trim(folder).empty())
         return;
     std::error_code ec;
-    std::filesystem::current_path(std::string(trim(folder)), ec);
+    // A name with blanks at its ends (read from its quoted form) names that folder, not another.
+    if (!std::filesystem::is_directory(folder, ec))
+        std::filesystem::current_path(std::string(trim(folder)), ec);
+    else
+        std::filesystem::current_path(folder, ec);
 }
 
 } // namespace
@@ -147,7 +152,10 @@ void Init_Directories() {
             if (lkrn_string_utilities::u_case(line.substr(0, 5)) != "LASTD")
                 continue;
             const auto eq = line.find('=');
-            c.LastDirectory = eq == std::string::npos ? "" : std::string(trim(line.substr(eq + 1)));
+            // tks writes a folder that a line cannot carry plainly in its quoted form.
+            c.LastDirectory = eq == std::string::npos
+                                  ? ""
+                                  : lkrn_gui_kit::settings_name_read(trim(line.substr(eq + 1)));
             change_folder(c.LastDirectory);
             break;
         }

@@ -2,6 +2,7 @@
 #include <string>
 #include <system_error>
 
+#include "gui-kit/settings/settings_value.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -115,7 +116,8 @@ std::optional<std::string> launcher_directory(const std::string &file) {
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string value(tx::trim(line.substr(eq + 1)));
+        // tks writes a folder that a line cannot carry plainly in its quoted form.
+        const std::string value = lkrn_gui_kit::settings_name_read(tx::trim(line.substr(eq + 1)));
         if (!value.empty())
             return value;
     }

@@ -1,5 +1,6 @@
 #include "tools/supercell/supercell_var.h"
 
+#include "gui-kit/settings/settings_value.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/format.h"
@@ -117,7 +118,9 @@ std::string read_last_dir(const std::string &set_file) {
         const auto after = line.find_first_not_of(' ', k + 13);
         if (after == std::string::npos || line[after] != '=')
             continue;
-        last = trim_right(trim_left(line.substr(line.find('=') + 1)));
+        // tks writes a folder that a line cannot carry plainly in its quoted form.
+        last = lkrn_gui_kit::settings_name_read(
+            trim_right(trim_left(line.substr(line.find('=') + 1))));
         break;
     }
     rt::close_unit(lun);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gui-kit/settings/settings_value.h"
 #include "plotter/state/plot_config.h"
 
 namespace lkrn_tks_test {
@@ -139,6 +140,15 @@ TEST_F(Tks_Settings, FolderNamesThatALineCannotCarryStayOneValue) {
         // One line for the folder, whatever it holds.
         const std::string text = read_text(suite + "tks.set");
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 26) << text;
+        // The pattern plotter, which reads tks.set's folder too (its lines up to 132
+        // characters), enters it by its whole name.
+        fs::current_path(work);
+        if (lkrn_gui_kit::settings_name_text(folder).size() < 110) {
+            lkrn_plotter::Plot_Config = {};
+            lkrn_plotter::Init_Directories();
+            EXPECT_EQ(lkrn_plotter::Plot_Config.LastDirectory, folder);
+            EXPECT_EQ(fs::current_path().string(), folder);
+        }
         fs::current_path(work);
     }
     EXPECT_TRUE(started().empty());
