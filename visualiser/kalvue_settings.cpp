@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -62,7 +62,7 @@ void Read_Kalvue_Settings() {
         if (lkrn_string_utilities::l_case(text.substr(0, 5)) != "lastd")
             continue;
         const std::size_t eq = text.find('=');
-        s.last_folder = lkrn_gui_kit::settings_name_read(
+        s.last_folder = lkrn_settings_value::settings_name_read(
             eq == std::string::npos ? text : lkrn_text::trimmed(text.substr(eq + 1)));
         if (!s.last_folder.empty())
             change_folder(s.last_folder);
@@ -92,7 +92,7 @@ int Write_Kalvue_Settings() {
     }
     s.last_folder = working_folder();
     const std::string text = "! Last Working Directory \n  LastDirectory = " +
-                             lkrn_gui_kit::settings_name_text(s.last_folder) + "\n   \n";
+                             lkrn_settings_value::settings_name_text(s.last_folder) + "\n   \n";
     const int status = lkrn_runtime::replace_file_text(s.settings_path, text);
     if (!s.start_folder.empty())
         change_folder(s.start_folder);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui-kit/settings/settings_value.h"
 #include "gui-kit/winteracter.h"
+#include "library/foundation/settings_value.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -15,7 +15,6 @@ namespace {
 
 namespace rt = lkrn_runtime;
 namespace w = lkrn_winteracter;
-namespace kit = lkrn_gui_kit;
 
 constexpr std::size_t Line_Length = 80;
 constexpr std::size_t Name_Length = 20;
@@ -81,7 +80,8 @@ void read_lines(const std::string &file) {
         else if (key == "Brows")
             s.Browser = value_of(line);
         else if (key == "LastD")
-            s.Last_Directory = cut(kit::settings_name_read(text_of(line)), Line_Length);
+            s.Last_Directory =
+                cut(lkrn_settings_value::settings_name_read(text_of(line)), Line_Length);
         else if (key == "Tools" && !add_tool(line))
             break;
     }
@@ -136,7 +136,7 @@ bool Write_Vosil_Settings() {
         line(" ");
     }
     line("! Last Directory Worked");
-    line("  LastDirectory = " + kit::settings_name_text(s.Last_Directory));
+    line("  LastDirectory = " + lkrn_settings_value::settings_name_text(s.Last_Directory));
     line(" ");
     line("! External Programs");
     for (int i = 0; i < std::min(s.Tool_Count, Max_Tools); ++i) {

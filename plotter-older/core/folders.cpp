@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -190,7 +190,7 @@ void get_tks_working_directory() {
         if (const std::size_t at = line.find(key); at != std::string::npos) {
             // The value left-adjusted: the blank after "=" names no folder.
             // (tks writes a folder that a line cannot carry plainly in its quoted form)
-            cp::working_directory = lkrn_gui_kit::settings_name_read(
+            cp::working_directory = lkrn_settings_value::settings_name_read(
                 trim(std::string_view(line).substr(at + key.size())));
             break;
         }

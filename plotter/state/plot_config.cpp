@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -153,9 +153,10 @@ void Init_Directories() {
                 continue;
             const auto eq = line.find('=');
             // tks writes a folder that a line cannot carry plainly in its quoted form.
-            c.LastDirectory = eq == std::string::npos
-                                  ? ""
-                                  : lkrn_gui_kit::settings_name_read(trim(line.substr(eq + 1)));
+            c.LastDirectory =
+                eq == std::string::npos
+                    ? ""
+                    : lkrn_settings_value::settings_name_read(trim(line.substr(eq + 1)));
             change_folder(c.LastDirectory);
             break;
         }

@@ -21,7 +21,7 @@
 
 #include "editor/shell/shell_state.h"
 #include "editor/shell/vosil_settings.h"
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/runtime/files.h"
 #include "library/runtime/units.h"
 #include "plotter/state/plot_config.h"
@@ -32,7 +32,6 @@
 #include "visualiser/kalvue_settings.h"
 
 namespace fs = std::filesystem;
-namespace kit = lkrn_gui_kit;
 
 namespace {
 
@@ -60,14 +59,14 @@ void enter_folder_named(std::string_view name) {
 }
 
 void quoted_name(std::string_view name) {
-    const std::string text = kit::settings_name_text(name);
+    const std::string text = lkrn_settings_value::settings_name_text(name);
     for (char c : text)
         lkrn_fuzz::check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f,
                          "a quoted name on one line", text);
-    lkrn_fuzz::check(kit::settings_name_read(text) == name, "a name back from its quoted form",
-                     text);
+    lkrn_fuzz::check(lkrn_settings_value::settings_name_read(text) == name,
+                     "a name back from its quoted form", text);
     // What a file holds is read as it stands or as a quoted form, never past its end.
-    (void)kit::settings_name_read(name);
+    (void)lkrn_settings_value::settings_name_read(name);
 }
 
 void toolbar(std::string_view file_text) {

@@ -2,7 +2,7 @@
 #include <string>
 #include <system_error>
 
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -117,7 +117,8 @@ std::optional<std::string> launcher_directory(const std::string &file) {
         if (eq == std::string::npos)
             continue;
         // tks writes a folder that a line cannot carry plainly in its quoted form.
-        const std::string value = lkrn_gui_kit::settings_name_read(tx::trim(line.substr(eq + 1)));
+        const std::string value =
+            lkrn_settings_value::settings_name_read(tx::trim(line.substr(eq + 1)));
         if (!value.empty())
             return value;
     }

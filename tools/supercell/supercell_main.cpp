@@ -1,6 +1,6 @@
 #include "tools/supercell/supercell_var.h"
 
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/runtime/clock.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/format.h"
@@ -119,7 +119,7 @@ std::string read_last_dir(const std::string &set_file) {
         if (after == std::string::npos || line[after] != '=')
             continue;
         // tks writes a folder that a line cannot carry plainly in its quoted form.
-        last = lkrn_gui_kit::settings_name_read(
+        last = lkrn_settings_value::settings_name_read(
             trim_right(trim_left(line.substr(line.find('=') + 1))));
         break;
     }

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gui-kit/message_windows/message_windows.h"
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
@@ -99,7 +99,8 @@ void read_line(const std::string &line) {
         s.ps_viewer = value_of(line, 512);
     } else if (starts("LastD")) {
         // The quoted form undone before the name is cut to its width.
-        s.last_directory = lkrn_gui_kit::settings_name_read(value_of(line, std::string::npos));
+        s.last_directory =
+            lkrn_settings_value::settings_name_read(value_of(line, std::string::npos));
         if (s.last_directory.size() > 512)
             s.last_directory.resize(512);
         if (!s.last_directory.empty()) {
@@ -208,7 +209,7 @@ void Write_Toolbar_Settings(const std::string &caller) {
     }
     // A folder name stays one value whatever it holds.
     line("! Last Working Directory");
-    line("  LastDirectory = " + lkrn_gui_kit::settings_name_text(cwd));
+    line("  LastDirectory = " + lkrn_settings_value::settings_name_text(cwd));
     line(" ");
     rt::replace_file_text(file, t);
 

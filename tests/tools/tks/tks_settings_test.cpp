@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 #include "plotter/state/plot_config.h"
 
 namespace lkrn_tks_test {
@@ -143,7 +143,7 @@ TEST_F(Tks_Settings, FolderNamesThatALineCannotCarryStayOneValue) {
         // The pattern plotter, which reads tks.set's folder too (its lines up to 132
         // characters), enters it by its whole name.
         fs::current_path(work);
-        if (lkrn_gui_kit::settings_name_text(folder).size() < 110) {
+        if (lkrn_settings_value::settings_name_text(folder).size() < 110) {
             lkrn_plotter::Plot_Config = {};
             lkrn_plotter::Init_Directories();
             EXPECT_EQ(lkrn_plotter::Plot_Config.LastDirectory, folder);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace lkrn_gui_kit {
+namespace lkrn_settings_value {
 
 // The name as the value is written.
 std::string settings_name_text(std::string_view name);
@@ -15,4 +15,4 @@ std::string settings_name_text(std::string_view name);
 // other value as it stands.
 std::string settings_name_read(std::string_view value);
 
-} // namespace lkrn_gui_kit
+} // namespace lkrn_settings_value

@@ -1,8 +1,8 @@
-#include "gui-kit/settings/settings_value.h"
+#include "library/foundation/settings_value.h"
 
 #include <optional>
 
-namespace lkrn_gui_kit {
+namespace lkrn_settings_value {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::string settings_name_read(std::string_view value) {
     return std::string(value);
 }
 
-} // namespace lkrn_gui_kit
+} // namespace lkrn_settings_value
