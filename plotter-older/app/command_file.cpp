@@ -209,7 +209,11 @@ bool Run::line(const std::string &text) {
     if (k == "SUBSTRACT")
         return substract(rest, nb_words);
     if (k == "RESET") {
+        // The run stays a command file's: nobody answers its dialogs after a reset either.
+        const bool line_mode = cp::command_line_mode, file_mode = cp::command_file_mode;
         reinitialisation();
+        cp::command_line_mode = line_mode;
+        cp::command_file_mode = file_mode;
         return true;
     }
     if (k == "SHIFT_X" || k == "SHIFT_Y" || k == "OFFSET_X" || k == "OFFSET_Y") {

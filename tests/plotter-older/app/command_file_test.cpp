@@ -329,16 +329,21 @@ TEST_F(Command_File, TheProgramWritesItsQuestionsAndGoesOn) {
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "curvista" / "lab6_20_80.xye", root / "lab6.xye");
     for (const char *folder : {".", "plotter"})
         std::ofstream(root / folder / "curvista.set") << "[MY WAVELENGTHS (A)]\n0\n";
-    std::ofstream(root / "ask.cmd") << "FILE lab6.xye 1\nTRANSF_2THETA_S\nSAVE_AS_XY\n";
-    const auto run = lkrn_test::run_process(CURVISTA_PATH, {"ask.cmd"}, root, "",
-                                            {"CURVISTA=" + (root / "plotter").string(),
-                                             "KESTRAND=" + (root / "plotter").string(),
-                                             "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
-    EXPECT_EQ(run.status, 0) << run.out;
-    const std::size_t asked = run.out.find(" Enter wavelength (");
-    ASSERT_NE(asked, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("1- lab6.xye", asked), std::string::npos) << run.out;
-    EXPECT_TRUE(fs::exists(root / "lab6_xye.XY"));
+    // A reset between the commands leaves the run a command file's.
+    for (const std::string first : {"", "RESET\n"}) {
+        SCOPED_TRACE(first);
+        fs::remove(root / "lab6_xye.XY");
+        std::ofstream(root / "ask.cmd") << first + "FILE lab6.xye 1\nTRANSF_2THETA_S\nSAVE_AS_XY\n";
+        const auto run = lkrn_test::run_process(
+            CURVISTA_PATH, {"ask.cmd"}, root, "",
+            {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string(),
+             "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+        EXPECT_EQ(run.status, 0) << run.out;
+        const std::size_t asked = run.out.find(" Enter wavelength (");
+        ASSERT_NE(asked, std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("1- lab6.xye", asked), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::exists(root / "lab6_xye.XY"));
+    }
 }
 
 } // namespace
