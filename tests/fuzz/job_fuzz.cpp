@@ -102,6 +102,10 @@ void siftora(std::string_view text) {
     const auto lines = s::Red_File_Lines(first);
     if (!typed(lines))
         return;
+    // A value wider than its fixed field is written as stars, which read back as no value.
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string &l) { return l.find("**") != std::string::npos; }))
+        return;
     std::string message;
     lkrn_fuzz::check(s::Write_Red_File("k.red", first, message) == 0, "the .red saved", message);
     s::Red_Job again;

@@ -305,6 +305,8 @@ TEST(Files, ACopyThatFailsLeavesTheOldTarget) {
     const std::string text = std::string(200000, 'y') + "\nlast line without an end";
     spit(from, text);
     spit(to, "old\n");
+    // Only this test's failures: another may have left its own in the list.
+    (void)rt::take_write_failures();
     rt::fail_next_write(ENOSPC);
     EXPECT_EQ(rt::copy_file_replacing(from, to), ENOSPC);
     EXPECT_EQ(slurp(to), "old\n");
