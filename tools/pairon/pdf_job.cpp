@@ -3,7 +3,6 @@
 #include "tools/pairon/pdf.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +64,7 @@ std::string text_value(const Job_Line_Words &w, std::size_t width) {
 bool number_as_written(std::string_view w) {
     if (!w.empty() && w.back() == ',')
         w.remove_suffix(1);
+    // A standard deviation in brackets: digits only.
     if (const std::size_t open = w.find('('); open != std::string_view::npos) {
         const std::string_view sd = w.substr(open + 1);
         if (sd.size() < 2 || sd.back() != ')')
@@ -74,34 +74,8 @@ bool number_as_written(std::string_view w) {
                 return false;
         w = w.substr(0, open);
     }
-    std::size_t i = 0;
-    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
-        ++i;
-    int digits = 0, points = 0;
-    for (; i < w.size(); ++i) {
-        if (w[i] >= '0' && w[i] <= '9')
-            ++digits;
-        else if (w[i] == '.')
-            ++points;
-        else
-            break;
-    }
-    if (digits == 0 || points > 1)
-        return false;
-    if (i == w.size())
-        return true;
-    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i])));
-    if (e != 'E' && e != 'D')
-        return false;
-    ++i;
-    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
-        ++i;
-    if (i == w.size())
-        return false;
-    for (; i < w.size(); ++i)
-        if (w[i] < '0' || w[i] > '9')
-            return false;
-    return true;
+    double x = 0.0;
+    return rt::read_number_field(w, x) && std::isfinite(x);
 }
 
 void console(std::string_view text) {

@@ -1,7 +1,7 @@
 #include "tools/quevalt/quevalt.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,34 +88,8 @@ bool Number_As_Written(std::string_view w) {
                 return false;
         w = w.substr(0, open);
     }
-    std::size_t i = 0;
-    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
-        ++i;
-    int digits = 0, points = 0;
-    for (; i < w.size(); ++i) {
-        if (w[i] >= '0' && w[i] <= '9')
-            ++digits;
-        else if (w[i] == '.')
-            ++points;
-        else
-            break;
-    }
-    if (digits == 0 || points > 1)
-        return false;
-    if (i == w.size())
-        return true;
-    const char e = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i])));
-    if (e != 'E' && e != 'D')
-        return false;
-    ++i;
-    if (i < w.size() && (w[i] == '+' || w[i] == '-'))
-        ++i;
-    if (i == w.size())
-        return false;
-    for (; i < w.size(); ++i)
-        if (w[i] < '0' || w[i] > '9')
-            return false;
-    return true;
+    double x = 0.0;
+    return rt::read_number_field(w, x) && std::isfinite(x);
 }
 
 bool Check_Number_Fields(const File_List_Type &list, Keyword_Refusal &refusal) {
