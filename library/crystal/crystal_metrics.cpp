@@ -113,6 +113,23 @@ void set_crystal_cell(const Vec3 &cellv, const Vec3 &angl, Cell_Type &Celda,
     for (float &x : Celda.ang)
         if (x < 1.0E-5f)
             x = 90.0f;
+    // Six numbers that span no volume (a length not above zero, an angle of 180 or more, one
+    // angle at least the sum of the other two) invert to noise, not to an error, in single
+    // precision: every metric built on them then asks for millions of cells.
+    {
+        const double ca = cosd(static_cast<double>(Celda.ang[0]));
+        const double cb = cosd(static_cast<double>(Celda.ang[1]));
+        const double cg = cosd(static_cast<double>(Celda.ang[2]));
+        const double q2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+        bool spans = q2 > 1.0E-9;
+        for (int k = 0; k < 3; ++k)
+            spans = spans && std::isfinite(Celda.cell[k]) && Celda.cell[k] > 0.0f &&
+                    std::isfinite(Celda.ang[k]) && Celda.ang[k] < 180.0f;
+        if (!spans) {
+            set_error(" Bad cell parameters ");
+            return;
+        }
+    }
 
     recip(Celda.cell, Celda.ang, Celda.rcell, Celda.rang, Celda.CellVol, Celda.RCellVol);
     get_cryst_orthog_matrix(Celda.cell, Celda.ang, Celda.Cr_Orth_cel, CarType);

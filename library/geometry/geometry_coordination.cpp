@@ -202,6 +202,8 @@ void Deallocate_Coordination_Info() {
 
 void Set_Coordination_Info(int Max_Neighbours, float dmax, const Cell_Type &Cell,
                            const Space_Group_Type &SpG, const Atom_List_Type &A) {
+    if (!detail::searchable(dmax, Cell))
+        return;
     const int cap = capacity(Max_Neighbours);
     const int natoms = std::min(A.Natoms, Coordination_Info.Atom_Count);
     for (int i = 0; i < natoms; ++i)
@@ -211,6 +213,8 @@ void Set_Coordination_Info(int Max_Neighbours, float dmax, const Cell_Type &Cell
 
 void Set_Coordination_Info_Sym(int i, int Max_Neighbours, float dmax, const Cell_Type &Cell,
                                const Space_Group_Type &SpG, const Atom_List_Type &A) {
+    if (!detail::searchable(dmax, Cell))
+        return;
     const int cap = capacity(Max_Neighbours);
     const int natoms = std::min(A.Natoms, Coordination_Info.Atom_Count);
     const int im = i - 1;
@@ -284,6 +288,8 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
                            const Space_Group_Type &SpG, const Atom_List_Type &A,
                            std::optional<int> lun) {
     init_err_geom();
+    if (!detail::searchable(dmax, Cell))
+        return;
     const int natoms = A.Natoms;
     int max_nb = 0;
     Allocate_Coordination_Info(natoms, SpG.Multiplicity, dmax, max_nb);

@@ -17,6 +17,10 @@ namespace lkrn_geometry::detail {
 
 void set_error(std::string_view text);
 
+// False, with the error raised, when a sphere of radius dmax around an atom spans more cells
+// than a search can visit: a cell so thin or so small that no structure has it.
+bool searchable(float dmax, const Cell_Type &Cell);
+
 // Slot n (0-based) of central atom i (0-based) in the lists of Coordination_Info.
 std::size_t slot(int n, int i);
 // Makes slot n of every atom's list exist: the lists grow with the neighbours found, never

@@ -78,6 +78,8 @@ void images(const Vec3 &xk, const Vec3 &xo, float dmax, const std::array<int, 3>
 void P1_dist(float dmax, const Cell_Type &Cell, const Space_Group_Type &SpG, Cell_Atoms_Table &Ac,
              std::optional<int> lun) {
     init_err_geom();
+    if (!detail::searchable(dmax, Cell))
+        return;
     const float q = dmax / 1.1f;
     const int max_conn = 3 * nint(0.74048f * q * q * q);
     std::array<float, 3> d{};
@@ -167,6 +169,8 @@ void P1_dist(float dmax, const Cell_Type &Cell, const Space_Group_Type &SpG, Cel
 
 void Write_Dist_List(int lun, float dmax, const Cell_Type &Cell, const Space_Group_Type &SpG,
                      const Atom_List_Type &A) {
+    if (!detail::searchable(dmax, Cell))
+        return;
     std::array<float, 3> d{};
     std::array<int, 3> n{};
     for (int m = 0; m < 3; ++m) {

@@ -8,6 +8,7 @@
 #include "library/foundation/math_3D.h"
 #include "library/foundation/math_gen.h"
 #include "library/geometry/geometry_detail.h"
+#include "library/runtime/format.h"
 
 namespace lkrn_geometry {
 
@@ -104,6 +105,20 @@ namespace detail {
 
 void set_error(std::string_view text) {
     lkrn_error::set_error_pair(ERR_Geom, ERR_Geom_Mess, text);
+}
+
+bool searchable(float dmax, const Cell_Type &Cell) {
+    // A 2 angstrom cubic cell searched to 20 angstroms spans about 9300 cells.
+    constexpr double most = 1.0e5;
+    double cells = 1.0;
+    for (int m = 0; m < 3; ++m)
+        cells *= 2.0 * std::abs(static_cast<double>(dmax)) * Cell.rcell[m] + 1.0;
+    if (cells <= most)
+        return true;
+    set_error(lkrn_runtime::write_fmt("(a,f8.4,a)",
+                                      {" => The cell is too thin to search distances up to", dmax,
+                                       " angstroms: they span more than 100000 cells"}));
+    return false;
 }
 
 } // namespace detail

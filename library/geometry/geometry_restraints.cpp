@@ -371,6 +371,8 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                  std::optional<std::string_view> restr_file,
                                  std::optional<float> rdmax_in, std::optional<float> ramin_in) {
     init_err_geom();
+    if (!detail::searchable(dmax, cell))
+        return;
     const int natoms = atoms.Natoms;
     int max_nb = 0;
     Allocate_Coordination_Info(natoms, spg.Multiplicity, dmax, max_nb);

@@ -747,6 +747,48 @@ TEST(QuevaltProgram, NumberFieldsAreReadAsWritten) {
     }
 }
 
+// Six numbers that span no volume are no cell, and a cell so thin or small that a sphere of
+// the distance limit spans more than 10^5 cells is not searched (an angle of 900 degrees, found by
+// the fuzzer, took minutes and every byte of memory). Brookite with beta = 170 degrees still runs.
+TEST(QuevaltProgram, CellsThatSpanNoSearchableVolumeAreRefused) {
+    const std::string brookite = read_file(data("brookite.lkf"));
+    const std::string cell = "Cell 9.174000 5.449000 5.138000 90.0000 90.0000 90.0000";
+    const std::string bad = " => t.lkf: Bad cell parameters";
+    const std::string thin =
+        " => t.lkf: The cell is too thin to search distances up to  3.2000 angstroms: they "
+        "span more than 100000 cells";
+    for (const auto &[given, said] :
+         std::vector<std::pair<std::string, std::string>>{{"9.174 5.449 5.138 90 900 90", bad},
+                                                          {"9.174 5.449 5.138 90 180 90", bad},
+                                                          {"9.174 5.449 5.138 120 120 120", bad},
+                                                          {"9.174 5.449 5.138 30 60 90", bad},
+                                                          {"0 5.449 5.138 90 90 90", bad},
+                                                          {"-9.174 5.449 5.138 90 90 90", bad},
+                                                          {"9.174 5.449 5.138 90 179.99 90", thin},
+                                                          {"0.0001 5.449 5.138 90 90 90", thin},
+                                                          {"9.174 5.449 5.138 90 170 90", ""}}) {
+        SCOPED_TRACE(given);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = brookite;
+        text.replace(text.find(cell), cell.size(), "Cell " + given);
+        lkrn_test::write_file("t.lkf", text);
+        const auto p = quevalt({"t"});
+        if (said.empty()) {
+            EXPECT_EQ(p.status, 0) << p.out;
+            continue;
+        }
+        EXPECT_EQ(p.status, 1);
+        std::string last = lines_of(p.out).back();
+        last.erase(last.find_last_not_of(' ') + 1);
+        EXPECT_EQ(last, said) << p.out;
+        // A cell read is refused before the listing; a search fails in it, as a full one does.
+        if (said == bad)
+            EXPECT_FALSE(fs::exists("t.bvs"));
+        else
+            EXPECT_NE(read_file("t.bvs").find(said.substr(11)), std::string::npos);
+    }
+}
+
 // Atoms closer than 0.5 A share one site, their chemical occupancies (the file's times the
 // general multiplicity over the site's) summing to one at most, or the file is refused naming
 // two of them before anything is written: a pile of 1,001 atoms at one place (over five
