@@ -1,6 +1,7 @@
 #include "editor/shell/irf_file.h"
 
 #include <algorithm>
+#include <span>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -20,22 +21,15 @@ std::string fmt(std::string_view f, const rt::OutList &items) {
     return rt::write_fmt(f, items);
 }
 
-// The numbers of a text, as getnum reads them.
-int numbers_of(const std::string &text, std::array<float, 10> &v) {
-    std::array<int, 10> iv{};
-    int n = 0;
-    su::getnum(text, v, iv, n);
-    return n;
-}
-
-// Exactly `count` numbers from the text (more are ignored, as a free-format read does).
+// The first `count` values of the text in free format, as a list-directed read takes them
+// (more are ignored); a failed read leaves `out` as it was. Read so, a value written back with
+// the file's decimals reads again to the same number.
 template <std::size_t N>
 bool read_reals(const std::string &text, std::array<float, N> &out, std::size_t count = N) {
-    std::array<float, 10> v{};
-    if (numbers_of(text, v) < static_cast<int>(count))
+    std::array<float, N> v = out;
+    if (rt::read_list(text, {rt::In(std::span<float>(v.data(), count))}) != 0)
         return false;
-    for (std::size_t k = 0; k < count; ++k)
-        out[k] = v[k];
+    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(count), out.begin());
     return true;
 }
 
@@ -287,6 +281,12 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
             std::array<int, 10> ix{};
             int n = 0;
             su::getnum(line, x, ix, n);
+            // The words getnum counted, each taken as the float nearest its text.
+            if (n == 3 || n == 6) {
+                std::array<float, 10> y = x;
+                if (rt::read_list(line, {rt::In(std::span<float>(y.data(), n))}) == 0)
+                    x = y;
+            }
             if (n == 1) {
                 v.Points = ix[0];
             } else if (n == 3) {

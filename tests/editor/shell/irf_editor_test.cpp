@@ -1,6 +1,10 @@
 // The resolution-file editor: files typed into its pages and saved, compared byte for byte
 // with hand-written texts, loaded back to the same fields and bytes, and read by the engine's
 // resolution reader to the values typed.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include <QPushButton>
 #include <QTimer>
 
@@ -255,6 +259,64 @@ TEST_F(Irf_Editor_Test, LoadReadsKeywordsInAnyCaseAndKeepsWhatTheTablesHold) {
     ASSERT_TRUE(v::Collect_Irf_Values(got));
     EXPECT_EQ(got.Points, 60);
     EXPECT_FLOAT_EQ(got.Point[59][0], 60.0f);
+}
+
+// Values are read in free format, as a list-directed read takes them: each is the float
+// nearest its text (strtof's), so a file saved and opened again saves to the same bytes,
+// whatever the magnitude, through the reader and through the dialog (a value kept by
+// summing its digits in float moved its last printed decimal on each save).
+TEST_F(Irf_Editor_Test, ValuesReadAsWrittenSaveAgainToTheSameBytes) {
+    const char *keys[] = {"TWOTH", "D2TOF", "D2TOF", "SIGMA", "SIGMA", "SIGMA", "ALFBE",
+                          "ALFBE", "ALFBE", "ALFBE", "ALFBT", "ALFBT", "ALFBT", "ALFBT"};
+    for (int file = 0; file < 12; ++file) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> texts;
+        std::string text = "tof ireso 5\n";
+        std::string last;
+        for (int k = 0; k < 14; ++k) {
+            // Magnitudes from 1e-2 to 1e5, digits spread by the golden ratio.
+            const int i = file * 14 + k;
+            const double frac = std::fmod(0.6180339887498949 * (i + 1), 1.0);
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.5f",
+                          (i % 2 ? -1.0 : 1.0) * std::pow(10.0, i % 8 - 2) * (1.0 + 9.0 * frac));
+            texts.push_back(buf);
+            if (keys[k] != last)
+                text += std::string(last.empty() ? "" : "\n") + keys[k];
+            text += std::string(" ") + buf;
+            last = keys[k];
+        }
+        text += "\n";
+        // And a table point and a resolution row, scanned for their numbers.
+        const std::string point = texts[0] + " " + texts[1] + " " + texts[2];
+        text += point + "\n" + point + " " + texts[3] + " " + texts[4] + " " + texts[5] + "\n";
+        write_text("tof.irf", text);
+        v::Irf_Values r;
+        ASSERT_TRUE(v::Read_Irf_File("tof.irf", 5, r).ok);
+        const float got[] = {r.Twoth,    r.D2tof[0], r.D2tof[1], r.Sigma[0], r.Sigma[1],
+                             r.Sigma[2], r.Alfbe[0], r.Alfbe[1], r.Alfbe[2], r.Alfbe[3],
+                             r.Alfbt[0], r.Alfbt[1], r.Alfbt[2], r.Alfbt[3]};
+        for (int k = 0; k < 14; ++k)
+            EXPECT_EQ(got[k], std::strtof(texts[k].c_str(), nullptr)) << keys[k] << " " << texts[k];
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(r.Uvw[0][static_cast<std::size_t>(k)], got[k]) << texts[k];
+            if (k < 3) {
+                EXPECT_EQ(r.Point[0][static_cast<std::size_t>(k)], got[k]) << texts[k];
+            }
+        }
+        write_text("a.irf", v::Irf_File_Text(r));
+        v::Irf_Values again;
+        ASSERT_TRUE(v::Read_Irf_File("a.irf", 5, again).ok);
+        EXPECT_EQ(v::Irf_File_Text(again), read_text("a.irf"));
+        // And through the dialog: loaded, saved, loaded and saved again.
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "tof");
+        press(v::Irf_Load);
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "b");
+        press(v::Irf_Save);
+        reloads_to_the_same_bytes("b");
+    }
 }
 
 // From the Templates menu of the main window; "Exit" ends the dialog's loop.
