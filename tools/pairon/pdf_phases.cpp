@@ -342,17 +342,10 @@ bool read_structure(int k, std::string_view job_file, std::string_view mode) {
     sf::init_err_form();
     sf::Read_Structure_File(job_file, Cells[i], SpGroups[i], Sites[i], mode, k, nullptr,
                             &Job_Lines);
-    if (sf::ERR_Form)
-        return reject(phase_text(k) + ": " + sf::ERR_Form_Mess);
-    // Lattice sums run over the cell: it must be one (a negative or infinite edge asked for
+    // The reader refuses six numbers that span no cell (a negative or infinite edge asked for
     // terabytes of translations).
-    const Cell_Type &cell = Cells[i];
-    bool cell_ok = std::isfinite(cell.CellVol) && cell.CellVol > 0.0f;
-    for (std::size_t a = 0; a < 3; ++a)
-        cell_ok = cell_ok && std::isfinite(cell.cell[a]) && cell.cell[a] > 0.0f &&
-                  std::isfinite(cell.ang[a]);
-    if (!cell_ok)
-        return reject(phase_text(k) + ": the cell parameters give no cell");
+    if (sf::ERR_Form)
+        return reject(phase_text(k) + ": " + std::string(lkrn_text::trim_left(sf::ERR_Form_Mess)));
     Atom_List_Type &sites = Sites[i];
     if (sites.Natoms < 1)
         return reject(phase_text(k) + ": no atoms in the phase");

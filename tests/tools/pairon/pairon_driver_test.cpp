@@ -305,7 +305,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
         {with(phase, phase + "   SUPCEL 700 700 700 N\n"),
          "Phase 1: a supercell of 700 x 700 x 700 cells needs more memory than this machine has"},
         {with(cell, "Cell -5.641087 5.641087 5.641087"),
-         "Phase 1: the cell parameters give no cell"},
+         "Phase 1: Bad cell parameters"},
         {with(cell, "Cell 2e9 5.641087 5.641087"),
          "the lattice translations up to 20.00 angstroms need more memory than this machine has"},
         {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.01 1e30"),

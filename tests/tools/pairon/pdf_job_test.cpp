@@ -250,7 +250,7 @@ TEST_F(Job, RefusedJobsSayWhy) {
          "       I've found  3 in chemical formula and  2 on the list in the lkf file."},
         {"PHASE_1\n" + no_atoms, " => Phase 1: no atoms in the phase"},
         {replaced(job("", ""), "Cell 4 5 5 90 90 90", "Cell 4 5"),
-         " => Phase 1:  Bad Cell Parameters..."},
+         " => Phase 1: Bad Cell Parameters..."},
         {"PHASE_1\n" + unknown,
          " => Phase 1: the element table has no atomic number for the symbol 'Xx'"},
         {"PATTERN_1\nRADIATION N\nPHASE_1\n" + replaced(unknown, "Atom Fe  Fe", "Atom Q1  Xx"),
