@@ -671,6 +671,43 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
             return;
         }
         s.User_Operators = !gen;
+        // Generator lines stand for the group they generate: the sums run over it, as over
+        // a whole list, not over the generators alone. The lines are kept as written.
+        if (gen && h.Isy != 2 && s.MagMat == 0 && std::abs(h.Jbt) != 15) {
+            std::vector<Kept_Operator> closed;
+            const int n =
+                std::min(s.Space_Group.Multiplicity, static_cast<int>(s.Space_Group.SymOp.size()));
+            for (int k = 0; k < n; ++k) {
+                const auto &o = s.Space_Group.SymOp[static_cast<std::size_t>(k)];
+                bool repeat = false;
+                if (kept_equivalent(closed, implied, o.Rot, o.Tr, repeat) < 0)
+                    closed.push_back(
+                        {o.Rot, o.Tr, k + 1, lkrn_text::trimmed(cs::get_symsymbi(o.Rot, o.Tr))});
+            }
+            const std::string fault = group_fault(closed, implied);
+            if (!fault.empty()) {
+                fail(rt::write_fmt("(a,i3,a,a)",
+                                   {" => Phase#", j, ": ",
+                                    " The operators generated do not form a group: " + fault}));
+                return;
+            }
+            s.Rot_Index.clear();
+            s.Translation.clear();
+            s.Mag_Matrix.assign(closed.size(), {});
+            s.Dep_Matrix.assign(closed.size(), {});
+            for (const Kept_Operator &k : closed) {
+                s.Rot_Index.push_back(rotation_index(k.rot, hexa));
+                s.Translation.push_back(k.tr);
+            }
+            s.Nsym = static_cast<int>(closed.size());
+            const std::vector<std::string> group = whole_group(closed, implied);
+            cs::Set_SpaceGroup(std::string(1, implied.letter), s.Space_Group, &group,
+                               static_cast<int>(group.size()), std::string_view("FIX"));
+            if (cs::ERR_Symm) {
+                fail(rt::write_fmt("(a,i3,a,a)", {" => Phase#", j, ": ", cs::ERR_Symm_Mess}));
+                return;
+            }
+        }
     }
     s.NumOps = static_cast<int>(s.Rot_Index.size());
     if ((std::abs(h.Jbt) == 10 || std::abs(h.Jbt) == 15) && h.Isy == 0 && s.Mag_Flag == 1)
@@ -896,8 +933,12 @@ void write_symmetry_header(int unit, int j) {
             ind.add(s.Basis_Indicator[static_cast<std::size_t>(k)]);
         lkrn_pcr_records::Write_Record(unit, "(12i3)", ind);
     } else {
+        // Generator lines are written back as read: their count, not the group's.
+        const int lines = s.Generators && h.Isy != 1 && s.MagMat == 0
+                              ? static_cast<int>(s.Symmetry_Lines.size())
+                              : s.NumOps;
         lkrn_pcr_records::Write_Text(unit, "!Nsym Cen Laue MagMat");
-        lkrn_pcr_records::Write_Record(unit, "(4i4)", {s.NumOps, s.Cen, s.Laue, s.MagMat});
+        lkrn_pcr_records::Write_Record(unit, "(4i4)", {lines, s.Cen, s.Laue, s.MagMat});
     }
 }
 

@@ -168,7 +168,11 @@ void phase_block(int ipat, int iph, int iat0, int nat, float rf2) {
         put("(a20,'     <--Space group symbol')", {lkrn_text::fit(sy.Spg_Symbol, 20)});
     if (h.Isy != 0) {
         put("(a)", {"!Nsym Cen Laue MagMat"});
-        put("(4i4)", {sy.Nsym, sy.Cen, sy.Laue, sy.MagMat});
+        // Generator lines stand for their group: the count written is theirs.
+        const int lines = sy.Generators && h.Isy != 1 && sy.MagMat == 0
+                              ? static_cast<int>(sy.Symmetry_Lines.size())
+                              : sy.Nsym;
+        put("(4i4)", {lines, sy.Cen, sy.Laue, sy.MagMat});
     }
     if (h.Isy != 0 && h.Isy != 1) {
         for (const auto &l : sy.Symmetry_Lines)

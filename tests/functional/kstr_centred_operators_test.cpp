@@ -45,6 +45,7 @@ struct Listing {
     std::string name, tag, symbol;
     int laue = 0, order = 0, lattice = 0, cen = 1;
     int isy = -1; // -1 SYMM lines; 1 numeric matrices, each operator's rows with a translation
+    std::string keyword = "SYMM"; // GENR: the lines generate the group
     bool magnetic = false; // Jbt 1, one magnetic matrix a operator: the moments all alike
     double cell[6];
     std::vector<Atom> atoms;
@@ -86,6 +87,8 @@ Fixture_Data read_fixture() {
             w >> l->cen >> n;
         } else if (key == "isy") {
             w >> l->isy;
+        } else if (key == "keyword") {
+            w >> l->keyword;
         } else if (key == "op") {
             l->ops.emplace_back();
             std::getline(w >> std::ws, l->ops.back());
@@ -138,7 +141,7 @@ std::string control_file(const Listing &c) {
     t += "!Nsym Cen Laue MagMat\n" + std::to_string(c.ops.size()) + " " + std::to_string(c.cen) +
          " " + std::to_string(c.laue) + (c.magnetic ? " 1\n" : " 0\n");
     for (const std::string &op : c.ops)
-        t += (c.isy == 1 ? "" : "SYMM ") + op + (c.magnetic ? "\nMSYM u,v,w,0.0\n" : "\n");
+        t += (c.isy == 1 ? "" : c.keyword + " ") + op + (c.magnetic ? "\nMSYM u,v,w,0.0\n" : "\n");
     for (const Atom &a : c.atoms) {
         const std::string position = a.label + "  " + a.type + (c.magnetic ? "   1   0" : "") +
                                      fmt("%10.6f", a.x) + fmt("%10.6f", a.y) + fmt("%10.6f", a.z) +
@@ -230,7 +233,7 @@ void expect_cctbx(const std::vector<Listed> &listed,
 // set that closes only with the lattice was refused as no group.
 TEST(KstrCentredOperators, EveryListingOfACentredGroupGivesTheF2OfCctbx) {
     const Fixture_Data f = read_fixture();
-    ASSERT_EQ(f.listings.size(), 37u);
+    ASSERT_EQ(f.listings.size(), 48u);
     for (const Listing &c : f.listings) {
         SCOPED_TRACE(c.name + " " + c.tag);
         const auto &refl = f.refl.at(c.name);
