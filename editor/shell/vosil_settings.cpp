@@ -27,6 +27,15 @@ std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim(s));
 }
 
+// A value cut to its length may end at a carriage return that the line's end would drop
+// when the file is read again: it goes with the trailing blanks.
+std::string cut_clean(std::string_view s, std::size_t n) {
+    std::string v = cut(s, n);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\r'))
+        v.pop_back();
+    return v;
+}
+
 // The text after the first "=", left-adjusted; the whole text without one.
 std::string text_of(const std::string &line) {
     const std::size_t eq = line.find('=');
@@ -36,7 +45,7 @@ std::string text_of(const std::string &line) {
 // A setting's 80 characters: the value is cut, not the line, since the file's own lines put a
 // key before them.
 std::string value_of(const std::string &line) {
-    return trimmed(cut(text_of(line), Line_Length));
+    return cut_clean(text_of(line), Line_Length);
 }
 
 // False when the eleventh tool ends the reading.
@@ -50,14 +59,10 @@ bool add_tool(const std::string &line) {
         return false;
     }
     User_Tool &t = s.Tools[static_cast<std::size_t>(s.Tool_Count++)];
-    const std::size_t text = line.find("Text=");
-    if (text != std::string::npos && text > eq) {
-        t.Command = cut(trimmed(line.substr(eq + 1, text - eq - 1)), Line_Length);
-        t.Name = cut(trimmed(line.substr(text + 5)), Name_Length);
-    } else {
-        t.Command = cut(trimmed(line.substr(eq + 1)), Line_Length);
-        t.Name = cut(t.Command, Name_Length);
-    }
+    const auto tool = lkrn_settings_value::read_tool_line(std::string_view(line).substr(eq + 1),
+                                                          Line_Length, Name_Length);
+    t.Command = tool.command;
+    t.Name = tool.name;
     return true;
 }
 

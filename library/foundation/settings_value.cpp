@@ -92,4 +92,32 @@ std::string settings_name_read(std::string_view value) {
     return std::string(value);
 }
 
+namespace {
+
+std::string trimmed_cut(std::string_view s, std::size_t n) {
+    const auto blank = [](char c) { return c == ' ' || c == '\r'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    s = s.substr(0, n);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+} // namespace
+
+Tool_Line read_tool_line(std::string_view value, std::size_t command_length,
+                         std::size_t name_length) {
+    Tool_Line t;
+    const std::size_t text = value.find("Text=");
+    if (text != std::string_view::npos) {
+        t.command = trimmed_cut(value.substr(0, text), command_length);
+        t.name = trimmed_cut(value.substr(text + 5), name_length);
+    } else {
+        t.command = trimmed_cut(value, command_length);
+        t.name = trimmed_cut(t.command, name_length);
+    }
+    return t;
+}
+
 } // namespace lkrn_settings_value

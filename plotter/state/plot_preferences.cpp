@@ -324,13 +324,19 @@ void Read_Preferences_File(std::string_view path, bool &failed, std::string &mes
     may(text(p.ps_viewer, 200));
     if (!need("Error reading enviroment preferences values", text(p.compression, 200)))
         return;
-    // The refinement program and the console prefix may be missing from older files.
+    // The refinement program and the console prefix may be missing from older files. A line
+    // that names no kstr is still the program when the prefix follows it before the next
+    // section's title: a file written with another program (or none) reads back.
     if (f.get(line)) {
         const std::string b = line.substr(0, 100);
-        if (b.find("kstr") != std::string::npos)
-            p.refinement_exe = std::string(trim(b)).substr(0, 30);
-        else
+        const bool both = b.find('<') == std::string::npos && f.next < f.all.size() &&
+                          f.all[f.next].substr(0, 100).find('<') == std::string::npos;
+        if (b.find("kstr") != std::string::npos || both) {
+            if (!trim(b).empty())
+                p.refinement_exe = std::string(trim(b)).substr(0, 30);
+        } else {
             f.back();
+        }
     }
     if (!need("Error reading enviroment preferences values"))
         return;

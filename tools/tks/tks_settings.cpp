@@ -49,18 +49,10 @@ void read_tool(const std::string &line) {
     if (s.tool_count >= 3 || eq == std::string::npos)
         return;
     Tool_Record t;
-    const auto text = line.find("Text=");
-    if (text != std::string::npos && text > eq) {
-        t.command = trimmed(line.substr(eq + 1, text - eq - 1));
-        t.label = trimmed(line.substr(text + 5));
-    } else {
-        t.command = trimmed(line.substr(eq + 1));
-        t.label = t.command;
-    }
-    if (t.command.size() > 80)
-        t.command.resize(80);
-    if (t.label.size() > 20)
-        t.label.resize(20);
+    const auto tool =
+        lkrn_settings_value::read_tool_line(std::string_view(line).substr(eq + 1), 80, 20);
+    t.command = tool.command;
+    t.label = tool.name;
     s.tools[s.tool_count++] = t;
 }
 

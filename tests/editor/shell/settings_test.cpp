@@ -57,6 +57,37 @@ TEST_F(Settings_Test, ToolLinesSplitAtText) {
     EXPECT_EQ(t[1].Name, "a-very-long-command-");
 }
 
+// A tool line reads back as it was written: its name follows the first "Text=" of the value
+// (a command never holds one), and a command or name cut to its length loses the blanks or
+// the carriage return that the cut leaves at its end, which the next reading would drop.
+TEST_F(Settings_Test, ToolLinesReadBackAsWritten) {
+    const std::string c79(79, 'c'), n19(19, 'n');
+    const struct {
+        std::string line, command, name;
+    } cases[] = {
+        {"Tools Defined = a Text= b Text= c", "a", "b Text= c"},
+        {"Tools Text= gnuplot -p Text= Plot", "gnuplot -p", "Plot"},
+        {"Tools Defined = " + c79 + " dd", c79, std::string(20, 'c')},
+        {"Tools Defined = x Text= " + n19 + "\rzz", "x", n19},
+        {"Tools Defined = x\r\ry Text= ab\rcd", "x\r\ry", "ab\rcd"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        write_settings("  " + c.line + "\n");
+        v::Read_Vosil_Settings();
+        ASSERT_EQ(v::Vosil_Settings.Tool_Count, 1);
+        EXPECT_EQ(v::Vosil_Settings.Tools[0].Command, c.command);
+        EXPECT_EQ(v::Vosil_Settings.Tools[0].Name, c.name);
+        ASSERT_TRUE(v::Write_Vosil_Settings());
+        const std::string first = read_text(home / "vosil.set");
+        v::Read_Vosil_Settings();
+        EXPECT_EQ(v::Vosil_Settings.Tools[0].Command, c.command);
+        EXPECT_EQ(v::Vosil_Settings.Tools[0].Name, c.name);
+        ASSERT_TRUE(v::Write_Vosil_Settings());
+        EXPECT_EQ(read_text(home / "vosil.set"), first);
+    }
+}
+
 TEST_F(Settings_Test, NoFileMeansTheWindowedProgram) {
     v::Read_Vosil_Settings();
     EXPECT_EQ(v::Vosil_Settings.Kestrand, "wkstr");

@@ -136,15 +136,40 @@ TEST_F(Preferences_File, OlderAndDamagedFiles) {
              EXPECT_EQ(p::Plot_Preferences.console_prefix, "old prefix");
              EXPECT_EQ(p::Plot_Preferences.qv_excluded_colour, 12632256);
          }},
+        // Both lines there: the program whatever its name, as it was written (the file read
+        // one line out and failed, losing every preference).
         {"line 14 without the refinement program's name",
          [](auto v) {
              v[13] = "refiner";
              return v;
          },
-         "Error reading setting of profiles data",
+         "",
+         [] {
+             EXPECT_EQ(p::Plot_Preferences.refinement_exe, "refiner");
+             EXPECT_EQ(p::Plot_Preferences.console_prefix, "xterm -e");
+             EXPECT_EQ(p::Plot_Preferences.qv_excluded_colour, 12632256);
+         }},
+        {"blank line 14",
+         [](auto v) {
+             v[13] = "";
+             return v;
+         },
+         "",
          [] {
              EXPECT_EQ(p::Plot_Preferences.refinement_exe, "old_exe");
-             EXPECT_EQ(p::Plot_Preferences.console_prefix, "refiner");
+             EXPECT_EQ(p::Plot_Preferences.console_prefix, "xterm -e");
+             EXPECT_EQ(p::Plot_Preferences.qv_excluded_colour, 12632256);
+         }},
+        {"only the console prefix after line 13",
+         [](auto v) {
+             v.erase(v.begin() + 13);
+             return v;
+         },
+         "",
+         [] {
+             EXPECT_EQ(p::Plot_Preferences.refinement_exe, "old_exe");
+             EXPECT_EQ(p::Plot_Preferences.console_prefix, "xterm -e");
+             EXPECT_EQ(p::Plot_Preferences.qv_excluded_colour, 12632256);
          }},
         {"blank line 15",
          [](auto v) {

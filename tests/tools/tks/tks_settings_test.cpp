@@ -109,6 +109,38 @@ TEST_F(Tks_Settings, WriteThenReadGivesEverySetting) {
     EXPECT_EQ(Toolbar_State.working_directory, work + "sub/");
 }
 
+// A tool line reads back as it was written, as in the editor's settings: the name after the
+// first "Text=" of the value, a cut command or label without the blank or carriage return
+// at its end that the next reading would drop.
+TEST_F(Tks_Settings, ToolLinesReadBackAsWritten) {
+    const std::string c79(79, 'c'), n19(19, 'n');
+    const struct {
+        std::string line, command, label;
+    } cases[] = {
+        {"Tools Defined = a Text= b Text= c", "a", "b Text= c"},
+        {"Tools Text= gnuplot -p Text= Plot", "gnuplot -p", "Plot"},
+        {"Tools Defined = " + c79 + " dd", c79, std::string(20, 'c')},
+        {"Tools Defined = x Text= " + n19 + "\rzz", "x", n19},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        lkrn_tks::Toolbar_Settings = {};
+        write_text(suite + "tks.set", "  " + c.line + "\n");
+        lkrn_tks::Read_Toolbar_Settings();
+        ASSERT_EQ(Toolbar_Settings.tool_count, 1);
+        EXPECT_EQ(Toolbar_Settings.tools[0].command, c.command);
+        EXPECT_EQ(Toolbar_Settings.tools[0].label, c.label);
+        lkrn_tks::Write_Toolbar_Settings("");
+        const std::string first = read_text(suite + "tks.set");
+        lkrn_tks::Toolbar_Settings = {};
+        lkrn_tks::Read_Toolbar_Settings();
+        EXPECT_EQ(Toolbar_Settings.tools[0].command, c.command);
+        EXPECT_EQ(Toolbar_Settings.tools[0].label, c.label);
+        lkrn_tks::Write_Toolbar_Settings("");
+        EXPECT_EQ(read_text(suite + "tks.set"), first);
+    }
+}
+
 // A working folder chosen through the menu whose name a line cannot carry plainly is kept in
 // tks.set as one value: the next start enters it with its name whole, and no part of the name
 // becomes a setting of its own.
