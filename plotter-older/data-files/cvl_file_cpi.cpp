@@ -1,4 +1,6 @@
 // Laboratory X-ray scans: CPI files and the Rigaku RINT text and ASCII files.
+#include "plotter-older/data-files/cvl_file_cpi.h"
+
 #include <cmath>
 #include <string>
 

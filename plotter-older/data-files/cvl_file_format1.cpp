@@ -1,5 +1,7 @@
 // The free-format reader of formats 1 (X,Y data) and 16 (DIFFAX .spc): the header
 // conventions, then the layout that the numbers of the first data line give.
+#include "plotter-older/data-files/cvl_file_format1.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

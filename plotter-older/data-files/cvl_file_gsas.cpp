@@ -1,4 +1,6 @@
 // GSAS powder data files: BANK records and their STD, ESD, ALT, FXYE or FXY blocks.
+#include "plotter-older/data-files/cvl_file_gsas.h"
+
 #include <cmath>
 #include <string>
 #include <vector>

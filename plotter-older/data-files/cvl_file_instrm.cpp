@@ -1,5 +1,7 @@
 // The step-scan readers of the instrument codes: fixed-column and free blocks after a short
 // header, each into the pattern NPAT (INSTRM=14: one pattern a bank).
+#include "plotter-older/data-files/cvl_file_instrm.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>

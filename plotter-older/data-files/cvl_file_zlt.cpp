@@ -1,5 +1,7 @@
 // The single-peak fit result (.ZLT) read back for the plot: observed, calculated, difference
 // and background profiles in curves 1-4, the fitted peaks in curve 5.
+#include "plotter-older/data-files/cvl_file_zlt.h"
+
 #include <algorithm>
 #include <string>
 

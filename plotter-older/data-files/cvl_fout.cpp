@@ -1,5 +1,7 @@
 // The pattern writers: X,Y(,sigma) files, INSTRM=0 count files, tab-separated and fixed-width
 // multi-pattern files, and one file per scan of a multi-scan measurement.
+#include "plotter-older/data-files/cvl_fout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
 // The store kept whole across a read, for a file that does not read.
-#include "plotter-older/data-files/cvl_file.h"
+#include "plotter-older/data-files/cvl_kept_store.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plotter-older/core/curvista_params.h"
+#include "plotter-older/data-files/cvl_file.h"
 
 namespace curvista_data_files {
 

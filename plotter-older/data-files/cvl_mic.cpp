@@ -1,6 +1,8 @@
 // The line-broadening plots: the refinement program's microstructure file, the saved
 // Williamson-Hall and size-strain files and the fitting's intrinsic-profile file, one pattern
 // each, with the WHP <-> ASS transforms and the writer of the plot shown.
+#include "plotter-older/data-files/cvl_mic.h"
+
 #include <cmath>
 #include <string>
 #include <vector>

@@ -1,4 +1,6 @@
 // PANalytical and Philips scans: .UDF, .JCP, .CSV, .XRDML and the older Philips scan file.
+#include "plotter-older/data-files/cvl_pan.h"
+
 #include <cmath>
 #include <span>
 #include <string>

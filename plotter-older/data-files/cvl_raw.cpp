@@ -1,5 +1,7 @@
 // Raw files of two-axis neutron diffractometers (4H9, XKD, T51/T71, 7M2) and of the ESRF
 // multi-analyser instrument.
+#include "plotter-older/data-files/cvl_raw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>

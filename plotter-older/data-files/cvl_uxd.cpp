@@ -1,5 +1,7 @@
 // Bruker scans: the Socabim .UXD file (one scan or every scan of the file) and the BAXS .DQL
 // file.
+#include "plotter-older/data-files/cvl_uxd.h"
+
 #include <cmath>
 #include <limits>
 #include <string>

@@ -1,5 +1,7 @@
 // The x-space switch: the conversions of the pattern operations chained from one space to
 // another, and the X legend of the space reached.
+#include "plotter-older/data-files/cvl_x_space.h"
+
 #include <string>
 
 #include "plotter-older/core/curvista_params.h"

@@ -1,5 +1,7 @@
 // The multi-pattern .xyy text files that the plotter writes: tab-separated columns, one block
 // of lines per pattern, optional "sig(" columns after their Y column.
+#include "plotter-older/data-files/cvl_xyy.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>

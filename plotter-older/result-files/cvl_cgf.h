@@ -1,11 +1,14 @@
-// The plot graphics file (.cgf) and its template (.TPL): the whole plot saved as text and
-// read back (cvl_cgf.cpp, cvl_cgf_reader.cpp). The engine writes a reduced form that the
-// reader takes as well.
+// The plot graphics file (.cgf) and its template (.TPL): the whole plot saved as text
+// (cvl_cgf.cpp) and read back (cvl_cgf_reader.h), and the plot-layout file (cvl_layout.h).
+// The engine writes a reduced form that the reader takes as well.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "plotter-older/result-files/cvl_cgf_reader.h"
+#include "plotter-older/result-files/cvl_layout.h"
 
 namespace curvista_result_files {
 
@@ -35,21 +38,5 @@ Cgf_Links &cgf_links();
 // mode "last" (the plotter folder's last.cgf, no dialog, no message), "save" or
 // "PRF_template" (a save dialog, then the plot file or the template).
 void save_as_cgf(std::string_view mode);
-// kind "TPL": the template tpl_file_name, features into PRF_pattern; otherwise the plot file
-// cgf_file_name. The result is success_flag.
-void lecture_fichier_cgf(std::string_view kind);
-
-// The plot-layout file (cvl_layout.cpp): the look of the plot and the list of its data files,
-// which the open command reads again. save_as_cvl asks for the name; lecture_fichier_cvl
-// reads data_file_name, success_flag the result and message_text the last line attempted.
-void save_as_cvl();
-void lecture_fichier_cvl();
-
-namespace detail {
-// The frame-features value of both files: 1, 6 (x copied to y) or 10 numbers, bad sizes and
-// thicknesses replaced by the defaults. False, success_flag 0, on another count or a bad
-// number.
-bool read_frame_features(const std::string &value);
-} // namespace detail
 
 } // namespace curvista_result_files

@@ -1,5 +1,7 @@
 // The plot graphics file reader: every line that starts with a known keyword is acted on,
 // the others are passed over, so that the engine's reduced files and older files read too.
+#include "plotter-older/result-files/cvl_cgf_reader.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>

@@ -1,5 +1,7 @@
 // The plot-layout file: the look of the plot and one line per drawn pattern naming its data
 // file, which the open command reads again from the layout's folder.
+#include "plotter-older/result-files/cvl_layout.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 // The refinement program's powder profile files: the tab-separated layouts +3 and -3 and the
 // old fixed-column one, and the choice between them from the first two lines.
+#include "plotter-older/result-files/cvl_prf.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>

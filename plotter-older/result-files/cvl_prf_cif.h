@@ -1,7 +1,7 @@
 // The refinement results on the plot: the one entry for the result formats 100-106, the
-// layouts of the refinement program's profile file, and the array growth the readers share
-// (cvl_prf_cif.cpp, cvl_prf.cpp). Curves 1-4 hold Yobs, Ycalc, the difference and one point a
-// Bragg tick; everything reports through the store's success_flag.
+// state and the array growth the readers share (cvl_prf_cif.cpp), and (through the headers
+// below, one a file) the readers themselves. Curves 1-4 hold Yobs, Ycalc, the difference and
+// one point a Bragg tick; everything reports through the store's success_flag.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "plotter-older/core/seam.h"
+#include "plotter-older/result-files/cvl_prf.h"
+#include "plotter-older/result-files/cvl_prf_cif_profile.h"
+#include "plotter-older/result-files/cvl_prf_igor.h"
+#include "plotter-older/result-files/cvl_prf_others.h"
+#include "plotter-older/result-files/cvl_prf_sx.h"
 
 namespace curvista_result_files {
 
@@ -50,39 +55,7 @@ Hooks &hooks();
 
 // data_file_name in the result format current_format (100-106) into curves 1 onwards.
 void lecture_rietveld_file();
-// The profile file open on unit 1: its layout from the first two lines, then its reader, the
-// x window and the difference and tick rows.
-void lecture_fichier_prf();
-// The tab-separated layouts (+3, -3) and the old fixed-column one ("3111").
-void lecture_fichier_prf_3();
-void lecture_fichier_prf_1();
-// The IGOR text form (cvl_prf_igor.cpp), after its first line.
-void lecture_fichier_prf2();
-// The single-crystal reflection list in the plot type chosen (cvl_prf_sx.cpp), its dialog and
-// its sort by x.
-void lecture_fichier_prf_cristal();
-void select_plot_type();
-void sort_single_crystal_data();
-// The G(r) profile and its pairs file, one tick a model distance.
-void lecture_fichier_prf_gr();
 
-// The other programs' profile files (cvl_prf_others.cpp), the file open on unit 1: JANA
-// (102), RIETAN (103), DEBVIN (104), XND (106, with its .hkl beside it when there is one).
-void lecture_fichier_jana2000_2006_prf();
-void lecture_fichier_rietan2000_pat();
-void lecture_fichier_debvin_gra();
-void lecture_fichier_xnd();
-
-// The powder CIF (cvl_prf_cif_profile.cpp): the diffractogram blocks of data_file_name
-// counted (several: multi_pattern_profile, the next call reads the first), then the next
-// block read into curves 1-4. Time-of-flight reflections are listed by d and shown only while
-// x is d: the two switches exchange the time and d columns.
-void lecture_fichier_cif_profile_nb_pattern();
-void lecture_fichier_cif_profile();
-void passage_tof_d_cif();
-void passage_d_tof_cif();
-// Binary GSAS profiles are not read.
-void lecture_fichier_binaire_gsas();
 // The reflections of a time-of-flight CIF set aside while x is the time.
 inline int cif_hidden_reflections = 0;
 

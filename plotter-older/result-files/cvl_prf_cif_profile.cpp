@@ -1,6 +1,8 @@
 // The powder CIF of a refinement: tag-value lines and loop_ tables, read as far as the plot
 // needs them. The file is held in memory, so that a file of several diffractograms can be
 // read on block after block, and the steps back to a loop's "loop_" are a cursor's.
+#include "plotter-older/result-files/cvl_prf_cif_profile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>

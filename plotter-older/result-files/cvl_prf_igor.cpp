@@ -1,5 +1,7 @@
 // The refinement program's profile file in IGOR text form: WAVES blocks of the profile, the
 // Bragg positions of each phase and the excluded regions, read up to the first command line.
+#include "plotter-older/result-files/cvl_prf_igor.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>

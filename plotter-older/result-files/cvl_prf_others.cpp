@@ -2,6 +2,8 @@
 // suite's own: JANA2000/2006 (.prf), RIETAN-2000 (.pat), DEBVIN (.gra) and XND (.PLG with its
 // .hkl). Each file is taken whole first, so that the store can be grown to it and a file that
 // ends early ends its lists instead of repeating its last line.
+#include "plotter-older/result-files/cvl_prf_others.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 // The profile files of single-crystal and pair-distribution refinements: a reflection list
 // plotted in the type the user chooses, and G(r) with a tick a model distance.
+#include "plotter-older/result-files/cvl_prf_sx.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
