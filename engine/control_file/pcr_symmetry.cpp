@@ -671,9 +671,18 @@ void Read_Pcr_Mag_Symmetry(int j, std::string_view symbol, int) {
             return;
         }
         s.User_Operators = !gen;
+        // The magnetic or displacement matrices of the products are not built from the
+        // generators': summed over the generators alone, such a phase had wrong intensities.
+        if (gen && h.Isy != 2 && (s.MagMat != 0 || std::abs(h.Jbt) == 15)) {
+            fail(rt::write_fmt("(a,i3,a,a)",
+                               {" => Phase#", j, ": ",
+                                " Generator lines (GENR) give nuclear groups only: list every "
+                                "operator with its magnetic or displacement matrices"}));
+            return;
+        }
         // Generator lines stand for the group they generate: the sums run over it, as over
         // a whole list, not over the generators alone. The lines are kept as written.
-        if (gen && h.Isy != 2 && s.MagMat == 0 && std::abs(h.Jbt) != 15) {
+        if (gen && h.Isy != 2) {
             std::vector<Kept_Operator> closed;
             const int n =
                 std::min(s.Space_Group.Multiplicity, static_cast<int>(s.Space_Group.SymOp.size()));

@@ -1,8 +1,8 @@
 // kstr on a phase that gives a centred symbol (I, F, C, A, R in hexagonal axes, and R in
 // rhombohedral axes, which has no centring) with its operators listed: the reduced set the
 // header describes, the same with the centring copies or the inversion partners, the whole
-// group in order and shuffled, the group at a shifted origin, and two lists as numeric
-// matrices. Every listing is one group, so the reflections, multiplicities and |F|^2 are
+// group in order and shuffled, generator lines (GENR), the group at a shifted origin, and two
+// lists as numeric matrices. Every listing is one group, so the reflections, multiplicities and |F|^2 are
 // python3-cctbx's (tests/data/structure_factors/centred_operators.txt, written by
 // scripts/fixtures/make_centred_operator_fixture.py), the listing's operator table holds each
 // operator once, the sites have cctbx's multiplicities, and the control file written back
@@ -46,7 +46,7 @@ struct Listing {
     int laue = 0, order = 0, lattice = 0, cen = 1;
     int isy = -1; // -1 SYMM lines; 1 numeric matrices, each operator's rows with a translation
     std::string keyword = "SYMM"; // GENR: the lines generate the group
-    bool magnetic = false; // Jbt 1, one magnetic matrix a operator: the moments all alike
+    bool magnetic = false;        // Jbt 1, one magnetic matrix a operator: the moments all alike
     double cell[6];
     std::vector<Atom> atoms;
     std::vector<std::string> ops;
@@ -363,6 +363,19 @@ TEST(KstrCentredOperators, AMagneticPhaseSumsTheCentringCopiesOnce) {
         }
         EXPECT_GE(allowed, 6);
     }
+    // Generator lines of a magnetic phase would need the products' magnetic matrices: refused.
+    c.symbol = "I m m m";
+    c.ops = {"-x,-y,z", "x,-y,-z", "-x,-y,-z"};
+    c.keyword = "GENR";
+    lkrn_test::Scratch_Dir dir;
+    write_pattern(dir.path() / "flat.dat");
+    lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
+    const Kstr_Run r = kstr(dir.path(), "c");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(" Generator lines (GENR) give nuclear groups only: list every operator "
+                         "with its magnetic or displacement matrices"),
+              std::string::npos)
+        << r.out;
 }
 
 } // namespace
