@@ -14,19 +14,14 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
-#include "tools/denscope/denscope_window.h"
 #include "tools/denscope/map_view.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace lkrn_denscope {
 
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
 namespace tx = lkrn_text;
-
-Map_View_State &map_view() {
-    static Map_View_State v;
-    return v;
-}
 
 void Reset_Map_View() {
     Map_View_State &v = map_view();

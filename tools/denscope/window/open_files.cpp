@@ -6,7 +6,8 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/map_view.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace lkrn_denscope {
 
@@ -138,6 +139,58 @@ void Open_Input_File() {
     w::WindowOutStatusBar(2, "File: " + shown);
     w::WMenuSetState(Cmd_Edit, w::ItemEnabled, 1);
     w::WMenuSetState(Cmd_Calculations, w::ItemEnabled, 1);
+}
+
+void Load_Binary_Map(bool run_first) {
+    Denscope_State &st = state();
+    st.Error = false;
+    switch (st.Source_Kind) {
+    case 0:
+        if (run_first) {
+            // A run that did not end with a new map leaves the previous one.
+            Run_Fourier_Program();
+            if (st.Error || !st.Run_Success)
+                return;
+        }
+        st.Binary_File = Run_Map_Name(tx::trimmed(st.Input_File));
+        break;
+    case 2:
+        st.Binary_File = Run_Map_Name(tx::trimmed(st.Ascii_File));
+        break;
+    case 3:
+        // A .map named on the command line has not been converted yet.
+        if (tx::trim(st.Binary_File).empty()) {
+            st.Binary_File = Run_Map_Name(tx::trimmed(st.Ascii_File));
+            Read_Ascii_Map();
+            if (st.Error)
+                return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (rt::open_unit(Map_Unit, tx::trimmed(st.Binary_File),
+                      {rt::Status::Old, rt::Action::Read, rt::Position::Rewind,
+                       rt::Form::UnformattedStream}) != 0) {
+        Error_Message("Error opening the binary file");
+        st.Error = true;
+        rt::close_unit(Map_Unit);
+        return;
+    }
+    Reset_Map_View();
+    Read_Binary_Map_Header();
+    if (!st.Error)
+        Allocate_Map_Arrays();
+    if (!st.Error)
+        Read_Binary_Map_Density();
+    if (!st.Error)
+        Read_Binary_Map_Peaks();
+    if (st.Error)
+        return;
+    rt::close_unit(Map_Unit);
+    for (int c : {Cmd_Plot, Cmd_Calculations, Cmd_Edit, Cmd_Save, Cmd_Print_File})
+        w::WMenuSetState(c, w::ItemEnabled, 1);
+    w::WMenuSetState(Cmd_Fourier_Program, w::ItemEnabled, st.Source_Kind != 0 ? 1 : 0);
 }
 
 } // namespace lkrn_denscope

@@ -1,5 +1,6 @@
 // denscope's main window: its resources, start-up, the command handlers, the exit sequence
-// and the message loop (denscope_window.cpp), and the run of fourier (fourier_run.cpp).
+// and the message loop (denscope_window.cpp), the run of fourier (fourier_run.cpp) and the
+// message boxes (message_boxes.cpp).
 #pragma once
 
 #include <string>
@@ -79,6 +80,8 @@ void Print_Fourier_File();
 std::string Run_Map_Name(const std::string &input_file);
 
 // The density map of a file and its window; the map part of the program fills these.
+// Loading runs fourier first for source kind 0 when asked, and sets the error flag on
+// failure.
 void Load_Binary_Map(bool run_first);
 void Map_Window();
 
@@ -87,6 +90,9 @@ void Denscope_Command(int command);
 // The exit sequence; true when it ended the program.
 bool Denscope_Exit();
 // Start-up with the command-line arguments (without the program's name), then the loop.
+// The message boxes behind Error_Message, Info_Message and Question_Message; the start
+// installs them.
+void Install_Message_Boxes();
 void Denscope_Start(const std::vector<std::string> &arguments);
 void Denscope_Loop();
 // One message of the loop.

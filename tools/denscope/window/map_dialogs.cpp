@@ -14,8 +14,8 @@
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
 #include "tools/denscope/denscope_messages.h"
-#include "tools/denscope/denscope_window.h"
 #include "tools/denscope/map_view.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace lkrn_denscope {
 

@@ -9,7 +9,7 @@
 #include "library/runtime/fixed_text.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_messages.h"
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace lkrn_denscope {
 

@@ -10,7 +10,7 @@
 #include "library/symmetry_tables/sym_table.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_messages.h"
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace lkrn_denscope {
 

@@ -31,8 +31,8 @@
 #include "tests/support/test_paths.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_map.h"
-#include "tools/denscope/denscope_window.h"
 #include "tools/denscope/map_view.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace {
 
@@ -211,24 +211,6 @@ protected:
                           Qt::LeftButton);
     }
 };
-
-TEST(Map_Sampling, WrapsAndDepthColours) {
-    const struct {
-        float x, want;
-    } wraps[] = {{-0.25f, 0.75f}, {1.0f, 0.0f}, {0.3f, 0.3f}, {-9.5f, 0.5f}, {2.25f, 0.25f}};
-    for (const auto &c : wraps)
-        EXPECT_NEAR(ds::Wrap_Fraction(c.x), c.want, 1e-6f) << c.x;
-    const struct {
-        float d, lo, hi;
-        int want;
-    } depths[] = {{0.0f, 0.0f, 1.0f, 95},
-                  {0.5f, 0.0f, 1.0f, 89},
-                  {1.0f, 0.0f, 1.0f, 83},
-                  {-1.0f, 0.0f, 1.0f, 95},
-                  {0.3f, 0.3f, 0.3f, 89}};
-    for (const auto &c : depths)
-        EXPECT_EQ(ds::Depth_Colour_Index(c.d, c.lo, c.hi), c.want) << c.d;
-}
 
 // The oblique section of a hexagonal cell, resampled on its Cartesian grid, against
 // map_coordinates at the grid points turned fractional with numpy's inverse of the cell

@@ -1,4 +1,4 @@
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/window/denscope_window.h"
 
 #include <algorithm>
 #include <array>
@@ -327,6 +327,7 @@ bool Denscope_Exit() {
 }
 
 void Denscope_Start(const std::vector<std::string> &arguments) {
+    Install_Message_Boxes();
     Program_Ends = false;
     Init_Denscope_Globals();
     Init_Denscope_Configuration();

@@ -16,7 +16,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/denscope/denscope.h"
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/gui_kit_test.h"
 #include "tools/denscope/denscope.h"
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/window/denscope_window.h"
 
 namespace {
 
@@ -39,6 +39,7 @@ protected:
         ::setenv("HOME", dir.path().c_str(), 1);
         ::setenv("KESTRAND", dir.path().c_str(), 1);
         ds::Init_Denscope_Globals();
+        ds::Install_Message_Boxes();
         ds::state().Code = "pbso4";
         ds::input().Reflection_File = "pbso4.fou";
     }
