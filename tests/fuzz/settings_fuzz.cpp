@@ -28,7 +28,7 @@
 #include "plotter/state/plot_preferences.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/kit_fuzz_support.h"
-#include "tools/tks/tks.h"
+#include "tools/tks/window/tks.h"
 #include "visualiser/kalvue_settings.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 //
 // The program state, the configuration and the input record are program-wide, as the
 // handlers of the windows share them. This header and the .cpp files it names are Qt-free;
-// the windowed parts sit in denscope_window.h.
+// the windowed parts sit in window/denscope_window.h.
 #pragma once
 
 #include <array>
@@ -101,7 +101,7 @@ std::string Status_Date(int year, int month, int day);
 // and moves there (denscope_config.cpp).
 void Read_Denscope_Last_Directory(std::string_view mode = "r");
 
-// denscope.set (denscope_settings.cpp): the name of the file, its reading (values applied
+// denscope.set (window/denscope_settings.cpp): the name of the file, its reading (values applied
 // to the palette) and its writing through write-then-replace; false when it could not be
 // written.
 std::string Settings_File_Name();

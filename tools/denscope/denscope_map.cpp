@@ -9,7 +9,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "gui-kit/winteracter.h"
 #include "library/geometry/density_map_layout.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -18,14 +17,11 @@
 #include "library/runtime/units.h"
 #include "tools/denscope/denscope.h"
 #include "tools/denscope/denscope_messages.h"
-#include "tools/denscope/denscope_window.h"
-#include "tools/denscope/map_view.h"
 
 namespace lkrn_denscope {
 
 namespace rt = lkrn_runtime;
 namespace tx = lkrn_text;
-namespace w = lkrn_winteracter;
 
 Density_Map_Type &density_map() {
     static Density_Map_Type m;
@@ -264,56 +260,6 @@ void Build_Map_Box() {
         m.oblique[1] = 1;
     if (off(m.cell.ang[1]))
         m.oblique[2] = 1;
-}
-
-void Load_Binary_Map(bool run_first) {
-    Denscope_State &st = state();
-    st.Error = false;
-    switch (st.Source_Kind) {
-    case 0:
-        if (run_first) {
-            // A run that did not end with a new map leaves the previous one.
-            Run_Fourier_Program();
-            if (st.Error || !st.Run_Success)
-                return;
-        }
-        st.Binary_File = Run_Map_Name(tx::trimmed(st.Input_File));
-        break;
-    case 2:
-        st.Binary_File = Run_Map_Name(tx::trimmed(st.Ascii_File));
-        break;
-    case 3:
-        // A .map named on the command line has not been converted yet.
-        if (tx::trim(st.Binary_File).empty()) {
-            st.Binary_File = Run_Map_Name(tx::trimmed(st.Ascii_File));
-            Read_Ascii_Map();
-            if (st.Error)
-                return;
-        }
-        break;
-    default:
-        break;
-    }
-    if (rt::open_unit(Map_Unit, tx::trimmed(st.Binary_File),
-                      {rt::Status::Old, rt::Action::Read, rt::Position::Rewind,
-                       rt::Form::UnformattedStream}) != 0) {
-        fail("Error opening the binary file");
-        return;
-    }
-    Reset_Map_View();
-    Read_Binary_Map_Header();
-    if (!st.Error)
-        Allocate_Map_Arrays();
-    if (!st.Error)
-        Read_Binary_Map_Density();
-    if (!st.Error)
-        Read_Binary_Map_Peaks();
-    if (st.Error)
-        return;
-    rt::close_unit(Map_Unit);
-    for (int c : {Cmd_Plot, Cmd_Calculations, Cmd_Edit, Cmd_Save, Cmd_Print_File})
-        w::WMenuSetState(c, w::ItemEnabled, 1);
-    w::WMenuSetState(Cmd_Fourier_Program, w::ItemEnabled, st.Source_Kind != 0 ? 1 : 0);
 }
 
 bool Write_Binary_Map_File(const Density_Map_Type &m, const std::string &file) {

@@ -44,10 +44,6 @@ struct Density_Map_Type {
 
 Density_Map_Type &density_map();
 
-// Loads the map of the current source kind (running fourier first for kind 0 when asked);
-// sets the error flag on failure.
-void Load_Binary_Map(bool run_first);
-
 // The pieces, on the open Map_Unit; each sets the error flag (with the block's message)
 // on failure.
 void Read_Binary_Map_Header();

@@ -21,6 +21,11 @@ namespace lkrn_denscope {
 namespace rt = lkrn_runtime;
 namespace tx = lkrn_text;
 
+Map_View_State &map_view() {
+    static Map_View_State v;
+    return v;
+}
+
 namespace {
 
 constexpr float Zero = 1.0e-4f;

@@ -1,7 +1,8 @@
 // The map window of denscope: the state of its view, the numerics of sections, oblique
-// sections, general planes and the molecule (map_geometry.cpp), the section and its contours
-// (map_section.cpp), the window and its exports (map_window.cpp), the view dialogs
-// (map_dialogs.cpp) and the pointer read-out and isosurface (map_pointer.cpp).
+// sections, general planes and the molecule (map_geometry.cpp), the section and its levels
+// (map_section.cpp), which need no window; its drawing (window/section_drawing.cpp), the
+// window and its exports (window/map_window.cpp), the view dialogs (window/map_dialogs.cpp)
+// and the pointer read-out and isosurface (window/map_pointer.cpp).
 #pragma once
 
 #include <array>
@@ -151,13 +152,21 @@ void Molecule_Cartesian();
 void Rotate_Molecule();
 void Write_Section_Ascii();
 
-// ---- Sections and contours (map_section.cpp) ----------------------------------------------
+// ---- Sections (map_section.cpp) ----------------------------------------------------------
 // Steps 2, 4, 6, 7 and 8 of the drawing: the section frame, its values and the levels.
 void Build_Section();
 // The plot area (x1, y1, x2, y2 in fractions) of a target of w x h pixels.
 std::array<float, 4> Section_Plot_Area(int w, int h);
 // The layers (1 to n + 1) that a fractional range along the depth axis covers.
 std::array<int, 2> Range_Layers(float from, float to);
+// The indices (of x, y, z) of the first and second plot axes and of the depth axis.
+std::array<int, 3> view_axes(int view);
+// True when the section along the view axis is drawn on its Cartesian grid.
+bool oblique_view();
+// "x/a", "y/b" or "z/c".
+const char *axis_name(int axis);
+
+// ---- Drawing (window/section_drawing.cpp) ------------------------------------------------
 void Draw_Contour_Section();
 // Draws the current view into whatever target is selected, without the bitmap copy.
 void Draw_Section_On_Target(int width, int height);
@@ -169,7 +178,7 @@ void Draw_Level_Legend();
 void Fill_Contour_Grid(const std::vector<float> &values, int n1, int n2, float x0, float y0,
                        float dx, float dy, const float *levels, int nlevels, const int *colours);
 
-// ---- Window (map_window.cpp) ---------------------------------------------------------------
+// ---- Window (window/map_window.cpp) ------------------------------------------------------
 void Register_Map_Resources();
 // The map view's set-up and its end, around the loop of Map_Window.
 void Open_Map_View();
@@ -182,7 +191,7 @@ void Redraw_Map_View();
 // The export name: everything after the first "." replaced by ext, or "." + ext appended.
 std::string Export_File_Name(std::string_view chosen, std::string_view ext);
 
-// ---- View dialogs (map_dialogs.cpp) --------------------------------------------------------
+// ---- View dialogs (window/map_dialogs.cpp) -----------------------------------------------
 void Register_Map_Dialogs();
 // The ranges in [0, 1] of added layers From a To b; an error text when refused.
 struct Layer_Ranges {
@@ -204,7 +213,7 @@ void Map_Limits_Dialog();
 void Plane_Three_Points_Dialog();
 void Reset_Graphics_Parameters();
 
-// ---- Pointer and isosurface (map_pointer.cpp) ----------------------------------------------
+// ---- Pointer and isosurface (window/map_pointer.cpp) -------------------------------------
 // The read-out at plot units (h, v); false (and the section status) outside the section.
 bool Pointer_Read_Out(float h, float v);
 void Pointer_Event(int x, int y);

@@ -20,12 +20,12 @@
 #include "plotter/detector/detector_mode.h"
 #include "plotter/window/plot_menus.h"
 #include "tests/support/gui_kit_test.h"
-#include "tools/denscope/denscope_window.h"
+#include "tools/denscope/window/denscope_window.h"
 #include "tools/gorbisect/window/gorbisect.h"
-#include "tools/gquevalt/gquevalt.h"
-#include "tools/gsiftora/gsiftora.h"
+#include "tools/gquevalt/window/gquevalt.h"
+#include "tools/gsiftora/window/gsiftora.h"
 #include "tools/powdraw/window/powdraw_window.h"
-#include "tools/tks/tks.h"
+#include "tools/tks/window/tks.h"
 #include "visualiser/window/kalvue_window.h"
 
 namespace {

@@ -149,6 +149,45 @@ class Layers(unittest.TestCase):
                     else:
                         self.assertEqual(rc, 0, out)
 
+    # A tool keeps the kit in its window/ folder: outside it, no include of the kit or Qt and
+    # no link that reaches one; window/ and the program/ beside it may.
+    def test_a_tool_keeps_the_kit_in_its_window_folder(self):
+        cases = [
+            # (folder of the file, what it includes, its links, what the check says or None)
+            ("tools/t", "gui-kit/kit.h", "gui-kit", 'tools/t/a.cpp:1: include "gui-kit/kit.h": '
+             "tools/t is outside the tool's window/ folder"),
+            ("tools/t", "QWidget", "", 'tools/t/a.cpp:1: include "QWidget": tools/t is outside '
+             "the tool's window/ folder"),
+            ("tools/t/maths", "tools/u/window/u.h", "tools/u/window",
+             "tools/t/maths/CMakeLists.txt: tools/t/maths is outside the tool's window/ "
+             "folder, but reaches gui-kit through tools/t/maths -> tools/u/window -> gui-kit"),
+            ("tools/t/window", "gui-kit/kit.h", "gui-kit", None),
+            ("tools/t/window/parts", "gui-kit/kit.h", "gui-kit", None),
+            ("tools/t", "tools/t/maths/m.h", "tools/t/maths", None),
+        ]
+        for folder, include, links, says in cases:
+            with self.subTest(folder=folder, include=include):
+                with tempfile.TemporaryDirectory() as root:
+                    for rel, text in (("gui-kit/kit.h", ""), ("tools/t/maths/m.h", ""),
+                                      ("tools/u/window/u.h", '#include "gui-kit/kit.h"\n')):
+                        write(root, rel, text)
+                    write(root, "tools/t/maths/CMakeLists.txt", "")
+                    write(root, "tools/t/window/CMakeLists.txt", "")
+                    write(root, "tools/t/window/parts/CMakeLists.txt", "")
+                    write(root, folder + "/a.cpp", f'#include "{include}"\n')
+                    layers = {"gui-kit": "", "tools/u/window": "gui-kit", "tools/t/maths": "",
+                              "tools/t": "", "tools/t/window": "", "tools/t/window/parts": ""}
+                    layers[folder] = links
+                    write(root, "build/latkern-layers.txt",
+                          "".join(f"t{i} {f} {d}\n" for i, (f, d) in enumerate(layers.items())))
+                    rc, out = run("layers", root, os.path.join(root, "build"))
+                    if says:
+                        self.assertNotEqual(rc, 0)
+                        self.assertIn(says, out)
+                    else:
+                        self.assertEqual(rc, 0, out)
+
+
 class Aliases(unittest.TestCase):
     def test_an_alias_names_one_namespace(self):
         with tempfile.TemporaryDirectory() as root:

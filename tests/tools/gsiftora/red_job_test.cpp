@@ -6,7 +6,7 @@
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
-#include "tests/support/gui_kit_test.h"
+#include "tests/engine/support/scratch_dir.h"
 #include "tools/gsiftora/red_job.h"
 #include "tools/siftora/siftora.h"
 
@@ -56,20 +56,11 @@ gsif::Red_Job nacl_job() {
     return j;
 }
 
-class Red_Test : public lkrn_test_support::Kit_Test {
+// Each test in a folder of its own, the working one while it runs.
+class Red_Test : public ::testing::Test {
 protected:
-    fs::path dir, back;
-    void SetUp() override {
-        Kit_Test::SetUp();
-        back = fs::current_path();
-        dir = scratch("dir");
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(back);
-        Kit_Test::TearDown();
-    }
+    lkrn_test::Scratch_Dir scratch;
+    fs::path dir = scratch.path();
 };
 
 TEST_F(Red_Test, WritesTheNaClJobLineByLine) {

@@ -1,0 +1,220 @@
+// Runs of fourier from denscope's Calculations menu, with a stub fourier on PATH that records
+// its arguments, and the viewer of the run's listing.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "library/runtime/process.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/support/gui_kit_test.h"
+#include "tests/support/printed_pages.h"
+#include "tools/denscope/denscope.h"
+#include "tools/denscope/denscope_map.h"
+#include "tools/denscope/map_view.h"
+#include "tools/denscope/window/denscope_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ds = lkrn_denscope;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+
+// The stub writes one argument a line into args.txt and, unless told otherwise by its
+// environment, the map and listing of its input.
+constexpr const char *Stub = R"(#!/bin/sh
+for a in "$@"; do printf '%s\n' "$a"; done > args.txt
+[ -n "$STUB_FAIL" ] && exit 3
+[ -n "$STUB_NO_MAP" ] && exit 0
+stem="${1%.*}"
+cp template.bin "$stem.bin"
+printf 'listing of %s\n' "$1" > "$stem.fout"
+exit 0
+)";
+
+class Fourier_Run : public lkrn_test_support::Kit_Test {
+protected:
+    lkrn_test::Scratch_Dir dir;
+    std::string old_path, old_home, old_suite;
+    std::vector<std::vector<std::string>> started;
+
+    void SetUp() override {
+        Kit_Test::SetUp();
+        fs::create_directories(dir.path() / "bin");
+        fs::create_directories(dir.path() / "home");
+        const fs::path stub = dir.path() / "bin" / "fourier";
+        lkrn_test::write_file(stub, Stub);
+        fs::permissions(stub, fs::perms::owner_all);
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("PATH", ((dir.path() / "bin").string() + ":" + old_path).c_str(), 1);
+        ::setenv("HOME", (dir.path() / "home").c_str(), 1);
+        old_suite = std::getenv("KESTRAND") ? std::getenv("KESTRAND") : "";
+        ::setenv("KESTRAND", (dir.path() / "home").c_str(), 1);
+        // Programs really start; boxes take the queued answers.
+        kit::script_kit(
+            [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+                if (r.kind == kit::Ask_Kind::Process) {
+                    started.push_back(r.arguments);
+                    const auto p = lkrn_runtime::run_process(r.arguments, std::nullopt, r.wait);
+                    kit::Kit_Answer a;
+                    a.error = p.error;
+                    a.exit_status = p.exit_status;
+                    return a;
+                }
+                if (answers.empty())
+                    return std::nullopt;
+                auto a = answers.front();
+                answers.pop_front();
+                return a;
+            },
+            [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+        ds::Denscope_Start({});
+        fs::current_path(dir.path());
+        ds::state().Input_File = "my map.inp";
+        ds::state().Modified = true;
+        lkrn_test::write_file("my map.inp", " End \n");
+        // The map the stub gives as its run's: a 1 x 1 x 2 cell.
+        ds::Density_Map_Type m;
+        m.ngrid = {1, 1, 2};
+        m.rho = {1.0f, 3.0f};
+        m.xlim = m.ylim = m.zlim = {0.0f, 1.0f};
+        m.step = {1.0f, 1.0f, 0.5f};
+        ASSERT_TRUE(ds::Write_Binary_Map_File(m, "template.bin"));
+    }
+    void TearDown() override {
+        ::unsetenv("STUB_FAIL");
+        ::unsetenv("STUB_NO_MAP");
+        ::setenv("PATH", old_path.c_str(), 1);
+        ::setenv("HOME", old_home.c_str(), 1);
+        if (old_suite.empty())
+            ::unsetenv("KESTRAND");
+        else
+            ::setenv("KESTRAND", old_suite.c_str(), 1);
+        Kit_Test::TearDown();
+    }
+    static bool enabled(int command) { return w::WMenuGetState(command, w::ItemEnabled) == 1; }
+    std::vector<std::string> message_texts() const {
+        std::vector<std::string> v;
+        for (const auto &r : asked())
+            if (r.kind == kit::Ask_Kind::Message_Box)
+                v.push_back(r.text);
+        return v;
+    }
+};
+
+TEST_F(Fourier_Run, PassesTheNameAsOneArgumentAndEnablesTheResults) {
+    // The map window that the new map opens is left at once.
+    w::Win_Message leave;
+    leave.value1 = ds::Cmd_Leave_Map;
+    w::detail::post(w::MenuSelect, leave);
+    ds::Denscope_Command(ds::Cmd_Fourier_Program);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"fourier", "my map.inp"}));
+    EXPECT_EQ(lkrn_test::read_file("args.txt"), "my map.inp\n");
+    EXPECT_TRUE(ds::state().Run_Success);
+    EXPECT_FALSE(ds::state().Error);
+    EXPECT_FALSE(ds::state().Modified);
+    EXPECT_TRUE(enabled(ds::Cmd_Plot));
+    EXPECT_TRUE(enabled(ds::Cmd_Output_Fourier));
+    EXPECT_EQ(ds::state().Binary_File, "my map.bin");
+    EXPECT_TRUE(message_texts().empty());
+    EXPECT_EQ(ds::density_map().rho_max, 3.0f);
+
+    // After a run, quitting asks nothing about edits.
+    ds::Denscope_Command(ds::Cmd_Quit);
+    EXPECT_TRUE(message_texts().empty());
+}
+
+TEST_F(Fourier_Run, AFailedRunLoadsNothing) {
+    struct Case {
+        const char *what;
+        const char *variable;
+    };
+    for (const Case c : {Case{"non-zero status", "STUB_FAIL"}, Case{"no new map", "STUB_NO_MAP"},
+                         Case{"no program", nullptr}}) {
+        SCOPED_TRACE(c.what);
+        // A map of an earlier run is there.
+        lkrn_test::write_file("my map.bin", "old");
+        fs::last_write_time("my map.bin", fs::file_time_type::clock::now() - std::chrono::hours(1));
+        ::unsetenv("STUB_FAIL");
+        ::unsetenv("STUB_NO_MAP");
+        std::string path;
+        if (c.variable) {
+            ::setenv(c.variable, "1", 1);
+        } else {
+            path = std::getenv("PATH");
+            ::setenv("PATH", "/nonexistent", 1);
+        }
+        ds::state().Error = false;
+        ds::state().Cancel = false;
+        ds::state().Modified = true;
+        const std::size_t before = message_texts().size();
+        answer(1);
+        ds::Denscope_Command(ds::Cmd_Fourier_Program);
+        if (!path.empty())
+            ::setenv("PATH", path.c_str(), 1);
+        EXPECT_TRUE(ds::state().Error);
+        EXPECT_FALSE(ds::state().Run_Success);
+        EXPECT_TRUE(ds::state().Modified);
+        EXPECT_FALSE(enabled(ds::Cmd_Output_Fourier));
+        ASSERT_EQ(message_texts().size(), before + 1);
+        EXPECT_EQ(message_texts().back(), "Error executing Fourier Calculations");
+    }
+}
+
+TEST_F(Fourier_Run, ListingViewerPrefersFoutAndReusesItsWindow) {
+    lkrn_test::write_file("my map.fout", "the fout listing\n");
+    lkrn_test::write_file("my map.out", "the out listing\n");
+    ds::Denscope_Command(ds::Cmd_Output_Fourier);
+    flush();
+    const int first = ds::state().Viewer_Handle;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(ds::state().Output_File, "my map.fout");
+    ASSERT_NE(w::detail::editor(first), nullptr);
+    EXPECT_EQ(w::detail::editor(first)->toPlainText().toStdString(), "the fout listing\n");
+    EXPECT_EQ(w::detail::editor(first)->window()->windowTitle().toStdString(),
+              "View of calculations");
+
+    ds::Denscope_Command(ds::Cmd_Output_Fourier);
+    EXPECT_EQ(ds::state().Viewer_Handle, first);
+
+    // The loop closes the window on its close request; the next view opens a new one.
+    w::Win_Message m;
+    m.win = first;
+    ds::Denscope_Message(w::CloseRequest, m);
+    EXPECT_EQ(ds::state().Viewer_Handle, -1);
+    EXPECT_FALSE(w::WindowExists(first));
+    fs::remove("my map.fout");
+    ds::Denscope_Command(ds::Cmd_Output_Fourier);
+    EXPECT_GT(ds::state().Viewer_Handle, 0);
+    EXPECT_NE(ds::state().Viewer_Handle, first);
+    EXPECT_EQ(ds::state().Output_File, "my map.out");
+    EXPECT_TRUE(message_texts().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fourier_Run, PrintFilePrintsTheChosenTextFile) {
+    lkrn_test::write_file("my map.fout", "the fout listing\n");
+    const std::string pdf = (dir.path() / "printed.pdf").string();
+    kit::Kit_Answer chosen;
+    chosen.path = (dir.path() / "my map.fout").string();
+    answers.push_back(chosen);
+    answers.push_back(lkrn_test_support::print_to(pdf));
+    ds::Denscope_Command(ds::Cmd_Print_File);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[0].title, "Print Fourier Files");
+    EXPECT_EQ(asked()[0].filter, "Fourier files|*.inp;*.out;*.fout|");
+    EXPECT_EQ(asked()[1].kind, kit::Ask_Kind::Print);
+    EXPECT_NE(lkrn_test_support::printed_text(pdf).find("the fout listing"), std::string::npos);
+    EXPECT_TRUE(message_texts().empty());
+}
+
+} // namespace

@@ -1,0 +1,475 @@
+// gquevalt's window: the CIF import on real data, and the form and shell driven through the
+// kit's seam.
+#include <QApplication>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "gui-kit/winteracter.h"
+#include "library/runtime/files.h"
+#include "library/runtime/fixed_text.h"
+#include "library/runtime/process.h"
+#include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
+#include "tools/gquevalt/quevalt_input.h"
+#include "tools/gquevalt/window/gquevalt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gq = lkrn_gquevalt;
+namespace w = lkrn_winteracter;
+namespace kit = lkrn_gui_kit;
+
+std::vector<std::string> lines_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);)
+        v.push_back(l);
+    return v;
+}
+
+void write_file(const fs::path &p, const std::string &text) {
+    std::ofstream(p) << text;
+}
+
+// Each test in a folder of its own, the working one while it runs.
+class Folder_Test : public lkrn_test_support::Kit_Test {
+protected:
+    fs::path dir, back;
+    void SetUp() override {
+        Kit_Test::SetUp();
+        back = fs::current_path();
+        dir = scratch("dir");
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(back);
+        Kit_Test::TearDown();
+    }
+};
+
+// The values gemmi reads from the CIF, one per line: a b c alpha beta gamma, then label x y z.
+std::vector<std::string> gemmi_view(const std::string &cif) {
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import gemmi,sys; s=gemmi.read_small_structure(sys.argv[1]); "
+        "c=s.cell; print(c.a,c.b,c.c,c.alpha,c.beta,c.gamma); "
+        "[print(a.label,a.fract.x,a.fract.y,a.fract.z) for a in s.sites]\" " +
+        cif + " 2>/dev/null";
+    std::vector<std::string> out;
+    if (FILE *p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out.emplace_back(
+                lkrn_text::trim_right(std::string(buf).substr(0, std::strlen(buf) - 1)));
+        pclose(p);
+    }
+    return out;
+}
+
+using Cif_Test = Folder_Test;
+
+TEST_F(Cif_Test, ImportOfRutileWritesTheLkfAndTheFormShowsWhatGemmiReads) {
+    const std::string src =
+        std::string(LATKERN_TEST_DATA) + "/structure_files/cif/rutile_AMCSD_0019092.cif";
+    fs::copy_file(src, dir / "rutile_AMCSD_0019092.cif");
+    gq::Shell = {};
+    gq::Open_Quevalt_Window();
+    kit::Kit_Answer pick;
+    pick.path = (dir / "rutile_AMCSD_0019092.cif").string();
+    answers.push_back(pick);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Import_Cif));
+    const auto l = lines_of("rutile_AMCSD_0019092_lkf.lkf");
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[0], "Title   LKF-file imported from CIF-file:rutile_AMCSD_0019092.cif");
+    EXPECT_EQ(l[1], "!  Automatically generated LKF file (Write_LKF)");
+    EXPECT_EQ(l[l.size() - 2], "DISTANCE");
+    EXPECT_EQ(l.back(), "DMAX   3.200  0.000");
+
+    w::WDialogSelect(gq::Form_Dialog);
+    std::string code, cell, a1, a2;
+    int dist = 0;
+    w::WDialogGetString(gq::F_Code, code);
+    w::WDialogGetCheckBox(gq::F_Distances, dist);
+    w::WDialogGetString(gq::F_Cell, cell);
+    w::WGridGetCellString(gq::F_Atoms_Grid, 1, 1, a1);
+    w::WGridGetCellString(gq::F_Atoms_Grid, 1, 2, a2);
+    EXPECT_EQ(code, "rutile_AMCSD_0019092_lkf");
+    EXPECT_EQ(dist, 1);
+
+    const auto g = gemmi_view(src);
+    if (g.size() < 3)
+        GTEST_SKIP() << "python3-gemmi not installed (scripts/fixtures/install-references)";
+    // Every number gemmi reads is in the form's cell and atom texts, to the CIF's decimals.
+    auto numbers = [](const std::string &s) {
+        std::vector<double> v;
+        std::istringstream in(s);
+        for (std::string t; in >> t;) {
+            char *end = nullptr;
+            const double x = std::strtod(t.c_str(), &end);
+            if (end != t.c_str())
+                v.push_back(x);
+        }
+        return v;
+    };
+    const auto gc = numbers(g[0]);
+    const auto fc = numbers(cell);
+    ASSERT_GE(fc.size(), 6u) << cell;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(fc[i], gc[i], 5e-5) << cell;
+    for (const auto &[row, text] : {std::pair{1, a1}, std::pair{2, a2}}) {
+        std::istringstream gs(g[row]);
+        std::string label;
+        double x, y, z;
+        gs >> label >> x >> y >> z;
+        EXPECT_TRUE(text.starts_with(label)) << text;
+        const auto fv = numbers(text);
+        ASSERT_GE(fv.size(), 3u) << text;
+        EXPECT_NEAR(fv[0], x, 5e-6) << text;
+        EXPECT_NEAR(fv[1], y, 5e-6) << text;
+        EXPECT_NEAR(fv[2], z, 5e-6) << text;
+    }
+}
+
+using Shell_Test = Folder_Test;
+
+TEST_F(Shell_Test, NamesCutAtTheFirstDotOnTheCommandLineAndTheLastInDialogs) {
+    gq::Shell = {};
+    std::string path, code;
+    gq::Split_Quevalt_Name("dir/a.b.lkf", true, path, code);
+    EXPECT_EQ(path, "dir/a");
+    EXPECT_EQ(code, "a");
+    gq::Split_Quevalt_Name("dir/a.b.lkf", false, path, code);
+    EXPECT_EQ(path, "dir/a.b");
+    EXPECT_EQ(code, "a.b");
+}
+
+// Starts a program as the kit would, with the stub first on PATH.
+class Run_Test : public Shell_Test {
+protected:
+    std::string old_path;
+    void SetUp() override {
+        Shell_Test::SetUp();
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        fs::create_directories(dir / "bin");
+        for (const char *name : {"quevalt", "VESTA"}) {
+            const auto stub = dir / "bin" / name;
+            write_file(stub, std::string("#!/bin/sh\necho \"$0 $*\" >> ") +
+                                 (dir / "started").string() +
+                                 "\n[ \"$(basename \"$0\")\" = quevalt ] && echo \"bvs of $1\" > "
+                                 "\"$1.bvs\"\nexit 0\n");
+            fs::permissions(stub, fs::perms::owner_all);
+        }
+        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        kit::script_kit(
+            [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
+                if (r.kind == kit::Ask_Kind::Process) {
+                    const auto p = lkrn_runtime::run_process(r.arguments, std::nullopt, r.wait);
+                    kit::Kit_Answer a;
+                    a.error = p.error;
+                    a.exit_status = p.exit_status;
+                    return a;
+                }
+                if (answers.empty())
+                    return std::nullopt;
+                auto a = answers.front();
+                answers.pop_front();
+                return a;
+            },
+            [](const kit::Kit_Request &r) { ADD_FAILURE() << "unanswered " << kit::describe(r); });
+        gq::Shell = {};
+        gq::Open_Quevalt_Window();
+        gq::Reset_Quevalt_Data();
+        gq::Fill_Quevalt_Dialog();
+    }
+    void TearDown() override {
+        setenv("PATH", old_path.c_str(), 1);
+        Shell_Test::TearDown();
+    }
+    // Closes the text window shown next, once the kit waits for it.
+    void close_editor_later() {
+        later(
+            [] {
+                for (QWidget *top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->windowTitle() == "Quevalt Text Editor")
+                        top->close();
+            },
+            50);
+    }
+    void fill_job() {
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Code, "job");
+        w::WDialogPutString(gq::F_Space_Group, "P 42/m n m");
+        w::WDialogPutString(gq::F_Cell, "4.5937 4.5937 2.9587 90 90 90");
+        w::WDialogPutInteger(gq::F_Atom_Count, 1);
+        gq::Quevalt_Field_Changed(gq::F_Atom_Count);
+        w::WGridPutCellString(gq::F_Atoms_Grid, 1, 1, "Ti Ti+4 0 0 0 0.5 1");
+    }
+};
+
+TEST_F(Run_Test, RunSavesStartsQuevaltAndShowsTheBvsFile) {
+    fill_job();
+    close_editor_later();
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+    EXPECT_TRUE(fs::exists("job.lkf"));
+    const auto started = lines_of(dir / "started");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(started[0].ends_with("quevalt job")) << started[0];
+    for (const auto &r : asked())
+        if (r.kind == kit::Ask_Kind::Process) {
+            EXPECT_EQ(r.arguments, (std::vector<std::string>{"quevalt", "job"}));
+        }
+    std::string cell;
+    w::WDialogSelect(gq::Form_Dialog);
+    w::WDialogGetString(gq::F_Cell, cell);
+    EXPECT_EQ(cell, "4.5937 4.5937 2.9587 90 90 90");
+}
+
+TEST_F(Run_Test, MissingResultIsReported) {
+    fill_job();
+    write_file(dir / "bin" / "quevalt", "#!/bin/sh\nexit 0\n");
+    fs::permissions(dir / "bin" / "quevalt", fs::perms::owner_all);
+    answer(1);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text, "The file job.bvs does not exist!");
+}
+
+TEST_F(Run_Test, FailedCheckKeepsTheEditsAndRunsNothing) {
+    fill_job();
+    write_file("job.lkf", "Title stored\nCell 1 1 1 90 90 90\nSpgr P 1\nAtom X X 0 0 0 0 1\n");
+    gq::Shell.code_path = "job";
+    w::WDialogPutString(gq::F_Space_Group, "");
+    w::WDialogPutString(gq::F_Title, "unsaved edit");
+    answer(1);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+    EXPECT_FALSE(fs::exists(dir / "started"));
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, "Space Group is not defined");
+    std::string title;
+    w::WDialogGetString(gq::F_Title, title);
+    EXPECT_EQ(title, "unsaved edit");
+}
+
+TEST_F(Run_Test, VestaFromTheSettingsStartsOnTheStructureFile) {
+    struct Case {
+        std::string line;
+        std::string program;
+    };
+    const std::vector<Case> cases{
+        {"  VESTA = " + (dir / "bin" / "VESTA").string(), (dir / "bin" / "VESTA").string()},
+        {"VESTA", "VESTA"}};
+    for (const auto &c : cases) {
+        const auto home = dir / "home";
+        fs::create_directories(home / ".kss");
+        write_file(home / ".kss" / "tks.set", "! Executable VESTA program\n" + c.line + "\n");
+        const char *old_k = std::getenv("KESTRAND");
+        const std::string keep_k = old_k ? old_k : "";
+        const std::string keep_h = std::getenv("HOME") ? std::getenv("HOME") : "";
+        unsetenv("KESTRAND");
+        setenv("HOME", home.c_str(), 1);
+        gq::Shell.tag = "LINU";
+        gq::Read_Quevalt_Settings();
+        setenv("HOME", keep_h.c_str(), 1);
+        if (old_k)
+            setenv("KESTRAND", keep_k.c_str(), 1);
+        EXPECT_EQ(gq::Shell.vesta, c.program) << c.line;
+    }
+    gq::Shell.code = "job";
+    gq::Shell.vesta = (dir / "bin" / "VESTA").string();
+    answer(1);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run_Vesta));
+    EXPECT_EQ(asked().back().text, "The file: job_str.vesta does not exist!");
+    EXPECT_EQ(asked().back().title, "Info_Message");
+    write_file("job_str.vesta", "#VESTA\n");
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run_Vesta));
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Process);
+    EXPECT_EQ(asked().back().arguments,
+              (std::vector<std::string>{(dir / "bin" / "VESTA").string(), "job_str.vesta"}));
+    EXPECT_FALSE(asked().back().wait);
+}
+
+TEST_F(Run_Test, CountFieldsSizeAndLabelTheGrids) {
+    w::WDialogSelect(gq::Form_Dialog);
+    w::WDialogPutInteger(gq::F_Atom_Count, 0);
+    gq::Quevalt_Field_Changed(gq::F_Atom_Count);
+    int state = -1;
+    w::WDialogGetFieldState(gq::F_Atoms_Grid, state);
+    EXPECT_EQ(w::WGridInfoRows(gq::F_Atoms_Grid), 3);
+    EXPECT_EQ(state, w::Disabled);
+    w::WDialogPutInteger(gq::F_Kst_Count, 3);
+    gq::Quevalt_Field_Changed(gq::F_Kst_Count);
+    EXPECT_EQ(w::WGridInfoRows(gq::F_Kst_Grid), 3);
+    w::WDialogGetFieldState(gq::F_Kst_Grid, state);
+    EXPECT_EQ(state, w::Enabled);
+}
+
+TEST_F(Run_Test, SaveAndOpenKeepBothRadioGroupsApart) {
+    fill_job();
+    w::WDialogPutRadioButton(gq::F_Map_Bvs);
+    w::WDialogPutRadioButton(gq::F_Out_Dnsc);
+    w::WDialogPutString(gq::F_Map_Text, "50 50 70 Li+1 8.0 0.2");
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+    const auto l = lines_of("job.lkf");
+    EXPECT_NE(std::find(l.begin(), l.end(), "MAP 50 50 70 Li+1 8.0 0.2"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "OUTMAP DSCP"), l.end());
+
+    // Open picks the folder's file; the code is cut at the last dot.
+    gq::Quevalt_Command(gq::Cmd_New);
+    w::WDialogPutRadioButton(gq::F_Map_None);
+    w::WDialogPutRadioButton(gq::F_Out_None);
+    fs::copy_file("job.lkf", "job.v2.lkf");
+    kit::Kit_Answer pick;
+    pick.path = (dir / "job.v2.lkf").string();
+    answers.push_back(pick);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+    EXPECT_EQ(gq::Shell.code, "job.v2");
+    int map = 0, out = 0;
+    w::WDialogSelect(gq::Form_Dialog);
+    w::WDialogGetRadioButton(gq::F_Map_Bvs, map);
+    w::WDialogGetRadioButton(gq::F_Out_None, out);
+    EXPECT_EQ(map, gq::F_Map_Bvs);
+    EXPECT_EQ(out, gq::F_Out_Dnsc);
+}
+
+// An Open of a file that cannot be read (empty, or no atoms in it), or a cancelled one, leaves
+// the loaded form, its code and the folder as they were; a good file in another folder is then
+// read from there.
+TEST_F(Run_Test, FailedOrCancelledOpenKeepsTheLoadedForm) {
+    fill_job();
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+    const fs::path other = dir / "other";
+    fs::create_directories(other);
+    write_file(other / "empty.lkf", "");
+    write_file(other / "noatoms.lkf", "Title no atoms here\nCell 4 4 4 90 90 90\nSpgr P 1\n");
+    for (const char *bad : {"empty.lkf", "noatoms.lkf", ""}) {
+        SCOPED_TRACE(bad);
+        kit::Kit_Answer pick;
+        if (*bad) {
+            pick.path = (other / bad).string();
+            answers.push_back(pick);
+            answers.push_back(kit::Kit_Answer{}); // the error box
+        } else {
+            pick.cancelled = true;
+            answers.push_back(pick);
+        }
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        EXPECT_TRUE(answers.empty());
+        std::string code, cell;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Code, code);
+        w::WDialogGetString(gq::F_Cell, cell);
+        EXPECT_EQ(code, "job");
+        EXPECT_EQ(cell, "4.5937 4.5937 2.9587 90 90 90");
+        EXPECT_EQ(gq::Shell.code, "job");
+        EXPECT_EQ(gq::Quevalt_Data.atom_count, 1);
+        EXPECT_EQ(fs::current_path(), dir);
+    }
+    std::string text;
+    for (const auto &l : lines_of("job.lkf"))
+        text += l + "\n";
+    const auto at = text.find("4.5937 4.5937");
+    ASSERT_NE(at, std::string::npos) << text;
+    write_file(other / "moved.lkf", text.replace(at, 13, "4.6 4.6"));
+    kit::Kit_Answer pick;
+    pick.path = (other / "moved.lkf").string();
+    answers.push_back(pick);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+    std::string cell;
+    w::WDialogSelect(gq::Form_Dialog);
+    w::WDialogGetString(gq::F_Cell, cell);
+    EXPECT_EQ(cell.substr(0, 7), "4.6 4.6") << cell;
+    EXPECT_EQ(gq::Shell.code, "moved");
+    EXPECT_EQ(fs::current_path(), other);
+}
+
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A job opened and run unchanged runs the user's file as it stands, and gives quevalt's own
+// results on that file byte for byte: a DMAX of one number is the distance limit alone, as
+// quevalt reads it (hematite: three Fe-O bonds within 2.0 A, six within 2.1 A).
+TEST_F(Run_Test, OpenedJobRunsAsQuevaltReadsItsFile) {
+    fs::remove(dir / "bin" / "quevalt");
+    fs::create_symlink(lkrn_test_paths::program("quevalt"), dir / "bin" / "quevalt");
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    struct Case {
+        const char *dmax, *shown;
+    };
+    for (const Case c : {Case{"DMAX 2.0", "  2.00  0.00"}, Case{"DMAX   2.1  2.5", "  2.10  2.50"},
+                         Case{"DMAX 3.2", "  3.20  0.00"}}) {
+        SCOPED_TRACE(c.dmax);
+        const std::string text = hematite + "DISTANCE\n" + c.dmax + "\n";
+        const fs::path console = dir / "console";
+        fs::create_directories(console);
+        write_file(console / "hem.lkf", text);
+        const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "hem"};
+        const auto p =
+            lkrn_runtime::run_process(args, (console / "run.log").string(), true, console.string());
+        ASSERT_EQ(p.exit_status, 0) << text_of(console / "run.log");
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        std::string limits;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Distance_Limits, limits);
+        EXPECT_EQ(limits, c.shown);
+        close_editor_later();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+        EXPECT_EQ(text_of(dir / "hem.lkf"), text);
+        const std::string bvs = text_of(dir / "hem.bvs");
+        EXPECT_FALSE(bvs.empty());
+        // The same listing, but for the time the run took.
+        const auto timed = [](std::string t) { return t.substr(0, t.find(" => CPU-time:")); };
+        EXPECT_EQ(timed(bvs), timed(text_of(console / "hem.bvs")));
+    }
+}
+
+TEST_F(Run_Test, RowLabelsCountFromOneAndKstIsRightAligned) {
+    w::WDialogSelect(gq::Form_Dialog);
+    const std::vector<std::pair<int, int>> counts{{gq::F_Atom_Count, gq::F_Atoms_Grid},
+                                                  {gq::F_Bvs_Count, gq::F_Bvs_Grid},
+                                                  {gq::F_Kst_Count, gq::F_Kst_Grid}};
+    for (const auto &[count, grid] : counts) {
+        w::WDialogPutInteger(count, 10);
+        gq::Quevalt_Field_Changed(count);
+    }
+    auto label = [](int grid, int row) {
+        auto *t = qobject_cast<QTableWidget *>(w::detail::field_widget(gq::Form_Dialog, grid));
+        return t && t->verticalHeaderItem(row - 1)
+                   ? t->verticalHeaderItem(row - 1)->text().toStdString()
+                   : std::string("?");
+    };
+    EXPECT_EQ(label(gq::F_Atoms_Grid, 1), "Atom #1");
+    EXPECT_EQ(label(gq::F_Atoms_Grid, 10), "Atom #10");
+    EXPECT_EQ(label(gq::F_Bvs_Grid, 2), "BVSpar #2");
+    EXPECT_EQ(label(gq::F_Kst_Grid, 1), "Kst # 1");
+    EXPECT_EQ(label(gq::F_Kst_Grid, 10), "Kst #10");
+}
+
+TEST_F(Run_Test, HelpOpensTheLowerCasePageFromCommandAndButton) {
+    gq::Shell.suite_folder = "/suite";
+    gq::Shell.tag = "LINU";
+    kit::Kit_Answer ok;
+    answers.push_back(ok);
+    answers.push_back(ok);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Help));
+    gq::Quevalt_Push_Button(9);
+    ASSERT_EQ(asked().size(), 2u);
+    EXPECT_EQ(asked()[0].text, "/suite/Html/quevalt.html");
+    EXPECT_EQ(asked()[1].text, "/suite/Html/quevalt.html");
+}
+
+} // namespace

@@ -1,5 +1,0 @@
-#include "tools/denscope/denscope_window.h"
-
-int main(int argc, char **argv) {
-    return lkrn_denscope::denscope_main(argc, argv);
-}

@@ -1,5 +1,0 @@
-#include "tools/tks/tks.h"
-
-int main(int argc, char **argv) {
-    return lkrn_tks::tks_main(argc, argv);
-}
