@@ -8,6 +8,7 @@
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
+#include "library/foundation/root_brent.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -28,6 +29,7 @@ namespace w = lkrn_winteracter;
 namespace fcj = lkrn_powderprofiles_finger;
 namespace msg = lkrn_gui_messages;
 namespace lsq = lkrn_optimization_lsq;
+using lkrn_root_brent::Find_Root_Brent;
 using lkrn_text::trim;
 
 namespace {
@@ -356,63 +358,6 @@ bool Pv_Voigt_Widths(float fwhm, float eta, float &hg, float &hl) {
 }
 
 } // namespace detail
-
-float Find_Root_Brent(const std::function<float(float)> &f, float a, float b, float tol,
-                      bool &bracketed) {
-    constexpr float eps = 3.0e-8f;
-    float fa = f(a), fb = f(b);
-    bracketed = (fa > 0 && fb < 0) || (fa < 0 && fb > 0) || fa == 0 || fb == 0;
-    float c = b, fc = fb, d = 0, e = 0;
-    for (int iter = 0; iter < 100; ++iter) {
-        if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
-            c = a;
-            fc = fa;
-            e = d = b - a;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            a = b;
-            b = c;
-            c = a;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const float tol1 = 2 * eps * std::fabs(b) + 0.5f * tol;
-        const float xm = 0.5f * (c - b);
-        if (std::fabs(xm) <= tol1 || std::fabs(fb) < eps)
-            return b;
-        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-            const float s = fb / fa;
-            float p = 0, q = 0;
-            if (a == c) {
-                p = 2 * xm * s;
-                q = 1 - s;
-            } else {
-                const float qq = fa / fc, r = fb / fc;
-                p = s * (2 * xm * qq * (qq - r) - (b - a) * (r - 1));
-                q = (qq - 1) * (r - 1) * (s - 1);
-            }
-            if (p > 0)
-                q = -q;
-            p = std::fabs(p);
-            if (2 * p < std::min(3 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = xm;
-                e = d;
-            }
-        } else {
-            d = xm;
-            e = d;
-        }
-        a = b;
-        fa = fb;
-        b += std::fabs(d) > tol1 ? d : (xm >= 0 ? tol1 : -tol1);
-        fb = f(b);
-    }
-    return b;
-}
 
 void Show_Cwl_Final_Parameters() {
     const auto &f = Fit_Model;
