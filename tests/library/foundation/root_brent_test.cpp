@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-namespace rb = lkrn_root_brent;
+namespace brent = lkrn_root_brent;
 
 namespace {
 
@@ -63,10 +63,10 @@ TEST(RootBrent, HandKnownRootsInsideAndAtTheEnds) {
     };
     for (const auto &c : cases) {
         bool bracketed = false;
-        const float x = rb::Find_Root_Brent(c.f, c.a, c.b, c.tol, bracketed);
+        const float x = brent::Find_Root_Brent(c.f, c.a, c.b, c.tol, bracketed);
         EXPECT_TRUE(bracketed) << c.name;
         // Converged: the bracket's half within 2 eps |x| + tol / 2 of x.
-        EXPECT_NEAR(x, c.root, c.tol + 4 * rb::Root_Brent_Eps * std::fabs(c.root)) << c.name;
+        EXPECT_NEAR(x, c.root, c.tol + 4 * brent::Root_Brent_Eps * std::fabs(c.root)) << c.name;
     }
 }
 
@@ -87,7 +87,7 @@ TEST(RootBrent, NoSignChangeIsRefusedUnlessAnEndIsARoot) {
     };
     for (const auto &c : cases) {
         bool bracketed = !c.bracketed;
-        const float x = rb::Find_Root_Brent(c.f, c.a, c.b, 1e-6f, bracketed);
+        const float x = brent::Find_Root_Brent(c.f, c.a, c.b, 1e-6f, bracketed);
         EXPECT_EQ(bracketed, c.bracketed) << c.name;
         EXPECT_TRUE(std::isfinite(x)) << c.name;
         if (c.bracketed) {
