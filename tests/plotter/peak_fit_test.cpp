@@ -16,11 +16,11 @@
 #include "pbso4_fixture.h"
 #include "peak_fit_fixture.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/fitting/auto_search.h"
 #include "plotter/fitting/fit_models.h"
 #include "plotter/fitting/fit_pik.h"
 #include "plotter/fitting/fit_start_dialogs.h"
 #include "plotter/fitting/peak_fit_runs_detail.h"
+#include "plotter/operations/auto_search.h"
 #include "plotter/window/mouse_edit.h"
 #include "plotter_test.h"
 
