@@ -8,16 +8,14 @@
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
-#include "library/foundation/root_brent.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/fitting/fit_models.h"
-#include "plotter/fitting/fit_pik.h"
-#include "plotter/fitting/peak_fit_runs_detail.h"
+#include "plotter/operations/fit_models.h"
+#include "plotter/operations/fit_pik.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
@@ -29,7 +27,6 @@ namespace w = lkrn_winteracter;
 namespace fcj = lkrn_powderprofiles_finger;
 namespace msg = lkrn_gui_messages;
 namespace lsq = lkrn_optimization_lsq;
-using lkrn_root_brent::Find_Root_Brent;
 using lkrn_text::trim;
 
 namespace {
@@ -161,6 +158,7 @@ bool collect_observations(const Diffraction_Pattern &profile, std::vector<float>
 
 // Runs lm_der, then again while the user asks for more and the fit has not converged.
 void run_lm(const lsq::Lm_Der_Model &model, float &chi2, std::string &info) {
+    Fit_Progress_Line = [](std::string_view line) { msg::Write_Info_Window(line); };
     auto &c = Fit_Conditions;
     lsq::lm_der(model, Fit_Observations.n_obs, c, Fit_Vector, chi2, true, info);
     if (c.converged)
@@ -333,31 +331,6 @@ void final_background(int first, const char *heading) {
 }
 
 } // namespace
-
-namespace detail {
-
-bool Pv_Voigt_Widths(float fwhm, float eta, float &hg, float &hl) {
-    hg = hl = 0;
-    if (fwhm < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f)
-        return false;
-    bool bracketed = false;
-    const float q = Find_Root_Brent(
-        [eta](float q) { return eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); },
-        0.0f, 1.0f, 1.0e-6f, bracketed);
-    hl = q * fwhm;
-    const float L = hl;
-    hg = Find_Root_Brent(
-        [fwhm, L](float g) {
-            const float s = std::pow(g, 5.0f) + 2.69269f * std::pow(g, 4.0f) * L +
-                            2.42843f * std::pow(g, 3.0f) * L * L + 4.47163f * g * g * L * L * L +
-                            0.07842f * g * std::pow(L, 4.0f) + std::pow(L, 5.0f);
-            return fwhm - std::pow(s, 0.2f);
-        },
-        0.0f, fwhm, 1.0e-6f, bracketed);
-    return true;
-}
-
-} // namespace detail
 
 void Show_Cwl_Final_Parameters() {
     const auto &f = Fit_Model;
