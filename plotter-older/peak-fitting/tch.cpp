@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/foundation/root_brent.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/peak-fitting/cw_diffraction_pv.h"
@@ -27,70 +28,13 @@ float fgau(float g) {
 }
 
 float zbrent(float (*f)(float), float x1, float x2, float tol) {
-    constexpr float Eps = 3.0e-8f;
-    constexpr int Max_Iter = 100;
-    float a = x1, b = x2, c = x2, d = 0, e = 0;
-    float fa = f(a), fb = f(b);
-    // An end whose value is below the convergence threshold is a root, whatever its sign.
-    const bool end_root = std::abs(fa) < Eps || std::abs(fb) < Eps;
-    if (!end_root && ((fa > 0 && fb > 0) || (fa < 0 && fb < 0))) {
+    bool bracketed = false;
+    const float root = lkrn_root_brent::Find_Root_Brent(f, x1, x2, tol, bracketed);
+    if (!bracketed)
         curvista_seam::message_box(" Wrong values to apply T.C.H. formulae !!",
                                    "Curvista message: ");
-        cp::success_flag = 0;
-    } else {
-        cp::success_flag = 1;
-    }
-    float fc = fb;
-    for (int iter = 0; iter < Max_Iter; ++iter) {
-        if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
-            c = a;
-            fc = fa;
-            d = e = b - a;
-        }
-        if (std::abs(fc) < std::abs(fb)) {
-            a = b;
-            b = c;
-            c = a;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const float tol1 = 2.0f * Eps * std::abs(b) + 0.5f * tol;
-        const float xm = 0.5f * (c - b);
-        if (std::abs(xm) < tol1 || std::abs(fb) < Eps)
-            return b;
-        if (std::abs(e) >= tol1 && std::abs(fa) > std::abs(fb)) {
-            const float s = fb / fa;
-            float p, q;
-            if (std::abs(a - c) < Eps) {
-                p = 2.0f * xm * s;
-                q = 1.0f - s;
-            } else {
-                q = fa / fc;
-                const float r = fb / fc;
-                p = s * (2.0f * xm * q * (q - r) - (b - a) * (r - 1.0f));
-                q = (q - 1.0f) * (r - 1.0f) * (s - 1.0f);
-            }
-            if (p > 0)
-                q = -q;
-            p = std::abs(p);
-            if (2.0f * p < std::min(3.0f * xm * q - std::abs(tol1 * q), std::abs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = xm;
-                e = d;
-            }
-        } else {
-            d = xm;
-            e = d;
-        }
-        a = b;
-        fa = fb;
-        b += std::abs(d) > tol1 ? d : std::copysign(tol1, xm);
-        fb = f(b);
-    }
-    return b;
+    cp::success_flag = bracketed ? 1 : 0;
+    return root;
 }
 
 void calcul_beta(float beta_g, float beta_l, float &beta_v) {

@@ -15,9 +15,9 @@
 #include "library/runtime/format.h"
 #include "plotter/dialogs/dialog_messages.h"
 #include "plotter/files/irf_reader.h"
-#include "plotter/fitting/auto_search.h"
-#include "plotter/fitting/fit_pik.h"
 #include "plotter/fitting/search_dialogs.h"
+#include "plotter/operations/auto_search.h"
+#include "plotter/operations/fit_pik.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/profile_records.h"
 

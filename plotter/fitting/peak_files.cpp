@@ -10,7 +10,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/fitting/auto_search.h"
+#include "plotter/operations/auto_search.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_state.h"

@@ -14,9 +14,8 @@
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/fitting/fit_models.h"
-#include "plotter/fitting/fit_pik.h"
-#include "plotter/fitting/peak_fit_runs_detail.h"
+#include "plotter/operations/fit_models.h"
+#include "plotter/operations/fit_pik.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
@@ -159,6 +158,7 @@ bool collect_observations(const Diffraction_Pattern &profile, std::vector<float>
 
 // Runs lm_der, then again while the user asks for more and the fit has not converged.
 void run_lm(const lsq::Lm_Der_Model &model, float &chi2, std::string &info) {
+    Fit_Progress_Line = [](std::string_view line) { msg::Write_Info_Window(line); };
     auto &c = Fit_Conditions;
     lsq::lm_der(model, Fit_Observations.n_obs, c, Fit_Vector, chi2, true, info);
     if (c.converged)
@@ -331,88 +331,6 @@ void final_background(int first, const char *heading) {
 }
 
 } // namespace
-
-namespace detail {
-
-bool Pv_Voigt_Widths(float fwhm, float eta, float &hg, float &hl) {
-    hg = hl = 0;
-    if (fwhm < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f)
-        return false;
-    bool bracketed = false;
-    const float q = Find_Root_Brent(
-        [eta](float q) { return eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); },
-        0.0f, 1.0f, 1.0e-6f, bracketed);
-    hl = q * fwhm;
-    const float L = hl;
-    hg = Find_Root_Brent(
-        [fwhm, L](float g) {
-            const float s = std::pow(g, 5.0f) + 2.69269f * std::pow(g, 4.0f) * L +
-                            2.42843f * std::pow(g, 3.0f) * L * L + 4.47163f * g * g * L * L * L +
-                            0.07842f * g * std::pow(L, 4.0f) + std::pow(L, 5.0f);
-            return fwhm - std::pow(s, 0.2f);
-        },
-        0.0f, fwhm, 1.0e-6f, bracketed);
-    return true;
-}
-
-} // namespace detail
-
-float Find_Root_Brent(const std::function<float(float)> &f, float a, float b, float tol,
-                      bool &bracketed) {
-    constexpr float eps = 3.0e-8f;
-    float fa = f(a), fb = f(b);
-    bracketed = (fa > 0 && fb < 0) || (fa < 0 && fb > 0) || fa == 0 || fb == 0;
-    float c = b, fc = fb, d = 0, e = 0;
-    for (int iter = 0; iter < 100; ++iter) {
-        if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
-            c = a;
-            fc = fa;
-            e = d = b - a;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            a = b;
-            b = c;
-            c = a;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const float tol1 = 2 * eps * std::fabs(b) + 0.5f * tol;
-        const float xm = 0.5f * (c - b);
-        if (std::fabs(xm) <= tol1 || std::fabs(fb) < eps)
-            return b;
-        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-            const float s = fb / fa;
-            float p = 0, q = 0;
-            if (a == c) {
-                p = 2 * xm * s;
-                q = 1 - s;
-            } else {
-                const float qq = fa / fc, r = fb / fc;
-                p = s * (2 * xm * qq * (qq - r) - (b - a) * (r - 1));
-                q = (qq - 1) * (r - 1) * (s - 1);
-            }
-            if (p > 0)
-                q = -q;
-            p = std::fabs(p);
-            if (2 * p < std::min(3 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = xm;
-                e = d;
-            }
-        } else {
-            d = xm;
-            e = d;
-        }
-        a = b;
-        fa = fb;
-        b += std::fabs(d) > tol1 ? d : (xm >= 0 ? tol1 : -tol1);
-        fb = f(b);
-    }
-    return b;
-}
 
 void Show_Cwl_Final_Parameters() {
     const auto &f = Fit_Model;

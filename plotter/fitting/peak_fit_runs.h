@@ -3,7 +3,6 @@
 // and its plot, the refined values back into Fit_Model and the .pik file.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
@@ -22,9 +21,5 @@ void Show_Cwl_Final_Parameters();
 void Tof_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &profile, int &error);
 
 void Show_Tof_Final_Parameters();
-
-// Brent's root of f in [a, b]; bracketed tells whether f changes sign there.
-float Find_Root_Brent(const std::function<float(float)> &f, float a, float b, float tol,
-                      bool &bracketed);
 
 } // namespace lkrn_plotter

@@ -10,7 +10,7 @@
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
-#include "plotter/fitting/auto_search.h"
+#include "plotter/operations/auto_search.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_state.h"
 

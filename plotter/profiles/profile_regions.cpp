@@ -11,6 +11,7 @@
 #include "plotter/dialogs/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/operations/regions.h"
 #include "plotter/state/plot_state.h"
 
 namespace lkrn_plotter {
@@ -40,12 +41,6 @@ bool asked_yes(const std::string &question) {
     return w::WInfoDialog(w::ExitButtonCommon) == 1;
 }
 
-void clear_regions(Profile_Info &info) {
-    info.nexcl = 0;
-    info.excl_low.fill(0);
-    info.excl_high.fill(0);
-}
-
 // The window's picture copied back, the quick view's too, while dialog 121 waits.
 void repaint_from_bitmaps() {
     const auto &s = Plot_State;
@@ -57,10 +52,6 @@ void repaint_from_bitmaps() {
 }
 
 } // namespace
-
-std::string Excluded_Region_Text(int j, float lo, float hi) {
-    return rt::write_fmt("(a,i2,a,f12.4,a,f12.4)", {"(", j, ")", lo, " /", hi});
-}
 
 void Append_Excluded_Region(float from, float to, const std::vector<int> &ticked, bool &error,
                             std::string &message) {
@@ -90,21 +81,6 @@ void Append_Excluded_Region(float from, float to, const std::vector<int> &ticked
     }
     error = false;
     message.clear();
-}
-
-void Delete_Excluded_Region(int p, int r) {
-    auto &info = Profile_List.ProfileInfos[p - 1];
-    if (r == 0) {
-        clear_regions(info);
-        return;
-    }
-    if (r < 1 || r > info.nexcl)
-        return;
-    for (int k = r; k < info.nexcl; ++k) {
-        info.excl_low[k - 1] = info.excl_low[k];
-        info.excl_high[k - 1] = info.excl_high[k];
-    }
-    --info.nexcl;
 }
 
 void Fill_Excluded_Regions_Tree() {
@@ -168,7 +144,7 @@ void Excluded_Regions_Dialog() {
         } else if (m.value1 == Delete_All) {
             if (asked_yes("Do you want to delete ALL excluded regions\rof ALL profiles?")) {
                 for (int p = 1; p <= l.nperfiles; ++p)
-                    clear_regions(l.ProfileInfos[p - 1]);
+                    Delete_Excluded_Region(p, 0);
                 changed = true;
             }
         } else if (m.value1 == Insert_Button) {

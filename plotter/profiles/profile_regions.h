@@ -8,14 +8,10 @@
 
 namespace lkrn_plotter {
 
-// The tree text of region j (1-based) from lo to hi: "( 1)     12.0000 /     15.5000".
-std::string Excluded_Region_Text(int j, float lo, float hi);
 // [from, to] appended to every profile ticked (one flag a profile); a profile already holding
 // 100 regions is reported and passed over. On refusal error and the message.
 void Append_Excluded_Region(float from, float to, const std::vector<int> &ticked, bool &error,
                             std::string &message);
-// Region r (1-based) of profile p removed, the later ones moving down; r = 0: all of them.
-void Delete_Excluded_Region(int p, int r);
 
 // "Admin excluded regions": dialog 110 until it is left.
 void Excluded_Regions_Dialog();

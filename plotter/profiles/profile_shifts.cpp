@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/winteracter.h"
@@ -10,6 +9,7 @@
 #include "library/runtime/format.h"
 #include "plotter/dialogs/dialog_messages.h"
 #include "plotter/drawing/plot_canvas.h"
+#include "plotter/operations/shifts.h"
 #include "plotter/state/plot_state.h"
 
 namespace lkrn_plotter {
@@ -81,46 +81,6 @@ constexpr std::array<Selection_Dialog, 3> Selection_Dialogs = {{
 bool refinement_kind(const Profile_Info &info) {
     const auto kind = trim(info.kind);
     return kind == "PRF" || kind == "MONO";
-}
-
-int point_count(const Diffraction_Pattern &p) {
-    return std::min(p.npts, static_cast<int>(p.x.size()));
-}
-
-// The extents from the points; a profile without any gets the widest empty range.
-void extents_from_points(Diffraction_Pattern &p, bool x_too) {
-    const int n = point_count(p);
-    constexpr float big = std::numeric_limits<float>::max();
-    float xlo = big, xhi = -big, ylo = big, yhi = -big;
-    for (int j = 0; j < n; ++j) {
-        xlo = std::min(xlo, p.x[j]);
-        xhi = std::max(xhi, p.x[j]);
-        if (j < static_cast<int>(p.y.size())) {
-            ylo = std::min(ylo, p.y[j]);
-            yhi = std::max(yhi, p.y[j]);
-        }
-    }
-    if (x_too) {
-        p.x_min = xlo;
-        p.x_max = xhi;
-    }
-    p.y_min = ylo;
-    p.y_max = yhi;
-}
-
-template <class T> void reverse_first(std::vector<T> &v, int n) {
-    if (static_cast<int>(v.size()) >= n)
-        std::reverse(v.begin(), v.begin() + n);
-}
-
-void move_regions(Profile_Info &info, float t, float o) {
-    const int k = std::clamp(info.nexcl, 0, Max_Excluded_Regions);
-    for (int r = 0; r < k; ++r) {
-        info.excl_low[r] = t * info.excl_low[r] + o;
-        info.excl_high[r] = t * info.excl_high[r] + o;
-        if (t < 0)
-            std::swap(info.excl_low[r], info.excl_high[r]);
-    }
 }
 
 // The selection dialog d: loaded, filled and run until OK or Cancel.
@@ -221,81 +181,6 @@ bool shown_with_ok() {
 }
 
 } // namespace
-
-void Offset_Profile(int i, float dx, float dy) {
-    auto &p = Profile_List.Profiles[i - 1];
-    auto &info = Profile_List.ProfileInfos[i - 1];
-    const int n = point_count(p);
-    for (int j = 0; j < n; ++j)
-        p.x[j] += dx;
-    for (int j = 0; j < n && j < static_cast<int>(p.y.size()); ++j)
-        p.y[j] += dy;
-    p.x_min += dx;
-    p.x_max += dx;
-    p.y_min += dy;
-    p.y_max += dy;
-    move_regions(info, 1, dx);
-}
-
-bool Scale_Profile(int i, int axis, float r, float pr, float nw) {
-    if (pr == r)
-        return false;
-    auto &p = Profile_List.Profiles[i - 1];
-    const float t = (nw - r) / (pr - r), o = r * (pr - nw) / (pr - r);
-    const int n = point_count(p);
-    std::vector<float> &v = axis == 1 ? p.x : p.y;
-    for (int j = 0; j < n && j < static_cast<int>(v.size()); ++j)
-        v[j] = t * v[j] + o;
-    float &lo = axis == 1 ? p.x_min : p.y_min;
-    float &hi = axis == 1 ? p.x_max : p.y_max;
-    lo = t * lo + o;
-    hi = t * hi + o;
-    if (t < 0)
-        std::swap(lo, hi);
-    if (axis != 1)
-        return true;
-    move_regions(Profile_List.ProfileInfos[i - 1], t, o);
-    if (t < 0) {
-        // Every reader takes x ascending: the points are turned round with all they carry.
-        reverse_first(p.x, n);
-        reverse_first(p.y, n);
-        reverse_first(p.sigma, n);
-        reverse_first(p.calculated, n);
-        reverse_first(p.background, n);
-        reverse_first(p.status, n);
-        reverse_first(p.contributions, n);
-    }
-    return true;
-}
-
-void Shift_Profiles_By(float sx, float sy) {
-    auto &l = Profile_List;
-    auto &s = Plot_State;
-    for (int i = 1; i <= l.nperfiles; ++i) {
-        auto &p = l.Profiles[i - 1];
-        const float dx = static_cast<float>(i - 1) * (sx - s.LastXShift);
-        const float dy = static_cast<float>(i - 1) * (sy - s.LastYShift);
-        for (std::size_t j = 0; j < p.x.size(); ++j) {
-            p.x[j] += dx;
-            if (j < p.y.size())
-                p.y[j] += dy;
-        }
-        move_regions(l.ProfileInfos[i - 1], 1, dx);
-        extents_from_points(p, true);
-    }
-    s.LastXShift = sx;
-    s.LastYShift = sy;
-}
-
-void Normalize_Profiles_To(float m) {
-    auto &l = Profile_List;
-    for (int i = 0; i < l.nperfiles; ++i) {
-        auto &p = l.Profiles[i];
-        for (std::size_t j = 0; j < p.x.size() && j < p.y.size(); ++j)
-            p.y[j] = p.y[j] * m / p.monitor;
-        extents_from_points(p, false);
-    }
-}
 
 void Offset_Align_Profiles(bool &pick, std::vector<int> &selection, bool &error,
                            std::string &message) {

@@ -23,7 +23,7 @@
 #include "plotter/drawing/plot_graph3d.h"
 #include "plotter/drawing/plot_print.h"
 #include "plotter/files/xspace.h"
-#include "plotter/fitting/fit_pik.h"
+#include "plotter/fitting/fit_pik_window.h"
 #include "plotter/fitting/fit_start_dialogs.h"
 #include "plotter/fitting/peak_files.h"
 #include "plotter/fitting/peak_fit_runs.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "library/runtime/clock.h"
-#include "plotter/fitting/auto_search.h"
+#include "plotter/operations/auto_search.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
 

@@ -12,10 +12,10 @@
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "pbso4_fixture.h"
 #include "peak_fit_fixture.h"
-#include "plotter/fitting/fit_models.h"
-#include "plotter/fitting/fit_pik.h"
 #include "plotter/fitting/fit_start_dialogs.h"
 #include "plotter/fitting/peak_fit_runs.h"
+#include "plotter/operations/fit_models.h"
+#include "plotter/operations/fit_pik.h"
 #include "plotter_test.h"
 
 namespace {

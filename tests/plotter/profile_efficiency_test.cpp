@@ -14,6 +14,7 @@
 #include "library/runtime/format.h"
 #include "pbso4_fixture.h"
 #include "plotter/drawing/plot_engine.h"
+#include "plotter/operations/efficiency.h"
 #include "plotter/profiles/profile_smoothing.h"
 #include "plotter_test.h"
 

@@ -66,24 +66,6 @@ TEST_F(Profile_Regions, TreeAndDeletions) {
     EXPECT_EQ(info.excl_low[1], 0);
 }
 
-TEST_F(Profile_Regions, DeletingKeepsTheOrderOfTheOthers) {
-    add_profile(5, 0, 1);
-    auto &info = p::Profile_List.ProfileInfos[0];
-    info.nexcl = 100;
-    for (int k = 0; k < 100; ++k) {
-        info.excl_low[k] = static_cast<float>(k);
-        info.excl_high[k] = k + 0.5f;
-    }
-    p::Delete_Excluded_Region(1, 100);
-    EXPECT_EQ(info.nexcl, 99);
-    EXPECT_EQ(info.excl_low[98], 98);
-    p::Delete_Excluded_Region(1, 2);
-    EXPECT_EQ(info.nexcl, 98);
-    EXPECT_EQ(info.excl_low[0], 0);
-    EXPECT_EQ(info.excl_low[1], 2);
-    EXPECT_EQ(info.excl_high[97], 98.5f);
-}
-
 TEST_F(Profile_Regions, AddingToTheProfilesTicked) {
     start_plotter();
     add_profile(5, 0, 1);

@@ -11,7 +11,7 @@
 
 #include "pbso4_fixture.h"
 #include "plotter/drawing/plot_engine.h"
-#include "plotter/fitting/auto_search.h"
+#include "plotter/operations/auto_search.h"
 #include "plotter_test.h"
 
 namespace {

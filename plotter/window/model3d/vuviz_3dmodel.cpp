@@ -9,7 +9,7 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "plotter/drawing/plot_contour.h"
-#include "plotter/profiles/profile_smoothing.h"
+#include "plotter/operations/smoothing.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
 

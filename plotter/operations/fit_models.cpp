@@ -1,13 +1,13 @@
-#include "plotter/fitting/fit_models.h"
+#include "plotter/operations/fit_models.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
-#include "gui-kit/message_windows/message_windows.h"
+#include "library/foundation/root_brent.h"
 #include "library/runtime/format.h"
-#include "plotter/fitting/fit_pik.h"
+#include "plotter/operations/fit_pik.h"
 #include "plotter/state/fit_model.h"
 
 namespace lkrn_plotter {
@@ -16,6 +16,7 @@ namespace rt = lkrn_runtime;
 namespace fcj = lkrn_powderprofiles_finger;
 namespace tof = tof_profiles;
 using lkrn_optimization_lsq::Lsq_Parameter_Vector;
+using lkrn_root_brent::Find_Root_Brent;
 
 namespace {
 
@@ -325,8 +326,10 @@ void model_residuals(Value_Routine value, Lsq_Parameter_Vector &work, float &bes
         const float reduced = static_cast<float>(chi2) / static_cast<float>(m - n);
         if (reduced <= best) {
             ++c.n_fun_calls;
-            lkrn_gui_messages::Write_Info_Window(rt::write_fmt(
-                "(a,i6,a,f16.6)", {" => Iteration number: ", c.n_fun_calls, "  Chi2=", reduced}));
+            if (Fit_Progress_Line)
+                Fit_Progress_Line(
+                    rt::write_fmt("(a,i6,a,f16.6)",
+                                  {" => Iteration number: ", c.n_fun_calls, "  Chi2=", reduced}));
             best = reduced;
         }
         return;
@@ -353,5 +356,30 @@ void Tof_Model_Residuals(int m, int n, std::span<const float> x, std::span<float
                          lkrn_dense_matrix::Dense_Matrix<float> &fjac, int &iflag) {
     model_residuals(Tof_Profile_Value, tof_work, tof_best_chi2, m, n, x, fvec, fjac, iflag);
 }
+
+namespace detail {
+
+bool Pv_Voigt_Widths(float fwhm, float eta, float &hg, float &hl) {
+    hg = hl = 0;
+    if (fwhm < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f)
+        return false;
+    bool bracketed = false;
+    const float q = Find_Root_Brent(
+        [eta](float q) { return eta - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); },
+        0.0f, 1.0f, 1.0e-6f, bracketed);
+    hl = q * fwhm;
+    const float L = hl;
+    hg = Find_Root_Brent(
+        [fwhm, L](float g) {
+            const float s = std::pow(g, 5.0f) + 2.69269f * std::pow(g, 4.0f) * L +
+                            2.42843f * std::pow(g, 3.0f) * L * L + 4.47163f * g * g * L * L * L +
+                            0.07842f * g * std::pow(L, 4.0f) + std::pow(L, 5.0f);
+            return fwhm - std::pow(s, 0.2f);
+        },
+        0.0f, fwhm, 1.0e-6f, bracketed);
+    return true;
+}
+
+} // namespace detail
 
 } // namespace lkrn_plotter

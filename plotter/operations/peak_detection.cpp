@@ -1,4 +1,4 @@
-#include "plotter/fitting/peak_detection.h"
+#include "plotter/operations/peak_detection.h"
 
 #include <algorithm>
 #include <cmath>

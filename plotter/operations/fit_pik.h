@@ -14,9 +14,9 @@ inline lkrn_optimization_lsq::Lsq_Parameter_Vector Fit_Vector;
 
 inline constexpr int Max_Pik_Background = 120;
 
-// Reads a .pik file into Fit_Model and Fit_Conditions. Every failure is shown with
-// Error_Message and sets error; success clears it.
-void Read_Pik_File(const std::string &name, bool &error);
+// Reads a .pik file into Fit_Model and Fit_Conditions: status -1 from the start, 0 after a
+// complete read; on failure the message says why. The file is closed on every path.
+void Read_Pik_File(const std::string &name, int &status, std::string &message);
 
 // The next record of the unit that does not begin with "!", cut at 150 characters.
 bool Read_Pik_Line(int unit, std::string &line);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "library/foundation/dense_matrix.h"
@@ -16,6 +17,9 @@ namespace lkrn_plotter {
 inline lkrn_optimization_lsq::Lsq_Observations Fit_Observations;
 // The constant-wavelength background at each observation.
 inline std::vector<float> bg_at_points;
+// Where the model routines report each better chi2 (" => Iteration number: ..."); nowhere
+// when empty. The fitting runs point it at their info window.
+inline void (*Fit_Progress_Line)(std::string_view line) = nullptr;
 
 // The Ka1 width and mixing of included peak k (1-based) as the last evaluation of point 1
 // left them.
@@ -40,5 +44,11 @@ void Cwl_Model_Residuals(int m, int n, std::span<const float> x, std::span<float
                          lkrn_dense_matrix::Dense_Matrix<float> &fjac, int &iflag);
 void Tof_Model_Residuals(int m, int n, std::span<const float> x, std::span<float> fvec,
                          lkrn_dense_matrix::Dense_Matrix<float> &fjac, int &iflag);
+
+namespace detail {
+// The Gaussian and Lorentzian widths of a pseudo-Voigt of the given FWHM and mixing; false
+// when the FWHM or the mixing is out of range.
+bool Pv_Voigt_Widths(float fwhm, float eta, float &hg, float &hl);
+} // namespace detail
 
 } // namespace lkrn_plotter

@@ -1,4 +1,4 @@
-#include "plotter/fitting/auto_search.h"
+#include "plotter/operations/auto_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "plotter/fitting/peak_detection.h"
+#include "plotter/operations/peak_detection.h"
 
 namespace lkrn_plotter {
 

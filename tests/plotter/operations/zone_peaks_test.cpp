@@ -1,24 +1,24 @@
 // The window peak detector: its limits, its derivative against scipy's cubic Savitzky-Golay
 // derivative of the twice-smoothed PbSO4 pattern, a narrow peak by hand, and appending.
-#include "plotter/fitting/zone_peaks.h"
+#include "plotter/operations/zone_peaks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "pbso4_fixture.h"
-#include "plotter/profiles/profile_smoothing.h"
+#include "plotter/operations/smoothing.h"
 #include "plotter/state/fit_model.h"
-#include "plotter_test.h"
+#include "tests/plotter/pbso4_fixture.h"
+#include "tests/plotter/records_test.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
 using lkrn_test_support::load_pbso4;
-using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::Records_Test;
 using lkrn_test_support::reference_column;
 
-class Zone_Peaks : public Plotter_Test {};
+class Zone_Peaks : public Records_Test {};
 
 TEST_F(Zone_Peaks, LimitsAndTheDerivative) {
     auto &q = p::Profile_List.Profiles[0];

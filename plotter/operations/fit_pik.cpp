@@ -1,8 +1,7 @@
-#include "plotter/fitting/fit_pik.h"
+#include "plotter/operations/fit_pik.h"
 
 #include <cmath>
 
-#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -12,7 +11,6 @@
 namespace lkrn_plotter {
 
 namespace rt = lkrn_runtime;
-using lkrn_gui_messages::Error_Message;
 using lkrn_optimization_lsq::Lsq_Parameter_Vector;
 using lkrn_text::trim;
 
@@ -21,11 +19,11 @@ namespace {
 constexpr std::size_t Pik_Line_Length = 150;
 constexpr int Max_Pik_Peaks = Max_Fit_Points;
 
-// Shows a reader failure, closes the file and reports it.
-void pik_failure(int unit, const std::string &message, bool &error) {
-    Error_Message(message);
+// A reader failure: the file closed, the status and the message.
+void pik_failure(int unit, const std::string &why, int &status, std::string &message) {
     rt::close_unit(unit);
-    error = true;
+    status = -1;
+    message = why;
 }
 
 // Number padded with zeros to at least width digits, more when it needs them.
@@ -99,8 +97,9 @@ bool Read_Pik_Line(int unit, std::string &line) {
     return false;
 }
 
-void Read_Pik_File(const std::string &name, bool &error) {
-    error = false;
+void Read_Pik_File(const std::string &name, int &status, std::string &message) {
+    status = -1;
+    message.clear();
     auto &f = Fit_Model;
     auto &c = Fit_Conditions;
     rt::Open_Options read_only;
@@ -108,18 +107,19 @@ void Read_Pik_File(const std::string &name, bool &error) {
     read_only.action = rt::Action::Read;
     const int unit = rt::free_unit();
     if (unit < 0 || rt::open_unit(unit, name, read_only) != 0) {
-        Error_Message("ERROR opening the file: " + std::string(trim(name)));
-        error = true;
+        message = "ERROR opening the file: " + std::string(trim(name));
         return;
     }
     std::string buf;
     if (!Read_Pik_Line(unit, buf))
-        return pik_failure(unit, "  => Error in pik input file at reading TITLE !", error);
+        return pik_failure(unit, "  => Error in pik input file at reading TITLE !", status,
+                           message);
     f.title = buf;
     // The record after the title only tells the two layouts apart, whatever it holds.
     std::string kind;
     if (rt::read_record(unit, kind) != 0)
-        return pik_failure(unit, " => End of pik-file at reading, title in file: " + name, error);
+        return pik_failure(unit, " => End of pik-file at reading, title in file: " + name, status,
+                           message);
     const bool cw = kind.substr(0, Pik_Line_Length).find("Ang_init") != std::string::npos;
 
     int constr = 0;
@@ -127,8 +127,9 @@ void Read_Pik_File(const std::string &name, bool &error) {
         rt::read_list(buf, {f.x_ini, f.x_fin, f.n_bac, f.n_peaks, c.max_cycles, f.inst, f.job,
                             f.cont, c.weight_mode, c.corr_limit_pct, constr, c.max_change_pct}) !=
             0)
-        return pik_failure(
-            unit, " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ", error);
+        return pik_failure(unit,
+                           " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ",
+                           status, message);
     if (c.corr_limit_pct < 1)
         c.corr_limit_pct = 50;
     c.box_constrained = constr != 0;
@@ -137,34 +138,37 @@ void Read_Pik_File(const std::string &name, bool &error) {
         Read_Pik_Line(unit, buf) && (cw ? rt::read_list(buf, {f.lambda[0], f.lambda[1]})
                                         : rt::read_list(buf, {f.d_to_tof})) == 0;
     if (!wave_ok)
-        return pik_failure(unit, " => Error at reading: Lambda1,Lambda2 or d2tof ! ", error);
+        return pik_failure(unit, " => Error at reading: Lambda1,Lambda2 or d2tof ! ", status,
+                           message);
     if (f.n_bac > Max_Pik_Background)
-        return pik_failure(unit, " => Error: too many background parameters ! ", error);
+        return pik_failure(unit, " => Error: too many background parameters ! ", status, message);
     if (f.n_peaks > Max_Pik_Peaks)
-        return pik_failure(unit, " => Error: too many peak parameters ! ", error);
+        return pik_failure(unit, " => Error: too many peak parameters ! ", status, message);
 
     if (cw) {
         if (!Read_Pik_Line(unit, buf) || rt::read_list(buf, {f.ka2_ratio, f.ka2_ratio_code}) != 0)
-            return pik_failure(
-                unit, " => Error at reading Ka2/Ka1 ratio: " + std::string(trim(buf)), error);
+            return pik_failure(unit,
+                               " => Error at reading Ka2/Ka1 ratio: " + std::string(trim(buf)),
+                               status, message);
         for (std::size_t i = 0; i < 2; ++i)
             if (!Read_Pik_Line(unit, buf) || rt::read_list(buf, {f.asym[i], f.asym_code[i]}) != 0)
                 return pik_failure(
                     unit, " => Error at reading asymmetry parameter: " + std::string(trim(buf)),
-                    error);
+                    status, message);
     }
     for (std::size_t i = 0; i < 6; ++i)
         if (!Read_Pik_Line(unit, buf) ||
             rt::read_list(buf, {f.global_par[i], f.global_code[i]}) != 0)
-            return pik_failure(
-                unit, " => Error at reading global parameter: " + std::string(trim(buf)), error);
+            return pik_failure(unit,
+                               " => Error at reading global parameter: " + std::string(trim(buf)),
+                               status, message);
     for (int j = 0; j < f.n_bac; ++j) {
         auto &p = f.bg_points[static_cast<std::size_t>(j)];
         if (!Read_Pik_Line(unit, buf) ||
             rt::read_list(buf, {p.x, p.y, f.bg_code[static_cast<std::size_t>(j)]}) != 0)
             return pik_failure(
                 unit, " => Error at reading background parameter: " + std::string(trim(buf)),
-                error);
+                status, message);
     }
     f.n_bg_points = f.n_bac;
     // Without background points there is nothing to widen the range with. The range ends
@@ -187,8 +191,9 @@ void Read_Pik_File(const std::string &name, bool &error) {
                                                   p.shift_beta, p.shift_eta, cd[0], cd[1], cd[2],
                                                   cd[3], cd[4], cd[5]})) == 0;
         if (!ok)
-            return pik_failure(
-                unit, " => Error at reading peak parameter: " + std::string(trim(buf)), error);
+            return pik_failure(unit,
+                               " => Error at reading peak parameter: " + std::string(trim(buf)),
+                               status, message);
         p.in_fit = 1;
     }
     rt::close_unit(unit);
@@ -196,6 +201,7 @@ void Read_Pik_File(const std::string &name, bool &error) {
     f.pik_loaded = true;
     // The file's peaks are no fresh picks: the TOF start keeps their widths and Sig-1.
     f.new_peaks = false;
+    status = 0;
 }
 
 bool Write_Cwl_Pik_File(float chi2, const std::string &name, const std::string &title) {

@@ -2,30 +2,30 @@
 // resampling, the smoothed derivative), its peaks against scipy's most prominent maxima and
 // gemmi's reflections of the refined cell, the background points' rules, hand fixtures of the
 // peak steps, and the result files with their refusals.
-#include "plotter/fitting/auto_search.h"
+#include "plotter/operations/auto_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "library/runtime/format.h"
-#include "pbso4_fixture.h"
-#include "plotter/fitting/peak_detection.h"
-#include "plotter_test.h"
+#include "plotter/operations/peak_detection.h"
+#include "tests/plotter/pbso4_fixture.h"
+#include "tests/plotter/records_test.h"
 
 namespace {
 
 namespace p = lkrn_plotter;
 using lkrn_test_support::load_pbso4;
-using lkrn_test_support::Plotter_Test;
+using lkrn_test_support::Records_Test;
 using lkrn_test_support::reference_column;
 
 const std::string Search_Ref = "pbso4_search_20_35.txt";
 
-class Auto_Search : public Plotter_Test {
+class Auto_Search : public Records_Test {
 protected:
     void SetUp() override {
-        Plotter_Test::SetUp();
+        Records_Test::SetUp();
         p::Search_Settings = {};
     }
     // The window of a pattern as the search cuts it.

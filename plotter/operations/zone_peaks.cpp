@@ -1,10 +1,10 @@
-#include "plotter/fitting/zone_peaks.h"
+#include "plotter/operations/zone_peaks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "plotter/profiles/profile_smoothing.h"
+#include "plotter/operations/smoothing.h"
 #include "plotter/state/fit_model.h"
 
 namespace lkrn_plotter {
