@@ -422,13 +422,23 @@ void set_help_browser(const std::string &command) {
     seam().browser = lkrn_runtime::command_words(command);
 }
 
+namespace {
+
+std::vector<std::string> browser_words() {
+    return seam().browser.empty() ? std::vector<std::string>{"xdg-open"} : seam().browser;
+}
+
+} // namespace
+
+std::string help_browser_program() {
+    return browser_words().front();
+}
+
 Kit_Answer show_help_page(const std::string &page) {
     Kit_Request r;
     r.kind = Ask_Kind::Help;
     r.text = page;
-    r.arguments = seam().browser;
-    if (r.arguments.empty())
-        r.arguments = {"xdg-open"};
+    r.arguments = browser_words();
     r.arguments.push_back(page);
     r.wait = false;
     return kit_ask(r);

@@ -115,8 +115,10 @@ std::string waited_program();
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.
 void set_help_browser(const std::string &command);
+// The program that shows help pages: the first of those words, else xdg-open.
+std::string help_browser_program();
 // Shows an HTML page in that program, without waiting: a Help request whose arguments are
-// the browser's words and the page.
+// the browser's words and the page; error set when the program could not be started.
 Kit_Answer show_help_page(const std::string &page);
 
 } // namespace lkrn_gui_kit

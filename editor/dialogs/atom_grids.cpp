@@ -1,5 +1,8 @@
 #include "editor/dialogs/atom_grids.h"
 
+#include <algorithm>
+
+#include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/code_cells.h"
 #include "engine/model/engine_tables.h"
 #include "gui-kit/message_windows/message_windows.h"
@@ -20,12 +23,59 @@ std::string Atom_Row_Label(int i) {
     return "Atom #" + lkrn_runtime::write_fmt("(i3)", {i});
 }
 
+std::vector<kit::Grid_Column> Code_Pair_Columns(std::vector<kit::Grid_Column> head,
+                                                std::initializer_list<const char *> titles) {
+    for (const char *h : titles) {
+        head.push_back({kit::Field_Kind::Real, 10, h, "(f10.5)"});
+        head.push_back({kit::Field_Kind::Check_Box, 2, "", ""});
+    }
+    return head;
+}
+
+std::vector<kit::Grid_Column> Atom_List_Columns(bool magnetic, const char *last) {
+    std::vector<kit::Grid_Column> head = {{kit::Field_Kind::String, 6, "Label", ""},
+                                          {kit::Field_Kind::String, 4, "Ntyp", ""}};
+    if (magnetic) {
+        head.push_back({kit::Field_Kind::Spin, 5, "Mag. Rot.", ""});
+        head.push_back({kit::Field_Kind::Spin, 5, "Prog. Vec.", ""});
+    }
+    auto c = Code_Pair_Columns(std::move(head), {"X", "Y", "Z", "B", "Occ"});
+    if (last) {
+        c.push_back({kit::Field_Kind::List, 14, "Therm. Fact.", ""});
+        c.push_back({kit::Field_Kind::Spin, 5, last, ""});
+    }
+    return c;
+}
+
+void Size_Atom_Rows(std::initializer_list<int> grids, int n) {
+    for (int g : grids) {
+        w::WDialogFieldState(g, n > 0 ? w::Enabled : w::Disabled);
+        if (n == 0)
+            continue;
+        w::WGridRows(g, n);
+        for (int i = 1; i <= n; ++i)
+            w::WGridLabelRow(g, i, Atom_Row_Label(i));
+    }
+}
+
+std::optional<int> New_Atom_Count(int dialog, int field, int phase, int shown) {
+    int n = 0;
+    w::WDialogGetInteger(field, n);
+    n = std::clamp(n, 0, Max_Phase_Atoms);
+    if (n == shown)
+        return std::nullopt;
+    if (Atoms_With_Count(phase, n) > lkrn_engine_tables::Max_Atoms) {
+        Refuse_Atom_Count(dialog, n);
+        w::WDialogPutInteger(field, shown);
+        return std::nullopt;
+    }
+    return n;
+}
+
 std::vector<kit::Grid_Column> Extra_Grid_Columns() {
     std::vector<kit::Grid_Column> c;
-    for (const char *h : Template_Titles) {
-        c.push_back({kit::Field_Kind::Real, 10, h, "(f10.5)"});
-        c.push_back({kit::Field_Kind::Check_Box, 2, "", ""});
-    }
+    for (const char *h : Template_Titles)
+        c = Code_Pair_Columns(std::move(c), {h});
     return c;
 }
 
@@ -55,6 +105,11 @@ void Restatus_Cells(int grid, int row, std::initializer_list<int> columns, const
         if (Read_Grid_Real(grid, c, row, v))
             Put_Code_Cell(grid, c, row, v, status, "(f10.5)");
     }
+}
+
+void Restatus_Rows(int grid, int rows, std::initializer_list<int> columns, const char *status) {
+    for (int r = 1; r <= rows; ++r)
+        Restatus_Cells(grid, r, columns, status);
 }
 
 void Restatus_Grid(int grid, const char *status) {

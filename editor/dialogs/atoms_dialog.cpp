@@ -40,15 +40,7 @@ bool with_sash = true;
 } // namespace
 
 std::vector<kit::Grid_Column> Atom_Grid_Columns() {
-    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
-                                           {Field_Kind::String, 4, "Ntyp", ""}};
-    for (const char *h : {"X", "Y", "Z", "B", "Occ"}) {
-        atoms.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        atoms.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
-    atoms.push_back({Field_Kind::Spin, 5, "Species", ""});
-    return atoms;
+    return detail::Atom_List_Columns(false, "Species");
 }
 
 namespace {
@@ -238,16 +230,10 @@ void thermal_kinds_changed() {
 }
 
 void count_changed() {
-    int n = 0;
-    w::WDialogGetInteger(At_Count, n);
-    n = std::clamp(n, 0, Max_Phase_Atoms);
-    if (n == shown_count)
+    const std::optional<int> asked = detail::New_Atom_Count(host, At_Count, phase, shown_count);
+    if (!asked)
         return;
-    if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
-        detail::Refuse_Atom_Count(host, n);
-        w::WDialogPutInteger(At_Count, shown_count);
-        return;
-    }
+    const int n = *asked;
     if (n == 0) {
         for (int g : {At_Grid, At_Extra_Grid, At_Sash_Grid})
             w::WDialogFieldState(g, w::Disabled);
@@ -497,8 +483,7 @@ bool Atom_Grids_Message(int itype, const w::Win_Message &m) {
         return false;
     switch (m.value1) {
     case At_Refine_Positions:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(At_Grid, i, {3, 5, 7}, "refin");
+        detail::Restatus_Rows(At_Grid, shown_count, {3, 5, 7}, "refin");
         return true;
     case At_Refine_Biso:
         for (int i = 1; i <= shown_count; ++i)
@@ -509,8 +494,7 @@ bool Atom_Grids_Message(int itype, const w::Win_Message &m) {
         detail::Restatus_Grid(At_Extra_Grid, "refin");
         return true;
     case At_Fix_All:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(At_Grid, i, {3, 5, 7, 9, 11}, "fixed");
+        detail::Restatus_Rows(At_Grid, shown_count, {3, 5, 7, 9, 11}, "fixed");
         detail::Restatus_Grid(At_Extra_Grid, "fixed");
         return true;
     default:

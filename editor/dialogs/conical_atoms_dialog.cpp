@@ -30,15 +30,6 @@ constexpr int Dialog = Conical_Atoms_Info_Dialog;
 
 int phase = 0, offset = 0, shown_count = 0;
 
-std::vector<kit::Grid_Column> pairs(std::vector<kit::Grid_Column> head,
-                                    std::initializer_list<const char *> values) {
-    for (const char *h : values) {
-        head.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        head.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    return head;
-}
-
 void register_dialog() {
     kit::Dialog_Resource d;
     d.number = Dialog;
@@ -57,13 +48,14 @@ void register_dialog() {
     d.companion.grids = {
         {Cn_Grid,
          Max_Phase_Atoms,
-         pairs({{Field_Kind::String, 6, "Label", ""}, {Field_Kind::String, 4, "NTyp", ""}},
-               {"X", "Y", "Z", "B", "Occ"}),
+         detail::Code_Pair_Columns(
+             {{Field_Kind::String, 6, "Label", ""}, {Field_Kind::String, 4, "NTyp", ""}},
+             {"X", "Y", "Z", "B", "Occ"}),
          10,
          {}},
         {Cn_Cone_Grid,
          Max_Phase_Atoms,
-         pairs({}, {"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}),
+         detail::Code_Pair_Columns({}, {"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}),
          10,
          {}}};
     d.companion.rows = {{{1015}}, {{1007, At_Count}}};
@@ -81,14 +73,7 @@ float model_code(int i, int s) {
 }
 
 void set_rows(int n) {
-    for (int g : {Cn_Grid, Cn_Cone_Grid}) {
-        w::WDialogFieldState(g, n > 0 ? w::Enabled : w::Disabled);
-        if (n == 0)
-            continue;
-        w::WGridRows(g, n);
-        for (int i = 1; i <= n; ++i)
-            w::WGridLabelRow(g, i, detail::Atom_Row_Label(i));
-    }
+    detail::Size_Atom_Rows({Cn_Grid, Cn_Cone_Grid}, n);
 }
 
 void fill() {
@@ -145,18 +130,11 @@ bool store() {
 }
 
 void count_changed() {
-    int n = 0;
-    w::WDialogGetInteger(At_Count, n);
-    n = std::clamp(n, 0, Max_Phase_Atoms);
-    if (n == shown_count)
+    const std::optional<int> asked = detail::New_Atom_Count(Dialog, At_Count, phase, shown_count);
+    if (!asked)
         return;
-    if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
-        detail::Refuse_Atom_Count(Dialog, n);
-        w::WDialogPutInteger(At_Count, shown_count);
-        return;
-    }
-    set_rows(n);
-    shown_count = n;
+    set_rows(*asked);
+    shown_count = *asked;
 }
 
 bool close() {
@@ -196,12 +174,10 @@ bool Conical_Atoms_Message(int itype, const w::Win_Message &m) {
         return true;
     switch (m.value1) {
     case At_Refine_Positions:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Cn_Grid, i, {3, 5, 7}, "refin");
+        detail::Restatus_Rows(Cn_Grid, shown_count, {3, 5, 7}, "refin");
         return true;
     case At_Refine_Biso:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Cn_Grid, i, {9}, "refin");
+        detail::Restatus_Rows(Cn_Grid, shown_count, {9}, "refin");
         return true;
     case At_Fix_All:
         for (int i = 1; i <= shown_count; ++i) {

@@ -30,15 +30,6 @@ constexpr int Dialog = Magnetic_Atoms_Info_Dialog;
 
 int phase = 0, offset = 0, shown_count = 0;
 
-std::vector<kit::Grid_Column> pairs(std::vector<kit::Grid_Column> head,
-                                    std::initializer_list<const char *> values) {
-    for (const char *h : values) {
-        head.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        head.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    return head;
-}
-
 void register_dialog() {
     kit::Dialog_Resource d;
     d.number = Dialog;
@@ -58,23 +49,16 @@ void register_dialog() {
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms}};
     d.companion.grids = {
-        {Mg_Grid,
-         Max_Phase_Atoms,
-         pairs({{Field_Kind::String, 6, "Label", ""},
-                {Field_Kind::String, 4, "Ntyp", ""},
-                {Field_Kind::Spin, 5, "Mag. Rot.", ""},
-                {Field_Kind::Spin, 5, "Prog. Vec.", ""}},
-               {"X", "Y", "Z", "B", "Occ"}),
-         10,
-         {}},
+        {Mg_Grid, Max_Phase_Atoms, detail::Atom_List_Columns(true), 10, {}},
         {Mg_Moment_Grid,
          Max_Phase_Atoms,
-         pairs({}, {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}),
+         detail::Code_Pair_Columns({}, {"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}),
          10,
          {}},
         {Mg_Other_Grid,
          Max_Phase_Atoms,
-         pairs({}, {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}),
+         detail::Code_Pair_Columns(
+             {}, {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}),
          10,
          {}}};
     d.companion.rows = {{{1015}}, {{1007, At_Count}}};
@@ -116,16 +100,11 @@ std::vector<Place> lower_places() {
 }
 
 void set_rows(int n) {
-    for (int g : {Mg_Grid, Mg_Moment_Grid, Mg_Other_Grid}) {
-        if (g == Mg_Moment_Grid && coefficients())
-            continue;
-        w::WDialogFieldState(g, n > 0 ? w::Enabled : w::Disabled);
-        if (n == 0)
-            continue;
-        w::WGridRows(g, n);
-        for (int i = 1; i <= n; ++i)
-            w::WGridLabelRow(g, i, detail::Atom_Row_Label(i));
-    }
+    // The moment grid stays disabled for coefficients.
+    if (coefficients())
+        detail::Size_Atom_Rows({Mg_Grid, Mg_Other_Grid}, n);
+    else
+        detail::Size_Atom_Rows({Mg_Grid, Mg_Moment_Grid, Mg_Other_Grid}, n);
 }
 
 void lay_out() {
@@ -224,16 +203,10 @@ bool store() {
 }
 
 void count_changed() {
-    int n = 0;
-    w::WDialogGetInteger(At_Count, n);
-    n = std::clamp(n, 0, Max_Phase_Atoms);
-    if (n == shown_count)
+    const std::optional<int> asked = detail::New_Atom_Count(Dialog, At_Count, phase, shown_count);
+    if (!asked)
         return;
-    if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
-        detail::Refuse_Atom_Count(Dialog, n);
-        w::WDialogPutInteger(At_Count, shown_count);
-        return;
-    }
+    const int n = *asked;
     set_rows(n);
     for (int i = shown_count + 1; i <= n; ++i)
         for (int c : {3, 4})
@@ -282,12 +255,10 @@ bool Magnetic_Atoms_Message(int itype, const w::Win_Message &m) {
         return true;
     switch (m.value1) {
     case At_Refine_Positions:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Mg_Grid, i, {5, 7, 9}, "refin");
+        detail::Restatus_Rows(Mg_Grid, shown_count, {5, 7, 9}, "refin");
         return true;
     case At_Refine_Biso:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Mg_Grid, i, {11}, "refin");
+        detail::Restatus_Rows(Mg_Grid, shown_count, {11}, "refin");
         return true;
     case At_Fix_All:
         for (int i = 1; i <= shown_count; ++i) {

@@ -60,22 +60,11 @@ void register_dialog() {
                 {1, Field_Kind::Push_Button, "OK"},
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms}};
-    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
-                                           {Field_Kind::String, 4, "Ntyp", ""},
-                                           {Field_Kind::Spin, 5, "Mag. Rot.", ""},
-                                           {Field_Kind::Spin, 5, "Prog. Vec.", ""}};
-    auto pairs = [](std::vector<kit::Grid_Column> &c, std::initializer_list<const char *> h) {
-        for (const char *title : h) {
-            c.push_back({Field_Kind::Real, 10, title, "(f10.5)"});
-            c.push_back({Field_Kind::Check_Box, 2, "", ""});
-        }
-    };
-    pairs(atoms, {"X", "Y", "Z", "B", "Occ"});
-    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
-    atoms.push_back({Field_Kind::Spin, 5, "Ndvk", ""});
-    std::vector<kit::Grid_Column> moments, sets;
-    pairs(moments, {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHET", "MPhase"});
-    pairs(sets, {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
+    const std::vector<kit::Grid_Column> atoms = detail::Atom_List_Columns(true, "Ndvk");
+    const std::vector<kit::Grid_Column> moments = detail::Code_Pair_Columns(
+        {}, {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHET", "MPhase"});
+    std::vector<kit::Grid_Column> sets =
+        detail::Code_Pair_Columns({}, {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"});
     sets.push_back({Field_Kind::Spin, 5, "Dep", ""});
     sets.push_back({Field_Kind::Spin, 5, "Dvek", ""});
     d.companion.grids = {{Ms_Grid, Max_Phase_Atoms, atoms, 10, {}},
@@ -151,16 +140,11 @@ void fill() {
 }
 
 void count_changed() {
-    int n = 0;
-    w::WDialogGetInteger(At_Count, n);
-    n = std::clamp(n, 0, Max_Phase_Atoms);
-    if (n == shown_count)
+    const std::optional<int> asked =
+        detail::New_Atom_Count(Dialog, At_Count, edited.phase, shown_count);
+    if (!asked)
         return;
-    if (Atoms_With_Count(edited.phase, n) > t::Max_Atoms) {
-        detail::Refuse_Atom_Count(Dialog, n);
-        w::WDialogPutInteger(At_Count, shown_count);
-        return;
-    }
+    const int n = *asked;
     if (n == 0) {
         disable_grids();
         shown_count = 0;
@@ -242,8 +226,7 @@ void restatus_sets(const char *status) {
 }
 
 void restatus_all(const char *status) {
-    for (int i = 1; i <= shown_count; ++i)
-        detail::Restatus_Cells(Ms_Grid, i, {5, 7, 9, 11, 13}, status);
+    detail::Restatus_Rows(Ms_Grid, shown_count, {5, 7, 9, 11, 13}, status);
     detail::Restatus_Grid(Ms_Moment_Grid, status);
     detail::Restatus_Grid(Ms_Extra_Grid, status);
     restatus_sets(status);
@@ -294,12 +277,10 @@ bool Magnetic_Sets_Atoms_Message(int itype, const w::Win_Message &m) {
         return true;
     switch (m.value1) {
     case At_Refine_Positions:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Ms_Grid, i, {5, 7, 9}, "refin");
+        detail::Restatus_Rows(Ms_Grid, shown_count, {5, 7, 9}, "refin");
         return true;
     case At_Refine_Biso:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Ms_Grid, i, {11}, "refin");
+        detail::Restatus_Rows(Ms_Grid, shown_count, {11}, "refin");
         return true;
     case At_Refine_Baniso:
         detail::Restatus_Grid(Ms_Extra_Grid, "refin");

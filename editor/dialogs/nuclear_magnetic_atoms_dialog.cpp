@@ -54,25 +54,12 @@ void register_dialog() {
                 {1, Field_Kind::Push_Button, "OK"},
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.ranges = {{At_Count, 0, Max_Phase_Atoms}};
-    std::vector<kit::Grid_Column> atoms = {{Field_Kind::String, 6, "Label", ""},
-                                           {Field_Kind::String, 4, "Ntyp", ""},
-                                           {Field_Kind::Spin, 5, "Mag. Rot.", ""},
-                                           {Field_Kind::Spin, 5, "Prog. Vec.", ""}};
-    for (const char *h : {"X", "Y", "Z", "B", "Occ"}) {
-        atoms.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        atoms.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    atoms.push_back({Field_Kind::List, 14, "Therm. Fact.", ""});
-    atoms.push_back({Field_Kind::Spin, 5, "Species", ""});
-    std::vector<kit::Grid_Column> moments;
-    for (const char *h :
-         {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHE", "MPhase"}) {
-        moments.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        moments.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    d.companion.grids = {{Nm_Grid, Max_Phase_Atoms, atoms, 10, {}},
-                         {Nm_Moment_Grid, Max_Phase_Atoms, moments, 10, {}},
-                         {Nm_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}}};
+    const std::vector<kit::Grid_Column> moments = detail::Code_Pair_Columns(
+        {}, {"RX/RM", "RY/RPHI", "RZ/RTHET", "IX/IM", "IY/IPHI", "IZ/ITHE", "MPhase"});
+    d.companion.grids = {
+        {Nm_Grid, Max_Phase_Atoms, detail::Atom_List_Columns(true, "Species"), 10, {}},
+        {Nm_Moment_Grid, Max_Phase_Atoms, moments, 10, {}},
+        {Nm_Extra_Grid, Max_Phase_Atoms, detail::Extra_Grid_Columns(), 10, {}}};
     d.companion.rows = {{{1015}}, {{1007, At_Count}}};
     kit::register_dialog(d);
 }
@@ -105,16 +92,10 @@ void fill() {
 }
 
 void count_changed() {
-    int n = 0;
-    w::WDialogGetInteger(At_Count, n);
-    n = std::clamp(n, 0, Max_Phase_Atoms);
-    if (n == shown_count)
+    const std::optional<int> asked = detail::New_Atom_Count(Dialog, At_Count, phase, shown_count);
+    if (!asked)
         return;
-    if (Atoms_With_Count(phase, n) > t::Max_Atoms) {
-        detail::Refuse_Atom_Count(Dialog, n);
-        w::WDialogPutInteger(At_Count, shown_count);
-        return;
-    }
+    const int n = *asked;
     if (n == 0) {
         for (int g : {Nm_Grid, Nm_Moment_Grid, Nm_Extra_Grid})
             w::WDialogFieldState(g, w::Disabled);
@@ -207,19 +188,16 @@ bool Nuclear_Magnetic_Atoms_Message(int itype, const w::Win_Message &m) {
         return true;
     switch (m.value1) {
     case At_Refine_Positions:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Nm_Grid, i, {5, 7, 9}, "refin");
+        detail::Restatus_Rows(Nm_Grid, shown_count, {5, 7, 9}, "refin");
         return true;
     case At_Refine_Biso:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Nm_Grid, i, {11}, "refin");
+        detail::Restatus_Rows(Nm_Grid, shown_count, {11}, "refin");
         return true;
     case At_Refine_Baniso:
         detail::Restatus_Grid(Nm_Extra_Grid, "refin");
         return true;
     case At_Fix_All:
-        for (int i = 1; i <= shown_count; ++i)
-            detail::Restatus_Cells(Nm_Grid, i, {5, 7, 9, 11, 13}, "fixed");
+        detail::Restatus_Rows(Nm_Grid, shown_count, {5, 7, 9, 11, 13}, "fixed");
         detail::Restatus_Grid(Nm_Moment_Grid, "fixed");
         detail::Restatus_Grid(Nm_Extra_Grid, "fixed");
         return true;

@@ -40,15 +40,6 @@ int source(int grid, int row) {
     return row >= 1 && row <= static_cast<int>(v.size()) ? v[static_cast<std::size_t>(row - 1)] : 0;
 }
 
-std::vector<kit::Grid_Column> pairs(std::vector<kit::Grid_Column> head,
-                                    std::initializer_list<const char *> values) {
-    for (const char *h : values) {
-        head.push_back({Field_Kind::Real, 10, h, "(f10.5)"});
-        head.push_back({Field_Kind::Check_Box, 2, "", ""});
-    }
-    return head;
-}
-
 void register_dialog() {
     kit::Dialog_Resource d;
     d.number = Dialog;
@@ -71,24 +62,20 @@ void register_dialog() {
                 {2, Field_Kind::Push_Button, "Cancel"}};
     d.companion.ranges = {{Rb_Free_Count, 0, Max_Phase_Atoms},
                           {Rb_Block_Count, 0, Max_Phase_Atoms}};
-    d.companion.grids = {
-        {Rb_Free_Grid,
-         Max_Phase_Atoms,
-         pairs({{Field_Kind::String, 6, "Label", ""}, {Field_Kind::String, 4, "Ntyp", ""}},
-               {"X", "Y", "Z", "B", "Occ"}),
-         10,
-         {}},
-        {Rb_Block_Grid,
-         Max_Phase_Atoms,
-         pairs({{Field_Kind::String, 6, "Name", ""}, {Field_Kind::Spin, 5, "N. Atoms", ""}},
-               {"X", "Y", "Z", "Theta", "Phi", "Chi"}),
-         6,
-         {}},
-        {Rb_Internal_Grid,
-         Max_Phase_Atoms,
-         pairs({{Field_Kind::String, 4, "Type", ""}}, {"R", "Theta", "Phi", "B", "Occ"}),
-         6,
-         {}}};
+    d.companion.grids = {{Rb_Free_Grid, Max_Phase_Atoms, detail::Atom_List_Columns(false), 10, {}},
+                         {Rb_Block_Grid,
+                          Max_Phase_Atoms,
+                          detail::Code_Pair_Columns({{Field_Kind::String, 6, "Name", ""},
+                                                     {Field_Kind::Spin, 5, "N. Atoms", ""}},
+                                                    {"X", "Y", "Z", "Theta", "Phi", "Chi"}),
+                          6,
+                          {}},
+                         {Rb_Internal_Grid,
+                          Max_Phase_Atoms,
+                          detail::Code_Pair_Columns({{Field_Kind::String, 4, "Type", ""}},
+                                                    {"R", "Theta", "Phi", "B", "Occ"}),
+                          6,
+                          {}}};
     d.companion.rows = {{{1015}},
                         {{1007, Rb_Free_Count}},
                         {{1050}},

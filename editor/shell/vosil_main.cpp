@@ -385,7 +385,18 @@ void Show_About() {
 }
 
 void Show_Help_Page(const std::string &page) {
-    w::WHelpFile(trimmed(Vosil_Settings.Help_Folder) + page);
+    const std::string file = trimmed(Vosil_Settings.Help_Folder) + page;
+    const int dialog = w::WInfoDialogSelected();
+    const kit::Kit_Answer shown = kit::show_help_page(file);
+    if (shown.error == 0)
+        return;
+    // A dialog's help button keeps its dialog: the box leaves it selected again.
+    lkrn_gui_messages::Error_Message(
+        "The help page " + file + " could not be shown: its viewer " + kit::help_browser_program() +
+        " could not be started (" + rt::file_error_message(shown.error) +
+        "). The Browser line of " + Settings_File_Path() + " names the viewer.");
+    if (dialog != 0)
+        w::WDialogSelect(dialog);
 }
 
 bool Menu_Command(int command) {

@@ -17,6 +17,7 @@
 #include "plotter-older/operations/refinement_plot.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/export_points.h"
+#include "plotter-older/render/postscript_export.h"
 
 namespace curvista_render {
 
@@ -24,6 +25,52 @@ namespace cp = curvista_params;
 namespace rt = lkrn_runtime;
 using lkrn_text::trim;
 using lkrn_text::trim_right;
+
+std::span<const std::string_view> postscript_prolog() {
+    static constexpr std::string_view lines[] = {
+        " /reencsmalldict 12 dict def",
+        " /ReEncodeSmall",
+        "  { reencsmalldict begin",
+        "    /newcodesandnames exch def",
+        "    /newfontname exch def",
+        "    /basefontname exch def",
+        "    /basefontdict basefontname findfont def",
+        "    /newfont basefontdict maxlength dict def",
+        "    basefontdict",
+        "     { exch dup /FID ne",
+        "        {dup /Encoding eq",
+        "         { exch dup length array copy",
+        "            newfont 3 1 roll put}",
+        "         {exch newfont 3 1 roll put}",
+        "         ifelse",
+        "        }",
+        "        {pop pop}",
+        "        ifelse",
+        "     } forall",
+        "    newfont /Fontname newfontname put",
+        "    newcodesandnames aload pop",
+        "    newcodesandnames length 2 idiv",
+        "     { newfont /Encoding get 3 1 roll put}",
+        "     repeat",
+        "    newfontname newfont definefont pop",
+        "    end",
+        "  } def",
+        " /symbolvec [",
+        "  8#301 /Aring",
+        "  8#302 /eacute",
+        "  8#303 /egrave",
+        "  8#304 /agrave",
+        " ] def",
+        " /Times-Roman /Times-Roman-Symbol symbolvec",
+        "  ReEncodeSmall",
+        " /Times-Roman-Bold /Times-Roman-Symbol-Bold symbolvec",
+        "  ReEncodeSmall",
+        " /Times-Roman-Italic /Times-Roman-Symbol-Italic symbolvec",
+        "  ReEncodeSmall",
+        " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec",
+        "  ReEncodeSmall"};
+    return lines;
+}
 
 namespace {
 
@@ -451,50 +498,8 @@ void header(Page &p, std::string_view box) {
 }
 
 void prolog(Page &p) {
-    static constexpr const char *lines[] = {
-        " /reencsmalldict 12 dict def",
-        " /ReEncodeSmall",
-        "  { reencsmalldict begin",
-        "    /newcodesandnames exch def",
-        "    /newfontname exch def",
-        "    /basefontname exch def",
-        "    /basefontdict basefontname findfont def",
-        "    /newfont basefontdict maxlength dict def",
-        "    basefontdict",
-        "     { exch dup /FID ne",
-        "        {dup /Encoding eq",
-        "         { exch dup length array copy",
-        "            newfont 3 1 roll put}",
-        "         {exch newfont 3 1 roll put}",
-        "         ifelse",
-        "        }",
-        "        {pop pop}",
-        "        ifelse",
-        "     } forall",
-        "    newfont /Fontname newfontname put",
-        "    newcodesandnames aload pop",
-        "    newcodesandnames length 2 idiv",
-        "     { newfont /Encoding get 3 1 roll put}",
-        "     repeat",
-        "    newfontname newfont definefont pop",
-        "    end",
-        "  } def",
-        " /symbolvec [",
-        "  8#301 /Aring",
-        "  8#302 /eacute",
-        "  8#303 /egrave",
-        "  8#304 /agrave",
-        " ] def",
-        " /Times-Roman /Times-Roman-Symbol symbolvec",
-        "  ReEncodeSmall",
-        " /Times-Roman-Bold /Times-Roman-Symbol-Bold symbolvec",
-        "  ReEncodeSmall",
-        " /Times-Roman-Italic /Times-Roman-Symbol-Italic symbolvec",
-        "  ReEncodeSmall",
-        " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec",
-        "  ReEncodeSmall"};
-    for (const char *l : lines)
-        p.put(l);
+    for (std::string_view l : postscript_prolog())
+        p.put(std::string(l));
 }
 
 // Frame edges in points from the page's working size, with the single-precision constants

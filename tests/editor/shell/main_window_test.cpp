@@ -162,6 +162,61 @@ TEST_F(Main_Window_Test, HelpPagesComeFromTheHelpFolderInTheBrowser) {
     EXPECT_EQ(pages[1].arguments.back(), folder + "dialog_main.htm");
 }
 
+// Help that no viewer can show says so, naming the page and the viewer it tried (the one the
+// settings name, else xdg-open), from the menu and from the main dialog's help button; a
+// viewer that starts says nothing. The viewer is started for real, from an argument list.
+TEST_F(Main_Window_Test, HelpWithNoViewerToStartSaysSo) {
+    on_help = [](const kit::Kit_Request &r) { return kit::start_program(r); };
+    const fs::path empty_path = dir / "no-programs";
+    fs::create_directories(empty_path);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const struct {
+        const char *browser;
+        bool path_empty;
+        const char *viewer; // blank: it starts
+    } cases[] = {{"no-such-viewer --new-tab", false, "no-such-viewer"},
+                 {"", true, "xdg-open"},
+                 {"true", false, ""}};
+    const std::string folder = home.string() + "/vosil_htman/";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.browser);
+        write_settings(std::string("  Browser = ") + c.browser + "\n");
+        start();
+        if (c.path_empty)
+            ::setenv("PATH", empty_path.c_str(), 1);
+        const std::size_t before = boxes().size();
+        EXPECT_TRUE(command(40020));
+        w::Win_Message m;
+        m.win = v::Main_Dialog;
+        m.value1 = 9;
+        v::Handle_Message(w::PushButton, m);
+        ::setenv("PATH", old_path.c_str(), 1);
+        std::vector<std::string> shown = boxes();
+        shown.erase(shown.begin(), shown.begin() + static_cast<long>(before));
+        if (!*c.viewer) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 2u);
+            for (int i = 0; i < 2; ++i) {
+                const std::string page = folder + (i == 0 ? "index.htm" : "dialog_main.htm");
+                EXPECT_EQ(shown[static_cast<std::size_t>(i)].rfind(
+                              "Error Message: The help page " + page +
+                                  " could not be shown: its viewer " + c.viewer +
+                                  " could not be started (",
+                              0),
+                          0u)
+                    << shown[static_cast<std::size_t>(i)];
+            }
+            EXPECT_NE(shown[0].find("The Browser line of " + (home / "vosil.set").string()),
+                      std::string::npos)
+                << shown[0];
+        }
+        // The main dialog stays the selected one.
+        EXPECT_EQ(w::WInfoDialogSelected(), v::Main_Dialog);
+        w::WindowClose();
+    }
+}
+
 TEST_F(Main_Window_Test, AboutShowsVersionAndDate) {
     start();
     QTimer::singleShot(0, [] {

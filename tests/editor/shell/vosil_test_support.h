@@ -64,6 +64,8 @@ protected:
     std::deque<int> buttons;       // buttons of the message boxes
     // Started programs; by default started and ended at once with status 0.
     std::function<kit::Kit_Answer(const kit::Kit_Request &)> on_process;
+    // Help pages; by default shown.
+    std::function<kit::Kit_Answer(const kit::Kit_Request &)> on_help;
 
     void SetUp() override {
         static char name[] = "vosil_test";
@@ -101,6 +103,8 @@ protected:
                     return a;
                 case kit::Ask_Kind::Process:
                     return on_process ? on_process(r) : a;
+                case kit::Ask_Kind::Help:
+                    return on_help ? on_help(r) : a;
                 default:
                     return a;
                 }

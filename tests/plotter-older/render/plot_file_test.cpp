@@ -14,6 +14,7 @@
 #include "library/runtime/format.h"
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/render/curvista_render.h"
+#include "plotter-older/render/postscript_export.h"
 #include "plotter-older/result-files/cvl_cgf.h"
 #include "tests/plotter-older/render/render_test.h"
 #include "tests/plotter-older/result-files/result_files_test.h"
@@ -1001,51 +1002,34 @@ TEST_F(Postscript_Export, TheLinesOfThePage) {
     }
     EXPECT_EQ(ls[1].rfind("%%Title: Plot file from Curvista", 0), 0u);
     EXPECT_EQ(ls[1].size(), 55u);
-    const std::vector<std::string> prolog = {
-        " /reencsmalldict 12 dict def",
-        " /ReEncodeSmall",
-        "  { reencsmalldict begin",
-        "    /newcodesandnames exch def",
-        "    /newfontname exch def",
-        "    /basefontname exch def",
-        "    /basefontdict basefontname findfont def",
-        "    /newfont basefontdict maxlength dict def",
-        "    basefontdict",
-        "     { exch dup /FID ne",
-        "        {dup /Encoding eq",
-        "         { exch dup length array copy",
-        "            newfont 3 1 roll put}",
-        "         {exch newfont 3 1 roll put}",
-        "         ifelse",
-        "        }",
-        "        {pop pop}",
-        "        ifelse",
-        "     } forall",
-        "    newfont /Fontname newfontname put",
-        "    newcodesandnames aload pop",
-        "    newcodesandnames length 2 idiv",
-        "     { newfont /Encoding get 3 1 roll put}",
-        "     repeat",
-        "    newfontname newfont definefont pop",
-        "    end",
-        "  } def",
-        " /symbolvec [",
-        "  8#301 /Aring",
-        "  8#302 /eacute",
-        "  8#303 /egrave",
-        "  8#304 /agrave",
-        " ] def",
-        " /Times-Roman /Times-Roman-Symbol symbolvec",
-        "  ReEncodeSmall",
-        " /Times-Roman-Bold /Times-Roman-Symbol-Bold symbolvec",
-        "  ReEncodeSmall",
-        " /Times-Roman-Italic /Times-Roman-Symbol-Italic symbolvec",
-        "  ReEncodeSmall",
-        " /Times-Roman-BoldItalic /Times-Roman-Symbol-BoldItalic symbolvec",
-        "  ReEncodeSmall"};
-    ASSERT_EQ(prolog.size(), 41u);
+    // The prolog as the exporter names it, line for line after the header ...
+    const auto prolog = render::postscript_prolog();
+    ASSERT_GE(ls.size(), head.size() + prolog.size());
     for (std::size_t i = 0; i < prolog.size(); ++i)
         EXPECT_EQ(ls[head.size() + i], prolog[i]) << i;
+    // ... and what the page needs of it, read apart from that text: ReEncodeSmall and the
+    // accents of the escapes defined, and every re-encoded font the page sets made by it.
+    const std::vector<std::string> ps(ls.begin() + static_cast<std::ptrdiff_t>(head.size()),
+                                      ls.begin() +
+                                          static_cast<std::ptrdiff_t>(head.size() + prolog.size()));
+    EXPECT_TRUE(has(ps, " /ReEncodeSmall"));
+    for (const char *accent :
+         {"  8#301 /Aring", "  8#302 /eacute", "  8#303 /egrave", "  8#304 /agrave"})
+        EXPECT_TRUE(has(ps, accent)) << accent;
+    int symbol_fonts = 0;
+    for (const std::string &l : ls) {
+        const auto at = l.find(" findfont ");
+        if (l.rfind("/Times-Roman-Symbol", 0) != 0 || at == std::string::npos)
+            continue;
+        ++symbol_fonts;
+        const std::string font = l.substr(1, at - 1);
+        const std::string base =
+            font == "Times-Roman-Symbol"
+                ? "Times-Roman"
+                : "Times-Roman" + font.substr(std::string("Times-Roman-Symbol").size());
+        EXPECT_TRUE(has(ps, " /" + base + " /" + font + " symbolvec")) << font;
+    }
+    EXPECT_GT(symbol_fonts, 0);
     // The frame background starts at the frame's lower left corner.
     EXPECT_TRUE(has(ls, "   156.00    92.00 moveto"));
     EXPECT_EQ(ls.back(), "%%EOF");

@@ -1,7 +1,6 @@
 // gorbisect's start-up, main window, commands, runs of orbisect and its result files.
-#include <filesystem>
-
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/form_shell.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
@@ -28,37 +27,20 @@ void show(const Smb_Messages &m) {
         lkrn_gui_messages::Info_Message(i);
 }
 
-// The kit's file dialogs leave the chosen file's folder as the working one.
-void enter_folder_of(const std::string &name) {
-    const auto parent = std::filesystem::path(name).parent_path();
-    if (!parent.empty())
-        w::IOsDirChange(parent.string());
-}
-
 void register_menus() {
     kit::Menu_Resource m;
     m.number = Main_Menu;
-    auto item = [](int id, std::string text, std::string help = {}) {
-        kit::Menu_Item i;
-        i.id = id;
-        i.text = std::move(text);
-        i.help = std::move(help);
-        return i;
-    };
-    auto popup = [&](std::string text, std::vector<kit::Menu_Item> children) {
-        kit::Menu_Item i = item(0, std::move(text));
-        i.children = std::move(children);
-        return i;
-    };
+    using kit::menu_item, kit::menu_popup;
     m.items = {
-        popup("File", {item(Cmd_New, "New", "New Data"), item(Cmd_Open, "Open...", "Open file"),
-                       item(0, ""), item(Cmd_Save, "Save", "Save data"),
-                       item(Cmd_Save_As, "Save as ...", "Save data as..."), item(0, ""),
-                       item(Cmd_Exit, "Exit", "Exit of the  program")}),
-        item(Cmd_Run, "Run", "Run Calculations"),
-        popup("Results", {item(Cmd_Obr_Files, "OBR Files", "View a OBR extension files"),
-                          item(Cmd_Kq_Files, "KQ Files", "View a KQ extenxion files")}),
-        item(Cmd_Help, "Help", "Help"), item(Cmd_Quit, "Exit", "Quit of the Program")};
+        menu_popup("File", {menu_item(Cmd_New, "New", "New Data"),
+                            menu_item(Cmd_Open, "Open...", "Open file"), menu_item(0, ""),
+                            menu_item(Cmd_Save, "Save", "Save data"),
+                            menu_item(Cmd_Save_As, "Save as ...", "Save data as..."),
+                            menu_item(0, ""), menu_item(Cmd_Exit, "Exit", "Exit of the  program")}),
+        menu_item(Cmd_Run, "Run", "Run Calculations"),
+        menu_popup("Results", {menu_item(Cmd_Obr_Files, "OBR Files", "View a OBR extension files"),
+                               menu_item(Cmd_Kq_Files, "KQ Files", "View a KQ extenxion files")}),
+        menu_item(Cmd_Help, "Help", "Help"), menu_item(Cmd_Quit, "Exit", "Quit of the Program")};
     kit::register_menu(std::move(m));
     kit::Toolbar_Resource t;
     t.number = Main_Toolbar;
@@ -83,9 +65,8 @@ void open_help() {
     const std::string root(trim(Smb_Data.suite_folder));
     if (root.empty())
         return;
-    const std::string s(1, Smb_Data.separator);
-    const std::string page = Smb_Data.os_tag == "WIND" ? root + s + "Help" + s + "orbisect.chm"
-                                                       : root + s + "Html" + s + "orbisect.html";
+    const std::string page =
+        kit::tool_help_page(root, Smb_Data.separator, Smb_Data.os_tag == "WIND", "orbisect");
     w::WHelpFile(page.substr(0, 150));
 }
 
@@ -94,7 +75,7 @@ void select_smb_file() {
     w::WSelectFile(Smb_Filter, w::LoadDialog, name, Window_Title);
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    enter_folder_of(name);
+    kit::enter_folder_of(name);
     Split_Smb_Name(name, false, Smb_Data.file_name, Smb_Data.code);
 }
 
@@ -114,7 +95,7 @@ void save_smb_file_as() {
     w::WSelectFile(Smb_Filter, w::SaveDialog, name, Window_Title);
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    enter_folder_of(name);
+    kit::enter_folder_of(name);
     std::string code;
     Split_Smb_Name(name, false, Smb_Data.file_name, code);
     // The code is the whole path without extension; field 1002 is left as it was.
@@ -148,18 +129,23 @@ void Read_Smb_Argument() {
 void Open_Irreps_Window() {
     Register_Smb_Dialog();
     register_menus();
-    w::WindowOpen(15, 15, 0, 0, Main_Menu, Window_Title, Main_Toolbar);
-    const int parts[] = {6000, 3000, 1000};
-    w::WindowStatusBarParts(parts);
-    w::WDialogLoad(Form_Dialog);
-    w::WDialogPutRadioButton(F_Polar);
-    // A new calculation needs the k-vector's row: its grid holds no row until a cell is put.
-    for (int i = 0; i < 3; ++i)
-        w::WGridPutCellReal(F_Kvec_Grid, i + 1, 1, Smb_Data.kvec[static_cast<std::size_t>(i)],
-                            "(f9.5)");
-    w::WGridRows(F_Atoms_Grid, 3);
-    w::WDialogFieldState(F_Atoms_Grid, w::Disabled);
-    w::WDialogShowInWindow();
+    kit::Form_Window window;
+    window.x = window.y = 15;
+    window.menu = Main_Menu;
+    window.title = Window_Title;
+    window.toolbar = Main_Toolbar;
+    window.status_parts = {6000, 3000, 1000};
+    window.dialog = Form_Dialog;
+    kit::open_form_window(window, [] {
+        w::WDialogPutRadioButton(F_Polar);
+        // A new calculation needs the k-vector's row: its grid holds no row until a cell is
+        // put.
+        for (int i = 0; i < 3; ++i)
+            w::WGridPutCellReal(F_Kvec_Grid, i + 1, 1, Smb_Data.kvec[static_cast<std::size_t>(i)],
+                                "(f9.5)");
+        w::WGridRows(F_Atoms_Grid, 3);
+        w::WDialogFieldState(F_Atoms_Grid, w::Disabled);
+    });
     Smb_Data.suite_folder = lkrn_runtime::suite_folder().value_or("").substr(0, 150);
 }
 
@@ -189,18 +175,7 @@ void Run_Orbisect(const std::string &program) {
 
 void View_Result_File(const std::string &extension) {
     const std::string name = (std::string(trim(Smb_Data.code)) + "." + extension).substr(0, 80);
-    const int handle = w::WEditFile(name, 0, "Orbisect Text Editor");
-    if (handle < 0)
-        return;
-    // Everything else that comes while the file is shown is dropped.
-    while (w::WindowExists(handle)) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::CloseRequest)
-            break;
-    }
-    w::WindowCloseChild(handle);
+    kit::view_text_file(name, "Orbisect Text Editor", kit::View_Ends::Any_Close);
 }
 
 bool Irreps_Command(int command) {
@@ -278,25 +253,9 @@ int gorbisect_main() {
     Read_Smb_Argument();
     Open_Irreps_Window();
     Open_Smb_File();
-    w::WMessageEnable(w::FieldChanged, 1);
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::MenuSelect) {
-            if (!Irreps_Command(m.value1))
-                break;
-        } else if (itype == w::PushButton) {
-            Irreps_Push_Button(m.value1);
-        } else if (itype == w::FieldChanged) {
-            Atom_Count_Changed(m.value1);
-        } else if (itype == w::CloseRequest) {
-            break;
-        }
-    }
-    w::WMessageEnable(w::FieldChanged, 0);
-    w::WindowClose();
-    return 0;
+    return kit::run_form_window(
+        kit::form_dispatch({Irreps_Command, Irreps_Push_Button,
+                            [](const w::Win_Message &m) { Atom_Count_Changed(m.value1); }}));
 }
 
 } // namespace lkrn_gorbisect

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/form_shell.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
@@ -23,14 +24,6 @@ constexpr std::array<int, 21> input_fields{
     F_Title, F_Spgr,   F_Cell,     F_Supercell, F_Distortion, F_Supercell_Grid, F_Natoms,
     F_Atoms, F_Lambda, F_Xrays,    F_Neutrons,  F_UVWX,       F_Range,          F_Bkg,
     F_Ls,    F_Gs,     F_Work_Dir, F_Browse,    F_Output,     F_Save_Atoms,     F_Save_Reflections};
-
-kit::Menu_Item item(int id, const char *text, const char *help) {
-    kit::Menu_Item m;
-    m.id = id;
-    m.text = text;
-    m.help = help;
-    return m;
-}
 
 void register_resources() {
     kit::Dialog_Resource d;
@@ -100,29 +93,24 @@ void register_resources() {
 
     kit::Menu_Resource menu;
     menu.number = Menu_Main;
+    using kit::menu_item, kit::menu_popup;
     menu.items = {
-        {0,
-         "File",
-         "File",
-         false,
-         true,
-         {item(Cmd_New, "New", "New File"), item(Cmd_Template, "Template", "Template"),
-          item(Cmd_Open, "Open", "Open File"), item(Cmd_Close, "Close", "Close File"),
-          item(Cmd_Save, "Save", "Save file"), item(Cmd_Save_As, "Save as ...", "Save as ..."),
-          item(Cmd_Print, "Print", "Print file"), item(Cmd_Exit, "Exit", "Exit")}},
-        {0,
-         "Calculation",
-         "Pattern calculation",
-         false,
-         true,
-         {item(Cmd_Calculate, "Pattern Calculation", "Pattern calculation"),
-          item(Cmd_View, "View Results", "View Results")}},
-        {0,
-         "Help",
-         "Help",
-         false,
-         true,
-         {item(Cmd_Manual, "Manual", "Manual"), item(Cmd_About, "About", "About...")}}};
+        menu_popup(
+            "File",
+            {menu_item(Cmd_New, "New", "New File"), menu_item(Cmd_Template, "Template", "Template"),
+             menu_item(Cmd_Open, "Open", "Open File"), menu_item(Cmd_Close, "Close", "Close File"),
+             menu_item(Cmd_Save, "Save", "Save file"),
+             menu_item(Cmd_Save_As, "Save as ...", "Save as ..."),
+             menu_item(Cmd_Print, "Print", "Print file"), menu_item(Cmd_Exit, "Exit", "Exit")},
+            "File"),
+        menu_popup("Calculation",
+                   {menu_item(Cmd_Calculate, "Pattern Calculation", "Pattern calculation"),
+                    menu_item(Cmd_View, "View Results", "View Results")},
+                   "Pattern calculation"),
+        menu_popup(
+            "Help",
+            {menu_item(Cmd_Manual, "Manual", "Manual"), menu_item(Cmd_About, "About", "About...")},
+            "Help")};
     kit::register_menu(menu);
 
     // No bitmap strip: the kit draws plain buttons and the tips name them.
@@ -173,18 +161,8 @@ void view_results() {
         lkrn_gui_messages::Info_Message("The file " + name + " does not exist!");
         return;
     }
-    const int handle = w::WEditFile(name, 0, "Powdraw Text Editor");
-    if (handle < 0)
-        return;
     // The main window's commands are lost while the listing is shown.
-    while (w::WindowExists(handle)) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::CloseRequest && m.win == handle)
-            break;
-    }
-    w::WindowCloseChild(handle);
+    kit::view_text_file(name, "Powdraw Text Editor");
 }
 
 void open_file() {
@@ -314,9 +292,12 @@ void Powdraw_Open_Window() {
     State.separator = w::IOsPathSeparator();
     lkrn_powdraw::Messages.error = [](std::string_view t) { lkrn_gui_messages::Error_Message(t); };
     lkrn_powdraw::Messages.info = [](std::string_view t) { lkrn_gui_messages::Info_Message(t); };
-    w::WindowOpen(-1, -1, 0, 0, Menu_Main, "Powder Pattern Calculator", Toolbar_Main);
-    w::WDialogLoad(Dialog_Main);
-    w::WDialogShowInWindow();
+    kit::Form_Window window;
+    window.menu = Menu_Main;
+    window.title = "Powder Pattern Calculator";
+    window.toolbar = Toolbar_Main;
+    window.dialog = Dialog_Main;
+    kit::open_form_window(window);
     State.state = 0;
     lkrn_powdraw::Set_Powder_Defaults(State);
     close_state();
@@ -368,20 +349,9 @@ bool Powdraw_Handle(int itype, const w::Win_Message &m) {
     return true;
 }
 
-void Powdraw_Event_Loop() {
-    int itype = 0;
-    w::Win_Message m;
-    do
-        w::WMessage(itype, m);
-    while (Powdraw_Handle(itype, m));
-    w::WMessageEnable(w::FieldChanged, 0);
-}
-
 int powdraw_main() {
     Powdraw_Open_Window();
-    Powdraw_Event_Loop();
-    w::WindowClose();
-    return 0;
+    return kit::run_form_window(Powdraw_Handle);
 }
 
 } // namespace lkrn_powdraw_window

@@ -51,7 +51,6 @@ enum Field : int {
 void Powdraw_Open_Window();
 // Acts on one message; false when the loop is to end.
 bool Powdraw_Handle(int itype, const lkrn_winteracter::Win_Message &m);
-void Powdraw_Event_Loop();
 int powdraw_main();
 
 void Check_Powder_Fields();

@@ -2,6 +2,7 @@
 #include "tools/symcalix/window/symcalix_window.h"
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/form_shell.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/symcalix/symcalix.h"
@@ -130,19 +131,25 @@ void Register_Symcalix_Dialog() {
 
 void Open_Symcalix_Window() {
     Register_Symcalix_Dialog();
-    w::WindowOpen(20, 125, 1040, 860, 0, "Symcalix", 0);
-    w::WDialogLoad(Symcalix_Dialog);
-    w::WDialogPutString(F_Setting, "a,b,c ;  0,0,0");
-    w::WDialogPutString(F_Point, "Enter coordinates in this field");
-    for (int f : {F_Number, F_Reduced_Ops, F_Multiplicity}) {
-        w::WDialogPutInteger(f, 0);
-        w::WDialogFieldState(f, w::ReadOnly);
-    }
-    for (int f : {F_HM_Symbol, F_Hall_Symbol, F_General_Symbol, F_Crystal_System, F_Laue_Class,
-                  F_Point_Group, F_Lattice, F_Centre, F_Output})
-        w::WDialogFieldState(f, w::ReadOnly);
-    w::WDialogPutRadioButton(R_Full_List);
-    w::WDialogShowInWindow();
+    kit::Form_Window window;
+    window.x = 20;
+    window.y = 125;
+    window.width = 1040;
+    window.height = 860;
+    window.title = "Symcalix";
+    window.dialog = Symcalix_Dialog;
+    kit::open_form_window(window, [] {
+        w::WDialogPutString(F_Setting, "a,b,c ;  0,0,0");
+        w::WDialogPutString(F_Point, "Enter coordinates in this field");
+        for (int f : {F_Number, F_Reduced_Ops, F_Multiplicity}) {
+            w::WDialogPutInteger(f, 0);
+            w::WDialogFieldState(f, w::ReadOnly);
+        }
+        for (int f : {F_HM_Symbol, F_Hall_Symbol, F_General_Symbol, F_Crystal_System, F_Laue_Class,
+                      F_Point_Group, F_Lattice, F_Centre, F_Output})
+            w::WDialogFieldState(f, w::ReadOnly);
+        w::WDialogPutRadioButton(R_Full_List);
+    });
     Show_Box = show_box;
 }
 
@@ -251,19 +258,10 @@ bool Symcalix_Message(int itype, const w::Win_Message &message) {
 int symcalix_main() {
     Symcalix.line_break = w::IOsOpSystem() == w::OsWindows ? "\r\n" : "\n";
     Open_Symcalix_Window();
-    w::WMessageEnable(w::FieldChanged, 1);
     Symcalix.generator_failure = 0;
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (!Symcalix_Message(itype, m))
-            break;
-    }
-    w::WMessageEnable(w::FieldChanged, 0);
-    w::WindowClose();
+    const int status = kit::run_form_window(Symcalix_Message);
     Show_Box = nullptr;
-    return 0;
+    return status;
 }
 
 } // namespace lkrn_symcalix

@@ -296,4 +296,38 @@ TEST_F(Irreps_Test, AtomCounterSizesAndLabelsTheGrid) {
     EXPECT_EQ(w::WGridInfoRows(gb::F_Atoms_Grid), 3);
 }
 
+// The program's loop: a change of the atom count sizes the grid, a push of Browse asks for the
+// working folder, and Exit ends the program with status 0.
+TEST_F(Irreps_Test, TheProgramTakesFieldChangesAndButtonsUntilExit) {
+    kit::Kit_Answer cancelled;
+    cancelled.cancelled = true;
+    answers.push_back(cancelled);
+    int rows = 0;
+    later(
+        [&] {
+            w::WDialogSelect(gb::Form_Dialog);
+            w::WDialogPutInteger(gb::F_Atom_Count, 5);
+            w::Win_Message m;
+            m.win = gb::Form_Dialog;
+            m.value1 = m.value2 = gb::F_Atom_Count;
+            w::WMessagePost(w::FieldChanged, m);
+            m.value1 = gb::F_Browse;
+            w::WMessagePost(w::PushButton, m);
+            later(
+                [&] {
+                    rows = w::WGridInfoRows(gb::F_Atoms_Grid);
+                    w::Win_Message exit;
+                    exit.value1 = gb::Cmd_Exit;
+                    w::WMessagePost(w::MenuSelect, exit);
+                },
+                20);
+        },
+        50);
+    EXPECT_EQ(gb::gorbisect_main(), 0);
+    EXPECT_EQ(rows, 5);
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].kind, kit::Ask_Kind::Select_Folder);
+    EXPECT_EQ(asked()[0].title, "Select Working Directory");
+}
+
 } // namespace
