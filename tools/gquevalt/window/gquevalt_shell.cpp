@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/form_shell.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
@@ -23,27 +24,14 @@ bool exists(const std::string &file) {
     return std::filesystem::exists(file, ec);
 }
 
-// The kit's file dialogs leave the chosen file's folder as the working one.
-void enter_folder_of(const std::string &name) {
-    const auto parent = std::filesystem::path(name).parent_path();
-    if (!parent.empty())
-        w::IOsDirChange(parent.string());
-}
-
 void register_menus() {
     kit::Menu_Resource m;
     m.number = Main_Menu;
-    auto item = [](int id, std::string text, std::string help = {}) {
-        kit::Menu_Item i;
-        i.id = id;
-        i.text = std::move(text);
-        i.help = std::move(help);
-        return i;
+    const auto item = [](int id, std::string text, std::string help = {}) {
+        return kit::menu_item(id, std::move(text), std::move(help));
     };
-    auto popup = [&](std::string text, std::vector<kit::Menu_Item> children) {
-        kit::Menu_Item i = item(0, std::move(text));
-        i.children = std::move(children);
-        return i;
+    const auto popup = [](std::string text, std::vector<kit::Menu_Item> children) {
+        return kit::menu_popup(std::move(text), std::move(children));
     };
     m.items = {
         popup("File",
@@ -82,12 +70,9 @@ void register_menus() {
 void open_help() {
     if (trim(Shell.suite_folder).empty())
         return;
-    const std::string s(1, Shell.separator);
-    const std::string root(trim(Shell.suite_folder));
     // One page name for the command and the button: the launcher's, in lower case.
-    const std::string page = Shell.tag == "WIND" ? root + s + "Help" + s + "quevalt.chm"
-                                                 : root + s + "Html" + s + "quevalt.html";
-    w::WHelpFile(page);
+    w::WHelpFile(kit::tool_help_page(std::string(trim(Shell.suite_folder)), Shell.separator,
+                                     Shell.tag == "WIND", "quevalt"));
 }
 
 void open_input_file() {
@@ -96,7 +81,7 @@ void open_input_file() {
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
     Shell.open_name = name;
-    enter_folder_of(name);
+    kit::enter_folder_of(name);
     Split_Quevalt_Name(name, false, Shell.code_path, Shell.code);
 }
 
@@ -105,7 +90,7 @@ void save_as() {
     w::WSelectFile("Quevalt Input File|*.lkf|", w::SaveDialog, name, "Quevalt GU-Interface");
     if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
         Shell.save_name = name;
-        enter_folder_of(name);
+        kit::enter_folder_of(name);
         Split_Quevalt_Name(name, false, Shell.code_path, Shell.code);
     }
     // Cancelled or not, the code's file is written.
@@ -182,13 +167,17 @@ void Read_Quevalt_Settings() {
 void Open_Quevalt_Window() {
     Register_Quevalt_Dialogs();
     register_menus();
-    w::WindowOpen(15, 15, 0, 0, Main_Menu, "Quevalt GU-Interface", Main_Toolbar);
-    const int parts[] = {6000, 3000, 1000};
-    w::WindowStatusBarParts(parts);
-    w::WDialogLoad(Form_Dialog);
-    w::WDialogPutRadioButton(F_Map_None);
-    w::WDialogPutRadioButton(F_Out_None);
-    w::WDialogShowInWindow();
+    kit::Form_Window window;
+    window.x = window.y = 15;
+    window.menu = Main_Menu;
+    window.title = "Quevalt GU-Interface";
+    window.toolbar = Main_Toolbar;
+    window.status_parts = {6000, 3000, 1000};
+    window.dialog = Form_Dialog;
+    kit::open_form_window(window, [] {
+        w::WDialogPutRadioButton(F_Map_None);
+        w::WDialogPutRadioButton(F_Out_None);
+    });
     Shell.suite_folder = lkrn_runtime::suite_folder().value_or("");
 }
 
@@ -200,18 +189,7 @@ void View_Quevalt_File(const std::string &extension, const std::string &file) {
         lkrn_gui_messages::Info_Message("The file " + name + " does not exist!");
         return;
     }
-    const int handle = w::WEditFile(name, 0, "Quevalt Text Editor");
-    if (handle < 0)
-        return;
-    // Everything else that comes while the file is shown is dropped.
-    while (w::WindowExists(handle)) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::CloseRequest && m.win == handle)
-            break;
-    }
-    w::WindowCloseChild(handle);
+    kit::view_text_file(name, "Quevalt Text Editor");
 }
 
 void Run_Quevalt(const std::string &program) {
@@ -341,25 +319,9 @@ int gquevalt_main() {
     Shell.separator = w::IOsPathSeparator();
     Read_Quevalt_Settings();
     Load_Quevalt_Input();
-    w::WMessageEnable(w::FieldChanged, 1);
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::MenuSelect) {
-            if (!Quevalt_Command(m.value1))
-                break;
-        } else if (itype == w::PushButton) {
-            Quevalt_Push_Button(m.value1);
-        } else if (itype == w::FieldChanged) {
-            Quevalt_Field_Changed(m.value1);
-        } else if (itype == w::CloseRequest) {
-            break;
-        }
-    }
-    w::WMessageEnable(w::FieldChanged, 0);
-    w::WindowClose();
-    return 0;
+    return kit::run_form_window(
+        kit::form_dispatch({Quevalt_Command, Quevalt_Push_Button,
+                            [](const w::Win_Message &m) { Quevalt_Field_Changed(m.value1); }}));
 }
 
 } // namespace lkrn_gquevalt

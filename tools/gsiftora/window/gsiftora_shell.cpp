@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/form_shell.h"
 #include "gui-kit/kit_seam.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
@@ -49,16 +50,9 @@ std::string code_of(const std::string &file_name) {
 }
 
 void register_menus() {
-    auto item = [](int id, std::string text) {
-        kit::Menu_Item i;
-        i.id = id;
-        i.text = std::move(text);
-        return i;
-    };
-    auto popup = [&](std::string text, std::vector<kit::Menu_Item> children) {
-        kit::Menu_Item i = item(0, std::move(text));
-        i.children = std::move(children);
-        return i;
+    const auto item = [](int id, std::string text) { return kit::menu_item(id, std::move(text)); };
+    const auto popup = [](std::string text, std::vector<kit::Menu_Item> children) {
+        return kit::menu_popup(std::move(text), std::move(children));
     };
     kit::Menu_Resource m;
     m.number = Main_Menu;
@@ -90,10 +84,8 @@ void register_menus() {
 void help() {
     if (trim(Shell.suite_folder).empty())
         return;
-    const std::string s(1, Shell.separator);
-    const std::string root(trim(Shell.suite_folder));
-    w::WHelpFile(Shell.tag == "WIND" ? root + s + "Help" + s + "siftora.chm"
-                                     : root + s + "Html" + s + "siftora.html");
+    w::WHelpFile(kit::tool_help_page(std::string(trim(Shell.suite_folder)), Shell.separator,
+                                     Shell.tag == "WIND", "siftora"));
 }
 
 void open_job() {
@@ -235,11 +227,14 @@ void Take_Siftora_Name(const std::string &name) {
 void Open_Siftora_Window() {
     Register_Siftora_Dialogs();
     register_menus();
-    w::WindowOpen(15, 15, 0, 0, Main_Menu, "GUI Siftora Program", Main_Toolbar);
-    const int parts[] = {1000, 5500, 650, 1400, 420, 1030};
-    w::WindowStatusBarParts(parts);
-    w::WDialogLoad(Form_Dialog);
-    w::WDialogShowInWindow();
+    kit::Form_Window window;
+    window.x = window.y = 15;
+    window.menu = Main_Menu;
+    window.title = "GUI Siftora Program";
+    window.toolbar = Main_Toolbar;
+    window.status_parts = {1000, 5500, 650, 1400, 420, 1030};
+    window.dialog = Form_Dialog;
+    kit::open_form_window(window);
     const auto now = rt::date_and_time();
     w::WindowOutStatusBar(1, "Work Directory:");
     w::WindowOutStatusBar(3, "Code File:");
@@ -257,18 +252,7 @@ void View_Text_File(const std::string &extension, const std::string &file) {
         lkrn_gui_messages::Info_Message("The file " + name + " does not exist!");
         return;
     }
-    const int handle = w::WEditFile(name, 0, "Siftora Text Editor");
-    if (handle < 0)
-        return;
-    // Everything else that comes while the file is shown is dropped.
-    while (w::WindowExists(handle)) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::CloseRequest && m.win == handle)
-            break;
-    }
-    w::WindowCloseChild(handle);
+    kit::view_text_file(name, "Siftora Text Editor");
 }
 
 void Run_Siftora(int command) {
@@ -337,9 +321,7 @@ void Siftora_Push_Button(int field) {
                    "Select Reflections Files");
     if (w::WInfoDialog(w::ExitButtonCommon) != 1)
         return;
-    const auto parent = std::filesystem::path(name).parent_path();
-    if (!parent.empty())
-        w::IOsDirChange(parent.string());
+    kit::enter_folder_of(name);
     w::WDialogSelect(Form_Dialog);
     w::WDialogPutString(F_Reflection_File, name);
     w::WMenuSetState(Cmd_Save, w::ItemEnabled, 1);
@@ -379,26 +361,16 @@ int gsiftora_main() {
         job_commands(1);
     }
     Put_Red_Fields();
-    for (;;) {
-        int itype = 0;
-        w::Win_Message m;
-        w::WMessage(itype, m);
-        if (itype == w::MenuSelect) {
-            Run_Siftora(m.value1);
-            if (Shell.status == -1)
-                break;
-            Shell.status = 0;
-        } else if (itype == w::FieldChanged) {
-            Red_Field_Changed(m.value1, m.value2);
-        } else if (itype == w::PushButton) {
-            Siftora_Push_Button(m.value1);
-        } else if (itype == w::CloseRequest) {
-            break;
-        }
-    }
-    w::WMessageEnable(w::FieldChanged, 0);
-    w::WindowClose();
-    return 0;
+    return kit::run_form_window(kit::form_dispatch(
+        {[](int c) {
+             Run_Siftora(c);
+             if (Shell.status == -1)
+                 return false;
+             Shell.status = 0;
+             return true;
+         },
+         Siftora_Push_Button,
+         [](const w::Win_Message &m) { Red_Field_Changed(m.value1, m.value2); }}));
 }
 
 } // namespace lkrn_gsiftora
