@@ -2,8 +2,8 @@
 // rhombohedral axes, which has no centring) with its operators listed: the reduced set the
 // header describes, the same with the centring copies or the inversion partners, the whole
 // group in order and shuffled, generator lines (GENR), the group at a shifted origin, and two
-// lists as numeric matrices. Every listing is one group, so the reflections, multiplicities and |F|^2 are
-// python3-cctbx's (tests/data/structure_factors/centred_operators.txt, written by
+// lists as numeric matrices. Every listing is one group, so the reflections, multiplicities and
+// |F|^2 are python3-cctbx's (tests/data/structure_factors/centred_operators.txt, written by
 // scripts/fixtures/make_centred_operator_fixture.py), the listing's operator table holds each
 // operator once, the sites have cctbx's multiplicities, and the control file written back
 // reads as the same group.
