@@ -60,7 +60,12 @@ bool interval_of(float x, float g0, float step, int n, int &i, float &t) {
     return false;
 }
 
-// The origin and steps of the grid of the shown section.
+float rho_at(const Density_Map_Type &m, int i, int j, int k) {
+    return m.rho[at(i, j, k, m.ngrid[0], m.ngrid[1])];
+}
+
+} // namespace
+
 void section_grid(float &x0, float &y0, float &dx, float &dy) {
     const Map_View_State &v = map_view();
     const Density_Map_Type &m = density_map();
@@ -81,12 +86,6 @@ void section_grid(float &x0, float &y0, float &dx, float &dy) {
         dy = v.sect_step[1];
     }
 }
-
-float rho_at(const Density_Map_Type &m, int i, int j, int k) {
-    return m.rho[at(i, j, k, m.ngrid[0], m.ngrid[1])];
-}
-
-} // namespace
 
 float Wrap_Fraction(float x) {
     const float y = x + 10.0f;

@@ -163,6 +163,8 @@ std::array<int, 2> Range_Layers(float from, float to);
 std::array<int, 3> view_axes(int view);
 // True when the section along the view axis is drawn on its Cartesian grid.
 bool oblique_view();
+// The origin and steps of the grid of the shown section, in its drawing's axes.
+void section_grid(float &x0, float &y0, float &dx, float &dy);
 // "x/a", "y/b" or "z/c".
 const char *axis_name(int axis);
 

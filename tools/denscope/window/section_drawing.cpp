@@ -42,26 +42,6 @@ std::array<float, 4> plot_units() {
 }
 
 // The grid origin and steps of the section values in plot units.
-void grid_frame(float &x0, float &y0, float &dx, float &dy) {
-    const Map_View_State &v = map_view();
-    if (v.general_plane) {
-        x0 = v.plane_limits[0];
-        y0 = v.plane_limits[2];
-        dx = std::fabs(v.plane_limits[1] - v.plane_limits[0]) / 49.0f;
-        dy = std::fabs(v.plane_limits[3] - v.plane_limits[2]) / 49.0f;
-    } else if (oblique_view()) {
-        x0 = v.cart_min[0];
-        y0 = v.cart_min[1];
-        dx = v.cart_step[0];
-        dy = v.cart_step[1];
-    } else {
-        x0 = v.sect_min[0];
-        y0 = v.sect_min[1];
-        dx = v.sect_step[0];
-        dy = v.sect_step[1];
-    }
-}
-
 // Sutherland-Hodgman clip of a polygon with values against value >= level (keep_above) or
 // value <= level.
 int clip_polygon(const std::array<float, 10> &xs, const std::array<float, 10> &ys,
@@ -172,7 +152,7 @@ void draw_contour_lines() {
     if (n1 < 2 || n2 < 2 || nl < 1 || !(v.level_values[0] <= v.level_values[std::size_t(nl - 1)]))
         return;
     float x0, y0, dx, dy;
-    grid_frame(x0, y0, dx, dy);
+    section_grid(x0, y0, dx, dy);
     lkrn_dense_matrix::Dense_Matrix<float> d(static_cast<std::size_t>(n1),
                                              static_cast<std::size_t>(n2));
     for (int j = 0; j < n2; ++j)
@@ -545,7 +525,7 @@ void Draw_Section_On_Target(int width, int height) {
         w::IGrArea(pa[0], pa[1], pa[2], pa[3]);
         w::IGrUnits(u[0], u[1], u[2], u[3]);
         float x0, y0, dx, dy;
-        grid_frame(x0, y0, dx, dy);
+        section_grid(x0, y0, dx, dy);
         if (v.plot_mode == 2) {
             std::array<int, Levels> colours{};
             for (int i = 0; i < nl; ++i)
