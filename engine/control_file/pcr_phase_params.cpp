@@ -16,6 +16,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -338,7 +339,10 @@ bool cell_fits_group(const Block &b, const std::array<float, 6> &given, int cell
     // Only the angles: lengths made equal by the constraints (a cubic a typed alone in the
     // editor) keep the kind of cell the file meant.
     const auto &cell = t::Phase_Cell(b.j, b.p);
-    bool fits = true;
+    // Six numbers that span no cell give no reflections and no metric: said at their line.
+    const bool spans = lkrn_crystal_metrics::cell_spans_volume({given[0], given[1], given[2]},
+                                                               {given[3], given[4], given[5]});
+    bool fits = spans;
     for (std::size_t s = 3; s < 6; ++s)
         fits = fits && std::abs(cell[s] - given[s]) <= 0.05f;
     if (fits)
@@ -349,20 +353,21 @@ bool cell_fits_group(const Block &b, const std::array<float, 6> &given, int cell
         rt::unit_file(lkrn_pcr_lines::Pcr_Unit).value_or(std::string("the control file"))));
     lkrn_pcr_lines::Set_Pcr_Failure(
         rt::write_fmt("(a,i3,a)", {" => Phase#", b.j, ": the cell in "}) + file +
-            " does not fit space group \"" + group + "\"",
+            (spans ? " does not fit space group \"" + group + "\"" : " spans no volume"),
         0);
     auto &m = su::FindFMT_State.message_lines;
     m.lines[1] =
         rt::write_fmt("(a,3f10.5,3f9.3)", {"    a b c alpha beta gamma:", given[0], given[1],
                                            given[2], given[3], given[4], given[5]});
-    m.lines[2] = "    Its metric needs " + std::string(metric_of(sym.Laue));
-    m.line_count = 3;
+    m.line_count = 2;
+    if (spans)
+        m.lines[m.line_count++] = "    Its metric needs " + std::string(metric_of(sym.Laue));
     const bool rhombohedral_cell = std::abs(given[0] - given[1]) <= 1.0e-3f * given[0] &&
                                    std::abs(given[0] - given[2]) <= 1.0e-3f * given[0] &&
                                    std::abs(given[3] - given[4]) <= 0.05f &&
                                    std::abs(given[3] - given[5]) <= 0.05f &&
                                    std::abs(given[3] - 90.0f) > 0.05f;
-    if (rhombohedral_cell && sym.Laue >= 8 && sym.Laue <= 9 && !group.empty() &&
+    if (spans && rhombohedral_cell && sym.Laue >= 8 && sym.Laue <= 9 && !group.empty() &&
         (group[0] == 'R' || group[0] == 'r'))
         m.lines[m.line_count++] =
             "    A cell in rhombohedral axes takes the symbol with \":R\": \"" + group + " :R\"";

@@ -2,6 +2,7 @@
 // cell listing and displacement-parameter conversions.
 #include "library/crystal/crystal_metrics.h"
 
+#include <array>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -95,6 +96,17 @@ void get_cryst_orthog_matrix(const Vec3 &cellv, const Vec3 &ang, Mat3 &CrystOrth
     }
 }
 
+bool cell_spans_volume(const Vec3 &cellv, const Vec3 &angl) {
+    std::array<double, 3> c{};
+    for (int k = 0; k < 3; ++k) {
+        const float a = angl[k] < 1.0E-5f ? 90.0f : angl[k];
+        if (!(std::isfinite(cellv[k]) && cellv[k] > 0.0f && std::isfinite(a) && a < 180.0f))
+            return false;
+        c[static_cast<std::size_t>(k)] = cosd(static_cast<double>(a));
+    }
+    return 1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2] > 1.0E-9;
+}
+
 void set_crystal_cell(const Vec3 &cellv, const Vec3 &angl, Cell_Type &Celda,
                       std::optional<char> CarType, std::optional<Vec3> cell_sig,
                       std::optional<Vec3> angl_sig) {
@@ -113,22 +125,11 @@ void set_crystal_cell(const Vec3 &cellv, const Vec3 &angl, Cell_Type &Celda,
     for (float &x : Celda.ang)
         if (x < 1.0E-5f)
             x = 90.0f;
-    // Six numbers that span no volume (a length not above zero, an angle of 180 or more, one
-    // angle at least the sum of the other two) invert to noise, not to an error, in single
-    // precision: every metric built on them then asks for millions of cells.
-    {
-        const double ca = cosd(static_cast<double>(Celda.ang[0]));
-        const double cb = cosd(static_cast<double>(Celda.ang[1]));
-        const double cg = cosd(static_cast<double>(Celda.ang[2]));
-        const double q2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-        bool spans = q2 > 1.0E-9;
-        for (int k = 0; k < 3; ++k)
-            spans = spans && std::isfinite(Celda.cell[k]) && Celda.cell[k] > 0.0f &&
-                    std::isfinite(Celda.ang[k]) && Celda.ang[k] < 180.0f;
-        if (!spans) {
-            set_error(" Bad cell parameters ");
-            return;
-        }
+    // Six numbers that span no volume invert to noise, not to an error, in single precision:
+    // every metric built on them then asks for millions of cells.
+    if (!cell_spans_volume(Celda.cell, Celda.ang)) {
+        set_error(" Bad cell parameters ");
+        return;
     }
 
     recip(Celda.cell, Celda.ang, Celda.rcell, Celda.rang, Celda.CellVol, Celda.RCellVol);

@@ -53,6 +53,11 @@ struct Cell_Type {
 
 void init_err_crys();
 
+// Whether six cell parameters span a volume: every length above zero, every angle below 180
+// degrees (an angle below 1e-5 counting as 90, as set_crystal_cell takes it) and the volume
+// term 1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g above 1e-9. set_crystal_cell
+// refuses the others with " Bad cell parameters ".
+bool cell_spans_volume(const Vec3 &cellv, const Vec3 &angl);
 void set_crystal_cell(const Vec3 &cellv, const Vec3 &angl, Cell_Type &Celda,
                       std::optional<char> CarType = std::nullopt,
                       std::optional<Vec3> cell_sig = std::nullopt,

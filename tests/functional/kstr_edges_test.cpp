@@ -247,6 +247,48 @@ TEST(KstrEdges, ACodeBeyondTheDeclaredCountIsNamedAtSetUp) {
     EXPECT_FALSE(has(r.out, "beyond")) << r.out;
 }
 
+// Six cell numbers that span no volume (a length not above zero, an angle of 180 or more, one
+// angle the sum of the other two) are refused at their line in a triclinic group, whose metric
+// allows any angles; a flat but real cell runs. They gave "NO REFLECTIONS FOUND" before.
+TEST(KstrEdges, ACellThatSpansNoVolumeIsRefusedAtItsLine) {
+    const std::string cell = "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000";
+    std::size_t number = 0;
+    {
+        const auto lines = lines_of(read_file(Examples / "pbso4n" / "pbso4n.pcr"));
+        while (number < lines.size() && lines[number].rfind(cell, 0) != 0)
+            ++number;
+        ASSERT_LT(number, lines.size());
+        ++number;
+    }
+    for (const auto &[given, refused] : std::vector<std::pair<std::string, bool>>{
+             {"   8.480000   5.398000   6.958000  90.000000 900.000000  90.000000", true},
+             {"   8.480000   5.398000   6.958000  90.000000 180.000000  90.000000", true},
+             {"   8.480000   5.398000   6.958000  30.000000  60.000000  90.000000", true},
+             {"   0.000000   5.398000   6.958000  90.000000  90.000000  90.000000", true},
+             {"   8.480000   5.398000   6.958000  90.000000 170.000000  90.000000", false}}) {
+        SCOPED_TRACE(given);
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Examples / "pbso4n", dir.path());
+        const fs::path pcr = dir.path() / "pbso4n.pcr";
+        ASSERT_TRUE(edit(pcr, "P n m a  ", "P -1     "));
+        ASSERT_TRUE(edit(pcr, cell, given));
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        if (!refused) {
+            // Its refinement in P -1 may go where it goes: the cell itself is taken.
+            EXPECT_FALSE(has(r.out, "spans no volume")) << r.out;
+            EXPECT_FALSE(has(r.out, "NO REFLECTIONS")) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(has(r.out, " => Phase#  1: the cell in pbso4n.pcr spans no volume")) << r.out;
+        std::ostringstream at;
+        at << " => Please check your input file at line: ";
+        at.width(6);
+        at << number << " !";
+        EXPECT_TRUE(has(r.out, at.str())) << r.out;
+    }
+}
+
 // A wavelength of 0 or less (the second one where its ratio gives it weight) has no angle for
 // any reflection: the reader refuses it at its line, before any reflection is generated.
 TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {

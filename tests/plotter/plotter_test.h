@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "gui-kit/wint_detail.h"
+#include "plotter/operations/auto_search.h"
+#include "plotter/operations/efficiency.h"
+#include "plotter/operations/fit_models.h"
+#include "plotter/operations/fit_pik.h"
 #include "plotter/state/fit_model.h"
 #include "plotter/state/plot_config.h"
 #include "plotter/state/plot_preferences.h"
@@ -52,6 +56,13 @@ protected:
     static void reset_records() {
         namespace p = lkrn_plotter;
         Plotter_Records::reset_records();
+        // What the operations keep for the session, as the program starts with it.
+        p::Search_Settings = {};
+        p::Cumulative_X_Shift.assign(p::Max_Profiles, 0.0f);
+        p::Cumulative_Y_Multiplier.assign(p::Max_Profiles, 1.0f);
+        p::Fit_Observations = {};
+        p::Fit_Conditions = {};
+        p::Fit_Vector = {};
         p::Detector_Mode_Hook = nullptr;
         p::Kit_Message = {};
         p::Program_Ends = false;
