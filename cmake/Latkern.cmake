@@ -237,6 +237,50 @@ function(latkern_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM latkern_test_pch)
 endfunction()
 
+# A test executable's sources compile eight to a unit, each unit a file of the build that
+# includes them in turn: the headers every test file reads (GoogleTest, the library's, Qt's)
+# were parsed and their templates made again for each file, most of a cold build's time.
+# The files of one unit share its file scope: what one defines in its unnamed namespace the
+# next one sees, so no two test files of an executable define the same name there. The
+# includes name the files below the tests' include root, so that the units' text, and thus
+# the compiler cache's key, is the same in every clone. LATKERN_TEST_BATCH_SIZE=1 compiles
+# each file alone.
+set(LATKERN_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled in one unit")
+function(latkern_test_units out name)
+  set(srcs ${ARGN})
+  list(LENGTH srcs n)
+  if(LATKERN_TEST_BATCH_SIZE LESS 2 OR n LESS 2)
+    set(${out} ${srcs} PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT srcs)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}-units)
+  set(units)
+  set(text "")
+  set(count 0)
+  set(index 0)
+  foreach(src IN LISTS srcs)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL LATKERN_TEST_BATCH_SIZE)
+      file(CONFIGURE OUTPUT ${dir}/unit_${index}.cpp CONTENT "${text}")
+      list(APPEND units ${dir}/unit_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(text "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/unit_${index}.cpp CONTENT "${text}")
+    list(APPEND units ${dir}/unit_${index}.cpp)
+  endif()
+  # A fixture of one file's unnamed namespace is a base of the tests the next files' code
+  # does not see: the warning is for headers, which these files are not.
+  set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  set(${out} ${units} PARENT_SCOPE)
+endfunction()
+
 # GoogleTest with the tests' own main (tests/support/test_main.cpp: a scratch temporary folder
 # for each test, and no pass when no test runs), which every test executable links.
 function(latkern_link_test_main target)
@@ -258,7 +302,8 @@ function(latkern_tests name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  latkern_test_units(units ${name} ${srcs})
+  add_executable(${name} ${units})
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} latkern_test_paths)
