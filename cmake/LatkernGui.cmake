@@ -27,6 +27,12 @@ function(latkern_gui_tests name)
   latkern_tests_root(root)
   target_include_directories(${name} PRIVATE ${root})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test latkern_test_paths)
+  # The leak check at the end of each test matches the system libraries' allocations to their
+  # suppressions by reading the program's line tables: compressed, they were inflated again in
+  # every test process (a third of a window test's time).
+  if(LATKERN_LINKER_COMPRESSES_DEBUG)
+    target_link_options(${name} PRIVATE -Wl,--compress-debug-sections=none)
+  endif()
   latkern_link_test_main(${name})
   # A precompiled header of its own (the Qt flags differ from the other tests'), which also
   # gives every source the test paths.
