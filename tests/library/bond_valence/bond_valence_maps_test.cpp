@@ -14,7 +14,7 @@ using lkrn_vec3::Vec3;
 
 namespace {
 
-std::vector<std::string> read_file(const std::string &name) {
+std::vector<std::string> map_file_lines(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
     std::string l;
@@ -41,7 +41,7 @@ TEST(BondValenceMaps, SumMapOfTheCubicCell) {
     Set_Species_Tables_BVS(s.A);
     Calc_BVS_Map(s.A, s.group, s.cell, "C", 2, 2, 2, "FE+3", 3.0f);
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
-    const auto L = read_file("C.map");
+    const auto L = map_file_lines("C.map");
     ASSERT_FALSE(L.empty());
     EXPECT_EQ(L[0], "BVS Map Calculations using QueVALT Program");
     EXPECT_EQ(L[1], "BVS Map for species FE+3");
@@ -59,7 +59,7 @@ TEST(BondValenceMaps, SumMapOfTheCubicCell) {
     float volume = -1;
     Calc_BVS_Map(s.A, s.group, s.cell, "W", 2, 2, 2, "FE+3", 3.0f, 0.2f, &volume);
     EXPECT_FLOAT_EQ(volume, 64.0f / 8.0f);
-    const auto W = read_file("W.map");
+    const auto W = map_file_lines("W.map");
     EXPECT_EQ(starting(W, "Value of delta")[0],
               "Value of delta for volumen calculation:    0.2000 eV");
 
@@ -90,7 +90,7 @@ TEST(BondValenceMaps, EnergyMapPointList) {
     Calc_BVEL_Map(A, p1, cell, "E", 10, 10, 10, "FE+3", 5.0f, std::nullopt, nullptr, nullptr,
                   nullptr, false);
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
-    const auto L = read_file("E.map");
+    const auto L = map_file_lines("E.map");
     const auto head =
         std::find(L.begin(), L.end(), "    X         Y         Z        Energy(eV)   #Contr.Terms");
     ASSERT_NE(head, L.end());
@@ -152,7 +152,7 @@ TEST(BondValenceMaps, LithiumMapsAgreeWithNumpy) {
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
     Calc_BVS_Map(s.A, s.group, s.cell, "S", 8, 8, 8, "LI+1", 3.5f);
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
-    const auto S = read_file("S.map");
+    const auto S = map_file_lines("S.map");
     auto it = std::find(S.begin(), S.end(), "DENSITY_MAP");
     ASSERT_NE(it, S.end());
     std::vector<double> got;
@@ -175,7 +175,7 @@ TEST(BondValenceMaps, LithiumMapsAgreeWithNumpy) {
     Calc_BVEL_Map(s.A, s.group, s.cell, "E", 8, 8, 8, "LI+1", 3.5f, std::nullopt, nullptr, nullptr,
                   nullptr, false);
     ASSERT_FALSE(ERR_BVS) << ERR_BVS_Mess;
-    const auto E = read_file("E.map");
+    const auto E = map_file_lines("E.map");
     it =
         std::find(E.begin(), E.end(), "    X         Y         Z        Energy(eV)   #Contr.Terms");
     ASSERT_NE(it, E.end());

@@ -23,7 +23,7 @@ void prepare(Cubic_FeO &s) {
     ASSERT_FALSE(lkrn_geometry::ERR_Geom) << lkrn_geometry::ERR_Geom_Mess;
 }
 
-std::vector<std::string> read_file(const std::string &name) {
+std::vector<std::string> sum_file_lines(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
     std::string l;
@@ -74,7 +74,7 @@ TEST(BondValenceSums, CubicFeOReport) {
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(ends_with(idx[k], tails[k])) << idx[k];
 
-    const auto S = read_file("C_sum.bvs");
+    const auto S = sum_file_lines("C_sum.bvs");
     ASSERT_EQ(S.size(), 9u);
     EXPECT_EQ(S[0], "  Subroutine Calc_BVS (LKRN, version: Dec-2026)");
     EXPECT_EQ(S[1], "  Title: Summary of Bond-Valence calculations for file: C.lkf");
@@ -101,7 +101,7 @@ TEST(BondValenceSums, NonCoordinatedAtomAndZeroCell) {
     EXPECT_EQ(ERR_BVS_Mess, " The number of atoms in the cell is 0: normalized indices set to 0");
     for (const auto &l : L)
         EXPECT_EQ(l.find("NaN"), std::string::npos) << l;
-    const auto S = read_file("summary.bvs");
+    const auto S = sum_file_lines("summary.bvs");
     ASSERT_EQ(S.size(), 7u);
     EXPECT_EQ(S[1], "  Title: Summary of Bond-Valence calculations ");
 }

@@ -12,7 +12,7 @@ namespace {
 
 using namespace lkrn_bond_valence_tables;
 
-std::string text(const auto &chars) {
+std::string field_text(const auto &chars) {
     return std::string(chars.begin(), chars.end());
 }
 
@@ -51,9 +51,9 @@ TEST_F(BvsTable, FillKeepsOneAllocationAndRemoveIsHarmlessTwice) {
 TEST_F(BvsTable, KeysInByteOrderWithTheNineRows) {
     int nines = 0;
     for (std::size_t i = 0; i < BVS_Table.size(); ++i) {
-        const std::string k = text(BVS_Table[i].Symb);
+        const std::string k = field_text(BVS_Table[i].Symb);
         if (i > 0) {
-            EXPECT_LT(text(BVS_Table[i - 1].Symb), k) << "row " << i + 1;
+            EXPECT_LT(field_text(BVS_Table[i - 1].Symb), k) << "row " << i + 1;
         }
         EXPECT_TRUE(k[0] >= 'A' && k[0] <= 'Z') << k;
         nines += k.substr(2) == "+9" || k.substr(1, 3) == "+9 ";
@@ -61,12 +61,12 @@ TEST_F(BvsTable, KeysInByteOrderWithTheNineRows) {
     EXPECT_EQ(nines, 41);
     // An element with a "+9" row also has rows of real oxidation states.
     for (const BVS_Table_Row &r : BVS_Table) {
-        const std::string k = text(r.Symb), el = k.substr(0, k.find('+'));
+        const std::string k = field_text(r.Symb), el = k.substr(0, k.find('+'));
         if (k.find("+9") == std::string::npos)
             continue;
         const auto real_state =
             std::count_if(BVS_Table.begin(), BVS_Table.end(), [&](const auto &o) {
-                const std::string ok = text(o.Symb);
+                const std::string ok = field_text(o.Symb);
                 return ok.substr(0, ok.find('+')) == el && ok.find("+9") == std::string::npos;
             });
         EXPECT_GT(real_state, 0) << k;
@@ -75,14 +75,14 @@ TEST_F(BvsTable, KeysInByteOrderWithTheNineRows) {
                                              {83, "H+1 "}, {128, "NH+1"}, {223, "U+2 "},
                                              {246, "ZR+4"}};
     for (const auto &[n, k] : keys)
-        EXPECT_EQ(text(BVS_Table[n - 1].Symb), k);
+        EXPECT_EQ(field_text(BVS_Table[n - 1].Symb), k);
 }
 
 TEST_F(BvsTable, AnionList) {
     const char *want[] = {"O-2 ", "F-1 ", "CL-1", "BR-1", "I-1 ", "S-2 ", "SE-2",
                           "TE-2", "N-3 ", "P-3 ", "AS-3", "H-1 ", "O-1 ", "SE-1"};
     for (int j = 0; j < 14; ++j) {
-        EXPECT_EQ(text(BV_Anion_List[j]), want[j]);
+        EXPECT_EQ(field_text(BV_Anion_List[j]), want[j]);
         EXPECT_EQ(find_bv_anion(want[j]), j + 1);
     }
     EXPECT_EQ(find_bv_anion("SE-1"), 14);
@@ -181,7 +181,7 @@ TEST_F(BvsTable, PrintedRowsExact) {
     };
     for (const PrintedRow &p : rows) {
         const BVS_Table_Row &r = BVS_Table.at(p.n - 1);
-        EXPECT_EQ(text(r.Symb), p.key);
+        EXPECT_EQ(field_text(r.Symb), p.key);
         std::array<Cell, 14> want{};
         for (int j = 0; j < 14; ++j)
             want[j] = {j + 1, 0.0f, 0.37f, 0};
@@ -211,9 +211,9 @@ TEST_F(BvsTable, EntriesFilledOrEmptyAndAtMostTwelveARow) {
                 EXPECT_EQ(r.B0[j], 0.37f);
             }
         }
-        EXPECT_LE(in_row, 12) << text(r.Symb);
+        EXPECT_LE(in_row, 12) << field_text(r.Symb);
         if (bvs_row_transcribed(static_cast<int>(i) + 1)) {
-            EXPECT_GE(in_row, 1) << text(r.Symb);
+            EXPECT_GE(in_row, 1) << field_text(r.Symb);
         }
         n_filled += in_row;
         n_empty += 14 - in_row;
@@ -244,7 +244,7 @@ TEST_F(BvsTable, CountsPerAnionReferenceAndB0) {
         int n = 0;
         for (const BVS_Table_Row &r : BVS_Table)
             n += filled(r, j);
-        EXPECT_EQ(n, per_anion[j][0] - per_anion[j][1]) << text(BV_Anion_List[j]);
+        EXPECT_EQ(n, per_anion[j][0] - per_anion[j][1]) << field_text(BV_Anion_List[j]);
     }
     const std::map<int, int> per_ref = {
         {1, 131 - 3}, {2, 794 + 2}, {3, 0},   {4, 2},      {5, 267 - 9}, {6, 0},  {7, 1},
@@ -298,9 +298,9 @@ TEST_F(BvsTable, RareColumnsOnlyInTheirRows) {
     std::vector<std::string> with_o1, with_se1;
     for (const BVS_Table_Row &r : BVS_Table) {
         if (filled(r, o1))
-            with_o1.push_back(text(r.Symb));
+            with_o1.push_back(field_text(r.Symb));
         if (filled(r, se1))
-            with_se1.push_back(text(r.Symb));
+            with_se1.push_back(field_text(r.Symb));
     }
     EXPECT_EQ(with_o1, std::vector<std::string>{"U+2 "});
     EXPECT_EQ(with_se1, (std::vector<std::string>{"GA+1", "MN+9", "PR+3", "RH+9"}));
@@ -340,13 +340,13 @@ TEST_F(BvsTable, RowsTheSourceDoesNotGiveAreMarked) {
     std::vector<std::string> marked;
     for (int n = 1; n <= 246; ++n)
         if (!bvs_row_transcribed(n))
-            marked.push_back(text(BVS_Table[n - 1].Symb));
+            marked.push_back(field_text(BVS_Table[n - 1].Symb));
     EXPECT_EQ(marked, want);
     EXPECT_EQ(not_transcribed_text, " Bond-valence parameters not transcribed for: ");
 }
 
 TEST(BvReferenceList, EntriesCiteTheirPublications) {
-    EXPECT_EQ(text(BV_Reference_List[0]), std::string("Unknown") + std::string(73, ' '));
+    EXPECT_EQ(field_text(BV_Reference_List[0]), std::string("Unknown") + std::string(73, ' '));
     // Year and volume/pages of each publication, as the reports must cite them.
     const std::map<int, std::array<const char *, 2>> cite = {
         {1, {"1985", "B41, 244-247 (empirical)"}},
@@ -385,12 +385,13 @@ TEST(BvReferenceList, EntriesCiteTheirPublications) {
         {34, {"2013", "Structure and Bonding 158, 91-128"}},
         {35, {"2004", "Solid State Ionics 168, 281-290"}}};
     for (const auto &[n, c] : cite) {
-        const std::string e = text(BV_Reference_List[n]);
+        const std::string e = field_text(BV_Reference_List[n]);
         EXPECT_NE(e.find(c[0]), std::string::npos) << n << ": " << e;
         EXPECT_NE(e.find(c[1]), std::string::npos) << n << ": " << e;
         EXPECT_NE(e[0], ' ') << n;
     }
-    EXPECT_NE(text(BV_Reference_List[14]).find("(1975) Acta Cryst. B31, 2294"), std::string::npos);
+    EXPECT_NE(field_text(BV_Reference_List[14]).find("(1975) Acta Cryst. B31, 2294"),
+              std::string::npos);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 using namespace lkrn_bond_valence_tables;
 
-std::string text(const auto &chars) {
+std::string soft_field_text(const auto &chars) {
     return std::string(chars.begin(), chars.end());
 }
 
@@ -71,13 +71,15 @@ protected:
 
 TEST_F(SoftBvsTable, KeysInByteOrder) {
     for (std::size_t i = 1; i < Soft_BVS_Table.size(); ++i) {
-        EXPECT_LT(text(Soft_BVS_Table[i - 1].Symb), text(Soft_BVS_Table[i].Symb)) << i + 1;
+        EXPECT_LT(soft_field_text(Soft_BVS_Table[i - 1].Symb),
+                  soft_field_text(Soft_BVS_Table[i].Symb))
+            << i + 1;
     }
     const std::map<int, std::string> keys = {{1, "AG+1"},  {9, "B+3 "},   {10, "BA+2"},
                                              {48, "GE+2"}, {50, "H+1 "},  {55, "HX+1"},
                                              {87, "NH+1"}, {131, "TA+2"}, {168, "ZR+4"}};
     for (const auto &[n, k] : keys)
-        EXPECT_EQ(text(Soft_BVS_Table[n - 1].Symb), k);
+        EXPECT_EQ(soft_field_text(Soft_BVS_Table[n - 1].Symb), k);
     EXPECT_EQ(find_soft_bvs_row("B+3 "), 9);
     for (const char *none : {"B+3x", "B+3-", "Ag+1", "ag+1", "AC+3"})
         EXPECT_EQ(find_soft_bvs_row(none), 0) << none;
@@ -206,12 +208,12 @@ TEST_F(IonTable, KeysInTableOrder) {
         {29, "AR-0"},  {77, "KR-0"},  {125, "LA+3"}, {142, "LU+3"}, {180, "TH+4"},
         {181, "U+6 "}, {182, "NH+1"}, {183, "DU-1"}};
     for (const auto &[n, k] : keys)
-        EXPECT_EQ(text(Ion_Properties_Table[n - 1].Symb), k) << n;
+        EXPECT_EQ(soft_field_text(Ion_Properties_Table[n - 1].Symb), k) << n;
     // Atomic number never decreases before the pseudo rows; keys are unique and upper case.
     for (int n = 2; n <= 181; ++n)
         EXPECT_LE(Ion_Properties_Table[n - 2].Z, Ion_Properties_Table[n - 1].Z) << n;
     for (int n = 1; n <= 183; ++n)
-        EXPECT_EQ(find_ion_row(text(Ion_Properties_Table[n - 1].Symb)), n);
+        EXPECT_EQ(find_ion_row(soft_field_text(Ion_Properties_Table[n - 1].Symb)), n);
 }
 
 TEST_F(IonTable, PrintedRowsExact) {
@@ -240,7 +242,7 @@ TEST_F(IonTable, PrintedRowsExact) {
                             {183, "DU-1", -1, -1, -1, 1.0079f, 1, 1, 0, 0.0f, 0.0f}};
     for (const Printed &p : rows) {
         const Ion_Properties_Type &r = Ion_Properties_Table.at(p.n - 1);
-        EXPECT_EQ(text(r.Symb), p.key);
+        EXPECT_EQ(soft_field_text(r.Symb), p.key);
         EXPECT_EQ(r.Z, p.Z) << p.key;
         EXPECT_EQ(r.Valence, p.Valence) << p.key;
         EXPECT_EQ(r.Element_Valence, p.Element_Valence) << p.key;
@@ -296,7 +298,7 @@ TEST_F(IonTable, EveryRowFollowsTheRules) {
     std::map<int, int> element_valence;
     for (int n = 1; n <= 183; ++n) {
         const Ion_Properties_Type &r = Ion_Properties_Table[n - 1];
-        const std::string k = text(r.Symb);
+        const std::string k = soft_field_text(r.Symb);
         const std::size_t sign = k.find_first_of("+-");
         ASSERT_NE(sign, std::string::npos) << k;
         const int digit = k[sign + 1] - '0';
@@ -384,7 +386,7 @@ TEST_F(BvelTable, PrintedRowsExactAndEveryRowCitesThirtyThree) {
     ASSERT_EQ(BVEL_Table.size(), 132u);
     for (const BvelPrinted &p : bvel_printed) {
         const BVEL_Par_Type &r = BVEL_Table.at(p.n - 1);
-        EXPECT_EQ(text(r.Symb), p.key);
+        EXPECT_EQ(soft_field_text(r.Symb), p.key);
         EXPECT_EQ(r.Av_Coord, p.Av_Coord) << p.key;
         EXPECT_EQ(r.R0, p.R0) << p.key;
         EXPECT_EQ(r.Rcutoff, p.Rcutoff) << p.key;
@@ -402,7 +404,7 @@ TEST_F(BvelTable, PrintedRowsExactAndEveryRowCitesThirtyThree) {
         transcribed += bvel_row_transcribed(n);
     }
     EXPECT_EQ(transcribed, 9);
-    EXPECT_EQ(text(BVEL_Anions[0]), "O-2 ");
+    EXPECT_EQ(soft_field_text(BVEL_Anions[0]), "O-2 ");
 }
 
 TEST_F(BvelTable, RminFollowsFromTheIonSoftness) {

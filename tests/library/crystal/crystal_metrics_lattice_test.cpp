@@ -40,8 +40,8 @@ int det(const Mat3i &m) {
            m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
-void expect_params(const Cell_Type &c, std::initializer_list<float> p, float tl = 1e-3f,
-                   float ta = 1e-2f) {
+void expect_lattice_params(const Cell_Type &c, std::initializer_list<float> p, float tl = 1e-3f,
+                           float ta = 1e-2f) {
     const float *w = p.begin();
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(c.cell[i], w[i], tl) << "length " << i;
@@ -78,7 +78,8 @@ TEST(LatticeSymmetry, ConventionalCellsOfEveryFamily) {
             EXPECT_LE(r.axes.axis_len[i - 1], r.axes.axis_len[i]);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.message, k.text);
-        expect_params(r.cell, {k.conv[0], k.conv[1], k.conv[2], k.conv[3], k.conv[4], k.conv[5]});
+        expect_lattice_params(r.cell,
+                              {k.conv[0], k.conv[1], k.conv[2], k.conv[3], k.conv[4], k.conv[5]});
     }
 
     const Conventional cube = classify(make_cell(4, 4, 4, 90, 90, 90));
@@ -391,5 +392,5 @@ TEST(LatticeSymmetry, InconsistentAxisLists) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "Error in monoclinic cell");
     EXPECT_EQ(std::abs(det(r.tr)), 3);
-    expect_params(r.cell, {5, 18, 7, 90, 100, 90});
+    expect_lattice_params(r.cell, {5, 18, 7, 90, 100, 90});
 }

@@ -20,7 +20,7 @@ using cm::Vec3i;
 
 namespace {
 
-void expect_params(const Cell_Type &c, std::initializer_list<float> p, float tl, float ta) {
+void expect_reduced_params(const Cell_Type &c, std::initializer_list<float> p, float tl, float ta) {
     const float *w = p.begin();
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(c.cell[i], w[i], tl) << "length " << i;
@@ -174,7 +174,7 @@ TEST(NiggliReduction, EntryForms) {
     Cell_Type nc;
     cm::niggli_cell_abc(p, nullptr, &nc, &tr);
     EXPECT_EQ(tr, (Mat3{-1, 0, 0, 0, -1, 0, 0, 0, 1}));
-    expect_params(nc, {3, 4, 5, 90, 90, 90}, 1e-5f, 1e-3f);
+    expect_reduced_params(nc, {3, 4, 5, 90, 90, 90}, 1e-5f, 1e-3f);
     // Only the inversion: the identity.
     std::array<float, 6> q{5, 6, 7, 100, 95, 95};
     cm::niggli_cell_abc(q, nullptr, &nc, &tr);
@@ -190,14 +190,14 @@ TEST(NiggliReduction, EntryForms) {
     // Vectors of a sheared basis of the cube.
     cm::niggli_cell_vect({4, 0, 0}, {4, 4, 0}, {0, 0, 4}, nullptr, &nc);
     EXPECT_FALSE(cm::ERR_Crys);
-    expect_params(nc, {4, 4, 4, 90, 90, 90}, 1e-5f, 1e-3f);
+    expect_reduced_params(nc, {4, 4, 4, 90, 90, 90}, 1e-5f, 1e-3f);
 
     // params: the cell argument takes the result and the six numbers stay;
     // without it the numbers take the reduced cell (a + b is shorter than a).
     float a = 5, b = 5, c = 10, al = 90, be = 90, ga = 150;
     cm::niggli_cell_params(a, b, c, al, be, ga, nullptr, &nc);
     EXPECT_EQ(ga, 150.0f);
-    expect_params(nc, {2.588190f, 5, 10, 90, 90, 105}, 1e-4f, 1e-3f);
+    expect_reduced_params(nc, {2.588190f, 5, 10, 90, 90, 105}, 1e-4f, 1e-3f);
     cm::niggli_cell_params(a, b, c, al, be, ga);
     EXPECT_NEAR(a, 2.588190f, 1e-4f);
     EXPECT_NEAR(ga, 105.0f, 1e-3f);
@@ -249,10 +249,10 @@ TEST(PrimitiveCell, CentredLattices) {
     Cell_Type p;
     Mat3 t;
     cm::get_primitive_cell(" I", cube, p, t);
-    expect_params(p, {4, 4, 3.4641016f, 54.73561f, 54.73561f, 90}, 1e-5f, 1e-3f);
+    expect_reduced_params(p, {4, 4, 3.4641016f, 54.73561f, 54.73561f, 90}, 1e-5f, 1e-3f);
     EXPECT_EQ(t, (Mat3{1, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0.5f}));
     cm::get_primitive_cell("F", cube, p, t);
-    expect_params(p, {2.828427f, 2.828427f, 2.828427f, 60, 60, 60}, 1e-5f, 1e-3f);
+    expect_reduced_params(p, {2.828427f, 2.828427f, 2.828427f, 60, 60, 60}, 1e-5f, 1e-3f);
     EXPECT_NEAR(p.CellVol, 16.0f, 1e-4f);
     // Volumes shrink by the centring's multiplicity.
     const Cell_Type hex = make_cell(5, 5, 12, 90, 90, 120);

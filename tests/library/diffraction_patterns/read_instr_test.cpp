@@ -15,7 +15,7 @@ using pat_test::write_temp;
 
 namespace {
 
-lp::Diffraction_Pattern read(const std::string &path, const char *mode) {
+lp::Diffraction_Pattern read_instr_pattern(const std::string &path, const char *mode) {
     lp::Diffraction_Pattern p;
     lp::Read_Pattern(path, p, mode);
     return p;
@@ -52,7 +52,7 @@ std::string pairs(int n, int counters, float intensity, int w) {
 TEST(ThreeLine, RealHrptFileAgainstXyconv) {
     // PSI_DMC.dat is HRPT's layout: title, a line of lambda and temperature, then first,
     // step and last, intensities and standard deviations ten a line.
-    const auto p = read(data("PSI_DMC.dat"), "HRPT");
+    const auto p = read_instr_pattern(data("PSI_DMC.dat"), "HRPT");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.instrument_label, "  8  - HRPT");
     EXPECT_EQ(p.title, "HRPT, NdNi4MgDx_V_HI,a4=3.0,N18");
@@ -85,7 +85,7 @@ TEST(ThreeLine, CountsSigmasAndLimits) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto p = read(write_temp("dmc.dat", c.text), "DMC");
+        const auto p = read_instr_pattern(write_temp("dmc.dat", c.text), "DMC");
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         EXPECT_EQ(p.npts, c.npts);
         EXPECT_FLOAT_EQ(p.sigma[0], c.var0);
@@ -107,7 +107,7 @@ TEST(ThreeLine, CountsSigmasAndLimits) {
          " Error in Intensity file (sigmas), check your instr parameter!"},
     };
     for (const auto &b : bad) {
-        read(write_temp("bad_dmc.dat", b.text), "DMC");
+        read_instr_pattern(write_temp("bad_dmc.dat", b.text), "DMC");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, b.mess);
     }
@@ -124,7 +124,7 @@ TEST(Psd, LayoutCountersAndClosingLine) {
             std::string("l1\nTitle   \nsecond  \n") + l4 + l5 + pairs(n, counters, 1234, 8);
         return closing ? t + "END\n" : t;
     };
-    auto p = read(write_temp("psd.dat", file(1600, 0, true, "10.000")), "R5M");
+    auto p = read_instr_pattern(write_temp("psd.dat", file(1600, 0, true, "10.000")), "R5M");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 1600);
     EXPECT_EQ(p.title, "Title second");
@@ -135,19 +135,19 @@ TEST(Psd, LayoutCountersAndClosingLine) {
     EXPECT_FLOAT_EQ(p.sample_temperature, 295.5f);
     EXPECT_FLOAT_EQ(p.x_max, 10.0f + 1599 * 0.1f);
     EXPECT_EQ(p.sigma[0], 1234.0f);
-    p = read(write_temp("psd2.dat", file(20, 2, true, "10000")), "R92");
+    p = read_instr_pattern(write_temp("psd2.dat", file(20, 2, true, "10000")), "R92");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_FLOAT_EQ(p.x_min, 10.0f); // three implied decimals
     EXPECT_EQ(p.sigma[19], 617.0f);
 
-    read(write_temp("psd3.dat", file(1600, 1, false, "10.0")), "R5M");
+    read_instr_pattern(write_temp("psd3.dat", file(1600, 1, false, "10.0")), "R5M");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
-    read(write_temp("psd4.dat", "l1\nl2\n"), "R5M");
+    read_instr_pattern(write_temp("psd4.dat", "l1\nl2\n"), "R5M");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in  Intensity file, check your instr parameter!");
-    read(write_temp("psd5.dat", file(0, 1, true, "10.0")), "R5M");
+    read_instr_pattern(write_temp("psd5.dat", file(0, 1, true, "10.0")), "R5M");
     EXPECT_EQ(lp::ERR_Patterns_Mess,
               " Error in Intensity file, Number of points negative or zero!");
-    read(write_temp("psd6.dat", file(30, 1, true, "10.0").substr(0, 300)), "R5M");
+    read_instr_pattern(write_temp("psd6.dat", file(30, 1, true, "10.0").substr(0, 300)), "R5M");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in  Intensity file, check your instr parameter!");
 }
 
@@ -173,7 +173,7 @@ TEST(PartnerLab, MonitorFactorsAndComments) {
                           {"500 300.0 300.0 1 20000 10000", true, 9}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.header);
-        const auto p = read(write_temp("h63.dat", file(c.header, c.sd)), "H63");
+        const auto p = read_instr_pattern(write_temp("h63.dat", file(c.header, c.sd)), "H63");
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         EXPECT_EQ(p.npts, 500);
         EXPECT_EQ(p.title, "Title H63");
@@ -189,11 +189,11 @@ TEST(PartnerLab, MonitorFactorsAndComments) {
           std::string("t\nl2\nl3\n5 1 1 0 x 1\n"), std::string("t\nl2\nl3\n5 1 1 0 1 1\n1 2\n"),
           std::string("t\nl2\nl3\n5 1 1 0 1 1\n1 2 3\n1 2 3\n"),
           std::string("t\nl2\nl3\n2 1 1 1 1 1\n1 2 3\n1 2\n3\n")}) {
-        read(write_temp("bad_h63.dat", text), "H63");
+        read_instr_pattern(write_temp("bad_h63.dat", text), "H63");
         EXPECT_TRUE(lp::ERR_Patterns) << text;
         EXPECT_EQ(lp::ERR_Patterns_Mess, instr) << text;
     }
-    read(write_temp("zero_h63.dat", "t\nl2\nl3\n0 1 1 0 1 1\n"), "H63");
+    read_instr_pattern(write_temp("zero_h63.dat", "t\nl2\nl3\n0 1 1 0 1 1\n"), "H63");
     EXPECT_EQ(lp::ERR_Patterns_Mess,
               " Error in Intensity file, Number of points negative or zero!");
 }
@@ -206,7 +206,7 @@ TEST(Multidetector, MarkerFactorAndOldLayout) {
             t += " 1 -1000" + pairs(9, 1, 0, 6);
         return t;
     };
-    auto p = read(write_temp("r6k.dat", file(160, true, "  200000  100000")), "R6K");
+    auto p = read_instr_pattern(write_temp("r6k.dat", file(160, true, "  200000  100000")), "R6K");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(static_cast<int>(p.x.size()), 3600); // 360 lines allowed
     EXPECT_EQ(p.npts, 1590);
@@ -214,34 +214,35 @@ TEST(Multidetector, MarkerFactorAndOldLayout) {
     EXPECT_EQ(p.monitor, 200000.0f);
     EXPECT_FLOAT_EQ(p.sigma[0], 400.0f * 2 / 2);
     EXPECT_EQ(p.title, "Title R6K");
-    p = read(write_temp("r6k2.dat", file(3, true, "  200000     0.5")), "7M4");
+    p = read_instr_pattern(write_temp("r6k2.dat", file(3, true, "  200000     0.5")), "7M4");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 20);
     EXPECT_FLOAT_EQ(p.sigma[0], 200.0f);
 
     // -999.9 is no marker: the file then ends before its n-th line.
     std::string near = file(3, false, "  200000  100000") + " 1-999.9" + pairs(9, 1, 0, 6);
-    read(write_temp("r6k3.dat", near), "R5K");
+    read_instr_pattern(write_temp("r6k3.dat", near), "R5K");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
     std::string zero_step = "t\n                   0.000\n  10.000\n       1       1\n";
-    read(write_temp("r6k4.dat", zero_step), "H64");
+    read_instr_pattern(write_temp("r6k4.dat", zero_step), "H64");
     EXPECT_EQ(lp::ERR_Patterns_Mess,
               " Error in Intensity file, Number of points negative or zero!");
 
-    p = read(write_temp("old.dat", "10.0 0.05 160.0\n" + pairs(3001, 0, 50, 6)), "OLDR5K");
+    p = read_instr_pattern(write_temp("old.dat", "10.0 0.05 160.0\n" + pairs(3001, 0, 50, 6)),
+                           "OLDR5K");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 3001);
     EXPECT_EQ(p.title, " No title: data format -> old R5K");
     EXPECT_EQ(p.instrument_label, "  1  - OLDR5K");
     EXPECT_EQ(p.sigma[3000], 50.0f);
     // 3001 points cannot lie in three lines: the message says so after its own text.
-    read(write_temp("old2.dat", "10.0 0.05 160.0\n" + pairs(30, 0, 50, 6)), "R5KOLD");
+    read_instr_pattern(write_temp("old2.dat", "10.0 0.05 160.0\n" + pairs(30, 0, 50, 6)), "R5KOLD");
     EXPECT_EQ(lp::ERR_Patterns_Mess.rfind(" Error in Intensity file, check your instr parameter! "
                                           "(3001 points announced, more than the file ",
                                           0),
               0u)
         << lp::ERR_Patterns_Mess;
-    read(write_temp("old3.dat", "10.0 x\n"), "R6KOLD");
+    read_instr_pattern(write_temp("old3.dat", "10.0 x\n"), "R6KOLD");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error in Intensity file, check your instr parameter!");
 }
 
@@ -250,7 +251,7 @@ TEST(Nls, EveryBlockAndSigmaRule) {
     for (int b = 0; b < 10; ++b)
         t += tens(10, 100.0f * static_cast<float>(b + 1), 1) +
              (b == 0 ? "     0.0" + tens(9, 2, 0) : tens(10, 3, 0));
-    auto p = read(write_temp("nls.dat", t), "NLS");
+    auto p = read_instr_pattern(write_temp("nls.dat", t), "NLS");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 100);
     EXPECT_EQ(p.title, "! NLS title");
@@ -274,7 +275,7 @@ TEST(Nls, EveryBlockAndSigmaRule) {
          " Error in (NLS) Intensity file, check your instr parameter!2"},
     };
     for (const auto &c : cases) {
-        p = read(write_temp("bad_nls.dat", c.text), "NLS");
+        p = read_instr_pattern(write_temp("bad_nls.dat", c.text), "NLS");
         EXPECT_EQ(lp::ERR_Patterns, !c.mess.empty()) << c.text;
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess) << c.text;
     }
@@ -291,7 +292,7 @@ TEST(ReadInstr, HeaderCountsBeyondTheFileAreRefused) {
                           {"DMC", "title\nline\n10 0.0001 160\n"},
                           {"H63", "t\n2\n3\n50000000 0 0 0 1 1\n"}};
     for (const Case &c : cases) {
-        read(write_temp("header.dat", c.text), c.mode);
+        read_instr_pattern(write_temp("header.dat", c.text), c.mode);
         EXPECT_TRUE(lp::ERR_Patterns) << c.mode;
         EXPECT_NE(lp::ERR_Patterns_Mess.find(" points announced, more than the file "),
                   std::string::npos)

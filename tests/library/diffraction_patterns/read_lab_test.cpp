@@ -35,7 +35,7 @@ void expect_xyconv(const lp::Diffraction_Pattern &p, const std::string &name, fl
     }
 }
 
-lp::Diffraction_Pattern read(const std::string &path, const char *mode) {
+lp::Diffraction_Pattern read_lab_pattern(const std::string &path, const char *mode) {
     lp::Diffraction_Pattern p;
     lp::Read_Pattern(path, p, mode);
     return p;
@@ -46,7 +46,7 @@ const std::string uxd_head = "_DRIVE='COUPLED'\n_2THETA=10.0\n_STEPSIZE=0.02\n";
 } // namespace
 
 TEST(Socabim, RealFileAgainstXyconv) {
-    const auto p = read(data("BT86_.UXD"), "SOCABIM");
+    const auto p = read_lab_pattern(data("BT86_.UXD"), "SOCABIM");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     const int allocated = static_cast<int>(std::lround((160.0 - 3.0) / 0.015592 + 1));
     EXPECT_EQ(static_cast<int>(p.x.size()), allocated);
@@ -64,7 +64,7 @@ TEST(Socabim, RealFileAgainstXyconv) {
 }
 
 TEST(Socabim, SyntheticAgainstXyconv) {
-    const auto p = read(data("four_counts.uxd"), "SOCABIM");
+    const auto p = read_lab_pattern(data("four_counts.uxd"), "SOCABIM");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 4);
     EXPECT_FLOAT_EQ(p.x_max, 10.06f);
@@ -119,7 +119,8 @@ TEST(Socabim, KindsStepTimesAndSeparators) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto p = read(write_temp(std::string(c.name) + ".uxd", uxd_head + c.body), "SOCABIM");
+        const auto p = read_lab_pattern(write_temp(std::string(c.name) + ".uxd", uxd_head + c.body),
+                                        "SOCABIM");
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         ASSERT_EQ(p.npts, c.npts);
         EXPECT_EQ(static_cast<int>(p.x.size()), c.allocated);
@@ -146,7 +147,8 @@ TEST(Socabim, Failures) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
-        read(write_temp("bad.uxd", std::string("_DRIVE='COUPLED'\n") + c.body), "SOCABIM");
+        read_lab_pattern(write_temp("bad.uxd", std::string("_DRIVE='COUPLED'\n") + c.body),
+                         "SOCABIM");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess);
     }
@@ -180,7 +182,7 @@ TEST(Csv, PointsTitleAndShortFiles) {
     const float var[] = {100, 110, 95};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto p = read(write_temp(std::string(c.name) + ".csv", c.text), "PANALYTICAL");
+        auto p = read_lab_pattern(write_temp(std::string(c.name) + ".csv", c.text), "PANALYTICAL");
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         EXPECT_EQ(p.npts, c.npts);
         EXPECT_EQ(p.title, "Quartz standard");
@@ -193,19 +195,20 @@ TEST(Csv, PointsTitleAndShortFiles) {
         }
     }
     // Ending right after the marker: nothing, no error.
-    auto p =
-        read(write_temp("empty.csv", head + "No. of points,3\n[Scan points]\n"), "PANALYTICAL");
+    auto p = read_lab_pattern(write_temp("empty.csv", head + "No. of points,3\n[Scan points]\n"),
+                              "PANALYTICAL");
     EXPECT_FALSE(lp::ERR_Patterns);
     EXPECT_EQ(p.npts, 0);
-    read(write_temp("noscan.csv", head), "PANALYTICAL");
+    read_lab_pattern(write_temp("noscan.csv", head), "PANALYTICAL");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error reading a profile CSV-DATA file: end of file");
-    read(write_temp("zero.csv", head + "No. of points,0\n[Scan points]\ncap\n"), "PANALYTICAL");
+    read_lab_pattern(write_temp("zero.csv", head + "No. of points,0\n[Scan points]\ncap\n"),
+                     "PANALYTICAL");
     EXPECT_EQ(lp::ERR_Patterns_Mess,
               " Error in (Csv)Intensity file, Number of points negative or zero!");
 }
 
 TEST(Udf, AgainstXyconvAndCounts) {
-    auto p = read(data("twenty.udf"), "PANALYTICAL");
+    auto p = read_lab_pattern(data("twenty.udf"), "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 20);
     EXPECT_EQ(p.title, "SampleIdent,Quartz standard ,/");
@@ -219,7 +222,7 @@ TEST(Udf, AgainstXyconvAndCounts) {
     std::string big = "t\nDataAngleRange,10.0000,20.0000,/\nScanStepSize,0.0100,/\nRawScan\n";
     for (int i = 0; i < 1001; i += 8)
         big += "       1,       2,       3,       4,       5,       6,       7,       8/\n";
-    p = read(write_temp("big.udf", big), "PANALYTICAL");
+    p = read_lab_pattern(write_temp("big.udf", big), "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 1001);
     EXPECT_FLOAT_EQ(p.x[1000], 20.0f);
@@ -229,7 +232,7 @@ TEST(Udf, AgainstXyconvAndCounts) {
          {std::string("t\nScanStepSize,0.01,/\n"),
           std::string("t\nDataAngleRange,10.0,10.1,/\nScanStepSize,0.0100,/\nRawScan\n1\n"),
           std::string("t\nDataAngleRange,10.0,9.0,/\nScanStepSize,0.0100,/\nRawScan\n")}) {
-        read(write_temp("bad.udf", text), "PANALYTICAL");
+        read_lab_pattern(write_temp("bad.udf", text), "PANALYTICAL");
         EXPECT_EQ(lp::ERR_Patterns_Mess, eof) << text;
     }
 }
@@ -260,7 +263,7 @@ TEST(Jcamp, BlocksLastxAndEnd) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto p = read(write_temp(std::string(c.name) + ".jcp", c.text), "PANALYTICAL");
+        auto p = read_lab_pattern(write_temp(std::string(c.name) + ".jcp", c.text), "PANALYTICAL");
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         EXPECT_EQ(p.npts, c.npts);
         EXPECT_EQ(p.x_max, c.x_max);
@@ -276,14 +279,15 @@ TEST(Jcamp, BlocksLastxAndEnd) {
             EXPECT_EQ(p.sigma[i], p.y[i]);
         }
     }
-    read(write_temp("noend.jcp", jcp(10, "## LASTX= 10.18", 2, false)), "PANALYTICAL");
+    read_lab_pattern(write_temp("noend.jcp", jcp(10, "## LASTX= 10.18", 2, false)), "PANALYTICAL");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error reading a profile JCP-DATA file: end of file");
-    read(write_temp("badwl.jcp", "t\n##$WAVELENGTH ALPHA1= x\n## END=\n"), "PANALYTICAL");
+    read_lab_pattern(write_temp("badwl.jcp", "t\n##$WAVELENGTH ALPHA1= x\n## END=\n"),
+                     "PANALYTICAL");
     EXPECT_EQ(lp::ERR_Patterns_Mess, " Error reading a profile  file: end of file");
 }
 
 TEST(Xrdml, RealFileAgainstXyconv) {
-    const auto p = read(data("empyrean.xrdml"), "PANALYTICAL");
+    const auto p = read_lab_pattern(data("empyrean.xrdml"), "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.instrument_label, " 13  - PANALYTICAL");
     EXPECT_FLOAT_EQ(p.step, (41.75f - 30.05f) / static_cast<float>(p.npts - 1));
@@ -309,8 +313,8 @@ TEST(Xrdml, ScansSummedAndFailures) {
     }
     s1 += "</intensities>\n";
     s2 += "</intensities>\n";
-    auto p = read(write_temp("two.xrdml", wl + pos + s1 + pos + s2 + "</xrdMeasurement>\n"),
-                  "PANALYTICAL");
+    auto p = read_lab_pattern(
+        write_temp("two.xrdml", wl + pos + s1 + pos + s2 + "</xrdMeasurement>\n"), "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     ASSERT_EQ(p.npts, 100);
     EXPECT_FLOAT_EQ(p.step, 0.1f);
@@ -339,7 +343,7 @@ TEST(Xrdml, ScansSummedAndFailures) {
          head + "end of file while trying to read \"counts\""},
     };
     for (const auto &c : cases) {
-        read(write_temp("bad.xrdml", c.text), "PANALYTICAL");
+        read_lab_pattern(write_temp("bad.xrdml", c.text), "PANALYTICAL");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess);
     }
@@ -348,13 +352,14 @@ TEST(Xrdml, ScansSummedAndFailures) {
     for (int i = 0; i < 60000; ++i)
         long_scan += "12345 ";
     long_scan += "7</intensities>\n";
-    p = read(write_temp("long.xrdml", wl + pos + long_scan), "PANALYTICAL");
+    p = read_lab_pattern(write_temp("long.xrdml", wl + pos + long_scan), "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 60001);
     EXPECT_EQ(p.y[60000], 7.0f);
     // One count: step 0, no division.
-    p = read(write_temp("one.xrdml", wl + pos + "<intensities unit=\"counts\">5</intensities>\n"),
-             "PANALYTICAL");
+    p = read_lab_pattern(
+        write_temp("one.xrdml", wl + pos + "<intensities unit=\"counts\">5</intensities>\n"),
+        "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     EXPECT_EQ(p.npts, 1);
     EXPECT_EQ(p.step, 0.0f);
@@ -376,7 +381,7 @@ TEST(TimeVariable, NormalisedToMeanTime) {
         if (i % 5 == 4 || i == 40)
             t += "\n";
     }
-    auto p = read(write_temp("tv.dat", t), "TIMEVARIABLE");
+    auto p = read_lab_pattern(write_temp("tv.dat", t), "TIMEVARIABLE");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
     ASSERT_EQ(p.npts, 41);
     EXPECT_EQ(p.title, "title");
@@ -401,7 +406,7 @@ TEST(TimeVariable, NormalisedToMeanTime) {
         {"a\nb\nc\nd\n10 1 12\n", instr},
     };
     for (const auto &c : cases) {
-        read(write_temp("bad_tv.dat", c.text), "TIMEVARIABLE");
+        read_lab_pattern(write_temp("bad_tv.dat", c.text), "TIMEVARIABLE");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.mess);
     }

@@ -8,7 +8,7 @@
 
 namespace mg = lkrn_math_general;
 using lkrn_dense_matrix::Dense_Matrix;
-using C = std::complex<float>;
+using Complex_Float = std::complex<float>;
 
 TEST(MathGenState, ToleranceAndErrorPair) {
     EXPECT_EQ(mg::epsg, 9.99999975E-6f);
@@ -28,8 +28,8 @@ TEST(MathGenPredicates, NegligibleAndIntegral) {
     EXPECT_TRUE(mg::negligibler(mg::epsg));
     EXPECT_FALSE(mg::negligibler(std::nextafter(mg::epsg, 1.0f)));
     EXPECT_TRUE(mg::negligibler(-mg::epsg));
-    EXPECT_TRUE(mg::negligiblec(C(6.0E-6f, 8.0E-6f)));
-    EXPECT_FALSE(mg::negligiblec(C(6.0E-6f, 8.1E-6f)));
+    EXPECT_TRUE(mg::negligiblec(Complex_Float(6.0E-6f, 8.0E-6f)));
+    EXPECT_FALSE(mg::negligiblec(Complex_Float(6.0E-6f, 8.1E-6f)));
     EXPECT_TRUE(mg::zbelongn(2.000009f));
     EXPECT_FALSE(mg::zbelongn(2.00002f));
     EXPECT_TRUE(mg::zbelongn(-3.000005f));
@@ -71,8 +71,10 @@ TEST(MathGenPredicates, CoLinear) {
     EXPECT_TRUE(mg::co_linear_r(std::vector{1.0f, 2.0f}, std::vector{-0.5f, -1.0f}, 2));
     EXPECT_FALSE(mg::co_linear_r(std::vector{1.0f, 2.0f}, std::vector{-0.5f, -1.1f}, 2));
     // Complex ratio i: (1, i) and (i, -1).
-    EXPECT_TRUE(mg::co_linear_c(std::vector{C(1, 0), C(0, 1)}, std::vector{C(0, 1), C(-1, 0)}, 2));
-    EXPECT_FALSE(mg::co_linear_c(std::vector{C(1, 0), C(0, 1)}, std::vector{C(0, 1), C(1, 0)}, 2));
+    EXPECT_TRUE(mg::co_linear_c(std::vector{Complex_Float(1, 0), Complex_Float(0, 1)},
+                                std::vector{Complex_Float(0, 1), Complex_Float(-1, 0)}, 2));
+    EXPECT_FALSE(mg::co_linear_c(std::vector{Complex_Float(1, 0), Complex_Float(0, 1)},
+                                 std::vector{Complex_Float(0, 1), Complex_Float(1, 0)}, 2));
 }
 
 TEST(MathGenPredicates, InLimitsInclusive) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace lkrn_geometry;
 
-std::vector<double> numbers(const std::vector<std::string> &row) {
+std::vector<double> row_numbers(const std::vector<std::string> &row) {
     std::vector<double> v;
     for (const auto &f : row)
         if (!f.empty())
@@ -33,7 +33,7 @@ TEST(GeometryRotations, EulerAndXyzMatricesMatchScipy) {
     const auto rows = test_support::read_text_table("geometry/rotations.txt", ' ');
     ASSERT_GT(rows.size(), 40u);
     for (const auto &r : rows) {
-        const auto v = numbers(r);
+        const auto v = row_numbers(r);
         const std::string what = r[0] + " " + r[1] + " " + r[2];
         const float a = float(v[0]), b = float(v[1]), g = float(v[2]);
         expect_matrix(Euler_Rotation_Matrix(a, b, g, "D"), &v[3], 1e-6, "ZYZ " + what);
@@ -67,7 +67,7 @@ TEST(GeometryRotations, EulerAndXyzMatricesMatchScipy) {
 TEST(GeometryRotations, PhiThetaChiRebuildTheMatrix) {
     const auto rows = test_support::read_text_table("geometry/rotations.txt", ' ');
     for (const auto &r : rows) {
-        const auto v = numbers(r);
+        const auto v = row_numbers(r);
         const float a = float(v[0]), b = float(v[1]), g = float(v[2]);
         if (b <= 0.5f || b >= 179.5f)
             continue;
@@ -179,7 +179,7 @@ TEST(GeometryAngles, TorsionIsTheMirrorOfGemmi) {
     const auto rows = test_support::read_text_table("geometry/torsions.txt", ' ');
     ASSERT_EQ(rows.size(), 50u);
     for (const auto &r : rows) {
-        const auto v = numbers(r);
+        const auto v = row_numbers(r);
         Vec3 x[4];
         for (int p = 0; p < 4; ++p)
             x[p] = Vec3{float(v[3 * p]), float(v[3 * p + 1]), float(v[3 * p + 2])};
@@ -233,7 +233,7 @@ TEST(GeometryDistances, FractionalDistancesMatchCctbx) {
     const auto rows = test_support::read_text_table("geometry/distances.txt", ' ');
     ASSERT_GT(rows.size(), 20u);
     for (const auto &r : rows) {
-        const auto v = numbers(r);
+        const auto v = row_numbers(r);
         for (char frame : {'A', 'C'}) {
             lkrn_crystal_metrics::Cell_Type cell;
             lkrn_crystal_metrics::set_crystal_cell(Vec3{float(v[0]), float(v[1]), float(v[2])},

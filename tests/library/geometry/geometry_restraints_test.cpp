@@ -16,7 +16,7 @@ namespace {
 using namespace lkrn_geometry;
 using geometry_test::Contact;
 
-std::vector<double> numbers(const std::vector<std::string> &row) {
+std::vector<double> restraint_row_numbers(const std::vector<std::string> &row) {
     std::vector<double> v;
     for (const auto &f : row)
         if (!f.empty())
@@ -24,7 +24,7 @@ std::vector<double> numbers(const std::vector<std::string> &row) {
     return v;
 }
 
-std::vector<Contact> record_contacts() {
+std::vector<Contact> coordination_contacts() {
     std::vector<Contact> v;
     const auto &C = Coordination_Info;
     for (int i = 0; i < C.Atom_Count; ++i)
@@ -55,7 +55,7 @@ TEST(GeometryRestraints, DistanceWithSigmaByHandAndByFiniteDifferences) {
     const auto rows = test_support::read_text_table("geometry/dist_sigma.txt", ' ');
     ASSERT_EQ(rows.size(), 30u);
     for (const auto &r : rows) {
-        const auto v = numbers(r);
+        const auto v = restraint_row_numbers(r);
         auto c = geometry_test::make_cell(Vec3{float(v[0]), float(v[1]), float(v[2])},
                                           Vec3{float(v[3]), float(v[4]), float(v[5])});
         c.cell_std = Vec3{float(v[6]), float(v[7]), float(v[8])};
@@ -77,7 +77,7 @@ TEST(GeometryRestraints, NeighboursEqualCctbxAndCarrySigmas) {
         init_err_geom();
         Write_Dist_Angle_Restraints(s.dmax, s.dmax, s.cell, s.group, s.atoms);
         EXPECT_FALSE(ERR_Geom);
-        geometry_test::expect_same_contacts(record_contacts(), s.contacts, name);
+        geometry_test::expect_same_contacts(coordination_contacts(), s.contacts, name);
         const auto &C = Coordination_Info;
         for (int n = 0; n < C.Neighbour_Count[0]; ++n)
             EXPECT_GT(C.Neighbour_Sigma[n], 0.0f);

@@ -41,7 +41,7 @@ ms::Magnetic_Space_Group_Type from_spglib(const magnetic_test::Spglib_Group &s) 
     return g;
 }
 
-std::multiset<Op_Key> keys(const ms::Magnetic_Space_Group_Type &g) {
+std::multiset<Op_Key> operator_keys(const ms::Magnetic_Space_Group_Type &g) {
     std::multiset<Op_Key> s;
     for (int i = 0; i < g.Multip; ++i)
         s.insert(op_key(g.SymOp[i].Rot, g.SymOp[i].Tr,
@@ -61,9 +61,9 @@ TEST(AnalyseMagneticGroup, RecoversEveryTypeOfTheDatabase) {
     testing::internal::CaptureStdout();
     for (const auto &s : groups) {
         auto g = from_spglib(s);
-        const auto input = keys(g);
+        const auto input = operator_keys(g);
         ms::Analyse_Magnetic_Group(g);
-        ASSERT_EQ(keys(g), input) << s.uni << " " << s.bns;
+        ASSERT_EQ(operator_keys(g), input) << s.uni << " " << s.bns;
         EXPECT_EQ(g.MagType, s.type == 2 ? 4 : s.type) << s.uni;
         const int base = g.NumOps * g.Centred;
         EXPECT_EQ(base * (g.Num_Lat + g.Num_aLat), g.Multip) << s.uni;

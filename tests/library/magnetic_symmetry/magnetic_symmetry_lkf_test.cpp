@@ -35,8 +35,8 @@ struct Block {
     ms::Magdom_Type dom;
 };
 
-Block read(const std::vector<std::string> &l, bool with_shub = false, bool with_dom = false,
-           const lkrn_crystal_metrics::Cell_Type *cell = nullptr) {
+Block read_block(const std::vector<std::string> &l, bool with_shub = false, bool with_dom = false,
+                 const lkrn_crystal_metrics::Cell_Type *cell = nullptr) {
     Block b;
     ms::Read_Magnetic_Structure_Lkf(lines(l), b.n_ini, b.n_end, b.m, b.atoms,
                                     with_shub ? &b.shub : nullptr, with_dom ? &b.dom : nullptr,
@@ -59,7 +59,7 @@ const std::vector<std::string> Example = {"Title line",
 } // namespace
 
 TEST(MagneticStructureBlock, MagneticMatrices) {
-    const Block b = read(Example);
+    const Block b = read_block(Example);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(b.n_ini, 2);
     EXPECT_EQ(b.n_end, 11);
@@ -99,7 +99,7 @@ TEST(MagneticStructureBlock, MagneticMatrices) {
 TEST(MagneticStructureBlock, NoBlockLeavesTheRecordZero) {
     for (const auto &l : std::vector<std::vector<std::string>>{
              {"mag_structure", "lattice P"}, {"! mag_structure", "end_mag"}, {"nothing"}}) {
-        const Block b = read(l);
+        const Block b = read_block(l);
         EXPECT_TRUE(ms::ERR_MagSym);
         EXPECT_EQ(ms::ERR_MagSym_Mess, " No magnetic phase found in file!");
         EXPECT_TRUE(b.n_ini == 0 || b.n_end == 0);
@@ -108,9 +108,9 @@ TEST(MagneticStructureBlock, NoBlockLeavesTheRecordZero) {
         EXPECT_EQ(b.m.Model_Name, "");
         EXPECT_TRUE(b.m.SymOp.empty());
     }
-    EXPECT_EQ(read({"  MAG_STRUCTURE", "END_MAG"}).n_ini, 1); // capitals and indent
+    EXPECT_EQ(read_block({"  MAG_STRUCTURE", "END_MAG"}).n_ini, 1); // capitals and indent
     const Block two =
-        read({"mag_structure", "magmod first", "mag_structure", "magmod second", "end_mag"});
+        read_block({"mag_structure", "magmod first", "mag_structure", "magmod second", "end_mag"});
     EXPECT_EQ(two.n_ini, 3);
     EXPECT_EQ(two.m.Model_Name, "second");
 }
@@ -118,9 +118,9 @@ TEST(MagneticStructureBlock, NoBlockLeavesTheRecordZero) {
 TEST(MagneticStructureBlock, SphericalCoefficients) {
     lkrn_crystal_metrics::Cell_Type cell;
     lkrn_crystal_metrics::set_crystal_cell({1, 1, 1}, {90, 90, 120}, cell, 'A');
-    const Block b = read({"mag_structure", "spherical", "matom Fe1 MFE3 0 0 0 0.5 1.0",
-                          "skp 1 1 1.0 90 90 0 0 0 0", "end_mag"},
-                         false, false, &cell);
+    const Block b = read_block({"mag_structure", "spherical", "matom Fe1 MFE3 0 0 0 0.5 1.0",
+                                "skp 1 1 1.0 90 90 0 0 0 0", "end_mag"},
+                               false, false, &cell);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(b.m.Coeff_Frame, "Spherical_Frame");
     const auto &a = b.atoms.Atom[0];
@@ -130,7 +130,7 @@ TEST(MagneticStructureBlock, SphericalCoefficients) {
     EXPECT_NEAR(a.Sk_Real[0][2], 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(a.Sk_Real_Sph[0][1], 90.0f);
 
-    const Block n = read({"mag_structure", "spherical", "magmod m", "end_mag"});
+    const Block n = read_block({"mag_structure", "spherical", "magmod m", "end_mag"});
     EXPECT_TRUE(ms::ERR_MagSym);
     EXPECT_EQ(ms::ERR_MagSym_Mess, " Cell argument is needed when Spherical components are used "
                                    "for Fourier Coefficients!");
@@ -139,11 +139,11 @@ TEST(MagneticStructureBlock, SphericalCoefficients) {
 
 TEST(MagneticStructureBlock, GroupsAndTheirKeywords) {
     const Block b =
-        read({"mag_structure", "kvect 0.5 0 0", "kvect 0 0.5 0", "magmod x", "kvect 0 0 0.5",
-              "symm x,y,z", "msym u,v,w,0.25", "msym -u,-v,-w,0.5", "skp 1 1 9 9 9 0 0 0 0",
-              "matom A1 MFE3 0 0 0 0 1", "skp 1 1 1 0 0 0 0 0 0", "! comment inside",
-              "skp 2 2 0 1 0 0 0 0 0", "skp 7 1 0 0 1 0 0 0 0", "chi 1 2 3 0 0 0",
-              "skp 4 1 5 5 5 0 0 0 0", "end_mag"});
+        read_block({"mag_structure", "kvect 0.5 0 0", "kvect 0 0.5 0", "magmod x", "kvect 0 0 0.5",
+                    "symm x,y,z", "msym u,v,w,0.25", "msym -u,-v,-w,0.5", "skp 1 1 9 9 9 0 0 0 0",
+                    "matom A1 MFE3 0 0 0 0 1", "skp 1 1 1 0 0 0 0 0 0", "! comment inside",
+                    "skp 2 2 0 1 0 0 0 0 0", "skp 7 1 0 0 1 0 0 0 0", "chi 1 2 3 0 0 0",
+                    "skp 4 1 5 5 5 0 0 0 0", "end_mag"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(b.m.n_kv, 2); // the third kvect line came after another keyword
     EXPECT_EQ(b.m.N_Msym, 2);
@@ -157,11 +157,12 @@ TEST(MagneticStructureBlock, GroupsAndTheirKeywords) {
 }
 
 TEST(MagneticStructureBlock, BasisFunctionsAndDomains) {
-    const Block b = read({"mag_structure", "irreps 2 1 -2", "icomp 0", "icomp 1 0", "symm x,y,z",
-                          "basr 1 0 0", "basr 0 1 0 0 0 1", "basi 0 0 0 1 0 0",
-                          "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 2 0.5 0.25 0.1", "bfcoef 2 1 2.0 0",
-                          "magdom u,v,w, 0.0 : 0.7", "magdom -u,-v,-w, 0.0 : 0.3 twin", "end_mag"},
-                         false, true);
+    const Block b =
+        read_block({"mag_structure", "irreps 2 1 -2", "icomp 0", "icomp 1 0", "symm x,y,z",
+                    "basr 1 0 0", "basr 0 1 0 0 0 1", "basi 0 0 0 1 0 0", "matom A1 MFE3 0 0 0 0 1",
+                    "bfcoef 1 2 0.5 0.25 0.1", "bfcoef 2 1 2.0 0", "magdom u,v,w, 0.0 : 0.7",
+                    "magdom -u,-v,-w, 0.0 : 0.3 twin", "end_mag"},
+                   false, true);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(b.m.n_irreps, 2);
     EXPECT_EQ(b.m.N_Basis[1], -2);
@@ -180,20 +181,21 @@ TEST(MagneticStructureBlock, BasisFunctionsAndDomains) {
     EXPECT_EQ(b.dom.domain_matrix[1], (lkrn_magnetic_symmetry::Rot3{-1, 0, 0, 0, -1, 0, 0, 0, -1}));
     EXPECT_EQ(b.dom.population_label[1][0], "magdom02");
 
-    const Block c = read({"mag_structure", "magdomt x,y,z,0.25 : 0.6 0.4", "end_mag"}, false, true);
+    const Block c =
+        read_block({"mag_structure", "magdomt x,y,z,0.25 : 0.6 0.4", "end_mag"}, false, true);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_TRUE(c.dom.chirality_on);
     EXPECT_TRUE(c.dom.operator_form);
     EXPECT_FLOAT_EQ(c.dom.population[0][1], 0.4f);
     EXPECT_EQ(c.dom.population_label[0][1], "magdom02");
     // Without a domain argument there is one domain of the reset only when asked for.
-    const Block d = read({"mag_structure", "end_mag"}, false, true);
+    const Block d = read_block({"mag_structure", "end_mag"}, false, true);
     EXPECT_EQ(d.dom.domain_count, 1);
     EXPECT_FLOAT_EQ(d.dom.population[0][0], 1.0f);
 }
 
 TEST(MagneticStructureBlock, ShubnikovAndField) {
-    const Block b = read(
+    const Block b = read_block(
         {"mag_structure", "magmod lost", "shubnikov P n' m a'", "symm x,y,z", "end_mag"}, true);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(b.m.Model_Name, "Unnamed Model"); // reset by the symbol
@@ -201,8 +203,8 @@ TEST(MagneticStructureBlock, ShubnikovAndField) {
     EXPECT_EQ(b.shub.Symbol, "P n' m a'");
     EXPECT_EQ(b.shub.Group.Multiplicity, 8);
 
-    const Block f = read({"spg P 1", "mag_structure", "mag_field 2.0 0 0 1", "spaceg P -1",
-                          "matom A1 MFE3 0 0 0 0 1", "chi 1 1 1 0 0 0", "end_mag"});
+    const Block f = read_block({"spg P 1", "mag_structure", "mag_field 2.0 0 0 1", "spaceg P -1",
+                                "matom A1 MFE3 0 0 0 0 1", "chi 1 1 1 0 0 0", "end_mag"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_TRUE(f.atoms.Field_Induced);
     EXPECT_EQ(f.m.Centred, 2); // from the block's own group, not the first line of the file
@@ -258,13 +260,13 @@ TEST(MagneticStructureBlock, Errors) {
         std::vector<std::string> l = {"mag_structure"};
         l.insert(l.end(), c.block.begin(), c.block.end());
         l.push_back("end_mag");
-        const Block b = read(l, false, true);
+        const Block b = read_block(l, false, true);
         EXPECT_TRUE(ms::ERR_MagSym) << c.message;
         // Stored messages lose their trailing blanks.
         const std::string m(lkrn_text::trim_right(c.message));
         EXPECT_EQ(ms::ERR_MagSym_Mess.substr(0, m.size()), m);
     }
-    read({"mag_structure", "symm x,y,z", "end_mag"}, true);
+    read_block({"mag_structure", "symm x,y,z", "end_mag"}, true);
     EXPECT_TRUE(ms::ERR_MagSym);
     EXPECT_EQ(ms::ERR_MagSym_Mess, " Shubnikov Group has not been provided");
 }
@@ -272,14 +274,14 @@ TEST(MagneticStructureBlock, Errors) {
 TEST(MagneticStructureBlock, BfcoefLinesAreEchoed) {
     // The lines after the first of the group, the one that ends it included.
     testing::internal::CaptureStdout();
-    read({"mag_structure", "irreps 1 1", "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 1 0.5 0",
-          "! passed over", "bfcoef 2 1 0.5 0", "magmod m", "end_mag"});
+    read_block({"mag_structure", "irreps 1 1", "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 1 0.5 0",
+                "! passed over", "bfcoef 2 1 0.5 0", "magmod m", "end_mag"});
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "     6  -> bfcoef 2 1 0.5 0\n     7  -> magmod m\n");
 }
 
 TEST(MagneticStructureListing, MagneticMatrices) {
-    const Block b = read(Example, false, true);
+    const Block b = read_block(Example, false, true);
     const auto out = magnetic_test::capture(
         [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, &b.dom); });
     const std::vector<std::string> expected = {
@@ -341,10 +343,11 @@ TEST(MagneticStructureListing, MagneticMatrices) {
 TEST(MagneticStructureListing, CentringsSetsAndBasisFunctions) {
     // F lattice: two centring lines, the second with the third vector only; an atom on the
     // twofold axis gives one atom, one off it two.
-    const Block b = read({"mag_structure", "lattice F", "kvect 0.5 0 0", "kvect 0.3 0 0",
-                          "symm x,y,z", "msym u,v,w, 0.0", "symm -x,-y,z", "msym -u,-v,w, 0.25",
-                          "matom Fe1 MFE3 0.1 0.2 0.3 0.5 1.0", "skp 1 1 1 0 0 0 0 0 0",
-                          "skp 2 1 0 1 0 0 0 0 0.5", "matom Fe2 MFE3 0 0 0.3 0.5 1.0", "end_mag"});
+    const Block b =
+        read_block({"mag_structure", "lattice F", "kvect 0.5 0 0", "kvect 0.3 0 0", "symm x,y,z",
+                    "msym u,v,w, 0.0", "symm -x,-y,z", "msym -u,-v,w, 0.25",
+                    "matom Fe1 MFE3 0.1 0.2 0.3 0.5 1.0", "skp 1 1 1 0 0 0 0 0 0",
+                    "skp 2 1 0 1 0 0 0 0 0.5", "matom Fe2 MFE3 0 0 0.3 0.5 1.0", "end_mag"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     const auto out = magnetic_test::capture(
         [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms); });
@@ -371,17 +374,17 @@ TEST(MagneticStructureListing, CentringsSetsAndBasisFunctions) {
 
     // k = 2H of a primitive lattice: the short record.
     const Block p =
-        read({"mag_structure", "lattice P", "kvect 0.5 0 0", "symm x,y,z", "msym u,v,w, 0.0",
-              "matom Fe1 MFE3 0 0 0 0.5 1.0", "skp 1 1 1 0 0 0 0 0 0", "end_mag"});
+        read_block({"mag_structure", "lattice P", "kvect 0.5 0 0", "symm x,y,z", "msym u,v,w, 0.0",
+                    "matom Fe1 MFE3 0 0 0 0.5 1.0", "skp 1 1 1 0 0 0 0 0 0", "end_mag"});
     const auto q = magnetic_test::capture(
         [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, p.m, p.atoms); });
     EXPECT_NE(std::find(q.begin(), q.end(),
                         "     Sk( 1) =  (    1.00000    0.00000    0.00000)  -> MagMatrix #   1"),
               q.end());
 
-    const Block r =
-        read({"mag_structure", "irreps 1 -1", "icomp 1", "symm x,y,z", "basr 1 0 0", "basi 0 0 1",
-              "matom A1 MFE3 0 0 0 0 1", "bfcoef 1 1 2.0 0.25", "magmod m", "end_mag"});
+    const Block r = read_block({"mag_structure", "irreps 1 -1", "icomp 1", "symm x,y,z",
+                                "basr 1 0 0", "basi 0 0 1", "matom A1 MFE3 0 0 0 0 1",
+                                "bfcoef 1 1 2.0 0.25", "magmod m", "end_mag"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     const auto o = magnetic_test::capture(
         [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, r.m, r.atoms); });
@@ -402,7 +405,8 @@ TEST(MagneticStructureListing, CentringsSetsAndBasisFunctions) {
 }
 
 TEST(MagneticStructureListing, NoAtomsWithDomains) {
-    const Block b = read({"mag_structure", "magdom u,v,w, 0.5 : 0.6 0.4", "end_mag"}, false, true);
+    const Block b =
+        read_block({"mag_structure", "magdom u,v,w, 0.5 : 0.6 0.4", "end_mag"}, false, true);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     const auto out = magnetic_test::capture(
         [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, &b.dom); });
@@ -422,8 +426,8 @@ TEST(MagneticStructureListing, NoAtomsWithDomains) {
 TEST(MagneticStructureListing, InducedMoments) {
     lkrn_crystal_metrics::Cell_Type cell;
     lkrn_crystal_metrics::set_crystal_cell({2, 2, 2}, {90, 90, 90}, cell);
-    const Block b = read({"mag_structure", "mag_field 2.0 0 0 3", "spaceg P 1 2 1",
-                          "matom A1 MFE3 0.1 0.2 0.3 0 1", "chi 1 2 3 0 0 0", "end_mag"});
+    const Block b = read_block({"mag_structure", "mag_field 2.0 0 0 3", "spaceg P 1 2 1",
+                                "matom A1 MFE3 0.1 0.2 0.3 0 1", "chi 1 2 3 0 0 0", "end_mag"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     const auto out = magnetic_test::capture(
         [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, nullptr, &cell); });
@@ -501,7 +505,7 @@ TEST(MagneticStructureBlock, DamagedBlocksAreReadOrRefused) {
                 m.push_back("");
         }
         testing::internal::CaptureStdout();
-        const Block b = read(m, true, true);
+        const Block b = read_block(m, true, true);
         if (b.n_ini > 0 && b.n_end > 0)
             (void)magnetic_test::capture(
                 [&] { ms::Write_Magnetic_Structure(magnetic_test::Unit, b.m, b.atoms, &b.dom); });

@@ -29,14 +29,14 @@ struct Read_Result {
     lkrn_atoms::Matom_List_Type atoms;
 };
 
-Read_Result read_file(const std::string &path) {
+Read_Result read_mcif_result(const std::string &path) {
     Read_Result r;
     ms::Read_Magnetic_Cif(path, r.cell, r.g, r.atoms);
     return r;
 }
 
 Read_Result read_data(const std::string &name) {
-    return read_file(std::string(LATKERN_TEST_DATA) + "/magnetic_symmetry/" + name);
+    return read_mcif_result(std::string(LATKERN_TEST_DATA) + "/magnetic_symmetry/" + name);
 }
 
 // Named by process (several test runs can share the temporary folder), removed at exit.
@@ -56,13 +56,13 @@ std::string write_temp(const std::string &name, const std::string &text) {
 }
 
 Read_Result read_text(const std::string &text) {
-    return read_file(write_temp(std::string("mcif_") +
-                                    testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                    ".mcif",
-                                text));
+    return read_mcif_result(
+        write_temp(std::string("mcif_") +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".mcif",
+                   text));
 }
 
-std::multiset<Op_Key> keys(const ms::Magnetic_Space_Group_Type &g) {
+std::multiset<Op_Key> mcif_read_keys(const ms::Magnetic_Space_Group_Type &g) {
     std::multiset<Op_Key> s;
     for (int i = 0; i < g.Multip; ++i)
         s.insert(op_key(g.SymOp[i].Rot, g.SymOp[i].Tr,
@@ -168,7 +168,7 @@ TEST(ReadMagneticCif, NiOFromTheDatabase) {
         ref.insert(op_key(op));
     }
     EXPECT_EQ(ref.size(), 128u);
-    EXPECT_EQ(keys(g), ref);
+    EXPECT_EQ(mcif_read_keys(g), ref);
 }
 
 TEST(ReadMagneticCif, LaMnO3WithCurrentDataNames) {
@@ -182,7 +182,7 @@ TEST(ReadMagneticCif, LaMnO3WithCurrentDataNames) {
     EXPECT_EQ(r.g.NumOps, 4);
     EXPECT_EQ(r.g.Centred, 2);
     EXPECT_EQ(r.g.n_irreps, 0); // the placeholder row
-    EXPECT_EQ(keys(r.g), spglib_keys(546));
+    EXPECT_EQ(mcif_read_keys(r.g), spglib_keys(546));
     expect_axial_parts(r.g);
     EXPECT_FLOAT_EQ(r.cell.cell[1], 7.6637f);
     EXPECT_FLOAT_EQ(r.cell.cell_std[1], 0.0004f);
@@ -266,7 +266,7 @@ TEST(ReadMagneticCif, Errors) {
     };
     for (const auto &c : cases) {
         const std::string path = write_temp("mcif_error.mcif", c.text);
-        Read_Result r = read_file(path);
+        Read_Result r = read_mcif_result(path);
         EXPECT_TRUE(ms::ERR_MagSym) << c.text;
         std::string expected = c.message;
         if (c.message.find("No symmetry") != std::string::npos)
@@ -397,7 +397,7 @@ TEST(ReadMagneticCif, CentringExpansionAndOldForm) {
         expected.insert(op_key(one, t, s));
         expected.insert(op_key(two, t, s));
     }
-    EXPECT_EQ(keys(r.g), expected);
+    EXPECT_EQ(mcif_read_keys(r.g), expected);
     expect_axial_parts(r.g);
 
     const Read_Result o = read_text(
@@ -471,7 +471,7 @@ TEST(ReadMagneticCif, DamagedFilesAreReadOrRefused) {
                 text += l + "\n";
             // A damaged operator list may be no group: the analysis says so on the screen.
             testing::internal::CaptureStdout();
-            const Read_Result r = read_file(write_temp("mcif_damaged.mcif", text));
+            const Read_Result r = read_mcif_result(write_temp("mcif_damaged.mcif", text));
             testing::internal::GetCapturedStdout();
             if (!ms::ERR_MagSym) {
                 EXPECT_EQ(r.g.Multip, static_cast<int>(r.g.SymOp.size()));
@@ -485,7 +485,7 @@ TEST(ReadMagneticCif, DamagedFilesAreReadOrRefused) {
 
 TEST(ReadMagneticCif, MissingFileGivesNoOperators) {
     const std::string path = testing::TempDir() + "no_such_file.mcif";
-    const Read_Result r = read_file(path);
+    const Read_Result r = read_mcif_result(path);
     EXPECT_TRUE(ms::ERR_MagSym);
     EXPECT_EQ(
         ms::ERR_MagSym_Mess,

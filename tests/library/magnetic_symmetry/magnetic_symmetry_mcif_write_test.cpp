@@ -33,7 +33,7 @@ struct Structure {
     lkrn_atoms::Matom_List_Type atoms;
 };
 
-Structure read_file(const std::string &path) {
+Structure read_mcif_structure(const std::string &path) {
     Structure s;
     ms::Read_Magnetic_Cif(path, s.cell, s.g, s.atoms);
     return s;
@@ -51,7 +51,7 @@ bool has_line(const Lines &l, const std::string &line) {
     return std::find(l.begin(), l.end(), line) != l.end();
 }
 
-std::multiset<Op_Key> keys(const ms::Magnetic_Space_Group_Type &g) {
+std::multiset<Op_Key> mcif_write_keys(const ms::Magnetic_Space_Group_Type &g) {
     std::multiset<Op_Key> s;
     for (int i = 0; i < g.Multip; ++i)
         s.insert(op_key(g.SymOp[i].Rot, g.SymOp[i].Tr,
@@ -65,7 +65,7 @@ std::string data(const std::string &name) {
 
 // LaMnO3 with two representations, a propagation vector, constraints and long labels.
 Structure example() {
-    Structure s = read_file(data("LaMnO3_MAGNDATA_0.1.mcif"));
+    Structure s = read_mcif_structure(data("LaMnO3_MAGNDATA_0.1.mcif"));
     EXPECT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     auto &g = s.g;
     g.standard_setting = true;
@@ -274,7 +274,7 @@ TEST(WriteMagneticCif, FilesAsGemmiReadsThem) {
 }
 
 TEST(WriteMagneticCif, RoundTrip) {
-    Structure s = read_file(data("LaMnO3_MAGNDATA_0.1.mcif"));
+    Structure s = read_mcif_structure(data("LaMnO3_MAGNDATA_0.1.mcif"));
     ASSERT_FALSE(ms::ERR_MagSym);
     // A blank magnetic text is written "?" and read back as the part its operator implies.
     s.g.MSymopSymb[3].clear();
@@ -285,9 +285,9 @@ TEST(WriteMagneticCif, RoundTrip) {
         for (const auto &x : l)
             out << x << '\n';
     }
-    const Structure r = read_file(path);
+    const Structure r = read_mcif_structure(path);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
-    EXPECT_EQ(keys(r.g), keys(s.g));
+    EXPECT_EQ(mcif_write_keys(r.g), mcif_write_keys(s.g));
     auto magnetic_parts = [](const ms::Magnetic_Space_Group_Type &g) {
         std::multiset<std::pair<Op_Key, std::array<int, 9>>> m;
         for (int i = 0; i < g.Multip; ++i) {

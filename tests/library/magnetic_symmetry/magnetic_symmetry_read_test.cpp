@@ -39,15 +39,15 @@ const std::vector<std::string> Mx_Form = {"SYMM x,y,z mx,my,mz", "SYMM -x+1/2,-y
                                           "SYMM -x,y+1/2,-z -mx,my,-mz",
                                           "SYMM x+1/2,-y+1/2,-z+1/2 -mx,my,mz"};
 
-ms::Magnetic_Space_Group_Type read(const std::vector<std::string> &lines,
-                                   std::optional<std::string_view> notation = "uvw") {
+ms::Magnetic_Space_Group_Type read_group(const std::vector<std::string> &lines,
+                                         std::optional<std::string_view> notation = "uvw") {
     ms::Init_Err_MagSym();
     ms::Magnetic_Space_Group_Type g;
     ms::Read_Magnetic_Space_Group(lines, 1, static_cast<int>(lines.size()), g, "PCR", notation);
     return g;
 }
 
-std::multiset<Op_Key> keys(const ms::Magnetic_Space_Group_Type &g) {
+std::multiset<Op_Key> read_group_keys(const ms::Magnetic_Space_Group_Type &g) {
     std::multiset<Op_Key> s;
     for (int i = 0; i < g.Multip; ++i)
         s.insert(op_key(g.SymOp[i].Rot, g.SymOp[i].Tr,
@@ -58,7 +58,7 @@ std::multiset<Op_Key> keys(const ms::Magnetic_Space_Group_Type &g) {
 } // namespace
 
 TEST(ReadMagneticSpaceGroup, PnmaPrimedMatchesSpglib) {
-    const auto g = read(pnma_lines(Sign_Form));
+    const auto g = read_group(pnma_lines(Sign_Form));
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(g.BNS_symbol, "Pn'ma'");
     EXPECT_EQ(g.OG_number, "62.8.509");
@@ -88,11 +88,11 @@ TEST(ReadMagneticSpaceGroup, PnmaPrimedMatchesSpglib) {
     std::multiset<Op_Key> ref;
     for (const auto &op : it->ops)
         ref.insert(op_key(op));
-    EXPECT_EQ(keys(g), ref);
+    EXPECT_EQ(read_group_keys(g), ref);
 }
 
 TEST(ReadMagneticSpaceGroup, NotationsGiveTheSameOperators) {
-    const auto ref = keys(read(pnma_lines(Sign_Form)));
+    const auto ref = read_group_keys(read_group(pnma_lines(Sign_Form)));
     struct Case {
         const char *name;
         std::vector<std::string> ops;
@@ -107,9 +107,9 @@ TEST(ReadMagneticSpaceGroup, NotationsGiveTheSameOperators) {
         {"mx alone", Mx_Form, std::nullopt, true, "mx,my,-mz"},
     };
     for (const auto &c : cases) {
-        const auto g = read(pnma_lines(c.ops), c.notation);
+        const auto g = read_group(pnma_lines(c.ops), c.notation);
         ASSERT_FALSE(ms::ERR_MagSym) << c.name << ": " << ms::ERR_MagSym_Mess;
-        EXPECT_EQ(keys(g), ref) << c.name;
+        EXPECT_EQ(read_group_keys(g), ref) << c.name;
         EXPECT_EQ(g.mcif, c.mcif) << c.name;
         EXPECT_EQ(g.MSymopSymb[1], c.second_text) << c.name;
         EXPECT_EQ(g.MSymopSymb[5], c.second_text) << c.name; // a completion copy
@@ -130,7 +130,7 @@ TEST(ReadMagneticSpaceGroup, CentringAndAntiCentringBlocks) {
         "SYMM  -x,-y,z,-1",
         "SYMM  x,-y,z,+1", // beyond Nsym: ignored
     };
-    const auto g = read(lines);
+    const auto g = read_group(lines);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(g.Multip, 6);
     EXPECT_EQ(g.Num_Lat, 2);
@@ -150,7 +150,7 @@ TEST(ReadMagneticSpaceGroup, CentringAndAntiCentringBlocks) {
 TEST(ReadMagneticSpaceGroup, AcentricCodeZeroAndOtherKinds) {
     auto lines = pnma_lines(Two_Word_Sign);
     lines[2] = "   4    0    0     0";
-    auto g = read(lines);
+    auto g = read_group(lines);
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(g.Centred, 1);
     EXPECT_EQ(g.Multip, 4);
@@ -164,8 +164,8 @@ TEST(ReadMagneticSpaceGroup, AcentricCodeZeroAndOtherKinds) {
 }
 
 TEST(ReadMagneticSpaceGroup, HeaderWithoutNumber) {
-    const auto g = read({"Pnma  62.448 <--Magnetic Space group symbol", Counts_Header,
-                         "   1    1    0     0", "SYMM  x,y,z,+1"});
+    const auto g = read_group({"Pnma  62.448 <--Magnetic Space group symbol", Counts_Header,
+                               "   1    1    0     0", "SYMM  x,y,z,+1"});
     ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
     EXPECT_EQ(g.BNS_symbol, "");
     EXPECT_EQ(g.OG_number, "62.448");
@@ -210,7 +210,7 @@ TEST(ReadMagneticSpaceGroup, Failures) {
          " Shubnikov operator with neither a magnetic part nor a sign: SYMM x,y,z 1"},
     };
     for (const auto &c : cases) {
-        read(c.lines);
+        read_group(c.lines);
         EXPECT_TRUE(ms::ERR_MagSym) << c.message;
         EXPECT_EQ(ms::ERR_MagSym_Mess, c.message);
     }

@@ -120,7 +120,7 @@ TEST(MapsPeaks, Pbso4PeaksAreItsAtoms) {
     EXPECT_NEAR(p2(3, 0), -285.86, 0.01);
 }
 
-struct Made_Map {
+struct Peak_Map {
     Grid_Counts n;
     std::vector<float> rho;
     float &at(int i, int j, int k) { // 1-based
@@ -129,8 +129,8 @@ struct Made_Map {
 };
 
 // A periodic isotropic Gaussian of width 1.5 grid steps centred at c (grid units, 0-based).
-Made_Map gaussian(const Grid_Counts &n, const std::array<double, 3> &c) {
-    Made_Map m{n, std::vector<float>(std::size_t(n[0] * n[1] * n[2]))};
+Peak_Map gaussian(const Grid_Counts &n, const std::array<double, 3> &c) {
+    Peak_Map m{n, std::vector<float>(std::size_t(n[0] * n[1] * n[2]))};
     auto d2 = [&](int i, int a) {
         double d = std::remainder(i - 1 - c[std::size_t(a)], double(n[std::size_t(a)]));
         return d * d;
@@ -143,7 +143,7 @@ Made_Map gaussian(const Grid_Counts &n, const std::array<double, 3> &c) {
     return m;
 }
 
-std::vector<int> scaled(const Made_Map &m) {
+std::vector<int> scaled(const Peak_Map &m) {
     const float M = *std::max_element(m.rho.begin(), m.rho.end());
     std::vector<int> s(m.rho.size());
     for (std::size_t p = 0; p < s.size(); ++p)
@@ -157,7 +157,7 @@ TEST(MapsPeaks, RefinedCentreOfAGaussian) {
     const Grid_Counts n{20, 24, 18};
     for (const std::array<double, 3> &c :
          {std::array<double, 3>{7.3, 9.6, 11.2}, std::array<double, 3>{10.45, 3.0, 8.81}}) {
-        const Made_Map m = gaussian(n, c);
+        const Peak_Map m = gaussian(n, c);
         int npeaks = 1;
         Dense_Matrix<float> peaks(4, 1);
         Search_Map_Peaks(m.rho, n, p1, cell, npeaks, peaks);
@@ -170,7 +170,7 @@ TEST(MapsPeaks, RefinedCentreOfAGaussian) {
             EXPECT_NEAR(x[a] * float(n[a]), c[a], 0.01) << a;
     }
     // Centred 0.01 steps below x = 1: stored as 0.
-    const Made_Map edge = gaussian(n, {19.99, 5.0, 5.0});
+    const Peak_Map edge = gaussian(n, {19.99, 5.0, 5.0});
     const Vec3 x = Refine_Peak_Position(scaled(edge), n, 1, 6, 6);
     EXPECT_EQ(x[0], 0.0f);
     EXPECT_NEAR(x[1] * 24, 5.0, 0.01);
@@ -195,7 +195,7 @@ TEST(MapsPeaks, OffsetBeyondOneStepIsDiscarded) {
 TEST(MapsPeaks, IsolatedMaxima) {
     const auto cell = make_cell({10, 10, 10, 90, 90, 90});
     const auto p1 = make_group("P 1");
-    Made_Map m{{10, 10, 10}, std::vector<float>(1000, 0.0f)};
+    Peak_Map m{{10, 10, 10}, std::vector<float>(1000, 0.0f)};
     m.at(3, 4, 5) = 10.0f;
     m.at(7, 2, 8) = 7.0f;
     m.at(5, 8, 2) = 4.0f;

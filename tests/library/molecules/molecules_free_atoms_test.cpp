@@ -15,13 +15,13 @@ using lkrn_atoms::Atom_Type;
 
 namespace {
 
-constexpr int Unit = 43;
+constexpr int Free_Atoms_Unit = 43;
 
 int read_block(const std::string &text, std::vector<Atom_Type> &atoms) {
-    lkrn_runtime::open_text_unit(Unit, text);
+    lkrn_runtime::open_text_unit(Free_Atoms_Unit, text);
     int count = -99;
-    Read_Free_Atoms(Unit, atoms, count);
-    lkrn_runtime::close_unit(Unit);
+    Read_Free_Atoms(Free_Atoms_Unit, atoms, count);
+    lkrn_runtime::close_unit(Free_Atoms_Unit);
     return count;
 }
 

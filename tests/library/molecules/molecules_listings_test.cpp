@@ -19,13 +19,13 @@ using molecules_test::molecule_of;
 
 namespace {
 
-constexpr int Unit = 44;
+constexpr int Listing_Unit = 44;
 
 template <typename Write> std::vector<std::string> listing(Write write) {
-    lkrn_runtime::open_text_unit(Unit);
-    write(Unit);
-    const std::string text = lkrn_runtime::unit_text(Unit).value_or("");
-    lkrn_runtime::close_unit(Unit);
+    lkrn_runtime::open_text_unit(Listing_Unit);
+    write(Listing_Unit);
+    const std::string text = lkrn_runtime::unit_text(Listing_Unit).value_or("");
+    lkrn_runtime::close_unit(Listing_Unit);
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string l;
@@ -34,7 +34,7 @@ template <typename Write> std::vector<std::string> listing(Write write) {
     return lines;
 }
 
-Molecule_Type water() {
+Molecule_Type listed_water() {
     Molecule_Type m = molecule_of('C', {{0, 0, 0}, {0.96f, 0, 0}, {-0.24f, 0.93f, 0}});
     m.Molecule_Name = "water";
     m.Atom_Label = {"O1", "H1", "H2"};
@@ -49,7 +49,7 @@ Molecule_Type water() {
 const std::string Pad28(28, ' ');
 
 TEST(WriteMolecule, FreeMolecule) {
-    Molecule_Type m = water();
+    Molecule_Type m = listed_water();
     m.Centre = Vec3{0.5f, 0.5f, 0.5f}; // not listed outside a crystal
     const auto lines = listing([&](int u) { Write_Molecule(m, u); });
     const std::vector<std::string> expected = {
@@ -74,14 +74,14 @@ TEST(WriteMolecule, FreeMolecule) {
     EXPECT_EQ(lines, expected);
 
     // Dummy atoms stay out of the centre and out of its divisor.
-    Molecule_Type d = water();
+    Molecule_Type d = listed_water();
     d.Atom_Symbol[0] = "DU";
     d.Atom_Coord[0] = Vec3{9, 9, 9};
     const auto dl = listing([&](int u) { Write_Molecule(d, u); });
     EXPECT_EQ(dl[11],
               "  => Geometrical centre of molecule ( water ):   0.36000   0.46500   0.00000");
     // A Z-matrix has no centre line; an unknown kind says so.
-    Molecule_Type z = water();
+    Molecule_Type z = listed_water();
     z.Coordinates_Type = 'q';
     const auto zl = listing([&](int u) { Write_Molecule(z, u); });
     EXPECT_EQ(zl[3], "            Type of Molecular description: UNKNOWN ");
@@ -93,7 +93,7 @@ TEST(WriteMolecule, FreeMolecule) {
 }
 
 TEST(WriteMolecule, InCrystal) {
-    Molecule_Type m = water();
+    Molecule_Type m = listed_water();
     m.In_Crystal = true;
     m.Rotation_Type = 'e'; // lower case: polar
     m.Thermal_Type = "T  ";
@@ -153,7 +153,7 @@ TEST(WriteMolecularCrystal, SectionsInOrder) {
     x.atm.resize(1);
     x.atm[0].Label = "Na1";
     x.n_mol = 1;
-    x.mol = {water()};
+    x.mol = {listed_water()};
     const auto lines = listing([&](int u) { Write_Molecular_Crystal(x, u); });
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], "");

@@ -15,7 +15,7 @@ using namespace lkrn_molecules;
 
 namespace {
 
-constexpr int Unit = 41;
+constexpr int Reader_Unit = 41;
 
 std::vector<std::string> split_lines(const std::string &text) {
     std::vector<std::string> lines;
@@ -27,9 +27,9 @@ std::vector<std::string> split_lines(const std::string &text) {
 }
 
 void read_unit(const std::string &text, Molecule_Type &m) {
-    lkrn_runtime::open_text_unit(Unit, text);
-    Read_Molecule_Unit(Unit, m);
-    lkrn_runtime::close_unit(Unit);
+    lkrn_runtime::open_text_unit(Reader_Unit, text);
+    Read_Molecule_Unit(Reader_Unit, m);
+    lkrn_runtime::close_unit(Reader_Unit);
 }
 
 void read_lines(const std::string &text, Molecule_Type &m) {
@@ -281,16 +281,17 @@ TEST(MoleculeReaders, LinesFromAStartAndOneBlockAfterAnother) {
 }
 
 TEST(MoleculeReaders, RepeatedUnitReads) {
-    lkrn_runtime::open_text_unit(Unit, "MOLE 1 a C\nA A 0 0 0\n! between\nMOLE 1 b C\nB B 0 0 0\n");
+    lkrn_runtime::open_text_unit(Reader_Unit,
+                                 "MOLE 1 a C\nA A 0 0 0\n! between\nMOLE 1 b C\nB B 0 0 0\n");
     Molecule_Type m;
-    Read_Molecule_Unit(Unit, m);
+    Read_Molecule_Unit(Reader_Unit, m);
     EXPECT_EQ(m.Molecule_Name, "a");
-    Read_Molecule_Unit(Unit, m);
+    Read_Molecule_Unit(Reader_Unit, m);
     EXPECT_EQ(m.Molecule_Name, "b");
-    Read_Molecule_Unit(Unit, m);
+    Read_Molecule_Unit(Reader_Unit, m);
     EXPECT_TRUE(ERR_Molec);
     EXPECT_EQ(ERR_Molec_Mess, "Molecule not found in file!");
-    lkrn_runtime::close_unit(Unit);
+    lkrn_runtime::close_unit(Reader_Unit);
 }
 
 } // namespace

@@ -198,14 +198,14 @@ TEST_F(LmVariants, DiagnosticRowsHoldAHundredValuesEach) {
     EXPECT_EQ(lines[4].size(), 1000u);
 }
 
-void singular_double(const Dense_Matrix<float> &a, Dense_Matrix<float> &b, bool &singular,
-                     std::vector<int> *) {
+void variants_singular_double(const Dense_Matrix<float> &a, Dense_Matrix<float> &b, bool &singular,
+                              std::vector<int> *) {
     b = a;
     singular = true;
 }
 
 TEST_F(LmVariants, LmDifSingularDeviationsAreDubious) {
-    lsq::set_lsq_inversion(&singular_double);
+    lsq::set_lsq_inversion(&variants_singular_double);
     // The third parameter changes nothing: its curvature diagonal is 0.
     auto model = [](int m, int n, std::span<const float> x, std::span<float> f, int &iflag) {
         linear(m, n, x, f, iflag);

@@ -11,7 +11,7 @@ namespace {
 
 using namespace lkrn_raw_data;
 
-std::string captured(const std::function<void(int)> &write) {
+std::string listing_text(const std::function<void(int)> &write) {
     const std::string path = raw_test::write_test_file("listing.txt", "");
     const int u = lkrn_runtime::free_unit();
     EXPECT_EQ(lkrn_runtime::open_unit(u, path), 0);
@@ -49,7 +49,7 @@ TEST(NumorListings, PowderHeaderAndCounts) {
     n.counts.assign(25, 1, 0);
     for (std::size_t k = 0; k < 25; ++k)
         n.counts(k, 0) = static_cast<float>(k) + 0.5f; // halves away from zero
-    EXPECT_EQ(captured([&](int u) { Write_Numor_Header(n, u); }),
+    EXPECT_EQ(listing_text([&](int u) { Write_Numor_Header(n, u); }),
               Hyphens + " ---  Header Information about the NUMOR:   4321 of instrument Q2\n" +
                   Opening_Tail +
                   "      SCAN_TYPE: omega\n"
@@ -62,7 +62,7 @@ TEST(NumorListings, PowderHeaderAndCounts) {
                   "    Temp-SAMPLE:         -3.000 Kelvin\n"
                   " Magnetic Field:          1.000\n"
                   " \n");
-    const std::string info = captured([&](int u) { Write_Powder_Numor_Info(n, u); });
+    const std::string info = listing_text([&](int u) { Write_Powder_Numor_Info(n, u); });
     const std::string tail = "  Calc. angl. type:      0\n"
                              "  Principal  angle:      0\n"
                              "  Number of frames:      1\n"
@@ -81,7 +81,7 @@ TEST(NumorListings, PowderHeaderAndCounts) {
     EXPECT_NE(info.find("      VOLTMETER:          0.125\n Magnetic Field:"), std::string::npos);
     // No counts (a header-only record): zeros, never a read outside the arrays.
     n.counts = {};
-    const std::string empty = captured([&](int u) { Write_Powder_Numor_Info(n, u); });
+    const std::string empty = listing_text([&](int u) { Write_Powder_Numor_Info(n, u); });
     EXPECT_NE(empty.find("detector: \n       0       0"), std::string::npos);
 }
 
@@ -100,7 +100,7 @@ TEST(NumorListings, SingleCrystal) {
                                  "     0.1000000   0.2000000   0.3000000\n"
                                  "     0.0000000   1.0000000   0.0000000\n"
                                  "    -0.5000000   0.0000000   0.2500000\n";
-    EXPECT_EQ(captured([&](int u) { Write_SXTAL_Numor_Info(n, u); }),
+    EXPECT_EQ(listing_text([&](int u) { Write_SXTAL_Numor_Info(n, u); }),
               Hyphens + " ---  Information about the NUMOR:   4321 of instrument Q2\n" +
                   Opening_Tail +
                   "      SCAN_TYPE: phi\n"
@@ -123,7 +123,7 @@ TEST(NumorListings, SingleCrystal) {
     n.pixel_count = 2;
     n.frame_values = {{1, 2}, {100, 200}, {7, 8}, {12.5f, -12.5f}};
     n.counts = {{1.25f, 2}, {1.25f, 3}};
-    const std::string frames = captured([&](int u) { Write_SXTAL_Numor_Frames(n, u); });
+    const std::string frames = listing_text([&](int u) { Write_SXTAL_Numor_Frames(n, u); });
     EXPECT_NE(frames.find("     SCAN_START:          1.500 deg\n"), std::string::npos);
     EXPECT_NE(frames.find("      ANGLE_PHI:          0.000 deg\n"), std::string::npos);
     EXPECT_NE(frames.find("  COUPLING_FACT:    0.000\n"), std::string::npos);
@@ -134,7 +134,7 @@ TEST(NumorListings, SingleCrystal) {
     EXPECT_EQ(frames.substr(frames.size() - tail.size()), tail);
     EXPECT_NE(frames.find(ub_block + " \n  Calc. angl. type:"), std::string::npos);
     n.frame_count = 0;
-    const std::string none = captured([&](int u) { Write_SXTAL_Numor_Frames(n, u); });
+    const std::string none = listing_text([&](int u) { Write_SXTAL_Numor_Frames(n, u); });
     EXPECT_EQ(none.substr(none.size() - 40), "  Profile with all counts in detector: \n");
 }
 

@@ -11,14 +11,15 @@ namespace {
 using namespace lkrn_raw_data;
 using raw_test::data_path;
 
-Powder_Numor_Type read(const std::string &file, const char *instrument, bool header = false) {
+Powder_Numor_Type read_powder(const std::string &file, const char *instrument,
+                              bool header = false) {
     Powder_Numor_Type n;
     Read_Powder_Numor(data_path(file), instrument, n, header);
     return n;
 }
 
 TEST(PowderNumors, R5K) {
-    const Powder_Numor_Type n = read("r5k.num", "R5K");
+    const Powder_Numor_Type n = read_powder("r5k.num", "R5K");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.numor, 54321);
     EXPECT_EQ(n.instrument, "R5K");
@@ -50,14 +51,14 @@ TEST(PowderNumors, R5K) {
     EXPECT_FLOAT_EQ(n.time, 180.06f);
     EXPECT_FLOAT_EQ(n.monitor, 10002.0f);
 
-    const Powder_Numor_Type h = read("r5k.num", "r5k", true);
+    const Powder_Numor_Type h = read_powder("r5k.num", "r5k", true);
     EXPECT_FALSE(ERR_Numor);
     EXPECT_FALSE(Numor_Header_Only);
     EXPECT_EQ(h.pixel_count, 25);
     EXPECT_TRUE(h.counts.empty());
     EXPECT_EQ(h.monitor, 0.0f);
 
-    const Powder_Numor_Type e = read("r5k_empty_counts.num", " R5K");
+    const Powder_Numor_Type e = read_powder("r5k_empty_counts.num", " R5K");
     EXPECT_FALSE(ERR_Numor);
     EXPECT_EQ(e.counts.rows(), 25u);
     EXPECT_EQ(e.counts(3, 2), 0.0f);
@@ -65,7 +66,7 @@ TEST(PowderNumors, R5K) {
 
 TEST(PowderNumors, R5MLayouts) {
     // L1: two F and two I blocks, numor one below 102577.
-    Powder_Numor_Type n = read("r5m_l1.num", "R5M");
+    Powder_Numor_Type n = read_powder("r5m_l1.num", "R5M");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.numor, 102576);
     EXPECT_EQ(n.principal_angle, 2);
@@ -90,12 +91,12 @@ TEST(PowderNumors, R5MLayouts) {
     EXPECT_FLOAT_EQ(n.frame_values(4, 0), 20.0f);
     EXPECT_EQ(n.counts(0, 0), 501.0f);
     EXPECT_EQ(n.counts(9, 0), 510.0f);
-    n = read("r5m_l1.num", "R5M", true);
+    n = read_powder("r5m_l1.num", "R5M", true);
     EXPECT_FLOAT_EQ(n.monitor, 500000.0f);
     EXPECT_EQ(n.counts(9, 0), 0.0f);
 
     // L2: one F block, I2 of 1603 values gives 1600 pixels; numor 102577 steps 0.1.
-    n = read("r5m_l2.num", "R5M");
+    n = read_powder("r5m_l2.num", "R5M");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.pixel_count, 1600);
     EXPECT_EQ(n.int_values[0], 42);
@@ -106,13 +107,13 @@ TEST(PowderNumors, R5MLayouts) {
     EXPECT_FLOAT_EQ(n.setpoint_temp, 1.5f);
     EXPECT_EQ(n.counts(0, 0), 7.0f);
     EXPECT_EQ(n.counts(1599, 0), static_cast<float>((7 * 1600) % 1000));
-    EXPECT_FLOAT_EQ(read("r5m_l2_below.num", "R5M").scan[1], 0.2f);
-    n = read("r5m_l2.num", "R5M", true);
+    EXPECT_FLOAT_EQ(read_powder("r5m_l2_below.num", "R5M").scan[1], 0.2f);
+    n = read_powder("r5m_l2.num", "R5M", true);
     EXPECT_EQ(n.pixel_count, 1600);
     EXPECT_TRUE(n.counts.empty());
 
     // L3: two F blocks and one I block.
-    n = read("r5m_l3.num", "R5M");
+    n = read_powder("r5m_l3.num", "R5M");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.pixel_count, 8);
     EXPECT_FLOAT_EQ(n.monitor, 100000.0f);
@@ -124,7 +125,7 @@ TEST(PowderNumors, R5MLayouts) {
 }
 
 TEST(PowderNumors, R6K) {
-    Powder_Numor_Type n = read("r6k.num", "R6K");
+    Powder_Numor_Type n = read_powder("r6k.num", "R6K");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.title, "Magnetic phase 2K");
     EXPECT_EQ(n.scan_type, "2theta");
@@ -150,14 +151,14 @@ TEST(PowderNumors, R6K) {
     EXPECT_FLOAT_EQ(n.time, 3.0f);
     EXPECT_FLOAT_EQ(n.monitor, 5001.5f);
     // Header only: frame 1's time and monitor, no counts.
-    n = read("r6k.num", "R6K", true);
+    n = read_powder("r6k.num", "R6K", true);
     EXPECT_FLOAT_EQ(n.time, 1.0f);
     EXPECT_FLOAT_EQ(n.monitor, 5001.0f);
     EXPECT_EQ(n.counts(0, 0), 0.0f);
 }
 
 TEST(PowderNumors, T8) {
-    Powder_Numor_Type n = read("t8.num", "T8");
+    Powder_Numor_Type n = read_powder("t8.num", "T8");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.numor, 8008);
     EXPECT_EQ(n.instrument, "T8");
@@ -181,13 +182,13 @@ TEST(PowderNumors, T8) {
     ASSERT_EQ(n.counts.cols(), 9u);
     EXPECT_EQ(n.counts(0, 0), 520.0f);
     EXPECT_EQ(n.counts(63, 8), static_cast<float>(std::round(500 + 100 * std::sin(6.4) + 90)));
-    n = read("t8.num", "T8", true);
+    n = read_powder("t8.num", "T8", true);
     EXPECT_EQ(n.counts(0, 0), 0.0f);
     EXPECT_FLOAT_EQ(n.frame_values(2, 0), 10.0f);
 }
 
 TEST(PowderNumors, R92) {
-    Powder_Numor_Type n = read("r92.num", "R92");
+    Powder_Numor_Type n = read_powder("r92.num", "R92");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.numor, 123456);
     EXPECT_EQ(n.instrument, "R92");
@@ -206,7 +207,7 @@ TEST(PowderNumors, R92) {
     EXPECT_FLOAT_EQ(n.scan[1], 0.1f);
     EXPECT_EQ(n.counts(0, 0), 1000.0f + 37 % 97);
     EXPECT_EQ(n.counts(1599, 0), 1000.0f + (1600 * 37) % 97);
-    n = read("r92.num", "R92", true);
+    n = read_powder("r92.num", "R92", true);
     EXPECT_FALSE(ERR_Numor);
     EXPECT_EQ(n.pixel_count, 0);
     EXPECT_EQ(n.scan[1], 0.0f);

@@ -16,7 +16,7 @@ using namespace lkrn_raw_data;
 using raw_test::data_path;
 using raw_test::write_test_file;
 
-SXTAL_Numor_Type read(const std::string &file, const char *instrument, bool header = false) {
+SXTAL_Numor_Type read_sxtal(const std::string &file, const char *instrument, bool header = false) {
     SXTAL_Numor_Type n;
     Read_SXTAL_Numor(data_path(file), instrument, n, header);
     return n;
@@ -40,7 +40,7 @@ void expect_frame(const SXTAL_Numor_Type &n, std::size_t column, int f, int angl
 }
 
 TEST(SxtalNumors, Q2HeaderAndFrames) {
-    const SXTAL_Numor_Type n = read("q2.num", "Q2");
+    const SXTAL_Numor_Type n = read_sxtal("q2.num", "Q2");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(n.numor, 12345);
     EXPECT_EQ(n.instrument, "Q2");
@@ -84,14 +84,14 @@ TEST(SxtalNumors, Q2HeaderAndFrames) {
     EXPECT_TRUE(n.file_name.empty());
     EXPECT_TRUE(n.selected_frames.empty());
 
-    const SXTAL_Numor_Type h = read("q2.num", " q2", true);
+    const SXTAL_Numor_Type h = read_sxtal("q2.num", " q2", true);
     EXPECT_FALSE(ERR_Numor);
     EXPECT_FALSE(Numor_Header_Only);
     EXPECT_EQ(h.pixel_count, 6);
     EXPECT_TRUE(h.counts.empty());
     EXPECT_TRUE(h.frame_values.empty());
 
-    const SXTAL_Numor_Type z = read("q2_no_frames.num", "Q2");
+    const SXTAL_Numor_Type z = read_sxtal("q2_no_frames.num", "Q2");
     EXPECT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(z.counts.rows(), 6u);
     EXPECT_EQ(z.counts.cols(), 0u);
@@ -100,22 +100,22 @@ TEST(SxtalNumors, Q2HeaderAndFrames) {
 
 TEST(SxtalNumors, ScanTypes) {
     // Seven values in frame 2: a q-scan; the surplus beyond the column's 5 rows is dropped.
-    const SXTAL_Numor_Type seven = read("q2_seven.num", "Q2");
+    const SXTAL_Numor_Type seven = read_sxtal("q2_seven.num", "Q2");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(seven.scan_type, "q-scan");
     EXPECT_EQ(seven.frame_values.rows(), 5u);
     expect_frame(seven, 1, 2, 2);
-    const SXTAL_Numor_Type blank = read("q2_blank_scan.num", "Q2");
+    const SXTAL_Numor_Type blank = read_sxtal("q2_blank_scan.num", "Q2");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(blank.scan_type, "q-scan");
     expect_frame(blank, 2, 3, 1);
     EXPECT_EQ(blank.frame_values(4, 2), 0.0f);
 
-    const SXTAL_Numor_Type q13 = read("q13.num", " q13");
+    const SXTAL_Numor_Type q13 = read_sxtal("q13.num", " q13");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(q13.instrument, "Q13");
     expect_frame(q13, 0, 1, 2);
-    const SXTAL_Numor_Type q47 = read("q47.num", "Q47");
+    const SXTAL_Numor_Type q47 = read_sxtal("q47.num", "Q47");
     ASSERT_FALSE(ERR_Numor) << ERR_Numor_Mess;
     EXPECT_EQ(q47.scan_type, "omega");
     expect_frame(q47, 2, 3, 2);

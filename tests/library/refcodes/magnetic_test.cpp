@@ -11,7 +11,7 @@ namespace {
 using namespace lkrn_refcodes;
 using refcodes_test::file_list;
 
-lkrn_atoms::Matom_Type matom(const std::string &label, float scale) {
+lkrn_atoms::Matom_Type scaled_matom(const std::string &label, float scale) {
     lkrn_atoms::Matom_Type a;
     a.Label = label;
     a.N_Kvec = 1;
@@ -28,7 +28,7 @@ lkrn_atoms::Matom_Type matom(const std::string &label, float scale) {
 Matom_List_Type matoms(const std::vector<std::string> &labels) {
     Matom_List_Type l;
     for (std::size_t i = 0; i < labels.size(); ++i)
-        l.Atom.push_back(matom(labels[i], static_cast<float>(i + 1)));
+        l.Atom.push_back(scaled_matom(labels[i], static_cast<float>(i + 1)));
     l.Natoms = static_cast<int>(labels.size());
     return l;
 }
@@ -57,16 +57,16 @@ struct Magnetic : ::testing::Test {
     }
 };
 
-using Names = std::vector<std::string>;
+using Vector_Names = std::vector<std::string>;
 
-struct Line_Case {
+struct Directive_Case {
     std::vector<std::string> lines;
-    Names names;       // vector names in order
-    std::string error; // expected error text, empty for none
+    Vector_Names names; // vector names in order
+    std::string error;  // expected error text, empty for none
 };
 
 TEST_F(Magnetic, DirectivesTable) {
-    const std::vector<Line_Case> cases = {
+    const std::vector<Directive_Case> cases = {
         {{"VARY rxyz Fe1 -5 5 0.1", "VARY rxyz Fe1 -5 5 0.1"}, {"Rx_Fe1", "Ry_Fe1", "Rz_Fe1"}, ""},
         {{"VARY mxyz"},
          {"Rx_Fe1", "Ry_Fe1", "Rz_Fe1", "Ix_Fe1", "Iy_Fe1", "Iz_Fe1", "Rx_Fe2", "Ry_Fe2", "Rz_Fe2",
@@ -93,7 +93,7 @@ TEST_F(Magnetic, DirectivesTable) {
         {{"VARY rxyz 1 2 3 4 5"}, {}, "Only numbers in 1 2 3 4 5"},
         {{"VARY rxyz Fe9 Fe1"}, {}, " Atom label not found for Fe9 Fe1"},
     };
-    for (const Line_Case &c : cases) {
+    for (const Directive_Case &c : cases) {
         SCOPED_TRACE(c.lines.back());
         refcodes_test::fresh(60);
         atoms = matoms({"Fe1", "Fe2", "Fe1abc"});
@@ -183,7 +183,7 @@ TEST_F(Magnetic, EqualTiesAndRemoves) {
     read({"VARY rxyz Fe1", "VARY rxyz Fe2", "EQUAL Rx_Fe1 Rx_Fe2 0.5 Ry_Fe1abc"});
     EXPECT_FALSE(Codes_Error_Flag) << Codes_Error_Text;
     EXPECT_EQ(Refinable_Vector.param_count, 5); // entry 4 removed
-    EXPECT_EQ(names(), (Names{"Rx_Fe1", "Ry_Fe1", "Rz_Fe1", "Ry_Fe2", "Rz_Fe2"}));
+    EXPECT_EQ(names(), (Vector_Names{"Rx_Fe1", "Ry_Fe1", "Rz_Fe1", "Ry_Fe2", "Rz_Fe2"}));
     EXPECT_EQ(atoms.Atom[1].Sk_Real_Code[0], (std::array<int, 3>{1, 4, 5}));
     EXPECT_EQ(atoms.Atom[1].Sk_Real_Multiplier[0][0], 0.5f);
     EXPECT_EQ(atoms.Atom[2].Sk_Real_Code[0][1], 1);

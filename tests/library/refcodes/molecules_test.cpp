@@ -86,7 +86,7 @@ Molecular_Crystal_Type crystal(const std::vector<int> &sizes) {
     return c;
 }
 
-Names names() {
+Names refined_names() {
     const auto &v = Refinable_Vector;
     return {v.name.begin(), v.name.begin() + v.param_count};
 }
@@ -106,7 +106,7 @@ TEST_F(Molecules, CrystalWideAtomNumbers) {
     for (int atom : {8, 3, 2, 13})
         Set_MolCrys_Code(2, "var", atom, 0, 0, 1, 0, 0, c, -1);
     EXPECT_FALSE(Codes_Error_Flag);
-    EXPECT_EQ(names(), (Names{"Occ_N1", "Occ_C1", "Occ_O2"}));
+    EXPECT_EQ(refined_names(), (Names{"Occ_N1", "Occ_C1", "Occ_O2"}));
     EXPECT_EQ(owners(), (std::vector<int>{8, 3, 2}));
     EXPECT_EQ(c.mol[1].Atom_Occ_Code[0], 1);
     EXPECT_EQ(c.mol[1].Atom_Occ_Mult[0], 1.0f);
@@ -169,11 +169,11 @@ TEST_F(Molecules, CentreAndOrientationNames) {
         Molecular_Crystal_Type c3 = crystal({2, 2, 1});
         Set_MolCrys_Code(k.option, "var", 1, k.param, 0, 1, 0.01f, 2, c3, k.selector);
         EXPECT_FALSE(Codes_Error_Flag) << Codes_Error_Text;
-        EXPECT_EQ(names(), k.names);
+        EXPECT_EQ(refined_names(), k.names);
         EXPECT_EQ(owners(), k.owners);
         // Again: nothing new.
         Set_MolCrys_Code(k.option, "var", 1, k.param, 0, 1, 0.01f, 2, c3, k.selector);
-        EXPECT_EQ(names(), k.names);
+        EXPECT_EQ(refined_names(), k.names);
     }
     // Molecule number 100 does not fit two columns.
     refcodes_test::fresh(10);
@@ -181,7 +181,7 @@ TEST_F(Molecules, CentreAndOrientationNames) {
     big.mol.assign(100, molecule({}, 0.5f));
     big.n_mol = 100;
     Set_MolCrys_Code(6, "var", 1, 0, 0, 1, 0, 0, big, 100);
-    EXPECT_EQ(names(), (Names{"Xc_entre_Mol**", "Yc_entre_Mol**", "Zc_entre_Mol**"}));
+    EXPECT_EQ(refined_names(), (Names{"Xc_entre_Mol**", "Yc_entre_Mol**", "Zc_entre_Mol**"}));
 }
 
 TEST_F(Molecules, SingleMoleculeNamesAndConditions) {
@@ -206,7 +206,7 @@ TEST_F(Molecules, SingleMoleculeNamesAndConditions) {
         Molecule_Type m = molecule({"C1", "C2"}, 0.25f);
         Set_Molecule_Code(k.option, "var", 1, k.param, 0, 1, 0.1f, 4, m, p1);
         EXPECT_FALSE(Codes_Error_Flag) << Codes_Error_Text;
-        EXPECT_EQ(names(), k.names);
+        EXPECT_EQ(refined_names(), k.names);
         const auto &v = Refinable_Vector;
         EXPECT_EQ(std::vector<int>(v.condition.begin(), v.condition.begin() + v.param_count),
                   k.conditions);
@@ -255,7 +255,7 @@ TEST_F(Molecules, FixAndRemoval) {
     Set_MolCrys_Code(1, "var", 4, 0, 0, 1, 0, 0, c, -1); // 3..5 C2's coordinates
     Set_MolCrys_Code(6, "var", 4, 0, 0, 1, 0, 0, c, 2);  // 6..8 centre of molecule 2
     Set_MolCrys_Code(5, "fix", 4, 0, 0, 0, 0, 0, c, 1);
-    EXPECT_EQ(names(),
+    EXPECT_EQ(refined_names(),
               (Names{"Occ_O1", "Occ_O2", "Xc_entre_Mol2", "Yc_entre_Mol2", "Zc_entre_Mol2"}));
     EXPECT_EQ(c.mol[1].Centre_Code, (std::array<int, 3>{3, 4, 5}));
     // A number no code holds lowers the codes above it; the vector stays.
@@ -293,10 +293,10 @@ TEST_F(Molecules, CrystalReaderSelectors) {
     EXPECT_EQ(v.name[6], "B_C1");
     EXPECT_EQ(v.limits[6], (std::array<float, 3>{0.5f, 0.5f, 0.0f}));
     EXPECT_EQ(v.name[15], "B_N5");
-    EXPECT_EQ(names().back(), "Occ_O2");
+    EXPECT_EQ(refined_names().back(), "Occ_O2");
     EXPECT_EQ(v.param_count, 6 + 10 + 2);
     Read_MolCrys_Refinement_Codes(file_list({"FIX MOL2 xyz", "FIX MOL biso"}), 1, 2, c);
-    EXPECT_EQ(names(), (Names{"X_C3", "Y_C3", "Z_C3", "Occ_O1", "Occ_O2"}));
+    EXPECT_EQ(refined_names(), (Names{"X_C3", "Y_C3", "Z_C3", "Occ_O1", "Occ_O2"}));
 
     struct Case {
         std::string line, error;
@@ -323,7 +323,7 @@ TEST_F(Molecules, MoleculeReaderStopsAtBani) {
     Read_Molecule_Refinement_Codes(file_list({"VARY occ C1", "EQUAL X_C1 X_C2", "FIX xyz",
                                               "VARY bani C2 xyz C3", "VARY biso C3"}),
                                    1, 5, m, p1);
-    EXPECT_EQ(names(), (Names{"Occ_C1"}));
+    EXPECT_EQ(refined_names(), (Names{"Occ_C1"}));
     // The failed EQUAL is kept to the end; "bani" adds no message of its own.
     EXPECT_EQ(Codes_Error_Text, "No refinable parameter was selected for X_C1");
     Read_Molecule_Refinement_Codes(file_list({"VARY C2 0 1", "VARY xyz"}), 1, 2, m, p1);

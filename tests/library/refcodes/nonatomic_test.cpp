@@ -10,7 +10,7 @@
 namespace {
 using namespace lkrn_refcodes;
 using refcodes_test::file_list;
-using Names = std::vector<std::string>;
+using Parameter_Names = std::vector<std::string>;
 
 NonAtom_Param_List_Type nonatoms(const std::vector<std::pair<std::string, float>> &params) {
     NonAtom_Param_List_Type l;
@@ -45,7 +45,7 @@ NonAtom_Param_List_Type model() {
                      {"Strain", 0.7f}});
 }
 
-Names names() {
+Parameter_Names vector_names() {
     const auto &v = Refinable_Vector;
     return {v.name.begin(), v.name.begin() + v.param_count};
 }
@@ -63,13 +63,14 @@ struct NonAtomic : ::testing::Test {
 
 struct Line_Case {
     std::vector<std::string> lines;
-    Names names;
+    Parameter_Names names;
     std::string error;
 };
 
 TEST_F(NonAtomic, InstructionTable) {
-    const Names cell = {"Cell_a", "Cell_b", "Cell_c", "Cell_alpha", "Cell_beta", "Cell_gamma"};
-    auto plus = [](Names a, const Names &b) {
+    const Parameter_Names cell = {"Cell_a",     "Cell_b",    "Cell_c",
+                                  "Cell_alpha", "Cell_beta", "Cell_gamma"};
+    auto plus = [](Parameter_Names a, const Parameter_Names &b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
@@ -101,7 +102,7 @@ TEST_F(NonAtomic, InstructionTable) {
         refcodes_test::fresh(40);
         list = model();
         read(c.lines);
-        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(vector_names(), c.names);
         EXPECT_EQ(Codes_Error_Text, c.error);
         EXPECT_EQ(Codes_Error_Flag, !c.error.empty());
     }
@@ -134,13 +135,13 @@ TEST_F(NonAtomic, PiecesBoundsAndSuffix) {
     refcodes_test::fresh(10);
     list = nonatoms({{"Scalef_02", 1.0f}, {"Scalef_01", 2.0f}, {"Cell_01", 3.0f}});
     read({"GVARY Scalef", "GVARY Cell_01"}, std::nullopt, 1);
-    EXPECT_EQ(names(), (Names{"Scalef_01", "Cell_01"}));
+    EXPECT_EQ(vector_names(), (Parameter_Names{"Scalef_01", "Cell_01"}));
 }
 
 TEST_F(NonAtomic, CrystalSystemRules) {
     struct Case {
         std::string system;
-        Names names;
+        Parameter_Names names;
         std::array<float, 6> cell;
         std::array<int, 6> codes;
     };
@@ -179,7 +180,7 @@ TEST_F(NonAtomic, CrystalSystemRules) {
         // A second GVARY adds nothing: coded parameters are skipped.
         read({"GVARY cell 0 10", "GVARY cell", "GVARY cell"}, c.system);
         EXPECT_FALSE(Codes_Error_Flag) << Codes_Error_Text;
-        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(vector_names(), c.names);
         for (int k = 0; k < 6; ++k) {
             EXPECT_FLOAT_EQ(list.param[static_cast<std::size_t>(2 + k)].value, c.cell[k]) << k;
             EXPECT_EQ(list.param[static_cast<std::size_t>(2 + k)].code, c.codes[k]) << k;
@@ -189,7 +190,7 @@ TEST_F(NonAtomic, CrystalSystemRules) {
     refcodes_test::fresh(40);
     list = model();
     read({"GVARY Zero", "GVARY Cell_a", "GVARY cell"}, "Tetragonal");
-    EXPECT_EQ(names(), (Names{"Zero", "Cell_a", "Cell_c"}));
+    EXPECT_EQ(vector_names(), (Parameter_Names{"Zero", "Cell_a", "Cell_c"}));
     EXPECT_EQ(list.param[3].code, 2);
     // GVARY without a system frees the group; GFIX takes no system.
     refcodes_test::fresh(40);
@@ -222,12 +223,12 @@ TEST_F(NonAtomic, SetterAndRemovalEdges) {
     EXPECT_EQ(Refinable_Vector.param_count, 0);
     Set_NonAtom_Code(0, "gvar", "ZERO", 0, 0, 0, 0, list);
     Set_NonAtom_Code(0, "gvar", "up", 0, 0, 0, 0, list);
-    EXPECT_EQ(names(), (Names{"Zero", "Up"}));
+    EXPECT_EQ(vector_names(), (Parameter_Names{"Zero", "Up"}));
     // The size and strain groups (their words are hard to reach from a line: the
     // cutter finds "Size" and "Strain" inside them).
     Set_NonAtom_Code(4, "gvar", "asize", 0, 0, 0, 0, list);
     Set_NonAtom_Code(5, "gvar", "astrain", 0, 0, 0, 0, list);
-    EXPECT_EQ(names(), (Names{"Zero", "Up", "Gsize", "Strain"}));
+    EXPECT_EQ(vector_names(), (Parameter_Names{"Zero", "Up", "Gsize", "Strain"}));
     Set_NonAtom_Code(4, "gfix", "asize", 0, 0, 0, 0, list);
     Set_NonAtom_Code(5, "gfix", "astrain", 0, 0, 0, 0, list);
     // A code no parameter holds lowers the higher ones and keeps the vector.

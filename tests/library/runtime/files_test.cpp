@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path &p) {
+std::string file_text(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -72,7 +72,7 @@ TEST(Files, ExistenceSizeCopyRenameRemove) {
     EXPECT_EQ(rt::file_size(a), 6u);
     EXPECT_EQ(rt::file_size(d.dir.string()), std::nullopt); // a folder has no file size
     EXPECT_EQ(rt::copy_file(a, b), 0);                      // replaces the target
-    EXPECT_EQ(slurp(b), "12345\n");
+    EXPECT_EQ(file_text(b), "12345\n");
     EXPECT_EQ(rt::rename_file(b, a), 0); // replaces the target too
     EXPECT_FALSE(rt::file_exists(b));
     EXPECT_EQ(rt::remove_file(a), 0);
@@ -102,17 +102,17 @@ TEST(Files, ReplaceKeepsNameAndPermissionsAndShowsOnlyWhenClosed) {
     ASSERT_EQ(rt::write_record(31, "COMM new"), 0);
     ASSERT_EQ(rt::write_unit(31, "(a,i5)", {"NPATT", 1}), 0);
     // Until the close the old file is whole; the new one sits beside it.
-    EXPECT_EQ(slurp(pcr), "old\n");
+    EXPECT_EQ(file_text(pcr), "old\n");
     EXPECT_EQ(d.names().size(), 2u);
     EXPECT_EQ(rt::close_unit(31), 0);
-    EXPECT_EQ(slurp(pcr), "COMM new\nNPATT    1\n");
+    EXPECT_EQ(file_text(pcr), "COMM new\nNPATT    1\n");
     EXPECT_EQ(mode_of(pcr), 0640u);
     EXPECT_EQ(d.names(), std::vector<std::string>{"run.pcr"});
 
     // A new file takes the permissions any new file gets.
     const std::string fresh = d / "fresh.out";
     ASSERT_EQ(rt::replace_file_text(fresh, "line 1\nline 2\n"), 0);
-    EXPECT_EQ(slurp(fresh), "line 1\nline 2\n");
+    EXPECT_EQ(file_text(fresh), "line 1\nline 2\n");
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(mode_of(fresh), 0666u & ~mask);
@@ -122,7 +122,7 @@ TEST(Files, ReplaceKeepsNameAndPermissionsAndShowsOnlyWhenClosed) {
     fs::create_symlink(pcr, link);
     ASSERT_EQ(rt::replace_file_text(link, "via link\n"), 0);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(slurp(pcr), "via link\n");
+    EXPECT_EQ(file_text(pcr), "via link\n");
 }
 
 TEST(Files, AFailedWriteOrCloseLeavesTheOldFile) {
@@ -146,7 +146,7 @@ TEST(Files, AFailedWriteOrCloseLeavesTheOldFile) {
         if (c.fail_close)
             rt::fail_next_close(EIO);
         EXPECT_EQ(rt::close_unit(32, c.keep), c.want) << c.what;
-        EXPECT_EQ(slurp(pcr), "old 1\nold 2\n") << c.what;
+        EXPECT_EQ(file_text(pcr), "old 1\nold 2\n") << c.what;
         EXPECT_EQ(d.names(), std::vector<std::string>{"run.pcr"}) << c.what;
     }
     // A folder that cannot be written: the open fails, and says where.
@@ -172,15 +172,15 @@ TEST(Files, ALongReplacingFileIsWholeOrNotAtAll) {
                 rt::fail_next_write(ENOSPC);
             st = rt::write_record(35, line);
         }
-        EXPECT_EQ(slurp(pcr), "old\n");
+        EXPECT_EQ(file_text(pcr), "old\n");
         if (fail_late) {
             EXPECT_EQ(st, ENOSPC);
             EXPECT_EQ(rt::close_unit(35), ENOSPC);
-            EXPECT_EQ(slurp(pcr), "old\n");
+            EXPECT_EQ(file_text(pcr), "old\n");
         } else {
             ASSERT_EQ(st, 0);
             ASSERT_EQ(rt::close_unit(35), 0);
-            const std::string text = slurp(pcr);
+            const std::string text = file_text(pcr);
             ASSERT_EQ(text.size(), 40000u * 100u);
             EXPECT_EQ(text.substr(text.size() - 100), line + "\n");
         }
@@ -262,7 +262,7 @@ TEST(Files, FailedWritesAreListedForTheReport) {
     EXPECT_EQ(failures[0].file, out);
     EXPECT_EQ(failures[0].iostat, ENOSPC);
     EXPECT_EQ(failures[1].file, pcr);
-    EXPECT_EQ(slurp(pcr), "old\n");
+    EXPECT_EQ(file_text(pcr), "old\n");
     EXPECT_TRUE(rt::take_write_failures().empty());
 }
 
@@ -280,7 +280,7 @@ TEST(Files, StaleReplacementsOfAFileAreRemoved) {
     EXPECT_EQ(rt::remove_stale_replacements(pcr), 1);
     EXPECT_EQ(d.names().size(), 4u); // the live new file among them
     ASSERT_EQ(rt::close_unit(44), 0);
-    EXPECT_EQ(slurp(pcr), "new\n");
+    EXPECT_EQ(file_text(pcr), "new\n");
     EXPECT_EQ(d.names(),
               (std::vector<std::string>{".other.pcr.new-aB3dE9", ".run.pcr.new-short", "run.pcr"}));
 }
@@ -309,15 +309,15 @@ TEST(Files, ACopyThatFailsLeavesTheOldTarget) {
     (void)rt::take_write_failures();
     rt::fail_next_write(ENOSPC);
     EXPECT_EQ(rt::copy_file_replacing(from, to), ENOSPC);
-    EXPECT_EQ(slurp(to), "old\n");
+    EXPECT_EQ(file_text(to), "old\n");
     const auto failures = rt::take_write_failures();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].file, to);
     EXPECT_EQ(d.names(), (std::vector<std::string>{"a.prf", "b.prf"}));
     EXPECT_EQ(rt::copy_file_replacing(from, to), 0);
-    EXPECT_EQ(slurp(to), text);
+    EXPECT_EQ(file_text(to), text);
     EXPECT_EQ(rt::copy_file_replacing(d / "none", to), ENOENT);
-    EXPECT_EQ(slurp(to), text);
+    EXPECT_EQ(file_text(to), text);
 }
 
 namespace {
@@ -331,7 +331,7 @@ struct File_State {
 File_State state_of(const fs::path &p) {
     struct stat sb {};
     ::stat(p.c_str(), &sb);
-    return {slurp(p), static_cast<unsigned>(sb.st_mode & 07777)};
+    return {file_text(p), static_cast<unsigned>(sb.st_mode & 07777)};
 }
 
 } // namespace
@@ -397,7 +397,7 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
     ASSERT_EQ(rt::open_unit(41, d / "run.log", log), 0);
     ASSERT_EQ(rt::write_record(41, "line 1"), 0);
     ASSERT_EQ(rt::flush_unit(41), 0);
-    EXPECT_EQ(slurp(d / "run.log"), "line 1\n");
+    EXPECT_EQ(file_text(d / "run.log"), "line 1\n");
     EXPECT_EQ(rt::close_unit(41), 0);
     // An old file that is not there is not made; a device is written as it is.
     EXPECT_EQ(rt::open_unit(42, d / "none", {S::Old, A::Write}), rt::IOSTAT_OPEN);
@@ -412,22 +412,22 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
     ASSERT_EQ(rt::open_unit(44, out.string(), {S::Replace, A::Write}), 0);
     ASSERT_EQ(rt::write_record(44, "block 1"), 0);
     EXPECT_EQ(rt::commit_rewritten_file(44), 0);
-    EXPECT_EQ(slurp(out), "block 1\n");
+    EXPECT_EQ(file_text(out), "block 1\n");
     ASSERT_EQ(rt::write_record(44, "block 2"), 0);
     ASSERT_EQ(rt::flush_unit(44), 0);
-    EXPECT_EQ(slurp(out), "block 1\nblock 2\n");
+    EXPECT_EQ(file_text(out), "block 1\nblock 2\n");
     EXPECT_EQ(rt::close_unit(44), 0);
     ASSERT_EQ(rt::open_unit(44, out.string(), {S::Replace, A::Write}), 0);
     rt::fail_next_write(ENOSPC);
     EXPECT_EQ(rt::write_record(44, "lost"), ENOSPC);
     EXPECT_EQ(rt::commit_rewritten_file(44), ENOSPC);
     EXPECT_EQ(rt::close_unit(44), ENOSPC);
-    EXPECT_EQ(slurp(out), "block 1\nblock 2\n");
+    EXPECT_EQ(file_text(out), "block 1\nblock 2\n");
     EXPECT_EQ(d.names(), (std::vector<std::string>{"run.log", "run.out"}));
     (void)rt::take_write_failures();
     // Outside a program's run the file itself is written.
     rt::replace_rewritten_files(false);
     ASSERT_EQ(rt::open_unit(43, out.string(), {S::Replace, A::Write}), 0);
-    EXPECT_EQ(slurp(out), "");
+    EXPECT_EQ(file_text(out), "");
     EXPECT_EQ(rt::close_unit(43), 0);
 }

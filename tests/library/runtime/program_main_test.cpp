@@ -29,7 +29,7 @@ struct Folder {
     ~Folder() { fs::remove_all(dir); }
 };
 
-std::string slurp(const fs::path &p) {
+std::string output_text(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -94,6 +94,6 @@ TEST(ProgramMain, StatusOfEveryEnd) {
         EXPECT_EQ(shown, c.line.empty() ? "" : c.line + "\n");
         EXPECT_FALSE(rt::unit_opened(50));
         EXPECT_FALSE(rt::unit_opened(51));
-        EXPECT_EQ(slurp(out), "the old listing\n");
+        EXPECT_EQ(output_text(out), "the old listing\n");
     }
 }

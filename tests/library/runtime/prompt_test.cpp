@@ -16,7 +16,7 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-std::string slurp(const std::string &path) {
+std::string prompt_file_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -38,12 +38,12 @@ TEST(Prompt, OpenRecordContinuesAndEndsAtRewindAndClose) {
     ASSERT_EQ(rt::read_record(51, rec), 0);
     EXPECT_EQ(rec, "abcd  5ef");
     ASSERT_EQ(rt::close_unit(51), 0);
-    EXPECT_EQ(slurp(path), "abcd  5ef\ngh\n");
+    EXPECT_EQ(prompt_file_text(path), "abcd  5ef\ngh\n");
 
     ASSERT_EQ(rt::open_unit(51, path, {rt::Status::Replace}), 0);
     ASSERT_EQ(rt::write_no_advance(51, "xy"), 0);
     ASSERT_EQ(rt::close_unit(51), 0);
-    EXPECT_EQ(slurp(path), "xy\n");
+    EXPECT_EQ(prompt_file_text(path), "xy\n");
     std::remove(path.c_str());
     EXPECT_EQ(rt::write_no_advance(51, "x"), rt::IOSTAT_BAD_UNIT);
     EXPECT_EQ(rt::flush_unit(51), rt::IOSTAT_BAD_UNIT);
@@ -66,7 +66,7 @@ TEST(Prompt, ConsolePromptAndReply) {
             std::_Exit(st == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(slurp(out), "  ==> Give the code of the files (xx for xx.pcr): got abc\n");
+    EXPECT_EQ(prompt_file_text(out), "  ==> Give the code of the files (xx for xx.pcr): got abc\n");
     std::remove(in.c_str());
     std::remove(out.c_str());
 }

@@ -21,7 +21,7 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-std::string slurp(const std::string &path) {
+std::string unit_file_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -58,7 +58,7 @@ TEST(Units, WriteRewindReadBackspaceAndTruncate) {
     ASSERT_EQ(rt::write_record(21, "new3"), 0);
     ASSERT_EQ(rt::close_unit(21), 0);
     EXPECT_FALSE(rt::unit_opened(21));
-    EXPECT_EQ(slurp(t.path), "one\ntwo\nnew3\n");
+    EXPECT_EQ(unit_file_text(t.path), "one\ntwo\nnew3\n");
 }
 
 TEST(Units, EndOfFileAndBackspaceOverIt) {
@@ -118,7 +118,7 @@ TEST(Units, FormattedAndListDirectedTransfers) {
     EXPECT_EQ(d, -9);
     EXPECT_EQ(rt::read_list_unit(25, {a}), rt::IOSTAT_END);
     rt::close_unit(25);
-    EXPECT_EQ(slurp(t.path), "  1  2\n  3\n4.5, 2*7 /\n");
+    EXPECT_EQ(unit_file_text(t.path), "  1  2\n  3\n4.5, 2*7 /\n");
 }
 
 // The unit scenario of scripts/fixtures/runtime_fixtures.py, replayed here;
@@ -151,7 +151,7 @@ TEST(Units, GfortranScenario) {
         0);
     rt::write_unit(30, "(2i3)", {1, 2, 3});
     rt::close_unit(30);
-    EXPECT_EQ(slurp(seq.path), slurp(data + "units_seq.txt"));
+    EXPECT_EQ(unit_file_text(seq.path), unit_file_text(data + "units_seq.txt"));
 
     ASSERT_EQ(rt::open_unit(31, lst.path, {rt::Status::Replace}), 0);
     for (const char *r : {"1 2", "3", "4 5 6", " 7,", "8"})
@@ -185,7 +185,7 @@ TEST(Units, GfortranScenario) {
     rt::stream_write(32, -2.5e-3f);
     rt::close_unit(32);
     // Our files store a true logical as -1 where gfortran writes 1; the rest is byte for byte.
-    std::string ours = slurp(bin.path), theirs = slurp(data + "units_stream.bin");
+    std::string ours = unit_file_text(bin.path), theirs = unit_file_text(data + "units_stream.bin");
     ASSERT_EQ(ours.size(), theirs.size());
     EXPECT_EQ(ours.substr(20, 4), std::string(4, '\xff'));
     EXPECT_EQ(ours.substr(0, 20) + ours.substr(24), theirs.substr(0, 20) + theirs.substr(24));
@@ -262,7 +262,7 @@ TEST(Units, OpenModesAsGfortran) {
     rt::write_record(43, "Z");
     EXPECT_EQ(rt::read_record(43, rec), rt::IOSTAT_END);
     rt::close_unit(43);
-    EXPECT_EQ(slurp(app.path), "a\nZ\n");
+    EXPECT_EQ(unit_file_text(app.path), "a\nZ\n");
 }
 
 TEST(Units, FormattedReadOverRecordsAndUnitErrors) {
@@ -301,7 +301,7 @@ TEST(UnitsDeathTest, UnitsLeftOpenAreClosedAtTheEndOfTheRun) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(slurp(t.path), "z\n");
+    EXPECT_EQ(unit_file_text(t.path), "z\n");
 }
 
 // The positioning steps of scripts/fixtures/runtime_fixtures.py, replayed
@@ -320,7 +320,7 @@ TEST(Units, GfortranPositioningScenario) {
         got.push_back(rt::write_fmt("(a,1x,i0,1x,a)", {tag, n, "[" + text + "]"}));
     };
     auto dump = [&](const char *tag, const std::string &path) {
-        std::string b = slurp(path);
+        std::string b = unit_file_text(path);
         std::replace(b.begin(), b.end(), '\n', '|');
         res(tag, static_cast<int>(b.size()), b);
     };
@@ -439,7 +439,7 @@ TEST(Units, GfortranPositioningScenario) {
     rt::open_unit(u, ph.path, {rt::Status::Old, rt::Action::ReadWrite, rt::Position::Append});
     EXPECT_EQ(rt::write_record(u, "Y"), 0);
     rt::close_unit(u);
-    EXPECT_EQ(slurp(ph.path), "ab\ncd\nY\n");
+    EXPECT_EQ(unit_file_text(ph.path), "ab\ncd\nY\n");
 
     raw(pi.path, "3 4\n5");
     rt::open_unit(u, pi.path, {rt::Status::Old});

@@ -110,7 +110,7 @@ TEST(ValueArrays, UnitRecordsAndFailures) {
     EXPECT_EQ(rt::close_unit(72), 0);
     EXPECT_EQ(rt::write_unit_values(71, "(f8.3)", std::span(thirty)), rt::IOSTAT_BAD_UNIT);
 }
-std::string slurp(const std::string &path) {
+std::string array_file_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -143,8 +143,8 @@ TEST(ValueArrays, StreamArraysAreTheValuesBytes) {
     for (double x : d)
         rt::stream_write(74, x);
     ASSERT_EQ(rt::close_unit(74), 0);
-    const std::string bytes = slurp(whole);
-    EXPECT_EQ(bytes, slurp(each));
+    const std::string bytes = array_file_text(whole);
+    EXPECT_EQ(bytes, array_file_text(each));
     // 1.0f, then -2 and 0x12345678 little-endian, then 0.5.
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x00\x00\x80\x3f", 4));
     EXPECT_EQ(bytes.substr(20000, 4), std::string("\xfe\xff\xff\xff", 4));

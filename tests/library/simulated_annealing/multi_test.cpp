@@ -40,10 +40,10 @@ float nearest_minimum(float x, float y) {
     return best;
 }
 
-struct Listing {
+struct Multi_Listing {
     int unit = 74;
-    Listing() { lkrn_runtime::open_text_unit(unit); }
-    ~Listing() { lkrn_runtime::close_unit(unit); }
+    Multi_Listing() { lkrn_runtime::open_text_unit(unit); }
+    ~Multi_Listing() { lkrn_runtime::close_unit(unit); }
     std::string text() const { return lkrn_runtime::unit_text(unit).value_or(""); }
 };
 
@@ -61,7 +61,7 @@ sa::SimAnn_Conditions_Type schedule(int temps, int cycles, int seed) {
 TEST(Multi, SixConfigurationsOnHimmelblau) {
     auto c = schedule(100, 50, 2024);
     auto v = multi(2, 6, -5, 5, 1);
-    Listing l;
+    Multi_Listing l;
     testing::internal::CaptureStdout();
     sa::SimAnneal_MultiConf([](std::span<const float> x, float &f) { f = himmelblau(x); }, c, v,
                             l.unit);
@@ -99,7 +99,7 @@ TEST(Multi, StartFromGivenValuesAndLog) {
     c.initconfig = 1;
     auto v = multi(35, 3, -1, 1, 0.1f, 0.25f);
     const std::string base = (std::filesystem::temp_directory_path() / "lkrn_sa_multi").string();
-    Listing l;
+    Multi_Listing l;
     testing::internal::CaptureStdout();
     sa::SimAnneal_MultiConf_LocalOpt([](std::span<const float>, float &f) { f = 3.0f; }, c, v,
                                      l.unit, base);
@@ -129,7 +129,7 @@ TEST(Multi, LocalOptimisationOfStagnatingAndCheapConfigurations) {
     auto c = schedule(40, 20, 99);
     c.threshold = 3.0f;
     auto v = multi(2, 4, -5, 5, 1);
-    Listing l;
+    Multi_Listing l;
     testing::internal::CaptureStdout();
     sa::SimAnneal_MultiConf_LocalOpt([](std::span<const float> x, float &f) { f = himmelblau(x); },
                                      c, v, l.unit);
@@ -149,7 +149,7 @@ TEST(Multi, RefusesBadConditions) {
     auto c = schedule(5, 1, 1);
     auto v = multi(2, 3, -5, 5, 1);
     const auto before = v.value;
-    Listing l;
+    Multi_Listing l;
     testing::internal::CaptureStdout();
     sa::SimAnneal_MultiConf([](std::span<const float>, float &f) { f = 0; }, c, v, l.unit);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace sf_test;
-const auto &T = sfac::Structure_Factor_Tables;
+const auto &SF_Tables = sfac::Structure_Factor_Tables;
 
 lkrn_atoms::Atom_List_Type one_atom(std::string_view chem, std::string_view scatt) {
     lkrn_atoms::Atom_List_Type l;
@@ -30,18 +30,18 @@ TEST(Tables, MultiplicityFactorOfTheGroup) {
         const auto g = group(c.group);
         sfac::Init_Structure_Factors(refs, atoms, g, "NUC");
         ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
-        EXPECT_FLOAT_EQ(T.AFP[0], c.m * b_na) << c.group;
+        EXPECT_FLOAT_EQ(SF_Tables.AFP[0], c.m * b_na) << c.group;
         sfac::Init_Structure_Factors(refs, atoms, g, "XRA", 1.5406f);
         ASSERT_FALSE(sfac::ERR_Struct_Factors);
-        EXPECT_FLOAT_EQ(T.AFP[0], 0.13f) << c.group; // f' of Na at Cu, never multiplied
-        EXPECT_FLOAT_EQ(T.AFPP[0], c.m * 0.124f) << c.group;
+        EXPECT_FLOAT_EQ(SF_Tables.AFP[0], 0.13f) << c.group; // f' of Na at Cu, never multiplied
+        EXPECT_FLOAT_EQ(SF_Tables.AFPP[0], c.m * 0.124f) << c.group;
         const float s2 = refs.Ref[0].S * refs.Ref[0].S;
         const int row = lkrn_scattering_tables::find_xray_form_row("na");
         const auto r = lkrn_scattering_tables::Xray_Form[static_cast<std::size_t>(row - 1)];
         float f0 = r.c + 0.13f;
         for (int n = 0; n < 4; ++n)
             f0 += r.a[n] * std::exp(-r.b[n] * s2);
-        EXPECT_NEAR(T.AF0[0], c.m * f0, 1e-5f * c.m * f0) << c.group;
+        EXPECT_NEAR(SF_Tables.AF0[0], c.m * f0, 1e-5f * c.m * f0) << c.group;
     }
 }
 
@@ -51,19 +51,19 @@ TEST(Tables, IndicesOfP1AndSizesOfASecondSetUp) {
     const auto refs = cubic_refs({{1, 2, 3}, {-1, 0, 4}}, 5.0f);
     sfac::Init_Structure_Factors(refs, atoms, g);
     ASSERT_FALSE(sfac::ERR_Struct_Factors);
-    ASSERT_EQ(T.HR.size(), 2u);
-    EXPECT_EQ(T.HR[0], (lkrn_vec3::Vec3i{1, 2, 3}));
-    EXPECT_EQ(T.HR[1], (lkrn_vec3::Vec3i{-1, 0, 4}));
-    EXPECT_EQ(T.HTR[0], 0.0f);
+    ASSERT_EQ(SF_Tables.HR.size(), 2u);
+    EXPECT_EQ(SF_Tables.HR[0], (lkrn_vec3::Vec3i{1, 2, 3}));
+    EXPECT_EQ(SF_Tables.HR[1], (lkrn_vec3::Vec3i{-1, 0, 4}));
+    EXPECT_EQ(SF_Tables.HTR[0], 0.0f);
     const auto g2 = group("P 21 21 21");
     const auto refs2 = cubic_refs({{1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, 5.0f);
     sfac::Init_Structure_Factors(refs2, atoms, g2);
-    EXPECT_EQ(T.HR.size(), 12u);
-    EXPECT_EQ(T.HTR.size(), 12u);
-    EXPECT_EQ(T.AF0.size(), 3u);
-    EXPECT_EQ(T.TH.size(), 3u);
+    EXPECT_EQ(SF_Tables.HR.size(), 12u);
+    EXPECT_EQ(SF_Tables.HTR.size(), 12u);
+    EXPECT_EQ(SF_Tables.AF0.size(), 3u);
+    EXPECT_EQ(SF_Tables.TH.size(), 3u);
     // h.t of the screw along a, (x+1/2, -y+1/2, -z) in the standard setting.
-    EXPECT_EQ(T.NumOps, 4);
+    EXPECT_EQ(SF_Tables.NumOps, 4);
 }
 
 TEST(Tables, NeutronModesAndUnknownModes) {
@@ -71,18 +71,18 @@ TEST(Tables, NeutronModesAndUnknownModes) {
     const auto atoms = one_atom("o", "O");
     const auto refs = cubic_refs({{1, 0, 1}, {2, 1, 0}}, 6.0f);
     sfac::Init_Structure_Factors(refs, atoms, g, "NUC");
-    const auto nuc = T.AFP;
+    const auto nuc = SF_Tables.AFP;
     sfac::Init_Structure_Factors(refs, atoms, g, "neu");
     ASSERT_FALSE(sfac::ERR_Struct_Factors);
-    EXPECT_EQ(T.AFP, nuc);
-    EXPECT_TRUE(T.Tables_Ready);
+    EXPECT_EQ(SF_Tables.AFP, nuc);
+    EXPECT_TRUE(SF_Tables.Tables_Ready);
     sfac::Init_Structure_Factors(refs, atoms, g, "MAG");
     EXPECT_FALSE(sfac::ERR_Struct_Factors);
-    EXPECT_TRUE(T.Tables_Ready);
-    for (float v : T.AF0)
+    EXPECT_TRUE(SF_Tables.Tables_Ready);
+    for (float v : SF_Tables.AF0)
         EXPECT_EQ(v, 0.0f);
-    EXPECT_EQ(T.AFP[0], 0.0f);
-    EXPECT_EQ(T.AFPP[0], 0.0f);
+    EXPECT_EQ(SF_Tables.AFP[0], 0.0f);
+    EXPECT_EQ(SF_Tables.AFPP[0], 0.0f);
 }
 
 TEST(Tables, WavelengthColumn) {
@@ -113,8 +113,8 @@ TEST(Tables, FailuresOfTheBuilders) {
         sfac::Init_Structure_Factors(refs, atoms, g, c.mode);
         EXPECT_TRUE(sfac::ERR_Struct_Factors) << c.mode;
         EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, c.mess);
-        EXPECT_FALSE(T.Tables_Ready);
-        EXPECT_EQ(T.AF0[0], 0.0f);
+        EXPECT_FALSE(SF_Tables.Tables_Ready);
+        EXPECT_EQ(SF_Tables.AF0[0], 0.0f);
     }
 }
 
@@ -123,7 +123,7 @@ TEST(Tables, FailedAllocationLeavesEarlierTablesAndNoReadyTables) {
     const auto atoms = one_atom("O", "O");
     const auto refs = cubic_refs({{1, 0, 0}, {0, 1, 0}}, 5.0f);
     sfac::Init_Structure_Factors(refs, atoms, g);
-    ASSERT_TRUE(T.Tables_Ready);
+    ASSERT_TRUE(SF_Tables.Tables_Ready);
     const struct {
         const char *table, *mess;
     } cases[] = {{"AF0", "Error on memory for AF0"},   {"AFP", "Error on memory for AFP"},
@@ -136,12 +136,12 @@ TEST(Tables, FailedAllocationLeavesEarlierTablesAndNoReadyTables) {
         sfac::detail::Fail_Allocation.clear();
         EXPECT_TRUE(sfac::ERR_Struct_Factors);
         EXPECT_EQ(sfac::ERR_Struct_Factors_Mess, c.mess);
-        EXPECT_FALSE(T.Tables_Ready);
+        EXPECT_FALSE(SF_Tables.Tables_Ready);
     }
     sfac::detail::Fail_Allocation = "AFP";
     sfac::Init_Structure_Factors(refs, atoms, g);
     sfac::detail::Fail_Allocation.clear();
-    EXPECT_EQ(T.AF0, std::vector<float>(2, 0.0f));
+    EXPECT_EQ(SF_Tables.AF0, std::vector<float>(2, 0.0f));
     // A calculation after the failure sets the tables up itself.
     auto r = refs;
     sfac::Calc_Structure_Factors(atoms, g, r);
@@ -214,7 +214,7 @@ TEST(Tables, ElectronAndNeutronListings) {
                       "b4        c       Z\n"
                       "     o   3.04850 13.27710  2.28680  5.70110  1.54630  0.32390  0.86700 "
                       "32.90890  0.25080      8\n\n\n\n");
-        EXPECT_EQ(T.AFPP[0], 0.0f);
+        EXPECT_EQ(SF_Tables.AFPP[0], 0.0f);
     }
     {
         Text_Unit u;
@@ -268,7 +268,7 @@ TEST(Tables, CalculationsRefuseListsThatDoNotMatch) {
     EXPECT_EQ(refs.Ref[1].Fc, before);
     // After a single-reflection set-up the list tables are built again.
     sfac::Init_Hkl_Structure_Factor(atoms);
-    EXPECT_FALSE(T.Tables_Ready);
+    EXPECT_FALSE(SF_Tables.Tables_Ready);
     sfac::Calc_Structure_Factors(atoms, g, refs);
     EXPECT_FALSE(sfac::ERR_Struct_Factors);
     EXPECT_FLOAT_EQ(refs.Ref[1].Fc, before);

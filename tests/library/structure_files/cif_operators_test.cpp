@@ -19,14 +19,14 @@ namespace {
 namespace sf = lkrn_structure_files;
 namespace cs = lkrn_crystallographic_symmetry;
 
-struct Read {
+struct Operators_Read {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
 };
 
-Read read_file(const std::string &path) {
-    Read r;
+Operators_Read read_operators_file(const std::string &path) {
+    Operators_Read r;
     sf_test::reset();
     sf::Read_Structure_File(path, r.cell, r.spg, r.atoms, "CIF");
     return r;
@@ -51,7 +51,7 @@ TEST(CifOperators, SitesAndCellContentAsCctbx) {
     for (std::size_t r = 0; r < ref.size();) {
         const std::string file = ref[r][0];
         SCOPED_TRACE(file);
-        const Read got = read_file(sf_test::data_path("cif_operators/" + file));
+        const Operators_Read got = read_operators_file(sf_test::data_path("cif_operators/" + file));
         ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
         EXPECT_EQ(!sf::Form_Remark.empty(), Symbol_Differs.at(file)) << sf::Form_Remark;
         EXPECT_EQ(got.spg.Multiplicity, std::stoi(ref[r][3]));
@@ -86,11 +86,13 @@ TEST(CifOperators, SitesAndCellContentAsCctbx) {
 }
 
 TEST(CifOperators, RemarkNamesTheSymbolAndTheNumberIsKept) {
-    const Read si = read_file(sf_test::data_path("cif_operators/si_origin1.cif"));
+    const Operators_Read si =
+        read_operators_file(sf_test::data_path("cif_operators/si_origin1.cif"));
     EXPECT_EQ(sf::Form_Remark, " => The symmetry operators of the file are not those of "
                                "\"F d -3 m\": the group of the operators is used");
     EXPECT_EQ(si.spg.Number, 227);
-    const Read cu = read_file(sf_test::data_path("cif_operators/chalcopyrite_shifted.cif"));
+    const Operators_Read cu =
+        read_operators_file(sf_test::data_path("cif_operators/chalcopyrite_shifted.cif"));
     EXPECT_EQ(cu.spg.Number, 122);
     // A loop whose operators make no group leaves the symbol's group, and says so.
     const std::vector<std::string> lines = sf_test::lines_of(
@@ -98,7 +100,7 @@ TEST(CifOperators, RemarkNamesTheSymbolAndTheNumberIsKept) {
          "_symmetry_space_group_name_H-M 'P -1'", "loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'",
          "'x,y,z,t'", "", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
          "_atom_site_fract_z", "C1 0.1 0.2 0.3"});
-    Read r;
+    Operators_Read r;
     sf_test::reset();
     sf::Read_Cif_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
@@ -113,9 +115,9 @@ TEST(CifOperators, DdlmNamesAreTheUnderscoreItems) {
              {"ddlm_quartz_gemmi.cif", "quartz_AMCSD_0000789.cif"},
              {"ddlm_chalcopyrite_shifted.cif", "chalcopyrite_shifted.cif"}}) {
         SCOPED_TRACE(ddlm);
-        const Read a = read_file(sf_test::data_path("cif_operators/" + ddlm));
+        const Operators_Read a = read_operators_file(sf_test::data_path("cif_operators/" + ddlm));
         ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
-        const Read b = read_file(sf_test::data_path("cif_operators/" + under));
+        const Operators_Read b = read_operators_file(sf_test::data_path("cif_operators/" + under));
         for (std::size_t k = 0; k < 3; ++k) {
             EXPECT_FLOAT_EQ(a.cell.cell[k], b.cell.cell[k]);
             EXPECT_FLOAT_EQ(a.cell.ang[k], b.cell.ang[k]);
@@ -136,7 +138,8 @@ TEST(CifOperators, DdlmNamesAreTheUnderscoreItems) {
 
 // The COD-style CaTiO3: the anisotropic loop first, charged types kept as written.
 TEST(CifOperators, AnisotropicLoopBeforeTheAtoms) {
-    const Read r = read_file(sf_test::data_path("cif_operators/catio3_aniso_first.cif"));
+    const Operators_Read r =
+        read_operators_file(sf_test::data_path("cif_operators/catio3_aniso_first.cif"));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     ASSERT_EQ(r.atoms.Natoms, 4);
     for (const sf::Atom_Type &a : r.atoms.Atom)
@@ -190,7 +193,7 @@ TEST_F(CifRefusals, CellsAndCoordinatesNoStructureHas) {
                                  "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
                                  "C1 " +
                                  c.x + " 0.2 0.3\n");
-        const Read r = read_file(path);
+        const Operators_Read r = read_operators_file(path);
         EXPECT_TRUE(sf::ERR_Form);
         EXPECT_EQ(sf::ERR_Form_Mess, path + ": " + c.message);
         EXPECT_EQ(r.atoms.Natoms, 0);

@@ -14,14 +14,14 @@ namespace {
 namespace sf = lkrn_structure_files;
 using sf_test::lines_of;
 
-struct Read {
+struct Cif_Read {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
 };
 
-Read read_cif(const std::vector<std::string> &lines, std::optional<int> block = std::nullopt) {
-    Read r;
+Cif_Read read_cif(const std::vector<std::string> &lines, std::optional<int> block = std::nullopt) {
+    Cif_Read r;
     sf_test::reset();
     sf::Read_Cif_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms,
                            std::nullopt, block);
@@ -53,7 +53,7 @@ TEST(ReadCifStructure, RealFilesAgreeWithGemmiAndCctbx) {
         const auto &b = ref[r];
         ASSERT_EQ(b[0], "B");
         SCOPED_TRACE(b[1] + " block " + b[2]);
-        const Read got = read_cif(cif_file(b[1]), std::stoi(b[2]));
+        const Cif_Read got = read_cif(cif_file(b[1]), std::stoi(b[2]));
         ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
         for (std::size_t k = 0; k < 3; ++k) {
             expect_close(got.cell.cell[k], b[3 + k], 1e-6f, "cell");
@@ -90,14 +90,14 @@ TEST(ReadCifStructure, RealFilesAgreeWithGemmiAndCctbx) {
 }
 
 TEST(ReadCifStructure, NaClThirdBlockHasNoAtomLoop) {
-    const Read r = read_cif(cif_file("NaCl.cif"), 3);
+    const Cif_Read r = read_cif(cif_file("NaCl.cif"), 3);
     EXPECT_TRUE(sf::ERR_Form);
     EXPECT_EQ(sf::ERR_Form_Mess, " Error reading atoms");
     EXPECT_EQ(r.atoms.Natoms, 0);
 }
 
 TEST(ReadCifStructure, QuartzOperatorsWinOverItsSymbol) {
-    const Read r = read_cif(cif_file("quartz_AMCSD_0000789.cif"));
+    const Cif_Read r = read_cif(cif_file("quartz_AMCSD_0000789.cif"));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.spg.Number, 154);
     // The loop is P 32 2 1 with its origin moved by c/3: Si at x,0,0 lies on a two-fold
@@ -117,7 +117,7 @@ std::vector<std::string> pm3m(std::initializer_list<const char *> atoms) {
 
 TEST(ReadCifStructure, OccupancyAndIsotropicTerms) {
     // cctbx adptbx.u_as_b(0.01) = 0.7895684.
-    Read r =
+    Cif_Read r =
         read_cif(pm3m({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
                        "_atom_site_fract_z", "_atom_site_occupancy", "_ATOM_SITE_u_iso_or_equiv",
                        "Fe1 0 0 0 1 0.0100(2)", "O1 0.5 0 0 0 0.02"}));
@@ -143,7 +143,7 @@ TEST(ReadCifStructure, OccupancyAndIsotropicTerms) {
 }
 
 TEST(ReadCifStructure, RowsLabelsAndAnisotropicMatching) {
-    const Read r = read_cif(pm3m({
+    const Cif_Read r = read_cif(pm3m({
         "loop_",
         "_atom_site_label",
         "_atom_site_fract_x",
@@ -189,7 +189,7 @@ TEST(ReadCifStructure, LabelsNameTheirElements) {
                                        "_atom_site_fract_y", "_atom_site_fract_z"});
     for (const auto &[label, element] : labels)
         l.push_back(label + " 0.1 0.2 0.3");
-    const Read r = read_cif(l);
+    const Cif_Read r = read_cif(l);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     ASSERT_EQ(r.atoms.Natoms, static_cast<int>(labels.size()));
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -240,7 +240,7 @@ TEST(ReadCifStructure, RowsCutShortAreRefused) {
         l.insert(l.end(), head.begin(), head.end());
         l.insert(l.end(), c.tail.begin(), c.tail.end());
         sf_test::reset();
-        Read r;
+        Cif_Read r;
         sf::Read_Cif_Structure(l, static_cast<int>(l.size()), r.cell, r.spg, r.atoms, std::nullopt,
                                std::nullopt, "x.cif");
         ASSERT_TRUE(sf::ERR_Form);
@@ -252,7 +252,7 @@ TEST(ReadCifStructure, RowsCutShortAreRefused) {
     l.insert(l.end(), head.begin(), head.end());
     for (const char *row : {"Fe1 0 0", "", "# the z of Fe1", "0", "O1 0.5 0 0"})
         l.emplace_back(row);
-    const Read r = read_cif(l);
+    const Cif_Read r = read_cif(l);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.atoms.Natoms, 2);
 }
@@ -290,13 +290,13 @@ TEST(ReadCifStructure, GroupsOfFilesFromElsewhere) {
     };
     for (const auto &[cell, group, order] : cases) {
         SCOPED_TRACE(group + " " + cell.substr(cell.size() - 5));
-        const Read r = read_cif(block(cell, group));
+        const Cif_Read r = read_cif(block(cell, group));
         ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
         EXPECT_EQ(r.spg.Multiplicity, order);
     }
 
     sf_test::reset();
-    Read r;
+    Cif_Read r;
     const std::vector<std::string> number = block(hex, "_space_group_IT_number 148");
     sf::Read_Cif_Structure(number, static_cast<int>(number.size()), r.cell, r.spg, r.atoms,
                            std::nullopt, std::nullopt, "n.cif");
@@ -323,7 +323,7 @@ TEST(ReadCifStructure, LongRowsAreNotCut) {
         row += " .";
     }
     l.push_back(row);
-    const Read r = read_cif(l);
+    const Cif_Read r = read_cif(l);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.atoms.Natoms, 1);
     EXPECT_GT(row.size(), 20u);
@@ -353,7 +353,7 @@ TEST(ReadCifStructure, BlocksAndSymmetryFailures) {
         return l;
     };
     // Unquoted operators are CIF values too, as cctbx writes them after an id column.
-    Read r = read_cif(with({"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z", ""}));
+    Cif_Read r = read_cif(with({"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z", ""}));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.spg.Multiplicity, 2);
     r = read_cif(with({"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz",

@@ -42,15 +42,16 @@ protected:
     fs::path dir_;
 };
 
-struct Read {
+struct Dispatch_Read {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
 };
 
-Read read_file(const std::string &name, std::optional<std::string_view> mode,
-               sf::File_List_Type *list = nullptr, std::optional<int> phase = std::nullopt) {
-    Read r;
+Dispatch_Read read_dispatched(const std::string &name, std::optional<std::string_view> mode,
+                              sf::File_List_Type *list = nullptr,
+                              std::optional<int> phase = std::nullopt) {
+    Dispatch_Read r;
     sf::Read_Structure_File(name, r.cell, r.spg, r.atoms, mode, phase, nullptr, list);
     return r;
 }
@@ -86,7 +87,7 @@ TEST(StructureFileDispatch, ModesChooseTheReader) {
                           {&Lkf, "lkf", 192},  {&Lkf, "xyz", 192}};
     for (const Case &c : cases) {
         sf::File_List_Type list = list_of(*c.lines);
-        const Read r = read_file("no such file", c.mode, &list);
+        const Dispatch_Read r = read_dispatched("no such file", c.mode, &list);
         const std::string mode(c.mode.value_or("none"));
         EXPECT_FALSE(sf::ERR_Form) << mode << ": " << sf::ERR_Form_Mess;
         ASSERT_EQ(r.atoms.Natoms, 1) << mode;
@@ -97,7 +98,7 @@ TEST(StructureFileDispatch, ModesChooseTheReader) {
     }
     // The wrong reader finds nothing it knows.
     sf::File_List_Type list = list_of(cif);
-    const Read r = read_file("x", "shx", &list);
+    const Dispatch_Read r = read_dispatched("x", "shx", &list);
     EXPECT_TRUE(sf::ERR_Form);
     EXPECT_EQ(r.atoms.Natoms, 0);
 }
@@ -114,7 +115,7 @@ TEST_F(TempFiles, LinesFromTheFileOrTheList) {
     const std::string name = write("wide.lkf", lines);
 
     sf::File_List_Type list;
-    Read r = read_file(name, std::nullopt, &list);
+    Dispatch_Read r = read_dispatched(name, std::nullopt, &list);
     EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     ASSERT_EQ(r.atoms.Natoms, 1);
     EXPECT_FLOAT_EQ(r.atoms.Atom[0].Biso, 0.0f);
@@ -126,7 +127,7 @@ TEST_F(TempFiles, LinesFromTheFileOrTheList) {
 
     // Read again from that list, with the file gone.
     fs::remove(name);
-    r = read_file(name, std::nullopt, &list);
+    r = read_dispatched(name, std::nullopt, &list);
     EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     ASSERT_EQ(r.atoms.Natoms, 1);
     EXPECT_FLOAT_EQ(r.atoms.Atom[0].Biso, 0.0f);
@@ -135,7 +136,7 @@ TEST_F(TempFiles, LinesFromTheFileOrTheList) {
 TEST_F(TempFiles, EmptyAndMissingFiles) {
     const std::string empty = write("empty.cif", {});
     for (const std::string &name : {empty, (dir_ / "missing.cif").string()}) {
-        Read r;
+        Dispatch_Read r;
         r.atoms.Natoms = 3;
         r.spg.Multiplicity = 4;
         r.cell.cell[0] = 3.0f;
@@ -175,14 +176,14 @@ TEST(StructureFileDispatch, RealFilesGiveWhatTheirReadersGive) {
     files.push_back({sf_test::data_path("shelx/NaCl.res"), "res"});
     files.push_back({sf_test::data_path("pcr/pbso4n.pcr"), "pcr"});
     for (const File &f : files) {
-        const Read r = read_file(f.path, f.mode);
+        const Dispatch_Read r = read_dispatched(f.path, f.mode);
         ASSERT_FALSE(sf::ERR_Form) << f.path << ": " << sf::ERR_Form_Mess;
         sf::File_List_Type list;
         sf::File_To_FileList(f.path, list);
         std::vector<std::string> lines;
         for (const std::string &l : list.line)
             lines.push_back(l.substr(0, 132));
-        Read d;
+        Dispatch_Read d;
         sf_test::reset();
         const int n = list.nlines;
         if (std::string(f.mode) == "CIF")

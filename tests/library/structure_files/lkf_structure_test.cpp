@@ -12,16 +12,16 @@ namespace {
 namespace sf = lkrn_structure_files;
 using sf_test::lines_of;
 
-struct Read {
+struct Lkf_Read {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
     sf::Job_Info_Type info;
 };
 
-Read read_lkf(const std::vector<std::string> &lines, std::optional<int> phase = std::nullopt,
-              bool job = false) {
-    Read r;
+Lkf_Read read_lkf(const std::vector<std::string> &lines, std::optional<int> phase = std::nullopt,
+                  bool job = false) {
+    Lkf_Read r;
     sf_test::reset();
     sf::Read_LKF_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms,
                            std::nullopt, phase, job ? &r.info : nullptr);
@@ -35,7 +35,7 @@ float ref_value(const std::vector<std::vector<std::string>> &t, std::size_t row,
 TEST(ReadLkfStructure, P21cMultiplicitiesOccupanciesAndBetas) {
     // References from cctbx (site_symmetry, u_cif_as_u_star as beta).
     const auto ref = test_support::read_text_table("structure_files/lkf_references.txt", '|');
-    const Read r = read_lkf(lines_of({
+    const Lkf_Read r = read_lkf(lines_of({
         "Title test",
         "Cell 5 6 7 90 100 90",
         "Spgr P 21/c",
@@ -62,7 +62,7 @@ TEST(ReadLkfStructure, P21cMultiplicitiesOccupanciesAndBetas) {
 }
 
 TEST(ReadLkfStructure, GeneratorsAndFixedOperators) {
-    Read r = read_lkf(lines_of(
+    Lkf_Read r = read_lkf(lines_of(
         {"cell 5 6 7 90 100 90", "  GEN -x,-y,-z", "gen x+1/2,-y,z", "Atom O1 O 0.1 0.2 0.3"}));
     EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.spg.Multiplicity, 4);
@@ -88,7 +88,7 @@ TEST(ReadLkfStructure, PhaseBlocksAndJobInformation) {
     lines[31] = "cell 8.4 8.4 8.4 90 90 90";
     lines[32] = "spgr F d -3 m";
     lines[49] = "Atom O1 O 0.26 0.26 0.26";
-    Read r = read_lkf(lines, 2, true);
+    Lkf_Read r = read_lkf(lines, 2, true);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_FLOAT_EQ(r.cell.cell[0], 8.4f);
     EXPECT_EQ(r.spg.Number, 227);
@@ -144,7 +144,7 @@ TEST(ReadLkfStructure, Failures) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines[1]);
-        const Read r = read_lkf(c.lines);
+        const Lkf_Read r = read_lkf(c.lines);
         EXPECT_TRUE(sf::ERR_Form);
         if (c.mess)
             EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
@@ -154,7 +154,7 @@ TEST(ReadLkfStructure, Failures) {
         EXPECT_EQ(r.spg.Number, c.number);
     }
     // The atoms kept after a failing line are still completed.
-    const Read r = read_lkf(cases[3].lines);
+    const Lkf_Read r = read_lkf(cases[3].lines);
     EXPECT_EQ(r.atoms.Atom[0].Mult, 4);
     EXPECT_FLOAT_EQ(r.atoms.Atom[0].Occ, 1.0f);
     EXPECT_EQ(sf::ERR_Form_Place.line, 3);
@@ -170,7 +170,7 @@ TEST(ReadLkfStructure, FileWithTwoPhasesAndAJob) {
     sf_test::reset();
     sf::File_To_FileList(sf_test::data_path("pbso4_two_phases.lkf"), list);
     ASSERT_FALSE(sf::ERR_Form);
-    Read r;
+    Lkf_Read r;
     sf::Read_LKF_Structure(list.line, list.nlines, r.cell, r.spg, r.atoms, std::nullopt, 1,
                            &r.info);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
@@ -213,7 +213,7 @@ TEST(ReadLkfStructure, OnlyTheGivenNumberOfLinesIsRead) {
     namespace sf = lkrn_structure_files;
     const auto lines = sf_test::lines_of(
         {"cell 5 5 5 90 90 90", "spgr P 1", "Atom C1 C 0 0 0", "BETA 1 2 3 4 5 6"});
-    Read r;
+    Lkf_Read r;
     sf_test::reset();
     sf::Read_LKF_Structure(lines, 3, r.cell, r.spg, r.atoms);
     ASSERT_EQ(r.atoms.Natoms, 1);

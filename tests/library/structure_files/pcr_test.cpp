@@ -13,14 +13,14 @@ namespace {
 namespace sf = lkrn_structure_files;
 using sf_test::lines_of;
 
-struct Read {
+struct Pcr_Read {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
 };
 
-Read read_pcr(const std::vector<std::string> &lines, std::optional<int> phase = std::nullopt) {
-    Read r;
+Pcr_Read read_pcr(const std::vector<std::string> &lines, std::optional<int> phase = std::nullopt) {
+    Pcr_Read r;
     sf_test::reset();
     sf::Read_Pcr_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms,
                            std::nullopt, phase);
@@ -57,7 +57,7 @@ std::vector<std::string> without_comments(const std::vector<std::string> &lines)
 }
 
 TEST(PcrStructure, OnePhaseOfTheExample) {
-    const Read r = read_pcr(pcr_file("pbso4n.pcr"));
+    const Pcr_Read r = read_pcr(pcr_file("pbso4n.pcr"));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_FLOAT_EQ(r.cell.cell[0], 8.48f);
     EXPECT_FLOAT_EQ(r.cell.cell[2], 6.958f);
@@ -80,7 +80,7 @@ TEST(PcrStructure, OnePhaseOfTheExample) {
 
 TEST(PcrStructure, TwoPhasesAndAnAnisotropicAtom) {
     const auto lines = pcr_file("two_phases.pcr");
-    Read r = read_pcr(lines, 1);
+    Pcr_Read r = read_pcr(lines, 1);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     ASSERT_EQ(r.atoms.Natoms, 5);
     const auto &o1 = r.atoms.Atom[2];
@@ -108,7 +108,7 @@ TEST(PcrStructure, SymbolLabelsAndTypes) {
     lines = with_line(lines, "Pb     Pb",
                       "Pb_label_of_more_than_twenty O2-  0.18820  0.25000  0.16700  0.78957   "
                       "0.50000   0   0   0    0");
-    const Read r = read_pcr(lines);
+    const Pcr_Read r = read_pcr(lines);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.spg.HM_Symbol, "P n m a");
     EXPECT_EQ(r.atoms.Atom[0].Label, "Pb_label_of_more_tha");
@@ -122,7 +122,7 @@ TEST(PcrStructure, HallLineOfTheGroup) {
     for (const std::string hall : {"-P 2ac 2n", "P 32 2\"c (0 0 1)"}) {
         SCOPED_TRACE(hall);
         const auto lines = with_line(pcr_file("pbso4n.pcr"), "P n m a", "HALL " + hall);
-        const Read r = read_pcr(lines);
+        const Pcr_Read r = read_pcr(lines);
         ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
         cs::Space_Group_Type want;
         cs::Set_SpaceGroup(hall, want, nullptr, std::nullopt, std::string_view("HAL"));
@@ -145,7 +145,7 @@ TEST(PcrStructure, SinglePatternLayout) {
                   "!     a          b         c        alpha      beta       gamma",
                   "   5.431000   5.431000   5.431000  90.000000  90.000000  "
                   "90.000000"});
-    const Read r = read_pcr(lines);
+    const Pcr_Read r = read_pcr(lines);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_FLOAT_EQ(r.cell.cell[1], 5.431f);
     ASSERT_EQ(r.atoms.Natoms, 1);
@@ -191,15 +191,15 @@ TEST(PcrStructure, Failures) {
         {cut_aniso, 1, " => Atom O1: no line with its betas on PCR file"},
     };
     for (const Case &c : cases) {
-        const Read r = read_pcr(c.lines, c.phase);
+        const Pcr_Read r = read_pcr(c.lines, c.phase);
         EXPECT_TRUE(sf::ERR_Form) << c.mess;
         EXPECT_EQ(sf::ERR_Form_Mess, c.mess);
     }
     // A "!Nat" count beyond the atom lines keeps the atoms read, not the profile lines.
-    const Read r = read_pcr(many_atoms);
+    const Pcr_Read r = read_pcr(many_atoms);
     ASSERT_EQ(r.atoms.Natoms, 5);
     EXPECT_EQ(r.atoms.Atom[4].Label, "O3");
-    const Read a = read_pcr(cut_aniso);
+    const Pcr_Read a = read_pcr(cut_aniso);
     EXPECT_EQ(a.atoms.Natoms, 2);
 }
 

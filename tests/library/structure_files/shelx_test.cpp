@@ -20,20 +20,20 @@ namespace {
 namespace sf = lkrn_structure_files;
 using sf_test::lines_of;
 
-struct Read {
+struct Shelx_Read {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
 };
 
-Read read_shelx(const std::vector<std::string> &lines) {
-    Read r;
+Shelx_Read read_shelx(const std::vector<std::string> &lines) {
+    Shelx_Read r;
     sf_test::reset();
     sf::Read_Shelx_Structure(lines, static_cast<int>(lines.size()), r.cell, r.spg, r.atoms);
     return r;
 }
 
-std::vector<std::string> file_lines(const std::string &name) {
+std::vector<std::string> shelx_file_lines(const std::string &name) {
     sf::File_List_Type list;
     sf_test::reset();
     sf::File_To_FileList(sf_test::data_path(name), list);
@@ -317,7 +317,8 @@ TEST(ShelxStructure, LattTable) {
     EXPECT_TRUE(shelx_operator_texts(none, -8).empty());
 
     // Without LATT the centre is added.
-    const Read r = read_shelx(lines_of({"CELL 0.7 5 6 7 90 100 90", "SFAC C", "C1 1 0.1 0.2 0.3"}));
+    const Shelx_Read r =
+        read_shelx(lines_of({"CELL 0.7 5 6 7 90 100 90", "SFAC C", "C1 1 0.1 0.2 0.3"}));
     EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_EQ(r.spg.Multiplicity, 2);
 }
@@ -325,7 +326,7 @@ TEST(ShelxStructure, LattTable) {
 TEST(ShelxStructure, AgreesWithCctbxOnAnInstructionFile) {
     const Reference ref = reference("p21c.ins");
     ASSERT_EQ(ref.atoms.size(), 5u);
-    const Read r = read_shelx(file_lines("shelx/p21c.ins"));
+    const Shelx_Read r = read_shelx(shelx_file_lines("shelx/p21c.ins"));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(r.cell.cell[k], ref.cell[static_cast<std::size_t>(k)], 1e-5);
@@ -353,7 +354,7 @@ TEST(ShelxStructure, AgreesWithCctbxOnAnInstructionFile) {
 
 TEST(ShelxStructure, RealResultFileOfNaCl) {
     const Reference ref = reference("NaCl.res");
-    const Read r = read_shelx(file_lines("shelx/NaCl.res"));
+    const Shelx_Read r = read_shelx(shelx_file_lines("shelx/NaCl.res"));
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_NEAR(r.cell.cell[0], ref.cell[0], 1e-6);
     EXPECT_FLOAT_EQ(r.cell.cell_std[0], 0.000051f);
@@ -391,7 +392,7 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
         SCOPED_TRACE(c.file);
         const Reference ref = reference(c.file);
         ASSERT_EQ(ref.atoms.size(), c.atoms);
-        const Read r = read_shelx(file_lines(std::string("shelx/") + c.file));
+        const Shelx_Read r = read_shelx(shelx_file_lines(std::string("shelx/") + c.file));
         ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
         EXPECT_EQ(r.spg.Multiplicity, ref.order);
         EXPECT_EQ(r.spg.Multiplicity, c.order);
@@ -426,7 +427,7 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
 
 TEST(ShelxStructure, Failures) {
     // A title holding "cell" before CELL is taken as the CELL line.
-    Read r = read_shelx(
+    Shelx_Read r = read_shelx(
         lines_of({"TITL cell test", "CELL 0.7 5 5 5 90 90 90", "SFAC C", "C1 1 0 0 0 11 0.01"}));
     EXPECT_TRUE(sf::ERR_Form);
     EXPECT_EQ(sf::ERR_Form_Mess, " No CELL line with the wavelength and six cell parameters");
@@ -449,7 +450,7 @@ TEST(ShelxStructure, Failures) {
 }
 
 TEST(ShelxItems, StartLineCarriedFromSearchToSearch) {
-    const auto lines = file_lines("shelx/p21c.ins");
+    const auto lines = shelx_file_lines("shelx/p21c.ins");
     const int last = static_cast<int>(lines.size());
     int start = 1;
     std::string title;

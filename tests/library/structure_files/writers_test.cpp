@@ -32,14 +32,14 @@ std::vector<std::string> read_lines(const std::string &path) {
 
 // The checked structure: P 21/c with beta = 100, an anisotropic, an isotropic and
 // a special-position atom.
-struct Structure {
+struct Written_Structure {
     sf::Cell_Type cell;
     sf::Space_Group_Type spg;
     sf::Atom_List_Type atoms;
 };
 
-Structure checked_structure() {
-    Structure s;
+Written_Structure checked_structure() {
+    Written_Structure s;
     lkrn_crystal_metrics::set_crystal_cell(
         {7.1234f, 9.8765f, 11.2345f}, {90.0f, 100.0f, 90.0f}, s.cell, std::nullopt,
         lkrn_vec3::Vec3{0.0012f, 0.0015f, 0.0021f}, lkrn_vec3::Vec3{0.0f, 0.011f, 0.0f});
@@ -121,7 +121,7 @@ std::vector<std::vector<std::string>> reference_rows(const std::string &section)
 }
 
 TEST_F(Writers, ShelxLines) {
-    Structure s;
+    Written_Structure s;
     lkrn_crystal_metrics::set_crystal_cell({5.431f, 5.431f, 5.431f}, {90.0f, 90.0f, 90.0f}, s.cell,
                                            std::nullopt, lkrn_vec3::Vec3{0.0012f, 0.0012f, 0.0012f},
                                            lkrn_vec3::Vec3{0.0f, 0.0f, 0.0f});
@@ -160,7 +160,7 @@ TEST_F(Writers, ShelxLattAndSymmAsCctbxWritesThem) {
         std::string symbol;
         for (std::size_t k = 0; k + 2 < row.size(); ++k)
             symbol += (k ? " " : "") + row[k];
-        Structure s;
+        Written_Structure s;
         lkrn_crystal_metrics::set_crystal_cell({5, 6, 7}, {90, 90, 90}, s.cell);
         cs::Set_SpaceGroup(symbol, s.spg);
         const std::string name = path("g.ins");
@@ -180,7 +180,7 @@ TEST_F(Writers, ShelxLattAndSymmAsCctbxWritesThem) {
 }
 
 TEST_F(Writers, ShelxOriginOffTheCentreWritesNothing) {
-    Structure s;
+    Written_Structure s;
     lkrn_crystal_metrics::set_crystal_cell({5, 6, 7}, {90, 90, 90}, s.cell);
     cs::Set_SpaceGroup("P n n n:1", s.spg); // -1 off the origin
     ASSERT_EQ(s.spg.Centre_Kind, 0);
@@ -192,14 +192,14 @@ TEST_F(Writers, ShelxOriginOffTheCentreWritesNothing) {
 }
 
 TEST_F(Writers, ShelxFileReadBackByOurReaderAndCctbx) {
-    const Structure s = checked_structure();
+    const Written_Structure s = checked_structure();
     const std::string name = path("p21c.ins");
     sf::Write_Shelx_Template(name, 2, "checked P 21/c", 0.71073f, 4, s.cell, s.spg, s.atoms);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     expect_committed(name, "p21c.ins");
     const auto lines = read_lines(name);
     EXPECT_EQ(lines[1], "CELL  0.71073   7.1234   9.8765  11.2345 90.000 100.000 90.000");
-    Structure back;
+    Written_Structure back;
     sf_test::reset();
     sf::Read_Shelx_Structure(lines, static_cast<int>(lines.size()), back.cell, back.spg,
                              back.atoms);
@@ -232,7 +232,7 @@ TEST_F(Writers, FileAlreadyOpenIsWrittenAnewOnItsUnit) {
     const int unit = lkrn_runtime::free_unit(200);
     ASSERT_EQ(lkrn_runtime::open_unit(unit, name), 0);
     lkrn_runtime::write_record(unit, "old content that must go");
-    const Structure s = checked_structure();
+    const Written_Structure s = checked_structure();
     sf::Write_Cif_Template(name, 2, "b", s.cell, s.spg, s.atoms);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
     EXPECT_FALSE(lkrn_runtime::unit_opened(unit));
@@ -241,7 +241,7 @@ TEST_F(Writers, FileAlreadyOpenIsWrittenAnewOnItsUnit) {
 }
 
 TEST_F(Writers, StructuralCifLines) {
-    Structure s = checked_structure();
+    Written_Structure s = checked_structure();
     s.cell.CellVol = 1234.5678f;
     s.atoms.Atom[2].Biso = 78.95683520871486f;
     s.atoms.Atom[2].Biso_Std = 0.0f;
@@ -307,7 +307,7 @@ TEST_F(Writers, StructuralCifLines) {
 }
 
 TEST_F(Writers, CifOccupancyAndDisplacementCases) {
-    Structure s = checked_structure();
+    Written_Structure s = checked_structure();
     s.atoms.Atom.resize(3);
     s.atoms.Natoms = 3;
     // The first two atoms share the site: their sum is the reference.
@@ -344,7 +344,7 @@ TEST_F(Writers, CifOccupancyAndDisplacementCases) {
 }
 
 TEST_F(Writers, StructuralCifReadByGemmiAndCctbx) {
-    const Structure s = checked_structure();
+    const Written_Structure s = checked_structure();
     const std::string name = path("p21c.cif");
     sf::Write_Cif_Template(name, 2, "checked", s.cell, s.spg, s.atoms);
     ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
@@ -355,7 +355,7 @@ TEST_F(Writers, StructuralCifReadByGemmiAndCctbx) {
     const float ueq = lkrn_crystal_metrics::u_equiv(s.cell, s.atoms.Atom[1].U);
     EXPECT_NEAR(ueq, std::stod(sites[1][6]), 1e-5);
     // And our reader gives the sites back.
-    Structure back;
+    Written_Structure back;
     const auto lines = read_lines(name);
     sf_test::reset();
     sf::Read_Cif_Structure(lines, static_cast<int>(lines.size()), back.cell, back.spg, back.atoms);
@@ -377,7 +377,7 @@ TEST_F(Writers, StructuralCifReadByGemmiAndCctbx) {
 }
 
 TEST_F(Writers, SubmissionFormsHoldTheirDataNames) {
-    const Structure s = checked_structure();
+    const Written_Structure s = checked_structure();
     for (int kind : {0, 1, 3, -1}) {
         const std::string file = "form_" + std::to_string(kind < 0 ? 9 : kind) + ".cif";
         const std::string name = path(file);
@@ -430,7 +430,7 @@ TEST_F(Writers, PowderProfile) {
 }
 
 TEST_F(Writers, FailuresAreReported) {
-    const Structure s = checked_structure();
+    const Written_Structure s = checked_structure();
     const std::string name = path("no_such_dir/x.cif");
     sf::Write_Cif_Template(name, 2, "b", s.cell, s.spg, s.atoms);
     EXPECT_TRUE(sf::ERR_Form);

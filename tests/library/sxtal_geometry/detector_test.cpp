@@ -14,7 +14,7 @@ namespace {
 using namespace lkrn_sxtal_geometry;
 using sxtal_test::near_rel;
 
-constexpr float deg = 3.14159265f / 180.0f;
+constexpr float degree = 3.14159265f / 180.0f;
 
 struct Angles {
     float gamma = 0, nu = 0, xobs = 0, zobs = 0;
@@ -38,7 +38,7 @@ void offset_detector(int kind) {
 TEST(DetectorPixels, FlatDetectorHandValues) {
     Set_Detector_Params(100.0f, 1.0f, 1.0f, 101, 101, 2);
     const float gc = 25.0f;
-    const float t = std::atan2(10.0f, 100.0f) / deg;
+    const float t = std::atan2(10.0f, 100.0f) / degree;
     struct Case {
         float c, r, gamma, nu;
     };

@@ -16,9 +16,9 @@ using namespace lkrn_sxtal_geometry;
 using sxtal_test::angle_diff;
 using sxtal_test::near_rel;
 
-constexpr int N = 2000;
+constexpr int Psi_Samples = 2000;
 
-Mat3 random_ub(sxtal_test::Random &rnd) {
+Mat3 random_psi_ub(sxtal_test::Random &rnd) {
     const Vec3 a = rnd.vector(1, 1), b0 = rnd.vector(1, 1);
     Vec3 b = lkrn_vec3::cross(a, b0);
     b = b / sxtal_test::length(b);
@@ -56,8 +56,8 @@ TEST(PsiSettings, ReferenceVectorChoosesTheColumn) {
 
 TEST(PsiSettings, AnglesFromPsiKeepTheVectorAndPsiOfSettingReturnsIt) {
     sxtal_test::Random rnd(4811);
-    for (int i = 0; i < N; ++i) {
-        const Mat3 m = random_ub(rnd);
+    for (int i = 0; i < Psi_Samples; ++i) {
+        const Mat3 m = random_psi_ub(rnd);
         const Vec3 h = random_hkl(rnd);
         const Vec3 z1 = m * h;
         const float om = rnd.uniform(-180, 180), ch = rnd.uniform(-175, 175);
@@ -94,8 +94,8 @@ TEST(PsiSettings, AnglesFromPsiKeepTheVectorAndPsiOfSettingReturnsIt) {
 TEST(PsiSettings, FlatConeTurnsTheReflectionOntoItsDetectorPosition) {
     sxtal_test::Random rnd(4812);
     int done = 0;
-    for (int i = 0; i < N; ++i) {
-        const Mat3 ub = random_ub(rnd);
+    for (int i = 0; i < Psi_Samples; ++i) {
+        const Mat3 ub = random_psi_ub(rnd);
         const Vec3 z1 = ub * random_hkl(rnd);
         const float wave = 1.9f / sxtal_test::length(z1) * rnd.uniform(0.2f, 1.0f);
         Vec3 uvw = random_hkl(rnd);
@@ -115,7 +115,7 @@ TEST(PsiSettings, FlatConeTurnsTheReflectionOntoItsDetectorPosition) {
         ++done;
         EXPECT_TRUE(near_rel(Z4_From_Z1(z1, om, chi, phi), Z4_From_Gamma_Nu(wave, mu, nu), 1e-5f));
     }
-    EXPECT_GT(done, N / 10);
+    EXPECT_GT(done, Psi_Samples / 10);
 
     Vec3 uvw{-1, 0, 0};
     float psi, chi, phi, mu, om, nu;

@@ -22,33 +22,33 @@ struct Decoded {
     std::vector<std::string> ops;
 };
 
-std::vector<std::string> texts(int n, const std::array<sym::Rot3, 24> &r,
-                               const std::array<sym::Vec3f, 24> &t) {
+std::vector<std::string> op_texts(int n, const std::array<sym::Rot3, 24> &r,
+                                  const std::array<sym::Vec3f, 24> &t) {
     std::vector<std::string> v;
     for (int k = 0; k < n; ++k)
         v.push_back(sym::get_symsymbi(r[k], t[k]));
     return v;
 }
 
-Decoded hm(const std::string &s) {
+Decoded decode_hm(const std::string &s) {
     Decoded d;
     std::array<sym::Rot3, 24> r{};
     std::array<sym::Vec3f, 24> t{};
     sym::get_so_from_hms(d.system, d.centre, d.lattice, d.n, r, t, d.bravais, s);
-    d.ops = texts(d.n, r, t);
+    d.ops = op_texts(d.n, r, t);
     return d;
 }
 
-Decoded hall(const std::string &s) {
+Decoded decode_hall(const std::string &s) {
     Decoded d;
     std::array<sym::Rot3, 24> r{};
     std::array<sym::Vec3f, 24> t{};
     sym::get_so_from_hall(d.system, d.centre, d.lattice, d.n, r, t, d.bravais, d.coords, d.ngen, s);
-    d.ops = texts(d.n, r, t);
+    d.ops = op_texts(d.n, r, t);
     return d;
 }
 
-std::vector<std::string> split(const std::string &s) {
+std::vector<std::string> split_ops(const std::string &s) {
     std::vector<std::string> v;
     std::size_t a = 0;
     while (a <= s.size()) {
@@ -100,17 +100,17 @@ const HM_Case HM_Cases[] = {
 TEST(HermannMauguinDecoder, WorkedResults) {
     for (const HM_Case &c : HM_Cases) {
         SCOPED_TRACE(c.symbol);
-        Decoded d = hm(c.symbol);
+        Decoded d = decode_hm(c.symbol);
         ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
         EXPECT_EQ(d.system, c.system);
         EXPECT_EQ(d.bravais, c.bravais);
         EXPECT_EQ(d.centre, c.centre);
-        EXPECT_EQ(d.ops, split(c.ops));
+        EXPECT_EQ(d.ops, split_ops(c.ops));
     }
 }
 
 TEST(HermannMauguinDecoder, CubicScrewAndSecondaryOperator) {
-    Decoded d = hm("P 41 3 2");
+    Decoded d = decode_hm("P 41 3 2");
     ASSERT_FALSE(sym::ERR_Symm);
     EXPECT_EQ(d.system, 7);
     EXPECT_EQ(d.bravais, "cP");
@@ -121,36 +121,36 @@ TEST(HermannMauguinDecoder, CubicScrewAndSecondaryOperator) {
     EXPECT_EQ(d.ops[3], "-x+1/2,-y,z+1/2");
     EXPECT_EQ(d.ops[12], "y+3/4,x+1/4,-z+1/4");
 
-    EXPECT_EQ(hm("P 2 3").n, 12);
-    Decoded pm3m = hm("P m -3 m");
+    EXPECT_EQ(decode_hm("P 2 3").n, 12);
+    Decoded pm3m = decode_hm("P m -3 m");
     EXPECT_EQ(pm3m.n, 24);
     EXPECT_EQ(pm3m.centre, 2);
-    Decoded fddd = hm("F d d d");
+    Decoded fddd = decode_hm("F d d d");
     EXPECT_EQ(fddd.centre, 2);
     EXPECT_EQ(fddd.ops[1], "x,-y+1/4,-z+1/4");
     EXPECT_EQ(fddd.ops[2], "-x+1/4,y,-z+1/4");
     EXPECT_EQ(fddd.ops[3], "-x+1/4,-y+1/4,z");
-    Decoded p6522 = hm("P 65 2 2");
+    Decoded p6522 = decode_hm("P 65 2 2");
     EXPECT_EQ(p6522.ops[1], "x-y,x,z+5/6");
     EXPECT_EQ(p6522.ops[6], "y,x,-z+2/3");
 }
 
 TEST(HermannMauguinDecoder, SystemAndReadingOfFields) {
-    EXPECT_EQ(hm("p 21/c").ops, hm("P 1 21/C 1").ops);
-    EXPECT_EQ(hm("P 21/c").centre, 2);
-    EXPECT_EQ(hm("P2/m").ops, hm("P 2/m").ops);
-    EXPECT_EQ(hm("P 2 1 1").ops[1], "x,-y,-z");
+    EXPECT_EQ(decode_hm("p 21/c").ops, decode_hm("P 1 21/C 1").ops);
+    EXPECT_EQ(decode_hm("P 21/c").centre, 2);
+    EXPECT_EQ(decode_hm("P2/m").ops, decode_hm("P 2/m").ops);
+    EXPECT_EQ(decode_hm("P 2 1 1").ops[1], "x,-y,-z");
     const std::pair<const char *, const char *> brav[] = {
         {"P 4 3 2", "cP"},    {"P 63/m m c", "hP"}, {"R -3 m", "hR"}, {"C m c m", "oC"},
         {"P 1 21/c 1", "mP"}, {"P -1", "aP"},       {"P 1", "aP"}};
     for (auto [s, b] : brav)
-        EXPECT_EQ(hm(s).bravais, b) << s;
-    EXPECT_EQ(hm("P -1").centre, 2);
-    EXPECT_EQ(hm("P 1").centre, 1);
+        EXPECT_EQ(decode_hm(s).bravais, b) << s;
+    EXPECT_EQ(decode_hm("P -1").centre, 2);
+    EXPECT_EQ(decode_hm("P 1").centre, 1);
 }
 
 TEST(HermannMauguinDecoder, AllOnesSymbolIsTriclinic) {
-    Decoded d = hm("P 1 1 1");
+    Decoded d = decode_hm("P 1 1 1");
     ASSERT_FALSE(sym::ERR_Symm);
     EXPECT_EQ(d.system, 1);
     EXPECT_EQ(d.bravais, "aP");
@@ -175,93 +175,93 @@ TEST(HermannMauguinDecoder, Faults) {
         {"P 2 q", " The symbol: Q is not allowed"},
     };
     for (const auto &[s, m] : cases) {
-        hm(s);
+        decode_hm(s);
         EXPECT_TRUE(sym::ERR_Symm) << s;
         EXPECT_EQ(sym::ERR_Symm_Mess, m) << s;
     }
     // A direction the rules would read only in part names another group: "m/2" was P m,
     // "42/mnm" P 42/m.
     for (const char *s : {"P m/2", "P 42/mnm", "P 2 2 2/", "P 4 -", "P 2/1"}) {
-        hm(s);
+        decode_hm(s);
         EXPECT_TRUE(sym::ERR_Symm) << s;
         EXPECT_EQ(sym::ERR_Symm_Mess,
                   std::string(" The space-group symbol cannot be read in full: ") + s);
     }
-    hm("P 65 2 2");
+    decode_hm("P 65 2 2");
     EXPECT_FALSE(sym::ERR_Symm);
 }
 
 TEST(HallDecoder, WorkedResults) {
-    Decoded p1 = hall("P 1");
+    Decoded p1 = decode_hall("P 1");
     EXPECT_EQ(p1.n, 1);
     EXPECT_EQ(p1.centre, 1);
     EXPECT_EQ(p1.ngen, 1);
     EXPECT_EQ(p1.bravais, "aP");
     for (const char *s : {"-P 1", "P -1"}) {
-        Decoded d = hall(s);
+        Decoded d = decode_hall(s);
         EXPECT_EQ(d.n, 1) << s;
         EXPECT_EQ(d.centre, 2) << s;
     }
-    Decoded p21c = hall("-P 2ybc");
+    Decoded p21c = decode_hall("-P 2ybc");
     EXPECT_EQ(p21c.centre, 2);
-    EXPECT_EQ(p21c.ops, split("x,y,z; -x,y+1/2,-z+1/2"));
+    EXPECT_EQ(p21c.ops, split_ops("x,y,z; -x,y+1/2,-z+1/2"));
     EXPECT_EQ(p21c.system, 2);
     EXPECT_EQ(p21c.bravais, "mP");
 
-    Decoded cc = hall("C -2yc");
-    EXPECT_EQ(cc.ops, split("x,y,z; x,-y,z+1/2"));
+    Decoded cc = decode_hall("C -2yc");
+    EXPECT_EQ(cc.ops, split_ops("x,y,z; x,-y,z+1/2"));
     EXPECT_EQ(cc.lattice, 4);
     EXPECT_EQ(cc.bravais, "mC");
 
-    Decoded p222 = hall("P 2 2 -1n");
+    Decoded p222 = decode_hall("P 2 2 -1n");
     EXPECT_EQ(p222.centre, 0);
     EXPECT_FLOAT_EQ(p222.coords[0], 0.25f);
     EXPECT_FLOAT_EQ(p222.coords[1], 0.25f);
     EXPECT_FLOAT_EQ(p222.coords[2], 0.25f);
-    EXPECT_EQ(p222.ops, split("x,y,z; -x,-y,z; x,-y,-z; -x,y,-z"));
+    EXPECT_EQ(p222.ops, split_ops("x,y,z; -x,-y,z; x,-y,-z; -x,y,-z"));
 
-    Decoded p6122 = hall("P 61 2 (0 0 -1)");
+    Decoded p6122 = decode_hall("P 61 2 (0 0 -1)");
     EXPECT_EQ(p6122.ops,
-              split("x,y,z; x-y,x,z+1/6; -y,-x,-z+5/6; -y,x-y,z+1/3; x-y,-y,-z; -x,-y,z+1/2; "
-                    "x,x-y,-z+1/6; -x+y,y,-z+1/2; y,-x+y,z+5/6; -x+y,-x,z+2/3; y,x,-z+1/3; "
-                    "-x,-x+y,-z+2/3"));
+              split_ops("x,y,z; x-y,x,z+1/6; -y,-x,-z+5/6; -y,x-y,z+1/3; x-y,-y,-z; -x,-y,z+1/2; "
+                        "x,x-y,-z+1/6; -x+y,y,-z+1/2; y,-x+y,z+5/6; -x+y,-x,z+2/3; y,x,-z+1/3; "
+                        "-x,-x+y,-z+2/3"));
 
-    Decoded p2i = hall("P 2 -1");
+    Decoded p2i = decode_hall("P 2 -1");
     EXPECT_EQ(p2i.centre, 2);
-    EXPECT_EQ(p2i.ops, split("x,y,z; -x,-y,z; -x,-y,-z; x,y,-z"));
-    EXPECT_EQ(hall("-P 2").n, 2);
-    EXPECT_EQ(hall("-P 4 2 3").n, 24);
+    EXPECT_EQ(p2i.ops, split_ops("x,y,z; -x,-y,z; -x,-y,-z; x,y,-z"));
+    EXPECT_EQ(decode_hall("-P 2").n, 2);
+    EXPECT_EQ(decode_hall("-P 4 2 3").n, 24);
 
-    Decoded f = hall("F 4d 2 3 -1d");
+    Decoded f = decode_hall("F 4d 2 3 -1d");
     EXPECT_EQ(f.centre, 0);
     EXPECT_FLOAT_EQ(f.coords[0], 0.125f);
     EXPECT_EQ(f.n, 24);
     EXPECT_EQ(f.bravais, "cF");
 
-    Decoded p111 = hall("P 1 1 1"); // generators already listed are not listed again
+    Decoded p111 = decode_hall("P 1 1 1"); // generators already listed are not listed again
     EXPECT_EQ(p111.n, 1);
     EXPECT_EQ(p111.ngen, 3);
 
-    Decoded r3 = hall("R 3");
+    Decoded r3 = decode_hall("R 3");
     EXPECT_EQ(r3.n, 3);
     EXPECT_EQ(r3.bravais, "hR");
     EXPECT_EQ(sym::Lat_Count, 3);
 }
 
 TEST(HallDecoder, Faults) {
-    hall("P 4 2 3 -1");
+    decode_hall("P 4 2 3 -1");
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess, " Dimension of Table exceeded (II)");
-    hall("Q 2");
+    decode_hall("Q 2");
     EXPECT_EQ(sym::ERR_Symm_Mess, " IBRAVL is Equal Zero");
     for (const char *s : {"P 5", "P 21", "P  2"}) {
-        Decoded d = hall(s);
+        Decoded d = decode_hall(s);
         EXPECT_TRUE(sym::ERR_Symm) << s;
         EXPECT_EQ(sym::ERR_Symm_Mess, "") << s;
         EXPECT_EQ(d.n, 0) << s;
     }
     // Text beyond the 16-character field is an error, not silently dropped.
-    hall("P 61 2 (0 0 -1) 2");
+    decode_hall("P 61 2 (0 0 -1) 2");
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess, " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2");
 }
@@ -312,15 +312,15 @@ TEST(HallDecoder, InversionTranslationsAgainstCentringVectors) {
 
 TEST(HallDecoder, OriginShiftReadsSignedIntegers) {
     // Shifts above 5 twelfths were read as 0: (0 0 7) must differ from (0 0 0).
-    Decoded a = hall("P 61 2 (0 0 7)");
-    Decoded b = hall("P 61 2 (0 0 -5)");
+    Decoded a = decode_hall("P 61 2 (0 0 7)");
+    Decoded b = decode_hall("P 61 2 (0 0 -5)");
     ASSERT_FALSE(sym::ERR_Symm);
     EXPECT_EQ(a.ops, b.ops); // 7 and -5 twelfths are one shift modulo the cell
-    EXPECT_NE(a.ops, hall("P 61 2").ops);
-    hall("P 61 2 (0 0 x)");
+    EXPECT_NE(a.ops, decode_hall("P 61 2").ops);
+    decode_hall("P 61 2 (0 0 x)");
     EXPECT_TRUE(sym::ERR_Symm);
     // eleven digits overflowed the reader before the component count was checked
-    hall("P (99999999999)");
+    decode_hall("P (99999999999)");
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong origin shift in the Hall symbol: P (99999999999)");
 }

@@ -21,7 +21,7 @@ using symmetry_test::split;
 
 namespace {
 
-int in24(float t) {
+int settings_in24(float t) {
     int v = static_cast<int>(std::lround(t * 24.0f)) % 24;
     return v < 0 ? v + 24 : v;
 }
@@ -31,8 +31,8 @@ std::string op_key(const sym::Rot3 &r, const sym::Vec3f &t) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             s += std::to_string(r[i][j]) + " ";
-    return s + std::to_string(in24(t[0])) + " " + std::to_string(in24(t[1])) + " " +
-           std::to_string(in24(t[2]));
+    return s + std::to_string(settings_in24(t[0])) + " " + std::to_string(settings_in24(t[1])) +
+           " " + std::to_string(settings_in24(t[2]));
 }
 
 void compare(const sym::Space_Group_Type &g, const Reference &r, const std::string &route) {
@@ -48,8 +48,8 @@ void compare(const sym::Space_Group_Type &g, const Reference &r, const std::stri
     EXPECT_EQ(ops, r.ops);
     std::set<std::string> cen;
     for (const auto &v : g.Latt_trans)
-        cen.insert(std::to_string(in24(v[0])) + " " + std::to_string(in24(v[1])) + " " +
-                   std::to_string(in24(v[2])));
+        cen.insert(std::to_string(settings_in24(v[0])) + " " + std::to_string(settings_in24(v[1])) +
+                   " " + std::to_string(settings_in24(v[2])));
     EXPECT_EQ(cen, r.centring);
     EXPECT_EQ(g.Num_Centring, static_cast<int>(r.centring.size()));
     EXPECT_EQ(g.Centre_Kind != 1, r.centric);

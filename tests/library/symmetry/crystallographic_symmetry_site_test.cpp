@@ -20,7 +20,7 @@ using symmetry_test::split;
 
 namespace {
 
-sym::Space_Group_Type build(const std::string &text, const char *mode = nullptr) {
+sym::Space_Group_Type site_group(const std::string &text, const char *mode = nullptr) {
     sym::Space_Group_Type g;
     if (mode)
         sym::Set_SpaceGroup(text, g, nullptr, std::nullopt, mode);
@@ -39,7 +39,7 @@ TEST(Orbits, WyckoffRepresentativesOfAllGroupsMatchCctbx) {
         auto f = split(line, '|');
         if (f.at(1) != last) {
             last = f.at(1);
-            g = build(last, "HAL");
+            g = site_group(last, "HAL");
         }
         std::istringstream xs(f.at(5));
         sym::Vec3f x{};
@@ -71,7 +71,7 @@ TEST(Orbits, WyckoffRepresentativesOfAllGroupsMatchCctbx) {
 }
 
 TEST(Orbits, TolerancesAndOptionsOfTheOrbitRoutines) {
-    sym::Space_Group_Type p1 = build("P -1");
+    sym::Space_Group_Type p1 = site_group("P -1");
     lkrn_math_general::set_epsg(0.01f);
     EXPECT_EQ(sym::get_multip_pos({0.0002f, 0, 0}, p1), 1); // tolerance 0.001 inside
     EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 0.01f);        // the caller's value afterwards
@@ -86,7 +86,7 @@ TEST(Orbits, TolerancesAndOptionsOfTheOrbitRoutines) {
     EXPECT_FLOAT_EQ(orbit[0][0], 0.25f);
     EXPECT_FLOAT_EQ(orbit[1][0], -0.25f);
 
-    sym::Space_Group_Type c2 = build("C 1 2/m 1");
+    sym::Space_Group_Type c2 = site_group("C 1 2/m 1");
     std::vector<int> sub{1, 2, 0};
     std::vector<int> idx;
     sym::get_suborbits({0.1f, 0.2f, 0.3f}, c2, sub, m, orbit, idx);
@@ -102,7 +102,7 @@ TEST(Orbits, TolerancesAndOptionsOfTheOrbitRoutines) {
 }
 
 TEST(SiteSymmetry, StabiliserFindsShiftsBeyondOneCell) {
-    sym::Space_Group_Type g = build("P -1");
+    sym::Space_Group_Type g = site_group("P -1");
     int order = 0;
     std::vector<int> ptr;
     std::vector<sym::Vec3f> shift;
@@ -229,7 +229,7 @@ TEST(SiteSymmetry, DisplacementRelationsRefuseWhatIsNoCrystalRotation) {
 // The site group of (1/2,0,1/2) in P 1 2/m 1: the mirror needs no shift, the two-fold and
 // the inversion need (1,0,1); the list runs by shift, then by operator number.
 TEST(SiteSymmetry, StabiliserListsOperatorsByShiftThenNumber) {
-    sym::Space_Group_Type g = build("P 1 2/m 1");
+    sym::Space_Group_Type g = site_group("P 1 2/m 1");
     ASSERT_EQ(g.Multiplicity, 4);
     std::map<std::string, int> number;
     for (int i = 0; i < g.Multiplicity; ++i)

@@ -45,7 +45,7 @@ Spellings load() {
 
 // The fixture's key of an operator: rotation entries as "-", "0", "1", translations in
 // 24ths as base-24 digits.
-std::string op_key(const sym::Symmetry_Operator_Type &op) {
+std::string operator_key(const sym::Symmetry_Operator_Type &op) {
     static const char digits[] = "0123456789abcdefghijklmn";
     std::string k;
     for (int i = 0; i < 3; ++i)
@@ -89,7 +89,7 @@ std::string base_key(const std::string &text) {
 std::string ops_of(const sym::Space_Group_Type &g) {
     std::set<std::string> keys;
     for (const sym::Symmetry_Operator_Type &op : g.SymOp)
-        keys.insert(op_key(op));
+        keys.insert(operator_key(op));
     std::string joined;
     for (const std::string &k : keys)
         joined += (joined.empty() ? "" : ";") + k;

@@ -19,7 +19,7 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-sym::Space_Group_Type build(const std::string &s) {
+sym::Space_Group_Type listed_group(const std::string &s) {
     sym::Space_Group_Type g;
     sym::Set_SpaceGroup(s, g);
     EXPECT_FALSE(sym::ERR_Symm) << s;
@@ -27,7 +27,7 @@ sym::Space_Group_Type build(const std::string &s) {
 }
 
 // Runs f with a unit open on a fresh file and returns the lines written.
-template <class F> std::vector<std::string> listing(const std::string &tag, F f) {
+template <class F> std::vector<std::string> written_lines(const std::string &tag, F f) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("latkern_sym_" + tag + std::to_string(::getpid()) + ".txt"))
                                  .string();
@@ -52,7 +52,7 @@ TEST(Subgroups, CountsHallSymbolsAndMembership) {
     // translationengleiche subgroups reachable with at most two generators
     const Case cases[] = {{"P 1", 1}, {"P -1", 2}, {"P 1 2/m 1", 5}, {"P m m m", 16}};
     for (const Case &c : cases) {
-        sym::Space_Group_Type g = build(c.group);
+        sym::Space_Group_Type g = listed_group(c.group);
         std::vector<sym::Space_Group_Type> subs(64);
         std::vector<std::vector<bool>> member;
         int n = 0;
@@ -67,14 +67,14 @@ TEST(Subgroups, CountsHallSymbolsAndMembership) {
         }
         EXPECT_EQ(subs[n - 1].Multiplicity <= g.Multiplicity, true);
     }
-    sym::Space_Group_Type c2 = build("C 1 2 1");
+    sym::Space_Group_Type c2 = listed_group("C 1 2 1");
     std::vector<sym::Space_Group_Type> subs(4);
     int n = 0;
     sym::get_t_subgroups(c2, subs, n);
     ASSERT_GE(n, 1);
     EXPECT_EQ(subs[0].Hall_Symbol, " C 1");
     // a full array stops the search
-    sym::Space_Group_Type mmm = build("P m m m");
+    sym::Space_Group_Type mmm = listed_group("P m m m");
     std::vector<sym::Space_Group_Type> three(3);
     std::vector<std::vector<bool>> member{{true}};
     sym::get_t_subgroups(mmm, three, n, &member);
@@ -84,9 +84,9 @@ TEST(Subgroups, CountsHallSymbolsAndMembership) {
 
 TEST(MultiplicationTable, ProductsFoundUpToLatticeTranslations) {
     std::vector<std::vector<int>> t;
-    sym::set_spg_mult_table(build("P -1"), t);
+    sym::set_spg_mult_table(listed_group("P -1"), t);
     EXPECT_EQ(t, (std::vector<std::vector<int>>{{1, 2}, {2, 1}}));
-    sym::Space_Group_Type c = build("C 1 2/c 1");
+    sym::Space_Group_Type c = listed_group("C 1 2/c 1");
     sym::set_spg_mult_table(c, t);
     ASSERT_EQ(t.size(), 4u);
     for (int i = 0; i < 4; ++i) {
@@ -102,7 +102,7 @@ TEST(MultiplicationTable, ProductsFoundUpToLatticeTranslations) {
             EXPECT_EQ(row[j], j + 1);
     }
     // operators that are not closed
-    sym::Space_Group_Type bad = build("P 2 2 2");
+    sym::Space_Group_Type bad = listed_group("P 2 2 2");
     bad.SymOp[1].Tr = {0, 0, 0.25f};
     sym::init_err_symm();
     sym::set_spg_mult_table(bad, t);
@@ -112,7 +112,7 @@ TEST(MultiplicationTable, ProductsFoundUpToLatticeTranslations) {
 }
 
 TEST(OperatorLines, ElementKovalevTextAndBrace) {
-    auto lines = listing("sym", [](int u) {
+    auto lines = written_lines("sym", [](int u) {
         sym::Hexa_Mode = false;
         sym::write_sym(u, 1, sym::Rot3::identity(), {0, 0, 0}, 0.0f, true);
         sym::Rot3 r{-1, 0, 0, 0, -1, 0, 0, 0, 1};
@@ -133,7 +133,9 @@ TEST(OperatorLines, ElementKovalevTextAndBrace) {
     // a rotation outside the family in use is reported, its line still written
     sym::Hexa_Mode = false;
     sym::Rot3 h{0, -1, 0, 1, -1, 0, 0, 0, 1};
-    lines = listing("symerr", [&](int u) { sym::write_sym(u, 3, h, {0, 0, 0}, 0.0f, false); });
+    lines = written_lines("symerr", [&](int u) {
+        sym::write_sym(u, 3, h, {0, 0, 0}, 0.0f, false);
+    });
     EXPECT_TRUE(sym::ERR_Symm);
     EXPECT_EQ(sym::ERR_Symm_Mess.rfind(" Try to re-write your S.O. using a rotational part", 0),
               0u);
@@ -160,7 +162,7 @@ TEST(MagneticListing, LabelsTranslationsAndOperators) {
     m.SymopSymb = {"x,y,z", "-x,-y,z"};
     m.SymOp = {{sym::Rot3::identity(), {0, 0, 0}}, {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 0}}};
     m.MSymOp = {{sym::Rot3::identity(), 1.0f}, {{1, 0, 0, 0, 1, 0, 0, 0, -1}, -1.0f}};
-    auto lines = listing("mag", [&](int u) { sym::Write_Magnetic_Space_Group(m, u); });
+    auto lines = written_lines("mag", [&](int u) { sym::Write_Magnetic_Space_Group(m, u); });
     auto has = [&](const std::string &s) {
         return std::find(lines.begin(), lines.end(), s) != lines.end();
     };
@@ -202,7 +204,7 @@ TEST(ZLattice, OwnCentringNotTheLastGroupBuilt) {
     sym::Set_SpaceGroup(" ", z, &gens, 2, "GEN");
     ASSERT_EQ(z.Lattice_Letter, 'Z');
     ASSERT_EQ(z.Multiplicity, 4);
-    build("F m -3 m"); // the module lattice state is now F
+    listed_group("F m -3 m"); // the module lattice state is now F
     EXPECT_EQ(sym::get_multip_pos({0.1f, 0.2f, 0.3f}, z), 4);
     EXPECT_EQ(sym::get_multip_pos({0, 0, 0}, z), 2);
     int m = 0;
@@ -217,12 +219,13 @@ TEST(ZLattice, OwnCentringNotTheLastGroupBuilt) {
 
 // Each Wyckoff position keeps its own letter when the listing is sorted.
 TEST(WyckoffListing, SortedPositionsKeepTheirLetters) {
-    sym::Space_Group_Type g = build("F m -3 m");
+    sym::Space_Group_Type g = listed_group("F m -3 m");
     ASSERT_GT(g.Wyckoff.Orbit_Count, 2);
     auto letters_of = [&](bool sorted) {
         std::map<std::string, std::string> by_letter;
-        auto lines = listing(sorted ? "wys" : "wyu",
-                             [&](int u) { sym::write_wyckoff(g.Wyckoff, g.HM_Symbol, u, sorted); });
+        auto lines = written_lines(sorted ? "wys" : "wyu", [&](int u) {
+            sym::write_wyckoff(g.Wyckoff, g.HM_Symbol, u, sorted);
+        });
         for (const auto &l : lines)
             if (l.size() > 30 && l[14] != ' ' && l[6] >= '0' && l[6] <= '9')
                 by_letter[l.substr(14, 1)] = l.substr(29);

@@ -67,7 +67,7 @@ bool triplet_ok(std::string_view t, std::set<char> *vars) {
     return true;
 }
 
-std::vector<std::vector<std::string>> read_tsv(const std::string &name) {
+std::vector<std::vector<std::string>> read_wyckoff_tsv(const std::string &name) {
     return test_support::read_text_table("symmetry_tables/" + name, '\t');
 }
 
@@ -264,7 +264,7 @@ const std::set<std::string> &cell_choices_2_and_3() {
 // choice 1 by the Tables' change of cell, as the Tables keep it (I 1 2/a 1 c is 3/4,1/4,3/4);
 // cctbx's and spglib's own letters there come from other changes of basis and may differ.
 TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
-    const auto ref = read_tsv("wyckoff_reference.tsv");
+    const auto ref = read_wyckoff_tsv("wyckoff_reference.tsv");
     ASSERT_EQ(ref.size(), 1783u);
     std::map<std::string, int> last_multiplicity;
     std::set<std::string> cell_choice_keys;
@@ -304,7 +304,7 @@ TEST_F(WyckoffInfo, AgreesWithCctbxAndSpglib) {
 // from cell choice 1 and spglib does not, are checked by the printed rows and by cell
 // choice 1's letters instead.
 TEST_F(WyckoffInfo, FirstTripletsAsSpglib) {
-    const auto ref = read_tsv("wyckoff_first_triplets.tsv");
+    const auto ref = read_wyckoff_tsv("wyckoff_first_triplets.tsv");
     ASSERT_EQ(ref.size(), 1783u);
     int compared = 0;
     for (const auto &f : ref) {
