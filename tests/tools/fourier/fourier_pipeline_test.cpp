@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<float> read_f32(const fs::path &p) {
+std::vector<float> f32_values(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<float> v(b.size() / 4);
@@ -78,11 +78,11 @@ TEST(FourierPipeline, Pbso4FromKstr) {
                                      fs::current_path())
                   .status,
               0);
-    const std::vector<float> ref = read_f32("cctbx.f32");
+    const std::vector<float> ref = f32_values("cctbx.f32");
     const std::size_t n = std::size_t(nx) * std::size_t(ny) * std::size_t(nz);
     ASSERT_EQ(ref.size(), n);
     // Item 22 of the binary map: the density, the last n reals before the peak list.
-    const std::vector<float> bin = read_f32("pbso4n.bin");
+    const std::vector<float> bin = f32_values("pbso4n.bin");
     const std::size_t peaks_bytes = 4 + 599 * 8;
     ASSERT_GT(bin.size() * 4, n * 4 + peaks_bytes);
     const std::size_t first = (bin.size() * 4 - peaks_bytes) / 4 - n;

@@ -14,7 +14,7 @@ namespace {
 
 using namespace lkrn_fourier;
 
-struct Case {
+struct Reflections_Case {
     const char *what;
     std::string commands;    // after the cell and group lines
     std::string reflections; // r.fou
@@ -22,7 +22,7 @@ struct Case {
     std::function<void(const Fourier_Settings &)> check;
 };
 
-std::string run(Fourier_Settings &F, const std::string &cell, const Case &c) {
+std::string run(Fourier_Settings &F, const std::string &cell, const Reflections_Case &c) {
     lkrn_test::write_file("r.fou", c.reflections);
     lkrn_test::write_file("x.atm", "FE1  0.0 0.0 0.0\nO2 0.5 0.5 0.5 0.25\n");
     lkrn_test::write_file("blank.atm", "FE1  0.0 0.0 0.0\n\nO2 0.5 0.5 0.5\n");
@@ -34,7 +34,7 @@ std::string run(Fourier_Settings &F, const std::string &cell, const Case &c) {
 
 TEST(FourierReflections, TableOfFiles) {
     const std::string p1 = "cell 10 10 3 90 90 90\nspgr P 1\nfour fobs\nfile fou r.fou\n";
-    const std::vector<Case> cases = {
+    const std::vector<Reflections_Case> cases = {
         {"default columns", "", "1 0 0 12.5 11.9 0.0\n1 0 0 12.5\n2 0 0 3 2 -90\n",
          " => 1 line(s) of the Reflections File with fewer than 5 numbers passed over, the first "
          "on line 2\n",
@@ -139,7 +139,7 @@ TEST(FourierReflections, TableOfFiles) {
         {"blank atom line", "file atom blank.atm\n", "1 0 0 1 1 0\n",
          " => Message Error: In coordinates of the atom\n", nullptr},
     };
-    for (const Case &c : cases) {
+    for (const Reflections_Case &c : cases) {
         SCOPED_TRACE(c.what);
         lkrn_test::Scratch_Dir dir;
         Fourier_Settings F;

@@ -25,7 +25,7 @@ namespace {
 using namespace lkrn_fourier;
 namespace fs = std::filesystem;
 
-std::string data(const std::string &name) {
+std::string data_file(const std::string &name) {
     return std::string(LATKERN_TEST_DATA) + "/" + name;
 }
 
@@ -88,7 +88,7 @@ std::string closing(const std::string &short_title, bool ok) {
 TEST(FourierRun, NaclListingPeaksAndBinaryMap) {
     lkrn_test::Scratch_Dir dir;
     Fixed_Clock clock;
-    fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+    fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
     lkrn_test::write_file("nacl.inp", nacl_commands);
     fourier_main({"nacl"});
     for (const char *f :
@@ -206,7 +206,7 @@ TEST(FourierRun, BinaryMapItemByItem) {
         SCOPED_TRACE(scan ? "with scan" : "without scan");
         lkrn_test::Scratch_Dir dir;
         Fixed_Clock clock;
-        fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+        fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
         std::string commands = nacl_commands;
         if (!scan)
             commands.replace(commands.find("scan 5\n"), 7, "");
@@ -318,7 +318,7 @@ std::string closing_lines(const std::string &text) {
 
 TEST(FourierProgram, FileNamesFromTheCommandLine) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+    fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
     lkrn_test::write_file("x.inp", nacl_commands);
     auto r = fourier({"x"});
     EXPECT_EQ(r.status, 0);
@@ -361,7 +361,7 @@ TEST(FourierProgram, FailuresEndInErrorWithStatusOne) {
     EXPECT_EQ(closing_lines(r.out), "Fourier Program finished in Error");
 
     // Names given at the prompts.
-    fs::copy_file(data("fourier/nacl.fou"), "nacl.fou");
+    fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou");
     lkrn_test::write_file("n.inp", nacl_commands);
     r = fourier({}, "n.inp\nlisting\n");
     EXPECT_EQ(r.status, 0);

@@ -17,12 +17,12 @@ namespace pd = lkrn_pir_data;
 
 namespace {
 
-std::string fixture_folder() {
+std::string pir_data_folder() {
     return std::string(LATKERN_TEST_DATA) + "/gorbisect/";
 }
 
 void read_fixture() {
-    ASSERT_TRUE(pd::pir_data_read(fixture_folder())) << pd::ERR_PIR_Mess;
+    ASSERT_TRUE(pd::pir_data_read(pir_data_folder())) << pd::ERR_PIR_Mess;
 }
 
 std::size_t ri(int n) {
@@ -162,7 +162,7 @@ TEST(PirDataRead, UnpackingChecksItsArguments) {
 // Bad data refuse the file with a message naming it, leave the store empty and let the
 // program carry on.
 TEST(PirDataRead, BadFilesAreRefusedAndLeaveTheStoreEmpty) {
-    const std::string good = lkrn_test::read_file(fixture_folder() + "PIR_data.txt");
+    const std::string good = lkrn_test::read_file(pir_data_folder() + "PIR_data.txt");
     struct Case {
         const char *what;
         std::string text;

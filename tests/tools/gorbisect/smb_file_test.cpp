@@ -13,7 +13,7 @@ namespace gb = lkrn_gorbisect;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> record_lines(const std::string &text) {
     std::vector<std::string> out;
     for (std::size_t b = 0, e; b < text.size(); b = e + 1) {
         e = text.find('\n', b);
@@ -169,7 +169,7 @@ TEST(SmbFile, FailedBlockWritesTheWarningLine) {
         },
         m));
     EXPECT_EQ(folder_seen, "/suite/");
-    const auto lines = lines_of(lkrn_test::read_file(dir.path() / "iron.smb"));
+    const auto lines = record_lines(lkrn_test::read_file(dir.path() / "iron.smb"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], "! Warning! The writing of the Irreps from the database PIR_data failed! ");
     EXPECT_EQ(lines[3], "KVEC   0.5000  0.0000  0.5000 X ");

@@ -53,7 +53,7 @@ std::vector<float> refined_cell(const fs::path &pcr) {
     return {};
 }
 
-std::string trimmed(const std::string &s) {
+std::string without_trailing_blanks(const std::string &s) {
     const auto e = s.find_last_not_of(' ');
     return e == std::string::npos ? "" : s.substr(0, e + 1);
 }
@@ -63,7 +63,7 @@ void write_scene(const fs::path &file) {
     std::ostringstream out;
     auto num = [](float v) { return lkrn_runtime::write_fmt("(f12.7)", {v}); };
     for (const ss::Scene_Atom &a : ss::Studio.Atoms) {
-        out << "SITE " << trimmed(a.label) << " " << a.positions.size() << "\n";
+        out << "SITE " << without_trailing_blanks(a.label) << " " << a.positions.size() << "\n";
         for (const auto &p : a.positions)
             out << "POS" << num(p[0]) << num(p[1]) << num(p[2]) << "\n";
     }
@@ -75,8 +75,8 @@ void write_scene(const fs::path &file) {
         for (const auto &a : first)
             for (const auto &b : second) {
                 const ss::Bond_Group &grp = s.groups.at(g++);
-                out << "GROUP " << trimmed(a.label) << " " << trimmed(b.label) << " "
-                    << grp.pairs.size() << "\n";
+                out << "GROUP " << without_trailing_blanks(a.label) << " "
+                    << without_trailing_blanks(b.label) << " " << grp.pairs.size() << "\n";
                 for (const auto &p : grp.pairs) {
                     out << "PAIR";
                     for (float v : p)

@@ -19,6 +19,8 @@
 namespace ss = lkrn_studio_scene;
 namespace sr = lkrn_studio_render;
 namespace vf = lkrn_viewer_file;
+using lkrn_ks_studio_test::count_of;
+using lkrn_ks_studio_test::list_calls;
 using lkrn_ks_studio_test::Recording_Drawing;
 using ss::Studio;
 using ss::Vec3;
@@ -33,22 +35,6 @@ struct Drawn_Scene {
     static void reset() { sr::Reset_Scene_Drawing(); }
     Recording_Drawing &d() { return scene.drawing; }
 };
-
-// The recorded calls of the last compilation of a list.
-std::vector<std::string> list_calls(const Recording_Drawing &d, unsigned name) {
-    std::vector<std::string> out;
-    const auto &c = d.calls;
-    auto at = std::find(c.rbegin(), c.rend(), "new " + std::to_string(name));
-    if (at == c.rend())
-        return out;
-    for (auto it = at.base(); it != c.end() && *it != "end"; ++it)
-        out.push_back(*it);
-    return out;
-}
-
-int count_of(const std::vector<std::string> &calls, const std::string &what) {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), what));
-}
 
 int count_prefix(const std::vector<std::string> &calls, const std::string &prefix) {
     return static_cast<int>(std::count_if(

@@ -8,32 +8,18 @@
 #include "tools/ks_studio/studio_scene.h"
 
 namespace ss = lkrn_studio_scene;
+using lkrn_ks_studio_test::count_of;
 using lkrn_ks_studio_test::Fresh_Scene;
+using lkrn_ks_studio_test::list_calls;
 using lkrn_ks_studio_test::Recording_Drawing;
 using ss::Studio;
 using ss::Vec3;
 
 namespace {
 
-void expect_vec(const Vec3 &v, const Vec3 &ref, float tol) {
+void expect_near_vec(const Vec3 &v, const Vec3 &ref, float tol) {
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(v[i], ref[i], tol) << "component " << i;
-}
-
-// The recorded calls of one list, from its "new" to its "end".
-std::vector<std::string> list_calls(const Recording_Drawing &d, unsigned name) {
-    std::vector<std::string> out;
-    const auto &c = d.calls;
-    auto at = std::find(c.rbegin(), c.rend(), "new " + std::to_string(name));
-    if (at == c.rend())
-        return out;
-    for (auto it = at.base(); it != c.end() && *it != "end"; ++it)
-        out.push_back(*it);
-    return out;
-}
-
-int count_of(const std::vector<std::string> &calls, const std::string &what) {
-    return static_cast<int>(std::count(calls.begin(), calls.end(), what));
 }
 
 } // namespace
@@ -226,14 +212,14 @@ TEST(Ks_Studio_Magnetic, SitesAreNumberedOperatorFastest) {
                           true, 1);
     const auto &m = Studio.Magnetic_Atoms.at(0);
     ASSERT_EQ(m.sites.size(), 4u);
-    expect_vec(m.sites[0], {0.25f, 0.1f, 0}, 1e-6f);
-    expect_vec(m.sites[1], {0.75f, 0.9f, 0}, 1e-6f);
-    expect_vec(m.sites[2], {0.75f, 0.6f, 0}, 1e-6f);
-    expect_vec(m.sites[3], {0.25f, 0.4f, 0}, 1e-6f);
+    expect_near_vec(m.sites[0], {0.25f, 0.1f, 0}, 1e-6f);
+    expect_near_vec(m.sites[1], {0.75f, 0.9f, 0}, 1e-6f);
+    expect_near_vec(m.sites[2], {0.75f, 0.6f, 0}, 1e-6f);
+    expect_near_vec(m.sites[3], {0.25f, 0.4f, 0}, 1e-6f);
     // k = 0, coefficient (0, 0, 3): the same moment at every site and translation.
     for (int i = 1; i <= 4; ++i)
         for (const std::array<int, 3> t : {std::array<int, 3>{0, 0, 0}, {-1, 2, 1}, {1, 1, -1}})
-            expect_vec(ss::Site_Moment(m, i, t), {0, 0, 3}, 1e-6f);
+            expect_near_vec(ss::Site_Moment(m, i, t), {0, 0, 3}, 1e-6f);
     EXPECT_EQ(m.list_count, 1);
 }
 
@@ -244,13 +230,13 @@ TEST(Ks_Studio_Magnetic, GivenPositionOutsideTheCellShiftsThePhase) {
                           {{std::complex<float>(2), 0, 0}}, {0.1f}, {ss::Colour{1, 0, 0, 1}}, 1,
                           false, false, 1);
     const auto &m = Studio.Magnetic_Atoms.at(0);
-    expect_vec(m.position, {0.2f, 0.3f, 0.4f}, 1e-6f);
+    expect_near_vec(m.position, {0.2f, 0.3f, 0.4f}, 1e-6f);
     EXPECT_NEAR(m.components[0].phase, 0.1f - 0.5f, 1e-6f);
     // The atom at 1.2 in cell 0 is the atom at 0.2 in cell 1: moments of the two agree.
     // k = 1/2 along a: the moment alternates from one cell to the next.
     const float c = std::cos(2 * 3.14159265f * -0.4f);
-    expect_vec(ss::Site_Moment(m, 1, {0, 0, 0}), {2 * c, 0, 0}, 1e-5f);
-    expect_vec(ss::Site_Moment(m, 1, {1, 0, 0}), {-2 * c, 0, 0}, 1e-5f);
+    expect_near_vec(ss::Site_Moment(m, 1, {0, 0, 0}), {2 * c, 0, 0}, 1e-5f);
+    expect_near_vec(ss::Site_Moment(m, 1, {1, 0, 0}), {-2 * c, 0, 0}, 1e-5f);
 }
 
 TEST(Ks_Studio_Magnetic, ComponentsThatNameNothingAreDropped) {
@@ -263,7 +249,7 @@ TEST(Ks_Studio_Magnetic, ComponentsThatNameNothingAreDropped) {
                           {ss::Colour{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}}, 1, false, false, 3);
     const auto &m = Studio.Magnetic_Atoms.at(0);
     ASSERT_EQ(m.components.size(), 1u);
-    expect_vec(ss::Site_Moment(m, 2, {0, 0, 0}), {-1, 0, 0}, 1e-6f);
+    expect_near_vec(ss::Site_Moment(m, 2, {0, 0, 0}), {-1, 0, 0}, 1e-6f);
     // Indexes outside the table change nothing; after the vector is deleted the component
     // contributes nothing.
     ss::Delete_Kvector(0);
@@ -272,7 +258,7 @@ TEST(Ks_Studio_Magnetic, ComponentsThatNameNothingAreDropped) {
     ASSERT_EQ(Studio.Magnetic.Magnetic_KVectors->size(), 1u);
     ss::Delete_Kvector(1);
     EXPECT_TRUE(Studio.Magnetic.Magnetic_KVectors->empty());
-    expect_vec(ss::Site_Moment(m, 1, {0, 0, 0}), {0, 0, 0}, 0);
+    expect_near_vec(ss::Site_Moment(m, 1, {0, 0, 0}), {0, 0, 0}, 0);
     ss::Add_Kvector({0, 0, 0});
     EXPECT_EQ(Studio.Magnetic.Magnetic_KVectors->size(), 1u);
 }

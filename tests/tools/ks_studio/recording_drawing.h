@@ -1,6 +1,7 @@
 // A drawing that records its calls as texts, and a fresh scene for each test.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,22 @@ public:
 private:
     unsigned next_ = 1;
 };
+
+// The recorded calls of the last compilation of a list, from its "new" to its "end".
+inline std::vector<std::string> list_calls(const Recording_Drawing &d, unsigned name) {
+    std::vector<std::string> out;
+    const auto &c = d.calls;
+    auto at = std::find(c.rbegin(), c.rend(), "new " + std::to_string(name));
+    if (at == c.rend())
+        return out;
+    for (auto it = at.base(); it != c.end() && *it != "end"; ++it)
+        out.push_back(*it);
+    return out;
+}
+
+inline int count_of(const std::vector<std::string> &calls, const std::string &what) {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), what));
+}
 
 // Installs a recording drawing over a fresh scene and takes it out at the end.
 class Fresh_Scene {

@@ -25,7 +25,7 @@ namespace rt = lkrn_runtime;
 
 namespace {
 
-std::string read_text(const fs::path &p) {
+std::string raw_file_text(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -187,7 +187,7 @@ TEST(OrbisectRead, RunsOfTheProgram) {
         lkrn_test::write_file(dir.path() / "b.smb", "SPGR P n m a\n" + c.block + "KVEC 0 0 0 GM\n");
         const auto r = lkrn_test::run_process(ORBISECT_PATH, {"b"}, dir.path());
         EXPECT_EQ(r.status, c.status) << r.out;
-        const std::string where = c.status == 0 ? read_text(dir.path() / "b.obr") : r.out;
+        const std::string where = c.status == 0 ? raw_file_text(dir.path() / "b.obr") : r.out;
         for (const std::string &f : c.found)
             EXPECT_NE(where.find(f), std::string::npos) << f;
     }
@@ -204,7 +204,7 @@ TEST(OrbisectRead, HugeIrrepsValueGivesBasisFunctions) {
                           "SPGR P n m a\n" + block + "KVEC 0 0 0 GM\nATOM Mn2 Mn 0 0 0.5\n");
     const auto r = lkrn_test::run_process(ORBISECT_PATH, {"h"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(read_text(dir.path() / "h.ks").find("BASR"), std::string::npos);
+    EXPECT_NE(raw_file_text(dir.path() / "h.ks").find("BASR"), std::string::npos);
 }
 
 TEST(OrbisectIntertwiner, MinusIdentityAndMinusExchange) {

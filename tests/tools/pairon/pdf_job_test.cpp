@@ -23,7 +23,7 @@ namespace sf = lkrn_structure_files;
 
 namespace {
 
-constexpr int Listing_Unit = 88;
+constexpr int Job_Listing_Unit = 88;
 
 std::string block(const std::string &name) {
     return pairon_test::read_text(pairon_test::Data / (name + ".lkf"));
@@ -44,11 +44,11 @@ std::string job(const std::string &pattern, const std::string &phase,
 class Job : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::open_text_unit(Listing_Unit);
-        pdf::Lun_Out = Listing_Unit;
+        rt::open_text_unit(Job_Listing_Unit);
+        pdf::Lun_Out = Job_Listing_Unit;
     }
     void TearDown() override {
-        rt::close_unit(Listing_Unit);
+        rt::close_unit(Job_Listing_Unit);
         pdf::Lun_Out = 6;
     }
     bool read(const std::string &text) {
@@ -57,7 +57,7 @@ protected:
         pdf::Read_Pairon_LKF("job", "LKF", ok);
         return ok;
     }
-    std::string listing() const { return rt::unit_text(Listing_Unit).value_or(""); }
+    std::string listing() const { return rt::unit_text(Job_Listing_Unit).value_or(""); }
     lkrn_test::Scratch_Dir dir;
     pairon_test::Console_Capture console;
 };

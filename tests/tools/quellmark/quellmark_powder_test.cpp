@@ -20,14 +20,14 @@ using namespace lkrn_quellmark;
 namespace ru = lkrn_reflections_utilities;
 using lkrn_test::read_file;
 
-struct Structure {
+struct Powder_Structure {
     Cell_Type cell;
     Space_Group_Type spg;
     Atom_List_Type atoms;
 };
 
-Structure rutile() {
-    Structure s;
+Powder_Structure rutile_structure() {
+    Powder_Structure s;
     lkrn_structure_files::ERR_Form = false;
     lkrn_structure_files::Read_Structure_File(
         std::string(LATKERN_TEST_DATA) + "/quevalt/rutile.lkf", s.cell, s.spg, s.atoms, "LKF");
@@ -35,7 +35,7 @@ Structure rutile() {
     return s;
 }
 
-void read(const std::string &file, const Structure &s) {
+void read_powder(const std::string &file, const Powder_Structure &s) {
     Optimiser_Observations = Optimiser_Observations_Type{};
     auto &O = Optimiser_Observations;
     Read_Powder_Observations(file, s.cell, s.spg, true, O.Powder_Observations, O.Opt_Reflections);
@@ -56,9 +56,9 @@ const std::string rutile_lines = "2 1 1 0 0 5\n"
 
 TEST(QuellmarkPowder, GroupsAndMergedReflections) {
     lkrn_test::Scratch_Dir dir;
-    const Structure s = rutile();
+    const Powder_Structure s = rutile_structure();
     lkrn_test::write_file("obs.INT", "title\nformat\n 1.5406 0 0\n" + rutile_lines);
-    read("obs.INT", s);
+    read_powder("obs.INT", s);
     const auto &O = Optimiser_Observations;
     const auto &P = O.Powder_Observations;
     EXPECT_FLOAT_EQ(O.Obs_Wavelength, 1.5406f);
@@ -93,18 +93,18 @@ TEST(QuellmarkPowder, GroupsAndMergedReflections) {
 
     // No header under any other name; the wavelength stays.
     lkrn_test::write_file("obs.dat", rutile_lines);
-    read("obs.dat", s);
+    read_powder("obs.dat", s);
     EXPECT_EQ(O.Obs_Wavelength, 0.0f);
     EXPECT_EQ(O.Powder_Observations.NObs, 6);
 
-    read("none.dat", s);
+    read_powder("none.dat", s);
     EXPECT_TRUE(O.Err_Obs);
     EXPECT_EQ(O.Err_Obs_Mess, "  Error opening the file: none.dat");
     EXPECT_EQ(O.Opt_Reflections.NRef, 0);
 
     // A record that does not read stops the reading at its line; no closed group is no list.
     lkrn_test::write_file("cut.int", "title\nformat\n 1.5406 0 0\n2 1 1 0 0 5\n2 1 0 12.0\n");
-    read("cut.int", s);
+    read_powder("cut.int", s);
     EXPECT_TRUE(O.Err_Obs);
     EXPECT_EQ(O.Err_Obs_Line, 5);
     EXPECT_EQ(O.Err_Obs_Mess,
@@ -113,14 +113,14 @@ TEST(QuellmarkPowder, GroupsAndMergedReflections) {
     for (const char *row : {"2147483647 -2147483648 0 12.0 1 0", "0 0 -1000 12.0 1 0"}) {
         lkrn_test::write_file("big.int", std::string("title\nformat\n 1.5406 0 0\n2 1 1 0 0 5\n") +
                                              row + "\n");
-        read("big.int", s);
+        read_powder("big.int", s);
         EXPECT_TRUE(O.Err_Obs) << row;
         EXPECT_EQ(O.Err_Obs_Line, 5) << row;
         EXPECT_EQ(O.Err_Obs_Mess,
                   "  An index beyond 999 in the reflection at line 5 of the file: big.int");
     }
     lkrn_test::write_file("open.dat", "2 1 1 0 0 5\n");
-    read("open.dat", s);
+    read_powder("open.dat", s);
     EXPECT_TRUE(O.Err_Obs);
     EXPECT_EQ(O.Err_Obs_Mess, "  No reflection in the file: open.dat");
 }
@@ -129,7 +129,7 @@ TEST(QuellmarkPowder, GroupsAndMergedReflections) {
 TEST(QuellmarkPowder, FoFcPowderByHand) {
     lkrn_test::Scratch_Dir dir;
     lkrn_test::write_file("obs.dat", "1 1 0 0 1 0\n1 0 1 30 3 0\n2 0 0 10 1 0\n");
-    read("obs.dat", rutile());
+    read_powder("obs.dat", rutile_structure());
     auto &O = Optimiser_Observations;
     auto &R = O.Opt_Reflections.Ref;
     ASSERT_EQ(O.Opt_Reflections.NRef, 3);
@@ -144,7 +144,7 @@ TEST(QuellmarkPowder, FoFcPowderByHand) {
     EXPECT_FLOAT_EQ(O.Obs_Scale, 5.0f);
 }
 
-lkrn_test::Process_Result quellmark(const std::vector<std::string> &args) {
+lkrn_test::Process_Result run_quellmark(const std::vector<std::string> &args) {
     return lkrn_test::run_process(QUELLMARK_PATH, args, fs::current_path(), "\n");
 }
 
@@ -174,7 +174,7 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
                        "OPTI fofc-powder 1 powder_profile 1\nHKL-OBS obs.int\nMIN-DSPACING 2.0\n"
                        "WEIGHT 2\nPROFILE-OBS run ! the profile\nVARY XYZ O 0.28 0.32 0.01\n"
                        "SIM_ANN\nTEMPARM 1.0 0.9 5\nALGOR_T 0 1 10 5 0.1\nSEEDVAL 7\n");
-    const auto p = quellmark({"abc"});
+    const auto p = run_quellmark({"abc"});
     ASSERT_EQ(p.status, 0) << p.out;
     EXPECT_NE(p.out.find(" => Number of reflections to consider:     6\n    Resolution:   2.0000\n"
                          " => Number of Observations to consider:     4\n"),

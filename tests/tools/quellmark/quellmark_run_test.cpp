@@ -169,7 +169,7 @@ TEST(QuellmarkProgram, RestraintsFileByItsNameAsWritten) {
     EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
 }
 
-std::vector<double> reference(const std::string &name) {
+std::vector<double> reference_values(const std::string &name) {
     static const auto table = test_support::read_text_table("quellmark/references.txt", '|');
     for (const auto &row : table)
         if (row.size() == 2 && row[0] == name) {
@@ -206,7 +206,7 @@ TEST(QuellmarkProgram, PbSO4AgainstCctbxStructureFactors) {
     ASSERT_FALSE(lkrn_structure_files::ERR_Form);
     ASSERT_EQ(atoms.Natoms, 5);
     for (const auto &a : atoms.Atom) {
-        const std::vector<double> x = reference("pbso4_" + a.Label);
+        const std::vector<double> x = reference_values("pbso4_" + a.Label);
         ASSERT_EQ(x.size(), 3u) << a.Label;
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_NEAR(a.X[i], x[i], 0.005) << a.Label << " " << i;
@@ -244,7 +244,7 @@ TEST(QuellmarkProgram, ShippedPbSO4ExampleRunsAsTheReadmeSays) {
     ASSERT_FALSE(lkrn_structure_files::ERR_Form);
     ASSERT_EQ(atoms.Natoms, 5);
     for (const auto &a : atoms.Atom) {
-        const std::vector<double> x = reference("pbso4_" + a.Label);
+        const std::vector<double> x = reference_values("pbso4_" + a.Label);
         ASSERT_EQ(x.size(), 3u) << a.Label;
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_NEAR(a.X[i], x[i], 0.005) << a.Label << " " << i;

@@ -10,7 +10,7 @@ using namespace siftora_test;
 
 // Three reflections of a cubic crystal, free format.
 const std::string Three = "1 0 0 10 1\n0 1 0 12 1\n1 1 0 20 2\n";
-const std::string Cubic = "CELL 5 5 5 90 90 90\nWAVE 1.0\nSPGR P m -3 m\nHKL_T 1\n";
+const std::string Cubic_Control = "CELL 5 5 5 90 90 90\nWAVE 1.0\nSPGR P m -3 m\nHKL_T 1\n";
 
 TEST(SiftoraControl, KeywordsWithLeadingBlanksAndOtherCapitals) {
     for (const std::string cell : {"   CELL 5 5 5 90 90 90", "cell 5 5 5 90 90 90",
@@ -30,7 +30,7 @@ TEST(SiftoraControl, TransfAndTransWithTwoBlanksReadFromColumnSeven) {
     for (const std::string line : {"TRANSF 1 0 0 0 1 0 0 0 1", "TRANS  1 0 0 0 1 0 0 0 1"}) {
         Run_Dir dir;
         dir.write("in.hkl", Three);
-        ASSERT_EQ(dir.red(red_head("in.hkl", Cubic + line + "\n")).status, 0) << line;
+        ASSERT_EQ(dir.red(red_head("in.hkl", Cubic_Control + line + "\n")).status, 0) << line;
         const auto out = dir.file("out.out");
         EXPECT_TRUE(has_line(out, "         (Hnew)     (   1.00   0.00   0.00 )   (Hold)"));
         EXPECT_TRUE(has_line(out, "         (Knew)  =  (   0.00   1.00   0.00 )   (Kold)"));
@@ -67,7 +67,7 @@ TEST(SiftoraControl, KindOutsideTheTableReadsNothing) {
 TEST(SiftoraControl, CodeAndFileNames) {
     Run_Dir dir;
     dir.write("in.hkl", Three);
-    dir.write("abc.red", red_head("in.hkl", Cubic));
+    dir.write("abc.red", red_head("in.hkl", Cubic_Control));
     auto r = dir.run({"abc"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(dir.text("out.out"), " Control file: abc.red\n"));
@@ -75,7 +75,7 @@ TEST(SiftoraControl, CodeAndFileNames) {
     r = dir.run({"abc.red"});
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(has_line(lines(r.out), " => File: abc.red.red not found!"));
-    dir.write("m.red", red_head("x.hkl", Cubic));
+    dir.write("m.red", red_head("x.hkl", Cubic_Control));
     r = dir.run({"m"});
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(has_line(lines(r.out), " => File: x.hkl not found!"));
@@ -94,14 +94,14 @@ TEST(SiftoraControl, UnreadableArgumentsNameTheItemAndTheLine) {
                                            {"WARN high", "WARN"}}) {
         Run_Dir dir;
         dir.write("in.hkl", Three);
-        const auto r = dir.red(red_head("in.hkl", Cubic + c.line + "\n"));
+        const auto r = dir.red(red_head("in.hkl", Cubic_Control + c.line + "\n"));
         EXPECT_NE(r.status, 0) << c.line;
         EXPECT_TRUE(contains(r.out, " => Error reading the argument of " + c.item +
                                         " in line 8 of the file x.red:\n    " + c.line + "\n"))
             << r.out;
     }
     Run_Dir dir;
-    const auto r = dir.red(red_head("in.hkl", Cubic + "KVEC 0.5 x 0\n"));
+    const auto r = dir.red(red_head("in.hkl", Cubic_Control + "KVEC 0.5 x 0\n"));
     EXPECT_TRUE(has_line(lines(r.out), " => Error reading the propagation vector"));
 }
 
@@ -109,7 +109,7 @@ TEST(SiftoraControl, ScaleFactorMustBePositive) {
     for (const std::string s : {"SCALE 0", "SCALE -1.5"}) {
         Run_Dir dir;
         dir.write("in.hkl", Three);
-        const auto r = dir.red(red_head("in.hkl", Cubic + s + "\n"));
+        const auto r = dir.red(red_head("in.hkl", Cubic_Control + s + "\n"));
         EXPECT_NE(r.status, 0);
         EXPECT_TRUE(has_line(lines(r.out), " => The scale factor must be positive: line 8 of "
                                            "the file x.red"));

@@ -141,7 +141,7 @@ std::string no_blanks(std::string_view s) {
     return r;
 }
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> output_lines(const std::string &text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);)
@@ -181,7 +181,7 @@ bool fixed_by(const Op &special, const std::array<double, 3> &q) {
 // The orbit display's points, as read back from its F10.6 columns.
 std::vector<std::array<double, 3>> shown_orbit() {
     std::vector<std::array<double, 3>> pts;
-    const auto lines = lines_of(sx::Symcalix.output_text);
+    const auto lines = output_lines(sx::Symcalix.output_text);
     for (std::size_t i = 3; i < lines.size(); ++i) {
         std::array<double, 3> p{};
         for (int k = 0; k < 3; ++k)
@@ -253,7 +253,7 @@ TEST_F(Symcalix_Cctbx, WyckoffLettersMultiplicitiesAndPoints) {
         ASSERT_EQ(w.Orbit_Count, static_cast<int>(g.wyckoff.size()));
         sx::Show_Wyckoff_Positions();
         std::map<std::string, int> shown;
-        for (const std::string &l : lines_of(sx::Symcalix.output_text))
+        for (const std::string &l : output_lines(sx::Symcalix.output_text))
             if (l.size() > 14 && l.substr(0, 4) == "    " && l[14] != ' ' &&
                 std::isdigit(static_cast<unsigned char>(l[6])))
                 shown[l.substr(14, 1)] = std::stoi(l.substr(4, 3));
@@ -355,7 +355,7 @@ TEST_F(Symcalix_Cctbx, CellMetricsEqualUnitCell) {
         }
         // The display shows the same numbers in its columns.
         sx::Show_Cell_Metrics();
-        const auto lines = lines_of(sx::Symcalix.output_text);
+        const auto lines = output_lines(sx::Symcalix.output_text);
         ASSERT_EQ(lines.size(), 28u);
         EXPECT_NEAR(std::stod(lines[3].substr(45)), c.volume, 5e-5);
         EXPECT_NEAR(std::stod(lines[6].substr(13, 12)), c.recip[0], 5e-7);

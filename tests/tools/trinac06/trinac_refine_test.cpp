@@ -19,14 +19,14 @@ using lkrn_trinac::Observation;
 using lkrn_trinac::Refine_Outcome;
 using lkrn_trinac::Refined_State;
 
-std::vector<std::vector<double>> table(const std::string &name) {
+std::vector<std::vector<double>> line_table(const std::string &name) {
     return test_support::read_number_table("trinac06/" + name);
 }
 
 // Observations of exact lines, weighted as a uniform 0.03 deg error makes them.
 std::vector<Observation> lines(const std::string &name, float shift = 0) {
     std::vector<Observation> obs;
-    for (const auto &r : table(name)) {
+    for (const auto &r : line_table(name)) {
         const float tt = static_cast<float>(r[3]) + shift;
         const float th = tt / 2 * lkrn_trinac::deg_to_rad;
         const float d = 1.5406f / (2 * std::sin(th));
@@ -38,7 +38,7 @@ std::vector<Observation> lines(const std::string &name, float shift = 0) {
 
 TEST(TrinacRefine, ReciprocalCellRoundTripMatchesCctbx) {
     Trinac_Run run;
-    for (const auto &r : table("reciprocal_cells.txt")) {
+    for (const auto &r : line_table("reciprocal_cells.txt")) {
         int system = 6, np = 6;
         if (r[3] == 90 && r[4] == 90 && r[5] == 90)
             system = 4, np = 3;
@@ -143,7 +143,7 @@ Lattice lattice(const double *c) {
 
 TEST(TrinacRefine, ReducedCellIsTheNiggliLattice) {
     int monoclinic = 0;
-    for (const auto &r : table("niggli_cells.txt")) {
+    for (const auto &r : line_table("niggli_cells.txt")) {
         float out[7];
         lkrn_trinac::Reduced_Cell(float(r[0]), float(r[1]), float(r[2]), float(r[3]), float(r[4]),
                                   float(r[5]), out[0], out[1], out[2], out[3], out[4], out[5],

@@ -44,7 +44,7 @@ namespace rt = lkrn_runtime;
 
 using Vec3 = lkrn_vec3::Vec3;
 
-bool python(const std::string &code, std::vector<std::string> args) {
+bool python_reference(const std::string &code, std::vector<std::string> args) {
     if (!fs::exists("/usr/bin/python3"))
         return false;
     args.insert(args.begin(), {"/usr/bin/python3", "-c", code});
@@ -256,9 +256,9 @@ v = ndimage.map_coordinates(rho, [x, y, np.full(x.shape, 3.0)], order=1, mode='g
 out = np.concatenate([[1.0 if ok else 0.0], v.reshape(25, 25).ravel('F')])
 out.astype(np.float32).tofile(sys.argv[3])
 )";
-    ASSERT_TRUE(
-        python(code, {(dir.path() / "rho.f32").string(), (dir.path() / "frame.f32").string(),
-                      (dir.path() / "want.f32").string()}));
+    ASSERT_TRUE(python_reference(code, {(dir.path() / "rho.f32").string(),
+                                        (dir.path() / "frame.f32").string(),
+                                        (dir.path() / "want.f32").string()}));
     const std::vector<float> want = read_floats(dir.path() / "want.f32");
     ASSERT_EQ(want.size(), 1 + v.section.size());
     EXPECT_EQ(want[0], 1.0f) << "frame corners";
@@ -592,8 +592,9 @@ f = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64).reshape(-1, 3)
 v = ndimage.map_coordinates(rho, [(f[0] % 1) * 16, (f[1] % 1) * 16, (f[2] % 1) * 16], order=1, mode='grid-wrap')
 v.astype(np.float32).tofile(sys.argv[3])
 )";
-    ASSERT_TRUE(python(code, {(dir.path() / "rho.f32").string(), (dir.path() / "frac.f32").string(),
-                              (dir.path() / "dens.f32").string()}));
+    ASSERT_TRUE(python_reference(code, {(dir.path() / "rho.f32").string(),
+                                        (dir.path() / "frac.f32").string(),
+                                        (dir.path() / "dens.f32").string()}));
     const std::vector<float> dens = read_floats(dir.path() / "dens.f32");
     const ds::Density_Map_Type &m = ds::density_map();
     const float level = 1.5f * m.rho_sigma + m.rho_mean;
@@ -709,9 +710,10 @@ rho = np.fromfile(sys.argv[1], dtype=np.float32).reshape((na, nb, nc), order='F'
 s = rho[layer - 1][np.arange(nb + 1) % nb][:, np.arange(nc + 1) % nc]
 s.ravel('F').astype(np.float32).tofile(sys.argv[2])
 )";
-    ASSERT_TRUE(python(code, {(dir.path() / "rho.f32").string(), (dir.path() / "want.f32").string(),
-                              std::to_string(m.ngrid[0]), std::to_string(m.ngrid[1]),
-                              std::to_string(m.ngrid[2]), std::to_string(layer)}));
+    ASSERT_TRUE(python_reference(code, {(dir.path() / "rho.f32").string(),
+                                        (dir.path() / "want.f32").string(),
+                                        std::to_string(m.ngrid[0]), std::to_string(m.ngrid[1]),
+                                        std::to_string(m.ngrid[2]), std::to_string(layer)}));
     EXPECT_EQ(read_floats(dir.path() / "want.f32"), section);
 }
 #endif

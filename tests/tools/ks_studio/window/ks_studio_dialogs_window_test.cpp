@@ -86,9 +86,9 @@ const char *Magnetic = "CELL 5.0 5.0 5.0 90.0 90.0 90.0\n"
                        "{\nLATTICE I\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                        "MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 1.0 GROUP\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
 
-const char *One_Atom = "CELL 5.0 5.0 5.0 90.0 90.0 90.0\n"
-                       "SPACEG P 1\n"
-                       "ATOM Fe1 Fe 0.5 0.5 0.5 COLOR 1 0 0 1 RADIUS 3.0\n";
+const char *One_Atom_Scene = "CELL 5.0 5.0 5.0 90.0 90.0 90.0\n"
+                             "SPACEG P 1\n"
+                             "ATOM Fe1 Fe 0.5 0.5 0.5 COLOR 1 0 0 1 RADIUS 3.0\n";
 
 } // namespace
 
@@ -97,7 +97,8 @@ const char *One_Atom = "CELL 5.0 5.0 5.0 90.0 90.0 90.0\n"
 // they were.
 TEST_F(Ks_Studio_Dialogs, AxesOperatorsAndThermalPageActOnNothing) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("m.kst", std::string(One_Atom) + Magnetic + "ATOM O1 O 0.1 0.1 0.1\n");
+    lkrn_test::write_file("m.kst",
+                          std::string(One_Atom_Scene) + Magnetic + "ATOM O1 O 0.1 0.1 0.1\n");
     ksw::Studio_Window w("m.kst");
     const QImage before = frame(w);
     w.command(ksw::Cmd_Save);
@@ -233,7 +234,7 @@ TEST_F(Ks_Studio_Dialogs, BondPageShowsTheSetsColour) {
 TEST_F(Ks_Studio_Dialogs, LatticeComboShowsTheMagneticLattice) {
     lkrn_test::Scratch_Dir dir;
     lkrn_test::write_file("m.kst", Magnetic);
-    lkrn_test::write_file("one.kst", One_Atom);
+    lkrn_test::write_file("one.kst", One_Atom_Scene);
     ksw::Studio_Window w("m.kst");
     menu(w, ksw::Cmd_Kvectors);
     auto *combo = w.dialog(110)->findChild<QComboBox *>("1110");
@@ -255,7 +256,7 @@ TEST_F(Ks_Studio_Dialogs, LatticeComboShowsTheMagneticLattice) {
 // the centre of a red sphere goes and green falls to nothing there.
 TEST_F(Ks_Studio_Dialogs, SpecularColourFromTheGraphicsDialog) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("one.kst", One_Atom);
+    lkrn_test::write_file("one.kst", One_Atom_Scene);
     ksw::Studio_Window w("one.kst");
     menu(w, ksw::Cmd_Graphics);
     QDialog *g = w.dialog(117);
@@ -280,7 +281,7 @@ TEST_F(Ks_Studio_Dialogs, SpecularColourFromTheGraphicsDialog) {
 // and a tool button acts as its command.
 TEST_F(Ks_Studio_Dialogs, ToolBarsCarryTheirOwnPictures) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("one.kst", One_Atom);
+    lkrn_test::write_file("one.kst", One_Atom_Scene);
     ksw::Studio_Window w("one.kst");
     std::set<std::string> seen;
     auto distinct = [&](const QImage &img, int id) {
@@ -325,7 +326,7 @@ TEST_F(Ks_Studio_Dialogs, ToolBarsCarryTheirOwnPictures) {
 // the limits.
 TEST_F(Ks_Studio_Dialogs, EnterPressesNoInsert) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("one.kst", One_Atom);
+    lkrn_test::write_file("one.kst", One_Atom_Scene);
     ksw::Studio_Window w("one.kst");
     menu(w, ksw::Cmd_Kvectors);
     QDialog *k = w.dialog(110);
@@ -367,7 +368,7 @@ TEST_F(Ks_Studio_Dialogs, EnterPressesNoInsert) {
 // symbol again with the operators in rows labelled (I3).
 TEST_F(Ks_Studio_Dialogs, SymmetryRadiosAndGeneratorRows) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("one.kst", One_Atom);
+    lkrn_test::write_file("one.kst", One_Atom_Scene);
     ksw::Studio_Window w("one.kst");
     menu(w, ksw::Cmd_Symmetry);
     QDialog *d = w.dialog(102);
@@ -393,7 +394,7 @@ TEST_F(Ks_Studio_Dialogs, SymmetryRadiosAndGeneratorRows) {
 // Reload then reads.
 TEST_F(Ks_Studio_Dialogs, EditorSavesWithCtrlS) {
     lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("one.kst", One_Atom);
+    lkrn_test::write_file("one.kst", One_Atom_Scene);
     ksw::Studio_Window w("one.kst");
     w.command(ksw::Cmd_Edit);
     ASSERT_TRUE(w.editor_open());
@@ -404,7 +405,8 @@ TEST_F(Ks_Studio_Dialogs, EditorSavesWithCtrlS) {
     editor->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(lkrn_test::read_file("one.kst"), std::string(One_Atom) + "ATOM O1 O 0.1 0.1 0.1\n");
+    EXPECT_EQ(lkrn_test::read_file("one.kst"),
+              std::string(One_Atom_Scene) + "ATOM O1 O 0.1 0.1 0.1\n");
     w.command(ksw::Cmd_Reload);
     EXPECT_EQ(Studio.Atoms.size(), 2u);
 }
