@@ -35,10 +35,10 @@ namespace {
 namespace kit = lkrn_gui_kit;
 namespace w = lkrn_winteracter;
 
-constexpr int Menu = 30001, Toolbar = 30102;
+constexpr int Window_Menu = 30001, Toolbar = 30102;
 
 void register_window_resources(const std::string &strip) {
-    kit::register_menu({Menu,
+    kit::register_menu({Window_Menu,
                         {{40001, "Load", "Load a control file", false, true, {}},
                          {0,
                           "Mode",
@@ -75,7 +75,8 @@ protected:
         register_window_resources(strip);
         const int sw = w::WInfoScreen(w::ScreenWidth), sh = w::WInfoScreen(w::ScreenHeight);
         w::WindowOpen(-1, -1, static_cast<int>(std::lround(sw * 0.7)),
-                      static_cast<int>(std::lround(sh * 0.7)), Menu, "Kestrand Program", Toolbar);
+                      static_cast<int>(std::lround(sh * 0.7)), Window_Menu, "Kestrand Program",
+                      Toolbar);
         flush();
         drain();
     }
@@ -282,7 +283,7 @@ TEST_F(Windows, WindowsOpenInsideTheScreen) {
         int x, y, width, height;
     } cases[] = {{10, 10, 1024, 1}, {-1, -1, 0, 0}, {15, 15, 5000, 4000}, {3000, 2000, 400, 300}};
     for (const auto &c : cases) {
-        w::WindowOpen(c.x, c.y, c.width, c.height, Menu, "Placed", Toolbar);
+        w::WindowOpen(c.x, c.y, c.width, c.height, Window_Menu, "Placed", Toolbar);
         flush();
         QMainWindow *m = w::detail::main_window();
         EXPECT_TRUE(inside(m)) << c.x << "," << c.y << " " << c.width << "x" << c.height << ": "
@@ -358,7 +359,7 @@ TEST_F(Windows, UnderAWindowManagerTheFrameLiesOnTheScreen) {
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        w::WindowOpen(c.x, c.y, c.width, c.height, Menu, "Kestrand Suite ToolBar", Toolbar);
+        w::WindowOpen(c.x, c.y, c.width, c.height, Window_Menu, "Kestrand Suite ToolBar", Toolbar);
         QMainWindow *m = w::detail::main_window();
         const bool was_framed = framed(m);
         const QRect f = m->frameGeometry();
@@ -416,14 +417,14 @@ TEST_F(Windows, ADialogInTheWindowIsShownWholeOrScrolled) {
     form(600, 4);
     form(601, 80);
     // A short form: the window shows it whole.
-    w::WindowOpen(-1, -1, 300, 100, Menu, "Form window", Toolbar);
+    w::WindowOpen(-1, -1, 300, 100, Window_Menu, "Form window", Toolbar);
     w::WDialogLoad(600);
     w::WDialogShowInWindow();
     flush();
     QWidget *short_form = w::detail::dialog_widget(600);
     EXPECT_GE(w::detail::pane(0)->height(), short_form->sizeHint().height());
     // A form taller than the screen: the window stays inside it and the form scrolls.
-    w::WindowOpen(-1, -1, 0, 0, Menu, "Form window", Toolbar);
+    w::WindowOpen(-1, -1, 0, 0, Window_Menu, "Form window", Toolbar);
     w::WDialogLoad(601);
     w::WDialogShowInWindow();
     flush();

@@ -74,7 +74,7 @@ int count_colour(QRect r, QRgb colour) {
     return n;
 }
 
-std::string block(const std::string &name, const std::vector<std::string> &lines) {
+std::string window_block(const std::string &name, const std::vector<std::string> &lines) {
     std::string s = "{/ " + name + "\n";
     for (const auto &l : lines)
         s += l + "\n";
@@ -123,8 +123,8 @@ protected:
 };
 
 const std::string Two_Lines = "TITLE Two lines\nN_PLOTS 2\nLEGEND_X T (K)\n" +
-                              block("rising", {"N_POINTS 3", "0 0", "5 5", "10 10"}) +
-                              block("falling", {"N_POINTS 3", "0 10", "5 5", "10 0"});
+                              window_block("rising", {"N_POINTS 3", "0 0", "5 5", "10 10"}) +
+                              window_block("falling", {"N_POINTS 3", "0 10", "5 5", "10 0"});
 
 TEST_F(Generic_Window, OpensWithItsBannerReadsClosesAndGoesBackToTheMainWindow) {
     add_profile(20, 10.0f, 0.1f);
@@ -263,7 +263,8 @@ TEST_F(Generic_Window, DrawsEachPlotKindInTheWindow) {
     };
     const std::vector<Plot_Case> cases = {
         {"an error bar spans half its E each way while the range grows by all of it",
-         "N_PLOTS 1\n" + block("bars", {"N_POINTS 3", "0 0 0", "5 5 2", "10 10 0", "errbar"}),
+         "N_PLOTS 1\n" +
+             window_block("bars", {"N_POINTS 3", "0 0 0", "5 5 2", "10 10 0", "errbar"}),
          [] {
              const auto &d = p::Generic_Plot_Drawn;
              EXPECT_FLOAT_EQ(d.ymin, -2);
@@ -272,16 +273,17 @@ TEST_F(Generic_Window, DrawsEachPlotKindInTheWindow) {
              EXPECT_FALSE(colour_near(data_pixel(5, 6.3f), Red, 1));
          }},
         {"scatter with error bars: markers and bars, no line",
-         "N_PLOTS 1\n" +
-             block("points", {"N_POINTS 3", "0 0 2", "5 5 2", "10 10 2", "scatter", "errbar"}),
+         "N_PLOTS 1\n" + window_block("points", {"N_POINTS 3", "0 0 2", "5 5 2", "10 10 2",
+                                                 "scatter", "errbar"}),
          [] {
              EXPECT_TRUE(colour_near(data_pixel(5, 5), Red));
              EXPECT_TRUE(colour_near(data_pixel(5, 5.9f), Red, 1));
              EXPECT_FALSE(colour_near(data_pixel(2.5f, 2.5f), Red, 3));
          }},
         {"a histogram of unequal curves: zero bars, 0 in its range",
-         "N_PLOTS 2\nPLOT_TYPE histogram\n" + block("long", {"N_POINTS 3", "1 1", "2 2", "3 3"}) +
-             block("short", {"N_POINTS 1", "1 4"}),
+         "N_PLOTS 2\nPLOT_TYPE histogram\n" +
+             window_block("long", {"N_POINTS 3", "1 1", "2 2", "3 3"}) +
+             window_block("short", {"N_POINTS 1", "1 4"}),
          [] {
              const auto &d = p::Generic_Plot_Drawn;
              EXPECT_FLOAT_EQ(d.xmin, 0);
@@ -294,7 +296,7 @@ TEST_F(Generic_Window, DrawsEachPlotKindInTheWindow) {
              EXPECT_FALSE(colour_near(data_pixel(2.7f, 0.5f), Blue));
          }},
         {"a polar plot of no positive radius takes radius 1",
-         "N_PLOTS 1\nPLOT_TYPE polar\n" + block("r", {"N_POINTS 2", "0 0", "-1 90"}),
+         "N_PLOTS 1\nPLOT_TYPE polar\n" + window_block("r", {"N_POINTS 2", "0 0", "-1 90"}),
          [&] {
              EXPECT_FLOAT_EQ(p::Generic_Plot_Drawn.xmax, 1);
              // The point at the centre, in slot 1's marker colour.
@@ -302,8 +304,8 @@ TEST_F(Generic_Window, DrawsEachPlotKindInTheWindow) {
          }},
         {"a pie of two curves shows the first, its legend the labels",
          "N_PLOTS 2\nPLOT_TYPE piechart\n" +
-             block("first", {"N_POINTS 2", "1 1 Pb", "2 1 S", "legend"}) +
-             block("second", {"N_POINTS 2", "1 3 O", "2 1 N"}),
+             window_block("first", {"N_POINTS 2", "1 1 Pb", "2 1 S", "legend"}) +
+             window_block("second", {"N_POINTS 2", "1 3 O", "2 1 N"}),
          [&] {
              // From the top clockwise: the first half red, the second blue.
              EXPECT_TRUE(colour_near(circle(0.5f, 0.5f, 0.15f, 0), Red));

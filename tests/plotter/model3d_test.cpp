@@ -40,7 +40,7 @@ std::vector<float> numbers(const std::string &line) {
     return v;
 }
 
-const Refs &refs() {
+const Refs &model_refs() {
     static const Refs r = [] {
         Refs r;
         std::ifstream in(std::string(LATKERN_TEST_DATA) + "/curvista/model3d_refs.txt");
@@ -74,9 +74,9 @@ protected:
     std::vector<float> x, p;
     void SetUp() override {
         v3::Model3D = {};
-        v3::Model3D.scale_x = refs().sx;
-        v3::Model3D.scale_y = refs().sy;
-        v3::Model3D.scale_z = refs().sz;
+        v3::Model3D.scale_x = model_refs().sx;
+        v3::Model3D.scale_y = model_refs().sy;
+        v3::Model3D.scale_z = model_refs().sz;
     }
     void build(std::span<const float> z, int npt, int npr, float x1, float x2, int loaded) {
         x.resize(npt);
@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(Model3D_Build, SurfaceBoxFacetsAndCapacitiesOfA5x5Grid) {
-    const Refs &r = refs();
+    const Refs &r = model_refs();
     ASSERT_EQ(r.vertices.size(), 25u);
     build(r.grid, r.npt, r.npr, 10, 50, 5);
     const auto &m = w3d_model();
@@ -145,7 +145,7 @@ TEST_F(Model3D_Build, RodsAtTheBaseWithTheirTickRings) {
         EXPECT_FLOAT_EQ(radius[k], want_r[k]) << k;
         EXPECT_FLOAT_EQ(height[k], want_h[k]) << k;
     }
-    const Refs &r = refs();
+    const Refs &r = model_refs();
     build(r.grid, r.npt, r.npr, 10, 50, 5);
     const auto &m = w3d_model();
     const float sx = r.sx, sz = r.sz, b = 2.5f * r.sy / 3;
@@ -170,7 +170,7 @@ TEST_F(Model3D_Build, RodsAtTheBaseWithTheirTickRings) {
 }
 
 TEST_F(Model3D_Build, LabelsAndTitlesLieOnTheBaseAtTheirAnchors) {
-    const Refs &r = refs();
+    const Refs &r = model_refs();
     const float sx = r.sx, sz = r.sz, b = 2.5f * r.sy / 3, d = 3 * sx;
     auto expect_at = [](const w::detail::W3d_Text *t, float x, float y, float z) {
         ASSERT_NE(t, nullptr);
@@ -212,7 +212,7 @@ TEST_F(Model3D_Build, LabelsAndTitlesLieOnTheBaseAtTheirAnchors) {
 
 TEST_F(Model3D_Build, SixMaterials) {
     v3::Model3D.model_colour = 160 + 256 * 50 + 65536 * 192;
-    build(refs().grid, 5, 5, 10, 50, 5);
+    build(model_refs().grid, 5, 5, 10, 50, 5);
     const int want[6] = {
         160 + 256 * 50 + 65536 * 192, 30 + 256 * 212 + 65536 * 192, 192, 256 * 192, 65536 * 192, 0};
     ASSERT_GE(w3d_model().materials.size(), 6u);
@@ -228,7 +228,7 @@ TEST_F(Model3D_Build, GridsThatCannotBeNormalisedGiveNoNaN) {
     for (const auto &c : cases) {
         const std::vector<float> z(static_cast<std::size_t>(c.npt) * c.npr, c.value);
         build(z, c.npt, c.npr, 10, 50, 5);
-        const float b = 2.5f * refs().sy / 3;
+        const float b = 2.5f * model_refs().sy / 3;
         for (int v = 0; v < c.npt * c.npr; ++v) {
             for (float q : w3d_model().vertices[v])
                 EXPECT_TRUE(std::isfinite(q)) << c.npt << "x" << c.npr;
@@ -244,7 +244,7 @@ TEST_F(Model3D_Build, GridsThatCannotBeNormalisedGiveNoNaN) {
 }
 
 TEST(Model3D_Smooth, AlongThenAcrossAsNumpyInThePlottersGrid) {
-    const Refs &r = refs();
+    const Refs &r = model_refs();
     auto &g = lkrn_plotter::Profile_Grid;
     g.nx = r.snpt;
     g.ny = r.snpr;

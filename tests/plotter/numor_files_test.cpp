@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
 
 constexpr int Open_Numors = 40212, By_Options = 40211, Headers = 40210;
-constexpr char CR = '\r';
+constexpr char Numor_CR = '\r';
 
 fs::path numor_fixture() {
     return fs::path(LATKERN_TEST_DATA) / "raw_data" / "r5k.num";
@@ -299,7 +299,8 @@ TEST_F(Numors, TheOptionsDialogWritesTheExtractionCommandLine) {
         EXPECT_EQ(read_file(start / "numextract.inp"), std::string(c.line) + "\n");
         EXPECT_EQ(asked().back().text, std::string("Input File for numextract: numextract.inp "
                                                    "has been created ") +
-                                           CR + "The written command line is: " + CR + c.line);
+                                           Numor_CR + "The written command line is: " + Numor_CR +
+                                           c.line);
         EXPECT_EQ(count(), 1); // nothing loaded
     }
 }
@@ -336,9 +337,9 @@ TEST_F(Numors, TheInputFileGoesToTheChosenOutputFolder) {
         "\" -num 7       7 -nor 10000.00 -fmt 1 -cod \"ni\" -lab T -add T 0.250";
     EXPECT_EQ(read_file(out / "runs.inp"), line + "\n");
     EXPECT_EQ(asked().back().text,
-              "Input File for numextract: runs.inp has been created " + std::string(1, CR) +
-                  "The directory to store data files is: " + CR + out.string() + CR +
-                  "The written command line is: " + CR + line);
+              "Input File for numextract: runs.inp has been created " + std::string(1, Numor_CR) +
+                  "The directory to store data files is: " + Numor_CR + out.string() + Numor_CR +
+                  "The written command line is: " + Numor_CR + line);
     // Not input-file-only: the run is read too.
     EXPECT_EQ(count(), 1);
 }

@@ -25,11 +25,11 @@ using lkrn_test_support::Plotter_Test;
 
 constexpr int Export_Free = 40208, Export_Xys = 40209;
 
-fs::path data(const std::string &name) {
+fs::path export_data(const std::string &name) {
     return fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name;
 }
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> export_lines(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream s(text);
     for (std::string l; std::getline(s, l);)
@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(Pattern_Export, FreeFormatReadsBackWithTheLibrary) {
-    load(data("PBSO4.XRA"), "GSAS");
+    load(export_data("PBSO4.XRA"), "GSAS");
     const fs::path out = home / "pbso4";
     save_as(out);
     command(Export_Free);
@@ -113,7 +113,7 @@ TEST_F(Pattern_Export, UnevenStepIsResampledAsScipysClampedSpline) {
     const fs::path out = home / "u.dat";
     save_as(out);
     command(Export_Free);
-    const auto lines = lines_of(read_file(out));
+    const auto lines = export_lines(read_file(out));
     ASSERT_EQ(lines.size(), 3u);
     std::istringstream values(lines[1] + " " + lines[2]);
     std::size_t i = 0;
@@ -139,7 +139,7 @@ TEST_F(Pattern_Export, DecimalsFollowTheLargestValueAndLinesHoldTen) {
         const fs::path out = home / ("d" + std::to_string(c.top) + ".dat");
         save_as(out);
         command(Export_Free);
-        const auto lines = lines_of(read_file(out));
+        const auto lines = export_lines(read_file(out));
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[1].size(), 80u);
         EXPECT_EQ(lines[2].size(), 80u);
@@ -156,7 +156,7 @@ TEST_F(Pattern_Export, DecimalsFollowTheLargestValueAndLinesHoldTen) {
 }
 
 TEST_F(Pattern_Export, XydataOfARangeWithTheBackgroundTakenOff) {
-    load(data("NIST660CBI.xye"), "XYSIGMA");
+    load(export_data("NIST660CBI.xye"), "XYSIGMA");
     const fs::path out = home / "nist";
     save_as(out);
     later([] {
@@ -167,7 +167,7 @@ TEST_F(Pattern_Export, XydataOfARangeWithTheBackgroundTakenOff) {
         static_cast<QPushButton *>(w::detail::field_widget(p::Xys_Export_Dialog, 1))->click();
     });
     command(Export_Xys);
-    const auto lines = lines_of(read_file(home / "nist.xys"));
+    const auto lines = export_lines(read_file(home / "nist.xys"));
     ASSERT_GT(lines.size(), 6u);
     EXPECT_EQ(lines[0], "XYDATA");
     EXPECT_EQ(lines[2], "! File saved from Curvista-2006");
@@ -175,7 +175,7 @@ TEST_F(Pattern_Export, XydataOfARangeWithTheBackgroundTakenOff) {
     EXPECT_EQ(lines[4], "! Scattering variable: 2theta");
     EXPECT_EQ(lines[5], "! 2theta     Intensity");
     // Against the file's own columns.
-    std::ifstream in(data("NIST660CBI.xye"));
+    std::ifstream in(export_data("NIST660CBI.xye"));
     std::vector<std::string> expected;
     for (std::string l; std::getline(in, l);) {
         if (l.empty() || l[0] == '#')
@@ -210,7 +210,7 @@ TEST_F(Pattern_Export, XydataOfABufferProfileTakesTheRootOfTheCounts) {
         static_cast<QPushButton *>(w::detail::field_widget(p::Xys_Export_Dialog, 1))->click();
     });
     command(Export_Xys);
-    const auto lines = lines_of(read_file(home / "b.xys"));
+    const auto lines = export_lines(read_file(home / "b.xys"));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[8], "        3.0000           16.0000          4.0000");
 }

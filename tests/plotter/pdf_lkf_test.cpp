@@ -30,7 +30,7 @@ using lkrn_test_support::Plotter_Test;
 
 constexpr int Prepare = 40213;
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> lkf_lines(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream s(text);
     for (std::string l; std::getline(s, l);) {
@@ -165,7 +165,7 @@ TEST_F(Pdf_Lkf, ImportedCifIsSavedAsTheStructureFileOfThePdfProgram) {
         EXPECT_NEAR(got, want, 1e-5);
     }
     EXPECT_EQ(group.substr(0, 7), g.group);
-    const auto panel = lines_of(atoms);
+    const auto panel = lkf_lines(atoms);
     ASSERT_EQ(panel.size(), g.sites.size());
     for (std::size_t i = 0; i < panel.size(); ++i) {
         std::istringstream s(panel[i]);
@@ -183,7 +183,7 @@ TEST_F(Pdf_Lkf, ImportedCifIsSavedAsTheStructureFileOfThePdfProgram) {
     }
 
     const fs::path out = start / "PDF_LKF_File.lkf";
-    const auto lines = lines_of(read_file(out));
+    const auto lines = lkf_lines(read_file(out));
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(lines[0], "PATTERN_1   1.00");
     EXPECT_EQ(lines[1], "Title   LKF-file imported from file:" + cif.string());
@@ -244,7 +244,7 @@ TEST_F(Pdf_Lkf, AtomsPanelRefusalsAndTheKeptValues) {
     ASSERT_FALSE(q.empty());
     EXPECT_EQ(q.back().text, "Error reading the atoms panel!");
     EXPECT_FALSE(fs::exists(start / "PDF_LKF_File.lkf"));
-    const auto lines = lines_of(read_file(start / "nio.lkf"));
+    const auto lines = lkf_lines(read_file(start / "nio.lkf"));
     ASSERT_GT(lines.size(), 9u);
     EXPECT_EQ(lines[1], "Title   LKF-file created by Curvista-2006:");
     EXPECT_EQ(lines[4], "QMAX    25.0000");
@@ -268,8 +268,8 @@ TEST_F(Pdf_Lkf, AtomsPanelRefusalsAndTheKeptValues) {
             }}});
     command(Prepare);
     EXPECT_EQ(cell, "     4.17000     4.17000     4.17000   90.0000   90.0000   90.0000");
-    EXPECT_EQ(lines_of(atoms).size(), 2u);
-    EXPECT_EQ(lines_of(atoms)[0].substr(0, 11), "Atom Ni  Ni");
+    EXPECT_EQ(lkf_lines(atoms).size(), 2u);
+    EXPECT_EQ(lkf_lines(atoms)[0].substr(0, 11), "Atom Ni  Ni");
     EXPECT_EQ(name, "nio.lkf");
     EXPECT_FLOAT_EQ(qmax, 25.0f);
     EXPECT_EQ(radiation, 1701);
@@ -298,7 +298,7 @@ TEST_F(Pdf_Lkf, RunPaironSavesRunsAndLoads) {
     answer(1);             // "Error loading PRF file ..."
     command(Prepare);
     EXPECT_TRUE(answers.empty());
-    const auto lines = lines_of(read_file(start / "PDF_LKF_File.lkf"));
+    const auto lines = lkf_lines(read_file(start / "PDF_LKF_File.lkf"));
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Title   LKF-file imported from file:");
     std::vector<std::string> run;

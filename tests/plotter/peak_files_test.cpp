@@ -26,7 +26,7 @@ using lkrn_test_support::Plotter_Test;
 constexpr int Free_Format = 40010, Save_Background = 40002, Trinac = 40098, Ito = 40160,
               Vexpro = 40177, Treor = 40191;
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> peak_file_lines(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream s(text);
     for (std::string l; std::getline(s, l);)
@@ -97,7 +97,7 @@ TEST_F(Peak_Files, FreePeakFileColumnsAsterisksAndOverwrite) {
     command(Free_Format);
     EXPECT_EQ(asked().back().title, "Save Peaks Data File");
     EXPECT_EQ(asked().back().initial, "peak.aps");
-    const auto lines = lines_of(read_file(out));
+    const auto lines = peak_file_lines(read_file(out));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "! Data file : /data/run 1/ni.dat");
     EXPECT_EQ(lines[1], "! Format    : D1B");
@@ -150,7 +150,7 @@ TEST_F(Peak_Files, BackgroundPointFile) {
     command(Save_Background);
     EXPECT_EQ(asked().back().initial, "background.bgr");
     EXPECT_EQ(asked().back().title, "Save Background Points Data File");
-    EXPECT_EQ(lines_of(read_file(home / "background.bgr")),
+    EXPECT_EQ(peak_file_lines(read_file(home / "background.bgr")),
               (std::vector<std::string>{"! Data file : /data/run 1/ni.dat", "! Format    : D1B",
                                         "! Position      Background_value",
                                         "       10.25000       40.50000",
@@ -177,7 +177,7 @@ TEST_F(Peak_Files, IndexingInputAndItsRun) {
     EXPECT_TRUE(run.wait);
     EXPECT_EQ(asked()[asked().size() - 3].initial, "ni.qdx");
 
-    const auto lines = lines_of(read_file(out));
+    const auto lines = peak_file_lines(read_file(out));
     ASSERT_EQ(lines.size(), 10u + 12u);
     EXPECT_EQ(lines[0], "# Input file for WTRINAC06");
     EXPECT_EQ(lines[1], "# created by Curvista-2006: 5/ 3/2026 at  9: 7: 2");
@@ -203,7 +203,7 @@ TEST_F(Peak_Files, IndexingInputAndItsRun) {
     answer(1); // overwrite
     answer(2); // do not run
     command(Trinac);
-    const auto again = lines_of(read_file(out));
+    const auto again = peak_file_lines(read_file(out));
     ASSERT_EQ(again.size(), 10u + 30u);
     EXPECT_EQ(again[6].substr(0, 4), "  20");
     EXPECT_EQ(asked().back().title, "Running TRINAC06");
@@ -234,7 +234,7 @@ TEST_F(Peak_Files, PropagationVectorInput) {
     EXPECT_EQ(run.arguments,
               (std::vector<std::string>{"xterm", "-e", (suite / "vexpro").string(), out.string()}));
     EXPECT_FALSE(run.wait);
-    const auto lines = lines_of(read_file(out));
+    const auto lines = peak_file_lines(read_file(out));
     EXPECT_EQ(lines,
               (std::vector<std::string>{
                   "! Input file for VEXPRO", "! created by Curvista-2006: 5/ 3/2026 at  9: 7: 2",
@@ -264,7 +264,7 @@ TEST_F(Peak_Files, PropagationVectorInput) {
     command(Vexpro);
     EXPECT_EQ(cell, "   5.5000  5.5000  6.0000   90.0   90.0   90.0");
     EXPECT_EQ(lattice, " P");
-    const auto second = lines_of(read_file(out));
+    const auto second = peak_file_lines(read_file(out));
     ASSERT_EQ(second.size(), 16u);
     EXPECT_EQ(second[3], "TITLE plain title");
     EXPECT_EQ(second[6], "LONG-OUTPUT");
@@ -286,7 +286,7 @@ TEST_F(Peak_Files, ItoInputControlLineAndItsRun) {
     EXPECT_EQ(run.arguments, (std::vector<std::string>{"ito15", "ito_inp.dat"}));
     EXPECT_TRUE(run.wait);
     EXPECT_EQ(read_file(start / "ito_inp.dat"), read_file(out));
-    EXPECT_EQ(lines_of(read_file(out)),
+    EXPECT_EQ(peak_file_lines(read_file(out)),
               (std::vector<std::string>{"NiO CELL: 4.17 4.17 4.17 90 90",
                                         "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0",
                                         "   0.05000   4.00000  14.00000   0.00000", "  10.00000",
@@ -300,7 +300,7 @@ TEST_F(Peak_Files, ItoInputControlLineAndItsRun) {
     answer(1); // overwrite
     answer(2);
     command(Ito);
-    const auto lines = lines_of(read_file(out));
+    const auto lines = peak_file_lines(read_file(out));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "ITO input parameters");
     EXPECT_EQ(lines[1], "9");
@@ -322,7 +322,7 @@ TEST_F(Peak_Files, TreorInputLines) {
     command(Treor);
     EXPECT_EQ(asked().back().arguments, (std::vector<std::string>{"treor90", out.string()}));
     EXPECT_TRUE(asked().back().wait);
-    EXPECT_EQ(lines_of(read_file(out)),
+    EXPECT_EQ(peak_file_lines(read_file(out)),
               (std::vector<std::string>{
                   "! DATA FILE: ni.dat", "! INSTRM: D1B", "! WAVE:   1.54056  1.54056  1.00000",
                   "Treor input parameters", "      10.00000     100.00000       5.00000",
@@ -334,7 +334,7 @@ TEST_F(Peak_Files, TreorInputLines) {
     answer(1); // overwrite
     answer(2);
     command(Treor);
-    const auto lines = lines_of(read_file(out));
+    const auto lines = peak_file_lines(read_file(out));
     ASSERT_EQ(lines.size(), 14u);
     EXPECT_EQ(lines[3], "NiO CELL: 4.17 4.17 4.17 90 90");
     EXPECT_EQ(lines[7], "  CHOICE=3,");

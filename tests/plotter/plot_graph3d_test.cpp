@@ -15,7 +15,7 @@ using lkrn_test_support::Plotter_Test;
 
 using Plot_Graph3D = Plotter_Test;
 
-std::string status_text(int part) {
+std::string graph3d_status(int part) {
     return w::detail::status_parts()[part - 1]->property("text").toString().toStdString();
 }
 
@@ -43,7 +43,7 @@ TEST_F(Plot_Graph3D, LinesOfTheShortestProfileInTheirSlotColours) {
         p::Plot_Preferences.curves[k].line_colour = 0;
     command(40028);
     EXPECT_EQ(p::Plot_State.PlotMode, "graph3d");
-    EXPECT_EQ(status_text(3), " Rotation : 0.00");
+    EXPECT_EQ(graph3d_status(3), " Rotation : 0.00");
     flush();
     const QImage &shown = w::detail::pane(0)->canvas();
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(220, 200, 253));

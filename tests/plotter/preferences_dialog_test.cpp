@@ -23,12 +23,12 @@ namespace kit = lkrn_gui_kit;
 namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
 
-constexpr int Dialog = 115;
+constexpr int Preferences_Dialog_Id = 115;
 
 QWidget *field(int page, int id) {
     return w::detail::field_widget(page, id);
 }
-void click(int page, int id) {
+void preferences_click(int page, int id) {
     static_cast<QPushButton *>(field(page, id))->click();
 }
 void choose(int page, int id, int index) {
@@ -78,14 +78,15 @@ protected:
 TEST_F(Preferences, ColoursReachThePreferencesOnlyOnApply) {
     const int before = p::Plot_Preferences.frame_background;
     colour_answer(0x123456);
-    run({[] { click(111, 1059); }, [] { click(Dialog, 2); }});
+    run({[] { preferences_click(111, 1059); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     EXPECT_EQ(p::Plot_Preferences.frame_background, before);
     colour_answer(0x123456);
-    run({[] { click(111, 1059); }, [] { click(Dialog, 1); },
+    run({[] { preferences_click(111, 1059); }, [] { preferences_click(Preferences_Dialog_Id, 1); },
          [] {
              // Applied, the dialog still open.
              EXPECT_EQ(p::Plot_Preferences.frame_background, 0x123456);
-             click(Dialog, 2);
+             preferences_click(Preferences_Dialog_Id, 2);
          }});
     EXPECT_EQ(p::Plot_Preferences.frame_background, 0x123456);
 }
@@ -97,7 +98,7 @@ TEST_F(Preferences, InternalEditorActsAtOnce) {
              EXPECT_TRUE(p::Plot_Preferences.use_internal_editor);
              EXPECT_FALSE(field(118, 1233)->isEnabled());
              EXPECT_FALSE(field(118, 1238)->isEnabled());
-             click(Dialog, 2);
+             preferences_click(Preferences_Dialog_Id, 2);
          }});
     EXPECT_TRUE(p::Plot_Preferences.use_internal_editor);
 }
@@ -121,9 +122,9 @@ TEST_F(Preferences, AllRowsLists) {
          [] {
              EXPECT_EQ(combo(116, 1193)->currentText().toStdString(), "--------");
              EXPECT_TRUE(field(116, 1200)->isEnabled());
-             click(Dialog, 1);
+             preferences_click(Preferences_Dialog_Id, 1);
          },
-         [] { click(Dialog, 2); }});
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     for (const auto &c : p::Plot_Preferences.curves) {
         EXPECT_EQ(c.line_style, -1);
         EXPECT_EQ(c.marker_type, 2);
@@ -147,9 +148,10 @@ TEST_F(Preferences, GranularityLevelsAndPaletteA) {
              EXPECT_TRUE(field(125, 1467)->isEnabled());  // colour 4
              EXPECT_FALSE(field(125, 1468)->isEnabled()); // colour 5
              EXPECT_FALSE(field(125, 1483)->isEnabled()); // colour 20
-             click(125, 1506);
+             preferences_click(125, 1506);
          },
-         [] { click(Dialog, 1); }, [] { click(Dialog, 2); }});
+         [] { preferences_click(Preferences_Dialog_Id, 1); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     EXPECT_EQ(pref.contour_levels, 4);
     const int rgb[4] = {255 + 256 * 255, 256 * 255, 65536 * 255, 255};
     for (int k = 0; k < 4; ++k)
@@ -160,7 +162,8 @@ TEST_F(Preferences, GranularityLevelsAndPaletteA) {
 
 TEST_F(Preferences, SaveGlobalIsReadBackIdentical) {
     p::Plot_Preferences.multi_title = "Saved title";
-    run({[] { click(Dialog, 1076); }, [] { click(Dialog, 2); }});
+    run({[] { preferences_click(Preferences_Dialog_Id, 1076); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     const fs::path file = suite / "cvplt050.set";
     const std::string written = read_file(file);
     ASSERT_NE(written, "<missing>");
@@ -181,7 +184,8 @@ TEST_F(Preferences, SaveGlobalIsReadBackIdentical) {
 TEST_F(Preferences, LoadLocalWithoutAFile) {
     const auto before = p::Plot_Preferences.frame_foreground;
     answer(1);
-    run({[] { click(Dialog, 1393); }, [] { click(Dialog, 2); }});
+    run({[] { preferences_click(Preferences_Dialog_Id, 1393); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().text, "ERROR: Local preferences file not found");
     EXPECT_EQ(asked().back().title, "Loading preferences file");
@@ -192,37 +196,40 @@ TEST_F(Preferences, TabsAndPrfPageByPlotMode) {
     run({[] {
         EXPECT_EQ(label(117, 1241), "--- No file PRF loaded --");
         EXPECT_EQ(label(117, 1240), "---");
-        auto *tabs = static_cast<QTabWidget *>(field(Dialog, 1075));
+        auto *tabs = static_cast<QTabWidget *>(field(Preferences_Dialog_Id, 1075));
         EXPECT_EQ(tabs->currentIndex(), 0); // "none": Environment
-        click(Dialog, 2);
+        preferences_click(Preferences_Dialog_Id, 2);
     }});
     for (int k = 0; k < 3; ++k)
         add_profile(30, 10, 1);
     p::Plot_ReMake();
     p::Set_Menus_Graph3D();
     run({[] {
-        auto *tabs = static_cast<QTabWidget *>(field(Dialog, 1075));
+        auto *tabs = static_cast<QTabWidget *>(field(Preferences_Dialog_Id, 1075));
         EXPECT_EQ(tabs->tabText(tabs->currentIndex()).toStdString(), "Graphic 3D");
         EXPECT_FALSE(tabs->isTabEnabled(4)); // Profiles Data
         EXPECT_FALSE(tabs->isTabEnabled(5)); // Profile PRF
         EXPECT_TRUE(tabs->isTabEnabled(3));
-        click(Dialog, 2);
+        preferences_click(Preferences_Dialog_Id, 2);
     }});
 }
 
 TEST_F(Preferences, RefinementProgramKeepsItsNameOnly) {
     path_answer("/opt/kestrand/bin/wkstr_test");
-    run({[] { click(118, 1564); }, [] { click(Dialog, 2); }});
+    run({[] { preferences_click(118, 1564); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     EXPECT_EQ(p::Plot_Preferences.refinement_exe, "wkstr_test");
     path_answer("/opt/kestrand/bin/a_refinement_program_of_a_long_name");
     answer(1);
-    run({[] { click(118, 1564); }, [] { click(Dialog, 2); }});
+    run({[] { preferences_click(118, 1564); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     EXPECT_EQ(p::Plot_Preferences.refinement_exe, "wkstr_test");
     EXPECT_NE(asked().back().text.find("at most 30 characters"), std::string::npos);
     // Other programs keep their whole path, up to 200 characters.
     const std::string long_path = "/opt/" + std::string(190, 'e') + "/editor";
     path_answer(long_path);
-    run({[] { click(118, 1239); }, [] { click(Dialog, 2); }});
+    run({[] { preferences_click(118, 1239); },
+         [] { preferences_click(Preferences_Dialog_Id, 2); }});
     EXPECT_EQ(p::Plot_Preferences.web_browser, long_path.substr(0, 200));
 }
 

@@ -17,7 +17,7 @@ using lkrn_test_support::Plotter_Test;
 
 using Profile_Regions = Plotter_Test;
 
-void click(int dialog, int button) {
+void region_click(int dialog, int button) {
     static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
 }
 QTreeWidget *tree() {
@@ -46,14 +46,14 @@ TEST_F(Profile_Regions, TreeAndDeletions) {
         EXPECT_EQ(item_text(1, 0), "No excluded regions");
         // "Delete" on the profile without regions asks nothing.
         tree()->setCurrentItem(tree()->topLevelItem(1)->child(0));
-        click(110, 1322);
+        region_click(110, 1322);
         tree()->setCurrentItem(tree()->topLevelItem(0)->child(1));
-        click(110, 1322);
+        region_click(110, 1322);
         later([] {
             EXPECT_EQ(item_text(0, 1), "( 2)     30.0000 /     33.0000");
-            click(110, 1323);
-            click(110, 1323);
-            click(110, 1);
+            region_click(110, 1323);
+            region_click(110, 1323);
+            region_click(110, 1);
         });
     });
     command(40034);
@@ -109,7 +109,7 @@ TEST_F(Profile_Regions, AddingToTheProfilesTicked) {
         EXPECT_FLOAT_EQ(from, 12);
         EXPECT_FLOAT_EQ(to, 15.5f);
         w::WGridPutCellCheckBox(1228, 3, 1, 1);
-        click(121, 1);
+        region_click(121, 1);
     });
     p::Add_Excluded_Region(15.5f, 12, error, message);
     EXPECT_FALSE(error) << message;

@@ -18,7 +18,7 @@ using lkrn_test_support::Plotter_Test;
 
 using Profile_Shifts = Plotter_Test;
 
-void click(int dialog, int button) {
+void shift_click(int dialog, int button) {
     static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
 }
 
@@ -33,7 +33,7 @@ TEST_F(Profile_Shifts, StaircaseShiftIsRelativeToTheLastStep) {
     // Step 2 through the dialog.
     later([] {
         w::WDialogPutReal(1334, 2.0f);
-        click(143, 1);
+        shift_click(143, 1);
     });
     command(40141);
     EXPECT_FLOAT_EQ(l.Profiles[0].x[0], 10);
@@ -62,7 +62,7 @@ TEST_F(Profile_Shifts, NormalisationToOneMonitor) {
         float average = 0;
         w::WDialogGetReal(1346, average);
         EXPECT_FLOAT_EQ(average, 2000);
-        click(146, 1);
+        shift_click(146, 1);
     });
     command(40026);
     EXPECT_FLOAT_EQ(l.Profiles[0].y[3], 6);
@@ -110,8 +110,8 @@ TEST_F(Profile_Shifts, OffsetDialogHandsTheChoiceToTheMouseOrApplies) {
     p::Plot_ReMake();
     later([] {
         EXPECT_FALSE(w::detail::field_widget(105, 1341)->isEnabled());
-        click(105, 1332);
-        click(105, 1);
+        shift_click(105, 1332);
+        shift_click(105, 1);
     });
     command(40149);
     EXPECT_EQ(p::Plot_State.MoveMode, 3);
@@ -123,7 +123,7 @@ TEST_F(Profile_Shifts, OffsetDialogHandsTheChoiceToTheMouseOrApplies) {
         w::WDialogPutCheckBox(1343, 0);
         w::WDialogPutReal(1341, 1.0f);
         w::WGridPutCellCheckBox(1340, 3, 3, 1);
-        click(105, 1);
+        shift_click(105, 1);
     });
     command(40149);
     EXPECT_EQ(p::Plot_State.MoveMode, 0);
@@ -138,7 +138,7 @@ TEST_F(Profile_Shifts, OffsetDialogHandsTheChoiceToTheMouseOrApplies) {
         w::WDialogPutReal(1419, 5.0f);
         w::WDialogPutReal(1420, 9.0f);
         w::WGridPutCellCheckBox(1416, 3, 1, 1);
-        click(154, 1);
+        shift_click(154, 1);
     });
     command(40124);
     EXPECT_EQ(asked().back().text, "ERROR: present value equal to the reference value");

@@ -27,7 +27,7 @@ using lkrn_test_support::load_pbso4;
 using lkrn_test_support::Plotter_Test;
 using lkrn_text::trim;
 
-constexpr int Polynomial = 40090, Fourier = 40020;
+constexpr int Polynomial = 40090, Fourier_Smoothing = 40020;
 
 class Smoothing : public Plotter_Test {
 protected:
@@ -113,7 +113,7 @@ TEST_F(Smoothing, FourierFilteringWritesTheEfficiencyFile) {
         EXPECT_EQ(state, w::Disabled);
     });
     answer_dialog(5, false, true, true);
-    command(Fourier);
+    command(Fourier_Smoothing);
     ASSERT_EQ(l.nperfiles, 2);
     EXPECT_EQ(l.Profiles[1].y, expected);
     EXPECT_EQ(l.ProfileInfos[1].kind, "SMOO");
@@ -135,7 +135,7 @@ TEST_F(Smoothing, FourierFilteringWritesTheEfficiencyFile) {
     // The window is checked; the message names no value.
     answer(1);
     answer_dialog(251, false, false, false);
-    command(Fourier);
+    command(Fourier_Smoothing);
     EXPECT_EQ(asked().back().text, "Incorrect value of parameter");
     EXPECT_EQ(l.nperfiles, 2);
 
@@ -143,7 +143,7 @@ TEST_F(Smoothing, FourierFilteringWritesTheEfficiencyFile) {
     l.ProfileInfos[0].kind = "SUMM";
     answer(1);
     answer_dialog(5, false, false, false);
-    command(Fourier);
+    command(Fourier_Smoothing);
     EXPECT_EQ(asked().back().text, "Operation not permitted over this profile type");
 }
 
@@ -156,7 +156,7 @@ TEST_F(Smoothing, FullListAndUnwritableEfficiencyFile) {
     std::filesystem::create_directories(start / "curvista-2006.eff" / "x");
     answer(1);
     answer_dialog(5, false, true, true);
-    command(Fourier);
+    command(Fourier_Smoothing);
     EXPECT_EQ(asked().back().text, "Unable to write the efficiency file curvista-2006.eff");
     EXPECT_EQ(l.nperfiles, 2);
 

@@ -18,7 +18,7 @@ using lkrn_test_support::Plotter_Test;
 
 using Profile_Views = Plotter_Test;
 
-void click(int dialog, int button) {
+void view_click(int dialog, int button) {
     static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
 }
 
@@ -31,7 +31,7 @@ TEST_F(Profile_Views, FocusStoresTheFourLimitsUnchecked) {
         w::WDialogPutReal(1717, 20);
         w::WDialogPutReal(1714, -5);
         w::WDialogPutReal(1715, 7);
-        click(193, 1);
+        view_click(193, 1);
     });
     command(40036);
     const auto &s = p::Plot_State;
@@ -52,13 +52,13 @@ TEST_F(Profile_Views, ShownProfiles) {
     later([] {
         EXPECT_FALSE(w::detail::field_widget(119, 1040)->isEnabled());
         w::WGridPutCellCheckBox(1033, 3, 2, 0);
-        click(119, 1);
+        view_click(119, 1);
         later([] {
             EXPECT_FALSE(p::Profile_List.ProfileVisible[1]);
             EXPECT_TRUE(p::Profile_List.ProfileVisible[2]);
             // "Select all" then "Return": all shown without "Apply".
-            click(119, 1043);
-            click(119, 2);
+            view_click(119, 1043);
+            view_click(119, 2);
         });
     });
     command(40023);
@@ -87,11 +87,11 @@ TEST_F(Profile_Views, SpectralLinesOfTheFirstProfile) {
         }
         // K-beta left empty: the fourth constant stays 0, a zero refused.
         w::WGridPutCellString(1713, 1, 3, "");
-        click(191, 1);
+        view_click(191, 1);
         later([] {
             EXPECT_EQ(lkrn_winteracter::WInfoDialogSelected(), 191);
             w::WGridPutCellReal(1713, 1, 3, 1.3922f);
-            click(191, 1);
+            view_click(191, 1);
         });
     });
     command(40222);
@@ -124,13 +124,13 @@ TEST_F(Profile_Views, PlayerStepsAndRestores) {
         EXPECT_EQ(p::Plot_Preferences.curves[1].line_colour,
                   p::Plot_Preferences.curves[0].line_colour);
         w::WDialogPutCheckBox(1734, 1);
-        click(147, 1354);
+        view_click(147, 1354);
         later([shown] {
             shown();
-            click(147, 1354);
+            view_click(147, 1354);
             later([shown] {
                 shown();
-                click(147, 1354);
+                view_click(147, 1354);
                 later([shown] {
                     shown();
                     // Backwards without repeat, played by the timer: it stops at 1.
@@ -138,13 +138,13 @@ TEST_F(Profile_Views, PlayerStepsAndRestores) {
                     w::WDialogPutCheckBox(1353, 0);
                     w::WDialogPutCheckBox(1355, 1);
                     static_cast<QSlider *>(w::detail::field_widget(147, 1347))->setValue(100);
-                    click(147, 1350); // Stop: back to 1
-                    click(147, 1348); // Play
+                    view_click(147, 1350); // Stop: back to 1
+                    view_click(147, 1348); // Play
                     later(
                         [shown] {
                             shown();
                             EXPECT_TRUE(w::detail::field_widget(147, 1348)->isEnabled());
-                            click(147, 1351);
+                            view_click(147, 1351);
                         },
                         400);
                 });

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
 
 constexpr int Open_Raw = 40157;
-constexpr char CR = '\r';
+constexpr char Raw_CR = '\r';
 
 // A raw file of n detectors: efficiencies and shifts of line 4 and 5 as given (or d-based),
 // angles 10, 10.1, ... and counts 100 d + point.
@@ -146,7 +146,7 @@ TEST_F(Raw_Data, RefusalsAddNoProfile) {
     };
     const Case cases[] = {
         {"a.tq2o", cut, "ERROR: Reading line #9: sample temperature", 0},
-        {"b.tq2o", raw(20, 0), std::string("ERROR Opening file: b.tq2o") + CR + "npts<1", 0},
+        {"b.tq2o", raw(20, 0), std::string("ERROR Opening file: b.tq2o") + Raw_CR + "npts<1", 0},
         {"c.tq2o", short_line, "ERROR: Reading data line #17", 0},
         {"d.tq2o", raw(20, 3), "The maximum number of profiles has been attained!", 1990},
     };

@@ -19,7 +19,7 @@ namespace kit = lkrn_gui_kit;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
-using Args = std::vector<std::string>;
+using Run_Args = std::vector<std::string>;
 
 constexpr int Run_Kestrand = 40135, Run_Sequential = 40161, Run_Pairon = 40207;
 
@@ -64,7 +64,7 @@ TEST_F(Refinement_Runs, KstrRefinesACopyOfPbso4nAndItsProfileIsLoaded) {
     kit::script_kit(
         [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
             if (r.kind == kit::Ask_Kind::Process) {
-                Args a = r.arguments;
+                Run_Args a = r.arguments;
                 a[0] = KSTR_PATH;
                 const rt::Process_Result res =
                     rt::run_process(a, (fs::path(r.working_folder) / "kstr.out").string(), r.wait,
@@ -85,7 +85,7 @@ TEST_F(Refinement_Runs, KstrRefinesACopyOfPbso4nAndItsProfileIsLoaded) {
     command(Run_Kestrand);
     const auto done = runs();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].arguments, (Args{"kstr", "pbso4n", "lprompt"}));
+    EXPECT_EQ(done[0].arguments, (Run_Args{"kstr", "pbso4n", "lprompt"}));
     EXPECT_TRUE(done[0].wait);
     EXPECT_EQ(fs::path(done[0].working_folder), dir);
     const auto &l = p::Profile_List;
@@ -146,7 +146,8 @@ TEST_F(Refinement_Runs, DataFileLookupAndTheNewFile) {
     EXPECT_EQ(read_file(dir / "ex ample.pcr"), read_file(dir / "ex ample.new"));
     const auto done = runs();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].arguments, (Args{"xterm", "-e", "kstr", "ex ample", "ex ample", "lprompt"}));
+    EXPECT_EQ(done[0].arguments,
+              (Run_Args{"xterm", "-e", "kstr", "ex ample", "ex ample", "lprompt"}));
     const auto &q = asked();
     EXPECT_EQ(q[q.size() - 2].text, "PRF File not found");
     EXPECT_EQ(q.back().text, "Error loading PRF file ...");
@@ -161,7 +162,7 @@ TEST_F(Refinement_Runs, DataFileLookupAndTheNewFile) {
     answer(1);
     answer(1);
     command(Run_Kestrand);
-    EXPECT_EQ(runs().back().arguments, (Args{"wkstr", "ex ample", "d.xy"}));
+    EXPECT_EQ(runs().back().arguments, (Run_Args{"wkstr", "ex ample", "d.xy"}));
     EXPECT_EQ(p::Plot_State.LastDataFile, (dir / "d.xy").string());
 }
 
@@ -204,8 +205,9 @@ TEST_F(Refinement_Runs, SequentialArgumentsScriptAndRun) {
     command(Run_Sequential);
     const auto done = runs();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].arguments, (Args{(suite / "wkstr").string(), "seq", "/data/ni", "ni_", "1",
-                                       "2", "N", "N", "N", "N", "N", "-temp", "temps.txt"}));
+    EXPECT_EQ(done[0].arguments,
+              (Run_Args{(suite / "wkstr").string(), "seq", "/data/ni", "ni_", "1", "2", "N", "N",
+                        "N", "N", "N", "-temp", "temps.txt"}));
     EXPECT_TRUE(done[0].wait);
     // Cancel ends silently.
     later([] { click(p::Sequential_Dialog, 2); });
@@ -228,7 +230,7 @@ TEST_F(Refinement_Runs, PaironRunAndItsProfile) {
     command(Run_Pairon);
     const auto done = runs();
     ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].arguments, (Args{"xterm", "-e", (suite / "pairon").string(), "nio.lkf"}));
+    EXPECT_EQ(done[0].arguments, (Run_Args{"xterm", "-e", (suite / "pairon").string(), "nio.lkf"}));
     EXPECT_TRUE(done[0].wait);
     ASSERT_EQ(p::Profile_List.nperfiles, 1);
     EXPECT_EQ(p::Plot_State.xspace.substr(0, 8), "Distance");

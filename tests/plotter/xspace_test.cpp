@@ -26,11 +26,11 @@ using lkrn_test_support::Plotter_Test;
 
 using Xspace = Plotter_Test;
 
-void click(int dialog, int button) {
+void xspace_click(int dialog, int button) {
     static_cast<QPushButton *>(w::detail::field_widget(dialog, button))->click();
 }
 
-const std::string CR = "\r";
+const std::string CR_Text = "\r";
 
 TEST_F(Xspace, ProfileJoiningAReducedPlotIsConvertedAfterItsConstants) {
     start_plotter();
@@ -60,7 +60,8 @@ TEST_F(Xspace, ProfileJoiningAReducedPlotIsConvertedAfterItsConstants) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {0, 0, 1, -1, "vtt1 <= 0 - Value incorrect for run7.gsa" + CR + "Operation cancelled."},
+        {0, 0, 1, -1,
+         "vtt1 <= 0 - Value incorrect for run7.gsa" + CR_Text + "Operation cancelled."},
         {-3, 0, 2, -1, "Load profile cancelled"},
         {1000, 0, 1, 0, ""},
     };
@@ -72,7 +73,7 @@ TEST_F(Xspace, ProfileJoiningAReducedPlotIsConvertedAfterItsConstants) {
             w::WDialogGetString(1315, shown_name);
             w::WDialogPutReal(1316, c.dtt1);
             w::WDialogPutReal(1317, c.dtt2);
-            click(p::Dtt_Dialog, c.button);
+            xspace_click(p::Dtt_Dialog, c.button);
         });
         message = "kept";
         p::Check_Profile_Xspace(tof, p::Profile_List.ProfileInfos[0], flag, message, 500);
@@ -90,7 +91,7 @@ TEST_F(Xspace, ProfileJoiningAReducedPlotIsConvertedAfterItsConstants) {
     auto &cw = make_profile(1, {20, 30}, "2theta", 0, 0, "cw.xy");
     later([] {
         w::WDialogPutReal(1314, 1.2f);
-        click(p::Lambda_Dialog, 2);
+        xspace_click(p::Lambda_Dialog, 2);
     });
     p::Check_Profile_Xspace(cw, p::Profile_List.ProfileInfos[0], flag, message);
     EXPECT_EQ(message, "Load profile cancelled");
@@ -109,8 +110,8 @@ TEST_F(Xspace, ProfileJoiningAReducedPlotIsConvertedAfterItsConstants) {
     p::Check_Profile_Xspace(bad, info, flag, message);
     EXPECT_EQ(flag, 0);
     ASSERT_EQ(asked().size(), boxes + 1);
-    EXPECT_EQ(asked().back().text, "The excluded region No.   1 of" + CR +
-                                       "pb.xy contains an invalid value." + CR +
+    EXPECT_EQ(asked().back().text, "The excluded region No.   1 of" + CR_Text +
+                                       "pb.xy contains an invalid value." + CR_Text +
                                        "This excluded region will be deleted");
     EXPECT_EQ(info.nexcl, 0);
 }
@@ -197,8 +198,8 @@ TEST_F(Xspace, MenuConvertsEveryProfile) {
         rows = w::WGridInfoRows(1305);
         w::WGridGetCellString(1305, 1, 2, second);
         w::WDialogPutReal(1327, 1.5406f);
-        click(p::Lambda_Grid_Dialog, 1328);
-        click(p::Lambda_Grid_Dialog, 1);
+        xspace_click(p::Lambda_Grid_Dialog, 1328);
+        xspace_click(p::Lambda_Grid_Dialog, 1);
     });
     command(40089);
     EXPECT_EQ(rows, 2);
@@ -215,18 +216,18 @@ TEST_F(Xspace, MenuConvertsEveryProfile) {
     make_profile(2, {40, 50}, "2theta", 0, 0, "b.xy");
     make_profile(3, {40, 50}, "2theta", 1.5f, 0, "c.xy");
     s.xspace = "2theta";
-    later([] { click(p::Lambda_Grid_Dialog, 2); });
+    later([] { xspace_click(p::Lambda_Grid_Dialog, 2); });
     answer(1);
     command(40017);
     EXPECT_EQ(asked().back().text, "Conversion of xspace cancelled");
     EXPECT_EQ(s.xspace, "2theta");
     EXPECT_FLOAT_EQ(l.Profiles[2].x[0], 40);
     // OK with two still at 0: both named, nothing converted.
-    later([] { click(p::Lambda_Grid_Dialog, 1); });
+    later([] { xspace_click(p::Lambda_Grid_Dialog, 1); });
     answer(1);
     command(40017);
-    EXPECT_EQ(asked().back().text,
-              "Invalid value of wavelength found in:" + CR + "a.xy" + CR + "b.xy" + CR);
+    EXPECT_EQ(asked().back().text, "Invalid value of wavelength found in:" + CR_Text + "a.xy" +
+                                       CR_Text + "b.xy" + CR_Text);
     EXPECT_FLOAT_EQ(l.Profiles[2].x[0], 40);
 
     // Mixed variables: d-space still converts, 2theta is refused.
@@ -238,7 +239,7 @@ TEST_F(Xspace, MenuConvertsEveryProfile) {
     s.MixedScatVar = true;
     answer(1);
     command(40042);
-    EXPECT_EQ(asked().back().text, "Profiles with diferent scat_var were loaded." + CR +
+    EXPECT_EQ(asked().back().text, "Profiles with diferent scat_var were loaded." + CR_Text +
                                        "Unable to converter xspace to scar_var of origin.");
     EXPECT_EQ(s.xspace, "d-space");
 
@@ -246,8 +247,8 @@ TEST_F(Xspace, MenuConvertsEveryProfile) {
     later([] {
         w::WDialogPutReal(1306, 7000.0f);
         w::WDialogPutReal(1307, -1.5f);
-        click(p::Dtt_Grid_Dialog, 1328);
-        click(p::Dtt_Grid_Dialog, 1);
+        xspace_click(p::Dtt_Grid_Dialog, 1328);
+        xspace_click(p::Dtt_Grid_Dialog, 1);
     });
     command(40088);
     for (int i = 0; i < 3; ++i) {

@@ -12,7 +12,7 @@ namespace {
 namespace kv = lkrn_visualiser;
 using Profile_Points = lkrn_test_visualiser::Visualiser_Test;
 
-void points(std::initializer_list<kv::Measured_Point> list) {
+void profile_points_of(std::initializer_list<kv::Measured_Point> list) {
     kv::Vis_Data.measured_points.assign(list);
     kv::Vis_Data.n_obs = static_cast<int>(list.size());
 }
@@ -23,8 +23,9 @@ kv::Measured_Point at(float h, float k, float l, float value) {
 
 TEST_F(Profile_Points, GatheringWindowsOfEachSectionKind) {
     // About (1, 0, 2): 0.05 in the fixed index, 0.5 in the others.
-    points({at(1.0f, 0.05f, 2.5f, 1), at(1.5f, 0.0f, 1.5f, 2), at(1.0f, 0.0501f, 2.0f, 3),
-            at(1.5001f, 0.0f, 2.0f, 4), at(0.96f, 0.3f, 2.0f, 5)});
+    profile_points_of({at(1.0f, 0.05f, 2.5f, 1), at(1.5f, 0.0f, 1.5f, 2),
+                       at(1.0f, 0.0501f, 2.0f, 3), at(1.5001f, 0.0f, 2.0f, 4),
+                       at(0.96f, 0.3f, 2.0f, 5)});
     kv::Profile_Points p;
     kv::Gather_Profile_Points({1, 0, 2}, 2, p); // k fixed: x = h, y = l
     ASSERT_EQ(p.n, 2);
@@ -38,7 +39,7 @@ TEST_F(Profile_Points, GatheringWindowsOfEachSectionKind) {
     kv::Gather_Profile_Points({1, 0, 2}, 3, p); // l fixed: x = h, y = k
     ASSERT_EQ(p.n, 2);
     EXPECT_EQ(p.y[0], 0.0501f);
-    points({at(1.0f, 0.2f, 2.03f, 7)});
+    profile_points_of({at(1.0f, 0.2f, 2.03f, 7)});
     kv::Gather_Profile_Points({1, 0, 2}, 3, p);
     ASSERT_EQ(p.n, 1);
     EXPECT_EQ(p.x[0], 1.0f);
@@ -64,7 +65,7 @@ TEST_F(Profile_Points, TheFirstThousandAndTheStepValues) {
     EXPECT_EQ(e.y_step, 0.2f); // a range of 0.3996 / 20 is below 0.2
     EXPECT_EQ(e.z_lo, 0.0f);
     EXPECT_EQ(e.z_hi, 999.0f);
-    points({at(-3, 0, 0, 1), at(5, 0, 1, 2)});
+    profile_points_of({at(-3, 0, 0, 1), at(5, 0, 1, 2)});
     p.x = {};
     p.n = 2;
     p.x[0] = -3;
@@ -105,7 +106,7 @@ TEST_F(Profile_Points, GriddingAGaussianPutsItsMaximumAtTheCentre) {
     EXPECT_GT(grid[bj][bi], 80.0f);
 
     // Two far points: the nodes between them reach none.
-    points({at(0.6f, 0, 1.6f, 1), at(1.4f, 0, 2.4f, 2)});
+    profile_points_of({at(0.6f, 0, 1.6f, 1), at(1.4f, 0, 2.4f, 2)});
     kv::Gather_Profile_Points({1, 0, 2}, 2, p);
     kv::Grid_Profile_Points(p, kv::Profile_Extent_Of(p), -100000.0f, grid);
     EXPECT_EQ(grid[25][25], -100000.0f);

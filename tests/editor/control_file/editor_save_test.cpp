@@ -41,14 +41,14 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Data = LATKERN_TEST_DATA;
-const fs::path Examples = Data / ".." / ".." / "examples";
+const fs::path Example_Folder = Data / ".." / ".." / "examples";
 
 class Editor_Save_Test : public testing::Test {
 protected:
     void SetUp() override {
         lkrn_editor_model::Set_Editor_Limits();
         lkrn_front_end::install_roles(lkrn_editor_read::Editor_Front_End_Roles());
-        for (const auto &folder : fs::directory_iterator(Examples))
+        for (const auto &folder : fs::directory_iterator(Example_Folder))
             for (const auto &f : fs::directory_iterator(folder))
                 if (f.is_regular_file()) // an example's data tree is not a control file's
                     fs::copy_file(f.path(), dir.path() / f.path().filename(),

@@ -48,7 +48,7 @@ protected:
     void fit_by_mouse(const std::string &irf_text, const std::string &ireso);
 };
 
-std::vector<std::string> lines_of(const fs::path &p) {
+std::vector<std::string> fit_file_lines(const fs::path &p) {
     std::ifstream in(p);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);)
@@ -215,7 +215,7 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
                   {"obs_calc.xy", {"! TITLE: Yobs", "! Yobs - Ycalc "}},
                   {"peaks.xy", {"! TITLE: Yobs", "! peaks position"}}};
     for (const auto &c : curves) {
-        const auto l = lines_of(root / c.file);
+        const auto l = fit_file_lines(root / c.file);
         ASSERT_GT(l.size(), c.head.size()) << c.file;
         for (std::size_t i = 0; i < c.head.size(); ++i)
             EXPECT_EQ(l[i], c.head[i]) << c.file;
@@ -225,7 +225,7 @@ TEST_F(Fit_Mouse, Lab6PeakClickedFitsAndShowsTheFinalPlot) {
         EXPECT_EQ(p.substr(0, 2), "  ");
         EXPECT_EQ(p[8], '.') << p;
     }
-    EXPECT_EQ(lines_of(root / "peaks.xy").size(), 3u);
+    EXPECT_EQ(fit_file_lines(root / "peaks.xy").size(), 3u);
 
     // The calculated curve is drawn in black across the peak top's column, inside the frame
     // (its edges and ticks left out).

@@ -22,7 +22,7 @@ namespace app = curvista_app;
 namespace cwpv = cw_diffraction_pv;
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines_of(const fs::path &p) {
+std::vector<std::string> peak_file_lines(const fs::path &p) {
     std::ifstream in(p);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);)
@@ -84,7 +84,7 @@ TEST_F(Fit_Single_Peak, CommandFileFitsTheCopperDoubletAndGivesThePatternBack) {
     // The start the listing shows is the one numpy works out from the same window.
     const auto refs = lkrn_test_support::peak_fit_refs("lab6_auto_fit.txt");
     const auto &start = refs.at("start");
-    const auto out = lines_of(root / "lab6_PF.OUT");
+    const auto out = peak_file_lines(root / "lab6_PF.OUT");
     std::vector<double> bg, peak;
     for (std::size_t i = 0; i + 3 < out.size(); ++i) {
         if (out[i] == "      Scatt. Variable     Background  Flag")
@@ -101,7 +101,7 @@ TEST_F(Fit_Single_Peak, CommandFileFitsTheCopperDoubletAndGivesThePatternBack) {
     EXPECT_NEAR(peak[2], start[4][1], 0.005 * start[4][1]);
     // With r free the doublet is badly conditioned (scipy's own methods end apart): the fit
     // must reach at least the minimum scipy's least squares finds from that start.
-    const auto fresh = lines_of(root / "lab6_PF.new");
+    const auto fresh = peak_file_lines(root / "lab6_PF.new");
     ASSERT_FALSE(fresh.empty());
     const double chi2 = numbers(fresh.back().substr(fresh.back().find('=') + 1))[0];
     EXPECT_LT(chi2, 1.01 * refs.at("chi2")[0][1]);

@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 
 class Fit_Tof_Mouse : public lkrn_test_support::Kit_Test {};
 
-float y_near(float x) {
+float tof_y_near(float x) {
     int best = 1;
     for (int i = 1; i <= cp::nombre_de_points(1); ++i)
         if (std::fabs(cp::X(i, 1) - x) < std::fabs(cp::X(best, 1) - x))
@@ -109,8 +109,8 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
             if (cp::Y(i, 1) > cp::Y(top, 1))
                 top = i;
         // Between data points, so that the range holds those of 37900-38800.
-        click(fit::Left_Click, 37894.0f, y_near(37894.0f));
-        click(fit::Left_Click, 38799.0f, y_near(38799.0f));
+        click(fit::Left_Click, 37894.0f, tof_y_near(37894.0f));
+        click(fit::Left_Click, 38799.0f, tof_y_near(38799.0f));
         click(fit::Left_Click, cp::X(top, 1), cp::Y(top, 1));
         EXPECT_EQ(cp::nb_peaks, 1);
         filler.fill({{{}, {"IRESO =  5 (TOF data)"}}, {}});

@@ -45,7 +45,7 @@ namespace rw = lkrn_realwin;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-Lines lines_of(const std::string &text) {
+Lines text_lines(const std::string &text) {
     Lines out;
     std::istringstream s(text);
     for (std::string l; std::getline(s, l);)
@@ -57,7 +57,7 @@ Lines file_lines(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
-    return lines_of(s.str());
+    return text_lines(s.str());
 }
 
 void put(const std::string &path, const std::string &text) {
@@ -213,11 +213,11 @@ TEST_F(Menu_Actions, SettingsWindowFromTheFileOrPaintedFromTheDefaults) {
     send(1123);
     const int w = app::settings_window;
     ASSERT_TRUE(rw::window_exists(w));
-    EXPECT_EQ(lines_of(rw::scroll_text(w)),
+    EXPECT_EQ(text_lines(rw::scroll_text(w)),
               (Lines{"[DIMENSIONS OF ARRAYS]", " Max_Patterns = 20"}));
     int open = 0;
     for (int h = 1; h < w + 50; ++h)
-        open += rw::window_exists(h) && lines_of(rw::scroll_text(h)) ==
+        open += rw::window_exists(h) && text_lines(rw::scroll_text(h)) ==
                                             Lines{"[DIMENSIONS OF ARRAYS]", " Max_Patterns = 20"};
     EXPECT_EQ(open, 1); // the first window was closed
 
@@ -228,7 +228,7 @@ TEST_F(Menu_Actions, SettingsWindowFromTheFileOrPaintedFromTheDefaults) {
     EXPECT_EQ(boxes().back(), "Curvista setting file (curvista.set) does not exist. Default "
                               "parameters values will be used");
     EXPECT_FALSE(rw::window_exists(w));
-    const Lines painted = lines_of(rw::scroll_text(app::settings_window));
+    const Lines painted = text_lines(rw::scroll_text(app::settings_window));
     ASSERT_EQ(painted.size(), 8u);
     EXPECT_EQ(painted[2], " Max_Patterns =      6! max. number of patterns");
     EXPECT_EQ(painted[3], " Max_Points   =    100! max. number of data points");
@@ -241,11 +241,11 @@ TEST_F(Menu_Actions, HelpSectionBetweenTwoHeadings) {
         "6.8 Integration\n  integrate\n  6.9 Profile fitting\n   pick the region\n\n"
         "   then fit  \n 6.10 Reload data file\n  reload\n");
     app::curvista_ins_text("6.9 Profile", "6.10 Reload");
-    EXPECT_EQ(lines_of(rw::scroll_text(app::help_window)),
+    EXPECT_EQ(text_lines(rw::scroll_text(app::help_window)),
               (Lines{"  6.9 Profile fitting", "   pick the region", "", "   then fit"}));
     // A heading that is not there is said, not replaced by the file's last line.
     app::curvista_ins_text("7.1 Nothing", "7.2");
-    EXPECT_EQ(lines_of(rw::scroll_text(app::help_window)),
+    EXPECT_EQ(text_lines(rw::scroll_text(app::help_window)),
               (Lines{"! Section \"7.1 Nothing\" not found in " + cp::curvista_directory +
                      "/docs/curvista.ins"}));
     // Without the file nothing is shown and the old window goes.
@@ -354,7 +354,8 @@ TEST_F(Menu_Actions, EditingAFileShowsItsGuide) {
         EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
                   (Lines{"/usr/bin/editor", folder + "/" + c.file}));
         if (c.window) {
-            EXPECT_EQ(rw::window_exists(*c.window) ? lines_of(rw::scroll_text(*c.window)) : Lines{},
+            EXPECT_EQ(rw::window_exists(*c.window) ? text_lines(rw::scroll_text(*c.window))
+                                                   : Lines{},
                       c.shown)
                 << c.id << " " << c.help;
             if (*c.window != 0 && rw::window_exists(*c.window))
@@ -376,7 +377,7 @@ TEST_F(Menu_Actions, GuideWindowsOfTheDialogsAndTheirMissingFiles) {
         text += l + "\n";
     put(cp::curvista_directory + "/docs/wtrinac04.ins", text);
     app::wtrinac_ins_affichage();
-    EXPECT_EQ(lines_of(rw::scroll_text(app::trinac_help_window)), guide);
+    EXPECT_EQ(text_lines(rw::scroll_text(app::trinac_help_window)), guide);
     answer(1);
     app::treor_ins_affichage();
     ASSERT_EQ(of_kind(kit::Ask_Kind::Message_Box).size(), 1u);
@@ -402,7 +403,7 @@ TEST_F(Menu_Actions, FileNamesWindowListsThePatternsTheFirstInRed) {
     EXPECT_EQ(app::menu_item(804)->flags & rw::MF_CHECKED, rw::MF_CHECKED);
     const int w = app::filenames_list_window;
     // The window starts on its heading: a scroll window shows no empty first line.
-    EXPECT_EQ(lines_of(rw::scroll_text(w)),
+    EXPECT_EQ(text_lines(rw::scroll_text(w)),
               (Lines{"> List of data filenames :", "", "     1. pattern1.dat",
                      "     2. pattern2.dat", "     3. pattern3.dat"}));
     EXPECT_EQ(rw::scroll_line_colour(w, 3), 255);
@@ -446,8 +447,8 @@ TEST_F(Menu_Actions, UnitCellVolumeFromTheToolsMenu) {
         EXPECT_EQ(logged(1007), (Lines{"> Unit cell volume calculation"}));
         const auto b = of_kind(kit::Ask_Kind::Message_Box, from);
         ASSERT_EQ(b.size(), 1u);
-        EXPECT_EQ(lines_of(b[0].text).size(), 7u);
-        EXPECT_EQ(lines_of(b[0].text).back(), c.last_line);
+        EXPECT_EQ(text_lines(b[0].text).size(), 7u);
+        EXPECT_EQ(text_lines(b[0].text).back(), c.last_line);
         EXPECT_EQ(b[0].title, "");
         EXPECT_FLOAT_EQ(hkl.cell_lengths[2], cp::cell_c);
         EXPECT_FLOAT_EQ(hkl.cell_angles[2], cp::cell_gamma);
@@ -654,7 +655,7 @@ TEST_F(Menu_Actions, ProfileFittingShowsItsGuideAndNeedsTheMeasuredAxis) {
     answer(1);
     EXPECT_EQ(logged(612),
               (Lines{"> Fit calculation", " => Zolta not available: Plot in 2Theta space !"}));
-    EXPECT_EQ(lines_of(rw::scroll_text(app::help_window)),
+    EXPECT_EQ(text_lines(rw::scroll_text(app::help_window)),
               (Lines{" 6.9 Profile fitting", "  pick the region"}));
     const auto shown = of_kind(kit::Ask_Kind::Message_Box);
     ASSERT_EQ(shown.size(), 1u);

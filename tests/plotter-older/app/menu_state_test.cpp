@@ -67,7 +67,7 @@ protected:
     }
 };
 
-struct Case {
+struct Menu_Case {
     const char *plot;
     std::function<void()> hold;
     std::vector<int> enabled, grey;
@@ -77,7 +77,7 @@ struct Case {
 TEST_F(Menu_State, EntriesFollowWhatThePlotHolds) {
     const std::vector<int> step_16_2 = {605, 606, 607, 601, 602, 603, 604, 608, 609, 610,
                                         611, 612, 616, 617, 618, 619, 620, 627, 621, 622};
-    const Case cases[] = {
+    const Menu_Case cases[] = {
         {"nothing held", [] { nothing_held(); },
          join({{205, 213, 216},
                range(302, 311),
@@ -132,7 +132,7 @@ TEST_F(Menu_State, EntriesFollowWhatThePlotHolds) {
          join({range(701, 709), {402, 800, 801, 802}}), join({{213, 216, 501}, range(502, 507)}),
          rw::TBSTATE_ENABLED},
     };
-    for (const Case &c : cases) {
+    for (const Menu_Case &c : cases) {
         SCOPED_TRACE(c.plot);
         app::menu_definition();
         app::powder_toolbar_definition();

@@ -179,14 +179,14 @@ TEST_F(Operations_Menu, WavelengthChangeAddsAPatternAndItsFile) {
               fs::path(data).replace_extension(".NWL").string() + " has been created");
 }
 
-QDialog *open_dialog() {
+QDialog *open_operation_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
             return d;
     return nullptr;
 }
 
-void press(QDialog *d, const char *button) {
+void press_operation_button(QDialog *d, const char *button) {
     for (QPushButton *b : d->findChildren<QPushButton *>())
         if (b->text() == button)
             QTest::mouseClick(b, Qt::LeftButton);
@@ -201,25 +201,25 @@ TEST_F(Operations_Menu, KitDialogsCarryTheChoiceAndTheTypedText) {
     for (int i = 1; i <= 6000; ++i)
         cp::Y(i, 2) += 1.0f;
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_operation_dialog();
         ASSERT_NE(d, nullptr);
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             if (r->text() == "copy.xye - PBSO4_XRA.xye")
                 QTest::mouseClick(r, Qt::LeftButton);
-        press(d, "OK");
+        press_operation_button(d, "OK");
     });
     send(602);
     EXPECT_EQ(cp::computed_curve_title, "copy.xye - PBSO4_XRA.xye");
     EXPECT_EQ(cp::Y(1, 3), 1.0f);
 
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_operation_dialog();
         ASSERT_NE(d, nullptr);
         auto *e = d->findChild<QLineEdit *>();
         EXPECT_EQ(e->text().toStdString(), "100");
         e->clear();
         QTest::keyClicks(e, "50");
-        press(d, "OK");
+        press_operation_button(d, "OK");
     });
     send(608);
     float top = 0;

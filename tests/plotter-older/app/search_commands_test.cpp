@@ -40,14 +40,14 @@ namespace kit = lkrn_gui_kit;
 namespace rw = lkrn_realwin;
 namespace fs = std::filesystem;
 
-QDialog *open_dialog() {
+QDialog *open_search_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
             return d;
     return nullptr;
 }
 
-void press(QDialog *d, const char *button) {
+void press_search_button(QDialog *d, const char *button) {
     for (QPushButton *b : d->findChildren<QPushButton *>())
         if (b->text() == button) {
             QTest::mouseClick(b, Qt::LeftButton);
@@ -55,7 +55,7 @@ void press(QDialog *d, const char *button) {
         }
 }
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> window_lines(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream s(text);
     for (std::string l; std::getline(s, l);)
@@ -158,11 +158,11 @@ protected:
     // The next dialog (the thresholds, the preset, the limits) accepted as it opens.
     static void accept_next_dialog(std::vector<std::string> *titles = nullptr) {
         later([titles] {
-            QDialog *d = open_dialog();
+            QDialog *d = open_search_dialog();
             ASSERT_NE(d, nullptr);
             if (titles)
                 titles->push_back(d->windowTitle().toStdString());
-            press(d, "OK");
+            press_search_button(d, "OK");
         });
     }
     void lab6() {
@@ -210,7 +210,7 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     EXPECT_FLOAT_EQ(cwpv::ain, cp::X(1, 1));
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].title, "Curvista message: Automatic peaks search results:");
-    const auto w = lines_of(rw::scroll_text(curvista_render::peak_list_window));
+    const auto w = window_lines(rw::scroll_text(curvista_render::peak_list_window));
     // The kit's new window takes the first blank line as its empty start.
     ASSERT_GE(w.size(), 2u);
     EXPECT_EQ(w[0], "! peak    peak_position   peak_intensity   background");
@@ -223,7 +223,7 @@ TEST_F(Search_Menu, PeakSearchHandsItsJobToTheFit) {
     EXPECT_FALSE(curvista_fit::peaks_search_mode);
     EXPECT_EQ(cp::NPAT, 2);
     EXPECT_EQ(cp::data_file(2).name, "background");
-    EXPECT_EQ(lines_of(rw::scroll_text(curvista_render::background_points_window))[0],
+    EXPECT_EQ(window_lines(rw::scroll_text(curvista_render::background_points_window))[0],
               "!         background_position   background_value");
 }
 
@@ -271,7 +271,7 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
     file.path = folder + "/d1b.irf";
     answers.push_back(file);
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_search_dialog();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle().toStdString(), "Select IRESO value:");
         std::vector<std::string> texts;
@@ -282,7 +282,7 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             if (r->text() == "IRESO =  2")
                 r->click();
-        press(d, "OK");
+        press_search_button(d, "OK");
     });
     send(625);
 
@@ -303,18 +303,18 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
         "   U-inst    V-inst     W-inst     X-inst     Y-inst     Z-inst",
         "",
         "    0.12000   -0.18000    0.21000    0.00000    0.01000    0.00000"};
-    EXPECT_EQ(lines_of(rw::scroll_text(op::irf_info_window)), rows);
+    EXPECT_EQ(window_lines(rw::scroll_text(op::irf_info_window)), rows);
     EXPECT_EQ(cp::NPAT, 0); // kind 2 draws no curves
 
     // Cancelled, the kind is lost.
     answers.push_back(file);
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_search_dialog();
         ASSERT_NE(d, nullptr);
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             if (r->text() == "IRESO =  4")
                 r->click();
-        press(d, "Cancel");
+        press_search_button(d, "Cancel");
     });
     send(625);
     EXPECT_EQ(cp::irf_kind, 0);
@@ -325,12 +325,12 @@ TEST_F(Search_Menu, IresoDialogAndInformationWindowOnTheKit) {
     file.path = folder + "/table.irf";
     answers.push_back(file);
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_search_dialog();
         ASSERT_NE(d, nullptr);
         for (QRadioButton *r : d->findChildren<QRadioButton *>())
             if (r->text() == "IRESO =  4")
                 r->click();
-        press(d, "OK");
+        press_search_button(d, "OK");
         // Then the limits of the curves, 10 to 150 degrees proposed.
         accept_next_dialog();
     });
@@ -384,7 +384,7 @@ TEST_F(Search_Menu, ItoDialogOnTheKit) {
     for (int i = 1; i <= 20; ++i)
         cp::X(i, 2) = 20.0f + static_cast<float>(i);
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_search_dialog();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle().toStdString(), "Input parameters for ITO");
         const auto fields = d->findChildren<QLineEdit *>();
@@ -393,16 +393,16 @@ TEST_F(Search_Menu, ItoDialogOnTheKit) {
         EXPECT_EQ(fields[1]->text().toStdString(), "1.54059994");
         EXPECT_EQ(fields[2]->text().toStdString(), "0");
         fields[1]->setText("abc");
-        press(d, "OK");
+        press_search_button(d, "OK");
     });
     send(413);
     EXPECT_FALSE(fs::exists("lab6.ito"));
     EXPECT_TRUE(asked().empty());
 
     later([] {
-        QDialog *d = open_dialog();
+        QDialog *d = open_search_dialog();
         ASSERT_NE(d, nullptr);
-        press(d, "OK");
+        press_search_button(d, "OK");
     });
     answer(1); // "lab6.ito file has been created"
     send(413);

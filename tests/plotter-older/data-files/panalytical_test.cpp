@@ -17,7 +17,7 @@ namespace df = curvista_data_files;
 namespace lp = lkrn_patterns;
 using lkrn_test_support::Data_Files;
 
-std::string patterns_data(const char *name) {
+std::string panalytical_pattern(const char *name) {
     return std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + name;
 }
 
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(Panalytical, EmpyreanXrdmlAgainstXyconvAndTheLibrary) {
-    const std::string path = patterns_data("empyrean.xrdml");
+    const std::string path = panalytical_pattern("empyrean.xrdml");
     ASSERT_TRUE(read(path, 13)) << last_box();
     EXPECT_EQ(cp::nombre_de_points(1), 196);
     EXPECT_EQ(cp::diffractometer(1), "EMPYREAN");
@@ -80,7 +80,7 @@ TEST_F(Panalytical, EmpyreanXrdmlAgainstXyconvAndTheLibrary) {
     EXPECT_EQ(cp::KS_format(1), 13);
     EXPECT_TRUE(cp::sigma(1));
 
-    const auto ref = xyconv(patterns_data("empyrean.xrdml.xyconv"));
+    const auto ref = xyconv(panalytical_pattern("empyrean.xrdml.xyconv"));
     lp::Diffraction_Pattern lib;
     lp::Read_Pattern(path, lib, "PANALYTICAL");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
@@ -198,10 +198,10 @@ TEST_F(Panalytical, XrdmlScansAndRefusals) {
 
 TEST_F(Panalytical, UdfJcpCsvAndOldPhilips) {
     // Twenty points: lines of 8, 8 and 4 counts.
-    ASSERT_TRUE(read(patterns_data("twenty.udf"), 13)) << last_box();
+    ASSERT_TRUE(read(panalytical_pattern("twenty.udf"), 13)) << last_box();
     EXPECT_EQ(cp::nombre_de_points(1), 20);
     EXPECT_EQ(cp::title_text, "Quartz standard");
-    const auto ref = xyconv(patterns_data("twenty.udf.xyconv"));
+    const auto ref = xyconv(panalytical_pattern("twenty.udf.xyconv"));
     ASSERT_EQ(ref.size(), 20u);
     for (int i = 1; i <= 20; ++i) {
         ASSERT_NEAR(cp::X(i, 1), ref[static_cast<std::size_t>(i - 1)].first, 1e-4) << i;

@@ -16,7 +16,7 @@ namespace df = curvista_data_files;
 namespace lp = lkrn_patterns;
 using lkrn_test_support::Data_Files;
 
-std::string patterns_data(const char *name) {
+std::string socabim_pattern(const char *name) {
     return std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + name;
 }
 
@@ -34,8 +34,8 @@ std::vector<std::pair<float, float>> columns(const std::string &path, bool tab) 
     return r;
 }
 
-std::string scan(const std::string &start, const std::string &data,
-                 const std::string &time = "_STEPTIME=2.0\n") {
+std::string socabim_scan(const std::string &start, const std::string &data,
+                         const std::string &time = "_STEPTIME=2.0\n") {
     return "; (Data for Range)\n_DRIVE='COUPLED'\n" + time + "_STEPSIZE=0.5\n_START=" + start +
            "\n_COUNTS\n" + data;
 }
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(Socabim, Bt86AgainstItsColumnXyconvAndTheLibrary) {
     store(15, 3000, false);
-    const std::string path = patterns_data("BT86_.UXD");
+    const std::string path = socabim_pattern("BT86_.UXD");
     ASSERT_TRUE(read(path, 9)) << last_box();
     ASSERT_EQ(cp::nombre_de_points(1), 2374);
     EXPECT_FLOAT_EQ(cp::longueur_d_onde(1), 1.5406f);
@@ -65,7 +65,7 @@ TEST_F(Socabim, Bt86AgainstItsColumnXyconvAndTheLibrary) {
     EXPECT_EQ(df::date_measured, "'04-Mar-2010 20:59:14'");
 
     const auto file_columns = columns(path, true);
-    const auto ref = columns(patterns_data("BT86_.UXD.xyconv"), false);
+    const auto ref = columns(socabim_pattern("BT86_.UXD.xyconv"), false);
     lp::Diffraction_Pattern lib;
     lp::Read_Pattern(path, lib, "SOCABIM");
     ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
@@ -155,8 +155,8 @@ TEST_F(Socabim, UxdLayouts) {
     cp::data_cps = false;
 
     // Three scans: the first alone as format 9, each a pattern as format 56.
-    const std::string three = scan("10", " 1 2 3\n") + scan("20", " 4 5\n") +
-                              scan("30", " 6 7 8 9\n", "_STEPTIME=1.0\n") + "\n";
+    const std::string three = socabim_scan("10", " 1 2 3\n") + socabim_scan("20", " 4 5\n") +
+                              socabim_scan("30", " 6 7 8 9\n", "_STEPTIME=1.0\n") + "\n";
     store(15, 200, false);
     ASSERT_TRUE(read(file("three.uxd", three), 9)) << last_box();
     EXPECT_EQ(cp::NPAT, 1);

@@ -16,11 +16,11 @@ namespace df = curvista_data_files;
 namespace fs = std::filesystem;
 using lkrn_test_support::Data_Files;
 
-std::string patterns_data(const char *name) {
+std::string writer_input(const char *name) {
     return std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + name;
 }
 
-std::vector<std::string> lines_of(const fs::path &p) {
+std::vector<std::string> written_lines(const fs::path &p) {
     std::ifstream in(p);
     std::vector<std::string> r;
     for (std::string l; std::getline(in, l);)
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(Writers, XyFileReadsBackAndKeepsItsRange) {
     store(15, 7000, false);
-    ASSERT_TRUE(read(patterns_data("PBSO4_XRA.xye"), 1)) << last_box();
+    ASSERT_TRUE(read(writer_input("PBSO4_XRA.xye"), 1)) << last_box();
     const int n = cp::nombre_de_points(1);
     std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), s(x.size());
     for (int i = 1; i <= n; ++i) {
@@ -76,7 +76,7 @@ TEST_F(Writers, XyFileReadsBackAndKeepsItsRange) {
     ASSERT_EQ(stub.dialogs.size(), 1u);
     EXPECT_EQ(stub.dialogs[0].title, "Save data as XY file in a selected X range:");
     EXPECT_EQ(last_box(), " The PBSO4_XRA_xye.XY has been created: it contains  6000 points");
-    const auto text = lines_of(root / "PBSO4_XRA_xye.XY");
+    const auto text = written_lines(root / "PBSO4_XRA_xye.XY");
     ASSERT_GT(text.size(), 8u);
     EXPECT_EQ(text[1], "! Initial format:   1");
     EXPECT_EQ(text[2].substr(0, 12), "! WAVE (A): ");
@@ -135,7 +135,7 @@ TEST_F(Writers, DifferenceNameAndLayout) {
     df::save_as_xy_file("CMD", "SUBSTRACT", 2.0f);
     cp::data_tof = false;
     EXPECT_TRUE(stub.boxes.empty()) << last_box();
-    const auto text = lines_of(root / "a-b.xy");
+    const auto text = written_lines(root / "a-b.xy");
     ASSERT_EQ(text.size(), 11u);
     EXPECT_EQ(text[2], "! File_1 - file_2 data");
     EXPECT_EQ(text[3], "! REM : data (and sigmas) have been multiplied by     2.0000");
@@ -167,7 +167,7 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
     cp::title_text = "synthetic";
     df::save_as_instrm_0_file("CMD");
     EXPECT_TRUE(stub.boxes.empty()) << last_box();
-    const auto text = lines_of(root / "wave_INSTRM0.dat");
+    const auto text = written_lines(root / "wave_INSTRM0.dat");
     ASSERT_GT(text.size(), 8u);
     EXPECT_EQ(text[0], "! INSTRM_0 file created by Curvista:");
     EXPECT_EQ(df::file_npts, 101);
@@ -217,7 +217,7 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
         EXPECT_EQ(last_box(), " The flat_INSTRM0.dat has been created: it contains " +
                                   std::string(c.n < 100 ? "   " : "  ") + std::to_string(c.n) +
                                   " points");
-        const auto t = lines_of(root / "flat_INSTRM0.dat");
+        const auto t = written_lines(root / "flat_INSTRM0.dat");
         // Six header lines and the grid line.
         ASSERT_EQ(t.size(), 7 + c.widths.size());
         EXPECT_EQ(t[5], "! ");
@@ -239,7 +239,7 @@ TEST_F(Writers, Instrm0CountsAgainstScipyAndTheirLines) {
     EXPECT_EQ(stub.dialogs[0].title, "Create INSTRM_0 file:");
     EXPECT_EQ(stub.boxes[stub.boxes.size() - 2].text,
               " !! Warning: Sigmas will not be rigourously right !!");
-    const auto checkcell = lines_of(root / "flat_INSTRM0.dat");
+    const auto checkcell = written_lines(root / "flat_INSTRM0.dat");
     ASSERT_EQ(checkcell.size(), 6u);
     EXPECT_EQ(checkcell[3], "");
     std::string ones;
@@ -292,7 +292,7 @@ TEST_F(Writers, XyyReadsBackAndXynKeepsInsideThePlot) {
     stub.dialog_answers.push_back({true, {}, 0});
     stub.file_answers.push_back((root / "cols").string());
     df::save_as_multi_file();
-    const auto t = lines_of(root / "cols.XYN");
+    const auto t = written_lines(root / "cols.XYN");
     ASSERT_EQ(t.size(), 6u);
     EXPECT_EQ(t[0], "! XYN file created by Curvista");
     std::vector<std::string> want_titles = {"X_1", "one.dat", "X_2", "two.dat"};
@@ -316,12 +316,12 @@ TEST_F(Writers, SingleScansAndTheirList) {
     cp::current_file_name = (root / "scans.uxd").string();
     df::save_as_single_scans();
     EXPECT_EQ(last_box(), "  12 individual scan files have been created (INSTRM10 format).");
-    const auto list = lines_of(root / "scans_scans.buf");
+    const auto list = written_lines(root / "scans_scans.buf");
     ASSERT_EQ(list.size(), 12u);
     EXPECT_EQ(list[0], "scans_s01.dat");
     EXPECT_EQ(list[1], "scans_s02.dat      300.00");
     EXPECT_EQ(list[11], "scans_s12.dat");
-    const auto scan = lines_of(root / "scans_s02.dat");
+    const auto scan = written_lines(root / "scans_s02.dat");
     ASSERT_EQ(scan.size(), 14u);
     EXPECT_EQ(scan[2], "! SCAN #:               2");
     EXPECT_EQ(scan[8], "! TEMPERATURE         300.00");
@@ -351,7 +351,7 @@ TEST_F(Writers, PeakListsStackTheirBlocks) {
         stub.file_answers.push_back((root / "found").string());
         df::save_peak_search_results();
     }
-    const auto aps = lines_of(root / "found.aps");
+    const auto aps = written_lines(root / "found.aps");
     ASSERT_EQ(aps.size(), 10u);
     EXPECT_EQ(aps[0], "! data file: peaks.dat");
     EXPECT_EQ(aps[5], aps[0]);
@@ -363,7 +363,7 @@ TEST_F(Writers, PeakListsStackTheirBlocks) {
     stub.file_answers.push_back((root / "found").string());
     df::save_peak_search_results();
     df::peak_file_prn = false;
-    const auto prn = lines_of(root / "found.prn");
+    const auto prn = written_lines(root / "found.prn");
     ASSERT_EQ(prn.size(), 2u);
     EXPECT_EQ(prn[1], std::string(10, ' ') + "         30.25000          0.00000          0.00000");
 }
@@ -397,7 +397,7 @@ TEST_F(Writers, BackgroundPointsAskFirst) {
     }
     df::edition_fichier = nullptr;
     EXPECT_EQ(edited.size(), 2u);
-    const auto bgr = lines_of(root / "points.BGR");
+    const auto bgr = written_lines(root / "points.BGR");
     ASSERT_EQ(bgr.size(), 16u);
     EXPECT_EQ(bgr[1], "! Format:       1");
     EXPECT_EQ(bgr[2], "! Number of background points:      3");
@@ -423,7 +423,7 @@ TEST_F(Writers, SelectedPointsInEachSpace) {
         cp::nb_extra_patterns = 1;
         stub.file_answers.push_back((root / name).string());
         df::save_selected_points();
-        return lines_of(root / (std::string(name) + ".PIC"));
+        return written_lines(root / (std::string(name) + ".PIC"));
     };
     // No wavelength: k, 2theta, I.
     cp::longueur_d_onde(1) = 0.0f;
@@ -498,7 +498,7 @@ TEST_F(Writers, SupFileOfTheCurrentPattern) {
     stub.file_answers.push_back((root / "mean").string());
     df::save_as_sup_file(1);
     EXPECT_EQ(last_box(), "The " + (root / "mean.XY").string() + " has been created");
-    const auto t = lines_of(root / "mean.XY");
+    const auto t = written_lines(root / "mean.XY");
     ASSERT_EQ(t.size(), 9u);
     EXPECT_EQ(t[0], "! Average curve: a \\ b");
     EXPECT_EQ(t[4], "! File: mean.XY");

@@ -83,7 +83,7 @@ TEST_F(Frame, GridLegendsAndTicks) {
 
 namespace {
 
-using Stub = lkrn_test_support::Curvista_Seam_Stub;
+using Frame_Stub = lkrn_test_support::Curvista_Seam_Stub;
 
 // Two bars moved: the value text beside each follows at once; OK hands the positions and the
 // sides over, and the log lists every field.
@@ -97,9 +97,9 @@ TEST_F(Frame, FrameFeaturesScrollBarsSidesAndTheLog) {
     stub.dialog_answers.back().checks = {1, 0, 1, 1};
     stub.dialog_answers.back().while_open = [&beside](std::span<curvista_seam::Dialog_Item> it) {
         beside.push_back(it[2].text);
-        Stub::move_bar(it, 1, 7);
+        Frame_Stub::move_bar(it, 1, 7);
         beside.push_back(it[2].text);
-        Stub::move_bar(it, 25, 0);
+        Frame_Stub::move_bar(it, 25, 0);
     };
     dl::dialog_box_frame_features();
     const auto &d = last_dialog();
@@ -135,14 +135,14 @@ TEST_F(Frame, CancelledFrameFeaturesAndGraduationsStoreNothingButLog) {
     cp::nb_minor_x_intervals = cp::nb_minor_y_intervals = 5;
     cancel();
     stub.dialog_answers.back().while_open = [](std::span<curvista_seam::Dialog_Item> it) {
-        Stub::move_bar(it, 1, 9);
+        Frame_Stub::move_bar(it, 1, 9);
     };
     dl::dialog_box_frame_features();
     EXPECT_FALSE(cp::dialog_ok);
     EXPECT_EQ(cp::frame_line_thickness, 2);
     cancel();
     stub.dialog_answers.back().while_open = [](std::span<curvista_seam::Dialog_Item> it) {
-        Stub::move_bar(it, 1, 9);
+        Frame_Stub::move_bar(it, 1, 9);
     };
     dl::dialog_box_graduations();
     EXPECT_EQ(last_dialog().positions, (std::vector<int>{4, 0, 5, 5}));
@@ -162,9 +162,9 @@ TEST_F(Frame, GraduationCountsAndAutomaticAxes) {
     cp::nb_y_grad = 5;
     answer({});
     stub.dialog_answers.back().while_open = [](std::span<curvista_seam::Dialog_Item> it) {
-        Stub::move_bar(it, 1, 0);
-        Stub::move_bar(it, 4, 8);
-        Stub::move_bar(it, 10, 10);
+        Frame_Stub::move_bar(it, 1, 0);
+        Frame_Stub::move_bar(it, 4, 8);
+        Frame_Stub::move_bar(it, 10, 10);
         EXPECT_EQ(it[11].text, "  10");
     };
     dl::dialog_box_graduations();

@@ -12,7 +12,7 @@ namespace {
 
 namespace dl = curvista_dialogs;
 namespace cp = curvista_params;
-using Place = std::pair<int, int>;
+using Selection_Place = std::pair<int, int>;
 
 class Selection : public lkrn_test_support::Dialogs {
 public:
@@ -45,13 +45,13 @@ TEST_F(Selection, FortyFivePatternsInThreeColumnsOfTheTwoFileDialogs) {
     EXPECT_EQ(r.width, 600);
     ASSERT_EQ(r.places.size(), 92u);
     // Box and label of patterns 1, 20, 21 and 45, then OK and Cancel under the last row.
-    EXPECT_EQ(r.places[0], Place(10, 10));
-    EXPECT_EQ(r.places[1], Place(20, 10));
-    EXPECT_EQ(r.places[38], Place(10, 200));
-    EXPECT_EQ(r.places[40], Place(110, 10));
-    EXPECT_EQ(r.places[88], Place(210, 50));
-    EXPECT_EQ(r.places[90], Place(220, 65));
-    EXPECT_EQ(r.places[91], Place(270, 65));
+    EXPECT_EQ(r.places[0], Selection_Place(10, 10));
+    EXPECT_EQ(r.places[1], Selection_Place(20, 10));
+    EXPECT_EQ(r.places[38], Selection_Place(10, 200));
+    EXPECT_EQ(r.places[40], Selection_Place(110, 10));
+    EXPECT_EQ(r.places[88], Selection_Place(210, 50));
+    EXPECT_EQ(r.places[90], Selection_Place(220, 65));
+    EXPECT_EQ(r.places[91], Selection_Place(270, 65));
     EXPECT_EQ(r.texts[1], "  1- pattern1.dat");
 
     answer({});
@@ -61,11 +61,11 @@ TEST_F(Selection, FortyFivePatternsInThreeColumnsOfTheTwoFileDialogs) {
     EXPECT_EQ(m.title, "Select columns to plot -");
     EXPECT_EQ(m.width, 450);
     ASSERT_EQ(m.places.size(), 47u);
-    EXPECT_EQ(m.places[0], Place(10, 11));
-    EXPECT_EQ(m.places[20], Place(135, 11));
-    EXPECT_EQ(m.places[44], Place(260, 55));
-    EXPECT_EQ(m.places[45], Place(260, 75));
-    EXPECT_EQ(m.places[46], Place(310, 75));
+    EXPECT_EQ(m.places[0], Selection_Place(10, 11));
+    EXPECT_EQ(m.places[20], Selection_Place(135, 11));
+    EXPECT_EQ(m.places[44], Selection_Place(260, 55));
+    EXPECT_EQ(m.places[45], Selection_Place(260, 75));
+    EXPECT_EQ(m.places[46], Selection_Place(310, 75));
     EXPECT_EQ(m.texts[44], " 45- pattern45.dat");
 }
 
@@ -175,15 +175,15 @@ TEST_F(Selection, TwentyFiveColumnsToSave) {
     EXPECT_EQ(d.title, "Select X and Y columns to save:");
     EXPECT_EQ(d.width, 300);
     EXPECT_EQ(d.texts[0], "X    Y");
-    EXPECT_EQ(d.places[0], Place(85, 10));
-    EXPECT_EQ(d.places[1], Place(10, 20));
-    EXPECT_EQ(d.places[2], Place(85, 20));
-    EXPECT_EQ(d.places[3], Place(95, 20));
+    EXPECT_EQ(d.places[0], Selection_Place(85, 10));
+    EXPECT_EQ(d.places[1], Selection_Place(10, 20));
+    EXPECT_EQ(d.places[2], Selection_Place(85, 20));
+    EXPECT_EQ(d.places[3], Selection_Place(95, 20));
     EXPECT_EQ(d.texts[7], "  3- a_name_much_longe");
-    EXPECT_EQ(d.places[61], Place(110, 20)) << "pattern 21 heads the second column";
+    EXPECT_EQ(d.places[61], Selection_Place(110, 20)) << "pattern 21 heads the second column";
     ASSERT_EQ(d.places.size(), 78u);
-    EXPECT_EQ(d.places[76], Place(110, 80));
-    EXPECT_EQ(d.places[77], Place(160, 80));
+    EXPECT_EQ(d.places[76], Selection_Place(110, 80));
+    EXPECT_EQ(d.places[77], Selection_Place(160, 80));
     EXPECT_EQ(xs, std::vector<int>(25, 0));
     EXPECT_EQ(ys[4], 1);
 
@@ -206,7 +206,7 @@ TEST_F(Selection, TheYColumnsKeepTheirTicksUntilTheOtherDialogIsBuilt) {
     answer_checks({1, 0, 0, 1});
     EXPECT_TRUE(dl::save_colonnes_yy_dialog_box(ys));
     EXPECT_EQ(last_dialog().title, "Select Y columns to save:");
-    EXPECT_EQ(last_dialog().places[2], Place(85, 20));
+    EXPECT_EQ(last_dialog().places[2], Selection_Place(85, 20));
     answer({});
     dl::save_colonnes_yy_dialog_box(ys);
     EXPECT_EQ(last_dialog().states, std::vector<int>({1, 0, 0, 1}));

@@ -13,7 +13,7 @@ namespace {
 
 namespace dl = curvista_dialogs;
 namespace cp = curvista_params;
-using Place = std::pair<int, int>;
+using X_Space_Place = std::pair<int, int>;
 
 class X_Spaces : public lkrn_test_support::Dialogs {
 public:
@@ -134,9 +134,9 @@ TEST_F(X_Spaces, ChangeBetweenTwoSpaces) {
     EXPECT_EQ(d.title, "X space transformation");
     EXPECT_EQ(d.width, 220);
     EXPECT_EQ(d.texts[2], "Q (\xC5-1)");
-    EXPECT_EQ(d.places[0], Place(5, 10));
-    EXPECT_EQ(d.places[7], Place(110, 21));
-    EXPECT_EQ(d.places[10], Place(110, 54));
+    EXPECT_EQ(d.places[0], X_Space_Place(5, 10));
+    EXPECT_EQ(d.places[7], X_Space_Place(110, 21));
+    EXPECT_EQ(d.places[10], X_Space_Place(110, 54));
     EXPECT_EQ(d.states, std::vector<int>({0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
     for (int k : {1, 2})
         near(x_of(k), {2 * pi / 1, 2 * pi / 2});
@@ -193,10 +193,10 @@ TEST_F(X_Spaces, LinearFitPoints) {
     EXPECT_EQ(d.width, 450);
     ASSERT_EQ(d.places.size(), 47u);
     EXPECT_EQ(d.texts[2], "  3: (1 1 0)");
-    EXPECT_EQ(d.places[20], Place(110, 10));
-    EXPECT_EQ(d.places[44], Place(210, 50));
-    EXPECT_EQ(d.places[45], Place(210, 65));
-    EXPECT_EQ(d.places[46], Place(260, 65));
+    EXPECT_EQ(d.places[20], X_Space_Place(110, 10));
+    EXPECT_EQ(d.places[44], X_Space_Place(210, 50));
+    EXPECT_EQ(d.places[45], X_Space_Place(210, 65));
+    EXPECT_EQ(d.places[46], X_Space_Place(260, 65));
     for (int i = 1; i <= 45; ++i)
         EXPECT_EQ(cp::fit_point(i), 1) << "Cancel keeps every point";
     std::vector<int> ticks(45, 1);
@@ -210,7 +210,7 @@ TEST_F(X_Spaces, LinearFitPoints) {
     stub.dialog_answers.push_back({true, {}, 0, {}, 6});
     EXPECT_TRUE(dl::fit_all_points_dialog_box());
     EXPECT_EQ(last_dialog().title, "Fit all points ?");
-    EXPECT_EQ(last_dialog().places[1], Place(70, 10));
+    EXPECT_EQ(last_dialog().places[1], X_Space_Place(70, 10));
     stub.dialog_answers.push_back({true, {}, 0, {}, 7});
     EXPECT_FALSE(dl::fit_all_points_dialog_box());
     cancel();

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace rt = lkrn_runtime;
 using lkrn_test_support::Operations;
 
-std::vector<std::string> file_lines(const std::string &path) {
+std::vector<std::string> resolution_lines(const std::string &path) {
     std::ifstream in(path);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);)
@@ -47,7 +47,7 @@ std::map<std::string, std::vector<std::vector<double>>> resolution_refs() {
 // The data lines (2theta, width) of a curve file.
 std::vector<std::pair<float, float>> curve(const std::string &file) {
     std::vector<std::pair<float, float>> out;
-    for (const auto &l : file_lines(file)) {
+    for (const auto &l : resolution_lines(file)) {
         if (l.empty() || l[0] == '!')
             continue;
         std::istringstream s(l);
@@ -361,7 +361,7 @@ TEST_F(Resolution, CagliotiCurveLimitsAndValues) {
         op::cw_param(4) = op::cw_param(5) = op::cw_param(7) = 0.0f;
         op::cw_param(6) = c.w;
         op::fwhm_calculation();
-        const auto lines = file_lines("caglioti.xy");
+        const auto lines = resolution_lines("caglioti.xy");
         ASSERT_EQ(lines.size(), c.lines + 3);
         EXPECT_EQ(lines[2], c.range);
         EXPECT_EQ(lines[3], "  10.00   0.1000");
@@ -373,7 +373,7 @@ TEST_F(Resolution, CagliotiCurveLimitsAndValues) {
     op::cw_param(6) = -0.01f;
     stub.boxes.clear();
     op::fwhm_calculation();
-    const auto lines = file_lines("caglioti.xy");
+    const auto lines = resolution_lines("caglioti.xy");
     EXPECT_EQ(lines.back(), "  10.00 problem");
     EXPECT_EQ(stub.boxes[0].text, "! Square of FWHM negative: check your U,V,W,Z parameters !");
 }
@@ -419,12 +419,12 @@ TEST_F(Resolution, KindOneCurvesEqualNumpy) {
         EXPECT_NEAR(g, k1[i][1], 1e-6);
         EXPECT_NEAR(l, k1[i][2], 1e-6);
     }
-    const auto head = file_lines("IRF_HG.xy");
+    const auto head = resolution_lines("IRF_HG.xy");
     EXPECT_EQ(head[0], "!  GAUSSIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
     EXPECT_EQ(head[1], "!  " + std::string(65, '-'));
     EXPECT_EQ(head[5], "!      U =  0.0100;  V = -0.0050;  W =  0.0030");
-    EXPECT_EQ(file_lines("IRF_HL.xy")[5], "!      X =  0.0200;  Y =  0.0100;  Z =  0.0010");
-    EXPECT_EQ(file_lines("IRF_Hpv.xy")[5], "!   T.C.H.: H = f(HG; HL)");
+    EXPECT_EQ(resolution_lines("IRF_HL.xy")[5], "!      X =  0.0200;  Y =  0.0100;  Z =  0.0010");
+    EXPECT_EQ(resolution_lines("IRF_Hpv.xy")[5], "!   T.C.H.: H = f(HG; HL)");
     EXPECT_EQ(read_back, (std::vector<std::string>{"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}));
     EXPECT_TRUE(cp::irf_curve_shown && cp::irf_loaded);
     ASSERT_FALSE(stub.boxes.empty());
@@ -464,7 +464,7 @@ TEST_F(Resolution, KindMinusOneSplitsTheWidthByTch) {
     cp::resolution_x = 1.5f;
     stub.boxes.clear();
     op::irf_calculation();
-    EXPECT_EQ(file_lines("IRF_HG.xy").back(), "  10.00 problem");
+    EXPECT_EQ(resolution_lines("IRF_HG.xy").back(), "  10.00 problem");
     EXPECT_EQ(curve("IRF_HL.xy").size(), 0u);
 }
 

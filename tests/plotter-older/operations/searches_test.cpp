@@ -58,7 +58,7 @@ const Refs &search_refs() {
     return r;
 }
 
-std::vector<std::string> file_lines(const std::string &path) {
+std::vector<std::string> search_lines(const std::string &path) {
     std::ifstream in(path);
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);)
@@ -239,7 +239,7 @@ TEST_F(Searches, Lab6BackgroundEqualsNumpyRule) {
     EXPECT_EQ(k, 2);
     EXPECT_EQ(cp::data_file(k).name, "background");
     EXPECT_TRUE(cp::set_pattern(k) == (cp::pattern_features{32768, 5, 3.0f, 1, 1}));
-    const auto lines = file_lines("background.xy");
+    const auto lines = search_lines("background.xy");
     ASSERT_EQ(static_cast<int>(lines.size()), nb + 3);
     EXPECT_EQ(lines[0], "! Data file: " + cp::data_file(1).full_name);
     EXPECT_EQ(lines[1], "! Format:       1");
@@ -398,7 +398,7 @@ TEST_F(Searches, Lab6PeaksMatchScipyMaximaAndTheCuSearchDropsKalpha2) {
             return std::abs(v - p) < 0.02;
         })) << p;
     // peak.aps reads as the peaks pattern.
-    const auto lines = file_lines("peak.aps");
+    const auto lines = search_lines("peak.aps");
     ASSERT_EQ(lines.size(), single.size() + 2);
     EXPECT_EQ(lines[0], "! NIST660CBI.xye");
     EXPECT_EQ(lines[1], "! peak_position   peak_intensity   background");
@@ -599,7 +599,7 @@ TEST_F(Searches, RefinementPlotSearchesTheLiftedDifferenceCurve) {
     op::search_command(true);
     ASSERT_TRUE(op::peaks_search_mode);
     // background.xy and peak.aps are in the plotted coordinates of the difference curve.
-    const auto bg = file_lines("background.xy");
+    const auto bg = search_lines("background.xy");
     ASSERT_GE(bg.size(), 5u);
     for (std::size_t l = 3; l < bg.size(); ++l) {
         std::istringstream s(bg[l]);
@@ -615,7 +615,7 @@ TEST_F(Searches, RefinementPlotSearchesTheLiftedDifferenceCurve) {
     const int k = cp::NPAT;
     EXPECT_EQ(k, before + 1);
     ASSERT_GE(cp::nombre_de_points(k), 1);
-    const auto aps = file_lines("peak.aps");
+    const auto aps = search_lines("peak.aps");
     std::istringstream s(aps[2]);
     float x = 0, h = 0, b = 0;
     s >> x >> h >> b;

@@ -31,12 +31,12 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using Hkl_Lines = std::vector<std::string>;
 using curvista_programs_test::Fill;
 
-Lines lines(const std::string &path) {
+Hkl_Lines lines(const std::string &path) {
     std::ifstream in(path);
-    Lines r;
+    Hkl_Lines r;
     for (std::string l; std::getline(in, l);)
         r.push_back(l);
     return r;
@@ -86,28 +86,28 @@ TEST_F(Hkl_Generation, PbSO4AgainstCctbx) {
     // The control file's cell, wavelength and group are offered.
     ASSERT_EQ(filler.shown_fields.size(), 1u);
     EXPECT_EQ(filler.shown_fields[0],
-              (Lines{"", "   8.48000", "    90.000", "   5.39800", "    90.000", "   6.95800",
-                     "    90.000", "   1.90900", "0", "180"}));
+              (Hkl_Lines{"", "   8.48000", "    90.000", "   5.39800", "    90.000", "   6.95800",
+                         "    90.000", "   1.90900", "0", "180"}));
     EXPECT_EQ(lkrn_text::trim_right(filler.combo_shown[0]), " 62. P N M A");
 
-    const Lines o = lines(out()), t = lines(txt());
-    const Lines head{" HKL list generation:",
-                     " -------------------",
-                     " ",
-                     " Title:       PbSO4 D1A                       ",
-                     " Wavelength:     1.90900",
-                     " 2theta_min:    10.00000",
-                     " 2theta_max:    60.00000",
-                     " Space group: P n m a" + std::string(13, ' '),
-                     " Cell parameters:    8.48000   5.39800   6.95800",
-                     " Cell angles:       90.00000  90.00000  90.00000",
-                     " ",
-                     " > Number of reflexions:     29",
-                     " ",
-                     "          h   k   l   mult     stl(A-1)    d_hkl(A)    2theta(deg)",
-                     " "};
+    const Hkl_Lines o = lines(out()), t = lines(txt());
+    const Hkl_Lines head{" HKL list generation:",
+                         " -------------------",
+                         " ",
+                         " Title:       PbSO4 D1A                       ",
+                         " Wavelength:     1.90900",
+                         " 2theta_min:    10.00000",
+                         " 2theta_max:    60.00000",
+                         " Space group: P n m a" + std::string(13, ' '),
+                         " Cell parameters:    8.48000   5.39800   6.95800",
+                         " Cell angles:       90.00000  90.00000  90.00000",
+                         " ",
+                         " > Number of reflexions:     29",
+                         " ",
+                         "          h   k   l   mult     stl(A-1)    d_hkl(A)    2theta(deg)",
+                         " "};
     ASSERT_GE(o.size(), 15u);
-    EXPECT_EQ(Lines(o.begin(), o.begin() + 15), head);
+    EXPECT_EQ(Hkl_Lines(o.begin(), o.begin() + 15), head);
     ASSERT_GE(t.size(), 15u);
     for (int i = 0; i < 15; ++i) {
         std::string expected = head[static_cast<std::size_t>(i)];
@@ -222,7 +222,7 @@ TEST_F(Hkl_Generation, DialogCasesAndCellMetrics) {
         EXPECT_EQ(written, c.written) << c.what;
         if (!written)
             continue;
-        const Lines o = lines(out());
+        const Hkl_Lines o = lines(out());
         ASSERT_GE(o.size(), 15u);
         EXPECT_EQ(o[8], c.cell) << c.what;
         EXPECT_EQ(o[9], c.angles) << c.what;
@@ -236,10 +236,10 @@ TEST_F(Hkl_Generation, FirstUseLongCellAndEdges) {
     // 250 A: d of 100 A and more fills its field with asterisks.
     ASSERT_TRUE(run({{{1, "250"}, {9, "1"}}, {}, true, 1}));
     EXPECT_EQ(filler.shown_fields[0],
-              (Lines{"", "  10.00000", "    90.000", "  10.00000", "    90.000", "  10.00000",
-                     "    90.000", "   1.54060", "0", "180"}));
+              (Hkl_Lines{"", "  10.00000", "    90.000", "  10.00000", "    90.000", "  10.00000",
+                         "    90.000", "   1.54060", "0", "180"}));
     EXPECT_EQ(lkrn_text::trim_right(filler.combo_shown[0]), "  1. P 1");
-    const Lines o = lines(out());
+    const Hkl_Lines o = lines(out());
     ASSERT_GT(o.size(), 15u);
     EXPECT_EQ(o[15].substr(43, 8), "********");
 

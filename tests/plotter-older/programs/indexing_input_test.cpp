@@ -30,7 +30,7 @@ namespace pr = curvista_programs;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
 namespace rw = lkrn_realwin;
-using Lines = std::vector<std::string>;
+using Input_Lines = std::vector<std::string>;
 using curvista_programs_test::Fill;
 
 // Edit fields of the dialog, in order.
@@ -112,9 +112,9 @@ protected:
         int a = 0, b = 0, c = 0;
         EXPECT_EQ(app::rw_control(id, a, b, c), 1);
     }
-    static Lines lines(const std::string &path) {
+    static Input_Lines lines(const std::string &path) {
         std::ifstream in(path);
-        Lines r;
+        Input_Lines r;
         for (std::string l; std::getline(in, l);)
             r.push_back(l);
         return r;
@@ -141,11 +141,12 @@ TEST_F(Indexing_Input, ThirtyFivePeaksFromTheMenu) {
     EXPECT_EQ(filler.shown_fields[0][Lines_Used], "20");
     const std::string qdx = folder + "/sample.qdx";
     EXPECT_EQ(pr::trinac_input_file, qdx);
-    const Lines l = lines(qdx);
+    const Input_Lines l = lines(qdx);
     ASSERT_EQ(l.size(), 10u + 35u);
     // Lines 7-10 as gfortran writes them; their comments start in column 55.
-    EXPECT_EQ(Lines(l.begin(), l.begin() + 11),
-              (Lines{"# Input file for WTRINAC06 (created by Curvista)",
+    EXPECT_EQ(
+        Input_Lines(l.begin(), l.begin() + 11),
+        (Input_Lines{"# Input file for WTRINAC06 (created by Curvista)",
                      "# created by Curvista: 29-12-2026  at 13:05:09", "! DATA FILE: sample.xy",
                      "! INSTRM:  1", "! WAVE:   1.54060  1.54060  1.0", " Run 7",
                      "  35   2   1   0   0   0   0   0                      "
@@ -221,7 +222,7 @@ TEST_F(Indexing_Input, CasesOfTheDialogAndTheFile) {
         answer(2);
         answer(2);
         send();
-        const Lines l = lines(folder + "/" + c.file);
+        const Input_Lines l = lines(folder + "/" + c.file);
         ASSERT_EQ(l.size(), 14u) << c.what;
         for (const auto &[n, text] : c.line)
             EXPECT_EQ(l[static_cast<std::size_t>(n - 1)].substr(0, text.size()), text) << c.what;
@@ -303,7 +304,7 @@ TEST_F(Indexing_Input, ExportsNeedPeaksOrPointsAndKeepTheSearchBackground) {
         }
         EXPECT_EQ(pr::background_copy_name, c.copy) << c.data;
         if (!c.copy.empty()) {
-            EXPECT_EQ(lines(c.copy), Lines{"10.0 5.0"}) << c.data;
+            EXPECT_EQ(lines(c.copy), Input_Lines{"10.0 5.0"}) << c.data;
             EXPECT_EQ(pr::copy_status, 0);
         }
     }
@@ -332,8 +333,9 @@ TEST_F(Indexing_Input, TreorFileFromTheMenu) {
     answers.push_back({});
     send(412);
     const std::string inp = folder + "/lab6.inp";
-    EXPECT_EQ(lines(inp),
-              (Lines{"! DATA FILE: lab6.xy", "! INSTRM:  1", "! WAVE:   1.54060  1.54060  1.0",
+    EXPECT_EQ(
+        lines(inp),
+        (Input_Lines{"! DATA FILE: lab6.xy", "! INSTRM:  1", "! WAVE:   1.54060  1.54060  1.0",
                      "  TREOR input parameters:", "         21.50000        400.00000",
                      "         21.50000        400.00000", " ", "  CHOICE=4,", "  WAVE= 1.54060,",
                      "  VOL=123456.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"}));
@@ -355,14 +357,14 @@ TEST_F(Indexing_Input, TreorFileFromTheMenu) {
     answer(2);
     answer(2);
     send(412);
-    EXPECT_EQ(
-        filler.shown_fields[0],
-        (Lines{"", "1500", "125", "20", curvista_dialogs::detail::shown(1.540598f), "0", "10"}));
-    const Lines l = lines(inp);
+    EXPECT_EQ(filler.shown_fields[0],
+              (Input_Lines{"", "1500", "125", "20", curvista_dialogs::detail::shown(1.540598f), "0",
+                           "10"}));
+    const Input_Lines l = lines(inp);
     EXPECT_EQ(l[3], " LaB6");
-    EXPECT_EQ(Lines(l.begin() + 7, l.end()),
-              (Lines{"  CHOICE=4,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,",
-                     "  CEM=  20.,", "  END*"}));
+    EXPECT_EQ(Input_Lines(l.begin() + 7, l.end()),
+              (Input_Lines{"  CHOICE=4,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,",
+                           "  CEM=  20.,", "  END*"}));
 }
 
 // With the help option on, each dialog has its program's guide beside it; the guide goes when

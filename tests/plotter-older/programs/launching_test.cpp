@@ -30,7 +30,7 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using Launch_Words = std::vector<std::string>;
 
 constexpr int User_1 = cp::Nb_Built_In_Programs + 1;
 
@@ -111,11 +111,11 @@ TEST_F(Programs, WindowsEntryStartsProgramAndFileWithoutWaitingAndRedoRerunsIt) 
     pr::execute(User_1, "/opt/x y/viewer", args, "/data/run one.prf");
     auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/opt/x y/viewer", "/data/run one.prf"}));
+    EXPECT_EQ(p[0].arguments, (Launch_Words{"/opt/x y/viewer", "/data/run one.prf"}));
     EXPECT_FALSE(p[0].wait);
     EXPECT_EQ(p[0].working_folder, folder + "/");
     EXPECT_EQ(cp::redo_command, "\"/opt/x y/viewer\" \"/data/run one.prf\"");
-    EXPECT_EQ(redo_tips, (Words{"\"/opt/x y/viewer\" \"/data/run one.prf\""}));
+    EXPECT_EQ(redo_tips, (Launch_Words{"\"/opt/x y/viewer\" \"/data/run one.prf\""}));
 
     started();
     EXPECT_EQ(send(2023), 1);
@@ -131,7 +131,7 @@ TEST_F(Programs, LongCommandRunsWholeButRedoTextKeeps256Characters) {
     started();
     pr::Arguments args;
     pr::execute(User_1, "prog", args, file);
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Words{"prog", file}));
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Launch_Words{"prog", file}));
     EXPECT_EQ(cp::redo_command.size(), 256u);
 }
 
@@ -155,7 +155,7 @@ TEST_F(Programs, ConsoleEntryAsksArgumentsAndRunsQuotedScriptInLastChosenFolder)
     const std::string script = folder + "/plotter/cvl_temp.sh";
     const auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/bin/sh", script}));
+    EXPECT_EQ(p[0].arguments, (Launch_Words{"/bin/sh", script}));
     EXPECT_FALSE(p[0].wait);
     EXPECT_EQ(read_text(script), "cd '" + folder + "/data one'\n'/opt/x y/tool' run.dat a.dat " +
                                      "'it'\\''s b.cal'\n");
@@ -204,7 +204,7 @@ TEST_F(Programs, ConsoleScriptWithoutPlotterFolderIsInCurrentFolderAndHoldsOnlyC
     EXPECT_TRUE(of_kind(kit::Ask_Kind::Open_File).empty());
     EXPECT_EQ(read_text(folder + "/cvl_temp.sh"), "tool /d/run.dat\n");
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments,
-              (Words{"/bin/sh", folder + "/cvl_temp.sh"}));
+              (Launch_Words{"/bin/sh", folder + "/cvl_temp.sh"}));
 }
 
 TEST_F(Programs, LowerCaseModeStartsDirectly) {
@@ -212,7 +212,7 @@ TEST_F(Programs, LowerCaseModeStartsDirectly) {
     started();
     pr::Arguments args;
     pr::execute(User_1, "tool", args, "f.dat");
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Words{"tool", "f.dat"}));
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Launch_Words{"tool", "f.dat"}));
     EXPECT_TRUE(of_kind(kit::Ask_Kind::Open_File).empty());
 }
 
@@ -236,11 +236,11 @@ TEST_F(Programs, ArgumentTextAndInelAndMcMailleRules) {
     choose(folder + "/cub.hkl.dat");
     choose(folder + "/noext");
     std::string command = "\"mcm\"";
-    Words words{"mcm"};
+    Launch_Words words{"mcm"};
     pr::Arguments args;
     pr::get_dos_arguments(User_1, command, words, args);
     EXPECT_EQ(command, "\"mcm\"  cub noext");
-    EXPECT_EQ(words, (Words{"mcm", "cub", "noext"}));
+    EXPECT_EQ(words, (Launch_Words{"mcm", "cub", "noext"}));
 
     // inel: two arguments with their filters, and the count stays 2.
     user_program("other", "D", 1);
@@ -256,7 +256,7 @@ TEST_F(Programs, ArgumentTextAndInelAndMcMailleRules) {
     EXPECT_NE(d[2].filter.find("*.dat"), std::string::npos);
     EXPECT_NE(d[3].filter.find("INEL calibration file"), std::string::npos);
     EXPECT_NE(d[3].filter.find("*.cal"), std::string::npos);
-    EXPECT_EQ(words, (Words{"inel3", "r.dat", "c.cal"}));
+    EXPECT_EQ(words, (Launch_Words{"inel3", "r.dat", "c.cal"}));
 }
 
 TEST_F(Programs, UnwritableScriptStartsNothing) {
@@ -289,7 +289,7 @@ TEST_F(Programs, SelectedExecutableScriptAndCommandFileFromTheMenu) {
     struct Case {
         int id;
         std::string title;
-        Words words;
+        Launch_Words words;
     };
     const std::string f = folder + "/data one/job x";
     const Case cases[] = {
@@ -335,7 +335,7 @@ TEST_F(Programs, TerminalAndCalculatorOfTheSettingsStartInTheWorkingFolderOrAreR
         int id;
         std::string *setting;
         std::string value;
-        Words words; // empty: refused with the box
+        Launch_Words words; // empty: refused with the box
         std::string box;
     };
     const Case cases[] = {
@@ -424,7 +424,7 @@ TEST_F(Programs, EditFileTableFromTheMenu) {
         EXPECT_EQ(d.initial, folder + "/previous");
         EXPECT_EQ(d.flags, c.flags);
         EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
-                  (Words{"/usr/bin/my editor", chosen}));
+                  (Launch_Words{"/usr/bin/my editor", chosen}));
         EXPECT_EQ(cp::working_directory, folder + "/data one/");
         if (c.id != 903) {
             EXPECT_EQ(*c.last, chosen);
@@ -494,7 +494,7 @@ TEST_F(Programs, EditingSettingsFileAsksToRestartAndNoKeepsThePlotterRunning) {
                                  cp::setting_file + " file");
     EXPECT_EQ(boxes[1].text, "Do you really want to quit Curvista?");
     EXPECT_FALSE(cp::dialog_ok);
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Words{"ed", cp::setting_file}));
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Launch_Words{"ed", cp::setting_file}));
 
     cp::setting_file = folder + "/none.set";
     EXPECT_EQ(send(914), 1);
@@ -511,7 +511,7 @@ TEST_F(Programs, HelpPageOpensInTheBrowserWhenPresent) {
     EXPECT_EQ(send(1126), 1);
     const auto h = of_kind(kit::Ask_Kind::Help);
     ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h[0].arguments, (Words{"/opt/my browser", page}));
+    EXPECT_EQ(h[0].arguments, (Launch_Words{"/opt/my browser", page}));
 }
 
 } // namespace

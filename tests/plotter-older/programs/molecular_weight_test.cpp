@@ -19,8 +19,8 @@ namespace {
 
 namespace app = curvista_app;
 namespace pr = curvista_programs;
-using Lines = std::vector<std::string>;
-using Typed = std::vector<std::optional<std::string>>;
+using Weight_Lines = std::vector<std::string>;
+using Typed_Fields = std::vector<std::optional<std::string>>;
 
 class Molecular_Weight : public lkrn_test_support::Kit_Test {
 protected:
@@ -32,12 +32,12 @@ protected:
         pr::molecular_weight_window = 0;
     }
     // The dialogue typed whole; the window's lines before the last answer.
-    Lines run(Typed typed) {
+    Weight_Lines run(Typed_Fields typed) {
         typist.shown.clear();
         typist.type(std::move(typed));
         int a = 0, b = 0, c = 0, id = 1008;
         EXPECT_EQ(app::rw_control(id, a, b, c), 1);
-        Lines lines;
+        Weight_Lines lines;
         if (typist.shown.empty())
             return lines;
         std::istringstream s(typist.shown.back());
@@ -45,14 +45,14 @@ protected:
             lines.push_back(l);
         return lines;
     }
-    static bool has(const Lines &lines, const std::string &line) {
+    static bool has(const Weight_Lines &lines, const std::string &line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 };
 
 TEST_F(Molecular_Weight, IronOxide) {
     // A word where the number of types is asked is asked again.
-    const Lines l = run({"two", "2", "fe", "", "2", "O", "0", "3", ""});
+    const Weight_Lines l = run({"two", "2", "fe", "", "2", "O", "0", "3", ""});
     EXPECT_TRUE(has(l, "    Atom   Atomic weight   Stoechiometry        % atomic        % weight"));
     // The rows and totals as gfortran writes them with the same edit descriptors.
     EXPECT_TRUE(has(l, "    Fe             55.8470          2.00           40.00           69.94"));
@@ -66,7 +66,7 @@ TEST_F(Molecular_Weight, IronOxide) {
 TEST_F(Molecular_Weight, CasesOfTheDialogue) {
     struct Case {
         const char *what;
-        Typed typed;
+        Typed_Fields typed;
         std::vector<std::string> lines;
     };
     const std::string formula = " >> Molecular formula   :  ";
@@ -84,13 +84,14 @@ TEST_F(Molecular_Weight, CasesOfTheDialogue) {
          {formula + "C100H200N100O500Cl500S100"}},
     };
     for (const Case &c : cases) {
-        const Lines l = run(c.typed);
+        const Weight_Lines l = run(c.typed);
         for (const std::string &line : c.lines)
             EXPECT_TRUE(has(l, line)) << c.what << ": " << line;
         EXPECT_EQ(pr::molecular_weight_window, 0) << c.what;
     }
     // 0, a negative count and 11 close the window at once; so does closing it.
-    for (const Typed &t : {Typed{"0"}, Typed{"-3"}, Typed{"11"}, Typed{""}, Typed{std::nullopt}}) {
+    for (const Typed_Fields &t : {Typed_Fields{"0"}, Typed_Fields{"-3"}, Typed_Fields{"11"},
+                                  Typed_Fields{""}, Typed_Fields{std::nullopt}}) {
         run(t);
         EXPECT_EQ(pr::molecular_weight_window, 0);
     }

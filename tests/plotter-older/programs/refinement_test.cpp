@@ -28,9 +28,9 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using Refinement_Words = std::vector<std::string>;
 
-std::string read_text(const std::string &path) {
+std::string refinement_text(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -135,15 +135,16 @@ TEST_F(Refinement, NewFileIsCopiedOntoPcrRunWithItsDataFileAndAgainAtRedo) {
     started();
     EXPECT_EQ(send(pr::Run_Command), 1);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(read_text(run + "/run.pcr"), read_text(run + "/run.new"));
+    EXPECT_EQ(refinement_text(run + "/run.pcr"), refinement_text(run + "/run.new"));
     auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/opt/ks/kstr", "run", "run.dat"}));
+    EXPECT_EQ(p[0].arguments, (Refinement_Words{"/opt/ks/kstr", "run", "run.dat"}));
     EXPECT_TRUE(p[0].wait);
     EXPECT_EQ(p[0].working_folder, run + "/");
     EXPECT_EQ(cp::redo_command, "\"/opt/ks/kstr\" run run.dat");
-    EXPECT_EQ(boxes(), Words{"Kestrand input file .NEW is copied to .PCR file before launching "
-                             "Kestrand"});
+    EXPECT_EQ(boxes(),
+              Refinement_Words{"Kestrand input file .NEW is copied to .PCR file before launching "
+                               "Kestrand"});
     const auto dialog = of_kind(kit::Ask_Kind::Open_File)[0];
     EXPECT_EQ(dialog.title, "Select Kestrand input file");
 
@@ -151,7 +152,7 @@ TEST_F(Refinement, NewFileIsCopiedOntoPcrRunWithItsDataFileAndAgainAtRedo) {
     answer(1);
     started();
     EXPECT_EQ(send(2023), 1);
-    EXPECT_EQ(read_text(run + "/run.pcr"), read_text(run + "/run.new"));
+    EXPECT_EQ(refinement_text(run + "/run.pcr"), refinement_text(run + "/run.new"));
     p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[1].arguments, p[0].arguments);
@@ -165,7 +166,7 @@ TEST_F(Refinement, RedoAfterAnotherLaunchRepeatsThatProgramOnly) {
         std::string what;
         int id;
         std::string chosen;
-        Words words;
+        Refinement_Words words;
     };
     cp::user_progr(1) = "/opt/my tool";
     cp::user_progr_name(1) = "prog";
@@ -201,7 +202,7 @@ TEST_F(Refinement, RedoAfterAnotherLaunchRepeatsThatProgramOnly) {
         ASSERT_EQ(p.size(), before + 1);
         EXPECT_EQ(p.back().arguments, c.words);
         EXPECT_FALSE(p.back().wait);
-        EXPECT_EQ(read_text(run + "/run.pcr"), "changed\n");
+        EXPECT_EQ(refinement_text(run + "/run.pcr"), "changed\n");
         EXPECT_EQ(boxes().size(), boxes_before);
     }
 }
@@ -216,10 +217,11 @@ TEST_F(Refinement, OtherExtensionRunsTheCorrespondingPcrAndTheCodeEndsAtTheLastD
     choose(run + "/run.dat"); // no data file next to it: asked
     started();
     pr::run_kestrand();
-    EXPECT_EQ(boxes(), Words{"Incorrect Kestrand input file: the corresponding run.PCR file will "
-                             "be used"});
+    EXPECT_EQ(boxes(),
+              Refinement_Words{"Incorrect Kestrand input file: the corresponding run.PCR file will "
+                               "be used"});
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments,
-              (Words{"/opt/ks/kstr", "run", "run.dat"}));
+              (Refinement_Words{"/opt/ks/kstr", "run", "run.dat"}));
     EXPECT_EQ(of_kind(kit::Ask_Kind::Open_File)[1].title, "Select Kestrand data file");
     EXPECT_FALSE(pr::redo_copy_new);
 
@@ -228,14 +230,14 @@ TEST_F(Refinement, OtherExtensionRunsTheCorrespondingPcrAndTheCodeEndsAtTheLastD
     started();
     pr::run_kestrand();
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[1].arguments,
-              (Words{"/opt/ks/kstr", "a.b", "a.b.dat"}));
+              (Refinement_Words{"/opt/ks/kstr", "a.b", "a.b.dat"}));
 }
 
 TEST_F(Refinement, JobLineAndNeighbouringFilesDecideTheDataFile) {
     struct Case {
         std::string what, body;
         std::vector<std::string> files;
-        Words tail; // after the program and the code; "?" when the data file is asked
+        Refinement_Words tail; // after the program and the code; "?" when the data file is asked
         int patterns;
     };
     const std::vector<Case> cases = {
@@ -270,11 +272,11 @@ TEST_F(Refinement, JobLineAndNeighbouringFilesDecideTheDataFile) {
         pr::run_kestrand();
         const auto p = of_kind(kit::Ask_Kind::Process);
         ASSERT_EQ(p.size(), 1u);
-        Words expected{"/opt/ks/kstr", "run"};
+        Refinement_Words expected{"/opt/ks/kstr", "run"};
         for (const auto &t : c.tail)
             expected.push_back(t == "?" ? "x y.dat" : t);
         EXPECT_EQ(p[0].arguments, expected);
-        if (c.tail == Words{"?"}) {
+        if (c.tail == Refinement_Words{"?"}) {
             EXPECT_EQ(p[0].working_folder, elsewhere);
         }
         EXPECT_EQ(pr::pcr_pattern_count, c.patterns);
@@ -323,11 +325,11 @@ TEST_F(Refinement, LastRunFileIsRewrittenOnlyWhenItExistsAndHistoryGrows) {
     }
     const auto dialogs = of_kind(kit::Ask_Kind::Open_File);
     EXPECT_EQ(dialogs[1].initial.rfind("/old/folder/", 0), 0u);
-    EXPECT_EQ(read_text(suite + "/.kestrand_dir"), run + "/\nrun\n");
+    EXPECT_EQ(refinement_text(suite + "/.kestrand_dir"), run + "/\nrun\n");
     const std::string hashes = "!" + std::string(80, '#') + "\n";
     const std::string block = hashes + "! Date: 07/03/2026     Time: 09:05:04\n" + hashes +
-                              read_text(run + "/run.pcr") + hashes;
-    EXPECT_EQ(read_text(run + "/run_pcr_history.lst"), block + block);
+                              refinement_text(run + "/run.pcr") + hashes;
+    EXPECT_EQ(refinement_text(run + "/run_pcr_history.lst"), block + block);
     EXPECT_EQ(hashes.size(), 82u);
 }
 
@@ -357,9 +359,9 @@ TEST_F(Refinement, ConsoleEntryRunsThroughTheScriptAndAFailureNamesTheScript) {
     const std::string script = folder + "/plotter/cvl_temp.sh";
     const auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/bin/sh", script}));
+    EXPECT_EQ(p[0].arguments, (Refinement_Words{"/bin/sh", script}));
     EXPECT_TRUE(p[0].wait);
-    EXPECT_EQ(read_text(script), "cd " + run + "\n/opt/ks/kstr run run.dat\n");
+    EXPECT_EQ(refinement_text(script), "cd " + run + "\n/opt/ks/kstr run run.dat\n");
     const auto b = of_kind(kit::Ask_Kind::Message_Box);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].text, "Kestrand can not be launched : Is " + script + " really exists?");
@@ -405,8 +407,8 @@ TEST_F(After_Run, EditorFlagsAsCases) {
         std::string what;
         bool pcr, new_file, vosil;
         std::vector<std::string> present;
-        Words started;   // empty: nothing started
-        std::string box; // blank: none
+        Refinement_Words started; // empty: nothing started
+        std::string box;          // blank: none
     };
     const std::string ed = "/usr/bin/ed it";
     const std::vector<Case> cases = {
@@ -522,7 +524,7 @@ TEST_F(After_Run, MissingProfileFileLeavesTheEditorOutAndTheViewerRuns) {
     pr::after_kestrand();
     const auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"ks_studio", run + "/run1.kst"}));
+    EXPECT_EQ(p[0].arguments, (Refinement_Words{"ks_studio", run + "/run1.kst"}));
     EXPECT_EQ(resets, 0);
 }
 
@@ -535,8 +537,9 @@ TEST_F(After_Run, MissingSuiteFolderIsSaidAndTheEditorStillRuns) {
     answer(1);
     started();
     pr::after_kestrand();
-    EXPECT_EQ(boxes(), Words{"No KESTRAND environment variable defined : PRF file cannot be "
-                             "displayed !"});
+    EXPECT_EQ(boxes(),
+              Refinement_Words{"No KESTRAND environment variable defined : PRF file cannot be "
+                               "displayed !"});
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).size(), 1u);
 }
 
@@ -552,7 +555,7 @@ TEST_F(After_Run, StructureViewerAutomaticAndFromTheButton) {
     started();
     EXPECT_EQ(send(pr::Ks_Studio_Button), 1);
     ASSERT_EQ(of_kind(kit::Ask_Kind::Process).size(), 1u);
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, Words{"ks_studio"});
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, Refinement_Words{"ks_studio"});
 
     put("abc1.kst", "x\n");
     pr::viewer_file.clear();
@@ -561,7 +564,7 @@ TEST_F(After_Run, StructureViewerAutomaticAndFromTheButton) {
     pr::launch_ks_studio("auto");
     auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[1].arguments, (Words{"ks_studio", run + "/abc1.kst"}));
+    EXPECT_EQ(p[1].arguments, (Refinement_Words{"ks_studio", run + "/abc1.kst"}));
     EXPECT_FALSE(p[1].wait);
     EXPECT_EQ(cp::redo_command, "ks_studio " + run + "/abc1.kst");
     EXPECT_TRUE(cp::redo_after_run);
@@ -576,7 +579,7 @@ TEST_F(After_Run, StructureViewerAutomaticAndFromTheButton) {
     EXPECT_EQ(d[0].title, "Select Ks_studio file");
     EXPECT_NE(d[0].initial.find("abc1.kst"), std::string::npos);
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
-              (Words{"ks_studio", run + "/other.kst"}));
+              (Refinement_Words{"ks_studio", run + "/other.kst"}));
     EXPECT_FALSE(cp::redo_after_run);
 }
 
@@ -618,7 +621,7 @@ TEST_F(Refinement, RealRunOfTheShippedExampleIsPlotted) {
         [](const kit::Kit_Request &r) { ADD_FAILURE() << kit::describe(r); });
     EXPECT_EQ(send(pr::Run_Command), 1);
     EXPECT_EQ(cp::kestrand_program, KSTR_PATH);
-    EXPECT_EQ(read_text(suite + "/.kestrand_dir"), run + "/\npbso4n\n");
+    EXPECT_EQ(refinement_text(suite + "/.kestrand_dir"), run + "/\npbso4n\n");
     ASSERT_TRUE(fs::exists(run + "/pbso4n.prf"));
     EXPECT_EQ(cp::data_file_name, run + "/pbso4n.prf");
     EXPECT_EQ(cp::current_format, 101);

@@ -41,14 +41,14 @@ namespace pr = curvista_programs;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
 namespace sv = supercell_var;
-using Lines = std::vector<std::string>;
+using Sat_Lines = std::vector<std::string>;
 using curvista_dialogs::detail::shown;
 
 class Sat_Files : public lkrn_test_support::Kit_Test {
 protected:
     std::string folder;
     curvista_programs_test::Dialog_Filler filler;
-    std::vector<Lines> &shown_fields = filler.shown_fields;
+    std::vector<Sat_Lines> &shown_fields = filler.shown_fields;
     std::vector<std::string> &dialog_titles = filler.dialog_titles;
     void fill(std::vector<curvista_programs_test::Fill> steps) { filler.fill(std::move(steps)); }
 
@@ -112,9 +112,9 @@ protected:
         int a = 0, b = 0, c = 0;
         return app::rw_control(id, a, b, c);
     }
-    static Lines lines(const std::string &path) {
+    static Sat_Lines lines(const std::string &path) {
         std::ifstream in(path);
-        Lines r;
+        Sat_Lines r;
         for (std::string l; std::getline(in, l);)
             r.push_back(l);
         return r;
@@ -157,9 +157,9 @@ TEST_F(Sat_Files, CommensurateSearchFromTheMenuReadsBackIntoTheSameValues) {
     EXPECT_EQ(dialog_titles[0], "Input parameters for SuperCell");
     // Title, NOBS, TOL, NSOL, the cell (set to 5 and 90 while zero) and the pattern's
     // wavelength; then the multiples (5 while zero), NTRIALS and the deltas.
-    EXPECT_EQ(shown_fields[0], (Lines{"PbSO4 superstructure peaks", "3", shown(0.3f), "0", "5", "5",
-                                      "5", "90", "90", "90", shown(1.5406f)}));
-    EXPECT_EQ(shown_fields[1], (Lines{"5", "5", "5", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(shown_fields[0], (Sat_Lines{"PbSO4 superstructure peaks", "3", shown(0.3f), "0", "5",
+                                          "5", "5", "90", "90", "90", shown(1.5406f)}));
+    EXPECT_EQ(shown_fields[1], (Sat_Lines{"5", "5", "5", "0", "0", "0", "0", "0", "0", "0"}));
     const auto boxes = of_kind(kit::Ask_Kind::Message_Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "pb.sat has been created");
@@ -172,17 +172,18 @@ TEST_F(Sat_Files, CommensurateSearchFromTheMenuReadsBackIntoTheSameValues) {
     EXPECT_TRUE(of_kind(kit::Ask_Kind::Process).empty());
 
     // The numeric lines as gfortran writes them with the same edit descriptors.
-    EXPECT_EQ(lines(path),
-              (Lines{"Pb run 7",
-                     "! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT",
-                     "    3   0.050   5       1                      3                     0",
-                     "!    a          b         c         alpha       beta      gamma   Wavelength",
-                     "   4.00000    5.00000    6.00000   90.00000   90.00000   90.00000   1.54060",
-                     "! 2*theta (deg.)", " 22.12340", " 31.50000", " 44.98765",
-                     "!     IAmax   IBmax   ICmax", "       2       1       3",
-                     "!     NTRIALS  CSYSTEM", "        1        4",
-                     "! delta_A  delta_B  delta_C  delta_ALFA  delta_BETA  delta_GAMMA",
-                     "   0.0000   0.1000   0.0000      0.0000      0.0000      0.0000"}));
+    EXPECT_EQ(
+        lines(path),
+        (Sat_Lines{"Pb run 7",
+                   "! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT",
+                   "    3   0.050   5       1                      3                     0",
+                   "!    a          b         c         alpha       beta      gamma   Wavelength",
+                   "   4.00000    5.00000    6.00000   90.00000   90.00000   90.00000   1.54060",
+                   "! 2*theta (deg.)", " 22.12340", " 31.50000", " 44.98765",
+                   "!     IAmax   IBmax   ICmax", "       2       1       3",
+                   "!     NTRIALS  CSYSTEM", "        1        4",
+                   "! delta_A  delta_B  delta_C  delta_ALFA  delta_BETA  delta_GAMMA",
+                   "   0.0000   0.1000   0.0000      0.0000      0.0000      0.0000"}));
 
     const sv::Supercell_Run r = read_back(path);
     EXPECT_EQ(r.Title, "Pb run 7");
@@ -218,7 +219,7 @@ TEST_F(Sat_Files, IncommensurateSearchWithAndWithoutRanges) {
     // ILAT 3, harmonic 2, IAXE 2, x=y and z=0; ranges 0-0.5, 0-1, 0-1 (a blank Kz_max
     // counts as 1); divisions 8, then 1 for the unreadable and the blank one; an
     // unreadable R_admis gives 1.
-    const Lines a = lines(with);
+    const Sat_Lines a = lines(with);
     ASSERT_EQ(a.size(), 18u);
     EXPECT_EQ(a[2].substr(24, 1), "2");
     EXPECT_EQ(a[5], "! 1/d (A-1)");
@@ -251,7 +252,7 @@ TEST_F(Sat_Files, IncommensurateSearchWithAndWithoutRanges) {
     EXPECT_EQ(send(415), 1);
     EXPECT_EQ(pr::supercell_module.k_ranges[1], 0.5f);
     EXPECT_EQ(pr::supercell_module.divisions[0], 8);
-    const Lines b = lines(without);
+    const Sat_Lines b = lines(without);
     ASSERT_EQ(b.size(), 14u);
     EXPECT_EQ(b[11], "   1 0 0 0 0 0 0 0");
     EXPECT_EQ(b[12], "! R_admis (max. value)");
@@ -363,12 +364,12 @@ TEST_F(Sat_Files, FileTextEdges) {
     m.KVT = 2; // neither search: the file ends after the observations
     auto split = [](const std::string &text) {
         std::istringstream s(text);
-        Lines r;
+        Sat_Lines r;
         for (std::string l; std::getline(s, l);)
             r.push_back(l);
         return r;
     };
-    const Lines a = split(pr::sat_file_text(m, 2));
+    const Sat_Lines a = split(pr::sat_file_text(m, 2));
     ASSERT_EQ(a.size(), 9u);
     EXPECT_EQ(a[2], "    3 *******   5       1                      1                     2");
     EXPECT_EQ(a[8], " 30.00000");
@@ -378,7 +379,7 @@ TEST_F(Sat_Files, FileTextEdges) {
     m.title.clear();
     m.TOL = 0.1f;
     m.KVT = 0;
-    const Lines b = split(pr::sat_file_text(m, 2));
+    const Sat_Lines b = split(pr::sat_file_text(m, 2));
     ASSERT_EQ(b.size(), 12u);
     EXPECT_EQ(b[0], "");
     EXPECT_EQ(b[2].substr(0, 14), "    0   0.100 ");
@@ -431,18 +432,18 @@ TEST_F(Sat_Files, VexproFileThenEditAndRun) {
     ASSERT_EQ(dialog_titles.size(), 1u);
     EXPECT_EQ(dialog_titles[0], "Input parameters for Vexpro");
     EXPECT_EQ(shown_fields[0],
-              (Lines{"MnO at 10 K", "F m -3 m", "4.4460 4.4460 4.4460 90 90 90", "0.3",
-                     "0.0  0.5   0.0  0.5   0.0  0.5", "100  100  100", shown(1.5406f)}));
+              (Sat_Lines{"MnO at 10 K", "F m -3 m", "4.4460 4.4460 4.4460 90 90 90", "0.3",
+                         "0.0  0.5   0.0  0.5   0.0  0.5", "100  100  100", shown(1.5406f)}));
     EXPECT_EQ(
         lines(path),
-        (Lines{"! Input file for Vexpro", "! created by Curvista: 07-03-2026  at 09:05:04",
-               "! PRF data file : " + folder + "/mno.prf", "TITLE MnO at 10 K", "SPGR  P 1",
-               "CELL  4.4460 4.4460 4.4460 90 90 90", "NO-OUTPUT", "K_COMMENSURATE",
-               "CWTOL " + shown(1.5406f) + "    0.05", "K_RANGE 0.0  0.5   0.0  0.5   0.0  0.5",
-               "K_DIV   100  100  100", "! peak_position  peak_intensity  peak_background",
-               "2THETA_LIST     3", "       10.12500      102.50000        7.50000",
-               "       20.12500      202.50000        7.50000",
-               "       30.12500      302.50000        7.50000"}));
+        (Sat_Lines{"! Input file for Vexpro", "! created by Curvista: 07-03-2026  at 09:05:04",
+                   "! PRF data file : " + folder + "/mno.prf", "TITLE MnO at 10 K", "SPGR  P 1",
+                   "CELL  4.4460 4.4460 4.4460 90 90 90", "NO-OUTPUT", "K_COMMENSURATE",
+                   "CWTOL " + shown(1.5406f) + "    0.05", "K_RANGE 0.0  0.5   0.0  0.5   0.0  0.5",
+                   "K_DIV   100  100  100", "! peak_position  peak_intensity  peak_background",
+                   "2THETA_LIST     3", "       10.12500      102.50000        7.50000",
+                   "       20.12500      202.50000        7.50000",
+                   "       30.12500      302.50000        7.50000"}));
     // The edited lattice line is the plotter's copy from now on.
     EXPECT_EQ(curvista_result_files::profile_spgr_text, "P 1");
     const auto boxes = of_kind(kit::Ask_Kind::Message_Box);

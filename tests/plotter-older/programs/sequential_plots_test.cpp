@@ -37,7 +37,7 @@ namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using Plot_Words = std::vector<std::string>;
 using Items = std::span<curvista_seam::Dialog_Item>;
 
 // Text placed at 1-based columns of a line.
@@ -183,12 +183,12 @@ std::string seq_block(int file, float parval, float chi2, int phases,
 }
 
 TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
-    const Words par{"Zero_pat1", "Bck_0_pat1", "Cell_A_ph1_pat1"};
+    const Plot_Words par{"Zero_pat1", "Bck_0_pat1", "Cell_A_ph1_pat1"};
     cp::seq_file_name =
         put("abc.SEQ", seq_block(1, 10.0f, 3.0f, 2, par) + seq_block(2, 20.0f, 4.0f, 2, par) +
                            seq_block(3, 30.0f, 5.0f, 2, par));
     answer(1); // skip the background: Yes
-    Words labels;
+    Plot_Words labels;
     tick_all(2, &labels);
     pr::lecture_seq_file();
     ASSERT_EQ(cp::success_flag, 1);
@@ -196,9 +196,9 @@ TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
     EXPECT_EQ(item_counts.back(), 17u);
     EXPECT_EQ(titles.back(), "SEQ file: abc.SEQ");
     EXPECT_EQ(labels[0], "  1- GLOBAL_CHI_2");
-    const Words names{"GLOBAL_CHI_2",      "RB_1 (%)",  "RF_1 (%)",       "Unit_Cell_Volume_1",
-                      "Weight_Fraction_1", "RB_2 (%)",  "RF_2 (%)",       "Unit_Cell_Volume_2",
-                      "Weight_Fraction_2", "Zero_pat1", "Cell_A_ph1_pat1"};
+    const Plot_Words names{"GLOBAL_CHI_2",      "RB_1 (%)",  "RF_1 (%)",       "Unit_Cell_Volume_1",
+                           "Weight_Fraction_1", "RB_2 (%)",  "RF_2 (%)",       "Unit_Cell_Volume_2",
+                           "Weight_Fraction_2", "Zero_pat1", "Cell_A_ph1_pat1"};
     for (int c = 1; c <= 11; ++c)
         EXPECT_EQ(cp::data_file(c).name, names[static_cast<std::size_t>(c - 1)]) << c;
     EXPECT_EQ(cp::NPAT, 11);
@@ -211,7 +211,7 @@ TEST_F(Sequential_Plots, SeqFileCurvesWithABackgroundParameterSkipped) {
     EXPECT_FALSE(cp::sigma(2));
     EXPECT_TRUE(cp::sigma(4));
     EXPECT_EQ(cp::x_legend_text, "External parameter");
-    EXPECT_TRUE(boxes() == Words{"Do you want to skip refined background parameters  ?"});
+    EXPECT_TRUE(boxes() == Plot_Words{"Do you want to skip refined background parameters  ?"});
 }
 
 // After a one-phase refinement plot (the plotter's phase count 1) the R-factor curves of a
@@ -262,7 +262,7 @@ TEST_F(Sequential_Plots, OnePhaseRefinementNamesTheRFactorCurves) {
         int phases_shown;
         std::string bragg, rf;
     };
-    const Words par{"Zero_pat1"};
+    const Plot_Words par{"Zero_pat1"};
     const std::string seq =
         put("one.SEQ", seq_block(1, 10.0f, 3.0f, 1, par) + seq_block(2, 20.0f, 4.0f, 1, par));
     for (const Case &c : {Case{1, "R_Bragg(%):", "RF (%):"}, Case{0, "RB_1 (%)", "RF_1 (%)"}}) {
@@ -286,7 +286,7 @@ TEST_F(Sequential_Plots, SeqFileRefusals) {
     struct Case {
         std::string what, file, box;
     };
-    const Words par{"Zero_pat1"};
+    const Plot_Words par{"Zero_pat1"};
     std::string no_phase = seq_block(1, 0, 1, 1, par);
     no_phase.erase(no_phase.find("NPHASE"), no_phase.find("PARVAL") - no_phase.find("NPHASE"));
     std::string bad_parval = seq_block(1, 0, 1, 1, par);
@@ -314,7 +314,7 @@ TEST_F(Sequential_Plots, SeqFileRefusals) {
 }
 
 TEST_F(Sequential_Plots, EqualParvalValuesSwitchToFileOrderAnd25CurvesMakeTwoColumns) {
-    Words par;
+    Plot_Words par;
     for (int i = 1; i <= 20; ++i)
         par.push_back("P" + std::to_string(i));
     cp::seq_file_name =
@@ -351,11 +351,11 @@ std::string merged_hkl(int m) {
 
 TEST_F(Sequential_Plots, ReflectionListAndValuesFromTheMergedFile) {
     pr::seq_hkl_file = put("run_ksseq.hkl", merged_hkl(0));
-    Words labels;
+    Plot_Words labels;
     choose(1, 2, &labels);
     pr::lecture_ksseq_hkl_list("_1.hkl");
     EXPECT_EQ(titles.back(), "Select reflexion to plot for phase #1: ");
-    EXPECT_EQ(labels, (Words{"(   1   0   0)", "(   1   1   0)"}));
+    EXPECT_EQ(labels, (Plot_Words{"(   1   0   0)", "(   1   1   0)"}));
     ASSERT_EQ(cp::NPAT, 1);
     EXPECT_TRUE(pr::seq_hkl_mode);
     EXPECT_EQ(cp::nombre_de_points(1), 2);
@@ -395,10 +395,10 @@ TEST_F(Sequential_Plots, ReflectionListAndValuesFromTheMergedFile) {
 
 TEST_F(Sequential_Plots, PropagationVectorNumberGoesIntoTheTitle) {
     pr::seq_hkl_file = put("run_ksseq.hkl", merged_hkl(2));
-    Words labels;
+    Plot_Words labels;
     choose(1, 2, &labels);
     pr::lecture_ksseq_hkl_list("?");
-    EXPECT_EQ(labels, (Words{"(   1   0   0   2)", "(   1   1   0)"}));
+    EXPECT_EQ(labels, (Plot_Words{"(   1   0   0   2)", "(   1   1   0)"}));
     EXPECT_EQ(cp::title_text, "(   1   0   0  \\ k#   2)");
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 1000.0f);
 }
@@ -448,11 +448,11 @@ std::string merged_dis() {
 
 TEST_F(Sequential_Plots, DistanceLabelsValuesAndStepping) {
     pr::seq_dis_file = put("run_1_seq.dis", merged_dis());
-    Words labels;
+    Plot_Words labels;
     choose(1, 0, &labels);
     pr::lecture_seq_dist("_1.dis");
     EXPECT_EQ(titles.back(), "Select calculated distance to plot for phase #1: ");
-    EXPECT_EQ(labels, (Words{"(Cu1  - O2_654", "(Cu1  - O1_556"}));
+    EXPECT_EQ(labels, (Plot_Words{"(Cu1  - O2_654", "(Cu1  - O1_556"}));
     ASSERT_EQ(cp::NPAT, 1);
     EXPECT_TRUE(pr::seq_dis_mode);
     EXPECT_FLOAT_EQ(cp::X(2, 1), 2.0f);
@@ -554,10 +554,10 @@ TEST_F(Sequential_Plots, MicrostructureListAndSizes) {
         f += "\n";
     }
     pr::seq_mic_file = put("run_seq.mic", f);
-    Words labels;
+    Plot_Words labels;
     choose(2, 2, &labels);
     pr::lecture_seq_mic("?");
-    EXPECT_EQ(labels, (Words{"(   1   0   0)", "(   2   0  -1)"}));
+    EXPECT_EQ(labels, (Plot_Words{"(   1   0   0)", "(   2   0  -1)"}));
     ASSERT_EQ(cp::NPAT, 1);
     EXPECT_TRUE(pr::seq_mic_mode);
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 102.0f);

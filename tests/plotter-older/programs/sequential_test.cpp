@@ -28,9 +28,9 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using Sequence_Words = std::vector<std::string>;
 
-std::string read_text(const std::string &path) {
+std::string sequence_text(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -168,8 +168,8 @@ TEST_F(Sequential, CommandLineIsTheEnginesSeries) {
     EXPECT_EQ(send(pr::Sequential_Command), 1);
     const auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments,
-              (Words{"/opt/ks/kstr", "cyc", "abc", "run.dat", "1", "20", "y", "y", "n", "n", "n"}));
+    EXPECT_EQ(p[0].arguments, (Sequence_Words{"/opt/ks/kstr", "cyc", "abc", "run.dat", "1", "20",
+                                              "y", "y", "n", "n", "n"}));
     EXPECT_TRUE(p[0].wait);
     EXPECT_EQ(p[0].working_folder, run + "/");
     const std::string text = "\"/opt/ks/kstr\" cyc abc run.dat        1       20 y y n n n";
@@ -289,7 +289,7 @@ TEST_F(Sequential, NumberingOfTheDataFiles) {
         typed.push_back(typical("run", c.first, c.last));
         pr::run_ks_seq();
         const auto b = boxes();
-        EXPECT_EQ(Words(b.begin() + static_cast<long>(before), b.end()), c.box);
+        EXPECT_EQ(Sequence_Words(b.begin() + static_cast<long>(before), b.end()), c.box);
         if (c.found < 0) {
             EXPECT_EQ(of_kind(kit::Ask_Kind::Process).size(), started);
             continue;
@@ -311,9 +311,9 @@ TEST_F(Sequential, ScriptOnlyAndTemperaturesFile) {
     typed.push_back(t);
     pr::run_ks_seq();
     EXPECT_TRUE(of_kind(kit::Ask_Kind::Process).empty());
-    EXPECT_EQ(read_text(run + "/SEQ_abc.sh"),
+    EXPECT_EQ(sequence_text(run + "/SEQ_abc.sh"),
               "/opt/ks/kstr seq abc run.dat        1        3 y y n n n\n");
-    EXPECT_EQ(boxes(), Words{"SEQ_abc.sh script file has been created."});
+    EXPECT_EQ(boxes(), Sequence_Words{"SEQ_abc.sh script file has been created."});
     EXPECT_FALSE(fs::exists(run + "/abc_final.pcr"));
 
     t.checks[18] = 1;
@@ -321,14 +321,14 @@ TEST_F(Sequential, ScriptOnlyAndTemperaturesFile) {
     typed.push_back(t);
     pr::sequential = {};
     pr::run_ks_seq();
-    EXPECT_EQ(read_text(run + "/SEQ_abc.sh"),
+    EXPECT_EQ(sequence_text(run + "/SEQ_abc.sh"),
               "/opt/ks/kstr cyc abc run.dat        1        3 y y n n n -temp 'my temps.txt'\n");
     EXPECT_EQ(cp::redo_command,
               "\"/opt/ks/kstr\" cyc abc run.dat        1        3 y y n n n -temp my temps.txt");
     const auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/opt/ks/kstr", "cyc", "abc", "run.dat", "1", "3", "y", "y",
-                                     "n", "n", "n", "-temp", "my temps.txt"}));
+    EXPECT_EQ(p[0].arguments, (Sequence_Words{"/opt/ks/kstr", "cyc", "abc", "run.dat", "1", "3",
+                                              "y", "y", "n", "n", "n", "-temp", "my temps.txt"}));
     const auto s = lkrn_sequential::detail::parse_series(
         cp::redo_command.substr(cp::redo_command.find("cyc ") + 4));
     ASSERT_TRUE(s.has_value());
@@ -342,8 +342,8 @@ TEST_F(Sequential, ControlFileIsKeptAroundTheRunAndOldResultsLastUntilTheStart) 
     series("run%d.dat", 1, 2);
     // Cancelled: the old results stay.
     pr::run_ks_seq();
-    EXPECT_EQ(read_text(run + "/abc.SEQ"), "old results\n");
-    EXPECT_EQ(read_text(run + "/abc_save.pcr"), "before\n");
+    EXPECT_EQ(sequence_text(run + "/abc.SEQ"), "old results\n");
+    EXPECT_EQ(sequence_text(run + "/abc_save.pcr"), "before\n");
 
     bool seq_present_at_start = true;
     during_run = [&] {
@@ -353,8 +353,8 @@ TEST_F(Sequential, ControlFileIsKeptAroundTheRunAndOldResultsLastUntilTheStart) 
     typed.push_back(typical("run", 1, 2));
     pr::run_ks_seq();
     EXPECT_FALSE(seq_present_at_start);
-    EXPECT_EQ(read_text(run + "/abc_final.pcr"), "refined\n");
-    EXPECT_EQ(read_text(run + "/abc.pcr"), "before\n");
+    EXPECT_EQ(sequence_text(run + "/abc_final.pcr"), "refined\n");
+    EXPECT_EQ(sequence_text(run + "/abc.pcr"), "before\n");
 }
 
 TEST_F(Sequential, MergedFilesPerKindAndPhase) {
@@ -380,27 +380,27 @@ TEST_F(Sequential, MergedFilesPerKindAndPhase) {
     typed.push_back(t);
     pr::run_ks_seq();
     const std::string head = "# Sequential Kestrand: \n# Number of data files:     2\n";
-    EXPECT_EQ(read_text(run + "/run_ksseq.hkl"),
+    EXPECT_EQ(sequence_text(run + "/run_ksseq.hkl"),
               head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  HKL file: run1_1.hkl\n"
                      "h1 a\nh1 b\n"
                      "#\n#  PCR file: abc.pcr\n#  DAT file: run3.dat\n#  HKL file: run3_1.hkl\n"
                      "#  TEMPERATURE:  300.50\nh3 a\n");
-    EXPECT_EQ(read_text(run + "/run_2_ksseq.hkl"),
+    EXPECT_EQ(sequence_text(run + "/run_2_ksseq.hkl"),
               head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  HKL file: run1_2.hkl\n"
                      "p2 a\n");
-    EXPECT_EQ(read_text(run + "/run_1_seq.dis"),
+    EXPECT_EQ(sequence_text(run + "/run_1_seq.dis"),
               head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  DIS file: run1_1.dis\n"
                      "d1\n");
-    EXPECT_EQ(read_text(run + "/run_seq.mic"),
+    EXPECT_EQ(sequence_text(run + "/run_seq.mic"),
               head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  MIC file: run1_1.mic\n"
                      "m1\n");
-    EXPECT_EQ(read_text(run + "/run_2_seq.mic"),
+    EXPECT_EQ(sequence_text(run + "/run_2_seq.mic"),
               head + "#\n#  PCR file: abc.pcr\n#  DAT file: run1.dat\n#  MIC file: run1_2.mic\n"
                      "m2\n");
     EXPECT_EQ(pr::seq_mic_file, run + "/run_seq.mic");
     EXPECT_EQ(pr::seq_hkl_file, run + "/run_ksseq.hkl");
-    EXPECT_EQ(listed, Words{"_1.hkl"});
-    EXPECT_EQ(read_text(folder + "/suite/.kestrand_dir"), run + "/\nabc\n");
+    EXPECT_EQ(listed, Sequence_Words{"_1.hkl"});
+    EXPECT_EQ(sequence_text(folder + "/suite/.kestrand_dir"), run + "/\nabc\n");
 }
 
 } // namespace

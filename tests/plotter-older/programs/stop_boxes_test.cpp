@@ -26,7 +26,7 @@ namespace pr = curvista_programs;
 namespace rw = lkrn_realwin;
 namespace fs = std::filesystem;
 
-std::string read_text(const std::string &path) {
+std::string stop_box_text(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -69,7 +69,7 @@ protected:
         flush();
         Kit_Test::TearDown();
     }
-    std::string request() const { return read_text(folder + "/kestrand.tmp"); }
+    std::string request() const { return stop_box_text(folder + "/kestrand.tmp"); }
     // A modeless box standing for the HKL panorama's stop box.
     int panorama() {
         std::array<rw::Dialog_Item_Type, 1> items;
@@ -111,7 +111,7 @@ TEST_F(Stop_Boxes, SuiteFolderHoldsTheFileWithOrWithoutItsFinalSeparator) {
         flush();
         buttons("Stop Kestrand refinement").at(0)->click();
         flush();
-        EXPECT_EQ(read_text(suite + "/kestrand.tmp"), "KESTRAND STOP REQUIRED\n");
+        EXPECT_EQ(stop_box_text(suite + "/kestrand.tmp"), "KESTRAND STOP REQUIRED\n");
         EXPECT_FALSE(fs::exists(folder + "/kestrand.tmp"));
     }
 }

@@ -26,9 +26,9 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using User_Words = std::vector<std::string>;
 
-std::string read_text(const std::string &path) {
+std::string user_program_text(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -141,12 +141,12 @@ TEST_F(User_Programs, Expo2004ConfigurationKeepsEveryLineAndRunsFromItsFolder) {
     std::string expected;
     for (int i = 1; i <= 120; ++i)
         expected += (i == 4 ? folder + "/data/" : "line " + std::to_string(i)) + "\n";
-    EXPECT_EQ(read_text(folder + "/expo/expo2004.cfg"), expected);
+    EXPECT_EQ(user_program_text(folder + "/expo/expo2004.cfg"), expected);
     const auto p = processes();
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/bin/sh", plotter + "/cvl_temp.sh"}));
+    EXPECT_EQ(p[0].arguments, (User_Words{"/bin/sh", plotter + "/cvl_temp.sh"}));
     EXPECT_FALSE(p[0].wait);
-    EXPECT_EQ(read_text(plotter + "/cvl_temp.sh"),
+    EXPECT_EQ(user_program_text(plotter + "/cvl_temp.sh"),
               "cd " + folder + "/expo\n" + folder + "/expo/expo2004\n");
     EXPECT_EQ(cp::redo_command, plotter + "/cvl_temp.sh");
 }
@@ -157,13 +157,13 @@ TEST_F(User_Programs, OlderExpoAndExpo2009AndRelativeExpo) {
     program(folder + "/expo/expo", "W", 0);
     answers.push_back({});
     pr::run_progr(1);
-    EXPECT_EQ(read_text(folder + "/expo/sirware.cfg"),
+    EXPECT_EQ(user_program_text(folder + "/expo/sirware.cfg"),
               "first\n" + folder + "/data/\nexpo.in\nexpo.out\n");
 
     program(folder + "/expo/expo2009", "W", 0);
     answers.push_back({});
     pr::run_progr(1);
-    EXPECT_EQ(processes().back().arguments, (Words{folder + "/expo/expo2009"}));
+    EXPECT_EQ(processes().back().arguments, (User_Words{folder + "/expo/expo2009"}));
 
     program("expo", "W", 0); // no folder to run from: nothing starts
     pr::run_progr(1);
@@ -182,8 +182,8 @@ TEST_F(User_Programs, KorvalaWithAFolderWritesItsFileAndItsResultIsLoadedAndDraw
     run_for_real();
     pr::run_progr(1);
     setenv("PATH", path_kept.c_str(), 1);
-    EXPECT_EQ(read_text(plotter + "/q17_mpd.tmp"), folder + "/data/scan.mpd\n");
-    EXPECT_EQ(read_text(korvala + ".log"), folder + "/data\n");
+    EXPECT_EQ(user_program_text(plotter + "/q17_mpd.tmp"), folder + "/data/scan.mpd\n");
+    EXPECT_EQ(user_program_text(korvala + ".log"), folder + "/data\n");
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0], (std::pair<std::string, int>{summed, 7}));
     EXPECT_EQ(redraws, 1);
@@ -229,7 +229,7 @@ TEST_F(User_Programs, LunarefAndInelLoadTheirOutputs) {
     EXPECT_EQ(loads[0], (std::pair<std::string, int>{folder + "/data/scan.txt", 2}));
     EXPECT_EQ(loads[1], (std::pair<std::string, int>{folder + "/data/r1.dat.uxd", 9}));
     const auto p = processes();
-    EXPECT_EQ(p[0].arguments, (Words{"lunaref", "scan.raw"}));
+    EXPECT_EQ(p[0].arguments, (User_Words{"lunaref", "scan.raw"}));
     EXPECT_TRUE(p[0].wait);
     EXPECT_TRUE(p[1].wait);
 }
@@ -253,7 +253,7 @@ TEST_F(User_Programs, RefinementLikeConsoleProgramPlotsItsProfile) {
         EXPECT_EQ(cp::nombre_de_points(1), 17);
         EXPECT_FLOAT_EQ(cp::Y(17, 1), 18.5f);
         EXPECT_EQ(redraws, 1);
-        EXPECT_EQ(processes().back().arguments, (Words{"/bin/sh", plotter + "/cvl_temp.sh"}));
+        EXPECT_EQ(processes().back().arguments, (User_Words{"/bin/sh", plotter + "/cvl_temp.sh"}));
         EXPECT_TRUE(processes().back().wait);
     }
     // A cancelled argument stops the console run before anything starts.
@@ -271,7 +271,7 @@ TEST_F(User_Programs, PlainProgramStartsWithItsArgumentsWithoutWaiting) {
     pr::run_progr(1);
     const auto p = processes();
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].arguments, (Words{"/opt/my tool", "a b.dat"}));
+    EXPECT_EQ(p[0].arguments, (User_Words{"/opt/my tool", "a b.dat"}));
     EXPECT_FALSE(p[0].wait);
     EXPECT_EQ(cp::redo_command, "\"/opt/my tool\"  a b.dat");
     EXPECT_EQ(pr::redo_arguments, p[0].arguments);

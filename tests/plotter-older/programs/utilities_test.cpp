@@ -25,9 +25,9 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using Utility_Words = std::vector<std::string>;
 
-std::string read_text(const std::string &path) {
+std::string utility_text(const std::string &path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -92,14 +92,14 @@ TEST_F(Utilities, BufferFileListsTheFolderSortedAndOffersTheEditor) {
     answers.push_back({});
     EXPECT_EQ(send(1001), 1);
     const std::string buffer = folder + "/data_xy.buf";
-    EXPECT_EQ(read_text(buffer), "$(x).xy\na.xy\nb.xy\n");
+    EXPECT_EQ(utility_text(buffer), "$(x).xy\na.xy\nb.xy\n");
     const auto b = of_kind(kit::Ask_Kind::Message_Box);
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[0].text,
               " data.buf buffer file has been created (   3 with files extension = *.xy).");
     EXPECT_EQ(b[0].title, "Curvista");
     EXPECT_EQ(b[1].text, "Edit buffer file ?");
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Words{"ed", buffer}));
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Utility_Words{"ed", buffer}));
 
     // No match: no buffer file, the report, the question all the same.
     typed = "raw"; // the box makes it a pattern
@@ -131,7 +131,7 @@ TEST_F(Utilities, CopyWithoutEmptyLines) {
         answers.push_back(a);
         answer(1);
         EXPECT_EQ(send(1009), 1);
-        EXPECT_EQ(read_text(folder + "/" + c.copy), "one\n" + std::string(300, 'x') + "\ntwo\n");
+        EXPECT_EQ(utility_text(folder + "/" + c.copy), "one\n" + std::string(300, 'x') + "\ntwo\n");
         EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).back().text,
                   folder + "/" + c.copy + " has been created (all empty lines have been removed).");
     }

@@ -19,7 +19,7 @@ namespace app = curvista_app;
 namespace kit = lkrn_gui_kit;
 namespace pr = curvista_programs;
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
+using Viewer_Words = std::vector<std::string>;
 
 class Viewers : public lkrn_test_support::Kit_Test {
 protected:
@@ -71,7 +71,7 @@ TEST_F(Viewers, SettingsQuotedOrNotAndMissingPrograms) {
     answers.push_back({});
     pr::run_bmp_viewer();
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
-              (Words{viewer, folder + "/plot.bmp"}));
+              (Viewer_Words{viewer, folder + "/plot.bmp"}));
     EXPECT_FALSE(of_kind(kit::Ask_Kind::Process).back().wait);
 
     // Apostrophes: kept in the text, dropped for the test and the start.
@@ -84,7 +84,7 @@ TEST_F(Viewers, SettingsQuotedOrNotAndMissingPrograms) {
     answers.push_back({});
     pr::run_ps_viewer();
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).back().arguments,
-              (Words{viewer, folder + "/plot.ps"}));
+              (Viewer_Words{viewer, folder + "/plot.ps"}));
     EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box).back().text,
               "Unable to spawn process: '" + viewer + "' " + folder + "/plot.ps");
 
@@ -106,7 +106,8 @@ TEST_F(Viewers, CifViewerOnTheControlFileAndOtherKindsAskTheirFile) {
     answers.push_back({});
     EXPECT_EQ(send(948), 1);
     EXPECT_TRUE(of_kind(kit::Ask_Kind::Open_File).empty());
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments, (Words{viewer, folder + "/run.CIF"}));
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[0].arguments,
+              (Viewer_Words{viewer, folder + "/run.CIF"}));
 
     cp::hgl_viewer = "sh"; // a bare name is looked up on PATH
     kit::Kit_Answer chosen;
@@ -118,7 +119,8 @@ TEST_F(Viewers, CifViewerOnTheControlFileAndOtherKindsAskTheirFile) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].title, "Select a HGL file:");
     EXPECT_EQ(d[0].filter, "HGL file|*.HGL|");
-    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[1].arguments, (Words{"sh", folder + "/p.hgl"}));
+    EXPECT_EQ(of_kind(kit::Ask_Kind::Process)[1].arguments,
+              (Viewer_Words{"sh", folder + "/p.hgl"}));
 }
 
 TEST_F(Viewers, GuidesAndBrowserKeys) {
@@ -136,8 +138,8 @@ TEST_F(Viewers, GuidesAndBrowserKeys) {
     EXPECT_EQ(send(1134 + 0), 1); // user web site 1
     const auto p = of_kind(kit::Ask_Kind::Process);
     ASSERT_EQ(p.size(), 3u);
-    EXPECT_EQ(p[0].arguments, (Words{viewer, folder + "/suite/tutorials/TOF_kestrand.pdf"}));
-    EXPECT_EQ(p[1].arguments, (Words{viewer, folder + "/suite/docs/orbisect.htm"}));
+    EXPECT_EQ(p[0].arguments, (Viewer_Words{viewer, folder + "/suite/tutorials/TOF_kestrand.pdf"}));
+    EXPECT_EQ(p[1].arguments, (Viewer_Words{viewer, folder + "/suite/docs/orbisect.htm"}));
     EXPECT_EQ(p[2].arguments[0], viewer);
 
     answers.push_back({});
@@ -161,7 +163,7 @@ TEST_F(Viewers, ViewerQuestionAfterAnExport) {
     dialog_answer = curvista_seam::Dialog_Cancel;
     pr::launch_appli("EPS");
     EXPECT_EQ(questions,
-              (Words{"Launch the PostScript viewer ?", "Launch the PostScript viewer ?"}));
+              (Viewer_Words{"Launch the PostScript viewer ?", "Launch the PostScript viewer ?"}));
     EXPECT_EQ(of_kind(kit::Ask_Kind::Process).size(), 1u);
 }
 

@@ -32,14 +32,14 @@ protected:
     }
 };
 
-struct Case {
+struct Reader_Case {
     const char *name;
     const char *file;
     std::function<void()> check;
 };
 
 TEST_F(Settings_Reader, SectionsOfOptionsFormatsResolutionAndWavelengths) {
-    const std::vector<Case> cases = {
+    const std::vector<Reader_Case> cases = {
         {"options at the end of the file", "[OPTIONS]\nwrite_log_file = Y",
          [] { EXPECT_TRUE(cp::write_log); }},
         {"y scale in capitals with blanks", "[OPTIONS]\nY_SCALE = Linear\n",
@@ -182,7 +182,7 @@ TEST_F(Settings_Reader, SectionsOfOptionsFormatsResolutionAndWavelengths) {
         {"intrinsic profile components", "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\nY\n",
          [] { EXPECT_TRUE(cp::create_ipc_file); }},
     };
-    for (const Case &c : cases) {
+    for (const Reader_Case &c : cases) {
         SCOPED_TRACE(c.name);
         curvista_defaults::init_param();
         settings(c.file);
@@ -193,7 +193,7 @@ TEST_F(Settings_Reader, SectionsOfOptionsFormatsResolutionAndWavelengths) {
 }
 
 TEST_F(Settings_Reader, ProgramsApplicationsWebSitesAndAfterRun) {
-    const std::vector<Case> cases = {
+    const std::vector<Reader_Case> cases = {
         {"built-in with quotes, comment and version",
          "[RUN PROGRAMS]\nKESTRAND = \"/opt/ks/wkstr\" ! refinement ! Windows version\n"
          "ks_console = kstr ! console ! DOS version (2)\n",
@@ -276,7 +276,7 @@ TEST_F(Settings_Reader, ProgramsApplicationsWebSitesAndAfterRun) {
              EXPECT_TRUE(cp::user_file_name(3).empty() && cp::user_file_name(4).empty());
          }},
     };
-    for (const Case &c : cases) {
+    for (const Reader_Case &c : cases) {
         SCOPED_TRACE(c.name);
         settings(c.file);
         cvs::read_curvista_set();
