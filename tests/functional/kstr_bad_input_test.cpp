@@ -45,13 +45,14 @@ bool copy_example(const fs::path &dir, const std::string &file = {}, const std::
     return file.empty() || edit(dir / file, from, to);
 }
 
-struct Kstr_Run {
+struct Bad_Input_Run {
     int status;
     std::string out;
 };
 
 // exe: the program to run, KSTR_PATH unless a copy of it.
-Kstr_Run kstr(const fs::path &dir, bool unprivileged = false, const std::string &exe = KSTR_PATH) {
+Bad_Input_Run kstr_bad_input(const fs::path &dir, bool unprivileged = false,
+                             const std::string &exe = KSTR_PATH) {
     const auto r = run_process(exe, {"pbso4n"}, dir, "", {}, unprivileged);
     return {r.status, r.out};
 }
@@ -115,7 +116,7 @@ TEST(KstrBadInput, CountsBeyondTheirDimensionsStopTheRun) {
         lkrn_test::Scratch_Dir dir;
         ASSERT_TRUE(copy_example(dir.path(), c.file, c.from, c.to));
         const std::string before = read_file(dir.path() / "pbso4n.pcr");
-        const Kstr_Run r = kstr(dir.path());
+        const Bad_Input_Run r = kstr_bad_input(dir.path());
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, c.message)) << r.out;
         EXPECT_FALSE(has(r.out, "ERROR: AddressSanitizer")) << r.out;
@@ -128,7 +129,7 @@ TEST(KstrBadInput, ANegativeCycleCountRunsOneCycle) {
     lkrn_test::Scratch_Dir dir;
     ASSERT_TRUE(
         copy_example(dir.path(), "pbso4n.pcr", " 30  0.10", " -5  0.10  1.00  1.00  1.00  1.00"));
-    const Kstr_Run r = kstr(dir.path());
+    const Bad_Input_Run r = kstr_bad_input(dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has(r.out, " ===================>>> CYCLE:       1")) << r.out;
     EXPECT_FALSE(has(r.out, " ===================>>> CYCLE:       2")) << r.out;
@@ -142,7 +143,7 @@ TEST(KstrBadInput, ANonFiniteParameterStopsTheCyclesWithoutAWriteBack) {
                              "     200.000       1e308       0.000       0.000       0.000"
                              "       0.000"));
     const std::string before = read_file(dir.path() / "pbso4n.pcr");
-    const Kstr_Run r = kstr(dir.path());
+    const Bad_Input_Run r = kstr_bad_input(dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(
         has(r.out, " => Parameter 3 (Bck_1_pat1) is Infinity at the start of the refinement"))
@@ -162,7 +163,7 @@ TEST(KstrBadInput, AFullDiskNamesEveryLostFile) {
         GTEST_SKIP() << "mounting a 60 KB tmpfs needs root";
     ASSERT_TRUE(copy_example(small));
     const std::string before = read_file(small / "pbso4n.pcr");
-    const Kstr_Run r = kstr(small);
+    const Bad_Input_Run r = kstr_bad_input(small);
     const std::string after = read_file(small / "pbso4n.pcr");
     ::umount2(small.c_str(), MNT_DETACH);
     EXPECT_EQ(r.status, 1) << r.out;
@@ -204,7 +205,7 @@ TEST(KstrBadInput, DamagedGsasBanksAreReportedWithTheirLine) {
         SCOPED_TRACE(c.to);
         lkrn_test::Scratch_Dir dir;
         ASSERT_TRUE(copy_example(dir.path(), "PBSO4.CWN", c.from, c.to));
-        const Kstr_Run r = kstr(dir.path());
+        const Bad_Input_Run r = kstr_bad_input(dir.path());
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(has(r.out, c.message)) << r.out;
     }
@@ -242,7 +243,7 @@ TEST(KstrBadInput, AGsasBankCutShortIsReported) {
     for (int line = 0; line < 148; ++line)
         at = data.find('\n', at) + 1;
     write_file(dir.path() / "PBSO4.CWN", data.substr(0, at));
-    const Kstr_Run r = kstr(dir.path());
+    const Bad_Input_Run r = kstr_bad_input(dir.path());
     EXPECT_TRUE(has(r.out, " => Warning: the GSAS bank of PBSO4.CWN (BANK line 2) declares 2919 "
                            "points, the file holds 1460 (up to line 148)"))
         << r.out;
@@ -261,18 +262,18 @@ TEST(KstrBadInput, XySigmaFilesReportZeroSigmasAndRefuseNaN) {
             at = data.find('\n', at) + 1;
         data.replace(at, data.find('\n', at) - at, text);
         write_file(dir / "PBSO4_CWN.xye", data);
-        return kstr(dir);
+        return kstr_bad_input(dir);
     };
     {
         lkrn_test::Scratch_Dir dir;
-        const Kstr_Run r = xy_run(dir.path(), 8, "10.30000 NaN 14.9666");
+        const Bad_Input_Run r = xy_run(dir.path(), 8, "10.30000 NaN 14.9666");
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, " =>  Error reading a profile DATA file: PBSO4_CWN.xye")) << r.out;
         EXPECT_TRUE(has(r.out, " => Please check your input file at line:      8 !")) << r.out;
     }
     {
         lkrn_test::Scratch_Dir dir;
-        const Kstr_Run r = xy_run(dir.path(), 10, "10.40000 202.0000 0.0");
+        const Bad_Input_Run r = xy_run(dir.path(), 10, "10.40000 202.0000 0.0");
         EXPECT_TRUE(has(r.out, " => Warning: 1 points of PBSO4_CWN.xye have zero sigma (the first "
                                "on line 10): their variance is taken as 1"))
             << r.out;
@@ -318,7 +319,7 @@ TEST(KstrBadInput, XyFilesWithoutHeadingKeepEveryPoint) {
         ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", "   0   0   1   0   0   0   1  12",
                          "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1"));
         write_file(dir.path() / "PBSO4_CWN.xye", c.text);
-        const Kstr_Run r = kstr(dir.path());
+        const Bad_Input_Run r = kstr_bad_input(dir.path());
         EXPECT_EQ(r.status, 0) << r.out;
         const std::string out = read_file(dir.path() / "pbso4n.out");
         EXPECT_TRUE(has(out, c.listed + "\n")) << out.substr(0, 6000);
@@ -336,7 +337,7 @@ TEST(KstrBadInput, ACutControlFileNamesWhereItEnds) {
     for (int line = 0; line < 59; ++line)
         at = pcr.find('\n', at) + 1;
     write_file(dir.path() / "pbso4n.pcr", pcr.substr(0, at));
-    const Kstr_Run r = kstr(dir.path());
+    const Bad_Input_Run r = kstr_bad_input(dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.out, " => The control file pbso4n.pcr ends at line 59, before all its "
                            "sections were read"))
@@ -351,7 +352,7 @@ TEST(KstrBadInput, AnUnopenableDataFileGivesTheReason) {
         ASSERT_TRUE(copy_example(dir.path()));
         fs::remove(dir.path() / "PBSO4.CWN");
         fs::create_directory(dir.path() / "PBSO4.CWN");
-        const Kstr_Run r = kstr(dir.path());
+        const Bad_Input_Run r = kstr_bad_input(dir.path());
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, " (PBSO4.CWN: Is a directory)")) << r.out;
     }
@@ -363,7 +364,7 @@ TEST(KstrBadInput, AnUnopenableDataFileGivesTheReason) {
         const std::string exe = lkrn_test::unprivileged_copy(KSTR_PATH, dir.path());
         if (exe.empty())
             GTEST_SKIP() << Unreachable;
-        const Kstr_Run r = kstr(dir.path(), true, exe);
+        const Bad_Input_Run r = kstr_bad_input(dir.path(), true, exe);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(has(r.out, "PBSO4.CWN': Permission denied)")) << r.out;
     }
@@ -385,7 +386,7 @@ TEST(KstrBadInput, AReadOnlyControlFileRefinesAndItsWriteBackFails) {
     const std::string exe = lkrn_test::unprivileged_copy(KSTR_PATH, dir.path());
     if (exe.empty())
         GTEST_SKIP() << Unreachable;
-    const Kstr_Run r = kstr(dir.path(), true, exe);
+    const Bad_Input_Run r = kstr_bad_input(dir.path(), true, exe);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(has(r.out, " => Convergence reached at this CYCLE")) << r.out;
     EXPECT_TRUE(has(r.out, " => Error writing the control file pbso4n.pcr: Permission denied (the "
@@ -415,7 +416,7 @@ TEST(KstrBadInput, StaleWriteBackFilesAreRemoved) {
     const int held = ::open(kept[0].c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const Kstr_Run r = kstr(dir.path());
+    const Bad_Input_Run r = kstr_bad_input(dir.path());
     ::close(held);
     EXPECT_EQ(r.status, 1);
     for (const fs::path &p : stale)

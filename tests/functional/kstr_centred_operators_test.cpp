@@ -27,16 +27,16 @@ namespace {
 
 using namespace lkrn_kstr_run_files;
 
-const fs::path Fixture =
+const fs::path Centred_Fixture =
     fs::path(LATKERN_TEST_DATA) / "structure_factors" / "centred_operators.txt";
 
-struct Atom {
+struct Centred_Atom {
     std::string label, type;
     double x, y, z, occ, biso;
     double mz = 0; // moment along c, muB, of a magnetic phase's atom
 };
 
-struct Reference_Row {
+struct Centred_Reference_Row {
     int orbit, mult;
     double d, f2;
 };
@@ -48,19 +48,19 @@ struct Listing {
     std::string keyword = "SYMM"; // GENR: the lines generate the group
     bool magnetic = false;        // Jbt 1, one magnetic matrix a operator: the moments all alike
     double cell[6];
-    std::vector<Atom> atoms;
+    std::vector<Centred_Atom> atoms;
     std::vector<std::string> ops;
 };
 
 struct Fixture_Data {
     std::vector<Listing> listings;
-    std::map<std::string, std::map<std::vector<int>, Reference_Row>> refl; // by name, h k l
+    std::map<std::string, std::map<std::vector<int>, Centred_Reference_Row>> refl; // by name, h k l
 };
 
-Fixture_Data read_fixture() {
-    std::ifstream in(Fixture);
+Fixture_Data read_centred_fixture() {
+    std::ifstream in(Centred_Fixture);
     Fixture_Data f;
-    std::map<std::vector<int>, Reference_Row> *refl = nullptr;
+    std::map<std::vector<int>, Centred_Reference_Row> *refl = nullptr;
     for (std::string line; std::getline(in, line);) {
         std::istringstream w(line);
         std::string key;
@@ -79,7 +79,7 @@ Fixture_Data read_fixture() {
             for (double &v : l->cell)
                 w >> v;
         } else if (key == "atom") {
-            Atom a;
+            Centred_Atom a;
             w >> a.label >> a.type >> a.x >> a.y >> a.z >> a.occ >> a.biso;
             l->atoms.push_back(a);
         } else if (key == "list") {
@@ -98,7 +98,7 @@ Fixture_Data read_fixture() {
             refl = &f.refl[name];
         } else if (key == "refl") {
             std::vector<int> h(3);
-            Reference_Row r{};
+            Centred_Reference_Row r{};
             w >> h[0] >> h[1] >> h[2] >> r.orbit >> r.mult >> r.d >> r.f2;
             (*refl)[h] = r;
         }
@@ -109,7 +109,7 @@ Fixture_Data read_fixture() {
 // A neutron run at 1.54059 A over 2theta 10-72 degrees (d > 1.31 A, inside the fixture's
 // 1.25 A), no cycle: Hkl 2 lists every reflection with its F^2, Pcr 1 writes the control file
 // back.
-std::string control_file(const Listing &c) {
+std::string centred_control_file(const Listing &c) {
     std::string t = c.name + "\nNPATT      1       1\nW_PAT   1.000\n";
     t += "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0\n";
     t += "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
@@ -142,7 +142,7 @@ std::string control_file(const Listing &c) {
          " " + std::to_string(c.laue) + (c.magnetic ? " 1\n" : " 0\n");
     for (const std::string &op : c.ops)
         t += (c.isy == 1 ? "" : c.keyword + " ") + op + (c.magnetic ? "\nMSYM u,v,w,0.0\n" : "\n");
-    for (const Atom &a : c.atoms) {
+    for (const Centred_Atom &a : c.atoms) {
         const std::string position = a.label + "  " + a.type + (c.magnetic ? "   1   0" : "") +
                                      fmt("%10.6f", a.x) + fmt("%10.6f", a.y) + fmt("%10.6f", a.z) +
                                      fmt("%10.6f", a.biso) + fmt("%11.8f", a.occ);
@@ -211,8 +211,8 @@ std::vector<int> site_multiplicities(const std::string &listing, std::size_t ato
 
 // The reflections against cctbx: every one of the range once, its multiplicity and F^2.
 void expect_cctbx(const std::vector<Listed> &listed,
-                  const std::map<std::vector<int>, Reference_Row> &refl) {
-    std::map<int, Reference_Row> orbits;
+                  const std::map<std::vector<int>, Centred_Reference_Row> &refl) {
+    std::map<int, Centred_Reference_Row> orbits;
     for (const auto &[h, r] : refl)
         orbits[r.orbit] = r;
     int expected = 0;
@@ -232,27 +232,27 @@ void expect_cctbx(const std::vector<Listed> &listed,
 // the factor of F would be summed twice (F^2 four to sixteen times too strong); a reduced
 // set that closes only with the lattice was refused as no group.
 TEST(KstrCentredOperators, EveryListingOfACentredGroupGivesTheF2OfCctbx) {
-    const Fixture_Data f = read_fixture();
+    const Fixture_Data f = read_centred_fixture();
     ASSERT_EQ(f.listings.size(), 48u);
     for (const Listing &c : f.listings) {
         SCOPED_TRACE(c.name + " " + c.tag);
         const auto &refl = f.refl.at(c.name);
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
+        lkrn_test::write_file(dir.path() / "c.pcr", centred_control_file(c));
         const Kstr_Run r = kstr(dir.path(), "c");
         ASSERT_EQ(r.status, 0) << r.out;
         expect_cctbx(read_hkl(dir.path() / "c.hkl"), refl);
         EXPECT_EQ(operator_rows(r.listing), c.order / (c.lattice * c.cen));
         // The group record is the whole group: its site multiplicities are cctbx's.
         std::vector<int> sites;
-        for (const Atom &a : c.atoms)
+        for (const Centred_Atom &a : c.atoms)
             sites.push_back(static_cast<int>(std::lround(a.occ * c.order)));
         EXPECT_EQ(site_multiplicities(r.listing, c.atoms.size()), sites);
         // Written back with the operators kept, the file reads as the same group.
         const fs::path written =
             dir.path() / (fs::exists(dir.path() / "c.new") ? "c.new" : "c.pcr");
-        ASSERT_NE(lkrn_test::read_file(written), control_file(c));
+        ASSERT_NE(lkrn_test::read_file(written), centred_control_file(c));
         fs::copy_file(written, dir.path() / "back.pcr");
         const Kstr_Run back = kstr(dir.path(), "back");
         ASSERT_EQ(back.status, 0) << back.out;
@@ -263,7 +263,7 @@ TEST(KstrCentredOperators, EveryListingOfACentredGroupGivesTheF2OfCctbx) {
 // A list that is no group even with the lattice and the centre is refused, naming the
 // operators as the file numbers them.
 TEST(KstrCentredOperators, AListThatIsNoGroupWithTheLatticeIsRefused) {
-    const Fixture_Data f = read_fixture();
+    const Fixture_Data f = read_centred_fixture();
     const Listing &i42d = f.listings.at(0);
     ASSERT_EQ(i42d.name + " " + i42d.tag, "i42d reduced");
     struct Case {
@@ -302,7 +302,7 @@ TEST(KstrCentredOperators, AListThatIsNoGroupWithTheLatticeIsRefused) {
         c.cen = k.cen;
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
+        lkrn_test::write_file(dir.path() / "c.pcr", centred_control_file(c));
         const Kstr_Run r = kstr(dir.path(), "c");
         EXPECT_NE(r.status, 0);
         EXPECT_NE(
@@ -345,7 +345,7 @@ TEST(KstrCentredOperators, AMagneticPhaseSumsTheCentringCopiesOnce) {
         c.ops = ops;
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
+        lkrn_test::write_file(dir.path() / "c.pcr", centred_control_file(c));
         const Kstr_Run r = kstr(dir.path(), "c");
         ASSERT_EQ(r.status, 0) << r.out;
         const std::vector<Listed> listed = read_hkl(dir.path() / "c.hkl");
@@ -369,7 +369,7 @@ TEST(KstrCentredOperators, AMagneticPhaseSumsTheCentringCopiesOnce) {
     c.keyword = "GENR";
     lkrn_test::Scratch_Dir dir;
     write_pattern(dir.path() / "flat.dat");
-    lkrn_test::write_file(dir.path() / "c.pcr", control_file(c));
+    lkrn_test::write_file(dir.path() / "c.pcr", centred_control_file(c));
     const Kstr_Run r = kstr(dir.path(), "c");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(" Generator lines (GENR) give nuclear groups only: list every operator "

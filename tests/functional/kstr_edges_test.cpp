@@ -21,9 +21,9 @@ using lkrn_test::write_file;
 namespace {
 
 const fs::path Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Examples = Data / ".." / ".." / "examples";
+const fs::path Edge_Examples = Data / ".." / ".." / "examples";
 
-bool has(const std::string &text, const std::string &part) {
+bool edge_has(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -43,7 +43,7 @@ std::vector<double> numbers(const std::string &text) {
 }
 
 // The line of file that begins with `from` replaced by `to`; false when none does.
-bool edit(const fs::path &file, const std::string &from, const std::string &to) {
+bool edge_edit(const fs::path &file, const std::string &from, const std::string &to) {
     std::string text = "\n" + read_file(file);
     const std::size_t hit = text.find("\n" + from);
     if (hit == std::string::npos)
@@ -59,7 +59,7 @@ struct Edit {
 
 bool edit_all(const fs::path &file, const std::vector<Edit> &edits) {
     for (const Edit &e : edits)
-        if (!edit(file, e.from, e.to))
+        if (!edge_edit(file, e.from, e.to))
             return false;
     return true;
 }
@@ -144,7 +144,7 @@ TEST(KstrEdges, AControlFileAGuardWroteBackRunsAgain) {
 
         const auto again = run_process(KSTR_PATH, {"lab6"}, dir.path());
         EXPECT_EQ(again.status, 0) << again.out;
-        EXPECT_FALSE(has(again.out, "Singular matrix")) << again.out;
+        EXPECT_FALSE(edge_has(again.out, "Singular matrix")) << again.out;
     }
 }
 
@@ -155,7 +155,7 @@ TEST(KstrEdges, AWidthStartedAtZeroRefines) {
     {
         SCOPED_TRACE("Gam-1 of the LaB6 time-of-flight example");
         lkrn_test::Scratch_Dir dir;
-        copy_folder(Examples / "lab6tof", dir.path());
+        copy_folder(Edge_Examples / "lab6tof", dir.path());
         const auto shipped = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
         ASSERT_EQ(shipped.status, 0) << shipped.out;
         const fs::path pcr = dir.path() / "lab6tof.pcr";
@@ -163,11 +163,11 @@ TEST(KstrEdges, AWidthStartedAtZeroRefines) {
         const auto gam = numbers(line_after(pcr, head));
         ASSERT_EQ(gam.size(), 5u);
         ASSERT_GT(gam[1], 1.0);
-        ASSERT_TRUE(
-            edit(pcr, line_after(pcr, head), "    0.0000    0.0000    0.0000     0.000     0.000"));
+        ASSERT_TRUE(edge_edit(pcr, line_after(pcr, head),
+                              "    0.0000    0.0000    0.0000     0.000     0.000"));
         const auto from_zero = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
         EXPECT_EQ(from_zero.status, 0) << from_zero.out;
-        EXPECT_FALSE(has(from_zero.out, "Singular matrix")) << from_zero.out;
+        EXPECT_FALSE(edge_has(from_zero.out, "Singular matrix")) << from_zero.out;
         EXPECT_NEAR(last_rwp(from_zero.out), last_rwp(shipped.out), 0.02) << from_zero.out;
         EXPECT_NEAR(numbers(line_after(pcr, head))[1], gam[1], 0.05 * gam[1]);
     }
@@ -185,7 +185,7 @@ TEST(KstrEdges, AWidthStartedAtZeroRefines) {
                    "  121.00000  121.00000  121.00000    0.00000    0.00000    0.00000"}});
         const auto r = run_process(KSTR_PATH, {"lab6"}, dir.path());
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_FALSE(has(r.out, "Singular matrix")) << r.out;
+        EXPECT_FALSE(edge_has(r.out, "Singular matrix")) << r.out;
         EXPECT_GT(numbers(line_after(dir.path() / "lab6.pcr", Lab6_Widths))[4], 0.001);
     }
 }
@@ -220,31 +220,31 @@ TEST(KstrEdges, ACodeBeyondTheDeclaredCountIsNamedAtSetUp) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        copy_folder(Examples / "pbso4n", dir.path());
+        copy_folder(Edge_Examples / "pbso4n", dir.path());
         ASSERT_TRUE(edit_all(dir.path() / "pbso4n.pcr", c.edits));
         const std::string before = read_file(dir.path() / "pbso4n.pcr");
         const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
         for (const std::string &n : c.named)
-            EXPECT_TRUE(has(r.out, " => Refinement code of " + n +
-                                       ": parameter number 31 is beyond the 30 refined "
-                                       "parameters declared"))
+            EXPECT_TRUE(edge_has(r.out, " => Refinement code of " + n +
+                                            ": parameter number 31 is beyond the 30 refined "
+                                            "parameters declared"))
                 << n << "\n"
                 << r.out;
         EXPECT_EQ(count_of(r.out, " is beyond the 30 refined parameters declared"),
                   static_cast<int>(c.named.size()))
             << r.out;
-        EXPECT_TRUE(has(r.out, " Refinement code(s) beyond the number of refined parameters"))
+        EXPECT_TRUE(edge_has(r.out, " Refinement code(s) beyond the number of refined parameters"))
             << r.out;
-        EXPECT_FALSE(has(r.out, "CYCLE")) << r.out;
+        EXPECT_FALSE(edge_has(r.out, "CYCLE")) << r.out;
         EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
     }
     lkrn_test::Scratch_Dir dir;
-    copy_folder(Examples / "pbso4n", dir.path());
-    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", thirty.from, "       0    !Number"));
+    copy_folder(Edge_Examples / "pbso4n", dir.path());
+    ASSERT_TRUE(edge_edit(dir.path() / "pbso4n.pcr", thirty.from, "       0    !Number"));
     const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(has(r.out, "beyond")) << r.out;
+    EXPECT_FALSE(edge_has(r.out, "beyond")) << r.out;
 }
 
 // Six cell numbers that span no volume (a length not above zero, an angle of 180 or more, one
@@ -254,7 +254,7 @@ TEST(KstrEdges, ACellThatSpansNoVolumeIsRefusedAtItsLine) {
     const std::string cell = "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000";
     std::size_t number = 0;
     {
-        const auto lines = lines_of(read_file(Examples / "pbso4n" / "pbso4n.pcr"));
+        const auto lines = lines_of(read_file(Edge_Examples / "pbso4n" / "pbso4n.pcr"));
         while (number < lines.size() && lines[number].rfind(cell, 0) != 0)
             ++number;
         ASSERT_LT(number, lines.size());
@@ -268,24 +268,25 @@ TEST(KstrEdges, ACellThatSpansNoVolumeIsRefusedAtItsLine) {
              {"   8.480000   5.398000   6.958000  90.000000 170.000000  90.000000", false}}) {
         SCOPED_TRACE(given);
         lkrn_test::Scratch_Dir dir;
-        copy_folder(Examples / "pbso4n", dir.path());
+        copy_folder(Edge_Examples / "pbso4n", dir.path());
         const fs::path pcr = dir.path() / "pbso4n.pcr";
-        ASSERT_TRUE(edit(pcr, "P n m a  ", "P -1     "));
-        ASSERT_TRUE(edit(pcr, cell, given));
+        ASSERT_TRUE(edge_edit(pcr, "P n m a  ", "P -1     "));
+        ASSERT_TRUE(edge_edit(pcr, cell, given));
         const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         if (!refused) {
             // Its refinement in P -1 may go where it goes: the cell itself is taken.
-            EXPECT_FALSE(has(r.out, "spans no volume")) << r.out;
-            EXPECT_FALSE(has(r.out, "NO REFLECTIONS")) << r.out;
+            EXPECT_FALSE(edge_has(r.out, "spans no volume")) << r.out;
+            EXPECT_FALSE(edge_has(r.out, "NO REFLECTIONS")) << r.out;
             continue;
         }
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(has(r.out, " => Phase#  1: the cell in pbso4n.pcr spans no volume")) << r.out;
+        EXPECT_TRUE(edge_has(r.out, " => Phase#  1: the cell in pbso4n.pcr spans no volume"))
+            << r.out;
         std::ostringstream at;
         at << " => Please check your input file at line: ";
         at.width(6);
         at << number << " !";
-        EXPECT_TRUE(has(r.out, at.str())) << r.out;
+        EXPECT_TRUE(edge_has(r.out, at.str())) << r.out;
     }
 }
 
@@ -305,7 +306,7 @@ TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
     };
     std::size_t number = 0;
     {
-        const auto lines = lines_of(read_file(Examples / "pbso4n" / "pbso4n.pcr"));
+        const auto lines = lines_of(read_file(Edge_Examples / "pbso4n" / "pbso4n.pcr"));
         while (number < lines.size() && lines[number].rfind(line, 0) != 0)
             ++number;
         ASSERT_LT(number, lines.size());
@@ -314,42 +315,45 @@ TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
     for (const Case &c : refused) {
         SCOPED_TRACE(c.values);
         lkrn_test::Scratch_Dir dir;
-        copy_folder(Examples / "pbso4n", dir.path());
-        ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", line, c.values + rest));
+        copy_folder(Edge_Examples / "pbso4n", dir.path());
+        ASSERT_TRUE(edge_edit(dir.path() / "pbso4n.pcr", line, c.values + rest));
         const std::string before = read_file(dir.path() / "pbso4n.pcr");
         const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(has(r.out, std::string(c.message) + ": a wavelength must be positive"))
+        EXPECT_TRUE(edge_has(r.out, std::string(c.message) + ": a wavelength must be positive"))
             << r.out;
         std::ostringstream at;
         at << " => Please check your input file at line: ";
         at.width(6);
         at << number << " !";
-        EXPECT_TRUE(has(r.out, at.str())) << r.out;
+        EXPECT_TRUE(edge_has(r.out, at.str())) << r.out;
         EXPECT_EQ(read_file(dir.path() / "pbso4n.pcr"), before);
     }
     {
         SCOPED_TRACE("a wavelength of 0 from the resolution file");
         lkrn_test::Scratch_Dir dir;
-        copy_folder(Examples / "pbso4n", dir.path());
+        copy_folder(Edge_Examples / "pbso4n", dir.path());
         const fs::path pcr = dir.path() / "pbso4n.pcr";
-        ASSERT_TRUE(edit(pcr, "   1   7  -5   1   0   0   0   0   0",
-                         "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0"));
-        ASSERT_TRUE(edit(pcr, "PBSO4.CWN", "PBSO4.CWN\n!Resolution file for Pattern#  1\nres.irf"));
+        ASSERT_TRUE(edge_edit(pcr, "   1   7  -5   1   0   0   0   0   0",
+                              "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0"));
+        ASSERT_TRUE(
+            edge_edit(pcr, "PBSO4.CWN", "PBSO4.CWN\n!Resolution file for Pattern#  1\nres.irf"));
         write_file(dir.path() / "res.irf", "Resolution\nWAVE  0.000  0.000  0.0\n");
         const std::string before = read_file(pcr);
         const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_TRUE(has(r.out, " => Lambda1 =   0.00000 of pattern# 1 (from the resolution file "
-                               "res.irf): a wavelength must be positive"))
+        EXPECT_TRUE(edge_has(r.out,
+                             " => Lambda1 =   0.00000 of pattern# 1 (from the resolution file "
+                             "res.irf): a wavelength must be positive"))
             << r.out;
         EXPECT_EQ(read_file(pcr), before);
     }
     // A second wavelength of 0 without weight is no second wavelength.
     lkrn_test::Scratch_Dir dir;
-    copy_folder(Examples / "pbso4n", dir.path());
-    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", line, " 1.909000 0.000000  0.00000" + rest));
-    ASSERT_TRUE(edit(dir.path() / "pbso4n.pcr", " 30  0.10", " 1  0.10  1.00  1.00  1.00  1.00"));
+    copy_folder(Edge_Examples / "pbso4n", dir.path());
+    ASSERT_TRUE(edge_edit(dir.path() / "pbso4n.pcr", line, " 1.909000 0.000000  0.00000" + rest));
+    ASSERT_TRUE(
+        edge_edit(dir.path() / "pbso4n.pcr", " 30  0.10", " 1  0.10  1.00  1.00  1.00  1.00"));
     const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
 }

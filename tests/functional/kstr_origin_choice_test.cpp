@@ -25,9 +25,10 @@ namespace {
 
 using namespace lkrn_kstr_run_files;
 
-const fs::path Fixture = fs::path(LATKERN_TEST_DATA) / "structure_factors" / "origin_choices.txt";
+const fs::path Origin_Fixture =
+    fs::path(LATKERN_TEST_DATA) / "structure_factors" / "origin_choices.txt";
 
-struct Atom {
+struct Origin_Atom {
     std::string label, type;
     double x, y, z, occ, biso;
     double beta[6];
@@ -39,28 +40,28 @@ struct Atom {
     }
 };
 
-struct Reference_Row {
+struct Origin_Reference_Row {
     int orbit, mult;
     double d, f2, f2_friedel;
 };
 
-struct Setting {
+struct Origin_Setting {
     std::string tag, group;
-    std::vector<Atom> atoms;
+    std::vector<Origin_Atom> atoms;
 };
 
-struct Case {
+struct Origin_Case {
     std::string name;
     bool xray = false;
     double cell[6];
-    std::vector<Setting> settings;
-    std::map<std::vector<int>, Reference_Row> refl; // by h k l
-    std::map<int, Reference_Row> orbits;            // by orbit number
+    std::vector<Origin_Setting> settings;
+    std::map<std::vector<int>, Origin_Reference_Row> refl; // by h k l
+    std::map<int, Origin_Reference_Row> orbits;            // by orbit number
 };
 
-std::vector<Case> read_fixture() {
-    std::ifstream in(Fixture);
-    std::vector<Case> cases;
+std::vector<Origin_Case> read_origin_fixture() {
+    std::ifstream in(Origin_Fixture);
+    std::vector<Origin_Case> cases;
     for (std::string line; std::getline(in, line);) {
         std::istringstream w(line);
         std::string key;
@@ -79,14 +80,14 @@ std::vector<Case> read_fixture() {
         } else if (key == "group") {
             std::getline(w >> std::ws, cases.back().settings.back().group);
         } else if (key == "atom") {
-            Atom a;
+            Origin_Atom a;
             w >> a.label >> a.type >> a.x >> a.y >> a.z >> a.occ >> a.biso;
             for (double &b : a.beta)
                 w >> b;
             cases.back().settings.back().atoms.push_back(a);
         } else if (key == "refl") {
             std::vector<int> h(3);
-            Reference_Row r{};
+            Origin_Reference_Row r{};
             w >> h[0] >> h[1] >> h[2] >> r.orbit >> r.mult >> r.d >> r.f2 >> r.f2_friedel;
             cases.back().refl[h] = r;
             cases.back().orbits[r.orbit] = r;
@@ -98,8 +99,8 @@ std::vector<Case> read_fixture() {
 // The control file of a run at Cu K-alpha1 (X-rays, or neutrons of that wavelength) over
 // 2theta 10-72 degrees (d > 1.31 A, inside the fixture's 1.25 A): Hkl 2 lists every reflection
 // with its F^2, Prf 3 writes the profile in columns. A refined scale gets code 11.
-std::string control_file(const Case &c, const Setting &s, const std::string &data, double scale,
-                         int cycles) {
+std::string origin_control_file(const Origin_Case &c, const Origin_Setting &s,
+                                const std::string &data, double scale, int cycles) {
     const bool refined = cycles > 0;
     std::string t = c.name + "\n";
     t += "NPATT      1       1\nW_PAT   1.000\n";
@@ -134,7 +135,7 @@ std::string control_file(const Case &c, const Setting &s, const std::string &dat
          "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
     t += s.group + "                   <--Space group symbol\n";
     t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
-    for (const Atom &a : s.atoms) {
+    for (const Origin_Atom &a : s.atoms) {
         t += a.label + "  " + a.type + "  " + fmt("%10.6f", a.x) + fmt("%10.6f", a.y) +
              fmt("%10.6f", a.z) + fmt("%10.6f", a.biso) + fmt("%11.8f", a.occ) + "   0   0" +
              (a.aniso() ? "   2" : "   0") + "    0\n";
@@ -169,18 +170,18 @@ std::string control_file(const Case &c, const Setting &s, const std::string &dat
 // With the centre off the origin the sums run over the inversion partners too; a reduced set
 // taken as an acentric group's would give F / 2, F^2 / 4.
 TEST(KstrOriginChoice, BothOriginsGiveTheReflectionsAndF2OfCctbx) {
-    const std::vector<Case> cases = read_fixture();
+    const std::vector<Origin_Case> cases = read_origin_fixture();
     ASSERT_EQ(cases.size(), 8u);
-    for (const Case &c : cases) {
+    for (const Origin_Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
         std::map<std::string, std::vector<Listed>> listed;
-        for (const Setting &s : c.settings) {
+        for (const Origin_Setting &s : c.settings) {
             SCOPED_TRACE(s.group);
             const std::string code = "o" + s.tag;
             lkrn_test::write_file(dir.path() / (code + ".pcr"),
-                                  control_file(c, s, "flat.dat", 1.0, 0));
+                                  origin_control_file(c, s, "flat.dat", 1.0, 0));
             const Kstr_Run r = kstr(dir.path(), code);
             ASSERT_EQ(r.status, 0) << r.out;
             // The listing cuts the centre's text at 25 characters.
@@ -228,24 +229,24 @@ double refined_scale(const fs::path &pcr_file) {
 // both origins: the refinement's own sums and derivatives must find one scale for one structure
 // (a sum over half the operators would refine it four times larger in origin choice 1).
 TEST(KstrOriginChoice, ARefinementFindsOneScaleInBothOrigins) {
-    const std::vector<Case> cases = read_fixture();
+    const std::vector<Origin_Case> cases = read_origin_fixture();
     ASSERT_EQ(cases.at(1).name, "anatase");
-    const Case &c = cases.at(1);
+    const Origin_Case &c = cases.at(1);
     lkrn_test::Scratch_Dir dir;
     write_pattern(dir.path() / "flat.dat");
     lkrn_test::write_file(dir.path() / "made.pcr",
-                          control_file(c, c.settings.at(1), "flat.dat", 1.0, 0));
+                          origin_control_file(c, c.settings.at(1), "flat.dat", 1.0, 0));
     const Kstr_Run made = kstr(dir.path(), "made");
     ASSERT_EQ(made.status, 0) << made.out;
     const std::vector<double> y = calculated_profile(dir.path() / "made.prf");
     ASSERT_EQ(y.size(), 3101u);
     write_pattern(dir.path() / "pattern.dat", y);
     std::vector<double> scales;
-    for (const Setting &s : c.settings) {
+    for (const Origin_Setting &s : c.settings) {
         SCOPED_TRACE(s.group);
         const std::string code = "fit" + s.tag;
         lkrn_test::write_file(dir.path() / (code + ".pcr"),
-                              control_file(c, s, "pattern.dat", 0.5, 6));
+                              origin_control_file(c, s, "pattern.dat", 0.5, 6));
         const Kstr_Run fit = kstr(dir.path(), code);
         ASSERT_EQ(fit.status, 0) << fit.out;
         scales.push_back(refined_scale(dir.path() / (code + ".pcr")));

@@ -24,37 +24,37 @@ namespace {
 
 using namespace lkrn_kstr_run_files;
 
-const fs::path Fixture =
+const fs::path Rhombohedral_Fixture =
     fs::path(LATKERN_TEST_DATA) / "structure_factors" / "rhombohedral_axes.txt";
 
-struct Atom {
+struct Rhombohedral_Atom {
     std::string label, type;
     double x, y, z, occ, biso;
 };
 
-struct Reference_Row {
+struct Rhombohedral_Reference_Row {
     int orbit, mult;
     double d, f2;
     int hex_orbit; // 0 in hexagonal axes
 };
 
-struct Setting {
+struct Rhombohedral_Setting {
     std::string group;
     double cell[6];
-    std::vector<Atom> atoms;
-    std::map<std::vector<int>, Reference_Row> refl; // by h k l
-    std::map<int, Reference_Row> orbits;            // by orbit number
+    std::vector<Rhombohedral_Atom> atoms;
+    std::map<std::vector<int>, Rhombohedral_Reference_Row> refl; // by h k l
+    std::map<int, Rhombohedral_Reference_Row> orbits;            // by orbit number
 };
 
-struct Case {
+struct Rhombohedral_Case {
     std::string name;
-    Setting hex, rho;
+    Rhombohedral_Setting hex, rho;
 };
 
-std::vector<Case> read_fixture() {
-    std::ifstream in(Fixture);
-    std::vector<Case> cases;
-    Setting *s = nullptr;
+std::vector<Rhombohedral_Case> read_rhombohedral_fixture() {
+    std::ifstream in(Rhombohedral_Fixture);
+    std::vector<Rhombohedral_Case> cases;
+    Rhombohedral_Setting *s = nullptr;
     for (std::string line; std::getline(in, line);) {
         std::istringstream w(line);
         std::string key;
@@ -72,12 +72,12 @@ std::vector<Case> read_fixture() {
         } else if (key == "group") {
             std::getline(w >> std::ws, s->group);
         } else if (key == "atom") {
-            Atom a;
+            Rhombohedral_Atom a;
             w >> a.label >> a.type >> a.x >> a.y >> a.z >> a.occ >> a.biso;
             s->atoms.push_back(a);
         } else if (key == "refl") {
             std::vector<int> h(3);
-            Reference_Row r{};
+            Rhombohedral_Reference_Row r{};
             w >> h[0] >> h[1] >> h[2] >> r.orbit >> r.mult >> r.d >> r.f2;
             if (!(w >> r.hex_orbit))
                 r.hex_orbit = 0;
@@ -90,7 +90,7 @@ std::vector<Case> read_fixture() {
 
 struct Phase {
     std::string name;
-    const Setting *s;
+    const Rhombohedral_Setting *s;
     double scale;
     double scale_code = 0;
 };
@@ -98,8 +98,8 @@ struct Phase {
 // The control file of a neutron run at 1.54 A over 2theta 10-72 degrees (d > 1.31 A, inside
 // the fixture's 1.25 A): Hkl 2 lists every reflection with its F^2, Prf 3 writes the profile in
 // columns.
-std::string control_file(const std::string &title, const std::string &data,
-                         const std::vector<Phase> &phases, int cycles) {
+std::string rhombohedral_control_file(const std::string &title, const std::string &data,
+                                      const std::vector<Phase> &phases, int cycles) {
     int refined = 0;
     for (const Phase &p : phases)
         refined += p.scale_code != 0;
@@ -126,7 +126,7 @@ std::string control_file(const std::string &title, const std::string &data,
          "      10.000       0.000       0.000       0.000       0.000       0.000\n"
          "        0.00        0.00        0.00        0.00        0.00        0.00\n";
     for (const Phase &p : phases) {
-        const Setting &s = *p.s;
+        const Rhombohedral_Setting &s = *p.s;
         t += "!-------------------------------------------------------------------------------\n";
         t += p.name + "\n!\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n   " +
              std::to_string(s.atoms.size()) + "   0   0   0   0   0   0          0.0000   0   0\n";
@@ -136,7 +136,7 @@ std::string control_file(const std::string &title, const std::string &data,
              "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n!\n";
         t += s.group + "                   <--Space group symbol\n";
         t += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
-        for (const Atom &a : s.atoms) {
+        for (const Rhombohedral_Atom &a : s.atoms) {
             t += a.label + "  " + a.type + "  " + fmt("%10.6f", a.x) + fmt("%10.6f", a.y) +
                  fmt("%10.6f", a.z) + fmt("%10.6f", a.biso) + fmt("%11.8f", a.occ) +
                  "   0   0   0    0\n";
@@ -174,9 +174,9 @@ double value_after(const std::string &text, const std::string &key, std::size_t 
 // with the same multiplicities and angles, |F|^2 of the primitive cell a ninth of the
 // hexagonal cell's (a third of its atoms), the group's 12 or 36 operators with their lattice.
 TEST(KstrRhombohedralAxes, BothSettingsGiveTheReflectionsAndF2OfCctbx) {
-    const std::vector<Case> cases = read_fixture();
+    const std::vector<Rhombohedral_Case> cases = read_rhombohedral_fixture();
     ASSERT_EQ(cases.size(), 4u);
-    for (const Case &c : cases) {
+    for (const Rhombohedral_Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
@@ -184,8 +184,9 @@ TEST(KstrRhombohedralAxes, BothSettingsGiveTheReflectionsAndF2OfCctbx) {
         std::map<std::string, std::string> listing;
         for (const auto &[code, s] : {std::pair{"hex", &c.hex}, std::pair{"rho", &c.rho}}) {
             SCOPED_TRACE(s->group);
-            lkrn_test::write_file(dir.path() / (std::string(code) + ".pcr"),
-                                  control_file(c.name, "flat.dat", {{c.name, s, 1.0}}, 0));
+            lkrn_test::write_file(
+                dir.path() / (std::string(code) + ".pcr"),
+                rhombohedral_control_file(c.name, "flat.dat", {{c.name, s, 1.0}}, 0));
             const Kstr_Run r = kstr(dir.path(), code);
             ASSERT_EQ(r.status, 0) << r.out;
             listing[code] = r.listing;
@@ -248,10 +249,10 @@ std::vector<double> weight_fractions(const std::string &listing) {
 // fractions back: in rhombohedral axes the scale is nine times larger and V ATZ nine times
 // smaller.
 TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
-    const std::vector<Case> cases = read_fixture();
-    const Setting &hex = cases.at(0).hex, &rho = cases.at(0).rho;
+    const std::vector<Rhombohedral_Case> cases = read_rhombohedral_fixture();
+    const Rhombohedral_Setting &hex = cases.at(0).hex, &rho = cases.at(0).rho;
     ASSERT_EQ(cases.at(0).name, "corundum");
-    Setting rutile;
+    Rhombohedral_Setting rutile;
     rutile.group = "P 42/m n m";
     const double cell[6] = {4.5937, 4.5937, 2.9587, 90, 90, 90};
     std::copy(std::begin(cell), std::end(cell), rutile.cell);
@@ -259,10 +260,10 @@ TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
                     {"O", "O", 0.30478, 0.30478, 0, 0.25, 0.52}};
     lkrn_test::Scratch_Dir dir;
     write_pattern(dir.path() / "flat.dat");
-    lkrn_test::write_file(dir.path() / "made.pcr",
-                          control_file("made", "flat.dat",
-                                       {{"Corundum", &hex, 1000.0}, {"Rutile", &rutile, 1000.0}},
-                                       0));
+    lkrn_test::write_file(
+        dir.path() / "made.pcr",
+        rhombohedral_control_file("made", "flat.dat",
+                                  {{"Corundum", &hex, 1000.0}, {"Rutile", &rutile, 1000.0}}, 0));
     const Kstr_Run made = kstr(dir.path(), "made");
     ASSERT_EQ(made.status, 0) << made.out;
     const std::vector<double> truth = weight_fractions(made.listing);
@@ -277,10 +278,11 @@ TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
     std::map<std::string, std::vector<double>> refined;
     for (const auto &[code, s] : {std::pair{"hex", &hex}, std::pair{"rho", &rho}}) {
         SCOPED_TRACE(code);
-        lkrn_test::write_file(
-            dir.path() / (std::string(code) + ".pcr"),
-            control_file(code, "pattern.dat",
-                         {{"Corundum", s, 400.0, 11.0}, {"Rutile", &rutile, 2500.0, 21.0}}, 8));
+        lkrn_test::write_file(dir.path() / (std::string(code) + ".pcr"),
+                              rhombohedral_control_file(
+                                  code, "pattern.dat",
+                                  {{"Corundum", s, 400.0, 11.0}, {"Rutile", &rutile, 2500.0, 21.0}},
+                                  8));
         const Kstr_Run r = kstr(dir.path(), code);
         ASSERT_EQ(r.status, 0) << r.out;
         const std::vector<double> w = weight_fractions(r.listing);
@@ -297,11 +299,11 @@ TEST(KstrRhombohedralAxes, WeightFractionsOfTwoPhasesDoNotDependOnTheSetting) {
 // what the metric needs: the constraints would otherwise make a 55 degree cell one of 90, 90 and
 // 120 degrees. Rounding of a cell that fits is no contradiction.
 TEST(KstrRhombohedralAxes, ACellThatContradictsItsGroupIsRefused) {
-    const std::vector<Case> cases = read_fixture();
-    const Setting &hex = cases.at(0).hex, &rho = cases.at(0).rho;
+    const std::vector<Rhombohedral_Case> cases = read_rhombohedral_fixture();
+    const Rhombohedral_Setting &hex = cases.at(0).hex, &rho = cases.at(0).rho;
     struct Row {
         const char *what;
-        const Setting *atoms; // the atoms, with the group and cell below
+        const Rhombohedral_Setting *atoms; // the atoms, with the group and cell below
         std::string group;
         const double *cell;
         std::vector<std::string> message; // empty: the run goes through
@@ -327,11 +329,12 @@ TEST(KstrRhombohedralAxes, ACellThatContradictsItsGroupIsRefused) {
         SCOPED_TRACE(r.what);
         lkrn_test::Scratch_Dir dir;
         write_pattern(dir.path() / "flat.dat");
-        Setting s = *r.atoms;
+        Rhombohedral_Setting s = *r.atoms;
         s.group = r.group;
         std::copy(r.cell, r.cell + 6, s.cell);
-        lkrn_test::write_file(dir.path() / "bad.pcr",
-                              control_file("corundum", "flat.dat", {{"Corundum", &s, 1.0}}, 0));
+        lkrn_test::write_file(
+            dir.path() / "bad.pcr",
+            rhombohedral_control_file("corundum", "flat.dat", {{"Corundum", &s, 1.0}}, 0));
         const Kstr_Run k = kstr(dir.path(), "bad");
         if (r.message.empty()) {
             EXPECT_EQ(k.status, 0) << k.out;

@@ -27,7 +27,7 @@ using lkrn_test::run_process;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Sequential_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 // A folder of this test's own (name and process id): other checkouts run the
 // same suite on the same machine.
@@ -148,13 +148,13 @@ TEST(Kstr_Sequential, QuestionsAndTheEndOfInput) {
 TEST(Kstr_Sequential, ScaledSeriesRefinesTheScaleOfEachPattern) {
     Own_Dir dir("series");
     const fs::path d = dir.path();
-    fs::copy_file(Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
+    fs::copy_file(Sequential_Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
     // File 0 takes the shipped start to the refined model: the reflections'
     // Lorentz factors are fixed at set-up from the starting cell, so its
     // scale is a little off. Files 1 to 3 are the series proper.
     const double factor[4] = {1.0, 1.0, 1.1, 1.2};
     for (int k = 0; k < 4; ++k)
-        write_scaled_pattern(Examples / "pbso4n" / "PBSO4.CWN",
+        write_scaled_pattern(Sequential_Examples / "pbso4n" / "PBSO4.CWN",
                              d / ("yy" + std::to_string(k) + ".cwn"), factor[k]);
 
     const auto r =
@@ -235,7 +235,7 @@ TEST(Kstr_Sequential, ScaledSeriesRefinesTheScaleOfEachPattern) {
 namespace {
 
 // Every file of a folder with its bytes.
-std::map<std::string, std::string> files_of(const fs::path &dir) {
+std::map<std::string, std::string> sequential_files_of(const fs::path &dir) {
     std::map<std::string, std::string> m;
     for (const auto &e : fs::directory_iterator(dir))
         if (e.is_regular_file())
@@ -245,9 +245,9 @@ std::map<std::string, std::string> files_of(const fs::path &dir) {
 
 // A series of two scaled copies of the PbSO4 neutron pattern in d, each run's .prf kept.
 void two_file_series(const fs::path &d) {
-    fs::copy_file(Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
+    fs::copy_file(Sequential_Examples / "pbso4n" / "pbso4n.pcr", d / "abc.pcr");
     for (int k = 1; k <= 2; ++k)
-        write_scaled_pattern(Examples / "pbso4n" / "PBSO4.CWN",
+        write_scaled_pattern(Sequential_Examples / "pbso4n" / "PBSO4.CWN",
                              d / ("yy" + std::to_string(k) + ".cwn"), 1.0 + 0.1 * k);
 }
 
@@ -263,7 +263,7 @@ void expect_earlier_results_kept(const std::map<std::string, std::string> &befor
     EXPECT_EQ(r.out.find("Normal end"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" => Files not written...Details in abc.log file"), std::string::npos)
         << r.out;
-    const auto after = files_of(d);
+    const auto after = sequential_files_of(d);
     for (const auto &[name, text] : after)
         EXPECT_TRUE(before.count(name)) << name << " is new";
     for (const auto &[name, text] : before) {
@@ -281,7 +281,7 @@ TEST(Kstr_Sequential, AFullDiskKeepsEveryEarlierResult) {
     two_file_series(d);
     const auto good = run_process(KSTR_PATH, Series_Args, d);
     ASSERT_EQ(good.status, 0) << good.out;
-    const auto before = files_of(d);
+    const auto before = sequential_files_of(d);
     for (const char *f : {"yy1.prf", "yy2.prf", "abc.seq", "abc.log"})
         ASSERT_GT(before.count(f) ? before.at(f).size() : 0u, 0u) << f;
     const auto full = run_process(KSTR_PATH, Series_Args, d, "", {"LATKERN_WRITE_FAULT=28"});
@@ -300,7 +300,7 @@ TEST(Kstr_Sequential, ADiskThatFillsUpKeepsEveryEarlierResult) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     two_file_series(small);
     const auto good = run_process(KSTR_PATH, Series_Args, small);
-    auto before = files_of(small);
+    auto before = sequential_files_of(small);
     // Room for part of a listing, not for a run's files.
     struct statvfs fsinfo {};
     const bool measured = ::statvfs(small.c_str(), &fsinfo) == 0;
@@ -308,9 +308,9 @@ TEST(Kstr_Sequential, ADiskThatFillsUpKeepsEveryEarlierResult) {
     if (measured && room > 40 * 1024)
         lkrn_test::write_file(small / "filler",
                               std::string(static_cast<std::size_t>(room - 40 * 1024), 'x'));
-    before = files_of(small);
+    before = sequential_files_of(small);
     const auto full = run_process(KSTR_PATH, Series_Args, small);
-    const auto after = files_of(small);
+    const auto after = sequential_files_of(small);
     ::umount2(small.c_str(), MNT_DETACH);
     ASSERT_EQ(good.status, 0) << good.out;
     ASSERT_TRUE(measured);

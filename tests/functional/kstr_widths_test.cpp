@@ -22,13 +22,13 @@ using lkrn_test::run_process;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Width_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 std::vector<std::string> file_lines(const fs::path &p) {
     return lines_of(lkrn_test::read_file(p));
 }
 
-std::vector<double> numbers(const std::string &text) {
+std::vector<double> width_numbers(const std::string &text) {
     std::istringstream s(text);
     std::vector<double> v;
     for (double x; s >> x;)
@@ -44,7 +44,7 @@ double final_rwp(const fs::path &out) {
         if (lines[i].rfind(" ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS", 0) == 0)
             for (std::size_t j = i + 1; j < lines.size(); ++j)
                 if (lines[j].rfind(" => R-Factors:", 0) == 0) {
-                    const auto v = numbers(lines[j].substr(14));
+                    const auto v = width_numbers(lines[j].substr(14));
                     rwp = v.size() >= 2 ? v[1] : -1.0;
                     break;
                 }
@@ -60,7 +60,7 @@ std::vector<std::array<double, 2>> final_uvw(const fs::path &out) {
         if (lines[i].rfind(" => Halfwidth parameters:", 0) == 0) {
             uvw.clear();
             for (std::size_t j = 1; j <= 3; ++j) {
-                const auto v = numbers(lines[i + j]);
+                const auto v = width_numbers(lines[i + j]);
                 if (v.size() == 3)
                     uvw.push_back({v[0], v[2]});
             }
@@ -74,7 +74,7 @@ double written_gausiz(const fs::path &pcr) {
     const auto lines = file_lines(pcr);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         if (lines[i].rfind("!       U         V          W", 0) == 0) {
-            const auto v = numbers(lines[i + 1]);
+            const auto v = width_numbers(lines[i + 1]);
             return v.size() >= 6 ? v[5] : NAN;
         }
     return NAN;
@@ -88,7 +88,7 @@ std::vector<double> positions(const fs::path &out, const std::string &text) {
             continue;
         const std::size_t k = line.find("at 2theta:");
         if (k != std::string::npos)
-            at.push_back(numbers(line.substr(k + 10, 9)).at(0));
+            at.push_back(width_numbers(line.substr(k + 10, 9)).at(0));
     }
     return at;
 }
@@ -100,7 +100,7 @@ std::array<double, 2> reference(const std::string &name) {
          file_lines(fs::path(LATKERN_TEST_DATA) / "kstr_widths" / "width_reference.txt")) {
         if (line.empty() || line[0] == '#' || line.rfind(name + " ", 0) != 0)
             continue;
-        const auto v = numbers(line.substr(name.size()));
+        const auto v = width_numbers(line.substr(name.size()));
         if (v.size() == 2)
             return {v[0], v[1]};
     }
@@ -160,8 +160,8 @@ void expect_sound_widths(const fs::path &dir, const std::string &code) {
 // independent fit.
 TEST(Kstr_Widths, UAndVFreeFromTheShippedStartFitAtLeastAsWellAsHeld) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
-    fs::copy_file(Examples / "pbso4x" / "pbso4x.pcr", dir.path() / "pbso4x.pcr");
+    fs::copy_file(Width_Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
+    fs::copy_file(Width_Examples / "pbso4x" / "pbso4x.pcr", dir.path() / "pbso4x.pcr");
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "kstr_widths" / "pbso4x_uv.pcr",
                   dir.path() / "uv.pcr");
     run_kstr(dir.path(), "pbso4x");
@@ -190,8 +190,8 @@ TEST(Kstr_Widths, UAndVFreeFromTheShippedStartFitAtLeastAsWellAsHeld) {
 // the other shifts stayed those of the uncut widths).
 TEST(Kstr_Widths, UAndVFreedAfterTheShippedFitDoNotWorsenIt) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
-    fs::copy_file(Examples / "pbso4x" / "pbso4x.pcr", dir.path() / "pbso4x.pcr");
+    fs::copy_file(Width_Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
+    fs::copy_file(Width_Examples / "pbso4x" / "pbso4x.pcr", dir.path() / "pbso4x.pcr");
     run_kstr(dir.path(), "pbso4x");
     const double start = final_rwp(dir.path() / "pbso4x.out");
     std::string text = lkrn_test::read_file(dir.path() / "pbso4x.pcr");

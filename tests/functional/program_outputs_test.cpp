@@ -30,13 +30,13 @@ using lkrn_test::write_file;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Examples = Data / ".." / ".." / "examples";
+const fs::path Outputs_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Output_Examples = Outputs_Data / ".." / ".." / "examples";
 
 // ENOSPC, the error of a full disk.
 const std::string Full_Disk = "LATKERN_WRITE_FAULT=28";
 
-bool has(const std::string &text, const std::string &part) {
+bool output_has(const std::string &text, const std::string &part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -84,14 +84,14 @@ const std::vector<Program> &programs() {
     static const std::vector<Program> list{
         {"siftora", SIFTORA_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "single_crystal" / "NaCl.hkl", d / "NaCl.hkl");
+             copy_in(Outputs_Data / "single_crystal" / "NaCl.hkl", d / "NaCl.hkl");
              write_file(d / (code + ".red"),
                         "TITLE test\nINPFIL NaCl.hkl\nOUTFIL " + code + "\n" + Nacl_Red_Items);
          },
          code_only},
         {"fourier", FOURIER_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "fourier" / "nacl.fou", d / "nacl.fou");
+             copy_in(Outputs_Data / "fourier" / "nacl.fou", d / "nacl.fou");
              write_file(d / (code + ".inp"), Fourier_Commands);
          },
          code_only},
@@ -103,46 +103,46 @@ const std::vector<Program> &programs() {
          code_only},
         {"vexpro", VEXPRO_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "vexpro" / "mno.sat", d / (code + ".sat"));
+             copy_in(Outputs_Data / "vexpro" / "mno.sat", d / (code + ".sat"));
          },
          code_only},
         {"PAIRON", PAIRON_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "pairon" / "nacl_xray.lkf", d / (code + ".lkf"));
+             copy_in(Outputs_Data / "pairon" / "nacl_xray.lkf", d / (code + ".lkf"));
          },
          code_only},
         {"quevalt", QUEVALT_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "quevalt" / "rutile.cif", d / (code + ".cif"));
+             copy_in(Outputs_Data / "quevalt" / "rutile.cif", d / (code + ".cif"));
          },
          code_only},
         {"CORPEX", CORPEX_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "corpex" / "so4.lkf", d / (code + ".lkf"));
+             copy_in(Outputs_Data / "corpex" / "so4.lkf", d / (code + ".lkf"));
          },
          code_only},
         {"Quellmark", QUELLMARK_PATH,
          [](const fs::path &d, const std::string &code) {
              write_file(d / (code + ".lkf"),
-                        read_file(Data / "quevalt" / "rutile.lkf") + Rutile_Optimisation);
+                        read_file(Outputs_Data / "quevalt" / "rutile.lkf") + Rutile_Optimisation);
          },
          code_only},
         {"trinac06", TRINAC06_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "trinac06" / "lab6.qdx", d / (code + ".qdx"));
+             copy_in(Outputs_Data / "trinac06" / "lab6.qdx", d / (code + ".qdx"));
          },
          [](const std::string &code) { return std::vector<std::string>{code + ".qdx"}; }},
         {"Phasmoro", PHASMORO_PATH,
          [](const fs::path &d, const std::string &code) {
-             copy_in(Data / "structure_files" / "cif" / "PbSO4_neutron_GSASII_refined.cif",
+             copy_in(Outputs_Data / "structure_files" / "cif" / "PbSO4_neutron_GSASII_refined.cif",
                      d / (code + ".cif"));
          },
          [](const std::string &code) { return std::vector<std::string>{code + ".cif"}; }},
         {"kstr", KSTR_PATH,
          [](const fs::path &d, const std::string &code) {
              for (const char *f : {"PBSO4.CWN", "inst_neutron.prm"})
-                 copy_in(Examples / "pbso4n" / f, d / f);
-             copy_in(Examples / "pbso4n" / "pbso4n.pcr", d / (code + ".pcr"));
+                 copy_in(Output_Examples / "pbso4n" / f, d / f);
+             copy_in(Output_Examples / "pbso4n" / "pbso4n.pcr", d / (code + ".pcr"));
          },
          code_only},
     };
@@ -181,13 +181,14 @@ TEST(ProgramOutputs, AFullDiskDestroysNothing) {
         EXPECT_EQ(full.status, 1) << full.out;
         int named = 0;
         for (const std::string &f : outputs)
-            named += has(full.out, " => Error writing file: " + f + " (No space left on device)");
+            named +=
+                output_has(full.out, " => Error writing file: " + f + " (No space left on device)");
         EXPECT_GE(named, 1) << full.out;
         // A failed write is not blamed on a file that was read.
         for (const auto &[name, text] : inputs)
-            EXPECT_FALSE(has(full.out, " => " + name + ": Error writing")) << full.out;
+            EXPECT_FALSE(output_has(full.out, " => " + name + ": Error writing")) << full.out;
         // Nothing that could not be written is announced as written.
-        EXPECT_FALSE(has(full.out, "see output file")) << full.out;
+        EXPECT_FALSE(output_has(full.out, "see output file")) << full.out;
         const auto after = files_of(dir);
         EXPECT_EQ(after.size(), before.size());
         for (const auto &[name, text] : before) {
@@ -236,7 +237,7 @@ TEST(ProgramOutputs, ARefusedRunKeepsEarlierResults) {
         const auto before = files_of(dir);
         const auto refused = run_process(p->exe, p->args("job"), dir, p->input);
         EXPECT_EQ(refused.status, 1) << refused.out;
-        EXPECT_TRUE(has(refused.out, " => " + x.file)) << refused.out;
+        EXPECT_TRUE(output_has(refused.out, " => " + x.file)) << refused.out;
         const auto after = files_of(dir);
         EXPECT_EQ(after.size(), before.size());
         for (const auto &[name, text] : before) {
@@ -316,9 +317,9 @@ TEST(ProgramOutputs, AnInputWithoutLineEndsIsRefused) {
             write_file(dir / (r.exe == SIFTORA_PATH ? "j.red" : "j.inp"), r.commands);
         const auto run = run_process(r.exe, r.args, dir, "\n");
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_TRUE(has(run.out, " => " + r.input +
-                                     ", line 1: a line longer than 16777216 "
-                                     "characters: not a text file of the suite\n"))
+        EXPECT_TRUE(output_has(run.out, " => " + r.input +
+                                            ", line 1: a line longer than 16777216 "
+                                            "characters: not a text file of the suite\n"))
             << run.out;
     }
 }

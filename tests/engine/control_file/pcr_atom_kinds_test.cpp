@@ -25,16 +25,16 @@ using lkrn_test::Write_Pcr_Test;
 
 namespace {
 
-void replace(std::string &text, const std::string &from, const std::string &to) {
+void replace_in_kinds(std::string &text, const std::string &from, const std::string &to) {
     const auto k = text.find(from);
     ASSERT_NE(k, std::string::npos) << from;
     text.replace(k, from.size(), to);
 }
 
-const char *Phase_Start =
+const char *Kinds_Phase_Start =
     "!-------------------------------------------------------------------------"
     "------\n!  Data for PHASE";
-const char *Plot_Start = "!  2Th1/TOF1";
+const char *Kinds_Plot_Start = "!  2Th1/TOF1";
 const char *Symbol_Line = "P n m a                  <--Space group symbol\n";
 
 // One phase of the example file with other flags, symmetry and atoms.
@@ -50,12 +50,12 @@ struct Phase_Text {
 
 std::string phase_block(const std::string &block, const Phase_Text &p) {
     std::string b = block;
-    replace(b, "PbSO4\n",
-            "PbSO4\n" + (p.commands.empty() ? "" : "COMMANDS\n" + p.commands + "END\n"));
-    replace(b, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
-            rt::write_fmt("(7i4,f16.4,2i4)", {p.nat, 0, 0, p.jbt, p.isy, 0, 0, 1213.04f, p.nvk,
-                                              p.more_line.empty() ? 0 : 1}) +
-                "\n" + (p.more_line.empty() ? "" : p.more_line + "\n"));
+    replace_in_kinds(b, "PbSO4\n",
+                     "PbSO4\n" + (p.commands.empty() ? "" : "COMMANDS\n" + p.commands + "END\n"));
+    replace_in_kinds(b, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                     rt::write_fmt("(7i4,f16.4,2i4)", {p.nat, 0, 0, p.jbt, p.isy, 0, 0, 1213.04f,
+                                                       p.nvk, p.more_line.empty() ? 0 : 1}) +
+                         "\n" + (p.more_line.empty() ? "" : p.more_line + "\n"));
     const auto from = b.find(Symbol_Line);
     const auto to = b.find("!-------> Profile");
     b.replace(from, to - from, p.symbol_line + p.symmetry + p.atoms);
@@ -65,16 +65,16 @@ std::string phase_block(const std::string &block, const Phase_Text &p) {
 // The example with its phase replaced by the phases given.
 std::string file_of(const std::vector<Phase_Text> &phases) {
     const std::string text = lkrn_test::test_data("setup/neutron.pcr");
-    const auto k0 = text.find(Phase_Start);
-    const auto k1 = text.find(Plot_Start);
+    const auto k0 = text.find(Kinds_Phase_Start);
+    const auto k1 = text.find(Kinds_Plot_Start);
     const std::string block = text.substr(k0, k1 - k0);
     std::string out = text.substr(0, k0);
     for (const auto &p : phases)
         out += phase_block(block, p);
     out += text.substr(k1);
-    replace(out, "!Nph Dum Ias Nre Cry Opt Aut\n   1",
-            "!Nph Dum Ias Nre Cry Opt Aut\n" +
-                rt::write_fmt("(i4)", {static_cast<int>(phases.size())}));
+    replace_in_kinds(out, "!Nph Dum Ias Nre Cry Opt Aut\n   1",
+                     "!Nph Dum Ias Nre Cry Opt Aut\n" +
+                         rt::write_fmt("(i4)", {static_cast<int>(phases.size())}));
     return out;
 }
 
@@ -401,9 +401,9 @@ TEST_F(Write_Pcr_Test, CrystalMagneticReadingRules) {
     p.jbt = -10;
     std::string atoms = Crystal_Magnetic_Atoms;
     // An angle with a zero axis; the moment of 20 is an angle in kind -10.
-    replace(atoms, "  90.0000    0.0000  0.0000  1.0000", " 90 0 0 0");
+    replace_in_kinds(atoms, "  90.0000    0.0000  0.0000  1.0000", " 90 0 0 0");
     // A type in lower case is none of the models: two pairs and nothing else.
-    replace(atoms, "V1     DISP", "V1     disp");
+    replace_in_kinds(atoms, "V1     DISP", "V1     disp");
     atoms.erase(atoms.find("! Exponents(np, ns)"));
     p.atoms = atoms;
     Captured_Messages.clear();
@@ -429,7 +429,7 @@ TEST_F(Write_Pcr_Test, CrystalMagneticReadingRules) {
     p.nat = 7;
     p.commands.clear();
     atoms = Crystal_Magnetic_Atoms;
-    replace(atoms, "1 2 O1 O2 O3 O4", "x 2 O1 O2 O3 O4");
+    replace_in_kinds(atoms, "1 2 O1 O2 O3 O4", "x 2 O1 O2 O3 O4");
     p.atoms = atoms;
     EXPECT_NE(read(file_of({p})), 0);
     EXPECT_EQ(t::Multipole_Atom_Table.count, 1);

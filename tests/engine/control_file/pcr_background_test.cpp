@@ -13,18 +13,20 @@ using lkrn_test::Pcr_Test;
 
 namespace {
 
-const char *Flags = "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
+const char *Background_Flags =
+    "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
 const char *Set = " 1 2 3 4 5 6\n 0 0 0 0 0 0\n";
 
-std::string file(int nba, int more, const std::string &vary_fix, const std::string &lines) {
+std::string background_file(int nba, int more, const std::string &vary_fix,
+                            const std::string &lines) {
     return "title\n" +
            rt::write_fmt("(19i4)", {0, 7, 1, nba, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
-           "\n" + Flags + "1.54 1.54 0.5 40 8 0 0 0 0 0\n" + vary_fix +
+           "\n" + Background_Flags + "1.54 1.54 0.5 40 8 0 0 0 0 0\n" + vary_fix +
            " 15 0.1 1 1 1 1 10 0.02 120\n   12\n" +
            rt::write_fmt("(a,i2)", {" 0 0 0 0 0 0 1.54 0 ", more}) + "\n" + lines;
 }
 
-std::string written() {
+std::string written_background() {
     rt::open_text_unit(40);
     lkrn_pcr_background::Write_Pcr_Background(40, 1);
     auto text = rt::unit_text(40).value_or("");
@@ -32,10 +34,10 @@ std::string written() {
     return text;
 }
 
-float val(int s) {
+float background_value(int s) {
     return t::Pattern_Globals.value(1, s);
 }
-float cod(int s) {
+float background_code(int s) {
     return t::Pattern_Globals.code(1, s);
 }
 
@@ -57,36 +59,36 @@ TEST_F(Pcr_Test, BackgroundModels) {
         {-5, std::string(Set) + Set + Set + Set, 1, 1, 1},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(read(file(c.nba, 0, "", c.lines)), 100) << c.nba << c.lines;
+        EXPECT_EQ(read(background_file(c.nba, 0, "", c.lines)), 100) << c.nba << c.lines;
         EXPECT_EQ(last_message(), Head_Read_To_End) << c.nba << c.lines;
-        EXPECT_EQ(val(14), 1.0f);
-        EXPECT_EQ(val(20), c.v20) << c.nba;
-        EXPECT_EQ(val(26), c.v26) << c.nba;
-        EXPECT_EQ(val(32), c.v32) << c.nba;
+        EXPECT_EQ(background_value(14), 1.0f);
+        EXPECT_EQ(background_value(20), c.v20) << c.nba;
+        EXPECT_EQ(background_value(26), c.v26) << c.nba;
+        EXPECT_EQ(background_value(32), c.v32) << c.nba;
         rt::close_unit(1);
     }
-    EXPECT_EQ(read(file(1, 0, "", " 0 2 3 4\n 0 0 0 0\n")), 100);
-    EXPECT_EQ(val(14), 1.0f);
-    EXPECT_EQ(written(), "!   Background Tranf_coefficients/codes for Pattern#  1\n"
-                         "       1.00000       2.00000       3.00000       4.00000\n"
-                         "       0.00000       0.00000       0.00000       0.00000\n");
+    EXPECT_EQ(read(background_file(1, 0, "", " 0 2 3 4\n 0 0 0 0\n")), 100);
+    EXPECT_EQ(background_value(14), 1.0f);
+    EXPECT_EQ(written_background(), "!   Background Tranf_coefficients/codes for Pattern#  1\n"
+                                    "       1.00000       2.00000       3.00000       4.00000\n"
+                                    "       0.00000       0.00000       0.00000       0.00000\n");
     rt::close_unit(1);
-    EXPECT_EQ(read(file(-2, 0, "", " 12.5\n")), 100);
+    EXPECT_EQ(read(background_file(-2, 0, "", " 12.5\n")), 100);
     EXPECT_EQ(t::Fourier_Window[0], 12.5f);
 }
 
 TEST_F(Pcr_Test, BackKeywords) {
-    EXPECT_EQ(read(file(-3, 0, "VARY back_6\nFIX back_3\n",
-                        " 1 2 3 4 5 6\n 0 0 0 0 0 21\n 1 2 3 4 5 6\n 0 0 0 0 0 0\n")),
+    EXPECT_EQ(read(background_file(-3, 0, "VARY back_6\nFIX back_3\n",
+                                   " 1 2 3 4 5 6\n 0 0 0 0 0 21\n 1 2 3 4 5 6\n 0 0 0 0 0 0\n")),
               100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     for (int s : {14, 15, 16, 20})
-        EXPECT_EQ(cod(s), 0.0f) << s;
+        EXPECT_EQ(background_code(s), 0.0f) << s;
     for (int s : {17, 18})
-        EXPECT_EQ(cod(s), 1.0f) << s;
-    EXPECT_EQ(cod(19), 21.0f);
+        EXPECT_EQ(background_code(s), 1.0f) << s;
+    EXPECT_EQ(background_code(19), 21.0f);
     rt::close_unit(1);
-    EXPECT_EQ(read(file(0, 0, "VARY back_25\n", Set)), 100);
+    EXPECT_EQ(read(background_file(0, 0, "VARY back_25\n", Set)), 100);
     EXPECT_EQ(messages(),
               (std::vector<std::string>{
                   " => Pattern#  1: the number after back_ is above 24 background coefficients"}));
@@ -94,24 +96,24 @@ TEST_F(Pcr_Test, BackKeywords) {
 
 TEST_F(Pcr_Test, AdditionalBackgroundProfiles) {
     std::string counts = " 11";
-    EXPECT_EQ(read(file(0, 2, "", counts + " 1 2 3 4 5 6 7 8 9 10\n")), 100);
+    EXPECT_EQ(read(background_file(0, 2, "", counts + " 1 2 3 4 5 6 7 8 9 10\n")), 100);
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               " Too many profiles contributing to background of pattern#   1"}));
     rt::close_unit(1);
     // The legend line holds "codes", not "Codes": it is given back as a comment.
-    EXPECT_EQ(
-        read(file(0, 2, "VARY add_back\n",
+    EXPECT_EQ(read(background_file(
+                  0, 2, "VARY add_back\n",
                   "  2 0.5 0.7\n 0 31\n! Codes of files\n  bk1 bk2\n" +
                       std::string("!   Background coefficients/codes  for Pattern#  1\n") + Set)),
-        100);
+              100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Background_Profile_Count[0], 2);
-    EXPECT_EQ(val(292), 0.7f);
-    EXPECT_EQ(cod(291), 1.0f);
-    EXPECT_EQ(cod(292), 31.0f);
+    EXPECT_EQ(background_value(292), 0.7f);
+    EXPECT_EQ(background_code(291), 1.0f);
+    EXPECT_EQ(background_code(292), 31.0f);
     EXPECT_EQ(t::Background_Profile_Codes[0][1], "bk2");
-    EXPECT_EQ(val(14), 1.0f);
-    EXPECT_EQ(written().substr(0, 224),
+    EXPECT_EQ(background_value(14), 1.0f);
+    EXPECT_EQ(written_background().substr(0, 224),
               "!\n! Number and coefficients of profiles contributing to background of Pattern#  1\n"
               "   2      0.5000      0.7000\n"
               "          1.0000     31.0000\n"
@@ -120,17 +122,17 @@ TEST_F(Pcr_Test, AdditionalBackgroundProfiles) {
               "!   Backgr");
     rt::close_unit(1);
     // A count of 0 has no codes line, in both directions.
-    EXPECT_EQ(read(file(0, 2, "", "  0\n" + std::string(Set))), 100);
+    EXPECT_EQ(read(background_file(0, 2, "", "  0\n" + std::string(Set))), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
-    EXPECT_EQ(val(14), 1.0f);
-    EXPECT_EQ(written().substr(0, 88),
+    EXPECT_EQ(background_value(14), 1.0f);
+    EXPECT_EQ(written_background().substr(0, 88),
               "!\n! Number and coefficients of profiles contributing to background of Pattern#  1\n"
               "   0\n!");
 }
 
 TEST_F(Pcr_Test, PolynomialWrittenBack) {
-    EXPECT_EQ(read(file(-1, 0, "", std::string(Set) + Set + Set + Set)), 100);
-    EXPECT_EQ(written(),
+    EXPECT_EQ(read(background_file(-1, 0, "", std::string(Set) + Set + Set + Set)), 100);
+    EXPECT_EQ(written_background(),
               "!   Background coefficients/codes  for Pattern#  1  (Debye-like + Polynomial of "
               "6th degree)\n"
               "       1.000       2.000       3.000       4.000       5.000       6.000\n"

@@ -22,17 +22,17 @@ using lkrn_test::Write_Pcr_Test;
 
 namespace {
 
-std::string example() {
+std::string closing_example() {
     return lkrn_test::test_data("setup/neutron.pcr");
 }
 
-void replace(std::string &text, const std::string &from, const std::string &to) {
+void replace_in_closing(std::string &text, const std::string &from, const std::string &to) {
     const auto k = text.find(from);
     ASSERT_NE(k, std::string::npos) << from;
     text.replace(k, from.size(), to);
 }
 
-bool has_line(const std::string &text, const std::string &line) {
+bool closing_has_line(const std::string &text, const std::string &line) {
     std::istringstream in(text);
     std::string l;
     while (std::getline(in, l))
@@ -42,7 +42,7 @@ bool has_line(const std::string &text, const std::string &line) {
 }
 
 // The lines from the one that equals first on, n of them.
-std::string lines_from(const std::string &text, const std::string &first, int n) {
+std::string closing_lines_from(const std::string &text, const std::string &first, int n) {
     const auto k = text.find("\n" + first + "\n");
     if (k == std::string::npos)
         return "(no line \"" + first + "\")";
@@ -52,10 +52,10 @@ std::string lines_from(const std::string &text, const std::string &first, int n)
     return text.substr(k + 1, end - k - 1);
 }
 
-const char *Phase_Start =
+const char *Closing_Phase_Start =
     "!-------------------------------------------------------------------------"
     "------\n!  Data for PHASE";
-const char *Plot_Start = "!  2Th1/TOF1";
+const char *Closing_Plot_Start = "!  2Th1/TOF1";
 const char *Flag_Line = "   5   0   0   0   0   0   0       1213.0400   0   0\n";
 const char *Irf_Line = "   0   7    1      0      0\n";
 
@@ -72,18 +72,18 @@ struct Phases {
 };
 
 std::string phases(const Phases &ph) {
-    std::string text = example();
-    const auto k0 = text.find(Phase_Start);
-    const auto k1 = text.find(Plot_Start);
+    std::string text = closing_example();
+    const auto k0 = text.find(Closing_Phase_Start);
+    const auto k1 = text.find(Closing_Plot_Start);
     const std::string block = text.substr(k0, k1 - k0);
     const auto phase_block = [&](const std::string &flags, const std::string &irf,
                                  const std::vector<std::pair<std::string, std::string>> &labels,
                                  const std::string &end) {
         std::string b = block;
-        replace(b, Flag_Line, flags);
-        replace(b, Irf_Line, irf);
+        replace_in_closing(b, Flag_Line, flags);
+        replace_in_closing(b, Irf_Line, irf);
         for (const auto &l : labels)
-            replace(b, l.first, l.second);
+            replace_in_closing(b, l.first, l.second);
         return b + end;
     };
     std::string body = phase_block(ph.flags1, ph.irf1, ph.labels1, ph.end1);
@@ -93,8 +93,8 @@ std::string phases(const Phases &ph) {
     std::string run = ph.run_line;
     if (ph.two)
         run[3] = '2';
-    replace(text, "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0",
-            "!Nph Dum Ias Nre Cry Opt Aut\n" + run);
+    replace_in_closing(text, "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0",
+                       "!Nph Dum Ias Nre Cry Opt Aut\n" + run);
     return text;
 }
 
@@ -102,14 +102,14 @@ std::string phases(const Phases &ph) {
 // then the lines after its parameter lines.
 std::string magnetic(const std::string &nvk, const std::string &end, int mom = 1,
                      const std::string &more = "   0") {
-    std::string text = example();
-    replace(text, Flag_Line,
-            "   0   0   " + std::to_string(mom) + "   1   0   0   0       1213.0400 " + nvk + more +
-                "\n");
+    std::string text = closing_example();
+    replace_in_closing(text, Flag_Line,
+                       "   0   0   " + std::to_string(mom) + "   1   0   0   0       1213.0400 " +
+                           nvk + more + "\n");
     const auto from = text.find("P n m a                  <--Space group symbol\n");
     const auto to = text.find("!-------> Profile");
     text.replace(from, to - from, "P n m a                  <--Space group symbol\n");
-    replace(text, Plot_Start, end + Plot_Start);
+    replace_in_closing(text, Closing_Plot_Start, end + Closing_Plot_Start);
     return text;
 }
 
@@ -151,11 +151,11 @@ TEST_F(Write_Pcr_Test, DistanceAndAngleRestraints) {
     EXPECT_EQ(d2[0].Dis_Atoms, (std::array<int, 2>{0, 6}));
     EXPECT_EQ(d2[1].Dis_Atoms, (std::array<int, 2>{9, 0}));
     EXPECT_TRUE(t::Restraints_Present);
-    EXPECT_EQ(lines_from(w, "! Soft distance constraints:", 3),
+    EXPECT_EQ(closing_lines_from(w, "! Soft distance constraints:", 3),
               "! Soft distance constraints:\n"
               "O1   Fe1    1    0.00000    0.00000    0.00000    1.95000    0.01000\n"
               "Fe1  O1     2    1.00000    0.00000    0.00000    2.10000    0.00001\n");
-    EXPECT_EQ(lines_from(w, "! Soft angle constraints:", 3),
+    EXPECT_EQ(closing_lines_from(w, "! Soft angle constraints:", 3),
               "! Soft angle constraints:\n"
               "O1   Fe1  O2     1  -2  0.0000 0.0000 0.0000  1.0000 0.0000 0.0000 109.50  "
               "0.10000E-02\n"
@@ -179,7 +179,7 @@ TEST_F(Write_Pcr_Test, MomentRestraintsAndChiralityOfAMagneticPhase) {
     EXPECT_EQ(m[0].Mom_Label, "Fe");
     EXPECT_EQ(m[0].Mom_Value, 4.5f);
     EXPECT_EQ(t::Phase_Pattern[0][0].Irf, -1);
-    EXPECT_EQ(lines_from(w, "! Propagation vectors: ", 7),
+    EXPECT_EQ(closing_lines_from(w, "! Propagation vectors: ", 7),
               "! Propagation vectors: \n"
               "   0.1000000   0.0000000   0.0000000          Propagation Vector  1\n"
               "    0.000000    0.000000    0.000000\n"
@@ -187,7 +187,7 @@ TEST_F(Write_Pcr_Test, MomentRestraintsAndChiralityOfAMagneticPhase) {
               "       0.25000      41.00000\n"
               "! Soft moment constraints:\n"
               "Fe   4.500 0.10000\n");
-    EXPECT_TRUE(has_line(w, "   0   0   1   1   0   0   0       1213.0400  -1   0")) << w;
+    EXPECT_TRUE(closing_has_line(w, "   0   0   1   1   0   0   0       1213.0400  -1   0")) << w;
     // A label longer than two letters runs into the next field.
     EXPECT_EQ(read(magnetic(" -1", "  0.1 0.0 0.0\n  0.0 0.0 0.0\nFe1 4.5 0.1\n")), 10);
     EXPECT_EQ(messages().at(0), " FindFMT: separator missing !");
@@ -199,7 +199,8 @@ TEST_F(Write_Pcr_Test, PropagationVectorRules) {
     std::string w = round_trip(magnetic("  1", "  0.5 0.0 0.0\n  0.0 0.0 0.0\nFe 4.5 0.1\n"));
     EXPECT_FALSE(t::Chiral_Fraction_Switch[0]);
     EXPECT_EQ(t::Phase_Pattern[0][0].Irf, -1);
-    EXPECT_TRUE(has_line(w, "   0.5000000   0.0000000   0.0000000          Propagation Vector  1"))
+    EXPECT_TRUE(
+        closing_has_line(w, "   0.5000000   0.0000000   0.0000000          Propagation Vector  1"))
         << w;
     // Not equivalent, one vector given positive.
     EXPECT_EQ(read(magnetic("  1", "  0.1 0.0 0.0\n  0.0 0.0 0.0\nFe 4.5 0.1\n")), -2);
@@ -290,7 +291,7 @@ TEST_F(Write_Pcr_Test, SpecialReflectionsOfTwoPhases) {
     EXPECT_EQ(pt.value(2, 98, 1), 0.0f);
     EXPECT_EQ(t::Special_Reflections[0][0][1], (t::Special_Reflection_Entry{0, 1, 0, 1}));
     EXPECT_EQ(t::Special_Reflections[1][0][1], (t::Special_Reflection_Entry{1, 1, 1, 0}));
-    EXPECT_EQ(lines_from(w, "! Special reflections: ", 3),
+    EXPECT_EQ(closing_lines_from(w, "! Special reflections: ", 3),
               "! Special reflections: \n"
               "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    "
               "Cod_Shift    Del_U/sig1      Code     Del_Y/gam2     Code\n"
@@ -300,27 +301,30 @@ TEST_F(Write_Pcr_Test, SpecialReflectionsOfTwoPhases) {
 
 TEST_F(Write_Pcr_Test, SpecialReflectionOfATimeOfFlightPattern) {
     std::string text = lkrn_test::test_data("control_file/tof.pcr");
-    replace(text, "   0   9    1      0      0\n", "   0   9    1      1      0\n");
-    replace(text, Plot_Start, special("  2  0  0  0", 0.5f, 0.0f) + Plot_Start);
+    replace_in_closing(text, "   0   9    1      0      0\n", "   0   9    1      1      0\n");
+    replace_in_closing(text, Closing_Plot_Start,
+                       special("  2  0  0  0", 0.5f, 0.0f) + Closing_Plot_Start);
     const std::string w = round_trip(text);
-    EXPECT_TRUE(has_line(w, "   2   0   0    0       0.500       0.000     0.00200       0.000"
+    EXPECT_TRUE(
+        closing_has_line(w, "   2   0   0    0       0.500       0.000     0.00200       0.000"
                             "     0.01000      61.000     0.00000       0.000     0.00000       "
                             "0.000"))
         << w;
 }
 
 TEST_F(Write_Pcr_Test, FurtherParametersOfARigidBodyPhase) {
-    std::string text = example();
-    replace(text, Flag_Line, "   0   0   0   4   0   0   2       1213.0400   0   0\n");
+    std::string text = closing_example();
+    replace_in_closing(text, Flag_Line, "   0   0   0   4   0   0   2       1213.0400   0   0\n");
     const auto from = text.find("P n m a                  <--Space group symbol\n");
     const auto to = text.find("!-------> Profile");
     text.replace(from, to - from, "P n m a                  <--Space group symbol\n");
-    replace(text, Plot_Start, "T11  0.01 31.0\nL22 -0.02 0.0\n" + std::string(Plot_Start));
+    replace_in_closing(text, Closing_Plot_Start,
+                       "T11  0.01 31.0\nL22 -0.02 0.0\n" + std::string(Closing_Plot_Start));
     const std::string w = round_trip(text);
     EXPECT_EQ(t::Phase_Slot_Count[0], 99);
     EXPECT_EQ(t::Phase_Param_Table.value(1, 99, 1), -0.02f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 98, 1), 31.0f);
-    EXPECT_EQ(lines_from(w, "! TLS parameters: ", 3),
+    EXPECT_EQ(closing_lines_from(w, "! TLS parameters: ", 3),
               "! TLS parameters: \n"
               "T11                 0.010000     31.000000\n"
               "L22                -0.020000      0.000000\n");
@@ -354,7 +358,7 @@ TEST_F(Write_Pcr_Test, LimitsOfARefinement) {
     EXPECT_EQ(wa.VLIM1(11), -1.0f);
     EXPECT_EQ(wa.NUMPAR(8), 1);
     EXPECT_EQ(wa.NAMPAR(8), "Scale_ph            ");
-    EXPECT_EQ(lines_from(w, "! Limits for selected parameters :", 3),
+    EXPECT_EQ(closing_lines_from(w, "! Limits for selected parameters :", 3),
               "! Limits for selected parameters :\n"
               "   9      1.0000      2.0000      0.0000   0  Scale_ph            \n"
               "  12     -1.0000      1.0000      0.0000   0  Zero                \n");
@@ -362,7 +366,8 @@ TEST_F(Write_Pcr_Test, LimitsOfARefinement) {
     ph.tail = "   9  1.0 2.0 -0.5 3 Scale\n  12 -1.0 1.0 0.0 0 Zero\n";
     ASSERT_EQ(read(phases(ph)), 0) << last_message();
     w = write_back();
-    EXPECT_TRUE(has_line(w, "   9      1.0000      2.0000      0.0000   0  Scale               "))
+    EXPECT_TRUE(
+        closing_has_line(w, "   9      1.0000      2.0000      0.0000   0  Scale               "))
         << w;
     // The cell limits the set-up kept replace those of a refined cell value,
     // in memory too.
@@ -371,7 +376,8 @@ TEST_F(Write_Pcr_Test, LimitsOfARefinement) {
     lkrn_phase_setup_tables::Saved_Cell_Limits[0][0] = 8.4f;
     lkrn_phase_setup_tables::Saved_Cell_Limits[0][1] = 8.6f;
     w = write_back();
-    EXPECT_TRUE(has_line(w, "   9      8.4000      8.6000      0.0000   0  Scale               "))
+    EXPECT_TRUE(
+        closing_has_line(w, "   9      8.4000      8.6000      0.0000   0  Scale               "))
         << w;
     EXPECT_EQ(wa.VLIM2(8), 8.6f);
     // Numbers outside the work arrays are refused.
@@ -395,20 +401,21 @@ TEST_F(Write_Pcr_Test, LimitsWithAnnealingConditions) {
     EXPECT_EQ(c.Accept, 30.0f);
     EXPECT_EQ(c.Seeds[7], 0);
     std::string w = round_trip(text);
-    EXPECT_EQ(lines_from(w, "! Limits for selected parameters (+ steps & BoundCond for SA):", 12),
-              "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
-              "   4      0.0000      1.0000     -0.5000   1  Scale_ph            \n"
-              "  12      0.0000      2.0000     -0.2500   0  Biso                \n"
-              "   7     -1.0000      1.0000      0.1000   2  x_O1                \n"
-              "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf\n"
-              // A negative Accept that fills its field is written with a blank before it.
-              " 10.00000   0.9000 -30.00000      100        5        0\n"
-              "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
-              "      50       3       0       0       1\n"
-              "! ISwap     Var-Real/Imag\n"
-              "       1       0\n"
-              "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
-              "      10.000     120.000       1\n");
+    EXPECT_EQ(
+        closing_lines_from(w, "! Limits for selected parameters (+ steps & BoundCond for SA):", 12),
+        "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+        "   4      0.0000      1.0000     -0.5000   1  Scale_ph            \n"
+        "  12      0.0000      2.0000     -0.2500   0  Biso                \n"
+        "   7     -1.0000      1.0000      0.1000   2  x_O1                \n"
+        "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf\n"
+        // A negative Accept that fills its field is written with a blank before it.
+        " 10.00000   0.9000 -30.00000      100        5        0\n"
+        "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+        "      50       3       0       0       1\n"
+        "! ISwap     Var-Real/Imag\n"
+        "       1       0\n"
+        "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+        "      10.000     120.000       1\n");
     // A tiny step is written as the least one; a seed gets its column.
     ASSERT_EQ(read(single_run(1, 3,
                               "   4  0.0 1.0 -0.0002 1 Scale\n 10.0 0.9 30.0 100 5 0 77\n"
@@ -417,12 +424,13 @@ TEST_F(Write_Pcr_Test, LimitsWithAnnealingConditions) {
         << last_message();
     EXPECT_EQ(t::Search_Conditions.Seeds[3], 77);
     w = write_back();
-    EXPECT_TRUE(has_line(w, "   4      0.0000      1.0000     -0.0010   1  Scale               "))
+    EXPECT_TRUE(
+        closing_has_line(w, "   4      0.0000      1.0000     -0.0010   1  Scale               "))
         << w;
-    EXPECT_EQ(
-        lines_from(w, "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random", 2),
-        "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
-        " 10.00000   0.9000 30.00000      100        5        0           77\n");
+    EXPECT_EQ(closing_lines_from(
+                  w, "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random", 2),
+              "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+              " 10.00000   0.9000 30.00000      100        5        0           77\n");
 }
 
 TEST_F(Write_Pcr_Test, MonteCarloConditions) {
@@ -431,7 +439,7 @@ TEST_F(Write_Pcr_Test, MonteCarloConditions) {
                                                 " 1000 5 120 1\n"));
     EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 9);
     EXPECT_EQ(t::Num_Ref, 120);
-    EXPECT_EQ(lines_from(w, "! Nconfg   Nsolu  Num_Ref  Nscalef", 2),
+    EXPECT_EQ(closing_lines_from(w, "! Nconfg   Nsolu  Num_Ref  Nscalef", 2),
               "! Nconfg   Nsolu  Num_Ref  Nscalef\n    1000       5     120       1\n");
 }
 
@@ -465,7 +473,7 @@ TEST_F(Write_Pcr_Test, SingleCrystalConditions) {
     EXPECT_EQ(t::UB_Matrix[0][1][1], 0.2f);
     EXPECT_EQ(t::Lambda_Int[0][0], 0.7107f);
     EXPECT_EQ(t::Itypdata[0][0], 1);
-    EXPECT_EQ(lines_from(w, "! Parameters for Single X-tal calculations", 7),
+    EXPECT_EQ(closing_lines_from(w, "! Parameters for Single X-tal calculations", 7),
               "! Parameters for Single X-tal calculations\n"
               "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat\n"
               "  0.7107       1       0   0.50000   0.25000    1\n"
@@ -475,17 +483,18 @@ TEST_F(Write_Pcr_Test, SingleCrystalConditions) {
               "    0.000000    0.000000    0.300000\n");
     w = round_trip(integrated_run(4, "", " 0.7107 1 0 0.5 0.25 0\n"));
     EXPECT_FALSE(t::UB_Given[0]);
-    EXPECT_TRUE(has_line(w, "  0.7107       1       0   0.50000   0.25000    0")) << w;
+    EXPECT_TRUE(closing_has_line(w, "  0.7107       1       0   0.50000   0.25000    0")) << w;
     EXPECT_EQ(w.find("! UB_matrix"), std::string::npos);
 }
 
 namespace {
 
 std::string with_linear_restraints(int nli, const std::string &lines) {
-    std::string text = example();
-    replace(text, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
-            "!Mat Pcr NLI Rpa Sym Sho\n   0   1" + rt::write_fmt("(i4)", {nli}) + "   0   0   0");
-    replace(text, Plot_Start, lines + Plot_Start);
+    std::string text = closing_example();
+    replace_in_closing(text, "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                       "!Mat Pcr NLI Rpa Sym Sho\n   0   1" + rt::write_fmt("(i4)", {nli}) +
+                           "   0   0   0");
+    replace_in_closing(text, Closing_Plot_Start, lines + Closing_Plot_Start);
     return text;
 }
 
@@ -502,7 +511,7 @@ TEST_F(Write_Pcr_Test, LinearRestraints) {
     EXPECT_EQ(r[0].LR_Coeff[1], -1.0f);
     EXPECT_EQ(r[0].LR_Coeff[3], 0.0f);
     EXPECT_EQ(r[1].LR_Identifier, "LR2     ");
-    EXPECT_EQ(lines_from(w, "!  Set of  2 linear restraints:", 5),
+    EXPECT_EQ(closing_lines_from(w, "!  Set of  2 linear restraints:", 5),
               "!  Set of  2 linear restraints:\n"
               "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters \n"
               "LR1       3        1.000000        0.010000          -> Current calculated value: "
@@ -575,7 +584,7 @@ TEST_F(Write_Pcr_Test, LaueDataSets) {
     EXPECT_EQ(refined(17, 28), 3);
     EXPECT_EQ(refined(29, 40), 3);
     EXPECT_TRUE(t::Multiphase_Flag[0]);
-    EXPECT_EQ(lines_from(w, "!   Information about Laue patterns", 7),
+    EXPECT_EQ(closing_lines_from(w, "!   Information about Laue patterns", 7),
               "!   Information about Laue patterns\n"
               "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
               "Delta(SinT/Lamb)\n"
@@ -605,7 +614,8 @@ TEST_F(Write_Pcr_Test, LaueDataSetRules) {
     // All three models 0: monochromatic single crystals.
     sets = laue_sets("   2   0   0   0   0.0 0.5 0.02\n", "", "");
     w = round_trip(integrated_run(0, sets, ""));
-    EXPECT_TRUE(has_line(w, "!   Information about Monochromatic multiphasic single crystals"))
+    EXPECT_TRUE(
+        closing_has_line(w, "!   Information about Monochromatic multiphasic single crystals"))
         << w;
     struct Case {
         std::string sets, message;
@@ -646,8 +656,8 @@ TEST_F(Write_Pcr_Test, CountsBeyondTheTablesAreRefused) {
         EXPECT_EQ(read(phases(ph)), 100) << c.message;
         EXPECT_EQ(messages(), std::vector<std::string>{c.message});
     }
-    std::string text = example();
-    replace(text, Flag_Line, "   0   0   0   4   0   0 1704       1213.0400   0   0\n");
+    std::string text = closing_example();
+    replace_in_closing(text, Flag_Line, "   0   0   0   4   0   0 1704       1213.0400   0   0\n");
     const auto from = text.find("P n m a                  <--Space group symbol\n");
     const auto to = text.find("!-------> Profile");
     text.replace(from, to - from, "P n m a                  <--Space group symbol\n");
@@ -675,7 +685,7 @@ TEST_F(Write_Pcr_Test, LaueHistogramSpectrumAndSphericalAbsorption) {
               std::string::npos)
         << w;
     std::string missing = sets;
-    replace(missing, "flux.his", "none.his");
+    replace_in_closing(missing, "flux.his", "none.his");
     EXPECT_EQ(read(integrated_run(0, missing, "")), 100);
     EXPECT_EQ(messages().at(0),
               " The F(L) histogram file: none.his does not exist! -> Pattern#  1");
@@ -691,7 +701,7 @@ TEST_F(Write_Pcr_Test, TheNextFileStartsFromEmptyTables) {
     ASSERT_EQ(read(phases(ph)), 0) << last_message();
     EXPECT_EQ(t::Soft_Restraint_Table[0].Distances.size(), 1u);
     EXPECT_EQ(t::Linear_Restraint_Table[0].LR_N_Coeff, 0);
-    ASSERT_EQ(read(example()), 0) << last_message();
+    ASSERT_EQ(read(closing_example()), 0) << last_message();
     EXPECT_TRUE(t::Soft_Restraint_Table[0].Distances.empty());
     EXPECT_TRUE(t::Special_Reflections[0][0].empty());
     EXPECT_EQ(t::Phase_Param_Table.value(1, 98, 1), 0.0f);

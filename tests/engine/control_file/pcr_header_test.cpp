@@ -24,7 +24,7 @@ std::string job_line(int uni, int cry, int iwg = 0) {
            "\n";
 }
 
-std::string flags() {
+std::string header_flags() {
     return lkrn_test::Single_Flags;
 }
 
@@ -44,13 +44,13 @@ std::string write_header() {
 
 TEST_F(Pcr_Test, SingleCrystalDataMakesAnIntegratedIntensityRun) {
     // The data-set block of the pattern then stands where the wavelength line is.
-    EXPECT_EQ(read("title\n" + job_line(10, 0) + flags()), 3);
+    EXPECT_EQ(read("title\n" + job_line(10, 0) + header_flags()), 3);
     EXPECT_EQ(t::Cry, 1);
     EXPECT_TRUE(g::Integrated_Intensity_Pattern[0]);
 }
 
 TEST_F(Pcr_Test, ShortJobLineReadsMissingFieldsAsZero) {
-    EXPECT_EQ(read("title\n   3   5   2\n" + flags()), 100);
+    EXPECT_EQ(read("title\n   3   5   2\n" + header_flags()), 100);
     EXPECT_EQ(t::Job[0], 3);
     EXPECT_EQ(t::Npr[0], 5);
     EXPECT_EQ(t::Nph, 2);
@@ -72,7 +72,7 @@ TEST_F(Pcr_Test, WghtLinesOfTheSinglePatternLayout) {
         {"WGHT 1 2 x 4 5 6 refine\n", {0.1f, 0, 0, 0, 0, 1.0f / 3.0f}, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + c.lines + flags()), 100) << c.lines;
+        EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + c.lines + header_flags()), 100) << c.lines;
         EXPECT_EQ(wght(1).coefficients, c.values) << c.lines;
         EXPECT_EQ(wght(1).refine, c.refine) << c.lines;
         // The first other line was given back: the flag line is counted once.
@@ -142,7 +142,8 @@ TEST_F(Pcr_Test, SinglePatternHeadWrittenBack) {
     g::Run_File_Names[0] = "pbso4";
     g::Run_File_Names[1] = "pbso4";
     g::Data_File_Extension[0] = ".dat";
-    EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + "WGHT 1 2 3 4 5 6 refine\n" + flags()), 100);
+    EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + "WGHT 1 2 3 4 5 6 refine\n" + header_flags()),
+              100);
     t::Aut = true;
     EXPECT_EQ(write_header(),
               "title\n"

@@ -16,19 +16,20 @@ using lkrn_test::Pcr_Test;
 
 namespace {
 
-const char *Flags = "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
+const char *Pattern_Flags =
+    "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
 
 // A TOF (uni 1) or constant-wavelength pattern with the given instrumental lines.
-std::string file(int uni, int npr, const std::string &vary_fix, const std::string &lines) {
+std::string pattern_file(int uni, int npr, const std::string &vary_fix, const std::string &lines) {
     const std::string wave =
         uni == 1 || uni == 2 ? " 30.0 2.5 0\n" : "1.54 1.54 0.5 40 8 0 0 0 0 0\n";
     return "title\n" +
            rt::write_fmt("(19i4)", {0, npr, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uni, 0, 0, 0}) +
-           "\n" + Flags + wave + vary_fix + " 15 0.1 1 1 1 1 1000 0.5 20000\n   12\n" + lines +
-           " 0 0 0 0 0 0\n 0 0 0 0 0 0\n"; // polynomial background
+           "\n" + Pattern_Flags + wave + vary_fix + " 15 0.1 1 1 1 1 1000 0.5 20000\n   12\n" +
+           lines + " 0 0 0 0 0 0\n 0 0 0 0 0 0\n"; // polynomial background
 }
 
-std::string written(int p) {
+std::string written_pattern(int p) {
     rt::open_text_unit(40);
     lkrn_pcr_pattern_params::Write_Pcr_Pattern_Params(40, p);
     auto text = rt::unit_text(40).value_or("");
@@ -36,53 +37,53 @@ std::string written(int p) {
     return text;
 }
 
-float val(int s) {
+float pattern_value(int s) {
     return t::Pattern_Globals.value(1, s);
 }
-float cod(int s) {
+float pattern_code(int s) {
     return t::Pattern_Globals.code(1, s);
 }
 
 } // namespace
 
 TEST_F(Pcr_Test, DetectorBankOfTimeOfFlightData) {
-    EXPECT_EQ(read(file(1, 9, "", " 0 0 7000 0 -3 0 145.0 0 0\n")), 100);
+    EXPECT_EQ(read(pattern_file(1, 9, "", " 0 0 7000 0 -3 0 145.0 0 0\n")), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(lkrn_run_globals::Refined_Parameter_Count, 12);
-    EXPECT_NEAR(val(9), 1.907434f, 2e-6f);
+    EXPECT_NEAR(pattern_value(9), 1.907434f, 2e-6f);
     EXPECT_EQ(t::Bank_Two_Theta[0], 145.0f);
     EXPECT_EQ(t::Dtt1_Effective[0], 7000.0f);
-    EXPECT_EQ(written(1),
+    EXPECT_EQ(written_pattern(1),
               "!\n!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> "
               "Patt# 1\n"
               "     0.000    0.00  7000.000    0.00    -3.000    0.00   145.000   0\n");
-    EXPECT_EQ(val(9), 145.0f); // the writer leaves degrees in the slot
+    EXPECT_EQ(pattern_value(9), 145.0f); // the writer leaves degrees in the slot
     rt::close_unit(1);
-    EXPECT_EQ(read(file(1, 9, "", " 0 0 7000 0 -3 0 1.9 0 0\n")), 100);
-    EXPECT_EQ(val(9), 1.9f);
+    EXPECT_EQ(read(pattern_file(1, 9, "", " 0 0 7000 0 -3 0 1.9 0 0\n")), 100);
+    EXPECT_EQ(pattern_value(9), 1.9f);
     EXPECT_NEAR(t::Bank_Two_Theta[0], 2.0 * std::asin(0.95) * 180.0 / 3.14159265358979, 1e-4);
 }
 
 TEST_F(Pcr_Test, PatternKeywords) {
     // "dtt1t" holds "dtt1": slot 2 is marked with slot 5; FIX "zero" wins.
-    EXPECT_EQ(read(file(1, 10, "VARY dtt1t zero\nFIX zero\n",
-                        " 0 31 7000 0 -3 0 145.0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n")),
+    EXPECT_EQ(read(pattern_file(1, 10, "VARY dtt1t zero\nFIX zero\n",
+                                " 0 31 7000 0 -3 0 145.0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n")),
               100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
-    EXPECT_EQ(cod(1), 0.0f);
-    EXPECT_EQ(cod(2), 1.0f);
-    EXPECT_EQ(cod(5), 1.0f);
-    EXPECT_EQ(cod(4), 0.0f);
-    EXPECT_EQ(val(8), 5.0f);
+    EXPECT_EQ(pattern_code(1), 0.0f);
+    EXPECT_EQ(pattern_code(2), 1.0f);
+    EXPECT_EQ(pattern_code(5), 1.0f);
+    EXPECT_EQ(pattern_code(4), 0.0f);
+    EXPECT_EQ(pattern_value(8), 5.0f);
     rt::close_unit(1);
-    EXPECT_EQ(read(file(0, 7, "VARY zero P0\nFIX Microabs\n",
-                        " 0 31 0 0 0 0 1.54 0 1\n 0.1 0 0.2 0 0.3 0\n")),
+    EXPECT_EQ(read(pattern_file(0, 7, "VARY zero P0\nFIX Microabs\n",
+                                " 0 31 0 0 0 0 1.54 0 1\n 0.1 0 0.2 0 0.3 0\n")),
               100);
-    EXPECT_EQ(cod(1), 31.0f); // a codeword that is set stays
-    EXPECT_EQ(cod(10), 0.0f);
-    EXPECT_EQ(val(12), 0.3f);
+    EXPECT_EQ(pattern_code(1), 31.0f); // a codeword that is set stays
+    EXPECT_EQ(pattern_code(10), 0.0f);
+    EXPECT_EQ(pattern_value(12), 0.3f);
     EXPECT_EQ(
-        written(1),
+        written_pattern(1),
         "!\n!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# 1\n"
         "  0.00000   31.0  0.00000    0.0  0.00000    0.0 1.540000    0.00   1\n"
         "!\n! Microabsorption coefficients for Pattern#  1\n"
@@ -91,9 +92,10 @@ TEST_F(Pcr_Test, PatternKeywords) {
 }
 
 TEST_F(Pcr_Test, EnergyDataWithCrossoverTermsWriteWhatIsRead) {
-    EXPECT_EQ(read(file(2, 10, "", " 0 0 0 0 0 0 145.0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n")), 100);
+    EXPECT_EQ(read(pattern_file(2, 10, "", " 0 0 0 0 0 0 145.0 0 0\n 1 2 3 4 5\n 0 0 0 0 0\n")),
+              100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
-    const std::string text = written(1);
+    const std::string text = written_pattern(1);
     EXPECT_NE(text.find("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code\n"
                         "        1.0000        2.0000        3.0000        4.0000        5.0000\n"),
               std::string::npos)

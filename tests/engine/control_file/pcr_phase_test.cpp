@@ -123,8 +123,8 @@ std::string head(int job = 0, int nph = 1) {
 }
 
 // Flag line of the single-pattern layout.
-std::string flags(int nat, int jbt, int isy = 0, int irf = 0, int npr = 7, int more = 0,
-                  int nvk = 0) {
+std::string phase_flags(int nat, int jbt, int isy = 0, int irf = 0, int npr = 7, int more = 0,
+                        int nvk = 0) {
     return rt::write_fmt("(3i4,3f4.1,5i4,f15.3,3i4)",
                          {nat, 0, 0, 0.0f, 0.0f, 1.0f, jbt, irf, isy, 0, 0, 0.0f, nvk, npr, more}) +
            "\n";
@@ -322,7 +322,7 @@ TEST_F(Pcr_Test, SpaceGroupLines) {
         const char *lines = line == "R -3 c :R" ? Rhombohedral_Powder_Lines
                             : hexagonal         ? Hexagonal_Powder_Lines
                                                 : Powder_Lines;
-        EXPECT_EQ(read(head() + phase(flags(0, 0), c.line, lines)), c.code) << last_message();
+        EXPECT_EQ(read(head() + phase(phase_flags(0, 0), c.line, lines)), c.code) << last_message();
         const auto &s = t::Phase_Symmetry[0];
         EXPECT_EQ(s.Spg_Symbol, c.symbol);
         EXPECT_EQ(s.NumOps, c.numops);
@@ -340,11 +340,11 @@ TEST_F(Pcr_Test, SpaceGroupLines) {
     }
     // A misspelt symbol stops the run with the library's message; an unspaced
     // one is either read as the same group or stopped, never another group.
-    EXPECT_EQ(read(head() + phase(flags(0, 0), "P n m x")), 100);
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 0), "P n m x")), 100);
     EXPECT_EQ(last_message().substr(0, 29), " => Phase#  1: space group \"P");
     EXPECT_NE(last_message().find(cs::ERR_Symm_Mess.substr(0, 20)), std::string::npos);
     rt::close_unit(1);
-    const int code = read(head() + phase(flags(0, 0), "Pnma"));
+    const int code = read(head() + phase(phase_flags(0, 0), "Pnma"));
     if (code == 0)
         EXPECT_EQ(t::Phase_Symmetry[0].Space_Group.Number, 62);
     else
@@ -355,7 +355,7 @@ TEST_F(Pcr_Test, ListedAndMagneticOperators) {
     // Isy 3, a magnetic phase: SYMM and MSYM lines; a "!" line between is skipped.
     const std::string two_ops = "   2   1   1   1\nSYMM x,y,z\n! remark\nMSYM u,v,w,0.0\n"
                                 "SYMM -x,-y,z\nMSYM -u,-v,w,0.0\n";
-    EXPECT_NE(read(head() + phase(flags(0, 1, 3), "P 2", two_ops)), 100 + 1);
+    EXPECT_NE(read(head() + phase(phase_flags(0, 1, 3), "P 2", two_ops)), 100 + 1);
     auto &s = t::Phase_Symmetry[0];
     EXPECT_EQ(s.NumOps, 2);
     ASSERT_EQ(s.Mag_Matrix.size(), 2u);
@@ -378,7 +378,7 @@ TEST_F(Pcr_Test, ListedAndMagneticOperators) {
     const std::array<int, 4> isy{3, 2, 2, -2};
     for (std::size_t k = 0; k < fails.size(); ++k) {
         SCOPED_TRACE(fails[k].message);
-        EXPECT_EQ(read(head() + phase(flags(0, 1, isy[k]), "P 1", fails[k].block)), 100);
+        EXPECT_EQ(read(head() + phase(phase_flags(0, 1, isy[k]), "P 1", fails[k].block)), 100);
         EXPECT_EQ(last_message(), fails[k].message);
         rt::close_unit(1);
     }
@@ -386,13 +386,13 @@ TEST_F(Pcr_Test, ListedAndMagneticOperators) {
     std::string eight = "   1   1   1   8\nSYMM x,y,z\n";
     for (int m = 0; m < 8; ++m)
         eight += "MSYM u,v,w,0.0\n";
-    read(head() + phase(flags(0, 1, 3), "P 1", eight));
+    read(head() + phase(phase_flags(0, 1, 3), "P 1", eight));
     EXPECT_EQ(t::Phase_Symmetry[0].Mag_Matrix.at(0)[7].index, 1);
     rt::close_unit(1);
     // The three Shubnikov forms: one magnetic matrix each, -1 turns the moment.
     const std::string shub = "   3   1   1   0\nSHUB -x,-y,z,-1\nSHUB -x,y,-z -u,v,-w\n"
                              "SHUB x,-y,-z mx,-my,-mz\n";
-    read(head() + phase(flags(0, 1, 2), "P 2 2 2", shub));
+    read(head() + phase(phase_flags(0, 1, 2), "P 2 2 2", shub));
     ASSERT_EQ(t::Phase_Symmetry[0].Mag_Matrix.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         const int idx = t::Phase_Symmetry[0].Mag_Matrix[static_cast<std::size_t>(k)][0].index;
@@ -401,14 +401,15 @@ TEST_F(Pcr_Test, ListedAndMagneticOperators) {
     }
     rt::close_unit(1);
     // Time reversal of a crystal+magnetic phase: a zero sign fails.
-    EXPECT_EQ(read(head() + phase(flags(0, 10, 0), "P -1                Mag", " 1 0\n")), 100);
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 10, 0), "P -1                Mag", " 1 0\n")),
+              100);
     EXPECT_EQ(last_message(), " Error Reading time reversal symbols! ...please provide +1 or -1 "
                               "for the first  2 symmetry operators");
 }
 
 TEST_F(Pcr_Test, PhaseHeaderCases) {
     // A fixed-scale profile-matching phase asked for intensities.
-    EXPECT_EQ(read(head(2) + phase(flags(0, 2), "P 1")), 100);
+    EXPECT_EQ(read(head(2) + phase(phase_flags(0, 2), "P 1")), 100);
     EXPECT_EQ(messages(),
               (std::vector<std::string>{"  ERROR: You are trying to perform a calculation of "
                                         "intensities without atoms for phase  1",
@@ -416,16 +417,16 @@ TEST_F(Pcr_Test, PhaseHeaderCases) {
                                         "just do a Profile Matching refinement!!! "}));
     rt::close_unit(1);
     // Jbt 6: "VARY xyz" blanked, "FIX xyz" in columns 32-38.
-    read(head() + "short VARY xyz\n" + flags(0, 6) + "P 1\n" + Powder_Lines);
+    read(head() + "short VARY xyz\n" + phase_flags(0, 6) + "P 1\n" + Powder_Lines);
     EXPECT_EQ(t::Phase_Header[0].Name, "short                          FIX xyz");
     rt::close_unit(1);
     // Nvk -2: stored 2 with the mark.
-    read(head() + phase(flags(0, 0, 0, 0, 7, 0, -2), "P 1"));
+    read(head() + phase(phase_flags(0, 0, 0, 0, 7, 0, -2), "P 1"));
     EXPECT_EQ(t::Phase_Header[0].Nvk, 2);
     EXPECT_EQ(t::Phase_Header[0].Nvk_Mark, 'Y');
     rt::close_unit(1);
     // A comment line " !x" right after the name is a comment here.
-    EXPECT_EQ(read(head() + "named\n !x\n" + flags(0, 0) + "P 1\n" + Powder_Lines), 0)
+    EXPECT_EQ(read(head() + "named\n !x\n" + phase_flags(0, 0) + "P 1\n" + Powder_Lines), 0)
         << last_message();
     EXPECT_EQ(t::Phase_Pattern[0][0].Pr3, 1.0f);
 }
@@ -435,8 +436,9 @@ TEST_F(Pcr_Test, CommandBlock) {
     for (int k = 0; k < 19; ++k)
         block += "MAG_MERGE\n";
     block += "CONTENT Fe 4 O 6 Zn 0 Cu 2\n";
-    EXPECT_EQ(
-        read(head() + "ph\n" + block + "END COMMANDS\n" + flags(0, 0) + "P 1\n" + Powder_Lines), 0)
+    EXPECT_EQ(read(head() + "ph\n" + block + "END COMMANDS\n" + phase_flags(0, 0) + "P 1\n" +
+                   Powder_Lines),
+              0)
         << last_message();
     EXPECT_EQ(t::Phase_Commands[0].Command_Count, 20);
     EXPECT_TRUE(t::Phase_Commands[0].Mag_Merge);
@@ -481,7 +483,8 @@ TEST_F(Pcr_Test, NuclearAtomLines) {
                               " 11.0 0 0 0 0\n"
                               "O1 O 1.2001 1.2 -1.2001 -1.0 -0.01 0 0 2 0\n 0 0 0 0 0\n"
                               " 0.5 -0.51 0.7 0 0 0\n 0 0 0 0 0 0\n";
-    EXPECT_EQ(read(head() + phase(flags(2, 0), "P 1", atoms + Powder_Lines)), 0) << last_message();
+    EXPECT_EQ(read(head() + phase(phase_flags(2, 0), "P 1", atoms + Powder_Lines)), 0)
+        << last_message();
     const std::vector<std::string> warnings(Captured_Messages.begin(), Captured_Messages.end());
     const std::string pre = " Warning!!, Fractional coordidate of atom O1     exceeds 1.2!";
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), lkrn_text::fit(pre, 80)), 2);
@@ -506,7 +509,7 @@ TEST_F(Pcr_Test, NuclearAtomLines) {
         << text;
     rt::close_unit(1);
     // A fixed-scale profile-matching phase keeps its values, never its codewords.
-    read(head() + phase(flags(1, -2, 0, 2), "P 1", "C C 0 0 0 0 1 0 0 0 0\n 11 21 31 0 0\n"));
+    read(head() + phase(phase_flags(1, -2, 0, 2), "P 1", "C C 0 0 0 0 1 0 0 0 0\n 11 21 31 0 0\n"));
     EXPECT_EQ(t::Atom_Param_Table.code(1, 1), 0.0f);
     EXPECT_EQ(t::Atom_Param_Table.value(1, 5), 1.0f);
 }
@@ -518,15 +521,16 @@ TEST_F(Pcr_Test, ExtraAtomLinesAndShapes) {
     const std::string atoms = "A X 0 0 0 0 1 0 0 4 0\n 0 0 0 0 0\n" + ff +
                               "B X 0 0 0 0 1 0 0 5 0\n 0 0 0 0 0\n" + ff + betas +
                               "C X 0 0 0 0 1 0 0 -5 0\n 0 0 0 0 0\n" + ff;
-    EXPECT_EQ(read(head() + phase(flags(3, 0), "P 1", atoms + Powder_Lines)), 0) << last_message();
+    EXPECT_EQ(read(head() + phase(phase_flags(3, 0), "P 1", atoms + Powder_Lines)), 0)
+        << last_message();
     EXPECT_EQ(t::Atom_Param_Table.value(2, 32), 14.0f);
     EXPECT_EQ(t::Atom_Param_Table.value(2, 13), 0.01f);
     rt::close_unit(1);
     // SASH shapes in two phases get records 1 and 2; the kind is kept in lower case.
     const std::string sash = "S SASH 0 0 0 0 1 0 0 4 7\n 0 0 0 0 0\n" + ff +
                              "YLMP 2 0 0 0 0 0 0 0 0 0.9\n 1 2 3 4 5 6\n";
-    const std::string two = head(0, 2) + phase(flags(1, 0), "P 1", sash + Powder_Lines) +
-                            phase(flags(1, 0), "P 1", sash + Powder_Lines);
+    const std::string two = head(0, 2) + phase(phase_flags(1, 0), "P 1", sash + Powder_Lines) +
+                            phase(phase_flags(1, 0), "P 1", sash + Powder_Lines);
     EXPECT_EQ(read(two), 0) << last_message();
     EXPECT_EQ(t::Spc[0], 1);
     EXPECT_EQ(t::Spc[1], 2);
@@ -536,7 +540,7 @@ TEST_F(Pcr_Test, ExtraAtomLinesAndShapes) {
     EXPECT_EQ(t::Sash_Shape_Table[1].indices[1][2], 6);
     EXPECT_NE(written_atoms(2).find("ylmp  2  1.0000  0.0000"), std::string::npos);
     rt::close_unit(1);
-    EXPECT_EQ(read(head() + phase(flags(1, 0), "P 1",
+    EXPECT_EQ(read(head() + phase(phase_flags(1, 0), "P 1",
                                   "S SASH 0 0 0 0 1 0 0 4 7\n 0 0 0 0 0\n" + ff + "abc 1\n")),
               100);
     EXPECT_EQ(last_message(), " Error in the type of SASH! allowed types: ylmp or klj !");
@@ -555,7 +559,7 @@ TEST_F(Pcr_Test, ConnSymbolsAndCellTransformation) {
         lkrn_pcr_atoms::Normalise_Conn_Symbols(c);
         EXPECT_EQ(c, out);
     }
-    read(head() + "ph\n" + flags(0, 0, 0, 0, 7, 1) + " 0 -2 0 0 0 0 1 0 0 0 0 0 0 0\nP 1\n" +
+    read(head() + "ph\n" + phase_flags(0, 0, 0, 0, 7, 1) + " 0 -2 0 0 0 0 1 0 0 0 0 0 0 0\nP 1\n" +
          " 0 1 0 0\n 1 0 0 0.5\n 0 0 1 0\n" + Powder_Lines);
     EXPECT_EQ(t::Cell_Transformation[0][1][3], 0.5f);
     EXPECT_EQ(t::Cell_Transformation[0][0][1], 1.0f);
@@ -565,14 +569,14 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
     // Npr 2: shape 0 with codeword 0; Npr 5: at least 1e-5.
     for (int npr : {2, 5}) {
         read(head() +
-             phase(flags(0, 0, 0, 0, npr), "P 1",
+             phase(phase_flags(0, 0, 0, 0, npr), "P 1",
                    " 1.0 0 0 0 0 0 0\n 0 31 0 0 0 0\n" + std::string(Powder_Lines).substr(30)));
         EXPECT_EQ(t::Phase_Param_Table.value(1, 17, 1), npr == 2 ? 0.0f : 1.0e-5f);
         EXPECT_EQ(t::Phase_Param_Table.code(1, 17, 1), npr == 2 ? 0.0f : 31.0f);
         rt::close_unit(1);
     }
     // All widths zero without a resolution file.
-    EXPECT_EQ(read(head() + phase(flags(0, 0), "P 1",
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 0), "P 1",
                                   " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n"
                                   " 0 0 0 0 0 0 0 0\n")),
               100);
@@ -585,7 +589,7 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
     // Npr 8: the slot 41/42 line carries values and codewords.
     const std::string npr8 =
         std::string(Powder_Lines).substr(0, 96) + " 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0.0 0.2 21.0\n";
-    EXPECT_EQ(read(head() + phase(flags(0, 0, 0, 0, 8), "P 1", npr8)), 0) << last_message();
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 0, 0, 0, 8), "P 1", npr8)), 0) << last_message();
     EXPECT_EQ(t::Phase_Param_Table.value(1, 41, 1), 0.1f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 41, 1), 0.0f);
     EXPECT_EQ(t::Phase_Param_Table.value(1, 42, 1), 0.2f);
@@ -596,7 +600,7 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
         "phase cases\n" +
         rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + "\n" +
         lkrn_test::Single_Flags;
-    EXPECT_EQ(read(nor3 + phase(flags(0, 0), "P 1",
+    EXPECT_EQ(read(nor3 + phase(phase_flags(0, 0), "P 1",
                                 std::string(Powder_Lines) + " 1 0\n 0 0 1 0.5 0 1.0 0\n")),
               0)
         << last_message();
@@ -604,7 +608,8 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
     EXPECT_EQ(t::Phase_Param_Table.value(1, 85, 1), 0.5f);
     EXPECT_FLOAT_EQ(t::PO_Directions[0][0][0][3], 0.04f); // 1/d^2 of (0 0 1), c = 5
     rt::close_unit(1);
-    EXPECT_EQ(read(nor3 + phase(flags(0, 0), "P 1", std::string(Powder_Lines) + " 6 0\n")), -2);
+    EXPECT_EQ(read(nor3 + phase(phase_flags(0, 0), "P 1", std::string(Powder_Lines) + " 6 0\n")),
+              -2);
     EXPECT_EQ(last_message(), "  Maximum 5 preferred orientation directions");
 }
 
@@ -620,8 +625,8 @@ TEST_F(Pcr_Test, IntegratedIntensityScaleFactors) {
                               " 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
                               " 5 5 5 90 90 90\n 11 0 0 0 0 0\n 0.5 2 3 4 5\n 0 0 0 0 71\n";
     // Then the single-crystal conditions that close the file.
-    const int code =
-        read(h + "ph\n" + flags(0, 0, 0, 0, 7, 1) + more + "P 1\n" + lines + " 0.71 1 0 0 0 0\n");
+    const int code = read(h + "ph\n" + phase_flags(0, 0, 0, 0, 7, 1) + more + "P 1\n" + lines +
+                          " 0.71 1 0 0 0 0\n");
     EXPECT_EQ(code, 0) << last_message();
     EXPECT_EQ(t::Phase_Param_Table.value(1, 25, 1), 0.1f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 6, 1), 0.0f);
@@ -641,7 +646,7 @@ TEST_F(Pcr_Test, NineteenScaleFactorsKeepTheXLambdaValuesApart) {
                               " 19 20 21 22 23 24\n 0 0 0 0 0 0\n"
                               " 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
                               " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0.5 -2 -3 -4 -5\n 0 0 0 0 0\n";
-    EXPECT_EQ(read(h + phase(flags(0, 0), "P 1", lines) + " 0.71 1 0 0 0 0\n"), 0)
+    EXPECT_EQ(read(h + phase(phase_flags(0, 0), "P 1", lines) + " 0.71 1 0 0 0 0\n"), 0)
         << last_message();
     EXPECT_EQ(t::Phase_Pattern[0][0].Num_ScaleFact, 19);
     auto &ph = t::Phase_Param_Table;
@@ -660,7 +665,7 @@ TEST_F(Pcr_Test, CellOfAReflectionFileAndTheMagneticHexagonalCell) {
     for (const char *file_cell : {"5.431 5.431 5.431 90 90 90", "9 9 9 90 90 90"}) {
         SCOPED_TRACE(file_cell);
         lkrn_test::write_file("si.hkl", "Si reflections\n  CELL: " + std::string(file_cell) + "\n");
-        EXPECT_EQ(read(head() + "si\nCOMMANDS\nFILE_HKL 1 si.hkl\nEND\n" + flags(0, 3) +
+        EXPECT_EQ(read(head() + "si\nCOMMANDS\nFILE_HKL 1 si.hkl\nEND\n" + phase_flags(0, 3) +
                        "F d -3 m\n" + cell_lines),
                   0)
             << last_message();
@@ -715,7 +720,7 @@ TEST_F(Pcr_Test, MagneticSpaceGroupBlock) {
                               "!Atom Typ  Mag Vek    X      Y      Z\n";
     for (const int jbt : {10, -10}) {
         SCOPED_TRACE(jbt);
-        EXPECT_EQ(read(head() + phase(flags(0, jbt, 2),
+        EXPECT_EQ(read(head() + phase(phase_flags(0, jbt, 2),
                                       "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
                                       block + Powder_Lines)),
                   0)
@@ -729,7 +734,7 @@ TEST_F(Pcr_Test, MagneticSpaceGroupBlock) {
         rt::close_unit(1);
     }
     // The library's message is passed on.
-    EXPECT_EQ(read(head() + phase(flags(0, 10, 2), "Pn'ma' <--Magnetic Space group symbol",
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 10, 2), "Pn'ma' <--Magnetic Space group symbol",
                                   "! Nsym Cen N_Clat N_Ant\n   1    1    0     0\nSYMM x,y,z 1\n"
                                   "!Atom\n")),
               100);
@@ -741,7 +746,7 @@ TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
     // Isy 1: numeric matrices; the listed operators build the group ("FIX").
     const std::string ops = "   2   1   1   0\n 1 0 0 0.0 0 1 0 0.0 0 0 1 0.0\n"
                             "-1 0 0 0.0 0 -1 0 0.0 0 0 1 0.5\n";
-    EXPECT_EQ(read(head() + phase(flags(0, 0, 1), "P 1 1 21", ops + Powder_Lines)), 0)
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 0, 1), "P 1 1 21", ops + Powder_Lines)), 0)
         << last_message();
     const auto &s = t::Phase_Symmetry[0];
     ASSERT_EQ(s.NumOps, 2);
@@ -754,7 +759,7 @@ TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
                       " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\nklj 12 1 0 0 0 1 0 0 0 1\n";
     for (int k = 1; k <= 12; ++k)
         klj += " " + rt::int_text(k) + " " + rt::int_text(k + 1);
-    EXPECT_EQ(read(head() + phase(flags(1, 0), "P 1", klj + "\n" + Powder_Lines)), 0)
+    EXPECT_EQ(read(head() + phase(phase_flags(1, 0), "P 1", klj + "\n" + Powder_Lines)), 0)
         << last_message();
     const std::string text = written_atoms(1);
     const auto k = text.find("klj 12");
@@ -765,9 +770,9 @@ TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
     rt::close_unit(1);
     // A profile-matching phase takes the symbol between ":" and ";" of its reflection file.
     lkrn_test::write_file("r.hkl", "reflections\n Space group: P 21/c ; more\n");
-    EXPECT_EQ(
-        read(head() + "ph\nCOMMANDS\nFILE_HKL r.hkl\nEND\n" + flags(0, 3) + "P 1\n" + Powder_Lines),
-        0)
+    EXPECT_EQ(read(head() + "ph\nCOMMANDS\nFILE_HKL r.hkl\nEND\n" + phase_flags(0, 3) + "P 1\n" +
+                   Powder_Lines),
+              0)
         << last_message();
     EXPECT_EQ(t::Phase_Symmetry[0].Spg_Symbol, "P 21/c");
     EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 2);
@@ -776,7 +781,7 @@ TEST_F(Pcr_Test, NumericOperatorsKljShapesAndTheSymbolOfAReflectionFile) {
 TEST_F(Pcr_Test, DisplacementMatricesAndComplexBasisFunctions) {
     // A modulated phase: per operator its DSYM matrices (with their phase), then MSYM.
     const std::string mod = "   1   1   1   1   1\nSYMM x,y,z\nDSYM -u,-v,w,0.25\nMSYM u,v,w,0.0\n";
-    EXPECT_EQ(read(head() + phase(flags(0, 15, 3), "P 1", mod + Powder_Lines)), 0)
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 15, 3), "P 1", mod + Powder_Lines)), 0)
         << last_message();
     const auto &s = t::Phase_Symmetry[0];
     ASSERT_EQ(s.Dep_Matrix.size(), 1u);
@@ -787,7 +792,7 @@ TEST_F(Pcr_Test, DisplacementMatricesAndComplexBasisFunctions) {
     rt::close_unit(1);
     // Isy -2 with Ireps -1: the real and the imaginary parts of one basis function.
     const std::string basis = "   1   1   1  -1   1\n   1\nSYMM x,y,z\nBASR 1 0 0\nBASI 0 0.5 0\n";
-    EXPECT_EQ(read(head() + phase(flags(0, 1, -2), "P 1", basis + Powder_Lines)), 0)
+    EXPECT_EQ(read(head() + phase(phase_flags(0, 1, -2), "P 1", basis + Powder_Lines)), 0)
         << last_message();
     const auto &b = t::Basis_Functions;
     ASSERT_FALSE(b.re.empty());
@@ -803,9 +808,10 @@ TEST_F(Pcr_Test, IrreducibleRepresentationsShareNinePlaces) {
             s += "BASR 1 0 0\n";
         return s;
     };
-    const std::string file = head(0, 3) + phase(flags(0, 1, -2), "P 1", block(3) + Powder_Lines) +
-                             phase(flags(0, 1, -2), "P 1", block(3) + Powder_Lines) +
-                             phase(flags(0, 1, -2), "P 1", block(4));
+    const std::string file = head(0, 3) +
+                             phase(phase_flags(0, 1, -2), "P 1", block(3) + Powder_Lines) +
+                             phase(phase_flags(0, 1, -2), "P 1", block(3) + Powder_Lines) +
+                             phase(phase_flags(0, 1, -2), "P 1", block(4));
     EXPECT_EQ(read(file), 100);
     EXPECT_EQ(last_message(), " Too many irreducible representations. Phase:   3");
     EXPECT_EQ(t::Phase_Symmetry[1].Basis_Place, 3);
@@ -818,7 +824,7 @@ TEST_F(Pcr_Test, BasisFunctionsBeyondNineCoefficientsAreRefused) {
     const std::string block =
         "   1   1   1   1  10\n   0   0   0   0   0   0   0   0   0   0\nSYMM x,y,z\n"
         "BASR 1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0 0 1 0 0 0 1 1 0 0\n";
-    EXPECT_NE(read(head() + phase(flags(0, 1, -2), "P 1", block + Powder_Lines)), 0);
+    EXPECT_NE(read(head() + phase(phase_flags(0, 1, -2), "P 1", block + Powder_Lines)), 0);
     EXPECT_EQ(last_message(), " => Phase#  1: N_Bas above 9 (atoms hold nine coefficients)");
 }
 
@@ -841,7 +847,7 @@ TEST_F(Pcr_Test, OperatorHeaderCountsOutsideTheirRangeAreRefused) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.header);
-        EXPECT_EQ(read(head() + phase(flags(0, c.jbt, c.isy), "P 1",
+        EXPECT_EQ(read(head() + phase(phase_flags(0, c.jbt, c.isy), "P 1",
                                       c.header + "\n  1  0  0 0.0  0  1  0 0.0  0  0  1 0.0\n" +
                                           Powder_Lines)),
                   100);
@@ -852,7 +858,7 @@ TEST_F(Pcr_Test, OperatorHeaderCountsOutsideTheirRangeAreRefused) {
     for (const char *counts : {"2000000000    2    0     0", "   4    2 1000000000     0",
                                "   4    2    0 1000000000"}) {
         SCOPED_TRACE(counts);
-        EXPECT_EQ(read(head() + phase(flags(0, 10, 2),
+        EXPECT_EQ(read(head() + phase(phase_flags(0, 10, 2),
                                       "Pn'ma'  number:62.8.509  <--Magnetic Space group symbol",
                                       std::string("! Nsym Cen N_Clat N_Ant\n") + counts +
                                           "\nSYMM x,y,z u,v,w +1\n!Atom\n")),

@@ -15,7 +15,7 @@ using lkrn_test::Pcr_Test;
 
 namespace {
 
-void replace(std::string &text, const std::string &from, const std::string &to) {
+void replace_in_constraints(std::string &text, const std::string &from, const std::string &to) {
     const auto k = text.find(from);
     ASSERT_NE(k, std::string::npos) << from;
     text.replace(k, from.size(), to);
@@ -25,12 +25,12 @@ void replace(std::string &text, const std::string &from, const std::string &to) 
 
 TEST_F(Pcr_Test, AutomaticCodesKeepTheAtomsOnTheirSites) {
     std::string text = lkrn_test::test_data("setup/neutron.pcr");
-    replace(text, "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0",
-            "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   1");
-    replace(text, "PbSO4\n!\n!Nat", "PbSO4 VARY xyz\n!\n!Nat");
+    replace_in_constraints(text, "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0",
+                           "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   1");
+    replace_in_constraints(text, "PbSO4\n!\n!Nat", "PbSO4 VARY xyz\n!\n!Nat");
     // Pb with no codes at all: x and z get numbers of their own, y none.
-    replace(text, "                 121.00     0.00   131.00   141.00      0.00",
-            "                   0.00     0.00     0.00   141.00      0.00");
+    replace_in_constraints(text, "                 121.00     0.00   131.00   141.00      0.00",
+                           "                   0.00     0.00     0.00   141.00      0.00");
     lkrn_test::write_file("PBSO4.CWN", ""); // the reader asks only that it exists
     ASSERT_EQ(read(text), 0) << last_message();
     auto &a = t::Atom_Param_Table;

@@ -16,18 +16,18 @@ using lkrn_test::Pcr_Test;
 
 namespace {
 
-const char *Flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n";
-const char *Wave = "1.54 1.54 0.5 40 8 0 0 0 0 0\n";
+const char *Tail_Flags = "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n";
+const char *Tail_Wave = "1.54 1.54 0.5 40 8 0 0 0 0 0\n";
 const char *Cycle = " 15 0.1 1.0 1.0 1.0 1.0 10.0 0.02 120.0 0 0\n";
 // A phase without atoms and its Npr 7 parameter lines.
 const char *Phase = "a phase\n   0   0   0 0.0 0.0 1.0   0   0   0   0   0    0.000   0   7   0\n"
                     "P 1\n 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
                     " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
 
-std::string file(int nsc, int job, const std::string &factors, const std::string &tail = "") {
+std::string tail_file(int nsc, int job, const std::string &factors, const std::string &tail = "") {
     return "title\n" +
            rt::write_fmt("(19i4)", {job, 7, 1, 0, 0, nsc, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
-           "\n" + Flags + Wave + Cycle + factors + lkrn_test::Parameter_Lines + tail;
+           "\n" + Tail_Flags + Tail_Wave + Cycle + factors + lkrn_test::Parameter_Lines + tail;
 }
 
 std::string written_factors() {
@@ -42,7 +42,7 @@ std::string written_factors() {
 
 TEST_F(Pcr_Test, TabulatedScatteringFactors) {
     const std::string three = "Fe3 0.0 0.0 0\n 0.0 26.0\n 0.5 20.0\n 1.0 15.0\n -100.0 0\n";
-    EXPECT_EQ(read(file(-1, 0, three)), 100);
+    EXPECT_EQ(read(tail_file(-1, 0, three)), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     const auto &e = t::Form_Factor_Tables[0][0];
     EXPECT_EQ(e.Sf_Name, "fe3"); // kind 0 outside Job 1 and 3 goes on, in lower case
@@ -56,7 +56,7 @@ TEST_F(Pcr_Test, TabulatedScatteringFactors) {
                                  "  -100.0\n");
     rt::close_unit(1);
     // Kind 2 is complete with its first line and is written without pairs.
-    EXPECT_EQ(read(file(-1, 0, "Ni 1.03 0.0 2\n")), 100);
+    EXPECT_EQ(read(tail_file(-1, 0, "Ni 1.03 0.0 2\n")), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(written_factors(), "! Additional scattering factors for Pattern#  1\n"
                                  "Ni      1.03000    0.00000   2\n");
@@ -65,15 +65,15 @@ TEST_F(Pcr_Test, TabulatedScatteringFactors) {
     std::string pairs;
     for (int k = 0; k < 60; ++k)
         pairs += " 0.1 1.0\n";
-    EXPECT_EQ(read(file(-1, 0, "X 0 0 1\n" + pairs + " -100 0\n")), 100);
+    EXPECT_EQ(read(tail_file(-1, 0, "X 0 0 1\n" + pairs + " -100 0\n")), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Form_Factor_Tables[0][0].count, 60);
     rt::close_unit(1);
-    EXPECT_EQ(read(file(-1, 0, "X 0 0 1\n" + pairs + " 0.1 1.0\n -100 0\n")), 100);
+    EXPECT_EQ(read(tail_file(-1, 0, "X 0 0 1\n" + pairs + " 0.1 1.0\n -100 0\n")), 100);
     EXPECT_EQ(messages().at(0),
               " => Pattern#  1: scattering factor entry  1 has more than 60 tabulated pairs");
     rt::close_unit(1);
-    EXPECT_EQ(read(file(17, 0, "")), 100);
+    EXPECT_EQ(read(tail_file(17, 0, "")), 100);
     EXPECT_EQ(last_message(),
               " => Pattern#  1: Nsc = 17, more than 16 additional scattering factors");
 }
@@ -82,7 +82,7 @@ TEST_F(Pcr_Test, CoefficientScatteringFactors) {
     // Value pairs (third value 0) come before the nine coefficients; both are written back.
     const std::string entry = "Mn 0 0 1\n 0.1 2.0 0 0 0 0 0 0 0\n 0.2 3.0 0 0 0 0 0 0 0\n"
                               " 1 2 3 4 5 6 7 8 9\n";
-    EXPECT_EQ(read(file(1, 0, entry)), 100);
+    EXPECT_EQ(read(tail_file(1, 0, entry)), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     const auto &e = t::Form_Factor_Tables[0][0];
     EXPECT_EQ(e.value_pairs, 2);
@@ -98,17 +98,17 @@ TEST_F(Pcr_Test, CoefficientScatteringFactors) {
                     "      7.00000      8.00000      9.00000\n");
     rt::close_unit(1);
     // A kind-0 entry of a Job 1 pattern is complete; Job -2 reads and writes its coefficients.
-    EXPECT_EQ(read(file(1, 1, "Mn 0 0 0\n")), 100);
+    EXPECT_EQ(read(tail_file(1, 1, "Mn 0 0 0\n")), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     rt::close_unit(1);
-    EXPECT_EQ(read(file(1, -2, "Mn 0 0 0\n 1 2 3 4 5 6 7 8 9\n")), 100);
+    EXPECT_EQ(read(tail_file(1, -2, "Mn 0 0 0\n 1 2 3 4 5 6 7 8 9\n")), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_NE(written_factors().find("     9.00000\n"), std::string::npos);
     rt::close_unit(1);
     std::string many = "Mn 0 0 1\n";
     for (int k = 0; k < 60; ++k)
         many += " 0.1 2.0 0 0 0 0 0 0 0\n";
-    EXPECT_EQ(read(file(1, 0, many)), 100);
+    EXPECT_EQ(read(tail_file(1, 0, many)), 100);
     EXPECT_EQ(last_message(), " Too many scattering factor entries");
 }
 
@@ -128,7 +128,7 @@ TEST_F(Pcr_Test, PlotRangeAtTheEndOfTheFile) {
     }};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tail);
-        ASSERT_EQ(read(file(0, 0, "", std::string(Phase) + c.tail)), 0) << last_message();
+        ASSERT_EQ(read(tail_file(0, 0, "", std::string(Phase) + c.tail)), 0) << last_message();
         EXPECT_EQ(t::Plot_Pattern, c.pattern);
         EXPECT_EQ(t::Plot_Range[0][0], c.low);
         EXPECT_EQ(t::Plot_Range[0][1], c.high);
@@ -137,7 +137,7 @@ TEST_F(Pcr_Test, PlotRangeAtTheEndOfTheFile) {
         EXPECT_EQ(lkrn_pcr_lines::Debug_Unit, 0);
         rt::close_unit(1);
     }
-    EXPECT_EQ(read(file(0, 0, "", std::string(Phase) + "Pattern to plot\n 12.0 x 1\n")), 100);
+    EXPECT_EQ(read(tail_file(0, 0, "", std::string(Phase) + "Pattern to plot\n 12.0 x 1\n")), 100);
     EXPECT_EQ(messages().at(0),
               " => Missing or unreadable plot range after the \"Pattern to plot\" line");
     rt::close_unit(1);
@@ -146,12 +146,12 @@ TEST_F(Pcr_Test, PlotRangeAtTheEndOfTheFile) {
         "a phase\n   0   0   0 0.0 0.0 1.0   0   4   0   0   0    0.000   "
         "0   7   0\nP 1\n 1.0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n"
         " 0 0 0 0 0 0 0\n 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0\n 0 0 0 0 0\n";
-    EXPECT_EQ(read(file(0, 0, "", irf4)), 0) << last_message();
+    EXPECT_EQ(read(tail_file(0, 0, "", irf4)), 0) << last_message();
     EXPECT_EQ(t::Ls2[0], 4);
 }
 
 TEST_F(Pcr_Test, AutIsWrittenZeroForFixedScalePhasesWithoutIntensities) {
-    ASSERT_EQ(read(file(0, 0, "", Phase)), 0) << last_message();
+    ASSERT_EQ(read(tail_file(0, 0, "", Phase)), 0) << last_message();
     t::Aut = true;
     lkrn_run_globals::Refined_Parameter_Count = 5;
     const auto job_line = [] {

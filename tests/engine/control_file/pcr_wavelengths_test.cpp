@@ -17,17 +17,18 @@ using lkrn_test::Pcr_Test;
 
 namespace {
 
-const char *Flags = "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
+const char *Wavelength_Flags =
+    "   0   0   1   0   1   0   4   0   0   0   0   0   0   0   0   0   0\n";
 
-std::string file(const std::string &wavelength, int uni = 0, int npr = 7, int ilo = 0,
-                 int cry = 0) {
+std::string wavelength_file(const std::string &wavelength, int uni = 0, int npr = 7, int ilo = 0,
+                            int cry = 0) {
     return "title\n" +
            rt::write_fmt("(19i4)",
                          {0, npr, 1, 0, 0, 0, 0, 0, 0, ilo, 0, 0, 0, 0, cry, uni, 0, 0, 0}) +
-           "\n" + Flags + wavelength + lkrn_test::Cycle_Line;
+           "\n" + Wavelength_Flags + wavelength + lkrn_test::Cycle_Line;
 }
 
-std::string written() {
+std::string written_wavelengths() {
     rt::open_text_unit(40);
     lkrn_pcr_wavelengths::Write_Pcr_Wavelengths(40);
     auto text = rt::unit_text(40).value_or("");
@@ -38,7 +39,7 @@ std::string written() {
 } // namespace
 
 TEST_F(Pcr_Test, WavelengthLineReadAndWrittenBack) {
-    EXPECT_EQ(read(file("1.5406 1.5444 -0.5 50 8 0 -0.3 0 0 0\n")), 100);
+    EXPECT_EQ(read(wavelength_file("1.5406 1.5444 -0.5 50 8 0 -0.3 0 0 0\n")), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Lambda_Weight[0][1], 0.5f);
     EXPECT_EQ(t::Lambda_Weight[0][0], 1.0f);
@@ -52,10 +53,10 @@ TEST_F(Pcr_Test, WavelengthLineReadAndWrittenBack) {
         " 1.540600 1.544400 -0.50000   50.000  8.0000  0.0000 -0.3000    0.00  "
         "  0.0000  0.3000\n"
         "!\n";
-    EXPECT_EQ(written(), back);
+    EXPECT_EQ(written_wavelengths(), back);
     // The model keeps what was read: a second write (the editor's next Save) writes the same.
     EXPECT_EQ(t::Lambda_Weight[0][1], 0.5f);
-    EXPECT_EQ(written(), back);
+    EXPECT_EQ(written_wavelengths(), back);
 }
 
 TEST_F(Pcr_Test, WavelengthRules) {
@@ -71,7 +72,7 @@ TEST_F(Pcr_Test, WavelengthRules) {
         {"1.54 1.54 1.0 40 8 0 0.00005 0 0 0\n", 0, 0, 0, 8.0f, 0.0f},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(read(file(c.line, 0, 7, c.ilo)), 100) << c.line;
+        EXPECT_EQ(read(wavelength_file(c.line, 0, 7, c.ilo)), 100) << c.line;
         EXPECT_EQ(t::Iabscor[0], c.iabscor) << c.line;
         EXPECT_EQ(t::Second_Wavelength_Flag[0], c.flag) << c.line;
         EXPECT_EQ(t::Wdt[0], c.wdt) << c.line;
@@ -85,31 +86,32 @@ TEST_F(Pcr_Test, TimeOfFlightLine) {
         int npr, expected;
     };
     for (const Case c : {Case{5, 9}, Case{13, 13}, Case{7, 7}}) {
-        EXPECT_EQ(read(file("  30.0  2.5  0\n", 1, c.npr)), 100);
+        EXPECT_EQ(read(wavelength_file("  30.0  2.5  0\n", 1, c.npr)), 100);
         EXPECT_EQ(t::Npr[0], c.expected);
         EXPECT_EQ(t::Lambda[0][0], 1.0f);
         EXPECT_EQ(t::Lambda_Weight[0][1], 1.0f);
         rt::close_unit(1);
     }
-    EXPECT_EQ(written(), "!  Bkpos        Wdt    Iabscor for Pattern#  1\n"
-                         "      30.000    2.50     0\n");
+    EXPECT_EQ(written_wavelengths(), "!  Bkpos        Wdt    Iabscor for Pattern#  1\n"
+                                     "      30.000    2.50     0\n");
 }
 
 TEST_F(Pcr_Test, RatioInTheVaryLineIsRefined) {
-    EXPECT_EQ(read(file("1.54 1.54 0.5 40 8 0 0 0 0 0\n! keywords\nVARY ratio zero\nFIX zero\n")),
+    EXPECT_EQ(read(wavelength_file(
+                  "1.54 1.54 0.5 40 8 0 0 0 0 0\n! keywords\nVARY ratio zero\nFIX zero\n")),
               100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Pattern_Globals.value(1, 13), 0.5f);
     EXPECT_EQ(t::Pattern_Globals.code(1, 13), 1.0f);
     EXPECT_EQ(lkrn_string_utilities::FindFMT_State.line_number, 12);
     rt::close_unit(1);
-    EXPECT_EQ(read(file("1.54 1.54 0.5 40 8 0 0 0 0 0\nVARY Ratio\n")), 100);
+    EXPECT_EQ(read(wavelength_file("1.54 1.54 0.5 40 8 0 0 0 0 0\nVARY Ratio\n")), 100);
     EXPECT_EQ(t::Pattern_Globals.code(1, 13), 0.0f);
 }
 
 TEST_F(Pcr_Test, IntegratedIntensityRunsReadNoWavelength) {
     // Cry 1 with a powder pattern: the next line belongs to the next section.
-    EXPECT_NE(read(file("", 0, 7, 0, 1)), 0);
+    EXPECT_NE(read(wavelength_file("", 0, 7, 0, 1)), 0);
     // No pattern group either: the instrumental line is taken for the phase name.
     EXPECT_EQ(lkrn_engine_tables::Phase_Header[0].Name, " 0 0 0 0 0 0 1.54 0 0");
     EXPECT_EQ(t::Lambda_Weight[79][0], 1.0f);
@@ -117,7 +119,7 @@ TEST_F(Pcr_Test, IntegratedIntensityRunsReadNoWavelength) {
     rt::close_unit(1);
     // Single-crystal data sets: their block stands in the place of the
     // wavelength line, so the cycle line is taken for its first line.
-    EXPECT_EQ(read(file("", 10)), 3);
+    EXPECT_EQ(read(wavelength_file("", 10)), 3);
     EXPECT_EQ(messages().at(0), " FindFMT: integer field found real !");
 }
 
@@ -140,7 +142,8 @@ TEST_F(Pcr_Test, ResolutionFileValuesAreKept) {
     const std::string text =
         "title\n" +
         rt::write_fmt("(19i4)", {0, 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}) +
-        "\ninst.irf\n" + Flags + "1.54 1.54 0.5 40 8 0.8 0 0 0.3 0\n" + lkrn_test::Cycle_Line;
+        "\ninst.irf\n" + Wavelength_Flags + "1.54 1.54 0.5 40 8 0.8 0 0 0.3 0\n" +
+        lkrn_test::Cycle_Line;
     EXPECT_EQ(read(text), 100);
     EXPECT_EQ(last_message(), Head_Read_To_End);
     EXPECT_EQ(t::Lambda[0][0], 1.2f);

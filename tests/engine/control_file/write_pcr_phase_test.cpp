@@ -12,17 +12,17 @@ using lkrn_test::Write_Pcr_Test;
 
 namespace {
 
-std::string example() {
+std::string phase_example() {
     return lkrn_test::test_data("setup/neutron.pcr");
 }
 
-void replace(std::string &text, const std::string &from, const std::string &to) {
+void replace_in_phase(std::string &text, const std::string &from, const std::string &to) {
     const auto k = text.find(from);
     ASSERT_NE(k, std::string::npos) << from;
     text.replace(k, from.size(), to);
 }
 
-bool has_line(const std::string &text, const std::string &line) {
+bool phase_has_line(const std::string &text, const std::string &line) {
     std::istringstream in(text);
     std::string l;
     while (std::getline(in, l))
@@ -32,7 +32,7 @@ bool has_line(const std::string &text, const std::string &line) {
 }
 
 // The lines from the one that equals first on, n of them.
-std::string lines_from(const std::string &text, const std::string &first, int n) {
+std::string phase_lines_from(const std::string &text, const std::string &first, int n) {
     const auto k = text.find("\n" + first + "\n");
     if (k == std::string::npos)
         return "(no line \"" + first + "\")";
@@ -52,18 +52,19 @@ struct Variant {
 };
 
 std::string variant(const Variant &v) {
-    std::string text = example();
+    std::string text = phase_example();
     std::ostringstream flags;
     flags << "   5   0   0   0   0   " << v.str << "   0       1213.0400   0   " << v.more << "\n";
     if (v.more != 0)
         flags << v.more_line << "\n";
-    replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n", flags.str());
-    replace(text, "   1.0000      0.00000   0.00000   0.00000   0.00000   0.00000       0\n",
-            "   1.0000      0.00000   0.00000   0.00000   0.00000   0.00000       " +
-                std::to_string(v.strain_model) + "\n");
-    replace(text, "   0.000000    0\n     61.000",
-            "   0.000000    " + std::to_string(v.size_model) + "\n     61.000");
-    replace(text, "!  2Th1/TOF1", v.sample_lines + "!  2Th1/TOF1");
+    replace_in_phase(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n", flags.str());
+    replace_in_phase(text,
+                     "   1.0000      0.00000   0.00000   0.00000   0.00000   0.00000       0\n",
+                     "   1.0000      0.00000   0.00000   0.00000   0.00000   0.00000       " +
+                         std::to_string(v.strain_model) + "\n");
+    replace_in_phase(text, "   0.000000    0\n     61.000",
+                     "   0.000000    " + std::to_string(v.size_model) + "\n     61.000");
+    replace_in_phase(text, "!  2Th1/TOF1", v.sample_lines + "!  2Th1/TOF1");
     return text;
 }
 
@@ -81,15 +82,16 @@ TEST_F(Write_Pcr_Test, SelectiveSizeConditions) {
     EXPECT_EQ(t::Phase_Param_Table.value(1, 51, 1), 0.01f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 51, 1), 41.0f);
     EXPECT_EQ(t::Size_Null_Conditions[0], 1);
-    EXPECT_EQ(lines_from(w, "! Selective Size-Broadening:", 5),
+    EXPECT_EQ(phase_lines_from(w, "! Selective Size-Broadening:", 5),
               "! Selective Size-Broadening:\n"
               "! hkl cond.      (n1.h + n2.k + n3.l=n n4 +/- n5)   Size-par      Code\n"
               "  1  1  0       0.00   0.00   0.00   0.00   0.00     0.01000    41.000\n"
               "  0  0  1       1.00   0.00   0.00   2.00   0.00     0.02000     0.000\n"
               "  0  0  0       0.00   0.00   1.00   2.00   1.00     0.03000    51.000\n");
     // LorSiz shares slot 51 with the first condition: written as 0.
-    EXPECT_TRUE(has_line(w, "   0.196300  -0.421600   0.361300   0.000000   0.000000   0.000000   "
-                            "0.000000   -3"))
+    EXPECT_TRUE(
+        phase_has_line(w, "   0.196300  -0.421600   0.361300   0.000000   0.000000   0.000000   "
+                          "0.000000   -3"))
         << w;
 }
 
@@ -99,9 +101,11 @@ TEST_F(Write_Pcr_Test, PlateletAxialStrainAndLorentzianStrain) {
     v.strain_model = 7;
     v.sample_lines = "  0.0 0.0 1.0\n  1.0 0.0 0.0\n" + std::string(Lorentzian);
     const std::string w = round_trip(variant(v));
-    EXPECT_TRUE(has_line(w, "  0.0000  0.0000  1.0000             Platelet-Needle vector (Size)"));
-    EXPECT_TRUE(has_line(w, "  1.0000  0.0000  0.0000             Axial vector for microstrains"));
-    EXPECT_EQ(lines_from(w, "!  Lorentzian strain coeff.+ code ", 2),
+    EXPECT_TRUE(
+        phase_has_line(w, "  0.0000  0.0000  1.0000             Platelet-Needle vector (Size)"));
+    EXPECT_TRUE(
+        phase_has_line(w, "  1.0000  0.0000  0.0000             Axial vector for microstrains"));
+    EXPECT_EQ(phase_lines_from(w, "!  Lorentzian strain coeff.+ code ", 2),
               "!  Lorentzian strain coeff.+ code \n       0.02000       0.00000\n");
 }
 
@@ -110,7 +114,7 @@ TEST_F(Write_Pcr_Test, FiveAdditionalStrainParameters) {
     v.strain_model = 9;
     v.sample_lines = " 0.1 0.2 0.3 0.4 0.5\n 0 0 281 0 0\n" + std::string(Lorentzian);
     const std::string w = round_trip(variant(v));
-    EXPECT_EQ(lines_from(w, "! 5 additional strain parameters (IstrainModel>8)", 3),
+    EXPECT_EQ(phase_lines_from(w, "! 5 additional strain parameters (IstrainModel>8)", 3),
               "! 5 additional strain parameters (IstrainModel>8)\n"
               "       0.10000       0.20000       0.30000       0.40000       0.50000\n"
               "          0.00          0.00        281.00          0.00          0.00\n");
@@ -126,22 +130,24 @@ TEST_F(Write_Pcr_Test, ShklStrainWithHarmonicSize) {
                      " 6 7 8 9\n 0 0 0 311\n" +           // S_022 .. S_103
                      std::string(Lorentzian);
     const std::string w = round_trip(variant(v));
-    EXPECT_EQ(lines_from(w, "!   K00        K41         K61        K62         K81 ", 3),
+    EXPECT_EQ(phase_lines_from(w, "!   K00        K41         K61        K62         K81 ", 3),
               "!   K00        K41         K61        K62         K81 \n"
               "   0.100000   0.200000   0.300000   0.400000   0.500000\n"
               "       0.00       0.00       0.00       0.00       0.00\n");
     // The codewords of S_400 .. S_202 carry six decimals.
-    EXPECT_EQ(lines_from(w, "!   S_400         S_040         S_004         S_220         S_202", 3),
-              "!   S_400         S_040         S_004         S_220         S_202\n"
-              "      1.000000      2.000000      3.000000      4.000000      5.000000\n"
-              "    291.000000      0.000000      0.000000      0.000000    301.500000\n");
+    EXPECT_EQ(
+        phase_lines_from(w, "!   S_400         S_040         S_004         S_220         S_202", 3),
+        "!   S_400         S_040         S_004         S_220         S_202\n"
+        "      1.000000      2.000000      3.000000      4.000000      5.000000\n"
+        "    291.000000      0.000000      0.000000      0.000000    301.500000\n");
     // Size-Model 17: LorSiz (slot 51, here K00) is written as 0.
-    EXPECT_TRUE(has_line(w, "   0.196300  -0.421600   0.361300   0.000000   0.000000   0.000000   "
-                            "0.000000   17"))
+    EXPECT_TRUE(
+        phase_has_line(w, "   0.196300  -0.421600   0.361300   0.000000   0.000000   0.000000   "
+                          "0.000000   17"))
         << w;
     // Str 1 with a Strain-Model: Str1-Str3 are written as 0.
     EXPECT_TRUE(
-        has_line(w, "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       2"))
+        phase_has_line(w, "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       2"))
         << w;
 }
 
@@ -171,10 +177,11 @@ TEST_F(Write_Pcr_Test, GeneralisedSizeReadTwice) {
                      std::string(Lorentzian);
     const std::string w = round_trip(variant(v));
     EXPECT_EQ(t::Phase_Param_Table.value(1, 51, 1), 2.0f);
-    EXPECT_TRUE(has_line(w, "! Generalised size parameters (quadratic form): "));
-    EXPECT_TRUE(has_line(w, "! Generalised size parameters (quadratic form):"));
-    EXPECT_TRUE(has_line(w, "   2.0000       2.0000       2.0000       0.0000       0.0000       "
-                            "0.0000    "))
+    EXPECT_TRUE(phase_has_line(w, "! Generalised size parameters (quadratic form): "));
+    EXPECT_TRUE(phase_has_line(w, "! Generalised size parameters (quadratic form):"));
+    EXPECT_TRUE(
+        phase_has_line(w, "   2.0000       2.0000       2.0000       0.0000       0.0000       "
+                          "0.0000    "))
         << w;
 }
 
@@ -188,7 +195,7 @@ TEST_F(Write_Pcr_Test, GeneralStrainAndAdditionalStrain) {
     v.str = 3;
     v.sample_lines = " 0.5 0 0 0 0 0\n 0 0 0 0 0 0\n" + v.sample_lines;
     w = round_trip(variant(v));
-    EXPECT_TRUE(has_line(w, "! 12 Additional strain parameters:"));
+    EXPECT_TRUE(phase_has_line(w, "! 12 Additional strain parameters:"));
     EXPECT_EQ(t::Phase_Param_Table.value(1, 51, 1), 0.5f);
 }
 
@@ -198,11 +205,11 @@ TEST_F(Write_Pcr_Test, GeneralisedSizeOfStrTwoClearsStr123) {
     v.size_model = 1; // no platelet line for Str 2 on either side
     v.sample_lines = " 1 1 1 0 0 0\n 0 0 0 0 0 0\n";
     std::string text = variant(v);
-    replace(text,
-            "   1.0000      0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
-            "    51.00000     0.000     0.000     0.000     0.000     0.000\n",
-            "   1.0000      0.00000   0.00000   0.10000   0.20000   0.30000       0\n"
-            "    51.00000     0.000     0.000    81.000    91.000     0.000\n");
+    replace_in_phase(text,
+                     "   1.0000      0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+                     "    51.00000     0.000     0.000     0.000     0.000     0.000\n",
+                     "   1.0000      0.00000   0.00000   0.10000   0.20000   0.30000       0\n"
+                     "    51.00000     0.000     0.000    81.000    91.000     0.000\n");
     ASSERT_EQ(read(text), 0) << last_message();
     const std::string w = write_back();
     EXPECT_EQ(w.find("Platelet"), std::string::npos);
@@ -278,7 +285,7 @@ TEST_F(Write_Pcr_Test, ShiftBlockOnlyForSolOne) {
 }
 
 TEST_F(Write_Pcr_Test, PhaseHeaderRules) {
-    ASSERT_EQ(read(example()), 0) << last_message();
+    ASSERT_EQ(read(phase_example()), 0) << last_message();
     auto &h = t::Phase_Header[0];
     struct Case {
         int nvk;
@@ -292,30 +299,30 @@ TEST_F(Write_Pcr_Test, PhaseHeaderRules) {
         std::ostringstream line;
         line << "   5   0   0   0   0   0   0       1213.0400" << (c.written < 0 ? "  " : "   ")
              << c.written << "   0";
-        EXPECT_TRUE(has_line(w, line.str())) << c.nvk << c.mark << "\n" << w;
-        ASSERT_EQ(read(example()), 0);
+        EXPECT_TRUE(phase_has_line(w, line.str())) << c.nvk << c.mark << "\n" << w;
+        ASSERT_EQ(read(phase_example()), 0);
     }
     // A profile-matching phase gets Irf 2 in every contributing pattern.
     h.Jbt = 2;
     t::Phase_Pattern[0][0].Irf = 0;
     const std::string w = write_back();
-    EXPECT_TRUE(has_line(w, "   2   7    1      0      0")) << w;
+    EXPECT_TRUE(phase_has_line(w, "   2   7    1      0      0")) << w;
     EXPECT_EQ(t::Phase_Pattern[0][0].Irf, 2);
 }
 
 TEST_F(Write_Pcr_Test, HallSymbolWrittenWhole) {
-    std::string text = example();
-    replace(text, "P n m a                  <--Space group symbol", "HALL -P 2ac 2n");
+    std::string text = phase_example();
+    replace_in_phase(text, "P n m a                  <--Space group symbol", "HALL -P 2ac 2n");
     const std::string w = round_trip(text);
-    EXPECT_TRUE(has_line(w, "HALL -P 2ac 2n")) << w;
+    EXPECT_TRUE(phase_has_line(w, "HALL -P 2ac 2n")) << w;
     EXPECT_EQ(t::Phase_Symmetry[0].Spg_Kind, 1);
 }
 
 TEST_F(Write_Pcr_Test, TwinDomainsWrittenBack) {
-    std::string text = example();
-    replace(text, "PbSO4\n!\n",
-            "PbSO4\nCOMMANDS\nMAGDOM  x,y,z : 0.6 21.0 TWIN\nMAGDOM  -x,y,-z : 0.4 31.0 "
-            "TWIN\nEND COMMANDS\n");
+    std::string text = phase_example();
+    replace_in_phase(text, "PbSO4\n!\n",
+                     "PbSO4\nCOMMANDS\nMAGDOM  x,y,z : 0.6 21.0 TWIN\nMAGDOM  -x,y,-z : 0.4 31.0 "
+                     "TWIN\nEND COMMANDS\n");
     const std::string w = round_trip(text);
     EXPECT_NE(w.find("COMMANDS\nMAGDOM  x,y,z :   0.60000   21.00    TWIN\n"
                      "MAGDOM  -x,y,-z :   0.40000    0.00    TWIN\nEND COMMANDS\n"),
@@ -329,10 +336,10 @@ TEST_F(Write_Pcr_Test, CellTransformationKeepsAThird) {
     v.more = 1;
     v.more_line = "   0   2   0   0   0   0      0";
     std::string text = variant(v);
-    replace(text, "!-------> Profile",
-            " 0.333333 0.666667 0 0.5\n 0 1 0 0\n 0 0 1 0.25\n!-------> Profile");
+    replace_in_phase(text, "!-------> Profile",
+                     " 0.333333 0.666667 0 0.5\n 0 1 0 0\n 0 0 1 0.25\n!-------> Profile");
     const std::string w = round_trip(text);
-    EXPECT_EQ(lines_from(w, "! Multiple Cell Transformation (origin in old cell)", 5),
+    EXPECT_EQ(phase_lines_from(w, "! Multiple Cell Transformation (origin in old cell)", 5),
               "! Multiple Cell Transformation (origin in old cell)\n"
               "! IT convention : (a',b',c') = (a, b, c) . M \n"
               "  0.333333  0.666667  0.000000    0.500000\n"
@@ -345,11 +352,12 @@ namespace {
 // The PbSO4 file with its phase as integrated intensities (Irf 4) in the
 // pattern: the scale block and what follows it instead of the profile block.
 std::string integrated(const std::string &more_line, const std::string &scale_block) {
-    std::string text = example();
+    std::string text = phase_example();
     if (!more_line.empty())
-        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
-                "   5   0   0   0   0   0   0       1213.0400   0   1\n" + more_line + "\n");
-    replace(text, "   0   7    1      0      0\n", "   4   7    1      0      0\n");
+        replace_in_phase(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                         "   5   0   0   0   0   0   0       1213.0400   0   1\n" + more_line +
+                             "\n");
+    replace_in_phase(text, "   0   7    1      0      0\n", "   4   7    1      0      0\n");
     const auto from = text.find("!-------> Profile");
     const auto to = text.find("!  2Th1/TOF1");
     text.replace(from, to - from,
@@ -370,19 +378,20 @@ TEST_F(Write_Pcr_Test, IntegratedScaleFactors) {
                                                     " 17 18 19 20 21 22\n 0 0 0 0 0 41\n"));
     EXPECT_EQ(t::Phase_Param_Table.value(1, 38, 1), 22.0f);
     EXPECT_EQ(t::XLambda_Values[0][0][2], 0.4f);
-    EXPECT_EQ(lines_from(w,
+    EXPECT_EQ(
+        phase_lines_from(w,
                          "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   "
                          "Num_ScaleFact",
                          3),
-              "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact\n"
-              "   1.000      0.5000      0.2500       2.000       3.000       4.000        24\n"
-              "       11.00       21.00        0.00        0.00        0.00        0.00\n");
-    EXPECT_EQ(
-        lines_from(w, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", 3),
-        "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  \n"
-        "   17.00       18.00       19.00       20.00       21.00       22.00    \n"
-        "        0.00        0.00        0.00        0.00        0.00       41.00\n");
-    EXPECT_EQ(lines_from(w, "! x-Lambda/2  +          Not yet used parameters", 3),
+        "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact\n"
+        "   1.000      0.5000      0.2500       2.000       3.000       4.000        24\n"
+        "       11.00       21.00        0.00        0.00        0.00        0.00\n");
+    EXPECT_EQ(phase_lines_from(
+                  w, "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  ", 3),
+              "!   Sc19       Sc20        Sc21        Sc22        Sc23        Sc24  \n"
+              "   17.00       18.00       19.00       20.00       21.00       22.00    \n"
+              "        0.00        0.00        0.00        0.00        0.00       41.00\n");
+    EXPECT_EQ(phase_lines_from(w, "! x-Lambda/2  +          Not yet used parameters", 3),
               "! x-Lambda/2  +          Not yet used parameters\n"
               "     0.10000     0.20000     0.30000     0.40000     0.50000\n"
               "        0.00        0.00        0.00        0.00        0.00\n");
@@ -402,7 +411,7 @@ TEST_F(Write_Pcr_Test, IntegratedSevenScaleFactors) {
 TEST_F(Write_Pcr_Test, TwoDomains) {
     const std::string w =
         round_trip(integrated("   0   0   0   0   0   0      2", " 1.0 0.3 0.7\n 11 21\n"));
-    EXPECT_EQ(lines_from(w, "!  Scale Factor + Domain Fractions ", 4),
+    EXPECT_EQ(phase_lines_from(w, "!  Scale Factor + Domain Fractions ", 4),
               "!  Scale Factor + Domain Fractions \n"
               "!    Scale           Dom1        Dom2\n"
               "    1.000        0.300000    0.700000\n"
@@ -413,7 +422,7 @@ TEST_F(Write_Pcr_Test, SevenDomains) {
     const std::string w =
         round_trip(integrated("   0   0   0   0   0   0      7",
                               " 1.0 0.1 0.1 0.1 0.1 0.1\n 11 21 31 41 51 61\n 0.1 0.4\n 71\n"));
-    EXPECT_EQ(lines_from(w, "!  Scale Factor + Domain Fractions ", 7),
+    EXPECT_EQ(phase_lines_from(w, "!  Scale Factor + Domain Fractions ", 7),
               "!  Scale Factor + Domain Fractions \n"
               "!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5\n"
               "    1.000        0.100000    0.100000    0.100000    0.100000    0.100000\n"
@@ -441,14 +450,14 @@ TEST_F(Write_Pcr_Test, ListedOperators) {
          "  -1   0   0    0.500000   0  -1   0    0.000000   0   0   1    0.500000\n"},
     };
     for (const auto &c : cases) {
-        std::string text = example();
-        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
-                "   5   0   0   0   " + std::to_string(c.isy) +
-                    "   0   0       1213.0400   0   0\n");
-        replace(text, "P n m a                  <--Space group symbol\n",
-                "P n m a                  <--Space group symbol\n"
-                "!Nsym Cen Laue MagMat\n   4   2   3   0\n" +
-                    c.lines);
+        std::string text = phase_example();
+        replace_in_phase(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                         "   5   0   0   0   " + std::to_string(c.isy) +
+                             "   0   0       1213.0400   0   0\n");
+        replace_in_phase(text, "P n m a                  <--Space group symbol\n",
+                         "P n m a                  <--Space group symbol\n"
+                         "!Nsym Cen Laue MagMat\n   4   2   3   0\n" +
+                             c.lines);
         const std::string w = round_trip(text);
         EXPECT_NE(w.find(c.written), std::string::npos) << c.isy << "\n" << w;
         EXPECT_EQ(t::Phase_Symmetry[0].NumOps, 4);
@@ -468,11 +477,11 @@ TEST_F(Write_Pcr_Test, MagneticSymbolLines) {
          "! Time Reversal Operations on Crystal Space Group\n  1 -1  1 -1  1\n"},
     };
     for (const auto &c : cases) {
-        std::string text = example();
+        std::string text = phase_example();
         // A phase of that kind without atoms.
-        replace(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
-                "   0   0   0  " + std::to_string(c.jbt) +
-                    "   0   0   0       1213.0400   0   0\n");
+        replace_in_phase(text, "   5   0   0   0   0   0   0       1213.0400   0   0\n",
+                         "   0   0   0  " + std::to_string(c.jbt) +
+                             "   0   0   0       1213.0400   0   0\n");
         const auto from = text.find("P n m a                  <--Space group symbol\n");
         const auto to = text.find("!-------> Profile");
         text.replace(from, to - from, c.symbol_lines);
@@ -487,11 +496,11 @@ TEST_F(Write_Pcr_Test, BondValenceLines) {
     v.more = 1;
     v.more_line = "   0   3   0   0   0   0      0";
     std::string text = variant(v);
-    replace(text, "!\nP n m a                  <--Space group symbol\n",
-            "!\n   3.2000    120.0000        BVS\n   2   1   5.00\nPB+2 S+6\nO-2\n"
-            "!\nP n m a                  <--Space group symbol\n");
+    replace_in_phase(text, "!\nP n m a                  <--Space group symbol\n",
+                     "!\n   3.2000    120.0000        BVS\n   2   1   5.00\nPB+2 S+6\nO-2\n"
+                     "!\nP n m a                  <--Space group symbol\n");
     const std::string w = round_trip(text);
-    EXPECT_EQ(lines_from(w, "! Max_dst(dist) (angles)  Bond-Valence Calc.", 6),
+    EXPECT_EQ(phase_lines_from(w, "! Max_dst(dist) (angles)  Bond-Valence Calc.", 6),
               "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
               "      3.2000    120.0000        BVS\n"
               "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
@@ -506,17 +515,18 @@ TEST_F(Write_Pcr_Test, MarchDollaseAxes) {
                      "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
                      "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n";
     std::string text = variant(v);
-    replace(text, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
-            "   1   7   0   0   0   3   0   0   0   0   0   0   0   0  !-> Patt#: 1");
+    replace_in_phase(text, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+                     "   1   7   0   0   0   3   0   0   0   0   0   0   0   0  !-> Patt#: 1");
     const std::string w = round_trip(text);
-    EXPECT_EQ(lines_from(w,
+    EXPECT_EQ(
+        phase_lines_from(w,
                          "!  March-Dollase-Wright multi-axial model for preferred orientation "
                          "(naxes, N_Int_steps)",
                          5),
-              "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, "
-              "N_Int_steps)\n"
-              "     2    20\n"
-              "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n"
-              "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
-              "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n");
+        "!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, "
+        "N_Int_steps)\n"
+        "     2    20\n"
+        "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)\n"
+        "  1.00  0.00  0.00      0.9000  341.000      0.6000  351.000\n"
+        "  0.00  0.00  1.00      1.1000    0.000      0.4000    0.000\n");
 }

@@ -17,11 +17,11 @@ using lkrn_test::Write_Pcr_Test;
 
 namespace {
 
-std::string example() {
+std::string written_example() {
     return lkrn_test::test_data("setup/neutron.pcr");
 }
 
-bool has_line(const std::string &text, const std::string &line) {
+bool written_has_line(const std::string &text, const std::string &line) {
     std::istringstream in(text);
     std::string l;
     while (std::getline(in, l))
@@ -33,13 +33,14 @@ bool has_line(const std::string &text, const std::string &line) {
 } // namespace
 
 TEST_F(Write_Pcr_Test, ExampleRoundTrips) {
-    const std::string w = round_trip(example());
-    EXPECT_TRUE(has_line(w, "!" + std::string(79, '-')));
-    EXPECT_TRUE(has_line(w, "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1: "
+    const std::string w = round_trip(written_example());
+    EXPECT_TRUE(written_has_line(w, "!" + std::string(79, '-')));
+    EXPECT_TRUE(
+        written_has_line(w, "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1: "
                             "    0.00"));
-    EXPECT_TRUE(has_line(w, "   5   0   0   0   0   0   0       1213.0400   0   0"));
-    EXPECT_TRUE(has_line(w, "P n m a                  <--Space group symbol")) << w;
-    EXPECT_TRUE(has_line(w, "      10.000     155.900       1"));
+    EXPECT_TRUE(written_has_line(w, "   5   0   0   0   0   0   0       1213.0400   0   0"));
+    EXPECT_TRUE(written_has_line(w, "P n m a                  <--Space group symbol")) << w;
+    EXPECT_TRUE(written_has_line(w, "      10.000     155.900       1"));
     // The plot range closes the file.
     EXPECT_EQ(w.substr(w.size() - 33), "      10.000     155.900       1\n");
 }
@@ -49,39 +50,43 @@ TEST_F(Write_Pcr_Test, TwoPatternsRoundTrip) {
     // Ratio is given back its sign (second wavelength), the X-ray pattern has
     // its Lambda2 widths, phase shift and shape lines.
     EXPECT_NE(w.find(" 1.540560 1.544390 -0.50000"), std::string::npos) << w;
-    EXPECT_TRUE(has_line(w, "   0.012300  -0.004560   0.007890   <--  U2,V2,W2 for lambda(2) "));
-    EXPECT_TRUE(has_line(w, "   0.01000    0.00   0.00000    0.00            Shape: Shp1 CShp1 & "
+    EXPECT_TRUE(
+        written_has_line(w, "   0.012300  -0.004560   0.007890   <--  U2,V2,W2 for lambda(2) "));
+    EXPECT_TRUE(
+        written_has_line(w, "   0.01000    0.00   0.00000    0.00            Shape: Shp1 CShp1 & "
                             "Shp2 CShp2"));
-    EXPECT_TRUE(has_line(w, "      0.001000      0.000000      0.000000"));
-    EXPECT_TRUE(has_line(w, "      10.000     155.900       2"));
+    EXPECT_TRUE(written_has_line(w, "      0.001000      0.000000      0.000000"));
+    EXPECT_TRUE(written_has_line(w, "      10.000     155.900       2"));
 }
 
 TEST_F(Write_Pcr_Test, TimeOfFlightRoundTrip) {
     const std::string w = round_trip(lkrn_test::test_data("control_file/tof.pcr"));
-    EXPECT_TRUE(
-        has_line(w, "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model"));
-    EXPECT_TRUE(has_line(w,
-                         "      0.000     40.000      5.000      0.000      0.000      0.000      "
-                         "0.000   0"))
+    EXPECT_TRUE(written_has_line(
+        w, "!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model"));
+    EXPECT_TRUE(written_has_line(
+        w, "      0.000     40.000      5.000      0.000      0.000      0.000      "
+           "0.000   0"))
         << w;
-    EXPECT_TRUE(has_line(w, "    3000.000   20000.000       1"));
+    EXPECT_TRUE(written_has_line(w, "    3000.000   20000.000       1"));
 }
 
 TEST_F(Write_Pcr_Test, RBraggOfTheRunOnTheSeparator) {
-    ASSERT_EQ(read(example()), 0) << last_message();
+    ASSERT_EQ(read(written_example()), 0) << last_message();
     t::R_Bragg[0][0] = 5.43f;
     const std::string w = write_back();
-    EXPECT_TRUE(has_line(w, "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1: "
+    EXPECT_TRUE(
+        written_has_line(w, "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1: "
                             "    5.43"));
 }
 
 TEST_F(Write_Pcr_Test, LayoutKeptOnlyForACommTitle) {
-    ASSERT_EQ(read(example()), 0) << last_message();
+    ASSERT_EQ(read(written_example()), 0) << last_message();
     t::Title = "COMM PbSO4 in the single-pattern layout";
     t::Single_Pattern_Layout = true;
     const std::string single = write_back();
     EXPECT_EQ(single.find("NPATT"), std::string::npos) << single;
-    EXPECT_TRUE(has_line(single, "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk "
+    EXPECT_TRUE(written_has_line(single,
+                                 "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk "
                                  "Npr More"));
     // A COMM file keeps its layout through any number of round trips.
     const std::string again = round_trip(single);
@@ -91,8 +96,8 @@ TEST_F(Write_Pcr_Test, LayoutKeptOnlyForACommTitle) {
     const lkrn_test::Pcr_Snapshot first = lkrn_test::take_snapshot();
     t::Title = "PbSO4";
     const std::string multi = write_back();
-    EXPECT_TRUE(
-        has_line(multi, "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)"))
+    EXPECT_TRUE(written_has_line(
+        multi, "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)"))
         << multi;
     ASSERT_EQ(read(multi), 0) << last_message();
     EXPECT_FALSE(t::Single_Pattern_Layout);
@@ -100,7 +105,7 @@ TEST_F(Write_Pcr_Test, LayoutKeptOnlyForACommTitle) {
 }
 
 TEST_F(Write_Pcr_Test, SinglePatternFlagLine) {
-    ASSERT_EQ(read(example()), 0);
+    ASSERT_EQ(read(written_example()), 0);
     t::Title = "COMM two atoms";
     t::Single_Pattern_Layout = true;
     auto &h = t::Phase_Header[0];
@@ -111,13 +116,13 @@ TEST_F(Write_Pcr_Test, SinglePatternFlagLine) {
     pp.Pr3 = 1.0f;
     pp.Irf = pp.Npr = 0;
     const std::string w = write_back();
-    EXPECT_TRUE(
-        has_line(w, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   0   0"))
+    EXPECT_TRUE(written_has_line(
+        w, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0          0.000   0   0   0"))
         << w;
 }
 
 TEST_F(Write_Pcr_Test, NewFileLeavesTheControlFileAlone) {
-    const std::string text = example();
+    const std::string text = written_example();
     ASSERT_EQ(read(text), 0);
     const std::string w = write_back(2);
     EXPECT_EQ(read_file("t.pcr"), text);
@@ -126,7 +131,7 @@ TEST_F(Write_Pcr_Test, NewFileLeavesTheControlFileAlone) {
 }
 
 TEST_F(Write_Pcr_Test, NewFileThatCannotBeOpened) {
-    const std::string text = example();
+    const std::string text = written_example();
     ASSERT_EQ(read(text), 0);
     std::filesystem::create_directory("t.new");
     t::Pcr = 2;
@@ -139,7 +144,7 @@ TEST_F(Write_Pcr_Test, NewFileThatCannotBeOpened) {
 }
 
 TEST_F(Write_Pcr_Test, FailedReplacementKeepsTheControlFile) {
-    const std::string text = example();
+    const std::string text = written_example();
     struct Case {
         const char *what;
         void (*inject)();
@@ -170,7 +175,7 @@ TEST_F(Write_Pcr_Test, FailedReplacementKeepsTheControlFile) {
 }
 
 TEST_F(Write_Pcr_Test, FolderThatCannotBeWritten) {
-    const std::string text = example();
+    const std::string text = written_example();
     ASSERT_EQ(read(text), 0);
     lkrn_run_globals::Run_File_Names[0] = "no_such_folder/t";
     t::Pcr = 1;
@@ -184,7 +189,7 @@ TEST_F(Write_Pcr_Test, FolderThatCannotBeWritten) {
 }
 
 TEST_F(Write_Pcr_Test, NegativeNbaWrittenWithItsSign) {
-    std::string text = example();
+    std::string text = written_example();
     // Five background points given with Nba -5, with their codewords.
     const std::string job =
         "   1   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";

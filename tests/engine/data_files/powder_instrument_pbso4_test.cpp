@@ -12,14 +12,14 @@ namespace t = lkrn_engine_tables;
 
 namespace {
 
-struct Points {
+struct Pbso4_Points {
     std::vector<float> x, y, var;
     std::string stop;
 };
 
 class Pbso4_Layouts : public lkrn_test::Powder_Test {
 protected:
-    Points read_as(const std::string &rel, int instr) {
+    Pbso4_Points read_as(const std::string &rel, int instr) {
         prepare(70000, 1);
         const std::filesystem::path src = lkrn_test::data_path(rel);
         std::string file = src.filename().string();
@@ -28,7 +28,7 @@ protected:
         const std::string ext = src.extension().string();
         pattern(1, instr, file.substr(0, file.size() - ext.size()), ext);
         t::Job[0] = 0;
-        Points p;
+        Pbso4_Points p;
         p.stop = read(1);
         for (int i = 1; p.stop.empty() && i <= NPTS(); ++i) {
             p.x.push_back(X(i));
@@ -42,7 +42,7 @@ protected:
 } // namespace
 
 TEST_F(Pbso4_Layouts, EveryLayoutGivesTheGsasPoints) {
-    const Points gsas = read_as("diffraction_patterns/PBSO4.XRA", 12);
+    const Pbso4_Points gsas = read_as("diffraction_patterns/PBSO4.XRA", 12);
     ASSERT_EQ(gsas.stop, "");
     ASSERT_EQ(gsas.x.size(), 6001u);
     struct Case {
@@ -69,7 +69,7 @@ TEST_F(Pbso4_Layouts, EveryLayoutGivesTheGsasPoints) {
         {"pbso4_layout7.dat", 7, 6001, 0, 1e-4f, 0.01f},
     };
     for (const Case &c : cases) {
-        const Points p = read_as(d + c.file, c.instr);
+        const Pbso4_Points p = read_as(d + c.file, c.instr);
         ASSERT_EQ(p.stop, "") << c.file;
         ASSERT_EQ(p.x.size(), c.npts) << c.file;
         EXPECT_EQ(t::Constant_Step[0], c.constant_step) << c.file;
@@ -105,7 +105,7 @@ TEST_F(Pbso4_Layouts, LaboratoryFilesGiveTheConverterReadings) {
     };
     for (const Case &c : cases) {
         const std::string rel = "diffraction_patterns/" + c.file;
-        const Points p = read_as(rel, c.instr);
+        const Pbso4_Points p = read_as(rel, c.instr);
         ASSERT_EQ(p.stop, "") << c.file;
         ASSERT_EQ(p.x.size(), c.npts) << c.file;
         const std::string conv = lkrn_test::read_file(lkrn_test::data_path(rel + ".xyconv"));

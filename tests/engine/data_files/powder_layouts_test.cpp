@@ -14,7 +14,8 @@ using lkrn_test::write_file;
 
 namespace {
 
-constexpr const char *Intensity_Error = " Error on Intensity file, check your instr parameter! ";
+constexpr const char *Layout_Intensity_Error =
+    " Error on Intensity file, check your instr parameter! ";
 
 std::string values(int n, float first = 1.0f, float inc = 1.0f) {
     std::string s;
@@ -107,15 +108,16 @@ TEST_F(Layouts, HeaderFaultsEndTheRun) {
     const std::string eight(8 * 6, ' ');
     const Case cases[] = {
         {0, "! only comments\n", " End of file *.DAT "},
-        {0, "a\nb\nc\nd\ne\nf\ng\nh\n10 1 20\n", Intensity_Error},
-        {0, "10.0 0.0 100.0\n1 2 3\n", Intensity_Error},  // zero step
-        {0, "100.0 0.05 10.0\n1 2 3\n", Intensity_Error}, // reversed range
-        {0, "10.0 5.0 10.0\n1\n", Intensity_Error},       // one point
+        {0, "a\nb\nc\nd\ne\nf\ng\nh\n10 1 20\n", Layout_Intensity_Error},
+        {0, "10.0 0.0 100.0\n1 2 3\n", Layout_Intensity_Error},  // zero step
+        {0, "100.0 0.05 10.0\n1 2 3\n", Layout_Intensity_Error}, // reversed range
+        {0, "10.0 5.0 10.0\n1\n", Layout_Intensity_Error},       // one point
         {15, "10 1 20\n", " Invalid INSTR parameter "},
-        {2, "10 1 20\n", Intensity_Error}, // the file ends in the header
-        {8, "t\nt\n10 1 28\n", Intensity_Error},
-        {8, "t TSAMP x\nt\n10 1 29\n", Intensity_Error},
-        {8, "t\nt\n10 1 29\n" + values(20) + values(10), Intensity_Error}, // sigmas end early
+        {2, "10 1 20\n", Layout_Intensity_Error}, // the file ends in the header
+        {8, "t\nt\n10 1 28\n", Layout_Intensity_Error},
+        {8, "t TSAMP x\nt\n10 1 29\n", Layout_Intensity_Error},
+        {8, "t\nt\n10 1 29\n" + values(20) + values(10),
+         Layout_Intensity_Error}, // sigmas end early
         {11, "t\nt\nt\nt\n10 1 12\n" + times({1, 0, 3}), " Zero time in *.DAT "},
     };
     for (const Case &c : cases) {
@@ -257,7 +259,7 @@ TEST_F(Layouts, XySigmaWithoutHeading) {
     prepare(70000, 1);
     write_file("b.dat", "c\nc\nc\nc\nc\nc\n0 0 0\n0 0 0\n");
     pattern(1, 10, "b", "");
-    EXPECT_EQ(read(1), Intensity_Error);
+    EXPECT_EQ(read(1), Layout_Intensity_Error);
 }
 
 TEST_F(Layouts, TimeOfFlightScanAndBlocks) {
@@ -305,7 +307,7 @@ TEST_F(Layouts, TimeOfFlightScanAndBlocks) {
            line(1000.0f, 5000.0f) + line(1000.0f, 5000.0f);
     write_file("c.dat", text);
     pattern(1, -4, "c", "");
-    EXPECT_EQ(read(1), Intensity_Error);
+    EXPECT_EQ(read(1), Layout_Intensity_Error);
 }
 
 TEST_F(Layouts, MultiBankFileServesThreePatterns) {
@@ -346,7 +348,7 @@ TEST_F(Layouts, MultiBankFileServesThreePatterns) {
     lkrn_powder_data::Ralf_Binning = true;
     write_file("s.dat", "Title\nBANK 1\n1000 1 0.1\n1010 2 0.1\n");
     pattern(1, 14, "s", ".dat");
-    EXPECT_EQ(read(1), Intensity_Error);
+    EXPECT_EQ(read(1), Layout_Intensity_Error);
 }
 
 TEST_F(Layouts, FileOpeningAndKeepingOpen) {

@@ -18,7 +18,7 @@ namespace t = lkrn_engine_tables;
 
 namespace {
 
-struct Points {
+struct Real_File_Points {
     std::vector<float> x, y, sigma;
     std::vector<int> iww;
     std::string stop;
@@ -27,7 +27,7 @@ struct Points {
 class Real_Files : public lkrn_test::Powder_Test {
 protected:
     // Reads one file (copied into the scratch directory) as pattern 1.
-    Points read_as(const std::string &rel, int instr, int job) {
+    Real_File_Points read_as(const std::string &rel, int instr, int job) {
         prepare(70000, 1);
         const std::filesystem::path src = lkrn_test::data_path(rel);
         const std::string file = src.filename().string();
@@ -35,7 +35,7 @@ protected:
         const std::string ext = src.extension().string();
         pattern(1, instr, file.substr(0, file.size() - ext.size()), ext);
         t::Job[0] = job;
-        Points p;
+        Real_File_Points p;
         p.stop = read(1);
         for (int i = 1; p.stop.empty() && i <= NPTS(); ++i) {
             p.x.push_back(X(i));
@@ -83,7 +83,7 @@ TEST_F(Real_Files, GsasBanks) {
         {"NIST660CBI.gsas", 0, 8378, 15.0066f, 124.9991f, 0.0131303f},
     };
     for (const Case &c : cases) {
-        const Points p = read_as(std::string(Shared) + c.file, 12, c.job);
+        const Real_File_Points p = read_as(std::string(Shared) + c.file, 12, c.job);
         ASSERT_EQ(p.stop, "") << c.file;
         EXPECT_EQ(NPTS(), c.npts) << c.file;
         EXPECT_NEAR(p.x.front(), c.first, 1e-4f) << c.file;
@@ -113,14 +113,14 @@ TEST_F(Real_Files, GsasBanks) {
 
 TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
     const std::string gsa = "diffraction_patterns/PG3_22048.gsa";
-    const Points xy = read_as(gsa, 10, -1);
+    const Real_File_Points xy = read_as(gsa, 10, -1);
     ASSERT_EQ(xy.stop, "");
     ASSERT_EQ(xy.x.size(), 6825u);
     EXPECT_NEAR(xy.x.front(), 6777.0815f, 1e-3f);
     EXPECT_NEAR(xy.x.back(), 103815.51f, 0.01f);
     EXPECT_EQ(t::Constant_Step[0], 0);
 
-    const Points bank = read_as(gsa, 14, -1);
+    const Real_File_Points bank = read_as(gsa, 14, -1);
     ASSERT_EQ(bank.stop, "");
     ASSERT_EQ(bank.x.size(), 6825u);
     EXPECT_EQ(bank.x, xy.x);
@@ -133,7 +133,7 @@ TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
     // As a GSAS bank: its BANK line after a heading of 13 lines, the FXYE triplets point for
     // point, the counts per SLOG bin ("Y multiplied by the bin widths") over the width
     // between the neighbouring centres, no constant step.
-    const Points gsas = read_as(gsa, 12, -1);
+    const Real_File_Points gsas = read_as(gsa, 12, -1);
     ASSERT_EQ(gsas.stop, "");
     const auto file = fxye_triplets(gsa);
     ASSERT_EQ(file.size(), 6825u);
@@ -156,7 +156,7 @@ TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
     // widths (about 3 us) come from single-precision x near 7000 us, good to
     // 2.5e-4: the per-width values are checked to 3e-4, plus the twin's
     // rounding to four decimals.
-    const Points twin = read_as("data_files/PG3_22048.xye", 10, -1);
+    const Real_File_Points twin = read_as("data_files/PG3_22048.xye", 10, -1);
     ASSERT_EQ(twin.stop, "");
     ASSERT_EQ(twin.x.size(), 6824u); // its first line, a heading, is the one comment
     for (std::size_t j = 0; j < twin.x.size(); ++j) {
@@ -171,7 +171,7 @@ TEST_F(Real_Files, TimeOfFlightFileReadThreeWays) {
 }
 
 TEST_F(Real_Files, SynchrotronScanKeepsItsX) {
-    const Points p = read_as("data_files/11BM_NAC_trimmed.fxye", 10, 0);
+    const Real_File_Points p = read_as("data_files/11BM_NAC_trimmed.fxye", 10, 0);
     ASSERT_EQ(p.stop, "");
     ASSERT_EQ(p.x.size(), 600u);
     EXPECT_EQ(p.x.front(), 50.0f); // hundredths of a degree, as stored
@@ -180,7 +180,7 @@ TEST_F(Real_Files, SynchrotronScanKeepsItsX) {
     EXPECT_FLOAT_EQ(p.sigma.front(), 16.08f);
     // As a GSAS bank: its BANK line after 16 lines, BINTYP CONS (GSAS's four characters of
     // CONST), x in hundredths of a degree, point for point as the file writes them.
-    const Points g = read_as("data_files/11BM_NAC_head.fxye", 12, 0);
+    const Real_File_Points g = read_as("data_files/11BM_NAC_head.fxye", 12, 0);
     ASSERT_EQ(g.stop, "");
     const auto file = fxye_triplets("data_files/11BM_NAC_head.fxye");
     ASSERT_EQ(file.size(), 1000u);
@@ -195,7 +195,7 @@ TEST_F(Real_Files, SynchrotronScanKeepsItsX) {
     // The calibrated scan's mean step, a little under its nominal 0.001 degree.
     EXPECT_NEAR(t::Step[0], (file.back()[0] - file.front()[0]) / 100.0 / 999.0, 1e-8);
     // The cut copy declares the whole scan: its 600 points are kept, with a warning.
-    const Points cut = read_as("data_files/11BM_NAC_trimmed.fxye", 12, 0);
+    const Real_File_Points cut = read_as("data_files/11BM_NAC_trimmed.fxye", 12, 0);
     ASSERT_EQ(cut.stop, "");
     EXPECT_EQ(cut.x.size(), 600u);
     EXPECT_TRUE(listed(" => Warning: the GSAS bank of 11BM_NAC_trimmed.fxye (BANK line 17) "
@@ -214,8 +214,8 @@ TEST_F(Real_Files, XySigmaTwinsGiveTheGsasPoints) {
         {"LaMnO3_50k.gsas", "LaMnO3_50k.xye", 1, 0},
     };
     for (const Case &c : cases) {
-        const Points g = read_as(std::string(Shared) + c.gsas, 12, c.job);
-        const Points x = read_as(std::string(Shared) + c.twin, 10, c.job);
+        const Real_File_Points g = read_as(std::string(Shared) + c.gsas, 12, c.job);
+        const Real_File_Points x = read_as(std::string(Shared) + c.twin, 10, c.job);
         ASSERT_EQ(g.stop, "");
         ASSERT_EQ(x.stop, "");
         if (c.shared) {

@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Start_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 // Replaces the one occurrence of from in text; false when it is not there.
-bool replace_once(std::string &text, const std::string &from, const std::string &to) {
+bool start_replace_once(std::string &text, const std::string &from, const std::string &to) {
     const auto at = text.find(from);
     if (at == std::string::npos)
         return false;
@@ -52,17 +52,17 @@ std::vector<float> betas_of(const fs::path &pcr, const std::string &label) {
 
 TEST(Anisotropic_Start_Run, ZeroBetasRefine) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
+    fs::copy_file(Start_Examples / "pbso4x" / "PBSO4.XRA", dir.path() / "PBSO4.XRA");
     std::string pcr;
     {
-        std::ifstream in(Examples / "pbso4x" / "pbso4x.pcr");
+        std::ifstream in(Start_Examples / "pbso4x" / "pbso4x.pcr");
         std::stringstream s;
         s << in.rdbuf();
         pcr = s.str();
     }
     // Pb's Biso code (parameter 10) goes to beta11; beta22, beta33 and beta13
     // are parameters 32 to 34.
-    ASSERT_TRUE(replace_once(
+    ASSERT_TRUE(start_replace_once(
         pcr,
         "Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0    0\n"
         "                  81.00     0.00    91.00   101.00     0.00\n",
@@ -70,12 +70,12 @@ TEST(Anisotropic_Start_Run, ZeroBetasRefine) {
         "                  81.00     0.00    91.00     0.00     0.00\n"
         "     0.00000  0.00000  0.00000  0.00000  0.00000   0.00000\n"
         "      101.00   321.00   331.00     0.00   341.00      0.00\n"));
-    ASSERT_TRUE(replace_once(pcr, "      31    !Number of refined parameters",
-                             "      34    !Number of refined parameters"));
+    ASSERT_TRUE(start_replace_once(pcr, "      31    !Number of refined parameters",
+                                   "      34    !Number of refined parameters"));
     std::ofstream(dir.path() / "pbso4x.pcr") << pcr;
 
     ASSERT_EQ(lkrn_test::run_refinement("pbso4x"), 0);
-    for (const std::string &line : lkrn_test::lines_of("pbso4x.out"))
+    for (const std::string &line : lkrn_test::lines_of(fs::path("pbso4x.out")))
         EXPECT_EQ(line.find("Singular matrix"), std::string::npos) << line;
     const std::vector<float> b = betas_of("pbso4x.pcr", "Pb");
     ASSERT_EQ(b.size(), 6u);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Convergence_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 const fs::path Patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
 
 // NIST SRM 660 LaB6 on a laboratory Cu K-alpha diffractometer, profile matching
@@ -95,7 +95,7 @@ P m -3 m                 <--Space group symbol
 !  2Th1/TOF1    2Th2/TOF2  Pattern to plot
       15.007     124.999       1)";
 
-std::string text_of(const fs::path &file) {
+std::string convergence_text_of(const fs::path &file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
@@ -173,14 +173,14 @@ TEST(Convergence_Run, ConvergenceIsSaidEitherWay) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
-            fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
+            fs::copy_file(Convergence_Examples / "pbso4n" / f, dir.path() / f);
         if (c.dependent_set)
             refine_every_occupancy(dir.path() / "pbso4n.pcr");
         const lkrn_test::Process_Result r =
             lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.out;
-        const std::string out = text_of(dir.path() / "pbso4n.out");
-        const std::string sum = text_of(dir.path() / "pbso4n.sum");
+        const std::string out = convergence_text_of(dir.path() / "pbso4n.out");
+        const std::string sum = convergence_text_of(dir.path() / "pbso4n.sum");
         const std::string not_reached = " => Convergence not reached after 30 cycles";
         if (!c.dependent_set) {
             EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
@@ -230,9 +230,9 @@ TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
-            fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
+            fs::copy_file(Convergence_Examples / "pbso4n" / f, dir.path() / f);
         replace_line(dir.path() / "pbso4n.pcr", c.head, c.line);
-        const std::string start = text_of(dir.path() / "pbso4n.pcr");
+        const std::string start = convergence_text_of(dir.path() / "pbso4n.pcr");
         const lkrn_test::Process_Result r =
             lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         EXPECT_EQ(r.out.find("NO REFLECTIONS"), std::string::npos) << r.out;
@@ -244,12 +244,12 @@ TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
             continue;
         }
         EXPECT_EQ(r.status, 1);
-        const std::string out = text_of(dir.path() / "pbso4n.out");
-        const std::string sum = text_of(dir.path() / "pbso4n.sum");
+        const std::string out = convergence_text_of(dir.path() / "pbso4n.out");
+        const std::string sum = convergence_text_of(dir.path() / "pbso4n.sum");
         for (const std::string *t : {&r.out, &out, &sum})
             EXPECT_NE(t->find(" => The refinement diverged at cycle "), std::string::npos);
         EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
-        EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
+        EXPECT_EQ(convergence_text_of(dir.path() / "pbso4n.pcr"), start);
         EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
     }
 }
@@ -268,7 +268,7 @@ TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
     EXPECT_EQ(r.out.find("Convergence reached"), std::string::npos);
     const std::string not_reached = " => Convergence not reached after 30 cycles";
     for (const char *f : {"lab6.out", "lab6.sum"})
-        EXPECT_NE(text_of(dir.path() / f).find(not_reached), std::string::npos) << f;
+        EXPECT_NE(convergence_text_of(dir.path() / f).find(not_reached), std::string::npos) << f;
     EXPECT_NE(r.out.find(not_reached), std::string::npos);
 }
 
@@ -289,7 +289,7 @@ std::vector<float> console_chi2(const std::string &out) {
 lkrn_test::Process_Result occupancy_run(const fs::path &dir, int ncy) {
     fs::create_directories(dir);
     for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
-        fs::copy_file(Examples / "pbso4n" / f, dir / f);
+        fs::copy_file(Convergence_Examples / "pbso4n" / f, dir / f);
     if (const auto fit = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir); fit.status != 0)
         return fit;
     refine_every_occupancy(dir / "pbso4n.pcr");
@@ -345,7 +345,7 @@ TEST(Convergence_Run, TheLastCycleKeepsTheBestPointAndAHalvedStepIsTheMidpoint) 
     const std::string kept = " above that of cycle   4:";
     EXPECT_NE(last.out.find(" => Chi2 of cycle  15:"), std::string::npos) << last.out;
     for (const char *f : {"pbso4n.out", "pbso4n.sum"})
-        EXPECT_NE(text_of(dir.path() / "ncy15" / f).find(kept), std::string::npos) << f;
+        EXPECT_NE(convergence_text_of(dir.path() / "ncy15" / f).find(kept), std::string::npos) << f;
     EXPECT_EQ(last.out.find(" => Chi2 rose at cycle  15"), std::string::npos);
     // The best point's fit (the shipped run's is 4.36 %), not the risen one's 4.39.
     EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / "ncy15" / "pbso4n.out"), 4.17f, 0.01f);
@@ -393,10 +393,10 @@ TEST(Convergence_Run, TheLastCycleKeepsTheBestPointAndAHalvedStepIsTheMidpoint) 
 // the control file as it was.
 TEST(Convergence_Run, AScaleItsGuardFixedInADependentSetIsNotWrittenBack) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    fs::copy_file(Convergence_Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "engine" / "pbso4n_twin_scales.pcr",
                   dir.path() / "pbso4n.pcr");
-    const std::string start = text_of(dir.path() / "pbso4n.pcr");
+    const std::string start = convergence_text_of(dir.path() / "pbso4n.pcr");
     const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find(" ==> Linearly dependent parameters: Scale_ph1_pat1 Scale_ph2_pat1"),
@@ -405,8 +405,8 @@ TEST(Convergence_Run, AScaleItsGuardFixedInADependentSetIsNotWrittenBack) {
     const std::string named = " => Scale_ph1_pat1, of a linearly dependent set, was fixed to "
                               "1.E-10 by its guard: the control file is left as it was";
     for (const char *f : {"pbso4n.out", "pbso4n.sum"})
-        EXPECT_NE(text_of(dir.path() / f).find(named), std::string::npos) << f;
+        EXPECT_NE(convergence_text_of(dir.path() / f).find(named), std::string::npos) << f;
     EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
-    EXPECT_EQ(text_of(dir.path() / "pbso4n.pcr"), start);
+    EXPECT_EQ(convergence_text_of(dir.path() / "pbso4n.pcr"), start);
     EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
 }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Joint_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 // Rwp of pattern p in the last block with all non-excluded points.
 double final_rwp_of(const std::vector<std::string> &out, int p) {
@@ -71,18 +71,18 @@ std::string without_esds(const std::string &line) {
     return s;
 }
 
-struct Refined {
+struct Joint_Refined {
     std::vector<std::string> out; // the listing
     double cell[3] = {};          // a, b, c of the first pattern's block
     std::vector<double> xyz;      // x, y, z of each atom in turn
 };
 
 // The example's folder copied and refined by kstr; its listing and summary read.
-Refined refine(const std::string &code, const fs::path &where) {
+Joint_Refined refine_joint(const std::string &code, const fs::path &where) {
     fs::create_directories(where);
-    for (const auto &e : fs::directory_iterator(Examples / code))
+    for (const auto &e : fs::directory_iterator(Joint_Examples / code))
         fs::copy_file(e.path(), where / e.path().filename());
-    Refined r;
+    Joint_Refined r;
     const auto p = lkrn_test::run_process(KSTR_PATH, {code}, where);
     EXPECT_EQ(p.status, 0) << code << ":\n" << p.out;
     EXPECT_NE(p.out.find("Normal end"), std::string::npos) << code;
@@ -109,9 +109,9 @@ Refined refine(const std::string &code, const fs::path &where) {
 
 TEST(Joint_Run, NeutronAndXRayPatternsShareTheStructure) {
     lkrn_test::Scratch_Dir dir;
-    const Refined joint = refine("pbso4nx", dir.path() / "pbso4nx");
-    const Refined neutron = refine("pbso4n", dir.path() / "pbso4n");
-    const Refined xray = refine("pbso4x", dir.path() / "pbso4x");
+    const Joint_Refined joint = refine_joint("pbso4nx", dir.path() / "pbso4nx");
+    const Joint_Refined neutron = refine_joint("pbso4n", dir.path() / "pbso4n");
+    const Joint_Refined xray = refine_joint("pbso4x", dir.path() / "pbso4x");
 
     EXPECT_NEAR(final_rwp_of(joint.out, 1), final_rwp_of(neutron.out, 1), 0.5);
     EXPECT_NEAR(final_rwp_of(joint.out, 2), final_rwp_of(xray.out, 1), 0.5);

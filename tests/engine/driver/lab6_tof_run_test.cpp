@@ -34,7 +34,7 @@ namespace rn = lkrn_runtime;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
+const fs::path Lab6_Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lab6tof";
 
 using lkrn_test::lines_of;
 
@@ -67,7 +67,7 @@ std::vector<float> line_after(const fs::path &file, const std::string &head) {
     return {};
 }
 
-int run(const std::string &code) {
+int run_lab6(const std::string &code) {
     return lkrn_test::run_refinement(code);
 }
 
@@ -79,8 +79,8 @@ int run(const std::string &code) {
 TEST(Lab6_Tof_Run, RefinesTheCellOfTheStandardFromTheInstrumentCalibration) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
-        fs::copy_file(Example / f, dir.path() / f);
-    ASSERT_EQ(run("lab6tof"), 0);
+        fs::copy_file(Lab6_Example / f, dir.path() / f);
+    ASSERT_EQ(run_lab6("lab6tof"), 0);
     // No warning of the second decoding, and every convergence line names
     // the parameter of its largest shift.
     int unconverged = 0;
@@ -100,7 +100,7 @@ TEST(Lab6_Tof_Run, RefinesTheCellOfTheStandardFromTheInstrumentCalibration) {
     ASSERT_GE(chi2.size(), 3u);
     EXPECT_LT(chi2.back(), 0.1f * chi2.front());
     int converged = 0;
-    for (const std::string &line : lines_of("lab6tof.out"))
+    for (const std::string &line : lines_of(fs::path("lab6tof.out")))
         converged += line.find("Convergence reached at this CYCLE") != std::string::npos;
     EXPECT_EQ(converged, 1);
 
@@ -134,7 +134,7 @@ TEST(Lab6_Tof_Run, GamOneStartedLowReachesTheShippedFit) {
     auto run_from = [&](const std::string &gam) {
         lkrn_test::Scratch_Dir dir;
         for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
-            fs::copy_file(Example / f, dir.path() / f);
+            fs::copy_file(Lab6_Example / f, dir.path() / f);
         std::ifstream in("lab6tof.pcr");
         std::stringstream text;
         text << in.rdbuf();
@@ -144,7 +144,7 @@ TEST(Lab6_Tof_Run, GamOneStartedLowReachesTheShippedFit) {
         if (at != std::string::npos)
             pcr.replace(at, shipped.size(), gam);
         std::ofstream("lab6tof.pcr") << pcr;
-        EXPECT_EQ(run("lab6tof"), 0);
+        EXPECT_EQ(run_lab6("lab6tof"), 0);
         rose = false;
         for (const auto &m : lkrn_test::Captured_Messages)
             rose = rose || m.find(" => Chi2 rose at cycle   3") != std::string::npos;
@@ -200,8 +200,8 @@ std::vector<float> tof_pass() {
 // tens of times too large, so the widths could not converge.
 TEST(Lab6_Tof_Run, WidthColumnsOfTheNormalMatrixAreThoseOfTheProfile) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Example / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
-    std::ifstream in(Example / "lab6tof.pcr");
+    fs::copy_file(Lab6_Example / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
+    std::ifstream in(Lab6_Example / "lab6tof.pcr");
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
@@ -214,7 +214,7 @@ TEST(Lab6_Tof_Run, WidthColumnsOfTheNormalMatrixAreThoseOfTheProfile) {
     replace("      10    !Number", "      11    !Number");
     replace("\n 20  0.10", "\n  1  0.10");
     std::ofstream("widths.pcr") << text;
-    ASSERT_EQ(run("widths"), 0);
+    ASSERT_EQ(run_lab6("widths"), 0);
     lkrn_codewords::Decode_Codewords();
     tof_pass();
     // Scale, Sig-2, Gam-1, Sig-1 by their numbers and slots.
@@ -255,8 +255,8 @@ TEST(Lab6_Tof_Run, RefinedScaleDoesNotDependOnTheStartingCell) {
                             "   4.165000   4.165000   4.165000"};
     for (int i = 0; i < 2; ++i) {
         lkrn_test::Scratch_Dir dir;
-        fs::copy_file(Example / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
-        std::ifstream in(Example / "lab6tof.pcr");
+        fs::copy_file(Lab6_Example / "PG3_17541.xye", dir.path() / "PG3_17541.xye");
+        std::ifstream in(Lab6_Example / "lab6tof.pcr");
         std::stringstream s;
         s << in.rdbuf();
         std::string text = s.str();
@@ -265,7 +265,7 @@ TEST(Lab6_Tof_Run, RefinedScaleDoesNotDependOnTheStartingCell) {
         ASSERT_NE(at, std::string::npos);
         text.replace(at, start.size(), cells[i]);
         std::ofstream("cell.pcr") << text;
-        ASSERT_EQ(run("cell"), 0);
+        ASSERT_EQ(run_lab6("cell"), 0);
         const std::vector<float> v = line_after("cell.pcr", "!  Scale");
         ASSERT_FALSE(v.empty());
         scale[i] = v[0];

@@ -24,18 +24,18 @@ namespace t = lkrn_engine_tables;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+const fs::path Laue_Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
 
 // The reference fit: s y |F|^2, |F|^2 per cell, y = (1 + g 0.001 lambda^3
 // |F|^2 / sin 2theta)^(-1/2), weights 1/sigma^2, 4 parameters.
-struct Reference {
+struct Laue_Reference {
     double scale = 144.833, g = 0.00223006, B_Cl = 1.41241, B_Na = 1.67599;
     double esd_scale = 0.157, esd_g = 0.000745, esd_B_Cl = 0.000831, esd_B_Na = 0.00133;
     double RF2 = 2.75395, RF2w = 4.68964, RF = 1.84717, Chi2 = 1.46428;
 };
 
 // The numbers after head on the last line of file starting with it.
-std::vector<double> last_numbers(const fs::path &file, const std::string &head) {
+std::vector<double> laue_last_numbers(const fs::path &file, const std::string &head) {
     std::vector<double> v;
     for (const std::string &line : lkrn_test::lines_of(file))
         if (line.compare(0, head.size(), head) == 0) {
@@ -48,7 +48,7 @@ std::vector<double> last_numbers(const fs::path &file, const std::string &head) 
 }
 
 // The standard deviation of refined parameter n in the final list.
-double sigma_of(const fs::path &out, int n) {
+double laue_sigma_of(const fs::path &out, int n) {
     const std::string head = "      ->  Parameter number" + std::string(n < 10 ? "    " : "   ") +
                              std::to_string(n) + " :";
     for (const std::string &line : lkrn_test::lines_of(out)) {
@@ -61,7 +61,7 @@ double sigma_of(const fs::path &out, int n) {
 
 // The count after head in file, -1 when no line starts with it.
 int count_after(const fs::path &file, const std::string &head) {
-    const auto v = last_numbers(file, head);
+    const auto v = laue_last_numbers(file, head);
     return v.empty() ? -1 : static_cast<int>(v[0]);
 }
 
@@ -72,7 +72,7 @@ int count_after(const fs::path &file, const std::string &head) {
 // unique reflections of F m -3 m, as cctbx's merge_equivalents() finds in
 // NaCl_merge_reference.txt).
 TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
-    const Reference ref;
+    const Laue_Reference ref;
     struct Layout {
         const char *pcr, *code;
         bool merged;
@@ -81,11 +81,11 @@ TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
                             Layout{"nacl_laue_one_pattern.pcr", "laue1", true}}) {
         SCOPED_TRACE(l.pcr);
         lkrn_test::Scratch_Dir dir;
-        fs::copy_file(Data / l.pcr, dir.path() / (std::string(l.code) + ".pcr"));
+        fs::copy_file(Laue_Data / l.pcr, dir.path() / (std::string(l.code) + ".pcr"));
         // The intensity file is named in the control file; the one-pattern
         // layout also wants the data file of its code.
-        fs::copy_file(Data / "NaCl_laue.int", dir.path() / "NaCl_laue.int");
-        fs::copy_file(Data / "NaCl_laue.int", dir.path() / (std::string(l.code) + ".int"));
+        fs::copy_file(Laue_Data / "NaCl_laue.int", dir.path() / "NaCl_laue.int");
+        fs::copy_file(Laue_Data / "NaCl_laue.int", dir.path() / (std::string(l.code) + ".int"));
         ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
         const fs::path out = std::string(l.code) + ".out";
         EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
@@ -95,10 +95,10 @@ TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
         EXPECT_NEAR(pt.value(1, 13, 1), ref.g, 0.02 * ref.g);
         EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), ref.B_Cl, 2e-4);
         EXPECT_NEAR(t::Atom_Param_Table.value(2, 4), ref.B_Na, 4e-4);
-        EXPECT_NEAR(sigma_of(out, 1), ref.esd_scale, 0.01 * ref.esd_scale);
-        EXPECT_NEAR(sigma_of(out, 2), ref.esd_B_Cl, 0.01 * ref.esd_B_Cl);
-        EXPECT_NEAR(sigma_of(out, 3), ref.esd_B_Na, 0.01 * ref.esd_B_Na);
-        EXPECT_NEAR(sigma_of(out, 4), ref.esd_g, 0.01 * ref.esd_g);
+        EXPECT_NEAR(laue_sigma_of(out, 1), ref.esd_scale, 0.01 * ref.esd_scale);
+        EXPECT_NEAR(laue_sigma_of(out, 2), ref.esd_B_Cl, 0.01 * ref.esd_B_Cl);
+        EXPECT_NEAR(laue_sigma_of(out, 3), ref.esd_B_Na, 0.01 * ref.esd_B_Na);
+        EXPECT_NEAR(laue_sigma_of(out, 4), ref.esd_g, 0.01 * ref.esd_g);
         // SHELXL on the merged data (NaCl.res): U 0.01793 and 0.02129, B = 8 pi^2 U,
         // within 5 %.
         const double pi2 = 8.0 * M_PI * M_PI;
@@ -114,7 +114,7 @@ TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
         EXPECT_EQ(lkrn_test::count_lines(
                       out, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
                   1);
-        const auto rf2 = last_numbers(out, " =>    RF2 -factor : ");
+        const auto rf2 = laue_last_numbers(out, " =>    RF2 -factor : ");
         ASSERT_EQ(rf2.size(), 1u);
         EXPECT_NEAR(rf2[0], ref.RF2, 0.006);
         // The cycles' global Chi2 is the Laue phase's (one phase, W_PAT 1),
@@ -129,7 +129,7 @@ TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
         if (l.merged) {
             EXPECT_EQ(count_after(mrg, " => Number of reflections read               : "), 8578);
             EXPECT_EQ(count_after(mrg, " => Number of valid independent   reflections: "), 111);
-            EXPECT_EQ(lkrn_test::lines_of(std::string(l.code) + ".fou").size(), 111u);
+            EXPECT_EQ(lkrn_test::lines_of(fs::path(std::string(l.code) + ".fou")).size(), 111u);
         }
         const float scale = pt.value(1, 1, 1), b_cl = t::Atom_Param_Table.value(1, 4);
         lkrn_work_arrays::Deallocate_Work_Arrays();
@@ -137,7 +137,7 @@ TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
         // The control file written back starts at the refined values and is
         // converged at once.
         ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
-        const auto cycles = last_numbers(out, " => CYCLE No.: ");
+        const auto cycles = laue_last_numbers(out, " => CYCLE No.: ");
         ASSERT_EQ(cycles.size(), 1u);
         EXPECT_LE(cycles[0], 2.0);
         EXPECT_NEAR(pt.value(1, 1, 1), scale, 5e-4 * scale);

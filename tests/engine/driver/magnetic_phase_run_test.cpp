@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
+const fs::path Magnetic_Phase_Example =
+    fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
 
 struct Moment {
     float value = 0, sigma = 0;
@@ -45,7 +46,7 @@ Moment moment_of(int k) {
 TEST(Magnetic_Phase_Run, LaMnO3MomentOfAMagneticPhaseEqualsTheCombinedPhase) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"lamno3n.pcr", "lamno3n_two_phases.pcr", "LaMnO3_50k.gsas"})
-        fs::copy_file(Example / f, dir.path() / f);
+        fs::copy_file(Magnetic_Phase_Example / f, dir.path() / f);
 
     ASSERT_EQ(lkrn_test::run_refinement("lamno3n"), 0);
     const Moment combined = moment_of(2);
@@ -81,8 +82,9 @@ TEST(Magnetic_Phase_Run, LaMnO3MomentOfAMagneticPhaseEqualsTheCombinedPhase) {
 // at set-up saying so, before any cycle could blame a moment for a singular matrix.
 TEST(Magnetic_Phase_Run, MagneticPhaseBySymbolStopsAtSetUp) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
-    std::vector<std::string> lines = lkrn_test::lines_of(Example / "lamno3n_two_phases.pcr");
+    fs::copy_file(Magnetic_Phase_Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
+    std::vector<std::string> lines =
+        lkrn_test::lines_of(Magnetic_Phase_Example / "lamno3n_two_phases.pcr");
     std::ofstream out("by_symbol.pcr");
     bool in_magnetic = false, skipping = false;
     for (std::string &l : lines) {

@@ -28,9 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
+const fs::path Magnetic_Example =
+    fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
 
-float value(int atom, int slot) {
+float magnetic_value(int atom, int slot) {
     return lkrn_engine_tables::Atom_Param_Table.value(atom, slot);
 }
 
@@ -45,7 +46,7 @@ double j0_mn3(double s2) {
 TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"lamno3n.pcr", "LaMnO3_50k.gsas"})
-        fs::copy_file(Example / f, dir.path() / f);
+        fs::copy_file(Magnetic_Example / f, dir.path() / f);
     ASSERT_EQ(lkrn_test::run_refinement("lamno3n"), 0);
     for (const auto &m : lkrn_test::Captured_Messages)
         EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
@@ -59,10 +60,10 @@ TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
     const float rwp = lkrn_test::final_rwp("lamno3n.out");
     EXPECT_GE(rwp, 5.0f);
     EXPECT_LE(rwp, 7.0f);
-    const float mx = value(2, 6);
+    const float mx = magnetic_value(2, 6);
     EXPECT_NEAR(mx, 3.657f, 0.25f);
-    EXPECT_EQ(value(2, 7), 0.0f);
-    EXPECT_EQ(value(2, 8), 0.0f);
+    EXPECT_EQ(magnetic_value(2, 7), 0.0f);
+    EXPECT_EQ(magnetic_value(2, 8), 0.0f);
     struct Peer {
         int atom;
         float xyz[3];
@@ -72,7 +73,8 @@ TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
                          {4, {0.30510f, 0.03861f, 0.72480f}}};
     for (const Peer &p : peer)
         for (int c = 1; c <= 3; ++c)
-            EXPECT_NEAR(value(p.atom, c), p.xyz[c - 1], 1.0e-3f) << "atom " << p.atom << " " << c;
+            EXPECT_NEAR(magnetic_value(p.atom, c), p.xyz[c - 1], 1.0e-3f)
+                << "atom " << p.atom << " " << c;
     // The cell as the run holds it, the reciprocal metric 1/a^2, 1/b^2, 1/c^2;
     // GSAS-II's A11, A22, A33 (a 5.732716, b 7.673688, c 5.535449), to 0.1 %
     // in the lengths.
@@ -107,10 +109,10 @@ TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
 namespace {
 
 // Value and standard deviation of parameter n in the final table.
-std::pair<double, double> final_parameter(const std::string &out, int n) {
+std::pair<double, double> magnetic_final_parameter(const std::string &out, int n) {
     const std::string head = "      ->  Parameter number " + std::string(n < 10 ? "   " : "  ") +
                              std::to_string(n) + " : ";
-    for (const std::string &line : lkrn_test::lines_of(out))
+    for (const std::string &line : lkrn_test::lines_of(fs::path(out)))
         if (line.compare(0, head.size(), head) == 0) {
             const auto open = line.find("( +/-");
             if (open == std::string::npos)
@@ -133,8 +135,8 @@ std::pair<double, double> final_parameter(const std::string &out, int n) {
 // the moment lies within one standard deviation of GSAS-II's 3.657(14) muB.
 TEST(Magnetic_Run, LaMnO3MomentByTheMagneticFormFactor) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
-    std::ifstream in(Example / "lamno3n.pcr");
+    fs::copy_file(Magnetic_Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
+    std::ifstream in(Magnetic_Example / "lamno3n.pcr");
     std::stringstream s;
     s << in.rdbuf();
     const std::string shipped = s.str();
@@ -152,7 +154,7 @@ TEST(Magnetic_Run, LaMnO3MomentByTheMagneticFormFactor) {
         ASSERT_EQ(lkrn_test::run_refinement(c.code), 0);
         const std::string out = std::string(c.code) + ".out";
         EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
-        const auto [m, sm] = final_parameter(out, 12);
+        const auto [m, sm] = magnetic_final_parameter(out, 12);
         EXPECT_NEAR(m, c.moment, 0.5 * c.sigma);
         EXPECT_NEAR(sm, c.sigma, 0.2 * c.sigma);
         if (std::string(c.type) == "MMN0") {
@@ -168,7 +170,7 @@ TEST(Magnetic_Run, LaMnO3MomentByTheMagneticFormFactor) {
 TEST(Magnetic_Run, FastMagneticStructureFactorEqualsTheFullOne) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"lamno3n.pcr", "LaMnO3_50k.gsas"})
-        fs::copy_file(Example / f, dir.path() / f);
+        fs::copy_file(Magnetic_Example / f, dir.path() / f);
     ASSERT_EQ(lkrn_test::run_refinement("lamno3n"), 0);
     namespace t = lkrn_engine_tables;
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Many_Run_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 bool stamped(const std::string &line) {
     for (const char *mark : {"Date:", "Time:", "DATE & TIME", "Date and Time", "CPU"})
@@ -73,7 +73,7 @@ TEST(Many_Runs, EachExampleRefinesAsWhenRunAlone) {
         for (const char *where : {"alone", "together"}) {
             const fs::path d = dir.path() / where / code;
             fs::create_directories(d);
-            for (const auto &e : fs::directory_iterator(Examples / code))
+            for (const auto &e : fs::directory_iterator(Many_Run_Examples / code))
                 fs::copy_file(e.path(), d / e.path().filename());
         }
     for (const std::string &code : codes) {

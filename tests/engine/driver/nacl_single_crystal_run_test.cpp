@@ -25,12 +25,12 @@ namespace t = lkrn_engine_tables;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+const fs::path Nacl_Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
 
 // The reference fit: s |F|^2 y with |F|^2 per cell, y = (1 + g 0.001
 // lambda^3 |F|^2 / sin 2theta)^(-1/2), weights 1/sigma^2, 8578 observations,
 // 4 parameters (the script's output).
-struct Reference {
+struct Nacl_Reference {
     double scale = 144.833, g = 0.00223006, B_Cl = 1.41241, B_Na = 1.67599;
     double esd_scale = 0.157, esd_g = 0.000745, esd_B_Cl = 0.000831, esd_B_Na = 0.00133;
     double RF2 = 2.75395, RF2w = 4.68964, RF = 1.84717, Chi2 = 1.46428;
@@ -39,7 +39,7 @@ struct Reference {
 };
 
 // The numbers after head on the last line of file starting with it.
-std::vector<double> last_numbers(const fs::path &file, const std::string &head) {
+std::vector<double> nacl_last_numbers(const fs::path &file, const std::string &head) {
     std::vector<double> v;
     for (const std::string &line : lkrn_test::lines_of(file))
         if (line.compare(0, head.size(), head) == 0) {
@@ -51,7 +51,7 @@ std::vector<double> last_numbers(const fs::path &file, const std::string &head) 
     return v;
 }
 
-int count_lines(const fs::path &file, const std::string &text) {
+int nacl_count_lines(const fs::path &file, const std::string &text) {
     int n = 0;
     for (const std::string &line : lkrn_test::lines_of(file))
         if (line.find(text) != std::string::npos)
@@ -60,7 +60,7 @@ int count_lines(const fs::path &file, const std::string &text) {
 }
 
 // The standard deviation of refined parameter n in the final list.
-double sigma_of(const fs::path &out, int n) {
+double nacl_sigma_of(const fs::path &out, int n) {
     const std::string head = "      ->  Parameter number" + std::string(n < 10 ? "    " : "   ") +
                              std::to_string(n) + " :";
     for (const std::string &line : lkrn_test::lines_of(out)) {
@@ -74,7 +74,7 @@ double sigma_of(const fs::path &out, int n) {
 } // namespace
 
 TEST(Nacl_Single_Crystal_Run, AgreesWithAnIndependentFitInBothLayouts) {
-    const Reference ref;
+    const Nacl_Reference ref;
     struct Layout {
         const char *pcr, *code, *data;
     };
@@ -84,11 +84,11 @@ TEST(Nacl_Single_Crystal_Run, AgreesWithAnIndependentFitInBothLayouts) {
                             Layout{"nacl_one_pattern.pcr", "nacl1", "nacl1.int"}}) {
         SCOPED_TRACE(l.pcr);
         lkrn_test::Scratch_Dir dir;
-        fs::copy_file(Data / l.pcr, dir.path() / (std::string(l.code) + ".pcr"));
-        fs::copy_file(Data / "NaCl.int", dir.path() / l.data);
+        fs::copy_file(Nacl_Data / l.pcr, dir.path() / (std::string(l.code) + ".pcr"));
+        fs::copy_file(Nacl_Data / "NaCl.int", dir.path() / l.data);
         ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
         const fs::path out = std::string(l.code) + ".out";
-        EXPECT_EQ(count_lines(out, "Convergence reached at this CYCLE"), 1);
+        EXPECT_EQ(nacl_count_lines(out, "Convergence reached at this CYCLE"), 1);
 
         // Parameters: the engine's |F|^2 is per cell, as the reference's.
         auto &pt = t::Phase_Param_Table;
@@ -98,10 +98,10 @@ TEST(Nacl_Single_Crystal_Run, AgreesWithAnIndependentFitInBothLayouts) {
         EXPECT_NEAR(pt.value(1, 13, 1), ref.g, 0.02 * ref.g);
         EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), ref.B_Cl, 2e-4);
         EXPECT_NEAR(t::Atom_Param_Table.value(2, 4), ref.B_Na, 4e-4);
-        EXPECT_NEAR(sigma_of(out, 1), ref.esd_scale, 0.01 * ref.esd_scale);
-        EXPECT_NEAR(sigma_of(out, 4), ref.esd_g, 0.01 * ref.esd_g);
-        EXPECT_NEAR(sigma_of(out, 2), ref.esd_B_Cl, 0.01 * ref.esd_B_Cl);
-        EXPECT_NEAR(sigma_of(out, 3), ref.esd_B_Na, 0.01 * ref.esd_B_Na);
+        EXPECT_NEAR(nacl_sigma_of(out, 1), ref.esd_scale, 0.01 * ref.esd_scale);
+        EXPECT_NEAR(nacl_sigma_of(out, 4), ref.esd_g, 0.01 * ref.esd_g);
+        EXPECT_NEAR(nacl_sigma_of(out, 2), ref.esd_B_Cl, 0.01 * ref.esd_B_Cl);
+        EXPECT_NEAR(nacl_sigma_of(out, 3), ref.esd_B_Na, 0.01 * ref.esd_B_Na);
         // SHELXL on the merged data (NaCl.res): U 0.01793 and 0.02129, B = 8 pi^2 U.
         EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), 8 * M_PI * M_PI * 0.01793, 0.005);
         EXPECT_NEAR(t::Atom_Param_Table.value(2, 4), 8 * M_PI * M_PI * 0.02129, 0.01);
@@ -124,13 +124,15 @@ TEST(Nacl_Single_Crystal_Run, AgreesWithAnIndependentFitInBothLayouts) {
         EXPECT_NEAR(R.RF, ref.RF, 2e-3);
         EXPECT_NEAR(R.Chi2, ref.Chi2, 1e-3);
         EXPECT_NEAR(t::Chi2_Intens[0][0], R.Chi2, 1e-6);
-        EXPECT_EQ(count_lines(out, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
-                  1);
-        const auto rf2 = last_numbers(out, " =>    RF2 -factor : ");
+        EXPECT_EQ(
+            nacl_count_lines(out, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1"),
+            1);
+        const auto rf2 = nacl_last_numbers(out, " =>    RF2 -factor : ");
         ASSERT_EQ(rf2.size(), 1u);
         EXPECT_NEAR(rf2[0], ref.RF2, 0.006);
         // The global Chi2 of the cycles is the phase's (one phase, W_PAT 1).
-        const auto chi2 = last_numbers(out, " => Global user-weigthed Chi2 (Bragg contrib.): ");
+        const auto chi2 =
+            nacl_last_numbers(out, " => Global user-weigthed Chi2 (Bragg contrib.): ");
         ASSERT_EQ(chi2.size(), 1u);
         EXPECT_NEAR(chi2[0], ref.Chi2, 0.006);
         const float scale = pt.value(1, 1, 1), b_cl = t::Atom_Param_Table.value(1, 4);
@@ -139,7 +141,7 @@ TEST(Nacl_Single_Crystal_Run, AgreesWithAnIndependentFitInBothLayouts) {
         // The control file written back (Pcr 1) starts at the refined values
         // and is converged at once.
         ASSERT_EQ(lkrn_test::run_refinement(l.code), 0);
-        const auto cycles = last_numbers(out, " => CYCLE No.: ");
+        const auto cycles = nacl_last_numbers(out, " => CYCLE No.: ");
         ASSERT_EQ(cycles.size(), 1u);
         EXPECT_LE(cycles[0], 2.0);
         // The file keeps five decimals of the occupancy (0.020833 -> 0.02083):

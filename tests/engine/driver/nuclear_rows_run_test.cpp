@@ -24,7 +24,7 @@ namespace sfac = lkrn_structure_factors;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Nuclear_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 // The summary's agreement lines (Rp, Rwp, Rexp, Chi2; Bragg and F R-factors),
 // as words.
@@ -48,19 +48,19 @@ bool number(const std::string &w, double &x) {
     return end != w.c_str() && *end == '\0';
 }
 
-struct Refined {
+struct Nuclear_Refined {
     std::vector<std::vector<std::string>> words;
     std::uint64_t served = 0;
 };
 
-Refined refine(const std::string &example, bool rows) {
+Nuclear_Refined refine_nuclear_rows(const std::string &example, bool rows) {
     lkrn_test::Scratch_Dir dir;
-    for (const auto &e : fs::directory_iterator(Examples / example))
+    for (const auto &e : fs::directory_iterator(Nuclear_Examples / example))
         fs::copy_file(e.path(), dir.path() / e.path().filename());
     sfac::detail::use_nuclear_rows(rows);
     const std::uint64_t before = sfac::detail::nuclear_rows_served();
     EXPECT_EQ(lkrn_test::run_refinement(example), 0) << example;
-    Refined r{result_words(example + ".sum"), sfac::detail::nuclear_rows_served() - before};
+    Nuclear_Refined r{result_words(example + ".sum"), sfac::detail::nuclear_rows_served() - before};
     sfac::detail::use_nuclear_rows(true);
     lkrn_work_arrays::Deallocate_Work_Arrays();
     return r;
@@ -73,7 +73,8 @@ TEST(Nuclear_Rows_Run, ExamplesRefineAsWithEveryReflectionSummedAlone) {
     // show that the rows, which LaB6's 24 operators take, change nothing else.
     for (const auto &[example, rows_serve] :
          {std::pair{"pbso4n", false}, {"pbso4x", false}, {"lab6tof", true}}) {
-        const Refined alone = refine(example, false), rows = refine(example, true);
+        const Nuclear_Refined alone = refine_nuclear_rows(example, false),
+                              rows = refine_nuclear_rows(example, true);
         EXPECT_EQ(alone.served, 0u) << example;
         EXPECT_EQ(rows.served > 0, rows_serve) << example;
         ASSERT_EQ(alone.words.size(), rows.words.size()) << example;

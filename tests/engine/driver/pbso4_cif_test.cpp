@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace t = lkrn_engine_tables;
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Cif_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 int python(const std::vector<std::string> &args) {
     if (!fs::exists("/usr/bin/python3"))
@@ -44,9 +44,9 @@ int python(const std::vector<std::string> &args) {
 
 TEST(Pbso4_Cif, NeutronRunWritesCifsThatReadersAccept) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+    fs::copy_file(Cif_Examples / "pbso4n" / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
     // The example with Rpa -1 (fourth value of the output-option line).
-    std::vector<std::string> pcr = lkrn_test::lines_of(Examples / "pbso4n" / "pbso4n.pcr");
+    std::vector<std::string> pcr = lkrn_test::lines_of(Cif_Examples / "pbso4n" / "pbso4n.pcr");
     bool changed = false;
     for (std::size_t i = 1; i < pcr.size(); ++i)
         if (pcr[i - 1].rfind("!Mat Pcr NLI Rpa", 0) == 0) {
@@ -62,7 +62,7 @@ TEST(Pbso4_Cif, NeutronRunWritesCifsThatReadersAccept) {
     ASSERT_EQ(lkrn_test::run_refinement("pbso4n"), 0);
     for (const char *f : {"pbso4n.cif", "pbso4n.vesta", "PBSO4_prof.cif"})
         ASSERT_TRUE(fs::exists(f)) << f;
-    const auto vesta = lkrn_test::lines_of("pbso4n.vesta");
+    const auto vesta = lkrn_test::lines_of(fs::path("pbso4n.vesta"));
     ASSERT_GE(vesta.size(), 12u);
     EXPECT_EQ(vesta[8], "pbso4n.cif");
     // The refined cell of the run, which the CIF must carry.

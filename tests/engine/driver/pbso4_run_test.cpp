@@ -72,7 +72,7 @@ float final_rexp(const fs::path &out) {
 }
 
 // The model and the work arrays stay as the run left them until finish().
-int run(const std::string &code) {
+int run_pbso4(const std::string &code) {
     return lkrn_test::run_refinement(code);
 }
 
@@ -220,7 +220,7 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
         fs::copy_file(Examples / "pbso4n" / f, dir.path() / f);
-    ASSERT_EQ(run("pbso4n"), 0);
+    ASSERT_EQ(run_pbso4("pbso4n"), 0);
     for (const auto &m : lkrn_test::Captured_Messages)
         EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
     const std::vector<float> chi2 = listed_chi2("pbso4n.out");
@@ -277,7 +277,7 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
     for (const char *f : {"pbso4n.out", "pbso4n.sum", "pbso4n.prf"})
         EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_FALSE(fs::exists("pbso4n.new"));
-    ASSERT_EQ(run("pbso4n"), 0);
+    ASSERT_EQ(run_pbso4("pbso4n"), 0);
     const std::vector<float> again = listed_chi2("pbso4n.out");
     ASSERT_GE(again.size(), 1u);
     // Within 0.1 % of the header's Chi2, half a unit of the listing's third
@@ -287,7 +287,7 @@ TEST(Pbso4_Run, NeutronAgreesWithThePeersAndRunsAgainFromItsOwnFile) {
     EXPECT_NEAR(again.front(), header[0], 1.0e-3f * header[0] + 0.005f);
     EXPECT_EQ(count_lines("pbso4n.out", "Convergence reached at this CYCLE"), 1);
     int last_cycle = 0;
-    for (const std::string &line : lines_of("pbso4n.out"))
+    for (const std::string &line : lines_of(fs::path("pbso4n.out")))
         if (line.compare(0, 14, " => CYCLE No.:") == 0)
             last_cycle = std::max(last_cycle, std::stoi(line.substr(14)));
     EXPECT_GE(last_cycle, 1);
@@ -304,7 +304,7 @@ TEST(Pbso4_Run, XrayAgreesWithThePeers) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"pbso4x.pcr", "PBSO4.XRA"})
         fs::copy_file(Examples / "pbso4x" / f, dir.path() / f);
-    ASSERT_EQ(run("pbso4x"), 0);
+    ASSERT_EQ(run_pbso4("pbso4x"), 0);
     const std::vector<float> chi2 = listed_chi2("pbso4x.out");
     ASSERT_GE(chi2.size(), 2u);
     EXPECT_LT(chi2.back(), 1.0e-6f * chi2.front());
@@ -354,8 +354,8 @@ TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
     replace("      0.000      0.000    251.000", "    321.000    331.000    251.000");
     replace("      31    !Number", "      33    !Number");
     std::ofstream("widths.pcr") << text;
-    ASSERT_EQ(run("widths"), 0);
-    for (const std::string &line : lines_of("widths.out")) {
+    ASSERT_EQ(run_pbso4("widths"), 0);
+    for (const std::string &line : lines_of(fs::path("widths.out"))) {
         if (line.find("Fixing to HG") != std::string::npos) {
             EXPECT_GT(std::stof(line.substr(line.find("2theta:") + 7, 9)), 160.0f) << line;
         }
@@ -368,7 +368,7 @@ TEST(Pbso4_Run, XrayWithUAndVRefinedKeepsTheGaussianWidthPositive) {
         EXPECT_EQ(m.find("Singular"), std::string::npos) << m;
     EXPECT_LE(final_rwp("widths.out"), 8.7f);
     // U V W X Y GauSiz from the written-back file.
-    const std::vector<std::string> lines = lines_of("widths.pcr");
+    const std::vector<std::string> lines = lines_of(fs::path("widths.pcr"));
     std::vector<float> w;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         if (lines[i].find("!       U         V          W") == 0) {
@@ -407,7 +407,7 @@ TEST(Pbso4_Run, XraySupercellKeepsTheSetUpOfEveryPeakAtAPoint) {
     // The reflections are generated over the data's whole range, to 160 degrees.
     std::ofstream("kestrand.dim") << "MaxPOINT = 70000 !\nMaxREFLX = 46000 !\nMaxPARAM = 500 !\n"
                                      "MaxOVERL = 2024 !\n";
-    ASSERT_EQ(run("p1"), 0);
+    ASSERT_EQ(run_pbso4("p1"), 0);
     const auto &d = lkrn_run_dimensions::Run_Dimensions;
     const auto &kr = lkrn_work_arrays::Point_Arrays.KR;
     int widest = 0;

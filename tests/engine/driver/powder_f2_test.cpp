@@ -25,7 +25,7 @@ using lkrn_model_slots::Atom_Slot;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+const fs::path F2_Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
 
 // F^2 of reflection k of pattern 1 as the profile pass computes it.
 float profile_f2(int k) {
@@ -36,13 +36,13 @@ float profile_f2(int k) {
 
 TEST(Powder_F2, AnAtomEditedBetweenTwoProfilesGivesTheNewF2) {
     lkrn_test::Scratch_Dir dir;
-    std::string pcr = lkrn_test::read_file(Example / "pbso4n.pcr");
+    std::string pcr = lkrn_test::read_file(F2_Example / "pbso4n.pcr");
     // No cycle: the run reads, sets up and writes its listings once.
     const std::string cycles = "!NCY  Eps  R_at  R_an  R_pr  R_gl\n 30 ";
     ASSERT_NE(pcr.find(cycles), std::string::npos);
     pcr.replace(pcr.find(cycles) + cycles.size() - 4, 3, "  0");
     lkrn_test::write_file("pbso4n.pcr", pcr);
-    fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+    fs::copy_file(F2_Example / "PBSO4.CWN", "PBSO4.CWN");
     ASSERT_EQ(lkrn_test::run_refinement("pbso4n"), 0);
     ASSERT_TRUE(lkrn_powder_f2::Powder_F2_Installed());
 

@@ -21,16 +21,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Matching_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 std::string example_text(const std::string &code) {
-    std::ifstream in(Examples / code / (code + ".pcr"));
+    std::ifstream in(Matching_Examples / code / (code + ".pcr"));
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void replace_once(std::string &text, const std::string &from, const std::string &to) {
+void matching_replace_once(std::string &text, const std::string &from, const std::string &to) {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -44,7 +44,7 @@ struct Run_End {
     bool normal = false, singular = false;
 };
 
-Run_End run(const std::string &code) {
+Run_End run_matching(const std::string &code) {
     Run_End e;
     EXPECT_EQ(lkrn_test::run_refinement(code), 0);
     for (const auto &m : lkrn_test::Captured_Messages) {
@@ -61,7 +61,7 @@ Run_End run(const std::string &code) {
 std::vector<float> cycle_rwp(const std::string &out) {
     std::vector<float> v;
     const std::string head = " => R-Factors:";
-    for (const std::string &line : lkrn_test::lines_of(out))
+    for (const std::string &line : lkrn_test::lines_of(fs::path(out)))
         if (line.compare(0, head.size(), head) == 0) {
             std::istringstream s(line.substr(head.size()));
             float rp = 0.0f, rwp = 0.0f;
@@ -88,15 +88,15 @@ TEST(Profile_Matching_Run, AtomLinesKeptStartTheExtractionFromTheStructure) {
     for (const auto &e : examples) {
         SCOPED_TRACE(e.code);
         lkrn_test::Scratch_Dir dir;
-        fs::copy_file(Examples / e.code / e.data, e.data);
+        fs::copy_file(Matching_Examples / e.code / e.data, e.data);
         std::string atoms = example_text(e.code);
         const std::string rietveld = atoms;
-        replace_once(atoms, Phase_Line, Matching_Line);
+        matching_replace_once(atoms, Phase_Line, Matching_Line);
         const auto ncy =
             atoms.find("\n 30  0.10") != std::string::npos ? "\n 30  0.10" : "\n 20  0.10";
-        replace_once(atoms, ncy, "\n100  0.10");
+        matching_replace_once(atoms, ncy, "\n100  0.10");
         std::ofstream("atoms.pcr") << atoms;
-        const Run_End m = run("atoms");
+        const Run_End m = run_matching("atoms");
         EXPECT_TRUE(m.normal);
         EXPECT_FALSE(m.singular);
         EXPECT_GT(m.rwp, 0.0f);
@@ -104,14 +104,14 @@ TEST(Profile_Matching_Run, AtomLinesKeptStartTheExtractionFromTheStructure) {
         // Written back: 14 parameters, the atoms fixed.
         EXPECT_EQ(lkrn_test::count_lines("atoms.pcr", "      14    !Number of refined parameters"),
                   1);
-        const auto lines = lkrn_test::lines_of("atoms.pcr");
+        const auto lines = lkrn_test::lines_of(fs::path("atoms.pcr"));
         for (std::size_t i = 0; i + 1 < lines.size(); ++i)
             if (lines[i].compare(0, 7, "Pb     ") == 0) {
                 EXPECT_EQ(lines[i + 1].find_first_not_of(" 0."), std::string::npos) << lines[i + 1];
             }
 
         std::ofstream("rietveld.pcr") << rietveld;
-        const Run_End r = run("rietveld");
+        const Run_End r = run_matching("rietveld");
         ASSERT_TRUE(r.normal);
         EXPECT_LE(m.rwp, r.rwp);
         // The converged file as profile matching, one cycle.
@@ -122,10 +122,10 @@ TEST(Profile_Matching_Run, AtomLinesKeptStartTheExtractionFromTheStructure) {
             t << in.rdbuf();
             converged = t.str();
         }
-        replace_once(converged, Phase_Line, Matching_Line);
-        replace_once(converged, ncy, "\n  1  0.10");
+        matching_replace_once(converged, Phase_Line, Matching_Line);
+        matching_replace_once(converged, ncy, "\n  1  0.10");
         std::ofstream("start.pcr") << converged;
-        run("start");
+        run_matching("start");
         const std::vector<float> first = cycle_rwp("start.out");
         ASSERT_FALSE(first.empty());
         EXPECT_LE(first.front(), 1.02f * r.rwp);

@@ -225,7 +225,7 @@ void expect_pattern(const std::vector<float> &pattern) {
 }
 
 // The run's status, with its messages on failure.
-int run(const char *code) {
+int run_propagation(const char *code) {
     const int status = lkrn_test::run_refinement(code);
     if (status != 0)
         for (const auto &m : lkrn_test::Captured_Messages)
@@ -245,7 +245,7 @@ TEST(Propagation_Vector_Run, MnOSatellitesAgreeWithTheHandFormulaAndTheMomentIsR
     Model sim;
     sim.data = "flat.dat";
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(sim));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     EXPECT_GE(lkrn_test::count_lines("mno.out", " => Number of propagation vectors [K] =   1"), 1);
     const Satellites s1 = check_satellites(ref);
     EXPECT_GT(s1.checked, 20);
@@ -263,7 +263,7 @@ TEST(Propagation_Vector_Run, MnOSatellitesAgreeWithTheHandFormulaAndTheMomentIsR
     Model neg = sim;
     neg.nvk = -1;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(neg));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     EXPECT_GE(lkrn_test::count_lines("mno.out", " -> Not used (eq. to a previous k-vector)"), 1);
     EXPECT_EQ(t::Minus_K_Equivalent[0], (std::vector<int>{1, 1}));
     // The generator keeps G - k where the single list had -G + k: the same
@@ -279,7 +279,7 @@ TEST(Propagation_Vector_Run, MnOSatellitesAgreeWithTheHandFormulaAndTheMomentIsR
     Model fast = sim;
     fast.opt = 1;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(fast));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     check_satellites(ref);
     expect_pattern(pattern);
     lkrn_work_arrays::Deallocate_Work_Arrays();
@@ -291,7 +291,7 @@ TEST(Propagation_Vector_Run, MnOSatellitesAgreeWithTheHandFormulaAndTheMomentIsR
     fit.moment_scale = 0.8f;
     fit.refine_moment = true;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(fit));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     EXPECT_LT(lkrn_test::final_rwp("mno.out"), 0.01f); // the model of the data, exactly
     EXPECT_NEAR(t::Atom_Param_Table.value(1, 6), 2.31f, 2.0e-3f);
     EXPECT_NEAR(t::Atom_Param_Table.value(1, 8), -4.62f, 4.0e-3f);
@@ -309,7 +309,7 @@ TEST(Propagation_Vector_Run, RefinedVectorReachesPositionsAndStructureFactors) {
     sim.data = "flat.dat";
     sim.k = 0.48f;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(sim));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     EXPECT_EQ(t::Minus_K_Equivalent[0], (std::vector<int>{0}));
     std::vector<float> pattern(2401);
     for (int i = 0; i <= 2400; ++i)
@@ -323,7 +323,7 @@ TEST(Propagation_Vector_Run, RefinedVectorReachesPositionsAndStructureFactors) {
     fit.k = 0.47f;
     fit.refine_k = true;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(fit));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     for (int c = 1; c <= 3; ++c) {
         EXPECT_NEAR(t::Kvec_Param_Table.value(1, 1, c), 0.48f, 2.0e-5f) << c;
         // The structure factors' copy is the refined vector, not the start.
@@ -345,7 +345,7 @@ TEST(Propagation_Vector_Run, RefinedVectorThatLeavesMinusKEquivalenceIsSaid) {
     sim.data = "flat.dat";
     sim.k = 0.49f;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(sim));
-    ASSERT_EQ(run("mno"), 0);
+    ASSERT_EQ(run_propagation("mno"), 0);
     std::vector<float> pattern(2401);
     for (int i = 0; i <= 2400; ++i)
         pattern[static_cast<std::size_t>(i)] =
@@ -357,7 +357,7 @@ TEST(Propagation_Vector_Run, RefinedVectorThatLeavesMinusKEquivalenceIsSaid) {
     Model fit;
     fit.refine_k = true;
     lkrn_test::write_file(dir.path() / "mno.pcr", pcr(fit));
-    run("mno");
+    run_propagation("mno");
     EXPECT_EQ(t::Minus_K_Equivalent[0], (std::vector<int>{1}));
     // 0.49 or 0.51: the same satellites.
     EXPECT_NEAR(std::fabs(t::Kvec_Param_Table.value(1, 1, 1) - 0.5f), 0.01f, 1.0e-3f);

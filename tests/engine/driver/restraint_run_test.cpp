@@ -27,11 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+const fs::path Restraint_Example =
+    fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
 
 constexpr float Target = 1.40f;
 
-void replace_once(std::string &text, const std::string &from, const std::string &to) {
+void restraint_replace_once(std::string &text, const std::string &from, const std::string &to) {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -40,27 +41,27 @@ void replace_once(std::string &text, const std::string &from, const std::string 
 // pbso4n.pcr with one S-O1 distance restraint of standard error sigma
 // (none for sigma 0), written as code.pcr beside a copy of the data.
 void write_control_file(const std::string &code, float sigma) {
-    std::ifstream in(Example / "pbso4n.pcr");
+    std::ifstream in(Restraint_Example / "pbso4n.pcr");
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
     if (sigma > 0.0f) {
-        replace_once(text, "   5   0   0   0   0   0   0       1213.0400   0   0",
-                     "   5   1   0   0   0   0   0       1213.0400   0   0");
+        restraint_replace_once(text, "   5   0   0   0   0   0   0       1213.0400   0   0",
+                               "   5   1   0   0   0   0   0       1213.0400   0   0");
         std::ostringstream r;
         r << "! Soft distance constraints:\nS    O1     1  0.0 0.0 0.0  " << Target << " " << sigma
           << "\n";
-        replace_once(text, "!  2Th1/TOF1", r.str() + "!  2Th1/TOF1");
+        restraint_replace_once(text, "!  2Th1/TOF1", r.str() + "!  2Th1/TOF1");
     }
     std::ofstream(code + ".pcr") << text;
     if (!fs::exists("PBSO4.CWN"))
-        fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+        fs::copy_file(Restraint_Example / "PBSO4.CWN", "PBSO4.CWN");
 }
 
 // The numbers after head on the last line of file that starts with it.
-std::vector<float> last_numbers(const std::string &file, const std::string &head) {
+std::vector<float> restraint_last_numbers(const std::string &file, const std::string &head) {
     std::vector<float> v;
-    for (const std::string &line : lkrn_test::lines_of(file))
+    for (const std::string &line : lkrn_test::lines_of(fs::path(file)))
         if (line.compare(0, head.size(), head) == 0) {
             v.clear();
             std::istringstream s(line.substr(head.size()));
@@ -74,7 +75,7 @@ std::vector<float> last_numbers(const std::string &file, const std::string &head
 // written-back control file.
 double hand_distance(const std::string &code) {
     auto &a = lkrn_engine_tables::Atom_Param_Table;
-    const std::vector<std::string> lines = lkrn_test::lines_of(code + ".pcr");
+    const std::vector<std::string> lines = lkrn_test::lines_of(fs::path(code + ".pcr"));
     const std::string head = "!     a          b";
     std::vector<double> cell;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
@@ -112,7 +113,7 @@ TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
         d.push_back(hand_distance(r.code));
         if (r.sigma > 0.0f) {
             // The set-up's listing of the restraint and its operator.
-            const std::vector<std::string> lines = lkrn_test::lines_of(out);
+            const std::vector<std::string> lines = lkrn_test::lines_of(fs::path(out));
             std::ostringstream want;
             want << "    Distance between S    and O1   is   1.40000 with standard error:   "
                  << (r.sigma > 0.005f   ? "0.01000"
@@ -132,7 +133,7 @@ TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
                       1);
             // The results list Dobs and Dcalc at the last cycle; Dcalc is the
             // distance of the refined model (both to their five decimals).
-            const std::vector<float> listed_d = last_numbers(out, "    (S    - O1  ):");
+            const std::vector<float> listed_d = restraint_last_numbers(out, "    (S    - O1  ):");
             ASSERT_GE(listed_d.size(), 2u);
             EXPECT_FLOAT_EQ(listed_d[0], Target);
             EXPECT_NEAR(listed_d[1], d.back(), 5.0e-4);
@@ -158,10 +159,10 @@ TEST(Restraint_Run, SulphurOxygenDistanceFollowsItsWeight) {
 namespace {
 
 // The value and standard deviation of parameter n in the final table.
-std::pair<double, double> final_parameter(const std::string &out, int n) {
+std::pair<double, double> restraint_final_parameter(const std::string &out, int n) {
     std::ostringstream head;
     head << "      ->  Parameter number " << std::setw(4) << n << " : ";
-    for (const std::string &line : lkrn_test::lines_of(out))
+    for (const std::string &line : lkrn_test::lines_of(fs::path(out)))
         if (line.compare(0, head.str().size(), head.str()) == 0) {
             const auto open = line.find("( +/-");
             if (open == std::string::npos)
@@ -184,21 +185,22 @@ std::pair<double, double> final_parameter(const std::string &out, int n) {
 // standard deviations, which they do not without it (1.38(3) and 0.37(5) free).
 TEST(Restraint_Run, LinearRestraintHoldsTwoTemperatureFactorsEqual) {
     lkrn_test::Scratch_Dir dir;
-    std::ifstream in(Example / "pbso4n.pcr");
+    std::ifstream in(Restraint_Example / "pbso4n.pcr");
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
-    replace_once(text, "   0   1   0   0   0   0\n!Ipr", "   0   1   1   0   0   0\n!Ipr");
-    replace_once(text, "!  2Th1/TOF1",
-                 "!  Set of  1 linear restraints:\n"
-                 "BPb-BS     2    0.000000    0.001000\n"
-                 "  1.0000 10   -1.0000 13\n"
-                 "!  2Th1/TOF1");
+    restraint_replace_once(text, "   0   1   0   0   0   0\n!Ipr",
+                           "   0   1   1   0   0   0\n!Ipr");
+    restraint_replace_once(text, "!  2Th1/TOF1",
+                           "!  Set of  1 linear restraints:\n"
+                           "BPb-BS     2    0.000000    0.001000\n"
+                           "  1.0000 10   -1.0000 13\n"
+                           "!  2Th1/TOF1");
     std::ofstream("linear.pcr") << text;
-    fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+    fs::copy_file(Restraint_Example / "PBSO4.CWN", "PBSO4.CWN");
     ASSERT_EQ(lkrn_test::run_refinement("linear"), 0);
     EXPECT_EQ(lkrn_test::count_lines("linear.out", "Convergence reached at this CYCLE"), 1);
-    const std::vector<std::string> lines = lkrn_test::lines_of("linear.out");
+    const std::vector<std::string> lines = lkrn_test::lines_of(fs::path("linear.out"));
     bool listed = false;
     for (std::size_t i = 0; i + 5 < lines.size() && !listed; ++i)
         listed =
@@ -208,8 +210,8 @@ TEST(Restraint_Run, LinearRestraintHoldsTwoTemperatureFactorsEqual) {
             lines[i + 4] == "  1.0000 * Par( 10) + -1.0000 * Par( 13) ->   0.00000+/-   0.00100";
     EXPECT_TRUE(listed);
     EXPECT_GE(lkrn_test::count_lines("linear.out", "    Indentifier: BPb-BS   "), 2);
-    const auto [b_pb, s_pb] = final_parameter("linear.out", 10);
-    const auto [b_s, s_s] = final_parameter("linear.out", 13);
+    const auto [b_pb, s_pb] = restraint_final_parameter("linear.out", 10);
+    const auto [b_s, s_s] = restraint_final_parameter("linear.out", 13);
     ASSERT_GT(s_pb, 0.0);
     ASSERT_GT(s_s, 0.0);
     EXPECT_GT(b_pb, 0.5);

@@ -25,7 +25,7 @@ namespace {
 
 const fs::path Data = fs::path(LATKERN_TEST_DATA);
 
-float value(int atom, int slot) {
+float rigid_value(int atom, int slot) {
     return lkrn_engine_tables::Atom_Param_Table.value(atom, slot);
 }
 
@@ -66,9 +66,10 @@ TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
                          {5, {0.08098f, 0.02715f, 0.80844f}}};
     for (const Peer &p : peer)
         for (int c = 1; c <= 3; ++c)
-            EXPECT_NEAR(value(p.atom, c), p.xyz[c - 1], 1.5e-3f) << "atom " << p.atom << " " << c;
+            EXPECT_NEAR(rigid_value(p.atom, c), p.xyz[c - 1], 1.5e-3f)
+                << "atom " << p.atom << " " << c;
     // Theta (radians during the run) back to the orientation of the offsets.
-    EXPECT_NEAR(value(2, 7), 0.0f, 0.01f);
+    EXPECT_NEAR(rigid_value(2, 7), 0.0f, 0.01f);
 
     // The S-O distances from the refined positions and cell are those of the
     // offsets: the group moved as a whole.
@@ -81,7 +82,7 @@ TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
         double d2 = 0.0;
         for (int c = 1; c <= 3; ++c) {
             const double d =
-                (value(3 + o, c) - value(2, c)) * cell[static_cast<std::size_t>(c - 1)];
+                (rigid_value(3 + o, c) - rigid_value(2, c)) * cell[static_cast<std::size_t>(c - 1)];
             d2 += d * d;
         }
         EXPECT_NEAR(std::sqrt(d2), offsets[o], 2.0e-4) << "S-O" << o + 1;
@@ -100,7 +101,7 @@ TEST(Rigid_Body_Run, SulphateGroupLandsOnThePeerPositionsAndKeepsItsShape) {
     const std::vector<float> again = lkrn_test::listed_chi2("rb.out");
     ASSERT_GE(again.size(), 1u);
     EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
-    EXPECT_NEAR(value(2, 7), 0.0f, 0.01f);
+    EXPECT_NEAR(rigid_value(2, 7), 0.0f, 0.01f);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
@@ -121,8 +122,8 @@ TEST(Rigid_Body_Run, TlsTermsRefineAndRoundTripThroughTheControlFile) {
     // Translations stay positive; the group still sits on the peer's S.
     for (int m = 1; m <= 3; ++m)
         EXPECT_GT(lkrn_engine_tables::Phase_Param_Table.value(1, 97 + m, 1), 0.0f) << m;
-    EXPECT_NEAR(value(2, 1), 0.0660f, 1.5e-3f);
-    EXPECT_NEAR(value(2, 3), 0.6843f, 1.5e-3f);
+    EXPECT_NEAR(rigid_value(2, 1), 0.0660f, 1.5e-3f);
+    EXPECT_NEAR(rigid_value(2, 3), 0.6843f, 1.5e-3f);
     const std::vector<float> chi2 = lkrn_test::listed_chi2("tls.out");
     ASSERT_GE(chi2.size(), 2u);
     lkrn_work_arrays::Deallocate_Work_Arrays();

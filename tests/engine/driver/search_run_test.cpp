@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA) / "global_opt";
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+const fs::path Search_Data = fs::path(LATKERN_TEST_DATA) / "global_opt";
+const fs::path Search_Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
 
 struct Site {
     double x, z;
@@ -42,7 +42,7 @@ const Site Truth[2] = {{0.187470, 0.167030}, {0.066000, 0.684300}};
 // one is given.
 void write_inputs(const std::string &code, const std::string &cry, const std::string &tail) {
     lkrn_test::write_search_intensities(code + ".int");
-    std::ifstream pcr(Data / "pbso4_anneal.pcr");
+    std::ifstream pcr(Search_Data / "pbso4_anneal.pcr");
     std::stringstream t;
     t << pcr.rdbuf();
     std::string text = t.str();
@@ -53,7 +53,7 @@ void write_inputs(const std::string &code, const std::string &cry, const std::st
     std::ofstream(code + ".pcr") << text;
 }
 
-std::string text_of(const fs::path &file) {
+std::string search_text_of(const fs::path &file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
@@ -79,7 +79,7 @@ double site_distance(double x, double z, const Site &s) {
 // The costs of the solutions the listing names "Sol#: n <head> cost".
 std::vector<double> solution_costs(const std::string &out, const std::string &head) {
     std::vector<double> v;
-    for (const std::string &line : lkrn_test::lines_of(out)) {
+    for (const std::string &line : lkrn_test::lines_of(fs::path(out))) {
         const auto at = line.find("Sol#:");
         const auto h = line.find(head);
         if (at == std::string::npos || h == std::string::npos)
@@ -138,10 +138,10 @@ TEST(Search_Run, MonteCarloListsSolutionsInAscendingCost) {
 TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     lkrn_test::Scratch_Dir dir;
     for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
-        fs::copy_file(Example / f, f);
+        fs::copy_file(Search_Example / f, f);
     ASSERT_EQ(lkrn_test::run_refinement("pbso4n"), 0);
     lkrn_work_arrays::Deallocate_Work_Arrays();
-    std::string match = text_of("pbso4n.pcr");
+    std::string match = search_text_of("pbso4n.pcr");
     replace_line_after(match, "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana",
                        "  -1   0   1   0   0   0   1  12   4   0   0  !-> Patt#: 1");
     replace_line_after(match, "!Nat Dis Ang Jbt Isy Str Furth",
@@ -153,7 +153,7 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     // The extracted reflections in range (the clusters of those beyond are
     // cut), and those with a positive F^2.
     int reflections = 0, positive = 0;
-    for (const std::string &line : lkrn_test::lines_of("match.hkl")) {
+    for (const std::string &line : lkrn_test::lines_of(fs::path("match.hkl"))) {
         std::istringstream in(line);
         int h, k, l;
         double f2, sigma;
@@ -164,7 +164,7 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     }
     ASSERT_GT(reflections, 150);
 
-    std::string search = text_of(Data / "pbso4_anneal.pcr");
+    std::string search = search_text_of(Search_Data / "pbso4_anneal.pcr");
     search.replace(search.find("pbso4_anneal.int"), 16, "match.hkl");
     replace_line_after(search, "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana",
                        "  -2   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1\n"
@@ -178,7 +178,7 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     // The F^2 file reads back by its own format line (a mismatched one read
     // none as observed).
     int observed = -1;
-    for (const std::string &line : lkrn_test::lines_of("search.out"))
+    for (const std::string &line : lkrn_test::lines_of(fs::path("search.out")))
         if (line.find(" -> Nobserv (I>n*sigma):") == 0)
             observed = std::stoi(line.substr(24));
     EXPECT_GE(observed, positive);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Sequential_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 // The first lines of the pattern file, as many as given.
 std::string head_lines(const std::string &text, int n) {
@@ -65,8 +65,8 @@ std::vector<std::vector<double>> chi2_by_run(const std::string &log) {
 
 TEST(Sequential_Run, DamagedFilesAreLeftOutAndTheSeriesGoesOnFromTheLastGoodModel) {
     lkrn_test::Scratch_Dir dir;
-    const std::string pattern = lkrn_test::read_file(Examples / "pbso4n" / "PBSO4.CWN");
-    fs::copy_file(Examples / "pbso4n" / "pbso4n.pcr", "abc.pcr");
+    const std::string pattern = lkrn_test::read_file(Sequential_Examples / "pbso4n" / "PBSO4.CWN");
+    fs::copy_file(Sequential_Examples / "pbso4n" / "pbso4n.pcr", "abc.pcr");
     struct Case {
         std::string file, text, reason; // an empty reason: a good file
     };

@@ -30,11 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+const fs::path Strain_Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
 namespace t = lkrn_engine_tables;
 namespace wa = lkrn_work_arrays;
 
-void replace_once(std::string &text, const std::string &from, const std::string &to) {
+void strain_replace_once(std::string &text, const std::string &from, const std::string &to) {
     const auto at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
@@ -43,23 +43,23 @@ void replace_once(std::string &text, const std::string &from, const std::string 
 // pbso4n.pcr with Str 1, Strain-Model 3 and the six S_hkl refined from 0,
 // U fixed (the parameters after it renumbered), or U refined beside them.
 void write_strain_file(bool refine_u = false) {
-    std::ifstream in(Example / "pbso4n.pcr");
+    std::ifstream in(Strain_Example / "pbso4n.pcr");
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
-    replace_once(text, "   5   0   0   0   0   0   0       1213.0400   0   0",
-                 "   5   0   0   0   0   1   0       1213.0400   0   0");
-    replace_once(text,
-                 "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
-                 "   241.00000",
-                 "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
-                 "   241.00000");
+    strain_replace_once(text, "   5   0   0   0   0   0   0       1213.0400   0   0",
+                        "   5   0   0   0   0   1   0       1213.0400   0   0");
+    strain_replace_once(text,
+                        "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+                        "   241.00000",
+                        "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       3\n"
+                        "   241.00000");
     if (!refine_u)
-        replace_once(text, "    251.000    261.000    271.000      0.000    281.000",
-                     "      0.000    251.000    261.000      0.000    271.000");
-    replace_once(text, "      31    !Number",
-                 refine_u ? "      37    !Number" : "      36    !Number");
-    replace_once(
+        strain_replace_once(text, "    251.000    261.000    271.000      0.000    281.000",
+                            "      0.000    251.000    261.000      0.000    271.000");
+    strain_replace_once(text, "      31    !Number",
+                        refine_u ? "      37    !Number" : "      36    !Number");
+    strain_replace_once(
         text,
         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
         "!  2Th1/TOF1",
@@ -103,8 +103,8 @@ std::vector<float> profile_pass() {
 
 TEST(Strain_Run, OrthorhombicStrainFitsAndWidensByTheQuarticForm) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
-    fs::copy_file(Example / "pbso4n.pcr", "plain.pcr");
+    fs::copy_file(Strain_Example / "PBSO4.CWN", "PBSO4.CWN");
+    fs::copy_file(Strain_Example / "pbso4n.pcr", "plain.pcr");
     ASSERT_EQ(lkrn_test::run_refinement("plain"), 0);
     const float plain = lkrn_test::final_rwp("plain.out");
     wa::Deallocate_Work_Arrays();
@@ -250,7 +250,7 @@ TEST(Strain_Run, OrthorhombicStrainFitsAndWidensByTheQuarticForm) {
 // carries a dependent set, which each cycle names on the console and in the listing.
 TEST(Strain_Run, URefinedWithTheSixStrainsIsNamedAsDependent) {
     lkrn_test::Scratch_Dir dir;
-    fs::copy_file(Example / "PBSO4.CWN", "PBSO4.CWN");
+    fs::copy_file(Strain_Example / "PBSO4.CWN", "PBSO4.CWN");
     write_strain_file(true);
     lkrn_test::run_refinement("dependent");
     const std::string line = " ==> Linearly dependent parameters: U-Cagl_ph1_pat1 Strain1_ph1_pat1 "
@@ -262,7 +262,7 @@ TEST(Strain_Run, URefinedWithTheSixStrainsIsNamedAsDependent) {
         std::count(lkrn_test::Captured_Messages.begin(), lkrn_test::Captured_Messages.end(), line),
         cycles);
     // The example itself has no such set.
-    fs::copy_file(Example / "pbso4n.pcr", "plain.pcr");
+    fs::copy_file(Strain_Example / "pbso4n.pcr", "plain.pcr");
     wa::Deallocate_Work_Arrays();
     lkrn_test::run_refinement("plain");
     EXPECT_EQ(lkrn_test::count_lines("plain.out", "Linearly dependent"), 0);

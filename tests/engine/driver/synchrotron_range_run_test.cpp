@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Data = fs::path(LATKERN_TEST_DATA) / "data_files";
+const fs::path Synchrotron_Data = fs::path(LATKERN_TEST_DATA) / "data_files";
 
-std::string text_of(const fs::path &file) {
+std::string synchrotron_text_of(const fs::path &file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
@@ -30,13 +30,13 @@ std::string text_of(const fs::path &file) {
 // The job on the file itself, or on the file cut to the range the excluded regions leave
 // (its points only, its BANK line giving their count and first angle, no excluded region).
 void write_job(const fs::path &dir, bool cut) {
-    const std::string pcr = text_of(Data / "11BM_NAC_cut.pcr");
+    const std::string pcr = synchrotron_text_of(Synchrotron_Data / "11BM_NAC_cut.pcr");
     if (!cut) {
-        fs::copy_file(Data / "11BM_NAC_cut.fxye", dir / "nac.fxye");
+        fs::copy_file(Synchrotron_Data / "11BM_NAC_cut.fxye", dir / "nac.fxye");
         std::ofstream(dir / "nac.pcr") << pcr;
         return;
     }
-    std::ifstream in(Data / "11BM_NAC_cut.fxye");
+    std::ifstream in(Synchrotron_Data / "11BM_NAC_cut.fxye");
     std::vector<std::string> head, points;
     bool bank = false;
     for (std::string l; std::getline(in, l);) {
@@ -75,7 +75,7 @@ void write_job(const fs::path &dir, bool cut) {
 
 // Profile matching of both phases in place of their structures: no scale, no atom refined.
 void profile_matching(const fs::path &pcr) {
-    std::string job = text_of(pcr);
+    std::string job = synchrotron_text_of(pcr);
     auto swap = [&](const std::string &from, const std::string &to) {
         const auto at = job.find(from);
         ASSERT_NE(at, std::string::npos) << from;
@@ -105,7 +105,7 @@ TEST(Synchrotron_Range_Run, ABackgroundOverPartOfTheFileFitsAsOnTheCutFile) {
         SCOPED_TRACE(cut ? "cut file" : "excluded regions");
         lkrn_test::Scratch_Dir dir;
         write_job(dir.path(), cut);
-        std::string pcr = text_of(dir.path() / "nac.pcr");
+        std::string pcr = synchrotron_text_of(dir.path() / "nac.pcr");
         pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
         std::ofstream(dir.path() / "nac.pcr") << pcr;
         const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"nac"}, dir.path());
@@ -121,7 +121,7 @@ TEST(Synchrotron_Range_Run, ABackgroundOverPartOfTheFileFitsAsOnTheCutFile) {
     // Profile matching of the same job fits at least as well as the structures do.
     lkrn_test::Scratch_Dir dir;
     write_job(dir.path(), false);
-    std::string pcr = text_of(dir.path() / "nac.pcr");
+    std::string pcr = synchrotron_text_of(dir.path() / "nac.pcr");
     pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
     std::ofstream(dir.path() / "nac.pcr") << pcr;
     profile_matching(dir.path() / "nac.pcr");

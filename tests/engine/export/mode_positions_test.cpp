@@ -29,7 +29,7 @@ namespace mp = lkrn_mode_positions;
 using lkrn_export_test::add_phase;
 using Lines = std::vector<std::string>;
 
-Lines file(const std::string &name) {
+Lines mode_file_lines(const std::string &name) {
     std::ifstream in(name);
     Lines l;
     for (std::string s; std::getline(in, s);)
@@ -113,7 +113,7 @@ TEST_F(ModePositions, SingleModesFinalPositionsAndStructureFile) {
                   D == 1 || D == 2 || D == 9 || D == 10)
             << D;
     // Flag 0: displaced atoms, no arrows.
-    const Lines m1 = file("run_1_mode_1.kst");
+    const Lines m1 = mode_file_lines("run_1_mode_1.kst");
     ASSERT_EQ(m1.size(), 7u);
     EXPECT_EQ(m1[0], "!Title: Structure corresponding to the single mode #  1 with amplitude A1 :"
                      "   2.00000");
@@ -127,7 +127,7 @@ TEST_F(ModePositions, SingleModesFinalPositionsAndStructureFile) {
     EXPECT_EQ(m1[4].substr(m1[4].size() - 27), " COLOR  1.00 0.00 0.00 1.00");
     EXPECT_EQ(m1[6], lkrn_text::fit("BOND Ti1 O1 0 2.5", 68));
     // Flag 1: reference atoms and the arrow block of the displacement.
-    const Lines m2 = file("run_1_mode_2.kst");
+    const Lines m2 = mode_file_lines("run_1_mode_2.kst");
     ASSERT_EQ(m2.size(), 7u + 9u);
     EXPECT_EQ(m2[7], "arrow_disp");
     EXPECT_EQ(m2[10], "K   0.0   0.0   0.0");
@@ -143,7 +143,7 @@ TEST_F(ModePositions, SingleModesFinalPositionsAndStructureFile) {
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(2, 1), 0.51f);
     // The structure file: Jdi 4 writes no DISTANCE and RESTRAINTS lines, and
     // the library's reader takes the final positions back.
-    const Lines lkf = file("run_1.lkf");
+    const Lines lkf = mode_file_lines("run_1.lkf");
     ASSERT_GE(lkf.size(), 4u);
     EXPECT_EQ(lkf[1], "Title  LKF-file generated from Kestrand for phase: Perovskite");
     for (const auto &l : lkf)
@@ -192,7 +192,7 @@ TEST_F(ModePositions, IrrepsCountEachModeOnceWithItsOwnAmplitude) {
                             std::string(lkrn_text::trim_right(g2))),
               sum.end());
     // F = 2: reference atoms and the arrow block.
-    const Lines k = file("run_1_Irrep_GM1.kst");
+    const Lines k = mode_file_lines("run_1_Irrep_GM1.kst");
     EXPECT_EQ(k[0], "!Title: Structure corresponding to the single Irreducible representation:GM1");
     EXPECT_EQ(k[7], "arrow_disp");
 }

@@ -25,7 +25,7 @@ void set_atom(int n, const std::string &key) {
     t::Atom[static_cast<std::size_t>(n - 1)] = "At" + std::to_string(n);
 }
 
-void set(int n, int pos, float v) {
+void set_atom_param(int n, int pos, float v) {
     t::Atom_Param_Table.value(n, pos) = v;
 }
 void refine(int n, int pos) {
@@ -65,8 +65,8 @@ TEST(FormFactorOption, ShellsAndAnomalousScatterers) {
     for (const Case &c : cases) {
         t::Phase_Pattern[0][0].Jtyp = c.jtyp;
         set_atom(4, c.key);
-        set(4, 19, c.R);
-        set(4, 20, c.w);
+        set_atom_param(4, 19, c.R);
+        set_atom_param(4, 20, c.w);
         const Result r = call(4, c.s2);
         double f = f0_of(Oxygen, c.s2) + fp;
         if (std::abs(c.jtyp) == 4) {
@@ -85,8 +85,8 @@ TEST(FormFactorOption, ShellsAndAnomalousScatterers) {
     // ANOM: its own f' and f'', not the species' f'; no electron conversion.
     t::Phase_Pattern[0][0].Jtyp = -4;
     set_atom(4, "ANOM");
-    set(4, 19, -1.1f);
-    set(4, 20, 3.2f);
+    set_atom_param(4, 19, -1.1f);
+    set_atom_param(4, 20, 3.2f);
     Result r = call(4, 0.2f);
     EXPECT_FLOAT_EQ(r.re, f0_of(Oxygen, 0.2f) - 1.1f);
     EXPECT_EQ(r.im, 3.2f);
@@ -99,8 +99,8 @@ TEST(FormFactorOption, ShellsAndAnomalousScatterers) {
         EXPECT_EQ(r.dre[static_cast<std::size_t>(k - 1)], k == 19 ? 1.0f : 0.0f) << k;
         EXPECT_EQ(r.dim[static_cast<std::size_t>(k - 1)], k == 20 ? 1.0f : 0.0f) << k;
     }
-    set(4, 19, 0.0f);
-    set(4, 20, 0.0f);
+    set_atom_param(4, 19, 0.0f);
+    set_atom_param(4, 20, 0.0f);
     r = call(4, 0.2f);
     EXPECT_EQ(r.re, f0_of(Oxygen, 0.2f));
     EXPECT_EQ(r.im, 0.0f);
@@ -126,9 +126,9 @@ TEST(FormFactorOption, SpheresByProfile) {
     };
     for (const Case &c : cases) {
         set_atom(6, "SPHE");
-        set(6, 19, c.R);
-        set(6, 20, c.w);
-        set(6, 21, c.n);
+        set_atom_param(6, 19, c.R);
+        set_atom_param(6, 20, c.w);
+        set_atom_param(6, 21, c.n);
         const Result r = call(6, s2_for_q(c.q));
         EXPECT_NEAR(r.re, c.expected, 2e-6 * std::abs(c.expected)) << c.n << " " << c.R;
         EXPECT_EQ(r.im, 0.0f);
@@ -156,9 +156,9 @@ TEST(FormFactorOption, ShellAndSphereDerivativesEqualCentralDifferences) {
          {Case{"SPHS", 0, 0}, Case{"SPHS", 0, 4}, Case{"SPHE", 1, 0}, Case{"SPHE", 2, 0}}) {
         t::Phase_Pattern[0][0].Jtyp = c.jtyp;
         set_atom(7, c.key);
-        set(7, 19, 1.7f);
-        set(7, 20, 0.9f);
-        set(7, 21, c.n);
+        set_atom_param(7, 19, 1.7f);
+        set_atom_param(7, 20, 0.9f);
+        set_atom_param(7, 21, c.n);
         refine(7, 19);
         refine(7, 20);
         const float s2 = 0.11f;
@@ -178,16 +178,16 @@ TEST(FormFactorOption, ShellAndSphereDerivativesEqualCentralDifferences) {
     }
     // R = 0 and Q = 0: finite derivatives.
     set_atom(7, "SPHE");
-    set(7, 20, 0.9f);
-    set(7, 21, 1.0f);
+    set_atom_param(7, 20, 0.9f);
+    set_atom_param(7, 21, 1.0f);
     refine(7, 19);
     refine(7, 20);
     Result r = call(7, 0.1f);
     EXPECT_EQ(r.dre[18], 0.0f);
     EXPECT_FLOAT_EQ(r.dre[19], 1.0f);
     set_atom(7, "SPHS");
-    set(7, 19, 1.0f);
-    set(7, 20, 0.9f);
+    set_atom_param(7, 19, 1.0f);
+    set_atom_param(7, 20, 0.9f);
     refine(7, 19);
     r = call(7, 0.0f);
     EXPECT_EQ(r.dre[18], 0.0f);
@@ -200,7 +200,7 @@ TEST(FormFactorOption, DerivativesOnlyWhileRefiningAndArraysAlwaysCleared) {
          {"SPHS", "ANOM", "MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT", "ELLI"}) {
         set_atom(8, key);
         for (int k = 19; k <= 31; ++k) {
-            set(8, k, 0.5f + 0.05f * static_cast<float>(k - 19));
+            set_atom_param(8, k, 0.5f + 0.05f * static_cast<float>(k - 19));
             refine(8, k);
         }
         for (int mode = 0; mode < 3; ++mode) {
@@ -315,10 +315,10 @@ TEST(FormFactorOption, ObjectSlotsEqualCentralDifferences) {
              {std::array<float, 3>{0.4f, 0.9f, 0.3f}, std::array<float, 3>{2.2f, 2.5f, -1.1f}}) {
             set_atom(9, c.key);
             for (int k = 0; k < 6; ++k)
-                set(9, 19 + k, c.p[static_cast<std::size_t>(k)]);
+                set_atom_param(9, 19 + k, c.p[static_cast<std::size_t>(k)]);
             for (int k = 0; k < 3; ++k) {
-                set(9, 26 + k, ang[static_cast<std::size_t>(k)]);
-                set(9, 29 + k, c.d[static_cast<std::size_t>(k)]);
+                set_atom_param(9, 26 + k, ang[static_cast<std::size_t>(k)]);
+                set_atom_param(9, 29 + k, c.d[static_cast<std::size_t>(k)]);
             }
             ++g::Cycle_Number;
             const Result r = call(9, s2, h);
@@ -359,12 +359,12 @@ TEST(FormFactorOption, ObjectsAreOrientedAlongTheReciprocalVector) {
             set_atom(10, key);
             const std::array<float, 6> p{1.3f, 0.6f, 1.9f, 0.45f, 0.3f, 0.2f};
             for (int k = 0; k < 6; ++k)
-                set(10, 19 + k, p[static_cast<std::size_t>(k)]);
+                set_atom_param(10, 19 + k, p[static_cast<std::size_t>(k)]);
             for (int k = 0; k < 3; ++k)
-                set(10, 26 + k, ang[static_cast<std::size_t>(k)]);
-            set(10, 29, 1.0f);
-            set(10, 30, 0.5f);
-            set(10, 31, 0.25f);
+                set_atom_param(10, 26 + k, ang[static_cast<std::size_t>(k)]);
+            set_atom_param(10, 29, 1.0f);
+            set_atom_param(10, 30, 0.5f);
+            set_atom_param(10, 31, 0.25f);
             float expected = 1;
             ff::Object_Form_Factor(key, ang[0], ang[1], ang[2], Q, p, p[3], {1.0f, 0.5f, 0.25f},
                                    alpha, beta, 0, u, expected, s);
@@ -380,19 +380,19 @@ TEST(FormFactorOption, ObjectCacheListsOncePerCycle) {
     set_xray_species(1, Oxygen, 8.0f, 0.0f, 0.0f);
     set_atom(12, "ELLI");
     t::Atom[11] = "Ell1";
-    set(12, 1, 0.1f);
-    set(12, 2, 0.2f);
-    set(12, 3, 0.3f);
-    set(12, 19, 2.0f);
-    set(12, 20, 1.5f);
-    set(12, 21, 1.0f);
-    set(12, 22, 1.2f);
-    set(12, 26, 0.3f);
-    set(12, 27, 0.4f);
-    set(12, 28, 0.5f);
-    set(12, 29, 1.0f);
-    set(12, 30, 0.5f);
-    set(12, 31, 0.25f);
+    set_atom_param(12, 1, 0.1f);
+    set_atom_param(12, 2, 0.2f);
+    set_atom_param(12, 3, 0.3f);
+    set_atom_param(12, 19, 2.0f);
+    set_atom_param(12, 20, 1.5f);
+    set_atom_param(12, 21, 1.0f);
+    set_atom_param(12, 22, 1.2f);
+    set_atom_param(12, 26, 0.3f);
+    set_atom_param(12, 27, 0.4f);
+    set_atom_param(12, 28, 0.5f);
+    set_atom_param(12, 29, 1.0f);
+    set_atom_param(12, 30, 0.5f);
+    set_atom_param(12, 31, 0.25f);
     const std::string banner =
         "\n" + std::string(33, ' ') + "Form factor option\n\n" + std::string(15, ' ');
     const std::string rule = std::string(15, ' ') + std::string(52, '=') + "\n\n";
@@ -403,7 +403,7 @@ TEST(FormFactorOption, ObjectCacheListsOncePerCycle) {
                                     "       D.sh1.=   1.000   D.sh2=   0.500   D.sh3=   0.250\n";
     g::Cycle_Number = 3;
     const Result first = call(12, 0.1f);
-    set(12, 19, 5.0f); // not seen until the next cycle
+    set_atom_param(12, 19, 5.0f); // not seen until the next cycle
     const Result second = call(12, 0.1f);
     EXPECT_EQ(first.re, second.re);
     std::string out = listing();
@@ -448,11 +448,11 @@ TEST(FormFactorOption, CylinderAndBoxDescriptions) {
         t::Atom[12] = c.label;
         const std::array<float, 13> p{0.5f, 1.25f, 3.0f, 1.2f, 0.6f, 0.7f, 0,
                                       0.3f, 0.4f,  0.5f, 1.0f, 0.5f, 0.25f};
-        set(13, 1, 0.1f);
-        set(13, 2, 0.2f);
-        set(13, 3, 0.3f);
+        set_atom_param(13, 1, 0.1f);
+        set_atom_param(13, 2, 0.2f);
+        set_atom_param(13, 3, 0.3f);
         for (int k = 0; k < 13; ++k)
-            set(13, 19 + k, p[static_cast<std::size_t>(k)]);
+            set_atom_param(13, 19 + k, p[static_cast<std::size_t>(k)]);
         // The set-up on its own writes the banner only while the flag is 0.
         ff::Banner_Flag = 1;
         ff::Object_Set_Up(13, c.key);
@@ -466,7 +466,7 @@ TEST(FormFactorOption, ObjectLimitAndOtherKeywords) {
     set_xray_species(1, Oxygen, 8.0f, 0.0f, 0.0f);
     // Another keyword: F = 1, zero slots, the banner but no description.
     set_atom(15, "BLOB");
-    set(15, 19, 1.0f);
+    set_atom_param(15, 19, 1.0f);
     const Result r = call(15, 0.1f);
     EXPECT_EQ(r.re, 1.0f);
     EXPECT_EQ(r.im, 0.0f);

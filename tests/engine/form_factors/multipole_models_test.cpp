@@ -18,7 +18,7 @@
 namespace {
 
 using namespace ff_test;
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi_Multipole = 3.14159265358979323846;
 constexpr int N = 30; // the atom
 constexpr float M = 0.269542f;
 
@@ -35,7 +35,7 @@ void set_model(const std::string &key, const std::array<int, 6> &pw) {
     t::Species_Index[0][N - 1] = {0, 0};
 }
 
-void set(int pos, float v) {
+void set_multipole_param(int pos, float v) {
     t::Atom_Param_Table.value(N, pos) = v;
 }
 
@@ -80,7 +80,7 @@ void full_multipole() {
                                   0.07f, 0.2f,  -0.12f, 0.09f, 0.04f, 3.6f,   0.08f, -0.06f,
                                   0.1f,  0.05f, -0.09f, 0.11f, 0.02f, -0.07f, 0.06f, 3.9f};
     for (int k = 0; k < 32; ++k)
-        set(19 + k, p[static_cast<std::size_t>(k)]);
+        set_multipole_param(19 + k, p[static_cast<std::size_t>(k)]);
 }
 
 TEST(MultipoleExpansion, SingleShellsAndTheSymmetryOfTheDirection) {
@@ -88,7 +88,7 @@ TEST(MultipoleExpansion, SingleShellsAndTheSymmetryOfTheDirection) {
     full_multipole();
     refine_all();
     for (int z : {20, 22, 26, 32, 40, 50})
-        set(z, 0.0f);
+        set_multipole_param(z, 0.0f);
     Value v = model(0.04f, {0.3f, 0.4f, 0.8f});
     EXPECT_EQ(v.re, 0.0f);
     EXPECT_EQ(v.im, 0.0f);
@@ -98,7 +98,7 @@ TEST(MultipoleExpansion, SingleShellsAndTheSymmetryOfTheDirection) {
     // Spherical shells only: at s2 = 0 the populations, im = 0 everywhere.
     full_multipole();
     for (int z : {26, 32, 40, 50})
-        set(z, 0.0f);
+        set_multipole_param(z, 0.0f);
     for (const Vec3 &u : {Vec3{1, 0, 0}, Vec3{0.2f, -0.7f, 0.4f}}) {
         v = model(0.0f, u);
         EXPECT_NEAR(v.re, M * (0.9f + 0.6f), 2e-6f);
@@ -106,9 +106,9 @@ TEST(MultipoleExpansion, SingleShellsAndTheSymmetryOfTheDirection) {
         EXPECT_EQ(model(0.09f, u).im, 0.0f);
     }
     // One shell n = 2: R = z^6 (z^2 - k^2) / (z^2 + k^2)^4, z in A^-1.
-    set(19, 1.0f);
-    set(21, 0.0f);
-    const double k = 4 * Pi * std::sqrt(0.05), z = 3.1 / 0.52917725;
+    set_multipole_param(19, 1.0f);
+    set_multipole_param(21, 0.0f);
+    const double k = 4 * Pi_Multipole * std::sqrt(0.05), z = 3.1 / 0.52917725;
     const double R = std::pow(z, 6) * (z * z - k * k) / std::pow(z * z + k * k, 4);
     EXPECT_NEAR(model(0.05f, {0, 0, 1}).re, M * R, 2e-6 * M);
 
@@ -136,18 +136,18 @@ TEST(MultipoleExpansion, DerivativesEqualCentralDifferences) {
 // (positions 20, 21, 23), phases 22, 24, population 19, Z at 25.
 void dipo(const std::array<float, 3> &c, float ph2 = 0, float ph3 = 0, int n = 2, float Z = 2.5f) {
     set_model("DIPO", {0, n, 0, 0, 0, 0});
-    set(19, 1.0f);
-    set(20, c[0]);
-    set(21, c[1]);
-    set(23, c[2]);
-    set(22, ph2);
-    set(24, ph3);
-    set(25, Z);
+    set_multipole_param(19, 1.0f);
+    set_multipole_param(20, c[0]);
+    set_multipole_param(21, c[1]);
+    set_multipole_param(23, c[2]);
+    set_multipole_param(22, ph2);
+    set_multipole_param(24, ph3);
+    set_multipole_param(25, Z);
 }
 
 TEST(OrbitalModels, POrbitalClosedFormsNormalisationAndPhases) {
     const float s2 = 0.07f;
-    const float k = static_cast<float>(4 * Pi * std::sqrt(0.07));
+    const float k = static_cast<float>(4 * Pi_Multipole * std::sqrt(0.07));
     std::array<float, 2> j{}, dj{};
     ff::Hydrogen_Radial_Integrals(2, 1, 2, 2.5f, k, j, dj);
     dipo({0, 0, 1});
@@ -195,13 +195,13 @@ TEST(OrbitalModels, DAndFOrbitalsEqualADirectQuadratureOfTheirDensities) {
     for (const auto &c : orbital_ref::Orbital_Cases) {
         const int l = c.l, K = 2 * l + 1;
         set_model(c.key, {0, l + 1, 0, 0, 0, 0});
-        set(19, 1.0f);
-        set(20, c.c[0]);
+        set_multipole_param(19, 1.0f);
+        set_multipole_param(20, c.c[0]);
         for (int j = 2; j <= K; ++j) {
-            set(2 * j + 17, c.c[static_cast<std::size_t>(j - 1)]);
-            set(2 * j + 18, c.phase[static_cast<std::size_t>(j - 2)]);
+            set_multipole_param(2 * j + 17, c.c[static_cast<std::size_t>(j - 1)]);
+            set_multipole_param(2 * j + 18, c.phase[static_cast<std::size_t>(j - 2)]);
         }
-        set(2 * K + 19, c.Z);
+        set_multipole_param(2 * K + 19, c.Z);
         for (std::size_t d = 0; d < 3; ++d) {
             const Value v = model(c.s2, {c.u[d][0], c.u[d][1], c.u[d][2]});
             EXPECT_NEAR(v.re, M * c.F[d], 1e-5) << c.key << " direction " << d;
@@ -221,16 +221,16 @@ TEST(OrbitalModels, DAndFOrbitalsEqualADirectQuadratureOfTheirDensities) {
 // zeta_s 28; Slater functions r^2 for both.
 void disp(const std::array<float, 4> &c, const std::array<float, 3> &ph, bool slater = true) {
     set_model("DISP", {2, 2, slater ? -1 : 1, 0, 0, 0});
-    set(19, 1.0f);
-    set(20, c[0]);
-    set(21, c[1]);
-    set(23, c[2]);
-    set(25, c[3]);
-    set(22, ph[0]);
-    set(24, ph[1]);
-    set(26, ph[2]);
-    set(27, 2.4f);
-    set(28, 3.1f);
+    set_multipole_param(19, 1.0f);
+    set_multipole_param(20, c[0]);
+    set_multipole_param(21, c[1]);
+    set_multipole_param(23, c[2]);
+    set_multipole_param(25, c[3]);
+    set_multipole_param(22, ph[0]);
+    set_multipole_param(24, ph[1]);
+    set_multipole_param(26, ph[2]);
+    set_multipole_param(27, 2.4f);
+    set_multipole_param(28, 3.1f);
 }
 
 TEST(OrbitalModels, SpHybrid) {
@@ -245,16 +245,18 @@ TEST(OrbitalModels, SpHybrid) {
     // Pure s: <j0>s for every direction.
     disp({0, 0, 0, 1}, {0, 0, 0});
     std::array<float, 1> j0{}, dj0{};
-    ff::Slater_Radial_Integrals(2, 0, 3.1f, static_cast<float>(4 * Pi * std::sqrt(0.05)), j0, dj0);
+    ff::Slater_Radial_Integrals(2, 0, 3.1f, static_cast<float>(4 * Pi_Multipole * std::sqrt(0.05)),
+                                j0, dj0);
     for (const Vec3 &v : {u, Vec3{1, 0, 0}})
         EXPECT_NEAR(model(0.05f, v).re, M * j0[0], 1e-6f);
     // s + pz in phase along z: im = 4 pi 0.5641895 u_s u_z y10(z) <j1>sp, with
     // the cross integral of the two normalised Slater orbitals (quadrature).
     disp({0, 0, 1, 1}, {0, 0, 0});
-    const float s2 = static_cast<float>(std::pow(4.0 / (4 * Pi), 2));
+    const float s2 = static_cast<float>(std::pow(4.0 / (4 * Pi_Multipole), 2));
     const double y10 = lkrn_spherical_harmonics::Real_Ylm(1, 0, 1, {0, 0, 1});
     const Value h = model(s2, {0, 0, 1});
-    EXPECT_NEAR(h.im, M * 4 * Pi * 0.5641895 * 0.5 * y10 * orbital_ref::Slater_Cross_j1, 2e-6);
+    EXPECT_NEAR(h.im, M * 4 * Pi_Multipole * 0.5641895 * 0.5 * y10 * orbital_ref::Slater_Cross_j1,
+                2e-6);
     EXPECT_NEAR(model(s2, {0, 0, -1}).im, -h.im, 1e-7f);
     // Derivatives, Slater and hydrogen-like.
     disp({0.6f, -0.3f, 0.8f, 0.5f}, {40.0f, -25.0f, 70.0f});

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace ff_test;
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi_Scatterer = 3.14159265358979323846;
 
 struct Term {
     int l, m, p;
@@ -52,7 +52,7 @@ std::complex<double> sash(float s2, const Vec3 &h, Slots *dre = nullptr, Slots *
 }
 
 // s^2 of h in the cubic cell of side 5.
-float s2_of(const Vec3 &h) {
+float cubic_s2_of(const Vec3 &h) {
     return (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / 100.0f;
 }
 
@@ -63,9 +63,9 @@ TEST(ScattererFormFactor, IsotropicTermIsAShellOfWeightW) {
     for (const float R : {0.7f, 1.4f, 2.9f}) {
         set_sash("ylmp", {{0, 0, 1, 1.0f}}, R, 0.6f);
         const Vec3 h{1, 2, 2};
-        const float s2 = s2_of(h);
+        const float s2 = cubic_s2_of(h);
         const std::complex<double> F = sash(s2, h);
-        const double x = 4 * Pi * std::sqrt(static_cast<double>(s2)) * R;
+        const double x = 4 * Pi_Scatterer * std::sqrt(static_cast<double>(s2)) * R;
         const std::complex<double> expected =
             0.6 * std::complex<double>(f0_of(Oxygen, s2) + fp, fpp) * std::sin(x) / x;
         EXPECT_NEAR(F.real(), expected.real(), 1e-6 * std::abs(expected)) << R;
@@ -75,9 +75,9 @@ TEST(ScattererFormFactor, IsotropicTermIsAShellOfWeightW) {
     t::Phase_Pattern[0][0].Jtyp = -4;
     set_sash("ylmp", {{0, 0, 1, 1.0f}}, 1.1f, 1.0f);
     const Vec3 h{2, 0, 1};
-    const float s2 = s2_of(h);
+    const float s2 = cubic_s2_of(h);
     const std::complex<double> F = sash(s2, h);
-    const double x = 4 * Pi * std::sqrt(static_cast<double>(s2)) * 1.1;
+    const double x = 4 * Pi_Scatterer * std::sqrt(static_cast<double>(s2)) * 1.1;
     const double fe = (8.0 - (f0_of(Oxygen, s2) + fp)) * 0.023934 / s2;
     EXPECT_NEAR(F.real(), fe * std::sin(x) / x, 1e-5 * std::abs(fe));
     EXPECT_NEAR(F.imag(), fpp * std::sin(x) / x, 1e-6);
@@ -86,7 +86,7 @@ TEST(ScattererFormFactor, IsotropicTermIsAShellOfWeightW) {
 TEST(ScattererFormFactor, OddTermsAreImaginaryAndTheFrameIsApplied) {
     start();
     set_xray_species(1, Oxygen, 8.0f, 0.0f, 0.0f);
-    const double y10 = std::sqrt(3.0 / (4.0 * Pi)); // Y10 along its axis
+    const double y10 = std::sqrt(3.0 / (4.0 * Pi_Scatterer)); // Y10 along its axis
     // Along c* with the identity frame, and along a* with a frame that takes x to z.
     struct Case {
         Vec3 h;
@@ -96,26 +96,27 @@ TEST(ScattererFormFactor, OddTermsAreImaginaryAndTheFrameIsApplied) {
                           {{2, 0, 0}, {0, 0, 1, 0, 1, 0, -1, 0, 0}}};
     for (const Case &c : cases) {
         set_sash("ylmp", {{1, 0, 1, 0.9f}}, 1.3f, 0.7f, c.frame);
-        const float s2 = s2_of(c.h);
+        const float s2 = cubic_s2_of(c.h);
         const std::complex<double> F = sash(s2, c.h);
-        const double x = 4 * Pi * std::sqrt(static_cast<double>(s2)) * 1.3;
+        const double x = 4 * Pi_Scatterer * std::sqrt(static_cast<double>(s2)) * 1.3;
         const double j1 = std::sin(x) / (x * x) - std::cos(x) / x;
-        const double expected = 2 * std::sqrt(Pi) * 0.7 * f0_of(Oxygen, s2) * 0.9 * y10 * j1;
+        const double expected =
+            2 * std::sqrt(Pi_Scatterer) * 0.7 * f0_of(Oxygen, s2) * 0.9 * y10 * j1;
         EXPECT_NEAR(F.real(), 0.0, 1e-6);
         EXPECT_NEAR(F.imag(), expected, 1e-5 * std::abs(expected));
     }
     // Cubic harmonics take the (l, j) of the term; l = 4 is real (i^4 = 1).
     set_sash("klj", {{4, 1, 0, 1.2f}}, 1.0f, 1.0f);
     const Vec3 h{1, 2, 3};
-    const float s2 = s2_of(h);
+    const float s2 = cubic_s2_of(h);
     const std::complex<double> F = sash(s2, h);
     const lkrn_vec3::Vec3 u{1, 2, 3};
     const double K = lkrn_spherical_harmonics::Cubic_Harmonic(4, 1, u);
     ASSERT_NE(K, 0.0);
-    const double x = 4 * Pi * std::sqrt(static_cast<double>(s2));
+    const double x = 4 * Pi_Scatterer * std::sqrt(static_cast<double>(s2));
     const double j4 = (105 / std::pow(x, 5) - 45 / std::pow(x, 3) + 1 / x) * std::sin(x) -
                       (105 / std::pow(x, 4) - 10 / std::pow(x, 2)) * std::cos(x);
-    const double expected = 2 * std::sqrt(Pi) * f0_of(Oxygen, s2) * 1.2 * K * j4;
+    const double expected = 2 * std::sqrt(Pi_Scatterer) * f0_of(Oxygen, s2) * 1.2 * K * j4;
     EXPECT_NEAR(F.real(), expected, 1e-5 * std::abs(expected) + 1e-7);
     EXPECT_NEAR(F.imag(), 0.0, 1e-7);
 }
@@ -128,7 +129,7 @@ TEST(ScattererFormFactor, DerivativesEqualCentralDifferences) {
     for (int pos = 19; pos <= 24; ++pos)
         t::Atom_Param_Table.param_number(20, pos) = pos;
     const Vec3 h{1, -2, 2};
-    const float s2 = s2_of(h);
+    const float s2 = cubic_s2_of(h);
     Slots dre, dim;
     dre.fill(9);
     dim.fill(9);
@@ -180,17 +181,17 @@ TEST(ScattererFormFactor, NoTermsAndZeroWeight) {
     t::Atom_Param_Table.param_number(20, 20) = 2;
     Slots dre, dim;
     const Vec3 h{1, 1, 1};
-    std::complex<double> F = sash(s2_of(h), h, &dre, &dim);
+    std::complex<double> F = sash(cubic_s2_of(h), h, &dre, &dim);
     EXPECT_EQ(F, std::complex<double>(0, 0));
     EXPECT_EQ(dre[18], 0.0f);
     EXPECT_EQ(dre[19], 0.0f);
     // Weight 0: F = 0 and dF/dw is F of unit weight.
     set_sash("ylmp", {{0, 0, 1, 1.0f}}, 1.0f, 0.0f);
     t::Atom_Param_Table.param_number(20, 20) = 2;
-    F = sash(s2_of(h), h, &dre, &dim);
+    F = sash(cubic_s2_of(h), h, &dre, &dim);
     EXPECT_EQ(F, std::complex<double>(0, 0));
     t::Atom_Param_Table.value(20, 20) = 1.0f;
-    const std::complex<double> unit = sash(s2_of(h), h);
+    const std::complex<double> unit = sash(cubic_s2_of(h), h);
     EXPECT_NEAR(dre[19], unit.real(), 1e-6);
     EXPECT_NEAR(dim[19], unit.imag(), 1e-6);
     // Q = 0: the isotropic term is w (f + i f'').

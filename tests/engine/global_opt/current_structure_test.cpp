@@ -17,7 +17,7 @@ using namespace search_test;
 namespace gs = lkrn_global_searches;
 namespace cs = lkrn_crystallographic_symmetry;
 
-std::vector<std::string> lines_of(const std::string &name) {
+std::vector<std::string> structure_file_lines(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
     std::string l;
@@ -60,7 +60,7 @@ TEST(CurrentStructure, RecordsOfAPhase) {
     lkrn_runtime::open_unit(30, "cur.kst");
     gs::Write_Current_Structure(1);
     lkrn_runtime::close_unit(30);
-    const auto l = lines_of("cur.kst");
+    const auto l = structure_file_lines("cur.kst");
     ASSERT_EQ(l.size(), 9u);
     EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
     EXPECT_EQ(l[1], lkrn_text::fit("SPACEG P 1", 80));
@@ -83,7 +83,7 @@ TEST(CurrentStructure, RecordsOfAPhase) {
     lkrn_runtime::open_unit(30, "none.kst");
     gs::Write_Current_Structure(1);
     lkrn_runtime::close_unit(30);
-    EXPECT_TRUE(lines_of("none.kst").empty());
+    EXPECT_TRUE(structure_file_lines("none.kst").empty());
 }
 
 TEST(AnimationFile, FramesCountAndCellImages) {
@@ -110,7 +110,7 @@ TEST(AnimationFile, FramesCountAndCellImages) {
         f.snl_header(1, 1);
         f.close();
     }
-    const auto snl = lines_of("anim.snl");
+    const auto snl = structure_file_lines("anim.snl");
     ASSERT_GE(snl.size(), 2u);
     EXPECT_EQ(snl[1], "NFRAMES 9999");
     t::Ls2[0] = 0;
@@ -118,7 +118,7 @@ TEST(AnimationFile, FramesCountAndCellImages) {
     gs::Write_Cell_Atoms(1, 0, 31);
     gs::Write_Cell_Atoms(1, 0, 31);
     lkrn_runtime::close_unit(31);
-    const auto l = lines_of("x.snl");
+    const auto l = structure_file_lines("x.snl");
     // Orbits of 4 and 2 positions; labels in the first frame only.
     ASSERT_EQ(l.size(), 2u * (1 + 4 + 2));
     EXPECT_EQ(l[0], "   ");

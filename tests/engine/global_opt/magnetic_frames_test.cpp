@@ -31,7 +31,7 @@ int rotation_index(const char *op) {
     return cs::searchop(r, 1, 24);
 }
 
-std::vector<std::string> lines_of(const std::string &name) {
+std::vector<std::string> frame_file_lines(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
     std::string l;
@@ -79,7 +79,7 @@ std::vector<std::string> frames(int count) {
     for (int i = 0; i < count; ++i)
         gs::Write_Magnetic_Sk_Lines(1, 0, 31);
     rt::close_unit(31);
-    return lines_of("m.snl");
+    return frame_file_lines("m.snl");
 }
 
 const std::string Blank5(5, ' ');
@@ -238,7 +238,7 @@ TEST(MagneticFrames, MagneticAnnealingRepeatsWithItsSeed) {
                 EXPECT_EQ(b, first[ext]) << ext;
         }
     }
-    const auto snl = lines_of("m.snl");
+    const auto snl = frame_file_lines("m.snl");
     ASSERT_GT(snl.size(), 8u);
     EXPECT_EQ(snl[4], "Magnetic Structure ");
     EXPECT_EQ(snl[5], "VECK   1");

@@ -48,7 +48,7 @@ void nuclear_phase() {
 }
 
 // The same atoms as magnetic moments of a Jbt 1 phase with two domains.
-void magnetic_phase() {
+void magnetic_search_phase() {
     nuclear_phase();
     auto &h = t::Phase_Header[0];
     h.Jbt = 1;
@@ -81,7 +81,7 @@ void magnetic_phase() {
 
 // A free atom and a rigid group of two (A1, A2) at Cartesian internal
 // coordinates; parameter 1 is the group's origin x (slot 12 of A1).
-void rigid_phase() {
+void rigid_search_phase() {
     nuclear_phase();
     t::Phase_Header[0].Jbt = 4;
     auto &at = t::Atom_Param_Table;
@@ -115,8 +115,8 @@ TEST(SearchAllocation, MovesAndCostsAllocateNothing) {
         void (*build)();
     };
     const Case cases[] = {{"nuclear", nuclear_phase},
-                          {"magnetic, two domains", magnetic_phase},
-                          {"rigid body", rigid_phase}};
+                          {"magnetic, two domains", magnetic_search_phase},
+                          {"rigid body", rigid_search_phase}};
     for (const Case &c : cases) {
         c.build();
         const int last = Max_Refl, first = Max_Refl - t::Nref_Int[0][0] + 1;

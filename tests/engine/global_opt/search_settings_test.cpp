@@ -21,7 +21,7 @@ namespace {
 using namespace search_test;
 namespace gs = lkrn_global_searches;
 
-std::vector<std::string> lines_of(const std::string &name) {
+std::vector<std::string> settings_file_lines(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
     std::string l;
@@ -148,7 +148,7 @@ TEST(AnnealingListing, TemperatureLinesAndRecords) {
     EXPECT_EQ(lkrn_test::Captured_Messages[0],
               " => NT:   1 Temp:100.0000 (%Acc): 45.5000  <Step>:  0.1000  <R-factor(F2)> : "
               "12.3456");
-    const auto out = lines_of("x.out");
+    const auto out = settings_file_lines("x.out");
     ASSERT_GE(out.size(), 16u);
     EXPECT_EQ(out[0], "");
     EXPECT_EQ(out[2], "   Abs|R-F|:    1.5000     Cp:   0.50000         Num-RF-Evaluations: "
@@ -159,7 +159,7 @@ TEST(AnnealingListing, TemperatureLinesAndRecords) {
     EXPECT_EQ(out[6], "     0.2500");
     EXPECT_EQ(out[11], "   Abs|R-F|:    1.5000     Cp:   0.25000E+06     Num-RF-Evaluations: "
                        "        43");
-    EXPECT_EQ(lines_of("x.sum"), out);
+    EXPECT_EQ(settings_file_lines("x.sum"), out);
 }
 
 TEST(AnnealingListing, FiftyParametersFill46PerRecordAndSevenBlocks) {
@@ -174,13 +174,13 @@ TEST(AnnealingListing, FiftyParametersFill46PerRecordAndSevenBlocks) {
     f.cycle_record(1, 2.0f, 3.0f, x);
     f.temperature_record(1, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, x);
     f.close();
-    const auto cfg = lines_of("x.cfg");
+    const auto cfg = settings_file_lines("x.cfg");
     ASSERT_EQ(cfg.size(), 3u);
     EXPECT_EQ(cfg[0], "! Simulated Anneling Run from Kestrand");
     EXPECT_EQ(cfg[1].size(), 24u + 46u * 10u);
     EXPECT_EQ(cfg[2].size(), 4u + 48u * 10u);
     EXPECT_EQ(cfg[2].substr(0, 24), "   1    2.0000    3.0000");
-    const auto anl = lines_of("x.anl");
+    const auto anl = settings_file_lines("x.anl");
     ASSERT_EQ(anl.size(), 4u);
     EXPECT_EQ(anl[1], "! Small                         ");
     EXPECT_EQ(anl[3].size(), 4u + 51u * 10u);
@@ -232,7 +232,7 @@ TEST(SoFiles, CodewordsHeadersAndFileCount) {
     // The tables end at solution 1; the multiplier is plain again.
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.value(1, 1), 0.01f);
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(1, 2), -1.0f);
-    const auto so = lines_of("x.so1");
+    const auto so = settings_file_lines("x.so1");
     std::string all;
     for (const auto &l : so)
         all += l + "|\n";

@@ -31,13 +31,13 @@ namespace cs = lkrn_crystallographic_symmetry;
 namespace rt = lkrn_runtime;
 
 // The row of the rotation table of an operator.
-int rotation_index(const char *op) {
+int section_rotation_index(const char *op) {
     cs::Rot3 r{};
     cs::read_xsym(op, 1, r);
     return cs::searchop(r, 1, 24);
 }
 
-std::vector<std::string> lines_of(const std::string &name) {
+std::vector<std::string> section_file_lines(const std::string &name) {
     std::ifstream in(name);
     std::vector<std::string> v;
     std::string l;
@@ -114,7 +114,7 @@ TEST(SoSections, CombinedPhaseAtomsAndTimeReversal) {
         sy.TR[1] = -1;
         combined_atom();
         gs::Write_So_File(1);
-        const auto l = lines_of("x.so1");
+        const auto l = section_file_lines("x.so1");
         ASSERT_EQ(l.size(), 21u) << text_of("x.so1");
         const std::vector<std::string> want = {
             "!",
@@ -161,7 +161,7 @@ TEST(SoSections, TwentyFiveTimeReversalSignsStayOnOneLine) {
     rt::open_unit(gs::so_detail::So_Unit, "tr.txt");
     gs::so_detail::Write_Time_Reversal(1);
     rt::close_unit(gs::so_detail::So_Unit);
-    const auto l = lines_of("tr.txt");
+    const auto l = section_file_lines("tr.txt");
     ASSERT_EQ(l.size(), 2u);
     std::string want;
     for (int k = 0; k < 25; ++k)
@@ -183,8 +183,8 @@ TEST(SoSections, ListedOperatorsWithMagneticMatrices) {
         auto &sy = t::Phase_Symmetry[0];
         sy.Nsym = 2;
         sy.MagMat = c.jbt == 0 ? 0 : 1;
-        const int i2 = rotation_index("-x,-y,z");
-        const int i1 = rotation_index("x,y,z");
+        const int i2 = section_rotation_index("-x,-y,z");
+        const int i1 = section_rotation_index("x,y,z");
         ASSERT_GT(i2, 0);
         sy.Rot_Index = {i1, i2};
         sy.Translation = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.25f}};
@@ -194,7 +194,7 @@ TEST(SoSections, ListedOperatorsWithMagneticMatrices) {
         rt::open_unit(gs::so_detail::So_Unit, "ops.txt");
         gs::so_detail::Write_Operator_Block(1);
         rt::close_unit(gs::so_detail::So_Unit);
-        const auto l = lines_of("ops.txt");
+        const auto l = section_file_lines("ops.txt");
         ASSERT_EQ(l.size(), c.lines) << text_of("ops.txt");
         EXPECT_EQ(l[0], "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3");
         if (c.jbt == 0) {
@@ -245,7 +245,7 @@ TEST(SoSections, MagdomLinesCarryTheDomainPopulations) {
         rt::open_unit(gs::so_detail::So_Unit, "cmd.txt");
         gs::so_detail::Write_Command_Lines(1);
         rt::close_unit(gs::so_detail::So_Unit);
-        const auto l = lines_of("cmd.txt");
+        const auto l = section_file_lines("cmd.txt");
         ASSERT_EQ(l.size(), 6u);
         EXPECT_EQ(l[0], "COMMANDS");
         EXPECT_EQ(l[1], lkrn_text::fit(c.first, 132));
@@ -304,7 +304,7 @@ TEST(SoSections, RigidBodyAtomForms) {
     rigid_phase();
     auto &at = t::Atom_Param_Table;
     gs::Write_So_File(1);
-    auto l = lines_of("x.so1");
+    auto l = section_file_lines("x.so1");
     ASSERT_GE(l.size(), 8u);
     l.erase(l.begin(), l.begin() + 8);
     const std::vector<std::string> want = {
@@ -328,8 +328,9 @@ TEST(SoSections, RigidBodyAtomForms) {
     // A connectivity of 4 in P6 asks for the Z-matrix header.
     at.value(3, 6) = 4.0f;
     gs::Write_So_File(1);
-    EXPECT_EQ(lines_of("x.so1")[9], "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
-                                    "CHI    Connectiv DEG  KIND");
+    EXPECT_EQ(section_file_lines("x.so1")[9],
+              "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      "
+              "CHI    Connectiv DEG  KIND");
 }
 
 class SoReadBack : public lkrn_test::Pcr_Test {};
@@ -388,8 +389,8 @@ namespace {
 // of a negative multiplier are those written.
 TEST_F(SoReadBack, ListedOperatorsAndDomainsAreReadBack) {
     std::string block;
-    const int i2 = rotation_index("-x,-y,z");
-    const int i1 = rotation_index("x,y,z");
+    const int i2 = section_rotation_index("-x,-y,z");
+    const int i1 = section_rotation_index("x,y,z");
     {
         one_phase(1, 1);
         auto &sy = t::Phase_Symmetry[0];

@@ -33,13 +33,13 @@ namespace wa = lkrn_work_arrays;
 
 namespace {
 
-int packed(int h, int k, int l, int component, int phase) {
+int cw_packed(int h, int k, int l, int component, int phase) {
     return (h + 128) * 65536 + (k + 128) * 256 + (l + 128) + component * 16777216 +
            phase * 134217728;
 }
 
 // One value a refined parameter moves: where it lives and its multiplier.
-struct Value {
+struct Cw_Refined_Value {
     std::function<float &()> at;
     float m;
 };
@@ -107,7 +107,7 @@ protected:
         int k = 0;
         for (const auto &r : hkl)
             for (int c = 1; c <= 2; ++c, ++k) {
-                ra.IREFS(static_cast<std::size_t>(k), 0) = packed(r[0], r[1], r[2], c, 1);
+                ra.IREFS(static_cast<std::size_t>(k), 0) = cw_packed(r[0], r[1], r[2], c, 1);
                 ra.REFS(static_cast<std::size_t>(k), 2, 0) = c == 1 ? 8.0f : 4.0f;
                 ra.SPEC_REF(static_cast<std::size_t>(k), 0) = 0;
                 ra.IHKL(static_cast<std::size_t>(k), 0) = 0;
@@ -139,12 +139,12 @@ protected:
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
     // Refines the phase slot or global slot as parameter n with multiplier m.
-    static Value refine_phase(int s, int n, float m) {
+    static Cw_Refined_Value refine_phase(int s, int n, float m) {
         et::Phase_Param_Numbers[et::Phase_Param_Table_Type::index(1, s, 1)] = n;
         et::Phase_Param_Table.code(1, s, 1) = m;
         return {[s]() -> float & { return phase(s); }, m};
     }
-    static Value refine_global(int s, int n, float m) {
+    static Cw_Refined_Value refine_global(int s, int n, float m) {
         et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, s)] = n;
         et::Pattern_Globals.code(1, s) = m;
         return {[s]() -> float & { return glob(s); }, m};
@@ -205,7 +205,7 @@ TEST_F(CwProfiles, NegativeGaussianWidthIsFixedAndReported) {
     for (int sl : {6, 7, 8})
         phase(sl) = 4 * s * s;
     phase(5) = -1.0f;
-    wa::Reflection_Arrays.IREFS(0, 0) = packed(1, 0, 0, 1, 1);
+    wa::Reflection_Arrays.IREFS(0, 0) = cw_packed(1, 0, 0, 1, 1);
     int ng = 0, nl = 0;
     et::Phase_Pattern[0][0].Npr = 0;
     cw::Calc_Peaks_CW(1, 1, ng, nl);
@@ -229,9 +229,9 @@ TEST_F(CwProfiles, HeldGaussianWidthAddsNoWidthDerivative) {
     ASSERT_EQ(lkrn_runtime::open_unit(7, "run.out"), 0);
     phase(5) = -1.0f;
     phase(45) = -1.0f;
-    const std::vector<Value> params = {refine_phase(3, 1, 1.0f), refine_phase(4, 2, 1.0f),
-                                       refine_phase(5, 3, 1.0f), refine_phase(34, 4, 1.0f),
-                                       refine_phase(1, 5, 1.0f)};
+    const std::vector<Cw_Refined_Value> params = {
+        refine_phase(3, 1, 1.0f), refine_phase(4, 2, 1.0f), refine_phase(5, 3, 1.0f),
+        refine_phase(34, 4, 1.0f), refine_phase(1, 5, 1.0f)};
     lkrn_run_globals::Refined_Parameter_Count = 5;
     for (int code : {7, 11}) {
         et::Phase_Pattern[0][0].Npr = code;
@@ -294,9 +294,9 @@ TEST_F(CwProfiles, MissingStructureFactorStops) {
 }
 
 TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
-    std::vector<std::vector<Value>> params;
+    std::vector<std::vector<Cw_Refined_Value>> params;
     int n = 0;
-    auto add = [&](std::vector<Value> v) { params.push_back(std::move(v)); };
+    auto add = [&](std::vector<Cw_Refined_Value> v) { params.push_back(std::move(v)); };
     add({refine_phase(1, ++n, 1.0f)});
     add({refine_phase(3, ++n, 1.0f)});
     add({refine_phase(4, ++n, -1.0f)});
@@ -338,7 +338,7 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     add({refine_global(12, ++n, -0.5f)});
     et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, 13)] = ++n;
     et::Pattern_Globals.code(1, 13) = 1.0f;
-    add({Value{[]() -> float & { return et::Lambda_Weight[0][1]; }, 1.0f}});
+    add({Cw_Refined_Value{[]() -> float & { return et::Lambda_Weight[0][1]; }, 1.0f}});
     // hkl shifts of the tetragonal quadratic form (D2 and D4 blocks).
     et::Ishif[0] = 104;
     phase(64) = 0.02f;
@@ -362,8 +362,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
     // The wavelength: both components move, their ratio kept.
     et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, 9)] = ++n;
     et::Pattern_Globals.code(1, 9) = 1.0f;
-    add({Value{[]() -> float & { return et::Lambda[0][0]; }, 1.0f},
-         Value{[]() -> float & { return et::Lambda[0][1]; }, 1.5444f / 1.5406f}});
+    add({Cw_Refined_Value{[]() -> float & { return et::Lambda[0][0]; }, 1.0f},
+         Cw_Refined_Value{[]() -> float & { return et::Lambda[0][1]; }, 1.5444f / 1.5406f}});
     add({refine_phase(36, ++n, 1.0f)});
     add({refine_phase(37, ++n, -1.0f)});
     phase(33) = 0.1f;
@@ -392,8 +392,8 @@ TEST_F(CwProfiles, DerivativesEqualCentralDifferences) {
         et::Kvec_Param_Table.value(1, 1, c) = kvec[c - 1];
         et::Kvec_Param_Table.param_number(1, 1, c) = ++n;
         et::Kvec_Param_Table.code(1, 1, c) = c == 2 ? -1.0f : 1.0f;
-        add({Value{[c]() -> float & { return et::Kvec_Param_Table.value(1, 1, c); },
-                   c == 2 ? -1.0f : 1.0f}});
+        add({Cw_Refined_Value{[c]() -> float & { return et::Kvec_Param_Table.value(1, 1, c); },
+                              c == 2 ? -1.0f : 1.0f}});
     }
     // March-Dollase over the equivalent reflections of Fd-3m for some codes.
     lkrn_crystallographic_symmetry::Set_SpaceGroup("F d -3 m", et::Phase_Symmetry[0].Space_Group);
@@ -771,7 +771,7 @@ TEST_F(CwProfiles, KeptPlacesFollowChangesBetweenPasses) {
 // Asymmetry coefficients refined from zero: their derivatives are not those
 // of a flat peak.
 TEST_F(CwProfiles, AsymmetryRefinedFromZero) {
-    std::vector<Value> params;
+    std::vector<Cw_Refined_Value> params;
     int n = 0;
     for (int s : {14, 35, 36, 37})
         params.push_back(refine_phase(s, ++n, 1.0f));

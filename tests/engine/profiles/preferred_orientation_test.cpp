@@ -202,7 +202,7 @@ TEST_F(PreferredOrientation, ModelsAMemberLacksStop) {
 }
 
 // One refined value: where it lives and its multiplier.
-struct Value {
+struct Orientation_Refined_Value {
     std::function<float &()> at;
     float m;
 };
@@ -215,7 +215,7 @@ TEST_F(PreferredOrientation, DerivativesEqualCentralDifferences) {
     axis(2, 0.0f, 1.0f, 0.0f);
     axis(3, 0.0f, 0.0f, 1.0f);
     int n = 0;
-    std::vector<Value> values;
+    std::vector<Orientation_Refined_Value> values;
     auto refine_slot = [&](int s, float m) {
         et::Phase_Param_Numbers[et::Phase_Param_Table_Type::index(1, s, 1)] = ++n;
         et::Phase_Param_Table.code(1, s, 1) = m;

@@ -34,12 +34,12 @@ using namespace lkrn_tof_peaks;
 
 namespace {
 
-int packed(int h, int k, int l, int component, int phase) {
+int tof_packed(int h, int k, int l, int component, int phase) {
     return (h + 128) * 65536 + (k + 128) * 256 + (l + 128) + component * 16777216 +
            phase * 134217728;
 }
 
-struct Value {
+struct Tof_Refined_Value {
     std::function<float &()> at;
     float m;
 };
@@ -124,7 +124,7 @@ protected:
         ra.SPEC_REF.fill(0);
         for (auto *a : {&wa::Point_Arrays.BK, &wa::Point_Arrays.YC, &wa::Point_Arrays.TXV})
             a->fill(0.0f);
-        ra.IREFS(0, 0) = packed(2, 0, 0, 1, 1);
+        ra.IREFS(0, 0) = tof_packed(2, 0, 0, 1, 1);
         ra.REFS(0, 2, 0) = 8.0f;
         ra.FF(0, 0) = 1000.0f;
         auto &pa = wa::Point_Arrays;
@@ -154,13 +154,13 @@ protected:
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
-    static Value refine_phase(int s, int n, float m) {
+    static Tof_Refined_Value refine_phase(int s, int n, float m) {
         const auto i = et::Phase_Param_Table_Type::index(1, s, 1);
         et::Phase_Param_Numbers[i] = n;
         et::Phase_Param_Table.codes[i] = m;
         return {[s]() -> float & { return phase(s); }, m};
     }
-    static Value refine_global(int s, int n, float m) {
+    static Tof_Refined_Value refine_global(int s, int n, float m) {
         const auto i = et::Pattern_Globals_Type::index(1, s);
         et::Pattern_Param_Numbers[i] = n;
         et::Pattern_Globals.codes[i] = m;
@@ -385,7 +385,7 @@ TEST_F(TofPeaks, TchDerivativesEqualCentralDifferences) {
 // parameter, relative to the parameter's largest derivative over the points.
 class TofDerivatives : public TofPeaks {
 protected:
-    std::vector<std::pair<std::string, Value>> values;
+    std::vector<std::pair<std::string, Tof_Refined_Value>> values;
     // Position steps must be large against the rounding of times near 45000
     // us; the others small against the curvature of the shape.
     static double step_target(const std::string &name) {
@@ -396,7 +396,9 @@ protected:
         return name.rfind("Cell", 0) == 0 ? 0.01 : 0.002;
     }
     int n = 0;
-    void add(const std::string &name, Value v) { values.push_back({name, std::move(v)}); }
+    void add(const std::string &name, Tof_Refined_Value v) {
+        values.push_back({name, std::move(v)});
+    }
     void check(const std::vector<float> &offsets, float tol, const std::string &what) {
         lkrn_run_globals::Refined_Parameter_Count = n;
         const float T = prepare();
@@ -407,7 +409,7 @@ protected:
             D[j].assign(wa::Work_Arrays.DERIV.data(), wa::Work_Arrays.DERIV.data() + n);
         }
         for (int p = 0; p < n; ++p) {
-            const Value &v = values[static_cast<std::size_t>(p)].second;
+            const Tof_Refined_Value &v = values[static_cast<std::size_t>(p)].second;
             const std::string &name = values[static_cast<std::size_t>(p)].first;
             // Below the Lorentzian threshold a width cannot go lower: the gamma rows carry
             // the slope on the side where the width grows, a forward difference.
@@ -518,7 +520,7 @@ protected:
         sync();
     }
     static void ra_hkl(int h, int k, int l) {
-        wa::Reflection_Arrays.IREFS(0, 0) = packed(h, k, l, 1, 1);
+        wa::Reflection_Arrays.IREFS(0, 0) = tof_packed(h, k, l, 1, 1);
         phase(6) = phase(7) = phase(8) = 0.0625f;
     }
     void shape_parameters() {
@@ -584,7 +586,7 @@ TEST_F(TofDerivatives, WidthPositionAndShapeRows) {
 
 TEST_F(TofDerivatives, MetricRowsWithDIndependentWidths) {
     auto &ra = wa::Reflection_Arrays;
-    ra.IREFS(0, 0) = packed(1, 1, 2, 1, 1);
+    ra.IREFS(0, 0) = tof_packed(1, 1, 2, 1, 1);
     for (int c : {9, 13, 7}) {
         values.clear();
         n = 0;

@@ -32,14 +32,14 @@ namespace t = lkrn_engine_tables;
 namespace refl = lkrn_reflection_tables;
 using lkrn_generate_reflections::Generate_Reflections;
 using lkrn_packed_hkl::Unpack_Hkl;
-constexpr int R = 2000;
+constexpr int Gen_Max_Refl = 2000;
 
 struct Row {
     int component, h, k, l, mult;
     float position, d;
 };
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> generated_lines(const std::string &text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     std::string l;
@@ -51,7 +51,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 class Generate_Test : public testing::Test {
 protected:
     void SetUp() override {
-        lkrn_test::start_small_run(R, 200, 1);
+        lkrn_test::start_small_run(Gen_Max_Refl, 200, 1);
         std::fill(t::Pattern_Globals.values.begin(), t::Pattern_Globals.values.end(), 0.0f);
         std::fill(t::Phase_Param_Table.values.begin(),
                   t::Phase_Param_Table.values.begin() + 2 * t::Phase_Slots, 0.0f);
@@ -104,7 +104,7 @@ protected:
     static int count(int ph = 1) { return refl::phase_in_pattern(ph, 1).NREF_PH; }
     static std::string stop_text(int ph = 1) {
         try {
-            Generate_Reflections(1, R, ph);
+            Generate_Reflections(1, Gen_Max_Refl, ph);
         } catch (const lkrn_runtime::Program_Stop &s) {
             return s.what();
         }
@@ -127,9 +127,9 @@ TEST(Packed_Hkl, CodesOfTheLowAndHighPhases) {
 
 TEST_F(Generate_Test, SiliconListSortedByPositionWithItsWidths) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     ASSERT_EQ(count(), 12);
-    const auto out = lines_of(lkrn_test::unit_contents(7));
+    const auto out = generated_lines(lkrn_test::unit_contents(7));
     EXPECT_NE(
         std::find(out.begin(), out.end(), " => The number of reflections generated is:     12"),
         out.end());
@@ -162,7 +162,7 @@ TEST_F(Generate_Test, SiliconListSortedByPositionWithItsWidths) {
 TEST_F(Generate_Test, NegativeGaussianSumGivesZeroWidthNotNaN) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     set_w(1, -0.01f);
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     ASSERT_GT(count(), 0);
     EXPECT_EQ(r.HALFG(0, 0), 0.0f);
@@ -173,7 +173,7 @@ TEST_F(Generate_Test, NegativeGaussianSumGivesZeroWidthNotNaN) {
 TEST_F(Generate_Test, SecondWavelengthStoresBothComponents) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Lambda[0] = {1.5406f, 1.5444f};
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const int n = count();
     int c1 = 0, c2 = 0;
     for (const Row &x : rows(0, n))
@@ -187,7 +187,7 @@ TEST_F(Generate_Test, UserDminCapsTheAngleAndPrintsIt) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Lambda[0] = {1.54f, 0.0f};
     refl::phase_in_pattern(1, 1).Dmin_User = 1.5f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const std::string out = lkrn_test::unit_contents(7);
     EXPECT_NE(out.find("                                         2Theta(max) =    61.7722 "
                        "degrees "),
@@ -203,7 +203,7 @@ TEST_F(Generate_Test, LayeredPhaseKeepsMultiplesOfTheOrderOnTheStackingRow) {
     refl::phase_symmetry(1).Layer_Order = 3;
     t::Thmin[0] = 5.0f;
     t::Thmax[0] = 80.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     // The Lorentz factor of row n, from its stored sin^2(theta) and position.
     auto lorentz = [&](int n) {
@@ -238,7 +238,7 @@ TEST_F(Generate_Test, LayeredPhaseKeepsMultiplesOfTheOrderOnTheStackingRow) {
 TEST_F(Generate_Test, OnlySatellitesWithoutVectorsStoresNothing) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     refl::phase_in_pattern(1, 1).Irf = -1;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     EXPECT_EQ(count(), 0);
 }
 
@@ -250,7 +250,7 @@ TEST_F(Generate_Test, PropagationVectorOriginSatelliteFirstThenWithoutRepeats) {
     t::Kvec_Param_Table.value(1, 1, 3) = 0.0f;
     t::Thmin[0] = 5.0f;
     t::Thmax[0] = 40.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const int n = count();
     ASSERT_GT(n, 3);
     // The stored vectors, read back from the codes and vector numbers.
@@ -316,7 +316,7 @@ TEST_F(Generate_Test, SizeQuadraticFormWidensTheLorentzianPart) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Phase_Header[0].Size_Model = 30;
     t::Phase_Param_Table.value(1, 51, 1) = 0.01f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     t::Phase_Header[0].Size_Model = 0;
     t::Phase_Param_Table.value(1, 51, 1) = 0.0f;
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
@@ -333,7 +333,7 @@ TEST_F(Generate_Test, CubicHklShiftMovesThePosition) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Ishif[0] = 113;
     t::Phase_Param_Table.value(1, 64, 1) = 1.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     t::Ishif[0] = 0;
     t::Phase_Param_Table.value(1, 64, 1) = 0.0f;
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
@@ -351,7 +351,7 @@ TEST_F(Generate_Test, ResolutionValuesOfGeneratedReflections) {
     lkrn_resolution_tables::Reset_Resolution_Tables();
     lkrn_resolution_tables::W_inst[0] = {0.0025f, 0.0025f};
     lkrn_resolution_tables::Y_inst[0] = {0.01f, 0.01f};
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     ASSERT_GT(refl::phase_in_pattern(1, 1).NREF_PH, 3);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -370,7 +370,7 @@ TEST_F(Generate_Test, ProfileMatchingPhaseNearestPointStaysInsideThePattern) {
     auto &p = lkrn_work_arrays::Point_Arrays;
     p.Y(0, 0) = 50.0f;
     p.Y(1, 0) = 80.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     ASSERT_GT(count(), 0);
     for (int n = 0; n < count(); ++n)
@@ -402,7 +402,7 @@ TEST_F(Generate_Test, PbSO4AndSiliconEqualTheCctbxSets) {
             t::Thmax[0] = 100.0f;
             lkrn_work_arrays::Point_Arrays.TXV(1, 0) = 100.0f;
         }
-        Generate_Reflections(1, R, 1);
+        Generate_Reflections(1, Gen_Max_Refl, 1);
         std::vector<std::pair<Key, double>> got;
         for (const Row &x : rows(0, count())) {
             std::array<int, 3> a{std::abs(x.h), std::abs(x.k), std::abs(x.l)};
@@ -430,7 +430,7 @@ TEST_F(Generate_Test, TimeOfFlightAndEnergyDispersivePositions) {
     t::Dtt2_Effective[0] = 0.0f;
     t::Thmin[0] = 3000.0f;
     t::Thmax[0] = 20000.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     ASSERT_GT(count(), 0);
     for (int n = 0; n < count(); ++n) {
         const std::size_t i = static_cast<std::size_t>(n);
@@ -453,7 +453,7 @@ TEST_F(Generate_Test, TimeOfFlightAndEnergyDispersivePositions) {
     t::Dtt1_Effective[0] = 60.0f;
     t::Thmin[0] = 10.0f;
     t::Thmax[0] = 60.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     ASSERT_GT(count(), 0);
     for (int n = 0; n < count(); ++n) {
         const std::size_t i = static_cast<std::size_t>(n);
@@ -469,9 +469,9 @@ TEST_F(Generate_Test, MagneticPhaseInP1IsGeneratedWithTheCentrosymmetricGroup) {
     t::Phase_Header[0].Jbt = 1;
     refl::phase_in_pattern(1, 1).Irf = 0;
     t::Thmax[0] = 40.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     EXPECT_EQ(refl::phase_symmetry(1).SpaceGroup_Symbol, "P -1                ");
-    const auto out = lines_of(lkrn_test::unit_contents(7));
+    const auto out = generated_lines(lkrn_test::unit_contents(7));
     ASSERT_GE(out.size(), 1u);
     EXPECT_EQ(out[0], " => Laue symmetry -1 will be used to generate HKL for pattern#   1");
     EXPECT_NE(std::find(out.begin(), out.end(),
@@ -484,8 +484,8 @@ TEST_F(Generate_Test, MagneticOnlyPhaseUsesTheLatticeConditionsAlone) {
     phase(1, "F d -3 m", {5.4309f, 5.4309f, 5.4309f});
     t::Phase_Header[0].Jbt = 10;
     refl::phase_symmetry(1).Magnetic_Only = true;
-    Generate_Reflections(1, R, 1);
-    const auto out = lines_of(lkrn_test::unit_contents(7));
+    Generate_Reflections(1, Gen_Max_Refl, 1);
+    const auto out = generated_lines(lkrn_test::unit_contents(7));
     ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out[0], " => Laue symmetry m-3m will be used to generate HKL for pattern#   1");
     EXPECT_EQ(out[1], " => Only Lattice reflection conditions are considered (magnetic phase)");
@@ -543,7 +543,7 @@ TEST_F(Generate_Test, CubicQuarticStrainWidensTheGaussianPart) {
     t::Phase_Header[0].Str = 1;
     t::Phase_Header[0].Strain_Model = 13;
     t::Phase_Param_Table.value(1, 18, 1) = 1.0f;
-    Generate_Reflections(1, R, 1);
+    Generate_Reflections(1, Gen_Max_Refl, 1);
     t::Phase_Header[0].Str = 0;
     t::Phase_Header[0].Strain_Model = 0;
     t::Phase_Param_Table.value(1, 18, 1) = 0.0f;

@@ -35,7 +35,7 @@ namespace it = lkrn_integrated_tables;
 namespace wa = lkrn_work_arrays;
 using lkrn_integrated_intensity_file::Read_Integrated_Intensities;
 
-constexpr int MaxR = 9000;
+constexpr int File_Max_Refl = 9000;
 std::string Int_Path; // what the run-file role opens on unit 15
 
 class Int_Reader : public ::testing::Test {
@@ -51,16 +51,16 @@ protected:
         lkrn_front_end::install_roles(roles);
         lkrn_test::Captured_Messages.clear();
         auto &d = lkrn_run_dimensions::Run_Dimensions;
-        d.MaxREFLX = MaxR;
-        d.MaxPOINT = MaxR;
+        d.MaxREFLX = File_Max_Refl;
+        d.MaxPOINT = File_Max_Refl;
         auto &ra = wa::Reflection_Arrays;
         for (auto *a : {&ra.IREFS, &ra.IHKL, &ra.ICOD, &ra.MLT})
-            a->allocate({MaxR, 1, 1});
+            a->allocate({File_Max_Refl, 1, 1});
         for (auto *a : {&ra.FOBS, &ra.SIGM, &ra.GAM, &ra.ASFA, &ra.BSFA})
-            a->allocate({MaxR, 1, 1});
-        ra.REFS.allocate({MaxR, 6, 1});
-        ra.extraSXinfo.allocate(MaxR, 1);
-        wa::Point_Arrays.IWW.allocate({MaxR, 1, 1});
+            a->allocate({File_Max_Refl, 1, 1});
+        ra.REFS.allocate({File_Max_Refl, 6, 1});
+        ra.extraSXinfo.allocate(File_Max_Refl, 1);
+        wa::Point_Arrays.IWW.allocate({File_Max_Refl, 1, 1});
         it::Reset_Integrated_Tables();
         t::Nref_Int = {};
         for (int ph = 0; ph < 2; ++ph) {
@@ -119,7 +119,7 @@ protected:
         return false;
     }
     // Row of the j-th observation of the pattern (1-based, top down).
-    static std::size_t row(int j) { return static_cast<std::size_t>(MaxR - j); }
+    static std::size_t row(int j) { return static_cast<std::size_t>(File_Max_Refl - j); }
     lkrn_test::Scratch_Dir dir_;
 };
 

@@ -29,7 +29,7 @@ namespace {
 namespace t = lkrn_engine_tables;
 namespace refl = lkrn_reflection_tables;
 using lkrn_generate_reflections::Generate_Reflections;
-constexpr int R = 2000;
+constexpr int Follow_Max_Refl = 2000;
 constexpr float A0 = 5.4309f, A1 = 5.4309f * 1.01f; // starting and refined cell
 
 using Peaks = void (*)(int, int, int &, int &);
@@ -44,7 +44,7 @@ struct Family {
 class Lorentz_Follow : public testing::TestWithParam<Family> {
 protected:
     void SetUp() override {
-        lkrn_test::start_small_run(R, 200, 1);
+        lkrn_test::start_small_run(Follow_Max_Refl, 200, 1);
         lkrn_test::install_tabulated_f2(); // the factor, not F^2, is under test
         for (auto *a :
              {&t::Uni, &t::Nex, &t::Res, &t::Job, &t::Ilo, &t::Cor, &t::Ins, &t::MORE, &t::Iabscor})
@@ -82,7 +82,7 @@ protected:
     static std::map<int, float> generate(float a) {
         lkrn_crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90},
                                                refl::phase_symmetry(1).Cell);
-        Generate_Reflections(1, R, 1);
+        Generate_Reflections(1, Follow_Max_Refl, 1);
         std::map<int, float> f;
         const auto &r = lkrn_work_arrays::Reflection_Arrays;
         for (int n = 0; n < refl::phase_in_pattern(1, 1).NREF_PH; ++n)

@@ -30,7 +30,7 @@ namespace refl = lkrn_reflection_tables;
 namespace wa = lkrn_work_arrays;
 using lkrn_primary_reflections::Generate_Primary_Reflections;
 
-constexpr int MaxR = 2000;
+constexpr int Primary_Max_Refl = 2000;
 
 class Primary : public ::testing::Test {
 protected:
@@ -38,10 +38,10 @@ protected:
         lkrn_test::install_capture_roles();
         auto &ra = wa::Reflection_Arrays;
         for (auto *a : {&ra.IREFS, &ra.IHKL, &ra.ICOD, &ra.MLT})
-            a->allocate({MaxR, 1, 1});
+            a->allocate({Primary_Max_Refl, 1, 1});
         for (auto *a : {&ra.FOBS, &ra.SIGM, &ra.GAM})
-            a->allocate({MaxR, 1, 1});
-        ra.REFS.allocate({MaxR, 6, 1});
+            a->allocate({Primary_Max_Refl, 1, 1});
+        ra.REFS.allocate({Primary_Max_Refl, 6, 1});
         t::Nref_Int = {};
         for (int ph = 0; ph < 2; ++ph) {
             t::Phase_Header[ph] = {};
@@ -71,7 +71,7 @@ protected:
         lkrn_crystallographic_symmetry::Set_SpaceGroup(group, s.SpG);
         lkrn_crystal_metrics::set_crystal_cell({a, a, a}, {90, 90, 90}, s.Cell);
     }
-    static std::size_t row(int j) { return static_cast<std::size_t>(MaxR - j); }
+    static std::size_t row(int j) { return static_cast<std::size_t>(Primary_Max_Refl - j); }
     static std::vector<std::string> listing() {
         lkrn_runtime::flush_unit(7);
         std::ifstream in("listing.out");
@@ -84,7 +84,7 @@ protected:
 };
 
 TEST_F(Primary, NaClCountOrderAndPlacesOfTwoPhases) {
-    Generate_Primary_Reflections(MaxR, 1);
+    Generate_Primary_Reflections(Primary_Max_Refl, 1);
     // cctbx miller.build_set (scripts/fixtures/nacl_primary_count.py).
     EXPECT_EQ(t::Nref_Int[0][0], 25);
     auto &ra = wa::Reflection_Arrays;
@@ -105,7 +105,7 @@ TEST_F(Primary, NaClCountOrderAndPlacesOfTwoPhases) {
 
     // The second phase goes below the first, which stays as it was.
     phase(2, "P m -3 m", 4.0f);
-    Generate_Primary_Reflections(MaxR, 2);
+    Generate_Primary_Reflections(Primary_Max_Refl, 2);
     const int n2 = t::Nref_Int[0][1];
     ASSERT_GT(n2, 0);
     EXPECT_EQ(lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(row(26), 0)).phase, 2);
@@ -121,7 +121,7 @@ TEST_F(Primary, LowerLimitAndOrientationMatrix) {
     ub(1, 1) = 0.2f;
     ub(2, 1) = 0.1f;
     ub(2, 2) = 0.3f;
-    Generate_Primary_Reflections(MaxR, 1, ub);
+    Generate_Primary_Reflections(Primary_Max_Refl, 1, ub);
     const auto l = listing();
     // smin 0.001: dmax 500.
     bool found = false;
@@ -146,7 +146,7 @@ TEST_F(Primary, SatellitesKeptOncePerEquivalenceClass) {
     t::Kvec_Param_Table.value(1, 1, 3) = 0.0f;
     t::Thmin[0] = 0.0f;
     t::Thmax[0] = 25.0f;
-    Generate_Primary_Reflections(MaxR, 1);
+    Generate_Primary_Reflections(Primary_Max_Refl, 1);
     auto &ra = wa::Reflection_Arrays;
     const int n = t::Nref_Int[0][0];
     const auto &G = refl::phase_symmetry(1).SpG;

@@ -34,9 +34,9 @@ namespace t = lkrn_engine_tables;
 namespace refl = lkrn_reflection_tables;
 using lkrn_packed_hkl::Unpack_Hkl;
 using lkrn_read_reflection_list::Read_Reflection_List;
-constexpr int R = 400;
+constexpr int List_Max_Refl = 400;
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> listed_lines(const std::string &text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     std::string l;
@@ -45,7 +45,7 @@ std::vector<std::string> lines_of(const std::string &text) {
     return v;
 }
 bool has_line(const std::string &text, const std::string &line) {
-    const auto v = lines_of(text);
+    const auto v = listed_lines(text);
     return std::find(v.begin(), v.end(), line) != v.end();
 }
 
@@ -63,7 +63,7 @@ std::string si_file() {
 class Read_List_Test : public testing::Test {
 protected:
     void SetUp() override {
-        lkrn_test::start_small_run(R, 200, 1);
+        lkrn_test::start_small_run(List_Max_Refl, 200, 1);
         std::fill(t::Pattern_Globals.values.begin(), t::Pattern_Globals.values.end(), 0.0f);
         std::fill(t::Phase_Param_Table.values.begin(),
                   t::Phase_Param_Table.values.begin() + 10 * t::Phase_Slots, 0.0f);
@@ -118,7 +118,7 @@ protected:
     }
     static std::string stop_text(int ph = 1) {
         try {
-            Read_Reflection_List(1, R, ph);
+            Read_Reflection_List(1, List_Max_Refl, ph);
         } catch (const lkrn_runtime::Program_Stop &s) {
             return s.what();
         }
@@ -147,7 +147,7 @@ Entry entry(int n) {
 TEST_F(Read_List_Test, SiliconListStoresWhatTheGeneratorStores) {
     silicon(1);
     t::Phase_Param_Table.value(1, 33, 1) = 0.4f; // strain mixing
-    lkrn_generate_reflections::Generate_Reflections(1, R, 1);
+    lkrn_generate_reflections::Generate_Reflections(1, List_Max_Refl, 1);
     ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 12);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     struct Row {
@@ -170,7 +170,7 @@ TEST_F(Read_List_Test, SiliconListStoresWhatTheGeneratorStores) {
     lkrn_runtime::close_unit(7);
     lkrn_runtime::open_text_unit(7);
     use_file(1, si_file());
-    Read_Reflection_List(1, R, 1);
+    Read_Reflection_List(1, List_Max_Refl, 1);
     ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 12);
     const auto read = rows();
     std::vector<std::pair<std::array<int, 3>, int>> a, b;
@@ -258,7 +258,7 @@ TEST_F(Read_List_Test, EntriesByPhaseComponentAndKind) {
     t::Thmax[0] = 106.0f;
     refl::phase_in_pattern(9, 1).Dmin_User = 0.9f;
     use_file(9, write("p9.hkl", "title\nheader\n 1 1 1 8\n 4 4 0 12\n 5 5 5 8\n"));
-    Read_Reflection_List(1, R, 9);
+    Read_Reflection_List(1, List_Max_Refl, 9);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     ASSERT_EQ(refl::phase_in_pattern(9, 1).NREF_PH, 3);
     std::vector<std::tuple<int, int, int, int>> got;
@@ -300,7 +300,7 @@ TEST_F(Read_List_Test, StructureFactorsAndStartingIntensities) {
         refl::phase_in_pattern(1, 1).NREF_PH = 0;
         use_file(1, write("f.hkl", std::abs(irf) == 2 ? "t\nh\n 1 1 1 8 3.5\n"
                                                       : "t\nh\n 1 1 1 8 3.5 -1.25\n"));
-        Read_Reflection_List(1, R, 1);
+        Read_Reflection_List(1, List_Max_Refl, 1);
         ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 1) << irf;
         const auto &r = lkrn_work_arrays::Reflection_Arrays;
         float L = 0;
@@ -321,7 +321,7 @@ TEST_F(Read_List_Test, StructureFactorsAndStartingIntensities) {
     refl::phase_in_pattern(1, 1).Irf = 1;
     refl::phase_in_pattern(1, 1).NREF_PH = 0;
     use_file(1, write("pm.hkl", "t\nh\n 1 1 1 8\n"));
-    Read_Reflection_List(1, R, 1);
+    Read_Reflection_List(1, List_Max_Refl, 1);
     const auto &r = lkrn_work_arrays::Reflection_Arrays;
     ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 1);
     EXPECT_NEAR(r.FF(0, 0), 40.0f * r.REFS(0, 0, 0) / (8.0f * r.REFS(0, 2, 0) * 2.0f),
@@ -356,7 +356,7 @@ TEST_F(Read_List_Test, FailuresStopNamingTheFileAndLine) {
 TEST_F(Read_List_Test, FullListStopsWithTooManyReflections) {
     silicon(1);
     std::string text = "t\nh\n";
-    for (int i = 0; i < R; ++i)
+    for (int i = 0; i < List_Max_Refl; ++i)
         text += " 1 1 1 8\n";
     use_file(1, write("many.hkl", text));
     EXPECT_EQ(stop_text(), " Too many reflections ");
@@ -371,7 +371,7 @@ TEST_F(Read_List_Test, LayerOrderBelowOneIsOne) {
     s.Layer_Axis = 3;
     s.Layer_Order = 0;
     use_file(1, write("l.hkl", "t\nh\n 0 0 4 6\n"));
-    Read_Reflection_List(1, R, 1);
+    Read_Reflection_List(1, List_Max_Refl, 1);
     ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 1);
     float L = 0;
     const float s2 = std::pow(1.5406f / (2.0f * 5.4309f / 4.0f), 2);
@@ -424,7 +424,7 @@ TEST_F(Read_List_Test, TimeOfFlightListStoresWhatTheCycleComputes) {
     slot(14) = 0.01f;
     slot(35) = 0.002f;
     use_file(1, write("tof.hkl", "t\nh\n 2 0 0 6\n 2 1 1 24\n 1 1 0 12\n"));
-    Read_Reflection_List(1, R, 1);
+    Read_Reflection_List(1, List_Max_Refl, 1);
     ASSERT_EQ(refl::phase_in_pattern(1, 1).NREF_PH, 2); // (1 1 0) lies beyond Thmax
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     for (std::size_t n = 0; n < 2; ++n) {

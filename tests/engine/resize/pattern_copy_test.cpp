@@ -20,13 +20,13 @@ namespace rd = lkrn_run_dimensions;
 
 namespace {
 
-std::uint32_t code(std::size_t k, std::size_t e) {
+std::uint32_t copy_code(std::size_t k, std::size_t e) {
     return static_cast<std::uint32_t>(7000 + 100 * k + e + 1);
 }
 
 class Pattern_Copy_Test : public lkrn_test::Small_Model_Test {
 protected:
-    static void stamp_all() { stamp_pattern_tables(code); }
+    static void stamp_all() { stamp_pattern_tables(copy_code); }
 };
 
 } // namespace
@@ -53,7 +53,7 @@ TEST_F(Pattern_Copy_Test, CopyFillsTheLastSlotAndColumn) {
         excluded += table.copied_with_pattern ? 0 : 1;
         for (std::size_t e = 0; e < 80; ++e) {
             const std::size_t s = e == 79 && table.copied_with_pattern ? 4 : e;
-            ASSERT_TRUE(table.holds(e, code(k, s))) << table.name << " " << e + 1;
+            ASSERT_TRUE(table.holds(e, copy_code(k, s))) << table.name << " " << e + 1;
         }
     }
     EXPECT_GT(excluded, 0);
@@ -100,7 +100,7 @@ TEST_F(Pattern_Copy_Test, RefusalsAndAFailedGrowth) {
         const std::size_t slot = static_cast<std::size_t>(c.npatt < 80 ? c.npatt : 79);
         for (std::size_t k = 0; k < tables.size(); ++k) {
             const bool moved = c.statics_copied && tables[k].copied_with_pattern;
-            ASSERT_TRUE(tables[k].holds(slot, code(k, moved ? 0 : slot))) << tables[k].name;
+            ASSERT_TRUE(tables[k].holds(slot, copy_code(k, moved ? 0 : slot))) << tables[k].name;
         }
     }
 }

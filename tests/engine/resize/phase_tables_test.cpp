@@ -26,14 +26,14 @@ namespace rd = lkrn_run_dimensions;
 namespace {
 
 // Code of entry e (0-based) of registered table k as stamped before the call.
-std::uint32_t code(std::size_t k, std::size_t e) {
+std::uint32_t phase_code(std::size_t k, std::size_t e) {
     return static_cast<std::uint32_t>(1000 * (k + 1) + e + 1);
 }
 
 void stamp_all(std::span<const tr::Model_Table> tables) {
     for (std::size_t k = 0; k < tables.size(); ++k)
         for (std::size_t e = 0; e < tables[k].entries; ++e)
-            tables[k].stamp(e, code(k, e));
+            tables[k].stamp(e, phase_code(k, e));
 }
 
 // Every entry of every table holds the stamp of the entry source(table, e).
@@ -42,7 +42,7 @@ template <class F> void expect_all(std::span<const tr::Model_Table> tables, F &&
         const auto &table = tables[k];
         for (std::size_t e = 0; e < table.entries; ++e) {
             const std::size_t s = source(table, e);
-            ASSERT_TRUE(table.holds(e, code(k, s)))
+            ASSERT_TRUE(table.holds(e, phase_code(k, s)))
                 << table.name << " entry " << e + 1 << " should hold entry " << s + 1;
         }
     }

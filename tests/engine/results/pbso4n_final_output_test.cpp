@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 // symmetric shape, which the recomputation below assumes.
 const fs::path Example = fs::path(LATKERN_TEST_DATA) / "setup";
 
-std::vector<std::string> lines_of(const fs::path &file) {
+std::vector<std::string> output_file_lines(const fs::path &file) {
     std::ifstream in(file);
     std::vector<std::string> v;
     for (std::string l; std::getline(in, l);)
@@ -100,8 +100,8 @@ TEST(Pbso4n_Final_Output, BlocksArePresentAndTheBraggRFactorIsSelfConsistent) {
     lkrn_work_arrays::Deallocate_Work_Arrays();
     ASSERT_EQ(status, 0);
 
-    const auto out = lines_of("pbso4n.out");
-    const auto sum = lines_of("pbso4n.sum");
+    const auto out = output_file_lines("pbso4n.out");
+    const auto sum = output_file_lines("pbso4n.sum");
     // The blocks of the cycle listings and of the end of the run.
     for (const char *head :
          {" ==> PROFILE PARAMETERS FOR PATTERN#  1", " => Overall scale factor: ",
@@ -129,7 +129,7 @@ TEST(Pbso4n_Final_Output, BlocksArePresentAndTheBraggRFactorIsSelfConsistent) {
     const double rb_listed = std::stod(bragg.substr(20, 10));
 
     // The profile file: zero, range, points, then Yobs and Ycal (8 a line).
-    const auto prf = lines_of("pbso4n.prf");
+    const auto prf = output_file_lines("pbso4n.prf");
     ASSERT_GT(prf.size(), 6u);
     const double zero = numbers(prf[1].substr(13))[0];
     const auto range = numbers(prf[2]);
@@ -146,7 +146,7 @@ TEST(Pbso4n_Final_Output, BlocksArePresentAndTheBraggRFactorIsSelfConsistent) {
     const double thmin = range[1], step = range[2];
 
     // The refined background polynomial of the rewritten control file.
-    const auto pcr = lines_of("pbso4n.pcr");
+    const auto pcr = output_file_lines("pbso4n.pcr");
     std::vector<double> bc;
     double bkpos = 0.0;
     for (std::size_t i = 0; i + 1 < pcr.size(); ++i) {

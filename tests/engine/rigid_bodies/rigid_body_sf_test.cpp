@@ -21,7 +21,7 @@ using namespace rb_test;
 namespace g_ = lkrn_run_globals;
 namespace wa = lkrn_work_arrays;
 
-const std::array<float, 6> Mono{5, 6, 7, 90, 100, 90};
+const std::array<float, 6> Sf_Mono{5, 6, 7, 90, 100, 90};
 
 Vec3 hv(int h, int k, int l) {
     return Vec3{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
@@ -50,7 +50,7 @@ protected:
 TEST_F(RigidSf, FreeAtomsAgainstACctbxDirectSum) {
     sf_test::add_neutron_species(1, 1, 0.6646f);
     sf_test::add_neutron_species(1, 2, 0.5803f);
-    set_phase(1, 0, Mono, "P 1 21 1",
+    set_phase(1, 0, Sf_Mono, "P 1 21 1",
               {{"C", "C", {{1, 0.13f}, {2, 0.21f}, {3, 0.37f}, {4, 0.5f}, {5, 0.8f}}, 0, 1},
                {"O", "O", {{1, 0.31f}, {2, 0.05f}, {3, 0.12f}, {4, 1.0f}, {5, 1.0f}}, 0, 2}});
     ASSERT_EQ(t::Phase_Symmetry[0].Nsym, 2);
@@ -88,7 +88,7 @@ TEST_F(RigidSf, FreeAtomsAgainstACctbxDirectSum) {
 
 TEST_F(RigidSf, TheDriverRoutesTypeFourHere) {
     sf_test::add_neutron_species(1, 1, 0.6646f);
-    set_phase(1, 0, Mono, "P 1 21 1",
+    set_phase(1, 0, Sf_Mono, "P 1 21 1",
               {{"C", "C", {{1, 0.13f}, {2, 0.21f}, {3, 0.37f}, {4, 0.5f}}, 0, 1},
                {"A1", "C", {{6, 1}, {7, 0.3f}, {12, 0.3f}, {13, 0.1f}}, 1, 1},
                {"A2", "C", {{9, 1.4f}, {10, 0.2f}}, 1, 1}});
@@ -135,7 +135,7 @@ TEST_F(RigidSf, OrtRecordsAndTlsBetasOfTAlone) {
                                  {"G1", "O", {{6, 1}}, 1}};
     for (int i = 0; i < 95; ++i)
         atoms.push_back({"Z", "O", {}});
-    set_phase(1, 0, Mono, "P 1", atoms);
+    set_phase(1, 0, Sf_Mono, "P 1", atoms);
     const std::array<float, 6> T{0.01f, 0.02f, 0.015f, 0.001f, 0.002f, 0.003f};
     for (int m = 0; m < 6; ++m)
         t::Phase_Param_Table.value(1, 98 + m, 1) = T[static_cast<std::size_t>(m)];
@@ -164,7 +164,7 @@ TEST_F(RigidSf, OrtRecordsAndTlsBetasOfTAlone) {
 TEST_F(RigidSf, TlsVectorIsMeasuredFromTheCentreOfMass) {
     sf_test::add_neutron_species(1, 1, 0.66f);
     // C at the origin, O 1.2 A along x: the centre of mass at 1.2 * 16 / 28.01.
-    set_phase(1, 0, Mono, "P 1",
+    set_phase(1, 0, Sf_Mono, "P 1",
               {{"T1", "C", {{6, 5.01f}, {12, 0.2f}, {13, 0.3f}, {14, 0.4f}}, 1},
                {"T2", "O", {{9, 1.2f}}, 1}});
     const float L[6] = {0.004f, 0.003f, 0.002f, 0.0005f, 0.0002f, 0.0001f};
@@ -362,7 +362,7 @@ std::vector<Param> rich_phase() {
         {"X1", "C", C{{6, 2.02f}, {16, 6.05f}, {15, -0.3f}}, 1, 2},
         {"X2", "O", C{{9, 1.3f}, {10, 0.9f}, {11, 0.2f}}, 2, 1},
     };
-    set_phase(1, 0, Mono, "P 1 21 1", atoms);
+    set_phase(1, 0, Sf_Mono, "P 1 21 1", atoms);
     t::N_t[0] = 2;
     const float tls[21] = {0.01f,    0.012f,  0.009f,   0.001f,   0.002f,  -0.001f,  0.002f,
                            0.0015f,  0.001f,  0.0002f,  -0.0001f, 0.0003f, 0.0005f,  0.0f,

@@ -35,13 +35,13 @@ namespace t = lkrn_engine_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace sp = lkrn_setup_phases;
 
-struct Atom_Line {
+struct Table_Atom_Line {
     std::string label, typ;
     float x, y, z;
     int nt = 0;
 };
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> table_lines(const std::string &text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);)
@@ -50,8 +50,8 @@ std::vector<std::string> lines_of(const std::string &text) {
 }
 
 // The lines from the first one equal to from, count of them.
-std::vector<std::string> block(const std::vector<std::string> &v, const std::string &from,
-                               std::size_t count) {
+std::vector<std::string> table_block(const std::vector<std::string> &v, const std::string &from,
+                                     std::size_t count) {
     for (std::size_t i = 0; i < v.size(); ++i)
         if (v[i] == from)
             return {v.begin() + static_cast<std::ptrdiff_t>(i),
@@ -82,7 +82,7 @@ protected:
         lkrn_test::end_small_run();
     }
     static void phase(std::string_view symbol, std::array<float, 6> cell,
-                      const std::vector<Atom_Line> &atoms, int jbt = 0) {
+                      const std::vector<Table_Atom_Line> &atoms, int jbt = 0) {
         auto &h = t::Phase_Header[0];
         h.Name = "Test phase";
         h.Nat = static_cast<int>(atoms.size());
@@ -121,7 +121,7 @@ protected:
             a.value(k, 5) = 1.0f;
         }
     }
-    static std::vector<std::string> listing() { return lines_of(lkrn_test::unit_contents(7)); }
+    static std::vector<std::string> listing() { return table_lines(lkrn_test::unit_contents(7)); }
     static void open_symmetry_file() { lkrn_runtime::open_text_unit(3); }
 };
 
@@ -139,7 +139,7 @@ TEST_F(Atom_Tables, ExtensionLinesByThermalType) {
     const std::vector<std::string> betas = {
         "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000",
         "                 Codes:    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000"};
-    EXPECT_EQ(block(v, betas[0], 2), betas);
+    EXPECT_EQ(table_block(v, betas[0], 2), betas);
     // A plain element: two form-factor pairs, no harmonics.
     EXPECT_EQ(count_prefix(v, "                 Formf: "), 4);
     EXPECT_EQ(count_prefix(v, "                 Formf:    0.19000   0.20000"), 2);
@@ -152,7 +152,7 @@ TEST_F(Atom_Tables, ExtensionLinesByThermalType) {
         "                   0.0000    1.0000    0.0000",
         "                   0.0000    0.0000    1.0000",
         "  Indices of Klj (l,j):  (0,1) (2,1)"};
-    EXPECT_EQ(block(v, sash[0], 6), sash);
+    EXPECT_EQ(table_block(v, sash[0], 6), sash);
 }
 
 // Sym 1: the site block on unit 3 before each row; orbit and site-operator
@@ -162,7 +162,7 @@ TEST_F(Atom_Tables, SiteInformationOnTheSymmetryFile) {
     struct Case {
         const char *group;
         std::array<float, 6> cell;
-        Atom_Line atom;
+        Table_Atom_Line atom;
         int orbit, site_ops;
     };
     const Case cases[] = {
@@ -180,12 +180,12 @@ TEST_F(Atom_Tables, SiteInformationOnTheSymmetryFile) {
         phase(c.group, c.cell, {c.atom});
         t::Atom_Param_Table.code(1, 1) = 11.0f;
         sp::Phase_Data_Block(1);
-        const auto v = lines_of(lkrn_test::unit_contents(3));
+        const auto v = table_lines(lkrn_test::unit_contents(3));
         const std::string head = lkrn_runtime::write_fmt(
             "(a,a,a,3f10.5,a,i4)",
             {"  -> Information on Atom: ", lkrn_text::fit(c.atom.label, 6),
              " at position: ", c.atom.x, c.atom.y, c.atom.z, "  Multiplicity: ", c.orbit});
-        EXPECT_EQ(block(v, head, 1).size(), 1u) << c.group;
+        EXPECT_EQ(table_block(v, head, 1).size(), 1u) << c.group;
         EXPECT_EQ(count_prefix(v, "     Operator "), c.site_ops - 1) << c.group;
         EXPECT_EQ(count_prefix(v, "         " + c.atom.label + "("), c.orbit) << c.group;
         if (c.site_ops == 1) {
@@ -215,7 +215,7 @@ TEST_F(Atom_Tables, SymmetryModesCheckTheirAtoms) {
         "", "  W A R N I N G! The following polarisation vector contribution not applied ",
         "    1        o1            GM1           1.000000  0.000000  0.000000",
         "  The atom label o1 is not in the asymmetric unit! "};
-    EXPECT_EQ(block(v, warn[1], 3), std::vector<std::string>(warn.begin() + 1, warn.end()));
+    EXPECT_EQ(table_block(v, warn[1], 3), std::vector<std::string>(warn.begin() + 1, warn.end()));
     EXPECT_TRUE(std::find(lkrn_test::Captured_Messages.begin(), lkrn_test::Captured_Messages.end(),
                           "  W A R N I N G! The atom label o1 is not in the asymmetric unit! ") !=
                 lkrn_test::Captured_Messages.end());
@@ -223,7 +223,7 @@ TEST_F(Atom_Tables, SymmetryModesCheckTheirAtoms) {
     const std::vector<std::string> amp = {
         " ==>   Amplitudes of Symmetry Modes  ", "       Number of independent modes:     0", "",
         "   Amplitude_Name         Amplitude_value      Refinement_code     "};
-    EXPECT_EQ(block(v, amp[0], 5), amp);
+    EXPECT_EQ(table_block(v, amp[0], 5), amp);
 }
 
 TEST_F(Atom_Tables, CrystalMagneticAndModulatedRows) {
@@ -247,7 +247,7 @@ TEST_F(Atom_Tables, CrystalMagneticAndModulatedRows) {
         " Radial Model (n):   3",
         " Local cartesian axes obtained from the following info: ",
         " -> V1 V2  Atoms 1->4 : 1 2 Cu1 O1 Cu1 O2"};
-    EXPECT_EQ(block(v, quad[0], 7), quad);
+    EXPECT_EQ(table_block(v, quad[0], 7), quad);
     // A modulated atom with N_t 1 has the magnetic line.
     lkrn_runtime::open_text_unit(7);
     phase("P 1", {5, 5, 5, 90, 90, 90}, {{"Mn1", "MMN3", 0.1f, 0.2f, 0.3f, 1}}, 15);
@@ -314,7 +314,7 @@ TEST_F(Atom_Tables, RigidBodyAnglesInRadiansAfterTheTable) {
             "                               P9       P10       P11       P12       P13       P14   "
             "   "
             " P15       P16"};
-        EXPECT_EQ(block(v, head[0], 6), head);
+        EXPECT_EQ(table_block(v, head[0], 6), head);
         EXPECT_EQ(count_prefix(v,
                                " C1     C                  0.10000   0.20000   0.30000   0.50000   "
                                "1.00000   1.00000  30.00000"),

@@ -30,7 +30,7 @@ namespace t = lkrn_engine_tables;
 namespace cs = lkrn_crystallographic_symmetry;
 namespace sp = lkrn_setup_phases;
 
-std::vector<std::string> lines_of(int unit) {
+std::vector<std::string> unit_lines(int unit) {
     std::vector<std::string> v;
     std::istringstream in(lkrn_test::unit_contents(unit));
     for (std::string l; std::getline(in, l);)
@@ -39,8 +39,8 @@ std::vector<std::string> lines_of(int unit) {
 }
 
 // The lines from the first one equal to from, count of them.
-std::vector<std::string> block(const std::vector<std::string> &v, const std::string &from,
-                               std::size_t count) {
+std::vector<std::string> constraint_block(const std::vector<std::string> &v,
+                                          const std::string &from, std::size_t count) {
     for (std::size_t i = 0; i < v.size(); ++i)
         if (v[i] == from)
             return {v.begin() + static_cast<std::ptrdiff_t>(i),
@@ -109,7 +109,7 @@ TEST_F(Phase_Lists, DistanceAngleAndMomentConstraints) {
     set.Angles = {{{"O1", "Fe1", "O2"}, {1, -27}, {{{0, 0, 0}, {0, 0, 1}}}, 109.5f, 0.5f, {}}};
     set.Moments = {{"Fe", 4.5f, 0.02f}};
     sp::Constraint_Listings(1);
-    const auto u7 = lines_of(7), u8 = lines_of(8);
+    const auto u7 = unit_lines(7), u8 = unit_lines(8);
     const std::string op_head = "    ITnum  Rotation part       Associated Translation";
     auto op = [](int n, std::string_view symbol, const std::string &tr) {
         std::string s(lkrn_text::trim(symbol));
@@ -166,8 +166,8 @@ TEST_F(Phase_Lists, DistanceAngleAndMomentConstraints) {
 TEST_F(Phase_Lists, NoConstraintsWriteNothing) {
     phase("P 1", {5, 5, 5, 90, 90, 90}, 0, 0);
     sp::Constraint_Listings(1);
-    EXPECT_TRUE(lines_of(7).empty());
-    EXPECT_TRUE(lines_of(8).empty());
+    EXPECT_TRUE(unit_lines(7).empty());
+    EXPECT_TRUE(unit_lines(8).empty());
 }
 
 TEST_F(Phase_Lists, MagneticTableByKind) {
@@ -225,11 +225,11 @@ TEST_F(Phase_Lists, MagneticTableByKind) {
         magnetic_atom(1, "Fe1", 1, 2, true);
         magnetic_atom(2, "Fe2", 0, 3, false);
         sp::Phase_Data_Block(1);
-        const auto v = lines_of(7);
+        const auto v = unit_lines(7);
         const std::vector<std::string> sizes = {" => Number of atoms:    2",
                                                 " => Number of distance  constraints:    1",
                                                 " => Number of moment    constraints:    3"};
-        EXPECT_EQ(block(v, sizes[0], 3), sizes);
+        EXPECT_EQ(constraint_block(v, sizes[0], 3), sizes);
         const std::vector<std::string> want = {
             "",
             c.title,
@@ -276,7 +276,7 @@ TEST_F(Phase_Lists, ConicalModelLines) {
     pp.Npr = 7;
     pp.Jtyp = 1;
     sp::Phase_Header_Block(1);
-    const auto v = lines_of(7);
+    const auto v = unit_lines(7);
     const std::vector<std::string> want = {
         " => Magnetic model provided by user",
         " ==> Comments on Magnetic Refinement of phase:  1",
@@ -298,8 +298,8 @@ TEST_F(Phase_Lists, ConicalModelLines) {
         "   IFR=-1 (only satellites are generated)",
         "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)",
         "   "};
-    EXPECT_EQ(block(v, want[0], want.size()), want);
-    const auto s = lines_of(8);
+    EXPECT_EQ(constraint_block(v, want[0], want.size()), want);
+    const auto s = unit_lines(8);
     EXPECT_NE(std::find(s.begin(), s.end(), " => Magnetic model provided by user for phase:  1"),
               s.end());
 }

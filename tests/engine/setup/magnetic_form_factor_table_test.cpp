@@ -21,7 +21,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 
-std::vector<std::string> lines_of(const std::string &s) {
+std::vector<std::string> form_factor_lines(const std::string &s) {
     std::vector<std::string> v;
     std::istringstream in(s);
     for (std::string l; std::getline(in, l);)
@@ -65,7 +65,7 @@ TEST(MagneticFormFactorTable, MpolMultipoleAndOctuAtoms) {
     at.value(3, 20) = 3.0f;
 
     lkrn_setup_phases::Magnetic_Form_Factor_Tables(2, 1);
-    const auto L = lines_of(lkrn_runtime::unit_text(7).value_or(""));
+    const auto L = form_factor_lines(lkrn_runtime::unit_text(7).value_or(""));
     ASSERT_EQ(L.size(), 2u * 14u + 2u);
     EXPECT_EQ(L[0], "");
     EXPECT_EQ(L[1], " => Initial magnetic form-factor for atom: Fe1  MPOL");

@@ -61,7 +61,7 @@ std::map<std::string, std::vector<double>> reference() {
     return m;
 }
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> setup_lines(const std::string &text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     std::string l;
@@ -71,7 +71,7 @@ std::vector<std::string> lines_of(const std::string &text) {
 }
 
 bool has_line(const std::string &text, const std::string &line) {
-    for (const auto &l : lines_of(text))
+    for (const auto &l : setup_lines(text))
         if (l == line)
             return true;
     return false;
@@ -176,7 +176,7 @@ TEST_F(Phase_Setup, SymmetryEchoStatesTheOrderOfTheFullGroup) {
         EXPECT_TRUE(has_line(text, want)) << text;
         // Only the reduced set is listed.
         int ops = 0;
-        for (const auto &l : lines_of(text))
+        for (const auto &l : setup_lines(text))
             ops += l.size() > 6 && l.substr(4, 3) == ": (";
         EXPECT_EQ(ops, t::Phase_Symmetry[0].Space_Group.Num_Reduced_Ops);
     }
@@ -203,7 +203,7 @@ TEST_F(Phase_Setup, UserOperatorsOfAShubnikovPhaseUseTheirOwnTable) {
     s.Translation = {{0, 0, 0}, {0, 0, 0.5f}};
     lkrn_runtime::open_text_unit(7);
     sp::Write_Phase_Symmetry(2, 7);
-    const auto v = lines_of(listing());
+    const auto v = setup_lines(listing());
     ASSERT_GE(v.size(), 2u);
     EXPECT_EQ(v[v.size() - 2].substr(0, 18), "   1: ( 1)   1    ");
     EXPECT_EQ(v.back().substr(0, 10), "   2: (14)");
@@ -373,7 +373,7 @@ TEST_F(Phase_Setup, ReflectionListHeadersFollowThePatternNumbering) {
     t::Ls1[0] = 1;
     sp::List_Phase_Reflections(1, 1);
     sp::List_Phase_Reflections(2, 1);
-    const auto v = lines_of(listing());
+    const auto v = setup_lines(listing());
     const std::string header =
         "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor  "
         "     HWL       HWG     ETA ";
@@ -631,7 +631,7 @@ TEST_F(Phase_Setup, TenAtomsEndTheContentListWithAnEmptyLine) {
     phase(1, "P 1", {5, 5, 5, 90, 90, 90}, atoms);
     sp::Phase_Data_Block(1);
     sp::Phase_Cell_Content(1);
-    const auto v = lines_of(listing());
+    const auto v = setup_lines(listing());
     std::size_t k = 0;
     for (; k < v.size(); ++k)
         if (v[k] == " => The chemical content of the unit cell is: ")

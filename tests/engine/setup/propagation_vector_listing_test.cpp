@@ -25,7 +25,7 @@ namespace sp = lkrn_setup_phases;
 
 using K = std::array<float, 3>;
 
-std::vector<std::string> lines_of(const std::string &text) {
+std::vector<std::string> vector_listing_lines(const std::string &text) {
     std::vector<std::string> v;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);)
@@ -60,7 +60,9 @@ protected:
                     j < codes.size() ? codes[j][static_cast<std::size_t>(c - 1)] : 0.0f;
             }
     }
-    static std::vector<std::string> listing() { return lines_of(lkrn_test::unit_contents(7)); }
+    static std::vector<std::string> listing() {
+        return vector_listing_lines(lkrn_test::unit_contents(7));
+    }
 };
 
 } // namespace

@@ -25,7 +25,7 @@ namespace wa = lkrn_work_arrays;
 namespace ms = lkrn_magnetic_symmetry;
 using cf = std::complex<float>;
 
-void clear_marks() {
+void clear_group_marks() {
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }
@@ -51,7 +51,7 @@ const Mat3i Identity{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
 // Phase 1 of type jbt with Isy 2 and a group; species are set by the callers.
 void mode2_phase(int jbt, const std::array<float, 6> &cell, int nat) {
     clear_tables();
-    clear_marks();
+    clear_group_marks();
     set_phase_group(1, "P 1");
     set_phase_cell(1, cell);
     t::Phase_Header[0].Jbt = jbt;
@@ -342,7 +342,7 @@ TEST(MagneticSpaceGroup, DerivativesEqualCentralDifferences) {
                     lkrn_run_globals::Refined_Parameter_Count = np;
                     auto &Dv = wa::Work_Arrays.DERIV;
                     Dv.fill(0.0f);
-                    clear_marks();
+                    clear_group_marks();
                     const float F0 = value();
                     lkrn_run_globals::Refined_Parameter_Count = 0;
                     ASSERT_GT(F0, 1e-3f);
@@ -353,10 +353,10 @@ TEST(MagneticSpaceGroup, DerivativesEqualCentralDifferences) {
                         const bool angle = jbt < 0 && a == 2 && (s == 7 || s == 8);
                         const float d = angle ? 0.05f : s <= 3 ? 1e-4f : s >= 13 ? 2e-4f : 2e-3f;
                         v = v0 + d;
-                        clear_marks();
+                        clear_group_marks();
                         const double fp = value();
                         v = v0 - d;
-                        clear_marks();
+                        clear_group_marks();
                         const double fm = value();
                         v = v0;
                         const float m =

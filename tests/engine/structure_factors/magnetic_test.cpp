@@ -19,7 +19,7 @@ using namespace sf_test;
 namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
-void clear_marks() {
+void clear_magnetic_marks() {
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }
@@ -34,7 +34,7 @@ void unit_form_factor() {
 // Cubic a 4, one atom at the origin, one operator, one matrix (+1, phase 0).
 void single_moment(int jbt, const Vec3 &R) {
     clear_tables();
-    clear_marks();
+    clear_magnetic_marks();
     set_phase_group(1, "P 1");
     set_phase_cell(1, {4, 4, 4, 90, 90, 90});
     const auto i = std::size_t{0};
@@ -108,7 +108,7 @@ TEST(Magnetic, RefinedMomentPhaseIsReducedAndWrittenBack) {
         float kept;
     };
     for (const Case &c : {Case{1.25f, 1, 0.25f}, Case{-1.75f, 1, -0.75f}, Case{1.25f, 0, 1.25f}}) {
-        clear_marks();
+        clear_magnetic_marks();
         at.value(1, 12) = c.given;
         at.param_number(1, 12) = c.np;
         magnetic();
@@ -119,7 +119,7 @@ TEST(Magnetic, RefinedMomentPhaseIsReducedAndWrittenBack) {
     // seen only after the mark is cleared.
     at.value(1, 8) = 2.0f;
     EXPECT_NEAR(magnetic(), 0.0726529f, 1e-7f);
-    clear_marks();
+    clear_magnetic_marks();
     EXPECT_NEAR(magnetic(), 4.0f * 0.0726529f, 1e-6f);
 }
 
@@ -145,7 +145,7 @@ TEST(Magnetic, PropagationVectorFiltersAndSigns) {
         pv.Mark = c.mark;
         t::Vek[0] = c.vek;
         ra.IHKL(0, 0) = c.kidx;
-        clear_marks();
+        clear_magnetic_marks();
         EXPECT_EQ(magnetic() > 0.0f, c.contributes) << c.vek << " " << c.kidx << " " << c.mark;
     }
     // Nvk 2: kidx 1 gives sk -1; kidx 2 gives +1 when -k is not equivalent.
@@ -162,7 +162,7 @@ TEST(Magnetic, PropagationVectorFiltersAndSigns) {
         t::Minus_K_Equivalent[0] = {c.mke, c.mke};
         t::Phase_Header[0].Hel = c.hel;
         const int k = c.kidx;
-        clear_marks();
+        clear_magnetic_marks();
         float F2 = 0;
         sfac::Magnetic_Options o;
         o.k_index = &k;
@@ -175,7 +175,7 @@ TEST(Magnetic, PropagationVectorFiltersAndSigns) {
     pv.Nvk = 0;
     t::Minus_K_Equivalent[0].clear();
     ra.IHKL(0, 0) = 0;
-    clear_marks();
+    clear_magnetic_marks();
     magnetic();
     EXPECT_NEAR(ra.Mhv(2, 0).imag(), -0.269542f, 1e-6f);
 }
@@ -184,7 +184,7 @@ TEST(Magnetic, PropagationVectorFiltersAndSigns) {
 // own matrices and phases, a propagation vector, anisotropic factors.
 void general_phase(int jbt) {
     clear_tables();
-    clear_marks();
+    clear_magnetic_marks();
     set_phase_group(1, "P 2/m");
     set_phase_cell(1, {5.2f, 6.1f, 4.7f, 90, 104, 90});
     const std::size_t i = 0;
@@ -250,13 +250,13 @@ float central(int atom, int slot, const std::function<float()> &f) {
         t::Phase_Header[0].Jbt < 0 && (slot == 7 || slot == 8 || slot == 10 || slot == 11);
     const float d = angle ? 0.05f : slot <= 3 || slot == 12 ? 2e-4f : 2e-3f;
     v = v0 + d;
-    clear_marks();
+    clear_magnetic_marks();
     const double fp = f();
     v = v0 - d;
-    clear_marks();
+    clear_magnetic_marks();
     const double fm = f();
     v = v0;
-    clear_marks();
+    clear_magnetic_marks();
     return static_cast<float>((fp - fm) / (2.0 * d));
 }
 
@@ -297,7 +297,7 @@ TEST(Magnetic, DerivativesOfSlots1To12EqualCentralDifferences) {
                 lkrn_run_globals::Refined_Parameter_Count = np;
                 auto &Dv = wa::Work_Arrays.DERIV;
                 Dv.fill(0.0f);
-                clear_marks();
+                clear_magnetic_marks();
                 const float F0 = value();
                 ASSERT_GT(F0, 1e-4f);
                 std::vector<float> got(static_cast<std::size_t>(np));
@@ -385,7 +385,7 @@ TEST(Magnetic, FastFormEqualsTheFullForm) {
                 const float ss = ss_of(1, h);
                 wa::Reflection_Arrays.IHKL(4, 0) = 1;
                 float full = 0, fast = 0;
-                clear_marks();
+                clear_magnetic_marks();
                 sfac::Magnetic_Sf_Components(1, 5, 1, 2, 2, 0, icent, h, ss, full, o);
                 const auto mhv = wa::Reflection_Arrays.Mhv(0, 4);
                 // Form factors of the two atoms for reflection 5 at offset 7.

@@ -24,7 +24,7 @@ namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 namespace rs = lkrn_results_state;
 
-void clear_marks() {
+void clear_modulated_marks() {
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }
@@ -82,7 +82,7 @@ TEST(Modulated, DenominatorsAndSupercells) {
 // the tests.
 void modulated_phase(const std::string &group, int nat) {
     clear_tables();
-    clear_marks();
+    clear_modulated_marks();
     set_phase_group(1, group);
     set_phase_cell(1, {5.1f, 6.3f, 7.2f, 90, 103, 90});
     t::Phase_Header[0].Jbt = 15;
@@ -309,7 +309,7 @@ TEST(Modulated, DerivativesEqualCentralDifferences) {
             lkrn_run_globals::Refined_Parameter_Count = np;
             auto &D = wa::Work_Arrays.DERIV;
             D.fill(0.0f);
-            clear_marks();
+            clear_modulated_marks();
             const float F0 = modulated(h, icent, t::Phase_Symmetry[0].Nsym);
             lkrn_run_globals::Refined_Parameter_Count = 0;
             ASSERT_GT(F0, 1e-4f);

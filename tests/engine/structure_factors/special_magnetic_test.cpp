@@ -23,7 +23,7 @@ namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 using cf = std::complex<float>;
 
-void clear_marks() {
+void clear_special_marks() {
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }
@@ -37,7 +37,7 @@ void clear_basis() {
 // Cubic a 4, one atom at the origin, Occ 1, Biso 0, <j0> = 1, one operator.
 void m1_phase(int isy, int hel) {
     clear_tables();
-    clear_marks();
+    clear_special_marks();
     set_phase_group(1, "P 1");
     set_phase_cell(1, {4, 4, 4, 90, 90, 90});
     const std::size_t i = 0;
@@ -225,7 +225,7 @@ TEST(MagneticBasis, WeightsSignsFiltersAndMarks) {
 // cell, moments R + i I and a moment phase.
 void general_magnetic_phase(int isy, int hel, int nvk) {
     clear_tables();
-    clear_marks();
+    clear_special_marks();
     set_phase_group(1, "P 21 21 21");
     set_phase_cell(1, {5.2f, 6.1f, 4.7f, 90, 104, 90});
     const std::size_t i = 0;
@@ -327,7 +327,7 @@ std::vector<float> derivatives(int np, const std::function<float()> &value, floa
     lkrn_run_globals::Refined_Parameter_Count = np;
     auto &D = wa::Work_Arrays.DERIV;
     D.fill(0.0f);
-    clear_marks();
+    clear_special_marks();
     F0 = value();
     std::vector<float> d(static_cast<std::size_t>(np));
     for (int n = 0; n < np; ++n)
@@ -350,10 +350,10 @@ void check_against_differences(int natoms, const Slot_List &slots,
             float &v = t::Atom_Param_Table.value(a, s);
             const float v0 = v, d = step(s);
             v = v0 + d;
-            clear_marks();
+            clear_special_marks();
             const double fp = value();
             v = v0 - d;
-            clear_marks();
+            clear_special_marks();
             const double fm = value();
             v = v0;
             const float m = t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(a, s)];
@@ -363,7 +363,7 @@ void check_against_differences(int natoms, const Slot_List &slots,
             ++n;
         }
     clear_numbers(natoms, slots);
-    clear_marks();
+    clear_special_marks();
 }
 
 // With the matrices' columns as basis functions and coefficients equal to
@@ -506,7 +506,7 @@ TEST(MagneticBasis, FastFormEqualsTheFullForm) {
                 }
             }
             float full = 0, fast = 0;
-            clear_marks();
+            clear_special_marks();
             sfac::Magnetic_Sf_Basis(1, 5, 1, 4, 2, 0, icent, h, ss, full, o);
             const std::array<cf, 3> m{mhv(1, 5), mhv(2, 5), mhv(3, 5)};
             for (int a = 1; a <= 2; ++a)
@@ -557,13 +557,13 @@ TEST(MagneticMrMi, CircularHelixOnTheSingleAtom) {
     EXPECT_NEAR(std::abs(mhv(2) - cf(0, -q)), 0.0f, 1e-7f);
     // Chi 90: u becomes (0, 1, 0) and v (-1, 0, 0).
     plane_moment(1, 1, 90, 0, 0);
-    clear_marks();
+    clear_special_marks();
     mr_mi({0, 0, 1});
     EXPECT_NEAR(std::abs(mhv(1) - cf(0, -q)), 0.0f, 1e-6f);
     EXPECT_NEAR(std::abs(mhv(2) - cf(q, 0)), 0.0f, 1e-6f);
     // Mi 0: the chirality changes nothing.
     plane_moment(1.3f, 0, 20, 30, 40);
-    clear_marks();
+    clear_special_marks();
     const float F = mr_mi({1, 1, 0});
     EXPECT_NEAR(mr_mi({1, 1, 0}, chi), F, 1e-7f);
 }
@@ -591,7 +591,7 @@ TEST(MagneticMrMi, EqualsMomentComponentsAlongUAndV) {
             sfac::Magnetic_Options o;
             o.chirality = chirality;
             float F = 0;
-            clear_marks();
+            clear_special_marks();
             sfac::Magnetic_Sf_Mr_Mi(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), F, o);
             const std::array<cf, 3> m{mhv(1), mhv(2), mhv(3)};
             // The same moments as components along the cell axes.
@@ -619,7 +619,7 @@ TEST(MagneticMrMi, EqualsMomentComponentsAlongUAndV) {
                 }
             }
             float Fc = 0;
-            clear_marks();
+            clear_special_marks();
             sfac::Magnetic_Sf_Components(1, 1, 1, 4, 2, 0, icent, h, ss_of(1, h), Fc, o);
             ASSERT_GT(Fc, 1e-4f);
             // Centric sums drop the imaginary moment in both.

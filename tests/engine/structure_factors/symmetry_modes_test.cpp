@@ -18,7 +18,7 @@ using namespace sf_test;
 namespace sfac = lkrn_structure_factors;
 namespace wa = lkrn_work_arrays;
 
-void clear_marks() {
+void clear_mode_marks() {
     for (auto &r : t::Phase_Preparation_Marks)
         r.fill(0);
 }
@@ -62,7 +62,7 @@ float type6(const Vec3 &h) {
     return F2;
 }
 
-float nuclear(const Vec3 &h) {
+float mode_nuclear(const Vec3 &h) {
     float F2 = 0;
     sfac::Sf_Nuclear(1, 1, 1, t::Phase_Symmetry[0].Nsym, 2, 0, t::Phase_Symmetry[0].Cen, h,
                      ss_of(1, h), F2);
@@ -73,10 +73,10 @@ TEST(SymmetryModes, DisplacedAtomsAndAmplitudeDerivatives) {
     allocate_arrays();
     const Vec3 h{1, 2, -3};
     mode_phase();
-    const float F_ref = nuclear(h);
+    const float F_ref = mode_nuclear(h);
     // Amplitudes 0: the reference structure.
     set_modes({{1, "Fe1", "GM1", 1.0f, 0.05f, 0.0f, 0.0f}}, {0.0f});
-    clear_marks();
+    clear_mode_marks();
     EXPECT_EQ(type6(h), F_ref);
     // Amplitude 2 moves x by 2 * 0.05: Sf_Nuclear at x 0.2.
     set_modes({{1, "Fe1", "GM1", 1.0f, 0.05f, 0.0f, 0.0f}}, {2.0f});
@@ -85,7 +85,7 @@ TEST(SymmetryModes, DisplacedAtomsAndAmplitudeDerivatives) {
     auto &D = wa::Work_Arrays.DERIV;
     lkrn_run_globals::Refined_Parameter_Count = 1;
     D.fill(0.0f);
-    clear_marks();
+    clear_mode_marks();
     const float F_mode = type6(h);
     const float dA = D(0);
     // Sf_Nuclear at the moved position with x refined (multiplier 1).
@@ -93,7 +93,7 @@ TEST(SymmetryModes, DisplacedAtomsAndAmplitudeDerivatives) {
     at.param_number(1, 1) = 1;
     t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 1)] = 1.0f;
     D.fill(0.0f);
-    const float F_moved = nuclear(h);
+    const float F_moved = mode_nuclear(h);
     const float dx = D(0);
     at.param_number(1, 1) = 0;
     at.value(1, 1) = 0.1f;
@@ -106,7 +106,7 @@ TEST(SymmetryModes, DisplacedAtomsAndAmplitudeDerivatives) {
     set_modes({{1, "Fe1", "GM1", 1.0f, 0.03f, 0.0f, 0.0f}, {1, "Fe1", "GM1", 2.0f, 0.01f, 0, 0}},
               {2.0f});
     D.fill(0.0f);
-    clear_marks();
+    clear_mode_marks();
     EXPECT_NEAR(type6(h), F_moved, 1e-6f * F_moved);
     EXPECT_NEAR(D(0), -0.5f * 0.05f * dx, 1e-5f * std::abs(dx));
     // A refined coordinate keeps its derivative; the amplitude gets nothing from it.
@@ -114,7 +114,7 @@ TEST(SymmetryModes, DisplacedAtomsAndAmplitudeDerivatives) {
     t::Atom_Param_Multipliers[t::Atom_Param_Table_Type::index(1, 1)] = 1.0f;
     lkrn_run_globals::Refined_Parameter_Count = 2;
     D.fill(0.0f);
-    clear_marks();
+    clear_mode_marks();
     type6(h);
     EXPECT_EQ(D(0), 0.0f);
     EXPECT_NEAR(D(1), dx, 1e-5f * std::abs(dx));
@@ -147,17 +147,17 @@ TEST(SymmetryModes, AmplitudeDerivativesEqualCentralDifferences) {
     lkrn_run_globals::Refined_Parameter_Count = 3;
     auto &D = wa::Work_Arrays.DERIV;
     D.fill(0.0f);
-    clear_marks();
+    clear_mode_marks();
     const float F0 = type6(h);
     const std::vector<float> got{D(0), D(1), D(2)};
     lkrn_run_globals::Refined_Parameter_Count = 0;
     auto central = [&](float &v, float d) {
         const float v0 = v;
         v = v0 + d;
-        clear_marks();
+        clear_mode_marks();
         const double fp = type6(h);
         v = v0 - d;
-        clear_marks();
+        clear_mode_marks();
         const double fm = type6(h);
         v = v0;
         return static_cast<float>((fp - fm) / (2.0 * d));

@@ -33,11 +33,11 @@ namespace wa = lkrn_work_arrays;
 
 namespace {
 
-int packed(int h, int k, int l, int phase) {
+int eds_packed(int h, int k, int l, int phase) {
     return (h + 128) * 65536 + (k + 128) * 256 + (l + 128) + 16777216 + phase * 134217728;
 }
 
-struct Value {
+struct Eds_Refined_Value {
     std::function<float &()> at;
     float m;
 };
@@ -89,7 +89,7 @@ protected:
         const int hkl[Nref][3] = {{1, 0, 0}, {2, 0, 0}};
         for (int k = 0; k < Nref; ++k) {
             const auto kk = static_cast<std::size_t>(k);
-            ra.IREFS(kk, 0) = packed(hkl[k][0], hkl[k][1], hkl[k][2], 1);
+            ra.IREFS(kk, 0) = eds_packed(hkl[k][0], hkl[k][1], hkl[k][2], 1);
             ra.REFS(kk, 2, 0) = 6.0f;
             ra.FF(kk, 0) = k == 0 ? 1000.0f : 400.0f;
             ra.SPEC_REF(kk, 0) = 0;
@@ -113,12 +113,12 @@ protected:
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
-    static Value refine_phase(int s, int n, float m) {
+    static Eds_Refined_Value refine_phase(int s, int n, float m) {
         et::Phase_Param_Numbers[et::Phase_Param_Table_Type::index(1, s, 1)] = n;
         et::Phase_Param_Table.code(1, s, 1) = m;
         return {[s]() -> float & { return phase(s); }, m};
     }
-    static Value refine_global(int s, int n, float m) {
+    static Eds_Refined_Value refine_global(int s, int n, float m) {
         et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, s)] = n;
         et::Pattern_Globals.code(1, s) = m;
         return {[s]() -> float & { return glob(s); }, m};
@@ -256,10 +256,10 @@ TEST_F(Eds, CodeSevenPeakIsCloseToTheVoigtProfile) {
 }
 
 TEST_F(Eds, DerivativesEqualCentralDifferences) {
-    std::vector<std::vector<Value>> params;
+    std::vector<std::vector<Eds_Refined_Value>> params;
     std::vector<std::string> names;
     int n = 0;
-    auto add = [&](const char *name, std::vector<Value> v) {
+    auto add = [&](const char *name, std::vector<Eds_Refined_Value> v) {
         params.push_back(std::move(v));
         names.emplace_back(name);
     };
@@ -274,9 +274,9 @@ TEST_F(Eds, DerivativesEqualCentralDifferences) {
     add("Zero", {refine_global(1, ++n, 1.0f)});
     // The effective values move with the refined ones.
     add("StE1", {refine_global(2, ++n, 1.0f),
-                 Value{[]() -> float & { return et::Dtt1_Effective[0]; }, 1.0f}});
+                 Eds_Refined_Value{[]() -> float & { return et::Dtt1_Effective[0]; }, 1.0f}});
     add("StE2", {refine_global(3, ++n, -1.0f),
-                 Value{[]() -> float & { return et::Dtt2_Effective[0]; }, -1.0f}});
+                 Eds_Refined_Value{[]() -> float & { return et::Dtt2_Effective[0]; }, -1.0f}});
     add("cell", {refine_phase(6, ++n, 1.0f), refine_phase(7, n, 1.0f), refine_phase(8, n, 1.0f)});
     et::Phase_Header[0].Str = 1;
     et::Phase_Header[0].Strain_Model = 13;

@@ -36,17 +36,17 @@ namespace wa = lkrn_work_arrays;
 
 namespace {
 
-int packed(int h, int k, int l, int component, int phase) {
+int pv_packed(int h, int k, int l, int component, int phase) {
     return (h + 128) * 65536 + (k + 128) * 256 + (l + 128) + component * 16777216 +
            phase * 134217728;
 }
 
-struct Value {
+struct Pv_Refined_Value {
     std::function<float &()> at;
     float m;
 };
 
-enum class Family { General, PV, Asym };
+enum class Pv_Family { General, PV, Asym };
 
 // Silicon (Fd-3m, one atom, IT92 X-ray factors) with Cu K-alpha 1 and 2 and
 // separate widths for component 2, phase 1 of pattern 1, six reflections. The
@@ -141,7 +141,7 @@ protected:
         for (const auto &r : hkl)
             for (int c = 1; c <= 2; ++c, ++k) {
                 const auto kk = static_cast<std::size_t>(k);
-                ra.IREFS(kk, 0) = packed(r[0], r[1], r[2], c, 1);
+                ra.IREFS(kk, 0) = pv_packed(r[0], r[1], r[2], c, 1);
                 ra.REFS(kk, 2, 0) = c == 1 ? 8.0f : 4.0f;
                 ra.SPEC_REF(kk, 0) = 0;
                 ra.IHKL(kk, 0) = 0;
@@ -165,40 +165,40 @@ protected:
     }
     static float &phase(int s) { return et::Phase_Param_Table.value(1, s, 1); }
     static float &glob(int s) { return et::Pattern_Globals.value(1, s); }
-    static Value refine_phase(int s, int n, float m) {
+    static Pv_Refined_Value refine_phase(int s, int n, float m) {
         et::Phase_Param_Numbers[et::Phase_Param_Table_Type::index(1, s, 1)] = n;
         et::Phase_Param_Table.code(1, s, 1) = m;
         return {[s]() -> float & { return phase(s); }, m};
     }
-    static Value refine_global(int s, int n, float m) {
+    static Pv_Refined_Value refine_global(int s, int n, float m) {
         et::Pattern_Param_Numbers[et::Pattern_Globals_Type::index(1, s)] = n;
         et::Pattern_Globals.code(1, s) = m;
         return {[s]() -> float & { return glob(s); }, m};
     }
-    static Value refine_atom(int s, int n, float m) {
+    static Pv_Refined_Value refine_atom(int s, int n, float m) {
         et::Atom_Param_Table.param_number(1, s) = n;
         et::Atom_Param_Multipliers[et::Atom_Param_Table_Type::index(1, s)] = m;
         return {[s]() -> float & { return et::Atom_Param_Table.value(1, s); }, m};
     }
-    static void reflections(Family f) {
+    static void reflections(Pv_Family f) {
         int ng = 0, nl = 0;
         for (int k = 1; k <= Nref; ++k) {
-            if (f == Family::General)
+            if (f == Pv_Family::General)
                 cw::Calc_Peaks_CW(k, 1, ng, nl);
-            else if (f == Family::PV)
+            else if (f == Pv_Family::PV)
                 pv::Calc_Peaks_PV(k, 1, ng, nl);
             else
                 as::Calc_Peaks_Asym(k, 1, ng, nl);
         }
     }
     // YC of point i after a full reflection pass; DERIV then holds its derivatives.
-    static float point(Family f, int i) {
+    static float point(Pv_Family f, int i) {
         reflections(f);
         cw::Current_Range = {1, Nref};
         const float x = wa::Point_Arrays.TXV(static_cast<std::size_t>(i - 1), 0);
-        if (f == Family::General)
+        if (f == Pv_Family::General)
             cw::Calc_Yi_CW(i, 1, x);
-        else if (f == Family::PV)
+        else if (f == Pv_Family::PV)
             pv::Calc_Yi_PV(i, 1, x);
         else
             as::Calc_Yi_Asym(i, 1, x);
@@ -209,11 +209,11 @@ protected:
     }
 
     // The parameters both families carry, refined one per number.
-    std::vector<std::vector<Value>> params;
+    std::vector<std::vector<Pv_Refined_Value>> params;
     std::vector<std::string> names;
     int refine_common() {
         int n = 0;
-        auto add = [&](const char *name, std::vector<Value> v) {
+        auto add = [&](const char *name, std::vector<Pv_Refined_Value> v) {
             params.push_back(std::move(v));
             names.emplace_back(name);
         };
@@ -252,14 +252,14 @@ protected:
         phase(37) = on ? 0.01f : 0.0f;
     }
     // Central differences of YC over every refined value at point i.
-    void expect_central_differences(Family f, int i, const std::vector<float> &d,
+    void expect_central_differences(Pv_Family f, int i, const std::vector<float> &d,
                                     const std::string &what, float rel_axial) {
         float largest = 0;
         for (float v : d)
             largest = std::max(largest, std::fabs(v));
         ASSERT_GT(largest, 0.0f) << what;
         const int code = et::Phase_Pattern[0][0].Npr;
-        const bool axial = (code == 7 || code == 12 || f == Family::Asym) && et::AsyLim[0] > 0;
+        const bool axial = (code == 7 || code == 12 || f == Pv_Family::Asym) && et::AsyLim[0] > 0;
         for (std::size_t p = 0; p < params.size(); ++p) {
             const float scale = std::fabs(params[p][0].at());
             float h = 1e-3f * std::max(scale, 0.01f);
@@ -292,13 +292,13 @@ protected:
 };
 
 TEST_F(Families, BraggAngleAndDSpacingOfSilicon111) {
-    reflections(Family::PV);
+    reflections(Pv_Family::PV);
     EXPECT_NEAR(wa::Reflection_Arrays.REFS(0, 1, 0), 28.4426f, 2e-4f);
     EXPECT_NEAR(wa::Reflection_Arrays.REFS(0, 3, 0), 3.13553f, 2e-5f);
 }
 
 TEST_F(Families, SecondComponentTakesItsOwnWidths) {
-    reflections(Family::PV);
+    reflections(Pv_Family::PV);
     const auto &ra = wa::Reflection_Arrays;
     for (int k = 0; k < 2; ++k) {
         const auto kk = static_cast<std::size_t>(k);
@@ -360,7 +360,7 @@ TEST_F(Families, NegativeWidthsAreFixedAndReported) {
 
 TEST_F(Families, IllegalProfileCodeStops) {
     et::Phase_Pattern[0][0].Npr = 6;
-    reflections(Family::PV);
+    reflections(Pv_Family::PV);
     cw::Current_Range = {1, Nref};
     EXPECT_THROW(pv::Calc_Yi_PV(30, 1, wa::Point_Arrays.TXV(29, 0)), lkrn_runtime::Program_Stop);
     EXPECT_EQ(lkrn_test::Captured_Messages.back(), " Illegal profile function request");
@@ -370,23 +370,24 @@ TEST_F(Families, IllegalProfileCodeStops) {
 TEST_F(Families, SameAsTheGeneralFamily) {
     const int n = refine_common();
     struct Case {
-        Family f;
+        Pv_Family f;
         int code;
         bool asym;
     };
-    const Case cases[] = {{Family::PV, 5, false},   {Family::PV, 5, true},   {Family::PV, 7, false},
-                          {Family::PV, 7, true},    {Family::PV, 12, false}, {Family::PV, 12, true},
-                          {Family::Asym, 7, false}, {Family::Asym, 7, true}};
+    const Case cases[] = {{Pv_Family::PV, 5, false},   {Pv_Family::PV, 5, true},
+                          {Pv_Family::PV, 7, false},   {Pv_Family::PV, 7, true},
+                          {Pv_Family::PV, 12, false},  {Pv_Family::PV, 12, true},
+                          {Pv_Family::Asym, 7, false}, {Pv_Family::Asym, 7, true}};
     for (const Case &c : cases) {
         et::Phase_Pattern[0][0].Npr = c.code;
         set_asymmetry(c.asym);
         et::COS2T_SHIFT[0] = c.code == 7;
         float ymax = 0;
         for (int i = 1; i <= Npts; i += 3)
-            ymax = std::max(ymax, point(Family::General, i));
+            ymax = std::max(ymax, point(Pv_Family::General, i));
         ASSERT_GT(ymax, 50.0f);
         for (int i = 20; i <= 200; i += 9) {
-            const float yg = point(Family::General, i);
+            const float yg = point(Pv_Family::General, i);
             const std::vector<float> dg = deriv(n);
             const float yf = point(c.f, i);
             const std::vector<float> df = deriv(n);
@@ -397,7 +398,7 @@ TEST_F(Families, SameAsTheGeneralFamily) {
             for (int p = 0; p < n; ++p)
                 EXPECT_NEAR(df[static_cast<std::size_t>(p)], dg[static_cast<std::size_t>(p)],
                             1e-4f * largest + 1e-4f * std::fabs(dg[static_cast<std::size_t>(p)]))
-                    << (c.f == Family::PV ? "PV" : "Asym") << " code " << c.code << " asym "
+                    << (c.f == Pv_Family::PV ? "PV" : "Asym") << " code " << c.code << " asym "
                     << c.asym << " point " << i << " " << names[static_cast<std::size_t>(p)];
         }
     }
@@ -405,9 +406,9 @@ TEST_F(Families, SameAsTheGeneralFamily) {
 
 TEST_F(Families, DerivativesEqualCentralDifferences) {
     const int n = refine_common();
-    for (Family f : {Family::PV, Family::Asym})
+    for (Pv_Family f : {Pv_Family::PV, Pv_Family::Asym})
         for (int code : {5, 7, 12}) {
-            if (f == Family::Asym && code != 7)
+            if (f == Pv_Family::Asym && code != 7)
                 continue;
             for (bool asym : {false, true}) {
                 et::Phase_Pattern[0][0].Npr = code;
@@ -416,7 +417,7 @@ TEST_F(Families, DerivativesEqualCentralDifferences) {
                     point(f, i);
                     const std::vector<float> d = deriv(n);
                     expect_central_differences(f, i, d,
-                                               std::string(f == Family::PV ? "PV" : "Asym") +
+                                               std::string(f == Pv_Family::PV ? "PV" : "Asym") +
                                                    " code " + std::to_string(code) + " asym " +
                                                    std::to_string(asym),
                                                0.3f);
@@ -429,7 +430,7 @@ TEST_F(Families, EdgeCasesOfThePoint) {
     const int n = refine_common();
     (void)n;
     // An empty range: YC = 0 and no peak derivative.
-    reflections(Family::PV);
+    reflections(Pv_Family::PV);
     cw::Current_Range = {0, 0};
     pv::Calc_Yi_PV(5, 1, wa::Point_Arrays.TXV(4, 0));
     EXPECT_EQ(wa::Point_Arrays.YC(4, 0), 0.0f);
@@ -437,19 +438,19 @@ TEST_F(Families, EdgeCasesOfThePoint) {
         EXPECT_EQ(wa::Work_Arrays.DERIV(static_cast<std::size_t>(p)), 0.0f);
     // Beyond Wdt H a reflection adds nothing.
     et::Wdt[0] = 0.5f;
-    EXPECT_EQ(point(Family::PV, 2), 0.0f);
+    EXPECT_EQ(point(Pv_Family::PV, 2), 0.0f);
     et::Wdt[0] = 40.0f;
     // Code 5 with asymmetry on: S_L and D_L move nothing.
     et::Phase_Pattern[0][0].Npr = 5;
     set_asymmetry(true);
-    point(Family::PV, 40);
+    point(Pv_Family::PV, 40);
     EXPECT_EQ(wa::Work_Arrays.DERIV(19), 0.0f);
     EXPECT_EQ(wa::Work_Arrays.DERIV(20), 0.0f);
     EXPECT_NE(wa::Work_Arrays.DERIV(15), 0.0f);
     // Above AsyLim no asymmetry parameter has a derivative.
     et::Phase_Pattern[0][0].Npr = 12;
     et::AsyLim[0] = 10.0f;
-    point(Family::PV, 40);
+    point(Pv_Family::PV, 40);
     for (int p = 15; p <= 20; ++p)
         EXPECT_EQ(wa::Work_Arrays.DERIV(static_cast<std::size_t>(p)), 0.0f) << names[p];
 }
@@ -463,7 +464,7 @@ namespace {
 // derivatives the central differences.
 TEST_F(Families, AsymmetricMicrostructureAsTheGeneralFamily) {
     int n = refine_common();
-    auto add = [&](const char *name, std::vector<Value> v) {
+    auto add = [&](const char *name, std::vector<Pv_Refined_Value> v) {
         params.push_back(std::move(v));
         names.emplace_back(name);
     };
@@ -502,30 +503,30 @@ TEST_F(Families, AsymmetricMicrostructureAsTheGeneralFamily) {
         add(c == 1   ? "kx"
             : c == 2 ? "ky"
                      : "kz",
-            {Value{[c]() -> float & { return et::Kvec_Param_Table.value(1, 1, c); },
-                   c == 2 ? -1.0f : 1.0f}});
+            {Pv_Refined_Value{[c]() -> float & { return et::Kvec_Param_Table.value(1, 1, c); },
+                              c == 2 ? -1.0f : 1.0f}});
     }
     lkrn_run_globals::Refined_Parameter_Count = n;
     et::Phase_Pattern[0][0].Npr = 7;
     for (bool asym : {false, true}) {
         set_asymmetry(asym);
         // The special reflection moves by e2 and broadens.
-        reflections(Family::Asym);
+        reflections(Pv_Family::Asym);
         const float tt_special = wa::Reflection_Arrays.REFS(2, 1, 0);
         phase(122) = 0.0f;
         phase(120) = phase(121) = 0.0f;
-        reflections(Family::Asym);
+        reflections(Pv_Family::Asym);
         EXPECT_NEAR(tt_special - wa::Reflection_Arrays.REFS(2, 1, 0), 0.01f, 1e-5f);
         const float hg = wa::Reflection_Arrays.HALFG(2, 0), hl = wa::Reflection_Arrays.HALFL(2, 0);
         for (int j = 0; j < 5; ++j)
             phase(120 + j) = special[j];
-        reflections(Family::Asym);
+        reflections(Pv_Family::Asym);
         EXPECT_GT(wa::Reflection_Arrays.HALFG(2, 0), hg);
         EXPECT_GT(wa::Reflection_Arrays.HALFL(2, 0), hl);
         for (int i = 20; i <= 200; i += 15) {
-            const float yg = point(Family::General, i);
+            const float yg = point(Pv_Family::General, i);
             const std::vector<float> dg = deriv(n);
-            const float ya = point(Family::Asym, i);
+            const float ya = point(Pv_Family::Asym, i);
             const std::vector<float> da = deriv(n);
             EXPECT_NEAR(ya, yg, 1e-5f * std::max(std::fabs(yg), 100.0f)) << "point " << i;
             float largest = 0;
@@ -548,7 +549,7 @@ TEST_F(Families, AsymmetricMicrostructureAsTheGeneralFamily) {
 TEST_F(Families, StrainMixingSplitsTheStrain) {
     et::Phase_Pattern[0][0].Npr = 7;
     auto widths = [] {
-        reflections(Family::Asym);
+        reflections(Pv_Family::Asym);
         return std::pair<float, float>{wa::Reflection_Arrays.HALFG(0, 0),
                                        wa::Reflection_Arrays.HALFL(0, 0)};
     };
@@ -577,7 +578,7 @@ TEST_F(Families, PairedAxialModePerReflection) {
     et::Phase_Pattern[0][0].Npr = 7;
     set_asymmetry(true);
     wa::Reflection_Arrays.DL_I(0, 0) = -phase(42) + 5e-6f;
-    reflections(Family::Asym);
+    reflections(Pv_Family::Asym);
     auto &cp = lkrn_peak_shape::Current_Peak;
     cw::Current_Range = {1, 1};
     as::Calc_Yi_Asym(10, 1, wa::Point_Arrays.TXV(9, 0));
@@ -616,9 +617,9 @@ TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
         auto &pa = wa::Point_Arrays;
         for (int i = 0; i < Npts; ++i)
             pa.TXV(static_cast<std::size_t>(i), 0) = target - 0.6f + 0.004f * static_cast<float>(i);
-        for (Family f : {Family::PV, Family::Asym})
+        for (Pv_Family f : {Pv_Family::PV, Pv_Family::Asym})
             for (int code : {5, 7, 12}) {
-                if (f == Family::Asym && code != 7)
+                if (f == Pv_Family::Asym && code != 7)
                     continue;
                 for (bool asym : {false, true}) {
                     et::Phase_Pattern[0][0].Npr = code;
@@ -628,13 +629,13 @@ TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
                         auto at = [&]() {
                             int ng = 0, nl = 0;
                             for (int k = 1; k <= 2; ++k) {
-                                if (f == Family::PV)
+                                if (f == Pv_Family::PV)
                                     pv::Calc_Peaks_PV(k, 1, ng, nl);
                                 else
                                     as::Calc_Peaks_Asym(k, 1, ng, nl);
                             }
                             cw::Current_Range = {1, 2};
-                            if (f == Family::PV)
+                            if (f == Pv_Family::PV)
                                 pv::Calc_Yi_PV(i, 1, x);
                             else
                                 as::Calc_Yi_Asym(i, 1, x);
@@ -646,7 +647,7 @@ TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
                         for (float v : d)
                             largest = std::max(largest, std::fabs(v));
                         ASSERT_GT(largest, 0.0f);
-                        const bool axial = (code != 5 || f == Family::Asym) && asym;
+                        const bool axial = (code != 5 || f == Pv_Family::Asym) && asym;
                         for (std::size_t p = 0; p < params.size(); ++p) {
                             const float scale = std::fabs(params[p][0].at());
                             float h = 1e-3f * std::max(scale, 0.01f);
@@ -682,8 +683,9 @@ TEST_F(Families, DerivativesAtLowMiddleAndHighAngle) {
                                 abs_part = 0.03f;
                             }
                             EXPECT_NEAR(d[p], fd, abs_part * largest + rel * std::fabs(fd) + 1e-3f)
-                                << (f == Family::PV ? "PV" : "Asym") << " code " << code << " asym "
-                                << asym << " at " << target << " point " << i << " " << names[p];
+                                << (f == Pv_Family::PV ? "PV" : "Asym") << " code " << code
+                                << " asym " << asym << " at " << target << " point " << i << " "
+                                << names[p];
                         }
                     }
                 }
