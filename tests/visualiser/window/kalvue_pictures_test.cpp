@@ -12,9 +12,6 @@
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/support/x_program.h"
 
-// Xlib names its events by macros, and the window tests name the kit's events alike.
-#undef Expose
-
 namespace {
 
 namespace fs = std::filesystem;

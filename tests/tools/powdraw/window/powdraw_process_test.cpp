@@ -21,25 +21,3 @@ TEST(PowdrawProcess, OpensItsWindowAndEndsOnClose) {
     }
     fs::remove_all(dir);
 }
-
-// Xlib's macros would take words of the Qt and library headers that the window tests read
-// after this file.
-#undef Always
-#undef Below
-#undef Bool
-#undef Complex
-#undef CursorShape
-#undef Expose
-#undef False
-#undef FillSolid
-#undef FocusIn
-#undef FocusOut
-#undef FontChange
-#undef GrayScale
-#undef KeyPress
-#undef KeyRelease
-#undef None
-#undef Status
-#undef Success
-#undef True
-#undef Unsorted
