@@ -2,6 +2,7 @@
 // typed, the records selected at k, the lines written, and orbisect reading them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,7 +29,7 @@ std::string fixture_folder() {
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
     for (std::size_t b = 0, e; b < text.size(); b = e + 1) {
-        e = text.find('\n', b);
+        e = std::min(text.find('\n', b), text.size());
         out.push_back(text.substr(b, e - b));
     }
     return out;
