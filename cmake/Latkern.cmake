@@ -201,6 +201,8 @@ function(latkern_finish_layers)
     if(tus)
       add_library(${t}_headers OBJECT EXCLUDE_FROM_ALL ${tus})
       target_link_libraries(${t}_headers PRIVATE ${t})
+      # Only whether the header compiles alone is asked: its objects are never linked.
+      target_compile_options(${t}_headers PRIVATE -O0 -g0 -fno-sanitize=all)
       list(APPEND header_objects ${t}_headers)
     endif()
   endforeach()
