@@ -218,6 +218,51 @@ class Aliases(unittest.TestCase):
             self.assertIn("lkrn_w::detail: w.cpp:4", out)
 
 
+class TestNames(unittest.TestCase):
+    # Each file alone is sound C++; together, as one unit includes them, they clash.
+    CLASHES = {
+        "function overloads": ("std::string lines_of(const std::string &t) { return t; }\n",
+                               "namespace {\nstd::vector<int> lines_of(int n)\n{ return {n}; }\n}\n"),
+        "constant": ("const fs::path Examples = fs::path(\"a\");\n",
+                     "namespace {\n\nconstexpr int Examples[] = {1, 2};\n}\n"),
+        "fixture": ("struct Fixture : testing::Test {\n  void SetUp() override {}\n};\n",
+                    "namespace {\nclass Fixture final : public testing::Test {};\n}\n"),
+        "alias of another type": ("using Lines = std::vector<std::string>;\n",
+                                  "using Lines = std::deque<std::string>;\n"),
+    }
+    # Names that may repeat: the same alias, a named namespace's own, a class's member, a
+    # function's parameters and locals, tests and comments.
+    ALLOWED = ("namespace fs = std::filesystem;\nusing Lines = std::vector<std::string>;\n"
+               "namespace a_test { int helper() { return 1; } }\n"
+               "struct S_%d { static int count; };\nint S_%d::count = 0;\n"
+               "int twice_%d(int value, const std::string &name = {}) { int local = value;"
+               " return 2 * local; }\n"
+               "TEST(Suite_%d, Name) { const int local = 1; EXPECT_EQ(local, 1); }\n"
+               "// int lines_of(int);\nconst char *text_%d = \"int helper() {\";\n")
+
+    def test_a_name_two_test_files_define_is_named_with_both_places(self):
+        for kind, (a, b) in self.CLASHES.items():
+            with self.subTest(kind), tempfile.TemporaryDirectory() as root:
+                write(root, "tests/x/a_test.cpp", a)
+                write(root, "tests/x/b_test.cpp", "#include <vector>\n" + b)
+                rc, out = run("test-names", root)
+                self.assertNotEqual(rc, 0, out)
+                self.assertRegex(out, r"tests/x: \w+ is defined in 2 files: a_test.cpp:1, "
+                                      r"b_test.cpp:[2-4]")
+
+    def test_what_may_repeat_passes_and_folders_are_apart(self):
+        with tempfile.TemporaryDirectory() as root:
+            for i, rel in enumerate(("tests/x/a_test.cpp", "tests/x/b_test.cpp")):
+                write(root, rel, self.ALLOWED % ((i,) * 5))
+            a, b = self.CLASHES["constant"]
+            write(root, "tests/x/c_test.cpp", a)
+            write(root, "tests/y/d_test.cpp", a)
+            write(root, "tests/x/support.h", a)
+            rc, out = run("test-names", root)
+            self.assertEqual(rc, 0, out)
+            self.assertIn("2 test folders, no name defined twice", out)
+
+
 if __name__ == "__main__":
     CHECKS = sys.argv.pop(1)
     unittest.main()

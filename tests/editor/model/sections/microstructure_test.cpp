@@ -63,7 +63,7 @@ TEST(Microstructure_Section_Test, ClassTablesAndTitle) {
 
 using Microstructure_Store_Test = lkrn_test::Small_Model_Test;
 
-float &value(int s) {
+float &phase_value(int s) {
     return t::Phase_Param_Table.value(1, s, 1);
 }
 
@@ -110,15 +110,15 @@ TEST_F(Microstructure_Store_Test, StrainPagesByModel) {
         EXPECT_EQ(h.Strain_Model, c.strain_model);
         const std::string at =
             "Str " + std::to_string(c.str) + " model " + std::to_string(c.strain_model);
-        EXPECT_EQ(value(18), c.s18) << at;
-        EXPECT_EQ(value(21), c.s21) << at;
-        EXPECT_EQ(value(25), c.s25) << at;
-        EXPECT_EQ(value(26), c.s26) << at;
-        EXPECT_EQ(value(32), c.s32) << at;
-        EXPECT_EQ(value(33), 2.0f) << at;
+        EXPECT_EQ(phase_value(18), c.s18) << at;
+        EXPECT_EQ(phase_value(21), c.s21) << at;
+        EXPECT_EQ(phase_value(25), c.s25) << at;
+        EXPECT_EQ(phase_value(26), c.s26) << at;
+        EXPECT_EQ(phase_value(32), c.s32) << at;
+        EXPECT_EQ(phase_value(33), 2.0f) << at;
         EXPECT_EQ(t::Phase_Param_Table.code(1, 33, 1), 1.0f) << at;
         EXPECT_EQ(t::Microstrain_Axis(1)[2], c.axis3) << at;
-        EXPECT_EQ(value(57), 0.0f) << at; // Size-Model 30 keeps its slots
+        EXPECT_EQ(phase_value(57), 0.0f) << at; // Size-Model 30 keeps its slots
         TearDown();
     }
 }
@@ -144,10 +144,10 @@ TEST_F(Microstructure_Store_Test, SizePagesByModel) {
         EXPECT_EQ(t::Phase_Header(1).Size_Model, c.size_model);
         const std::string at =
             "Str " + std::to_string(c.str) + " size " + std::to_string(c.size_model);
-        EXPECT_EQ(value(51), c.s51) << at;
-        EXPECT_EQ(value(53), c.s53) << at;
-        EXPECT_EQ(value(57), c.s57) << at;
-        EXPECT_EQ(value(59), c.s59) << at;
+        EXPECT_EQ(phase_value(51), c.s51) << at;
+        EXPECT_EQ(phase_value(53), c.s53) << at;
+        EXPECT_EQ(phase_value(57), c.s57) << at;
+        EXPECT_EQ(phase_value(59), c.s59) << at;
         EXPECT_EQ(t::Size_Conditions(1)[2].n[3], c.rule3_n4) << at;
         EXPECT_EQ(t::Platelet_Needle_Vector(1)[0], c.platelet1) << at;
         TearDown();
@@ -161,7 +161,7 @@ TEST_F(Microstructure_Store_Test, LoadedRecordStoresBackUnchanged) {
     h.Strain_Model = 9;
     h.Size_Model = -3;
     for (int s = 18; s <= 59; ++s)
-        value(s) = 0.01f * static_cast<float>(s);
+        phase_value(s) = 0.01f * static_cast<float>(s);
     t::Microstrain_Axis(1) = {1, 2, 3, 4};
     t::Size_Conditions(1)[1].n = {1, -1, 0, 3, 2};
     const v::Microstructure m = v::Load_Microstructure(1, 1);
@@ -169,7 +169,7 @@ TEST_F(Microstructure_Store_Test, LoadedRecordStoresBackUnchanged) {
     EXPECT_EQ(m.harmonics[8].value, 0.59f);
     v::Store_Microstructure(1, 1, m);
     for (int s = 18; s <= 59; ++s)
-        EXPECT_EQ(value(s), 0.01f * static_cast<float>(s)) << s;
+        EXPECT_EQ(phase_value(s), 0.01f * static_cast<float>(s)) << s;
     EXPECT_EQ(t::Microstrain_Axis(1)[3], 4.0f);
     EXPECT_EQ(t::Size_Conditions(1)[1].n[4], 2.0f);
     EXPECT_EQ(h.Size_Model, -3);
