@@ -115,6 +115,33 @@ class FuzzScript(unittest.TestCase):
         self.assertRegex(err.strip().splitlines()[-1],
                          r"^fuzz: failed: .*: .*build-fuzz/scratch/a_fuzz$")
 
+    def test_a_list_of_unlinked_objects_behind_the_code_builds_everything_and_says_so(self):
+        # A cmake whose build fails while the configure leaves objects out (FAKE_LINK=stale)
+        # or always (FAKE_LINK=broken); each call is logged.
+        log = os.path.join(self.root, "cmake.log")
+        write(os.path.join(self.root, "bin", "cmake"),
+              "#!/bin/sh\necho \"$*\" >> " + log + "\n"
+              "case \"$*\" in *SKIP_UNLINKED=ON*) echo on > " + log + ".state;;"
+              " *SKIP_UNLINKED=OFF*) echo off > " + log + ".state;; esac\n"
+              "case \"$1 $FAKE_LINK\" in '--build broken') exit 1;;"
+              " '--build stale') grep -q on " + log + ".state && exit 1;; esac\nexit 0\n", 0o755)
+        for link, passes in (("", True), ("stale", True), ("broken", False)):
+            with self.subTest(link=link):
+                if os.path.exists(log):
+                    os.remove(log)
+                env = dict(os.environ, FAKE_LINK=link, PATH=os.path.join(self.root, "bin") +
+                           os.pathsep + os.environ["PATH"])
+                p = subprocess.run([sys.executable, os.path.join(self.root, "scripts", "fuzz"),
+                                    "--build"], capture_output=True, text=True, env=env,
+                                   stdin=subprocess.DEVNULL)
+                self.assertEqual(p.returncode == 0, passes, p.stdout + p.stderr)
+                self.assertNotIn("Traceback", p.stderr)
+                calls = [c.split()[0] + (" off" if "SKIP_UNLINKED=OFF" in c else "")
+                         for c in open(log).read().splitlines()]
+                self.assertEqual(calls, ["-S", "--build"] if not link else
+                                 ["-S", "--build", "-S off", "--build"])
+                self.assertEqual("unlinked-objects.txt leaves out" in p.stderr, link == "stale")
+
 
 if __name__ == "__main__":
     SCRIPTS = os.path.abspath(sys.argv.pop(1))
