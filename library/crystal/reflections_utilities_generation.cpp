@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "library/crystal/reflections_utilities_detail.h"
 #include "library/foundation/math_gen.h"
@@ -66,6 +68,45 @@ Box search_box(const Cell_Type &Cell, const Space_Group_Type &SpG, float smax, b
     return b;
 }
 
+// The indices along `axis` of the row through t (its other two indices) that may reach
+// sin(theta)/lambda smax, within [lo, hi]: with a thin cell the box of the three index maxima
+// holds many times the triples of the sphere, and the walk crossed them all. The sphere is
+// widened by far more than the float sums of hs_i can miss it by, and by an index each way,
+// so that every triple the walk's own test keeps is still in the row.
+struct Row {
+    int lo, hi;
+};
+Row sphere_row(const lkrn_vec3::Mat3 &G, const Vec3i &t, int axis, float smax, double slack, int lo,
+               int hi) {
+    const int j = (axis + 1) % 3, k = (axis + 2) % 3;
+    const double a = G(axis, axis);
+    if (!(a > 0.0))
+        return {lo, hi};
+    const double tj = t[j], tk = t[k];
+    const double b = tj * G(axis, j) + tk * G(axis, k);
+    const double r = 2.0 * double(smax);
+    const double c =
+        tj * tj * G(j, j) + tk * tk * G(k, k) + 2.0 * tj * tk * G(j, k) - r * r - slack;
+    const double d = b * b - a * c;
+    if (d < 0.0)
+        return {1, 0};
+    const double w = std::sqrt(d);
+    const double first = std::floor((-b - w) / a) - 1.0, last = std::ceil((-b + w) / a) + 1.0;
+    return {first > lo ? static_cast<int>(first) : lo, last < hi ? static_cast<int>(last) : hi};
+}
+
+// How far the float sum of hs_i may fall below the true one for a triple of the box: its
+// products of exact integers round once each and its five sums once each, so that sixteen
+// roundings of the largest terms bound it twice over.
+double sum_slack(const lkrn_vec3::Mat3 &G, const Vec3i &lo, const Vec3i &hi) {
+    double m = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m += std::abs(double(G(i, j))) * std::max(std::abs(lo[i]), std::abs(hi[i])) *
+                 std::max(std::abs(lo[j]), std::abs(hi[j]));
+    return 16.0 * m * std::numeric_limits<float>::epsilon();
+}
+
 void overflow(int capacity) {
     detail::set_error(" Reflection array full: generation stopped at its capacity of " +
                       lkrn_runtime::write_fmt("(i0)", {capacity}) + " reflections");
@@ -79,9 +120,11 @@ void unique_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friede
                  float smax, bool unique, Keep &&keep) {
     const Box b = search_box(Cell, SpG, smax, unique, Friedel);
     const detail::Absence_Table absences(SpG);
+    const double slack = sum_slack(Cell.GR, b.lo, b.hi);
     for (int h = b.lo[0]; h <= b.hi[0]; ++h)
-        for (int k = b.lo[1]; k <= b.hi[1]; ++k)
-            for (int l = b.lo[2]; l <= b.hi[2]; ++l) {
+        for (int k = b.lo[1]; k <= b.hi[1]; ++k) {
+            const Row row = sphere_row(Cell.GR, Vec3i{h, k, 0}, 2, smax, slack, b.lo[2], b.hi[2]);
+            for (int l = row.lo; l <= row.hi; ++l) {
                 const Vec3i t{h, k, l};
                 if (h == 0 && k == 0 && l == 0)
                     continue;
@@ -99,6 +142,7 @@ void unique_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, bool Friede
                 if (!keep(t, s))
                     return;
             }
+        }
 }
 
 // The window of the unique generators in sin(theta)/lambda; false for a
@@ -185,10 +229,12 @@ void sxtal_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin
         o = std::clamp(o, 1, 3) - 1;
     const int io = ord[2], im = ord[1], ii = ord[0];
     const detail::Absence_Table absences(SpG);
+    const double slack = sum_slack(Cell.GR, lo, hi);
     Vec3i t{};
     for (t[io] = lo[io]; t[io] <= hi[io]; ++t[io])
-        for (t[im] = lo[im]; t[im] <= hi[im]; ++t[im])
-            for (t[ii] = lo[ii]; t[ii] <= hi[ii]; ++t[ii]) {
+        for (t[im] = lo[im]; t[im] <= hi[im]; ++t[im]) {
+            const Row row = sphere_row(Cell.GR, t, ii, Stlmax, slack, lo[ii], hi[ii]);
+            for (t[ii] = row.lo; t[ii] <= row.hi; ++t[ii]) {
                 if (t[0] == 0 && t[1] == 0 && t[2] == 0)
                     continue;
                 const float s = hs_i(t, Cell);
@@ -199,6 +245,7 @@ void sxtal_walk(const Cell_Type &Cell, const Space_Group_Type &SpG, float Stlmin
                 if (!store(t, s))
                     return;
             }
+        }
 }
 
 // The walkers' callback that fills a caller's array of Hkl_Reflection_Type, stopping with

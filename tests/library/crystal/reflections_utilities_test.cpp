@@ -132,7 +132,8 @@ TEST_P(CctbxReference, AbsencesAndMultiplicitiesOfSmallReflections) {
 INSTANTIATE_TEST_SUITE_P(Groups, CctbxReference,
                          ::testing::Values("P21c", "Fm-3m", "I41amd", "R-3c_hex", "R-3c_rho",
                                            "P63mmc", "Ia-3d", "P1", "P-3", "R-3_rho", "P-31m",
-                                           "P6m", "P4m", "Pm-3", "P21", "Pmmm"),
+                                           "P6m", "P4m", "Pm-3", "P21", "Pmmm", "P1_thin",
+                                           "P21c_thin"),
                          lkrn_test_support::Param_Name());
 
 // ---------------------------------------------------- asymmetric-unit tests

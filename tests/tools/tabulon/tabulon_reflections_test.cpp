@@ -11,6 +11,7 @@
 #include "library/runtime/format.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/cpu_time.h"
 #include "tests/tools/tabulon/tabulon_test_util.h"
 
 namespace {
@@ -315,6 +316,24 @@ TEST(TabulonReflections, UniqueReflectionsAreListedWhole) {
             " => More than 1000000 unique reflections within the interval: no list is written"),
         std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "huge.hkl"));
+}
+
+// A thin cell's box of index maxima holds hundreds of times the reflections of its sphere:
+// the list is made by crossing the sphere's rows, not the box (a fuzzed answer took minutes).
+TEST(TabulonReflections, AThinCellIsListedByTheRowsOfItsSphere) {
+    lkrn_test::Scratch_Dir dir;
+    const double cpu = lkrn_test::children_cpu_seconds();
+    // Up to 90: ten million reflections, found to be too many; up to 10: the list.
+    const auto r = lkrn_test::run_process(
+        TABULON_PATH, {}, dir.path(), "2\n5\nP 1\n5 5 5 9 5 5\n0 90\n\n0 10\nthin.hkl\n0 0\n0\n\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LT(lkrn_test::children_cpu_seconds() - cpu, 15.0);
+    EXPECT_NE(r.out.find(" => More than 1000000 unique reflections within the interval"),
+              std::string::npos);
+    const Listing l = read_listing("thin.hkl");
+    EXPECT_GT(l.rows.size(), 10000u);
+    ASSERT_FALSE(l.rows.empty());
+    EXPECT_GT(std::stod(l.rows.back()[4]), 9.9);
 }
 
 TEST(TabulonReflections, UniqueReflectionsFileErrors) {
