@@ -24,6 +24,15 @@ bool is_title(std::string_view line) {
            up(line[at + 3]) == 'L';
 }
 
+bool data_heading(std::string_view line) {
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.size() - at < 5)
+        return false;
+    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return low(line[at]) == 'd' && low(line[at + 1]) == 'a' && low(line[at + 2]) == 't' &&
+           low(line[at + 3]) == 'a' && line[at + 4] == '_';
+}
+
 template <class T> bool finite_run(const T *v, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k)
         if (!std::isfinite(v[k]))
@@ -53,13 +62,17 @@ std::string non_finite_item(std::string_view line) {
 }
 
 std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lines) {
-    bool text_field = false;
+    // Text fields are a CIF's, whose items follow a data block's heading: in any other file
+    // a line that starts with ";" hides nothing after it.
+    bool cif = false, text_field = false;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         std::string_view line = lines[k];
-        if (!line.empty() && line[0] == ';') {
+        if (cif && !line.empty() && line[0] == ';') {
             text_field = !text_field;
             continue;
         }
+        if (!text_field && data_heading(line))
+            cif = true;
         if (text_field || (!line.empty() && line[0] == '#') || is_title(line))
             continue;
         if (const std::size_t bang = line.find('!'); bang != std::string_view::npos)

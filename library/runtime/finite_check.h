@@ -25,7 +25,8 @@ struct Non_Finite_Line {
 
 // The first line of a text file that holds such an item. Free text is passed over: comments
 // after "!" or from a "#" that starts a line, lines whose first word begins with "TITL" (any
-// case), and the text fields of a CIF (from a line starting with ";" to the next).
+// case), and the text fields of a CIF (after a line whose first word begins with "data_",
+// from a line starting with ";" to the next).
 std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lines);
 
 // The same over the records of a file, read on a free unit, after its first header_lines

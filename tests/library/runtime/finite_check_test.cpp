@@ -39,19 +39,43 @@ TEST(FiniteCheck, ItemsThatReadAsRealsButAreNotFinite) {
 
 TEST(FiniteCheck, FirstLineOfAFilePassesOverFreeText) {
     const std::vector<std::string> lines = {
-        "Title  NaN Inf, a title",      "  titl 1e999",
-        "# Inf in a comment",           "Cell 5 5 5 90 90 90 ! Inf in a comment",
-        "_publ_section_comment",        ";",
-        " Inf and NaN in a text field", ";",
-        "Atom O1 O 0.1 0.2 0.3 1.0",    "Atom O2 O 0.1 nan 0.3 1.0",
+        "Title  NaN Inf, a title",
+        "  titl 1e999",
+        "# Inf in a comment",
+        " DATA_x",
+        "_cell_length_a 5 ! Inf",
+        "_publ_section_comment",
+        ";",
+        " Inf and NaN in a text field",
+        ";",
+        "Atom O1 O 0.1 0.2 0.3 1.0",
+        "Atom O2 O 0.1 nan 0.3 1.0",
         "Atom O3 O inf 0.2 0.3 1.0",
     };
     const auto f = rt::first_non_finite(lines);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->line, 10);
+    EXPECT_EQ(f->line, 11);
     EXPECT_EQ(f->item, "nan");
     EXPECT_EQ(rt::non_finite_reason(f->item), "Not a finite number: nan");
-    EXPECT_FALSE(rt::first_non_finite(std::span(lines).first(9)));
+    EXPECT_FALSE(rt::first_non_finite(std::span(lines).first(10)));
+}
+
+// A line that starts with ";" opens a text field only in a CIF: in a structure file of
+// keywords it hides nothing after it (a fuzzed file hid a coordinate of 7.8e55 so).
+TEST(FiniteCheck, OnlyACifHasTextFields) {
+    const std::vector<std::string> keywords = {
+        "Title t", "Cell 8.46 5.39 6.95 90 90 90", ";Atom Pb Pb 0.19 0.25 0.17",
+        "Atom S S 0.07 0.25 77777777777777777777777777777777777777777", ";"};
+    const auto f = rt::first_non_finite(keywords);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->line, 4);
+    EXPECT_EQ(f->item, "77777777777777777777777777777777777777777");
+    // The same lines in a CIF's text field; a word that only begins like a heading is none.
+    std::vector<std::string> cif = keywords;
+    cif.insert(cif.begin(), "data_global");
+    EXPECT_FALSE(rt::first_non_finite(cif));
+    cif[0] = "database_x";
+    EXPECT_TRUE(rt::first_non_finite(cif));
 }
 
 TEST(FiniteCheck, FirstLineOfAFileOnDisk) {

@@ -747,6 +747,25 @@ TEST(QuevaltProgram, NumberFieldsAreReadAsWritten) {
     }
 }
 
+// A line of a structure file that starts with ";" opens no text field there (only a CIF has
+// them): a coordinate past the range of a real after it is refused at its line, as anywhere
+// (a fuzzed file went on to sums of NaN).
+TEST(QuevaltProgram, ANonFiniteNumberAfterASemicolonLineIsRefused) {
+    const std::string rutile = read_file(data("rutile.lkf"));
+    const std::string ti = "Atom Ti    Ti+4    0.000000";
+    std::string text = rutile;
+    text.replace(text.find(ti), ti.size(),
+                 ";\nAtom Ti    Ti+4    7777777777777777777777777777777777777777");
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("r.lkf", text);
+    const auto p = quevalt({"r"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(lines_of(p.out).back(),
+              " => r.lkf, line 5: Not a finite number: 7777777777777777777777777777777777777777")
+        << p.out;
+    EXPECT_FALSE(fs::exists("r.bvs"));
+}
+
 // Six numbers that span no volume are no cell, and a cell so thin or small that a sphere of
 // the distance limit spans more than 10^5 cells is not searched (an angle of 900 degrees, found by
 // the fuzzer, took minutes and every byte of memory). Brookite with beta = 170 degrees still runs.
