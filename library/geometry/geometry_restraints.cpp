@@ -299,7 +299,8 @@ public:
     // operator and translation (its third component fastest): the order of the search.
     void candidates(const Vec3 &x, std::vector<Candidate> &out) const {
         out.clear();
-        if (!(std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])))
+        // Past 2^23 a coordinate keeps no fraction, and so no place among the bins.
+        if (!(std::abs(x[0]) < 0x1p23f && std::abs(x[1]) < 0x1p23f && std::abs(x[2]) < 0x1p23f))
             return;
         // A margin past the box keeps an image on a bin's edge from being missed.
         constexpr double margin = 1.0e-3;

@@ -747,23 +747,35 @@ TEST(QuevaltProgram, NumberFieldsAreReadAsWritten) {
     }
 }
 
-// A line of a structure file that starts with ";" opens no text field there (only a CIF has
-// them): a coordinate past the range of a real after it is refused at its line, as anywhere
-// (a fuzzed file went on to sums of NaN).
-TEST(QuevaltProgram, ANonFiniteNumberAfterASemicolonLineIsRefused) {
+// Coordinates that locate no atom are refused before anything is written: a number past the
+// range of a real after a line that starts with ";" (only a CIF has text fields, and a fuzzed
+// file went on to sums of NaN), and one so large that single precision keeps no fraction of
+// it, so no place in the cell (its images' bins overflowed).
+TEST(QuevaltProgram, CoordinatesThatLocateNoAtomAreRefused) {
     const std::string rutile = read_file(data("rutile.lkf"));
     const std::string ti = "Atom Ti    Ti+4    0.000000";
-    std::string text = rutile;
-    text.replace(text.find(ti), ti.size(),
-                 ";\nAtom Ti    Ti+4    7777777777777777777777777777777777777777");
-    lkrn_test::Scratch_Dir dir;
-    lkrn_test::write_file("r.lkf", text);
-    const auto p = quevalt({"r"});
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(lines_of(p.out).back(),
-              " => r.lkf, line 5: Not a finite number: 7777777777777777777777777777777777777777")
-        << p.out;
-    EXPECT_FALSE(fs::exists("r.bvs"));
+    for (const auto &[given, said] : std::vector<std::pair<std::string, std::string>>{
+             {";\nAtom Ti    Ti+4    7777777777777777777777777777777777777777",
+              " => r.lkf, line 5: Not a finite number: 7777777777777777777777777777777777777777"},
+             {"Atom Ti    Ti+4    0.167e030",
+              " => r.lkf: atom Ti: the coordinate 0.167000E+30 keeps no place in the cell"},
+             {"Atom Ti    Ti+4    -8388608.0",
+              " => r.lkf: atom Ti: the coordinate -0.838861E+07 keeps no place in the cell"},
+             {"Atom Ti    Ti+4    8388607.0", ""}}) {
+        SCOPED_TRACE(given);
+        std::string text = rutile;
+        text.replace(text.find(ti), ti.size(), given);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("r.lkf", text);
+        const auto p = quevalt({"r"});
+        if (said.empty()) {
+            EXPECT_EQ(p.status, 0) << p.out;
+            continue;
+        }
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lines_of(p.out).back(), said) << p.out;
+        EXPECT_FALSE(fs::exists("r.bvs"));
+    }
 }
 
 // Six numbers that span no volume are no cell, and a cell so thin or small that a sphere of
