@@ -249,6 +249,9 @@ TEST_F(Job, RefusedJobsSayWhy) {
          "Error: There is a discrepancy in the number of different chemical species."
          "       I've found  3 in chemical formula and  2 on the list in the lkf file."},
         {"PHASE_1\n" + no_atoms, " => Phase 1: no atoms in the phase"},
+        // Past 2^23 a coordinate keeps no fraction, and its neighbours' bins overflowed.
+        {"PHASE_1\n" + replaced(block("two_sites"), "0.10 0.20 0.30", "0.10 0.20 6.7e33"),
+         " => Phase 1: atom Fe: the coordinate 0.670000E+34 keeps no place in the cell"},
         {replaced(job("", ""), "Cell 4 5 5 90 90 90", "Cell 4 5"),
          " => Phase 1: Bad Cell Parameters..."},
         {"PHASE_1\n" + unknown,
