@@ -15,22 +15,17 @@ bool separator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == '\r';
 }
 
-bool is_title(std::string_view line) {
+// Whether the line's first word begins with prefix (lower case), in any case.
+bool begins_with(std::string_view line, std::string_view prefix) {
     const std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string_view::npos || line.size() - at < 4)
+    if (at == std::string_view::npos || line.size() - at < prefix.size())
         return false;
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return up(line[at]) == 'T' && up(line[at + 1]) == 'I' && up(line[at + 2]) == 'T' &&
-           up(line[at + 3]) == 'L';
-}
-
-bool data_heading(std::string_view line) {
-    const std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string_view::npos || line.size() - at < 5)
-        return false;
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return low(line[at]) == 'd' && low(line[at + 1]) == 'a' && low(line[at + 2]) == 't' &&
-           low(line[at + 3]) == 'a' && line[at + 4] == '_';
+    for (std::size_t k = 0; k < prefix.size(); ++k) {
+        const char c = line[at + k];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != prefix[k])
+            return false;
+    }
+    return true;
 }
 
 template <class T> bool finite_run(const T *v, std::size_t n) {
@@ -71,9 +66,9 @@ std::optional<Non_Finite_Line> first_non_finite(std::span<const std::string> lin
             text_field = !text_field;
             continue;
         }
-        if (!text_field && data_heading(line))
+        if (!text_field && begins_with(line, "data_"))
             cif = true;
-        if (text_field || (!line.empty() && line[0] == '#') || is_title(line))
+        if (text_field || (!line.empty() && line[0] == '#') || begins_with(line, "titl"))
             continue;
         if (const std::size_t bang = line.find('!'); bang != std::string_view::npos)
             line = line.substr(0, bang);
