@@ -84,8 +84,18 @@ std::string Irf_File_Text(const Irf_Values &v) {
         out += '\n';
     };
     const std::string title(lkrn_text::trim_right(v.Title));
-    line(title.find("ireso") != std::string::npos ? title
-                                                  : title + " ireso " + fmt("(i4)", {v.Ireso}));
+    const std::size_t at = title.find("ireso");
+    if (at == std::string::npos) {
+        line(title + " ireso " + fmt("(i4)", {v.Ireso}));
+    } else if (Irf_Ireso_Of(title) != 0 || v.Ireso == 0) {
+        line(title);
+    } else {
+        // The word without its number (a title cut at the line's length, or a word of its
+        // text): the number goes after it, or the layout would read back as none.
+        const std::string word = title.substr(0, at + 5) + fmt("(i4)", {v.Ireso});
+        const std::string whole = word + title.substr(at + 5);
+        line(Irf_Ireso_Of(whole) == v.Ireso ? whole : word);
+    }
     if (v.Ireso == 0)
         return out;
     const bool cw = v.Ireso >= -1 && v.Ireso <= 3;

@@ -208,7 +208,11 @@ TEST_F(Irf_Editor_Test, TitleLinesAndNames) {
         int ireso;
         const char *line;
     } cases[] = {{"Has ireso 3 already", 1, "Has ireso 3 already\n"},
-                 {"Upper IRESO only", 2, "Upper IRESO only ireso    2\n"}};
+                 {"Upper IRESO only", 2, "Upper IRESO only ireso    2\n"},
+                 // The word without its number reads back as no layout: the number follows it.
+                 {"Cut at ireso", 2, "Cut at ireso   2\n"},
+                 {"An ireso word", 3, "An ireso   3 word\n"},
+                 {"An ireso 5 6", 1, "An ireso   1\n"}};
     for (const auto &c : cases) {
         head("title", c.title, c.ireso);
         press(v::Irf_Save);
