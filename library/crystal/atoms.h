@@ -235,4 +235,16 @@ void Atom_List_To_Cell_Atoms_Table(const Atom_List_Type &A, Cell_Atoms_Table &Ac
 std::string Atom_Pair_Key(std::string_view label1, std::string_view label2);
 bool Equal_Atom_Pair(std::string_view label1, std::string_view label2, std::string_view key);
 
+// A fractional coordinate of magnitude 2^23 or more keeps no fraction in single precision, and
+// so no place in the cell: no image of it can be sought.
+inline bool Has_Place_In_Cell(float x) {
+    return x < 0x1p23f && x > -0x1p23f;
+}
+inline bool Has_Place_In_Cell(const Vec3 &x) {
+    return Has_Place_In_Cell(x[0]) && Has_Place_In_Cell(x[1]) && Has_Place_In_Cell(x[2]);
+}
+// Why the first atom of the list with such a coordinate locates no atom ("atom Ti: the
+// coordinate 0.167000E+30 keeps no place in the cell"); empty when every atom has a place.
+std::string Unplaced_Atom_Reason(const Atom_List_Type &A);
+
 } // namespace lkrn_atoms

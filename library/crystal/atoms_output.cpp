@@ -159,4 +159,16 @@ void Write_Atom_List(const Atom_List_Type &Ats, std::optional<int> mode, std::op
             aniso_atom(u, Ats.Atom[i], cell);
 }
 
+std::string Unplaced_Atom_Reason(const Atom_List_Type &A) {
+    for (int k = 0; k < A.Natoms && k < static_cast<int>(A.Atom.size()); ++k) {
+        const Atom_Type &a = A.Atom[static_cast<std::size_t>(k)];
+        for (int m = 0; m < 3; ++m)
+            if (!Has_Place_In_Cell(a.X[m]))
+                return "atom " + std::string(lkrn_text::trim(a.Label)) + ": the coordinate " +
+                       std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {a.X[m]}))) +
+                       " keeps no place in the cell";
+    }
+    return {};
+}
+
 } // namespace lkrn_atoms

@@ -299,8 +299,7 @@ public:
     // operator and translation (its third component fastest): the order of the search.
     void candidates(const Vec3 &x, std::vector<Candidate> &out) const {
         out.clear();
-        // Past 2^23 a coordinate keeps no fraction, and so no place among the bins.
-        if (!(std::abs(x[0]) < 0x1p23f && std::abs(x[1]) < 0x1p23f && std::abs(x[2]) < 0x1p23f))
+        if (!lkrn_atoms::Has_Place_In_Cell(x))
             return;
         // A margin past the box keeps an image on a bin's edge from being missed.
         constexpr double margin = 1.0e-3;

@@ -351,17 +351,9 @@ bool read_structure(int k, std::string_view job_file, std::string_view mode) {
         return reject(phase_text(k) + ": no atoms in the phase");
     if (SpGroups[i].Multiplicity < 1)
         return reject(phase_text(k) + ": no space group");
-    // A coordinate past 2^23 keeps no fraction in single precision, and so no place in the
-    // cell: its neighbours could not be sought.
-    for (int s = 0; s < sites.Natoms; ++s) {
-        const Atom_Type &a = sites.Atom[static_cast<std::size_t>(s)];
-        for (int m = 0; m < 3; ++m)
-            if (!(std::abs(a.X[m]) < 0x1p23f))
-                return reject(phase_text(k) + ": atom " + std::string(trim(a.Label)) +
-                              ": the coordinate " +
-                              std::string(trim(rt::write_fmt("(g14.6)", {a.X[m]}))) +
-                              " keeps no place in the cell");
-    }
+    // A coordinate that keeps no place in the cell has no neighbours to seek.
+    if (const std::string why = lkrn_atoms::Unplaced_Atom_Reason(sites); !why.empty())
+        return reject(phase_text(k) + ": " + why);
     displacements(Cells[i], sites);
     const Atom_Type &first = sites.Atom[0];
     if (first.Occ == 0.0f)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/bond_valence_tables/bond_valence_tables.h"
+#include "library/crystal/atoms.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/messages.h"
 #include "library/geometry/geometry.h"
@@ -619,17 +620,9 @@ void run(const std::vector<std::string> &args) {
         if (!Check_Number_Fields(X.list, refusal))
             refuse_line(refusal);
     }
-    // A coordinate past 2^23 keeps no fraction in single precision, and so no place in the
-    // cell: its images could not be sought.
-    for (int k = 0; k < X.atoms.Natoms; ++k) {
-        const auto &a = X.atoms.Atom[static_cast<std::size_t>(k)];
-        for (int m = 0; m < 3; ++m)
-            if (!(std::abs(a.X[m]) < 0x1p23f))
-                refuse_line(
-                    {0, "atom " + std::string(lkrn_text::trim(a.Label)) + ": the coordinate " +
-                            std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {a.X[m]}))) +
-                            " keeps no place in the cell"});
-    }
+    // A coordinate that keeps no place in the cell has no images to seek.
+    if (const std::string why = lkrn_atoms::Unplaced_Atom_Reason(X.atoms); !why.empty())
+        refuse_line({0, why});
     // So is a place filled more than once.
     if (const Crowding c = crowded_site(X); c.first >= 0) {
         const auto label = [&](int k) {
