@@ -219,7 +219,10 @@ Irf_Read Read_Irf_File(const std::string &name, int ireso, Irf_Values &v) {
         return r;
     }
     v.Title = lkrn_text::adjust_left(record.substr(0, std::min(record.size(), Line_Length)));
-    v.Title = std::string(lkrn_text::trim_right(v.Title));
+    // Carriage returns that end the title are line ends of an edited CRLF file, not text: kept,
+    // each save would drop one more, as the reader takes one off the line.
+    while (!v.Title.empty() && (v.Title.back() == ' ' || v.Title.back() == '\r'))
+        v.Title.pop_back();
     int points = 0, rows = 0;
     bool too_many_points = false, too_many_rows = false;
     while (rt::read_record(unit, record) == 0) {

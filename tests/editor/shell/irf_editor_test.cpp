@@ -230,6 +230,26 @@ TEST_F(Irf_Editor_Test, TitleLinesAndNames) {
                            "Error Message: You need introduce the name of the IRF file"}));
 }
 
+// Carriage returns that end the first line are line ends (a CRLF file edited again), not
+// title text: a save keeps the title, and a second save writes the same bytes.
+TEST_F(Irf_Editor_Test, TheTitleEndsBeforeItsCarriageReturns) {
+    for (const char *first : {"cr title ireso 1\r\r", "cr title ireso 1 \r \r\r"}) {
+        write_text("cr.irf", std::string(first) + "\n");
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutString(v::Irf_Name, "cr");
+        press(v::Irf_Load);
+        v::Irf_Values got;
+        ASSERT_TRUE(v::Collect_Irf_Values(got));
+        EXPECT_EQ(got.Title, "cr title ireso 1") << first;
+        press(v::Irf_Save);
+        const std::string once = read_text("cr.irf");
+        EXPECT_EQ(once.substr(0, once.find('\n') + 1), "cr title ireso 1\n") << first;
+        press(v::Irf_Load);
+        press(v::Irf_Save);
+        EXPECT_EQ(read_text("cr.irf"), once) << first;
+    }
+}
+
 TEST_F(Irf_Editor_Test, LoadReadsKeywordsInAnyCaseAndKeepsWhatTheTablesHold) {
     std::string text = "  my file ireso 1\n   wave 1.1 1.2 0.3\n Geom SYNC 45.5\n rkk 0.8\n";
     for (int r = 0; r < 3; ++r)
