@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "library/crystal/reflections_utilities_detail.h"
 
@@ -272,11 +273,17 @@ int get_maxnumref(float SinThLMax, float VolCell, std::optional<float> SinThLMin
     float v = 8.0f * SinThLMax * SinThLMax * SinThLMax * 1.05f;
     if (SinThLMin)
         v -= 8.0f * *SinThLMin * *SinThLMin * *SinThLMin;
-    const double n = double(v) * 12.566370614359172 * double(VolCell) / 3.0;
-    const int N = static_cast<int>(std::trunc(n));
+    double n = double(v) * 12.566370614359172 * double(VolCell) / 3.0;
     if (Mult)
-        return (2 * N) / std::max(*Mult, 1);
-    return N;
+        n = 2.0 * std::trunc(n) / std::max(*Mult, 1);
+    // A count past int is no count a list can hold: the largest says so to the caller.
+    if (std::isnan(n))
+        return 0;
+    if (n >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (n <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(std::trunc(n));
 }
 
 } // namespace lkrn_reflections_utilities

@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::string_view dashes =
     "   ----------------------------------------------------------------------- ";
+constexpr int Max_Ranked_Reflections = 1000000;
 constexpr std::string_view table_rule =
     "     ---------------------------------------------------------------------";
 
@@ -325,6 +326,14 @@ void Check_Space_Groups(Absensor_Input &s) {
             return;
         }
         const float smax = lkrn_math_general::sind_sp(s.max_angle / 2.0f) / s.lambda;
+        // Every group's list runs to the angle: past a P 1 list of a million there is no
+        // room to hold one (a wavelength typed in the wrong unit).
+        if (lkrn_reflections_utilities::get_maxnumref(smax + 0.1f, cell.CellVol, std::nullopt, 1) >
+            Max_Ranked_Reflections) {
+            lkrn_runtime::close_unit(out.unit);
+            show_error("Too many reflections below the maximum angle to rank the groups");
+            return;
+        }
         std::vector<int> lines(naccept);
         int maxlines = 0;
         std::vector<lkrn_reflections_utilities::Hkl_Reflection_Type> refl;

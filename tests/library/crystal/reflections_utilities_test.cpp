@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -310,6 +311,10 @@ TEST(Relations, SinThetaOverLambdaUnitVectorsAndEstimatedCounts) {
     EXPECT_EQ(ru::get_maxnumref(0.5f, 100.0f), 439);
     EXPECT_EQ(ru::get_maxnumref(0.5f, 100.0f, std::nullopt, 4), 219);
     EXPECT_EQ(ru::get_maxnumref(0.5f, 100.0f, 0.0f, 0), 878);
+    // Past int the count is the largest int, with and without the multiplicity.
+    EXPECT_EQ(ru::get_maxnumref(4.7e4f, 347.0f), std::numeric_limits<int>::max());
+    EXPECT_EQ(ru::get_maxnumref(4.7e4f, 347.0f, std::nullopt, 48), std::numeric_limits<int>::max());
+    EXPECT_EQ(ru::get_maxnumref(std::nanf(""), 100.0f), 0);
 }
 
 // ---------------------------------------------------------- generation

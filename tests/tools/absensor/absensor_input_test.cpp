@@ -222,7 +222,9 @@ TEST_F(AbsensorInput, PowderRankingNeedsAWavelengthAndACell) {
         std::string start;
     };
     for (const Case &c : {Case{0.0f, {8.48f, 5.4f, 6.96f}, "The wavelength must be positive"},
-                          Case{1.5405f, {0.0f, 5.4f, 6.96f}, "Bad Cell Parameters!"}}) {
+                          Case{1.5405f, {0.0f, 5.4f, 6.96f}, "Bad Cell Parameters!"},
+                          // A wavelength in the wrong unit: no list of the groups holds it.
+                          Case{1.5e-5f, {8.48f, 5.4f, 6.96f}, "Too many reflections"}}) {
         errors.clear();
         Absensor_Input s;
         s.code = "pb";
