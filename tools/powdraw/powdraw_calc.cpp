@@ -32,6 +32,8 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
+constexpr int Max_Reflections = 10000000;
+
 // The input the calculation divides by or sizes its pattern with, refused before any work.
 bool conditions_usable(const Powdraw_State &s) {
     const Powder_Conditions &c = s.cond;
@@ -210,6 +212,12 @@ void Calculate_Powder_Pattern() {
     const float smax = s.cond.Smax;
     const int maxref =
         lkrn_reflections_utilities::get_maxnumref(smax, cell->CellVol, std::nullopt, mult_factor);
+    // The walk to the angle would not end in a user's lifetime (a wavelength in another unit).
+    if (maxref > Max_Reflections) {
+        fail("Too many reflections up to the maximum 2Theta (Range: T_max): check the wavelength "
+             "(Wavelength)!");
+        return;
+    }
     // The estimate can fall short of the sphere (the walk is not in order of sin(theta)/lambda,
     // so a cut list would lose peaks anywhere): grow it until every reflection fits.
     namespace ru = lkrn_reflections_utilities;

@@ -296,6 +296,13 @@ TEST_F(PowdrawTest, UnusableInputIsRefusedBeforeComputing) {
              s.spg_text = "Q 9 9";
          },
          "The space group (Space Group: Q 9 9) cannot be interpreted!"},
+        {"wavelength in metres",
+         [](Powdraw_State &s) {
+             s.cond.lambda = 1.5e-10f;
+             s.cond.Smax = max_sin_theta_over_lambda(s.cond);
+         },
+         "Too many reflections up to the maximum 2Theta (Range: T_max): check the wavelength "
+         "(Wavelength)!"},
     };
     for (const Case &c : cases) {
         errors.clear();
