@@ -220,6 +220,11 @@ void hkl_generation() {
         return;
     }
     m.ref_count = ru::get_maxnumref(m.stl_max, cell.CellVol, m.stl_min);
+    // No machine holds the list (a cell edge in another unit, say): said before any is made.
+    if (m.ref_count > 10'000'000) {
+        message("Too many reflections between the limits");
+        return;
+    }
     std::size_t capacity = static_cast<std::size_t>(std::max(m.ref_count, 0));
     std::vector<ru::Hkl_Reflection_Type> reflections;
     cs::init_err_symm();

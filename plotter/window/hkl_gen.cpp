@@ -262,6 +262,11 @@ void HKLGen_Generate(bool &failed, std::string &message) {
     lkrn_crystal_metrics::set_crystal_cell({h.a, h.b, h.c}, {h.alpha, h.beta, h.gamma}, h.cell);
     const int room = std::max(0, lkrn_reflections_utilities::get_maxnumref(
                                      hi + 0.2f, h.cell.CellVol, std::nullopt, group.Multiplicity));
+    // No machine holds the list (a wavelength in another unit, say): said before any is made.
+    if (room > 10'000'000) {
+        message = "Too many reflections within the window limits";
+        return;
+    }
     std::vector<lkrn_reflections_utilities::Hkl_Reflection_Type> work(
         static_cast<std::size_t>(room));
     int n = 0;

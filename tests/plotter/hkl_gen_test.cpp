@@ -248,6 +248,7 @@ TEST_F(Hkl_Gen, RefusalsOfTheSetupAndTheGeneration) {
         {"q-space", 0, 0.01f, 1.5f, 0, "Error liminf*limsup < 0.0001"},
         {"TOF", 1000, 1e6f, 1000, -1, "Bad window limits"},
         {"Energy", 1, 2, 1, 0, "xspace not permited"},
+        {"2theta", 10, 60, 1.5e-10f, 0, "Too many reflections within the window limits"},
     };
     for (const Window &win : windows) {
         profile(win.space, win.lo, win.hi, win.c1, win.c2);

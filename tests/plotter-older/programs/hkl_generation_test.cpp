@@ -231,6 +231,14 @@ TEST_F(Hkl_Generation, DialogCasesAndCellMetrics) {
     }
 }
 
+// A cubic cell of 1000 A edges: more reflections to 180 degrees
+// than any machine holds. Said, and nothing written.
+TEST_F(Hkl_Generation, AListNoMachineHoldsIsRefused) {
+    EXPECT_FALSE(run({{{1, "1000"}, {3, "1000"}, {5, "1000"}}, {}, true, 225}));
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text, "Too many reflections between the limits");
+}
+
 TEST_F(Hkl_Generation, FirstUseLongCellAndEdges) {
     // The first opening shows the plotter's cell, Cu K-alpha1, 0 to 180 and P 1. An edge of
     // 250 A: d of 100 A and more fills its field with asterisks.
