@@ -81,10 +81,40 @@ struct Bank_Extent {
     long first_line = 0, last_line = 0;
 };
 
+// The value sets of the first take that the record writes. Values stand right-justified in
+// their fields, so a set that is all blank, or that the record ends inside, was never
+// written (a file cut in a line, a line lost): read, its blanks would give zeros.
+std::size_t written_sets(const std::string &record, const Layout &lay, std::size_t take) {
+    std::size_t k = 0;
+    for (; k < take; ++k) {
+        const std::size_t from = k * lay.width, to = from + lay.width;
+        if (to > record.size() || record.find_first_not_of(' ', from) >= to)
+            break;
+    }
+    return k;
+}
+
+// Nothing but blank records up to the end of the file or to the next BANK line
+// (stepped back over): the bank ends where the last record stopped.
+bool bank_ends_here() {
+    std::string next;
+    while (rt::read_record(Data_Unit, next) == 0) {
+        if (next.compare(0, 4, "BANK") == 0) {
+            rt::backspace_unit(Data_Unit);
+            return true;
+        }
+        if (next.find_first_not_of(' ') != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 // The bank's records, one item group per value set, read record by record until np
 // points are in, the file ends or the next BANK line comes (stepped back over). A
 // record that is neither data nor a BANK line stops the run, naming its line and the
-// value set that does not read. Returns the points read.
+// value set that does not read; so does one that lacks value sets with records after
+// it. Where only the file's end follows, the bank ends with the last set written.
+// Returns the points read.
 int read_records(int p, int np, const Layout &lay, const std::vector<std::span<float>> &reals,
                  std::span<int> ints, Bank_Extent &extent) {
     std::string record;
@@ -112,10 +142,25 @@ int read_records(int p, int np, const Layout &lay, const std::vector<std::span<f
                            rt::int_text(static_cast<long long>(from + lay.width)) +
                            ") does not read: \"" + field + "\"");
         }
-        if (extent.first_line == 0)
-            extent.first_line = data_line();
-        extent.last_line = data_line();
-        done += take;
+        const std::size_t got = written_sets(record, lay, static_cast<std::size_t>(take));
+        const long line = data_line();
+        if (got > 0) {
+            if (extent.first_line == 0)
+                extent.first_line = line;
+            extent.last_line = line;
+            done += static_cast<int>(got);
+        }
+        if (got < static_cast<std::size_t>(take)) {
+            if (!bank_ends_here()) {
+                const std::size_t from = got * lay.width;
+                bank_error(p, line,
+                           "the value set of point " + rt::int_text(done + 1) + " (columns " +
+                               rt::int_text(static_cast<long long>(from + 1)) + "-" +
+                               rt::int_text(static_cast<long long>(from + lay.width)) +
+                               ") is blank");
+            }
+            break;
+        }
     }
     return done;
 }
@@ -287,12 +332,19 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        // Counts cannot be negative: such a record is damaged.
-        for (int i = 1; i <= npts; ++i)
+        // Counts and their numbers of counters cannot be negative: such a record is
+        // damaged (a negative number of counters would give a negative variance).
+        for (int i = 1; i <= npts; ++i) {
+            const long line = extent.first_line + (i - 1) / Counts.per_record;
             if (v.Y(i) < 0.0f)
-                bank_error(p, extent.first_line + (i - 1) / Counts.per_record,
+                bank_error(p, line,
                            "negative count " + rt::int_text(static_cast<long long>(v.Y(i))) +
                                " of point " + rt::int_text(i));
+            if (v.IWW(i) < 0)
+                bank_error(p, line,
+                           "negative number of counters " + rt::int_text(v.IWW(i)) + " of point " +
+                               rt::int_text(i));
+        }
         for (int i = 1; i <= npts; ++i) {
             if (v.Y(i) <= 1.0e-5f)
                 v.Y(i) = 1.0f;
