@@ -235,6 +235,26 @@ void report_short_bank(int p, long bank_line, int declared, int read, const Bank
     lkrn_front_end::Write_Message(text);
 }
 
+// Points whose sigma is zero keep a usable weight, a variance of 1; the count is said
+// with the line of the first, as the x y sigma reader says it.
+struct Zero_Sigmas {
+    int count = 0;
+    long first_line = 0;
+    void note(float variance, long line) {
+        if (!(variance > 1.0e-5f) && count++ == 0)
+            first_line = line;
+    }
+    void report(int p) const {
+        if (count == 0)
+            return;
+        const std::string text = " => Warning: " + rt::int_text(count) + " points of " +
+                                 data_file_name(p) + " have zero sigma (the first on line " +
+                                 rt::int_text(first_line) + "): their variance is taken as 1";
+        listing(text);
+        lkrn_front_end::Write_Message(text);
+    }
+};
+
 } // namespace
 
 void Read_GSAS_Data(int p) {
@@ -370,12 +390,16 @@ void Read_GSAS_Data(int p) {
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             // A zero sigma keeps a usable weight, as the x y sigma reader gives it.
             const float s2 = v.VAR(i) * v.VAR(i);
+            if (s2 < 1.0e-5f)
+                zero.note(0.0f, extent.first_line + i - 1);
             v.VAR(i) = s2 < 1.0e-5f ? 1.0f : s2;
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
+        zero.report(p);
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
         v.THMIN() = v.X(1);
         v.THMAX() = v.X(npts);
@@ -390,11 +414,14 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
+            zero.note(v.VAR(i), extent.first_line + (i - 1) / Esd.per_record);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
             v.X(i) = v.THMIN() + static_cast<float>(i - 1) * v.STEP();
         }
+        zero.report(p);
         v.THMAX() = v.X(npts);
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
     } else if (b.BINTYP == "RALF") {
@@ -412,6 +439,7 @@ void Read_GSAS_Data(int p) {
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts - 1; ++i) {
             const float delta = v.X(i + 1) - v.X(i);
             if (delta == 0.0f)
@@ -419,8 +447,10 @@ void Read_GSAS_Data(int p) {
             v.Y(i) = 1000.0f * v.Y(i) / delta;
             const float s = 1000.0f * v.VAR(i) / delta;
             v.VAR(i) = s * s;
+            zero.note(v.VAR(i), extent.first_line + (i - 1) / Alt.per_record);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
+        zero.report(p);
         npts -= 1;
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
         v.THMIN() = b.COEFFS[0] / 32.0f;
@@ -432,11 +462,14 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;
             v.VAR(i) = v.VAR(i) * v.VAR(i);
+            zero.note(v.VAR(i), extent.first_line + (i - 1) / Alt.per_record);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
+        zero.report(p);
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
         v.THMIN() = b.COEFFS[0];
         v.STEP() = b.COEFFS[1];

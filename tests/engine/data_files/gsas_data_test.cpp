@@ -88,6 +88,8 @@ TEST_F(Gsas, BinningTypes) {
     EXPECT_EQ(read(1), "");
     EXPECT_EQ(VAR(1), 1.0f);
     EXPECT_EQ(VAR(2), 400.0f);
+    EXPECT_TRUE(listed(" => Warning: 1 points of e.gsa have zero sigma (the first on line 2): "
+                       "their variance is taken as 1"));
 }
 
 // FXYE banks as instruments write them: a heading longer than seven lines (here eight "#"
@@ -107,6 +109,8 @@ TEST_F(Gsas, FxyeBanksAfterALongHeading) {
     EXPECT_FLOAT_EQ(Y(2), 6.0f);
     EXPECT_FLOAT_EQ(VAR(1), 4.0f);
     EXPECT_FLOAT_EQ(VAR(2), 1.0f); // a zero sigma keeps a usable weight
+    EXPECT_TRUE(listed(" => Warning: 1 points of f.gsa have zero sigma (the first on line 12): "
+                       "their variance is taken as 1"));
     EXPECT_FLOAT_EQ(VAR(3), 9.0f);
     EXPECT_EQ(t::Constant_Step[0], 1);
     EXPECT_FLOAT_EQ(t::Thmin[0], 10.0f);

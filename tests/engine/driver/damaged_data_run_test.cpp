@@ -142,4 +142,39 @@ TEST(Damaged_Data_Run, FileCutInsideARecordRefinesTheSetsWritten) {
     }
 }
 
+// A zero sigma in the data used to weigh its point as a variance of 1 (2000 times
+// the weight of its neighbours in the ESD file, five in the x y sigma one) without a
+// word from the GSAS readers: both readers now say it, with the first point's line.
+TEST(Damaged_Data_Run, ZeroSigmaIsSaidWithItsLine) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *code, *data;
+        std::size_t line, from, width; // the sigma's line and columns
+    } cases[] = {
+        {"lamno3n", "LaMnO3_50k.gsas", 103, 8, 8},
+        {"lab6tof", "PG3_17541.xye", 2007, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const fs::path folder = dir.path() / c.code;
+        fs::create_directories(folder);
+        for (const auto &f : fs::directory_iterator(Example_Folder / c.code))
+            fs::copy_file(f.path(), folder / f.path().filename());
+        std::vector<std::string> lines = lkrn_test::lines_of(folder / c.data);
+        std::string &l = lines[c.line - 1];
+        if (c.width > 0) {
+            l.replace(c.from, c.width, "      0.");
+        } else {
+            l = l.substr(0, l.rfind(' ')) + " 0.0";
+        }
+        write_lines(folder / c.data, lines);
+        EXPECT_EQ(run_in(folder, c.code), 0);
+        const std::string warning = " => Warning: 1 points of " + std::string(c.data) +
+                                    " have zero sigma (the first on line " +
+                                    std::to_string(c.line) + "): their variance is taken as 1";
+        EXPECT_TRUE(said(warning)) << warning;
+        EXPECT_EQ(lkrn_test::count_lines(folder / (std::string(c.code) + ".out"), warning), 1);
+    }
+}
+
 } // namespace damaged_data
