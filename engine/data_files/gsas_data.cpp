@@ -81,10 +81,40 @@ struct Bank_Extent {
     long first_line = 0, last_line = 0;
 };
 
+// The value sets of the first take that the record writes. Values stand right-justified in
+// their fields, so a set that is all blank, or that the record ends inside, was never
+// written (a file cut in a line, a line lost): read, its blanks would give zeros.
+std::size_t written_sets(const std::string &record, const Layout &lay, std::size_t take) {
+    std::size_t k = 0;
+    for (; k < take; ++k) {
+        const std::size_t from = k * lay.width, to = from + lay.width;
+        if (to > record.size() || record.find_first_not_of(' ', from) >= to)
+            break;
+    }
+    return k;
+}
+
+// Nothing but blank records up to the end of the file or to the next BANK line
+// (stepped back over): the bank ends where the last record stopped.
+bool bank_ends_here() {
+    std::string next;
+    while (rt::read_record(Data_Unit, next) == 0) {
+        if (next.compare(0, 4, "BANK") == 0) {
+            rt::backspace_unit(Data_Unit);
+            return true;
+        }
+        if (next.find_first_not_of(' ') != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 // The bank's records, one item group per value set, read record by record until np
 // points are in, the file ends or the next BANK line comes (stepped back over). A
 // record that is neither data nor a BANK line stops the run, naming its line and the
-// value set that does not read. Returns the points read.
+// value set that does not read; so does one that lacks value sets with records after
+// it. Where only the file's end follows, the bank ends with the last set written.
+// Returns the points read.
 int read_records(int p, int np, const Layout &lay, const std::vector<std::span<float>> &reals,
                  std::span<int> ints, Bank_Extent &extent) {
     std::string record;
@@ -112,10 +142,25 @@ int read_records(int p, int np, const Layout &lay, const std::vector<std::span<f
                            rt::int_text(static_cast<long long>(from + lay.width)) +
                            ") does not read: \"" + field + "\"");
         }
-        if (extent.first_line == 0)
-            extent.first_line = data_line();
-        extent.last_line = data_line();
-        done += take;
+        const std::size_t got = written_sets(record, lay, static_cast<std::size_t>(take));
+        const long line = data_line();
+        if (got > 0) {
+            if (extent.first_line == 0)
+                extent.first_line = line;
+            extent.last_line = line;
+            done += static_cast<int>(got);
+        }
+        if (got < static_cast<std::size_t>(take)) {
+            if (!bank_ends_here()) {
+                const std::size_t from = got * lay.width;
+                bank_error(p, line,
+                           "the value set of point " + rt::int_text(done + 1) + " (columns " +
+                               rt::int_text(static_cast<long long>(from + 1)) + "-" +
+                               rt::int_text(static_cast<long long>(from + lay.width)) +
+                               ") is blank");
+            }
+            break;
+        }
     }
     return done;
 }
@@ -189,6 +234,26 @@ void report_short_bank(int p, long bank_line, int declared, int read, const Bank
     listing(text);
     lkrn_front_end::Write_Message(text);
 }
+
+// Points whose sigma is zero keep a usable weight, a variance of 1; the count is said
+// with the line of the first, as the x y sigma reader says it.
+struct Zero_Sigmas {
+    int count = 0;
+    long first_line = 0;
+    void note(float variance, long line) {
+        if (!(variance > 1.0e-5f) && count++ == 0)
+            first_line = line;
+    }
+    void report(int p) const {
+        if (count == 0)
+            return;
+        const std::string text = " => Warning: " + rt::int_text(count) + " points of " +
+                                 data_file_name(p) + " have zero sigma (the first on line " +
+                                 rt::int_text(first_line) + "): their variance is taken as 1";
+        listing(text);
+        lkrn_front_end::Write_Message(text);
+    }
+};
 
 } // namespace
 
@@ -287,12 +352,19 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        // Counts cannot be negative: such a record is damaged.
-        for (int i = 1; i <= npts; ++i)
+        // Counts and their numbers of counters cannot be negative: such a record is
+        // damaged (a negative number of counters would give a negative variance).
+        for (int i = 1; i <= npts; ++i) {
+            const long line = extent.first_line + (i - 1) / Counts.per_record;
             if (v.Y(i) < 0.0f)
-                bank_error(p, extent.first_line + (i - 1) / Counts.per_record,
+                bank_error(p, line,
                            "negative count " + rt::int_text(static_cast<long long>(v.Y(i))) +
                                " of point " + rt::int_text(i));
+            if (v.IWW(i) < 0)
+                bank_error(p, line,
+                           "negative number of counters " + rt::int_text(v.IWW(i)) + " of point " +
+                               rt::int_text(i));
+        }
         for (int i = 1; i <= npts; ++i) {
             if (v.Y(i) <= 1.0e-5f)
                 v.Y(i) = 1.0f;
@@ -318,12 +390,16 @@ void Read_GSAS_Data(int p) {
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             // A zero sigma keeps a usable weight, as the x y sigma reader gives it.
             const float s2 = v.VAR(i) * v.VAR(i);
+            if (s2 < 1.0e-5f)
+                zero.note(0.0f, extent.first_line + i - 1);
             v.VAR(i) = s2 < 1.0e-5f ? 1.0f : s2;
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
+        zero.report(p);
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
         v.THMIN() = v.X(1);
         v.THMAX() = v.X(npts);
@@ -338,11 +414,14 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
+            zero.note(v.VAR(i), extent.first_line + (i - 1) / Esd.per_record);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
             v.X(i) = v.THMIN() + static_cast<float>(i - 1) * v.STEP();
         }
+        zero.report(p);
         v.THMAX() = v.X(npts);
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
     } else if (b.BINTYP == "RALF") {
@@ -360,6 +439,7 @@ void Read_GSAS_Data(int p) {
         report_short_bank(p, bank_line, NCHAN, npts, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts - 1; ++i) {
             const float delta = v.X(i + 1) - v.X(i);
             if (delta == 0.0f)
@@ -367,8 +447,10 @@ void Read_GSAS_Data(int p) {
             v.Y(i) = 1000.0f * v.Y(i) / delta;
             const float s = 1000.0f * v.VAR(i) / delta;
             v.VAR(i) = s * s;
+            zero.note(v.VAR(i), extent.first_line + (i - 1) / Alt.per_record);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
+        zero.report(p);
         npts -= 1;
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
         v.THMIN() = b.COEFFS[0] / 32.0f;
@@ -380,11 +462,14 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;
             v.VAR(i) = v.VAR(i) * v.VAR(i);
+            zero.note(v.VAR(i), extent.first_line + (i - 1) / Alt.per_record);
             sum += v.VAR(i) / std::max(v.Y(i), 0.001f);
         }
+        zero.report(p);
         t::Variance_Ratio[k] = sum / static_cast<float>(npts);
         v.THMIN() = b.COEFFS[0];
         v.STEP() = b.COEFFS[1];

@@ -40,6 +40,7 @@
 #include "engine/structure_factors/integrated_simulation.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_refinement_cycles {
@@ -336,6 +337,7 @@ private:
     bool step_control() const;
     float over(float chi2, const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
+    void say_diverged(int c);
     void retract();
     void keep_step();
     void note_best(int c, float chi2);
@@ -367,8 +369,17 @@ void Cycles::profiles(int c) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     if (t::Ias == 1 || c == 1)
         for (int p = 1; p <= npatt(); ++p)
-            if (powder(p))
-                r_.Order_Reflections(p, dims.NPTS[idx(p)]);
+            if (powder(p)) {
+                // The ordering passed at the start: a stop of it after shifts (no reflection
+                // left in the range, peaks wider than the room) is their divergence.
+                try {
+                    r_.Order_Reflections(p, dims.NPTS[idx(p)]);
+                } catch (const rt::Program_Stop &) {
+                    if (has_step_)
+                        say_diverged(c);
+                    throw;
+                }
+            }
     for (int p = 1; p <= npatt(); ++p) {
         if (!powder(p))
             continue;
@@ -536,7 +547,6 @@ bool Cycles::chi2_rose(int c, float chi2) {
         halvings_ = 0;
         return false;
     }
-    auto &w = lkrn_work_arrays::Work_Arrays;
     // Halving takes the shifts back only as far as the guards that acted on
     // them let it: the refinement goes on from where it stands.
     if (halvings_ == Max_Halvings && std::isfinite(chi2)) {
@@ -553,17 +563,7 @@ bool Cycles::chi2_rose(int c, float chi2) {
     // A Chi2 that is no longer a number has nothing to halve towards: its
     // figures would only print as Infinity.
     if (!std::isfinite(chi2)) {
-        std::string line = " => The refinement diverged at cycle " + rt::int_text(c) + ":";
-        if (mover_ > 0)
-            line += " " +
-                    std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
-                    " moved from " +
-                    std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
-                    std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
-        fe::Write_Message(line);
-        listing("(/,a)", {line});
-        rt::write_unit(8, "(/,a)", {line});
-        fe::Write_Message(" => The control file is left as it was");
+        say_diverged(c);
         abnormal_ = 1;
         return true;
     }
@@ -574,6 +574,21 @@ bool Cycles::chi2_rose(int c, float chi2) {
     fe::Write_Message(line);
     listing("(/,a)", {line});
     return true;
+}
+
+// The divergence met at cycle c, with the parameter that moved most in the last shifts.
+void Cycles::say_diverged(int c) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    std::string line = " => The refinement diverged at cycle " + rt::int_text(c) + ":";
+    if (mover_ > 0)
+        line += " " + std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
+                " moved from " +
+                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
+                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    fe::Write_Message(" => The control file is left as it was");
 }
 
 // The halved step is taken again from the point it started from, its multipliers and cells

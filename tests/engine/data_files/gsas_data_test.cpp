@@ -88,6 +88,8 @@ TEST_F(Gsas, BinningTypes) {
     EXPECT_EQ(read(1), "");
     EXPECT_EQ(VAR(1), 1.0f);
     EXPECT_EQ(VAR(2), 400.0f);
+    EXPECT_TRUE(listed(" => Warning: 1 points of e.gsa have zero sigma (the first on line 2): "
+                       "their variance is taken as 1"));
 }
 
 // FXYE banks as instruments write them: a heading longer than seven lines (here eight "#"
@@ -107,6 +109,8 @@ TEST_F(Gsas, FxyeBanksAfterALongHeading) {
     EXPECT_FLOAT_EQ(Y(2), 6.0f);
     EXPECT_FLOAT_EQ(VAR(1), 4.0f);
     EXPECT_FLOAT_EQ(VAR(2), 1.0f); // a zero sigma keeps a usable weight
+    EXPECT_TRUE(listed(" => Warning: 1 points of f.gsa have zero sigma (the first on line 12): "
+                       "their variance is taken as 1"));
     EXPECT_FLOAT_EQ(VAR(3), 9.0f);
     EXPECT_EQ(t::Constant_Step[0], 1);
     EXPECT_FLOAT_EQ(t::Thmin[0], 10.0f);
@@ -156,6 +160,9 @@ TEST_F(Gsas, Refusals) {
         {"BANK 1 3 1 SLOG 1000 5 0 0 ALT", " => Only BINTYP=RALF or CONST is allowed for ALT data"},
         {"BANK 1 80000 1 CONST 1000 5 0 0 STD", " Too many points "},
         {"BANK 1 3 1 CONST 1000 5 0 0 STD\nBANK 2", where + "the bank holds no point"},
+        {"BANK 1 3 1 CONST 1000 5 0 0 STD\n 1   10.-1   20. 1   30.",
+         " => Error in the input GSAS-file g.gsa, line 3: negative number of counters -1 of "
+         "point 2"},
     };
     for (const Case &c : cases) {
         prepare(70000, 1);
@@ -207,4 +214,81 @@ TEST_F(Gsas, TofRangeOfTheResolutionFile) {
     EXPECT_EQ(read(1), "");
     EXPECT_EQ(NPTS(), 2);
     EXPECT_EQ(X(1), 2000.0f);
+}
+
+// A value set that a record does not write (a line lost or blanked, a file cut inside a
+// line) is no point of count zero. With records after it the file is damaged there; with
+// only the file's end (or blank lines, or the next bank) after it the bank was cut, and
+// keeps the sets written before, with the short bank's warning.
+TEST_F(Gsas, RecordsThatLackValueSets) {
+    struct Layout {
+        const char *bank;
+        int job, per_record, width;
+        std::string (*set)(int);
+    };
+    const Layout layouts[] = {
+        {"BANK 1 25 3 CONST 1000 5 0 0 STD", 0, 10, 8,
+         [](int i) {
+             return lkrn_runtime::write_fmt("(i2,f6.0)", {2, 100.0f + i});
+         }},
+        {"BANK 1 25 3 CONST 1000 5 0 0 STD", -1, 10, 8,
+         [](int i) { return lkrn_runtime::write_fmt("(f8.0)", {100.0f + i}); }},
+        {"BANK 1 25 5 CONST 1000 5 0 0 ESD", 0, 5, 16,
+         [](int i) {
+             return lkrn_runtime::write_fmt("(2f8.0)", {100.0f + i, 10.0f});
+         }},
+    };
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(l.bank + std::string(l.job < 0 ? " TOF" : ""));
+        // Records of the sets first..last-1, one line each.
+        auto records = [&](int first, int last) {
+            std::string s;
+            for (int i = first; i < last; ++i)
+                s += l.set(i) + ((i + 1) % l.per_record == 0 || i + 1 == last ? "\n" : "");
+            return s;
+        };
+        const int n = l.per_record, half = n / 2;
+        const std::string blanked = std::string(static_cast<std::size_t>(n * l.width), ' ');
+        // The record of sets n..2n-1 cut after half and a half sets.
+        const std::string cut =
+            records(n, 2 * n).substr(0, static_cast<std::size_t>(half * l.width + l.width / 2));
+        const std::string columns = [&](int set) {
+            return " (columns " + std::to_string(set * l.width + 1) + "-" +
+                   std::to_string((set + 1) * l.width) + ") is blank";
+        }(half);
+        const struct {
+            std::string body, stop;
+            int points;
+        } cases[] = {
+            {records(0, n) + "\n" + records(n, 25),
+             " => Error in the input GSAS-file g.gsa, line 4: the value set of point " +
+                 std::to_string(n + 1) + " (columns 1-" + std::to_string(l.width) + ") is blank",
+             0},
+            {records(0, n) + blanked + "\n" + records(n, 25),
+             " => Error in the input GSAS-file g.gsa, line 4: the value set of point " +
+                 std::to_string(n + 1) + " (columns 1-" + std::to_string(l.width) + ") is blank",
+             0},
+            {records(0, n) + cut + "\n" + records(2 * n, 25),
+             " => Error in the input GSAS-file g.gsa, line 4: the value set of point " +
+                 std::to_string(n + half + 1) + columns,
+             0},
+            {records(0, n) + cut, "", n + half},
+            {records(0, n) + cut + "\n\n   \n", "", n + half},
+            {records(0, n) + cut + "\nBANK 2 3 1 CONST 1000 5 0 0 STD\n", "", n + half},
+        };
+        for (const auto &c : cases) {
+            prepare(70000, 1);
+            write_file("g.gsa", "title\n" + std::string(l.bank) + "\n" + c.body);
+            pattern(1, 12, "g", ".gsa");
+            t::Job[0] = l.job;
+            ASSERT_EQ(read(1), c.stop) << c.body;
+            if (!c.stop.empty())
+                continue;
+            EXPECT_EQ(NPTS(), c.points);
+            EXPECT_FLOAT_EQ(Y(c.points), 100.0f + static_cast<float>(c.points - 1));
+            EXPECT_TRUE(listed(" => Warning: the GSAS bank of g.gsa (BANK line 2) declares 25 "
+                               "points, the file holds " +
+                               std::to_string(c.points) + " (up to line 4)"));
+        }
+    }
 }

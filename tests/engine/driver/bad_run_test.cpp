@@ -135,3 +135,52 @@ TEST(Bad_Run, CellFarTooBigForTheReflectionsEndsAtOnce) {
     EXPECT_NE(r.out.find(" => Too many reflections"), std::string::npos) << r.out;
     EXPECT_LT(seconds, 30.0);
 }
+
+// Starts whose second cycle's shifts take every reflection out of the pattern (the
+// cell or B thrown to 10^8 and more): the run used to end on the ordering's "check
+// your input data" alone, the listing silent on why. The ordering's stop stays; the
+// divergence is said after it, in the listing and the summary too, and the control
+// file is left as it was.
+TEST(Bad_Run, ShiftsThatLeaveNoReflectionEndAsADivergence) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *example, *from, *to;
+    } cases[] = {
+        {"pbso4n", "0.16700  0.78957   0.50000", "0.16700  0.78957  -0.50000"},    // Occ of Pb
+        {"pbso4n", " 1.909000 1.909000  0.00000", " 1.540500 1.540500  0.00000"},  // Cu's lambda
+        {"lamno3n", "-0.00784  0.17053   0.50000", "-0.00784  0.17053  -0.50000"}, // Occ of La
+        {"lamno3n", " 1.540300 1.540300", " 1.909000 1.909000"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const fs::path folder = dir.path() / ("case" + std::to_string(++n));
+        SCOPED_TRACE(folder.filename().string() + " " + c.example + ": " + c.to);
+        fs::create_directories(folder);
+        for (const auto &e : fs::directory_iterator(Example.parent_path() / c.example))
+            fs::copy_file(e.path(), folder / e.path().filename());
+        const fs::path pcr = folder / (std::string(c.example) + ".pcr");
+        std::string text = lkrn_test::read_file(pcr);
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        lkrn_test::write_file(pcr, text);
+        fs::current_path(folder);
+        EXPECT_EQ(lkrn_test::run_refinement(c.example), 1);
+        fs::current_path(dir.path());
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        const auto &m = lkrn_test::Captured_Messages;
+        std::size_t stop = 0;
+        while (stop < m.size() && m[stop] != " NO REFLECTIONS FOUND -> Check your input data")
+            ++stop;
+        ASSERT_LT(stop + 2, m.size());
+        const std::string head = " => The refinement diverged at cycle ";
+        EXPECT_EQ(m[stop + 1].compare(0, head.size(), head), 0) << m[stop + 1];
+        EXPECT_NE(m[stop + 1].find(" moved from "), std::string::npos) << m[stop + 1];
+        EXPECT_EQ(m[stop + 2], " => The control file is left as it was");
+        for (const char *ext : {".out", ".sum"})
+            EXPECT_EQ(lkrn_test::count_lines(folder / (std::string(c.example) + ext), m[stop + 1]),
+                      1)
+                << ext;
+        EXPECT_EQ(lkrn_test::read_file(pcr), text);
+    }
+}
