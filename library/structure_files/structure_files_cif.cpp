@@ -385,7 +385,9 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
 
 // Lines whose data names are written the DDLm way (_cell.length_a, _atom_site.fract_x)
 // given the underscore names of the same items (_cell_length_a, _atom_site_fract_x), as the
-// IUCr dictionary aliases them; text fields are left as they stand.
+// IUCr dictionary aliases them, and whose tabs are blanks: a tab separates a name from its
+// value and the values of a row as a blank does (files written with tabs lost their cell
+// and atoms). Text fields are left as they stand.
 std::vector<std::string> underscore_names(Lines lines) {
     std::vector<std::string> out(lines.begin(), lines.end());
     bool text_field = false;
@@ -396,6 +398,7 @@ std::vector<std::string> underscore_names(Lines lines) {
         }
         if (text_field)
             continue;
+        std::replace(l.begin(), l.end(), '\t', ' ');
         const std::size_t b = l.find_first_not_of(" \t");
         if (b == std::string::npos || l[b] != '_')
             continue;

@@ -28,6 +28,7 @@
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/cif_layouts.h"
 #include "tests/support/text_table.h"
 
 namespace {
@@ -177,6 +178,39 @@ TEST_F(Phasmoro_Test, PbSO4CifGivesTheStartingControlFile) {
     const std::string listing = read_file("pbso4.out");
     EXPECT_TRUE(has(listing, " => Number of phases:    1"));
     EXPECT_TRUE(has(listing, " => Title:  Phases extracted from file: pbso4"));
+}
+
+// A tab separates a data name from its value and the values of a row as blanks do: the tabbed
+// files of a family of groups and origins (su values and P n m a, operators of a shifted
+// origin, hexagonal axes with a repeated item, an acentric cubic group) give the control
+// file of their blank layout, and the PbSO4 atoms are cctbx's.
+TEST_F(Phasmoro_Test, TabbedCifsGiveTheControlFileOfBlankOnes) {
+    for (const char *name : {"PbSO4_neutron_GSASII_refined.cif", "quartz_AMCSD_0000789.cif",
+                             "corundum_AMCSD_0009325.cif", "NAC.cif"}) {
+        SCOPED_TRACE(name);
+        copy(name, "t.cif");
+        ASSERT_EQ(phasmoro({"t.cif"}).status, 0);
+        const std::string blank = read_file("t.pcr");
+        lkrn_test::write_file("t.cif", test_support::cif_with_tabs(read_file("t.cif")));
+        ASSERT_NE(read_file("t.cif").find("_cell_length_a\t"), std::string::npos);
+        fs::remove("t.pcr");
+        const auto r = phasmoro({"t.cif"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file("t.pcr"), blank);
+    }
+    copy("PbSO4_neutron_GSASII_refined.cif", "t.cif");
+    lkrn_test::write_file("t.cif", test_support::cif_with_tabs(read_file("t.cif")));
+    ASSERT_EQ(phasmoro({"t.cif"}).status, 0);
+    read_back("t");
+    const auto ref = references("iso");
+    ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
+    for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+        const Reference_Atom &a = ref[static_cast<std::size_t>(i - 1)];
+        SCOPED_TRACE(a.label);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(atom(i, Atom_Slot::X + k), a.v[static_cast<std::size_t>(k)], 1e-5);
+        EXPECT_NEAR(atom(i, Atom_Slot::Biso), a.v[3], 1e-3);
+    }
 }
 
 TEST_F(Phasmoro_Test, AnisotropicAtomsGetCctbxBetas) {
