@@ -315,9 +315,10 @@ void Import_Cif_File() {
     sf::Read_Cif_Title(lines, first, n, title, 150);
     t::Phase_Header(1).Name = trimmed(title);
     set_title(title);
-    std::array<float, 6> cell{};
-    first = 1;
-    sf::Read_Cif_Cell(lines, first, n, cell);
+    // The cell the structure reader took: read again from the lines as they stand, a cell
+    // under DDLm names (_cell.length_a, as cctbx and gemmi write it) or after a tab was none.
+    const std::array<float, 6> cell{read_cell.cell[0], read_cell.cell[1], read_cell.cell[2],
+                                    read_cell.ang[0],  read_cell.ang[1],  read_cell.ang[2]};
     cm::Cell_Type celda;
     set_cell(cell, celda);
     set_group_by_text(spg);
