@@ -51,9 +51,9 @@ std::string cut(std::string_view s, std::size_t n) {
     return std::string(lkrn_text::trim(s.substr(0, std::min(n, s.size()))));
 }
 
-// The lines of the file, blank-filled to length; false (the box shown, the model untouched)
-// when there are none.
-bool read_file_lines(const std::string &file, std::size_t length, Lines &lines) {
+// The lines of the file, blank-filled to length (or only cut there); false (the box shown,
+// the model untouched) when there are none.
+bool read_file_lines(const std::string &file, std::size_t length, Lines &lines, bool pad = true) {
     int n = 0;
     su::number_lines(file, n);
     if (n < 1) {
@@ -63,7 +63,7 @@ bool read_file_lines(const std::string &file, std::size_t length, Lines &lines) 
     lines.assign(static_cast<std::size_t>(n), std::string());
     su::reading_lines(file, n, lines);
     for (std::string &l : lines)
-        l = lkrn_text::fit(l, length);
+        l = pad ? lkrn_text::fit(l, length) : l.substr(0, std::min(length, l.size()));
     return true;
 }
 
@@ -285,7 +285,8 @@ void Import_Cif_File() {
         return;
     }
     Lines lines;
-    if (!read_file_lines(file, 132, lines))
+    // A CIF line may be 2048 characters long (a row cut at 132 lost its last values).
+    if (!read_file_lines(file, 2048, lines, false))
         return;
     const int n = static_cast<int>(lines.size());
     // The structure as Phasmoro takes it: the operators, where the file lists them, over a

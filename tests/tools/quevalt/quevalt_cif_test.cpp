@@ -125,11 +125,14 @@ void expect_cctbx_distances(const std::string &listing, const std::string &refer
     }
 }
 
-// A tab separates a data name from its value and the values of a loop's row as blanks do
-// (a tab after _cell_length_a read as no cell, tabs in an atom row as a file cut short):
-// every structure of the family, whatever its group, setting or origin, has the distances
-// cctbx finds in the same tabbed file, and the structure file written from it reads back.
-TEST(QuevaltCif, TabsSeparateLikeBlanks) {
+// CIFs laid out as other programs write them, read as their blank layouts are: a tab
+// separates a data name from its value and the values of a loop's row as blanks do (a tab
+// after _cell_length_a read as no cell, tabs in an atom row as a file cut short), and a row
+// past 132 characters is read whole (cut there, it took the next row's words for its last
+// values and lost every other atom of NAC, exit 0). Every structure of the family, whatever
+// its group, setting or origin, has the distances cctbx finds in the same file, and the
+// structure file written from it reads back.
+TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
     namespace fs = std::filesystem;
     const std::string python = "/usr/bin/python3";
     if (!fs::exists(python) ||
@@ -142,25 +145,33 @@ TEST(QuevaltCif, TabsSeparateLikeBlanks) {
     // hexagonal axes (corundum), a cubic acentric group with standard uncertainties (NAC),
     // face centring (CaF2), an anisotropic tetragonal structure (rutile).
     for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
-                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"}) {
-        SCOPED_TRACE(name);
-        lkrn_test::Scratch_Dir dir;
-        const std::string tabbed = test_support::cif_with_tabs(lkrn_test::read_file(
-            std::string(LATKERN_TEST_DATA) + "/structure_files/cif/" + name + ".cif"));
-        ASSERT_NE(tabbed.find("_cell_length_a\t"), std::string::npos);
-        lkrn_test::write_file("t.cif", tabbed);
-        ASSERT_EQ(
-            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
-            0);
-        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-        ASSERT_EQ(p.status, 0) << p.out;
-        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
-        lkrn_test::write_file("back.lkf", lkrn_test::read_file("LKF_file.lkf") + "DISTANCE\n");
-        const auto back = lkrn_test::run_process(QUEVALT_PATH, {"back"}, dir.path());
-        ASSERT_EQ(back.status, 0) << back.out;
-        expect_cctbx_distances(lkrn_test::read_file("back.bvs"), (dir.path() / "ref.txt").string(),
-                               true);
-    }
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        for (const bool tabs : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (tabs ? ", tabs" : ", wide rows"));
+            lkrn_test::Scratch_Dir dir;
+            const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                          "/structure_files/cif/" + name + ".cif");
+            const std::string laid = tabs ? test_support::cif_with_tabs(text)
+                                          : test_support::cif_with_wide_rows(text, 26);
+            std::size_t longest = 0;
+            for (const std::string &l : lkrn_test::lines_of(laid))
+                longest = std::max(longest, l.size());
+            ASSERT_TRUE(tabs ? laid.find("_cell_length_a\t") != std::string::npos : longest > 132);
+            lkrn_test::write_file("t.cif", laid);
+            ASSERT_EQ(
+                lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path())
+                    .status,
+                0);
+            const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+            ASSERT_EQ(p.status, 0) << p.out;
+            expect_cctbx_distances(lkrn_test::read_file("t.bvs"),
+                                   (dir.path() / "ref.txt").string());
+            lkrn_test::write_file("back.lkf", lkrn_test::read_file("LKF_file.lkf") + "DISTANCE\n");
+            const auto back = lkrn_test::run_process(QUEVALT_PATH, {"back"}, dir.path());
+            ASSERT_EQ(back.status, 0) << back.out;
+            expect_cctbx_distances(lkrn_test::read_file("back.bvs"),
+                                   (dir.path() / "ref.txt").string(), true);
+        }
 }
 
 // A structure the reader refuses: the console's last line names the file once, with the line.
