@@ -174,6 +174,45 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
         }
 }
 
+// A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
+// uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
+// taken), against cctbx's reading of the same file.
+TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    struct Case {
+        const char *file, *from, *to;
+    };
+    for (const Case &c :
+         {Case{"PbSO4-Wyckoff", "_cell_length_a  8.48", "_cell_length_a  +8.48"},
+          Case{"PbSO4-Wyckoff", "0.18820     0.25000     0.16700", "+0.18820 +.25 1.67E-01"},
+          Case{"PbSO4-Wyckoff", "_cell_angle_beta   90", "_cell_angle_beta   +90.00(0)"},
+          Case{"quartz_AMCSD_0000789", "Si   0.46970   0.00000   0.00000",
+               "Si   +4.697e-1   -0.0   +0"},
+          Case{"quartz_AMCSD_0000789", "_cell_length_a 4.916", "_cell_length_a +4.916(1)"}}) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                "/structure_files/cif/" + c.file + ".cif");
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        lkrn_test::write_file("t.cif", text);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A structure the reader refuses: the console's last line names the file once, with the line.
 TEST(QuevaltCif, ARefusedAtomNamesItsLine) {
     lkrn_test::Scratch_Dir dir;
