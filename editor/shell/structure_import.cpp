@@ -51,9 +51,9 @@ std::string cut(std::string_view s, std::size_t n) {
     return std::string(lkrn_text::trim(s.substr(0, std::min(n, s.size()))));
 }
 
-// The lines of the file, blank-filled to length; false (the box shown, the model untouched)
-// when there are none.
-bool read_file_lines(const std::string &file, std::size_t length, Lines &lines) {
+// The lines of the file, blank-filled to length (or only cut there); false (the box shown,
+// the model untouched) when there are none.
+bool read_file_lines(const std::string &file, std::size_t length, Lines &lines, bool pad = true) {
     int n = 0;
     su::number_lines(file, n);
     if (n < 1) {
@@ -63,7 +63,7 @@ bool read_file_lines(const std::string &file, std::size_t length, Lines &lines) 
     lines.assign(static_cast<std::size_t>(n), std::string());
     su::reading_lines(file, n, lines);
     for (std::string &l : lines)
-        l = lkrn_text::fit(l, length);
+        l = pad ? lkrn_text::fit(l, length) : l.substr(0, std::min(length, l.size()));
     return true;
 }
 
@@ -285,7 +285,8 @@ void Import_Cif_File() {
         return;
     }
     Lines lines;
-    if (!read_file_lines(file, 132, lines))
+    // A CIF line may be 2048 characters long (a row cut at 132 lost its last values).
+    if (!read_file_lines(file, 2048, lines, false))
         return;
     const int n = static_cast<int>(lines.size());
     // The structure as Phasmoro takes it: the operators, where the file lists them, over a
@@ -315,9 +316,10 @@ void Import_Cif_File() {
     sf::Read_Cif_Title(lines, first, n, title, 150);
     t::Phase_Header(1).Name = trimmed(title);
     set_title(title);
-    std::array<float, 6> cell{};
-    first = 1;
-    sf::Read_Cif_Cell(lines, first, n, cell);
+    // The cell the structure reader took: read again from the lines as they stand, a cell
+    // under DDLm names (_cell.length_a, as cctbx and gemmi write it) or after a tab was none.
+    const std::array<float, 6> cell{read_cell.cell[0], read_cell.cell[1], read_cell.cell[2],
+                                    read_cell.ang[0],  read_cell.ang[1],  read_cell.ang[2]};
     cm::Cell_Type celda;
     set_cell(cell, celda);
     set_group_by_text(spg);

@@ -50,6 +50,10 @@ std::string_view word_of(std::span<const std::string> w, int column) {
 
 // A value with its standard deviation in parentheses; 0 and 0, and false, when unreadable.
 bool value_std(std::string_view word, float &value, float &sigma) {
+    // A CIF number may carry its sign, "+" too (+0.25, as some programs write it).
+    if (word.size() > 1 && word[0] == '+' &&
+        (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.'))
+        word.remove_prefix(1);
     std::array<float, 1> v{};
     std::array<float, 1> s{};
     int n = 0;
@@ -385,7 +389,9 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
 
 // Lines whose data names are written the DDLm way (_cell.length_a, _atom_site.fract_x)
 // given the underscore names of the same items (_cell_length_a, _atom_site_fract_x), as the
-// IUCr dictionary aliases them; text fields are left as they stand.
+// IUCr dictionary aliases them, and whose tabs are blanks: a tab separates a name from its
+// value and the values of a row as a blank does (files written with tabs lost their cell
+// and atoms). Text fields are left as they stand.
 std::vector<std::string> underscore_names(Lines lines) {
     std::vector<std::string> out(lines.begin(), lines.end());
     bool text_field = false;
@@ -396,6 +402,7 @@ std::vector<std::string> underscore_names(Lines lines) {
         }
         if (text_field)
             continue;
+        std::replace(l.begin(), l.end(), '\t', ' ');
         const std::size_t b = l.find_first_not_of(" \t");
         if (b == std::string::npos || l[b] != '_')
             continue;
@@ -406,15 +413,19 @@ std::vector<std::string> underscore_names(Lines lines) {
     return out;
 }
 
-// The block's cell items, each present, a number, finite and positive; false, with the
-// error pair naming the file and the item, when one is not.
-bool cell_items_valid(Lines lines, int first, int last, std::string_view file) {
+// The block's cell items, each present, a number, finite and positive, into cell and its
+// deviations (an angle left out is 90 degrees); false, with the error pair naming the file and
+// the item, when one is not.
+bool cell_items_valid(Lines lines, int first, int last, std::string_view file,
+                      std::array<float, 6> &cell, std::array<float, 6> &cell_std) {
     static constexpr std::array<std::string_view, 6> names = {
         "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     const std::string where = file.empty() ? std::string() : std::string(file) + ": ";
     for (std::size_t k = 0; k < names.size(); ++k) {
         std::optional<detail::Cif_Item> item = detail::find_keyword(lines, first, last, names[k]);
+        cell[k] = 90.0f;
+        cell_std[k] = 0.0f;
         // The angles of a cell may be left out for 90 degrees, its lengths never.
         if (!item) {
             if (k >= 3)
@@ -436,6 +447,8 @@ bool cell_items_valid(Lines lines, int first, int last, std::string_view file) {
             detail::set_error(where + std::string(names[k]) + why, item->line, names[k]);
             return false;
         }
+        cell[k] = v;
+        cell_std[k] = s;
     }
     return true;
 }
@@ -612,14 +625,13 @@ void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Ty
     const int first = table[static_cast<std::size_t>(b - 1)];
     const int last = table[static_cast<std::size_t>(b)];
 
-    if (!cell_items_valid(lines, first, last, file))
-        return;
+    // The cell as its items were checked (a number that the item search reads otherwise, such
+    // as +8.48, gave a cell of 1 A).
     std::array<float, 6> v{};
     std::array<float, 6> s{};
-    int f = first;
-    Read_Cif_Cell(lines, f, last, v, &s);
-    if (ERR_Form)
+    if (!cell_items_valid(lines, first, last, file, v, s))
         return;
+    int f = first;
     lkrn_crystal_metrics::init_err_crys();
     lkrn_crystal_metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell,
                                            frame.value_or('A'), lkrn_vec3::Vec3{s[0], s[1], s[2]},

@@ -17,6 +17,9 @@ using lkrn_text::trim_right;
 namespace {
 
 constexpr std::size_t Reader_Line = 132;
+// A CIF line may be 2048 characters long: a row cut at the readers' 132 lost its last values,
+// and the reader then took the next row's words for them.
+constexpr std::size_t Cif_Line = 2048;
 constexpr std::size_t Cif_Block_Line = 150;
 constexpr std::size_t Pcr_Phase_Line = 80;
 
@@ -52,17 +55,17 @@ std::vector<std::string> file_lines(std::string_view filename) {
     return l;
 }
 
-// Working lines for the readers, from the caller's list when it holds lines,
-// else from the file (then also handed back in the list). False when the file
+// Working lines for the readers, width characters at most, from the caller's list when it
+// holds lines, else from the file (then also handed back in the list). False when the file
 // has nothing.
-bool working_lines(std::string_view filename, File_List_Type *list,
-                   std::vector<std::string> &work) {
+bool working_lines(std::string_view filename, File_List_Type *list, std::vector<std::string> &work,
+                   std::size_t width) {
     work.clear();
     if (list && list->nlines > 0) {
         const std::size_t n = std::min(static_cast<std::size_t>(list->nlines), list->line.size());
         work.reserve(n);
         for (std::size_t i = 0; i < n; ++i)
-            work.push_back(cut(list->line[i], Reader_Line));
+            work.push_back(cut(list->line[i], width));
         return true;
     }
     std::vector<std::string> raw = file_lines(filename);
@@ -76,7 +79,7 @@ bool working_lines(std::string_view filename, File_List_Type *list,
     }
     work.reserve(raw.size());
     for (const std::string &l : raw)
-        work.push_back(cut(l, Reader_Line));
+        work.push_back(cut(l, width));
     if (list) {
         // Later readers of the same list need the whole line, not the readers' 132.
         list->line.clear();
@@ -118,7 +121,8 @@ void Read_Structure_File(std::string_view filename, Cell_Type &cell, Space_Group
     spg = Space_Group_Type{};
     init_err_form();
     std::vector<std::string> work;
-    if (!working_lines(filename, list, work))
+    if (!working_lines(filename, list, work,
+                       reader_of(mode) == Reader::cif ? Cif_Line : Reader_Line))
         return;
     const int n = static_cast<int>(work.size());
     switch (reader_of(mode)) {
@@ -146,7 +150,8 @@ void Read_Structure_File_Mol(std::string_view filename, Molecular_Crystal_Type &
     init_err_form();
     Atom_List_Type atoms;
     std::vector<std::string> work;
-    if (!working_lines(filename, list, work))
+    if (!working_lines(filename, list, work,
+                       reader_of(mode) == Reader::cif ? Cif_Line : Reader_Line))
         return;
     const int n = static_cast<int>(work.size());
     switch (reader_of(mode)) {

@@ -52,11 +52,14 @@ void write_banner(int u) {
 // The structure file of the run, which the console line of a failure names.
 std::string input_file;
 
-// The console line that names the input and why the run could not go on; the run ends.
-[[noreturn]] void stop(std::string_view why) {
+// The console line that names the input, the line at fault when it is known, and why the
+// run could not go on; the run ends. The file is named once, also where the reason names it.
+[[noreturn]] void stop(std::string_view why, int line = 0) {
     const std::size_t from = why.find_first_not_of(" =>");
-    lkrn_console_messages::write_file_failure(
-        input_file, 0, from == std::string_view::npos ? why : why.substr(from));
+    std::string_view reason = from == std::string_view::npos ? why : why.substr(from);
+    if (const std::string named = input_file + ": "; reason.starts_with(named))
+        reason.remove_prefix(named.size());
+    lkrn_console_messages::write_file_failure(input_file, line, reason);
     throw rt::Program_Stop("quevalt finished in error", 1);
 }
 
@@ -80,11 +83,11 @@ std::string input_file;
 }
 
 // The console's own failures, before a listing exists.
-[[noreturn]] void fail_console(std::string_view message) {
+[[noreturn]] void fail_console(std::string_view message, int line = 0) {
     put(Console, message);
     put(Console, "");
     put(Console, finished_in_error);
-    stop(message);
+    stop(message, line);
 }
 
 // The code typed on the console; without one (end of input or a blank answer) there is
@@ -148,7 +151,7 @@ void read_structure(Quevalt_Settings &S, Structure &X) {
         Keyword_Refusal refusal;
         if (!S.input_is_cif && !Check_Number_Fields(X.list, refusal))
             refuse_line(refusal);
-        fail_console(trim_right(sf::ERR_Form_Mess));
+        fail_console(trim_right(sf::ERR_Form_Mess), sf::ERR_Form_Place.line);
     }
     // The group of a file's operators taken over the one its symbol names, as Phasmoro says.
     if (!sf::Form_Remark.empty())

@@ -11,6 +11,8 @@
 #include "engine/model/phase_tables.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/editor/shell/vosil_test_support.h"
+#include "tests/functional/process.h"
+#include "tests/support/cif_layouts.h"
 #include "tests/support/text_table.h"
 
 namespace {
@@ -215,6 +217,67 @@ TEST_F(Structure_Import_Test, CifOperatorsOverTheSymbolAsCctbxReadsThem) {
             EXPECT_EQ(cs::get_multip_pos(x, g), std::stoi(a[2]));
             EXPECT_NEAR(atom_value(i, 5), std::stod(a[2]) / std::stod(a[3]), 1e-5);
         }
+    }
+}
+
+// The cell is the one the structure reader takes, whatever the layout of its items: DDLm
+// names (_cell.length_a, as cctbx and gemmi write them) and tabs gave a cell of 1 1 1 Å; and
+// every atom is taken, also from rows past 132 characters (cut there, NAC lost three of its
+// six). Against gemmi's reading of the same files' items, saved and read back.
+TEST_F(Structure_Import_Test, CifCellAndAtomsOfEveryLayoutAsGemmiReadsThem) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import gemmi"}, dir).status != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files";
+    const auto tabbed = [&](const std::string &name) {
+        return test_support::cif_with_tabs(read_text(data / "cif" / name));
+    };
+    const std::vector<std::pair<std::string, std::string>> files_of_layouts{
+        {"ddlm_chalcopyrite.cif", read_text(data / "cif_operators/ddlm_chalcopyrite_shifted.cif")},
+        {"ddlm_quartz.cif", read_text(data / "cif_operators/ddlm_quartz_gemmi.cif")},
+        {"tabbed_pbso4.cif", tabbed("PbSO4-Wyckoff.cif")},
+        {"tabbed_quartz.cif", tabbed("quartz_AMCSD_0000789.cif")},
+        {"tabbed_nac.cif", tabbed("NAC.cif")},
+        {"wide_nac.cif", test_support::cif_with_wide_rows(read_text(data / "cif/NAC.cif"), 26)},
+        {"wide_quartz.cif",
+         test_support::cif_with_wide_rows(read_text(data / "cif/quartz_AMCSD_0000789.cif"), 26)}};
+    for (const auto &[file, text] : files_of_layouts) {
+        SCOPED_TRACE(file);
+        write_text(file, text);
+        // gemmi's reading of the items under either name (its structure reader, like the
+        // suite's, took no DDLm cell).
+        const auto ref = lkrn_test::run_process(
+            python,
+            {"-c",
+             "import gemmi, sys\nb = gemmi.cif.read(sys.argv[1]).sole_block()\n"
+             "for k in ('length_a', 'length_b', 'length_c', 'angle_alpha', 'angle_beta', "
+             "'angle_gamma'):\n"
+             "    print(gemmi.cif.as_number(b.find_value('_cell_' + k) or "
+             "b.find_value('_cell.' + k)))\n"
+             "print(len(b.find_values('_atom_site_fract_x') or "
+             "b.find_values('_atom_site.fract_x')))\n",
+             file},
+            dir);
+        ASSERT_EQ(ref.status, 0) << ref.out;
+        std::istringstream in(ref.out);
+        std::array<double, 6> cell{};
+        for (double &c : cell)
+            in >> c;
+        int atoms = 0;
+        in >> atoms;
+        ASSERT_GT(cell[0], 2.0);
+        start();
+        files.push_back((dir / file).string());
+        press_later(213, 1);
+        command(v::Cmd_Cif);
+        EXPECT_TRUE(boxes().empty());
+        expect_cell(cell);
+        EXPECT_EQ(t::Phase_Header(1).Nat, atoms);
+        const std::string code = file.substr(0, file.size() - 4);
+        save_and_reopen(code);
+        expect_cell(cell);
+        EXPECT_EQ(t::Phase_Header(1).Nat, atoms);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -28,6 +29,7 @@
 #include "tests/engine/support/capture_roles.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
+#include "tests/support/cif_layouts.h"
 #include "tests/support/text_table.h"
 
 namespace {
@@ -177,6 +179,42 @@ TEST_F(Phasmoro_Test, PbSO4CifGivesTheStartingControlFile) {
     const std::string listing = read_file("pbso4.out");
     EXPECT_TRUE(has(listing, " => Number of phases:    1"));
     EXPECT_TRUE(has(listing, " => Title:  Phases extracted from file: pbso4"));
+}
+
+// CIFs laid out as other programs write them give the control file of their blank layout: a
+// tab separates as a blank does, and a row past 132 characters is read whole (cut there, NAC
+// lost every other atom, exit 0). A family of groups and origins (su values and P n m a,
+// operators of a shifted origin, hexagonal axes with a repeated item, an acentric cubic
+// group); the PbSO4 atoms of both layouts are cctbx's.
+TEST_F(Phasmoro_Test, CifLayoutsOfOtherProgramsGiveTheControlFileOfBlankOnes) {
+    const std::vector<std::function<std::string(const std::string &)>> layouts{
+        [](const std::string &text) { return test_support::cif_with_tabs(text); },
+        [](const std::string &text) { return test_support::cif_with_wide_rows(text, 26); }};
+    for (std::size_t k = 0; k < layouts.size(); ++k)
+        for (const char *name : {"PbSO4_neutron_GSASII_refined.cif", "quartz_AMCSD_0000789.cif",
+                                 "corundum_AMCSD_0009325.cif", "NAC.cif"}) {
+            SCOPED_TRACE(std::string(name) + (k == 0 ? ", tabs" : ", wide rows"));
+            copy(name, "t.cif");
+            ASSERT_EQ(phasmoro({"t.cif"}).status, 0);
+            const std::string blank = read_file("t.pcr");
+            lkrn_test::write_file("t.cif", layouts[k](read_file("t.cif")));
+            fs::remove("t.pcr");
+            const auto r = phasmoro({"t.cif"});
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(read_file("t.pcr"), blank);
+            if (!std::string_view(name).starts_with("PbSO4"))
+                continue;
+            read_back("t");
+            const auto ref = references("iso");
+            ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
+            for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+                const Reference_Atom &a = ref[static_cast<std::size_t>(i - 1)];
+                SCOPED_TRACE(a.label);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(atom(i, Atom_Slot::X + c), a.v[static_cast<std::size_t>(c)], 1e-5);
+                EXPECT_NEAR(atom(i, Atom_Slot::Biso), a.v[3], 1e-3);
+            }
+        }
 }
 
 TEST_F(Phasmoro_Test, AnisotropicAtomsGetCctbxBetas) {

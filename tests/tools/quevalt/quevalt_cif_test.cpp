@@ -1,13 +1,21 @@
 // quevalt on a CIF whose operator loop is in another origin than its symbol's default (the
 // AMCSD quartz file with its charged types): the sums follow the operators' group, against
-// numpy over cctbx's cell content (scripts/fixtures/make_cif_operator_fixtures.py).
+// numpy over cctbx's cell content (scripts/fixtures/make_cif_operator_fixtures.py). CIFs
+// laid out with tabs, as other programs write them: the distances against cctbx's
+// (scripts/fixtures/cif_distances_cctbx.py, run here).
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "library/runtime/fixed_text.h"
+#include "tests/functional/process.h"
+#include "tests/support/cif_layouts.h"
 #include "tests/support/text_table.h"
 #include "tests/tools/quevalt/quevalt_test_util.h"
 
@@ -55,5 +63,177 @@ TEST(QuevaltCif, QuartzSumsFollowTheOperatorLoop) {
         EXPECT_EQ(rows.at(row[0]).first, std::stoi(row[2]));
     }
 }
+
+#ifdef QUEVALT_PATH
+// The distances of a quevalt listing, by the label of the atom they start from; each with the
+// half unit of its last decimal, which its standard deviation may shorten, and, for a
+// structure of rounded coordinates, that deviation too.
+std::map<std::string, std::vector<std::pair<double, double>>>
+listed_distances(const std::string &listing, bool rounded) {
+    std::map<std::string, std::vector<std::pair<double, double>>> out;
+    std::string atom;
+    for (const std::string &l : lkrn_test::lines_of(listing)) {
+        if (const std::size_t at = l.find("to atom:"); at != std::string::npos) {
+            std::istringstream in(l.substr(at + 8));
+            in >> atom;
+            continue;
+        }
+        // A row from this atom: its label is the first of the pair.
+        const std::size_t open = l.find('('), colon = l.find("): ");
+        if (atom.empty() || colon == std::string::npos || open > colon)
+            continue;
+        std::string first;
+        std::istringstream(l.substr(open + 1, l.find(')', open) - open - 1)) >> first;
+        if (first != atom)
+            continue;
+        std::string word;
+        std::istringstream(l.substr(colon + 3)) >> word;
+        const std::string number = word.substr(0, word.find('('));
+        const std::size_t dot = number.find('.');
+        const int decimals = dot == std::string::npos ? 0 : int(number.size() - dot - 1);
+        const double unit = std::pow(10.0, -decimals);
+        // The file written from a CIF rounds each coordinate to its standard deviation.
+        const double su = rounded && word.find('(') != std::string::npos
+                              ? std::stod(word.substr(word.find('(') + 1)) * unit
+                              : 0.0;
+        out[atom].push_back({std::stod(number), 0.5 * unit + su + 1e-5});
+    }
+    for (auto &[label, d] : out)
+        std::sort(d.begin(), d.end());
+    return out;
+}
+
+void expect_cctbx_distances(const std::string &listing, const std::string &reference,
+                            bool rounded = false) {
+    const auto got = listed_distances(listing, rounded);
+    std::vector<std::vector<std::string>> ref;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file(reference)))
+        if (const std::size_t bar = l.find('|'); bar != std::string::npos)
+            ref.push_back({l.substr(0, bar), l.substr(bar + 1)});
+    ASSERT_EQ(got.size(), ref.size()) << listing;
+    for (const auto &row : ref) {
+        SCOPED_TRACE(row[0]);
+        ASSERT_TRUE(got.count(row[0]));
+        std::istringstream in(row[1]);
+        std::vector<double> want;
+        for (double d; in >> d;)
+            want.push_back(d);
+        const auto &have = got.at(row[0]);
+        ASSERT_EQ(have.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(have[i].first, want[i], have[i].second) << i;
+    }
+}
+
+// CIFs laid out as other programs write them, read as their blank layouts are: a tab
+// separates a data name from its value and the values of a loop's row as blanks do (a tab
+// after _cell_length_a read as no cell, tabs in an atom row as a file cut short), and a row
+// past 132 characters is read whole (cut there, it took the next row's words for its last
+// values and lost every other atom of NAC, exit 0). Every structure of the family, whatever
+// its group, setting or origin, has the distances cctbx finds in the same file, and the
+// structure file written from it reads back.
+TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    // Symbol and loop (P n m a), operators in a shifted origin (quartz), a repeated item and
+    // hexagonal axes (corundum), a cubic acentric group with standard uncertainties (NAC),
+    // face centring (CaF2), an anisotropic tetragonal structure (rutile).
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        for (const bool tabs : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (tabs ? ", tabs" : ", wide rows"));
+            lkrn_test::Scratch_Dir dir;
+            const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                          "/structure_files/cif/" + name + ".cif");
+            const std::string laid = tabs ? test_support::cif_with_tabs(text)
+                                          : test_support::cif_with_wide_rows(text, 26);
+            std::size_t longest = 0;
+            for (const std::string &l : lkrn_test::lines_of(laid))
+                longest = std::max(longest, l.size());
+            ASSERT_TRUE(tabs ? laid.find("_cell_length_a\t") != std::string::npos : longest > 132);
+            lkrn_test::write_file("t.cif", laid);
+            ASSERT_EQ(
+                lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path())
+                    .status,
+                0);
+            const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+            ASSERT_EQ(p.status, 0) << p.out;
+            expect_cctbx_distances(lkrn_test::read_file("t.bvs"),
+                                   (dir.path() / "ref.txt").string());
+            lkrn_test::write_file("back.lkf", lkrn_test::read_file("LKF_file.lkf") + "DISTANCE\n");
+            const auto back = lkrn_test::run_process(QUEVALT_PATH, {"back"}, dir.path());
+            ASSERT_EQ(back.status, 0) << back.out;
+            expect_cctbx_distances(lkrn_test::read_file("back.bvs"),
+                                   (dir.path() / "ref.txt").string(), true);
+        }
+}
+
+// A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
+// uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
+// taken), against cctbx's reading of the same file.
+TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    struct Case {
+        const char *file, *from, *to;
+    };
+    for (const Case &c :
+         {Case{"PbSO4-Wyckoff", "_cell_length_a  8.48", "_cell_length_a  +8.48"},
+          Case{"PbSO4-Wyckoff", "0.18820     0.25000     0.16700", "+0.18820 +.25 1.67E-01"},
+          Case{"PbSO4-Wyckoff", "_cell_angle_beta   90", "_cell_angle_beta   +90.00(0)"},
+          Case{"quartz_AMCSD_0000789", "Si   0.46970   0.00000   0.00000",
+               "Si   +4.697e-1   -0.0   +0"},
+          Case{"quartz_AMCSD_0000789", "_cell_length_a 4.916", "_cell_length_a +4.916(1)"}}) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                "/structure_files/cif/" + c.file + ".cif");
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        lkrn_test::write_file("t.cif", text);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
+// A structure the reader refuses: the console's last line names the file once, with the line.
+TEST(QuevaltCif, ARefusedAtomNamesItsLine) {
+    lkrn_test::Scratch_Dir dir;
+    std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                            "/structure_files/cif/PbSO4-Wyckoff.cif");
+    const std::string row = "O2     O    0.18100 ";
+    const std::size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(), "O2     O    0.18z00 ");
+    const int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
+    for (const std::string &layout : {text, test_support::cif_with_tabs(text)}) {
+        lkrn_test::write_file("bad.cif", layout);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"bad"}, dir.path());
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(lkrn_test::lines_of(p.out).back(),
+                  " => bad.cif, line " + std::to_string(line) +
+                      ": _atom_site_fract_x of atom O2 is not a finite number: 0.18z00")
+            << p.out;
+        EXPECT_FALSE(std::filesystem::exists("bad.bvs"));
+    }
+}
+#endif
 
 } // namespace

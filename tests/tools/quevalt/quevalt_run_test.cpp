@@ -784,7 +784,8 @@ TEST(QuevaltProgram, CoordinatesThatLocateNoAtomAreRefused) {
 TEST(QuevaltProgram, CellsThatSpanNoSearchableVolumeAreRefused) {
     const std::string brookite = read_file(data("brookite.lkf"));
     const std::string cell = "Cell 9.174000 5.449000 5.138000 90.0000 90.0000 90.0000";
-    const std::string bad = " => t.lkf: Bad cell parameters";
+    // The reader's refusal names the Cell line.
+    const std::string bad = " => t.lkf, line 2: Bad cell parameters";
     const std::string thin =
         " => t.lkf: The cell is too thin to search distances up to  3.2000 angstroms: they "
         "span more than 100000 cells";

@@ -1,0 +1,93 @@
+// CIFs laid out as other programs write them, from the fixtures' own.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/functional/process.h"
+
+namespace test_support {
+
+// A CIF with every run of blanks between its words (outside quotes and text fields) a tab,
+// and its indented lines indented by a tab.
+inline std::string cif_with_tabs(const std::string &text) {
+    std::string out;
+    bool text_field = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        if (!l.empty() && l[0] == ';')
+            text_field = !text_field;
+        if (text_field || (!l.empty() && l[0] == ';')) {
+            out += l + "\n";
+            continue;
+        }
+        char quote = 0;
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            const char c = l[i];
+            const bool blank_next = i + 1 == l.size() || l[i + 1] == ' ';
+            if (quote != 0) {
+                out += c;
+                if (c == quote && blank_next)
+                    quote = 0;
+            } else if (c == ' ') {
+                if (out.empty() || out.back() != '\t')
+                    out += '\t';
+            } else {
+                if ((c == '\'' || c == '"') && (i == 0 || l[i - 1] == ' '))
+                    quote = c;
+                out += c;
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The words of a CIF line: separated by blanks, tabs or a carriage return, or quoted (a quote
+// closes before a blank or the end of the line), each with its quotes.
+inline std::vector<std::string> cif_words(const std::string &l) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < l.size()) {
+        while (i < l.size() && (l[i] == ' ' || l[i] == '\t' || l[i] == '\r'))
+            ++i;
+        if (i >= l.size())
+            break;
+        std::size_t j = i + 1;
+        if (l[i] == '\'' || l[i] == '"') {
+            while (j < l.size() &&
+                   !(l[j] == l[i] && (j + 1 == l.size() || l[j + 1] == ' ' || l[j + 1] == '\t')))
+                ++j;
+            j = std::min(j + 1, l.size());
+        } else {
+            while (j < l.size() && l[j] != ' ' && l[j] != '\t' && l[j] != '\r')
+                ++j;
+        }
+        out.push_back(l.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// A CIF whose value lines (the rows of its loops) have each word in a column of width
+// characters, as programs that align their columns write them: rows past 132 characters.
+inline std::string cif_with_wide_rows(const std::string &text, std::size_t width) {
+    std::string out;
+    bool text_field = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        if (delimiter || text_field || words.empty() || words[0][0] == '_' || words[0][0] == '#' ||
+            words[0].starts_with("loop_") || words[0].starts_with("data_")) {
+            out += l + "\n";
+            continue;
+        }
+        for (const std::string &w : words)
+            out += w + std::string(w.size() < width ? width - w.size() : 1, ' ');
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace test_support
