@@ -56,15 +56,34 @@ bool bank_values(int unit, const std::array<std::string, 12> &w, int nw, Bank_Li
     return ok;
 }
 
+// Whether a record of data comes before the file's end or the next BANK line, blank
+// records passed over.
+bool data_follows(int unit) {
+    std::string rec;
+    while (rt::read_record(unit, rec) == 0) {
+        if (rec.rfind("BANK", 0) == 0)
+            return false;
+        if (lkrn_text::len_trim(rec) > 0)
+            return true;
+    }
+    return false;
+}
+
 // Reads records of `per` groups under fmt into the arrays from point `done` on, until
 // `total` points are in or a record ends the block (end of file or a record that does not
-// read: it is stepped back). Returns the points read.
+// read: it is stepped back). A record that ends before its groups, with data after it, lost
+// values (a line cut or emptied): the error names its line. Returns the points read.
 template <class... A>
 int read_block(int unit, std::string_view fmt, int per, int width, int total, A &...arrays) {
     int done = 0;
     std::string rec;
     std::vector<rt::In> items;
     items.reserve(static_cast<std::size_t>(per) * sizeof...(A));
+    const auto short_record = [&] {
+        const std::string at = detail::where(unit);
+        if (data_follows(unit))
+            set_error(" Error in Intensity file, a record ends before its values" + at);
+    };
     while (done < total) {
         if (rt::read_record(unit, rec) != 0)
             break;
@@ -74,7 +93,7 @@ int read_block(int unit, std::string_view fmt, int per, int width, int total, A 
                              static_cast<std::size_t>(width));
         const int k = std::min({per, total - done, in_record});
         if (k == 0) {
-            rt::backspace_unit(unit);
+            short_record();
             break;
         }
         const auto u = static_cast<std::size_t>(done);
@@ -86,8 +105,10 @@ int read_block(int unit, std::string_view fmt, int per, int width, int total, A 
             break;
         }
         done += k;
-        if (k < std::min(per, total - done + k))
+        if (k < std::min(per, total - done + k)) {
+            short_record();
             break;
+        }
     }
     return done;
 }
@@ -196,6 +217,8 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
             for (int i = 0; i < got; ++i)
                 p.sigma[i] = p.sigma[i] * p.sigma[i];
         }
+        if (ERR_Patterns)
+            return;
         for (int i = 0; i < got; ++i)
             p.x[i] = first + static_cast<float>(i) * step;
         p.npts = got;
@@ -203,6 +226,8 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         p.x_max = first + static_cast<float>(got - 1) * step;
     } else {
         got = read_block(unit, "(4(f8.0,f7.0,f5.0))", 4, 20, n, p.x, p.y, p.sigma);
+        if (ERR_Patterns)
+            return;
         for (int i = 0; i < got; ++i)
             p.x[i] /= 32.0f;
         if (b.bintyp == "CONST") {

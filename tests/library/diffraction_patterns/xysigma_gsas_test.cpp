@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/runtime/format.h"
@@ -215,6 +218,16 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
         ASSERT_EQ(p.npts, 2);
         EXPECT_FLOAT_EQ(p.y[1], 200.0f);
     }
+    {
+        SCOPED_TRACE("blank records after the last");
+        lp::Diffraction_Pattern p;
+        lp::Read_Pattern(write_temp("g6.gsa", "title\nBANK 1 30 3 CONST 1000 5 0 0 ESD\n"
+                                              "    100.      3.    200.     4.\n\n   \n"
+                                              "BANK 2 2 1 CONST 1000 5 0 0 ESD\n"),
+                         p, "GSAS");
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        EXPECT_EQ(p.npts, 2);
+    }
     struct Case {
         const char *name, *text, *message;
     };
@@ -240,6 +253,23 @@ TEST(ReadPatternGsas, TypesBinTypesAndErrors) {
         lp::Read_Pattern(write_temp(c.name, c.text), p, "GSAS");
         EXPECT_TRUE(lp::ERR_Patterns);
         EXPECT_EQ(lp::ERR_Patterns_Mess, c.message);
+    }
+    // A record emptied or cut inside the bank, with data after it: the points after it are not
+    // given up without a word.
+    for (const auto &[name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"b1.gsa", "t\nBANK 1 20 2 CONST 1000 5 0 0 STD\n\n" + std_records(10, 1)},
+             {"b2.gsa", "t\nBANK 1 20 2 CONST 1000 5 0 0 STD\n" + std_records(10, 1).substr(0, 50) +
+                            "\n" + std_records(10, 1)},
+             {"b3.gsa", "t\nBANK 1 4 2 CONST 1000 5 0 0 ESD\n    100.      3.\n"
+                        "    300.      5.    400.     6.\n"}}) {
+        SCOPED_TRACE(name);
+        lp::Diffraction_Pattern p;
+        const auto path = write_temp(name, text);
+        lp::Read_Pattern(path, p, "GSAS");
+        EXPECT_TRUE(lp::ERR_Patterns);
+        EXPECT_EQ(lp::ERR_Patterns_Mess,
+                  " Error in Intensity file, a record ends before its values in " + path +
+                      ", line 3");
     }
     lp::Diffraction_Pattern p;
     const auto bad = write_temp("e8.gsa", "t\nBANK 1 x 1 CONST 1000 5 0 0 STD\n");
