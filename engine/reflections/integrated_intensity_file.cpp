@@ -398,8 +398,16 @@ bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
         ios = lkrn_runtime::read_fmt(line, r.fmt,
                                      std::span<const lkrn_runtime::In>(in_plain.data(), n_items));
     }
-    if (ios != 0)
+    if (ios != 0) {
+        // The list ends here, as it always has; the reflections after the line are lost, so
+        // the line is named.
+        if (!lkrn_text::trim(line).empty())
+            lkrn_front_end::Write_Message(" WARNING: line " +
+                                          lkrn_runtime::int_text(r.rd.line_number) + " of " +
+                                          r.name + " cannot be read with the format " + r.fmt +
+                                          ": the list of reflections ends there");
         return false;
+    }
     if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
         return false;
     // The packed code holds indices of -128..127: one beyond them spilt into its neighbour's

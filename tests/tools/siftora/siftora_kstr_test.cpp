@@ -115,6 +115,28 @@ TEST(SiftoraKstr, MergedNaClRefinedWithShelxWeightsReproducesShelxl) {
     }
 }
 
+// An average whose line the .int format cannot read (a column of stars) ends kstr's list: the
+// run goes on with the reflections before it and names the line and the file on the console.
+TEST(SiftoraKstr, UnreadableLineOfTheMergedListIsNamed) {
+    Run_Dir dir;
+    dir.copy(data("single_crystal/NaCl.hkl"), "NaCl.hkl");
+    ASSERT_EQ(dir.red(red_head("NaCl.hkl", Nacl_Items + "HKL_T 0\n")).status, 0);
+    auto l = dir.file("out.int");
+    ASSERT_EQ(l.size(), 114u);
+    l[10].replace(12, 14, std::string(14, '*'));
+    std::string text;
+    for (const std::string &s : l)
+        text += s + "\n";
+    dir.write("merged.int", text);
+    dir.copy(data("single_crystal/nacl_merged.pcr"), "nacl.pcr");
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, " WARNING: line 11 of merged.int cannot be read with the format "
+                                "(3i4,2F14.4,i5,4f8.2): the list of reflections ends there"))
+        << r.out;
+    EXPECT_TRUE(has_line(dir.file("nacl.out"), " -> Total Number of reflections:        7"));
+}
+
 #endif
 
 } // namespace
