@@ -166,7 +166,13 @@ struct Int_Reading {
     int m0 = 0, m = 0; // reflections before the phase's, and after the last read
 };
 
-[[noreturn]] void stop_format_item() {
+// Every call is an end of the file inside the header: the file and its last line are named
+// first (a reflection list without its title and format line ends there).
+[[noreturn]] void stop_format_item(const Int_Reading &r) {
+    lkrn_front_end::Write_Message(
+        " Integrated intensity file " + r.name + ": the file ends after line " +
+        lkrn_runtime::int_text(r.rd.line_number) +
+        ", before its title, its format line in parentheses and its header values");
     stop("Error reading the format item in the integrated intensity file");
 }
 
@@ -186,12 +192,12 @@ void read_header(Int_Reading &r) {
     auto &F = r.F;
     std::string line;
     if (!r.rd.next(line, false))
-        stop_format_item();
+        stop_format_item(r);
     F.Title =
         std::string(lkrn_text::trim_right(line.substr(0, std::min<std::size_t>(line.size(), 120))));
     for (;;) {
         if (!r.rd.next(line, false))
-            stop_format_item();
+            stop_format_item(r);
         const std::string head(
             lkrn_text::trim(line.substr(0, std::min<std::size_t>(line.size(), 60))));
         if (!head.empty() && head.front() == '(' && head.back() == ')') {
@@ -201,7 +207,7 @@ void read_header(Int_Reading &r) {
     }
     F.Format = r.fmt;
     if (!r.rd.next(line, true))
-        stop_format_item();
+        stop_format_item(r);
     float lambda = 0, pp_ = 1, pm = 1;
     int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
     lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
@@ -270,7 +276,7 @@ void read_data_kind(Int_Reading &r) {
     if (r.clusters && r.jtyp == 0) {
         std::string line;
         if (!r.rd.next(line, true))
-            stop_format_item();
+            stop_format_item(r);
         lkrn_runtime::read_list(line, {F.Cthm, F.Pol_Const, F.MuR});
         listing(" -> X-ray Powder data:");
         listing("(a,f10.5)", {"                     cos2(2theta_monok)=", F.Cthm});
@@ -310,7 +316,7 @@ void read_type_and_orientation(Int_Reading &r) {
         std::string line;
         for (int i = 0; i < 3; ++i) {
             if (!r.rd.next(line, true))
-                stop_format_item();
+                stop_format_item(r);
             float a = 0, b = 0, c = 0;
             lkrn_runtime::read_list(line, {a, b, c});
             F.UB(i, 0) = a;

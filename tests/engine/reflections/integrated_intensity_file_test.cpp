@@ -200,8 +200,25 @@ TEST_F(Int_Reader, FatalConditionsStopWithTheirTexts) {
     EXPECT_TRUE(said(" In the case of flipping ratio data, the program expect to read five/six "
                      "real numbers after  F^2  & Sigma(F^2)"));
 
-    EXPECT_EQ(read("t\nno format here\n"),
-              "Error reading the format item in the integrated intensity file");
+    // The end of the file inside the header names the file and its last line: an empty file,
+    // a reflection list without a format line, a header without its values or its UB rows.
+    const std::vector<std::pair<std::string, int>> short_headers = {
+        {"", 0},
+        {"t\nno format here\n", 2},
+        {"   1   1   1 52001.5 1260.87   1\n  -1   1   1 57459.1 1399.88   4\n", 2},
+        {"t\n(3i4,2f8.2,i4,3f8.0)\n! only a comment\n", 3},
+        {"t\n(3i4,2f8.2,i4,3f8.0)\n1.0 0 0 0 0 1\n1 0 0\n", 4},
+    };
+    for (const auto &[text, last] : short_headers) {
+        SCOPED_TRACE(text);
+        lkrn_test::Captured_Messages.clear();
+        EXPECT_EQ(read(text), "Error reading the format item in the integrated intensity file");
+        EXPECT_TRUE(said(" Integrated intensity file " + Int_Path + ": the file ends after line " +
+                         std::to_string(last) +
+                         ", before its title, its format line in parentheses and its header "
+                         "values"));
+        lkrn_runtime::close_unit(15);
+    }
 
     // Powder clusters beyond the sphere of reflection (neutrons: no X-ray line).
     t::Phase_Pattern[0][0].Jtyp = 1;

@@ -137,6 +137,21 @@ TEST(SiftoraKstr, UnreadableLineOfTheMergedListIsNamed) {
     EXPECT_TRUE(has_line(dir.file("nacl.out"), " -> Total Number of reflections:        7"));
 }
 
+// The raw HKLF 4 list given to kstr in place of the merged one: it has no title and no format
+// line, and the stop names the file and where it ends.
+TEST(SiftoraKstr, RawHklfListInPlaceOfTheMergedOneIsNamed) {
+    Run_Dir dir;
+    dir.copy(data("single_crystal/NaCl.hkl"), "merged.int");
+    dir.copy(data("single_crystal/nacl_merged.pcr"), "nacl.pcr");
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl"}, dir.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(contains(r.out, " Integrated intensity file merged.int: the file ends after line "
+                                "8579, before its title, its format line in parentheses and its "
+                                "header values"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Error reading the format item in the integrated intensity file"));
+}
+
 #endif
 
 } // namespace
