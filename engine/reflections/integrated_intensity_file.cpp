@@ -341,24 +341,35 @@ Vec3 kvector(const Int_Reading &r, int j) {
 
 // The file's propagation vectors: their count must agree with the control
 // file's; a vector that differs is said.
+// The file and the line of the vector block come first: a run of several phases or patterns
+// reads several such files.
+[[noreturn]] void stop_at_vectors(const Int_Reading &r, const std::string &text,
+                                  const std::string &detail = {}) {
+    lkrn_front_end::Write_Message(" Integrated intensity file " + r.name + ", line " +
+                                  lkrn_runtime::int_text(r.rd.line_number) + ":" + text + detail);
+    stop(text);
+}
+
 void check_propagation_vectors(Int_Reading &r) {
     if (r.nvk == 0)
         return;
     std::string line;
     int count = 0;
     if (!r.rd.next(line, true) || lkrn_runtime::read_list(line, {count}) != 0)
-        stop(" Error reading the k-vectors!! ");
+        stop_at_vectors(r, " Error reading the k-vectors!! ");
     if (count != r.nvk)
-        stop(" Wrong number of k-vectors!! ");
+        stop_at_vectors(r, " Wrong number of k-vectors!! ",
+                        "(" + lkrn_runtime::int_text(count) + " in the file, " +
+                            lkrn_runtime::int_text(r.nvk) + " in the control file)");
     for (int j = 1; j <= count; ++j) {
         if (!r.rd.next(line, true))
-            stop(" Error reading the k-vectors!! ");
+            stop_at_vectors(r, " Error reading the k-vectors!! ");
         int num = j;
         float x = 0, y = 0, z = 0;
         if (lkrn_runtime::read_list(line, {num, x, y, z}) != 0) {
             num = j;
             if (lkrn_runtime::read_list(line, {x, y, z}) != 0)
-                stop(" Error reading the k-vectors!! ");
+                stop_at_vectors(r, " Error reading the k-vectors!! ");
         }
         const Vec3 k = kvector(r, j);
         if (std::fabs(k[0] - x) >= 1.0E-4f || std::fabs(k[1] - y) >= 1.0E-4f ||

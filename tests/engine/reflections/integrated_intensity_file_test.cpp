@@ -231,6 +231,13 @@ TEST_F(Int_Reader, FatalConditionsStopWithTheirTexts) {
     t::Kvec_Param_Table.value(1, 1, 1) = 0.5f;
     EXPECT_EQ(read("t\n(4i4,2f8.2,i4,3f8.0)\n1.0 0 0\n2\n1 0.5 0 0\n2 0 0.5 0\n"),
               " Wrong number of k-vectors!! ");
+    EXPECT_TRUE(
+        said(" Integrated intensity file " + Int_Path +
+             ", line 4: Wrong number of k-vectors!! (2 in the file, 1 in the control file)"));
+    EXPECT_EQ(read("t\n(4i4,2f8.2,i4,3f8.0)\n1.0 0 0\n1\n1 0.5 zero 0\n"),
+              " Error reading the k-vectors!! ");
+    EXPECT_TRUE(said(" Integrated intensity file " + Int_Path +
+                     ", line 5: Error reading the k-vectors!! "));
     EXPECT_EQ(read("t\n(4i4,2f8.2,i4,3f8.0)\n1.0 0 0\n1\n1 0.5 0 0\n"
                    "   1   1   1   1  100.00   10.00   1\n"
                    "   1   1   1   2  100.00   10.00   1\n"),

@@ -152,6 +152,30 @@ TEST(SiftoraKstr, RawHklfListInPlaceOfTheMergedOneIsNamed) {
     EXPECT_TRUE(contains(r.out, "Error reading the format item in the integrated intensity file"));
 }
 
+// A merged list with a vector block of two vectors for a phase of one: the stop names the file
+// and the line of the count.
+TEST(SiftoraKstr, VectorCountOfTheMergedListIsNamed) {
+    Run_Dir dir;
+    dir.copy(data("single_crystal/NaCl.hkl"), "NaCl.hkl");
+    ASSERT_EQ(dir.red(red_head("NaCl.hkl", Nacl_Items + "HKL_T 0\n")).status, 0);
+    const auto l = dir.file("out.int");
+    std::string text = l[0] + "\n(4i4,2F14.4,i5,4f8.2)\n" + l[2] + "\n2\n1 0 0 0\n2 0.5 0 0\n";
+    for (std::size_t i = 3; i < l.size(); ++i)
+        text += l[i].substr(0, 12) + "   0" + l[i].substr(12) + "\n";
+    dir.write("merged.int", text);
+    std::string pcr = lkrn_test::read_file(data("single_crystal/nacl_merged.pcr"));
+    const std::string phase = "   2   0   0   0   0   0   0          0.0000   0   0";
+    ASSERT_NE(pcr.find(phase), std::string::npos);
+    pcr.replace(pcr.find(phase), phase.size(),
+                "   2   0   0   0   0   0   0          0.0000   1   0");
+    dir.write("nacl.pcr", pcr + "! Propagation vectors:\n  0.0 0.0 0.0\n  0.0 0.0 0.0\n");
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl"}, dir.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(contains(r.out, " Integrated intensity file merged.int, line 4: Wrong number of "
+                                "k-vectors!! (2 in the file, 1 in the control file)"))
+        << r.out;
+}
+
 #endif
 
 } // namespace
