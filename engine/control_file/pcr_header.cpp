@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_records.h"
@@ -50,19 +53,47 @@ bool is_wght_line(const std::string &line) {
     return head == "WGHT" || head == "Wght" || head == "wght";
 }
 
+// SHELX's short form "WGHT a b": fewer than six coefficients, then nothing or the word; the
+// rest of the record keeps the values of allocation. False for any other line.
+bool read_short_wght(std::string_view tail, std::array<float, 6> &v, bool &refine) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < tail.size();) {
+        const std::size_t end = std::min(tail.find_first_of(" ,\t", i), tail.size());
+        if (end > i)
+            words.emplace_back(tail.substr(i, end - i));
+        i = end + 1;
+    }
+    std::size_t n = 0;
+    v = {0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
+    while (n < words.size() && n < 5 && rt::read_list(words[n], {v[n]}) == 0)
+        ++n;
+    if (n == 0 || words.size() > n + 1)
+        return false;
+    if (words.size() == n + 1 && words[n] != "fixed" && words[n].substr(0, 6) != "refine")
+        return false;
+    refine = words.size() == n + 1 && words[n] != "fixed";
+    return true;
+}
+
 void read_wght_values(const std::string &line, int p) {
     auto &w = lkrn_work_arrays::Reflection_Arrays.WGHT(idx(p));
+    const std::string tail = tail_from(line, 5);
     std::array<float, 6> v{};
     std::string word;
-    if (rt::read_list(tail_from(line, 5), {std::span<float>(v), word}) != 0) {
+    bool refine = false;
+    // Six coefficients need no word after them.
+    if (rt::read_list(tail, {std::span<float>(v), word}) == 0 ||
+        rt::read_list(tail, {std::span<float>(v)}) == 0) {
+        // The word is a six-character variable: only its first six characters count.
+        refine = word.substr(0, 6) == "refine";
+    } else if (!read_short_wght(tail, v, refine)) {
         w.coefficients = {
             t::Single_Pattern_Layout ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 3.0f};
         w.refine = false;
         return;
     }
     w.coefficients = v;
-    // The word is a six-character variable: only its first six characters count.
-    if (word.substr(0, 6) == "refine")
+    if (refine)
         w.refine = true;
 }
 

@@ -166,7 +166,13 @@ struct Int_Reading {
     int m0 = 0, m = 0; // reflections before the phase's, and after the last read
 };
 
-[[noreturn]] void stop_format_item() {
+// Every call is an end of the file inside the header: the file and its last line are named
+// first (a reflection list without its title and format line ends there).
+[[noreturn]] void stop_format_item(const Int_Reading &r) {
+    lkrn_front_end::Write_Message(
+        " Integrated intensity file " + r.name + ": the file ends after line " +
+        lkrn_runtime::int_text(r.rd.line_number) +
+        ", before its title, its format line in parentheses and its header values");
     stop("Error reading the format item in the integrated intensity file");
 }
 
@@ -186,12 +192,12 @@ void read_header(Int_Reading &r) {
     auto &F = r.F;
     std::string line;
     if (!r.rd.next(line, false))
-        stop_format_item();
+        stop_format_item(r);
     F.Title =
         std::string(lkrn_text::trim_right(line.substr(0, std::min<std::size_t>(line.size(), 120))));
     for (;;) {
         if (!r.rd.next(line, false))
-            stop_format_item();
+            stop_format_item(r);
         const std::string head(
             lkrn_text::trim(line.substr(0, std::min<std::size_t>(line.size(), 60))));
         if (!head.empty() && head.front() == '(' && head.back() == ')') {
@@ -201,7 +207,7 @@ void read_header(Int_Reading &r) {
     }
     F.Format = r.fmt;
     if (!r.rd.next(line, true))
-        stop_format_item();
+        stop_format_item(r);
     float lambda = 0, pp_ = 1, pm = 1;
     int ityp = 0, ipow = 0, ub = 0, ext = 0, nuc = 0;
     lkrn_runtime::read_list(line, {lambda, ityp, ipow, pp_, pm, ub, ext, nuc});
@@ -270,7 +276,7 @@ void read_data_kind(Int_Reading &r) {
     if (r.clusters && r.jtyp == 0) {
         std::string line;
         if (!r.rd.next(line, true))
-            stop_format_item();
+            stop_format_item(r);
         lkrn_runtime::read_list(line, {F.Cthm, F.Pol_Const, F.MuR});
         listing(" -> X-ray Powder data:");
         listing("(a,f10.5)", {"                     cos2(2theta_monok)=", F.Cthm});
@@ -310,7 +316,7 @@ void read_type_and_orientation(Int_Reading &r) {
         std::string line;
         for (int i = 0; i < 3; ++i) {
             if (!r.rd.next(line, true))
-                stop_format_item();
+                stop_format_item(r);
             float a = 0, b = 0, c = 0;
             lkrn_runtime::read_list(line, {a, b, c});
             F.UB(i, 0) = a;
@@ -335,24 +341,35 @@ Vec3 kvector(const Int_Reading &r, int j) {
 
 // The file's propagation vectors: their count must agree with the control
 // file's; a vector that differs is said.
+// The file and the line of the vector block come first: a run of several phases or patterns
+// reads several such files.
+[[noreturn]] void stop_at_vectors(const Int_Reading &r, const std::string &text,
+                                  const std::string &detail = {}) {
+    lkrn_front_end::Write_Message(" Integrated intensity file " + r.name + ", line " +
+                                  lkrn_runtime::int_text(r.rd.line_number) + ":" + text + detail);
+    stop(text);
+}
+
 void check_propagation_vectors(Int_Reading &r) {
     if (r.nvk == 0)
         return;
     std::string line;
     int count = 0;
     if (!r.rd.next(line, true) || lkrn_runtime::read_list(line, {count}) != 0)
-        stop(" Error reading the k-vectors!! ");
+        stop_at_vectors(r, " Error reading the k-vectors!! ");
     if (count != r.nvk)
-        stop(" Wrong number of k-vectors!! ");
+        stop_at_vectors(r, " Wrong number of k-vectors!! ",
+                        "(" + lkrn_runtime::int_text(count) + " in the file, " +
+                            lkrn_runtime::int_text(r.nvk) + " in the control file)");
     for (int j = 1; j <= count; ++j) {
         if (!r.rd.next(line, true))
-            stop(" Error reading the k-vectors!! ");
+            stop_at_vectors(r, " Error reading the k-vectors!! ");
         int num = j;
         float x = 0, y = 0, z = 0;
         if (lkrn_runtime::read_list(line, {num, x, y, z}) != 0) {
             num = j;
             if (lkrn_runtime::read_list(line, {x, y, z}) != 0)
-                stop(" Error reading the k-vectors!! ");
+                stop_at_vectors(r, " Error reading the k-vectors!! ");
         }
         const Vec3 k = kvector(r, j);
         if (std::fabs(k[0] - x) >= 1.0E-4f || std::fabs(k[1] - y) >= 1.0E-4f ||
@@ -398,8 +415,16 @@ bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
         ios = lkrn_runtime::read_fmt(line, r.fmt,
                                      std::span<const lkrn_runtime::In>(in_plain.data(), n_items));
     }
-    if (ios != 0)
+    if (ios != 0) {
+        // The list ends here, as it always has; the reflections after the line are lost, so
+        // the line is named.
+        if (!lkrn_text::trim(line).empty())
+            lkrn_front_end::Write_Message(" WARNING: line " +
+                                          lkrn_runtime::int_text(r.rd.line_number) + " of " +
+                                          r.name + " cannot be read with the format " + r.fmt +
+                                          ": the list of reflections ends there");
         return false;
+    }
     if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
         return false;
     // The packed code holds indices of -128..127: one beyond them spilt into its neighbour's

@@ -52,6 +52,15 @@ void kind7_line(const std::string &fmt, const Vec3i &h, const int *arm, float in
     rt::write_unit(Unit_Int, fmt, items);
 }
 
+// The asymmetric-unit index of an average, or its negative when the Friedel law is off and
+// only the inversion reaches it: Friedel mates were averaged apart and must stay apart.
+Vec3i asu_index(const Vec3i &h, const Siftora_Run &R) {
+    const Vec3i a = ru::get_hequiv_asu(h, R.SpG);
+    if (R.S.Friedel || ru::hkl_equivi(h, a, R.SpG, false))
+        return a;
+    return {-a[0], -a[1], -a[2]};
+}
+
 void write_powder(const Siftora_Run &R) {
     rt::write_record(Unit_Int, lkrn_text::fit(R.S.Title, 132));
     rt::write_record(Unit_Int, "Intensities to be read from Kestrand JBT=-3, IRF=2");
@@ -247,7 +256,7 @@ void write_standard(const Siftora_Run &R) {
                 Unit_Int, "(3i4,2f10.6,i5,f8.5,3f8.2,a)",
                 {h[0], h[1], h[2], g.Inten, g.Sigma, 1, p, 0.0f, 0.0f, 0.0f, Label[g.Dubious]});
         } else {
-            const Vec3i ha = ru::get_hequiv_asu(h, R.SpG);
+            const Vec3i ha = asu_index(h, R);
             rt::write_unit(Unit_Int, "(3i4,2f14.4,i5,4f8.2,a)",
                            {ha[0], ha[1], ha[2], g.Inten, g.Sigma, 1, o.Key, o.Angle[0], o.Angle[1],
                             o.Angle[2], Label[g.Dubious]});

@@ -119,6 +119,12 @@ bool finite(const Observation &o) {
     return true;
 }
 
+// Indices 0 0 0 are the direct beam, no reflection: in the .int file such a line would end
+// the refinement's list before any reflection (the list is ordered by two-theta).
+bool origin(const Vec3 &h) {
+    return integral(h) && mg::nint(h[0]) == 0 && mg::nint(h[1]) == 0 && mg::nint(h[2]) == 0;
+}
+
 void store(Siftora_Run &R, Observation &o) {
     if (!finite(o))
         bad_record(R);
@@ -126,6 +132,12 @@ void store(Siftora_Run &R, Observation &o) {
         bad_record(R, "an index is beyond 999");
     if (!accept(R, o))
         return;
+    if (origin(o.H)) {
+        rt::write_unit(Console, "(a,i8)",
+                       {" => Removed reflection (0 0 0) at line ",
+                        static_cast<int>(rt::unit_record(Unit_Reflections).value_or(0))});
+        return;
+    }
     if (!ru::hkl_listable(o.H))
         bad_record(R, "an index is beyond 999 after the transformation");
     R.Obs.push_back(o);

@@ -70,6 +70,14 @@ TEST_F(Pcr_Test, WghtLinesOfTheSinglePatternLayout) {
          {7, 8, 9, 10, 11, 12},
          true},
         {"WGHT 1 2 x 4 5 6 refine\n", {0.1f, 0, 0, 0, 0, 1.0f / 3.0f}, false},
+        // No word after six coefficients, and SHELX's short forms: what the line gives is
+        // kept, the rest as allocated.
+        {"WGHT 0.0178 0 0 0 0 0.25\n", {0.0178f, 0, 0, 0, 0, 0.25f}, false},
+        {"WGHT 0.0178\n", {0.0178f, 0, 0, 0, 0, 1.0f / 3.0f}, false},
+        {"WGHT 0.05 1.2 refine\n", {0.05f, 1.2f, 0, 0, 0, 1.0f / 3.0f}, true},
+        {"WGHT 0.05,1.2 fixed\n", {0.05f, 1.2f, 0, 0, 0, 1.0f / 3.0f}, false},
+        {"WGHT 0.05 1.2 x\n", {0.1f, 0, 0, 0, 0, 1.0f / 3.0f}, false},
+        {"WGHT\n", {0.1f, 0, 0, 0, 0, 1.0f / 3.0f}, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(read("title\n" + job_line(0, 0, 3) + c.lines + header_flags()), 100) << c.lines;

@@ -154,6 +154,43 @@ TEST_F(Int_Reader, ShortFormatIsExtendedAndCodesSigmasAreStored) {
     EXPECT_EQ(l.at(2), " -> Format of data: (3i4,2f8.2,i4)");
 }
 
+// Where the list ends: a line the format cannot read still ends it, but the reflections after
+// it would be lost without a word, so that line is named with the file; the usual ends (the
+// end of the file, a 0 0 0 line, a blank line) say nothing.
+TEST_F(Int_Reader, UnreadableLineThatEndsTheListIsNamed) {
+    const std::string head = "t\n(3i4,2f8.2,i4,3f8.0)\n1.0 0 0\n";
+    const std::string one = "   1   1   1  100.00   10.00   1\n",
+                      two = "   2   0   0   50.00    5.00   1\n";
+    struct Case {
+        std::string body;
+        int count, line; // line 0: no warning
+    };
+    const std::vector<Case> cases = {
+        {one + "   2   0   0********    5.00   1\n" + two, 1, 5},
+        {one + two + "END\n", 2, 6},
+        {one + "! a comment\n" + "   3   1   1   12.5O    1.00   1\n" + two, 1, 6},
+        {one + two, 2, 0},
+        {one + two + "   0   0   0\nEND\n", 2, 0},
+        {one + "\n" + two, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        lkrn_test::Captured_Messages.clear();
+        ASSERT_EQ(read(head + c.body), "");
+        EXPECT_EQ(t::Nref_Int[0][0], c.count);
+        const std::string warning =
+            " WARNING: line " + std::to_string(c.line) + " of " + Int_Path +
+            " cannot be read with the format (3i4,2f8.2,i4,3f8.0): the list "
+            "of reflections ends there";
+        EXPECT_EQ(said(warning), c.line != 0);
+        int warnings = 0;
+        for (const auto &m : lkrn_test::Captured_Messages)
+            warnings += m.find(" cannot be read with the format ") != std::string::npos;
+        EXPECT_EQ(warnings, c.line != 0 ? 1 : 0);
+        lkrn_runtime::close_unit(15);
+    }
+}
+
 TEST_F(Int_Reader, FatalConditionsStopWithTheirTexts) {
     EXPECT_EQ(read("t\n(3i4,2f8.2,i4,3f8.0)\n1.0 0 0\n   0   0   0\n"), " Zero reflections!! ");
     EXPECT_TRUE(said(" No reflection read: Probably the format given in the INT file is wrong"));
@@ -163,8 +200,25 @@ TEST_F(Int_Reader, FatalConditionsStopWithTheirTexts) {
     EXPECT_TRUE(said(" In the case of flipping ratio data, the program expect to read five/six "
                      "real numbers after  F^2  & Sigma(F^2)"));
 
-    EXPECT_EQ(read("t\nno format here\n"),
-              "Error reading the format item in the integrated intensity file");
+    // The end of the file inside the header names the file and its last line: an empty file,
+    // a reflection list without a format line, a header without its values or its UB rows.
+    const std::vector<std::pair<std::string, int>> short_headers = {
+        {"", 0},
+        {"t\nno format here\n", 2},
+        {"   1   1   1 52001.5 1260.87   1\n  -1   1   1 57459.1 1399.88   4\n", 2},
+        {"t\n(3i4,2f8.2,i4,3f8.0)\n! only a comment\n", 3},
+        {"t\n(3i4,2f8.2,i4,3f8.0)\n1.0 0 0 0 0 1\n1 0 0\n", 4},
+    };
+    for (const auto &[text, last] : short_headers) {
+        SCOPED_TRACE(text);
+        lkrn_test::Captured_Messages.clear();
+        EXPECT_EQ(read(text), "Error reading the format item in the integrated intensity file");
+        EXPECT_TRUE(said(" Integrated intensity file " + Int_Path + ": the file ends after line " +
+                         std::to_string(last) +
+                         ", before its title, its format line in parentheses and its header "
+                         "values"));
+        lkrn_runtime::close_unit(15);
+    }
 
     // Powder clusters beyond the sphere of reflection (neutrons: no X-ray line).
     t::Phase_Pattern[0][0].Jtyp = 1;
@@ -177,6 +231,13 @@ TEST_F(Int_Reader, FatalConditionsStopWithTheirTexts) {
     t::Kvec_Param_Table.value(1, 1, 1) = 0.5f;
     EXPECT_EQ(read("t\n(4i4,2f8.2,i4,3f8.0)\n1.0 0 0\n2\n1 0.5 0 0\n2 0 0.5 0\n"),
               " Wrong number of k-vectors!! ");
+    EXPECT_TRUE(
+        said(" Integrated intensity file " + Int_Path +
+             ", line 4: Wrong number of k-vectors!! (2 in the file, 1 in the control file)"));
+    EXPECT_EQ(read("t\n(4i4,2f8.2,i4,3f8.0)\n1.0 0 0\n1\n1 0.5 zero 0\n"),
+              " Error reading the k-vectors!! ");
+    EXPECT_TRUE(said(" Integrated intensity file " + Int_Path +
+                     ", line 5: Error reading the k-vectors!! "));
     EXPECT_EQ(read("t\n(4i4,2f8.2,i4,3f8.0)\n1.0 0 0\n1\n1 0.5 0 0\n"
                    "   1   1   1   1  100.00   10.00   1\n"
                    "   1   1   1   2  100.00   10.00   1\n"),

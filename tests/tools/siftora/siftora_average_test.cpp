@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include "library/runtime/fixed_text.h"
@@ -189,7 +190,9 @@ TEST(SiftoraOutput, FlippingRatiosWithThePolarisationTermOfTheNormalBeam) {
 } // namespace
 
 // Groups of equivalents on dense lists in groups of every crystal family, with and without
-// Friedel's law, counted against cctbx's merge of the same reflections (absences removed).
+// Friedel's law, counted against cctbx's merge of the same reflections (absences removed); the
+// .int file holds each average under an index of its own class: without Friedel's law a
+// reflection and its Friedel mate stay two lines with two indices.
 TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists(python) ||
@@ -229,11 +232,21 @@ TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
         "from cctbx.array_family import flex\n"
         "cell, group, anomalous, name = sys.argv[1], sys.argv[2], sys.argv[3] == '1', "
         "sys.argv[4]\n"
-        "idx = flex.miller_index([tuple(int(v) for v in l.split()[:3]) for l in open(name)])\n"
+        "rows = [l.split() for l in open(name)]\n"
+        "idx = flex.miller_index([tuple(int(v) for v in r[:3]) for r in rows])\n"
         "cs = crystal.symmetry(unit_cell=[float(v) for v in cell.split()], "
         "space_group_symbol=group)\n"
-        "s = miller.set(cs, idx, anomalous_flag=anomalous).remove_systematic_absences()\n"
-        "print(s.unique_under_symmetry().size())\n";
+        "a = miller.array(miller.set(cs, idx, anomalous_flag=anomalous), "
+        "data=flex.double([float(r[3]) for r in rows]), "
+        "sigmas=flex.double([float(r[4]) for r in rows]))\n"
+        "m = a.remove_systematic_absences().merge_equivalents().array()\n"
+        "mean = dict(zip(m.indices(), m.data()))\n"
+        "lines = open(sys.argv[5]).read().splitlines()[3:]\n"
+        "hi = flex.miller_index([(int(l[0:4]), int(l[4:8]), int(l[8:12])) for l in lines])\n"
+        "asu = miller.set(cs, hi, anomalous_flag=anomalous).map_to_asu().indices()\n"
+        "dev = max([abs(float(l[12:26]) - mean[h]) / mean[h] for h, l in zip(asu, lines) "
+        "if h in mean] or [1])\n"
+        "print(m.size(), len(set(asu)), sum(h not in mean for h in asu), dev)\n";
     for (const Case &c : cases)
         for (const bool friedel : {true, false}) {
             SCOPED_TRACE(c.group + (friedel ? "" : ", NFRDL"));
@@ -245,12 +258,22 @@ TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
                                                "\nHKL_T 1\n" + (friedel ? "" : "NFRDL\n")));
             ASSERT_EQ(r.status, 0) << r.out;
             const auto ref = lkrn_test::run_process(
-                python, {"count.py", c.cell, c.group, friedel ? "0" : "1", "in.hkl"}, dir.path());
+                python, {"count.py", c.cell, c.group, friedel ? "0" : "1", "in.hkl", "out.int"},
+                dir.path());
             ASSERT_EQ(ref.status, 0) << ref.out;
-            const std::string count = std::to_string(std::stoi(ref.out));
+            std::istringstream in(ref.out);
+            int unique = 0, distinct = 0, unknown = -1;
+            double deviation = 1.0;
+            in >> unique >> distinct >> unknown >> deviation;
+            const std::string count = std::to_string(unique);
             EXPECT_TRUE(contains(r.out, " => Number of valid independent   reflections: " +
                                             std::string(10 - count.size(), ' ') + count + "\n"))
                 << "cctbx: " << count << "\n"
                 << r.out;
+            EXPECT_EQ(dir.file("out.int").size(), static_cast<std::size_t>(unique) + 3);
+            EXPECT_EQ(distinct, unique);
+            EXPECT_EQ(unknown, 0);
+            // The means of the four decimals of the file.
+            EXPECT_LT(deviation, 1e-5);
         }
 }

@@ -174,6 +174,27 @@ TEST_F(Nacl, EveryAverageMatchesNumpyAndOneScaleFitsTheShelxlFo2) {
     EXPECT_NEAR(std::sqrt(rms / ratio.size()), 0.010, 0.0005);
 }
 
+// In F -4 3 m without Friedel's law the measured Friedel mates stay apart: cctbx's merge with
+// the anomalous flag gives 195 classes, and each keeps an index of its own in the .int file.
+TEST_F(Nacl, FriedelMatesOfAnAcentricGroupKeepTheirOwnIndices) {
+    const auto r =
+        dir.red(red_head("NaCl.hkl", "CELL 5.641087 5.641087 5.641087 90 90 90\nWAVE 0.71073\n"
+                                     "SPGR F -4 3 m\nHKL_T 0\nNFRDL\n"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(summary_value(r.out, " => Number of valid independent   reflections: "), "195");
+    const auto rows = int_lines(dir.file("out.int"));
+    ASSERT_EQ(rows.size(), 195u);
+    std::set<Key> indices;
+    int negative = 0;
+    for (const Int_Line &x : rows) {
+        indices.insert(x.h);
+        negative += x.h[0] < 0;
+    }
+    EXPECT_EQ(indices.size(), 195u);
+    // 111 classes of m-3m, 84 of them split into a reflection and its mate.
+    EXPECT_EQ(negative, 84);
+}
+
 TEST_F(Nacl, FreeFormatGivesTheSameIntFile) {
     ASSERT_EQ(run("HKL_T 0\n").status, 0);
     const std::string fixed = dir.text("out.int");

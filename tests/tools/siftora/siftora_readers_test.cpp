@@ -91,6 +91,58 @@ TEST(SiftoraReaders, WhereEachKindEnds) {
     }
 }
 
+// Indices 0 0 0 are no reflection: in the kinds whose data do not end at them (a free-format
+// SHELX list keeps its end line) the record is removed, so that no 0 0 0 line ends the
+// refinement's reading of the .int file before its first reflection.
+TEST(SiftoraReaders, OriginIsRemovedWhereItDoesNotEndTheData) {
+    struct Case {
+        int kind;
+        std::string file, extra;
+    };
+    const std::string nacl = "CELL 5.641087 5.641087 5.641087 90 90 90\nWAVE 0.71073\n";
+    const std::vector<Case> cases = {
+        {1, "1 1 1 10 1 1\n-1 1 1 12 1 2\n2 0 0 13 1 1\n0 0 0 0.00 0.00 0\n",
+         nacl + "SPGR F m -3 m\n"},
+        {1, "0 0 0 0 0\n1 0 0 10 1\n0 1 0 11 1\n1 1 0 12 1\n", Cubic},
+        // A matrix that keeps the origin where it is.
+        {1, "1 0 0 10 1\n0 1 0 11 1\n0 0 0 5 1\n1 1 0 12 1\n",
+         Cubic + "TRANSF 0 1 0 1 0 0 0 0 -1\n"},
+        {2,
+         "     1  0.000  0.000  0.000     10.00      1.00   10.00   20.00   30.00\nsecond\n"
+         "     2  1.000  0.000  0.000     10.00      1.00   10.00   20.00   30.00\nsecond\n"
+         "     3  0.000  1.000  0.000     11.00      1.00   10.00   20.00   30.00\nsecond\n"
+         "     4  1.000  1.000  0.000     12.00      1.00   10.00   20.00   30.00\nsecond\n",
+         Cubic},
+        {6,
+         "   1  0.00  0.00  0.00     10.00      1.00    0.00    0.00    0.00    0.00\n"
+         "   2  1.00  0.00  0.00     10.00      1.00   11.48    5.74    0.00    0.00\n"
+         "   3  0.00  1.00  0.00     11.00      1.00   11.48    5.74    0.00    0.00\n"
+         "   4  1.00  1.00  0.00     12.00      1.00   16.26    8.13    0.00    0.00\n",
+         "SPGR P 1\n"},
+        {9,
+         "     1    1.0000    0.0000    0.0000     10.00      1.00   11.48    5.74    0.00    "
+         "0.00\n"
+         "     2    0.0000    0.0000    0.0000     11.00      1.00    0.00    0.00    0.00    "
+         "0.00\n"
+         "     3    0.0000    1.0000    0.0000     11.00      1.00   11.48    5.74    0.00    "
+         "0.00\n"
+         "     4    1.0000    1.0000    0.0000     12.00      1.00   16.26    8.13    0.00    "
+         "0.00\n",
+         "SPGR P 1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Run_Dir dir;
+        const Run_Result x = run(dir, c.kind, c.file, c.extra);
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_TRUE(has_line(lines(x.r.out), read_count(3))) << x.r.out;
+        EXPECT_TRUE(contains(x.r.out, " => Removed reflection (0 0 0) at line "));
+        ASSERT_GE(x.in.size(), 4u);
+        for (std::size_t i = 3; i < x.in.size(); ++i)
+            EXPECT_NE(x.in[i].substr(0, 12), "   0   0   0");
+    }
+}
+
 TEST(SiftoraReaders, KindFiveFormatFromTheDotsOfTheFirstLine) {
     {
         // The tenth character is a dot: the fixed format.
