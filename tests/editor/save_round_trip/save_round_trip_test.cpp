@@ -55,6 +55,11 @@ void copy_nacl_intensities() {
     fs::copy_file("NaCl.int", "nacl_one_pattern.int");
 }
 
+// The merged list the SHELX-weighted file reads, as siftora names it in its tests.
+void copy_merged_intensities() {
+    fs::copy_file("NaCl.int", "merged.int");
+}
+
 // The X-ray pattern of the two-pattern file.
 void copy_xray_pattern() {
     fs::copy_file("PBSO4.XRA", "pbso4.dat");
@@ -128,6 +133,7 @@ const std::vector<Case> Cases = {
      "tests/data/single_crystal/nacl_one_pattern.pcr",
      {},
      copy_nacl_intensities},
+    {"nacl_merged", "tests/data/single_crystal/nacl_merged.pcr", {}, copy_merged_intensities},
     {"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr", {}, nullptr},
     {"nacl_laue_one_pattern", "tests/data/single_crystal/nacl_laue_one_pattern.pcr", {}, nullptr},
     {"corpex",
