@@ -349,7 +349,12 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
                     }
                 }
     text = text.substr(0, 20);
+    // The symbol keeps only the operators a Hall symbol can write: one of a group in a
+    // basis no symbol writes (a centred group in its primitive cell) names a smaller group,
+    // and its table row would give the wrong number, Laue class and point group.
     const tab::Spgr_Info_Type *row = tab::find_spgr_info_hall(text);
+    if (row && !hall_symbol_gives(row->Hall_Symbol, SpaceGroup))
+        row = nullptr;
     int match = row ? static_cast<int>(row - tab::Spgr_Info.data()) : -1;
     if (row)
         text = trim_right(row->Hall_Symbol); // the table's case

@@ -240,6 +240,9 @@ void adopt_matching_setting(Space_Group_Type &sg) {
     t.Lattice_Letter = sg.Lattice_Letter;
     t.Centre_Kind = sg.Centre_Kind;
     t.Centre_Coords = sg.Centre_Coords;
+    // The centring too: a table row names the group only when it gives all its operators.
+    t.Num_Centring = sg.Num_Centring;
+    t.Latt_trans = sg.Latt_trans;
     t.Num_Reduced_Ops = sg.Num_Reduced_Ops;
     t.SymOp.assign(sg.SymOp.begin(),
                    sg.SymOp.begin() + std::min<std::size_t>(sg.Num_Reduced_Ops, sg.SymOp.size()));

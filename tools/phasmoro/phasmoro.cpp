@@ -16,6 +16,7 @@
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/messages.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -133,6 +134,58 @@ void store_operators(int phase, const cs::Space_Group_Type &spg) {
     for (int k = 0; k < spg.Multiplicity; ++k)
         sym.Symmetry_Lines.push_back(
             "SYMM " + lkrn_text::trimmed(spg.SymopSymb[static_cast<std::size_t>(k)]));
+}
+
+// The rotations of a group with their negatives, sorted: its Laue class in its axes.
+std::vector<cs::Rot3> laue_rotations(const cs::Space_Group_Type &g) {
+    std::vector<cs::Rot3> r;
+    for (int k = 0; k < g.Multiplicity && k < static_cast<int>(g.SymOp.size()); ++k) {
+        const cs::Rot3 &a = g.SymOp[static_cast<std::size_t>(k)].Rot;
+        cs::Rot3 m = a;
+        m *= -1;
+        r.push_back(a);
+        r.push_back(m);
+    }
+    const auto less = [](const cs::Rot3 &a, const cs::Rot3 &b) {
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                if (a(i, j) != b(i, j))
+                    return a(i, j) < b(i, j);
+        return false;
+    };
+    std::sort(r.begin(), r.end(), less);
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
+
+// Whether a group listed without lattice translations has the rotations of its Laue class in
+// a tabulated setting. The refinement program takes the reflections, their equivalents and the
+// cell constraints of a group given by its operators from its Laue class in that orientation:
+// a centred group written in its primitive cell (a C, I, F or R lattice as a P one) has
+// rotations no such setting has, and would list reflections its lattice forbids. A list with
+// its own lattice translations (the nuclear cell of a magnetic structure) is left as it was.
+bool tabulated_axes(const cs::Space_Group_Type &spg) {
+    int pure = 0;
+    for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.SymOp.size()); ++k)
+        pure += spg.SymOp[static_cast<std::size_t>(k)].Rot == cs::Rot3::identity() ? 1 : 0;
+    if (pure > 1)
+        return true;
+    static constexpr std::string_view Classes[] = {
+        "P -1",      "P 1 2/m 1", "P 1 1 2/m", "P 2/m 1 1", "P m m m", "P 4/m",
+        "P 4/m m m", "P -3",      "P -3 m 1",  "P -3 1 m",  "R -3 :R", "R -3 m :R",
+        "P 6/m",     "P 6/m m m", "P m -3",    "P m -3 m"};
+    // The module's record of the last group built stays that of the file's group.
+    const lkrn_error::State_Guard keep(cs::Lat_Symbol, cs::Lat_Number, cs::Lat_Count,
+                                       cs::Lat_Vectors, cs::Hexa_Mode, cs::ERR_Symm,
+                                       cs::ERR_Symm_Mess);
+    const std::vector<cs::Rot3> mine = laue_rotations(spg);
+    bool found = false;
+    for (std::string_view symbol : Classes) {
+        cs::Space_Group_Type g;
+        cs::Set_SpaceGroup(symbol, g);
+        found = found || (!cs::ERR_Symm && laue_rotations(g) == mine);
+    }
+    return found;
 }
 
 bool finite_cell(const cm::Cell_Type &cell) {
@@ -325,6 +378,12 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         if (cs::ERR_Symm || rebuilt.Number == 0)
             group.reset();
         cs::init_err_symm();
+    }
+    if (!group && spg.Multiplicity > 0 && !tabulated_axes(spg)) {
+        set_error(name + ": operators of point group " + lkrn_text::trimmed(spg.Point_Group) +
+                  " in axes no tabulated setting has (a centred cell written as a primitive "
+                  "one): give the structure in its conventional cell");
+        return;
     }
     if (!group && (spg.Multiplicity <= 0 || spg.Multiplicity > t::Max_Operators)) {
         set_error(name +

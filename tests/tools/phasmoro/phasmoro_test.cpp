@@ -805,6 +805,85 @@ TEST_F(Phasmoro_Test, FilesFromElsewhereGiveTheGroupsReflectionsAndCctbxF2) {
     }
 }
 
+// Centred groups as cctbx writes them in their conventional cell and in a primitive one
+// (scripts/fixtures/primitive_setting_cifs.py: C, A, I, F and R lattices, monoclinic to cubic).
+// The operators of a primitive listing name the point group and Laue class of their rotations,
+// cctbx's, and no tabulated group; the conventional file keeps its symbol, and kstr lists its
+// reflections as cctbx does. A primitive listing in axes no tabulated setting has would give
+// reflections of a lattice letter alone (forbidden ones, equivalents apart), so Phasmoro
+// refuses it naming the file; the rhombohedral cell of an R group is a tabulated setting.
+TEST_F(Phasmoro_Test, CentredGroupsInTheirPrimitiveCells) {
+    if (!have_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path fixtures = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures";
+    const auto made = lkrn_test::run_process(
+        "/usr/bin/python3", {(fixtures / "primitive_setting_cifs.py").string(), "."},
+        fs::current_path());
+    ASSERT_EQ(made.status, 0) << made.out;
+    // cctbx's Laue names where ours differ (ours name the axes of a trigonal class).
+    const auto laue_of = [](std::string l) {
+        l = lkrn_text::trimmed(l);
+        if (l == "-3m1" || l == "-31m" || l == "-3m R")
+            return std::string("-3m");
+        if (l == "-3 R")
+            return std::string("-3");
+        return l;
+    };
+    std::istringstream table(made.out);
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream w(line);
+        std::string name, point_group, laue;
+        int number = 0, order = 0, primitive_order = 0;
+        ASSERT_TRUE(w >> name >> point_group >> laue >> number >> order >> primitive_order) << line;
+        SCOPED_TRACE(name);
+        ++cases;
+        const bool rhombohedral = name[0] == 'r';
+        // The library's group of the primitive listing's operators.
+        namespace sf = lkrn_structure_files;
+        sf::init_err_form();
+        sf::Cell_Type cell;
+        lkrn_crystallographic_symmetry::Space_Group_Type spg;
+        sf::Atom_List_Type atoms;
+        sf::Read_Structure_File(name + "_p.cif", cell, spg, atoms, "CIF");
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        EXPECT_EQ(spg.Multiplicity, primitive_order);
+        EXPECT_EQ(lkrn_text::trimmed(spg.Point_Group), point_group);
+        EXPECT_EQ(laue_of(spg.Laue_Class), laue);
+        EXPECT_EQ(spg.Number, rhombohedral ? number : 0);
+
+        for (const std::string &file : {name + ".cif", name + "_p.cif"}) {
+            SCOPED_TRACE(file);
+            fs::copy_file(file, "x.cif", fs::copy_options::overwrite_existing);
+            const auto r = phasmoro({"x.cif"});
+            if (file == name + "_p.cif" && !rhombohedral) {
+                EXPECT_EQ(r.status, 1);
+                const std::string why = "x.cif: operators of point group " + point_group +
+                                        " in axes no tabulated setting has (a centred cell "
+                                        "written as a primitive one): give the structure in its "
+                                        "conventional cell\n";
+                EXPECT_TRUE(has(r.out, " => ERROR: " + why)) << r.out;
+                EXPECT_TRUE(has(r.out, " => No phase could be loaded: x.pcr is not written"));
+                EXPECT_FALSE(fs::exists("x.pcr"));
+                continue;
+            }
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_FALSE(has(read_file("x.pcr"), "SYMM"));
+            set_job_and_hkl("x.pcr", 3, 1);
+            const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
+            ASSERT_EQ(k.status, 0) << k.out;
+            const auto v = lkrn_test::run_process(
+                "/usr/bin/python3",
+                {(fixtures / "phasmoro_kstr_cctbx_check.py").string(), "x.cif", "x.hkl", "neutron"},
+                fs::current_path());
+            EXPECT_EQ(v.status, 0) << v.out;
+            for (const char *f : {"x.pcr", "x.hkl", "x.out", "x.prf"})
+                fs::remove(f);
+        }
+    }
+    EXPECT_EQ(cases, 12);
+}
+
 // The X-ray run of a charged type keeps the table's ion: O-2 its own fit, not oxygen's.
 TEST_F(Phasmoro_Test, IonsKeepTheirXrayFormFactors) {
     fs::copy_file(Elsewhere / "corundum_ions.cif", "x.cif");
