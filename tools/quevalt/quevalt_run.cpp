@@ -10,6 +10,7 @@
 
 #include "library/bond_valence_tables/bond_valence_tables.h"
 #include "library/crystal/atoms.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/messages.h"
 #include "library/geometry/geometry.h"
@@ -170,6 +171,7 @@ constexpr float Closest_Distance = 0.5f;
 struct Crowding {
     int first = -1, second = -1;
     float distance = 0.0f, filled = 0.0f;
+    bool lattice = false; // a translation of the cell is itself shorter than the distance
 };
 Crowding crowded_site(const Structure &X) {
     using lkrn_vec3::Vec3;
@@ -181,10 +183,21 @@ Crowding crowded_site(const Structure &X) {
     const Cell_Type &cell = X.cell;
     std::array<int, 3> bins{};
     for (int m = 0; m < 3; ++m) {
-        // A cell thinner than twice the distance has no test of nearest images: none is made.
-        if (!(Closest_Distance * cell.rcell[m] < 0.5f))
+        // A cell thinner than twice the distance has no test of nearest images, but its
+        // shortest translation (the reduced cell's first edge) may itself be shorter than the
+        // distance: then every atom sits on its own images (and the search for neighbours
+        // would meet thousands of them).
+        if (!(Closest_Distance * cell.rcell[m] < 0.5f)) {
+            Cell_Type copy = cell, reduced;
+            lkrn_crystal_metrics::niggli_cell_type(copy, nullptr, &reduced);
+            if (!lkrn_crystal_metrics::ERR_Crys && reduced.cell[0] < Closest_Distance)
+                found = {0, 0, reduced.cell[0], 0.0f, true};
+            lkrn_crystal_metrics::init_err_crys();
             return found;
-        bins[m] = std::max(1, static_cast<int>(1.0f / (Closest_Distance * cell.rcell[m])));
+        }
+        // Never more bins along an axis than the whole table keeps (an edge of 10^11 A).
+        const double along = 1.0 / (static_cast<double>(Closest_Distance) * cell.rcell[m]);
+        bins[m] = std::max(1, static_cast<int>(std::min(along, 4.0 * n + 64.0)));
     }
     while (static_cast<std::size_t>(bins[0]) * bins[1] * bins[2] >
            4 * static_cast<std::size_t>(n) + 64) {
@@ -627,7 +640,10 @@ void run(const std::vector<std::string> &args) {
     if (const std::string why = lkrn_atoms::Unplaced_Atom_Reason(X.atoms); !why.empty())
         refuse_line({0, why});
     // So is a place filled more than once.
-    if (const Crowding c = crowded_site(X); c.first >= 0) {
+    if (const Crowding c = crowded_site(X); c.lattice) {
+        refuse_line({0, "the cell has a translation shorter than 0.5 angstroms: every atom lies "
+                        "that close to its own images"});
+    } else if (c.first >= 0) {
         const auto label = [&](int k) {
             return std::string(lkrn_text::trim(X.atoms.Atom[static_cast<std::size_t>(k)].Label));
         };

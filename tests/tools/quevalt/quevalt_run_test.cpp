@@ -780,7 +780,9 @@ TEST(QuevaltProgram, CoordinatesThatLocateNoAtomAreRefused) {
 
 // Six numbers that span no volume are no cell, and a cell so thin or small that a sphere of
 // the distance limit spans more than 10^5 cells is not searched (an angle of 900 degrees, found by
-// the fuzzer, took minutes and every byte of memory). Brookite with beta = 170 degrees still runs.
+// the fuzzer, took minutes and every byte of memory). A cell with a translation shorter than 0.5 A
+// is no structure (a cubic group on such a cell searched for half a minute). Brookite with
+// beta = 170 degrees, or a c of 10^11 A, still runs.
 TEST(QuevaltProgram, CellsThatSpanNoSearchableVolumeAreRefused) {
     const std::string brookite = read_file(data("brookite.lkf"));
     const std::string cell = "Cell 9.174000 5.449000 5.138000 90.0000 90.0000 90.0000";
@@ -789,6 +791,9 @@ TEST(QuevaltProgram, CellsThatSpanNoSearchableVolumeAreRefused) {
     const std::string thin =
         " => t.lkf: The cell is too thin to search distances up to  3.2000 angstroms: they "
         "span more than 100000 cells";
+    // A translation shorter than any site puts every atom on its own images.
+    const std::string lattice = " => t.lkf: the cell has a translation shorter than 0.5 "
+                                "angstroms: every atom lies that close to its own images";
     for (const auto &[given, said] :
          std::vector<std::pair<std::string, std::string>>{{"9.174 5.449 5.138 90 900 90", bad},
                                                           {"9.174 5.449 5.138 90 180 90", bad},
@@ -797,8 +802,12 @@ TEST(QuevaltProgram, CellsThatSpanNoSearchableVolumeAreRefused) {
                                                           {"0 5.449 5.138 90 90 90", bad},
                                                           {"-9.174 5.449 5.138 90 90 90", bad},
                                                           {"9.174 5.449 5.138 90 179.99 90", thin},
-                                                          {"0.0001 5.449 5.138 90 90 90", thin},
-                                                          {"9.174 5.449 5.138 90 170 90", ""}}) {
+                                                          {"0.0001 5.449 5.138 90 90 90", lattice},
+                                                          // 4a - c is 0.29434 A long (by hand).
+                                                          {"1.48 5.449 5.64 90 0.9 90", lattice},
+                                                          {"9.174 5.449 5.138 90 170 90", ""},
+                                                          // Its bins along c were counted past int.
+                                                          {"9.174 5.449 1.0e11 90 90 90", ""}}) {
         SCOPED_TRACE(given);
         lkrn_test::Scratch_Dir dir;
         std::string text = brookite;
@@ -814,7 +823,7 @@ TEST(QuevaltProgram, CellsThatSpanNoSearchableVolumeAreRefused) {
         last.erase(last.find_last_not_of(' ') + 1);
         EXPECT_EQ(last, said) << p.out;
         // A cell read is refused before the listing; a search fails in it, as a full one does.
-        if (said == bad)
+        if (said == bad || said.find("translation") != std::string::npos)
             EXPECT_FALSE(fs::exists("t.bvs"));
         else
             EXPECT_NE(read_file("t.bvs").find(said.substr(11)), std::string::npos);
