@@ -28,6 +28,8 @@ namespace lt = lkrn_laue_tables;
 namespace wa = lkrn_work_arrays;
 namespace ru = lkrn_reflections_utilities;
 
+constexpr int Max_Laue_Unique = 1 << 24;
+
 int npatt() {
     return lkrn_run_dimensions::Run_Dimensions.NPATT;
 }
@@ -83,6 +85,13 @@ void Laue_Wavelength_Histogram() {
             lt::Laue_Ordinal(c) = ++lt::N_Laue_Phases;
     // 4.
     int nmax = std::max(0, ru::get_maxnumref(smax, V, smin, m));
+    // Past the most a list grows to, the walk to the limit would not end (a limit typed as
+    // 130 for 1.30): said before it starts.
+    if (nmax > Max_Laue_Unique)
+        lkrn_front_end::Stop_Run(lkrn_runtime::write_fmt(
+            "(a,f10.5,a,f10.5,a,i9,a)",
+            {" => The Laue data's SinTheta/L range,", smin, " to", smax, ", holds more than",
+             Max_Laue_Unique, " unique reflections: check SinTheta/L(max)"}));
     lt::Laue_Unique.assign(static_cast<std::size_t>(lt::N_Laue_Phases), {});
     // A full list may have been cut: generate again with twice the room.
     std::vector<ru::Hkl_Reflection_Type> work;
@@ -96,7 +105,7 @@ void Laue_Wavelength_Histogram() {
             work.assign(static_cast<std::size_t>(std::max(nmax, 1)), {});
             ru::init_err_refl();
             ru::hkl_uni_reflect(sym.Cell, sym.SpG, true, smin, smax, "s", n, work);
-            if (!ru::ERR_Refl || nmax > (1 << 24))
+            if (!ru::ERR_Refl || nmax > Max_Laue_Unique)
                 break;
             nmax = 2 * std::max(nmax, 1);
         }

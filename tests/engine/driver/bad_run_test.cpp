@@ -136,6 +136,30 @@ TEST(Bad_Run, CellFarTooBigForTheReflectionsEndsAtOnce) {
     EXPECT_LT(seconds, 30.0);
 }
 
+// A Laue file whose SinTheta/L(max) is typed 130 for 1.30: its unique list, some 10^8
+// reflections of F m -3 m, walked 10^10 index triples (minutes without a line). The run now
+// stops before the walk, naming the range, and leaves the control file as it was.
+TEST(Bad_Run, LaueLimitPastEveryListEndsAtOnce) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    fs::copy_file(data / "NaCl_laue.int", "NaCl_laue.int");
+    std::string text = lkrn_test::read_file(data / "nacl_laue.pcr");
+    const std::string limit = "          0.00000          1.30000";
+    const auto at = text.find(limit);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, limit.size(), "          0.00000        130.00000");
+    lkrn_test::write_file("far.pcr", text);
+    const double start = lkrn_test::children_cpu_seconds();
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"far"}, dir.path());
+    EXPECT_LT(lkrn_test::children_cpu_seconds() - start, 30.0);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(" => The Laue data's SinTheta/L range,   0.00000 to 130.00000, holds "
+                         "more than 16777216 unique reflections: check SinTheta/L(max)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(lkrn_test::read_file("far.pcr"), text);
+}
+
 // Starts whose second cycle's shifts take every reflection out of the pattern (the
 // cell or B thrown to 10^8 and more): the run used to end on the ordering's "check
 // your input data" alone, the listing silent on why. The ordering's stop stays; the
