@@ -33,6 +33,7 @@ std::string trimmed(std::string_view s) {
 }
 
 constexpr int Max_Reflections = 10000000;
+constexpr double Max_Supercell_Atoms = 1.0e7;
 
 // The input the calculation divides by or sizes its pattern with, refused before any work.
 bool conditions_usable(const Powdraw_State &s) {
@@ -66,6 +67,18 @@ std::string cell_digits(int i, int n) {
 }
 
 // The orbit images of every atom displaced at random in N1 x N2 x N3 cells of P 1.
+// The atoms of one cell of the supercell: every atom's orbit.
+double orbit_atoms(const Powdraw_State &s) {
+    double n = 0;
+    std::vector<lkrn_vec3::Vec3> orbit;
+    for (int a = 0; a < s.atoms.Natoms; ++a) {
+        int mult = 0;
+        lkrn_crystallographic_symmetry::get_orbit(s.atoms.Atom[a].X, s.spg, mult, orbit);
+        n += mult;
+    }
+    return n;
+}
+
 void build_supercell(const Powdraw_State &s, Powdraw_Work &w) {
     const float h = 0.5f * s.distortion;
     const lkrn_vec3::Vec3 d{h / s.cell.cell[0], h / s.cell.cell[1], h / s.cell.cell[2]};
@@ -192,32 +205,40 @@ void Calculate_Powder_Pattern() {
         return;
     const Cell_Type *cell = &s.cell;
     const Space_Group_Type *grp = &s.spg;
-    int mult_factor = 0;
+    // The list to the angle, and the supercell's atoms, sized before any is made: past them
+    // the walk or the atoms would not end or fit (a wavelength in another unit, N1 = 1000).
+    const float smax = s.cond.Smax;
+    const double cells = s.supercell ? static_cast<double>(s.N1) * s.N2 * s.N3 : 1.0;
+    const int mult_factor = s.supercell ? 1 : 2 * s.spg.Num_Reduced_Ops;
+    const int maxref = lkrn_reflections_utilities::get_maxnumref(
+        smax, static_cast<float>(std::min(cells * s.cell.CellVol, 1.0e30)), std::nullopt,
+        mult_factor);
+    if (maxref > Max_Reflections) {
+        fail(s.supercell ? "Too many reflections up to the maximum 2Theta (Range: T_max): check "
+                           "the wavelength (Wavelength) and the SuperCell dimensions (SuperCell: "
+                           "N1, N2, N3)!"
+                         : "Too many reflections up to the maximum 2Theta (Range: T_max): check "
+                           "the wavelength (Wavelength)!");
+        return;
+    }
+    if (s.supercell && cells * orbit_atoms(s) > Max_Supercell_Atoms) {
+        fail("Too many atoms in the SuperCell (SuperCell: N1, N2, N3)!");
+        return;
+    }
     if (s.supercell) {
         build_supercell(s, w);
         cell = &w.super_cell;
         grp = &w.p1;
-        mult_factor = 1;
     } else {
         w.atoms = s.atoms;
         if (static_cast<int>(w.atoms.Atom.size()) != w.atoms.Natoms) {
             fail("Error allocating the atom list");
             return;
         }
-        mult_factor = 2 * s.spg.Num_Reduced_Ops;
     }
     // The listing gives each atom's site multiplicity.
     for (auto &a : w.atoms.Atom)
         a.Mult = lkrn_crystallographic_symmetry::get_multip_pos(a.X, *grp);
-    const float smax = s.cond.Smax;
-    const int maxref =
-        lkrn_reflections_utilities::get_maxnumref(smax, cell->CellVol, std::nullopt, mult_factor);
-    // The walk to the angle would not end in a user's lifetime (a wavelength in another unit).
-    if (maxref > Max_Reflections) {
-        fail("Too many reflections up to the maximum 2Theta (Range: T_max): check the wavelength "
-             "(Wavelength)!");
-        return;
-    }
     // The estimate can fall short of the sphere (the walk is not in order of sin(theta)/lambda,
     // so a cut list would lose peaks anywhere): grow it until every reflection fits.
     namespace ru = lkrn_reflections_utilities;

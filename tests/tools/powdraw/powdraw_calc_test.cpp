@@ -303,6 +303,21 @@ TEST_F(PowdrawTest, UnusableInputIsRefusedBeforeComputing) {
          },
          "Too many reflections up to the maximum 2Theta (Range: T_max): check the wavelength "
          "(Wavelength)!"},
+        {"supercell of 10^9 cells",
+         [](Powdraw_State &s) {
+             s.supercell = true;
+             s.N1 = s.N2 = s.N3 = 1000;
+         },
+         "Too many reflections up to the maximum 2Theta (Range: T_max): check the wavelength "
+         "(Wavelength) and the SuperCell dimensions (SuperCell: N1, N2, N3)!"},
+        // Few reflections to a low angle, but 300^3 cells of 24 atoms.
+        {"supercell atoms",
+         [](Powdraw_State &s) {
+             s.supercell = true;
+             s.N1 = s.N2 = s.N3 = 300;
+             s.cond.Smax = 0.01f;
+         },
+         "Too many atoms in the SuperCell (SuperCell: N1, N2, N3)!"},
     };
     for (const Case &c : cases) {
         errors.clear();
