@@ -217,13 +217,24 @@ float abs_sum(const Vec3f &v) {
     return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]);
 }
 
+// A group keeps at most 192 centring vectors: a new cell that holds more points of the old
+// lattice would be given a part of them, a group it is not (and the search for them, some
+// ndet^3 trials, would not end for a determinant of thousands).
+constexpr int Max_Centring = 192;
+constexpr const char *Too_Large_Cell =
+    "The new cell holds more than 192 points of the old lattice on: ";
+bool room_for_centring(const Space_Group_Type &g, float det) {
+    return std::fabs(det) * static_cast<float>(std::max(g.Num_Centring, 1)) <
+           static_cast<float>(Max_Centring) + 0.5f;
+}
+
 // Centring vectors of the new cell: the old centring, the old basis vectors and, for a
 // larger cell, the lattice points inside it.
 std::vector<Vec3f> new_cell_centring(const Space_Group_Type &g, const Mat3f &Pinv, int ndet) {
     std::vector<Vec3f> list;
     auto add = [&](const Vec3f &v0, bool unique) {
         const Vec3f v = modulo_lat(v0);
-        if (v[0] + v[1] + v[2] < 0.0002f || list.size() >= 192)
+        if (v[0] + v[1] + v[2] < 0.0002f || list.size() >= Max_Centring)
             return;
         if (unique)
             for (const Vec3f &w : list)
@@ -270,6 +281,10 @@ void Setting_Change_NonConv(const Mat3f &Mat, const Vec3f &Orig, const Space_Gro
     lkrn_math_3d::matrix_inverse(P, Pinv, ifail);
     if (ifail != 0) {
         set_error("Inversion Matrix Failed on: Setting_Change_NonConv");
+        return;
+    }
+    if (!room_for_centring(g, det)) {
+        set_error(Too_Large_Cell + std::string("Setting_Change_NonConv"));
         return;
     }
     std::vector<Vec3f> cand = new_cell_centring(g, Pinv, nint(det));
@@ -480,7 +495,9 @@ void zazizad_transf_sg(const Mat3f &Mat, const Vec3f &Orig, const Space_Group_Ty
     get_setting_info(Mat, Orig, desc, Mat_Kind);
     const std::string packed = remove_blanks(g.HM_Symbol);
     const Mat3f P = basis_matrix(Mat, Mat_Kind);
-    const int ndet = static_cast<int>(lkrn_math_3d::determ_a_r(Mat));
+    const float det = lkrn_math_3d::determ_a_r(Mat);
+    // Past the centring a group keeps, no count of the new cell's points is needed.
+    const int ndet = room_for_centring(g, det) ? static_cast<int>(det) : 0;
     Mat3f Pinv{};
     int ifail = 0;
     lkrn_math_3d::matrix_inverse(P, Pinv, ifail);
@@ -492,6 +509,10 @@ void zazizad_transf_sg(const Mat3f &Mat, const Vec3f &Orig, const Space_Group_Ty
     if (New_Lattice) {
         letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*New_Lattice)));
     } else {
+        if (!room_for_centring(g, det)) {
+            set_error(Too_Large_Cell + std::string("zazizad_SG"));
+            return;
+        }
         std::vector<Vec3f> cand = new_cell_centring(g, Pinv, ndet);
         int count = static_cast<int>(cand.size());
         std::string l;

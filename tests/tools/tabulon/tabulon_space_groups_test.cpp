@@ -318,6 +318,14 @@ TEST(TabulonSpaceGroups, NewBasisIsCctbxChangeOfBasis) {
         run_with_input("P 4/m m m\n1 1 0\n1 1 0\n0 0 1\n0 0 0\n\n\n", tabu::Space_Group_New_Basis);
     EXPECT_EQ(count_of(bad, "Information on Space Group"), 0);
     EXPECT_EQ(count_of(bad, "Inversion Matrix Failed on: Setting_Change_NonConv"), 1);
+    // A cell of 216 old ones has more centring vectors than a group keeps: refused (a
+    // determinant of thousands searched for minutes and kept a part of them).
+    const std::string large =
+        run_with_input("P 4/m m m\n6 0 0\n0 6 0\n0 0 6\n0 0 0\n\n\n", tabu::Space_Group_New_Basis);
+    EXPECT_EQ(count_of(large, "Information on Space Group"), 0);
+    EXPECT_EQ(count_of(large, "The new cell holds more than 192 points of the old lattice on: "
+                              "Setting_Change_NonConv"),
+              1);
 }
 
 } // namespace
