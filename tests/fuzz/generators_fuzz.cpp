@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     cs::Space_Group_Type sg;
     cs::Set_SpaceGroup("", sg, &gens, n, fix ? "FIX" : "GEN");
     if (!cs::ERR_Symm) {
-        lkrn_fuzz::check(sg.Multiplicity >= 1 && sg.Multiplicity <= 192 &&
+        // A group in a cell of many old ones keeps up to 192 centring vectors, each with the
+        // operators of its point group: 48 x 192 at the most.
+        lkrn_fuzz::check(sg.Multiplicity >= 1 && sg.Multiplicity <= 48 * 192 &&
                              sg.Multiplicity <= static_cast<int>(sg.SymOp.size()) &&
                              sg.Multiplicity <= static_cast<int>(sg.SymopSymb.size()),
                          "the operators of a group stay within its arrays");
