@@ -325,10 +325,15 @@ void Unique_Reflections_File() {
         if (s1 < 1.0e-5f && s2 < 1.0e-5f)
             return;
         put(" ");
+        // The volume's count is at most about four times the unique one (an acentric group
+        // under Friedel's law): past eight times the list's room the walk, which would cross
+        // the whole sphere to find it full, is not made.
+        const bool past_room = ru::get_maxnumref(std::max(s1, s2), cell.CellVol, std::min(s1, s2),
+                                                 group.Multiplicity) > 8 * Max_Listed;
         if (refl.empty())
             refl.assign(Max_Unique, ru::Hkl_Reflection_Type{});
         int n = 0;
-        for (;;) {
+        while (!past_room) {
             ru::init_err_refl();
             ru::hkl_uni_reflect(cell, group, true, s1, s2, "s", n, refl);
             if (n < static_cast<int>(refl.size()) || refl.size() >= Max_Listed)
@@ -336,7 +341,7 @@ void Unique_Reflections_File() {
             refl.assign(std::min<std::size_t>(4 * refl.size(), Max_Listed),
                         ru::Hkl_Reflection_Type{});
         }
-        if (n >= static_cast<int>(refl.size())) {
+        if (past_room || n >= static_cast<int>(refl.size())) {
             put(" => More than " + int_field(Max_Listed, 0) +
                 " unique reflections within the interval: no list is written");
             wait_continue();

@@ -336,6 +336,24 @@ TEST(TabulonReflections, AThinCellIsListedByTheRowsOfItsSphere) {
     EXPECT_GT(std::stod(l.rows.back()[4]), 9.9);
 }
 
+// An interval whose sphere holds many times the most a list keeps is refused before it is
+// walked, its limits given in either order (a fuzzed "6132 0" walked for minutes).
+TEST(TabulonReflections, AnIntervalPastEveryListIsRefusedBeforeItsWalk) {
+    for (const char *interval : {"0 20", "20 0"}) {
+        SCOPED_TRACE(interval);
+        lkrn_test::Scratch_Dir dir;
+        const double cpu = lkrn_test::children_cpu_seconds();
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(),
+                                              std::string("2\n5\nP 1\n10 10 10 90 90 90\n") +
+                                                  interval + "\n\n0 0\n0\n\n");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_LT(lkrn_test::children_cpu_seconds() - cpu, 5.0);
+        EXPECT_NE(r.out.find(" => More than 1000000 unique reflections within the interval: no "
+                             "list is written"),
+                  std::string::npos);
+    }
+}
+
 TEST(TabulonReflections, UniqueReflectionsFileErrors) {
     lkrn_test::Scratch_Dir dir;
     std::filesystem::create_directory("taken");
