@@ -337,9 +337,10 @@ TEST(TabulonReflections, AThinCellIsListedByTheRowsOfItsSphere) {
 }
 
 // An interval whose sphere holds many times the most a list keeps is refused before it is
-// walked, its limits given in either order (a fuzzed "6132 0" walked for minutes).
+// walked, its limits given in either order (a fuzzed "6132 0" walked for minutes). In F m -3 m
+// one triple in 192 is unique: the walk crossed 10^8 of them to find the list full.
 TEST(TabulonReflections, AnIntervalPastEveryListIsRefusedBeforeItsWalk) {
-    for (const char *interval : {"0 20", "20 0"}) {
+    for (const char *interval : {"0 60", "60 0"}) {
         SCOPED_TRACE(interval);
         lkrn_test::Scratch_Dir dir;
         const double cpu = lkrn_test::children_cpu_seconds();
@@ -347,7 +348,8 @@ TEST(TabulonReflections, AnIntervalPastEveryListIsRefusedBeforeItsWalk) {
                                               std::string("2\n5\nP 1\n10 10 10 90 90 90\n") +
                                                   interval + "\n\n0 0\n0\n\n");
         ASSERT_EQ(r.status, 0) << r.out;
-        EXPECT_LT(lkrn_test::children_cpu_seconds() - cpu, 5.0);
+        // The walk took 1.4 CPU-s here, and ten times that in the fuzz build.
+        EXPECT_LT(lkrn_test::children_cpu_seconds() - cpu, 1.0);
         EXPECT_NE(r.out.find(" => More than 1000000 unique reflections within the interval: no "
                              "list is written"),
                   std::string::npos);
