@@ -74,6 +74,7 @@ struct Observed_Lines {
     std::array<float, Max_Lines> line_error{}; // the error of each line, as echoed
     std::array<float, Max_Lines> d_obs{}, d_tol{}, two_theta_obs{}, q_obs{}, q_tol{};
     std::array<int, Max_Lines> q_obs_int{}, q_tol_int{};
+    std::array<int, Max_Lines> file_line{}; // where each line stands in the input file
     int n_read_lines = 0;
     int n_lines = 0;
 };

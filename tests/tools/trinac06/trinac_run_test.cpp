@@ -410,6 +410,8 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
 // as it was. Values no real holds (1e40, nan) never reach the integers of the search.
 TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
     const std::string head = "t\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
+    const std::string d_head = "t\n  6 3 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
+    const std::string q_head = "t\n  6 4 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
     const std::string lines = "   21.36\n   30.39\n   37.45\n   43.52\n   48.97\n   54.00\n";
     std::string many;
     for (int i = 0; i < 120; ++i)
@@ -431,11 +433,21 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         {"t\n  20 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n  0.03 10\n" + many +
              " x\n",
          " => b.qdx, line 126: the line cannot be read"},
-        // A 2theta of zero gives no d-spacing; one beyond 180 degrees none either.
+        // A 2theta of zero gives no d-spacing; one beyond 180 degrees none either, nor a d
+        // below half the wavelength or its Q. The lines are sorted (d input given increasing
+        // is turned round) before the test: the line number is still the file's.
         {head + "  0.03 10\n   0.0\n" + lines,
-         " ! ERROR IN THE b.qdx FILE: THE LINE AT 0.00000 GIVES NO D-SPACING TO INDEX !"},
+         " => b.qdx, line 6: THE LINE AT 0.00000 GIVES NO D-SPACING TO INDEX !"},
         {head + "  0.03 10\n   200.0\n" + lines,
-         " ! ERROR IN THE b.qdx FILE: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+         " => b.qdx, line 6: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+        {head + "  0.03 10\n   30.39\n   21.36\n   200.0\n   37.45\n   54.0\n   43.52\n",
+         " => b.qdx, line 8: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+        {d_head + "  0.03 10\n  0.70\n  1.50\n  2.00\n  2.50\n  3.00\n  3.50\n  4.00\n",
+         " => b.qdx, line 6: THE LINE AT 0.700000 GIVES NO D-SPACING TO INDEX !"},
+        {d_head + "  0.03 10\n  4.00\n  3.50\n  3.00\n  2.50\n  2.00\n  1.50\n  0.70\n",
+         " => b.qdx, line 12: THE LINE AT 0.700000 GIVES NO D-SPACING TO INDEX !"},
+        {q_head + "  0.03 10\n  0.10\n  0.20\n  2.00\n  0.30\n  0.40\n  0.50\n  0.60\n",
+         " => b.qdx, line 8: THE LINE AT 2.00000 GIVES NO D-SPACING TO INDEX !"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
