@@ -2,6 +2,7 @@
 // control files and EXPO inputs for every solution, and the settings file.
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -619,6 +620,55 @@ TEST(TrinacResults, ControlFileZeroIsTheRefinementsZero) {
             ++i;
         ASSERT_LT(i + 1, l.size());
         EXPECT_NEAR(std::stod(l[i + 1].substr(0, 8)), -c.scipy_zero, 0.01);
+    }
+}
+
+// The control file written for the refinement program runs there on its pattern (a fixed
+// March-Dollase G1 of 1 is no preferred orientation), and its zero fits the pattern better
+// than the same zero of the other sign.
+TEST(TrinacResults, KstrRunsTheControlFileOnItsPattern) {
+    struct Case {
+        const char *file, *pattern, *instrument;
+    };
+    const Case cases[] = {{"pbso4.qdx", "PBSO4_XRA.xye", "1\n"},
+                          {"real_pbso4_neutron.qdx", "PBSO4_CWN.xye", "4\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / c.pattern, c.pattern);
+        lkrn_test::write_file("x.qdx", "! DATA FILE: " + std::string(c.pattern) +
+                                           "\n! INSTRM: 10\n" + lkrn_test::read_file(data(c.file)));
+        fs::create_directory("suite");
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"x.qdx"}, dir.path(),
+                                              "y\n" + std::string(c.instrument),
+                                              {"KESTRAND=" + (dir.path() / "suite").string()});
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto l = file_lines("x_1.pcr");
+        std::size_t i = 0;
+        while (i + 1 < l.size() && l[i].rfind("!  Zero   Code", 0) != 0)
+            ++i;
+        ASSERT_LT(i + 1, l.size());
+        const double zero = std::stod(l[i + 1].substr(0, 8));
+        l[i + 1].replace(0, 8, rt::write_fmt("(f8.4)", {static_cast<float>(-zero)}));
+        std::string other;
+        for (const std::string &line : l)
+            other += line + "\n";
+        lkrn_test::write_file("y_1.pcr", other);
+        double chi2[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const std::string code = k == 0 ? "x_1" : "y_1";
+            const auto run = lkrn_test::run_process(KSTR_PATH, {code, c.pattern}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            const std::string out = lkrn_test::read_file(code + ".out");
+            const std::string head = " => Conventional Rietveld Rp,Rwp,Re and Chi2:";
+            const std::size_t at = out.rfind(head);
+            ASSERT_NE(at, std::string::npos) << code;
+            std::istringstream ls(out.substr(at + head.size()));
+            double rp, rwp, re;
+            ls >> rp >> rwp >> re >> chi2[k];
+            ASSERT_TRUE(ls) << code;
+        }
+        EXPECT_LT(chi2[0], chi2[1]);
     }
 }
 
