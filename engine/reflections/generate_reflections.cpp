@@ -326,8 +326,13 @@ void profile_matching_ff(int pattern, int phase, std::size_t row, int component,
     const int uni = t::Uni[q];
     auto &r = lkrn_work_arrays::Reflection_Arrays;
     auto slot = [&](int sl) { return t::Phase_Param_Table.value(phase, sl, pattern); };
-    if (slot(Phase_Slot::Or1) != 0.0f || slot(Phase_Slot::Or2) != 0.0f || t::MORE[q] == 1 ||
-        t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
+    auto fixed = [&](int sl) { return t::Phase_Param_Table.number(phase, sl, pattern) == 0; };
+    // A fixed March-Dollase G1 of 1 corrects nothing, whatever G2: the control files of a
+    // first profile matching (the indexing program's) hold it.
+    const bool no_correction = t::Nor[q] == 1 && slot(Phase_Slot::Or1) == 1.0f &&
+                               fixed(Phase_Slot::Or1) && fixed(Phase_Slot::Or2);
+    if ((!no_correction && (slot(Phase_Slot::Or1) != 0.0f || slot(Phase_Slot::Or2) != 0.0f)) ||
+        t::MORE[q] == 1 || t::MORE[q] == 3 || (uni == 1 && t::Iabscor[q] != 0))
         stop(" => Preferred orientation and absorption corrections are not "
              "available in this build");
     r.CORR(row, q) = uni == 0 ? t::Lambda_Weight[q][static_cast<std::size_t>(component - 1)] : 1.0f;

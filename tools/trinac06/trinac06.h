@@ -74,6 +74,7 @@ struct Observed_Lines {
     std::array<float, Max_Lines> line_error{}; // the error of each line, as echoed
     std::array<float, Max_Lines> d_obs{}, d_tol{}, two_theta_obs{}, q_obs{}, q_tol{};
     std::array<int, Max_Lines> q_obs_int{}, q_tol_int{};
+    std::array<int, Max_Lines> file_line{}; // where each line stands in the input file
     int n_read_lines = 0;
     int n_lines = 0;
 };
@@ -228,6 +229,7 @@ struct Ucp_Solution {
 // the control files.
 struct Output_State {
     Ucp_Solution ucp;
+    float line_shift = 0; // the zero shift applied to the lines of that solution's pass
     std::string default_space_group;
     int instrument_code = -99;
     bool neutron = false;
@@ -266,6 +268,9 @@ struct Trinac_Run {
     int pass_count = 1, pass_number = 1;
     std::array<float, 2> zero_values{};
     float zero_shift_current = 0;
+    // The zero shift the lines held when each solution line of the condensed results was
+    // written, in the order of the file: that line gives only the refined part.
+    std::vector<float> solution_line_shifts;
     float volume_ceiling = 0, shell_volume_min = 0, shell_volume_max = 0;
     float volume_limit = 0;
     int z_molecules = 1;

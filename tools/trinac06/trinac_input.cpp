@@ -290,6 +290,7 @@ void read_lines(Reader &r) {
         }
         ol.d_obs[n] = pos; // the position, until the derived values replace it
         ol.line_error[n] = err;
+        ol.file_line[n] = r.line_no;
         ++n;
     }
     in.two_theta_tolerance = own_errors ? emax + 0.015f : in.line_error + 0.015f;
@@ -298,6 +299,7 @@ void read_lines(Reader &r) {
         for (int i = 0, j = n - 1; i < j; ++i, --j) {
             std::swap(ol.d_obs[i], ol.d_obs[j]);
             std::swap(ol.line_error[i], ol.line_error[j]);
+            std::swap(ol.file_line[i], ol.file_line[j]);
         }
     }
     ol.n_read_lines = n;
@@ -309,6 +311,7 @@ void order_lines(Trinac_Run &run) {
     Observed_Lines &ol = run.ol;
     auto &pos = ol.d_obs;
     auto &err = ol.line_error;
+    auto &at = ol.file_line;
     const bool decreasing = run.in.spacing_type == 3;
     auto out_of_order = [&](float a, float b) { return decreasing ? b > a : b < a; };
     int n = ol.n_read_lines;
@@ -322,11 +325,13 @@ void order_lines(Trinac_Run &run) {
                 while (j < n && pos[j] == pos[i]) {
                     pos[j] = pos[n - 1];
                     err[j] = err[n - 1];
+                    at[j] = at[n - 1];
                     --n;
                 }
                 if (j < n && out_of_order(pos[i], pos[j])) {
                     std::swap(pos[i], pos[j]);
                     std::swap(err[i], err[j]);
+                    std::swap(at[i], at[j]);
                 }
             }
         }
@@ -410,9 +415,19 @@ void derive_lines(Trinac_Run &run) {
         const float most = run.in.spacing_type == 1 ? 90.0f : 180.0f;
         const bool angle = run.in.spacing_type == 1 || run.in.spacing_type == 2;
         if (!(pos > 0) || (angle && !(pos < most)) || !finite(d, dt, tt) || !(ol.q_obs[i] > 0) ||
-            !(ol.q_obs[i] < q_limit) || !(std::fabs(ol.q_tol[i]) < q_limit))
-            stop_input(run, "THE LINE AT " + lkrn_text::trimmed(rt::write_fmt("(g14.6)", {pos})) +
-                                " GIVES NO D-SPACING TO INDEX !");
+            !(ol.q_obs[i] < q_limit) || !(std::fabs(ol.q_tol[i]) < q_limit)) {
+            const std::string what = "THE LINE AT " +
+                                     lkrn_text::trimmed(rt::write_fmt("(g14.6)", {pos})) +
+                                     " GIVES NO D-SPACING TO INDEX !";
+            // The lines are sorted by now: say where this one stands in the file.
+            const std::string message = " ! ERROR IN THE " +
+                                        std::string(lkrn_text::trim_right(run.in.input_file_name)) +
+                                        " FILE: " + what;
+            Write_Console_Line(run, message);
+            lkrn_console_messages::write_file_failure(run.in.input_file_name, ol.file_line[i],
+                                                      what);
+            throw rt::Program_Stop(message, 1);
+        }
     }
 }
 

@@ -411,7 +411,10 @@ void Write_Solution_PCR(Trinac_Run &run, const std::string &pcr_file, bool neutr
     l.push_back(fmt("(i4,10x,a)", {0, "!Number of refined parameters"}));
     l.push_back("!");
     l.push_back("!  Zero   Code   Sycos    Code   Sysin    Code  Lambda     Code");
-    l.push_back(fmt("(f8.4,5(2x,f8.4))", {o.ucp.zero_shift, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+    // The indexing adds its shift to the observed angles; the refinement adds its zero to the
+    // calculated ones: the same correction with the other sign, the pass's shift included.
+    const float zero = -(o.line_shift + o.ucp.zero_shift);
+    l.push_back(fmt("(f8.4,5(2x,f8.4))", {zero, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
     if (!o.background_given)
         l.insert(l.end(), {"!", "! Background coefficients", "   50.0", "    0.0"});
     l.push_back("!");
@@ -503,6 +506,8 @@ void Create_PCR_Files(Trinac_Run &run, const std::string &code) {
     for (int i = 1, line_no = header + 1; rt::read_record(ucp_unit, line) == 0; ++i, ++line_no) {
         if (!Read_Ucp_Solution(line, o.ucp))
             Report_File_Error(run, ucp, line_no);
+        const auto &shifts = run.solution_line_shifts;
+        o.line_shift = static_cast<std::size_t>(i) <= shifts.size() ? shifts[i - 1] : 0.0f;
         const std::string pcr = Solution_File_Name(dir_part, file_part, i, ".pcr");
         const std::string expo = Solution_File_Name(dir_part, file_part, i, "_expo.in");
         if (const std::string g = Default_Space_Group(o.ucp.system); !g.empty())

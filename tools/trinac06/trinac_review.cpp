@@ -623,6 +623,7 @@ struct Review {
         rt::write_unit_no_advance(
             ucp_unit, "(3f8.4,3f8.3,4x,a8,f11.2,5x,f8.4)",
             {c[0], c[1], c[2], c[3], c[4], c[5], labels[system - 1], listed_volume, two_z_deg()});
+        run.solution_line_shifts.push_back(run.zero_shift_current);
     }
 
     void leave_triclinic_values() {

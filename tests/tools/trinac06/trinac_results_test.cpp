@@ -2,6 +2,7 @@
 // control files and EXPO inputs for every solution, and the settings file.
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,7 +353,7 @@ TEST(TrinacResults, ControlFileLines) {
     EXPECT_EQ(l[16], "        0.00        5.00");
     EXPECT_EQ(l[17], "       65.00      180.00");
     EXPECT_EQ(l[19], "   0          !Number of refined parameters");
-    EXPECT_EQ(l[22], "  0.0245    0.0000    0.0000    0.0000    0.0000    0.0000");
+    EXPECT_EQ(l[22], " -0.0245    0.0000    0.0000    0.0000    0.0000    0.0000");
     EXPECT_EQ(std::vector<std::string>(l.begin() + 23, l.begin() + 27),
               (std::vector<std::string>{"!", "! Background coefficients", "   50.0", "    0.0"}));
     EXPECT_EQ(l[31], "   0   0   0 0.0 0.0 0.0   2   0   0   0   0        0.00   0   5   0");
@@ -405,7 +406,7 @@ TEST(TrinacResults, ControlFileLines) {
     EXPECT_EQ(l[16], "       20.000       99.000");
     EXPECT_EQ(l[20], "        0.00        0.10");
     EXPECT_EQ(l[21], "      179.90      180.00");
-    EXPECT_EQ(l[26], "  0.0245    0.0000    0.0000    0.0000    0.0000    0.0000");
+    EXPECT_EQ(l[26], " -0.0245    0.0000    0.0000    0.0000    0.0000    0.0000");
     EXPECT_EQ(l[27], "!");
     EXPECT_EQ(l[28], " phase 1:");
     // A resolution file of profile 5.
@@ -566,7 +567,8 @@ TEST(TrinacResults, PbSO4RunWritesItsControlFile) {
     EXPECT_EQ(l[54], "P m m m" + std::string(35, ' ') + "<--Space group symbol");
     EXPECT_EQ(l[62], rt::write_fmt("(6f11.6)", {s.cell[0], s.cell[1], s.cell[2], s.cell[3],
                                                 s.cell[4], s.cell[5]}));
-    EXPECT_EQ(l[44].substr(0, 8), rt::write_fmt("(f8.4)", {s.zero_shift}));
+    // The refinement's zero moves the calculated angles: scipy's shift of the lines, negated.
+    EXPECT_NEAR(std::stod(l[44].substr(0, 8)), -0.0245, 0.005);
     // Excluded regions from the observed 2theta (16.4394 to 44.515), a tenth of their span out.
     EXPECT_EQ(l[38], "        0.00       13.63");
     EXPECT_EQ(l[39], "       47.32      180.00");
@@ -578,6 +580,96 @@ TEST(TrinacResults, PbSO4RunWritesItsControlFile) {
     EXPECT_NE(r.out.find(" T R I N A C 0 4    S O L U T I O N (S)"), std::string::npos);
     // The answer is remembered in the suite folder's settings file.
     EXPECT_EQ(file_lines("suite/trinac04.ini")[3], "create_PCR_input_file=y");
+}
+
+// The zero of each control file, for runs with and without a shift of the lines before the
+// search (found or given) and with the refined zero: the refinement adds its zero to the
+// calculated angles, so it is the total shift the indexing gave the observed lines, negated;
+// that total is scipy's zero on the same lines.
+TEST(TrinacResults, ControlFileZeroIsTheRefinementsZero) {
+    struct Case {
+        const char *file;
+        const char *zero_field; // replaces the fifth line when not empty
+        double scipy_zero;
+    };
+    const Case cases[] = {
+        {"pbso4.qdx", "", 0.0245},                        // refined zero only
+        {"lab6.qdx", "", 0.0811},                         // a shift found before the search
+        {"lab6.qdx", "  0.03  10.0  0  0.08  1", 0.0811}, // a shift given
+        {"real_pbso4_neutron.qdx", "", 0.1954},           // found, a large refined part too
+        {"real_lamno3.qdx", "", 0.0378},                  // refined, neutron, a magnetic line
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + c.zero_field);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = lkrn_test::read_file(data(c.file));
+        if (*c.zero_field) {
+            std::size_t at = 0;
+            for (int i = 0; i < 4; ++i)
+                at = text.find('\n', at) + 1;
+            text.replace(at, text.find('\n', at) - at, c.zero_field);
+        }
+        lkrn_test::write_file("x.qdx", "! DATA FILE: x.xye\n! INSTRM:  0\n" + text);
+        fs::create_directory("suite");
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"x.qdx"}, dir.path(), "y\n1\n",
+                                              {"KESTRAND=" + (dir.path() / "suite").string()});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto l = file_lines("x_1.pcr");
+        std::size_t i = 0;
+        while (i + 1 < l.size() && l[i].rfind("!  Zero   Code", 0) != 0)
+            ++i;
+        ASSERT_LT(i + 1, l.size());
+        EXPECT_NEAR(std::stod(l[i + 1].substr(0, 8)), -c.scipy_zero, 0.01);
+    }
+}
+
+// The control file written for the refinement program runs there on its pattern (a fixed
+// March-Dollase G1 of 1 is no preferred orientation), and its zero fits the pattern better
+// than the same zero of the other sign.
+TEST(TrinacResults, KstrRunsTheControlFileOnItsPattern) {
+    struct Case {
+        const char *file, *pattern, *instrument;
+    };
+    const Case cases[] = {{"pbso4.qdx", "PBSO4_XRA.xye", "1\n"},
+                          {"real_pbso4_neutron.qdx", "PBSO4_CWN.xye", "4\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / c.pattern, c.pattern);
+        lkrn_test::write_file("x.qdx", "! DATA FILE: " + std::string(c.pattern) +
+                                           "\n! INSTRM: 10\n" + lkrn_test::read_file(data(c.file)));
+        fs::create_directory("suite");
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"x.qdx"}, dir.path(),
+                                              "y\n" + std::string(c.instrument),
+                                              {"KESTRAND=" + (dir.path() / "suite").string()});
+        ASSERT_EQ(r.status, 0) << r.out;
+        auto l = file_lines("x_1.pcr");
+        std::size_t i = 0;
+        while (i + 1 < l.size() && l[i].rfind("!  Zero   Code", 0) != 0)
+            ++i;
+        ASSERT_LT(i + 1, l.size());
+        const double zero = std::stod(l[i + 1].substr(0, 8));
+        l[i + 1].replace(0, 8, rt::write_fmt("(f8.4)", {static_cast<float>(-zero)}));
+        std::string other;
+        for (const std::string &line : l)
+            other += line + "\n";
+        lkrn_test::write_file("y_1.pcr", other);
+        double chi2[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const std::string code = k == 0 ? "x_1" : "y_1";
+            const auto run = lkrn_test::run_process(KSTR_PATH, {code, c.pattern}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.out;
+            const std::string out = lkrn_test::read_file(code + ".out");
+            const std::string head = " => Conventional Rietveld Rp,Rwp,Re and Chi2:";
+            const std::size_t at = out.rfind(head);
+            ASSERT_NE(at, std::string::npos) << code;
+            std::istringstream ls(out.substr(at + head.size()));
+            double rp, rwp, re;
+            ls >> rp >> rwp >> re >> chi2[k];
+            ASSERT_TRUE(ls) << code;
+        }
+        EXPECT_LT(chi2[0], chi2[1]);
+    }
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -68,6 +70,54 @@ TEST(TrinacRun, Lab6IsIndexedCubic) {
     EXPECT_NE(ord.find("        SOLUTION NUMBER   1 /  1\n" + listing.substr(b0, b1 - b0)),
               std::string::npos);
     EXPECT_NE(r.out.find("  =====>  CELL VOLUME =      71.8 A**3   M(20)="), std::string::npos);
+}
+
+// The maxima of measured patterns (neutron and synchrotron 2theta, TOF d-values, a magnetic
+// line among nuclear ones, impurity lines tolerated): the known cell is the first solution of
+// its system, as scipy refines it on the same lines, with numpy's M(N) and F(N); the shift the
+// lines are moved by (the a-priori one and the refined one) is scipy's zero.
+TEST(TrinacRun, MeasuredPatternsGiveTheirKnownCells) {
+    std::ifstream in(data("real_references.txt"));
+    std::string row;
+    int cases = 0;
+    while (std::getline(in, row)) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        std::istringstream rs(row);
+        std::string file, system;
+        double known[3], fitted[3], zero, m, f;
+        int n;
+        rs >> file >> system >> known[0] >> known[1] >> known[2] >> fitted[0] >> fitted[1] >>
+            fitted[2] >> zero >> n >> m >> f;
+        ASSERT_TRUE(rs) << row;
+        ++cases;
+        SCOPED_TRACE(file);
+        lkrn_test::Scratch_Dir dir;
+        copy_data(file);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {file}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string code = file.substr(0, file.size() - 4);
+        const auto lines = file_lines(code + ".ucp");
+        ASSERT_GT(lines.size(), 6u);
+        // The first solution is of the known system: cubic before its lower sub-cells.
+        const Ucp_Line u = solution(code + ".ucp");
+        EXPECT_EQ(u.label, system);
+        double cell[3] = {u.cell[0], u.cell[1], u.cell[2]};
+        std::sort(cell, cell + 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(cell[i], fitted[i], 0.003) << i;
+            EXPECT_NEAR(cell[i], known[i], 1.5e-3 * known[i]) << i;
+        }
+        EXPECT_EQ(u.n, n);
+        EXPECT_EQ(u.n + u.imp, 25);
+        EXPECT_NEAR(u.m, m, 0.03 * m);
+        EXPECT_NEAR(u.f, f, 0.03 * f);
+        const std::string listing = lkrn_test::read_file(code + ".ind");
+        const std::size_t at = listing.find("ZERO ERROR ON INPUT DATA =");
+        const double shift = at == std::string::npos ? 0 : std::stod(listing.substr(at + 26, 6));
+        EXPECT_NEAR(shift + u.zero, zero, 0.01);
+    }
+    EXPECT_EQ(cases, 4);
 }
 
 TEST(TrinacRun, UnindexedLinesStepByStep) {
@@ -360,6 +410,8 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
 // as it was. Values no real holds (1e40, nan) never reach the integers of the search.
 TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
     const std::string head = "t\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
+    const std::string d_head = "t\n  6 3 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
+    const std::string q_head = "t\n  6 4 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
     const std::string lines = "   21.36\n   30.39\n   37.45\n   43.52\n   48.97\n   54.00\n";
     std::string many;
     for (int i = 0; i < 120; ++i)
@@ -381,11 +433,21 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         {"t\n  20 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n  0.03 10\n" + many +
              " x\n",
          " => b.qdx, line 126: the line cannot be read"},
-        // A 2theta of zero gives no d-spacing; one beyond 180 degrees none either.
+        // A 2theta of zero gives no d-spacing; one beyond 180 degrees none either, nor a d
+        // below half the wavelength or its Q. The lines are sorted (d input given increasing
+        // is turned round) before the test: the line number is still the file's.
         {head + "  0.03 10\n   0.0\n" + lines,
-         " ! ERROR IN THE b.qdx FILE: THE LINE AT 0.00000 GIVES NO D-SPACING TO INDEX !"},
+         " => b.qdx, line 6: THE LINE AT 0.00000 GIVES NO D-SPACING TO INDEX !"},
         {head + "  0.03 10\n   200.0\n" + lines,
-         " ! ERROR IN THE b.qdx FILE: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+         " => b.qdx, line 6: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+        {head + "  0.03 10\n   30.39\n   21.36\n   200.0\n   37.45\n   54.0\n   43.52\n",
+         " => b.qdx, line 8: THE LINE AT 200.000 GIVES NO D-SPACING TO INDEX !"},
+        {d_head + "  0.03 10\n  0.70\n  1.50\n  2.00\n  2.50\n  3.00\n  3.50\n  4.00\n",
+         " => b.qdx, line 6: THE LINE AT 0.700000 GIVES NO D-SPACING TO INDEX !"},
+        {d_head + "  0.03 10\n  4.00\n  3.50\n  3.00\n  2.50\n  2.00\n  1.50\n  0.70\n",
+         " => b.qdx, line 12: THE LINE AT 0.700000 GIVES NO D-SPACING TO INDEX !"},
+        {q_head + "  0.03 10\n  0.10\n  0.20\n  2.00\n  0.30\n  0.40\n  0.50\n  0.60\n",
+         " => b.qdx, line 8: THE LINE AT 2.00000 GIVES NO D-SPACING TO INDEX !"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
