@@ -2,6 +2,9 @@
 // pattern, a phase or the run on control files of every kind of the examples and tests (a
 // field that shows fewer digits than the model holds, a setting the dialog has no choice for);
 // and what is typed there is still stored, the old value typed again changing nothing.
+#include <QLineEdit>
+#include <QTableWidget>
+
 #include <functional>
 #include <stdexcept>
 
@@ -262,10 +265,40 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Typed_Edit, ::testing::ValuesIn(Edits),
                              return name;
                          });
 
+// Every field and grid cell typed over, then Cancel: nothing of it is stored, nor anything
+// the dialog did on opening.
+TEST_P(Every_Dialog, CancelAfterTypingKeepsTheFile) {
+    open_file(GetParam());
+    ASSERT_FALSE(HasFailure());
+    const std::string as_read = saved_text();
+    for (const Dialog &d : Dialogs) {
+        d.open();
+        if (QWidget *shown = w::detail::dialog_widget(d.number)) {
+            for (auto *field : shown->findChildren<QLineEdit *>())
+                field->setText("7.5");
+            for (auto *grid : shown->findChildren<QTableWidget *>())
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    for (int c = 0; c < grid->columnCount(); ++c)
+                        if (auto *cell = grid->item(r, c);
+                            cell && !(cell->flags() & Qt::ItemIsUserCheckable))
+                            cell->setText("7.5");
+        }
+        EXPECT_FALSE(press(d, 2)) << d.name;
+        const std::string now = saved_text();
+        EXPECT_EQ(now, as_read) << d.name << ":\n" << differences(as_read, now);
+        if (now != as_read) {
+            buttons.push_back(2);
+            files.push_back((dir / (code + ".pcr")).string());
+            command(v::Cmd_Open);
+            buttons.clear();
+        }
+    }
+}
+
 // A powder pattern of each kind (constant-wavelength neutrons and X-rays, time of flight, two
 // patterns, a magnetic phase, an uneven step, a resolution file), a monochromatic Laue set,
 // integrated intensities with SHELX weights, a one-pattern layout with its Fourier file, rigid
-// bodies.
+// bodies, limits on the parameters of a search.
 INSTANTIATE_TEST_SUITE_P(
     Control_Files, Every_Dialog,
     ::testing::Values("examples/pbso4n/pbso4n.pcr", "examples/pbso4x/pbso4x.pcr",
@@ -274,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "tests/data/curvista/mno_mic.pcr", "tests/data/single_crystal/nacl_laue.pcr",
                       "tests/data/single_crystal/nacl_merged.pcr",
                       "tests/data/single_crystal/nacl_laue_one_pattern.pcr",
-                      "tests/data/rigid_bodies/pbso4n_rigid.pcr"),
+                      "tests/data/rigid_bodies/pbso4n_rigid.pcr",
+                      "tests/data/global_opt/pbso4_anneal.pcr"),
     [](const ::testing::TestParamInfo<const char *> &i) {
         return fs::path(i.param).stem().string();
     });
