@@ -33,6 +33,7 @@
 #include "editor/shell/output_dialog.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/restraint_tables.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
 
 namespace {
@@ -224,6 +225,24 @@ const std::vector<Edit> Edits = {
     {"title edited", "examples/pbso4n/pbso4n.pcr", "General",
      [] { put_real_text(v::General_Info_Dialog, v::Gen_Title, "PbSO4 at 1.909 A"); },
      [](const std::string &saved) { EXPECT_EQ(saved.substr(0, 17), "PbSO4 at 1.909 A\n"); }},
+    // The search's options behind the general dialog: an acceptance the field shows as 0.000.
+    {"acceptance left as shown", "tests/data/global_opt/pbso4_anneal.pcr", "General",
+     [] {
+         t::Search_Conditions.Accept = 0.00025f;
+         v::Open_Annealing_Dialog();
+         w::WDialogSelect(v::Annealing_Dialog_Number);
+         std::string shown;
+         w::WDialogGetString(v::Sa_Accept, shown);
+         EXPECT_EQ(shown, "   0.000");
+         w::Win_Message m;
+         m.win = v::Annealing_Dialog_Number;
+         m.value1 = m.value2 = 1;
+         EXPECT_FALSE(v::Annealing_Message(w::PushButton, m));
+         w::WDialogSelect(v::General_Info_Dialog);
+     },
+     [](const std::string &saved) {
+         EXPECT_NE(saved.find("  5.00000   0.8500  0.00025       80"), std::string::npos);
+     }},
     {"least squares chosen", "tests/data/single_crystal/nacl_merged.pcr", "Refinement",
      [] {
          w::WDialogSelect(v::Refinement_Pattern_Pages[0]);
