@@ -13,6 +13,7 @@
 #include "editor/dialogs/background_definition_dialog.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/background_points_dialog.h"
+#include "editor/dialogs/constraints_dialog.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/further_parameters_dialog.h"
@@ -58,6 +59,8 @@ const std::vector<Dialog> Dialogs = {
      v::Background_Info_Dialog},
     {"Background points", [] { v::Open_Background_Points_Dialog(1); }, v::Background_Points_Message,
      v::Background_Points_Info_Dialog},
+    {"Constraints", [] { v::Open_Constraints_Dialog(); }, v::Constraints_Message,
+     v::Constraints_Info_Dialog},
     {"Contribution", [] { v::Open_Contribution_Dialog(1); }, v::Contribution_Message,
      v::Contribution_Info_Dialog},
     {"Excluded regions", [] { v::Open_Excluded_Regions_Dialog(1); }, v::Excluded_Regions_Message,
@@ -147,6 +150,9 @@ TEST_P(Every_Dialog, OkWithNothingTypedKeepsTheFile) {
     const std::string as_read = saved_text();
     for (const Dialog &d : Dialogs) {
         d.open();
+        // A file that refines nothing has no constraints to show: the dialog does not open.
+        if (!w::detail::dialog_widget(d.number))
+            continue;
         // A dialog that refuses its fields as they were filled (the points of a background
         // that has none) is cancelled, which must change nothing either.
         if (press(d, 1)) {
@@ -292,6 +298,8 @@ TEST_P(Every_Dialog, CancelAfterTypingKeepsTheFile) {
     const std::string as_read = saved_text();
     for (const Dialog &d : Dialogs) {
         d.open();
+        if (!w::detail::dialog_widget(d.number))
+            continue;
         if (QWidget *shown = w::detail::dialog_widget(d.number)) {
             for (auto *field : shown->findChildren<QLineEdit *>())
                 field->setText("7.5");
