@@ -324,6 +324,22 @@ lkrn_editor_read::Read_Outcome Load_Control_File(const std::string &file_code) {
 
 namespace {
 
+// The target named from the working folder when it lies in it or below, so that the
+// writer's message lines, which hold 132 characters, name the new file beside it whole and
+// give the reason after it.
+std::string beside_name(const std::string &target) {
+    namespace fs = std::filesystem;
+    const fs::path file(std::string(lkrn_text::trim_right(target)));
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    if (ec || file.is_relative())
+        return file.string();
+    const fs::path inside = file.lexically_relative(here);
+    if (inside.empty() || *inside.begin() == "..")
+        return file.string();
+    return inside.string();
+}
+
 // The save on target, or with text_only the text it would write, target left as it is.
 Save_Outcome save(const std::string &target, std::string *text_only) {
     clear_status();
@@ -364,8 +380,8 @@ Save_Outcome save(const std::string &target, std::string *text_only) {
         }
     }
     // Written beside the target and read back before it replaces the target.
-    const std::string saving = std::string(lkrn_text::trim_right(target)) + ".saving" +
-                               rt::int_text(static_cast<long long>(::getpid()));
+    const std::string saving =
+        beside_name(target) + ".saving" + rt::int_text(static_cast<long long>(::getpid()));
     {
         const Editor_Write editor;
         const Aut_During file_aut(lkrn_editor_read::File_Aut);
@@ -387,16 +403,23 @@ Save_Outcome save(const std::string &target, std::string *text_only) {
     std::vector<std::string> failure = detail::Read_Back(saving, renumbered);
     const bool renumbered_written = !renumbered.empty() && rt::file_exists(renumbered + ".pcr");
     const std::string text = text_of((renumbered_written ? renumbered : saving) + ".pcr");
+    // The text read back but could not take the target's place (the target a folder, the disk
+    // full): the target is as it was, and the box says why, as the writer says it.
+    int replace_status = 0;
     if (text_only)
         *text_only = failure.empty() ? text : std::string();
-    else if (failure.empty() && rt::replace_file_text(target, text) != 0)
-        failure = {" => The saved text could not replace the file"};
+    else if (failure.empty())
+        replace_status = rt::replace_file_text(target, text);
     std::filesystem::remove(saving + ".pcr", ec);
     rt::rename_write_failures(saving + ".pcr", target);
     if (!renumbered.empty()) {
         std::filesystem::remove(renumbered + ".pcr", ec);
         rt::rename_write_failures(renumbered + ".pcr", target);
     }
+    if (replace_status != 0)
+        return {100,
+                {" => Error writing the control file " + target + ": " +
+                 rt::iostat_message(replace_status) + " (the file is unchanged)"}};
     if (!failure.empty()) {
         failure.insert(failure.begin(), " => The saved text does not read back:");
         failure.push_back(" => The control file was not written: " + target);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/constraint_relations.h"
@@ -10,6 +13,7 @@
 #include "engine/codes/param_names.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/work_arrays.h"
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
@@ -27,6 +31,23 @@ using kit::Field_Kind;
 constexpr int D = Constraints_Info_Dialog;
 
 bool modified = false;
+// The names of the file's limit lines, which naming the parameters afresh on opening would
+// change: a dialog closed with no relation edited gives them back.
+std::vector<std::pair<int, std::string>> limit_names;
+
+void hold_limit_names() {
+    const auto &wa = lkrn_work_arrays::Work_Arrays;
+    limit_names.clear();
+    for (std::size_t m = 0; m < std::min<std::size_t>(std::max(t::Nre, 0), wa.ILI.size()); ++m)
+        if (const int n = wa.ILI(m); n >= 1 && static_cast<std::size_t>(n) <= wa.NAMPAR.size())
+            limit_names.emplace_back(n, wa.NAMPAR(static_cast<std::size_t>(n - 1)));
+}
+
+void give_back_limit_names() {
+    for (const auto &[n, name] : limit_names)
+        lkrn_work_arrays::Work_Arrays.NAMPAR.set(static_cast<std::size_t>(n - 1), name);
+    limit_names.clear();
+}
 
 int nph() {
     return std::clamp(t::Nph, 0, t::Max_Phases);
@@ -101,6 +122,7 @@ bool Open_Constraints_Dialog() {
     modified = false;
     if (!normalise())
         return false;
+    hold_limit_names();
     int highest = Highest_Param_Number;
     if (highest >= 1)
         pn::Get_Param_Name(highest);
@@ -164,8 +186,10 @@ bool Constraints_Message(int itype, const w::Win_Message &m) {
     case 1:
         if (modified)
             normalise();
-        return close();
+        [[fallthrough]];
     case 2:
+        if (!modified)
+            give_back_limit_names();
         return close();
     default:
         break;

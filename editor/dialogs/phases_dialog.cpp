@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/contribution_dialog.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
@@ -145,8 +146,9 @@ void store_phase() {
         float atz = 0;
         w::WInfoError();
         w::WDialogGetReal(Ph_Atz, atz);
+        // The digits the field does not show are kept unless the value was edited.
         if (w::WInfoError() == 0)
-            e.atz = atz;
+            e.atz = Unedited_Value(atz, t::Phase_Header(current).ATZ, "(f8.2)");
     }
     Store_Phase(current, e);
 }

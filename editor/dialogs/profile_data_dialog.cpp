@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_help.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/profile_data.h"
@@ -38,6 +39,13 @@ constexpr int Range_Fields[] = {Pd_Min, Pd_Max, Pd_Step, Pd_Wdt, Pd_Psd};
 
 int pattern = 0;
 std::string default_extension;
+
+// What the fill left in the choices whose model value has none (0 where it has one): OK keeps
+// such a value unless another choice is made.
+struct Unshown_Choices {
+    int format = 0, job = 0, variable = 0, shape = 0;
+};
+Unshown_Choices unshown;
 
 template <std::size_t N> int position(const std::array<int, N> &values, int value) {
     const auto *at = std::find(values.begin(), values.end(), value);
@@ -285,6 +293,17 @@ void fill() {
         w::WDialogPutRadioButton(lkrn_runtime::file_exists(code() + ".shp") ? Pd_Codefil
                                                                             : Pd_Global);
     }
+    unshown = {};
+    if (d.shape == 0)
+        w::WDialogGetMenu(Pd_Shape, unshown.shape);
+    if (d.variable == 0)
+        unshown.variable = ticked(Pd_Two_Theta);
+    w::WDialogSelect(Pd_Job_Page);
+    if (d.job == 0)
+        unshown.job = ticked(Pd_Xray);
+    w::WDialogSelect(Pd_File_Page);
+    if (d.format == 0)
+        unshown.format = ticked(Pd_Free_Format);
 }
 
 void browse() {
@@ -301,32 +320,46 @@ void browse() {
     w::WDialogPutString(Pd_File, name);
 }
 
+// The value typed, or the model's where the field still shows it in its format: the digits
+// the field does not show are kept.
+std::optional<float> typed_or_held(int field, float held, const char *format) {
+    const std::optional<float> v = real_of(field);
+    return v ? std::optional<float>(Unedited_Value(*v, held, format)) : v;
+}
+
 void store() {
+    const int p = pattern;
     Profile_Data d;
     w::WDialogSelect(Pd_File_Page);
     w::WDialogGetString(Pd_File, d.file);
-    d.format = position(Format_Radios, ticked(Pd_Free_Format));
+    const int format = ticked(Pd_Free_Format);
+    d.format =
+        unshown.format != 0 && format == unshown.format ? 0 : position(Format_Radios, format);
 
     w::WDialogSelect(Pd_Shape_Page);
     const int variable = ticked(Pd_Two_Theta);
+    const bool variable_kept = unshown.variable != 0 && variable == unshown.variable;
     w::WDialogSelect(Pd_Job_Page);
-    d.job = position(Job_Radios, ticked(Pd_Xray));
-    if (t::Cry == 0 && variable == Pd_Two_Theta) {
-        d.lambda1 = real_of(Pd_Lambda1);
-        d.lambda2 = real_of(Pd_Lambda2);
-        d.ratio = real_of(Pd_Ratio);
+    const int job = ticked(Pd_Xray);
+    d.job = unshown.job != 0 && job == unshown.job ? 0 : position(Job_Radios, job);
+    if (t::Cry == 0 && variable == Pd_Two_Theta && !variable_kept) {
+        d.lambda1 = typed_or_held(Pd_Lambda1, t::Lambda(p)[0], "(f9.6)");
+        d.lambda2 = typed_or_held(Pd_Lambda2, t::Lambda(p)[1], "(f9.6)");
+        d.ratio = typed_or_held(Pd_Ratio, std::fabs(t::Lambda_Weight(p)[1]), "(f8.4)");
     }
 
     w::WDialogSelect(Pd_Shape_Page);
-    d.variable = position(Variable_Radios, variable);
-    if (variable == Pd_Two_Theta)
-        d.psd = real_of(Pd_Psd);
-    d.min = real_of(Pd_Min);
-    d.max = real_of(Pd_Max);
-    d.step = real_of(Pd_Step);
-    d.wdt = real_of(Pd_Wdt);
+    d.variable = variable_kept ? 0 : position(Variable_Radios, variable);
+    if (variable == Pd_Two_Theta && !variable_kept)
+        d.psd = typed_or_held(Pd_Psd, t::PSD(p), "(f8.3)");
+    d.min = typed_or_held(Pd_Min, t::Thmin(p), "(f11.4)");
+    d.max = typed_or_held(Pd_Max, t::Thmax(p), "(f11.4)");
+    d.step = typed_or_held(Pd_Step, t::Step(p), "(f11.4)");
+    d.wdt = typed_or_held(Pd_Wdt, t::Wdt(p), "(f8.4)");
     w::WDialogGetMenu(Pd_Shape, d.shape);
-    Store_Profile_Data(pattern, d);
+    if (unshown.shape != 0 && d.shape == unshown.shape)
+        d.shape = 0;
+    Store_Profile_Data(p, d);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/dialogs/code_cells.h"
@@ -41,6 +42,32 @@ constexpr int Terms = t::Max_Linear_Terms;
 
 // The "Variable" entries: blank, then the refined names of the four kinds.
 std::vector<std::string> menu;
+// The parameter names as the dialog found them, given back on Cancel, and the number and name
+// of each limit row, which OK keeps for a row left on its parameter: the dialog names the
+// parameters afresh, and a cancelled or untouched dialog must not rename the file's limits.
+std::vector<std::string> held_names;
+std::vector<std::pair<int, std::string>> held_rows;
+
+void hold_names() {
+    const auto &wa = lkrn_work_arrays::Work_Arrays;
+    held_names.clear();
+    for (std::size_t i = 0; i < wa.NAMPAR.size(); ++i)
+        held_names.emplace_back(wa.NAMPAR(i));
+    held_rows.clear();
+    const int cap = Limit_Capacity();
+    for (int i = 1; i <= std::clamp(t::Nre, 0, cap); ++i) {
+        const int n = wa.ILI(static_cast<std::size_t>(i - 1));
+        held_rows.emplace_back(n, n >= 1 && n <= cap ? held_names[static_cast<std::size_t>(n - 1)]
+                                                     : std::string());
+    }
+}
+
+void give_back_names() {
+    auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    if (held_names.size() == names.size())
+        for (std::size_t i = 0; i < held_names.size(); ++i)
+            names.set(i, held_names[i]);
+}
 
 int nph() {
     return std::clamp(t::Nph, 0, t::Max_Phases);
@@ -395,7 +422,10 @@ bool store() {
         w::WGridGetCellMenu(Rst_Limits, 1, i, entry);
         r.n = parameter_of(entry);
         if (r.n > 0)
-            r.name = menu[static_cast<std::size_t>(entry - 1)];
+            r.name = static_cast<std::size_t>(i) <= held_rows.size() &&
+                             held_rows[static_cast<std::size_t>(i - 1)].first == r.n
+                         ? held_rows[static_cast<std::size_t>(i - 1)].second
+                         : menu[static_cast<std::size_t>(entry - 1)];
         if (!read_real(Rst_Limits, 2, i, r.lo) || !read_real(Rst_Limits, 3, i, r.hi) ||
             !read_real(Rst_Limits, 4, i, r.step)) {
             fail.set("There are some fields undefined");
@@ -590,6 +620,7 @@ bool Read_Translation(const std::string &text, std::array<float, 3> &v) {
 void Open_Restraints_Dialog() {
     // The rows find their parameters by name: the names of the numbers in use now, not
     // those the file's limit lines gave (linear restraints bring none).
+    hold_names();
     int highest = 0;
     lkrn_codewords::Max_Codeword_Number(highest);
     highest = std::min(highest, static_cast<int>(lkrn_work_arrays::Work_Arrays.NAMPAR.size()));
@@ -625,6 +656,7 @@ bool Restraints_Message(int itype, const w::Win_Message &m) {
     case 1:
         return store() ? close() : true;
     case 2:
+        give_back_names();
         return close();
     default:
         return true;

@@ -427,9 +427,15 @@ bool Save_File() {
 }
 
 void Save_File_As() {
+    // A name whose file could not be written is not taken: the window stays on the file that
+    // holds the model, in its folder.
+    const std::string held_code = S().Current_Code, held_last = Vosil_Settings.Last_Directory;
+    std::error_code ec;
+    const std::filesystem::path held_folder = std::filesystem::current_path(ec);
     std::string name = start_folder();
     w::WSelectFile(Pcr_Filter, w::SaveDialog, name, Pcr_Title);
-    if (w::WInfoDialog(w::ExitButtonCommon) == 1) {
+    const bool chosen = w::WInfoDialog(w::ExitButtonCommon) == 1;
+    if (chosen) {
         name = trimmed(name);
         enter_folder_of(name);
         Vosil_Settings.Last_Directory = Folder_Of(name);
@@ -440,6 +446,11 @@ void Save_File_As() {
         if (write_model(file)) {
             S().Stamp = stamp_of(file);
             mark_model_written();
+        } else if (chosen) {
+            S().Current_Code = held_code;
+            Vosil_Settings.Last_Directory = held_last;
+            if (!held_folder.empty())
+                w::IOsDirChange(held_folder.string());
         }
     }
     Refresh_Status_Bar();

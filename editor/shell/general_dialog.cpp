@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/code_cells.h"
 #include "editor/dialogs/dialog_messages.h"
 #include "editor/model/sections/general.h"
 #include "editor/shell/vosil_main.h"
@@ -153,11 +154,17 @@ void store_annealing() {
     w::WDialogGetInteger(Sa_Num_Ref, a.num_ref);
     w::WDialogGetCheckBox(Sa_Scalef, a.nscalef);
     w::WDialogGetInteger(Sa_Nsolu, a.nsolu);
+    // The fields show three decimals of values the file holds with more (an Accept of 0.0001
+    // showed 0.000): a value left as shown keeps its digits.
+    const Annealing_Options held = a;
     w::WDialogGetReal(Sa_T_Ini, a.t_ini);
+    a.t_ini = Unedited_Value(a.t_ini, held.t_ini, "(f8.3)");
     w::WDialogGetReal(Sa_Anneal, a.anneal);
+    a.anneal = Unedited_Value(a.anneal, held.anneal, "(f8.3)");
     w::WDialogGetInteger(Sa_Num_Temps, a.num_temps);
     w::WDialogGetInteger(Sa_Ncyclm, a.ncyclm);
     w::WDialogGetReal(Sa_Accept, a.accept);
+    a.accept = Unedited_Value(a.accept, held.accept, "(f8.3)");
     w::WDialogGetInteger(Sa_Numthcyc, a.numthcyc);
     a.seed = 0;
     w::WDialogGetInteger(Sa_Seed, a.seed);

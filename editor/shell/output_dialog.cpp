@@ -190,6 +190,17 @@ void lock_columns_after(int grid, int used, int columns) {
     }
 }
 
+// The rows of the FOU, HKL and PRF pages that show the model's values, 0 for none.
+int fou_row(int p) {
+    return t::Fou(p) >= 1 && t::Fou(p) <= 4 ? t::Fou(p) : 0;
+}
+int hkl_row(int p) {
+    return std::abs(t::Hkl(p)) <= 5 ? std::abs(t::Hkl(p)) : 0;
+}
+int prf_row(int p) {
+    return t::Prf(p) == -3 ? 1 : t::Prf(p) >= 1 && t::Prf(p) <= 5 ? t::Prf(p) : 0;
+}
+
 int ticked_row(int grid, int column, int rows) {
     int found = 0;
     for (int r = 1; r <= rows; ++r)
@@ -373,15 +384,15 @@ void Output_Pattern_Page(char mode, int grid, int column, int row) {
             tick(Grid_Bac, p, 2, t::Ppl(p) == 3);
             w::WDialogSelect(Out_Page_Fou);
             for (int r = 1; r <= 4; ++r)
-                tick(Grid_Fou, p, r, t::Fou(p) == r);
+                tick(Grid_Fou, p, r, fou_row(p) == r);
             w::WDialogSelect(Out_Page_Hkl);
             for (int r = 1; r <= 5; ++r)
-                tick(Grid_Hkl, p, r, std::abs(t::Hkl(p)) == r);
+                tick(Grid_Hkl, p, r, hkl_row(p) == r);
             if (std::abs(t::Hkl(p)) == 1 && std::abs(t::Job(p)) > 1)
                 w::WGridLabelRow(Grid_Hkl, 1, Hkl_Calc_Row);
             w::WDialogSelect(Out_Page_Prf);
             for (int r = 1; r <= 5; ++r)
-                tick(Grid_Prf, p, r, t::Prf(p) == r || (r == 1 && t::Prf(p) == -3));
+                tick(Grid_Prf, p, r, prf_row(p) == r);
             w::WDialogSelect(Out_Page_Sub);
             tick(Grid_Sub, p, 1, t::Ipr(p) == 2);
             tick(Grid_Sub, p, 2, t::Ipr(p) == 3);
@@ -395,12 +406,17 @@ void Output_Pattern_Page(char mode, int grid, int column, int row) {
             w::WDialogSelect(Out_Page_Bac);
             const int bac = ticked_row(Grid_Bac, p, 2);
             t::Ppl(p) = bac == 0 ? 0 : bac + 1;
+            // A value the page shows by another row or by none (Fou 5, a negative Hkl, Prf -3)
+            // stays as long as the rows do as they were filled.
             w::WDialogSelect(Out_Page_Fou);
-            t::Fou(p) = ticked_row(Grid_Fou, p, 4);
+            if (const int r = ticked_row(Grid_Fou, p, 4); r != fou_row(p))
+                t::Fou(p) = r;
             w::WDialogSelect(Out_Page_Hkl);
-            t::Hkl(p) = ticked_row(Grid_Hkl, p, 5);
+            if (const int r = ticked_row(Grid_Hkl, p, 5); r != hkl_row(p))
+                t::Hkl(p) = r;
             w::WDialogSelect(Out_Page_Prf);
-            t::Prf(p) = ticked_row(Grid_Prf, p, 5);
+            if (const int r = ticked_row(Grid_Prf, p, 5); r != prf_row(p))
+                t::Prf(p) = r;
             w::WDialogSelect(Out_Page_Sub);
             if (const int sub = ticked_row(Grid_Sub, p, 2); sub != 0)
                 t::Ipr(p) = sub + 1;

@@ -11,26 +11,40 @@ namespace t = lkrn_engine_tables;
 
 namespace {
 
+// The control file's title line.
+constexpr std::size_t Title_Length = 150;
+
 std::string first_80(const std::string &s) {
     return s.substr(0, std::min<std::size_t>(s.size(), 80));
+}
+
+// The title as the field shows it, not yet cut to the field's 80 characters.
+std::string title_shown_whole() {
+    std::string title = lkrn_text::adjust_left(t::Title);
+    if (title.compare(0, 4, "COMM") == 0)
+        title = lkrn_text::adjust_left(
+            t::Title.substr(std::min<std::size_t>(t::Title.size(), t::Title.find("COMM") + 4)));
+    return title;
 }
 
 } // namespace
 
 General_Section Load_General() {
     General_Section g;
-    g.title = first_80(lkrn_text::adjust_left(t::Title));
-    if (g.title.compare(0, 4, "COMM") == 0)
-        g.title = first_80(lkrn_text::adjust_left(
-            t::Title.substr(std::min<std::size_t>(t::Title.size(), t::Title.find("COMM") + 4))));
+    g.title = first_80(title_shown_whole());
     g.cry = t::Cry;
     g.opt = t::Opt;
     return g;
 }
 
 void Store_General(const General_Section &g) {
-    const std::string title(lkrn_text::trim_right(first_80(g.title)));
-    t::Title = t::Single_Pattern_Layout ? "COMM " + title : title;
+    std::string title(lkrn_text::trim_right(first_80(g.title)));
+    // The field holds 80 characters of a longer title: left as shown, the title stays whole.
+    if (const std::string whole = title_shown_whole();
+        title == lkrn_text::trim_right(first_80(whole)))
+        title = lkrn_text::trim_right(whole);
+    title = t::Single_Pattern_Layout ? "COMM " + title : title;
+    t::Title = title.substr(0, std::min<std::size_t>(title.size(), Title_Length));
     t::Cry = g.cry;
     t::Opt = g.opt;
 }

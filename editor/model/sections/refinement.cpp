@@ -51,7 +51,10 @@ void Store_Refinement(const Refinement_Settings &s) {
         const auto &typed = s.patterns[static_cast<std::size_t>(p - 1)];
         if (typed.reduction)
             t::Ste(p) = *typed.reduction;
-        if (typed.weighting >= 0 && typed.weighting <= 2)
+        // A weighting the dialog has no choice for (3, SHELX weights) is kept as long as the
+        // choice shown for it is.
+        if (typed.weighting >= 0 && typed.weighting <= 2 &&
+            typed.weighting != std::clamp(t::Iwg(p), 0, 2))
             t::Iwg(p) = typed.weighting;
     }
 }

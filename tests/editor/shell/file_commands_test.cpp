@@ -505,6 +505,49 @@ TEST_F(File_Commands_Test, FailedSaveKeepsTheFileAndSaysSo) {
     EXPECT_NE(boxes()[0].find("pbso4n.pcr"), std::string::npos) << boxes()[0];
 }
 
+// A Save As that fails leaves the chosen name untaken: the box names the file and why, the
+// window stays on the file that holds the model, in its folder, and Save writes that file.
+TEST_F(File_Commands_Test, FailedSaveAsKeepsTheWindowOnItsFile) {
+    const struct {
+        const char *label, *name;
+        int fail; // a write error of the system, or 0
+        const char *reason;
+    } cases[] = {
+        {"a folder of that name", "taken.pcr", 0, "Is a directory"},
+        {"no such folder", "missing/copy.pcr", 0, "Cannot open"},
+        {"the disk full", "copy.pcr", ENOSPC, "No space left on device"},
+    };
+    copy_example();
+    fs::create_directories(dir / "taken.pcr");
+    start({"pbso4n"});
+    const std::string before = read_text("pbso4n.pcr");
+    t::Title = "Edited before the save";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t shown = boxes().size();
+        files.push_back((dir / c.name).string());
+        if (c.fail)
+            lkrn_runtime::fail_next_write(c.fail);
+        command(v::Cmd_Save_As);
+        ASSERT_EQ(boxes().size(), shown + 1);
+        const std::string box = boxes().back();
+        EXPECT_NE(
+            box.find("Error writing the control file " + (dir / c.name).string() + ": " + c.reason),
+            std::string::npos)
+            << box;
+        EXPECT_EQ(box.find("does not read back"), std::string::npos) << box;
+        EXPECT_EQ(v::Shell_State.Current_Code, "pbso4n");
+        EXPECT_EQ(status_part(1), "pbso4n");
+        EXPECT_EQ(fs::current_path(), dir);
+        EXPECT_EQ(v::Vosil_Settings.Last_Directory, "");
+        EXPECT_TRUE(fs::is_directory(dir / "taken.pcr"));
+        EXPECT_FALSE(fs::exists(dir / "copy.pcr"));
+        EXPECT_EQ(read_text("pbso4n.pcr"), before);
+    }
+    EXPECT_TRUE(command(v::Cmd_Save));
+    EXPECT_EQ(read_text("pbso4n.pcr").substr(0, 22), "Edited before the save");
+}
+
 TEST_F(File_Commands_Test, NewStartsAnEmptyModel) {
     copy_example();
     start({"pbso4n"});

@@ -81,7 +81,8 @@ TEST_F(Output_Dialog_Test, GeneralAndPatternPages) {
     ok();
     EXPECT_EQ(t::Ioc(1), 2);
     EXPECT_EQ(t::Prf(1), 4);
-    EXPECT_EQ(t::Hkl(1), 3);
+    // Its row left as it was, the HKL kind keeps its sign.
+    EXPECT_EQ(t::Hkl(1), -3);
     EXPECT_EQ(t::Ls2(1), 4);
     EXPECT_EQ(t::Plot_Range(1), (std::array<float, 2>{12.5f, 80.0f}));
     EXPECT_EQ(t::Dum, 1);
