@@ -17,8 +17,11 @@ namespace {
 namespace cs = lkrn_crystallographic_symmetry;
 using lkrn_reflections_utilities::hr_r;
 
-bool even(int n) {
-    return n % 2 == 0;
+// The whole number nearest x modulo m, in [0, m): exact for any float (past 2^24 every float is
+// whole, and past int its nearest int overflowed).
+int residue(float x, int m) {
+    const double r = std::fmod(std::nearbyint(static_cast<double>(x)), static_cast<double>(m));
+    return static_cast<int>(r < 0.0 ? r + m : r);
 }
 
 } // namespace
@@ -27,25 +30,24 @@ bool Is_K_Equivalent(const Vec3f &K1, const Vec3f &K2, std::string_view Lattice)
     const Vec3f d = K1 - K2;
     if (!lkrn_math_general::zbelongv(std::span<const float>(d.e)))
         return false;
-    const int m1 = lkrn_math_general::nint(d[0]);
-    const int m2 = lkrn_math_general::nint(d[1]);
-    const int m3 = lkrn_math_general::nint(d[2]);
+    // The parities and the residues modulo 3 of the whole differences decide.
+    const int p1 = residue(d[0], 2), p2 = residue(d[1], 2), p3 = residue(d[2], 2);
     const char letter = Lattice.empty() ? ' ' : lkrn_text::upper(Lattice[0]);
     switch (letter) {
     case 'P':
         return true;
     case 'A':
-        return even(m2 + m3);
+        return (p2 + p3) % 2 == 0;
     case 'B':
-        return even(m1 + m3);
+        return (p1 + p3) % 2 == 0;
     case 'C':
-        return even(m1 + m2);
+        return (p1 + p2) % 2 == 0;
     case 'I':
-        return even(m1 + m2 + m3);
+        return (p1 + p2 + p3) % 2 == 0;
     case 'F':
-        return even(m1 + m2) && even(m1 + m3) && even(m2 + m3);
+        return p1 == p2 && p2 == p3;
     case 'R':
-        return (-m1 + m2 + m3) % 3 == 0;
+        return (3 - residue(d[0], 3) + residue(d[1], 3) + residue(d[2], 3)) % 3 == 0;
     default:
         return false;
     }

@@ -127,6 +127,12 @@ TEST(GroupOfK, EquivalenceRules) {
         {{0.1f, 0, 0}, {0, 0, 0}, "P", false},
         {{1.000001f, 0, 0}, {0, 0, 0}, "P", true},
         {{0, 0, 0}, {0, 0, 0}, "X", false},
+        // Differences past int (3e9 and 3e9 + 256 are even, 2^31 + 3 x 2^8 is 2 modulo 3).
+        {{3.0e9f, 0, 0}, {0, 0, 0}, "C", true},
+        {{3.0e9f, 3.0e9f + 256.0f, 0}, {0, 0, 0}, "I", true},
+        {{0, 2147484416.0f, 0}, {0, 0, 0}, "R", false},
+        {{0, 2147484416.0f, 1}, {0, 0, 0}, "R", true},
+        {{1.0e30f, -1.0e30f, 1.0e30f}, {0, 0, 0}, "F", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ms::Is_K_Equivalent(c.k1, c.k2, c.lattice), c.equivalent)
