@@ -191,7 +191,7 @@ Crowding crowded_site(const Structure &X) {
             Cell_Type copy = cell, reduced;
             lkrn_crystal_metrics::niggli_cell_type(copy, nullptr, &reduced);
             if (!lkrn_crystal_metrics::ERR_Crys && reduced.cell[0] < Closest_Distance)
-                found = {0, 0, reduced.cell[0], 0.0f, true};
+                found.lattice = true;
             lkrn_crystal_metrics::init_err_crys();
             return found;
         }
