@@ -75,24 +75,37 @@ bool strain_refined(const Width_Slots &w) {
     return false;
 }
 
-// The change of the strain term (the tan^2 theta coefficient it adds to U) of
-// reflection k with the strain shifts as they stand.
-float strain_change(const Width_Slots &w, int k, int q) {
+// The tan^2 theta coefficients that each strain slot adds to U for reflection k, per unit of
+// its slot's move, before the factor mix; false when the reflection has none.
+bool strain_terms(int k, int q, std::array<float, Strain_Slots> &terms, float &mix) {
     lkrn_reflection_context::Reflection_Context c;
+    terms.fill(0.0f);
     if (!lkrn_reflection_context::begin_reflection(k, q, c))
-        return 0.0f;
+        return false;
     float dst2 = 0.0f;
     std::array<float, 21> d{};
     lkrn_strain_broadening::STRAIN(q, k, c.h[0], c.h[1], c.h[2], c.ph, dst2, c.Q, c.metric, &d);
-    float change = 0.0f;
-    for (std::size_t j = 0; j < Strain_Slots; ++j)
-        change += d[j] * slot_move(w[Caglioti_Slots + j]);
     // Profile 7 mixes (1 - z)^2 of the strain into the Gaussian width.
+    mix = 1.0f;
     if (c.code == 7) {
         const float z = t::Phase_Param_Table.value(c.ph, Phase_Slot::LorStr, q);
-        change *= (1.0f - z) * (1.0f - z);
+        mix = (1.0f - z) * (1.0f - z);
     }
-    return change;
+    std::copy_n(d.begin(), Strain_Slots, terms.begin());
+    return true;
+}
+
+// The change of the strain term (the tan^2 theta coefficient it adds to U) of
+// reflection k with the strain shifts as they stand.
+float strain_change(const Width_Slots &w, int k, int q) {
+    std::array<float, Strain_Slots> terms{};
+    float mix = 1.0f;
+    if (!strain_terms(k, q, terms, mix))
+        return 0.0f;
+    float change = 0.0f;
+    for (std::size_t j = 0; j < Strain_Slots; ++j)
+        change += terms[j] * slot_move(w[Caglioti_Slots + j]);
+    return change * mix;
 }
 
 // The change of HG^2 of reflection k at tan(theta) t with the shifts as they
@@ -216,6 +229,20 @@ void report(int n, int halvings, float at, int ph) {
     rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
 }
 
+void report_shortened(int n, float at, int ph) {
+    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
+    const std::string name =
+        static_cast<std::size_t>(n) <= names.size()
+            ? std::string(lkrn_text::trim(names(static_cast<std::size_t>(n - 1))))
+            : rt::int_text(n);
+    const std::string line =
+        rt::write_fmt("(a,a,a,f8.3,a,i4)",
+                      {" WARNING, shift of ", name, " shortened: Square of FWHM(G) < 0 at 2theta: ",
+                       at, " for phase no. ", ph});
+    lkrn_front_end::Write_Message(line);
+    rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
+}
+
 // The parameters (0-based) of the width shifts cut this cycle, over every
 // phase and pattern, each once; reused from cycle to cycle.
 std::vector<std::size_t> &cut_params() {
@@ -286,22 +313,250 @@ void follow_cut_widths(int n_params, std::span<double> previous_shift,
     }
 }
 
+// The position whose HG^2 the shifts take below zero soonest (the least fraction
+// hg2 / -change of them that it allows), with the coefficient of each slot's move in
+// its HG^2, which is linear in them.
+struct Binding {
+    bool any = false;
+    float at = 0.0f;
+    float hg2 = 0.0f;
+    float ratio = 0.0f;
+    float t2 = 0.0f;
+    std::array<float, Caglioti_Slots + Strain_Slots> coef{};
+};
+
+bool binds_sooner(const Binding &b, float hg2, float change) {
+    return crosses_zero(hg2, change) && (!b.any || hg2 / -change < b.ratio);
+}
+
+void take(Binding &b, float hg2, float change, float at, bool second_set, float t1) {
+    const std::size_t o = second_set ? 4 : 0;
+    b.any = true;
+    b.ratio = hg2 / -change;
+    b.hg2 = hg2;
+    b.at = at;
+    b.t2 = t1 * t1;
+    b.coef.fill(0.0f);
+    b.coef[o] = t1 * t1;
+    b.coef[o + 1] = t1;
+    b.coef[o + 2] = 1.0f;
+    b.coef[3] = 1.0f + t1 * t1;
+}
+
+// Over the same positions as goes_negative, at the whole shifts.
+Binding binding_point(int ph, int q, const Width_Slots &w) {
+    Binding b;
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    int nref = 0;
+    for (int p = 1; p <= t::Nph && p <= t::Max_Phases; ++p)
+        nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
+    nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
+    const bool l2 = t::Lambda2_Widths(q);
+    const bool strain = strain_refined(w);
+    int strain_k = 0;
+    for (int k = 0; k < nref; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq));
+        if (u.phase != ph)
+            continue;
+        const float tt = ra.REFS(kk, 1, qq);
+        if (!observed(q, tt))
+            continue;
+        const float theta = 0.5f * tt * 0.017453292f;
+        if (!(theta > 0.0f && theta < 1.5707963f))
+            continue;
+        const float t1 = std::tan(theta);
+        const float ds = strain ? strain_change(w, k + 1, q) : 0.0f;
+        const bool second = l2 && u.component == 2;
+        const float change = hg2_change(w, second, t1 * t1, t1, 1.0f, ds);
+        const float hg = ra.HALFG(kk, qq);
+        if (change >= 0.0f || lkrn_reflection_context::width_held(hg))
+            continue;
+        if (binds_sooner(b, hg * hg, change)) {
+            take(b, hg * hg, change, tt, second, t1);
+            strain_k = k + 1;
+        }
+    }
+    const auto &pt = t::Phase_Param_Table;
+    for (const float tt : {t::Thmin(q), t::Thmax(q)}) {
+        const float theta = 0.5f * tt * 0.017453292f;
+        if (!(theta > 0.0f && theta < 1.5707963f))
+            continue;
+        const float t1 = std::tan(theta), c = std::cos(theta);
+        for (int set = 0; set < (l2 ? 2 : 1); ++set) {
+            const int su = set == 1 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+            const float hg2 = pt.value(ph, su + 2, q) +
+                              pt.value(ph, Phase_Slot::GSize, q) / (c * c) +
+                              (pt.value(ph, su + 1, q) + pt.value(ph, su, q) * t1) * t1;
+            const float change = hg2_change(w, set == 1, t1 * t1, t1, 1.0f, 0.0f);
+            if (binds_sooner(b, hg2, change)) {
+                take(b, hg2, change, tt, set == 1, t1);
+                strain_k = 0;
+            }
+        }
+    }
+    if (b.any && strain_k > 0) {
+        std::array<float, Strain_Slots> terms{};
+        float mix = 1.0f;
+        if (strain_terms(strain_k, q, terms, mix))
+            for (std::size_t j = 0; j < Strain_Slots; ++j)
+                b.coef[Caglioti_Slots + j] = b.t2 * terms[j] * mix;
+    }
+    return b;
+}
+
+// Scaling alone only crawls where the Gaussian width of one position already stands
+// near zero: every fraction of shifts that lower it there takes it below, and U, V and
+// W stayed behind while the rest converged around them. The width shifts become instead
+// the least-squares step on which the HG^2 of each binding position falls by half at
+// most: d' = d - C A' (A C A')^-1 (A d - t), with A the HG^2 of those positions per
+// unit of each parameter's shift, t = -hg2/2 and C the inverse normal matrix. A
+// position that the step then takes below zero joins them, up to four. The other
+// shifts then follow the cut widths as any cut does. False when the step is left as
+// it was.
+constexpr std::size_t Max_Binding = 4;
+
+bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
+                        std::span<double> previous_shift, float &at) {
+    const auto &c = lkrn_work_arrays::Work_Arrays.RJAC;
+    auto &vx = lkrn_work_arrays::Work_Arrays.VX;
+    const std::size_t n = static_cast<std::size_t>(n_params);
+    constexpr std::size_t Slots = Caglioti_Slots + Strain_Slots;
+    // The width parameters of the phase, each once, not cut for an earlier phase.
+    std::array<std::size_t, Slots> param{};
+    std::array<double, Slots> d{};
+    std::size_t m = 0;
+    for (const Width_Slot &s : w) {
+        if (s.n == 0)
+            continue;
+        const std::size_t i = static_cast<std::size_t>(s.n - 1);
+        if (i >= n || is_cut(i) || std::find(param.begin(), param.begin() + m, i) !=
+                                       param.begin() + m)
+            continue;
+        param[m] = i;
+        d[m++] = vx(i);
+    }
+    if (m == 0)
+        return false;
+    // Row r of A by parameter, and its target.
+    std::array<std::array<double, Slots>, Max_Binding> a{};
+    std::array<double, Max_Binding> target{};
+    std::size_t rows = 0;
+    bool moved = false;
+    while (rows < Max_Binding) {
+        const Binding b = binding_point(ph, q, w);
+        if (!b.any)
+            break;
+        auto &row = a[rows];
+        row.fill(0.0);
+        for (std::size_t j = 0; j < w.size(); ++j) {
+            if (w[j].n == 0 || b.coef[j] == 0.0f)
+                continue;
+            const std::size_t i = static_cast<std::size_t>(w[j].n - 1);
+            const auto at_param = std::find(param.begin(), param.begin() + m, i);
+            if (at_param != param.begin() + m)
+                row[static_cast<std::size_t>(at_param - param.begin())] +=
+                    static_cast<double>(w[j].per_shift) * b.coef[j];
+        }
+        target[rows] = -0.5 * static_cast<double>(b.hg2);
+        ++rows;
+        // (A C A') mu = A d - t, by Gauss-Jordan with partial pivots.
+        std::array<std::array<double, Max_Binding + 1>, Max_Binding> g{};
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t k = 0; k < rows; ++k) {
+                double sum = 0.0;
+                for (std::size_t u = 0; u < m; ++u)
+                    for (std::size_t v = 0; v < m; ++v)
+                        sum += a[r][u] * c(param[u], param[v]) * a[k][v];
+                g[r][k] = sum;
+            }
+            double ad = 0.0;
+            for (std::size_t u = 0; u < m; ++u)
+                ad += a[r][u] * d[u];
+            g[r][rows] = ad - target[r];
+        }
+        bool singular = false;
+        for (std::size_t k = 0; k < rows && !singular; ++k) {
+            std::size_t piv = k;
+            for (std::size_t r = k + 1; r < rows; ++r)
+                if (std::fabs(g[r][k]) > std::fabs(g[piv][k]))
+                    piv = r;
+            std::swap(g[k], g[piv]);
+            if (!(std::fabs(g[k][k]) > 1.0e-30)) {
+                singular = true;
+                break;
+            }
+            for (std::size_t r = 0; r < rows; ++r) {
+                if (r == k)
+                    continue;
+                const double f = g[r][k] / g[k][k];
+                for (std::size_t j = k; j <= rows; ++j)
+                    g[r][j] -= f * g[k][j];
+            }
+        }
+        if (singular)
+            break;
+        std::array<double, Max_Binding> mu{};
+        for (std::size_t r = 0; r < rows; ++r)
+            mu[r] = g[r][rows] / g[r][r];
+        // The rows were swapped with g's, but mu belongs to the constraints in their
+        // first order: the pivoting exchanged equations, not unknowns.
+        for (std::size_t u = 0; u < m; ++u) {
+            double shift = d[u];
+            for (std::size_t v = 0; v < m; ++v) {
+                double atmu = 0.0;
+                for (std::size_t r = 0; r < rows; ++r)
+                    atmu += a[r][v] * mu[r];
+                shift -= c(param[u], param[v]) * atmu;
+            }
+            const std::size_t i = param[u];
+            const double before = vx(i);
+            vx(i) = shift;
+            if (i < previous_shift.size() && previous_shift[i] == before)
+                previous_shift[i] = vx(i);
+            moved = true;
+        }
+        if (rows == 1)
+            at = b.at;
+    }
+    return moved;
+}
+
+// The fraction f of the width shifts, halved until no position goes negative; 0 after
+// Max_Halvings.
+float scaled_fraction(int ph, int q, const Width_Slots &w, Worst &worst, int &halvings) {
+    float f = 1.0f;
+    halvings = 0;
+    while (goes_negative(ph, q, w, f, worst)) {
+        if (++halvings > Max_Halvings)
+            return 0.0f;
+        f *= 0.5f;
+    }
+    return f;
+}
+
+// Scaling that keeps a sixteenth of the width shifts or less only crawls along a width
+// that stands near zero at one position (it takes them below zero there at any
+// fraction): the widths then stay behind while the rest converges around them.
+constexpr int Crawling_Halvings = 4;
+
 void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) {
     const Width_Slots w = width_slots(ph, q, n_params);
     if (std::all_of(w.begin(), w.end(), [](const Width_Slot &s) { return s.n == 0; }))
         return;
     Worst worst;
-    float f = 1.0f;
     int halvings = 0;
-    while (goes_negative(ph, q, w, f, worst)) {
-        if (++halvings > Max_Halvings) {
-            f = 0.0f;
-            break;
-        }
-        f *= 0.5f;
-    }
+    float f = scaled_fraction(ph, q, w, worst, halvings);
     if (halvings == 0)
         return;
+    float projected_at = 0.0f;
+    bool projected = false;
+    if (halvings >= Crawling_Halvings &&
+        project_on_binding(ph, q, w, n_params, previous_shift, projected_at)) {
+        projected = true;
+        f = scaled_fraction(ph, q, w, worst, halvings);
+    }
     auto &vx = lkrn_work_arrays::Work_Arrays.VX;
     for (const Width_Slot &s : w) {
         const std::size_t i = static_cast<std::size_t>(s.n - 1);
@@ -314,7 +569,10 @@ void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) 
         vx(i) *= f;
         if (i < previous_shift.size() && previous_shift[i] == before)
             previous_shift[i] = vx(i);
-        report(s.n, std::min(halvings, Max_Halvings), worst.at, ph);
+        if (halvings > 0)
+            report(s.n, std::min(halvings, Max_Halvings), worst.at, ph);
+        else if (projected)
+            report_shortened(s.n, projected_at, ph);
     }
 }
 

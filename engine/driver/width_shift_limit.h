@@ -13,13 +13,17 @@ namespace lkrn_width_shift_limit {
 // moves a slot) are halved, all the width shifts of one phase in one pattern
 // together, until no reflection inside the pattern's range and outside its
 // excluded regions, and neither end of the range, gets HG^2 = its HG^2 + its
-// change below 0, unless the change raises it. After 20 halvings the width
-// shifts are dropped. The other shifts then become the least-squares solution
+// change below 0, unless the change raises it. Where that keeps a sixteenth of
+// them or less, the width shifts become first the least-squares step on which
+// the HG^2 of the binding positions (up to four) falls by half at most, and
+// only what that step still takes below zero is halved. After 20 halvings the
+// width shifts are dropped. The other shifts then become the least-squares solution
 // at the cut widths, from solution (the shifts as solved, before the damping)
 // and the inverse normal matrix in RJAC, halved where the damping halved them.
 // Each halved parameter gets one line on the console and in the listing,
-// naming the position that set the count of halvings. The damping reference
-// in previous_shift follows a shift it changed.
+// naming the position that set the count of halvings; a shortened one, naming
+// the first binding position. The damping reference in previous_shift follows
+// a shift it changed.
 void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
                         std::span<const double> solution);
 

@@ -3,6 +3,7 @@
 // summary, and what a set of linearly dependent parameters does to the fit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -157,6 +158,42 @@ float written_scale(const fs::path &pcr) {
         if (l.rfind("!  Scale", 0) == 0 && std::getline(in, l))
             return std::stof(l);
     return -1.0f;
+}
+
+// The first three numbers of the line after the first line of pcr starting with head,
+// each times its factor.
+void scale_after(const fs::path &pcr, const std::string &head, const float (&factor)[3]) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    bool done = false;
+    for (std::size_t i = 0; i + 1 < lines.size() && !done; ++i) {
+        if (lines[i].rfind(head, 0) != 0)
+            continue;
+        std::istringstream f(lines[i + 1]);
+        std::vector<std::string> words;
+        for (std::string w; f >> w;)
+            words.push_back(w);
+        ASSERT_GE(words.size(), 3u) << lines[i + 1];
+        std::string line;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            char text[32];
+            if (k < 3)
+                std::snprintf(text, sizeof text, " %11.6f", std::stod(words[k]) * factor[k]);
+            else
+                std::snprintf(text, sizeof text, " %s", words[k].c_str());
+            line += text;
+        }
+        lines[i + 1] = line;
+        done = true;
+    }
+    ASSERT_TRUE(done) << head;
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
 }
 
 } // namespace
@@ -409,4 +446,52 @@ TEST(Convergence_Run, AScaleItsGuardFixedInADependentSetIsNotWrittenBack) {
     EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
     EXPECT_EQ(convergence_text_of(dir.path() / "pbso4n.pcr"), start);
     EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
+}
+
+// Starts on which the Gaussian width falls to zero at one angle on the way: there any
+// fraction of a step that lowers it takes it below zero, and halving the width shifts
+// let U, V and W crawl while the rest settled, a stall the shift test read as a minimum
+// (a rerun from the written file went on to the fit). A run called converged stands at
+// the shipped fit; those that got there say so.
+TEST(Convergence_Run, AWidthThatTouchesZeroIsNoMinimum) {
+    struct Case {
+        const char *name, *example, *head;
+        float factor[3];
+        float fit;          // the shipped fit's Rwp
+        bool reaches;       // converges at it within its cycles
+        float stalled;      // where the run stopped and said it converged before
+    };
+    const char *cell = "!     a          b         c        alpha      beta       gamma      #Cell Info";
+    const char *widths = "!       U         V          W           X          Y        GauSiz";
+    const Case cases[] = {
+        {"PbSO4 neutrons, cell 1 % off", "pbso4n", cell, {1.01f, 0.99f, 1.01f},
+         4.36f, true, 9.02f},
+        {"PbSO4 neutrons, cell 1 % off the other way", "pbso4n", cell,
+         {0.99f, 1.01f, 0.99f}, 4.36f, true, 6.74f},
+        {"PbSO4 neutrons, widths a fifth", "pbso4n", widths, {0.2f, 0.2f, 0.2f},
+         4.36f, false, 9.21f},
+        {"LaMnO3 neutrons, widths a fifth", "lamno3n", widths,
+         {0.2f, 0.2f, 0.2f}, 6.14f, true, 11.3f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string pcr = std::string(c.example) + ".pcr";
+        for (const auto &f : fs::directory_iterator(Convergence_Examples / c.example))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        scale_after(dir.path() / pcr, c.head, c.factor);
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const float rwp = lkrn_test::final_rwp(dir.path() / (std::string(c.example) + ".out"));
+        const bool converged = r.out.find("Convergence reached") != std::string::npos;
+        if (converged) {
+            EXPECT_LE(rwp, c.fit * 1.01f) << "the stall said converged at " << c.stalled;
+        }
+        EXPECT_LT(rwp, c.stalled);
+        if (c.reaches) {
+            EXPECT_TRUE(converged);
+            EXPECT_NEAR(rwp, c.fit, 0.02f);
+        }
+    }
 }
