@@ -37,6 +37,10 @@ bool is_aniso(const Atom_Type &a);
 double electron_factor(const Xray_Form_Factor_Type &row, double s2);
 double xray_f0(const Xray_Form_Factor_Type &row, double s2);
 
+// Row (1-based) of the X-ray table for a scattering-factor symbol, 0 when none. An ion written
+// as a CIF writes it (Ca2+, Na+, O2-) finds the row of the table's notation (ca+2, na+1, o-2).
+int xray_form_row(std::string_view symbol);
+
 // Row (1-based) of the X-ray table for each atom (0 when none) and the species: the distinct
 // rows in order of their first atom, with that atom (0-based).
 struct Xray_Species {

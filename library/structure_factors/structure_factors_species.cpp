@@ -236,7 +236,7 @@ void Set_Species_Factor_List(Atom_List_Type &Atm, Species_Factor_List_Type &List
         std::string xkey = lower(sp[k].scatt);
         if (xkey.find_first_of("+-") == std::string::npos && lkrn_text::len_trim(xkey) > 2)
             xkey = lower(sp[k].chem);
-        const int row = st::find_xray_form_row(xkey);
+        const int row = detail::xray_form_row(xkey);
         if (row == 0) {
             Ok = false;
             Mess = "Error: X-ray scattering form factor coefficients not found for " +

@@ -1,6 +1,7 @@
 #include "library/structure_factors/structure_factors.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -99,13 +100,30 @@ double electron_factor(const Xray_Form_Factor_Type &row, double s2) {
     return Mott_Bethe * (static_cast<double>(row.Z) - xray_f0(row, s2)) / s2;
 }
 
+int xray_form_row(std::string_view symbol) {
+    if (const int row = st::find_xray_form_row(symbol))
+        return row;
+    // Letters, a charge number or none, then the sign.
+    const std::string_view t = lkrn_text::trim(symbol);
+    std::size_t n = 0;
+    while (n < t.size() && std::isalpha(static_cast<unsigned char>(t[n])))
+        ++n;
+    std::size_t d = n;
+    while (d < t.size() && std::isdigit(static_cast<unsigned char>(t[d])))
+        ++d;
+    if (n == 0 || n > 2 || d + 1 != t.size() || (t[d] != '+' && t[d] != '-'))
+        return 0;
+    const std::string charge(d > n ? t.substr(n, d - n) : std::string_view("1"));
+    return st::find_xray_form_row(std::string(t.substr(0, n)) + t[d] + charge);
+}
+
 Xray_Species xray_species(const Atom_List_Type &Atm) {
     Xray_Species sp;
     const int n = natoms(Atm);
     sp.row_of_atom.assign(static_cast<std::size_t>(n), 0);
     for (int j = 0; j < n; ++j) {
         const Atom_Type &a = Atm.Atom[static_cast<std::size_t>(j)];
-        const int row = st::find_xray_form_row(fit(a.Scatt_Symbol, 4));
+        const int row = xray_form_row(fit(a.Scatt_Symbol, 4));
         sp.row_of_atom[static_cast<std::size_t>(j)] = row;
         if (row == 0) {
             if (sp.missing_atom < 0)
