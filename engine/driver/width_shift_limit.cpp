@@ -237,8 +237,8 @@ void report_shortened(int n, float at, int ph) {
             : rt::int_text(n);
     const std::string line =
         rt::write_fmt("(a,a,a,f8.3,a,i4)",
-                      {" WARNING, shift of ", name, " shortened: Square of FWHM(G) < 0 at 2theta: ",
-                       at, " for phase no. ", ph});
+                      {" WARNING, shift of ", name,
+                       " shortened: Square of FWHM(G) < 0 at 2theta: ", at, " for phase no. ", ph});
     lkrn_front_end::Write_Message(line);
     rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
 }
@@ -431,8 +431,8 @@ bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
         if (s.n == 0)
             continue;
         const std::size_t i = static_cast<std::size_t>(s.n - 1);
-        if (i >= n || is_cut(i) || std::find(param.begin(), param.begin() + m, i) !=
-                                       param.begin() + m)
+        if (i >= n || is_cut(i) ||
+            std::find(param.begin(), param.begin() + m, i) != param.begin() + m)
             continue;
         param[m] = i;
         d[m++] = vx(i);

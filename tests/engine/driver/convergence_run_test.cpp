@@ -457,21 +457,36 @@ TEST(Convergence_Run, AWidthThatTouchesZeroIsNoMinimum) {
     struct Case {
         const char *name, *example, *head;
         float factor[3];
-        float fit;          // the shipped fit's Rwp
-        bool reaches;       // converges at it within its cycles
-        float stalled;      // where the run stopped and said it converged before
+        float fit;     // the shipped fit's Rwp
+        bool reaches;  // converges at it within its cycles
+        float stalled; // where the run stopped and said it converged before
     };
-    const char *cell = "!     a          b         c        alpha      beta       gamma      #Cell Info";
+    const char *cell =
+        "!     a          b         c        alpha      beta       gamma      #Cell Info";
     const char *widths = "!       U         V          W           X          Y        GauSiz";
     const Case cases[] = {
-        {"PbSO4 neutrons, cell 1 % off", "pbso4n", cell, {1.01f, 0.99f, 1.01f},
-         4.36f, true, 9.02f},
-        {"PbSO4 neutrons, cell 1 % off the other way", "pbso4n", cell,
-         {0.99f, 1.01f, 0.99f}, 4.36f, true, 6.74f},
-        {"PbSO4 neutrons, widths a fifth", "pbso4n", widths, {0.2f, 0.2f, 0.2f},
-         4.36f, false, 9.21f},
-        {"LaMnO3 neutrons, widths a fifth", "lamno3n", widths,
-         {0.2f, 0.2f, 0.2f}, 6.14f, true, 11.3f},
+        {"PbSO4 neutrons, cell 1 % off", "pbso4n", cell, {1.01f, 0.99f, 1.01f}, 4.36f, true, 9.02f},
+        {"PbSO4 neutrons, cell 1 % off the other way",
+         "pbso4n",
+         cell,
+         {0.99f, 1.01f, 0.99f},
+         4.36f,
+         true,
+         6.74f},
+        {"PbSO4 neutrons, widths a fifth",
+         "pbso4n",
+         widths,
+         {0.2f, 0.2f, 0.2f},
+         4.36f,
+         false,
+         9.21f},
+        {"LaMnO3 neutrons, widths a fifth",
+         "lamno3n",
+         widths,
+         {0.2f, 0.2f, 0.2f},
+         6.14f,
+         true,
+         11.3f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
