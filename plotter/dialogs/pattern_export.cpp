@@ -85,7 +85,7 @@ int free_format_width(const std::vector<float> &values, int decimals) {
 // made 7001 of 7000 points).
 std::string free_format_header(const Diffraction_Pattern &p, float step, int n) {
     for (int decimals = 6;; ++decimals) {
-        const std::string fmt = "(1x,f14.6,1x,f14." + std::to_string(decimals) + ",1x,f14.6,2x,a)";
+        const std::string fmt = "(1x,f14.6,1x,f14." + rt::int_text(decimals) + ",1x,f14.6,2x,a)";
         std::string header = rt::write_fmt(fmt, {p.x_min, step, p.x_max, trim_right(p.title)});
         float first = 0, read_step = 0, last = 0;
         if (decimals == 10 ||
@@ -122,8 +122,8 @@ void Export_Free_Format_File() {
     }
     const long big = std::lround(top);
     const int decimals = big < 0 ? 1 : big <= 99 ? 4 : big <= 999 ? 3 : big <= 9999 ? 2 : 1;
-    const std::string fmt = "(10f" + std::to_string(free_format_width(resampled, decimals)) + "." +
-                            std::to_string(decimals) + ")";
+    const std::string fmt = "(10f" + rt::int_text(free_format_width(resampled, decimals)) + "." +
+                            rt::int_text(decimals) + ")";
     std::string text = free_format_header(p, step, n) + "\n";
     rt::OutList values;
     values.add_all(std::span<const float>(resampled));
