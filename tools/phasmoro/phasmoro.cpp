@@ -344,7 +344,10 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         set_error("Impossible to detect the type of atoms data");
         return;
     }
-    const std::string mode = reader_mode(lkrn_text::lower(name.substr(dot + 1, 3)));
+    // An mCIF by its own extension, as kstr and the magnetic databases name it, is a CIF.
+    const std::string extension = lkrn_text::lower(name.substr(dot + 1));
+    const std::string mode =
+        extension == "mcif" ? std::string("cif") : reader_mode(extension.substr(0, 3));
     if (mode.empty()) {
         set_error("Unknown kind of structure file (not lkf, cif, pcr, ins or res): " + name);
         return;
@@ -475,7 +478,9 @@ int phasmoro_main(const std::vector<std::string> &args) {
         code = arg.substr(0, at);
         title += arg;
         files = read_buffer(arg);
-    } else if (const std::size_t at = arg.find(".cif"); at != std::string::npos) {
+    } else if (std::size_t at = arg.find(".cif");
+               at != std::string::npos || (at = arg.find(".mcif")) != std::string::npos) {
+        // The launcher starts Phasmoro on the code's .mcif.
         code = arg.substr(0, at);
         title += code;
         files.push_back(arg);
