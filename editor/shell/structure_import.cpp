@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/control_file/editor_read.h"
@@ -21,6 +22,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/scattering_tables/scattering_tables.h"
 #include "library/structure_files/structure_files.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -137,6 +139,19 @@ bool atoms_fit(const std::string &file, int natoms) {
         lkrn_runtime::int_text(t::Max_Atoms) + " a control file can hold");
     t::Phase_Header(1).Nat = 0;
     return false;
+}
+
+// The element of a magnetic form-factor key (MMN3, MV0, JDY3), as the engine's magnetic
+// files write an atom's type; empty for any other word.
+std::string magnetic_key_element(const std::string &word) {
+    const std::string key = lkrn_text::upper(word);
+    if (key.size() < 3 || key.size() > 4 || (key[0] != 'M' && key[0] != 'J') ||
+        lkrn_scattering_tables::find_magnetic_form_rows(key).j0 == 0)
+        return {};
+    std::string element(1, key[1]);
+    if (key[2] >= 'A' && key[2] <= 'Z')
+        element += lkrn_text::lower(key[2]);
+    return element;
 }
 
 void put_atom(int i, const sf::Atom_Type &a, const std::string &typ) {
@@ -331,7 +346,8 @@ void Import_Cif_File() {
         for (char &c : typ)
             if ((c >= '0' && c <= '9') || c == '+' || c == '-')
                 c = ' ';
-        put_atom(i, a, trimmed(typ));
+        const std::string element = magnetic_key_element(trimmed(a.Scatt_Symbol));
+        put_atom(i, a, element.empty() ? trimmed(typ) : element);
         // The reader gives the site's share of the general position, and betas.
         t::Atom_Param_Table.value(i, Slot_Occ) = a.Occ;
         if (trimmed(a.Thermal_Kind).substr(0, 5) == "aniso") {

@@ -1,7 +1,9 @@
 #include "plotter/dialogs/pattern_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "gui-kit/dialog_resources.h"
@@ -63,6 +65,36 @@ float deviation(const Diffraction_Pattern &p, std::size_t j) {
     return std::sqrt(std::fabs(p.y[j]));
 }
 
+// The readers split the values at blanks: the field grows past 8 where a value, its sign
+// and its decimals would fill it (a hundred thousand counts and more) or overflow it.
+int free_format_width(const std::vector<float> &values, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    int longest = 0;
+    for (const float v : values) {
+        double a = std::round(std::fabs(static_cast<double>(v)) * scale) / scale;
+        int digits = 1;
+        for (; a >= 10.0; a /= 10.0)
+            ++digits;
+        longest = std::max(longest, digits + 1 + decimals + (v < 0.0f ? 1 : 0));
+    }
+    return std::max(8, longest + 1);
+}
+
+// The readers count the points from the header's start, step and end: the step takes more
+// decimals where six would give them another count (a step of 0.0039995 written 0.003999
+// made 7001 of 7000 points).
+std::string free_format_header(const Diffraction_Pattern &p, float step, int n) {
+    for (int decimals = 6;; ++decimals) {
+        const std::string fmt = "(1x,f14.6,1x,f14." + rt::int_text(decimals) + ",1x,f14.6,2x,a)";
+        std::string header = rt::write_fmt(fmt, {p.x_min, step, p.x_max, trim_right(p.title)});
+        float first = 0, read_step = 0, last = 0;
+        if (decimals == 10 ||
+            (rt::read_list(header, {first, read_step, last}) == 0 && read_step > 0.0f &&
+             std::fabs((last - first) / read_step - static_cast<float>(n - 1)) < 0.25f))
+            return header;
+    }
+}
+
 } // namespace
 
 void Export_Free_Format_File() {
@@ -89,13 +121,10 @@ void Export_Free_Format_File() {
         top = std::max(top, resampled[static_cast<std::size_t>(i)]);
     }
     const long big = std::lround(top);
-    const char *fmt = big < 0       ? "(10f8.1)"
-                      : big <= 99   ? "(10f8.4)"
-                      : big <= 999  ? "(10f8.3)"
-                      : big <= 9999 ? "(10f8.2)"
-                                    : "(10f8.1)";
-    std::string text =
-        rt::write_fmt("(3(1x,f14.6),2x,a)", {p.x_min, step, p.x_max, trim_right(p.title)}) + "\n";
+    const int decimals = big < 0 ? 1 : big <= 99 ? 4 : big <= 999 ? 3 : big <= 9999 ? 2 : 1;
+    const std::string fmt = "(10f" + rt::int_text(free_format_width(resampled, decimals)) + "." +
+                            rt::int_text(decimals) + ")";
+    std::string text = free_format_header(p, step, n) + "\n";
     rt::OutList values;
     values.add_all(std::span<const float>(resampled));
     for (const std::string &line : rt::write_records(fmt, values))

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -153,6 +154,76 @@ TEST_F(Pattern_Export, DecimalsFollowTheLargestValueAndLinesHoldTen) {
     command(Export_Free);
     EXPECT_EQ(asked().back().text, "Number of Points to Save was Wrong!");
     EXPECT_FALSE(fs::exists(home / "one.dat"));
+}
+
+// The free format reads back whole in the suite's readers, which split the values at blanks
+// and count the points from the header: counts of a hundred thousand and more (11-BM's
+// synchrotron pattern of NAC, up to 195872) filled the 8 columns of (f8.1) and ran into their
+// neighbours, a value wider than its field (a pattern with its background taken off, below zero;
+// ten million counts) came out as stars, and 11-BM's mean step of 0.0039995 degrees, written
+// 0.003999, made 7001 points of 7000. The values and steps the plain formats hold keep them.
+TEST_F(Pattern_Export, FreeFormatKeepsEveryValueApart) {
+    struct Case {
+        std::string name;
+        std::vector<float> y; // empty: the 11-BM file
+        std::size_t width;    // of a value, blank included
+    };
+    const std::vector<Case> cases = {{"nac", {}, 9},
+                                     {"below", {-150.25f, 3.5f, 50.0f, -7.0f, 12.0f}, 10},
+                                     {"ten_million", {12345678.0f, 9.5f, 100000.0f, 2.0f}, 11},
+                                     {"kept", {99999.9f, -9999.9f, 1.0f}, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> x, y = c.y;
+        if (y.empty()) {
+            // The counts of the FXYE rows after the BANK line, on the scan's mean step from
+            // its first angle (the file's own angles stray from an even step).
+            std::ifstream in(fs::path(LATKERN_TEST_DATA) / "data_files" / "11BM_NAC_cut.fxye");
+            bool bank = false;
+            for (std::string l; std::getline(in, l);) {
+                std::istringstream row(l);
+                float a, b, e;
+                if (bank && row >> a >> b >> e) {
+                    x.push_back(2.00381f + 0.0039995f * static_cast<float>(x.size()));
+                    y.push_back(b);
+                }
+                bank = bank || l.rfind("BANK", 0) == 0;
+            }
+            ASSERT_GT(*std::max_element(y.begin(), y.end()), 1.0e5f);
+        } else {
+            // The values over and over, to the eleven points a free-format file holds at least.
+            for (std::size_t i = y.size(); i < 12; ++i)
+                y.push_back(y[i % c.y.size()]);
+            for (std::size_t i = 0; i < y.size(); ++i)
+                x.push_back(10.0f + 0.5f * static_cast<float>(i));
+        }
+        points(x, y);
+        const auto &pr = p::Profile_List.Profiles[0];
+        const fs::path out = home / (c.name + ".dat");
+        save_as(out);
+        command(Export_Free);
+        const auto lines = export_lines(read_file(out));
+        ASSERT_GE(lines.size(), 2u);
+        std::size_t values = 0;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].size() % c.width, 0u) << lines[i];
+            for (std::size_t at = 0; at < lines[i].size(); at += c.width, ++values) {
+                const std::string v = lines[i].substr(at, c.width);
+                EXPECT_EQ(v[0], ' ') << lines[i];
+                EXPECT_EQ(v.find('*'), std::string::npos) << lines[i];
+            }
+        }
+        ASSERT_EQ(values, static_cast<std::size_t>(pr.npts));
+        pat::Diffraction_Pattern back;
+        pat::Read_Pattern(out.string(), back);
+        ASSERT_FALSE(pat::ERR_Patterns) << pat::ERR_Patterns_Mess;
+        ASSERT_EQ(back.npts, pr.npts);
+        EXPECT_FLOAT_EQ(back.x_min, pr.x_min);
+        EXPECT_NEAR(back.x_max, pr.x_max, 1e-5f);
+        // On an even step the spline meets every point: each value to its last decimal.
+        for (int i = 0; i < pr.npts; ++i)
+            ASSERT_NEAR(back.y[i], pr.y[i], 0.05f + 1e-7f * std::fabs(pr.y[i])) << i;
+    }
 }
 
 TEST_F(Pattern_Export, XydataOfARangeWithTheBackgroundTakenOff) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "editor/control_file/editor_read.h"
@@ -70,11 +71,26 @@ int atoms_before(int phase) {
     return n;
 }
 
+// The element of a magnetic form-factor key (MMN3, MV0, JDY3), as the engine's magnetic
+// files write an atom's type; empty for any other word, whose first two letters name it.
+std::string magnetic_key_element(const std::string &word) {
+    const std::string key = lkrn_text::upper(word);
+    if (key.size() < 3 || key.size() > 4 || (key[0] != 'M' && key[0] != 'J') ||
+        lkrn_scattering_tables::find_magnetic_form_rows(key).j0 == 0)
+        return {};
+    std::string element(1, key[1]);
+    if (key[2] >= 'A' && key[2] <= 'Z')
+        element += lkrn_text::lower(key[2]);
+    return element;
+}
+
 // The control file's type of an atom: the ion of a charged type word (Ca2+, O2-, Fe+3)
 // where the X-ray form-factor table has that ion ("Ca+2"), else the element.
 std::string atom_type(const lkrn_atoms::Atom_Type &a) {
-    const std::string element = cut(a.Chem_Symbol, 2);
     const std::string word = lkrn_text::trimmed(a.Scatt_Symbol);
+    if (const std::string element = magnetic_key_element(word); !element.empty())
+        return element;
+    const std::string element = cut(a.Chem_Symbol, 2);
     if (word.size() <= element.size() ||
         lkrn_text::lower(word.substr(0, element.size())) != lkrn_text::lower(element))
         return element;
@@ -328,7 +344,10 @@ void Load_Phase_From_File(int phase, const std::string &name, int label_mode) {
         set_error("Impossible to detect the type of atoms data");
         return;
     }
-    const std::string mode = reader_mode(lkrn_text::lower(name.substr(dot + 1, 3)));
+    // An mCIF by its own extension, as kstr and the magnetic databases name it, is a CIF.
+    const std::string extension = lkrn_text::lower(name.substr(dot + 1));
+    const std::string mode =
+        extension == "mcif" ? std::string("cif") : reader_mode(extension.substr(0, 3));
     if (mode.empty()) {
         set_error("Unknown kind of structure file (not lkf, cif, pcr, ins or res): " + name);
         return;
@@ -459,7 +478,9 @@ int phasmoro_main(const std::vector<std::string> &args) {
         code = arg.substr(0, at);
         title += arg;
         files = read_buffer(arg);
-    } else if (const std::size_t at = arg.find(".cif"); at != std::string::npos) {
+    } else if (std::size_t at = arg.find(".cif");
+               at != std::string::npos || (at = arg.find(".mcif")) != std::string::npos) {
+        // The launcher starts Phasmoro on the code's .mcif.
         code = arg.substr(0, at);
         title += code;
         files.push_back(arg);

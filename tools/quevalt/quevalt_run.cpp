@@ -421,6 +421,15 @@ void distances(const Quevalt_Settings &S, const Structure &X) {
 }
 
 // With both a "MAP " and a "BVEL" line the sum map is computed, so its tables are set.
+// The title names the data block, and a block code is one word: CIF readers refuse
+// "data_ PbSO4 neutron". A blank title stays blank (the writer's "data_?").
+std::string block_code(std::string_view title) {
+    std::string code(lkrn_text::trim(title));
+    std::replace_if(
+        code.begin(), code.end(), [](char c) { return c == ' ' || c == '\t'; }, '_');
+    return code;
+}
+
 bool energy_map(const Quevalt_Settings &S) {
     return S.bvel_map && !S.bvs_map;
 }
@@ -669,7 +678,7 @@ void run(const std::vector<std::string> &args) {
     else
         Scan_Quevalt_Keywords(X.list, S);
     if (S.write_gen_cif)
-        sf::Write_Cif_Template(S.code + "_gen.cif", 2, S.title, X.cell, X.spg, X.atoms);
+        sf::Write_Cif_Template(S.code + "_gen.cif", 2, block_code(S.title), X.cell, X.spg, X.atoms);
     distances(S, X);
     if (S.vdist)
         Bond_Distributions(X.atoms, S.dmax, Unit_Listing);

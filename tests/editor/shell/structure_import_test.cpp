@@ -181,6 +181,34 @@ TEST_F(Structure_Import_Test, CifChargesAndSymmetryLoopOnly) {
     EXPECT_FLOAT_EQ(atom_value(2, 4), 0.7f);
 }
 
+// A type that is a magnetic form-factor key (the engine's P 1 mCIF writes the control file's
+// MMN3) names its element, as in Phasmoro: MMN3 had become the type "MMN", which no table
+// holds. Other types keep their reading.
+TEST_F(Structure_Import_Test, CifMagneticFormFactorTypesNameTheirElements) {
+    const std::vector<std::pair<std::string, std::string>> types{
+        {"MMN3", "Mn"}, {"MV0", "V"}, {"JDY3", "Dy"}, {"mfe3", "Fe"},
+        {"Fe3+", "Fe"}, {"Mo", "Mo"}, {"MN", "MN"}};
+    std::string cif = "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n";
+    for (std::size_t i = 0; i < types.size(); ++i)
+        cif += "A" + std::to_string(i + 1) + " " + types[i].first + " 0." + std::to_string(i + 1) +
+               " 0.25 0.5\n";
+    write_text("m.cif", cif);
+    start();
+    files.push_back((dir / "m.cif").string());
+    press_later(213, 2);
+    command(v::Cmd_Cif);
+    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(types.size()));
+    for (std::size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(t::Typ(static_cast<int>(i) + 1), types[i].second) << types[i].first;
+    save_and_reopen("m");
+    EXPECT_EQ(t::Typ(1), "Mn");
+}
+
 // The operators of a CIF over its symbol, as Phasmoro takes them: origin choice 1 under the
 // default symbol, origins no symbol names (written as their operators), a plain R symbol
 // over a rhombohedral cell. Each site has cctbx's multiplicity in the group of the saved

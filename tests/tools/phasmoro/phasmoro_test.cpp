@@ -1061,6 +1061,65 @@ TEST_F(Phasmoro_Test, MagneticCifsGiveTheirNuclearStructure) {
     EXPECT_GT(compared, 20);
 }
 
+// A type that is a magnetic form-factor key (the engine's P 1 mCIF writes the control file's
+// MMN3) names its element: MMN3 had become "Mm", and the control file of kstr's own mCIF of
+// LaMnO3 stopped kstr with "Scattering length NOT FOUND for *Mm   *". Other types keep their
+// reading. An mCIF is read by its own extension.
+TEST_F(Phasmoro_Test, KstrMagneticCifsGiveControlFilesThatRun) {
+    const std::vector<std::pair<std::string, std::string>> types{
+        {"MMN3", "Mn"}, {"MV0", "V"}, {"JDY3", "Dy"},   {"mfe3", "Fe"}, {"MCO2", "Co"},
+        {"Mn", "Mn"},   {"Mo", "Mo"}, {"Mg2+", "Mg+2"}, {"MN", "Mn"}};
+    std::string cif = "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n";
+    for (std::size_t i = 0; i < types.size(); ++i)
+        cif += "A" + std::to_string(i + 1) + " " + types[i].first + " 0." + std::to_string(i + 1) +
+               " 0.25 0.5\n";
+    write_file("x.cif", cif);
+    ASSERT_EQ(phasmoro({"x.cif"}).status, 0);
+    read_back("x");
+    ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(types.size()));
+    for (std::size_t i = 0; i < types.size(); ++i)
+        EXPECT_EQ(lkrn_text::trimmed(t::Typ(static_cast<int>(i) + 1)), types[i].second)
+            << types[i].first;
+    for (int job : {3, 2}) {
+        SCOPED_TRACE(job);
+        set_job_and_hkl("x.pcr", job, 0);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
+        EXPECT_EQ(k.status, 0) << k.out;
+        EXPECT_FALSE(has(read_file("x.out"), "NOT FOUND"));
+    }
+
+    // kstr's P 1 mCIF of the LaMnO3 example back through Phasmoro into kstr, by its own name as
+    // the launcher starts Phasmoro on it (refused before as no CIF) and from a buffer file: its
+    // 20 atoms of the magnetic cell, each typed by the element its label names.
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
+    for (const char *f : {"lamno3n.pcr", "LaMnO3_50k.gsas", "BT1_Cu311.inst"})
+        fs::copy_file(example / f, f);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"lamno3n"}, fs::current_path()).status, 0);
+    write_file("m.buf", "lamno3n1.mcif\n");
+    for (const std::string arg : {"lamno3n1.mcif", "m.buf"}) {
+        SCOPED_TRACE(arg);
+        const std::string code = arg.substr(0, arg.find('.'));
+        const auto r = phasmoro({arg});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back(code);
+        ASSERT_EQ(t::Phase_Header(1).Nat, 20);
+        for (int i = 1; i <= 20; ++i) {
+            const std::string label = lkrn_text::trimmed(t::Atom(i));
+            EXPECT_EQ(lkrn_text::trimmed(t::Typ(i)),
+                      label.substr(0, label.find_first_of("_0123456789")))
+                << label;
+        }
+        set_job_and_hkl(code + ".pcr", 3, 0);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+        EXPECT_EQ(k.status, 0) << k.out;
+        EXPECT_FALSE(has(read_file(code + ".out"), "NOT FOUND"));
+    }
+}
+
 TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
     lkrn_front_end::install_roles(phm::Phasmoro_Roles());
     EXPECT_NO_THROW(lkrn_front_end::Write_Message("dropped"));

@@ -213,6 +213,115 @@ TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
     }
 }
 
+// The structure file quevalt writes (code_gen.cif) is read by gemmi and cctbx as quevalt read
+// it: its data line is one block code made of the title (a title's blanks had made
+// "data_ LKF-file generated ...", which both refuse, exit 0), "data_?" without a title; the
+// distances cctbx finds in it are those of quevalt's own listing, and gemmi's cell, sites,
+// occupancies and U are those it reads in the source CIF.
+TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx, gemmi"}, fs::current_path()).status !=
+            0)
+        GTEST_SKIP() << "python3-cctbx or python3-gemmi is not installed "
+                        "(scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    // Block name, cell, then the position, occupancy and U (U_eq of an anisotropic site) of
+    // each site, as gemmi reads a file's first block; a repeated item (the AMCSD corundum
+    // file), which gemmi refuses, is read once.
+    const std::string gemmi_sites =
+        "import sys, gemmi\n"
+        "kept, seen, text = [], set(), False\n"
+        "for l in open(sys.argv[1], encoding='latin-1').read().splitlines():\n"
+        "    text = text != l.startswith(';')\n"
+        "    seen = set() if l.startswith('data_') else seen\n"
+        "    w = l.split()\n"
+        "    n = w[0].lower() if w and w[0].startswith('_') and not text else ''\n"
+        "    if n and not n.startswith('_atom') and n in seen:\n"
+        "        continue\n"
+        "    seen.add(n)\n"
+        "    kept.append(l)\n"
+        "b = gemmi.cif.read_string('\\n'.join(kept) + '\\n')[0]\n"
+        "st = gemmi.make_small_structure_from_block(b)\n"
+        "c = st.cell\n"
+        "m = c.metric_tensor()\n"
+        "g = [[m.u11, m.u12, m.u13], [m.u12, m.u22, m.u23], [m.u13, m.u23, m.u33]]\n"
+        "r = c.reciprocal()\n"
+        "q = [r.a, r.b, r.c]\n"
+        "print(b.name, c.a, c.b, c.c, c.alpha, c.beta, c.gamma, len(st.sites))\n"
+        "for s in st.sites:\n"
+        "    a = s.aniso\n"
+        "    t = [[a.u11, a.u12, a.u13], [a.u12, a.u22, a.u23], [a.u13, a.u23, a.u33]]\n"
+        "    u = sum(t[i][j] * q[i] * q[j] * g[i][j] for i in range(3) for j in range(3)) / 3\n"
+        "    print(s.fract.x, s.fract.y, s.fract.z, s.occ, u if a.nonzero() else s.u_iso)\n";
+    auto read = [&](const fs::path &dir, const std::string &file) {
+        const auto g = lkrn_test::run_process(python, {"-c", gemmi_sites, file}, dir);
+        EXPECT_EQ(g.status, 0) << file << ": " << g.out;
+        std::istringstream in(g.out);
+        std::string name;
+        in >> name;
+        std::vector<double> v;
+        for (double x; in >> x;)
+            v.push_back(x);
+        return std::pair{name, v};
+    };
+    // Titles (the structure file's reader puts them in capitals): the one quevalt writes into
+    // the structure file of a CIF, inner blanks and a tab with blanks around, none at all.
+    struct Title {
+        std::string line, code;
+    };
+    const std::vector<Title> titles = {
+        {"", "LKF-FILE_GENERATED_FROM_CIF_FILE:_T.CIF"},
+        {"Title    Rietveld\tresult  of run 3  ", "RIETVELD_RESULT__OF_RUN_3"},
+        {"-", "?"}};
+    int k = 0;
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3", "NaCl"}) {
+        const Title &title = titles[std::size_t(k++) % titles.size()];
+        SCOPED_TRACE(std::string(name) + ", block " + title.code);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("t.cif",
+                              lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                   "/structure_files/cif/" + name + ".cif"));
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path()).status, 0);
+        std::string lkf;
+        for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file("LKF_file.lkf")))
+            if (l.rfind("Title", 0) != 0 || title.line.empty())
+                lkf += l + "\n";
+            else if (title.line != "-")
+                lkf += title.line + "\n";
+        lkrn_test::write_file("back.lkf", lkf + "DISTANCE\n");
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"back"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        EXPECT_EQ(lkrn_test::lines_of(lkrn_test::read_file("back_gen.cif"))[4],
+                  "data_" + title.code);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "back_gen.cif", "3.2", "ref.txt"}, dir.path())
+                .status,
+            0);
+        expect_cctbx_distances(lkrn_test::read_file("back.bvs"), (dir.path() / "ref.txt").string());
+        const auto [block, got] = read(dir.path(), "back_gen.cif");
+        const auto [source_block, want] = read(dir.path(), "t.cif");
+        EXPECT_EQ(block, title.code);
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_GE(got.size(), 7u);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-4 * want[i]) << "cell " << i;
+        EXPECT_EQ(got[6], want[6]);
+        for (std::size_t i = 7; i < got.size(); ++i) {
+            const std::size_t field = (i - 7) % 5;
+            // The structure file quevalt reads rounds a position to its standard deviation and
+            // keeps five decimals of the occupancy times the site's share of the cell (1/48 of
+            // fluorite's fluorine).
+            const double tol = field == 3 ? 4e-4 : 1e-4;
+            EXPECT_NEAR(got[i], want[i], tol) << "site " << (i - 7) / 5 << " field " << field;
+        }
+    }
+}
+
 // A structure the reader refuses: the console's last line names the file once, with the line.
 TEST(QuevaltCif, ARefusedAtomNamesItsLine) {
     lkrn_test::Scratch_Dir dir;
