@@ -141,19 +141,6 @@ bool atoms_fit(const std::string &file, int natoms) {
     return false;
 }
 
-// The element of a magnetic form-factor key (MMN3, MV0, JDY3), as the engine's magnetic
-// files write an atom's type; empty for any other word.
-std::string magnetic_key_element(const std::string &word) {
-    const std::string key = lkrn_text::upper(word);
-    if (key.size() < 3 || key.size() > 4 || (key[0] != 'M' && key[0] != 'J') ||
-        lkrn_scattering_tables::find_magnetic_form_rows(key).j0 == 0)
-        return {};
-    std::string element(1, key[1]);
-    if (key[2] >= 'A' && key[2] <= 'Z')
-        element += lkrn_text::lower(key[2]);
-    return element;
-}
-
 void put_atom(int i, const sf::Atom_Type &a, const std::string &typ) {
     t::Atom(i) = cut(a.Label, 6);
     t::Typ(i) = typ;
@@ -346,7 +333,8 @@ void Import_Cif_File() {
         for (char &c : typ)
             if ((c >= '0' && c <= '9') || c == '+' || c == '-')
                 c = ' ';
-        const std::string element = magnetic_key_element(trimmed(a.Scatt_Symbol));
+        const std::string element =
+            lkrn_scattering_tables::magnetic_key_element(trimmed(a.Scatt_Symbol));
         put_atom(i, a, element.empty() ? trimmed(typ) : element);
         // The reader gives the site's share of the general position, and betas.
         t::Atom_Param_Table.value(i, Slot_Occ) = a.Occ;

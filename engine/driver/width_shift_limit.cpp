@@ -143,36 +143,22 @@ bool crosses_zero(float hg2, float change) {
     return change < 0.0f && hg2 > 0.0f && hg2 + change < 0.0f;
 }
 
-// The ends of the range, where no reflection may lie: past the last reflection
-// a falling HG^2 would go below zero unseen. Their HG^2 has the phase's
-// Caglioti and size terms only (the strain term belongs to a reflection).
-bool end_goes_negative(int ph, int q, const Width_Slots &w, float f, float &at) {
-    const auto &pt = t::Phase_Param_Table;
-    const bool l2 = t::Lambda2_Widths(q);
-    for (const float tt : {t::Thmin(q), t::Thmax(q)}) {
-        const float theta = 0.5f * tt * 0.017453292f;
-        if (!(theta > 0.0f && theta < 1.5707963f))
-            continue;
-        const float t1 = std::tan(theta), c = std::cos(theta);
-        for (int set = 0; set < (l2 ? 2 : 1); ++set) {
-            const int su = set == 1 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
-            const float hg2 = pt.value(ph, su + 2, q) +
-                              pt.value(ph, Phase_Slot::GSize, q) / (c * c) +
-                              (pt.value(ph, su + 1, q) + pt.value(ph, su, q) * t1) * t1;
-            if (crosses_zero(hg2, hg2_change(w, set == 1, t1 * t1, t1, f, 0.0f))) {
-                at = tt;
-                return true;
-            }
-        }
-    }
-    return false;
-}
+// A position whose HG^2 the width shifts lower: a reflection k (1-based) of the phase or
+// an end of the range (k 0), with its HG^2 and its change at the fraction f of the shifts.
+struct Position {
+    int k = 0;
+    float at = 0.0f, t1 = 0.0f, hg2 = 0.0f, change = 0.0f;
+    bool second_set = false;
+};
 
-// True when, with the shifts times f, a reflection of phase ph inside the
-// pattern's range, or an end of the range, would get a negative HG^2 that its
-// change does not raise; worst names the last position found, the one that
-// set the count of halvings.
-bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
+// Every reflection of phase ph inside the pattern's range whose HG^2 the shifts times f
+// lower, then the ends of the range, where no reflection may lie: past the last
+// reflection a falling HG^2 would go below zero unseen. The ends' HG^2 has the phase's
+// Caglioti and size terms only (the strain term belongs to a reflection). A width already
+// held at the floor has no sign left to keep: holding the shifts for it would only freeze
+// them while the other parameters move on. visit returns true to stop the walk.
+template <class Visit>
+bool walk_positions(int ph, int q, const Width_Slots &w, float f, Visit visit) {
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
     int nref = 0;
@@ -194,27 +180,49 @@ bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
             continue;
         const float t1 = std::tan(theta);
         const float ds = strain ? strain_change(w, k + 1, q) : 0.0f;
-        const float change = hg2_change(w, l2 && u.component == 2, t1 * t1, t1, f, ds);
+        const bool second = l2 && u.component == 2;
+        const float change = hg2_change(w, second, t1 * t1, t1, f, ds);
         if (change >= 0.0f)
             continue;
         const float hg = ra.HALFG(kk, qq);
-        // A width already held at the floor has no sign left to keep: halving the shifts
-        // for it would only freeze them, while the other parameters move on.
         if (lkrn_reflection_context::width_held(hg))
             continue;
-        if (hg * hg + change < 0.0f) {
-            worst = {true, tt};
+        if (visit(Position{k + 1, tt, t1, hg * hg, change, second}))
             return true;
-        }
     }
-    float at = 0.0f;
-    if (end_goes_negative(ph, q, w, f, at)) {
-        worst = {true, at};
-        return true;
+    const auto &pt = t::Phase_Param_Table;
+    for (const float tt : {t::Thmin(q), t::Thmax(q)}) {
+        const float theta = 0.5f * tt * 0.017453292f;
+        if (!(theta > 0.0f && theta < 1.5707963f))
+            continue;
+        const float t1 = std::tan(theta), c = std::cos(theta);
+        for (int set = 0; set < (l2 ? 2 : 1); ++set) {
+            const int su = set == 1 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
+            const float hg2 = pt.value(ph, su + 2, q) +
+                              pt.value(ph, Phase_Slot::GSize, q) / (c * c) +
+                              (pt.value(ph, su + 1, q) + pt.value(ph, su, q) * t1) * t1;
+            const float change = hg2_change(w, set == 1, t1 * t1, t1, f, 0.0f);
+            if (visit(Position{0, tt, t1, hg2, change, set == 1}))
+                return true;
+        }
     }
     return false;
 }
 
+// True when, with the shifts times f, a reflection of phase ph inside the
+// pattern's range, or an end of the range, would get a negative HG^2 that its
+// change does not raise; worst names the position found.
+bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
+    return walk_positions(ph, q, w, f, [&](const Position &p) {
+        if (!crosses_zero(p.hg2, p.change))
+            return false;
+        worst = {true, p.at};
+        return true;
+    });
+}
+
+// One line on the console and in the listing for parameter n: its shift halved
+// `halvings` times, or shortened (0), for the position at.
 void report(int n, int halvings, float at, int ph) {
     const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
     const std::string name =
@@ -222,23 +230,14 @@ void report(int n, int halvings, float at, int ph) {
             ? std::string(lkrn_text::trim(names(static_cast<std::size_t>(n - 1))))
             : rt::int_text(n);
     const std::string line =
-        rt::write_fmt("(a,a,a,i3,a,f8.3,a,i4)",
-                      {" WARNING, shift of ", name, " halved", halvings,
-                       " times: Square of FWHM(G) < 0 at 2theta: ", at, " for phase no. ", ph});
-    lkrn_front_end::Write_Message(line);
-    rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
-}
-
-void report_shortened(int n, float at, int ph) {
-    const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
-    const std::string name =
-        static_cast<std::size_t>(n) <= names.size()
-            ? std::string(lkrn_text::trim(names(static_cast<std::size_t>(n - 1))))
-            : rt::int_text(n);
-    const std::string line =
-        rt::write_fmt("(a,a,a,f8.3,a,i4)",
-                      {" WARNING, shift of ", name,
-                       " shortened: Square of FWHM(G) < 0 at 2theta: ", at, " for phase no. ", ph});
+        halvings > 0 ? rt::write_fmt("(a,a,a,i3,a,f8.3,a,i4)",
+                                     {" WARNING, shift of ", name, " halved", halvings,
+                                      " times: Square of FWHM(G) < 0 at 2theta: ", at,
+                                      " for phase no. ", ph})
+                     : rt::write_fmt("(a,a,a,f8.3,a,i4)",
+                                     {" WARNING, shift of ", name,
+                                      " shortened: Square of FWHM(G) < 0 at 2theta: ", at,
+                                      " for phase no. ", ph});
     lkrn_front_end::Write_Message(line);
     rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
 }
@@ -346,57 +345,15 @@ void take(Binding &b, float hg2, float change, float at, bool second_set, float 
 // Over the same positions as goes_negative, at the whole shifts.
 Binding binding_point(int ph, int q, const Width_Slots &w) {
     Binding b;
-    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    const std::size_t qq = static_cast<std::size_t>(q - 1);
-    int nref = 0;
-    for (int p = 1; p <= t::Nph && p <= t::Max_Phases; ++p)
-        nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
-    nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
-    const bool l2 = t::Lambda2_Widths(q);
-    const bool strain = strain_refined(w);
     int strain_k = 0;
-    for (int k = 0; k < nref; ++k) {
-        const std::size_t kk = static_cast<std::size_t>(k);
-        const auto u = lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq));
-        if (u.phase != ph)
-            continue;
-        const float tt = ra.REFS(kk, 1, qq);
-        if (!observed(q, tt))
-            continue;
-        const float theta = 0.5f * tt * 0.017453292f;
-        if (!(theta > 0.0f && theta < 1.5707963f))
-            continue;
-        const float t1 = std::tan(theta);
-        const float ds = strain ? strain_change(w, k + 1, q) : 0.0f;
-        const bool second = l2 && u.component == 2;
-        const float change = hg2_change(w, second, t1 * t1, t1, 1.0f, ds);
-        const float hg = ra.HALFG(kk, qq);
-        if (change >= 0.0f || lkrn_reflection_context::width_held(hg))
-            continue;
-        if (binds_sooner(b, hg * hg, change)) {
-            take(b, hg * hg, change, tt, second, t1);
-            strain_k = k + 1;
+    walk_positions(ph, q, w, 1.0f, [&](const Position &p) {
+        if (binds_sooner(b, p.hg2, p.change)) {
+            take(b, p.hg2, p.change, p.at, p.second_set, p.t1);
+            strain_k = p.k;
         }
-    }
-    const auto &pt = t::Phase_Param_Table;
-    for (const float tt : {t::Thmin(q), t::Thmax(q)}) {
-        const float theta = 0.5f * tt * 0.017453292f;
-        if (!(theta > 0.0f && theta < 1.5707963f))
-            continue;
-        const float t1 = std::tan(theta), c = std::cos(theta);
-        for (int set = 0; set < (l2 ? 2 : 1); ++set) {
-            const int su = set == 1 ? Phase_Slot::U_Lam2 : Phase_Slot::U;
-            const float hg2 = pt.value(ph, su + 2, q) +
-                              pt.value(ph, Phase_Slot::GSize, q) / (c * c) +
-                              (pt.value(ph, su + 1, q) + pt.value(ph, su, q) * t1) * t1;
-            const float change = hg2_change(w, set == 1, t1 * t1, t1, 1.0f, 0.0f);
-            if (binds_sooner(b, hg2, change)) {
-                take(b, hg2, change, tt, set == 1, t1);
-                strain_k = 0;
-            }
-        }
-    }
-    if (b.any && strain_k > 0) {
+        return false;
+    });
+    if (b.any && strain_k > 0 && strain_refined(w)) {
         std::array<float, Strain_Slots> terms{};
         float mix = 1.0f;
         if (strain_terms(strain_k, q, terms, mix))
@@ -572,7 +529,7 @@ void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) 
         if (halvings > 0)
             report(s.n, std::min(halvings, Max_Halvings), worst.at, ph);
         else if (projected)
-            report_shortened(s.n, projected_at, ph);
+            report(s.n, 0, projected_at, ph);
     }
 }
 

@@ -104,4 +104,15 @@ Magnetic_Form_Rows find_magnetic_form_rows(std::string_view Key) {
     return r;
 }
 
+std::string magnetic_key_element(std::string_view word) {
+    const std::string key = lkrn_text::upper(lkrn_text::trim(word));
+    if (key.size() < 3 || key.size() > 4 || (key[0] != 'M' && key[0] != 'J') ||
+        find_magnetic_form_rows(key).j0 == 0)
+        return {};
+    std::string element(1, key[1]);
+    if (key[2] >= 'A' && key[2] <= 'Z')
+        element += lkrn_text::lower(std::string_view(&key[2], 1));
+    return element;
+}
+
 } // namespace lkrn_scattering_tables

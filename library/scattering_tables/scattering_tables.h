@@ -148,4 +148,9 @@ struct Magnetic_Form_Rows {
 // the tables when the <j0> table is not allocated.
 Magnetic_Form_Rows find_magnetic_form_rows(std::string_view Key);
 
+// The element a magnetic form-factor key names (MMN3 -> "Mn", MV0 -> "V", JDY3 -> "Dy"), as the
+// engine's magnetic files write an atom's type: its second letter and, when the third is one,
+// that letter in lower case. Empty for a word that is no key of the <j0> table.
+std::string magnetic_key_element(std::string_view word);
+
 } // namespace lkrn_scattering_tables

@@ -71,24 +71,12 @@ int atoms_before(int phase) {
     return n;
 }
 
-// The element of a magnetic form-factor key (MMN3, MV0, JDY3), as the engine's magnetic
-// files write an atom's type; empty for any other word, whose first two letters name it.
-std::string magnetic_key_element(const std::string &word) {
-    const std::string key = lkrn_text::upper(word);
-    if (key.size() < 3 || key.size() > 4 || (key[0] != 'M' && key[0] != 'J') ||
-        lkrn_scattering_tables::find_magnetic_form_rows(key).j0 == 0)
-        return {};
-    std::string element(1, key[1]);
-    if (key[2] >= 'A' && key[2] <= 'Z')
-        element += lkrn_text::lower(key[2]);
-    return element;
-}
-
 // The control file's type of an atom: the ion of a charged type word (Ca2+, O2-, Fe+3)
 // where the X-ray form-factor table has that ion ("Ca+2"), else the element.
 std::string atom_type(const lkrn_atoms::Atom_Type &a) {
     const std::string word = lkrn_text::trimmed(a.Scatt_Symbol);
-    if (const std::string element = magnetic_key_element(word); !element.empty())
+    if (const std::string element = lkrn_scattering_tables::magnetic_key_element(word);
+        !element.empty())
         return element;
     const std::string element = cut(a.Chem_Symbol, 2);
     if (word.size() <= element.size() ||
