@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/run_listing.h"
@@ -493,5 +494,119 @@ TEST(Convergence_Run, AWidthThatTouchesZeroIsNoMinimum) {
             EXPECT_TRUE(converged);
             EXPECT_NEAR(rwp, c.fit, 0.02f);
         }
+    }
+}
+
+namespace {
+
+// The two Chi2 of the line that says a last cycle went back to the best point: the last
+// point's and the kept one's; both -1 when there is none.
+std::pair<float, float> kept_chi2(const std::string &out) {
+    const auto at = out.find(" => Chi2 of cycle");
+    if (at == std::string::npos)
+        return {-1.0f, -1.0f};
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    const auto first = line.find(": ");
+    const auto second = line.find(": ", line.find(" above that of cycle"));
+    return {std::stof(line.substr(first + 2)), std::stof(line.substr(second + 2))};
+}
+
+// The cycles of pcr, on the line after "!NCY", as the file was written or read.
+void set_ncy(const fs::path &pcr, int ncy) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    bool done = false;
+    for (std::size_t i = 0; i + 1 < lines.size() && !done; ++i)
+        if (lines[i].rfind("!NCY", 0) == 0) {
+            lines[i + 1] = " " + std::to_string(ncy) + "  0.10  1.00  1.00  1.00  1.00";
+            done = true;
+        }
+    ASSERT_TRUE(done) << pcr;
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
+} // namespace
+
+// A last cycle that goes back to the best point met sums that point as a run started from
+// the file it writes back would: with the wavelength refined, the profiles' wavelength is
+// the kept point's, not that of the point left, and the peak windows follow its own widths,
+// not those of the point left. It said before a Chi2 up to seven times that of its file
+// (453 against 61 for the joint neutron and X-ray PbSO4 with the cell 0.3 % short), some
+// above the Chi2 of the point it left.
+TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
+    struct Case {
+        const char *name, *example;
+        bool refine_wavelength; // the neutron wavelength of pbso4n refined beside the cell
+        float cell;             // factor of every cell
+        int ncy;                // a last cycle that stands above the best point
+    };
+    const Case cases[] = {
+        {"PbSO4 neutrons and X-rays, cell 0.3 % short", "pbso4nx", false, 0.997f, 6},
+        {"PbSO4 neutrons and X-rays, cell 0.3 % long", "pbso4nx", false, 1.003f, 5},
+        {"PbSO4 neutrons and X-rays, cell 0.7 % long", "pbso4nx", false, 1.007f, 4},
+        {"PbSO4 neutrons, wavelength refined, cell 0.7 % short", "pbso4n", true, 0.993f, 5},
+        {"PbSO4 neutrons, wavelength refined, cell 1 % long", "pbso4n", true, 1.01f, 5},
+    };
+    const std::string cell_head = "!     a          b         c        alpha      beta       gamma";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / (std::string(c.example) + ".pcr");
+        for (const auto &f : fs::directory_iterator(Convergence_Examples / c.example))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        if (c.refine_wavelength) {
+            replace_line(pcr, "      31    !Number", "      32    !Number of refined parameters");
+            replace_line(pcr, " -0.00100   11.0",
+                         " -0.00100   11.0  0.00000    0.0  0.00000    0.0 1.909000  321.00   0");
+        }
+        // Every pattern's cell line: the joint file gives the one cell twice.
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(pcr);
+            for (std::string l; std::getline(in, l);)
+                lines.push_back(l);
+        }
+        int cells = 0;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].rfind(cell_head, 0) != 0)
+                continue;
+            std::istringstream f(lines[i + 1]);
+            double a = 0, b = 0, cc = 0;
+            std::string rest;
+            f >> a >> b >> cc;
+            std::getline(f, rest);
+            char text[64];
+            std::snprintf(text, sizeof text, " %11.6f %11.6f %11.6f", a * c.cell, b * c.cell,
+                          cc * c.cell);
+            lines[i + 1] = text + rest;
+            ++cells;
+        }
+        ASSERT_GT(cells, 0);
+        {
+            std::ofstream out(pcr);
+            for (const auto &l : lines)
+                out << l << '\n';
+        }
+        set_ncy(pcr, c.ncy);
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto [left, kept] = kept_chi2(r.out);
+        ASSERT_GT(kept, 0.0f) << r.out;
+        EXPECT_LT(kept, left);
+        // The listings' last Chi2 is the kept point's.
+        EXPECT_NEAR(console_chi2(r.out).back(), kept, 1.0e-4f * kept);
+        // One cycle from the file written back: its first Chi2 is that of the kept point.
+        set_ncy(pcr, 1);
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NEAR(console_chi2(again.out).front(), kept, 0.01f * kept);
     }
 }
