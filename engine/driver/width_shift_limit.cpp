@@ -237,8 +237,8 @@ void report_shortened(int n, float at, int ph) {
             : rt::int_text(n);
     const std::string line =
         rt::write_fmt("(a,a,a,f8.3,a,i4)",
-                      {" WARNING, shift of ", name, " shortened: Square of FWHM(G) < 0 at 2theta: ",
-                       at, " for phase no. ", ph});
+                      {" WARNING, shift of ", name,
+                       " shortened: Square of FWHM(G) < 0 at 2theta: ", at, " for phase no. ", ph});
     lkrn_front_end::Write_Message(line);
     rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
 }
@@ -431,8 +431,8 @@ bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
         if (s.n == 0)
             continue;
         const std::size_t i = static_cast<std::size_t>(s.n - 1);
-        if (i >= n || is_cut(i) || std::find(param.begin(), param.begin() + m, i) !=
-                                       param.begin() + m)
+        if (i >= n || is_cut(i) ||
+            std::find(param.begin(), param.begin() + m, i) != param.begin() + m)
             continue;
         param[m] = i;
         d[m++] = vx(i);
@@ -576,6 +576,79 @@ void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) 
     }
 }
 
+// Time of flight: the Gaussian variance of reflection k, s0 + (s1 + (s2 + Z1) d^2) d^2 plus
+// terms no shift moves here, is HALFG itself. Its shifts are halved together until no
+// variance inside the range goes below zero: a variance held at the floor leaves its
+// parameters without derivative, and Sig-2 had crawled on below zero at every peak.
+constexpr std::array<int, 4> Tof_Variance{Phase_Slot::Sig2, Phase_Slot::Z1, Phase_Slot::Sig1,
+                                          Phase_Slot::Sig0};
+using Tof_Slots = std::array<Width_Slot, Tof_Variance.size()>;
+
+bool tof_goes_negative(int ph, int q, const Tof_Slots &w, float f, Worst &worst) {
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    int nref = 0;
+    for (int p = 1; p <= t::Nph && p <= t::Max_Phases; ++p)
+        nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
+    nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
+    const float d4 = f * (slot_move(w[0]) + slot_move(w[1])), d2 = f * slot_move(w[2]),
+                d0 = f * slot_move(w[3]);
+    for (int k = 0; k < nref; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        if (lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase != ph)
+            continue;
+        const float tof = ra.REFS(kk, 1, qq);
+        if (!observed(q, tof))
+            continue;
+        const float d = ra.REFS(kk, 3, qq), dd = d * d;
+        const float change = d0 + (d2 + d4 * dd) * dd;
+        const float variance = ra.HALFG(kk, qq);
+        if (change < 0.0f && !lkrn_reflection_context::width_held(variance) &&
+            variance + change < 0.0f) {
+            worst = {true, tof};
+            return true;
+        }
+    }
+    return false;
+}
+
+void limit_tof_phase(int ph, int q, int n_params, std::span<double> previous_shift) {
+    Tof_Slots w{};
+    for (std::size_t j = 0; j < w.size(); ++j) {
+        const int n = t::Phase_Param_Table.number(ph, Tof_Variance[j], q);
+        if (n >= 1 && n <= n_params)
+            w[j] = {n, t::R_pr * t::Phase_Param_Table.multiplier(ph, Tof_Variance[j], q)};
+    }
+    if (std::all_of(w.begin(), w.end(), [](const Width_Slot &s) { return s.n == 0; }))
+        return;
+    Worst worst;
+    int halvings = 0;
+    float f = 1.0f;
+    while (tof_goes_negative(ph, q, w, f, worst)) {
+        if (++halvings > Max_Halvings) {
+            f = 0.0f;
+            break;
+        }
+        f *= 0.5f;
+    }
+    if (halvings == 0)
+        return;
+    auto &vx = lkrn_work_arrays::Work_Arrays.VX;
+    for (const Width_Slot &s : w) {
+        const std::size_t i = static_cast<std::size_t>(s.n - 1);
+        if (s.n == 0 || is_cut(i))
+            continue;
+        cut_params().push_back(i);
+        if (vx(i) == 0.0)
+            continue;
+        const double before = vx(i);
+        vx(i) *= f;
+        if (i < previous_shift.size() && previous_shift[i] == before)
+            previous_shift[i] = vx(i);
+        report(s.n, std::min(halvings, Max_Halvings), worst.at, ph);
+    }
+}
+
 } // namespace
 
 void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
@@ -586,12 +659,16 @@ void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int q = 1; q <= npatt; ++q) {
         const std::size_t qq = static_cast<std::size_t>(q - 1);
-        if (t::Pattern_Flag[qq] == 0 || t::Uni(q) != 0 ||
+        if (t::Pattern_Flag[qq] == 0 || (t::Uni(q) != 0 && t::Uni(q) != 1) ||
             lkrn_run_globals::Integrated_Intensity_Pattern[qq])
             continue;
         for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph)
-            if (t::Phase_Pattern(ph, q).Contr != 0)
-                limit_phase(ph, q, n_params, previous_shift);
+            if (t::Phase_Pattern(ph, q).Contr != 0) {
+                if (t::Uni(q) == 1)
+                    limit_tof_phase(ph, q, n_params, previous_shift);
+                else
+                    limit_phase(ph, q, n_params, previous_shift);
+            }
     }
     follow_cut_widths(n_params, previous_shift, solution);
 }

@@ -610,3 +610,60 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
         EXPECT_NEAR(console_chi2(again.out).front(), kept, 0.01f * kept);
     }
 }
+
+// Time of flight, the shipped LaB6 example from starts on which Sig-2 went below zero: the
+// variance Sig-2 d^4 + Sig-1 d^2 + Sig-0 then fell below zero at every peak, each was held at
+// the floor, and Sig-2 crawled on at -323 without a derivative, Rwp 20.5 % for 7.6 %. The
+// variance shifts are halved so that no variance in the range goes below zero: the written
+// widths give a variance above zero over the whole range (d from 0.5 to 4.5 A), and the starts
+// the fit is within reach of get there. Sig-1, which the example does not refine, started five
+// times too wide has its own minimum, near the shipped fit.
+TEST(Convergence_Run, ATimeOfFlightVarianceIsKeptAboveZero) {
+    struct Case {
+        const char *name, *head;
+        float factor[3];
+        float above; // the Rwp the run ends within 0.1 of, at most, above the shipped fit
+    };
+    const char *cell = "!     a          b         c        alpha";
+    const Case cases[] = {
+        {"cell 0.1 % short", cell, {0.999f, 0.999f, 0.999f}, 0.02f},
+        {"Gam-1 five times", "!    Gam-2     Gam-1", {1.0f, 5.0f, 1.0f}, 0.02f},
+        {"Sig-2 and the fixed Sig-1 five times",
+         "!     Sig-2      Sig-1",
+         {5.0f, 5.0f, 5.0f},
+         0.4f},
+    };
+    const auto run = [](const fs::path &dir, const Case *c) {
+        fs::create_directories(dir);
+        for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
+            fs::copy_file(Convergence_Examples / "lab6tof" / f, dir / f);
+        if (c != nullptr)
+            scale_after(dir / "lab6tof.pcr", c->head, c->factor);
+        return lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir);
+    };
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(run(dir.path() / "shipped", nullptr).status, 0);
+    const float fit = lkrn_test::final_rwp(dir.path() / "shipped" / "lab6tof.out");
+    int k = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path here = dir.path() / ("start" + std::to_string(++k));
+        const lkrn_test::Process_Result r = run(here, &c);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Convergence reached"), std::string::npos);
+        const float rwp = lkrn_test::final_rwp(here / "lab6tof.out");
+        EXPECT_LE(rwp, fit + c.above);
+        EXPECT_GE(rwp, fit - 0.02f);
+        std::ifstream in(here / "lab6tof.pcr");
+        std::vector<double> sig;
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("!     Sig-2      Sig-1", 0) == 0 && std::getline(in, l)) {
+                std::istringstream f(l);
+                for (double x; sig.size() < 3 && f >> x;)
+                    sig.push_back(x);
+            }
+        ASSERT_EQ(sig.size(), 3u);
+        for (double d = 0.5; d <= 4.5; d += 0.01)
+            ASSERT_GT((sig[0] * d * d + sig[1]) * d * d + sig[2], 0.0) << "d " << d;
+    }
+}
