@@ -3,6 +3,7 @@
 // summary, and what a set of linearly dependent parameters does to the fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -611,59 +612,81 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
     }
 }
 
-// Time of flight, the shipped LaB6 example from starts on which Sig-2 went below zero: the
-// variance Sig-2 d^4 + Sig-1 d^2 + Sig-0 then fell below zero at every peak, each was held at
-// the floor, and Sig-2 crawled on at -323 without a derivative, Rwp 20.5 % for 7.6 %. The
-// variance shifts are halved so that no variance in the range goes below zero: the written
-// widths give a variance above zero over the whole range (d from 0.5 to 4.5 A), and the starts
-// the fit is within reach of get there. Sig-1, which the example does not refine, started five
-// times too wide has its own minimum, near the shipped fit.
+// Time of flight, from starts on which Sig-2 went below zero: the variance Sig-2 d^4 +
+// Sig-1 d^2 + Sig-0 then fell below zero at every peak, each was held at the floor, and
+// Sig-2 crawled on without a derivative while Chi2 stood still (the LaB6 example at Rwp
+// 20.5 % for 7.6 %, Sig-2 at -323; NAC with CaF2, two phases of measured data, at 11.8 %
+// for 5.1 %). The variance shifts are halved so that no variance in the range goes below
+// zero: the written widths give a variance above zero over the whole range (d from 0.5 to
+// 4.5 A), and the starts the fit is within reach of get there. A width that the example
+// does not refine (Sig-1 of LaB6) started five times too wide has its own minimum, near
+// the fit; so has Sig-2 of NAC three times too wide, traded against Gam-1.
 TEST(Convergence_Run, ATimeOfFlightVarianceIsKeptAboveZero) {
+    struct Data {
+        fs::path pcr, data;
+    };
+    const Data lab6{Convergence_Examples / "lab6tof" / "lab6tof.pcr",
+                    Convergence_Examples / "lab6tof" / "PG3_17541.xye"};
+    const Data nac{fs::path(LATKERN_TEST_DATA) / "engine" / "nac_tof.pcr",
+                   fs::path(LATKERN_TEST_DATA) / "data_files" / "PG3_22048.xye"};
     struct Case {
-        const char *name, *head;
+        const char *name;
+        const Data *data;
+        const char *head;
         float factor[3];
-        float above; // the Rwp the run ends within 0.1 of, at most, above the shipped fit
+        float above; // the most the run may end above the fit of its start's file, Rwp
     };
     const char *cell = "!     a          b         c        alpha";
+    const char *sig = "!     Sig-2      Sig-1";
     const Case cases[] = {
-        {"cell 0.1 % short", cell, {0.999f, 0.999f, 0.999f}, 0.02f},
-        {"Gam-1 five times", "!    Gam-2     Gam-1", {1.0f, 5.0f, 1.0f}, 0.02f},
-        {"Sig-2 and the fixed Sig-1 five times",
-         "!     Sig-2      Sig-1",
-         {5.0f, 5.0f, 5.0f},
-         0.4f},
-    };
-    const auto run = [](const fs::path &dir, const Case *c) {
-        fs::create_directories(dir);
-        for (const char *f : {"lab6tof.pcr", "PG3_17541.xye"})
-            fs::copy_file(Convergence_Examples / "lab6tof" / f, dir / f);
-        if (c != nullptr)
-            scale_after(dir / "lab6tof.pcr", c->head, c->factor);
-        return lkrn_test::run_process(KSTR_PATH, {"lab6tof"}, dir);
+        {"LaB6, cell 0.1 % short", &lab6, cell, {0.999f, 0.999f, 0.999f}, 0.02f},
+        {"LaB6, Gam-1 five times", &lab6, "!    Gam-2     Gam-1", {1.0f, 5.0f, 1.0f}, 0.02f},
+        {"LaB6, Sig-2 and the fixed Sig-1 five times", &lab6, sig, {5.0f, 5.0f, 5.0f}, 0.4f},
+        {"NAC and CaF2, the cell of NAC 0.2 % long", &nac, cell, {1.002f, 1.002f, 1.002f}, 0.02f},
+        {"NAC and CaF2, the cell of NAC 0.2 % short", &nac, cell, {0.998f, 0.998f, 0.998f}, 0.02f},
+        {"NAC and CaF2, Sig-2 of NAC three times", &nac, sig, {3.0f, 1.0f, 1.0f}, 0.4f},
     };
     lkrn_test::Scratch_Dir dir;
-    ASSERT_EQ(run(dir.path() / "shipped", nullptr).status, 0);
-    const float fit = lkrn_test::final_rwp(dir.path() / "shipped" / "lab6tof.out");
     int k = 0;
+    // Each file's fit, refined from itself; then each start.
+    const auto run = [&](const Data &d, const Case *c, fs::path &out) {
+        out = dir.path() / ("run" + std::to_string(++k));
+        fs::create_directories(out);
+        fs::copy_file(d.pcr, out / "tof.pcr");
+        fs::copy_file(d.data, out / d.data.filename());
+        if (c != nullptr)
+            scale_after(out / "tof.pcr", c->head, c->factor);
+        return lkrn_test::run_process(KSTR_PATH, {"tof"}, out);
+    };
+    fs::path here;
+    ASSERT_EQ(run(lab6, nullptr, here).status, 0);
+    const float lab6_fit = lkrn_test::final_rwp(here / "tof.out");
+    ASSERT_EQ(run(nac, nullptr, here).status, 0);
+    const float nac_fit = lkrn_test::final_rwp(here / "tof.out");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path here = dir.path() / ("start" + std::to_string(++k));
-        const lkrn_test::Process_Result r = run(here, &c);
+        const lkrn_test::Process_Result r = run(*c.data, &c, here);
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("Convergence reached"), std::string::npos);
-        const float rwp = lkrn_test::final_rwp(here / "lab6tof.out");
+        const float fit = c.data == &lab6 ? lab6_fit : nac_fit;
+        const float rwp = lkrn_test::final_rwp(here / "tof.out");
         EXPECT_LE(rwp, fit + c.above);
         EXPECT_GE(rwp, fit - 0.02f);
-        std::ifstream in(here / "lab6tof.pcr");
-        std::vector<double> sig;
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind("!     Sig-2      Sig-1", 0) == 0 && std::getline(in, l)) {
-                std::istringstream f(l);
-                for (double x; sig.size() < 3 && f >> x;)
-                    sig.push_back(x);
-            }
-        ASSERT_EQ(sig.size(), 3u);
-        for (double d = 0.5; d <= 4.5; d += 0.01)
-            ASSERT_GT((sig[0] * d * d + sig[1]) * d * d + sig[2], 0.0) << "d " << d;
+        // Every phase's variance.
+        std::ifstream in(here / "tof.pcr");
+        int phases = 0;
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind(sig, 0) != 0 || !std::getline(in, l))
+                continue;
+            std::istringstream f(l);
+            double s2 = 0, s1 = 0, s0 = 0;
+            ASSERT_TRUE(f >> s2 >> s1 >> s0) << l;
+            ++phases;
+            double least = (s2 * 0.25 + s1) * 0.25 + s0;
+            for (double d = 0.51; d <= 4.5; d += 0.01)
+                least = std::min(least, (s2 * d * d + s1) * d * d + s0);
+            EXPECT_GT(least, 0.0) << l;
+        }
+        EXPECT_EQ(phases, c.data == &lab6 ? 1 : 2);
     }
 }
