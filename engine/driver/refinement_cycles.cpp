@@ -223,14 +223,17 @@ void diagonal_listing(int cycle, int n) {
 }
 
 // The refined values of the model, their multipliers (which the guards halve) and the
-// cells derived from them, as one copy: the point a step started from, the best point of a
-// run. The first copy sizes the storage; the later ones allocate nothing.
+// cells and working wavelengths derived from them (the profiles see a refined wavelength
+// only through those, set when shifts are written), as one copy: the point a step started
+// from, the best point of a run. The first copy sizes the storage; the later ones allocate
+// nothing.
 struct Model_Values {
     std::vector<float> globals, global_codes, phases, phase_codes, phase_third, atoms, atom_codes,
         atom_multipliers, vectors, vector_codes;
     decltype(t::Phase_Cell) cell{};
     decltype(t::Phase_Cell_Volume) volume{};
     decltype(t::XLambda_Values) xlambda{}, xlambda_codes{};
+    decltype(t::Lambda) lambda{}, lambda_weight{};
     decltype(t::Magnetic_Domain_Set) domains{};
     std::array<float, 12> working_cell{};
 
@@ -252,6 +255,8 @@ struct Model_Values {
         volume = t::Phase_Cell_Volume;
         xlambda = t::XLambda_Values;
         xlambda_codes = t::XLambda_Codes;
+        lambda = t::Lambda;
+        lambda_weight = t::Lambda_Weight;
         domains = t::Magnetic_Domain_Set;
         working_cell = t::Working_Cell;
     }
@@ -273,6 +278,8 @@ struct Model_Values {
         t::Phase_Cell_Volume = volume;
         t::XLambda_Values = xlambda;
         t::XLambda_Codes = xlambda_codes;
+        t::Lambda = lambda;
+        t::Lambda_Weight = lambda_weight;
         t::Magnetic_Domain_Set = domains;
         t::Working_Cell = working_cell;
     }
@@ -653,10 +660,15 @@ bool Cycles::back_to_best(int c, float chi2) {
     best_.give_back();
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
-    std::fill(w.VX.data(), w.VX.data() + n, 0.0);
-    for (std::size_t j = 0; j < n; ++j)
-        std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
-    profiles(c);
+    // The peak windows follow the widths of the pass before, here those of the point left:
+    // a first pass forms the best point's own, so that its sums are those a run started
+    // from the file written back would find.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::fill(w.VX.data(), w.VX.data() + n, 0.0);
+        for (std::size_t j = 0; j < n; ++j)
+            std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0);
+        profiles(c);
+    }
     g::Global_Chi2 = form_chi2(c, 0);
     const std::string line =
         rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",

@@ -143,6 +143,14 @@ bool crosses_zero(float hg2, float change) {
     return change < 0.0f && hg2 > 0.0f && hg2 + change < 0.0f;
 }
 
+// The reflections of pattern q, of every phase, as the tables hold them.
+int reflections_of(int q) {
+    int nref = 0;
+    for (int p = 1; p <= t::Nph && p <= t::Max_Phases; ++p)
+        nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
+    return std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
+}
+
 // A position whose HG^2 the width shifts lower: a reflection k (1-based) of the phase or
 // an end of the range (k 0), with its HG^2 and its change at the fraction f of the shifts.
 struct Position {
@@ -161,10 +169,7 @@ template <class Visit>
 bool walk_positions(int ph, int q, const Width_Slots &w, float f, Visit visit) {
     const auto &ra = lkrn_work_arrays::Reflection_Arrays;
     const std::size_t qq = static_cast<std::size_t>(q - 1);
-    int nref = 0;
-    for (int p = 1; p <= t::Nph && p <= t::Max_Phases; ++p)
-        nref += lkrn_reflection_tables::phase_in_pattern(p, q).NREF_PH;
-    nref = std::min(nref, lkrn_run_dimensions::Run_Dimensions.MaxREFLX);
+    const int nref = reflections_of(q);
     const bool l2 = t::Lambda2_Widths(q);
     const bool strain = strain_refined(w);
     for (int k = 0; k < nref; ++k) {
@@ -222,22 +227,25 @@ bool goes_negative(int ph, int q, const Width_Slots &w, float f, Worst &worst) {
 }
 
 // One line on the console and in the listing for parameter n: its shift halved
-// `halvings` times, or shortened (0), for the position at.
-void report(int n, int halvings, float at, int ph) {
+// `halvings` times, or shortened (0), for the position at (a time of flight for tof).
+void report(int n, int halvings, float at, int ph, bool tof = false) {
     const auto &names = lkrn_work_arrays::Work_Arrays.NAMPAR;
     const std::string name =
         static_cast<std::size_t>(n) <= names.size()
             ? std::string(lkrn_text::trim(names(static_cast<std::size_t>(n - 1))))
             : rt::int_text(n);
     const std::string line =
-        halvings > 0 ? rt::write_fmt("(a,a,a,i3,a,f8.3,a,i4)",
-                                     {" WARNING, shift of ", name, " halved", halvings,
-                                      " times: Square of FWHM(G) < 0 at 2theta: ", at,
-                                      " for phase no. ", ph})
-                     : rt::write_fmt("(a,a,a,f8.3,a,i4)",
-                                     {" WARNING, shift of ", name,
-                                      " shortened: Square of FWHM(G) < 0 at 2theta: ", at,
-                                      " for phase no. ", ph});
+        tof            ? rt::write_fmt("(a,a,a,i3,a,f14.4,a,i4)",
+                                       {" WARNING, shift of ", name, " halved", halvings,
+                                        " times: Gaussian variance < 0 at TOF:", at, " for phase no. ", ph})
+        : halvings > 0 ? rt::write_fmt("(a,a,a,i3,a,f8.3,a,i4)",
+                                       {" WARNING, shift of ", name, " halved", halvings,
+                                        " times: Square of FWHM(G) < 0 at 2theta: ", at,
+                                        " for phase no. ", ph})
+                       : rt::write_fmt("(a,a,a,f8.3,a,i4)",
+                                       {" WARNING, shift of ", name,
+                                        " shortened: Square of FWHM(G) < 0 at 2theta: ", at,
+                                        " for phase no. ", ph});
     lkrn_front_end::Write_Message(line);
     rt::write_unit(lkrn_run_globals::Listing_Unit, "(a)", {line});
 }
@@ -480,12 +488,32 @@ bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
     return moved;
 }
 
-// The fraction f of the width shifts, halved until no position goes negative; 0 after
-// Max_Halvings.
-float scaled_fraction(int ph, int q, const Width_Slots &w, Worst &worst, int &halvings) {
+// The width shifts of slots w times f, each parameter cut once over the phases and
+// patterns; each one moved gets its line.
+void cut_slots(std::span<const Width_Slot> w, float f, std::span<double> previous_shift,
+               int halvings, float at, int ph, bool tof) {
+    auto &vx = lkrn_work_arrays::Work_Arrays.VX;
+    for (const Width_Slot &s : w) {
+        const std::size_t i = static_cast<std::size_t>(s.n - 1);
+        if (s.n == 0 || is_cut(i))
+            continue;
+        cut_params().push_back(i);
+        if (vx(i) == 0.0)
+            continue;
+        const double before = vx(i);
+        vx(i) *= f;
+        if (i < previous_shift.size() && previous_shift[i] == before)
+            previous_shift[i] = vx(i);
+        report(s.n, std::min(halvings, Max_Halvings), at, ph, tof);
+    }
+}
+
+// The fraction f of the width shifts, halved until negative(f, worst) no longer holds; 0
+// after Max_Halvings.
+template <class Negative> float scaled_fraction(Negative negative, Worst &worst, int &halvings) {
     float f = 1.0f;
     halvings = 0;
-    while (goes_negative(ph, q, w, f, worst)) {
+    while (negative(f, worst)) {
         if (++halvings > Max_Halvings)
             return 0.0f;
         f *= 0.5f;
@@ -504,33 +532,67 @@ void limit_phase(int ph, int q, int n_params, std::span<double> previous_shift) 
         return;
     Worst worst;
     int halvings = 0;
-    float f = scaled_fraction(ph, q, w, worst, halvings);
+    const auto negative = [&](float f, Worst &at) { return goes_negative(ph, q, w, f, at); };
+    float f = scaled_fraction(negative, worst, halvings);
     if (halvings == 0)
         return;
     float projected_at = 0.0f;
-    bool projected = false;
     if (halvings >= Crawling_Halvings &&
         project_on_binding(ph, q, w, n_params, previous_shift, projected_at)) {
-        projected = true;
-        f = scaled_fraction(ph, q, w, worst, halvings);
+        f = scaled_fraction(negative, worst, halvings);
     }
-    auto &vx = lkrn_work_arrays::Work_Arrays.VX;
-    for (const Width_Slot &s : w) {
-        const std::size_t i = static_cast<std::size_t>(s.n - 1);
-        if (s.n == 0 || is_cut(i))
+    cut_slots(w, f, previous_shift, halvings, halvings > 0 ? worst.at : projected_at, ph, false);
+}
+
+// Time of flight: the Gaussian variance of reflection k, s0 + (s1 + (s2 + Z1) d^2) d^2 plus
+// terms no shift moves here, is HALFG itself. Its shifts are halved together until no
+// variance inside the range goes below zero: a variance held at the floor leaves its
+// parameters without derivative, and Sig-2 had crawled on below zero at every peak.
+constexpr std::array<int, 4> Tof_Variance{Phase_Slot::Sig2, Phase_Slot::Z1, Phase_Slot::Sig1,
+                                          Phase_Slot::Sig0};
+using Tof_Slots = std::array<Width_Slot, Tof_Variance.size()>;
+
+bool tof_goes_negative(int ph, int q, const Tof_Slots &w, float f, Worst &worst) {
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    const std::size_t qq = static_cast<std::size_t>(q - 1);
+    const int nref = reflections_of(q);
+    const float d4 = f * (slot_move(w[0]) + slot_move(w[1])), d2 = f * slot_move(w[2]),
+                d0 = f * slot_move(w[3]);
+    for (int k = 0; k < nref; ++k) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        if (lkrn_packed_hkl::Unpack_Hkl(ra.IREFS(kk, qq)).phase != ph)
             continue;
-        cut_params().push_back(i);
-        if (vx(i) == 0.0)
+        const float tof = ra.REFS(kk, 1, qq);
+        if (!observed(q, tof))
             continue;
-        const double before = vx(i);
-        vx(i) *= f;
-        if (i < previous_shift.size() && previous_shift[i] == before)
-            previous_shift[i] = vx(i);
-        if (halvings > 0)
-            report(s.n, std::min(halvings, Max_Halvings), worst.at, ph);
-        else if (projected)
-            report(s.n, 0, projected_at, ph);
+        const float d = ra.REFS(kk, 3, qq), dd = d * d;
+        const float change = d0 + (d2 + d4 * dd) * dd;
+        const float variance = ra.HALFG(kk, qq);
+        if (change < 0.0f && !lkrn_reflection_context::width_held(variance) &&
+            variance + change < 0.0f) {
+            worst = {true, tof};
+            return true;
+        }
     }
+    return false;
+}
+
+void limit_tof_phase(int ph, int q, int n_params, std::span<double> previous_shift) {
+    Tof_Slots w{};
+    for (std::size_t j = 0; j < w.size(); ++j) {
+        const int n = t::Phase_Param_Table.number(ph, Tof_Variance[j], q);
+        if (n >= 1 && n <= n_params)
+            w[j] = {n, t::R_pr * t::Phase_Param_Table.multiplier(ph, Tof_Variance[j], q)};
+    }
+    if (std::all_of(w.begin(), w.end(), [](const Width_Slot &s) { return s.n == 0; }))
+        return;
+    Worst worst;
+    int halvings = 0;
+    const float f = scaled_fraction(
+        [&](float g, Worst &at) { return tof_goes_negative(ph, q, w, g, at); }, worst, halvings);
+    if (halvings == 0)
+        return;
+    cut_slots(w, f, previous_shift, halvings, worst.at, ph, true);
 }
 
 } // namespace
@@ -543,12 +605,16 @@ void Limit_Width_Shifts(int n_params, std::span<double> previous_shift,
     const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
     for (int q = 1; q <= npatt; ++q) {
         const std::size_t qq = static_cast<std::size_t>(q - 1);
-        if (t::Pattern_Flag[qq] == 0 || t::Uni(q) != 0 ||
+        if (t::Pattern_Flag[qq] == 0 || (t::Uni(q) != 0 && t::Uni(q) != 1) ||
             lkrn_run_globals::Integrated_Intensity_Pattern[qq])
             continue;
         for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph)
-            if (t::Phase_Pattern(ph, q).Contr != 0)
-                limit_phase(ph, q, n_params, previous_shift);
+            if (t::Phase_Pattern(ph, q).Contr != 0) {
+                if (t::Uni(q) == 1)
+                    limit_tof_phase(ph, q, n_params, previous_shift);
+                else
+                    limit_phase(ph, q, n_params, previous_shift);
+            }
     }
     follow_cut_widths(n_params, previous_shift, solution);
 }

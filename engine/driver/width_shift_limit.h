@@ -3,6 +3,9 @@
 // are shortened, before they are applied, so that the square of the Gaussian
 // FWHM stays positive over the pattern's range: a square below zero is held at
 // the floor, where its parameters get no derivative and would stay stuck.
+// Those of a time-of-flight phase (Sig-2, Z1, Sig-1, Sig-0) are halved
+// together so that the Gaussian variance of no reflection in the range goes
+// below zero.
 #pragma once
 
 #include <span>

@@ -93,6 +93,7 @@ const std::vector<Case> Cases = {
     {"pbso4_anneal", "tests/data/global_opt/pbso4_anneal.pcr", {}, make_search_intensities},
     {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
+    {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
     // Its two scales form a dependent set whose held member the guard fixes at 1.E-10: the
     // run ends leaving the control file as it was.
     {"pbso4n_twin_scales",

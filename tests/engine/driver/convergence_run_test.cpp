@@ -3,11 +3,13 @@
 // summary, and what a set of linearly dependent parameters does to the fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/run_listing.h"
@@ -508,5 +510,198 @@ TEST(Convergence_Run, AWidthThatTouchesZeroIsNoMinimum) {
             EXPECT_TRUE(converged);
             EXPECT_NEAR(rwp, c.fit, 0.02f);
         }
+    }
+}
+
+namespace {
+
+// The two Chi2 of the line that says a last cycle went back to the best point: the last
+// point's and the kept one's; both -1 when there is none.
+std::pair<float, float> kept_chi2(const std::string &out) {
+    const auto at = out.find(" => Chi2 of cycle");
+    if (at == std::string::npos)
+        return {-1.0f, -1.0f};
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    const auto first = line.find(": ");
+    const auto second = line.find(": ", line.find(" above that of cycle"));
+    return {std::stof(line.substr(first + 2)), std::stof(line.substr(second + 2))};
+}
+
+// The cycles of pcr, on the line after "!NCY", as the file was written or read.
+void set_ncy(const fs::path &pcr, int ncy) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(pcr);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+    }
+    bool done = false;
+    for (std::size_t i = 0; i + 1 < lines.size() && !done; ++i)
+        if (lines[i].rfind("!NCY", 0) == 0) {
+            lines[i + 1] = " " + std::to_string(ncy) + "  0.10  1.00  1.00  1.00  1.00";
+            done = true;
+        }
+    ASSERT_TRUE(done) << pcr;
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
+} // namespace
+
+// A last cycle that goes back to the best point met sums that point as a run started from
+// the file it writes back would: with the wavelength refined, the profiles' wavelength is
+// the kept point's, not that of the point left, and the peak windows follow its own widths,
+// not those of the point left. It said before a Chi2 up to seven times that of its file
+// (453 against 61 for the joint neutron and X-ray PbSO4 with the cell 0.3 % short), some
+// above the Chi2 of the point it left.
+TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
+    struct Case {
+        const char *name, *example;
+        bool refine_wavelength; // the neutron wavelength of pbso4n refined beside the cell
+        float cell;             // factor of every cell
+        int ncy;                // a last cycle that stands above the best point
+    };
+    const Case cases[] = {
+        {"PbSO4 neutrons and X-rays, cell 0.3 % short", "pbso4nx", false, 0.997f, 6},
+        {"PbSO4 neutrons and X-rays, cell 0.3 % long", "pbso4nx", false, 1.003f, 5},
+        {"PbSO4 neutrons and X-rays, cell 0.7 % long", "pbso4nx", false, 1.007f, 4},
+        {"PbSO4 neutrons, wavelength refined, cell 0.7 % short", "pbso4n", true, 0.993f, 5},
+        {"PbSO4 neutrons, wavelength refined, cell 1 % long", "pbso4n", true, 1.01f, 5},
+    };
+    const std::string cell_head = "!     a          b         c        alpha      beta       gamma";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / (std::string(c.example) + ".pcr");
+        for (const auto &f : fs::directory_iterator(Convergence_Examples / c.example))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        if (c.refine_wavelength) {
+            replace_line(pcr, "      31    !Number", "      32    !Number of refined parameters");
+            replace_line(pcr, " -0.00100   11.0",
+                         " -0.00100   11.0  0.00000    0.0  0.00000    0.0 1.909000  321.00   0");
+        }
+        // Every pattern's cell line: the joint file gives the one cell twice.
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(pcr);
+            for (std::string l; std::getline(in, l);)
+                lines.push_back(l);
+        }
+        int cells = 0;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].rfind(cell_head, 0) != 0)
+                continue;
+            std::istringstream f(lines[i + 1]);
+            double a = 0, b = 0, cc = 0;
+            std::string rest;
+            f >> a >> b >> cc;
+            std::getline(f, rest);
+            char text[64];
+            std::snprintf(text, sizeof text, " %11.6f %11.6f %11.6f", a * c.cell, b * c.cell,
+                          cc * c.cell);
+            lines[i + 1] = text + rest;
+            ++cells;
+        }
+        ASSERT_GT(cells, 0);
+        {
+            std::ofstream out(pcr);
+            for (const auto &l : lines)
+                out << l << '\n';
+        }
+        set_ncy(pcr, c.ncy);
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto [left, kept] = kept_chi2(r.out);
+        ASSERT_GT(kept, 0.0f) << r.out;
+        EXPECT_LT(kept, left);
+        // The listings' last Chi2 is the kept point's.
+        EXPECT_NEAR(console_chi2(r.out).back(), kept, 1.0e-4f * kept);
+        // One cycle from the file written back: its first Chi2 is that of the kept point.
+        set_ncy(pcr, 1);
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NEAR(console_chi2(again.out).front(), kept, 0.01f * kept);
+    }
+}
+
+// Time of flight, from starts on which Sig-2 went below zero: the variance Sig-2 d^4 +
+// Sig-1 d^2 + Sig-0 then fell below zero at every peak, each was held at the floor, and
+// Sig-2 crawled on without a derivative while Chi2 stood still (the LaB6 example at Rwp
+// 20.5 % for 7.6 %, Sig-2 at -323; NAC with CaF2, two phases of measured data, at 11.8 %
+// for 5.1 %). The variance shifts are halved so that no variance in the range goes below
+// zero: the written widths give a variance above zero over the whole range (d from 0.5 to
+// 4.5 A), and the starts the fit is within reach of get there. A width that the example
+// does not refine (Sig-1 of LaB6) started five times too wide has its own minimum, near
+// the fit; so has Sig-2 of NAC three times too wide, traded against Gam-1.
+TEST(Convergence_Run, ATimeOfFlightVarianceIsKeptAboveZero) {
+    struct Data {
+        fs::path pcr, data;
+    };
+    const Data lab6{Convergence_Examples / "lab6tof" / "lab6tof.pcr",
+                    Convergence_Examples / "lab6tof" / "PG3_17541.xye"};
+    const Data nac{fs::path(LATKERN_TEST_DATA) / "engine" / "nac_tof.pcr",
+                   fs::path(LATKERN_TEST_DATA) / "data_files" / "PG3_22048.xye"};
+    struct Case {
+        const char *name;
+        const Data *data;
+        const char *head;
+        float factor[3];
+        float above; // the most the run may end above the fit of its start's file, Rwp
+    };
+    const char *cell = "!     a          b         c        alpha";
+    const char *sig = "!     Sig-2      Sig-1";
+    const Case cases[] = {
+        {"LaB6, cell 0.1 % short", &lab6, cell, {0.999f, 0.999f, 0.999f}, 0.02f},
+        {"LaB6, Gam-1 five times", &lab6, "!    Gam-2     Gam-1", {1.0f, 5.0f, 1.0f}, 0.02f},
+        {"LaB6, Sig-2 and the fixed Sig-1 five times", &lab6, sig, {5.0f, 5.0f, 5.0f}, 0.4f},
+        {"NAC and CaF2, the cell of NAC 0.2 % long", &nac, cell, {1.002f, 1.002f, 1.002f}, 0.02f},
+        {"NAC and CaF2, the cell of NAC 0.2 % short", &nac, cell, {0.998f, 0.998f, 0.998f}, 0.02f},
+        {"NAC and CaF2, Sig-2 of NAC three times", &nac, sig, {3.0f, 1.0f, 1.0f}, 0.4f},
+    };
+    lkrn_test::Scratch_Dir dir;
+    int k = 0;
+    // Each file's fit, refined from itself; then each start.
+    const auto run = [&](const Data &d, const Case *c, fs::path &out) {
+        out = dir.path() / ("run" + std::to_string(++k));
+        fs::create_directories(out);
+        fs::copy_file(d.pcr, out / "tof.pcr");
+        fs::copy_file(d.data, out / d.data.filename());
+        if (c != nullptr)
+            scale_after(out / "tof.pcr", c->head, c->factor);
+        return lkrn_test::run_process(KSTR_PATH, {"tof"}, out);
+    };
+    fs::path here;
+    ASSERT_EQ(run(lab6, nullptr, here).status, 0);
+    const float lab6_fit = lkrn_test::final_rwp(here / "tof.out");
+    ASSERT_EQ(run(nac, nullptr, here).status, 0);
+    const float nac_fit = lkrn_test::final_rwp(here / "tof.out");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const lkrn_test::Process_Result r = run(*c.data, &c, here);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Convergence reached"), std::string::npos);
+        const float fit = c.data == &lab6 ? lab6_fit : nac_fit;
+        const float rwp = lkrn_test::final_rwp(here / "tof.out");
+        EXPECT_LE(rwp, fit + c.above);
+        EXPECT_GE(rwp, fit - 0.02f);
+        // Every phase's variance.
+        std::ifstream in(here / "tof.pcr");
+        int phases = 0;
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind(sig, 0) != 0 || !std::getline(in, l))
+                continue;
+            std::istringstream f(l);
+            double s2 = 0, s1 = 0, s0 = 0;
+            ASSERT_TRUE(f >> s2 >> s1 >> s0) << l;
+            ++phases;
+            double least = (s2 * 0.25 + s1) * 0.25 + s0;
+            for (double d = 0.51; d <= 4.5; d += 0.01)
+                least = std::min(least, (s2 * d * d + s1) * d * d + s0);
+            EXPECT_GT(least, 0.0) << l;
+        }
+        EXPECT_EQ(phases, c.data == &lab6 ? 1 : 2);
     }
 }
