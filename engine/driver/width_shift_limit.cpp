@@ -262,6 +262,34 @@ bool is_cut(std::size_t j) {
     return std::find(cut.begin(), cut.end(), j) != cut.end();
 }
 
+// Solves the m x m system held with its right-hand side in column m of a (rows `stride`
+// apart) by Gauss-Jordan with partial pivots; column m then holds the solution. False on
+// a vanishing pivot.
+bool solve_in_place(double *a, std::size_t m, std::size_t stride) {
+    auto at = [&](std::size_t r, std::size_t k) -> double & { return a[r * stride + k]; };
+    for (std::size_t k = 0; k < m; ++k) {
+        std::size_t piv = k;
+        for (std::size_t r = k + 1; r < m; ++r)
+            if (std::fabs(at(r, k)) > std::fabs(at(piv, k)))
+                piv = r;
+        if (piv != k)
+            for (std::size_t j = 0; j <= m; ++j)
+                std::swap(at(k, j), at(piv, j));
+        if (!(std::fabs(at(k, k)) > 1.0e-30))
+            return false;
+        for (std::size_t r = 0; r < m; ++r) {
+            if (r == k)
+                continue;
+            const double g = at(r, k) / at(k, k);
+            for (std::size_t j = k; j <= m; ++j)
+                at(r, j) -= g * at(k, j);
+        }
+    }
+    for (std::size_t r = 0; r < m; ++r)
+        at(r, m) /= at(r, r);
+    return true;
+}
+
 // The other shifts were solved together with the full width shifts, which they
 // partly make up for (X and Y take over a Gaussian width that falls): left as
 // they stand beside cut width shifts they overshoot, and the fit ends worse
@@ -285,27 +313,9 @@ void follow_cut_widths(int n_params, std::span<double> previous_shift,
             a(r, k) = c(cut[r], cut[k]);
         a(r, m) = vx(cut[r]) - solution[cut[r]];
     }
-    // Gauss-Jordan with partial pivots; C_ww is a block of a covariance matrix.
-    for (std::size_t k = 0; k < m; ++k) {
-        std::size_t piv = k;
-        for (std::size_t r = k + 1; r < m; ++r)
-            if (std::fabs(a(r, k)) > std::fabs(a(piv, k)))
-                piv = r;
-        if (piv != k)
-            for (std::size_t j = 0; j <= m; ++j)
-                std::swap(a(k, j), a(piv, j));
-        if (!(std::fabs(a(k, k)) > 1.0e-30))
-            return;
-        for (std::size_t r = 0; r < m; ++r) {
-            if (r == k)
-                continue;
-            const double g = a(r, k) / a(k, k);
-            for (std::size_t j = k; j <= m; ++j)
-                a(r, j) -= g * a(k, j);
-        }
-    }
-    for (std::size_t r = 0; r < m; ++r)
-        a(r, m) /= a(r, r);
+    // C_ww is a block of a covariance matrix.
+    if (!solve_in_place(work.data(), m, m + 1))
+        return;
     for (std::size_t o = 0; o < n; ++o) {
         if (is_cut(o))
             continue;
@@ -426,47 +436,27 @@ bool project_on_binding(int ph, int q, const Width_Slots &w, int n_params,
         }
         target[rows] = -0.5 * static_cast<double>(b.hg2);
         ++rows;
-        // (A C A') mu = A d - t, by Gauss-Jordan with partial pivots.
-        std::array<std::array<double, Max_Binding + 1>, Max_Binding> g{};
+        // (A C A') mu = A d - t.
+        std::array<double, Max_Binding *(Max_Binding + 1)> g{};
+        const std::size_t stride = Max_Binding + 1;
         for (std::size_t r = 0; r < rows; ++r) {
             for (std::size_t k = 0; k < rows; ++k) {
                 double sum = 0.0;
                 for (std::size_t u = 0; u < m; ++u)
                     for (std::size_t v = 0; v < m; ++v)
                         sum += a[r][u] * c(param[u], param[v]) * a[k][v];
-                g[r][k] = sum;
+                g[r * stride + k] = sum;
             }
             double ad = 0.0;
             for (std::size_t u = 0; u < m; ++u)
                 ad += a[r][u] * d[u];
-            g[r][rows] = ad - target[r];
+            g[r * stride + rows] = ad - target[r];
         }
-        bool singular = false;
-        for (std::size_t k = 0; k < rows && !singular; ++k) {
-            std::size_t piv = k;
-            for (std::size_t r = k + 1; r < rows; ++r)
-                if (std::fabs(g[r][k]) > std::fabs(g[piv][k]))
-                    piv = r;
-            std::swap(g[k], g[piv]);
-            if (!(std::fabs(g[k][k]) > 1.0e-30)) {
-                singular = true;
-                break;
-            }
-            for (std::size_t r = 0; r < rows; ++r) {
-                if (r == k)
-                    continue;
-                const double f = g[r][k] / g[k][k];
-                for (std::size_t j = k; j <= rows; ++j)
-                    g[r][j] -= f * g[k][j];
-            }
-        }
-        if (singular)
+        if (!solve_in_place(g.data(), rows, stride))
             break;
         std::array<double, Max_Binding> mu{};
         for (std::size_t r = 0; r < rows; ++r)
-            mu[r] = g[r][rows] / g[r][r];
-        // The rows were swapped with g's, but mu belongs to the constraints in their
-        // first order: the pivoting exchanged equations, not unknowns.
+            mu[r] = g[r * stride + rows];
         for (std::size_t u = 0; u < m; ++u) {
             double shift = d[u];
             for (std::size_t v = 0; v < m; ++v) {

@@ -757,6 +757,18 @@ void set_job_and_hkl(const std::string &pcr_file, int job, int hkl) {
     write_file(pcr_file, text);
 }
 
+// The control file code.pcr calculates its pattern in kstr as a neutron and as an X-ray job,
+// every atom's scattering found.
+void expect_kstr_calculates(const std::string &code) {
+    for (int job : {3, 2}) {
+        SCOPED_TRACE(job);
+        set_job_and_hkl(code + ".pcr", job, 0);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+        EXPECT_EQ(k.status, 0) << k.out;
+        EXPECT_FALSE(has(read_file(code + ".out"), "NOT FOUND"));
+    }
+}
+
 // Files from other software through Phasmoro and a neutron run of kstr: the reflections
 // kstr lists are the group's (every allowed one once, none absent, cctbx's multiplicities
 // and d-spacings) and their F^2 cctbx's (scripts/fixtures/phasmoro_kstr_cctbx_check.py).
@@ -909,13 +921,7 @@ TEST_F(Phasmoro_Test, LabelsNameTheirElements) {
         EXPECT_EQ(lkrn_text::trimmed(t::Atom(static_cast<int>(i) + 1)), want[i].first);
         EXPECT_EQ(lkrn_text::trimmed(t::Typ(static_cast<int>(i) + 1)), want[i].second);
     }
-    for (int job : {3, 2}) {
-        SCOPED_TRACE(job);
-        set_job_and_hkl("x.pcr", job, 0);
-        const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
-        EXPECT_EQ(k.status, 0) << k.out;
-        EXPECT_FALSE(has(read_file("x.out"), "NOT FOUND"));
-    }
+    expect_kstr_calculates("x");
 }
 
 // A file that cannot give its structure whole is refused with the file and the line,
@@ -1083,13 +1089,7 @@ TEST_F(Phasmoro_Test, KstrMagneticCifsGiveControlFilesThatRun) {
     for (std::size_t i = 0; i < types.size(); ++i)
         EXPECT_EQ(lkrn_text::trimmed(t::Typ(static_cast<int>(i) + 1)), types[i].second)
             << types[i].first;
-    for (int job : {3, 2}) {
-        SCOPED_TRACE(job);
-        set_job_and_hkl("x.pcr", job, 0);
-        const auto k = lkrn_test::run_process(KSTR_PATH, {"x"}, fs::current_path());
-        EXPECT_EQ(k.status, 0) << k.out;
-        EXPECT_FALSE(has(read_file("x.out"), "NOT FOUND"));
-    }
+    expect_kstr_calculates("x");
 
     // kstr's P 1 mCIF of the LaMnO3 example back through Phasmoro into kstr, by its own name as
     // the launcher starts Phasmoro on it (refused before as no CIF) and from a buffer file: its
