@@ -14,6 +14,9 @@ namespace lkrn_gquevalt {
 struct Quevalt_Input {
     std::string title;
     std::string space_group;
+    // The file's SYMM lines: a group that no symbol names (a CIF's operators in another
+    // origin), written back while the space group stays blank.
+    std::vector<std::string> operators;
     std::string cell;
     int atom_count = 0;
     std::vector<std::string> atoms;
