@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,32 @@ constexpr int Slot_X = 1, Slot_Biso = 4, Slot_Occ = 5, Slot_Beta11 = 13;
 
 std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim(s));
+}
+
+// <code><ext> where it stands, else the file of that name whose extension differs only in
+// case (NaCl.RES, PBSO4.CIF): the file dialog chose it, and the systems these files come from
+// read it under either name. Empty when there is none.
+std::string existing_file(const std::string &code, std::string_view ext) {
+    namespace fs = std::filesystem;
+    const std::string exact = code + std::string(ext);
+    if (rt::file_exists(exact))
+        return exact;
+    const fs::path wanted(exact);
+    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+        const fs::path name = e.path().filename();
+        if (name.stem() == wanted.stem() && lkrn_text::lower(name.extension().string()) == ext &&
+            e.is_regular_file(ec))
+            return (wanted.has_parent_path() ? folder / name : name).string();
+    }
+    return {};
+}
+
+// The box of a structure file that is not there, naming it.
+void missing_file(const std::string &names) {
+    lkrn_gui_messages::Error_Message(std::string(Missing_File) + "\n" + names);
+    Shell_State.Current_Code.clear();
 }
 
 std::string cut(std::string_view s, std::size_t n) {
@@ -194,12 +221,11 @@ void Import_Shelx_File() {
     const std::string code = trimmed(Shell_State.Current_Code);
     if (code.empty())
         return;
-    std::string file = code + ".ins";
-    if (!rt::file_exists(file))
-        file = code + ".res";
-    if (!rt::file_exists(file)) {
-        lkrn_gui_messages::Error_Message(Missing_File);
-        Shell_State.Current_Code.clear();
+    std::string file = existing_file(code, ".ins");
+    if (file.empty())
+        file = existing_file(code, ".res");
+    if (file.empty()) {
+        missing_file(code + ".ins or " + code + ".res");
         return;
     }
     Lines lines;
@@ -280,10 +306,9 @@ void Import_Cif_File() {
     const std::string code = trimmed(Shell_State.Current_Code);
     if (code.empty())
         return;
-    const std::string file = code + ".cif";
-    if (!rt::file_exists(file)) {
-        lkrn_gui_messages::Error_Message(Missing_File);
-        Shell_State.Current_Code.clear();
+    const std::string file = existing_file(code, ".cif");
+    if (file.empty()) {
+        missing_file(code + ".cif");
         return;
     }
     Lines lines;
