@@ -525,3 +525,34 @@ TEST_F(Ks_Studio_Window, SavedNamesHoldingKeywordsReadBackAsShown) {
     EXPECT_EQ(Studio.Atoms.at(0).colour, (ss::Colour{0.1f, 0.2f, 0.9f, 1}));
     EXPECT_EQ(frame(w), before);
 }
+
+// Rule: an atom on a cell edge or face is drawn once at each site of its orbit: the first
+// position keeps its zeros, its images are raised to 0.0001, and the two are one site. The
+// multiplicities are those of International Tables (cctbx gives the same).
+TEST_F(Ks_Studio_Window, AnAtomOnACellEdgeIsShownOnceASite) {
+    struct Case {
+        const char *group, *cell, *xyz;
+        std::size_t sites;
+    };
+    const Case cases[] = {{"F m -3 m", "5.64 5.64 5.64 90 90 90", "0.5 0 0", 4},
+                          {"F m -3 m", "5.64 5.64 5.64 90 90 90", "0 0 0", 4},
+                          {"P m -3 m", "4 4 4 90 90 90", "0.5 0 0", 3},
+                          {"P m -3 m", "4 4 4 90 90 90", "0.3 0 0", 6},
+                          {"P 4/m m m", "4 4 6 90 90 90", "0.5 0 0", 2},
+                          {"P m m m", "4 5 6 90 90 90", "0.3 0 0", 2},
+                          {"I 4/m m m", "4 4 9 90 90 90", "0 0.5 0", 4},
+                          {"P 63/m m c", "3 3 5 90 90 120", "0.5 0 0", 6},
+                          {"R -3 m", "3 3 12 90 90 120", "0.5 0 0", 9},
+                          {"P n m a", "8.48 5.398 6.958 90 90 90", "0.1882 0.25 0.167", 4}};
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " at " + c.xyz);
+        lkrn_test::write_file("edge.kst", std::string("CELL ") + c.cell + "\nSPACEG " + c.group +
+                                              "\nATOM Fe1 Fe " + c.xyz + "\n");
+        ksw::Studio_Window w("edge.kst");
+        flush();
+        ASSERT_EQ(Studio.Atoms.size(), 1u);
+        EXPECT_EQ(Studio.Atoms[0].positions.size(), c.sites);
+        EXPECT_EQ(Studio.Atoms[0].count, static_cast<int>(c.sites));
+    }
+}
