@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -50,24 +50,10 @@ std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim(s));
 }
 
-// <code><ext> where it stands, else the file of that name whose extension differs only in
-// case (NaCl.RES, PBSO4.CIF): the file dialog chose it, and the systems these files come from
-// read it under either name. Empty when there is none.
+// <code><ext>, or the file of that name whose extension differs only in case (NaCl.RES,
+// PBSO4.CIF): the file dialog chose it. Empty when there is none.
 std::string existing_file(const std::string &code, std::string_view ext) {
-    namespace fs = std::filesystem;
-    const std::string exact = code + std::string(ext);
-    if (rt::file_exists(exact))
-        return exact;
-    const fs::path wanted(exact);
-    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
-        const fs::path name = e.path().filename();
-        if (name.stem() == wanted.stem() && lkrn_text::lower(name.extension().string()) == ext &&
-            e.is_regular_file(ec))
-            return (wanted.has_parent_path() ? folder / name : name).string();
-    }
-    return {};
+    return rt::file_of_extension_any_case(code, ext).value_or(std::string());
 }
 
 // The box of a structure file that is not there, naming it.

@@ -1,9 +1,9 @@
 #include "plotter-older/programs/viewers.h"
 
 #include <array>
-#include <filesystem>
 #include <vector>
 
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
@@ -23,25 +23,6 @@ constexpr std::string_view Caption = "Curvista message: ";
 
 std::string text(std::string_view s) {
     return std::string(trim_right(s));
-}
-
-// The structure file the control file's name gives (run.CIF); where that is not there but a
-// file whose extension differs only in case is (run.cif, as the refinement writes it), that
-// one, which the systems these names come from would open under either name.
-std::string existing_cif(const std::string &name) {
-    namespace fs = std::filesystem;
-    if (rt::file_exists(name))
-        return name;
-    const fs::path wanted(name);
-    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
-        const fs::path file = e.path().filename();
-        if (file.stem() == wanted.stem() && lkrn_text::lower(file.extension().string()) == ".cif" &&
-            e.is_regular_file(ec))
-            return (wanted.has_parent_path() ? folder / file : file).string();
-    }
-    return name;
 }
 
 void tell(const std::string &message) {
@@ -159,7 +140,10 @@ void run_viewer(std::string_view kind) {
     const std::size_t slash = control.rfind('/');
     const std::size_t dot = control.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (kind == "CIF" && dot != std::string::npos) {
-        dialog_file_name = existing_cif(control.substr(0, dot + 1) + "CIF");
+        // The refinement writes run.cif: on a system where names keep their case, that file
+        // when run.CIF is not there.
+        const std::string code = control.substr(0, dot);
+        dialog_file_name = rt::file_of_extension_any_case(code, ".CIF").value_or(code + ".CIF");
         cp::current_file_name = dialog_file_name;
     }
     if (!program_ready(*k->setting, " Please define a " + std::string(trim_right(kind)) +

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -267,7 +268,9 @@ bool Import_CIF_File(std::string_view code, std::string &message) {
     Quevalt_Structure st;
     sf::init_err_form();
     const std::string c(trim(code));
-    sf::Read_Structure_File(c + ".cif", st.cell, st.spg, st.atoms, "CIF");
+    // The file chosen, also as NaCl.CIF: the code is its name before the extension.
+    sf::Read_Structure_File(rt::file_of_extension_any_case(c, ".cif").value_or(c + ".cif"), st.cell,
+                            st.spg, st.atoms, "CIF");
     if (sf::ERR_Form || st.atoms.Natoms <= 0) {
         const std::string_view m = sf::ERR_Form ? trim(sf::ERR_Form_Mess) : std::string_view();
         message = m.empty() ? std::string(Zero_Atoms) : std::string(m);

@@ -139,6 +139,37 @@ TEST_F(Cif_Test, ImportOfRutileWritesTheLkfAndTheFormShowsWhatGemmiReads) {
     }
 }
 
+// Rule: the CIF chosen for the import is read whatever the case of its extension (files from
+// systems where case does not matter), and imports as the same file named .cif does.
+TEST_F(Cif_Test, ImportReadsTheChosenCifWhateverTheCaseOfItsExtension) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif";
+    struct Case {
+        const char *from, *as, *group;
+    };
+    for (const Case c : {Case{"rutile_AMCSD_0019092.cif", "rutile.CIF", "P 42/m n m"},
+                         Case{"NaCl.cif", "salt.Cif", "F m -3 m"}}) {
+        SCOPED_TRACE(c.as);
+        fs::copy_file(data / c.from, dir / c.as);
+        gq::Shell = {};
+        gq::Open_Quevalt_Window();
+        const std::size_t before = asked().size();
+        kit::Kit_Answer pick;
+        pick.path = (dir / c.as).string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Import_Cif));
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, kit::Ask_Kind::Message_Box) << asked()[i].text;
+        const std::string code = fs::path(c.as).stem().string() + "_lkf";
+        EXPECT_TRUE(fs::exists(dir / (code + ".lkf")));
+        std::string shown, group;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Code, shown);
+        w::WDialogGetString(gq::F_Space_Group, group);
+        EXPECT_EQ(shown, code);
+        EXPECT_EQ(group, c.group);
+    }
+}
+
 using Shell_Test = Folder_Test;
 
 TEST_F(Shell_Test, NamesCutAtTheFirstDotOnTheCommandLineAndTheLastInDialogs) {
