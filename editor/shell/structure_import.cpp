@@ -19,6 +19,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -47,6 +48,18 @@ constexpr int Slot_X = 1, Slot_Biso = 4, Slot_Occ = 5, Slot_Beta11 = 13;
 
 std::string trimmed(std::string_view s) {
     return std::string(lkrn_text::trim(s));
+}
+
+// <code><ext>, or the file of that name whose extension differs only in case (NaCl.RES,
+// PBSO4.CIF): the file dialog chose it. Empty when there is none.
+std::string existing_file(const std::string &code, std::string_view ext) {
+    return rt::file_of_extension_any_case(code, ext).value_or(std::string());
+}
+
+// The box of a structure file that is not there, naming it.
+void missing_file(const std::string &names) {
+    lkrn_gui_messages::Error_Message(std::string(Missing_File) + "\n" + names);
+    Shell_State.Current_Code.clear();
 }
 
 std::string cut(std::string_view s, std::size_t n) {
@@ -194,12 +207,11 @@ void Import_Shelx_File() {
     const std::string code = trimmed(Shell_State.Current_Code);
     if (code.empty())
         return;
-    std::string file = code + ".ins";
-    if (!rt::file_exists(file))
-        file = code + ".res";
-    if (!rt::file_exists(file)) {
-        lkrn_gui_messages::Error_Message(Missing_File);
-        Shell_State.Current_Code.clear();
+    std::string file = existing_file(code, ".ins");
+    if (file.empty())
+        file = existing_file(code, ".res");
+    if (file.empty()) {
+        missing_file(code + ".ins or " + code + ".res");
         return;
     }
     Lines lines;
@@ -280,10 +292,9 @@ void Import_Cif_File() {
     const std::string code = trimmed(Shell_State.Current_Code);
     if (code.empty())
         return;
-    const std::string file = code + ".cif";
-    if (!rt::file_exists(file)) {
-        lkrn_gui_messages::Error_Message(Missing_File);
-        Shell_State.Current_Code.clear();
+    const std::string file = existing_file(code, ".cif");
+    if (file.empty()) {
+        missing_file(code + ".cif");
         return;
     }
     Lines lines;

@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "library/runtime/file_names.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/format_read.h"
@@ -83,6 +84,28 @@ std::vector<std::string> files_matching(std::string_view folder, std::string_vie
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::optional<std::string> file_of_extension_any_case(std::string_view base,
+                                                      std::string_view extension) {
+    const std::string exact = std::string(base) + std::string(extension);
+    if (file_exists(exact))
+        return exact;
+    const fs::path wanted(exact);
+    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    const std::string ext = lkrn_text::lower(extension);
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (name.stem() == wanted.stem() && lkrn_text::lower(name.extension().string()) == ext &&
+            it->is_regular_file(ec))
+            found.push_back(name);
+    }
+    if (found.empty())
+        return std::nullopt;
+    std::sort(found.begin(), found.end());
+    return (wanted.has_parent_path() ? folder / found.front() : found.front()).string();
 }
 
 std::string file_error_message(int error) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
@@ -139,7 +140,10 @@ void run_viewer(std::string_view kind) {
     const std::size_t slash = control.rfind('/');
     const std::size_t dot = control.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (kind == "CIF" && dot != std::string::npos) {
-        dialog_file_name = control.substr(0, dot + 1) + "CIF";
+        // The refinement writes run.cif: on a system where names keep their case, that file
+        // when run.CIF is not there.
+        const std::string code = control.substr(0, dot);
+        dialog_file_name = rt::file_of_extension_any_case(code, ".CIF").value_or(code + ".CIF");
         cp::current_file_name = dialog_file_name;
     }
     if (!program_ready(*k->setting, " Please define a " + std::string(trim_right(kind)) +

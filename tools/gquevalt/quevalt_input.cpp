@@ -4,6 +4,7 @@
 #include <span>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -48,6 +49,7 @@ constexpr std::string_view Zero_Atoms = "The number of atoms is zero!, Check the
 void Reset_Quevalt_Record(Quevalt_Input &in) {
     in.title.clear();
     in.space_group.clear();
+    in.operators.clear();
     in.cell.clear();
     in.atom_count = 0;
     in.atoms.clear();
@@ -70,6 +72,7 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure
                      std::string &message) {
     message.clear();
     in.file_lines = {};
+    in.operators.clear();
     st = {};
     sf::init_err_form();
     sf::Read_Structure_File(file, st.cell, st.spg, st.atoms, "LKF", std::nullopt, nullptr,
@@ -116,6 +119,8 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure
             in.cell = from_column(up, 5);
         } else if (key == "SPGR") {
             in.space_group = from_column(line, 6);
+        } else if (key == "SYMM") {
+            in.operators.push_back(after_first_blank(line));
         } else if (key == "ATOM") {
             // Lines past the reader's atoms have no row to go to.
             if (ia < in.atoms.size())
@@ -175,7 +180,11 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
     out.push_back("Cell  " + std::string(trim(in.cell)));
     out.push_back("!     Space Group");
-    out.push_back("Spgr  " + std::string(trim(in.space_group)));
+    if (trim(in.space_group).empty() && !in.operators.empty())
+        for (const std::string &op : in.operators)
+            out.push_back("SYMM " + op);
+    else
+        out.push_back("Spgr  " + std::string(trim(in.space_group)));
     if (in.atom_count >= 1) {
         out.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, "
                       "charge]");
@@ -237,7 +246,7 @@ std::vector<std::string> Check_Quevalt_Record(std::string_view code, const Queva
     auto blank = [](std::string_view s) { return trim(s).empty(); };
     if (blank(code))
         m.emplace_back("Codefil is not defined");
-    if (blank(in.space_group))
+    if (blank(in.space_group) && in.operators.empty())
         m.emplace_back("Space Group is not defined");
     auto rows = [&](const std::vector<std::string> &v, int n) {
         for (int i = 0; i < n; ++i)
@@ -259,7 +268,9 @@ bool Import_CIF_File(std::string_view code, std::string &message) {
     Quevalt_Structure st;
     sf::init_err_form();
     const std::string c(trim(code));
-    sf::Read_Structure_File(c + ".cif", st.cell, st.spg, st.atoms, "CIF");
+    // The file chosen, also as NaCl.CIF: the code is its name before the extension.
+    sf::Read_Structure_File(rt::file_of_extension_any_case(c, ".cif").value_or(c + ".cif"), st.cell,
+                            st.spg, st.atoms, "CIF");
     if (sf::ERR_Form || st.atoms.Natoms <= 0) {
         const std::string_view m = sf::ERR_Form ? trim(sf::ERR_Form_Mess) : std::string_view();
         message = m.empty() ? std::string(Zero_Atoms) : std::string(m);

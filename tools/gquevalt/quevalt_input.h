@@ -14,6 +14,9 @@ namespace lkrn_gquevalt {
 struct Quevalt_Input {
     std::string title;
     std::string space_group;
+    // The file's SYMM lines: a group that no symbol names (a CIF's operators in another
+    // origin), written back while the space group stays blank.
+    std::vector<std::string> operators;
     std::string cell;
     int atom_count = 0;
     std::vector<std::string> atoms;
@@ -63,8 +66,8 @@ bool Write_Quevalt_LKF(std::string_view file, const Quevalt_Input &in, std::stri
 // The messages of the failed checks of a record taken from the form (empty: all passed).
 std::vector<std::string> Check_Quevalt_Record(std::string_view code, const Quevalt_Input &in);
 
-// Reads code.cif (in the working folder) and writes code_lkf.lkf; false with a message on a
-// failure (nothing is then written).
+// Reads code.cif (in the working folder; its extension in any case) and writes code_lkf.lkf;
+// false with a message on a failure (nothing is then written).
 bool Import_CIF_File(std::string_view code, std::string &message);
 
 } // namespace lkrn_gquevalt

@@ -142,6 +142,13 @@ void generate_positions(Scene_Atom &atom, const Space_Group_Type &group) {
         first = {0.0001f, 0.0001f, 0.0001f};
     atom.positions.reserve(static_cast<std::size_t>(std::max(group.Multiplicity, 1)));
     atom.positions.push_back(first);
+    // The first entry keeps a 0 on an axis (unless all three are), its images are raised:
+    // compared raised, an atom on a cell edge, (0.5, 0, 0), finds its image (0.5, 0.0001,
+    // 0.0001) the same site.
+    Vec3 first_raised = first;
+    for (auto &x : first_raised)
+        if (x < 0.0001f)
+            x = 0.0001f;
     const int multip = std::min<int>(group.Multiplicity, static_cast<int>(group.SymOp.size()));
     for (int k = 1; k < multip; ++k) {
         // From the reduced position, not the raised one: an image of a raised origin under
@@ -151,12 +158,14 @@ void generate_positions(Scene_Atom &atom, const Space_Group_Type &group) {
             if (x < 0.0001f)
                 x = 0.0001f;
         bool duplicate = false;
-        for (const Vec3 &p : atom.positions)
+        for (std::size_t j = 0; j < atom.positions.size(); ++j) {
+            const Vec3 &p = j == 0 ? first_raised : atom.positions[j];
             if (std::abs(img[0] - p[0]) + std::abs(img[1] - p[1]) + std::abs(img[2] - p[2]) <
                 0.0002f) {
                 duplicate = true;
                 break;
             }
+        }
         if (!duplicate)
             atom.positions.push_back(img);
     }

@@ -154,6 +154,7 @@ private:
     bool group_ = false;
     bool in_block_ = false;
     bool first_genr_ = true;
+    bool group_given_ = false; // SPACEG, SPGR or a GENR run
     bool centro_ = false;
     bool op_list_ = false;
     bool spherical_ = false;
@@ -279,9 +280,30 @@ private:
         else if (l.has("SPGR"))
             ss::Set_Scene_Space_Group(
                 lkrn_text::trim(left_adjusted(l.after("SPGR")).substr(0, 80)));
+        group_given_ = group_given_ || l.has("SPACEG") || l.has("SPGR");
+
+        // A library structure file gives a group that no symbol names as a run of SYMM lines
+        // before its atoms, as the suite's writers put it: outside a magnetic block and with
+        // no group given before, that run builds the group as a run of GENR lines does.
+        if (first_genr_ && !group_given_ && !in_block_ && l.has("SYMM") && !l.has("MSYM") &&
+            l.text.find('{') == std::string::npos && !l.has("MAG_STRUCTURE")) {
+            first_genr_ = false;
+            group_given_ = true;
+            std::vector<std::string> ops{std::string(lkrn_text::trim(l.after("SYMM")))};
+            while (has_next()) {
+                const Line g = make_line(lines_[next_]);
+                if (!g.has("SYMM"))
+                    break;
+                ops.emplace_back(lkrn_text::trim(g.after("SYMM")));
+                ++next_;
+            }
+            ss::Set_Scene_Space_Group(" ", &ops, static_cast<int>(ops.size()));
+            return;
+        }
 
         if (first_genr_ && l.has("GENR")) {
             first_genr_ = false;
+            group_given_ = true;
             std::vector<std::string> gens{std::string(lkrn_text::trim(l.after("GENR")))};
             while (has_next()) {
                 const Line g = make_line(lines_[next_]);

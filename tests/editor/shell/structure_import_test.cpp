@@ -347,9 +347,53 @@ TEST_F(Structure_Import_Test, InsWinsOverRes) {
     EXPECT_EQ(t::Title, "COMM from ins");
     v::Shell_State.Current_Code = "none";
     v::Import_Shelx_File();
-    EXPECT_EQ(boxes(),
-              std::vector<std::string>{"Error Message: The required input file wasn't found"});
+    v::Shell_State.Current_Code = "none";
+    v::Import_Cif_File();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message: The required input file wasn't found\nnone.ins or "
+                           "none.res",
+                           "Error Message: The required input file wasn't found\nnone.cif"}));
     EXPECT_EQ(v::Shell_State.Current_Code, "");
+}
+
+// Rule: the structure file chosen in the CIF -> PCR or INS -> PCR dialog is the one read,
+// whatever the case of its extension (files from systems where case does not matter), and
+// imports as the same file with a lower-case extension does (cctbx's and gemmi's readings).
+TEST_F(Structure_Import_Test, AChosenFileIsReadWhateverTheCaseOfItsExtension) {
+    struct Case {
+        fs::path from;
+        const char *as, *reference;
+        int command;
+    };
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "single_crystal" / "NaCl.res";
+    const fs::path cif = fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / "PbSO4-Wyckoff.cif";
+    const Case cases[] = {{shelx, "NaCl.RES", "NaCl.res", v::Cmd_Shelx},
+                          {shelx, "salt.Ins", "NaCl.res", v::Cmd_Shelx},
+                          {cif, "PbSO4-Wyckoff.CIF", "PbSO4-Wyckoff.cif", v::Cmd_Cif},
+                          {cif, "anglesite.Cif", "PbSO4-Wyckoff.cif", v::Cmd_Cif}};
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.as);
+        fs::copy_file(c.from, dir / c.as);
+        const Reference ref = reference(c.reference);
+        files.push_back((dir / c.as).string());
+        press_later(213, 1);
+        command(c.command);
+        ASSERT_TRUE(boxes().empty()) << boxes()[0];
+        const std::string stem = fs::path(c.as).stem().string();
+        EXPECT_EQ(v::Shell_State.Current_Code, (dir / stem).string());
+        EXPECT_EQ(t::Phase_Symmetry(1).Spg_Symbol, ref.group);
+        expect_cell(ref.cell);
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.atoms.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const Reference_Atom &a = ref.atoms[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(t::Typ(i), a.type);
+            EXPECT_NEAR(atom_value(i, 1), a.x, 1e-6);
+            EXPECT_NEAR(atom_value(i, 5), a.occ * a.mult / ref.order, 1e-6) << a.label;
+        }
+        save_and_reopen(stem);
+        EXPECT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.atoms.size()));
+    }
 }
 
 TEST_F(Structure_Import_Test, KeywordTextFile) {

@@ -1,4 +1,5 @@
 // Files by name and write-then-replace: nothing half-written, nothing lost.
+#include "library/runtime/file_names.h"
 #include "library/runtime/files.h"
 
 #include "library/runtime/format.h"
@@ -430,4 +431,35 @@ TEST(Files, RewrittenFilesReplaceTheOldOneOnlyWhenWhole) {
     ASSERT_EQ(rt::open_unit(43, out.string(), {S::Replace, A::Write}), 0);
     EXPECT_EQ(file_text(out), "");
     EXPECT_EQ(rt::close_unit(43), 0);
+}
+
+// Rule: base and extension name the file as written, else the one file of that base whose
+// extension differs only in case; no other name (another base, a longer extension, a folder).
+TEST(Files, AnExtensionInAnyCase) {
+    Temp_Dir d("any_case");
+    for (const char *f :
+         {"NaCl.RES", "salt.Cif", "salt.CIF", "run.cif", "runs.cif", "run.cif.bak", "PbSO4.cif"})
+        spit(d / f, "");
+    fs::create_directories(d.dir / "box.cif");
+    const std::string base = d.dir.string() + "/";
+    struct Case {
+        const char *name, *extension;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {{"NaCl", ".res", "NaCl.RES"},   {"NaCl", ".RES", "NaCl.RES"},
+                          {"salt", ".cif", "salt.CIF"},   {"run", ".CIF", "run.cif"},
+                          {"PbSO4", ".cif", "PbSO4.cif"}, {"nacl", ".res", std::nullopt},
+                          {"ru", ".cif", std::nullopt},   {"run", ".ci", std::nullopt},
+                          {"box", ".CIF", std::nullopt},  {"absent", ".cif", std::nullopt}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + c.extension);
+        const auto found = rt::file_of_extension_any_case(base + c.name, c.extension);
+        EXPECT_EQ(found, c.found ? std::optional<std::string>(base + *c.found) : std::nullopt);
+    }
+    // A bare name is looked for in the working folder and comes back bare.
+    const fs::path here = fs::current_path();
+    fs::current_path(d.dir);
+    EXPECT_EQ(rt::file_of_extension_any_case("NaCl", ".res"),
+              std::optional<std::string>("NaCl.RES"));
+    fs::current_path(here);
 }

@@ -123,6 +123,40 @@ TEST_F(Viewers, CifViewerOnTheControlFileAndOtherKindsAskTheirFile) {
               (Viewer_Words{"sh", folder + "/p.hgl"}));
 }
 
+// Rule: the CIF viewer opens the structure file of the control file's name; where run.CIF is
+// not there but the refinement wrote run.cif (its case on this system), that file, and with
+// neither the name as the control file gives it.
+TEST_F(Viewers, CifViewerFindsTheCifTheRefinementWrote) {
+    cp::cif_viewer = viewer;
+    cp::pcr_file_name = folder + "/run.pcr";
+    struct Case {
+        std::vector<std::string> present;
+        std::string opened;
+    };
+    const Case cases[] = {{{"run.cif"}, "run.cif"},
+                          {{"run.CIF"}, "run.CIF"},
+                          {{"run.Cif"}, "run.Cif"},
+                          {{"run.cif", "run.CIF"}, "run.CIF"},
+                          {{"runs.cif", "run.cif.bak"}, "run.CIF"},
+                          {{}, "run.CIF"}};
+    std::size_t started = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opened);
+        for (const auto &e : fs::directory_iterator(folder))
+            if (e.is_regular_file())
+                fs::remove(e.path());
+        for (const std::string &f : c.present)
+            std::ofstream(folder + "/" + f) << "data_run\n";
+        pr::dialog_file_name.clear();
+        answers.push_back({});
+        EXPECT_EQ(send(948), 1);
+        const auto runs = of_kind(kit::Ask_Kind::Process);
+        ASSERT_EQ(runs.size(), ++started);
+        EXPECT_EQ(runs.back().arguments, (Viewer_Words{viewer, folder + "/" + c.opened}));
+    }
+    EXPECT_TRUE(of_kind(kit::Ask_Kind::Open_File).empty());
+}
+
 TEST_F(Viewers, GuidesAndBrowserKeys) {
     cp::kestrand_directory = folder + "/suite";
     cp::kestrand_env_set = true;

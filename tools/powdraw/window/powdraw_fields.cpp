@@ -66,10 +66,16 @@ void Check_Powder_Fields() {
     w::WDialogGetString(F_Title, c.title);
     w::WDialogGetString(F_Spgr, s.spg_text);
     namespace cs = lkrn_crystallographic_symmetry;
-    cs::init_err_symm();
-    s.spg = cs::Space_Group_Type{};
-    cs::Set_SpaceGroup(trimmed(s.spg_text), s.spg);
-    s.spg_bad = cs::ERR_Symm;
+    // The group the file gave stays while the field shows its symbol: a CIF's operators in
+    // an origin or setting that no symbol names ("Unknown") are not rebuilt from that text.
+    const bool file_group =
+        !s.spg_bad && s.spg.Multiplicity >= 1 && trimmed(s.spg_text) == trimmed(s.spg.HM_Symbol);
+    if (!file_group) {
+        cs::init_err_symm();
+        s.spg = cs::Space_Group_Type{};
+        cs::Set_SpaceGroup(trimmed(s.spg_text), s.spg);
+        s.spg_bad = cs::ERR_Symm;
+    }
     w::WInfoError();
     lkrn_vec3::Vec3 cell{}, ang{};
     for (int i = 0; i < 3; ++i) {

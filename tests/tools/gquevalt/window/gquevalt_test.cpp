@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "gui-kit/winteracter.h"
@@ -16,6 +17,7 @@
 #include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_table.h"
 #include "tools/gquevalt/quevalt_input.h"
 #include "tools/gquevalt/window/gquevalt.h"
 
@@ -134,6 +136,37 @@ TEST_F(Cif_Test, ImportOfRutileWritesTheLkfAndTheFormShowsWhatGemmiReads) {
         EXPECT_NEAR(fv[0], x, 5e-6) << text;
         EXPECT_NEAR(fv[1], y, 5e-6) << text;
         EXPECT_NEAR(fv[2], z, 5e-6) << text;
+    }
+}
+
+// Rule: the CIF chosen for the import is read whatever the case of its extension (files from
+// systems where case does not matter), and imports as the same file named .cif does.
+TEST_F(Cif_Test, ImportReadsTheChosenCifWhateverTheCaseOfItsExtension) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif";
+    struct Case {
+        const char *from, *as, *group;
+    };
+    for (const Case c : {Case{"rutile_AMCSD_0019092.cif", "rutile.CIF", "P 42/m n m"},
+                         Case{"NaCl.cif", "salt.Cif", "F m -3 m"}}) {
+        SCOPED_TRACE(c.as);
+        fs::copy_file(data / c.from, dir / c.as);
+        gq::Shell = {};
+        gq::Open_Quevalt_Window();
+        const std::size_t before = asked().size();
+        kit::Kit_Answer pick;
+        pick.path = (dir / c.as).string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Import_Cif));
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, kit::Ask_Kind::Message_Box) << asked()[i].text;
+        const std::string code = fs::path(c.as).stem().string() + "_lkf";
+        EXPECT_TRUE(fs::exists(dir / (code + ".lkf")));
+        std::string shown, group;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Code, shown);
+        w::WDialogGetString(gq::F_Space_Group, group);
+        EXPECT_EQ(shown, code);
+        EXPECT_EQ(group, c.group);
     }
 }
 
@@ -470,6 +503,68 @@ TEST_F(Run_Test, HelpOpensTheLowerCasePageFromCommandAndButton) {
     ASSERT_EQ(asked().size(), 2u);
     EXPECT_EQ(asked()[0].text, "/suite/Html/quevalt.html");
     EXPECT_EQ(asked()[1].text, "/suite/Html/quevalt.html");
+}
+
+// Rule: a CIF whose operators no symbol names (another origin: the AMCSD quartz, shifted
+// anatase and chalcopyrite) keeps its group through the form: the imported job saves and runs
+// without "Space Group is not defined", quevalt gives the listing it gives on the imported
+// file, and the saved file holds the group (the multiplicities cctbx counts,
+// scripts/fixtures/make_cif_operator_fixtures.py). A file with a symbol keeps its Spgr line.
+TEST_F(Run_Test, ACifGroupOfOperatorsSavesAndRuns) {
+    fs::remove(dir / "bin" / "quevalt");
+    fs::create_symlink(lkrn_test_paths::program("quevalt"), dir / "bin" / "quevalt");
+    std::map<std::string, std::vector<int>> sites;
+    std::map<std::string, int> order;
+    for (const auto &row :
+         test_support::read_text_table("structure_files/cif_operators/references.txt", '|')) {
+        sites[row[0]].push_back(std::stoi(row[2]));
+        order[row[0]] = std::stoi(row[3]);
+    }
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    for (const char *file : {"quartz_AMCSD_0000789.cif", "anatase_shifted.cif",
+                             "chalcopyrite_shifted.cif", "si_origin1.cif"}) {
+        SCOPED_TRACE(file);
+        const std::string code = fs::path(file).stem().string() + "_lkf";
+        fs::copy_file(data / file, dir / file, fs::copy_options::overwrite_existing);
+        const std::size_t before = asked().size();
+        kit::Kit_Answer pick;
+        pick.path = (dir / file).string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Import_Cif));
+        const std::string imported = text_of(dir / (code + ".lkf"));
+        const fs::path console = dir / "console";
+        fs::create_directories(console);
+        write_file(console / (code + ".lkf"), imported);
+        const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), code};
+        const auto p =
+            lkrn_runtime::run_process(args, (console / "run.log").string(), true, console.string());
+        ASSERT_EQ(p.exit_status, 0) << text_of(console / "run.log");
+        close_editor_later();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, kit::Ask_Kind::Message_Box) << asked()[i].text;
+        const auto timed = [](std::string t) { return t.substr(0, t.find(" => CPU-time:")); };
+        EXPECT_EQ(timed(text_of(dir / (code + ".bvs"))), timed(text_of(console / (code + ".bvs"))));
+        lkrn_structure_files::Cell_Type cell;
+        lkrn_structure_files::Space_Group_Type spg;
+        lkrn_structure_files::Atom_List_Type atoms;
+        lkrn_structure_files::init_err_form();
+        lkrn_structure_files::Read_Structure_File((dir / (code + ".lkf")).string(), cell, spg,
+                                                  atoms, "LKF");
+        ASSERT_FALSE(lkrn_structure_files::ERR_Form) << lkrn_structure_files::ERR_Form_Mess;
+        EXPECT_EQ(spg.Multiplicity, order[file]);
+        ASSERT_EQ(atoms.Natoms, static_cast<int>(sites[file].size()));
+        for (int i = 0; i < atoms.Natoms; ++i)
+            EXPECT_EQ(atoms.Atom[static_cast<std::size_t>(i)].Mult,
+                      sites[file][static_cast<std::size_t>(i)])
+                << atoms.Atom[static_cast<std::size_t>(i)].Label;
+        std::string shown;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Space_Group, shown);
+        EXPECT_EQ(imported.find("Spgr") != std::string::npos, !shown.empty());
+        EXPECT_EQ(text_of(dir / (code + ".lkf")).find("Spgr") != std::string::npos, !shown.empty());
+    }
 }
 
 } // namespace

@@ -13,12 +13,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "library/runtime/files.h"
+#include "library/runtime/units.h"
+#include "library/structure_files/structure_files.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
+#include "tests/support/text_table.h"
 #include "tests/tools/ks_studio/window/view_mouse.h"
 #include "tools/ks_studio/studio_render.h"
 #include "tools/ks_studio/studio_scene.h"
@@ -524,4 +530,96 @@ TEST_F(Ks_Studio_Window, SavedNamesHoldingKeywordsReadBackAsShown) {
     flush();
     EXPECT_EQ(Studio.Atoms.at(0).colour, (ss::Colour{0.1f, 0.2f, 0.9f, 1}));
     EXPECT_EQ(frame(w), before);
+}
+
+// Rule: an atom on a cell edge or face is drawn once at each site of its orbit: the first
+// position keeps its zeros, its images are raised to 0.0001, and the two are one site. The
+// multiplicities are those of International Tables (cctbx gives the same).
+TEST_F(Ks_Studio_Window, AnAtomOnACellEdgeIsShownOnceASite) {
+    struct Case {
+        const char *group, *cell, *xyz;
+        std::size_t sites;
+    };
+    const Case cases[] = {{"F m -3 m", "5.64 5.64 5.64 90 90 90", "0.5 0 0", 4},
+                          {"F m -3 m", "5.64 5.64 5.64 90 90 90", "0 0 0", 4},
+                          {"P m -3 m", "4 4 4 90 90 90", "0.5 0 0", 3},
+                          {"P m -3 m", "4 4 4 90 90 90", "0.3 0 0", 6},
+                          {"P 4/m m m", "4 4 6 90 90 90", "0.5 0 0", 2},
+                          {"P m m m", "4 5 6 90 90 90", "0.3 0 0", 2},
+                          {"I 4/m m m", "4 4 9 90 90 90", "0 0.5 0", 4},
+                          {"P 63/m m c", "3 3 5 90 90 120", "0.5 0 0", 6},
+                          {"R -3 m", "3 3 12 90 90 120", "0.5 0 0", 9},
+                          {"P n m a", "8.48 5.398 6.958 90 90 90", "0.1882 0.25 0.167", 4}};
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " at " + c.xyz);
+        lkrn_test::write_file("edge.kst", std::string("CELL ") + c.cell + "\nSPACEG " + c.group +
+                                              "\nATOM Fe1 Fe " + c.xyz + "\n");
+        ksw::Studio_Window w("edge.kst");
+        flush();
+        ASSERT_EQ(Studio.Atoms.size(), 1u);
+        EXPECT_EQ(Studio.Atoms[0].positions.size(), c.sites);
+        EXPECT_EQ(Studio.Atoms[0].count, static_cast<int>(c.sites));
+    }
+}
+
+namespace {
+
+// The CIF as the suite's structure-file writer puts it into a .lkf (gquevalt's import,
+// Powdraw's save): its symbol, or SYMM lines for a group that no symbol names.
+void write_lkf_of(const fs::path &cif, const fs::path &lkf) {
+    namespace sf = lkrn_structure_files;
+    sf::Cell_Type cell;
+    sf::Space_Group_Type spg;
+    sf::Atom_List_Type atoms;
+    sf::init_err_form();
+    sf::Read_Structure_File(cif.string(), cell, spg, atoms, "CIF");
+    ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    const int unit = lkrn_runtime::free_unit(10, 99);
+    ASSERT_EQ(lkrn_runtime::open_unit_replacing(unit, lkf.string()), 0);
+    lkrn_runtime::write_record(unit, "Title   " + cif.filename().string());
+    sf::Write_LKF(unit, cell, spg, atoms);
+    ASSERT_EQ(lkrn_runtime::close_unit(unit), 0);
+}
+
+} // namespace
+
+// Rule: a .lkf opened in the viewer shows its structure in the group the file gives, also
+// when the file gives it as SYMM lines (operators in an origin no symbol names, as the
+// suite's writer puts them): every atom at the multiplicity cctbx counts for its site
+// (scripts/fixtures/make_cif_operator_fixtures.py), and Save and Reload keep them.
+TEST_F(Ks_Studio_Window, AStructureFileGivenByItsOperatorsShowsEverySite) {
+    std::map<std::string, std::vector<std::size_t>> sites;
+    for (const auto &row :
+         test_support::read_text_table("structure_files/cif_operators/references.txt", '|'))
+        sites[row[0]].push_back(std::stoul(row[2]));
+    sites["PbSO4-Wyckoff.cif"] = {4, 4, 4, 4, 8};
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    lkrn_test::Scratch_Dir dir;
+    for (const char *file : {"quartz_AMCSD_0000789.cif", "anatase_shifted.cif",
+                             "chalcopyrite_shifted.cif", "si_origin1.cif", "PbSO4-Wyckoff.cif"}) {
+        SCOPED_TRACE(file);
+        const fs::path cif = std::string(file).starts_with("PbSO4")
+                                 ? fs::path(lkrn_test_paths::examples_dir()) / "pbso4n" / file
+                                 : data / file;
+        const fs::path lkf = dir.path() / (fs::path(file).stem().string() + ".lkf");
+        write_lkf_of(cif, lkf);
+        ksw::Studio_Window w("");
+        answer_path(kit::Ask_Kind::Open_File, lkf.string());
+        w.command(ksw::Cmd_Open);
+        flush();
+        const auto shown = [] {
+            std::vector<std::size_t> n;
+            for (const auto &a : Studio.Atoms)
+                n.push_back(a.positions.size());
+            return n;
+        };
+        EXPECT_NE(w.symmetry_text(), "P 1");
+        EXPECT_EQ(shown(), sites[file]);
+        w.command(ksw::Cmd_Save);
+        EXPECT_FALSE(Studio.Save_Error) << Studio.Save_Message;
+        w.command(ksw::Cmd_Reload);
+        flush();
+        EXPECT_EQ(shown(), sites[file]);
+    }
 }

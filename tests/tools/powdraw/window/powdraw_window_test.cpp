@@ -14,9 +14,11 @@
 #include <sstream>
 
 #include "library/runtime/process.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/support/gui_kit_test.h"
 #include "tests/support/printed_pages.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_table.h"
 #include "tests/tools/powdraw/powdraw_test_support.h"
 #include "tools/powdraw/powdraw.h"
 #include "tools/powdraw/window/powdraw_window.h"
@@ -449,6 +451,64 @@ TEST_F(PowdrawWindow, ToolbarSendsTheMenuCommands) {
     w::WMessage(itype, m);
     ASSERT_EQ(itype, w::MenuSelect);
     EXPECT_FALSE(pw::Powdraw_Handle(itype, m));
+}
+
+// Rule: the group a CIF gives stays the job's group through the window, whatever symbol the
+// field shows for it: Pattern Calculation, Save As and the saved file opened again keep the
+// file's operators (each site's multiplicity and the group's order as cctbx counts them,
+// scripts/fixtures/make_cif_operator_fixtures.py), also where no symbol names the setting
+// (the AMCSD quartz's origin, "Unknown" in the field) or the symbol names another origin.
+TEST_F(PowdrawWindow, TheGroupOfACifSurvivesCalculationAndSave) {
+    std::map<std::string, std::vector<std::pair<std::string, int>>> sites;
+    std::map<std::string, int> order;
+    for (const auto &row :
+         test_support::read_text_table("structure_files/cif_operators/references.txt", '|')) {
+        sites[row[0]].emplace_back(row[1], std::stoi(row[2]));
+        order[row[0]] = std::stoi(row[3]);
+    }
+    // The example's structure, its symbol as the file gives it: P n m a, order 8.
+    sites["PbSO4-Wyckoff.cif"] = {{"Pb", 4}, {"S", 4}, {"O1", 4}, {"O2", 4}, {"O3", 8}};
+    order["PbSO4-Wyckoff.cif"] = 8;
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    for (const char *file :
+         {"quartz_AMCSD_0000789.cif", "si_origin1.cif", "anatase_shifted.cif",
+          "chalcopyrite_shifted.cif", "catio3_aniso_first.cif", "PbSO4-Wyckoff.cif"}) {
+        SCOPED_TRACE(file);
+        const fs::path from = std::string(file).starts_with("PbSO4")
+                                  ? fs::path(lkrn_test_paths::examples_dir()) / "pbso4x" / file
+                                  : data / file;
+        fs::copy_file(from, file, fs::copy_options::overwrite_existing);
+        const auto expect_group = [&](const char *when) {
+            SCOPED_TRACE(when);
+            const auto &s = lkrn_powdraw::State;
+            ASSERT_EQ(s.state, 0);
+            EXPECT_EQ(s.spg.Multiplicity, order[file]);
+            ASSERT_EQ(s.atoms.Natoms, static_cast<int>(sites[file].size()));
+            for (int i = 0; i < s.atoms.Natoms; ++i) {
+                const auto &[label, mult] = sites[file][static_cast<std::size_t>(i)];
+                EXPECT_EQ(s.atoms.Atom[i].Label, label);
+                EXPECT_EQ(lkrn_crystallographic_symmetry::get_multip_pos(s.atoms.Atom[i].X, s.spg),
+                          mult)
+                    << label;
+            }
+        };
+        answer_path((fs::current_path() / file).string());
+        command(pw::Cmd_Open);
+        expect_group("opened");
+        const std::size_t before = asked().size();
+        const std::string code = fs::path(file).stem().string();
+        EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", code + "_powdraw.dat"}));
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, lkrn_gui_kit::Ask_Kind::Message_Box) << asked()[i].text;
+        expect_group("calculated");
+        answer_path((fs::current_path() / "saved.lkf").string());
+        command(pw::Cmd_Save_As);
+        answer_path((fs::current_path() / "saved.lkf").string());
+        command(pw::Cmd_Open);
+        expect_group("saved and opened again");
+        for (std::size_t i = before; i < asked().size(); ++i)
+            EXPECT_NE(asked()[i].kind, lkrn_gui_kit::Ask_Kind::Message_Box) << asked()[i].text;
+    }
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+// File names on a system where their case is kept, for names that come from systems where it
+// is not (files.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lkrn_runtime {
+
+// `base` followed by `extension` when that name exists; else the regular file of that name
+// whose extension differs from `extension` only in case (NaCl.RES for ".res", run.cif for
+// ".CIF"), the first by name, as a system where file names ignore case would open it;
+// std::nullopt when there is none.
+std::optional<std::string> file_of_extension_any_case(std::string_view base,
+                                                      std::string_view extension);
+
+} // namespace lkrn_runtime
