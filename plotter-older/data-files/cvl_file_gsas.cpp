@@ -243,7 +243,12 @@ void read_gsas() {
                                  : block("", rt::implied_loop(un, x, y));
             if (!ok)
                 return;
+            // GSAS writes a constant-wavelength x in centidegrees: the file's own kind says
+            // so, whatever unit a file read before left (11-BM's 2theta would otherwise run
+            // to 6000); a time of flight is read as written.
+            const float x_unit = cp::data_tof ? 1.0f : 100.0f;
             for (int i = 0; i < n; ++i) {
+                x[i] /= x_unit;
                 if (!fxye)
                     s[i] = std::sqrt(std::fabs(y[i]));
                 if (y[i] < 1.0E-5f)

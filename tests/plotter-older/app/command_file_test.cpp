@@ -485,7 +485,7 @@ TEST_F(Command_File, TheProgramReadsGsasFilesWithoutAsking) {
         ASSERT_EQ(cp::NPAT, 1);
         if (job[5] == 'n') {
             EXPECT_EQ(cp::nombre_de_points(1), 1000);
-            EXPECT_FLOAT_EQ(cp::X(2, 1), 50.1f); // as the file writes it
+            EXPECT_FLOAT_EQ(cp::X(2, 1), 0.501f); // degrees, from the file's centidegrees
             EXPECT_FLOAT_EQ(cp::Y(2, 1), 244.123f);
             EXPECT_FLOAT_EQ(cp::sigY(2, 1), 16.18f);
             EXPECT_FALSE(cp::data_tof);

@@ -123,7 +123,8 @@ TEST_F(Gsas, TimeOfFlightAnswer) {
 // FXYE triplets point for point, POWGEN's SLOG binning and 11-BM's CONS (GSAS's four
 // characters of CONST). Asked, the person's answer decides; read unattended (a command line),
 // nothing is asked: 11-BM's constant steps are constant wavelength, POWGEN's logarithmic bins
-// time of flight.
+// time of flight. A constant-wavelength x is read in degrees, from GSAS's centidegrees, as the
+// steps are; a time of flight as written.
 TEST_F(Gsas, InstrumentFilesAfterLongHeadings) {
     struct Case {
         std::string file;
@@ -136,8 +137,10 @@ TEST_F(Gsas, InstrumentFilesAfterLongHeadings) {
     for (const Case &c :
          {Case{data + "/diffraction_patterns/PG3_22048.gsa", false, 6825, 1.0, true},
           Case{data + "/diffraction_patterns/PG3_22048.gsa", true, 6825, 1.0, true},
-          Case{data + "/data_files/11BM_NAC_head.fxye", false, 1000, 1.0, false},
-          Case{data + "/data_files/11BM_NAC_head.fxye", true, 1000, 1.0, false}}) {
+          Case{data + "/data_files/11BM_NAC_head.fxye", false, 1000, 100.0, false},
+          Case{data + "/data_files/11BM_NAC_head.fxye", true, 1000, 100.0, false},
+          // the same file taken as time of flight by the person asked
+          Case{data + "/data_files/11BM_NAC_head.fxye", false, 1000, 1.0, true}}) {
         SCOPED_TRACE(c.file + (c.unattended ? " unattended" : " asked"));
         store(15, 10000, false);
         cp::data_tof = false;
