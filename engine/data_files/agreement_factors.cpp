@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/front_end/front_end.h"
@@ -12,6 +13,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/math_gen.h"
+#include "library/runtime/fitted_field.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -332,8 +334,11 @@ void Rietveld_R_Factors(int pattern, bool listing, bool summary, int cycle,
                                  {a.Deviance, a.Dev_Star, a.DW_Stat, a.DW_Exp});
     }
     if (summary) {
-        write_out("(\" => N-sigma of the GoF: \",F8.3)", {a.N_Sigma_GoF});
-        write_sum("(\" => N-sigma of the GoF: \",F8.3)", {a.N_Sigma_GoF});
+        // A Chi2 far above 1 on many points outgrows the eight columns.
+        const std::string f =
+            "(\" => N-sigma of the GoF: \"," + lkrn_runtime::fitted_f(8, 3, a.N_Sigma_GoF) + ")";
+        write_out(f, {a.N_Sigma_GoF});
+        write_sum(f, {a.N_Sigma_GoF});
     }
 
     // Points with Bragg contribution; nothing to the console.

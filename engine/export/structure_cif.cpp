@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/data_files/agreement_factors.h"
 #include "engine/data_files/scattering_species.h"
@@ -67,6 +68,15 @@ private:
 
     void line(string_view s) { f_.line(s); }
     void block(int n) { f_.lines(lkrn_cif_template::Cif_Template_Block(n)); }
+    // A loop without rows is no CIF (every reader refuses the file): a block that ends with
+    // the header of a loop that gets no rows is written without that header.
+    void block_without_loop(int n) {
+        const auto b = lkrn_cif_template::Cif_Template_Block(n);
+        size_t k = b.size();
+        while (k > 0 && b[k - 1] != "loop_")
+            --k;
+        f_.lines(b.first(k > 0 ? k - 1 : b.size()));
+    }
     // A label followed by a number of the given descriptor, left-adjusted and trimmed.
     void labelled(string_view label, size_t width, string_view fmt, const rt::OutList &v) {
         line(lkrn_text::fit(label, width) + string(lkrn_text::trim(rt::write_fmt(fmt, v))));
@@ -103,7 +113,6 @@ void Cif_Writer::phase_block(int p) {
     line(" ");
     const string name = p == 0 ? string() : t::Phase_Header[ix(p)].Name.substr(0, 30);
     line("data_" + d::block_name(name, "phase_" + rt::int_text(p)));
-    block(3);
     atom_types(p);
     block(6);
     line(powder_ ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
@@ -134,11 +143,12 @@ void Cif_Writer::phase_block(int p) {
     block(31);
     if (!powder_)
         block(32);
-    block(33);
-    if (p == 0) {
+    if (p == 0 || t::Phase_Header[ix(p)].Nat < 1) {
+        block_without_loop(33);
         block(35);
         return;
     }
+    block(33);
     atom_rows(p);
     if (d::Aniso_Indicator(p) != 0) {
         block(34);
@@ -147,15 +157,15 @@ void Cif_Writer::phase_block(int p) {
     block(35);
 }
 
+// Block T3, which ends with the head of the atom-type loop, then the loop.
 void Cif_Writer::atom_types(int p) {
     const int j = jtyp(p);
     const bool xray = j == 0 || j == 2 || j == 4;
-    block(xray ? 4 : 5);
-    if (p == 0)
-        return;
+    std::vector<string> rows;
     auto &S = lkrn_scattering_species::Scattering_Species_Tables;
-    const int n0 = d::atom_offset(p);
-    for (int i = 1; i <= t::Phase_Header[ix(p)].Nat; ++i) {
+    const int n0 = p == 0 ? 0 : d::atom_offset(p);
+    const int nat = p == 0 ? 0 : t::Phase_Header[ix(p)].Nat;
+    for (int i = 1; i <= nat; ++i) {
         const int s = S.atom_species(n0 + i, k_);
         if (s < 1 || s > t::Max_Species || listed_[ix(s)])
             continue;
@@ -163,15 +173,24 @@ void Cif_Writer::atom_types(int p) {
         const string sym = lkrn_text::fit(S.symbol(k_, s), 4);
         if (xray) {
             const auto c = lkrn_scattering_species::Species_Coeff(k_, s);
-            line(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));
-            line("    " +
-                 rt::write_fmt("(5f10.5)", {c[6], c[7], c[8], S.fermi_dfp(k_, s), S.dfpp(k_, s)}));
-            line(Xray_Source);
+            rows.push_back(sym + rt::write_fmt("(6f10.5)", {c[0], c[1], c[2], c[3], c[4], c[5]}));
+            rows.push_back("    " + rt::write_fmt("(5f10.5)", {c[6], c[7], c[8], S.fermi_dfp(k_, s),
+                                                               S.dfpp(k_, s)}));
+            rows.push_back(string(Xray_Source));
         } else {
-            line(sym + rt::write_fmt("(f10.5)", {S.fermi_dfp(k_, s)}) + " " +
-                 string(Neutron_Length_Source));
+            rows.push_back(sym + rt::write_fmt("(f10.5)", {S.fermi_dfp(k_, s)}) + " " +
+                           string(Neutron_Length_Source));
         }
     }
+    // Species an earlier phase listed, or none at all: no loop.
+    if (rows.empty()) {
+        block_without_loop(3);
+        return;
+    }
+    block(3);
+    block(xray ? 4 : 5);
+    for (const string &r : rows)
+        line(r);
 }
 
 void Cif_Writer::symmetry(int p) {

@@ -33,6 +33,7 @@
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/vec3.h"
+#include "library/runtime/fitted_field.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -377,7 +378,9 @@ void report_generation(int pattern, int phase, int count, Range &rg) {
     listing("(a,f10.5,a,f10.5,a)", {" =>                                    dmax:", rg.dmax,
                                     " A   and      dmin:", rg.dmin, " A"});
     listing("(a,i6)", {" => The number of reflections generated is: ", count});
-    listing("(a,f10.4)", {" => The max. scatt. variable (gen.ref.) is: ", rg.xmax});
+    // A time of flight of 100000 microseconds and more outgrows the ten columns.
+    listing("(a," + lkrn_runtime::fitted_f(10, 4, rg.xmax) + ")",
+            {" => The max. scatt. variable (gen.ref.) is: ", rg.xmax});
     if (isy != 0 && !(isy == 2 && jbt == 10)) {
         if (pp.Irf == 0) {
             listing("(a)",
