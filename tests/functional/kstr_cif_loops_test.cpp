@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
@@ -96,13 +97,8 @@ TEST_P(KstrCifLoops, EveryBlockIsReadWithItsAtoms) {
     for (const fs::path &f : c.files)
         fs::copy_file(f, dir.path() / f.filename());
     const fs::path pcr = dir.path() / (c.code + ".pcr");
-    std::string text = lkrn_test::read_file(pcr);
-    for (const auto &[from, to] : c.edits) {
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
-    lkrn_test::write_file(pcr, text);
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, c.edits, lacking)) << lacking;
 
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -33,6 +34,24 @@ inline void write_pattern(const fs::path &file, const std::vector<double> &y = {
              fmt("%12.4f", std::sqrt(std::max(v, 1.0))) + "\n";
     }
     lkrn_test::write_file(file, t);
+}
+
+// The control file with each (from, to) replaced once, in order; false at the first text
+// it lacks, which is named.
+inline bool edit_control_file(const fs::path &pcr,
+                              const std::vector<std::pair<std::string, std::string>> &edits,
+                              std::string &lacking) {
+    std::string text = lkrn_test::read_file(pcr);
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) {
+            lacking = from;
+            return false;
+        }
+        text.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(pcr, text);
+    return true;
 }
 
 struct Listed {
