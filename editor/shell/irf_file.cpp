@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -85,8 +87,16 @@ std::string Irf_File_Text(const Irf_Values &v) {
     };
     const std::string title(lkrn_text::trim_right(v.Title));
     const std::size_t at = title.find("ireso");
+    // The title before " ireso" and the layout's number, cut so that the line ends within
+    // the columns a load reads: past them the number, or the word, would read back as no
+    // layout, and the file would open without its table.
+    const auto appended = [&v](std::string_view head) {
+        const std::string tail = " ireso " + fmt("(i4)", {v.Ireso});
+        head = head.substr(0, std::min(head.size(), Line_Length - tail.size()));
+        return std::string(lkrn_text::trim_right(head)) + tail;
+    };
     if (at == std::string::npos) {
-        line(title + " ireso " + fmt("(i4)", {v.Ireso}));
+        line(appended(title));
     } else if (Irf_Ireso_Of(title) != 0 || v.Ireso == 0) {
         line(title);
     } else {
@@ -94,7 +104,12 @@ std::string Irf_File_Text(const Irf_Values &v) {
         // text): the number goes after it, or the layout would read back as none.
         const std::string word = title.substr(0, at + 5) + fmt("(i4)", {v.Ireso});
         const std::string whole = word + title.substr(at + 5);
-        line(Irf_Ireso_Of(whole) == v.Ireso ? whole : word);
+        if (whole.size() <= Line_Length && Irf_Ireso_Of(whole) == v.Ireso)
+            line(whole);
+        else if (word.size() <= Line_Length)
+            line(word);
+        else
+            line(appended(std::string_view(title).substr(0, at)));
     }
     if (v.Ireso == 0)
         return out;

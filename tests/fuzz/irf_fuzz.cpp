@@ -4,6 +4,7 @@
 // Input: the file.
 // A file that opens is saved, and its save opens; from there, opening and saving again writes
 // the same text and reads back to the same record.
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -26,10 +27,11 @@ auto fields(const v::Irf_Values &r) {
                     r.D2tot, r.Alfbe, r.Alfbt, r.Points, r.Point);
 }
 
-// The file's record, as the editor opens it: the IRESO from its first line.
+// The file's record, as the editor opens it: the IRESO from the 150 columns of its first
+// line that a load reads.
 bool open(const std::string &file, v::Irf_Values &r) {
     const std::string text = lkrn_fuzz::slurp(file);
-    const std::string first = text.substr(0, text.find('\n'));
+    const std::string first = text.substr(0, std::min(text.find('\n'), std::size_t{150}));
     r = {};
     return v::Read_Irf_File(file, v::Irf_Ireso_Of(first), r).ok;
 }

@@ -218,6 +218,24 @@ TEST_F(Irf_Editor_Test, TitleLinesAndNames) {
         press(v::Irf_Save);
         EXPECT_EQ(read_text("title.irf"), c.line);
     }
+    // A title as long as its field: the line ends within the 150 columns a load reads, so the
+    // file opens again with its layout.
+    const std::string full(146, 'T');
+    for (const std::string &title : {full, full.substr(0, 143) + " ireso", full + " iresoX"}) {
+        SCOPED_TRACE(title);
+        head("long", title.c_str(), 2);
+        press(v::Irf_Save);
+        const std::string text = read_text("long.irf");
+        EXPECT_EQ(text.substr(0, text.find('\n')), std::string(139, 'T') + " ireso    2");
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogPutInteger(v::Irf_Ireso, 1);
+        changed(v::Irf_Ireso);
+        press(v::Irf_Load);
+        int ireso = 0;
+        w::WDialogSelect(v::Irf_Dialog);
+        w::WDialogGetInteger(v::Irf_Ireso, ireso);
+        EXPECT_EQ(ireso, 2);
+    }
     w::WDialogSelect(v::Irf_Dialog);
     w::WDialogPutInteger(v::Irf_Ireso, 0);
     changed(v::Irf_Ireso);
