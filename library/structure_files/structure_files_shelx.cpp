@@ -124,11 +124,22 @@ void atom_error(bool &failed, std::string_view mess, int line) {
     detail::set_error(mess, line, "atom");
 }
 
-// The blank-separated words of a line appended to words, each cut to 30 characters.
+// A line without its remark: SHELX ignores what follows a "!" on an instruction or an atom
+// line, as on a line that starts with one. TITL and REM lines are text throughout.
+std::string_view before_remark(std::string_view line) {
+    const std::string_view head = trim_left(line);
+    const std::string key = lkrn_text::upper(head.substr(0, std::min<std::size_t>(4, head.size())));
+    if (key == "TITL" || key.starts_with("REM"))
+        return line;
+    return line.substr(0, line.find('!'));
+}
+
+// The blank-separated words of a line (its remark left out) appended to words, each cut to
+// 30 characters.
 void append_words(std::string_view line, std::vector<std::string> &words) {
     std::array<std::string, Shelx_Max_Names> w;
     int nw = 0;
-    su::getword(line, w, nw);
+    su::getword(before_remark(line), w, nw);
     for (int k = 0; k < nw; ++k)
         words.push_back(cut(w[static_cast<std::size_t>(k)], Shelx_Word));
 }
@@ -459,7 +470,13 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
     n = std::clamp(n, 0, static_cast<int>(lines.size()));
-    lines = lines.first(static_cast<std::size_t>(n));
+    // The searches see the lines without their remarks: a remark after the numbers of CELL
+    // or FVAR would leave the line unread.
+    std::vector<std::string> code;
+    code.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        code.emplace_back(before_remark(lines[static_cast<std::size_t>(i)]));
+    lines = code;
     int start = 1;
 
     std::array<float, 10> v{};
