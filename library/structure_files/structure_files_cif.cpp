@@ -253,7 +253,10 @@ std::vector<std::string> item_values(Lines lines, int first, int last,
         std::vector<std::string> values;
         for (; row <= n; ++row) {
             const std::string lr = low(row);
-            if (lr.empty() || lr[0] == '_' || lr.starts_with("loop_") || lr.starts_with("data_"))
+            // A blank line inside the loop separates rows as a blank does.
+            if (lr.empty())
+                continue;
+            if (lr[0] == '_' || lr.starts_with("loop_") || lr.starts_with("data_"))
                 break;
             for (std::string &v : cif_values(trim_left(detail::line_at(lines, row))))
                 values.push_back(std::move(v));

@@ -163,10 +163,11 @@ int cif_rows(Lines lines, int from, int last, int needed,
     };
     for (; i <= n; ++i) {
         std::string_view l = trim_right(trim_left(line_at(lines, i)));
-        // A row may go on over a blank line; a loop ends at one between rows.
-        if (l.empty() && !row.empty())
+        // Blank lines separate values as blanks do: a loop goes on over them to the next data
+        // name, loop_ or data_ (the rows after a blank line were lost without a word).
+        if (l.empty())
             continue;
-        if (l.empty() || l[0] == '_' || starts(l, "loop_") || starts(l, "data_"))
+        if (l[0] == '_' || starts(l, "loop_") || starts(l, "data_"))
             break;
         if (l[0] == '#' || (row.empty() && l[0] == '?'))
             continue;

@@ -90,4 +90,42 @@ inline std::string cif_with_wide_rows(const std::string &text, std::size_t width
     return out;
 }
 
+// A CIF with an empty line after every line of its loops' rows, as programs that space their
+// tables write them, and its rows of four words or more cut in two over one.
+inline std::string cif_with_spaced_rows(const std::string &text) {
+    std::string out;
+    bool text_field = false;
+    bool header = false; // the data names after a loop_
+    bool rows = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        const std::string first = words.empty() ? std::string() : words[0];
+        if (!delimiter && !text_field && !first.empty()) {
+            if (first.starts_with("loop_")) {
+                header = true;
+                rows = false;
+            } else if (first[0] == '_') {
+                rows = false;
+            } else if (first.starts_with("data_")) {
+                header = rows = false;
+            } else if (first[0] != '#' && header) {
+                header = false;
+                rows = true;
+            }
+        }
+        if (!rows || text_field || delimiter || words.size() < 4 || first[0] == '#') {
+            out += l + "\n";
+            if (rows && !text_field && !words.empty())
+                out += "\n";
+            continue;
+        }
+        // A row of four words or more is cut in two over an empty line.
+        for (std::size_t k = 0; k < words.size(); ++k)
+            out += words[k] + (k + 1 == words.size() / 2 || k + 1 == words.size() ? "\n\n" : " ");
+    }
+    return out;
+}
+
 } // namespace test_support

@@ -174,6 +174,49 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
         }
 }
 
+// A CIF whose loops have an empty line after every row, their longer rows cut in two over one,
+// reads whole: blank lines separate values as blanks do. The rows after the first blank
+// line were lost (PbSO4 kept Pb and S, exit 0) and an operator loop kept its rows before it (a
+// group of half the order, with a remark). Every structure of the family against cctbx's
+// distances in the same file.
+TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    // Symbol and operator loop with an id column (P n m a), operators in a shifted origin
+    // (quartz), hexagonal axes (corundum), charged types and an anisotropic loop (NAC), face
+    // centring (CaF2), a tetragonal anisotropic structure (rutile).
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                      "/structure_files/cif/" + name + ".cif");
+        const std::string spaced = test_support::cif_with_spaced_rows(text);
+        const auto empty_lines = [](const std::string &t) {
+            const auto lines = lkrn_test::lines_of(t);
+            return std::count(lines.begin(), lines.end(), std::string());
+        };
+        ASSERT_GT(empty_lines(spaced), empty_lines(text) + 4);
+        lkrn_test::write_file("t.cif", spaced);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        // Only quartz's operators differ from its symbol's.
+        EXPECT_EQ(p.out.find("are not those of") == std::string::npos,
+                  std::string(name) != "quartz_AMCSD_0000789")
+            << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
