@@ -394,17 +394,22 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
 // given the underscore names of the same items (_cell_length_a, _atom_site_fract_x), as the
 // IUCr dictionary aliases them, and whose tabs are blanks: a tab separates a name from its
 // value and the values of a row as a blank does (files written with tabs lost their cell
-// and atoms). Text fields are left as they stand.
+// and atoms). A text field is one value, "." on its first line, its other lines blank: the
+// lines of a title or of a file kept in the CIF were taken for data names and blocks (a cell
+// of 1 A from a title's line, exit 0), and a loop row holding one lost its columns.
 std::vector<std::string> underscore_names(Lines lines) {
     std::vector<std::string> out(lines.begin(), lines.end());
     bool text_field = false;
     for (std::string &l : out) {
         if (!l.empty() && l[0] == ';') {
+            l = text_field ? std::string() : std::string(".");
             text_field = !text_field;
             continue;
         }
-        if (text_field)
+        if (text_field) {
+            l.clear();
             continue;
+        }
         std::replace(l.begin(), l.end(), '\t', ' ');
         const std::size_t b = l.find_first_not_of(" \t");
         if (b == std::string::npos || l[b] != '_')

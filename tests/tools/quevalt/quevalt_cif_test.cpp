@@ -217,6 +217,73 @@ TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
     }
 }
 
+// A text field is one value, whatever its lines look like: a title whose lines look like data
+// names and a block (its data_ line ended the block before the cell), an author's address in a
+// loop holding "_cell_length_c 9.0" (taken for the cell, wrong distances, exit 0), a text field
+// as a value of the atom loop (its lines were taken for columns, the file refused) and a file
+// kept in the CIF before the atoms, with a block, a cell, operators and an atom of its own (no
+// atoms found). Each against cctbx's distances in the same file.
+TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    struct Edit {
+        std::string from, to;
+    };
+    struct Case {
+        std::string file;
+        std::vector<Edit> edits;
+    };
+    const std::string kept_file = "_iucr_refine_fcf_details\n;\ndata_kept\n_cell_length_a 5.0\n"
+                                  "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\nloop_\n"
+                                  "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                  "_atom_site_fract_z\nX 0.1 0.1 0.1\n;\n";
+    const std::vector<Case> cases = {
+        {"PbSO4-Wyckoff",
+         {{"data_pbso4-phase\n", "data_pbso4-phase\n_publ_section_title\n;\n_cell_length_a 1.0\n"
+                                 "loop_\ndata_inner\n;\n"}}},
+        {"rutile_AMCSD_0019092",
+         {{"_publ_author_name\n'Howard C J'\n'Sabine T M'\n'Dickson F'\n",
+           "_publ_author_name\n_publ_author_address\n'Howard C J'\n;\nLucas Heights\n"
+           "_cell_length_c 9.0\n;\n'Sabine T M' ?\n'Dickson F' .\n"}}},
+        {"PbSO4-Wyckoff",
+         {{"   _atom_site_symmetry_multiplicity\n",
+           "   _atom_site_symmetry_multiplicity\n   _atom_site_note\n"},
+          {"Uiso 0.010      4   \nS", "Uiso 0.010      4 'heavy'\nS"},
+          {"0.68600     1.000      Uiso 0.010      4   \n",
+           "0.68600     1.000      Uiso 0.010      4\n;\nsulphur, 0.5 0.5\n;\n"},
+          {"0.60000     1.000      Uiso 0.010      4   \n",
+           "0.60000     1.000      Uiso 0.010      4 .\n"},
+          {"0.54300     1.000      Uiso 0.010      4   \n",
+           "0.54300     1.000      Uiso 0.010      4 ?\n"},
+          {"0.80600     1.000      Uiso 0.010      8   \n",
+           "0.80600     1.000      Uiso 0.010      8 'O'\n"}}},
+        {"NAC", {{"# ATOMIC COORDINATES", kept_file + "# ATOMIC COORDINATES"}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.edits.front().to);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                "/structure_files/cif/" + c.file + ".cif");
+        for (const Edit &e : c.edits) {
+            const std::size_t at = text.find(e.from);
+            ASSERT_NE(at, std::string::npos) << e.from;
+            text.replace(at, e.from.size(), e.to);
+        }
+        lkrn_test::write_file("t.cif", text);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
