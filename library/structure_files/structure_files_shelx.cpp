@@ -124,22 +124,25 @@ void atom_error(bool &failed, std::string_view mess, int line) {
     detail::set_error(mess, line, "atom");
 }
 
-// A line without its remark: SHELX ignores what follows a "!" on an instruction or an atom
-// line, as on a line that starts with one. TITL and REM lines are text throughout.
-std::string_view before_remark(std::string_view line) {
+// A line as SHELX reads it: without its remark (what follows a "!" on an instruction or an
+// atom line, as on a line that starts with one; TITL and REM lines are text throughout), and
+// with its tabs as blanks, since a tab separates numbers and names as a blank does (a CELL line
+// written with tabs read as no cell).
+std::string shelx_text(std::string_view line) {
     const std::string_view head = trim_left(line);
     const std::string key = lkrn_text::upper(head.substr(0, std::min<std::size_t>(4, head.size())));
-    if (key == "TITL" || key.starts_with("REM"))
-        return line;
-    return line.substr(0, line.find('!'));
+    std::string text(key == "TITL" || key.starts_with("REM") ? line
+                                                             : line.substr(0, line.find('!')));
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
 }
 
-// The blank-separated words of a line (its remark left out) appended to words, each cut to
-// 30 characters.
+// The blank-separated words of a line as SHELX reads it appended to words, each cut to 30
+// characters.
 void append_words(std::string_view line, std::vector<std::string> &words) {
     std::array<std::string, Shelx_Max_Names> w;
     int nw = 0;
-    su::getword(before_remark(line), w, nw);
+    su::getword(shelx_text(line), w, nw);
     for (int k = 0; k < nw; ++k)
         words.push_back(cut(w[static_cast<std::size_t>(k)], Shelx_Word));
 }
@@ -470,12 +473,12 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
     n = std::clamp(n, 0, static_cast<int>(lines.size()));
-    // The searches see the lines without their remarks: a remark after the numbers of CELL
-    // or FVAR would leave the line unread.
+    // The searches see the lines as SHELX reads them: a remark or a tab among the numbers of
+    // CELL or FVAR left the line unread.
     std::vector<std::string> code;
     code.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        code.emplace_back(before_remark(lines[static_cast<std::size_t>(i)]));
+        code.push_back(shelx_text(lines[static_cast<std::size_t>(i)]));
     lines = code;
     int start = 1;
 

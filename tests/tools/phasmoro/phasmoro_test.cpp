@@ -331,37 +331,41 @@ TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
     EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    2")) << k.out;
 }
 
-// SHELX leaves out what follows a "!" on an instruction or atom line: files with remarks after
-// CELL, ZERR, SFAC, FVAR and the atoms (after a closing "=", and holding an "=" that continues
-// nothing) give the atoms cctbx reads from them, as the files without remarks do.
-TEST_F(Phasmoro_Test, ShelxRemarksAfterAnExclamationMark) {
+// SHELX files as editors and other programs lay them out: remarks after "!" on instruction and
+// atom lines (after CELL, ZERR, SFAC, FVAR and the atoms, after a closing "=", holding an "="
+// that continues nothing), and tabs between the words (a CELL line with tabs read as no cell,
+// the file refused). Each gives the atoms cctbx reads from it, as the plain file does.
+TEST_F(Phasmoro_Test, ShelxRemarksAndTabsAsCctbxReadsThem) {
     const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
-    const std::vector<std::string> files = {"thpp_remarks.ins", "sucrose_p1_remarks.res",
-                                            "p21c_remarks.ins"};
-    std::string list;
-    for (const std::string &f : files) {
-        fs::copy_file(shelx / f, f);
-        list += f + "\n";
+    for (const std::string layout : {"remarks", "tabs"}) {
+        SCOPED_TRACE(layout);
+        const std::vector<std::string> files = {
+            "thpp_" + layout + ".ins", "sucrose_p1_" + layout + ".res", "p21c_" + layout + ".ins"};
+        std::string list;
+        for (const std::string &f : files) {
+            fs::copy_file(shelx / f, f);
+            list += f + "\n";
+        }
+        write_file(layout + ".buf", list);
+        const auto r = phasmoro({layout + ".buf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back(layout);
+        ASSERT_EQ(t::Nph, 3);
+        int first = 0;
+        for (int p = 1; p <= 3; ++p) {
+            const int nat = expect_shelx_atoms(files[static_cast<std::size_t>(p - 1)], first);
+            EXPECT_EQ(t::Phase_Header(p).Nat, nat);
+            first += nat;
+        }
+        // The cells and groups of the three (P 21/n, P 1, P 21/c).
+        EXPECT_NEAR(t::Phase_Cell(1, 1)[1], 14.5749f, 1e-4f);
+        EXPECT_NEAR(t::Phase_Cell(2, 1)[4], 102.984f, 1e-3f);
+        EXPECT_NEAR(t::Phase_Cell(3, 1)[4], 104.5f, 1e-3f);
+        EXPECT_EQ(t::Phase_Symmetry(1).Space_Group.Multiplicity, 4);
+        EXPECT_EQ(t::Phase_Symmetry(2).Space_Group.Multiplicity, 1);
+        EXPECT_EQ(t::Phase_Symmetry(3).Space_Group.Multiplicity, 4);
     }
-    write_file("remarks.buf", list);
-    const auto r = phasmoro({"remarks.buf"});
-    ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
-    read_back("remarks");
-    ASSERT_EQ(t::Nph, 3);
-    int first = 0;
-    for (int p = 1; p <= 3; ++p) {
-        const int nat = expect_shelx_atoms(files[static_cast<std::size_t>(p - 1)], first);
-        EXPECT_EQ(t::Phase_Header(p).Nat, nat);
-        first += nat;
-    }
-    // The cells and groups of the three (P 21/n, P 1, P 21/c).
-    EXPECT_NEAR(t::Phase_Cell(1, 1)[1], 14.5749f, 1e-4f);
-    EXPECT_NEAR(t::Phase_Cell(2, 1)[4], 102.984f, 1e-3f);
-    EXPECT_NEAR(t::Phase_Cell(3, 1)[4], 104.5f, 1e-3f);
-    EXPECT_EQ(t::Phase_Symmetry(1).Space_Group.Multiplicity, 4);
-    EXPECT_EQ(t::Phase_Symmetry(2).Space_Group.Multiplicity, 1);
-    EXPECT_EQ(t::Phase_Symmetry(3).Space_Group.Multiplicity, 4);
 }
 
 // An atom line that the reader cannot take leaves the phase out, named by file and line.
