@@ -430,8 +430,17 @@ bool cell_items_valid(Lines lines, int first, int last, std::string_view file,
         "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     const std::string where = file.empty() ? std::string() : std::string(file) + ": ";
+    // The item is the line's first word whole: "_cell_length_a_su" (a DDLm uncertainty) or a
+    // longer name that holds the one sought is another item.
+    const auto named = [&](const detail::Cif_Item &item, std::string_view name) {
+        const std::string l = lower(trim_left(detail::line_at(lines, item.line)));
+        return l.compare(0, name.size(), lower(name)) == 0 &&
+               (l.size() == name.size() || l[name.size()] == ' ');
+    };
     for (std::size_t k = 0; k < names.size(); ++k) {
         std::optional<detail::Cif_Item> item = detail::find_keyword(lines, first, last, names[k]);
+        while (item && !named(*item, names[k]))
+            item = detail::find_keyword(lines, item->line + 1, last, names[k]);
         cell[k] = 90.0f;
         cell_std[k] = 0.0f;
         // The angles of a cell may be left out for 90 degrees, its lengths never.

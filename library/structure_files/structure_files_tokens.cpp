@@ -133,7 +133,10 @@ Cif_Loop_Header cif_loop_header(Lines lines, int start, int last,
         std::string low = lower(trim_right(trim_left(line_at(lines, i))));
         bool header = false;
         for (std::size_t k = 0; k < names.size(); ++k) {
-            if (low.compare(0, names[k].size(), lower(names[k])) == 0) {
+            // The whole name: "_atom_site_fract_x_su" is a column of its own, no coordinate.
+            const std::size_t m = names[k].size();
+            if (low.compare(0, m, lower(names[k])) == 0 &&
+                (low.size() == m || low[m] == ' ' || low[m] == '\t')) {
                 h.column[k] = h.ncolumns + 1;
                 header = true;
                 break;

@@ -284,6 +284,42 @@ TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
     }
 }
 
+// A CIF written the DDLm way with the uncertainties as items and columns of their own
+// (_cell.length_a_su before _cell.length_a, _atom_site.fract_x_su after _atom_site.fract_x): a
+// name is the whole word, so an "_su" item is no cell value and an "_su" column no coordinate
+// (the uncertainties were taken for the positions). Every structure of the family against
+// cctbx's distances in the file it was made from.
+TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    for (const char *name :
+         {"PbSO4-Wyckoff", "PbSO4_neutron_GSASII_refined", "quartz_AMCSD_0000789",
+          "corundum_AMCSD_0009325", "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                      "/structure_files/cif/" + name + ".cif");
+        const std::string ddlm = test_support::cif_with_ddlm_su(text);
+        ASSERT_NE(ddlm.find("_atom_site.fract_x_su"), std::string::npos);
+        ASSERT_NE(ddlm.find("_cell.length_a_su"), std::string::npos);
+        lkrn_test::write_file("source.cif", text);
+        lkrn_test::write_file("t.cif", ddlm);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "source.cif", "3.2", "ref.txt"}, dir.path())
+                .status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
