@@ -479,6 +479,13 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     code.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         code.push_back(shelx_text(lines[static_cast<std::size_t>(i)]));
+    // The title and the REM lines are text, no instruction: a title or a remark holding the
+    // word "cell" was taken for the CELL line and the file refused.
+    for (std::string &l : code) {
+        const std::string key = lkrn_text::upper(trim_left(l).substr(0, 4));
+        if (key == "TITL" || key.starts_with("REM"))
+            l.clear();
+    }
     lines = code;
     int start = 1;
 
