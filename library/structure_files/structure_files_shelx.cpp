@@ -554,8 +554,20 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     int nf = 0;
     su::read_key_value(lines, start, n, "FVAR", fvals, ifvals, nf);
     if (nf > 0) {
-        n_fv = nf;
-        std::copy(fvals.begin(), fvals.begin() + Shelx_Fvar_Table, fv.begin());
+        // SHELXL writes seven values a line and the rest on further FVAR lines: the free
+        // variables of all of them, in order (an occupancy on variable 8 was refused).
+        std::vector<float> values(fvals.begin(), fvals.begin() + nf);
+        for (int from = start + 1;;) {
+            int at = from;
+            su::read_key_value(lines, at, n, "FVAR", fvals, ifvals, nf);
+            if (nf <= 0)
+                break;
+            values.insert(values.end(), fvals.begin(), fvals.begin() + nf);
+            from = at + 1;
+        }
+        n_fv = static_cast<int>(values.size());
+        for (std::size_t k = 0; k < fv.size(); ++k)
+            fv[k] = k < values.size() ? values[k] : 0.0f;
     }
 
     const bool failed_before = ERR_Form;

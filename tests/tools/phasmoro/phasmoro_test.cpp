@@ -311,24 +311,27 @@ int expect_shelx_atoms(const std::string &file, int first) {
 }
 
 // SHELX files as other programs write them: every atom, the continued anisotropic ones with
-// their betas as cctbx gives them, the free-variable occupancies; kstr takes the file.
+// their betas as cctbx gives them, the free-variable occupancies, those on variables 8 to 10
+// from a second FVAR line as SHELXL writes them (refused as missing); kstr takes the file.
 TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
     const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
-    fs::copy_file(shelx / "thpp.ins", "thpp.ins");
-    fs::copy_file(shelx / "sucrose_p1.res", "sucrose_p1.res");
-    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\n");
+    const std::vector<std::string> files = {"thpp.ins", "sucrose_p1.res", "p21c_fvar.ins"};
+    for (const std::string &f : files)
+        fs::copy_file(shelx / f, f);
+    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\np21c_fvar.ins\n");
     const auto r = phasmoro({"organic.buf"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
     read_back("organic");
-    ASSERT_EQ(t::Nph, 2);
+    ASSERT_EQ(t::Nph, 3);
     ASSERT_EQ(t::Phase_Header(1).Nat, 18);
     ASSERT_EQ(t::Phase_Header(2).Nat, 90);
+    ASSERT_EQ(t::Phase_Header(3).Nat, 5);
     int first = 0;
-    for (const char *file : {"thpp.ins", "sucrose_p1.res"})
+    for (const std::string &file : files)
         first += expect_shelx_atoms(file, first);
     const auto k = lkrn_test::run_process(KSTR_PATH, {"organic"}, fs::current_path());
-    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    2")) << k.out;
+    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    3")) << k.out;
 }
 
 // SHELX files as editors and other programs lay them out: remarks after "!" on instruction and
