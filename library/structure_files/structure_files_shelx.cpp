@@ -530,20 +530,41 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     if (cs::ERR_Symm && !ERR_Form)
         detail::set_error(cs::ERR_Symm_Mess, 0, "SYMM");
 
+    // The names of every SFAC line in order; a name followed by numbers (its scattering factor
+    // in the long form, one element a line) is one name. The first line alone gave only its
+    // names, and a long form its numbers as further names: an atom of type 2 was typed "2.".
     std::array<std::string, Shelx_Max_Names> names;
     int n_names = 0;
     std::string text;
     su::read_key_strval(lines, start, n, "SFAC", text);
-    if (!lkrn_text::trim(text).empty()) {
-        std::vector<std::string> words(Shelx_Max_Names + 1);
-        su::getword(text, words, n_names);
-        if (n_names > static_cast<int>(Shelx_Max_Names)) {
-            if (!ERR_Form)
-                detail::set_error(" => Too many SFAC names: room for 15", start, "SFAC");
-            n_names = static_cast<int>(Shelx_Max_Names);
+    for (int at = start; !lkrn_text::trim(text).empty();) {
+        std::vector<std::string> words(text.size() / 2 + 2);
+        int nw = 0;
+        su::getword(text, words, nw);
+        for (int k = 0; k < nw; ++k) {
+            const std::string &w = words[static_cast<std::size_t>(k)];
+            float v = 0.0f;
+            int iv = 0;
+            // A coefficient starts as a number does ("E" and "D" alone are names).
+            const bool coefficient =
+                !w.empty() &&
+                std::string_view("0123456789+-.").find(w[0]) != std::string_view::npos &&
+                one_number(w, v, iv);
+            if (w == "=" || coefficient)
+                continue;
+            if (n_names == static_cast<int>(Shelx_Max_Names)) {
+                if (!ERR_Form)
+                    detail::set_error(" => Too many SFAC names: room for 15", at, "SFAC");
+                break;
+            }
+            names[static_cast<std::size_t>(n_names++)] = cut(w, 2);
         }
-        for (int k = 0; k < n_names; ++k)
-            names[static_cast<std::size_t>(k)] = cut(words[static_cast<std::size_t>(k)], 2);
+        text.clear();
+        if (at >= n)
+            break;
+        int next = at + 1;
+        su::read_key_strval(lines, next, n, "SFAC", text);
+        at = next;
     }
 
     std::array<float, Shelx_Fvar_Table> fv;

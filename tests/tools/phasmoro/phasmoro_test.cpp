@@ -373,6 +373,28 @@ TEST_F(Phasmoro_Test, ShelxRemarksTabsAndTitlesAsCctbxReadsThem) {
     }
 }
 
+// The scattering types of every SFAC line, in the short form spread over two lines and in the
+// long form (one element a line with its coefficients, continued after "="): the first line
+// alone gave only its names and the long form its numbers as further names (an oxygen typed
+// "2.", exit 0). The atoms are those cctbx reads from the same structure with one SFAC line.
+TEST_F(Phasmoro_Test, ShelxScatteringTypesOfEverySfacLine) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    for (const std::string file : {"p21c_sfac_lines.ins", "p21c_sfac_long.ins"}) {
+        SCOPED_TRACE(file);
+        fs::copy_file(shelx / file, file);
+        write_file("sfac.buf", file + "\n");
+        const auto r = phasmoro({"sfac.buf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back("sfac");
+        ASSERT_EQ(t::Nph, 1);
+        ASSERT_EQ(expect_shelx_atoms("p21c.ins", 0), t::Phase_Header(1).Nat);
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i)
+            EXPECT_EQ(lkrn_text::trimmed(t::Typ(i)), lkrn_text::trimmed(t::Atom(i)).substr(0, 1))
+                << t::Atom(i);
+    }
+}
+
 // An atom line that the reader cannot take leaves the phase out, named by file and line.
 TEST_F(Phasmoro_Test, ShelxAtomLineThatDoesNotReadNamesItsLine) {
     std::string text =
