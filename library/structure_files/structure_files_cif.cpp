@@ -253,7 +253,10 @@ std::vector<std::string> item_values(Lines lines, int first, int last,
         std::vector<std::string> values;
         for (; row <= n; ++row) {
             const std::string lr = low(row);
-            if (lr.empty() || lr[0] == '_' || lr.starts_with("loop_") || lr.starts_with("data_"))
+            // A blank line inside the loop separates rows as a blank does.
+            if (lr.empty())
+                continue;
+            if (lr[0] == '_' || lr.starts_with("loop_") || lr.starts_with("data_"))
                 break;
             for (std::string &v : cif_values(trim_left(detail::line_at(lines, row))))
                 values.push_back(std::move(v));
@@ -391,17 +394,22 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
 // given the underscore names of the same items (_cell_length_a, _atom_site_fract_x), as the
 // IUCr dictionary aliases them, and whose tabs are blanks: a tab separates a name from its
 // value and the values of a row as a blank does (files written with tabs lost their cell
-// and atoms). Text fields are left as they stand.
+// and atoms). A text field is one value, "." on its first line, its other lines blank: the
+// lines of a title or of a file kept in the CIF were taken for data names and blocks (a cell
+// of 1 A from a title's line, exit 0), and a loop row holding one lost its columns.
 std::vector<std::string> underscore_names(Lines lines) {
     std::vector<std::string> out(lines.begin(), lines.end());
     bool text_field = false;
     for (std::string &l : out) {
         if (!l.empty() && l[0] == ';') {
+            l = text_field ? std::string() : std::string(".");
             text_field = !text_field;
             continue;
         }
-        if (text_field)
+        if (text_field) {
+            l.clear();
             continue;
+        }
         std::replace(l.begin(), l.end(), '\t', ' ');
         const std::size_t b = l.find_first_not_of(" \t");
         if (b == std::string::npos || l[b] != '_')
@@ -422,8 +430,17 @@ bool cell_items_valid(Lines lines, int first, int last, std::string_view file,
         "_cell_length_a",    "_cell_length_b",   "_cell_length_c",
         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     const std::string where = file.empty() ? std::string() : std::string(file) + ": ";
+    // The item is the line's first word whole: "_cell_length_a_su" (a DDLm uncertainty) or a
+    // longer name that holds the one sought is another item.
+    const auto named = [&](const detail::Cif_Item &item, std::string_view name) {
+        const std::string l = lower(trim_left(detail::line_at(lines, item.line)));
+        return l.compare(0, name.size(), lower(name)) == 0 &&
+               (l.size() == name.size() || l[name.size()] == ' ');
+    };
     for (std::size_t k = 0; k < names.size(); ++k) {
         std::optional<detail::Cif_Item> item = detail::find_keyword(lines, first, last, names[k]);
+        while (item && !named(*item, names[k]))
+            item = detail::find_keyword(lines, item->line + 1, last, names[k]);
         cell[k] = 90.0f;
         cell_std[k] = 0.0f;
         // The angles of a cell may be left out for 90 degrees, its lengths never.

@@ -124,11 +124,25 @@ void atom_error(bool &failed, std::string_view mess, int line) {
     detail::set_error(mess, line, "atom");
 }
 
-// The blank-separated words of a line appended to words, each cut to 30 characters.
+// A line as SHELX reads it: without its remark (what follows a "!" on an instruction or an
+// atom line, as on a line that starts with one; TITL and REM lines are text throughout), and
+// with its tabs as blanks, since a tab separates numbers and names as a blank does (a CELL line
+// written with tabs read as no cell).
+std::string shelx_text(std::string_view line) {
+    const std::string_view head = trim_left(line);
+    const std::string key = lkrn_text::upper(head.substr(0, std::min<std::size_t>(4, head.size())));
+    std::string text(key == "TITL" || key.starts_with("REM") ? line
+                                                             : line.substr(0, line.find('!')));
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
+// The blank-separated words of a line as SHELX reads it appended to words, each cut to 30
+// characters.
 void append_words(std::string_view line, std::vector<std::string> &words) {
     std::array<std::string, Shelx_Max_Names> w;
     int nw = 0;
-    su::getword(line, w, nw);
+    su::getword(shelx_text(line), w, nw);
     for (int k = 0; k < nw; ++k)
         words.push_back(cut(w[static_cast<std::size_t>(k)], Shelx_Word));
 }
@@ -459,7 +473,20 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     atoms = Atom_List_Type{};
     spg = Space_Group_Type{};
     n = std::clamp(n, 0, static_cast<int>(lines.size()));
-    lines = lines.first(static_cast<std::size_t>(n));
+    // The searches see the lines as SHELX reads them: a remark or a tab among the numbers of
+    // CELL or FVAR left the line unread.
+    std::vector<std::string> code;
+    code.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        code.push_back(shelx_text(lines[static_cast<std::size_t>(i)]));
+    // The title and the REM lines are text, no instruction: a title or a remark holding the
+    // word "cell" was taken for the CELL line and the file refused.
+    for (std::string &l : code) {
+        const std::string key = lkrn_text::upper(trim_left(l).substr(0, 4));
+        if (key == "TITL" || key.starts_with("REM"))
+            l.clear();
+    }
+    lines = code;
     int start = 1;
 
     std::array<float, 10> v{};
@@ -503,20 +530,41 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     if (cs::ERR_Symm && !ERR_Form)
         detail::set_error(cs::ERR_Symm_Mess, 0, "SYMM");
 
+    // The names of every SFAC line in order; a name followed by numbers (its scattering factor
+    // in the long form, one element a line) is one name. The first line alone gave only its
+    // names, and a long form its numbers as further names: an atom of type 2 was typed "2.".
     std::array<std::string, Shelx_Max_Names> names;
     int n_names = 0;
     std::string text;
     su::read_key_strval(lines, start, n, "SFAC", text);
-    if (!lkrn_text::trim(text).empty()) {
-        std::vector<std::string> words(Shelx_Max_Names + 1);
-        su::getword(text, words, n_names);
-        if (n_names > static_cast<int>(Shelx_Max_Names)) {
-            if (!ERR_Form)
-                detail::set_error(" => Too many SFAC names: room for 15", start, "SFAC");
-            n_names = static_cast<int>(Shelx_Max_Names);
+    for (int at = start; !lkrn_text::trim(text).empty();) {
+        std::vector<std::string> words(text.size() / 2 + 2);
+        int nw = 0;
+        su::getword(text, words, nw);
+        for (int k = 0; k < nw; ++k) {
+            const std::string &w = words[static_cast<std::size_t>(k)];
+            float v = 0.0f;
+            int iv = 0;
+            // A coefficient starts as a number does ("E" and "D" alone are names).
+            const bool coefficient =
+                !w.empty() &&
+                std::string_view("0123456789+-.").find(w[0]) != std::string_view::npos &&
+                one_number(w, v, iv);
+            if (w == "=" || coefficient)
+                continue;
+            if (n_names == static_cast<int>(Shelx_Max_Names)) {
+                if (!ERR_Form)
+                    detail::set_error(" => Too many SFAC names: room for 15", at, "SFAC");
+                break;
+            }
+            names[static_cast<std::size_t>(n_names++)] = cut(w, 2);
         }
-        for (int k = 0; k < n_names; ++k)
-            names[static_cast<std::size_t>(k)] = cut(words[static_cast<std::size_t>(k)], 2);
+        text.clear();
+        if (at >= n)
+            break;
+        int next = at + 1;
+        su::read_key_strval(lines, next, n, "SFAC", text);
+        at = next;
     }
 
     std::array<float, Shelx_Fvar_Table> fv;
@@ -527,8 +575,20 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     int nf = 0;
     su::read_key_value(lines, start, n, "FVAR", fvals, ifvals, nf);
     if (nf > 0) {
-        n_fv = nf;
-        std::copy(fvals.begin(), fvals.begin() + Shelx_Fvar_Table, fv.begin());
+        // SHELXL writes seven values a line and the rest on further FVAR lines: the free
+        // variables of all of them, in order (an occupancy on variable 8 was refused).
+        std::vector<float> values(fvals.begin(), fvals.begin() + nf);
+        for (int from = start + 1;;) {
+            int at = from;
+            su::read_key_value(lines, at, n, "FVAR", fvals, ifvals, nf);
+            if (nf <= 0)
+                break;
+            values.insert(values.end(), fvals.begin(), fvals.begin() + nf);
+            from = at + 1;
+        }
+        n_fv = static_cast<int>(values.size());
+        for (std::size_t k = 0; k < fv.size(); ++k)
+            fv[k] = k < values.size() ? values[k] : 0.0f;
     }
 
     const bool failed_before = ERR_Form;

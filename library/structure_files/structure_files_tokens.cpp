@@ -133,7 +133,10 @@ Cif_Loop_Header cif_loop_header(Lines lines, int start, int last,
         std::string low = lower(trim_right(trim_left(line_at(lines, i))));
         bool header = false;
         for (std::size_t k = 0; k < names.size(); ++k) {
-            if (low.compare(0, names[k].size(), lower(names[k])) == 0) {
+            // The whole name: "_atom_site_fract_x_su" is a column of its own, no coordinate.
+            const std::size_t m = names[k].size();
+            if (low.compare(0, m, lower(names[k])) == 0 &&
+                (low.size() == m || low[m] == ' ' || low[m] == '\t')) {
                 h.column[k] = h.ncolumns + 1;
                 header = true;
                 break;
@@ -163,10 +166,11 @@ int cif_rows(Lines lines, int from, int last, int needed,
     };
     for (; i <= n; ++i) {
         std::string_view l = trim_right(trim_left(line_at(lines, i)));
-        // A row may go on over a blank line; a loop ends at one between rows.
-        if (l.empty() && !row.empty())
+        // Blank lines separate values as blanks do: a loop goes on over them to the next data
+        // name, loop_ or data_ (the rows after a blank line were lost without a word).
+        if (l.empty())
             continue;
-        if (l.empty() || l[0] == '_' || starts(l, "loop_") || starts(l, "data_"))
+        if (l[0] == '_' || starts(l, "loop_") || starts(l, "data_"))
             break;
         if (l[0] == '#' || (row.empty() && l[0] == '?'))
             continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/functional/process.h"
@@ -85,6 +86,124 @@ inline std::string cif_with_wide_rows(const std::string &text, std::size_t width
         }
         for (const std::string &w : words)
             out += w + std::string(w.size() < width ? width - w.size() : 1, ' ');
+        out += "\n";
+    }
+    return out;
+}
+
+// A CIF with an empty line after every line of its loops' rows, as programs that space their
+// tables write them, and its rows of four words or more cut in two over one.
+inline std::string cif_with_spaced_rows(const std::string &text) {
+    std::string out;
+    bool text_field = false;
+    bool header = false; // the data names after a loop_
+    bool rows = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        const std::string first = words.empty() ? std::string() : words[0];
+        if (!delimiter && !text_field && !first.empty()) {
+            if (first.starts_with("loop_")) {
+                header = true;
+                rows = false;
+            } else if (first[0] == '_') {
+                rows = false;
+            } else if (first.starts_with("data_")) {
+                header = rows = false;
+            } else if (first[0] != '#' && header) {
+                header = false;
+                rows = true;
+            }
+        }
+        if (!rows || text_field || delimiter || words.size() < 4 || first[0] == '#') {
+            out += l + "\n";
+            if (rows && !text_field && !words.empty())
+                out += "\n";
+            continue;
+        }
+        // A row of four words or more is cut in two over an empty line.
+        for (std::size_t k = 0; k < words.size(); ++k)
+            out += words[k] + (k + 1 == words.size() / 2 || k + 1 == words.size() ? "\n\n" : " ");
+    }
+    return out;
+}
+
+// A value and its standard uncertainty as two numbers ("8.48(1)" gives "8.48" and "0.01"); the
+// uncertainty "." when the value has none.
+inline std::pair<std::string, std::string> value_and_su(const std::string &word) {
+    const std::size_t open = word.find('(');
+    if (open == std::string::npos || word.back() != ')')
+        return {word, "."};
+    const std::string value = word.substr(0, open);
+    const std::string digits = word.substr(open + 1, word.size() - open - 2);
+    const std::size_t point = value.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : value.size() - point - 1;
+    std::string su =
+        std::string(decimals + 1 > digits.size() ? decimals + 1 - digits.size() : 0, '0') + digits;
+    if (decimals > 0)
+        su.insert(su.size() - decimals, ".");
+    return {value, su};
+}
+
+// A CIF written the DDLm way with its uncertainties as items of their own: the names with the
+// category split off by a point (_cell.length_a, _atom_site.fract_x), each cell item preceded by
+// its "_su" item, and each column of the atom loops followed by its "_su" column, the values
+// without their parentheses.
+inline std::string cif_with_ddlm_su(const std::string &text) {
+    static const std::vector<std::string> categories = {
+        "_atom_site_aniso_", "_atom_site_",      "_cell_",     "_space_group_symop_",
+        "_space_group_",     "_symmetry_equiv_", "_symmetry_", "_atom_type_"};
+    const auto ddlm = [](const std::string &name) {
+        for (const std::string &c : categories)
+            if (name.size() > c.size() && name.compare(0, c.size(), c) == 0)
+                return name.substr(0, c.size() - 1) + "." + name.substr(c.size());
+        return name;
+    };
+    std::string out;
+    bool text_field = false;
+    bool header = false;
+    bool atoms = false; // the rows of an atom loop
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        if (delimiter || text_field || words.empty() || words[0][0] == '#') {
+            out += l + "\n";
+            continue;
+        }
+        const std::string &first = words[0];
+        if (first.starts_with("loop_")) {
+            header = true;
+            atoms = false;
+            out += l + "\n";
+            continue;
+        }
+        if (first[0] == '_') {
+            const bool in_atoms = header && first.starts_with("_atom_site");
+            if (header) {
+                atoms = in_atoms;
+                out += ddlm(first) + "\n";
+                if (in_atoms)
+                    out += ddlm(first) + "_su\n";
+            } else if (atoms = false; first.starts_with("_cell_") && words.size() == 2) {
+                const auto [v, su] = value_and_su(words[1]);
+                out += ddlm(first) + "_su " + su + "\n" + ddlm(first) + " " + v + "\n";
+            } else {
+                out += ddlm(first) + l.substr(l.find(first) + first.size()) + "\n";
+            }
+            continue;
+        }
+        header = false;
+        if (!atoms || first.starts_with("data_")) {
+            atoms = false;
+            out += l + "\n";
+            continue;
+        }
+        for (const std::string &w : words) {
+            const auto [v, su] = value_and_su(w);
+            out += v + " " + su + " ";
+        }
         out += "\n";
     }
     return out;

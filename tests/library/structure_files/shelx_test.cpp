@@ -426,12 +426,14 @@ TEST(ShelxStructure, EveryAtomOfCctbxFilesWithTheirBetas) {
 }
 
 TEST(ShelxStructure, Failures) {
-    // A title holding "cell" before CELL is taken as the CELL line.
-    Shelx_Read r = read_shelx(
-        lines_of({"TITL cell test", "CELL 0.7 5 5 5 90 90 90", "SFAC C", "C1 1 0 0 0 11 0.01"}));
-    EXPECT_TRUE(sf::ERR_Form);
-    EXPECT_EQ(sf::ERR_Form_Mess, " No CELL line with the wavelength and six cell parameters");
-    EXPECT_EQ(r.atoms.Natoms, 0);
+    // A title or a REM line holding "cell" before CELL is text, not the CELL line (the file was
+    // refused).
+    Shelx_Read r =
+        read_shelx(lines_of({"TITL cell test", "REM cell 1 2 3", "CELL 0.7 5 5 5 90 90 90",
+                             "SFAC C", "C1 1 0 0 0 11 0.01"}));
+    EXPECT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+    EXPECT_FLOAT_EQ(r.cell.cell[0], 5.0f);
+    EXPECT_EQ(r.atoms.Natoms, 1);
     r = read_shelx(lines_of({"CELL 5 5 5 90 90 90", "SFAC C", "C1 1 0 0 0 11 0.01"}));
     EXPECT_EQ(sf::ERR_Form_Mess, " No CELL line with the wavelength and six cell parameters");
 

@@ -239,9 +239,10 @@ TEST_F(Phasmoro_Test, AnisotropicAtomsGetCctbxBetas) {
 }
 
 // cctbx's references of a SHELX file (structure_files_shelx_references.py): per atom its
-// occupancy, and per anisotropic atom its six betas.
+// occupancy and Ueq, and per anisotropic atom its six betas.
 struct Shelx_Reference {
     std::vector<std::pair<std::string, double>> occupancy;
+    std::vector<double> ueq;
     std::vector<std::pair<std::string, std::array<double, 6>>> beta;
 };
 
@@ -258,9 +259,10 @@ Shelx_Reference shelx_reference(const std::string &file) {
             s >> label;
             mine = label == file;
         } else if (mine && k == "atom") {
-            double x, y, z, occ;
-            s >> label >> x >> y >> z >> occ;
+            double x, y, z, occ, ueq;
+            s >> label >> x >> y >> z >> occ >> ueq;
             r.occupancy.emplace_back(label, occ);
+            r.ueq.push_back(ueq);
         } else if (mine && k == "beta") {
             std::array<double, 6> b{};
             s >> label;
@@ -272,48 +274,125 @@ Shelx_Reference shelx_reference(const std::string &file) {
     return r;
 }
 
+// The atoms of the read-back control file from atom first + 1 on against cctbx's reading of
+// the SHELX file: labels, occupancies, the Biso of isotropic atoms (riding ones among them)
+// and the betas of anisotropic ones. The number of atoms checked.
+int expect_shelx_atoms(const std::string &file, int first) {
+    SCOPED_TRACE(file);
+    const Shelx_Reference ref = shelx_reference(file);
+    const int nat = static_cast<int>(ref.occupancy.size());
+    EXPECT_GT(nat, 0);
+    std::size_t b = 0;
+    for (int i = first + 1; i <= first + nat; ++i) {
+        const std::size_t r = static_cast<std::size_t>(i - first - 1);
+        const auto &[label, occ] = ref.occupancy[r];
+        SCOPED_TRACE(label);
+        EXPECT_EQ(lkrn_text::upper(lkrn_text::trimmed(t::Atom(i))), label);
+        // General positions: the control file's occupancy is the chemical one.
+        EXPECT_NEAR(atom(i, Atom_Slot::Occ), occ, 1e-5);
+        if (t::N_t(i) != 2) {
+            EXPECT_NEAR(atom(i, Atom_Slot::Biso), 78.95683 * ref.ueq[r], 2e-4);
+            continue;
+        }
+        if (b >= ref.beta.size()) {
+            ADD_FAILURE() << "more anisotropic atoms than cctbx reads";
+            break;
+        }
+        EXPECT_EQ(ref.beta[b].first, label);
+        // The file keeps the betas to about eight digits.
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + k),
+                        ref.beta[b].second[static_cast<std::size_t>(k)], 2e-8)
+                << k;
+        ++b;
+    }
+    EXPECT_EQ(b, ref.beta.size());
+    return nat;
+}
+
 // SHELX files as other programs write them: every atom, the continued anisotropic ones with
-// their betas as cctbx gives them, the free-variable occupancies; kstr takes the file.
+// their betas as cctbx gives them, the free-variable occupancies, those on variables 8 to 10
+// from a second FVAR line as SHELXL writes them (refused as missing); kstr takes the file.
 TEST_F(Phasmoro_Test, ShelxFilesGiveEveryAtom) {
     const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
-    fs::copy_file(shelx / "thpp.ins", "thpp.ins");
-    fs::copy_file(shelx / "sucrose_p1.res", "sucrose_p1.res");
-    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\n");
+    const std::vector<std::string> files = {"thpp.ins", "sucrose_p1.res", "p21c_fvar.ins"};
+    for (const std::string &f : files)
+        fs::copy_file(shelx / f, f);
+    write_file("organic.buf", "thpp.ins\nsucrose_p1.res\np21c_fvar.ins\n");
     const auto r = phasmoro({"organic.buf"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
     read_back("organic");
-    ASSERT_EQ(t::Nph, 2);
+    ASSERT_EQ(t::Nph, 3);
     ASSERT_EQ(t::Phase_Header(1).Nat, 18);
     ASSERT_EQ(t::Phase_Header(2).Nat, 90);
+    ASSERT_EQ(t::Phase_Header(3).Nat, 5);
     int first = 0;
-    for (const char *file : {"thpp.ins", "sucrose_p1.res"}) {
-        SCOPED_TRACE(file);
-        const Shelx_Reference ref = shelx_reference(file);
-        const int nat = static_cast<int>(ref.occupancy.size());
-        std::size_t b = 0;
-        for (int i = first + 1; i <= first + nat; ++i) {
-            const auto &[label, occ] = ref.occupancy[static_cast<std::size_t>(i - first - 1)];
-            SCOPED_TRACE(label);
-            EXPECT_EQ(lkrn_text::upper(lkrn_text::trimmed(t::Atom(i))), label);
-            // General positions: the control file's occupancy is the chemical one.
-            EXPECT_NEAR(atom(i, Atom_Slot::Occ), occ, 1e-5);
-            if (t::N_t(i) != 2)
-                continue;
-            ASSERT_LT(b, ref.beta.size());
-            EXPECT_EQ(ref.beta[b].first, label);
-            // The file keeps the betas to about eight digits.
-            for (int k = 0; k < 6; ++k)
-                EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + k),
-                            ref.beta[b].second[static_cast<std::size_t>(k)], 2e-8)
-                    << k;
-            ++b;
-        }
-        EXPECT_EQ(b, ref.beta.size());
-        first += nat;
-    }
+    for (const std::string &file : files)
+        first += expect_shelx_atoms(file, first);
     const auto k = lkrn_test::run_process(KSTR_PATH, {"organic"}, fs::current_path());
-    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    2")) << k.out;
+    EXPECT_TRUE(has(read_file("organic.out"), " => Number of phases:    3")) << k.out;
+}
+
+// SHELX files as editors and other programs lay them out: remarks after "!" on instruction and
+// atom lines (after CELL, ZERR, SFAC, FVAR and the atoms, after a closing "=", holding an "="
+// that continues nothing), tabs between the words (a CELL line with tabs read as no cell, the
+// file refused), and a title and REM lines holding the names of instructions (a title with the
+// word "cell" was taken for the CELL line, the file refused). Each gives the atoms cctbx reads
+// from it, as the plain file does.
+TEST_F(Phasmoro_Test, ShelxRemarksTabsAndTitlesAsCctbxReadsThem) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    for (const std::string layout : {"remarks", "tabs", "words"}) {
+        SCOPED_TRACE(layout);
+        const std::vector<std::string> files = {
+            "thpp_" + layout + ".ins", "sucrose_p1_" + layout + ".res", "p21c_" + layout + ".ins"};
+        std::string list;
+        for (const std::string &f : files) {
+            fs::copy_file(shelx / f, f);
+            list += f + "\n";
+        }
+        write_file(layout + ".buf", list);
+        const auto r = phasmoro({layout + ".buf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back(layout);
+        ASSERT_EQ(t::Nph, 3);
+        int first = 0;
+        for (int p = 1; p <= 3; ++p) {
+            const int nat = expect_shelx_atoms(files[static_cast<std::size_t>(p - 1)], first);
+            EXPECT_EQ(t::Phase_Header(p).Nat, nat);
+            first += nat;
+        }
+        // The cells and groups of the three (P 21/n, P 1, P 21/c).
+        EXPECT_NEAR(t::Phase_Cell(1, 1)[1], 14.5749f, 1e-4f);
+        EXPECT_NEAR(t::Phase_Cell(2, 1)[4], 102.984f, 1e-3f);
+        EXPECT_NEAR(t::Phase_Cell(3, 1)[4], 104.5f, 1e-3f);
+        EXPECT_EQ(t::Phase_Symmetry(1).Space_Group.Multiplicity, 4);
+        EXPECT_EQ(t::Phase_Symmetry(2).Space_Group.Multiplicity, 1);
+        EXPECT_EQ(t::Phase_Symmetry(3).Space_Group.Multiplicity, 4);
+    }
+}
+
+// The scattering types of every SFAC line, in the short form spread over two lines and in the
+// long form (one element a line with its coefficients, continued after "="): the first line
+// alone gave only its names and the long form its numbers as further names (an oxygen typed
+// "2.", exit 0). The atoms are those cctbx reads from the same structure with one SFAC line.
+TEST_F(Phasmoro_Test, ShelxScatteringTypesOfEverySfacLine) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    for (const std::string file : {"p21c_sfac_lines.ins", "p21c_sfac_long.ins"}) {
+        SCOPED_TRACE(file);
+        fs::copy_file(shelx / file, file);
+        write_file("sfac.buf", file + "\n");
+        const auto r = phasmoro({"sfac.buf"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(has(r.out, "ERROR")) << r.out;
+        read_back("sfac");
+        ASSERT_EQ(t::Nph, 1);
+        ASSERT_EQ(expect_shelx_atoms("p21c.ins", 0), t::Phase_Header(1).Nat);
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i)
+            EXPECT_EQ(lkrn_text::trimmed(t::Typ(i)), lkrn_text::trimmed(t::Atom(i)).substr(0, 1))
+                << t::Atom(i);
+    }
 }
 
 // An atom line that the reader cannot take leaves the phase out, named by file and line.

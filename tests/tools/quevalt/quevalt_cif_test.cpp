@@ -174,6 +174,152 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
         }
 }
 
+// A CIF whose loops have an empty line after every row, their longer rows cut in two over one,
+// reads whole: blank lines separate values as blanks do. The rows after the first blank
+// line were lost (PbSO4 kept Pb and S, exit 0) and an operator loop kept its rows before it (a
+// group of half the order, with a remark). Every structure of the family against cctbx's
+// distances in the same file.
+TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    // Symbol and operator loop with an id column (P n m a), operators in a shifted origin
+    // (quartz), hexagonal axes (corundum), charged types and an anisotropic loop (NAC), face
+    // centring (CaF2), a tetragonal anisotropic structure (rutile).
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                      "/structure_files/cif/" + name + ".cif");
+        const std::string spaced = test_support::cif_with_spaced_rows(text);
+        const auto empty_lines = [](const std::string &t) {
+            const auto lines = lkrn_test::lines_of(t);
+            return std::count(lines.begin(), lines.end(), std::string());
+        };
+        ASSERT_GT(empty_lines(spaced), empty_lines(text) + 4);
+        lkrn_test::write_file("t.cif", spaced);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        // Only quartz's operators differ from its symbol's.
+        EXPECT_EQ(p.out.find("are not those of") == std::string::npos,
+                  std::string(name) != "quartz_AMCSD_0000789")
+            << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
+// A text field is one value, whatever its lines look like: a title whose lines look like data
+// names and a block (its data_ line ended the block before the cell), an author's address in a
+// loop holding "_cell_length_c 9.0" (taken for the cell, wrong distances, exit 0), a text field
+// as a value of the atom loop (its lines were taken for columns, the file refused) and a file
+// kept in the CIF before the atoms, with a block, a cell, operators and an atom of its own (no
+// atoms found). Each against cctbx's distances in the same file.
+TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    struct Edit {
+        std::string from, to;
+    };
+    struct Case {
+        std::string file;
+        std::vector<Edit> edits;
+    };
+    const std::string kept_file = "_iucr_refine_fcf_details\n;\ndata_kept\n_cell_length_a 5.0\n"
+                                  "loop_\n_space_group_symop_operation_xyz\n'x, y, z'\nloop_\n"
+                                  "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                  "_atom_site_fract_z\nX 0.1 0.1 0.1\n;\n";
+    const std::vector<Case> cases = {
+        {"PbSO4-Wyckoff",
+         {{"data_pbso4-phase\n", "data_pbso4-phase\n_publ_section_title\n;\n_cell_length_a 1.0\n"
+                                 "loop_\ndata_inner\n;\n"}}},
+        {"rutile_AMCSD_0019092",
+         {{"_publ_author_name\n'Howard C J'\n'Sabine T M'\n'Dickson F'\n",
+           "_publ_author_name\n_publ_author_address\n'Howard C J'\n;\nLucas Heights\n"
+           "_cell_length_c 9.0\n;\n'Sabine T M' ?\n'Dickson F' .\n"}}},
+        {"PbSO4-Wyckoff",
+         {{"   _atom_site_symmetry_multiplicity\n",
+           "   _atom_site_symmetry_multiplicity\n   _atom_site_note\n"},
+          {"Uiso 0.010      4   \nS", "Uiso 0.010      4 'heavy'\nS"},
+          {"0.68600     1.000      Uiso 0.010      4   \n",
+           "0.68600     1.000      Uiso 0.010      4\n;\nsulphur, 0.5 0.5\n;\n"},
+          {"0.60000     1.000      Uiso 0.010      4   \n",
+           "0.60000     1.000      Uiso 0.010      4 .\n"},
+          {"0.54300     1.000      Uiso 0.010      4   \n",
+           "0.54300     1.000      Uiso 0.010      4 ?\n"},
+          {"0.80600     1.000      Uiso 0.010      8   \n",
+           "0.80600     1.000      Uiso 0.010      8 'O'\n"}}},
+        {"NAC", {{"# ATOMIC COORDINATES", kept_file + "# ATOMIC COORDINATES"}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.edits.front().to);
+        lkrn_test::Scratch_Dir dir;
+        std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                "/structure_files/cif/" + c.file + ".cif");
+        for (const Edit &e : c.edits) {
+            const std::size_t at = text.find(e.from);
+            ASSERT_NE(at, std::string::npos) << e.from;
+            text.replace(at, e.from.size(), e.to);
+        }
+        lkrn_test::write_file("t.cif", text);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
+// A CIF written the DDLm way with the uncertainties as items and columns of their own
+// (_cell.length_a_su before _cell.length_a, _atom_site.fract_x_su after _atom_site.fract_x): a
+// name is the whole word, so an "_su" item is no cell value and an "_su" column no coordinate
+// (the uncertainties were taken for the positions). Every structure of the family against
+// cctbx's distances in the file it was made from.
+TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
+    namespace fs = std::filesystem;
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/cif_distances_cctbx.py")
+                                   .string();
+    for (const char *name :
+         {"PbSO4-Wyckoff", "PbSO4_neutron_GSASII_refined", "quartz_AMCSD_0000789",
+          "corundum_AMCSD_0009325", "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"}) {
+        SCOPED_TRACE(name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                      "/structure_files/cif/" + name + ".cif");
+        const std::string ddlm = test_support::cif_with_ddlm_su(text);
+        ASSERT_NE(ddlm.find("_atom_site.fract_x_su"), std::string::npos);
+        ASSERT_NE(ddlm.find("_cell.length_a_su"), std::string::npos);
+        lkrn_test::write_file("source.cif", text);
+        lkrn_test::write_file("t.cif", ddlm);
+        ASSERT_EQ(
+            lkrn_test::run_process(python, {script, "source.cif", "3.2", "ref.txt"}, dir.path())
+                .status,
+            0);
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF number in any of its forms: a sign, "+" too, a leading point, an exponent, a standard
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
