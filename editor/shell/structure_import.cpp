@@ -224,20 +224,24 @@ void Import_Shelx_File() {
     sf::Read_Shelx_Title(lines, first, n, title, 150);
     t::Phase_Header(1).Name = trimmed(title);
     set_title(title);
+    // The instructions as SHELX reads them, as Phasmoro's reader takes them: a remark, a tab
+    // or a title naming an instruction left a line unread or was read for it.
+    const std::vector<std::string> code_lines = sf::Shelx_Instruction_Lines(lines, n);
+    const sf::Lines instructions(code_lines);
     std::array<float, 6> cell{};
     float wave = 0.0f;
     first = 1;
-    sf::Read_Shelx_Cell(lines, first, n, cell, nullptr, &wave);
+    sf::Read_Shelx_Cell(instructions, first, n, cell, nullptr, &wave);
     t::Lambda(1) = {wave, wave};
     t::Lambda_Weight(1) = {1.0f, 1.0f};
     cm::Cell_Type celda;
     set_cell(cell, celda);
     int latt = 1, nsym = 0;
     first = 1;
-    sf::Read_Shelx_Latt(lines, first, n, latt);
+    sf::Read_Shelx_Latt(instructions, first, n, latt);
     std::vector<std::string> ops(48 + 4);
     first = 1;
-    sf::Read_Shelx_Symm(lines, first, n, nsym, std::span<std::string>(ops.data(), 48), 40);
+    sf::Read_Shelx_Symm(instructions, first, n, nsym, std::span<std::string>(ops.data(), 48), 40);
     ops.resize(static_cast<std::size_t>(nsym));
     if (latt > 0)
         ops.emplace_back("-X,-Y,-Z");
@@ -263,12 +267,12 @@ void Import_Shelx_File() {
     std::array<float, 10> fvar{};
     int nelem = 0, nfvar = 0;
     first = 1;
-    sf::Read_Shelx_Sfac_Unit(lines, first, n, nelem, species, {}, 2);
+    sf::Read_Shelx_Sfac_Unit(instructions, first, n, nelem, species, {}, 2);
     first = 1;
-    sf::Read_Shelx_Fvar(lines, first, n, nfvar, fvar);
+    sf::Read_Shelx_Fvar(instructions, first, n, nfvar, fvar);
     sf::Atom_List_Type atoms;
     sf::Read_Shelx_Atoms(
-        lines, 1, n, nfvar, fvar,
+        instructions, 1, n, nfvar, fvar,
         std::span<const std::string>(species.data(), static_cast<std::size_t>(std::max(nelem, 0))),
         celda, atoms);
     if (!atoms_fit(file, atoms.Natoms))

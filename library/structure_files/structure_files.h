@@ -230,6 +230,10 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
                       Atom_List_Type &atoms);
 void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
                           Atom_List_Type &atoms, std::optional<char> frame = std::nullopt);
+// Lines 1..n as SHELX reads its instructions: without a remark after "!", with tabs as
+// blanks, and with TITL and REM lines blank (their text names no instruction), for the
+// searches of the readers above.
+std::vector<std::string> Shelx_Instruction_Lines(Lines lines, int n);
 
 // ---------------------------------------------------------------------------
 // Control-file phase reader

@@ -468,13 +468,9 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
     atoms.Atom = std::move(work);
 }
 
-void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
-                          Atom_List_Type &atoms, std::optional<char> frame) {
-    atoms = Atom_List_Type{};
-    spg = Space_Group_Type{};
+std::vector<std::string> Shelx_Instruction_Lines(Lines lines, int n) {
     n = std::clamp(n, 0, static_cast<int>(lines.size()));
-    // The searches see the lines as SHELX reads them: a remark or a tab among the numbers of
-    // CELL or FVAR left the line unread.
+    // A remark or a tab among the numbers of CELL or FVAR left the line unread.
     std::vector<std::string> code;
     code.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -486,6 +482,15 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
         if (key == "TITL" || key.starts_with("REM"))
             l.clear();
     }
+    return code;
+}
+
+void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                          Atom_List_Type &atoms, std::optional<char> frame) {
+    atoms = Atom_List_Type{};
+    spg = Space_Group_Type{};
+    n = std::clamp(n, 0, static_cast<int>(lines.size()));
+    const std::vector<std::string> code = Shelx_Instruction_Lines(lines, n);
     lines = code;
     int start = 1;
 

@@ -320,6 +320,51 @@ TEST_F(Structure_Import_Test, CutCifIsRefusedWithItsLine) {
                            "middle of a row (a file cut short?): O3 O 0.08120"});
 }
 
+// Remarks after "!", tabs between the numbers, and a title or REM lines that name
+// instructions: the import reads each file as the same file written plainly (a tabbed CELL
+// line gave no cell, a title holding "cell" was read for the CELL line).
+TEST_F(Structure_Import_Test, ShelxRemarksTabsAndTitlesReadAsThePlainFile) {
+    struct Read {
+        std::array<float, 6> cell;
+        std::string group;
+        std::vector<std::array<float, 5>> atoms;
+        std::vector<std::string> types;
+    };
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    start();
+    auto import = [&](const std::string &file) {
+        fs::copy_file(shelx / file, dir / file);
+        files.push_back((dir / file).string());
+        press_later(213, 1);
+        command(v::Cmd_Shelx);
+        Read r{t::Phase_Cell(1, 1), t::Phase_Symmetry(1).Spg_Symbol, {}, {}};
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            r.atoms.push_back({atom_value(i, 1), atom_value(i, 2), atom_value(i, 3),
+                               atom_value(i, 4), atom_value(i, 5)});
+            r.types.push_back(t::Typ(i));
+        }
+        return r;
+    };
+    const Read plain = import("p21c.ins");
+    ASSERT_TRUE(boxes().empty()) << boxes()[0];
+    EXPECT_NEAR(plain.cell[1], 9.8765f, 1e-4f);
+    EXPECT_NEAR(plain.cell[4], 104.5f, 1e-3f);
+    EXPECT_EQ(plain.group, "P 1 21/c 1");
+    ASSERT_GE(plain.atoms.size(), 3u);
+    for (const char *file : {"p21c_remarks.ins", "p21c_tabs.ins", "p21c_words.ins"}) {
+        SCOPED_TRACE(file);
+        const Read r = import(file);
+        // The import over the last one's model asks first, and goes on.
+        for (const std::string &b : boxes())
+            EXPECT_EQ(b, "Unsaved changes: The PCR File has changes that were not saved\r\n"
+                         "Save them first?");
+        EXPECT_EQ(r.cell, plain.cell);
+        EXPECT_EQ(r.group, plain.group);
+        EXPECT_EQ(r.atoms, plain.atoms);
+        EXPECT_EQ(r.types, plain.types);
+    }
+}
+
 TEST_F(Structure_Import_Test, ShelxLatticeCompletesTheOperators) {
     const struct {
         int latt;
