@@ -23,6 +23,8 @@ namespace {
 
 using namespace quevalt_test;
 
+const std::string Python = "/usr/bin/python3";
+
 TEST(QuevaltCif, QuartzSumsFollowTheOperatorLoop) {
     lkrn_test::Scratch_Dir dir;
     lkrn_test::write_file(
@@ -125,6 +127,25 @@ void expect_cctbx_distances(const std::string &listing, const std::string &refer
     }
 }
 
+// The script that writes cctbx's distances of a CIF, or "" where /usr/bin/python3 lacks the
+// modules it needs (the test then skips).
+std::string distance_script(const char *modules = "cctbx") {
+    namespace fs = std::filesystem;
+    if (!fs::exists(Python) ||
+        lkrn_test::run_process(Python, {"-c", std::string("import ") + modules}, fs::current_path())
+                .status != 0)
+        return {};
+    return (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+            "scripts/fixtures/cif_distances_cctbx.py")
+        .string();
+}
+
+// cctbx's distances in `cif` (a file of dir) to dir/ref.txt.
+bool write_cctbx_distances(const std::string &script, const std::string &cif,
+                           const std::filesystem::path &dir) {
+    return lkrn_test::run_process(Python, {script, cif, "3.2", "ref.txt"}, dir).status == 0;
+}
+
 // CIFs laid out as other programs write them, read as their blank layouts are: a tab
 // separates a data name from its value and the values of a loop's row as blanks do (a tab
 // after _cell_length_a read as no cell, tabs in an atom row as a file cut short), and a row
@@ -133,14 +154,9 @@ void expect_cctbx_distances(const std::string &listing, const std::string &refer
 // its group, setting or origin, has the distances cctbx finds in the same file, and the
 // structure file written from it reads back.
 TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
-    namespace fs = std::filesystem;
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+    const std::string script = distance_script();
+    if (script.empty())
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                "scripts/fixtures/cif_distances_cctbx.py")
-                                   .string();
     // Symbol and loop (P n m a), operators in a shifted origin (quartz), a repeated item and
     // hexagonal axes (corundum), a cubic acentric group with standard uncertainties (NAC),
     // face centring (CaF2), an anisotropic tetragonal structure (rutile).
@@ -158,10 +174,7 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
                 longest = std::max(longest, l.size());
             ASSERT_TRUE(tabs ? laid.find("_cell_length_a\t") != std::string::npos : longest > 132);
             lkrn_test::write_file("t.cif", laid);
-            ASSERT_EQ(
-                lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path())
-                    .status,
-                0);
+            ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
             const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
             ASSERT_EQ(p.status, 0) << p.out;
             expect_cctbx_distances(lkrn_test::read_file("t.bvs"),
@@ -180,14 +193,9 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
 // group of half the order, with a remark). Every structure of the family against cctbx's
 // distances in the same file.
 TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
-    namespace fs = std::filesystem;
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+    const std::string script = distance_script();
+    if (script.empty())
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                "scripts/fixtures/cif_distances_cctbx.py")
-                                   .string();
     // Symbol and operator loop with an id column (P n m a), operators in a shifted origin
     // (quartz), hexagonal axes (corundum), charged types and an anisotropic loop (NAC), face
     // centring (CaF2), a tetragonal anisotropic structure (rutile).
@@ -204,9 +212,7 @@ TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
         };
         ASSERT_GT(empty_lines(spaced), empty_lines(text) + 4);
         lkrn_test::write_file("t.cif", spaced);
-        ASSERT_EQ(
-            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
-            0);
+        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
         const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
         ASSERT_EQ(p.status, 0) << p.out;
         // Only quartz's operators differ from its symbol's.
@@ -224,14 +230,9 @@ TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
 // kept in the CIF before the atoms, with a block, a cell, operators and an atom of its own (no
 // atoms found). Each against cctbx's distances in the same file.
 TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
-    namespace fs = std::filesystem;
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+    const std::string script = distance_script();
+    if (script.empty())
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                "scripts/fixtures/cif_distances_cctbx.py")
-                                   .string();
     struct Edit {
         std::string from, to;
     };
@@ -275,9 +276,7 @@ TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
             text.replace(at, e.from.size(), e.to);
         }
         lkrn_test::write_file("t.cif", text);
-        ASSERT_EQ(
-            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
-            0);
+        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
         const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
         ASSERT_EQ(p.status, 0) << p.out;
         expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
@@ -290,14 +289,9 @@ TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
 // (the uncertainties were taken for the positions). Every structure of the family against
 // cctbx's distances in the file it was made from.
 TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
-    namespace fs = std::filesystem;
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+    const std::string script = distance_script();
+    if (script.empty())
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                "scripts/fixtures/cif_distances_cctbx.py")
-                                   .string();
     for (const char *name :
          {"PbSO4-Wyckoff", "PbSO4_neutron_GSASII_refined", "quartz_AMCSD_0000789",
           "corundum_AMCSD_0009325", "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"}) {
@@ -310,10 +304,7 @@ TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
         ASSERT_NE(ddlm.find("_cell.length_a_su"), std::string::npos);
         lkrn_test::write_file("source.cif", text);
         lkrn_test::write_file("t.cif", ddlm);
-        ASSERT_EQ(
-            lkrn_test::run_process(python, {script, "source.cif", "3.2", "ref.txt"}, dir.path())
-                .status,
-            0);
+        ASSERT_TRUE(write_cctbx_distances(script, "source.cif", dir.path()));
         const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
         ASSERT_EQ(p.status, 0) << p.out;
         expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
@@ -324,14 +315,9 @@ TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
 // uncertainty of an angle (+0.18820 was refused, and a cell length +8.48 read as 1 A once it was
 // taken), against cctbx's reading of the same file.
 TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
-    namespace fs = std::filesystem;
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+    const std::string script = distance_script();
+    if (script.empty())
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                "scripts/fixtures/cif_distances_cctbx.py")
-                                   .string();
     struct Case {
         const char *file, *from, *to;
     };
@@ -350,9 +336,7 @@ TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
         lkrn_test::write_file("t.cif", text);
-        ASSERT_EQ(
-            lkrn_test::run_process(python, {script, "t.cif", "3.2", "ref.txt"}, dir.path()).status,
-            0);
+        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
         const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
         ASSERT_EQ(p.status, 0) << p.out;
         expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
@@ -366,15 +350,10 @@ TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
 // occupancies and U are those it reads in the source CIF.
 TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
     namespace fs = std::filesystem;
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx, gemmi"}, fs::current_path()).status !=
-            0)
+    const std::string script = distance_script("cctbx, gemmi");
+    if (script.empty())
         GTEST_SKIP() << "python3-cctbx or python3-gemmi is not installed "
                         "(scripts/fixtures/install-references)";
-    const std::string script = (fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                "scripts/fixtures/cif_distances_cctbx.py")
-                                   .string();
     // Block name, cell, then the position, occupancy and U (U_eq of an anisotropic site) of
     // each site, as gemmi reads a file's first block; a repeated item (the AMCSD corundum
     // file), which gemmi refuses, is read once.
@@ -404,7 +383,7 @@ TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
         "    u = sum(t[i][j] * q[i] * q[j] * g[i][j] for i in range(3) for j in range(3)) / 3\n"
         "    print(s.fract.x, s.fract.y, s.fract.z, s.occ, u if a.nonzero() else s.u_iso)\n";
     auto read = [&](const fs::path &dir, const std::string &file) {
-        const auto g = lkrn_test::run_process(python, {"-c", gemmi_sites, file}, dir);
+        const auto g = lkrn_test::run_process(Python, {"-c", gemmi_sites, file}, dir);
         EXPECT_EQ(g.status, 0) << file << ": " << g.out;
         std::istringstream in(g.out);
         std::string name;
@@ -444,10 +423,7 @@ TEST(QuevaltCif, WrittenStructureReadsInGemmiAndCctbxAsItsSource) {
         ASSERT_EQ(p.status, 0) << p.out;
         EXPECT_EQ(lkrn_test::lines_of(lkrn_test::read_file("back_gen.cif"))[4],
                   "data_" + title.code);
-        ASSERT_EQ(
-            lkrn_test::run_process(python, {script, "back_gen.cif", "3.2", "ref.txt"}, dir.path())
-                .status,
-            0);
+        ASSERT_TRUE(write_cctbx_distances(script, "back_gen.cif", dir.path()));
         expect_cctbx_distances(lkrn_test::read_file("back.bvs"), (dir.path() / "ref.txt").string());
         const auto [block, got] = read(dir.path(), "back_gen.cif");
         const auto [source_block, want] = read(dir.path(), "t.cif");
