@@ -209,4 +209,17 @@ inline std::string cif_with_ddlm_su(const std::string &text) {
     return out;
 }
 
+// A P 1 CIF of a 5 x 6 x 7 A cell with one atom of each type, A1, A2, ... at x 0.1, 0.2, ...
+inline std::string p1_cif_of_types(const std::vector<std::pair<std::string, std::string>> &types) {
+    std::string cif = "data_types\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n";
+    for (std::size_t i = 0; i < types.size(); ++i)
+        cif += "A" + std::to_string(i + 1) + " " + types[i].first + " 0." + std::to_string(i + 1) +
+               " 0.25 0.5\n";
+    return cif;
+}
+
 } // namespace test_support

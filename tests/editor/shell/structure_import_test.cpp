@@ -188,15 +188,7 @@ TEST_F(Structure_Import_Test, CifMagneticFormFactorTypesNameTheirElements) {
     const std::vector<std::pair<std::string, std::string>> types{
         {"MMN3", "Mn"}, {"MV0", "V"}, {"JDY3", "Dy"}, {"mfe3", "Fe"},
         {"Fe3+", "Fe"}, {"Mo", "Mo"}, {"MN", "MN"}};
-    std::string cif = "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
-                      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
-                      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-                      "_atom_site_fract_z\n";
-    for (std::size_t i = 0; i < types.size(); ++i)
-        cif += "A" + std::to_string(i + 1) + " " + types[i].first + " 0." + std::to_string(i + 1) +
-               " 0.25 0.5\n";
-    write_text("m.cif", cif);
+    write_text("m.cif", test_support::p1_cif_of_types(types));
     start();
     files.push_back((dir / "m.cif").string());
     press_later(213, 2);

@@ -1154,14 +1154,7 @@ TEST_F(Phasmoro_Test, KstrMagneticCifsGiveControlFilesThatRun) {
     const std::vector<std::pair<std::string, std::string>> types{
         {"MMN3", "Mn"}, {"MV0", "V"}, {"JDY3", "Dy"},   {"mfe3", "Fe"}, {"MCO2", "Co"},
         {"Mn", "Mn"},   {"Mo", "Mo"}, {"Mg2+", "Mg+2"}, {"MN", "Mn"}};
-    std::string cif = "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
-                      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
-                      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-                      "_atom_site_fract_z\n";
-    for (std::size_t i = 0; i < types.size(); ++i)
-        cif += "A" + std::to_string(i + 1) + " " + types[i].first + " 0." + std::to_string(i + 1) +
-               " 0.25 0.5\n";
-    write_file("x.cif", cif);
+    write_file("x.cif", test_support::p1_cif_of_types(types));
     ASSERT_EQ(phasmoro({"x.cif"}).status, 0);
     read_back("x");
     ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(types.size()));
