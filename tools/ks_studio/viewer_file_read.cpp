@@ -282,37 +282,30 @@ private:
                 lkrn_text::trim(left_adjusted(l.after("SPGR")).substr(0, 80)));
         group_given_ = group_given_ || l.has("SPACEG") || l.has("SPGR");
 
+        // The group of a run of lines of one keyword (operators or generators) from this one.
+        const auto group_of_run = [&](const char *key) {
+            first_genr_ = false;
+            group_given_ = true;
+            std::vector<std::string> ops{std::string(lkrn_text::trim(l.after(key)))};
+            while (has_next()) {
+                const Line g = make_line(lines_[next_]);
+                if (!g.has(key))
+                    break;
+                ops.emplace_back(lkrn_text::trim(g.after(key)));
+                ++next_;
+            }
+            ss::Set_Scene_Space_Group(" ", &ops, static_cast<int>(ops.size()));
+        };
         // A library structure file gives a group that no symbol names as a run of SYMM lines
         // before its atoms, as the suite's writers put it: outside a magnetic block and with
         // no group given before, that run builds the group as a run of GENR lines does.
         if (first_genr_ && !group_given_ && !in_block_ && l.has("SYMM") && !l.has("MSYM") &&
             l.text.find('{') == std::string::npos && !l.has("MAG_STRUCTURE")) {
-            first_genr_ = false;
-            group_given_ = true;
-            std::vector<std::string> ops{std::string(lkrn_text::trim(l.after("SYMM")))};
-            while (has_next()) {
-                const Line g = make_line(lines_[next_]);
-                if (!g.has("SYMM"))
-                    break;
-                ops.emplace_back(lkrn_text::trim(g.after("SYMM")));
-                ++next_;
-            }
-            ss::Set_Scene_Space_Group(" ", &ops, static_cast<int>(ops.size()));
+            group_of_run("SYMM");
             return;
         }
-
         if (first_genr_ && l.has("GENR")) {
-            first_genr_ = false;
-            group_given_ = true;
-            std::vector<std::string> gens{std::string(lkrn_text::trim(l.after("GENR")))};
-            while (has_next()) {
-                const Line g = make_line(lines_[next_]);
-                if (!g.has("GENR"))
-                    break;
-                gens.emplace_back(lkrn_text::trim(g.after("GENR")));
-                ++next_;
-            }
-            ss::Set_Scene_Space_Group(" ", &gens, static_cast<int>(gens.size()));
+            group_of_run("GENR");
             return;
         }
 
