@@ -105,15 +105,25 @@ std::string convergence_text_of(const fs::path &file) {
     return s.str();
 }
 
+// The lines of a control file, and the file written from lines.
+std::vector<std::string> pcr_lines(const fs::path &pcr) {
+    std::vector<std::string> lines;
+    std::ifstream in(pcr);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+void write_pcr_lines(const fs::path &pcr, const std::vector<std::string> &lines) {
+    std::ofstream out(pcr);
+    for (const auto &l : lines)
+        out << l << '\n';
+}
+
 // The shipped control file with the occupancy of every atom refined beside the
 // scale (codes 321 ... 361): the scale and the five occupancies are one set.
 void refine_every_occupancy(const fs::path &pcr) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(pcr);
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-    }
+    std::vector<std::string> lines = pcr_lines(pcr);
     int code = 321;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         for (const char *atom : {"Pb ", "S  ", "O1 ", "O2 ", "O3 "})
@@ -127,19 +137,12 @@ void refine_every_occupancy(const fs::path &pcr) {
             lines[i] = "      36    !Number of refined parameters";
     }
     ASSERT_EQ(code, 371);
-    std::ofstream out(pcr);
-    for (const auto &l : lines)
-        out << l << '\n';
+    write_pcr_lines(pcr, lines);
 }
 
 // The first line of pcr starting with head replaced by line.
 void replace_line(const fs::path &pcr, const std::string &head, const std::string &line) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(pcr);
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-    }
+    std::vector<std::string> lines = pcr_lines(pcr);
     bool done = false;
     for (auto &l : lines)
         if (!done && l.rfind(head, 0) == 0) {
@@ -147,9 +150,7 @@ void replace_line(const fs::path &pcr, const std::string &head, const std::strin
             done = true;
         }
     ASSERT_TRUE(done) << head;
-    std::ofstream out(pcr);
-    for (const auto &l : lines)
-        out << l << '\n';
+    write_pcr_lines(pcr, lines);
 }
 
 // The scale in the written-back file: the first number of the line after
@@ -165,12 +166,7 @@ float written_scale(const fs::path &pcr) {
 // The first three numbers of the line after the first line of pcr starting with head,
 // each times its factor.
 void scale_after(const fs::path &pcr, const std::string &head, const float (&factor)[3]) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(pcr);
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-    }
+    std::vector<std::string> lines = pcr_lines(pcr);
     bool done = false;
     for (std::size_t i = 0; i + 1 < lines.size() && !done; ++i) {
         if (lines[i].rfind(head, 0) != 0)
@@ -193,9 +189,7 @@ void scale_after(const fs::path &pcr, const std::string &head, const float (&fac
         done = true;
     }
     ASSERT_TRUE(done) << head;
-    std::ofstream out(pcr);
-    for (const auto &l : lines)
-        out << l << '\n';
+    write_pcr_lines(pcr, lines);
 }
 
 } // namespace
@@ -529,12 +523,7 @@ std::pair<float, float> kept_chi2(const std::string &out) {
 
 // The cycles of pcr, on the line after "!NCY", as the file was written or read.
 void set_ncy(const fs::path &pcr, int ncy) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(pcr);
-        for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
-    }
+    std::vector<std::string> lines = pcr_lines(pcr);
     bool done = false;
     for (std::size_t i = 0; i + 1 < lines.size() && !done; ++i)
         if (lines[i].rfind("!NCY", 0) == 0) {
@@ -542,9 +531,7 @@ void set_ncy(const fs::path &pcr, int ncy) {
             done = true;
         }
     ASSERT_TRUE(done) << pcr;
-    std::ofstream out(pcr);
-    for (const auto &l : lines)
-        out << l << '\n';
+    write_pcr_lines(pcr, lines);
 }
 
 } // namespace
@@ -582,12 +569,7 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
                          " -0.00100   11.0  0.00000    0.0  0.00000    0.0 1.909000  321.00   0");
         }
         // Every pattern's cell line: the joint file gives the one cell twice.
-        std::vector<std::string> lines;
-        {
-            std::ifstream in(pcr);
-            for (std::string l; std::getline(in, l);)
-                lines.push_back(l);
-        }
+        std::vector<std::string> lines = pcr_lines(pcr);
         int cells = 0;
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
             if (lines[i].rfind(cell_head, 0) != 0)
@@ -604,11 +586,7 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
             ++cells;
         }
         ASSERT_GT(cells, 0);
-        {
-            std::ofstream out(pcr);
-            for (const auto &l : lines)
-                out << l << '\n';
-        }
+        write_pcr_lines(pcr, lines);
         set_ncy(pcr, c.ncy);
         const lkrn_test::Process_Result r =
             lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
