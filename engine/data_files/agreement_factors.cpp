@@ -13,9 +13,9 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/math_gen.h"
-#include "library/runtime/fitted_field.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_agreement_factors {
 
@@ -336,7 +336,7 @@ void Rietveld_R_Factors(int pattern, bool listing, bool summary, int cycle,
     if (summary) {
         // A Chi2 far above 1 on many points outgrows the eight columns.
         const std::string f =
-            "(\" => N-sigma of the GoF: \"," + lkrn_runtime::fitted_f(8, 3, a.N_Sigma_GoF) + ")";
+            "(\" => N-sigma of the GoF: \"," + lkrn_runtime::widened_f(8, 3, a.N_Sigma_GoF) + ")";
         write_out(f, {a.N_Sigma_GoF});
         write_sum(f, {a.N_Sigma_GoF});
     }

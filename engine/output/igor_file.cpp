@@ -13,10 +13,10 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "library/runtime/fitted_field.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_igor_file {
 
@@ -152,9 +152,9 @@ void Write_Igor_File(int ipat, int nref_total, int nph, int npts, float chi2) {
         line("X Display Iobs, Icalc, Diff vs " + xw);
         line("X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0), rgb(Diff)=(3800,44400,4000)");
         // IGOR reads the command back: a time of flight past 99999.99 takes wider fields.
-        rt::write_unit(U,
-                       "(a," + rt::fitted_f(8, 2, thmin) + ",a," + rt::fitted_f(8, 2, thmax) + ")",
-                       {"X SetAxis bottom ", thmin, ", ", thmax});
+        rt::write_unit(
+            U, "(a," + rt::widened_f(8, 2, thmin) + ",a," + rt::widened_f(8, 2, thmax) + ")",
+            {"X SetAxis bottom ", thmin, ", ", thmax});
         line("X Modify lsize(Iobs)=2");
         rt::write_unit(U, "(a,i7,a)", {"X Modify offset(Diff)={0,", od, "}"});
     } else {

@@ -33,11 +33,11 @@
 #include "library/crystal/reflections_utilities.h"
 #include "library/foundation/math_gen.h"
 #include "library/foundation/vec3.h"
-#include "library/runtime/fitted_field.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_generate_reflections {
@@ -379,7 +379,7 @@ void report_generation(int pattern, int phase, int count, Range &rg) {
                                     " A   and      dmin:", rg.dmin, " A"});
     listing("(a,i6)", {" => The number of reflections generated is: ", count});
     // A time of flight of 100000 microseconds and more outgrows the ten columns.
-    listing("(a," + lkrn_runtime::fitted_f(10, 4, rg.xmax) + ")",
+    listing("(a," + lkrn_runtime::widened_f(10, 4, rg.xmax) + ")",
             {" => The max. scatt. variable (gen.ref.) is: ", rg.xmax});
     if (isy != 0 && !(isy == 2 && jbt == 10)) {
         if (pp.Irf == 0) {

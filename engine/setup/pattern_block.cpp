@@ -17,9 +17,9 @@
 #include "engine/model/work_arrays.h"
 #include "engine/setup/integrated_pattern_report.h"
 #include "engine/setup/pattern_setup.h"
-#include "library/runtime/fitted_field.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_run_setup {
 
@@ -51,7 +51,7 @@ void six_values_codes(int p, int first, std::string_view value_fmt = "(6g12.5)")
 void polynomial_block(int p) {
     out7(" => Background parameters and codes ==>");
     // A time-of-flight origin outgrows the eight columns of an angle.
-    fmt7("(a," + rt::fitted_f(8, 3, t::Bkpos[idx(p)]) + ")",
+    fmt7("(a," + rt::widened_f(8, 3, t::Bkpos[idx(p)]) + ")",
          {" => Origin of polynomial at 2theta/TOF/E(KeV): ", t::Bkpos[idx(p)]});
     six_values_codes(p, Pattern_Slot::Background);
     if (Nba_Written(p) == -3)

@@ -11,7 +11,7 @@
 
 namespace lkrn_runtime {
 
-inline std::string fitted_f(int w, int d, double v) {
+inline std::string widened_f(int w, int d, double v) {
     int n = w;
     if (std::isfinite(v))
         n = std::max(w, static_cast<int>(write_fmt("(f0." + std::to_string(d) + ")", {v}).size()));
