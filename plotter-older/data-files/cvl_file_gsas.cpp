@@ -175,8 +175,9 @@ void read_gsas() {
                 cp::data_tof = answer == 2;
                 cp::data_2theta = !cp::data_tof;
                 cp::data_energy = false;
-                if (gsas_x_unit == 0)
-                    gsas_x_unit = cp::data_tof ? -1 : 1;
+                // The kind chosen for this file decides its unit: kept from an earlier file,
+                // a time of flight left a constant-wavelength file's steps in centidegrees.
+                gsas_x_unit = cp::data_tof ? -1 : 1;
                 divisor = gsas_x_unit == 1 ? 100.0f : 1.0f;
             }
             scan_start = bank.bcoef[0] / divisor;

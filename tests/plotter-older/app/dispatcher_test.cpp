@@ -12,6 +12,7 @@
 #include <span>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -560,6 +561,29 @@ TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
         ASSERT_NE(m, nullptr) << id;
         EXPECT_EQ(m->flags & lkrn_realwin::MF_GRAYED, 0u) << id;
     }
+    cp::Max_Points = 50000;
+}
+
+// The same GSAS file opened as time of flight and then as constant wavelength in one session:
+// each open draws it in the unit of the kind chosen for it.
+TEST_F(Dispatcher, AGsasFileOpenedAgainTakesTheUnitOfTheKindChosen) {
+    store_for_real_patterns();
+    curvista_data_files::gsas_x_unit = 0;
+    for (const auto &[answer, x1, step] :
+         {std::tuple{2, 1000.0f, 2.5f}, std::tuple{1, 10.0f, 0.025f},
+          std::tuple{2, 1000.0f, 2.5f}}) {
+        curvista_data_files::dialog_box_2theta_tof = [a = answer] { return a; };
+        formats_offered = {11};
+        choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4.XRA");
+        send(101);
+        ASSERT_GE(cp::NPAT, 1) << answer;
+        const int p = cp::NPAT;
+        EXPECT_EQ(cp::nombre_de_points(p), 6001) << answer;
+        EXPECT_FLOAT_EQ(cp::X(1, p), x1) << answer;
+        EXPECT_NEAR(cp::X(6001, p) - cp::X(6000, p), step, 1e-3f * step) << answer;
+        EXPECT_EQ(cp::data_tof, answer == 2) << answer;
+    }
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
     cp::Max_Points = 50000;
 }
 

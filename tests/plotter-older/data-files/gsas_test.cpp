@@ -119,6 +119,26 @@ TEST_F(Gsas, TimeOfFlightAnswer) {
     EXPECT_EQ(df::gsas_x_unit, -1);
 }
 
+// The unit of a file's constant steps follows the kind chosen for that file, whatever files of
+// the other kind were read before in the session (no start-up reset between them).
+TEST_F(Gsas, EachFileTakesTheUnitOfItsOwnKind) {
+    df::gsas_x_unit = 0;
+    struct Read {
+        int answer;
+        float x1, x2;
+        int unit;
+    };
+    for (const Read r : {Read{2, 1000.0f, 1002.5f, -1}, Read{1, 10.0f, 10.025f, 1},
+                         Read{2, 1000.0f, 1002.5f, -1}}) {
+        store(15, 10000, false);
+        df::dialog_box_2theta_tof = [a = r.answer] { return a; };
+        ASSERT_TRUE(read(patterns_data("PBSO4.XRA"), 11)) << r.answer;
+        EXPECT_FLOAT_EQ(cp::X(1, 1), r.x1) << r.answer;
+        EXPECT_FLOAT_EQ(cp::X(2, 1), r.x2) << r.answer;
+        EXPECT_EQ(df::gsas_x_unit, r.unit) << r.answer;
+    }
+}
+
 // Files as POWGEN and 11-BM write them: the BANK line after a heading of 13 and 16 lines,
 // FXYE triplets point for point, POWGEN's SLOG binning and 11-BM's CONS (GSAS's four
 // characters of CONST). Asked, the person's answer decides; read unattended (a command line),
