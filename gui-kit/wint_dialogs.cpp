@@ -1379,8 +1379,18 @@ void WGridGetCellInteger(int id, int column, int row, int &value) {
 
 void WGridPutCellString(int id, int column, int row, std::string_view text) {
     Grid *g = grid(id);
-    if (QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr)
-        it->setText(QString::fromLatin1(text.data(), static_cast<int>(lkrn_text::len_trim(text))));
+    QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr;
+    if (!it)
+        return;
+    const QString shown =
+        QString::fromLatin1(text.data(), static_cast<int>(lkrn_text::len_trim(text)));
+    it->setText(shown);
+    // A column sized in digits cuts a text of wide capitals ("MMN3" in four characters): it
+    // widens to the text put in it.
+    const QFontMetrics m = g->table->fontMetrics();
+    const int needed = m.horizontalAdvance(shown) + 2 * m.horizontalAdvance('0');
+    if (needed > g->table->columnWidth(column - 1))
+        g->table->setColumnWidth(column - 1, needed);
 }
 
 void WGridGetCellString(int id, int column, int row, std::string &text) {

@@ -2,6 +2,7 @@
 // form of Isy -2, and the moments and codes saved unchanged.
 #include "editor/dialogs/magnetic_atoms_dialog.h"
 
+#include <QStyle>
 #include <QTableWidget>
 
 #include "editor/dialogs/atoms_dialog.h"
@@ -88,6 +89,22 @@ TEST_F(Magnetic_Atoms_Test, MomentsAndCodesSavedUnchanged) {
     EXPECT_FLOAT_EQ(t::Atom_Param_Table.code(5, 6), 121.0f);
     const auto r = lkrn_test::run_process(KSTR_PATH, {"lamno3n_two_phases"}, dir);
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// The species of LaMnO3's Mn, "MMN3", fills its four characters with wide capitals: its
+// column shows it whole.
+TEST_F(Magnetic_Atoms_Test, ASpeciesOfWideCapitalsShowsWhole) {
+    open_example("lamno3n", "lamno3n_two_phases");
+    v::Open_Magnetic_Atoms_Dialog(2);
+    auto *g = qobject_cast<QTableWidget *>(w::detail::field_widget(D, v::Mg_Grid));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(cell(v::Mg_Grid, 2, 1), "MMN3");
+    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    for (int c : {1, 2})
+        EXPECT_GE(g->columnWidth(c - 1),
+                  g->fontMetrics().horizontalAdvance(g->item(0, c - 1)->text()) + 2 * margin)
+            << cell(v::Mg_Grid, c, 1);
+    EXPECT_FALSE(press(2));
 }
 
 TEST_F(Magnetic_Atoms_Test, OpensFromThePhasePage) {
