@@ -339,6 +339,8 @@ private:
     int halvings_ = 0;
     int mover_ = 0;
     float moved_from_ = 0.0f, moved_to_ = 0.0f;
+    // The diagonal of the normal matrix the last shifts were solved from.
+    std::vector<double> diagonal_;
     // The point the last step started from, and the best point met, with its cycle and
     // Chi2 (none before the first cycle).
     Model_Values start_, best_;
@@ -351,6 +353,7 @@ private:
     void say_diverged(int c);
     void retract();
     void keep_step();
+    int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
 
@@ -646,8 +649,45 @@ void Cycles::keep_step() {
             mover_ = static_cast<int>(i) + 1;
         }
     }
+    if (const int noise = noise_mover(); noise > 0)
+        mover_ = noise;
     if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
         moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
+}
+
+// A refined coordinate or anisotropic term that the symmetry of its site fixes (y on a
+// mirror at 1/4, beta12 and beta23 there) has a derivative of rounding noise: its diagonal
+// is some 1E-13 of its atom's other terms of the kind, its shift noise over noise, and its
+// sigma as large, so that no shift-to-sigma ratio shows it. Of such terms, the one with the
+// largest shift; 0 when none.
+int Cycles::noise_mover() const {
+    constexpr double Noise_Ratio = 1.0e-10;
+    const auto &at = t::Atom_Param_Table;
+    const std::size_t n = diagonal_.size();
+    int atoms = 0;
+    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph)
+        atoms += t::Phase_Header(ph).Nat;
+    atoms = std::min(atoms, t::Max_Atoms);
+    int found = 0;
+    double largest = 0.0;
+    for (int a = 1; a <= atoms; ++a)
+        for (const auto &[first, last] : {std::pair{1, 3}, std::pair{13, 18}}) {
+            double peak = 0.0;
+            for (int s = first; s <= last; ++s)
+                if (const int k = at.number(a, s); k > 0 && static_cast<std::size_t>(k) <= n)
+                    peak = std::max(peak, diagonal_[static_cast<std::size_t>(k - 1)]);
+            for (int s = first; s <= last; ++s) {
+                const int k = at.number(a, s);
+                if (k <= 0 || static_cast<std::size_t>(k) > n)
+                    continue;
+                const std::size_t kk = static_cast<std::size_t>(k - 1);
+                if (diagonal_[kk] < Noise_Ratio * peak && std::fabs(step_[kk]) > largest) {
+                    largest = std::fabs(step_[kk]);
+                    found = k;
+                }
+            }
+        }
+    return found;
 }
 
 // The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
@@ -812,6 +852,7 @@ void Cycles::run() {
     start_.take();
     best_.take();
     covariance_.reserve(prev.size() * prev.size());
+    diagonal_.assign(prev.size(), 0.0);
     cstate::Negative_Fwhm_Seen = false;
     // No drift of extracted intensities is known before this run's first R-factors.
     lkrn_bragg_r_factors::Extracted_Change = 0.0f;
@@ -909,6 +950,8 @@ void Cycles::run() {
             // covariance shown is that of the point the shifts started from.
             retract();
         } else {
+            for (std::size_t i = 0; i < diagonal_.size(); ++i)
+                diagonal_[i] = w.RJAC(i, i);
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
