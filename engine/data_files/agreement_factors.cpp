@@ -1,6 +1,7 @@
 #include "engine/data_files/agreement_factors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/point_weight.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
@@ -169,6 +171,14 @@ void Pattern_Agreement_Sums(int pattern, int cycle, int status) {
     Sums all, off; // all non-excluded points; those without Bragg contribution
     int counter = 0;
     float d_prev = 0;
+    const int iwg = lkrn_engine_tables::Iwg[static_cast<std::size_t>(pattern - 1)];
+    const bool modified = lkrn_point_weight::Weight_Differs_From_Variance(iwg);
+    static const std::array<float, 6> no_coefficients{};
+    const auto &coefficients =
+        modified ? lkrn_work_arrays::Reflection_Arrays.WGHT(static_cast<std::size_t>(pattern - 1))
+                       .coefficients
+                 : no_coefficients;
+    float fit_residual = 0;
     for (int i = 1; i <= n; ++i) {
         if (excl[static_cast<std::size_t>(i)])
             continue;
@@ -176,6 +186,10 @@ void Pattern_Agreement_Sums(int pattern, int cycle, int status) {
         const Point_Values v = point(i, pattern);
         const float w = 1.0f / v.var;
         const float delta = v.yo - v.yc;
+        if (modified)
+            fit_residual +=
+                lkrn_point_weight::Modified_Weight(iwg, v.yo, v.yc, v.var, coefficients) * delta *
+                delta;
         const float ynet = v.yo - v.b;
         const float d = delta / std::sqrt(v.var);
         float dw = 0;
@@ -196,6 +210,7 @@ void Pattern_Agreement_Sums(int pattern, int cycle, int status) {
         }
     }
     Agreement_Set &a = rec.All;
+    rec.Fit_Residual = modified ? fit_residual : all.resid;
     a.Deviance_Correction = all.corr / 6.0f;
     a.DW_Stat = ratio(all.dw, all.resid);
     a.Deviance = 2.0f * all.dev;

@@ -24,6 +24,9 @@ struct Agreement_Set {
 struct Pattern_Agreement_Factors_Type {
     Agreement_Set All, Bragg;
     float Scor = 0;
+    // Residual of all points with the weights the normal equations take; under
+    // Iwg 2 and 3 these are not 1/variance, whose Residual the factors report.
+    float Fit_Residual = 0;
 };
 
 // Pattern p at index p - 1.

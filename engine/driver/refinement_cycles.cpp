@@ -20,6 +20,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/point_weight.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/propagation_vectors.h"
 #include "engine/model/results_state.h"
@@ -332,9 +333,14 @@ private:
     // and the degrees of freedom of the start of the step and of the best point.
     using Pattern_Values = std::array<float, t::Max_Patterns>;
     Pattern_Values residual_{}, dof_{}, start_dof_{}, best_dof_{};
+    // The powder part of the last Chi2 formed with the weights the normal equations took:
+    // the Chi2 that scales their inverse and that the tests of the cycles weigh.
+    float fit_chi2_ = 0.0f;
     int halvings_ = 0;
     int mover_ = 0;
     float moved_from_ = 0.0f, moved_to_ = 0.0f;
+    // The diagonal of the normal matrix the last shifts were solved from.
+    std::vector<double> diagonal_;
     // The point the last step started from, and the best point met, with its cycle and
     // Chi2 (none before the first cycle).
     Model_Values start_, best_;
@@ -347,6 +353,7 @@ private:
     void say_diverged(int c);
     void retract();
     void keep_step();
+    int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
 
@@ -355,7 +362,7 @@ private:
     void profiles(int c);
     void extract_from_atoms(int c);
     float form_chi2(int c, int code);
-    bool diverged(int c, float chi2);
+    bool diverged(int c, float chi2, float fit_chi2);
     void converged(int c);
     void not_converged(int ncy);
     bool shifts_converged();
@@ -450,9 +457,11 @@ void Cycles::extract_from_atoms(int c) {
 }
 
 // The user-weighted Chi2 of the powder patterns; every residual sum is
-// recomputed for the cycle and the code.
+// recomputed for the cycle and the code. Beside it, fit_chi2_ and residual_ hold
+// the same figures with the weights of the normal equations.
 float Cycles::form_chi2(int c, int code) {
     float chi2 = 0.0f;
+    fit_chi2_ = 0.0f;
     cstate::Weighted_Residual_Total = 0.0f;
     const int share = P_ / npatt();
     for (int p = 1; p <= npatt(); ++p) {
@@ -472,19 +481,26 @@ float Cycles::form_chi2(int c, int code) {
             dof = 1.0f;
         }
         chi2 += s / dof;
-        residual_[idx(p)] = s;
+        const float fit =
+            lkrn_point_weight::Weight_Differs_From_Variance(t::Iwg[idx(p)])
+                ? t::W_PAT[idx(p)] * lkrn_agreement_factors::agreement_of(p).Fit_Residual
+                : s;
+        fit_chi2_ += fit / dof;
+        residual_[idx(p)] = fit;
         dof_[idx(p)] = dof;
     }
     return chi2;
 }
 
-bool Cycles::diverged(int c, float chi2) {
+// chi2 the Chi2 reported, fit_chi2 that of the weights the normal equations took.
+bool Cycles::diverged(int c, float chi2, float fit_chi2) {
     if (c == 1) {
-        chi2_first_ = chi2;
+        chi2_first_ = fit_chi2;
         if (t::Initial_Chi2 < 0.0001f)
             t::Initial_Chi2 = chi2;
         return false;
     }
+    chi2 = fit_chi2;
     if (!(chi2 > 5000.0f * chi2_first_))
         return false;
     listing("(a,i3)", {" ==> Strong DIVERGENCE!!, at cycle no.:", c});
@@ -633,8 +649,45 @@ void Cycles::keep_step() {
             mover_ = static_cast<int>(i) + 1;
         }
     }
+    if (const int noise = noise_mover(); noise > 0)
+        mover_ = noise;
     if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
         moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
+}
+
+// A refined coordinate or anisotropic term that the symmetry of its site fixes (y on a
+// mirror at 1/4, beta12 and beta23 there) has a derivative of rounding noise: its diagonal
+// is some 1E-13 of its atom's other terms of the kind, its shift noise over noise, and its
+// sigma as large, so that no shift-to-sigma ratio shows it. Of such terms, the one with the
+// largest shift; 0 when none.
+int Cycles::noise_mover() const {
+    constexpr double Noise_Ratio = 1.0e-10;
+    const auto &at = t::Atom_Param_Table;
+    const std::size_t n = diagonal_.size();
+    int atoms = 0;
+    for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph)
+        atoms += t::Phase_Header(ph).Nat;
+    atoms = std::min(atoms, t::Max_Atoms);
+    int found = 0;
+    double largest = 0.0;
+    for (int a = 1; a <= atoms; ++a)
+        for (const auto &[first, last] : {std::pair{1, 3}, std::pair{13, 18}}) {
+            double peak = 0.0;
+            for (int s = first; s <= last; ++s)
+                if (const int k = at.number(a, s); k > 0 && static_cast<std::size_t>(k) <= n)
+                    peak = std::max(peak, diagonal_[static_cast<std::size_t>(k - 1)]);
+            for (int s = first; s <= last; ++s) {
+                const int k = at.number(a, s);
+                if (k <= 0 || static_cast<std::size_t>(k) > n)
+                    continue;
+                const std::size_t kk = static_cast<std::size_t>(k - 1);
+                if (diagonal_[kk] < Noise_Ratio * peak && std::fabs(step_[kk]) > largest) {
+                    largest = std::fabs(step_[kk]);
+                    found = k;
+                }
+            }
+        }
+    return found;
 }
 
 // The point of cycle c is kept when its Chi2 is the lowest met and no value of it is one
@@ -673,7 +726,7 @@ bool Cycles::back_to_best(int c, float chi2) {
     const std::string line =
         rt::write_fmt("(a,i4,a,g12.5,a,i4,a,g12.5,a,i4,a)",
                       {" => Chi2 of cycle", c, ": ", now, " above that of cycle", best_cycle_, ": ",
-                       g::Global_Chi2, ", the model of cycle", best_cycle_, " is kept"});
+                       fit_chi2_, ", the model of cycle", best_cycle_, " is kept"});
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
@@ -799,6 +852,7 @@ void Cycles::run() {
     start_.take();
     best_.take();
     covariance_.reserve(prev.size() * prev.size());
+    diagonal_.assign(prev.size(), 0.0);
     cstate::Negative_Fwhm_Seen = false;
     // No drift of extracted intensities is known before this run's first R-factors.
     lkrn_bragg_r_factors::Extracted_Change = 0.0f;
@@ -852,24 +906,30 @@ void Cycles::run() {
         int asked = g::Cycle_Number;
         fe::Check_Stop_Request(asked);
         g::Last_Cycle_Asked = t::NCY < asked;
-        const float chi2 = (t::Cry == 0 ? form_chi2(c, 0) : 0.0f) +
-                           lkrn_integrated_cycle::Integrated_Chi2(c, true) +
-                           lkrn_laue_run::Laue_Chi2();
+        const float powder_chi2 = t::Cry == 0 ? form_chi2(c, 0) : 0.0f;
+        const float fit_powder = t::Cry == 0 ? fit_chi2_ : 0.0f;
+        const float integrated_chi2 = lkrn_integrated_cycle::Integrated_Chi2(c, true);
+        const float laue_chi2 = lkrn_laue_run::Laue_Chi2();
+        const float chi2 = powder_chi2 + integrated_chi2 + laue_chi2;
         g::Global_Chi2 = chi2;
+        // What the cycles weigh and scale is the Chi2 of the weights the normal equations
+        // took (under Iwg 2 and 3 not those of the reported one): against another its
+        // sigmas would come out too large, and every shift small beside them.
+        const float fit_chi2 = fit_powder + integrated_chi2 + laue_chi2;
         // A rise is met by halving the last shifts back; a Chi2 that is no
         // longer a number too, before the test of a strong divergence could
         // print it.
-        const bool finite = std::isfinite(chi2);
-        if (finite && diverged(c, chi2))
+        const bool finite = std::isfinite(fit_chi2);
+        if (finite && diverged(c, chi2, fit_chi2))
             return;
         // The last cycle's shifts are never weighed: they start from the best point met.
-        const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, chi2);
+        const bool at_best = c == ncy && P_ > 0 && finite && back_to_best(c, fit_chi2);
         // From here, the Chi2 of the point the cycle stands at.
-        const float point_chi2 = at_best ? g::Global_Chi2 : chi2;
+        const float point_chi2 = at_best ? fit_chi2_ : fit_chi2;
         const bool retracting = P_ > 0 && !at_best && chi2_rose(c, point_chi2);
         if (abnormal_ != 0)
             return;
-        if (!finite && !retracting && diverged(c, point_chi2))
+        if (!finite && !retracting && diverged(c, g::Global_Chi2, point_chi2))
             return;
         if (!retracting)
             note_best(c, point_chi2);
@@ -890,6 +950,8 @@ void Cycles::run() {
             // covariance shown is that of the point the shifts started from.
             retract();
         } else {
+            for (std::size_t i = 0; i < diagonal_.size(); ++i)
+                diagonal_[i] = w.RJAC(i, i);
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {

@@ -66,6 +66,9 @@ void reset_pattern_items() {
     t::Bkpos.fill(40.0f);
     t::Wdt.fill(8.0f);
     t::Cthm.fill(0.91f);
+    // Iwg 1 takes the calculated counts as the variance; 0 would give every point the
+    // variance 1 of the guard, unit weights in place of maximum likelihood.
+    t::VAR_FACTOR.fill(1.0f);
     t::NCY = 0;
     t::Eps = t::R_at = t::R_an = t::R_pr = t::R_gl = 0.0f;
     t::Thmin.fill(1.0f);

@@ -16,6 +16,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/point_weight.h"
 #include "engine/model/profile_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
@@ -1124,19 +1125,9 @@ inline void add_scaled_column(double *col, const float *Dw, double dm, int count
         wt = 1.0f / var;
         break;
     }
-    case 2: {
-        float e = 0.2f * (2.0f * (y + b) + pa.Y(ii, qq)) / 3.0f;
-        wt = 1.0f / (e * e + var);
-        break;
-    }
-    case 3: {
-        const auto &c = ra.WGHT(qq).coefficients;
-        float v = pa.Y(ii, qq) * c[5] + (y + b) * (1.0f - c[5]);
-        wt = 1.0f / ((c[0] * v) * (c[0] * v) + var + c[1] * v + c[3]);
-        break;
-    }
     default:
-        wt = 1.0f / var;
+        wt = lkrn_point_weight::Modified_Weight(et::Iwg(q), pa.Y(ii, qq), y + b, var,
+                                                ra.WGHT(qq).coefficients);
         break;
     }
     const float wp = wt * et::W_PAT(q);

@@ -683,3 +683,58 @@ TEST(Convergence_Run, ATimeOfFlightVarianceIsKeptAboveZero) {
         EXPECT_EQ(phases, c.data == &lab6 ? 1 : 2);
     }
 }
+
+// An atom on a mirror at y = 1/4 made anisotropic with all six betas refined: beta12 and
+// beta23, which the mirror holds at zero, have derivatives of rounding noise, take shifts
+// of noise over noise (with sigmas as large) and the next cycle diverges. The divergence
+// names one of them, not the parameter that moved most against its sigma (Y-cos of
+// LaMnO3, the scale of PbSO4).
+TEST(Convergence_Run, ADivergenceNamesTheBetaTheMirrorHoldsAtZero) {
+    struct Case {
+        const char *example, *code, *atom, *from, *to, *count_from, *count_to;
+    };
+    const Case cases[] = {
+        {"lamno3n", "lamno3n_two_phases", "O3",
+         "O3     O        0.48775  0.25000  0.07436  0.26370   0.50000   0   0   0    0\n"
+         "                 131.00     0.00   141.00   151.00     0.00\n",
+         "O3     O        0.48775  0.25000  0.07436  0.00000   0.50000   0   0   2    0\n"
+         "                 131.00     0.00   141.00     0.00     0.00\n"
+         "     0.00100  0.00200  0.00150  0.00000  0.00010   0.00000\n"
+         "      151.00   311.00   321.00   331.00   341.00    351.00\n",
+         "        30    !Number of refined parameters",
+         "        35    !Number of refined parameters"},
+        {"pbso4x", "pbso4x", "Pb",
+         "Pb     Pb       0.18820  0.25000  0.16700  0.78957   0.50000   0   0   0    0\n"
+         "                  81.00     0.00    91.00   101.00     0.00\n",
+         "Pb     Pb       0.18820  0.25000  0.16700  0.00000   0.50000   0   0   2    0\n"
+         "                  81.00     0.00    91.00     0.00     0.00\n"
+         "     0.00200  0.00300  0.00300  0.00000  0.00010   0.00000\n"
+         "      101.00   321.00   331.00   341.00   351.00    361.00\n",
+         "      31    !Number of refined parameters", "      36    !Number of refined parameters"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.example);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Convergence_Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        std::string text = convergence_text_of(pcr);
+        for (const auto &[from, to] :
+             {std::pair{c.from, c.to}, std::pair{c.count_from, c.count_to}}) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, std::string(from).size(), to);
+        }
+        std::ofstream(pcr) << text;
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        const std::string head = " => The refinement diverged at cycle 2: ";
+        const std::size_t at = r.out.find(head);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string named =
+            r.out.substr(at + head.size(), r.out.find(' ', at + head.size()) - at - head.size());
+        const std::string suffix = std::string("_") + c.atom + "_ph1";
+        EXPECT_TRUE(named == "bet12" + suffix || named == "bet23" + suffix) << named;
+        EXPECT_EQ(convergence_text_of(pcr), text);
+    }
+}
