@@ -39,6 +39,22 @@ constexpr std::array<std::string_view, 7> Aniso_Names = {
     "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
     "_atom_site_aniso_U_33",  "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
     "_atom_site_aniso_U_23"};
+// The same terms as B = 8 pi^2 U, or as the betas of exp(-(beta_11 h^2 + ... + 2 beta_12 hk
+// + ...)): an anisotropic loop of either left its atoms isotropic without a word.
+constexpr std::array<std::string_view, 7> Aniso_B_Names = {
+    "_atom_site_aniso_label", "_atom_site_aniso_B_11", "_atom_site_aniso_B_22",
+    "_atom_site_aniso_B_33",  "_atom_site_aniso_B_12", "_atom_site_aniso_B_13",
+    "_atom_site_aniso_B_23"};
+constexpr std::array<std::string_view, 7> Aniso_Beta_Names = {
+    "_atom_site_aniso_label",   "_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22",
+    "_atom_site_aniso_beta_33", "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13",
+    "_atom_site_aniso_beta_23"};
+struct Aniso_Kind {
+    const std::array<std::string_view, 7> *names;
+    std::string_view u_kind;
+};
+constexpr std::array<Aniso_Kind, 3> Aniso_Kinds = {
+    {{&Aniso_Names, "u_ij"}, {&Aniso_B_Names, "b_ij"}, {&Aniso_Beta_Names, "beta"}}};
 constexpr std::array<std::string_view, 1> Aniso_Prefixes = {"_atom_site_aniso"};
 
 // The word of a 1-based column, blank when the column is absent.
@@ -687,8 +703,11 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
     static constexpr std::array<std::string_view, 1> aniso_starts = {"_atom_site_aniso_"};
     static constexpr std::array<int, 7> all_u = {0, 1, 2, 3, 4, 5, 6};
     int aniso_at = 0;
-    if (const std::optional<detail::Cif_Loop_Header> ha = find_loop(
-            lines, first, last, aniso_starts, {}, Aniso_Names, Aniso_Prefixes, all_u, aniso_at)) {
+    for (const Aniso_Kind &kind : Aniso_Kinds) {
+        const std::optional<detail::Cif_Loop_Header> ha = find_loop(
+            lines, first, last, aniso_starts, {}, *kind.names, Aniso_Prefixes, all_u, aniso_at);
+        if (!ha)
+            continue;
         const int aniso_end = detail::cif_rows(
             lines, ha->first_row, last, ha->ncolumns,
             [&](int, std::span<const std::string> w) {
@@ -699,6 +718,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 for (std::size_t k = 0; k < 6; ++k)
                     value_std(word_of(w, ha->column[k + 1]), a.U[k], a.U_Std[k]);
                 a.Thermal_Kind = "aniso";
+                a.U_Kind = kind.u_kind;
                 a.Biso = 0.0f;
                 a.Biso_Std = 0.0f;
             },
@@ -708,6 +728,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
             return;
         }
         end = std::max(end, aniso_end);
+        break;
     }
     first = end;
     if (work.empty())
@@ -779,10 +800,21 @@ void read_cif_structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
         if (a.Thermal_Kind == "isotr") {
             a.Biso = Eight_Pi2 * a.Ueq;
         } else if (a.Thermal_Kind == "aniso") {
+            namespace cm = lkrn_crystal_metrics;
+            // The deviations stay in U units, whatever terms the file gave.
+            const bool b = a.U_Kind == "b_ij", beta = a.U_Kind == "beta";
+            const cm::Tensor6 u = b      ? cm::convert_b_u(a.U)
+                                  : beta ? cm::convert_betas_u(a.U, cell)
+                                         : a.U;
+            if (b)
+                a.U_Std = cm::convert_b_u(a.U_Std);
+            else if (beta)
+                a.U_Std = cm::convert_betas_u(a.U_Std, cell);
             // Without an isotropic column the equivalent value is the tensor's.
             if (a.Ueq <= 0.0f)
-                a.Ueq = lkrn_crystal_metrics::u_equiv(cell, a.U);
-            a.U = lkrn_crystal_metrics::convert_u_betas(a.U, cell);
+                a.Ueq = cm::u_equiv(cell, u);
+            if (!beta)
+                a.U = b ? cm::convert_b_betas(a.U, cell) : cm::convert_u_betas(a.U, cell);
             a.U_Kind = "beta";
         }
     }
