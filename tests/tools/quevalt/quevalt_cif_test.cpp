@@ -215,6 +215,47 @@ TEST(QuevaltCif, EveryLayoutOfTheCifSyntaxGivesCctbxDistances) {
         }
 }
 
+// CIFs written elsewhere: the family as cctbx writes it (DDLm names, operators unquoted after
+// their ids, a symbol of a shifted origin, a text field inside a loop) and the CIFs of
+// cctbx's own tests that Debian ships (a molecular structure of 78 atoms, cu3182sup1, and
+// thpp), each against cctbx's distances in the same file.
+TEST(QuevaltCif, CifsWrittenElsewhereGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const fs::path writer = fs::path(script).parent_path() / "cif_as_cctbx_writes.py";
+    std::vector<fs::path> files;
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        files.push_back(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" /
+                        (std::string(name) + ".cif"));
+    const auto where = lkrn_test::run_process(
+        Python, {"-c", "import iotbx, os; print(os.path.dirname(os.path.dirname(iotbx.__file__)))"},
+        fs::current_path());
+    const fs::path packages = lkrn_text::trimmed(where.out);
+    for (const fs::path &shipped : {packages / "iotbx/regression/data/cu3182sup1.cif",
+                                    packages / "smtbx/regression/test_data/thpp.cif"})
+        if (fs::exists(shipped))
+            files.push_back(shipped);
+    for (const fs::path &file : files) {
+        const bool ours = file.string().starts_with(LATKERN_TEST_DATA);
+        SCOPED_TRACE(file.filename().string() + (ours ? ", as cctbx writes it" : ""));
+        lkrn_test::Scratch_Dir dir;
+        if (ours)
+            ASSERT_EQ(lkrn_test::run_process(Python, {writer.string(), file.string(), "t.cif"},
+                                             dir.path())
+                          .status,
+                      0);
+        else
+            fs::copy_file(file, dir.path() / "t.cif");
+        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF whose loops have an empty line after every row, their longer rows cut in two over one,
 // reads whole: blank lines separate values as blanks do. The rows after the first blank
 // line were lost (PbSO4 kept Pb and S, exit 0) and an operator loop kept its rows before it (a
