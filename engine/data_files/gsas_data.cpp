@@ -216,27 +216,19 @@ int read_fxye(int p, int np, float d, bool per_width, std::span<float> x, std::s
     return static_cast<int>(n);
 }
 
-// Values no measurement gives: an intensity that is not a finite number ("NaN" as a program
-// writes a point it lacks), a standard deviation that is not one or is negative (squared, a
-// damaged one would pass for a good one). The first of the n read stops the run, naming its
-// point and line (per_record points a record from the bank's first line); sigma may be empty.
-void refuse_damaged_values(int p, std::span<const float> y, std::span<const float> sigma, int n,
-                           int per_record, const Bank_Extent &extent) {
-    const auto text = [](float v) {
-        return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", rt::OutList{v})));
-    };
+// A standard deviation is never negative: squared, a damaged one would pass for a good one.
+// The first negative one of the n read stops the run, naming its point and line (per_record
+// points a record from the bank's first line). Values that are no numbers are the data
+// reader's to refuse.
+void refuse_negative_sigmas(int p, std::span<const float> sigma, int n, int per_record,
+                            const Bank_Extent &extent) {
     for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const long line = extent.first_line + i / per_record;
-        const std::string point = " of point " + rt::int_text(i + 1);
-        if (!std::isfinite(y[k]))
-            bank_error(p, line, "the intensity " + text(y[k]) + point + " is not a finite number");
-        if (sigma.empty())
-            continue;
-        if (!std::isfinite(sigma[k]))
-            bank_error(p, line, "the sigma " + text(sigma[k]) + point + " is not a finite number");
-        if (sigma[k] < 0.0f)
-            bank_error(p, line, "negative sigma " + text(sigma[k]) + point);
+        const float s = sigma[static_cast<std::size_t>(i)];
+        if (s < 0.0f)
+            bank_error(p, extent.first_line + i / per_record,
+                       "negative sigma " +
+                           std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", rt::OutList{s}))) +
+                           " of point " + rt::int_text(i + 1));
     }
 }
 
@@ -376,7 +368,6 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        refuse_damaged_values(p, y, {}, npts, Counts.per_record, extent);
         // Counts and their numbers of counters cannot be negative: such a record is
         // damaged (a negative number of counters would give a negative variance).
         for (int i = 1; i <= npts; ++i) {
@@ -414,7 +405,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        refuse_damaged_values(p, y, var, npts, 1, extent);
+        refuse_negative_sigmas(p, var, npts, 1, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
@@ -440,7 +431,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        refuse_damaged_values(p, y, var, npts, Esd.per_record, extent);
+        refuse_negative_sigmas(p, var, npts, Esd.per_record, extent);
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
@@ -464,7 +455,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 2)
             bank_error(p, bank_line, "the bank holds fewer than two points");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        refuse_damaged_values(p, y, var, npts, Alt.per_record, extent);
+        refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
         Zero_Sigmas zero;
@@ -490,7 +481,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
-        refuse_damaged_values(p, y, var, npts, Alt.per_record, extent);
+        refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;
