@@ -245,9 +245,10 @@ TEST_F(Structure_Import_Test, CifOperatorsOverTheSymbolAsCctbxReadsThem) {
 }
 
 // The cell is the one the structure reader takes, whatever the layout of its items: DDLm
-// names (_cell.length_a, as cctbx and gemmi write them) and tabs gave a cell of 1 1 1 Å; and
-// every atom is taken, also from rows past 132 characters (cut there, NAC lost three of its
-// six). Against gemmi's reading of the same files' items, saved and read back.
+// names (_cell.length_a, as cctbx and gemmi write them) and tabs gave a cell of 1 1 1 Å, a
+// value on the line after its name was refused, and loop_ sharing a line with its names lost
+// the atoms; and every atom is taken, also from rows past 132 characters (cut there, NAC lost
+// three of its six). Against gemmi's reading of the same files' items, saved and read back.
 TEST_F(Structure_Import_Test, CifCellAndAtomsOfEveryLayoutAsGemmiReadsThem) {
     const std::string python = "/usr/bin/python3";
     if (!fs::exists(python) ||
@@ -265,7 +266,13 @@ TEST_F(Structure_Import_Test, CifCellAndAtomsOfEveryLayoutAsGemmiReadsThem) {
         {"tabbed_nac.cif", tabbed("NAC.cif")},
         {"wide_nac.cif", test_support::cif_with_wide_rows(read_text(data / "cif/NAC.cif"), 26)},
         {"wide_quartz.cif",
-         test_support::cif_with_wide_rows(read_text(data / "cif/quartz_AMCSD_0000789.cif"), 26)}};
+         test_support::cif_with_wide_rows(read_text(data / "cif/quartz_AMCSD_0000789.cif"), 26)},
+        {"below_pbso4.cif",
+         test_support::cif_with_values_below(read_text(data / "cif/PbSO4-Wyckoff.cif"))},
+        {"below_nac.cif", test_support::cif_with_values_below(read_text(data / "cif/NAC.cif"))},
+        {"shared_quartz.cif",
+         test_support::cif_with_shared_lines(read_text(data / "cif/quartz_AMCSD_0000789.cif"))},
+        {"shared_nac.cif", test_support::cif_with_shared_lines(read_text(data / "cif/NAC.cif"))}};
     for (const auto &[file, text] : files_of_layouts) {
         SCOPED_TRACE(file);
         write_text(file, text);
