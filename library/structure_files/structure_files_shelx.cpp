@@ -170,7 +170,6 @@ bool atom_shaped(const std::vector<std::string> &words) {
     return one_number(words[2], v, iv);
 }
 
-// The displacement terms that a continued atom line of this many words still lacks.
 // The names of every SFAC line of first..last in order, into names cut to name_length; a
 // name followed by numbers (its scattering factor in the long form, one element a line) is
 // one name. The first line alone gave only its names, and a long form its numbers as further
@@ -234,6 +233,7 @@ std::vector<float> fvar_values(Lines lines, int &first, int last) {
     return values;
 }
 
+// The displacement terms that a continued atom line of this many words still lacks.
 std::string missing_terms(std::size_t words) {
     if (words == 8)
         return "U33 U23 U13 U12";
