@@ -228,6 +228,7 @@ void Import_Shelx_File() {
     // or a title naming an instruction left a line unread or was read for it.
     const std::vector<std::string> code_lines = sf::Shelx_Instruction_Lines(lines, n);
     const sf::Lines instructions(code_lines);
+    sf::init_err_form();
     std::array<float, 6> cell{};
     float wave = 0.0f;
     first = 1;
@@ -275,6 +276,17 @@ void Import_Shelx_File() {
         instructions, 1, n, nfvar, fvar,
         std::span<const std::string>(species.data(), static_cast<std::size_t>(std::max(nelem, 0))),
         celda, atoms);
+    // An atom that does not read, or names a type or free variable the file lacks, was left
+    // out without a word: the file is refused as Phasmoro refuses it, with its line.
+    if (sf::ERR_Form) {
+        const int line = sf::ERR_Form_Place.line;
+        lkrn_gui_messages::Error_Message(
+            file + (line > 0 ? ", line " + rt::int_text(line) : std::string()) + ": " +
+            trimmed(sf::ERR_Form_Mess));
+        sf::init_err_form();
+        t::Phase_Header(1).Nat = 0;
+        return;
+    }
     if (!atoms_fit(file, atoms.Natoms))
         return;
     t::Phase_Header(1).Nat = atoms.Natoms;

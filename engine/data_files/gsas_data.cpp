@@ -216,6 +216,22 @@ int read_fxye(int p, int np, float d, bool per_width, std::span<float> x, std::s
     return static_cast<int>(n);
 }
 
+// A standard deviation is never negative: squared, a damaged one would pass for a good one.
+// The first negative one of the n read stops the run, naming its point and line (per_record
+// points a record from the bank's first line). Values that are no numbers are the data
+// reader's to refuse.
+void refuse_negative_sigmas(int p, std::span<const float> sigma, int n, int per_record,
+                            const Bank_Extent &extent) {
+    for (int i = 0; i < n; ++i) {
+        const float s = sigma[static_cast<std::size_t>(i)];
+        if (s < 0.0f)
+            bank_error(p, extent.first_line + i / per_record,
+                       "negative sigma " +
+                           std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", rt::OutList{s}))) +
+                           " of point " + rt::int_text(i + 1));
+    }
+}
+
 // A bank cut short (a file cut in half) keeps the points it holds, with a warning.
 // A series stops on it instead: its runs tell only their log, and the next file
 // would start from the model of a damaged one.
@@ -389,6 +405,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        refuse_negative_sigmas(p, var, npts, 1, extent);
         t::Constant_Step[k] = constant ? 1 : 0;
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
@@ -414,6 +431,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        refuse_negative_sigmas(p, var, npts, Esd.per_record, extent);
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.VAR(i) = v.VAR(i) * v.VAR(i);
@@ -437,6 +455,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 2)
             bank_error(p, bank_line, "the bank holds fewer than two points");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
         for (int i = 1; i <= npts; ++i)
             v.X(i) = v.X(i) / 32.0f;
         Zero_Sigmas zero;
@@ -462,6 +481,7 @@ void Read_GSAS_Data(int p) {
         if (npts < 1)
             bank_error(p, bank_line, "the bank holds no point");
         report_short_bank(p, bank_line, NCHAN, npts, extent);
+        refuse_negative_sigmas(p, var, npts, Alt.per_record, extent);
         Zero_Sigmas zero;
         for (int i = 1; i <= npts; ++i) {
             v.X(i) = v.X(i) / 32.0f;

@@ -69,13 +69,24 @@ bool data_follows(int unit) {
     return false;
 }
 
-// Reads records of `per` groups under fmt into the arrays from point `done` on, until
-// `total` points are in or a record ends the block (end of file or a record that does not
-// read: it is stepped back). A record that ends before its groups, with data after it, lost
-// values (a line cut or emptied): the error names its line. Returns the points read.
+// " in FILE, line N" of a line of the unit's file.
+std::string at_line(int unit, long line) {
+    return " in " + lkrn_runtime::unit_file(unit).value_or("the file") + ", line " +
+           rt::int_text(line);
+}
+
+// Reads records of `per` groups under fmt (one group under group_fmt) into the arrays from
+// point `done` on, until `total` points are in or a record ends the block (end of file or the
+// next BANK line: it is stepped back). A record that ends before its groups, with data after
+// it, lost values (a line cut or emptied), and a record with a group that does not read
+// ("NaN10" over a counter and its count) holds no values GSAS reads: the error names its line
+// and, for the second, the group (the points after it were dropped without a word). first_line
+// receives the line of the block's first record. Returns the points read.
 template <class... A>
-int read_block(int unit, std::string_view fmt, int per, int width, int total, A &...arrays) {
+int read_block(int unit, std::string_view fmt, std::string_view group_fmt, int per, int width,
+               int total, long &first_line, A &...arrays) {
     int done = 0;
+    first_line = 0;
     std::string rec;
     std::vector<rt::In> items;
     items.reserve(static_cast<std::size_t>(per) * sizeof...(A));
@@ -101,9 +112,32 @@ int read_block(int unit, std::string_view fmt, int per, int width, int total, A 
         for (int i = 0; i < k; ++i)
             (items.emplace_back(arrays[u + static_cast<std::size_t>(i)]), ...);
         if (rt::read_fmt(rec, fmt, std::span<const rt::In>(items)) != 0) {
-            rt::backspace_unit(unit);
+            if (rec.rfind("BANK", 0) == 0) {
+                rt::backspace_unit(unit);
+                break;
+            }
+            int bad = 0;
+            for (; bad + 1 < k; ++bad) {
+                const auto w = static_cast<std::size_t>(width);
+                const std::size_t from = static_cast<std::size_t>(bad) * w;
+                items.clear();
+                (items.emplace_back(arrays[u + static_cast<std::size_t>(bad)]), ...);
+                if (rt::read_fmt(from < rec.size() ? rec.substr(from, w) : std::string(), group_fmt,
+                                 std::span<const rt::In>(items)) != 0)
+                    break;
+            }
+            const std::size_t from = static_cast<std::size_t>(bad * width);
+            set_error(" Error in Intensity file, the values of point " +
+                      rt::int_text(done + bad + 1) + " (columns " +
+                      rt::int_text(static_cast<long long>(from) + 1) + "-" +
+                      rt::int_text(static_cast<long long>(from) + width) + ") do not read: \"" +
+                      (from < rec.size() ? rec.substr(from, static_cast<std::size_t>(width))
+                                         : std::string()) +
+                      "\"" + detail::where(unit));
             break;
         }
+        if (first_line == 0)
+            first_line = rt::unit_record(unit).value_or(0);
         done += k;
         if (k < std::min(per, total - done + k)) {
             short_record();
@@ -111,6 +145,33 @@ int read_block(int unit, std::string_view fmt, int per, int width, int total, A 
         }
     }
     return done;
+}
+
+// Values no measurement gives: an intensity that is not a finite number ("NaN" as a program
+// writes a point it lacks), a standard deviation that is not one or is negative (squared, a
+// damaged one would pass for a good one). False, with the error naming the point and its line,
+// for the first of the n read per a record from first_line on; sigma may be empty.
+bool values_measured(int unit, std::span<const float> y, std::span<const float> sigma, int n,
+                     int per, long first_line) {
+    const auto text = [](float v) {
+        return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", rt::OutList{v})));
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        std::string why;
+        if (!std::isfinite(y[k]))
+            why = "intensity " + text(y[k]) + " is not a finite number";
+        else if (!sigma.empty() && !std::isfinite(sigma[k]))
+            why = "standard deviation " + text(sigma[k]) + " is not a finite number";
+        else if (!sigma.empty() && sigma[k] < 0.0f)
+            why = "standard deviation " + text(sigma[k]) + " is negative";
+        if (why.empty())
+            continue;
+        set_error(" Error in Intensity file, the " + why + " at point " + rt::int_text(i + 1) +
+                  at_line(unit, first_line + i / per));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -196,6 +257,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         return;
     const int n = b.count;
     int got = 0;
+    long first_line = 0;
     float first = 0, step = 0;
     if (b.type == "STD" || b.type == "ESD") {
         p.constant_step = true;
@@ -204,16 +266,21 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         if (b.type == "STD") {
             std::vector<int> counters(static_cast<std::size_t>(n), 1);
             if (divisor == 100)
-                got = read_block(unit, "(10(i2,f6.0))", 10, 8, n, counters, p.y);
+                got = read_block(unit, "(10(i2,f6.0))", "(i2,f6.0)", 10, 8, n, first_line, counters,
+                                 p.y);
             else
-                got = read_block(unit, "(10f8.0)", 10, 8, n, p.y);
+                got = read_block(unit, "(10f8.0)", "(f8.0)", 10, 8, n, first_line, p.y);
+            if (!ERR_Patterns && !values_measured(unit, p.y, {}, got, 10, first_line))
+                return;
             for (int i = 0; i < got; ++i) {
                 if (counters[i] == 0)
                     counters[i] = 1;
                 p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(counters[i]);
             }
         } else {
-            got = read_block(unit, "(10f8.0)", 5, 16, n, p.y, p.sigma);
+            got = read_block(unit, "(10f8.0)", "(2f8.0)", 5, 16, n, first_line, p.y, p.sigma);
+            if (!ERR_Patterns && !values_measured(unit, p.y, p.sigma, got, 5, first_line))
+                return;
             for (int i = 0; i < got; ++i)
                 p.sigma[i] = p.sigma[i] * p.sigma[i];
         }
@@ -225,8 +292,9 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern &p,
         p.x_min = first;
         p.x_max = first + static_cast<float>(got - 1) * step;
     } else {
-        got = read_block(unit, "(4(f8.0,f7.0,f5.0))", 4, 20, n, p.x, p.y, p.sigma);
-        if (ERR_Patterns)
+        got = read_block(unit, "(4(f8.0,f7.0,f5.0))", "(f8.0,f7.0,f5.0)", 4, 20, n, first_line, p.x,
+                         p.y, p.sigma);
+        if (ERR_Patterns || !values_measured(unit, p.y, p.sigma, got, 4, first_line))
             return;
         for (int i = 0; i < got; ++i)
             p.x[i] /= 32.0f;

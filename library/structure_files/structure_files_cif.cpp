@@ -39,6 +39,22 @@ constexpr std::array<std::string_view, 7> Aniso_Names = {
     "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
     "_atom_site_aniso_U_33",  "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
     "_atom_site_aniso_U_23"};
+// The same terms as B = 8 pi^2 U, or as the betas of exp(-(beta_11 h^2 + ... + 2 beta_12 hk
+// + ...)): an anisotropic loop of either left its atoms isotropic without a word.
+constexpr std::array<std::string_view, 7> Aniso_B_Names = {
+    "_atom_site_aniso_label", "_atom_site_aniso_B_11", "_atom_site_aniso_B_22",
+    "_atom_site_aniso_B_33",  "_atom_site_aniso_B_12", "_atom_site_aniso_B_13",
+    "_atom_site_aniso_B_23"};
+constexpr std::array<std::string_view, 7> Aniso_Beta_Names = {
+    "_atom_site_aniso_label",   "_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22",
+    "_atom_site_aniso_beta_33", "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13",
+    "_atom_site_aniso_beta_23"};
+struct Aniso_Kind {
+    const std::array<std::string_view, 7> *names;
+    std::string_view u_kind;
+};
+constexpr std::array<Aniso_Kind, 3> Aniso_Kinds = {
+    {{&Aniso_Names, "u_ij"}, {&Aniso_B_Names, "b_ij"}, {&Aniso_Beta_Names, "beta"}}};
 constexpr std::array<std::string_view, 1> Aniso_Prefixes = {"_atom_site_aniso"};
 
 // The word of a 1-based column, blank when the column is absent.
@@ -390,34 +406,144 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
     return false;
 }
 
-// Lines whose data names are written the DDLm way (_cell.length_a, _atom_site.fract_x)
-// given the underscore names of the same items (_cell_length_a, _atom_site_fract_x), as the
-// IUCr dictionary aliases them, and whose tabs are blanks: a tab separates a name from its
-// value and the values of a row as a blank does (files written with tabs lost their cell
-// and atoms). A text field is one value, "." on its first line, its other lines blank: the
-// lines of a title or of a file kept in the CIF were taken for data names and blocks (a cell
-// of 1 A from a title's line, exit 0), and a loop row holding one lost its columns.
-std::vector<std::string> underscore_names(Lines lines) {
-    std::vector<std::string> out(lines.begin(), lines.end());
-    bool text_field = false;
-    for (std::string &l : out) {
-        if (!l.empty() && l[0] == ';') {
-            l = text_field ? std::string() : std::string(".");
-            text_field = !text_field;
-            continue;
+// The file's values laid out as the line readers take them, whatever layout the CIF syntax
+// allows: each data name on a line of its own with its value after it, wherever the file put
+// that value (the next line, after a text field), loop_ and each of its names on lines of
+// their own, each row of a loop on one line. A cell value on the line after its name was
+// refused, and loop_ sharing a line with its names, or several items or rows on one line, lost
+// the loop or the item. Data names written the DDLm way (_cell.length_a) become the
+// underscore names the IUCr dictionary aliases them to (_cell_length_a); tabs and carriage
+// returns separate as blanks do; a text field is one value "."; comments are dropped (a
+// commented-out item was found as the item). origin holds the file line of each line.
+struct Cif_Layout {
+    std::vector<std::string> lines;
+    std::vector<int> origin;
+};
+
+// The tokens of a CIF line with their quotes; nothing from a "#" that starts a token on.
+void cif_tokens(std::string_view l, std::vector<std::string> &out) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::size_t i = 0;
+    while (i < l.size()) {
+        while (i < l.size() && blank(l[i]))
+            ++i;
+        if (i >= l.size() || l[i] == '#')
+            return;
+        std::size_t j = i + 1;
+        const char q = l[i];
+        if (q == '\'' || q == '"') {
+            while (j < l.size() && !(l[j] == q && (j + 1 == l.size() || blank(l[j + 1]))))
+                ++j;
+            j = std::min(j + 1, l.size());
+        } else {
+            while (j < l.size() && !blank(l[j]))
+                ++j;
         }
-        if (text_field) {
-            l.clear();
-            continue;
-        }
-        std::replace(l.begin(), l.end(), '\t', ' ');
-        const std::size_t b = l.find_first_not_of(" \t");
-        if (b == std::string::npos || l[b] != '_')
-            continue;
-        for (std::size_t i = b; i < l.size() && l[i] != ' ' && l[i] != '\t'; ++i)
-            if (l[i] == '.')
-                l[i] = '_';
+        std::string t(l.substr(i, j - i));
+        std::replace(t.begin(), t.end(), '\t', ' ');
+        out.push_back(std::move(t));
+        i = j;
     }
+}
+
+Cif_Layout cif_layout(Lines lines) {
+    Cif_Layout out;
+    std::string cur;
+    int cur_origin = 0;
+    const auto flush = [&] {
+        if (!cur.empty()) {
+            out.lines.push_back(std::move(cur));
+            out.origin.push_back(cur_origin);
+        }
+        cur.clear();
+    };
+    const auto start = [&](std::string_view t, int at) {
+        flush();
+        cur.assign(t);
+        cur_origin = at;
+    };
+    enum class In { items, loop_names, loop_values };
+    In state = In::items;
+    bool waiting = false; // a data name outside a loop waits for its value
+    int names = 0;        // of the loop
+    int in_row = 0;       // values of the loop's current row
+    const auto take = [&](std::string t, int at, bool value) {
+        const std::string low = lower(t);
+        const bool reserved = !value && (low.starts_with("data_") || low.starts_with("save_") ||
+                                         low == "global_" || low == "stop_");
+        if (reserved || (!value && low == "loop_")) {
+            start(t, at);
+            flush();
+            state = reserved ? In::items : In::loop_names;
+            waiting = false;
+            names = 0;
+            return;
+        }
+        if (!value && t[0] == '_') {
+            for (std::size_t i = 0; i < t.size(); ++i)
+                if (t[i] == '.')
+                    t[i] = '_';
+            if (state == In::loop_names) {
+                start(t, at);
+                flush();
+                ++names;
+                return;
+            }
+            start(t, at);
+            state = In::items;
+            waiting = true;
+            return;
+        }
+        if (state == In::loop_names && names > 0) {
+            state = In::loop_values;
+            in_row = 0;
+        }
+        if (state == In::loop_values) {
+            if (in_row == 0)
+                start(t, at);
+            else
+                cur += " " + t;
+            if (++in_row == names) {
+                flush();
+                in_row = 0;
+            }
+            return;
+        }
+        // A value of no name stays a line of its own, as the file wrote it.
+        if (waiting || (!cur.empty() && cur_origin == at))
+            cur += " " + t;
+        else
+            start(t, at);
+        if (waiting)
+            flush();
+        waiting = false;
+    };
+    std::vector<std::string> tokens;
+    const int n = static_cast<int>(lines.size());
+    const auto line = [&](int i) {
+        return std::string_view(lines[static_cast<std::size_t>(i - 1)]);
+    };
+    for (int i = 1; i <= n; ++i) {
+        std::string_view l = line(i);
+        if (l.starts_with(";")) {
+            int close = i + 1;
+            while (close <= n && !line(close).starts_with(";"))
+                ++close;
+            take(".", i, true);
+            if (close > n)
+                break;
+            // Tokens may follow the closing semicolon.
+            i = close;
+            l = line(i).substr(1);
+        }
+        tokens.clear();
+        cif_tokens(l, tokens);
+        for (std::string &t : tokens) {
+            const bool quoted = t[0] == '\'' || t[0] == '"';
+            take(std::move(t), i, quoted);
+        }
+    }
+    flush();
     return out;
 }
 
@@ -577,8 +703,11 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
     static constexpr std::array<std::string_view, 1> aniso_starts = {"_atom_site_aniso_"};
     static constexpr std::array<int, 7> all_u = {0, 1, 2, 3, 4, 5, 6};
     int aniso_at = 0;
-    if (const std::optional<detail::Cif_Loop_Header> ha = find_loop(
-            lines, first, last, aniso_starts, {}, Aniso_Names, Aniso_Prefixes, all_u, aniso_at)) {
+    for (const Aniso_Kind &kind : Aniso_Kinds) {
+        const std::optional<detail::Cif_Loop_Header> ha = find_loop(
+            lines, first, last, aniso_starts, {}, *kind.names, Aniso_Prefixes, all_u, aniso_at);
+        if (!ha)
+            continue;
         const int aniso_end = detail::cif_rows(
             lines, ha->first_row, last, ha->ncolumns,
             [&](int, std::span<const std::string> w) {
@@ -589,6 +718,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 for (std::size_t k = 0; k < 6; ++k)
                     value_std(word_of(w, ha->column[k + 1]), a.U[k], a.U_Std[k]);
                 a.Thermal_Kind = "aniso";
+                a.U_Kind = kind.u_kind;
                 a.Biso = 0.0f;
                 a.Biso_Std = 0.0f;
             },
@@ -598,6 +728,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
             return;
         }
         end = std::max(end, aniso_end);
+        break;
     }
     first = end;
     if (work.empty())
@@ -615,18 +746,12 @@ void Read_Cif_Atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Ty
     read_atoms(lines, first, last, natoms, atoms, {});
 }
 
-void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+namespace {
+
+// The block of laid-out lines 1..n.
+void read_cif_structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &spg,
                         Atom_List_Type &atoms, std::optional<char> frame, std::optional<int> block,
                         std::string_view file) {
-    atoms = Atom_List_Type{};
-    spg = Space_Group_Type{};
-    Form_Remark.clear();
-    n = std::min(n, static_cast<int>(file_lines.size()));
-    n = std::max(n, 0);
-    // Only the first n lines are the file's, also for the look-ahead past a range.
-    const std::vector<std::string> named =
-        underscore_names(file_lines.first(static_cast<std::size_t>(n)));
-    const Lines lines(named);
     int fault = 0;
     const std::vector<int> table = cif_block_table(lines, n, fault);
     if (fault > 0) {
@@ -675,13 +800,43 @@ void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Ty
         if (a.Thermal_Kind == "isotr") {
             a.Biso = Eight_Pi2 * a.Ueq;
         } else if (a.Thermal_Kind == "aniso") {
+            namespace cm = lkrn_crystal_metrics;
+            // The deviations stay in U units, whatever terms the file gave.
+            const bool b = a.U_Kind == "b_ij", beta = a.U_Kind == "beta";
+            const cm::Tensor6 u = b      ? cm::convert_b_u(a.U)
+                                  : beta ? cm::convert_betas_u(a.U, cell)
+                                         : a.U;
+            if (b)
+                a.U_Std = cm::convert_b_u(a.U_Std);
+            else if (beta)
+                a.U_Std = cm::convert_betas_u(a.U_Std, cell);
             // Without an isotropic column the equivalent value is the tensor's.
             if (a.Ueq <= 0.0f)
-                a.Ueq = lkrn_crystal_metrics::u_equiv(cell, a.U);
-            a.U = lkrn_crystal_metrics::convert_u_betas(a.U, cell);
+                a.Ueq = cm::u_equiv(cell, u);
+            if (!beta)
+                a.U = b ? cm::convert_b_betas(a.U, cell) : cm::convert_u_betas(a.U, cell);
             a.U_Kind = "beta";
         }
     }
+}
+
+} // namespace
+
+void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Type &spg,
+                        Atom_List_Type &atoms, std::optional<char> frame, std::optional<int> block,
+                        std::string_view file) {
+    atoms = Atom_List_Type{};
+    spg = Space_Group_Type{};
+    Form_Remark.clear();
+    n = std::clamp(n, 0, static_cast<int>(file_lines.size()));
+    // Only the first n lines are the file's, also for the look-ahead past a range.
+    const Cif_Layout laid = cif_layout(file_lines.first(static_cast<std::size_t>(n)));
+    read_cif_structure(laid.lines, static_cast<int>(laid.lines.size()), cell, spg, atoms, frame,
+                       block, file);
+    // A fault is placed on the file's line, not on the laid-out one.
+    int &line = ERR_Form_Place.line;
+    if (ERR_Form && line >= 1 && line <= static_cast<int>(laid.origin.size()))
+        line = laid.origin[static_cast<std::size_t>(line - 1)];
 }
 
 } // namespace lkrn_structure_files

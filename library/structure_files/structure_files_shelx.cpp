@@ -170,6 +170,69 @@ bool atom_shaped(const std::vector<std::string> &words) {
     return one_number(words[2], v, iv);
 }
 
+// The names of every SFAC line of first..last in order, into names cut to name_length; a
+// name followed by numbers (its scattering factor in the long form, one element a line) is
+// one name. The first line alone gave only its names, and a long form its numbers as further
+// names: an atom of type 2 was typed "2.". first moves to the first SFAC line.
+int sfac_names(Lines lines, int &first, int last, std::span<std::string> names,
+               std::size_t name_length) {
+    int n_names = 0;
+    bool full = false;
+    std::string text;
+    su::read_key_strval(lines, first, last, "SFAC", text);
+    int at = first;
+    while (!lkrn_text::trim(text).empty()) {
+        std::vector<std::string> words(text.size() / 2 + 2);
+        int nw = 0;
+        su::getword(text, words, nw);
+        for (int k = 0; k < nw && !full; ++k) {
+            const std::string &w = words[static_cast<std::size_t>(k)];
+            float v = 0.0f;
+            int iv = 0;
+            // A coefficient starts as a number does ("E" and "D" alone are names).
+            const bool coefficient =
+                !w.empty() &&
+                std::string_view("0123456789+-.").find(w[0]) != std::string_view::npos &&
+                one_number(w, v, iv);
+            if (w == "=" || coefficient)
+                continue;
+            if (n_names == static_cast<int>(names.size())) {
+                if (!ERR_Form)
+                    detail::set_error(" => Too many SFAC names: room for " +
+                                          lkrn_runtime::int_text(static_cast<int>(names.size())),
+                                      at, "SFAC");
+                full = true;
+                break;
+            }
+            names[static_cast<std::size_t>(n_names++)] = cut(w, name_length);
+        }
+        text.clear();
+        if (at >= last)
+            break;
+        ++at;
+        su::read_key_strval(lines, at, last, "SFAC", text);
+    }
+    return n_names;
+}
+
+// The values of every FVAR line of first..last in order: SHELXL writes seven a line and the
+// rest on further FVAR lines (an occupancy on variable 8 was refused as missing). first moves
+// to the first FVAR line.
+std::vector<float> fvar_values(Lines lines, int &first, int last) {
+    std::array<float, 15> v{};
+    std::array<int, 15> iv{};
+    int n = 0;
+    std::vector<float> values;
+    su::read_key_value(lines, first, last, "FVAR", v, iv, n);
+    for (int from = first + 1; n > 0;) {
+        values.insert(values.end(), v.begin(), v.begin() + n);
+        int at = from;
+        su::read_key_value(lines, at, last, "FVAR", v, iv, n);
+        from = at + 1;
+    }
+    return values;
+}
+
 // The displacement terms that a continued atom line of this many words still lacks.
 std::string missing_terms(std::size_t words) {
     if (words == 8)
@@ -286,23 +349,7 @@ void Read_Shelx_Sfac_Unit(Lines lines, int &first, int last, int &n_elem,
     for (std::string &s : names)
         s.clear();
     std::fill(unit.begin(), unit.end(), 0.0f);
-    std::string text;
-    su::read_key_strval(lines, first, last, "SFAC", text);
-    if (!lkrn_text::trim(text).empty()) {
-        std::vector<std::string> words(std::max(names.size(), Shelx_Max_Names));
-        int nw = 0;
-        su::getword(text, words, nw);
-        if (static_cast<std::size_t>(nw) > names.size()) {
-            detail::set_error(" => Too many SFAC names: room for " +
-                                  lkrn_runtime::int_text(static_cast<int>(names.size())),
-                              first, "SFAC");
-            nw = static_cast<int>(names.size());
-        }
-        for (int k = 0; k < nw; ++k)
-            names[static_cast<std::size_t>(k)] =
-                cut(words[static_cast<std::size_t>(k)], name_length);
-        n_elem = nw;
-    }
+    n_elem = sfac_names(lines, first, last, names, name_length);
     if (unit.empty())
         return;
     std::array<float, 15> v{};
@@ -316,15 +363,12 @@ void Read_Shelx_Sfac_Unit(Lines lines, int &first, int last, int &n_elem,
 void Read_Shelx_Fvar(Lines lines, int &first, int last, int &n_fvar, std::span<float> fvar) {
     n_fvar = 1;
     std::fill(fvar.begin(), fvar.end(), 1.0f);
-    std::array<float, 15> v{};
-    std::array<int, 15> iv{};
-    int n = 0;
-    su::read_key_value(lines, first, last, "FVAR", v, iv, n);
-    if (n <= 0)
+    const std::vector<float> values = fvar_values(lines, first, last);
+    if (values.empty())
         return;
-    n_fvar = n;
+    n_fvar = static_cast<int>(values.size());
     for (std::size_t k = 0; k < fvar.size(); ++k)
-        fvar[k] = k < v.size() ? v[k] : 0.0f;
+        fvar[k] = k < values.size() ? values[k] : 0.0f;
 }
 
 void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<const float> fvar,
@@ -535,62 +579,13 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     if (cs::ERR_Symm && !ERR_Form)
         detail::set_error(cs::ERR_Symm_Mess, 0, "SYMM");
 
-    // The names of every SFAC line in order; a name followed by numbers (its scattering factor
-    // in the long form, one element a line) is one name. The first line alone gave only its
-    // names, and a long form its numbers as further names: an atom of type 2 was typed "2.".
     std::array<std::string, Shelx_Max_Names> names;
-    int n_names = 0;
-    std::string text;
-    su::read_key_strval(lines, start, n, "SFAC", text);
-    for (int at = start; !lkrn_text::trim(text).empty();) {
-        std::vector<std::string> words(text.size() / 2 + 2);
-        int nw = 0;
-        su::getword(text, words, nw);
-        for (int k = 0; k < nw; ++k) {
-            const std::string &w = words[static_cast<std::size_t>(k)];
-            float v = 0.0f;
-            int iv = 0;
-            // A coefficient starts as a number does ("E" and "D" alone are names).
-            const bool coefficient =
-                !w.empty() &&
-                std::string_view("0123456789+-.").find(w[0]) != std::string_view::npos &&
-                one_number(w, v, iv);
-            if (w == "=" || coefficient)
-                continue;
-            if (n_names == static_cast<int>(Shelx_Max_Names)) {
-                if (!ERR_Form)
-                    detail::set_error(" => Too many SFAC names: room for 15", at, "SFAC");
-                break;
-            }
-            names[static_cast<std::size_t>(n_names++)] = cut(w, 2);
-        }
-        text.clear();
-        if (at >= n)
-            break;
-        int next = at + 1;
-        su::read_key_strval(lines, next, n, "SFAC", text);
-        at = next;
-    }
+    const int n_names = sfac_names(lines, start, n, names, 2);
 
     std::array<float, Shelx_Fvar_Table> fv;
     fv.fill(1.0f);
     int n_fv = 1;
-    std::array<float, 15> fvals{};
-    std::array<int, 15> ifvals{};
-    int nf = 0;
-    su::read_key_value(lines, start, n, "FVAR", fvals, ifvals, nf);
-    if (nf > 0) {
-        // SHELXL writes seven values a line and the rest on further FVAR lines: the free
-        // variables of all of them, in order (an occupancy on variable 8 was refused).
-        std::vector<float> values(fvals.begin(), fvals.begin() + nf);
-        for (int from = start + 1;;) {
-            int at = from;
-            su::read_key_value(lines, at, n, "FVAR", fvals, ifvals, nf);
-            if (nf <= 0)
-                break;
-            values.insert(values.end(), fvals.begin(), fvals.begin() + nf);
-            from = at + 1;
-        }
+    if (const std::vector<float> values = fvar_values(lines, start, n); !values.empty()) {
         n_fv = static_cast<int>(values.size());
         for (std::size_t k = 0; k < fv.size(); ++k)
             fv[k] = k < values.size() ? values[k] : 0.0f;

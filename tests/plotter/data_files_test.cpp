@@ -11,6 +11,7 @@
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
 #include "library/runtime/files.h"
+#include "library/runtime/format.h"
 #include "plotter/menus/close_profiles.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/state/profile_records.h"
@@ -21,6 +22,7 @@ namespace {
 namespace p = lkrn_plotter;
 namespace w = lkrn_winteracter;
 namespace kit = lkrn_gui_kit;
+namespace rt = lkrn_runtime;
 namespace fs = std::filesystem;
 using lkrn_test_support::Plotter_Test;
 
@@ -170,6 +172,67 @@ TEST_F(Data_Files, RealFilesOpenThroughTheFileMenuAsTheLibraryReadsThem) {
         ASSERT_FLOAT_EQ(prof(1).x[i], static_cast<float>(cols[0][i]));
         ASSERT_FLOAT_EQ(prof(1).y[i], static_cast<float>(cols[1][i]));
         ASSERT_NEAR(prof(1).sigma[i], cols[2][i] * cols[2][i], 1e-5 * cols[2][i] * cols[2][i]);
+    }
+}
+
+// Values no measurement gives refuse a GSAS file at their line, whatever the record's kind: a
+// counter and its count that do not read ("NaN10"; the points after it were dropped without a
+// word), an intensity or a standard deviation that is not a number, a negative standard
+// deviation (squared, it passed for a good one). Nothing is loaded.
+TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
+    // Twenty points, ten a record for STD, five for ESD and four for ALT; x from 10 degrees.
+    const auto bank = [](const char *type, const std::string &records) {
+        return std::string("damaged\nBANK 1 20 4 ") +
+               (std::string(type) == "ALT" ? "CONST 10 0.05 0 0 ALT\n"
+                                           : std::string("CONST 1000 5 0 0 ") + type + "\n") +
+               records;
+    };
+    std::string std_rec, esd_rec, alt_rec;
+    for (int i = 0; i < 20; ++i) {
+        std_rec += rt::write_fmt("(i2,f6.0)", rt::OutList{1, 100.0f + i});
+        esd_rec += rt::write_fmt("(2f8.1)", rt::OutList{100.0f + i, 10.0f});
+        alt_rec += rt::write_fmt("(f8.0,f7.1,f5.1)", rt::OutList{320.0f + 1.6f * i, 100.0f, 9.0f});
+        if (i % 10 == 9)
+            std_rec += "\n";
+        if (i % 5 == 4)
+            esd_rec += "\n";
+        if (i % 4 == 3)
+            alt_rec += "\n";
+    }
+    const auto with = [](std::string records, std::size_t line, std::size_t from,
+                         const std::string &value) {
+        std::size_t at = 0;
+        for (std::size_t l = 3; l < line; ++l)
+            at = records.find('\n', at) + 1;
+        return records.replace(at + from, value.size(), value);
+    };
+    const struct {
+        const char *name, *type;
+        const std::string &records;
+        std::size_t line, from; // of the value written over the file's
+        const char *value, *why;
+    } cases[] = {
+        {"counter.gsa", "STD", std_rec, 4, 8, "NaN10   ",
+         "the values of point 12 (columns 9-16) do not read: \"NaN10   \""},
+        {"count.gsa", "STD", std_rec, 3, 16, "     NaN",
+         "the intensity NaN is not a finite number at point 3"},
+        {"esd.gsa", "ESD", esd_rec, 5, 24, "    -5.0",
+         "the standard deviation -5.00000 is negative at point 12"},
+        {"esd_nan.gsa", "ESD", esd_rec, 4, 8, "     NaN",
+         "the standard deviation NaN is not a finite number at point 6"},
+        {"alt.gsa", "ALT", alt_rec, 6, 35, " -9.0",
+         "the standard deviation -9.00000 is negative at point 14"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path file = folder() / c.name;
+        write_file(file, bank(c.type, with(c.records, c.line, c.from, c.value)));
+        open({file}, 10, 1);
+        EXPECT_EQ(asked().back().text, "ERROR in file: " + std::string(c.name) + CR +
+                                           " Error in Intensity file, " + c.why + " in " +
+                                           file.string() + ", line " + std::to_string(c.line));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
     }
 }
 

@@ -129,6 +129,86 @@ inline std::string cif_with_spaced_rows(const std::string &text) {
     return out;
 }
 
+// A CIF whose items outside loops have their values on the line after their names, indented,
+// as programs that align long values write them.
+inline std::string cif_with_values_below(const std::string &text) {
+    std::string out;
+    bool text_field = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        if (delimiter || text_field || words.size() < 2 || words[0][0] != '_' ||
+            words[1][0] == '#') {
+            out += l + "\n";
+            continue;
+        }
+        out += words[0] + "\n   ";
+        for (std::size_t k = 1; k < words.size(); ++k)
+            out += " " + words[k];
+        out += "\n";
+    }
+    return out;
+}
+
+// A CIF laid out on shared lines, as CIF allows and some programs write it: each loop_ with its
+// names and its first row on one line, its further rows two a line, and the cell's items all on
+// one line.
+inline std::string cif_with_shared_lines(const std::string &text) {
+    std::string out;
+    bool open = false; // the last line written goes on
+    const auto end_line = [&] {
+        if (open)
+            out += "\n";
+        open = false;
+    };
+    const auto append = [&](const std::vector<std::string> &words) {
+        for (const std::string &w : words)
+            out += (open ? " " : "") + w, open = true;
+    };
+    bool text_field = false;
+    enum { items, header, rows } mode = items;
+    bool second_row = false; // a row of the loop's line goes on it
+    bool cell_line = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        const std::string first = words.empty() || delimiter || text_field ? "" : words[0];
+        const bool cell = first.starts_with("_cell_length_") || first.starts_with("_cell_angle_");
+        if (first == "loop_" || (mode == header && words.size() == 1 && first[0] == '_')) {
+            if (first == "loop_")
+                end_line();
+            append(words);
+            mode = header;
+            cell_line = false;
+        } else if (mode != items && !first.empty() && first[0] != '_' && first[0] != '#' &&
+                   !first.starts_with("data_")) {
+            if (!second_row && mode == rows)
+                end_line();
+            append(words);
+            if (mode == header || second_row)
+                end_line();
+            second_row = mode == rows && !second_row;
+            mode = rows;
+            cell_line = false;
+        } else if (cell && words.size() >= 2 && words[1][0] != '#') {
+            if (!cell_line)
+                end_line();
+            append(words);
+            cell_line = true;
+        } else {
+            end_line();
+            if (!first.empty() && first[0] != '#')
+                mode = items;
+            cell_line = second_row = false;
+            out += l + "\n";
+        }
+    }
+    end_line();
+    return out;
+}
+
 // A value and its standard uncertainty as two numbers ("8.48(1)" gives "8.48" and "0.01"); the
 // uncertainty "." when the value has none.
 inline std::pair<std::string, std::string> value_and_su(const std::string &word) {

@@ -1,14 +1,18 @@
 // New control files from structure files, through the conversion commands: SHELX and CIF
 // checked against cctbx's and gemmi's readings of the same files, the keyword text file by
 // hand values; each imported model is saved and read back.
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "editor/control_file/editor_save.h"
 #include "editor/shell/file_commands.h"
 #include "editor/shell/simple_template.h"
 #include "editor/shell/structure_import.h"
 #include "engine/model/phase_tables.h"
+#include "library/runtime/fixed_text.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tests/editor/shell/vosil_test_support.h"
 #include "tests/functional/process.h"
@@ -241,9 +245,10 @@ TEST_F(Structure_Import_Test, CifOperatorsOverTheSymbolAsCctbxReadsThem) {
 }
 
 // The cell is the one the structure reader takes, whatever the layout of its items: DDLm
-// names (_cell.length_a, as cctbx and gemmi write them) and tabs gave a cell of 1 1 1 Å; and
-// every atom is taken, also from rows past 132 characters (cut there, NAC lost three of its
-// six). Against gemmi's reading of the same files' items, saved and read back.
+// names (_cell.length_a, as cctbx and gemmi write them) and tabs gave a cell of 1 1 1 Å, a
+// value on the line after its name was refused, and loop_ sharing a line with its names lost
+// the atoms; and every atom is taken, also from rows past 132 characters (cut there, NAC lost
+// three of its six). Against gemmi's reading of the same files' items, saved and read back.
 TEST_F(Structure_Import_Test, CifCellAndAtomsOfEveryLayoutAsGemmiReadsThem) {
     const std::string python = "/usr/bin/python3";
     if (!fs::exists(python) ||
@@ -261,7 +266,13 @@ TEST_F(Structure_Import_Test, CifCellAndAtomsOfEveryLayoutAsGemmiReadsThem) {
         {"tabbed_nac.cif", tabbed("NAC.cif")},
         {"wide_nac.cif", test_support::cif_with_wide_rows(read_text(data / "cif/NAC.cif"), 26)},
         {"wide_quartz.cif",
-         test_support::cif_with_wide_rows(read_text(data / "cif/quartz_AMCSD_0000789.cif"), 26)}};
+         test_support::cif_with_wide_rows(read_text(data / "cif/quartz_AMCSD_0000789.cif"), 26)},
+        {"below_pbso4.cif",
+         test_support::cif_with_values_below(read_text(data / "cif/PbSO4-Wyckoff.cif"))},
+        {"below_nac.cif", test_support::cif_with_values_below(read_text(data / "cif/NAC.cif"))},
+        {"shared_quartz.cif",
+         test_support::cif_with_shared_lines(read_text(data / "cif/quartz_AMCSD_0000789.cif"))},
+        {"shared_nac.cif", test_support::cif_with_shared_lines(read_text(data / "cif/NAC.cif"))}};
     for (const auto &[file, text] : files_of_layouts) {
         SCOPED_TRACE(file);
         write_text(file, text);
@@ -355,6 +366,103 @@ TEST_F(Structure_Import_Test, ShelxRemarksTabsAndTitlesReadAsThePlainFile) {
         EXPECT_EQ(r.atoms, plain.atoms);
         EXPECT_EQ(r.types, plain.types);
     }
+}
+
+// cctbx's reading of a SHELX file (scripts/fixtures/structure_files_shelx_references.py): per
+// atom its label, occupancy and Ueq, and the six betas of the anisotropic ones.
+struct Cctbx_Shelx_Atom {
+    std::string label;
+    double occ = 0, ueq = 0;
+    std::optional<std::array<double, 6>> beta;
+};
+
+std::vector<Cctbx_Shelx_Atom> cctbx_shelx_atoms(const std::string &file) {
+    std::istringstream in(
+        read_text(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx_references.txt"));
+    std::vector<Cctbx_Shelx_Atom> out;
+    bool mine = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string key, label;
+        s >> key >> label;
+        if (key == "file") {
+            mine = label == file;
+        } else if (mine && key == "atom") {
+            double x, y, z;
+            Cctbx_Shelx_Atom a;
+            a.label = label;
+            s >> x >> y >> z >> a.occ >> a.ueq;
+            out.push_back(a);
+        } else if (mine && key == "beta" && !out.empty() && out.back().label == label) {
+            out.back().beta.emplace();
+            for (double &b : *out.back().beta)
+                s >> b;
+        }
+    }
+    return out;
+}
+
+// The free variables of every FVAR line and the species of every SFAC line, as Phasmoro takes
+// them: SHELXL's seven values a line with the rest on further lines (an occupancy on variable 8
+// gave a model without that atom, no word said), names over two SFAC lines and in the long form
+// with their scattering factors (an atom of type 3 left out, types from the numbers). Files of
+// many atoms, anisotropic, riding and on free variables, each against cctbx's reading of the
+// same structure; an atom on a free variable the file lacks refuses the file, with its line.
+TEST_F(Structure_Import_Test, ShelxFreeVariablesAndSpeciesOfEveryLineAsCctbxReadsThem) {
+    const fs::path shelx = fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx";
+    start();
+    auto import = [&](const std::string &file) {
+        if (!fs::exists(dir / file))
+            fs::copy_file(shelx / file, dir / file);
+        files.push_back((dir / file).string());
+        press_later(213, 1);
+        command(v::Cmd_Shelx);
+    };
+    const struct {
+        const char *file, *reference;
+    } cases[] = {{"p21c_fvar.ins", "p21c_fvar.ins"},
+                 {"p21c_sfac_lines.ins", "p21c.ins"},
+                 {"p21c_sfac_long.ins", "p21c.ins"},
+                 {"thpp.ins", "thpp.ins"},
+                 {"sucrose_p1.res", "sucrose_p1.res"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        import(c.file);
+        for (const std::string &b : boxes())
+            EXPECT_EQ(b, "Unsaved changes: The PCR File has changes that were not saved\r\n"
+                         "Save them first?");
+        const std::vector<Cctbx_Shelx_Atom> ref = cctbx_shelx_atoms(c.reference);
+        ASSERT_FALSE(ref.empty());
+        ASSERT_EQ(t::Phase_Header(1).Nat, static_cast<int>(ref.size()));
+        for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+            const Cctbx_Shelx_Atom &a = ref[static_cast<std::size_t>(i - 1)];
+            SCOPED_TRACE(a.label);
+            EXPECT_EQ(lkrn_text::upper(lkrn_text::trimmed(t::Atom(i))), a.label);
+            // C, H, N or O: the label's first letter.
+            EXPECT_EQ(lkrn_text::upper(lkrn_text::trimmed(t::Typ(i))), a.label.substr(0, 1));
+            // General positions: the control file's occupancy is the chemical one.
+            EXPECT_NEAR(atom_value(i, 5), a.occ, 1e-5);
+            ASSERT_EQ(t::N_t(i) == 2, a.beta.has_value());
+            if (!a.beta) {
+                EXPECT_NEAR(atom_value(i, 4), 78.95683 * a.ueq, 2e-4);
+                continue;
+            }
+            for (std::size_t k = 0; k < 6; ++k)
+                EXPECT_NEAR(atom_value(i, 13 + static_cast<int>(k)), (*a.beta)[k], 1e-8) << k;
+        }
+    }
+    std::string text = read_text(shelx / "p21c_fvar.ins");
+    const std::size_t at = text.find("81.00000");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, "121.0000");
+    const int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
+    write_text("p21c_missing.ins", text);
+    import("p21c_missing.ins");
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_TRUE(boxes().back().starts_with("Error Message: " + (dir / "p21c_missing.ins").string() +
+                                           ", line " + std::to_string(line) + ": => Atom C2"))
+        << boxes().back();
+    EXPECT_EQ(t::Phase_Header(1).Nat, 0);
 }
 
 TEST_F(Structure_Import_Test, ShelxLatticeCompletesTheOperators) {

@@ -177,4 +177,42 @@ TEST(Damaged_Data_Run, ZeroSigmaIsSaidWithItsLine) {
     }
 }
 
+// Values no measurement gives stop the run at their line: a counter and its count that do
+// not read ("NaN10"), a count or a sigma that is not a number, a negative sigma (squared, it
+// passed for a good one without a word).
+TEST(Damaged_Data_Run, ValuesNoMeasurementGivesStopTheRunAtTheirLine) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string no_number = "holds a value that is NaN or infinite";
+    const struct {
+        const Damaged_Example &example;
+        std::size_t from, width; // the field replaced on line 103
+        const char *value;
+        std::string stop;
+    } cases[] = {
+        {Cases[0], 16, 8, "NaN10   ",
+         "the value set of point 1003 (columns 17-24) does not read: \"NaN10   \""},
+        {Cases[1], 8, 8, "     NaN", "point 1002 " + no_number},
+        {Cases[2], 24, 8, "     -5.", "negative sigma -5.00000 of point 502"},
+        {Cases[2], 8, 8, "     NaN", "point 501 " + no_number},
+        {Cases[2], 16, 8, "     Inf", "point 502 " + no_number},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stop);
+        const Damaged_Example &e = c.example;
+        const fs::path folder = dir.path() / (e.code + std::to_string(++k));
+        std::vector<std::string> lines = copy_example(e, folder);
+        lines[102].replace(c.from, c.width, c.value);
+        write_lines(folder / e.data, lines);
+        EXPECT_EQ(run_in(folder, e.code), 1);
+        // The value's line; a value that is no number is named by the data reader.
+        const bool reader = c.stop.find(no_number) == std::string::npos;
+        const std::string stop = std::string(reader ? " => Error in the input GSAS-file "
+                                                    : " => Error in the data file ") +
+                                 e.data + ", line 103: " + c.stop;
+        EXPECT_TRUE(said(stop)) << stop;
+        EXPECT_FALSE(fs::exists(folder / (std::string(e.code) + ".prf")));
+    }
+}
+
 } // namespace damaged_data

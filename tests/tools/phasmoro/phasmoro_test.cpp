@@ -816,6 +816,54 @@ bool have_cctbx() {
                    .status == 0;
 }
 
+// An anisotropic loop under B_ij or beta_ij names gives the betas of its U_ij form (it was
+// passed over, its atoms isotropic without a word). A family of systems: the acentric cubic
+// NAC, hexagonal corundum, trigonal quartz in a shifted origin and tetragonal rutile, each
+// written by cctbx under the three kinds of names and each against the betas cctbx reads from
+// the B file (scripts/fixtures/cif_aniso_kinds_cctbx.py).
+TEST_F(Phasmoro_Test, AnisotropicLoopsOfBAndBetaGiveCctbxBetas) {
+    if (!have_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "cif_aniso_kinds_cctbx.py";
+    for (const char *name :
+         {"NAC", "corundum_AMCSD_0009325", "quartz_AMCSD_0000789", "rutile_AMCSD_0019092"}) {
+        SCOPED_TRACE(name);
+        copy(std::string(name) + ".cif", "source.cif");
+        ASSERT_EQ(lkrn_test::run_process("/usr/bin/python3", {script.string(), "source.cif", "."},
+                                         fs::current_path())
+                      .status,
+                  0);
+        std::map<std::string, std::array<double, 6>> ref;
+        std::istringstream in(read_file("ref.txt"));
+        for (std::string label; in >> label;)
+            for (double &b : ref[label])
+                in >> b;
+        ASSERT_FALSE(ref.empty());
+        for (const char *kind : {"u", "b", "beta"}) {
+            SCOPED_TRACE(kind);
+            ASSERT_EQ(phm::phasmoro_main({std::string(kind) + ".cif"}), 0);
+            std::size_t aniso = 0;
+            for (int i = 1; i <= t::Phase_Header(1).Nat; ++i) {
+                const std::string label = lkrn_text::trimmed(t::Atom(i));
+                SCOPED_TRACE(label);
+                const auto it = ref.find(label);
+                if (it == ref.end()) {
+                    EXPECT_NE(t::N_t(i), 2);
+                    continue;
+                }
+                ++aniso;
+                EXPECT_EQ(t::N_t(i), 2);
+                for (std::size_t k = 0; k < 6; ++k)
+                    EXPECT_NEAR(atom(i, Atom_Slot::Beta11 + static_cast<int>(k)), it->second[k],
+                                1e-7 + 1e-5 * std::abs(it->second[k]))
+                        << k;
+            }
+            EXPECT_EQ(aniso, ref.size());
+        }
+    }
+}
+
 // The control file's job (0 X-ray, 3 neutron pattern calculated) and its Hkl output flag.
 void set_job_and_hkl(const std::string &pcr_file, int job, int hkl) {
     std::vector<std::string> lines = lkrn_test::lines_of(read_file(pcr_file));

@@ -187,6 +187,75 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
         }
 }
 
+// CIFs laid out as the CIF syntax allows and other programs write them: each item's value on
+// the line after its name (the cell refused, naming its line), and loop_ sharing a line with
+// its names and first row, further rows two a line and the cell on one line (the loop and the
+// cell lost, the file refused). Every structure of the family, whatever its group, setting,
+// origin or anisotropic loop, has the distances cctbx finds in the same file.
+TEST(QuevaltCif, EveryLayoutOfTheCifSyntaxGivesCctbxDistances) {
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        for (const bool below : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (below ? ", values below" : ", shared lines"));
+            lkrn_test::Scratch_Dir dir;
+            const std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                          "/structure_files/cif/" + name + ".cif");
+            const std::string laid = below ? test_support::cif_with_values_below(text)
+                                           : test_support::cif_with_shared_lines(text);
+            ASSERT_NE(laid.find(below ? "_cell_length_a\n" : "loop_ _"), std::string::npos);
+            lkrn_test::write_file("t.cif", laid);
+            ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
+            const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+            ASSERT_EQ(p.status, 0) << p.out;
+            expect_cctbx_distances(lkrn_test::read_file("t.bvs"),
+                                   (dir.path() / "ref.txt").string());
+        }
+}
+
+// CIFs written elsewhere: the family as cctbx writes it (DDLm names, operators unquoted after
+// their ids, a symbol of a shifted origin, a text field inside a loop) and the CIFs of
+// cctbx's own tests that Debian ships (a molecular structure of 78 atoms, cu3182sup1, and
+// thpp), each against cctbx's distances in the same file.
+TEST(QuevaltCif, CifsWrittenElsewhereGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const fs::path writer = fs::path(script).parent_path() / "cif_as_cctbx_writes.py";
+    std::vector<fs::path> files;
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        files.push_back(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" /
+                        (std::string(name) + ".cif"));
+    const auto where = lkrn_test::run_process(
+        Python, {"-c", "import iotbx, os; print(os.path.dirname(os.path.dirname(iotbx.__file__)))"},
+        fs::current_path());
+    const fs::path packages = lkrn_text::trimmed(where.out);
+    for (const fs::path &shipped : {packages / "iotbx/regression/data/cu3182sup1.cif",
+                                    packages / "smtbx/regression/test_data/thpp.cif"})
+        if (fs::exists(shipped))
+            files.push_back(shipped);
+    for (const fs::path &file : files) {
+        const bool ours = file.string().starts_with(LATKERN_TEST_DATA);
+        SCOPED_TRACE(file.filename().string() + (ours ? ", as cctbx writes it" : ""));
+        lkrn_test::Scratch_Dir dir;
+        if (ours)
+            ASSERT_EQ(lkrn_test::run_process(Python, {writer.string(), file.string(), "t.cif"},
+                                             dir.path())
+                          .status,
+                      0);
+        else
+            fs::copy_file(file, dir.path() / "t.cif");
+        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
+        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
+        ASSERT_EQ(p.status, 0) << p.out;
+        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+    }
+}
+
 // A CIF whose loops have an empty line after every row, their longer rows cut in two over one,
 // reads whole: blank lines separate values as blanks do. The rows after the first blank
 // line were lost (PbSO4 kept Pb and S, exit 0) and an operator loop kept its rows before it (a
@@ -453,8 +522,12 @@ TEST(QuevaltCif, ARefusedAtomNamesItsLine) {
     const std::size_t at = text.find(row);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, row.size(), "O2     O    0.18z00 ");
-    const int line = int(std::count(text.begin(), text.begin() + long(at), '\n')) + 1;
-    for (const std::string &layout : {text, test_support::cif_with_tabs(text)}) {
+    // The line in the file as it is laid out, its comments and shared lines counted.
+    for (const std::string &layout :
+         {text, test_support::cif_with_tabs(text), test_support::cif_with_shared_lines(text)}) {
+        const std::size_t bad = layout.find("0.18z00");
+        ASSERT_NE(bad, std::string::npos);
+        const int line = int(std::count(layout.begin(), layout.begin() + long(bad), '\n')) + 1;
         lkrn_test::write_file("bad.cif", layout);
         const auto p = lkrn_test::run_process(QUEVALT_PATH, {"bad"}, dir.path());
         EXPECT_EQ(p.status, 1);
