@@ -3,6 +3,7 @@
 // fixed columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -149,7 +150,7 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     const auto r = pairon_test::run_pairon(dir.path(), {"bad"});
     EXPECT_EQ(r.status, 1);
     const auto out = after_banner(r.out);
-    const auto tail = aborted(" Error reading the file: bad.lkf", "bad.lkf",
+    const auto tail = aborted(" Error reading the file: bad.lkf", "bad.lkf, line 4",
                               "Don't understand the radiation type");
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
@@ -297,6 +298,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
     const std::string phase = "PHASE_1   1.0\n";
     struct Case {
         std::string job, reason;
+        int line = 0;
     };
     const std::vector<Case> cases{
         {with(phase, phase + "   SUPCEL 1300 1300 1300 N\n"),
@@ -304,7 +306,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
          "has"},
         {with(phase, phase + "   SUPCEL 700 700 700 N\n"),
          "Phase 1: a supercell of 700 x 700 x 700 cells needs more memory than this machine has"},
-        {with(cell, "Cell -5.641087 5.641087 5.641087"), "Phase 1: Bad cell parameters"},
+        {with(cell, "Cell -5.641087 5.641087 5.641087"), "Phase 1: Bad cell parameters", 8},
         {with(cell, "Cell 2e9 5.641087 5.641087"),
          "the lattice translations up to 20.00 angstroms need more memory than this machine has"},
         {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.01 1e30"),
@@ -333,7 +335,44 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
         const auto out = lines_of(r.out);
         ASSERT_GE(out.size(), 6u);
         EXPECT_EQ(out[out.size() - 4], " => Pairon aborted! ");
-        EXPECT_EQ(out[out.size() - 3], " => j.lkf: " + c.reason);
+        const std::string at = c.line > 0 ? ", line " + std::to_string(c.line) : "";
+        EXPECT_EQ(out[out.size() - 3], " => j.lkf" + at + ": " + c.reason);
+        EXPECT_FALSE(exists(dir, "j.xys"));
+    }
+}
+
+// A refused structure or radiation is named at the line of the job file that holds it, in
+// each of the three structures: the line is where the text was put.
+TEST(PaironDriver, RefusedStructureLinesAreNamed) {
+    struct Case {
+        std::string file, from, to, reason;
+    };
+    const std::vector<Case> cases{
+        {"nacl_xray.lkf", "Spgr F m -3 m", "Spgr F m -3 q",
+         "Phase 1: The symbol: Q is not allowed"},
+        {"pbso4_neutron.lkf", "Spgr P n m a", "Spgr 231",
+         "Phase 1: Number of Space Group out of limits"},
+        {"nac_xray.lkf", "RADIATION X", "RADIATION electrons",
+         "Don't understand the radiation type"},
+        {"nacl_neutron.lkf", "RADIATION N", "RADIATION   Q", "Don't understand the radiation type"},
+        {"nac_xray.lkf", "Cell ", "Cell 10.25 10.25 ! ", "Phase 1: Bad Cell Parameters..."},
+        {"nacl_xray.lkf", "Atom Na1   Na    0.500000   0.000000   0.000000",
+         "Atom Na1   Na    0.500000", "Phase 1: Error reading Coordinates of atom:Na1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.to);
+        std::string job = pairon_test::read_text(Data / c.file);
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        job.replace(at, c.from.size(), c.to);
+        const auto line = 1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n');
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        EXPECT_EQ(r.status, 1);
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), 6u);
+        EXPECT_EQ(out[out.size() - 3], " => j.lkf, line " + std::to_string(line) + ": " + c.reason);
         EXPECT_FALSE(exists(dir, "j.xys"));
     }
 }
