@@ -56,11 +56,11 @@ void write_banner(int u) {
 // while they are read.
 std::string failing_file;
 
-[[noreturn]] void fail(std::string_view message) {
+[[noreturn]] void fail(std::string_view message, int line = 0) {
     put(Console, trim_right(message));
     const std::size_t from = message.find_first_not_of(" =>");
     if (!failing_file.empty() && from != std::string_view::npos)
-        lkrn_console_messages::write_file_failure(failing_file, 0, message.substr(from));
+        lkrn_console_messages::write_file_failure(failing_file, line, message.substr(from));
     Stop_After_Enter();
 }
 
@@ -127,6 +127,18 @@ std::optional<std::string> find_line(const File_List_Type &lines, std::string_vi
     return std::nullopt;
 }
 
+// The number (1-based) of the first or the last line found as find_line finds it; 0: none.
+int line_number(const File_List_Type &lines, std::string_view key, bool last = false) {
+    int at = 0;
+    for (int i = 0; i < lines.nlines; ++i)
+        if (upper(adjust_left(lines.line[static_cast<std::size_t>(i)])).rfind(key, 0) == 0) {
+            at = i + 1;
+            if (!last)
+                break;
+        }
+    return at;
+}
+
 // The text after the keyword of a line found by find_line, case kept, cut at "!".
 std::string value_after(const std::string &line, std::size_t column) {
     return std::string(lkrn_text::trim(from_column(cut_comment(adjust_left(line)), column)));
@@ -138,6 +150,10 @@ bool selected(std::initializer_list<int> terms) {
             return true;
     return false;
 }
+
+// Why the observation or profile terms were left out, and the line that named their file.
+std::string deselected_why;
+int deselected_line = 0;
 
 void deselect(std::initializer_list<int> terms) {
     for (int k : terms) {
@@ -276,6 +292,9 @@ void profile() {
     if (!found) {
         put(Console, " => No profile-file (or wrong name!) has been provided! ");
         deselect({10, 11});
+        deselected_line = line_number(Run_Data.Input_Lines, "PROFILE-OBS");
+        deselected_why = deselected_line == 0 ? "no PROFILE-OBS line"
+                                              : "the file " + name + " of PROFILE-OBS is not found";
         return;
     }
     refuse_non_finite(name.find('.') == std::string::npos ? name + ".spr" : name, 1);
@@ -296,6 +315,9 @@ void observations() {
         // Nothing to read: the run goes on without the terms of observations.
         put(Console, " => No hkl-file (or wrong name!) has been provided! ");
         deselect({0, 1, 7, 10, 11});
+        deselected_line = line_number(Run_Data.Input_Lines, "HKL-OBS");
+        deselected_why = deselected_line == 0 ? "no HKL-OBS line"
+                                              : "the file " + name + " of HKL-OBS is not found";
         return;
     }
     O.Profile_Max_Ref = 0;
@@ -340,6 +362,21 @@ void observations() {
         put(Console, " => Error in Structure factor calculations");
         fail(sfac::ERR_Struct_Factors_Mess);
     }
+}
+
+// With no cost term left the annealing would wander over a constant and report where it
+// stopped as the solution: refused, naming the line whose file is missing or the OPTI line.
+void refuse_no_cost() {
+    const auto &chosen = Cost_Function_Settings.Cost_Selected;
+    if (std::any_of(chosen.begin(), chosen.end(), [](int c) { return c != 0; }))
+        return;
+    std::string why = deselected_why;
+    int at = deselected_line;
+    if (why.empty()) {
+        at = line_number(Run_Data.Input_Lines, "OPTI", true);
+        why = at == 0 ? "no OPTI line" : "no cost term on the OPTI line";
+    }
+    fail(" => No cost function to minimise: " + why, at);
 }
 
 std::string viewer_argument(bool viewer) {
@@ -444,7 +481,7 @@ void quellmark_main(const std::vector<std::string> &args) {
     sfl::Read_Structure_File(lkf, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Opt_Atoms, "LKF",
                              std::nullopt, nullptr, &Run_Data.Input_Lines);
     if (sfl::ERR_Form)
-        fail(sfl::ERR_Form_Mess);
+        fail(sfl::ERR_Form_Mess, sfl::ERR_Form_Place.line);
 
     lkrn_crystal_metrics::write_crystal_cell(Run_Data.Opt_Cell, L);
     lkrn_crystallographic_symmetry::write_spacegroup(Run_Data.Opt_SpG, L);
@@ -488,8 +525,11 @@ void quellmark_main(const std::vector<std::string> &args) {
     }
     const bool local_opt = find_line(Run_Data.Input_Lines, "LOCAL_OPT").has_value();
 
+    deselected_why.clear();
+    deselected_line = 0;
     if (selected({0, 1, 7, 10, 11}))
         observations();
+    refuse_no_cost();
 
     // The viewer file shows the structure being optimised.
     auto &K = lkrn_structure_factors::KST_Structure;
