@@ -78,6 +78,19 @@ void refuse_non_finite(std::string_view file, int header_lines = 0) {
     Stop_After_Enter();
 }
 
+// The line (1-based) of the first `key` line after the SIM_ANN line, 0 when there is none.
+int annealing_line(std::string_view key) {
+    const auto &lines = Run_Data.Input_Lines;
+    bool in_block = false;
+    for (int i = 0; i < std::min(lines.nlines, static_cast<int>(lines.line.size())); ++i) {
+        const std::string word = lkrn_text::upper(std::string_view(lines.line[i]).substr(0, 7));
+        if (in_block && word == key)
+            return i + 1;
+        in_block = in_block || word == "SIM_ANN";
+    }
+    return 0;
+}
+
 // A TEMPARM line that leaves no temperature to anneal at would report the start, untouched,
 // as the solution: refused naming the line and the value.
 void refuse_no_temperatures(const std::string &file) {
@@ -541,7 +554,12 @@ void quellmark_main(const std::vector<std::string> &args) {
     sa::Read_SimAnn_Conditions(Run_Data.Input_Lines, Run_Data.SA_Conditions);
     if (sa::ERR_SimAnn) {
         put(Console, " => Error setting Simulated Annealing conditions");
-        fail(sa::ERR_SimAnn_Mess);
+        // The message names the keyword whose line did not read: the console names its line.
+        const std::string &m = sa::ERR_SimAnn_Mess;
+        const int at = m.find("TemParM") != std::string::npos   ? annealing_line("TEMPARM")
+                       : m.find("Algor_T") != std::string::npos ? annealing_line("ALGOR_T")
+                                                                : 0;
+        fail(m, at);
     }
     refuse_no_temperatures(lkf);
     sa::Write_SimAnn_Conditions(L, Run_Data.SA_Conditions);

@@ -451,6 +451,42 @@ TEST(QuellmarkProgram, RefusedAnnealingConditionsStopTheRun) {
     EXPECT_FALSE(has(listing, "= Final Cost of minimized functions ="));
 }
 
+// An annealing line that does not read is named at its line; a missing one names the file.
+TEST(QuellmarkProgram, UnreadableAnnealingLinesAreNamed) {
+    struct Case {
+        std::string fixture, from, to, why;
+    };
+    const std::string temparm = "Unable to set Simulated Annealing conditions (Error in line: "
+                                "TemParM T_ini anneal num_temps num_therm)";
+    const std::string algor = "Unable to set Simulated Annealing conditions (Error in line: "
+                              "Algor_T  nalgor  num_conf  nm_cycl   num_therm)";
+    const std::vector<Case> cases{
+        {"quevalt/rutile.lkf", "TEMPARM 1.0 0.9 20", "TEMPARM 1.0 O.9 20", temparm},
+        {"quevalt/pbso4.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1 thirty 5 0.1", algor},
+        {"quevalt/hematite.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1", algor},
+        {"quevalt/rutile.lkf", "TEMPARM 1.0 0.9 20\n", "", temparm},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture + ": " + c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string job = read_file(data(c.fixture)) + rutile_bvs;
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        job.replace(at, c.from.size(), c.to);
+        lkrn_test::write_file("a.lkf", job);
+        const std::string where =
+            c.to.empty()
+                ? ""
+                : ", line " +
+                      std::to_string(
+                          1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n'));
+        const auto p = quellmark({"a"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_TRUE(has(p.out, " => a.lkf" + where + ": " + c.why + "\n")) << p.out;
+        EXPECT_FALSE(fs::exists("a_sol.lkf"));
+    }
+}
+
 // A TEMPARM line that leaves no temperature to anneal at is refused naming the line and the
 // value, before any move: the start would be reported as the solution.
 TEST(QuellmarkProgram, TemperaturesThatAnnealNothingAreRefused) {
