@@ -183,6 +183,14 @@ void siftora_main(const std::vector<std::string> &args) {
                        {" => Default value of Epsilon for integer/real comparisons : ", 0.01f});
     }
 
+    // The second and third lines name the files by position: without a name there the run
+    // would look for a file of no name, or write ".out", ".int" and ".rej".
+    if (S.Control_Mode && lkrn_text::trim(S.Input_File).empty())
+        stop({" => No reflection file is named on line 2 of the file " + S.Control_File},
+             {S.Control_File, 2, "no reflection file is named (INPFIL)"});
+    if (S.Control_Mode && lkrn_text::trim(S.Output_Code).empty())
+        stop({" => No output code is given on line 3 of the file " + S.Control_File},
+             {S.Control_File, 3, "no output code is given (OUTFIL)"});
     open_old(Unit_Reflections, S.Input_File);
     const std::string code(lkrn_text::trim(S.Output_Code));
     open_output(Unit_Listing, code + ".out");

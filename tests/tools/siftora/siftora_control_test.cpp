@@ -162,6 +162,33 @@ TEST(SiftoraControl, RefusedGroupAndFormatNameTheirLine) {
     }
 }
 
+// The second and third lines name the reflection file and the output code by position: a
+// control file without them is refused at that line, before a file of no name is sought or
+// ".out", ".int" and ".rej" are written.
+TEST(SiftoraControl, ControlFileWithoutItsNamesIsRefusedAtTheLine) {
+    const std::string items = Nacl_Items + "HKL_T 1\n";
+    const std::string no_file = "line 2: no reflection file is named (INPFIL)";
+    const std::string no_code = "line 3: no output code is given (OUTFIL)";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", no_file},
+        {"TITLE NaCl\n", no_file},
+        {"TITLE NaCl\nINPFIL\nOUTFIL nacl\n" + items, no_file},
+        {"TITLE NaCl\nINPFIL      \nOUTFIL nacl\n" + items, no_file},
+        {"TITLE NaCl\nINPFIL NaCl_free.hkl\n", no_code},
+        {"TITLE NaCl\nINPFIL NaCl_free.hkl\nOUTFIL\n" + items, no_code},
+    };
+    for (const auto &[text, last] : cases) {
+        SCOPED_TRACE(text);
+        Run_Dir dir;
+        dir.copy(data("siftora/NaCl_free.hkl"), "NaCl_free.hkl");
+        const auto r = dir.red(text);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines(r.out).back(), " => x.red, " + last) << r.out;
+        for (const std::string f : {".out", ".int", ".rej"})
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / f)) << f;
+    }
+}
+
 TEST(SiftoraDialogue, KindOneNeedsTheCellThatOnlyAControlFileGives) {
     Run_Dir dir;
     dir.write("in.hkl", Three);
