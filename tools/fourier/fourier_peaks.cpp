@@ -150,18 +150,20 @@ int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type 
         float v;
         int i, j, k;
     };
-    // The grid points of the asymmetric unit, its faces included: a map from coefficients that
-    // break the group's symmetry a little (anomalous terms of a centrosymmetric group) is
-    // searched where its peaks are listed, so that each density is the map's there.
+    // The grid points of the asymmetric unit and one step beyond its faces: a map from
+    // coefficients that break the group's symmetry a little (anomalous terms of a
+    // centrosymmetric group) is searched where its peaks are listed, so that each density is
+    // the map's there; a peak on a face that falls between grid points (2/3 on a grid of 16)
+    // may have its highest point outside, and its image inside is then not a maximum.
     std::array<std::array<int, 2>, 3> range{};
     const std::array<int, 3> ngrid{na, nb, nc};
     for (std::size_t d = 0; d < 3; ++d) {
         const float lower = G.Asym_Unit[d][0], upper = G.Asym_Unit[d][1];
-        const bool box = upper > lower;
         const float n = static_cast<float>(ngrid[d]);
-        range[d] = box ? std::array<int, 2>{static_cast<int>(std::lround(lower * n)),
-                                            std::min(static_cast<int>(std::lround(upper * n)),
-                                                     ngrid[d] - 1)}
+        const int first = static_cast<int>(std::lround(lower * n)) - 1;
+        const int last = static_cast<int>(std::lround(upper * n)) + 1;
+        range[d] = upper > lower && last - first + 1 < ngrid[d]
+                       ? std::array<int, 2>{first, last}
                        : std::array<int, 2>{0, ngrid[d] - 1};
     }
     std::vector<Candidate> found;

@@ -45,6 +45,9 @@ inline int polar_vectors = 1;
 inline int num_sites = 0;
 // The line of the input being acted on (1-based, 0 before the keywords), which a failure names.
 inline int input_line = 0;
+// The line of the SPGR or GEN keyword that gave the group: a group that cannot be set up is
+// named there, not at the KVEC line that sets it up.
+inline int group_line = 0;
 
 // The largest coordinate or translation the input may give: a real of 2^23 has no fraction
 // left, so its position in the cell means nothing.

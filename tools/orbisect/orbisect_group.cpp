@@ -31,6 +31,8 @@ Seitz seitz_of(const cs::Symmetry_Operator_Type &op) {
 }
 
 [[noreturn]] void generators_not_determined(std::string_view text) {
+    if (group_line > 0)
+        input_line = group_line;
     rt::write_record(6,
                      " => Generators of the Space group: " + trim_end(text) + " not determined!");
     stop_run(" => Please provide the generators in a XX.in file");

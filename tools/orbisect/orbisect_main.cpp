@@ -218,6 +218,7 @@ void keyword_spgr(const std::string &line) {
     spgr_symbol = columns(line, 6, 25);
     spgr_given = true;
     generators_known = false;
+    group_line = input_line;
     rt::write_record(u, " => Symbol of the space group: " + spgr_symbol);
     lkrn_symmetry_tables::ERR_SymTables = false;
     std::string gen;
@@ -280,7 +281,7 @@ void reset_run_state() {
     k_sign_exponents = {};
     num_gk_ops = num_irreps = 0;
     input_lines.clear();
-    input_line = 0;
+    input_line = group_line = 0;
 }
 
 void Orbisect_Run(int line_count) {
@@ -316,6 +317,7 @@ void Orbisect_Run(int line_count) {
             generators = cut(columns(line, 6), 120);
             rt::write_record(u, " => List of space group generators: " + generators);
             generators_known = true;
+            group_line = input_line;
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
             Read_Irreps_Block(input_lines, n, key == "FULL_GROUP_IR");
         } else if (key == "KVEC") {

@@ -38,7 +38,7 @@ std::string text_value(const Job_Line_Words &w, std::size_t width);
 // a standard deviation in brackets after it; one comma may end it. "e5", ".", "1.2.3" and
 // "1,5" are none.
 bool number_as_written(std::string_view word);
-// The job line of the last number field refused by the reader (1-based), 0 when none.
+// The job line the reader refused (1-based), 0 when none or the whole file is at fault.
 inline int Refused_Line = 0;
 
 void console(std::string_view text);

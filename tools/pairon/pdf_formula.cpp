@@ -16,7 +16,9 @@ using lkrn_text::len_trim;
 
 namespace {
 
-constexpr std::size_t Word_Length = 40;
+// A word may be the whole formula field: the computed formula has no blank between its
+// species, and a word of 40 characters lost the species after its sixth or so.
+constexpr std::size_t Word_Length = 140;
 constexpr std::size_t Count_Length = 6;
 constexpr std::string_view Number_Chars = ".0123456789";
 

@@ -359,6 +359,7 @@ void Read_Pairon_LKF(std::string_view code, std::string_view mode, bool &ok) {
             if (w.keyword == "PDF_RANGE")
                 P.Range_Line = j;
             if (!pattern_keyword(w, P)) {
+                Refused_Line = j;
                 ok = false;
                 return;
             }

@@ -344,8 +344,10 @@ bool read_structure(int k, std::string_view job_file, std::string_view mode) {
                             &Job_Lines);
     // The reader refuses six numbers that span no cell (a negative or infinite edge asked for
     // terabytes of translations).
-    if (sf::ERR_Form)
+    if (sf::ERR_Form) {
+        Refused_Line = sf::ERR_Form_Place.line;
         return reject(phase_text(k) + ": " + std::string(lkrn_text::trim_left(sf::ERR_Form_Mess)));
+    }
     Atom_List_Type &sites = Sites[i];
     if (sites.Natoms < 1)
         return reject(phase_text(k) + ": no atoms in the phase");

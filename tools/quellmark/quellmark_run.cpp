@@ -56,11 +56,11 @@ void write_banner(int u) {
 // while they are read.
 std::string failing_file;
 
-[[noreturn]] void fail(std::string_view message) {
+[[noreturn]] void fail(std::string_view message, int line = 0) {
     put(Console, trim_right(message));
     const std::size_t from = message.find_first_not_of(" =>");
     if (!failing_file.empty() && from != std::string_view::npos)
-        lkrn_console_messages::write_file_failure(failing_file, 0, message.substr(from));
+        lkrn_console_messages::write_file_failure(failing_file, line, message.substr(from));
     Stop_After_Enter();
 }
 
@@ -76,6 +76,19 @@ void refuse_non_finite(std::string_view file, int header_lines = 0) {
     rt::close_unit_abandoning(Run_Data.Out_Unit);
     lkrn_console_messages::write_file_failure(file, bad->line, why);
     Stop_After_Enter();
+}
+
+// The line (1-based) of the first `key` line after the SIM_ANN line, 0 when there is none.
+int annealing_line(std::string_view key) {
+    const auto &lines = Run_Data.Input_Lines;
+    bool in_block = false;
+    for (int i = 0; i < std::min(lines.nlines, static_cast<int>(lines.line.size())); ++i) {
+        const std::string word = lkrn_text::upper(std::string_view(lines.line[i]).substr(0, 7));
+        if (in_block && word == key)
+            return i + 1;
+        in_block = in_block || word == "SIM_ANN";
+    }
+    return 0;
 }
 
 // A TEMPARM line that leaves no temperature to anneal at would report the start, untouched,
@@ -127,6 +140,18 @@ std::optional<std::string> find_line(const File_List_Type &lines, std::string_vi
     return std::nullopt;
 }
 
+// The number (1-based) of the first or the last line found as find_line finds it; 0: none.
+int line_number(const File_List_Type &lines, std::string_view key, bool last = false) {
+    int at = 0;
+    for (int i = 0; i < lines.nlines; ++i)
+        if (upper(adjust_left(lines.line[static_cast<std::size_t>(i)])).rfind(key, 0) == 0) {
+            at = i + 1;
+            if (!last)
+                break;
+        }
+    return at;
+}
+
 // The text after the keyword of a line found by find_line, case kept, cut at "!".
 std::string value_after(const std::string &line, std::size_t column) {
     return std::string(lkrn_text::trim(from_column(cut_comment(adjust_left(line)), column)));
@@ -138,6 +163,10 @@ bool selected(std::initializer_list<int> terms) {
             return true;
     return false;
 }
+
+// Why the observation or profile terms were left out, and the line that named their file.
+std::string deselected_why;
+int deselected_line = 0;
 
 void deselect(std::initializer_list<int> terms) {
     for (int k : terms) {
@@ -276,6 +305,9 @@ void profile() {
     if (!found) {
         put(Console, " => No profile-file (or wrong name!) has been provided! ");
         deselect({10, 11});
+        deselected_line = line_number(Run_Data.Input_Lines, "PROFILE-OBS");
+        deselected_why = deselected_line == 0 ? "no PROFILE-OBS line"
+                                              : "the file " + name + " of PROFILE-OBS is not found";
         return;
     }
     refuse_non_finite(name.find('.') == std::string::npos ? name + ".spr" : name, 1);
@@ -296,6 +328,9 @@ void observations() {
         // Nothing to read: the run goes on without the terms of observations.
         put(Console, " => No hkl-file (or wrong name!) has been provided! ");
         deselect({0, 1, 7, 10, 11});
+        deselected_line = line_number(Run_Data.Input_Lines, "HKL-OBS");
+        deselected_why = deselected_line == 0 ? "no HKL-OBS line"
+                                              : "the file " + name + " of HKL-OBS is not found";
         return;
     }
     O.Profile_Max_Ref = 0;
@@ -340,6 +375,21 @@ void observations() {
         put(Console, " => Error in Structure factor calculations");
         fail(sfac::ERR_Struct_Factors_Mess);
     }
+}
+
+// With no cost term left the annealing would wander over a constant and report where it
+// stopped as the solution: refused, naming the line whose file is missing or the OPTI line.
+void refuse_no_cost() {
+    const auto &chosen = Cost_Function_Settings.Cost_Selected;
+    if (std::any_of(chosen.begin(), chosen.end(), [](int c) { return c != 0; }))
+        return;
+    std::string why = deselected_why;
+    int at = deselected_line;
+    if (why.empty()) {
+        at = line_number(Run_Data.Input_Lines, "OPTI", true);
+        why = at == 0 ? "no OPTI line" : "no cost term on the OPTI line";
+    }
+    fail(" => No cost function to minimise: " + why, at);
 }
 
 std::string viewer_argument(bool viewer) {
@@ -444,7 +494,7 @@ void quellmark_main(const std::vector<std::string> &args) {
     sfl::Read_Structure_File(lkf, Run_Data.Opt_Cell, Run_Data.Opt_SpG, Run_Data.Opt_Atoms, "LKF",
                              std::nullopt, nullptr, &Run_Data.Input_Lines);
     if (sfl::ERR_Form)
-        fail(sfl::ERR_Form_Mess);
+        fail(sfl::ERR_Form_Mess, sfl::ERR_Form_Place.line);
 
     lkrn_crystal_metrics::write_crystal_cell(Run_Data.Opt_Cell, L);
     lkrn_crystallographic_symmetry::write_spacegroup(Run_Data.Opt_SpG, L);
@@ -488,8 +538,11 @@ void quellmark_main(const std::vector<std::string> &args) {
     }
     const bool local_opt = find_line(Run_Data.Input_Lines, "LOCAL_OPT").has_value();
 
+    deselected_why.clear();
+    deselected_line = 0;
     if (selected({0, 1, 7, 10, 11}))
         observations();
+    refuse_no_cost();
 
     // The viewer file shows the structure being optimised.
     auto &K = lkrn_structure_factors::KST_Structure;
@@ -501,7 +554,12 @@ void quellmark_main(const std::vector<std::string> &args) {
     sa::Read_SimAnn_Conditions(Run_Data.Input_Lines, Run_Data.SA_Conditions);
     if (sa::ERR_SimAnn) {
         put(Console, " => Error setting Simulated Annealing conditions");
-        fail(sa::ERR_SimAnn_Mess);
+        // The message names the keyword whose line did not read: the console names its line.
+        const std::string &m = sa::ERR_SimAnn_Mess;
+        const int at = m.find("TemParM") != std::string::npos   ? annealing_line("TEMPARM")
+                       : m.find("Algor_T") != std::string::npos ? annealing_line("ALGOR_T")
+                                                                : 0;
+        fail(m, at);
     }
     refuse_no_temperatures(lkf);
     sa::Write_SimAnn_Conditions(L, Run_Data.SA_Conditions);

@@ -52,6 +52,8 @@ struct Reduction_Settings {
     float Scale = 1.0f;
     bool Stati = false;
     std::string Spg_Symbol;
+    long Spg_Line = 0; // the control-file lines of SPGR and HKL_T, 0 when not given there
+    long Data_Kind_Line = 0;
     bool Epsil_Given = false;
     float Epsil = 0.01f;
     bool Friedel = true;

@@ -143,6 +143,7 @@ void Read_Control_File(Siftora_Run &R) {
         } else if (key == "SPGR ") {
             const std::string_view s = lkrn_text::trim(arg);
             S.Spg_Symbol = std::string(s.substr(0, std::min<std::size_t>(20, s.size())));
+            S.Spg_Line = lno;
         } else if (key == "EPSIL") {
             float e = 0.0f;
             if (rt::read_list(arg, {e}) != 0 || !std::isfinite(e))
@@ -172,6 +173,7 @@ void Read_Control_File(Siftora_Run &R) {
             if (rt::read_list(arg, {k}) != 0)
                 bad_argument(R, "HKL_T", lno, line);
             S.Data_Kind = k;
+            S.Data_Kind_Line = lno;
         } else if (key == "WARN ") {
             float w = 0.0f;
             if (rt::read_list(arg, {w}) != 0 || !std::isfinite(w))

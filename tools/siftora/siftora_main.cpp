@@ -102,8 +102,9 @@ void write_transformation(Siftora_Run &R) {
     }
 }
 
-// file: the control file that gave the symbol, blank when it was typed.
-void set_group(const std::string &symbol, Space_Group_Type &G, const std::string &file) {
+// file and line: the control file and its line that gave the symbol, blank when it was typed.
+void set_group(const std::string &symbol, Space_Group_Type &G, const std::string &file,
+               long line = 0) {
     cs::init_err_symm();
     cs::Set_SpaceGroup(symbol, G);
     // An unknown symbol leaves a group without operators: every test after it would lie.
@@ -111,7 +112,7 @@ void set_group(const std::string &symbol, Space_Group_Type &G, const std::string
         stop({" => Error building the space group '" + symbol + "': " +
               std::string(lkrn_text::trim(cs::ERR_Symm ? cs::ERR_Symm_Mess
                                                        : std::string("unknown symbol")))},
-             {file, 0, {}});
+             {file, line, {}});
 }
 
 void write_summary(const Siftora_Run &R) {
@@ -182,6 +183,14 @@ void siftora_main(const std::vector<std::string> &args) {
                        {" => Default value of Epsilon for integer/real comparisons : ", 0.01f});
     }
 
+    // The second and third lines name the files by position: without a name there the run
+    // would look for a file of no name, or write ".out", ".int" and ".rej".
+    if (S.Control_Mode && lkrn_text::trim(S.Input_File).empty())
+        stop({" => No reflection file is named on line 2 of the file " + S.Control_File},
+             {S.Control_File, 2, "no reflection file is named (INPFIL)"});
+    if (S.Control_Mode && lkrn_text::trim(S.Output_Code).empty())
+        stop({" => No output code is given on line 3 of the file " + S.Control_File},
+             {S.Control_File, 3, "no output code is given (OUTFIL)"});
     open_old(Unit_Reflections, S.Input_File);
     const std::string code(lkrn_text::trim(S.Output_Code));
     open_output(Unit_Listing, code + ".out");
@@ -200,7 +209,7 @@ void siftora_main(const std::vector<std::string> &args) {
         Ask_Space_Group(R);
     rt::write_record(Unit_Listing, "");
     rt::write_record(Unit_Listing, " => Input Space Group Symbol: " + S.Spg_Symbol);
-    set_group(S.Spg_Symbol, R.SpG, S.Control_Mode ? S.Control_File : std::string());
+    set_group(S.Spg_Symbol, R.SpG, S.Control_Mode ? S.Control_File : std::string(), S.Spg_Line);
     cs::write_spacegroup(R.SpG, Unit_Listing);
 
     if (S.Cell_Given)

@@ -374,10 +374,15 @@ void Read_Reflections(Siftora_Run &R) {
 
     const int n = static_cast<int>(R.Obs.size());
     rt::write_unit(Console, "(a,i6)", {" => Total number of reflections read: ", n});
+    // A format with no layout reads nothing: the fault is its HKL_T line, not the file.
+    const bool no_layout = kind < 0 || kind > 9;
     if (n < 3)
         stop({" => The number of reflections is TOO LOW! ... there is a problem!",
               " => Last read line: " + std::string(lkrn_text::trim(R.Line_Buffer))},
-             {S.Input_File, 0, "fewer than 3 reflections"});
+             no_layout && S.Control_Mode ? Stop_Place{S.Control_File, S.Data_Kind_Line,
+                                                      "HKL_T " + rt::int_text(kind) +
+                                                          " is not a reflection format (0 to 9)"}
+                                         : Stop_Place{S.Input_File, 0, "fewer than 3 reflections"});
 }
 
 void Order_Reflections(Siftora_Run &R) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -80,6 +81,15 @@ namespace {
 void close_all() {
     for (int u : {input_unit, listing_unit, ordered_unit, ucp_unit})
         rt::close_unit(u);
+}
+
+// A run stopped before its first block reached the disk (an input refused) keeps the listing
+// and condensed results of the run before it; where there were none, its own stay.
+void close_stopped() {
+    for (int u : {listing_unit, ucp_unit})
+        if (rt::unit_opened(u))
+            rt::close_unit_keeping_earlier(u);
+    close_all();
 }
 
 } // namespace
@@ -167,7 +177,7 @@ void trinac_main(const std::vector<std::string> &args, Trinac_Run &run) {
         close_all();
         Write_Trinac_Settings(run);
     } catch (...) {
-        close_all();
+        close_stopped();
         throw;
     }
 }

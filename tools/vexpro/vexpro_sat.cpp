@@ -190,6 +190,21 @@ void write_header(int u, const Sat_Search_Type &T) {
     }
 }
 
+// The first six values of a list as written, one blank apart (commas separate them too).
+std::string six_words(std::string_view text) {
+    std::string out;
+    int count = 0;
+    for (std::size_t at = 0; count < 6;) {
+        at = text.find_first_not_of(" ,\t", at);
+        if (at == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(text.find_first_of(" ,\t", at), text.size());
+        out += (count++ == 0 ? "" : " ") + std::string(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+
 // The first number of a text, free format.
 bool first_number(std::string_view text, float &v) {
     return rt::read_list(text, {v}) == 0;
@@ -220,6 +235,7 @@ void Read_Sat_File(int &error) {
     bool cell_given = false;
     List_Kind kind = List_Kind::None;
     int list_line = 0, k_div_line = 0, k_range_line = 0;
+    std::string range_text = "0 1 0 1 0 1";
     std::vector<float> values;
     try {
         for (int i = 0; i < n; ++i) {
@@ -282,6 +298,7 @@ void Read_Sat_File(int &error) {
                 if (rt::read_list(args, {k[0], k[1], k[2], k[3], k[4], k[5]}) != 0 || !finite(k))
                     throw Failed{" => Error reading the k-vectors range values", i + 1};
                 k_range_line = i + 1;
+                range_text = six_words(args);
             } else if (key == "K_DIV") {
                 auto &d = T.K_Div;
                 if (rt::read_list(args, {d[0], d[1], d[2]}) != 0)
@@ -342,12 +359,14 @@ void Read_Sat_File(int &error) {
                                        rt::int_text(T.K_Div[a]) + " divisions of the range of " +
                                        k + only);
         }
+        // The note gives the grid searched: the defaults of what is missing, the rest as given.
         if (k_range_line == 0 || k_div_line == 0)
-            T.Grid_Notes.push_back(
-                " => No " + std::string(k_range_line == 0 ? "K_RANGE" : "") +
-                (k_range_line == 0 && k_div_line == 0 ? " or " : "") +
-                (k_div_line == 0 ? "K_DIV" : "") + " in " + trimmed(name) +
-                ": the default grid is searched (K_RANGE 0 1 0 1 0 1, K_DIV 200 200 200)");
+            T.Grid_Notes.push_back(" => No " + std::string(k_range_line == 0 ? "K_RANGE" : "") +
+                                   (k_range_line == 0 && k_div_line == 0 ? " or " : "") +
+                                   (k_div_line == 0 ? "K_DIV" : "") + " in " + trimmed(name) +
+                                   ": the default grid is searched (K_RANGE " + range_text +
+                                   ", K_DIV " + rt::int_text(T.K_Div[0]) + " " +
+                                   rt::int_text(T.K_Div[1]) + " " + rt::int_text(T.K_Div[2]) + ")");
     }
     // The grid is walked point by point with integer counters.
     if (!T.Commensurate) {

@@ -195,6 +195,104 @@ TEST(FourierPeaks, PattersonPeaksTakeThePattersonGroup) {
         EXPECT_EQ(near, 1) << v[0] << " " << v[1] << " " << v[2];
     }
 }
+
+// Structures whose atoms stand on faces of the asymmetric unit that fall between grid points
+// (x = 2/3, y = 1/3 of the hexagonal groups on a grid of 16): every atom is one of the highest
+// peaks, on its site (0.25 A over the group's images), the Fobs map of cctbx's structure
+// factors (scripts/fixtures/fourier_structure_fou_cctbx.py). The S of wurtzite ZnS and the O of
+// ZnO were lost: their highest grid point lies just outside the unit, its image inside is none.
+TEST(FourierPeaks, AtomsOnFacesOfTheAsymmetricUnitArePeaks) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    struct Atom {
+        std::string label, element;
+        std::array<float, 3> x;
+    };
+    struct Case {
+        std::string name, cell, group;
+        std::vector<Atom> atoms;
+    };
+    const float third = 1.0f / 3.0f, two = 2.0f / 3.0f;
+    const std::vector<Case> cases{
+        {"zno",
+         "3.2498 3.2498 5.2066 90 90 120",
+         "P 63 m c",
+         {{"Zn", "Zn", {third, two, 0}}, {"O", "O", {third, two, 0.382f}}}},
+        {"zns",
+         "3.82 3.82 6.26 90 90 120",
+         "P 63 m c",
+         {{"Zn", "Zn", {third, two, 0}}, {"S", "S", {third, two, 0.375f}}}},
+        {"gan",
+         "3.189 3.189 5.185 90 90 120",
+         "P 63 m c",
+         {{"Ga", "Ga", {third, two, 0}}, {"N", "N", {third, two, 0.377f}}}},
+        {"nias",
+         "3.619 3.619 5.034 90 90 120",
+         "P 63/m m c",
+         {{"Ni", "Ni", {0, 0, 0}}, {"As", "As", {third, two, 0.25f}}}},
+        {"cdi2",
+         "4.24 4.24 6.84 90 90 120",
+         "P -3 m 1",
+         {{"Cd", "Cd", {0, 0, 0}}, {"I", "I", {third, two, 0.25f}}}},
+        {"corundum",
+         "4.7602 4.7602 12.9933 90 90 120",
+         "R -3 c",
+         {{"Al", "Al", {0, 0, 0.35216f}}, {"O", "O", {0.30624f, 0, 0.25f}}}},
+        {"quartz",
+         "4.9134 4.9134 5.4052 90 90 120",
+         "P 31 2 1",
+         {{"Si", "Si", {0.4697f, 0, 0}}, {"O", "O", {0.4135f, 0.2669f, 0.1191f}}}},
+        {"spinel",
+         "8.0832 8.0832 8.0832 90 90 90",
+         "F d -3 m:2",
+         {{"Mg", "Mg", {0.125f, 0.125f, 0.125f}},
+          {"Al", "Al", {0.5f, 0.5f, 0.5f}},
+          {"O", "O", {0.2624f, 0.2624f, 0.2624f}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        std::vector<std::string> args{
+            source_file("scripts/fixtures/fourier_structure_fou_cctbx.py").string(), c.cell,
+            c.group, "0.6", c.name + ".fou"};
+        std::string inp = "Titl " + c.name + "\nCell " + c.cell + "\n";
+        for (const Atom &a : c.atoms) {
+            std::string xyz, comma;
+            for (float v : a.x) {
+                xyz += comma + std::to_string(v);
+                comma = ",";
+            }
+            args.push_back(a.label + ":" + a.element + ":" + xyz);
+            inp += "Atom " + a.label + " " + std::to_string(a.x[0]) + " " + std::to_string(a.x[1]) +
+                   " " + std::to_string(a.x[2]) + " 1.0\n";
+        }
+        ASSERT_EQ(lkrn_test::run_process(python, args, fs::current_path()).status, 0);
+        inp += "Spgr " + c.group + "\nFourier Fobs\nFile fou " + c.name +
+               ".fou\nForm h k l A B fo\nScan " + std::to_string(c.atoms.size() + 4) + "\nEnd\n";
+        lkrn_test::write_file(c.name + ".inp", inp);
+        ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {c.name}, fs::current_path()).status, 0);
+        const std::vector<Peak> peaks = read_peaks(c.name + ".pks");
+        ASSERT_GE(peaks.size(), c.atoms.size());
+        cs::Space_Group_Type g;
+        cs::Set_SpaceGroup(c.group, g);
+        lkrn_crystal_metrics::Cell_Type cell;
+        std::istringstream in(c.cell);
+        std::array<float, 6> p{};
+        for (float &v : p)
+            in >> v;
+        lkrn_crystal_metrics::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
+        for (const Atom &a : c.atoms) {
+            int near = 0;
+            for (std::size_t i = 0; i < c.atoms.size(); ++i)
+                near += shortest(a.x, peaks[i].x, g, cell) < 0.25f;
+            EXPECT_EQ(near, 1) << a.label;
+        }
+        for (std::size_t i = 1; i < peaks.size(); ++i)
+            EXPECT_LE(peaks[i].density, peaks[i - 1].density) << i;
+    }
+}
 #endif
 
 } // namespace

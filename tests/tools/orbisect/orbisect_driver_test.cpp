@@ -102,7 +102,7 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
         {"SPGR P n m a\nKVEC 0.5 0\n", " => Error reading KVEC 0.5 0", "PROGRAM:Orbisect", 2},
         // GEN with one blank: the value field starts in column 6 and loses the "x".
         {"GEN x,y,z;-x,-y,-z\nKVEC 0 0 0\n", " => Please provide the generators in a XX.in file",
-         " => List of space group generators: ,y,z;-x,-y,-z", 2},
+         " => List of space group generators: ,y,z;-x,-y,-z", 1},
         // Values that are no position: not finite, or beyond the reach of a real's fraction
         // (reducing 1e30 into the cell by steps of 1 never ended).
         {"SPGR P n m a\nKVEC nan 0 0\n", " => Error reading KVEC nan 0 0", "PROGRAM:Orbisect", 2},
@@ -127,6 +127,45 @@ TEST(OrbisectDriver, StopsOfTheKeywords) {
         const std::string obr = read_text(dir.path() / "s.obr");
         EXPECT_NE(obr.find(c.listing), std::string::npos);
         EXPECT_EQ(lkrn_test::lines_of(read_text(dir.path() / "s.ks")), Ks_Header);
+    }
+}
+
+// A group that cannot be set up is named at the SPGR or GEN line that gives it, wherever the
+// KVEC that sets it up stands; a later SPGR takes over the line. The numbers are counted by hand.
+TEST(OrbisectDriver, AGroupThatCannotBeSetUpIsNamedAtItsLine) {
+    struct Case {
+        std::string input, group;
+        int line;
+    };
+    const std::string tail = "BASIR AXIAL\nKVEC 0.5 0.5 0.5 L\nATOM Mn Mn 0 0 0\n";
+    const std::vector<Case> cases{
+        {"TITLE MnO\nSPGR Q 7\n" + tail, "Q 7", 2},
+        {"TITLE MnO\n! a remark\n\nSPGR 999\n" + tail, "999", 4},
+        {"SPGR P 4/q\n" + tail, "P 4/q", 1},
+        {"TITLE t\nGEN  x,y,z; foo\n" + tail, "x,y,z; foo", 2},
+        // A group given twice: the second, refused one is named.
+        {"TITLE t\nSPGR F m -3 m\nBASIR AXIAL\nSPGR R -3 q\nKVEC 0 0 0\n", "R -3 q", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "g.smb", c.input);
+        const auto r = run(dir, {"g"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(" => Generators of the Space group: " + c.group + " not determined!"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(lkrn_test::lines_of(r.out).back(),
+                  " => g.smb, line " + std::to_string(c.line) +
+                      ": Please provide the generators in a XX.in file");
+    }
+    // The same inputs with a group the tables know run to their end.
+    for (const std::string group : {"SPGR F m -3 m", "SPGR I 41/a m d:2", "SPGR R -3 c"}) {
+        SCOPED_TRACE(group);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "g.smb", "TITLE t\n" + group + "\n" + tail);
+        const auto r = run(dir, {"g"});
+        EXPECT_EQ(r.status, 0) << r.out;
     }
 }
 

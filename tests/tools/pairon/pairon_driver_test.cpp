@@ -3,7 +3,9 @@
 // fixed columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,7 +151,7 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     const auto r = pairon_test::run_pairon(dir.path(), {"bad"});
     EXPECT_EQ(r.status, 1);
     const auto out = after_banner(r.out);
-    const auto tail = aborted(" Error reading the file: bad.lkf", "bad.lkf",
+    const auto tail = aborted(" Error reading the file: bad.lkf", "bad.lkf, line 4",
                               "Don't understand the radiation type");
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
@@ -297,6 +299,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
     const std::string phase = "PHASE_1   1.0\n";
     struct Case {
         std::string job, reason;
+        int line = 0;
     };
     const std::vector<Case> cases{
         {with(phase, phase + "   SUPCEL 1300 1300 1300 N\n"),
@@ -304,7 +307,7 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
          "has"},
         {with(phase, phase + "   SUPCEL 700 700 700 N\n"),
          "Phase 1: a supercell of 700 x 700 x 700 cells needs more memory than this machine has"},
-        {with(cell, "Cell -5.641087 5.641087 5.641087"), "Phase 1: Bad cell parameters"},
+        {with(cell, "Cell -5.641087 5.641087 5.641087"), "Phase 1: Bad cell parameters", 8},
         {with(cell, "Cell 2e9 5.641087 5.641087"),
          "the lattice translations up to 20.00 angstroms need more memory than this machine has"},
         {with("PDF_RANGE 1 0.01 20", "PDF_RANGE 1 0.01 1e30"),
@@ -333,8 +336,131 @@ TEST(PaironDriver, BadJobFilesAreRefusedWithTheReason) {
         const auto out = lines_of(r.out);
         ASSERT_GE(out.size(), 6u);
         EXPECT_EQ(out[out.size() - 4], " => Pairon aborted! ");
-        EXPECT_EQ(out[out.size() - 3], " => j.lkf: " + c.reason);
+        const std::string at = c.line > 0 ? ", line " + std::to_string(c.line) : "";
+        EXPECT_EQ(out[out.size() - 3], " => j.lkf" + at + ": " + c.reason);
         EXPECT_FALSE(exists(dir, "j.xys"));
+    }
+}
+
+// A refused structure or radiation is named at the line of the job file that holds it, in
+// each of the three structures: the line is where the text was put.
+TEST(PaironDriver, RefusedStructureLinesAreNamed) {
+    struct Case {
+        std::string file, from, to, reason;
+    };
+    const std::vector<Case> cases{
+        {"nacl_xray.lkf", "Spgr F m -3 m", "Spgr F m -3 q",
+         "Phase 1: The symbol: Q is not allowed"},
+        {"pbso4_neutron.lkf", "Spgr P n m a", "Spgr 231",
+         "Phase 1: Number of Space Group out of limits"},
+        {"nac_xray.lkf", "RADIATION X", "RADIATION electrons",
+         "Don't understand the radiation type"},
+        {"nacl_neutron.lkf", "RADIATION N", "RADIATION   Q", "Don't understand the radiation type"},
+        {"nac_xray.lkf", "Cell ", "Cell 10.25 10.25 ! ", "Phase 1: Bad Cell Parameters..."},
+        {"nacl_xray.lkf", "Atom Na1   Na    0.500000   0.000000   0.000000",
+         "Atom Na1   Na    0.500000", "Phase 1: Error reading Coordinates of atom:Na1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.to);
+        std::string job = pairon_test::read_text(Data / c.file);
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        job.replace(at, c.from.size(), c.to);
+        const auto line = 1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n');
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        EXPECT_EQ(r.status, 1);
+        const auto out = lines_of(r.out);
+        ASSERT_GE(out.size(), 6u);
+        EXPECT_EQ(out[out.size() - 3], " => j.lkf, line " + std::to_string(line) + ": " + c.reason);
+        EXPECT_FALSE(exists(dir, "j.xys"));
+    }
+}
+
+// A computed formula has no blank between its species: one of six or more species ran past the
+// 40 characters a formula word held and the run stopped on a discrepancy of species. Each
+// runs now with every kind of pair, and every species scatters with its atomic number (X-rays)
+// or its Fermi length of Sears' table (neutrons, 1e-12 cm).
+TEST(PaironDriver, FormulasOfManySpeciesAreReadWhole) {
+    const std::string head = "TITLE m\nPATTERN_1   1.0\n   TITLE m\n   RADIATION ";
+    const std::string range = "\n   PDF_RANGE 1 0.01 6\nPHASE_1   1.0\n   TITLE m\n";
+    struct Case {
+        std::string radiation, structure, formula;
+        std::vector<std::pair<std::string, double>> lengths;
+    };
+    const std::vector<Case> cases{
+        // (Mg,Co,Ni,Cu,Zn)O, the rock-salt oxide of five cations on one site.
+        {"X",
+         "Cell 4.2370 4.2370 4.2370 90 90 90\nSpgr F m -3 m\nAtom O1 O 0.5 0.5 0.5 0.6 1.0\n"
+         "Atom Mg1 Mg 0 0 0 0.5 0.2\nAtom Co1 Co 0 0 0 0.5 0.2\nAtom Ni1 Ni 0 0 0 0.5 0.2\n"
+         "Atom Cu1 Cu 0 0 0 0.5 0.2\nAtom Zn1 Zn 0 0 0 0.5 0.2\n",
+         "O4.000Mg0.800Co0.800Ni0.800Cu0.800Zn0.800",
+         {{"O1", 8}, {"Mg1", 12}, {"Co1", 27}, {"Ni1", 28}, {"Cu1", 29}, {"Zn1", 30}}},
+        {"X",
+         "Cell 5.1 6.2 7.3 80 95 105\nSpgr P 1\nAtom Fe1 Fe 0.1 0.2 0.3 0.5\n"
+         "Atom Mn1 Mn 0.6 0.2 0.3 0.5\nAtom Cr1 Cr 0.1 0.7 0.3 0.5\nAtom Ti1 Ti 0.1 0.2 0.8 0.5\n"
+         "Atom Sc1 Sc 0.6 0.7 0.3 0.5\nAtom Ca1 Ca 0.6 0.2 0.8 0.5\nAtom K1 K 0.1 0.7 0.8 0.5\n",
+         "Fe1.000Mn1.000Cr1.000Ti1.000Sc1.000Ca1.000K1.000",
+         {{"Fe1", 26},
+          {"Mn1", 25},
+          {"Cr1", 24},
+          {"Ti1", 22},
+          {"Sc1", 21},
+          {"Ca1", 20},
+          {"K1", 19}}},
+        {"N",
+         "Cell 10 10 10 90 90 90\nSpgr P 1\nAtom Mn1 Mn 0 0 0 0.5\nAtom V1 V 0.5 0 0 0.5\n"
+         "Atom H1 H 0 0.5 0 0.5\nAtom Ti1 Ti 0 0 0.5 0.5\nAtom Ni1 Ni 0.5 0.5 0 0.5\n"
+         "Atom Li1 Li 0.5 0 0.5 0.5\nAtom Sm1 Sm 0 0.5 0.5 0.5\nAtom D1 D 0.5 0.5 0.5 0.5\n",
+         "Mn1.000V1.000H1.000Ti1.000Ni1.000Li1.000Sm1.000D1.000",
+         {{"Mn1", -0.373},
+          {"V1", -0.03824},
+          {"H1", -0.3739},
+          {"Ti1", -0.3438},
+          {"Ni1", 1.03},
+          {"Li1", -0.190},
+          {"Sm1", 0.080},
+          {"D1", 0.6671}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / "m.lkf", head + c.radiation + range + c.structure);
+        const auto r = pairon_test::run_pairon(dir.path(), {"m"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(" => The calculated formula is: " + c.formula + "\n"),
+                  std::string::npos);
+        const auto pairs = pairon_test::file_lines(dir.path() / "m_pairs.lst");
+        const std::size_t n = c.lengths.size();
+        ASSERT_GE(pairs.size(), 2u);
+        EXPECT_EQ(pairs[1], "# Number of different kind of pairs: " +
+                                std::string(5 - std::to_string(n * (n + 1) / 2).size(), ' ') +
+                                std::to_string(n * (n + 1) / 2));
+        // Every label line: the pair, then the lengths of its two species.
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+            if (pairs[i] != "# Label      bi          bj           amp")
+                continue;
+            std::istringstream in(pairs[i + 1]);
+            std::string label;
+            double bi = 0, bj = 0;
+            in >> label >> bi >> bj;
+            const std::size_t dash = label.find('-');
+            ASSERT_NE(dash, std::string::npos) << label;
+            auto length = [&](const std::string &atom) {
+                for (const auto &[a, b] : c.lengths)
+                    if (a == atom)
+                        return b;
+                ADD_FAILURE() << atom;
+                return 0.0;
+            };
+            EXPECT_NEAR(bi, length(label.substr(0, dash)), 1e-4) << label;
+            EXPECT_NEAR(bj, length(label.substr(dash + 1)), 1e-4) << label;
+            ++seen;
+        }
+        EXPECT_EQ(seen, n * (n + 1) / 2);
+        EXPECT_TRUE(exists(dir, "m.xys"));
     }
 }
 

@@ -2,6 +2,7 @@
 // configurations, the CIF read back by gemmi's cell and atoms (through the library reader).
 #include "tools/quellmark/quellmark.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -136,6 +137,80 @@ TEST(QuellmarkProgram, MissingObservationFileDeselectsAndGoesOn) {
     const std::size_t final_costs = listing.find("= Final Cost of minimized functions =");
     ASSERT_NE(final_costs, std::string::npos);
     EXPECT_EQ(listing.find("Cost(Fobs-Fcal)", final_costs), std::string::npos);
+}
+
+// A run left with no cost term would anneal a constant and report where it stopped as the
+// solution: refused with status 1, naming the line whose file is missing or the OPTI line.
+// With a term left the run goes on (above). The line is where the text was put.
+TEST(QuellmarkProgram, NoCostFunctionLeftIsRefused) {
+    const std::string anneal = "SIM_ANN\nTEMPARM 1.0 0.9 5\nALGOR_T 0 1 5 5 0.1\nSEEDVAL 7\n";
+    struct Case {
+        std::string fixture, lines, marker, why;
+    };
+    const std::vector<Case> cases{
+        {"quevalt/pbso4.lkf", "OPTI fobs-fcal 1\nHKL-OBS missing.hkl\nVARY X_S 0.03 0.1 0.005\n",
+         "HKL-OBS", "the file missing.hkl of HKL-OBS is not found"},
+        {"quevalt/rutile.lkf", "OPTI f2obs-f2cal 1\nVARY XYZ O 0.2 0.4 0.01\n", "",
+         "no HKL-OBS line"},
+        {"quevalt/hematite.lkf",
+         "OPTI powder_profile 1\nHKL-OBS h.hkl\nPROFILE-OBS none.spr\nVARY Z_Fe 0.3 0.4 0.01\n",
+         "PROFILE-OBS", "the file none.spr of PROFILE-OBS is not found"},
+        {"quevalt/rutile.lkf", "OPTI bond_valance 1\nVARY XYZ O 0.2 0.4 0.01\n", "OPTI",
+         "no cost term on the OPTI line"},
+        {"quevalt/hematite.lkf", "VARY Z_Fe 0.3 0.4 0.01\n", "", "no OPTI line"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        lkrn_test::Scratch_Dir dir;
+        // The profile case needs its observations: h k l F sigma of hematite's 0 1 2.
+        lkrn_test::write_file("h.hkl", "   0   1   2   10.0   1.0\n");
+        input("n", c.fixture, c.lines + anneal);
+        const std::string job = read_file("n.lkf");
+        const std::string where =
+            c.marker.empty()
+                ? ""
+                : ", line " + std::to_string(1 + std::count(job.begin(),
+                                                            job.begin() + static_cast<long>(
+                                                                              job.find(c.marker)),
+                                                            '\n'));
+        const auto p = quellmark({"n"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_TRUE(has(p.out, " => No cost function to minimise: " + c.why + "\n")) << p.out;
+        EXPECT_TRUE(
+            has(p.out, " => n.lkf" + where + ": No cost function to minimise: " + c.why + "\n"))
+            << p.out;
+        EXPECT_FALSE(has(p.out, "Normal End"));
+        EXPECT_FALSE(fs::exists("n_sol.lkf"));
+    }
+}
+
+// A structure the reader refuses is named at its line, in three structures.
+TEST(QuellmarkProgram, RefusedStructureLinesAreNamed) {
+    struct Case {
+        std::string fixture, from, to, why;
+    };
+    const std::vector<Case> cases{
+        {"quevalt/rutile.lkf", "Spgr P 42/m n m", "Spgr P 42/m n q",
+         "The symbol: Q is not allowed"},
+        {"quevalt/pbso4.lkf", "Cell 8.464680 5.388000 6.946780 90.0000 90.0000 90.0000",
+         "Cell 8.464680 5.388000", "Bad Cell Parameters..."},
+        {"quevalt/hematite.lkf", "Atom O     O-2     0.305900   0.000000   0.250000",
+         "Atom O     O-2     0.305900", "Error reading Coordinates of atom:O"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string job = read_file(data(c.fixture)) + rutile_bvs;
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        job.replace(at, c.from.size(), c.to);
+        lkrn_test::write_file("s.lkf", job);
+        const auto line = 1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n');
+        const auto p = quellmark({"s"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_TRUE(has(p.out, " => s.lkf, line " + std::to_string(line) + ": " + c.why + "\n"))
+            << p.out;
+    }
 }
 
 // Atoms with a bond-valence restraint value are left out of C5: with both, nothing is left.
@@ -374,6 +449,42 @@ TEST(QuellmarkProgram, RefusedAnnealingConditionsStopTheRun) {
     const std::string listing = read_file("pb.out");
     EXPECT_TRUE(has(listing, " => Error setting Simulated Annealing conditions\n Too small value"));
     EXPECT_FALSE(has(listing, "= Final Cost of minimized functions ="));
+}
+
+// An annealing line that does not read is named at its line; a missing one names the file.
+TEST(QuellmarkProgram, UnreadableAnnealingLinesAreNamed) {
+    struct Case {
+        std::string fixture, from, to, why;
+    };
+    const std::string temparm = "Unable to set Simulated Annealing conditions (Error in line: "
+                                "TemParM T_ini anneal num_temps num_therm)";
+    const std::string algor = "Unable to set Simulated Annealing conditions (Error in line: "
+                              "Algor_T  nalgor  num_conf  nm_cycl   num_therm)";
+    const std::vector<Case> cases{
+        {"quevalt/rutile.lkf", "TEMPARM 1.0 0.9 20", "TEMPARM 1.0 O.9 20", temparm},
+        {"quevalt/pbso4.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1 thirty 5 0.1", algor},
+        {"quevalt/hematite.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1", algor},
+        {"quevalt/rutile.lkf", "TEMPARM 1.0 0.9 20\n", "", temparm},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture + ": " + c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string job = read_file(data(c.fixture)) + rutile_bvs;
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        job.replace(at, c.from.size(), c.to);
+        lkrn_test::write_file("a.lkf", job);
+        const std::string where =
+            c.to.empty()
+                ? ""
+                : ", line " +
+                      std::to_string(
+                          1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n'));
+        const auto p = quellmark({"a"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_TRUE(has(p.out, " => a.lkf" + where + ": " + c.why + "\n")) << p.out;
+        EXPECT_FALSE(fs::exists("a_sol.lkf"));
+    }
 }
 
 // A TEMPARM line that leaves no temperature to anneal at is refused naming the line and the

@@ -127,6 +127,68 @@ TEST(SiftoraControl, UnknownSpaceGroupStopsWithTheBuildersMessage) {
     EXPECT_EQ(dir.text("out.int"), "");
 }
 
+// A group that cannot be built, or a reflection format with no layout, is named at its line
+// of the control file (counted by hand: TITLE, INPFIL and OUTFIL come first), in several
+// groups, orders of the items and data kinds; nothing is written to the .int file.
+TEST(SiftoraControl, RefusedGroupAndFormatNameTheirLine) {
+    struct Case {
+        std::string items, last;
+        bool nacl = false;
+    };
+    const std::vector<Case> cases{
+        {"CELL 5 5 5 90 90 90\nWAVE 1\nSPGR Q 7 z\nHKL_T 1\n",
+         "line 6: Error building the space group 'Q 7 z': Wrong space-group symbol: Q 7 z"},
+        {"SPGR P 4/q\nCELL 5 5 5 90 90 90\nWAVE 1\nHKL_T 1\n",
+         "line 4: Error building the space group 'P 4/q': The symbol: Q is not allowed"},
+        {"CELL 5.641087 5.641087 5.641087 90 90 90\nWAVE 0.71073\n! the group\nSPGR F m -3 q\n"
+         "HKL_T 1\n",
+         "line 7: Error building the space group 'F m -3 q': The symbol: Q is not allowed", true},
+        {"CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nHKL_T 12\n",
+         "line 7: HKL_T 12 is not a reflection format (0 to 9)"},
+        {"HKL_T -3\nCELL 5.641087 5.641087 5.641087 90 90 90\nWAVE 0.71073\nSPGR F m -3 m\n",
+         "line 4: HKL_T -3 is not a reflection format (0 to 9)", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items);
+        Run_Dir dir;
+        if (c.nacl)
+            dir.copy(data("siftora/NaCl_free.hkl"), "in.hkl");
+        else
+            dir.write("in.hkl", Three);
+        const auto r = dir.red(red_head("in.hkl", c.items));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines(r.out).back(), " => x.red, " + c.last) << r.out;
+        EXPECT_EQ(dir.text("out.int"), "");
+    }
+}
+
+// The second and third lines name the reflection file and the output code by position: a
+// control file without them is refused at that line, before a file of no name is sought or
+// ".out", ".int" and ".rej" are written.
+TEST(SiftoraControl, ControlFileWithoutItsNamesIsRefusedAtTheLine) {
+    const std::string items = Nacl_Items + "HKL_T 1\n";
+    const std::string no_file = "line 2: no reflection file is named (INPFIL)";
+    const std::string no_code = "line 3: no output code is given (OUTFIL)";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", no_file},
+        {"TITLE NaCl\n", no_file},
+        {"TITLE NaCl\nINPFIL\nOUTFIL nacl\n" + items, no_file},
+        {"TITLE NaCl\nINPFIL      \nOUTFIL nacl\n" + items, no_file},
+        {"TITLE NaCl\nINPFIL NaCl_free.hkl\n", no_code},
+        {"TITLE NaCl\nINPFIL NaCl_free.hkl\nOUTFIL\n" + items, no_code},
+    };
+    for (const auto &[text, last] : cases) {
+        SCOPED_TRACE(text);
+        Run_Dir dir;
+        dir.copy(data("siftora/NaCl_free.hkl"), "NaCl_free.hkl");
+        const auto r = dir.red(text);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines(r.out).back(), " => x.red, " + last) << r.out;
+        for (const std::string f : {".out", ".int", ".rej"})
+            EXPECT_FALSE(std::filesystem::exists(dir.path() / f)) << f;
+    }
+}
+
 TEST(SiftoraDialogue, KindOneNeedsTheCellThatOnlyAControlFileGives) {
     Run_Dir dir;
     dir.write("in.hkl", Three);

@@ -460,6 +460,53 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
     }
 }
 
+// A rerun whose input is refused keeps the listing and condensed results of the run before
+// it, byte for byte, whatever the fault and the measured pattern; a first run that is refused
+// keeps its own listing, which says why.
+TEST(TrinacProgram, RefusedRerunKeepsTheResultsBeforeIt) {
+    struct Change {
+        int line;
+        std::string text;
+    };
+    const std::vector<Change> changes{
+        {2, "  20  2  1  x  1  1  0  0"}, // an unreadable switch
+        {2, "  20  7  1  1  1  1  0  0"}, // no such kind of position
+        {5, "  0.03  10.0  0  1.5  1"},   // a zero shift too big
+        {8, "   2x.5"},                   // an unreadable position
+        {9, "   200.0"},                  // a position that gives no d-spacing
+    };
+    for (const std::string file : {"pbso4.qdx", "lab6.qdx", "real_lamno3.qdx"}) {
+        lkrn_test::Scratch_Dir dir;
+        copy_data(file, "p.qdx");
+        ASSERT_EQ(lkrn_test::run_process(TRINAC06_PATH, {"p.qdx"}, dir.path(), "\n\n\n\n").status,
+                  0);
+        const std::string ind = lkrn_test::read_file("p.ind"), ucp = lkrn_test::read_file("p.ucp");
+        ASSERT_NE(ind.find("SOLUTION"), std::string::npos) << file;
+        const std::vector<std::string> good = lkrn_test::lines_of(lkrn_test::read_file("p.qdx"));
+        for (const Change &c : changes) {
+            SCOPED_TRACE(file + ", line " + std::to_string(c.line) + ": " + c.text);
+            std::vector<std::string> l = good;
+            l[static_cast<std::size_t>(c.line - 1)] = c.text;
+            std::string text;
+            for (const std::string &x : l)
+                text += x + "\n";
+            lkrn_test::write_file("p.qdx", text);
+            const auto r = lkrn_test::run_process(TRINAC06_PATH, {"p.qdx"}, dir.path());
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_EQ(lkrn_test::read_file("p.ind"), ind);
+            EXPECT_EQ(lkrn_test::read_file("p.ucp"), ucp);
+        }
+        for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("f.qdx",
+                          "t\n  6 2 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n"
+                          "  0.03\n  20\n  30\n  40\n  50\n  60\n  70\n");
+    EXPECT_EQ(lkrn_test::run_process(TRINAC06_PATH, {"f.qdx"}, dir.path()).status, 1);
+    EXPECT_NE(lkrn_test::read_file("f.ind").find("  ERROR IN READING !\n"), std::string::npos);
+}
+
 // A run stopped from outside mid-search: its listing and condensed results hold whole blocks.
 // MgO searched down to triclinic lists its cells in a moment and then scans a triclinic shell
 // for minutes.

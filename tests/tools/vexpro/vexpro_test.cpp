@@ -249,7 +249,8 @@ TEST(VexproSearch, CommensurateOnlyWithoutSpecialSolution) {
 
 // A grid that is not searched as written says so on the console and in the .kup, naming the
 // file and the line: a reversed range or a range without divisions is its minimum only, and
-// a file without K_RANGE or K_DIV gets the default grid of 8 million points.
+// a file without K_RANGE or K_DIV gets the default of what it lacks (a grid of 8 million
+// points without both). Points counted by hand: (divisions + 1) for each axis with a range.
 TEST(VexproSearch, GridsNotSearchedAsWrittenAreNamed) {
     lkrn_test::Scratch_Dir dir;
     struct Case {
@@ -267,10 +268,25 @@ TEST(VexproSearch, GridsNotSearchedAsWrittenAreNamed) {
          {" => g.sat, line 2: the range of kx is reversed (kxmax below kxmin): only kx =  0.5000 "
           "is searched"},
          3},
+        // The note gives the grid searched: the default of what is missing, the rest as given.
         {"K_RANGE 0 0 0 0 0 0\n",
-         {" => No K_DIV in g.sat: the default grid is searched (K_RANGE 0 1 0 1 0 1, K_DIV 200 200 "
+         {" => No K_DIV in g.sat: the default grid is searched (K_RANGE 0 0 0 0 0 0, K_DIV 200 200 "
           "200)"},
          1},
+        {"K_RANGE 0.25,0.5, 0 0  0.5 0.5\n",
+         {" => No K_DIV in g.sat: the default grid is searched (K_RANGE 0.25 0.5 0 0 0.5 0.5, "
+          "K_DIV "
+          "200 200 200)"},
+         201},
+        {"K_DIV 4 4 4\n",
+         {" => No K_RANGE in g.sat: the default grid is searched (K_RANGE 0 1 0 1 0 1, K_DIV 4 4 "
+          "4)"},
+         125},
+        {"K_DIV 3 1 0\n",
+         {" => g.sat, line 2: 0 divisions of the range of kz: only kz =  0.0000 is searched",
+          " => No K_RANGE in g.sat: the default grid is searched (K_RANGE 0 1 0 1 0 1, K_DIV 3 1 "
+          "0)"},
+         8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.grid);
