@@ -304,6 +304,11 @@ void lecture_fichier() {
     }
     cp::raw_sigma(slot) = false;
     cp::success_flag = 1;
+    // The time-of-flight test of the legends reads the scan start of this file: one left by an
+    // earlier file (a time of flight) made a free-format pattern read after it a time of
+    // flight. A T51/T71 file of another count takes the start left in the store.
+    if (format != 54)
+        scan_start = 0.0f;
 
     switch (format) {
     case 1:

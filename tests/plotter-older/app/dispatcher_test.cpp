@@ -564,14 +564,14 @@ TEST_F(Dispatcher, PbSO4GsasOpensAndEnablesTheCalculations) {
     cp::Max_Points = 50000;
 }
 
-// The same GSAS file opened as time of flight and then as constant wavelength in one session:
-// each open draws it in the unit of the kind chosen for it.
+// The same GSAS file opened as constant wavelength, time of flight and constant wavelength
+// again in one session: each open draws it in the unit of the kind chosen for it.
 TEST_F(Dispatcher, AGsasFileOpenedAgainTakesTheUnitOfTheKindChosen) {
     store_for_real_patterns();
     curvista_data_files::gsas_x_unit = 0;
     for (const auto &[answer, x1, step] :
-         {std::tuple{2, 1000.0f, 2.5f}, std::tuple{1, 10.0f, 0.025f},
-          std::tuple{2, 1000.0f, 2.5f}}) {
+         {std::tuple{1, 10.0f, 0.025f}, std::tuple{2, 1000.0f, 2.5f},
+          std::tuple{1, 10.0f, 0.025f}}) {
         curvista_data_files::dialog_box_2theta_tof = [a = answer] { return a; };
         formats_offered = {11};
         choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4.XRA");
@@ -583,7 +583,36 @@ TEST_F(Dispatcher, AGsasFileOpenedAgainTakesTheUnitOfTheKindChosen) {
         EXPECT_NEAR(cp::X(6001, p) - cp::X(6000, p), step, 1e-3f * step) << answer;
         EXPECT_EQ(cp::data_tof, answer == 2) << answer;
     }
+    // Constant wavelength held, as the tests after this one expect.
+    ASSERT_FALSE(cp::data_tof);
     curvista_data_files::dialog_box_2theta_tof = nullptr;
+    cp::Max_Points = 50000;
+}
+
+// A free-format constant-wavelength pattern opened after a time-of-flight bank, with the store
+// set back in between (File > New): it is 2theta data, its legend 2theta.
+TEST_F(Dispatcher, AFreeFormatPatternAfterATimeOfFlightBankIsAngleData) {
+    store_for_real_patterns();
+    curvista_data_files::legends_fixed = false; // as a result file may have left them
+    curvista_data_files::dialog_box_2theta_tof = [] { return 2; };
+    formats_offered = {11};
+    choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PG3_22048.gsa");
+    send(101);
+    ASSERT_TRUE(cp::data_tof);
+    curvista_data_files::dialog_box_2theta_tof = nullptr;
+    curvista_defaults::init_param();
+    for (const char *file : {"PBSO4_XRA.xye", "PBSO4_CWN.xye"}) {
+        SCOPED_TRACE(file);
+        formats_offered = {1};
+        choose_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + file);
+        send(101);
+        EXPECT_TRUE(boxes().empty()) << (boxes().empty() ? "" : boxes().back());
+        ASSERT_GE(cp::NPAT, 1);
+        EXPECT_FLOAT_EQ(cp::X(1, cp::NPAT), 10.0f);
+        EXPECT_FALSE(cp::data_tof);
+        EXPECT_TRUE(cp::data_2theta);
+        EXPECT_EQ(cp::x_legend_text, cp::legend_2theta);
+    }
     cp::Max_Points = 50000;
 }
 

@@ -128,8 +128,8 @@ TEST_F(Gsas, EachFileTakesTheUnitOfItsOwnKind) {
         float x1, x2;
         int unit;
     };
-    for (const Read r : {Read{2, 1000.0f, 1002.5f, -1}, Read{1, 10.0f, 10.025f, 1},
-                         Read{2, 1000.0f, 1002.5f, -1}}) {
+    for (const Read r :
+         {Read{1, 10.0f, 10.025f, 1}, Read{2, 1000.0f, 1002.5f, -1}, Read{1, 10.0f, 10.025f, 1}}) {
         store(15, 10000, false);
         df::dialog_box_2theta_tof = [a = r.answer] { return a; };
         ASSERT_TRUE(read(patterns_data("PBSO4.XRA"), 11)) << r.answer;
