@@ -286,6 +286,18 @@ bool fits(std::string_view s, const rt::Out &item) {
     return rt::read_list(s, {r}) == 0 && std::isfinite(r);
 }
 
+// The significant figures a field shows: its digits from the first that is not 0.
+int figures(std::string_view s) {
+    int n = 0;
+    for (char c : s) {
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd')
+            break;
+        if (std::isdigit(static_cast<unsigned char>(c)) && (n > 0 || c != '0'))
+            ++n;
+    }
+    return n;
+}
+
 // The descriptor a numeric field is written with: the layout's when the value fits (and, with
 // Editor_Save, reads back as itself); the narrowest wider one otherwise. Nothing when no
 // width holds the value.
@@ -313,6 +325,19 @@ std::optional<std::string> field_descriptor(const Token &t, const std::string &m
         if (!e)
             return t.text;
         text = *e;
+    }
+    // A small width or zero shift of a refinement (U, V, W of a synchrotron fit) that the
+    // layout's decimals would cut to one or two figures is written back with three: cut, the
+    // next run started well above the Chi2 this one ended on. A value read as written stays.
+    if (real && !Editor_Save && t.letter == 'F' && d >= 5 && !reads_back(text, item)) {
+        for (int extra = 1; extra <= 6 && figures(text) > 0 && figures(text) < 3; ++extra) {
+            const auto e = edit(modes, descriptor(name, w + 1, d + 1), item);
+            if (!e || !fits(*e, item))
+                break;
+            ++w;
+            ++d;
+            text = *e;
+        }
     }
     if (real && Editor_Save && t.letter != 'I' && d >= 0 && !reads_back(text, item)) {
         const int digits = std::holds_alternative<float>(item.value()) ? 9 : 17;

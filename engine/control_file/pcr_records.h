@@ -17,8 +17,9 @@ namespace lkrn_pcr_records {
 // Set by the editor's save, which writes what the model holds: a real gets the decimals it
 // needs to be read back as the same value (a value read as 0.020833 is not written as
 // 0.02083), its field widened by as many columns; the refinement's write-back keeps the
-// layout's decimals. The Irf of a profile-matching phase is written as held: the write-back
-// sets it to 2, having just written the reflection file that Irf 2 reads.
+// layout's decimals, but for a value of a five- or six-decimal field that they would cut to
+// one or two significant figures, which gets three. The Irf of a profile-matching phase is written
+// as held: the write-back sets it to 2, having just written the reflection file that Irf 2 reads.
 inline bool Editor_Save = false;
 
 // The first record refused since Clear_Refusal: the value as written and where it stood.

@@ -3,6 +3,8 @@
 // 25, a Chebyshev background of six terms over the file's whole range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -132,4 +134,98 @@ TEST(Synchrotron_Range_Run, ABackgroundOverPartOfTheFileFitsAsOnTheCutFile) {
     const float matched = lkrn_test::final_rwp(dir.path() / "nac.out");
     EXPECT_GT(matched, 0.0f);
     EXPECT_LE(matched, rwp[0]);
+}
+
+namespace {
+
+// The significant figures of a number as written: its digits from the first that is not 0.
+int written_figures(const std::string &word) {
+    int n = 0;
+    for (char c : word)
+        if (std::isdigit(static_cast<unsigned char>(c)) && (n > 0 || c != '0'))
+            ++n;
+    return n;
+}
+
+// The numbers of the written control file's data records with five or more decimals that
+// show only one or two significant figures, each with its record; but for those the start
+// gave as they stand, which read back as the values held.
+std::vector<std::string> cut_values(const fs::path &pcr, const std::string &start) {
+    std::vector<std::string> cut;
+    std::istringstream given(start);
+    std::vector<std::string> as_given;
+    for (std::string w; given >> w;)
+        as_given.push_back(w);
+    std::ifstream in(pcr);
+    for (std::string l; std::getline(in, l);) {
+        if (l.empty() || l[0] == '!')
+            continue;
+        std::istringstream words(l);
+        for (std::string w; words >> w;) {
+            const auto point = w.find('.');
+            if (point == std::string::npos || w.size() - point - 1 < 5 ||
+                w.find_first_of("Ee") != std::string::npos ||
+                w.find_first_not_of("+-.0123456789") != std::string::npos)
+                continue;
+            const int f = written_figures(w);
+            if ((f == 1 || f == 2) &&
+                std::find(as_given.begin(), as_given.end(), w) == as_given.end())
+                cut.push_back(w + " in \"" + l + "\"");
+        }
+    }
+    return cut;
+}
+
+// The record under the first heading that starts with head.
+std::string record_under(const fs::path &pcr, const std::string &head) {
+    std::ifstream in(pcr);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(head, 0) == 0 && std::getline(in, l))
+            return l;
+    return {};
+}
+
+} // namespace
+
+// A synchrotron fit ends with widths of a few 1e-5 (W of NAC 2.7e-5, of CaF2 3.2e-5) and a
+// zero shift of a few 1e-6 degrees; written back with the layout's six (five) decimals they
+// kept one or two figures, and the whole 11-BM scan then reran from a Chi2 0.7 % above the
+// one the run ended on. Every value of five or more decimals is written back with three
+// figures at least, unless it reads back as written (a value the start gave as it stands);
+// values that show three already keep the layout's columns: the neutron
+// and time-of-flight examples, whose widths are of order 0.1 and 100, write their lines as
+// before.
+TEST(Synchrotron_Range_Run, SmallRefinedValuesAreWrittenBackWithThreeFigures) {
+    const fs::path examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+    struct Case {
+        const char *name, *code;
+        fs::path from;
+        const char *head; // of a record whose columns stay the layout's
+        std::size_t columns;
+    } cases[] = {
+        {"11-BM NAC with CaF2", "nac", {}, nullptr, 0},
+        {"PbSO4 neutrons", "pbso4n", examples / "pbso4n", "!       U         V          W", 82},
+        {"LaB6 time of flight", "lab6tof", examples / "lab6tof", "!      Pref1      Pref2", 72},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        if (c.from.empty()) {
+            write_job(dir.path(), false);
+            std::string pcr = synchrotron_text_of(dir.path() / "nac.pcr");
+            pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
+            std::ofstream(dir.path() / "nac.pcr") << pcr;
+        } else {
+            fs::copy(c.from, dir.path(), fs::copy_options::recursive);
+        }
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        const std::string start = synchrotron_text_of(pcr);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        for (const std::string &v : cut_values(pcr, start))
+            ADD_FAILURE() << v;
+        if (c.head != nullptr) {
+            EXPECT_EQ(record_under(pcr, c.head).size(), c.columns) << record_under(pcr, c.head);
+        }
+    }
 }
