@@ -10,6 +10,7 @@
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
+#include "library/runtime/widened_field.h"
 
 namespace lkrn_console_front_end {
 
@@ -47,12 +48,17 @@ void Write_Message_Value(std::string_view text, int int_value, float real_value,
     case 1:
         to_message_unit(lkrn_runtime::write_fmt("(a,a,i8)", {prefix, t, int_value}));
         break;
+    // A value past the 16 columns (the Chi2 of a start far from the fit) takes a wider field,
+    // a blank still before it.
     case 2:
-        to_message_unit(lkrn_runtime::write_fmt("(a,a,f16.4)", {prefix, t, real_value}));
+        to_message_unit(
+            lkrn_runtime::write_fmt("(a,a,1x," + lkrn_runtime::widened_f(15, 4, real_value) + ")",
+                                    {prefix, t, real_value}));
         break;
     case 3:
-        to_message_unit(lkrn_runtime::write_fmt("(a,a,i8,a,f16.4)",
-                                                {prefix, t, int_value, "and ", real_value}));
+        to_message_unit(lkrn_runtime::write_fmt(
+            "(a,a,i8,a,1x," + lkrn_runtime::widened_f(15, 4, real_value) + ")",
+            {prefix, t, int_value, "and ", real_value}));
         break;
     default:
         to_message_unit(std::string(prefix) + t);

@@ -86,7 +86,12 @@ TEST_F(Console_Roles, MessageWithValueRecords) {
         {" Chi2:", 0, -1.5f, 2, " => Chi2:         -1.5000"},
         {" plain  ", 1, 1.0f, 0, " => plain"},
         {" plain", 1, 1.0f, 4, " => plain"},
-        {"W", 123456789, 1.0e13f, 3, " =>W********and ****************"},
+        // A real past the sixteen columns takes a wider field, a blank before it; the
+        // integer keeps its eight.
+        {"W", 123456789, 1.0e13f, 3, " =>W********and  9999999827968.0000"},
+        {" Chi2 (Bragg contrib.): ", 0, 1.5e12f, 2,
+         " => Chi2 (Bragg contrib.): 1500000026624.0000"},
+        {" Chi2:", 0, 12345678901.0f, 2, " => Chi2: 12345678848.0000"},
     };
     for (const Case &c : cases) {
         rt::open_text_unit(Capture_Unit);

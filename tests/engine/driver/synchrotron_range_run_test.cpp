@@ -229,3 +229,36 @@ TEST(Synchrotron_Range_Run, SmallRefinedValuesAreWrittenBackWithThreeFigures) {
         }
     }
 }
+
+// The job starts from scales of 1 where the fit wants 4e-5: its first Chi2, some 1e12, was
+// shown on the console as sixteen asterisks. It is shown in full, a blank before it, and the
+// later ones keep their sixteen columns.
+TEST(Synchrotron_Range_Run, AFarStartsChi2IsShownInFullOnTheConsole) {
+    lkrn_test::Scratch_Dir dir;
+    write_job(dir.path(), false);
+    std::string pcr = synchrotron_text_of(dir.path() / "nac.pcr");
+    pcr.replace(pcr.find("11BM_NAC_cut.fxye"), 17, "nac.fxye");
+    std::ofstream(dir.path() / "nac.pcr") << pcr;
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"nac"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<float> listed = lkrn_test::listed_chi2(dir.path() / "nac.out");
+    ASSERT_GE(listed.size(), 2u);
+    ASSERT_GT(listed[0], 1.0e10f);
+    const std::string head = "    => Global user-weigthed Chi2 (Bragg contrib.):";
+    std::vector<std::string> shown;
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind(head, 0) == 0)
+            shown.push_back(l.substr(head.size()));
+    ASSERT_EQ(shown.size(), listed.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].find('*'), std::string::npos) << shown[i];
+        ASSERT_FALSE(shown[i].empty());
+        EXPECT_EQ(shown[i][0], ' ') << shown[i];
+        // The listing's Chi2 carries three figures.
+        EXPECT_NEAR(std::stod(shown[i]), listed[i], 5.0e-3 * listed[i]) << shown[i];
+        if (listed[i] < 1.0e10f) {
+            EXPECT_EQ(shown[i].size(), 16u) << shown[i];
+        }
+    }
+}
