@@ -210,3 +210,87 @@ TEST(Magnetic_Run, FastMagneticStructureFactorEqualsTheFullOne) {
     EXPECT_GT(magnetic, 10); // the test compares real magnetic intensities
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
+
+// The ferromagnet La0.7Ca0.3MnO3 at 50 K (NIST BT-1), set up from the tutorial's nuclear model
+// in P b n m (LaCaMnO3.cif, a refinement of the same data) with the Mn moment along a in
+// Pbn'm': the magnetic intensity falls on the nuclear reflections. The cell and positions
+// agree with that CIF; the magnetic part of (0 0 2), whose scattering vector is normal to the
+// moment, is that of the four parallel Mn by hand. With the time-reversal signs of P b n m
+// itself the moment along a is forbidden: it refines to zero and the fit is worse.
+TEST(Magnetic_Run, La07Ca03MnO3FerromagnetAgreesWithTheNuclearPeer) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "magnetic";
+    float rwp_ferro = 0.0f;
+    for (const bool primed : {true, false}) {
+        SCOPED_TRACE(primed ? "Pbn'm'" : "P b n m, no primes");
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data / "La7Ca3MnO3_50k.gsas", dir.path() / "La7Ca3MnO3_50k.gsas");
+        std::ifstream in(data / "lcmo.pcr");
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        if (!primed) {
+            const std::string signs = "\n   1   1  -1  -1   1\n";
+            ASSERT_NE(text.find(signs), std::string::npos);
+            text.replace(text.find(signs), signs.size(), "\n   1   1   1   1   1\n");
+        }
+        std::ofstream("lcmo.pcr") << text;
+        ASSERT_EQ(lkrn_test::run_refinement("lcmo"), 0);
+        EXPECT_EQ(lkrn_test::count_lines("lcmo.out", "Convergence reached at this CYCLE"), 1);
+        const float rwp = lkrn_test::final_rwp("lcmo.out");
+        const auto [m, sm] = magnetic_final_parameter("lcmo.out", 12);
+        if (!primed) {
+            EXPECT_LT(std::fabs(m), 3.0 * sm);
+            EXPECT_GT(rwp, rwp_ferro + 3.0f);
+            lkrn_work_arrays::Deallocate_Work_Arrays();
+            continue;
+        }
+        rwp_ferro = rwp;
+        // Background in; 9.96 % conventional, the background taken off the counts.
+        EXPECT_GE(rwp, 5.5f);
+        EXPECT_LE(rwp, 7.5f);
+        // No peer moment in the collection; that of a Mn(3.3+) ferromagnet at 50 K.
+        EXPECT_GT(m, 3.0);
+        EXPECT_LT(m, 3.7);
+        EXPECT_EQ(magnetic_value(2, 7), 0.0f);
+        EXPECT_EQ(magnetic_value(2, 8), 0.0f);
+        struct Peer {
+            int atom;
+            float xyz[3], esd;
+        };
+        // LaCaMnO3.cif: La -0.0053(4) 0.02294(20); O1 0.0652(3) 0.4919(3); O2 0.72364(22)
+        // 0.27509(22) 0.03332(14).
+        const Peer peer[] = {{1, {-0.0053f, 0.02294f, 0.25f}, 4e-4f},
+                             {3, {0.0652f, 0.4919f, 0.25f}, 3e-4f},
+                             {4, {0.72364f, 0.27509f, 0.03332f}, 2.2e-4f}};
+        for (const Peer &p : peer)
+            for (int c = 1; c <= 3; ++c)
+                EXPECT_NEAR(magnetic_value(p.atom, c), p.xyz[c - 1], 2.0f * p.esd)
+                    << "atom " << p.atom << " " << c;
+        // a 5.480704, b 5.466561, c 7.726836 of the CIF, to 1e-4 in the lengths.
+        const double cell[3] = {5.480704, 5.466561, 7.726836};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(1.0 / std::sqrt(lkrn_engine_tables::Phase_Param_Table.value(1, 6 + c, 1)),
+                        cell[c], 1.0e-4 * cell[c])
+                << "cell " << c;
+
+        // The four Mn of the cell, (1/2 0 0), (0 1/2 1/2), (1/2 0 1/2), (0 1/2 0), in phase for
+        // (0 0 2), their moments all along +a and normal to c*: |F|^2 = (0.2695 <j0> 4 Mx T)^2,
+        // T = exp(-B s^2) of Mn (1 % at this s).
+        const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+        const auto &d = lkrn_run_dimensions::Run_Dimensions;
+        bool found = false;
+        for (int k = 1; k <= d.MaxREFLX && !found; ++k) {
+            const int v = std::abs(ra.IREFS(static_cast<std::size_t>(k - 1), 0));
+            if ((v / 65536) % 256 - 128 != 0 || (v / 256) % 256 - 128 != 0 || v % 256 - 128 != 2)
+                continue;
+            found = true;
+            const double s2 = lkrn_engine_tables::Phase_Param_Table.value(1, 8, 1); // (2 c*/2)^2
+            const double F = 0.2695 * j0_mn3(s2) * 4.0 * m * std::exp(-magnetic_value(2, 4) * s2);
+            const float magnetic = lkrn_work_arrays::Point_Arrays.BK(
+                static_cast<std::size_t>(d.MaxPOINT - d.MaxREFLX + k - 1), 0);
+            EXPECT_NEAR(magnetic, F * F, 2.0e-3 * F * F);
+        }
+        EXPECT_TRUE(found);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
