@@ -141,3 +141,80 @@ TEST(Joint_Run, NeutronAndXRayPatternsShareTheStructure) {
         EXPECT_NEAR(joint.xyz[i], peer_xyz[i], 3.0e-3) << "atom " << i / 3 + 1 << ", " << i % 3;
     }
 }
+
+namespace {
+
+// The summary's weight fractions, in per cent, pattern by pattern and phase by phase.
+std::vector<double> weight_fractions(const fs::path &sum) {
+    std::vector<double> v;
+    for (const std::string &f :
+         fields_after(lkrn_test::lines_of(lkrn_test::read_file(sum)), "Fract(%):"))
+        v.push_back(std::stod(f));
+    return v;
+}
+
+// DIFC of the time-of-flight pattern in the summary.
+double summary_difc(const fs::path &sum) {
+    const auto f =
+        fields_after(lkrn_test::lines_of(lkrn_test::read_file(sum)), "(    TOFo=dtt1*dsp    ):");
+    return f.empty() ? NAN : std::stod(f[0]);
+}
+
+} // namespace
+
+// Time of flight and constant wavelength in one refinement: NAC with CaF2 on POWGEN's 1.066 A
+// frame (tests/data/engine/nac_tof.pcr) and on the 11-BM cut (11BM_NAC_cut.pcr), one cell and
+// one set of B per phase, DIFC refined (scripts/fixtures/make_realdata_runs.py). Each pattern
+// fits as when refined alone; the cell is the X-ray one and DIFC takes the ratio of the two
+// cells refined alone; each pattern keeps the weight fractions it gives alone (the time of
+// flight near GSAS-II's 96.0/4.0 on the same frame; the X-rays give less CaF2).
+TEST(Joint_Run, TimeOfFlightAndXRayPatternsShareTheStructure) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    const struct {
+        const char *code;
+        fs::path pcr;
+    } jobs[] = {{"nac_joint", data / "engine" / "nac_joint.pcr"},
+                {"nac_tof", data / "engine" / "nac_tof.pcr"},
+                {"11BM_NAC_cut", data / "data_files" / "11BM_NAC_cut.pcr"}};
+    lkrn_test::Scratch_Dir dir;
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::vector<double>> cells, fractions;
+    for (const auto &j : jobs) {
+        SCOPED_TRACE(j.code);
+        const fs::path where = dir.path() / j.code;
+        fs::create_directories(where);
+        fs::copy_file(j.pcr, where / j.pcr.filename());
+        for (const char *f : {"PG3_22048.xye", "11BM_NAC_cut.fxye"})
+            fs::copy_file(data / "data_files" / f, where / f);
+        const auto p = lkrn_test::run_process(KSTR_PATH, {j.code}, where);
+        ASSERT_EQ(p.status, 0) << p.out;
+        EXPECT_NE(p.out.find("Convergence reached at this CYCLE"), std::string::npos) << p.out;
+        out.push_back(
+            lkrn_test::lines_of(lkrn_test::read_file(where / (std::string(j.code) + ".out"))));
+        const auto sum = where / (std::string(j.code) + ".sum");
+        std::vector<double> a;
+        for (const std::string &f :
+             fields_after(lkrn_test::lines_of(lkrn_test::read_file(sum)), "Vol:"))
+            a.push_back(std::cbrt(std::stod(f)));
+        cells.push_back(a);
+        fractions.push_back(weight_fractions(sum));
+    }
+    EXPECT_NEAR(final_rwp_of(out[0], 1), final_rwp_of(out[1], 1), 0.1);
+    EXPECT_NEAR(final_rwp_of(out[0], 2), final_rwp_of(out[2], 1), 0.1);
+    // Cells from the volumes: NAC and CaF2 of each pattern, then of each job alone.
+    ASSERT_EQ(cells[0].size(), 4u);
+    ASSERT_EQ(cells[1].size(), 2u);
+    ASSERT_EQ(cells[2].size(), 2u);
+    for (int ph = 0; ph < 2; ++ph) {
+        EXPECT_NEAR(cells[0][ph], cells[2][ph], 2.0e-5 * cells[2][ph]) << "phase " << ph + 1;
+        EXPECT_EQ(cells[0][ph], cells[0][ph + 2]) << "phase " << ph + 1;
+    }
+    const double difc = summary_difc(dir.path() / "nac_joint" / "nac_joint.sum");
+    EXPECT_NEAR(difc, 22600.248 * cells[1][0] / cells[2][0], 0.5);
+    ASSERT_EQ(fractions[0].size(), 4u);
+    for (int ph = 0; ph < 2; ++ph) {
+        EXPECT_NEAR(fractions[0][ph], fractions[1][ph], 0.2) << "phase " << ph + 1;
+        EXPECT_NEAR(fractions[0][ph + 2], fractions[2][ph], 0.2) << "phase " << ph + 1;
+    }
+    EXPECT_NEAR(fractions[0][1], 4.0, 0.5);
+}
