@@ -94,6 +94,8 @@ const std::vector<Case> Cases = {
     {"pbso4x_uv", "tests/data/kstr_widths/pbso4x_uv.pcr", {"examples/pbso4x"}, nullptr},
     {"11BM_NAC_cut", "tests/data/data_files/11BM_NAC_cut.pcr", {}, nullptr},
     {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
+    {"nac_joint", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}, nullptr},
+    {"lcmo", "tests/data/magnetic/lcmo.pcr", {}, nullptr},
     // Its two scales form a dependent set whose held member the guard fixes at 1.E-10: the
     // run ends leaving the control file as it was.
     {"pbso4n_twin_scales",
