@@ -348,7 +348,7 @@ TEST_F(Form_Test, ARefusedRunShowsSiftorasReason) {
     EXPECT_EQ(text.find("does not exist"), std::string::npos) << text;
     // Nothing of the run is left beside the job.
     for (const auto &e : fs::directory_iterator(dir))
-        EXPECT_FALSE(e.path().filename().string().starts_with(".siftora_run")) << e.path();
+        EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
 }
 
 // A run of a job with edits not saved asks first: No runs the file as saved, Yes saves the
