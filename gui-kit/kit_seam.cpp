@@ -451,10 +451,14 @@ Kit_Answer show_help_page(const std::string &page) {
 Kit_Answer run_keeping_reasons(const std::vector<std::string> &arguments,
                                std::vector<std::string> &reasons) {
     reasons.clear();
-    // Beside the job, where the program runs: a name of this process's own.
+    // In the temporary folder, so that a job's folder holds only what the program writes
+    // there: a name of this process's own.
     static int runs = 0;
-    const std::string said = ".latkern_run_" + lkrn_runtime::int_text(::getpid()) + "_" +
-                             lkrn_runtime::int_text(++runs) + ".txt";
+    std::error_code ec;
+    const std::string said = (std::filesystem::temp_directory_path(ec) /
+                              (".latkern_run_" + lkrn_runtime::int_text(::getpid()) + "_" +
+                               lkrn_runtime::int_text(++runs) + ".txt"))
+                                 .string();
     Kit_Request r;
     r.kind = Ask_Kind::Process;
     r.arguments = arguments;
@@ -469,7 +473,6 @@ Kit_Answer run_keeping_reasons(const std::vector<std::string> &arguments,
                 reasons.emplace_back(lkrn_text::trim(line));
         lkrn_runtime::close_unit(unit);
     }
-    std::error_code ec;
     std::filesystem::remove(said, ec);
     return a;
 }

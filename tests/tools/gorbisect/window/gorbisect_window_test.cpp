@@ -385,7 +385,8 @@ TEST_F(Irreps_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
         EXPECT_TRUE(texts[0].starts_with(c.told)) << texts[0];
         EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
         // What the program said was kept only for the box.
-        for (const auto &e : fs::directory_iterator(dir))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
+        for (const fs::path &folder : {dir, fs::temp_directory_path()})
+            for (const auto &e : fs::directory_iterator(folder))
+                EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
     }
 }

@@ -633,8 +633,10 @@ TEST_F(Run_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_TRUE(texts[0].starts_with(c.told)) << texts[0];
         EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
-        for (const auto &e : fs::directory_iterator(dir))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
+        // What the program said was kept only for the box.
+        for (const fs::path &folder : {dir, fs::temp_directory_path()})
+            for (const auto &e : fs::directory_iterator(folder))
+                EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
     }
 }
 
