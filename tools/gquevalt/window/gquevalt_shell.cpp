@@ -238,7 +238,11 @@ void Open_Quevalt_Vesta() {
     std::string program(trim(Shell.vesta));
     std::erase(program, '"');
     const std::vector<std::string> args{program, file};
-    w::IOsCommandArgs(args, false);
+    // Not waited for: the start is the only failure there is to tell.
+    if (w::IOsCommandArgs(args, false) < 0)
+        lkrn_gui_messages::Error_Message("The program " + program +
+                                         " could not be started: the structure is in the file " +
+                                         file);
 }
 
 bool Quevalt_Command(int command) {

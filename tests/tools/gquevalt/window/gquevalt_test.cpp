@@ -331,6 +331,14 @@ TEST_F(Run_Test, VestaFromTheSettingsStartsOnTheStructureFile) {
     EXPECT_EQ(asked().back().arguments,
               (std::vector<std::string>{(dir / "bin" / "VESTA").string(), "job_str.vesta"}));
     EXPECT_FALSE(asked().back().wait);
+    // A viewer that is not there is named, with the file it was to show.
+    gq::Shell.vesta = (dir / "bin" / "absent").string();
+    answer(1);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run_Vesta));
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+    EXPECT_EQ(asked().back().text, "The program " + gq::Shell.vesta +
+                                       " could not be started: the structure is in the file "
+                                       "job_str.vesta");
 }
 
 TEST_F(Run_Test, CountFieldsSizeAndLabelTheGrids) {
