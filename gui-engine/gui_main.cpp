@@ -398,7 +398,11 @@ bool dispatch(int itype, const w::Win_Message &m) {
             if (s.Run_Done) {
                 const std::vector<std::string> editor{"vosil",
                                                       trimmed(g::Run_File_Names[0]) + ".pcr"};
-                w::IOsCommandArgs(editor, false);
+                // Not waited for: the start is the only failure there is to tell.
+                if (w::IOsCommandArgs(editor, false) < 0)
+                    Error_Message_Box("The program vosil could not be started (is it on the "
+                                      "PATH?): the control file is " +
+                                      editor[1]);
             }
             break;
         default:

@@ -22,12 +22,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "gui-kit/kit_app.h"
 #include "gui-kit/kit_detail.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/process.h"
+#include "library/runtime/units.h"
 
 namespace lkrn_gui_kit {
 namespace {
@@ -442,6 +446,35 @@ Kit_Answer show_help_page(const std::string &page) {
     r.arguments.push_back(page);
     r.wait = false;
     return kit_ask(r);
+}
+
+Kit_Answer run_keeping_reasons(const std::vector<std::string> &arguments,
+                               std::vector<std::string> &reasons) {
+    reasons.clear();
+    // In the temporary folder, so that a job's folder holds only what the program writes
+    // there: a name of this process's own.
+    static int runs = 0;
+    std::error_code ec;
+    const std::string said = (std::filesystem::temp_directory_path(ec) /
+                              (".latkern_run_" + lkrn_runtime::int_text(::getpid()) + "_" +
+                               lkrn_runtime::int_text(++runs) + ".txt"))
+                                 .string();
+    Kit_Request r;
+    r.kind = Ask_Kind::Process;
+    r.arguments = arguments;
+    r.wait = true;
+    r.output_file = said;
+    const Kit_Answer a = kit_ask(r);
+    if (const int unit = lkrn_runtime::free_unit(10, 99);
+        unit > 0 && lkrn_runtime::open_unit(
+                        unit, said, {lkrn_runtime::Status::Old, lkrn_runtime::Action::Read}) == 0) {
+        for (std::string line; lkrn_runtime::read_record(unit, line) == 0;)
+            if (line.find("=>") != std::string::npos)
+                reasons.emplace_back(lkrn_text::trim(line));
+        lkrn_runtime::close_unit(unit);
+    }
+    std::filesystem::remove(said, ec);
+    return a;
 }
 
 namespace detail {

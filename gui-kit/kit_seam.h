@@ -112,6 +112,12 @@ void set_wait_interrupt(std::function<bool()> ends_wait);
 // of nested waits; blank when none is.
 std::string waited_program();
 
+// A waited run of a console program of the suite that keeps what the program says: the
+// answer, and in reasons the trimmed lines of its output that give a reason ("=>"), so that
+// a caller can say why a run stopped instead of showing what an earlier run left.
+Kit_Answer run_keeping_reasons(const std::vector<std::string> &arguments,
+                               std::vector<std::string> &reasons);
+
 // The program that shows help pages (the Browser setting, split into words once); blank
 // for xdg-open.
 void set_help_browser(const std::string &command);

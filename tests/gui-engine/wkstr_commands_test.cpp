@@ -1,6 +1,7 @@
 // wkstr's command line and the stop request read after each cycle.
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
 
 #include "engine/model/engine_tables.h"
@@ -197,6 +198,31 @@ TEST_F(Stop_Request, AStopEndsTheRunOnceAndTheBoxIsOffTheClock) {
     EXPECT_FALSE(pane_has("Termination forced"));
     EXPECT_TRUE(pane_has(">>> CYCLE:       2"));
     EXPECT_EQ(boxes().size(), 1u);
+}
+
+// Edit PCR after a run starts the editor without waiting; when it cannot start (not on the
+// PATH) the window says so and names the control file, and the program goes on to Exit.
+TEST_F(Wkstr_Commands, EditPcrThatCannotStartTheEditorSaysSo) {
+    copy_example();
+    lkrn_gui_kit::script_kit(
+        [](const lkrn_gui_kit::Kit_Request &r) -> std::optional<lkrn_gui_kit::Kit_Answer> {
+            lkrn_gui_kit::Kit_Answer a;
+            if (r.kind == lkrn_gui_kit::Ask_Kind::Process)
+                a.error = ENOENT;
+            return a;
+        },
+        [](const lkrn_gui_kit::Kit_Request &r) {
+            ADD_FAILURE() << "unanswered " << lkrn_gui_kit::describe(r);
+        });
+    EXPECT_EQ(start({"pbso4n.pcr"}, {[] { lkrn_test_support::menu("Edit PCR"); }}), 0);
+    std::vector<std::vector<std::string>> started;
+    for (const auto &r : asked())
+        if (r.kind == lkrn_gui_kit::Ask_Kind::Process)
+            started.push_back(r.arguments);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"vosil", "pbso4n.pcr"}}));
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "Error Message: The program vosil could not be started (is it on "
+                              "the PATH?): the control file is pbso4n.pcr");
 }
 
 } // namespace

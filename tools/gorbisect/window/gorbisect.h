@@ -55,7 +55,9 @@ void Open_Irreps_Window();
 // One command of the menu or the tool bar; false when it ends the program.
 bool Irreps_Command(int command);
 void Irreps_Push_Button(int field);
-void Run_Orbisect(const std::string &program);
+// Runs the program on the job and waits; false, with the reason shown, when it could not
+// start or stopped.
+bool Run_Orbisect(const std::string &program);
 void View_Result_File(const std::string &extension);
 // Open and save with their messages shown in boxes.
 // Reads the job file into the form; false (with the reason shown) when it is no job.

@@ -1,9 +1,11 @@
 // gorbisect's start-up, main window, commands, runs of orbisect and its result files.
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/form_shell.h"
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/gorbisect/pir_block.h"
 #include "tools/gorbisect/smb_file.h"
@@ -164,13 +166,30 @@ void Save_Smb_File() {
     show(m);
 }
 
-void Run_Orbisect(const std::string &program) {
+bool Run_Orbisect(const std::string &program) {
     std::string arg(trim(trim(Smb_Data.code).empty() ? Smb_Data.file_name : Smb_Data.code));
     arg = arg.substr(0, 80);
     w::WCursorShape(w::CurWait);
-    const std::vector<std::string> args{program, arg};
-    w::IOsCommandArgs(args, true);
+    std::vector<std::string> reasons;
+    const kit::Kit_Answer a = kit::run_keeping_reasons({program, arg}, reasons);
     w::WCursorShape(w::CurArrow);
+    // A run that did not end well leaves the listing of an earlier run, if any: that is not
+    // shown as its result.
+    if (a.error != 0) {
+        lkrn_gui_messages::Error_Message("The program " + program + " could not be started: " +
+                                         lkrn_runtime::file_error_message(a.error));
+        return false;
+    }
+    if (a.abandoned)
+        return false;
+    if (a.exit_status != 0) {
+        std::string text = "Orbisect stopped on the job " + arg + ":";
+        for (const std::string &l : reasons)
+            text += "\n" + l;
+        lkrn_gui_messages::Error_Message(text);
+        return false;
+    }
+    return true;
 }
 
 void View_Result_File(const std::string &extension) {
@@ -185,8 +204,8 @@ bool Irreps_Command(int command) {
         if (Smb_Data.status == -1)
             return true;
         Save_Smb_File();
-        Run_Orbisect("orbisect");
-        View_Result_File("obr");
+        if (Run_Orbisect("orbisect"))
+            View_Result_File("obr");
         return true;
     case Cmd_Help:
         open_help();

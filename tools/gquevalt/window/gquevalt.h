@@ -100,7 +100,9 @@ void Open_Quevalt_Window();
 bool Quevalt_Command(int command);
 void Quevalt_Push_Button(int field);
 void View_Quevalt_File(const std::string &extension, const std::string &file = {});
-void Run_Quevalt(const std::string &program);
+// Runs the program on the job and waits; false, with the reason shown, when it could not
+// start or stopped.
+bool Run_Quevalt(const std::string &program);
 void Open_Quevalt_Vesta();
 int gquevalt_main();
 

@@ -3,9 +3,11 @@
 
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/form_shell.h"
+#include "gui-kit/kit_seam.h"
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "tools/gquevalt/quevalt_input.h"
@@ -192,19 +194,37 @@ void View_Quevalt_File(const std::string &extension, const std::string &file) {
     kit::view_text_file(name, "Quevalt Text Editor");
 }
 
-void Run_Quevalt(const std::string &program) {
+bool Run_Quevalt(const std::string &program) {
     const std::string code(trim(trim(Shell.code).empty() ? Shell.code_path : Shell.code));
     w::WCursorShape(w::CurWait);
     w::WindowOutStatusBar(1, "QueVALT Program is running...");
     w::WDialogLoad(Run_Notice_Dialog);
     w::WDialogColour(1001, 255, 15790320);
     w::WDialogShow(-1, -1, 0, w::Modeless);
-    const std::vector<std::string> args{std::string(trim(program)), code};
-    w::IOsCommandArgs(args, true);
+    const std::string name(trim(program));
+    std::vector<std::string> reasons;
+    const kit::Kit_Answer a = kit::run_keeping_reasons({name, code}, reasons);
     w::WDialogUnload(Run_Notice_Dialog);
     w::WDialogSelect(Form_Dialog);
     w::WCursorShape(w::CurArrow);
     w::WindowOutStatusBar(1, "");
+    // A run that did not end well leaves the listing of an earlier run, if any: that is not
+    // shown as its result.
+    if (a.error != 0) {
+        lkrn_gui_messages::Error_Message("The program " + name + " could not be started: " +
+                                         lkrn_runtime::file_error_message(a.error));
+        return false;
+    }
+    if (a.abandoned)
+        return false;
+    if (a.exit_status != 0) {
+        std::string text = "QueVALT stopped on the job " + code + ":";
+        for (const std::string &l : reasons)
+            text += "\n" + l;
+        lkrn_gui_messages::Error_Message(text);
+        return false;
+    }
+    return true;
 }
 
 void Open_Quevalt_Vesta() {
@@ -218,7 +238,11 @@ void Open_Quevalt_Vesta() {
     std::string program(trim(Shell.vesta));
     std::erase(program, '"');
     const std::vector<std::string> args{program, file};
-    w::IOsCommandArgs(args, false);
+    // Not waited for: the start is the only failure there is to tell.
+    if (w::IOsCommandArgs(args, false) < 0)
+        lkrn_gui_messages::Error_Message("The program " + program +
+                                         " could not be started: the structure is in the file " +
+                                         file);
 }
 
 bool Quevalt_Command(int command) {
@@ -231,9 +255,10 @@ bool Quevalt_Command(int command) {
         // The file as the user wrote it runs, keywords the form does not show included.
         if (!Quevalt_Job_Unchanged())
             Write_Quevalt_LKF();
-        Run_Quevalt("quevalt");
-        View_Quevalt_File("bvs");
-        Load_Quevalt_Input();
+        if (Run_Quevalt("quevalt")) {
+            View_Quevalt_File("bvs");
+            Load_Quevalt_Input();
+        }
         return true;
     case Cmd_Help:
         open_help();

@@ -1,8 +1,6 @@
 // gsiftora's start-up, main window, commands, runs of siftora and the views of its files.
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "gui-kit/dialog_resources.h"
 #include "gui-kit/form_shell.h"
 #include "gui-kit/kit_seam.h"
@@ -13,7 +11,6 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
-#include "library/runtime/units.h"
 #include "tools/gsiftora/red_job.h"
 #include "tools/gsiftora/window/gsiftora.h"
 
@@ -167,24 +164,10 @@ void run_job() {
     }
     w::WCursorShape(w::CurWait);
     // What siftora says is kept, to show its reason when it stops.
-    const std::string said = ".siftora_run_" + rt::int_text(::getpid()) + ".txt";
-    kit::Kit_Request r;
-    r.kind = kit::Ask_Kind::Process;
-    r.arguments = {"siftora", std::string(trim(Red_Data.code))};
-    r.wait = true;
-    r.output_file = said;
-    const kit::Kit_Answer a = kit::kit_ask(r);
-    w::WCursorShape(w::CurArrow);
     std::vector<std::string> reason;
-    if (const int unit = rt::free_unit(10, 99);
-        unit > 0 && rt::open_unit(unit, said, {rt::Status::Old, rt::Action::Read}) == 0) {
-        for (std::string line; rt::read_record(unit, line) == 0;)
-            if (line.find("=>") != std::string::npos)
-                reason.push_back(std::string(trim(line)));
-        rt::close_unit(unit);
-    }
-    std::error_code ec;
-    std::filesystem::remove(said, ec);
+    const kit::Kit_Answer a =
+        kit::run_keeping_reasons({"siftora", std::string(trim(Red_Data.code))}, reason);
+    w::WCursorShape(w::CurArrow);
     if (a.error != 0) {
         lkrn_gui_messages::Error_Message("The program siftora could not be started: " +
                                          rt::file_error_message(a.error));

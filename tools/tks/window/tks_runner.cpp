@@ -47,10 +47,14 @@ bool Run_Suite_Program(const std::string &program, int wait_flags,
     std::vector<std::string> words;
     std::string text;
     if (console) {
+        // From the suite folder when it holds the program, else found on the search path,
+        // where an installed suite keeps its programs.
+        const std::string folder =
+            rt::file_exists(st.suite_folder + without_quotes(name)) ? st.suite_folder : "";
         words = rt::command_words(Toolbar_Settings.prefix);
-        words.push_back(st.suite_folder + without_quotes(name));
+        words.push_back(folder + without_quotes(name));
         text = trimmed(Toolbar_Settings.prefix) + " " +
-               (quoted ? st.suite_folder + name : "\"" + st.suite_folder + name + "\"");
+               (quoted ? folder + name : "\"" + folder + name + "\"");
     } else {
         words.push_back(without_quotes(name));
         text = quoted ? name : "\"" + name + "\"";

@@ -12,6 +12,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/process.h"
 #include "tests/support/gui_kit_test.h"
+#include "tests/support/test_paths.h"
 #include "tools/gorbisect/smb_file.h"
 #include "tools/gorbisect/window/gorbisect.h"
 
@@ -331,3 +332,61 @@ TEST_F(Irreps_Test, TheProgramTakesFieldChangesAndButtonsUntilExit) {
 }
 
 } // namespace
+
+// A run that does not end well is told as such, with orbisect's own reason, and the listing
+// an earlier run left beside the job is not shown as its result: the real orbisect on a group
+// it cannot build, then on a job whose program is not there; the LaMnO3 example's job runs.
+TEST_F(Irreps_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
+    struct Case {
+        const char *what, *group, *program;
+        bool listed;
+        const char *told, *reason;
+    };
+    for (const Case c : {
+             Case{"a group orbisect cannot build", "X q z", "orbisect", false,
+                  "Orbisect stopped on the job fe:", "Space group: X q z not determined"},
+             Case{"no program", "P n m a", "", false, "The program orbisect could not be started",
+                  ""},
+             Case{"a sound job", "P n m a", "orbisect", true, "", ""},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "bin" / "orbisect");
+        if (*c.program)
+            fs::create_symlink(ORBISECT_PATH, dir / "bin" / "orbisect");
+        write_file("fe.obr", "listing of an earlier run\n");
+        fill_job(1);
+        w::WDialogPutString(gb::F_Space_Group, c.group);
+        const std::size_t before = asked().size();
+        bool shown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == "Orbisect Text Editor") {
+                    shown = true;
+                    top->close();
+                }
+        });
+        closer.start(50);
+        if (!c.listed)
+            answer(1);
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Run));
+        closer.stop();
+        EXPECT_EQ(shown, c.listed);
+        std::vector<std::string> texts;
+        for (std::size_t i = before; i < asked().size(); ++i)
+            if (asked()[i].kind != kit::Ask_Kind::Process)
+                texts.push_back(asked()[i].text);
+        if (c.listed) {
+            EXPECT_TRUE(texts.empty()) << texts.front();
+            EXPECT_NE(lines_of("fe.obr").front(), "listing of an earlier run");
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(texts[0].starts_with(c.told)) << texts[0];
+        EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+        // What the program said was kept only for the box.
+        for (const fs::path &folder : {dir, fs::temp_directory_path()})
+            for (const auto &e : fs::directory_iterator(folder))
+                EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
+    }
+}

@@ -2,6 +2,7 @@
 // kit's seam.
 #include <QApplication>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -203,7 +204,11 @@ protected:
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
                 if (r.kind == kit::Ask_Kind::Process) {
-                    const auto p = lkrn_runtime::run_process(r.arguments, std::nullopt, r.wait);
+                    const auto p = lkrn_runtime::run_process(
+                        r.arguments,
+                        r.output_file.empty() ? std::nullopt
+                                              : std::optional<std::string_view>(r.output_file),
+                        r.wait);
                     kit::Kit_Answer a;
                     a.error = p.error;
                     a.exit_status = p.exit_status;
@@ -326,6 +331,14 @@ TEST_F(Run_Test, VestaFromTheSettingsStartsOnTheStructureFile) {
     EXPECT_EQ(asked().back().arguments,
               (std::vector<std::string>{(dir / "bin" / "VESTA").string(), "job_str.vesta"}));
     EXPECT_FALSE(asked().back().wait);
+    // A viewer that is not there is named, with the file it was to show.
+    gq::Shell.vesta = (dir / "bin" / "absent").string();
+    answer(1);
+    ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run_Vesta));
+    EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+    EXPECT_EQ(asked().back().text, "The program " + gq::Shell.vesta +
+                                       " could not be started: the structure is in the file "
+                                       "job_str.vesta");
 }
 
 TEST_F(Run_Test, CountFieldsSizeAndLabelTheGrids) {
@@ -564,6 +577,74 @@ TEST_F(Run_Test, ACifGroupOfOperatorsSavesAndRuns) {
         w::WDialogGetString(gq::F_Space_Group, shown);
         EXPECT_EQ(imported.find("Spgr") != std::string::npos, !shown.empty());
         EXPECT_EQ(text_of(dir / (code + ".lkf")).find("Spgr") != std::string::npos, !shown.empty());
+    }
+}
+
+// A run that does not end well is told as such, with quevalt's own reason, and neither the
+// listing an earlier run left beside the job is shown nor the form reloaded: the real quevalt
+// on a group it cannot build, then on a job whose program is not there; the stub's run is
+// shown.
+TEST_F(Run_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
+    struct Case {
+        const char *what, *group, *program;
+        bool listed;
+        const char *told, *reason;
+    };
+    const std::string stub = text_of(dir / "bin" / "quevalt");
+    for (const Case c : {
+             Case{"a group quevalt cannot build", "X q z", "quevalt", false,
+                  "QueVALT stopped on the job job:", "Wrong space-group symbol: X q z"},
+             Case{"no program", "P 42/m n m", "", false, "The program quevalt could not be started",
+                  ""},
+             Case{"a run that ends well", "P 42/m n m", "stub", true, "", ""},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "bin" / "quevalt");
+        if (std::string(c.program) == "quevalt") {
+            fs::create_symlink(QUEVALT_PATH, dir / "bin" / "quevalt");
+        } else if (*c.program) {
+            write_file(dir / "bin" / "quevalt", stub);
+            fs::permissions(dir / "bin" / "quevalt", fs::perms::owner_all);
+        }
+        write_file("job.bvs", "listing of an earlier run\n");
+        fill_job();
+        w::WDialogPutString(gq::F_Space_Group, c.group);
+        const std::size_t before = asked().size();
+        bool shown = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == "Quevalt Text Editor") {
+                    shown = true;
+                    top->close();
+                }
+        });
+        closer.start(50);
+        if (!c.listed)
+            answer(1);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+        closer.stop();
+        EXPECT_EQ(shown, c.listed);
+        std::vector<std::string> texts;
+        for (std::size_t i = before; i < asked().size(); ++i)
+            if (asked()[i].kind == kit::Ask_Kind::Message_Box)
+                texts.push_back(asked()[i].text);
+        std::string group;
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogGetString(gq::F_Space_Group, group);
+        EXPECT_EQ(group, c.group);
+        if (c.listed) {
+            EXPECT_TRUE(texts.empty()) << texts.front();
+            EXPECT_EQ(text_of("job.bvs"), "bvs of job\n");
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(texts[0].starts_with(c.told)) << texts[0];
+        EXPECT_NE(texts[0].find(c.reason), std::string::npos) << texts[0];
+        // What the program said was kept only for the box.
+        for (const fs::path &folder : {dir, fs::temp_directory_path()})
+            for (const auto &e : fs::directory_iterator(folder))
+                EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
     }
 }
 

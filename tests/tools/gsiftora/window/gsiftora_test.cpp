@@ -346,9 +346,10 @@ TEST_F(Form_Test, ARefusedRunShowsSiftorasReason) {
     EXPECT_TRUE(text.starts_with("Siftora stopped on the job nacl:")) << text;
     EXPECT_NE(text.find("absent.hkl"), std::string::npos) << text;
     EXPECT_EQ(text.find("does not exist"), std::string::npos) << text;
-    // Nothing of the run is left beside the job.
-    for (const auto &e : fs::directory_iterator(dir))
-        EXPECT_FALSE(e.path().filename().string().starts_with(".siftora_run")) << e.path();
+    // Nothing of the run is left beside the job, nor in the temporary folder.
+    for (const fs::path &folder : {fs::path(dir), fs::temp_directory_path()})
+        for (const auto &e : fs::directory_iterator(folder))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".latkern_run")) << e.path();
 }
 
 // A run of a job with edits not saved asks first: No runs the file as saved, Yes saves the

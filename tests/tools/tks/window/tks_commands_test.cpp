@@ -53,6 +53,9 @@ TEST_F(Tks_Commands, LaunchTableByFilesPresent) {
         {"blank code ks_studio", {"abc.kst"}, "", 40107, {"ks_studio"}},
         {"blank code curvista-2006", {"abc.prf"}, "", 40111, {"curvista-2006"}},
     };
+    // The console programs kept in the suite folder start from there.
+    for (const char *p : {"vexpro", "CORPEX", "trinac06", "treor90", "Tervolin", "Stackfel"})
+        write_text(suite + p, "#!/bin/sh\n");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = root + "/" + std::to_string(&c - cases) + "/";
@@ -118,6 +121,7 @@ TEST_F(Tks_Commands, ArgumentsStayWholeAndPrefixSplitsOnce) {
     write_text(root + "/my data/my run.sat", "x\n");
     write_text(root + "/my data/my run.pcr", "x\n");
     lkrn_tks::Read_Toolbar_Command_Line({root + "/my data/my run.pcr"});
+    write_text(suite + "vexpro", "#!/bin/sh\n");
     Toolbar_Settings.prefix = "\"/opt/my term\" -x";
     lkrn_tks::Toolbar_Command(40118);
     Toolbar_Settings.editor = "\"/opt/my editor/ed\"";

@@ -50,6 +50,7 @@ void console_build() {
 }
 
 TEST_F(Tks_Refinement, DataFilePresentGivesTheCodeOnly) {
+    write_text(suite + "kstr", "#!/bin/sh\n"); // the console build kept in the suite folder
     touch("abc.pcr");
     touch("abc.xrdml");
     select_code("abc.pcr");
@@ -64,6 +65,7 @@ TEST_F(Tks_Refinement, DataFilePresentGivesTheCodeOnly) {
 }
 
 TEST_F(Tks_Refinement, ControlFileHeadDecidesOnTheDataFileDialog) {
+    write_text(suite + "kstr", "#!/bin/sh\n"); // the console build kept in the suite folder
     struct Case {
         const char *name;
         std::string head;
@@ -349,6 +351,59 @@ TEST_F(Tks_Refinement, CommandsClickedDuringARunAreAnsweredThen) {
             break;
         EXPECT_NE(itype, w::MenuSelect) << m.value1;
     }
+}
+
+// A console program starts from the suite folder when the folder holds it, else by its name
+// from the search path, where an installed suite keeps its programs (the suite folder holds
+// the settings only): the console refinement and the console tools of the toolbar, each way;
+// then a real run of kstr found on the path, through the terminal.
+TEST_F(Tks_Refinement, ConsoleProgramsFromTheSuiteFolderElseFromThePath) {
+    struct Case {
+        int command;
+        const char *program, *file;
+    };
+    touch("abc.pcr");
+    touch("abc.xrdml");
+    for (const char *f : {"abc.sat", "abc.qdx", "abc.lkf", "abc.mcif"})
+        touch(f);
+    select_code("abc.pcr");
+    console_build();
+    for (const Case c : {Case{40104, "kstr", "abc"}, Case{40118, "vexpro", "abc.sat"},
+                         Case{40102, "trinac06", "abc.qdx"}, Case{40124, "CORPEX", "abc.lkf"},
+                         Case{40123, "Phasmoro", "abc.mcif"}}) {
+        for (const bool kept : {true, false}) {
+            SCOPED_TRACE(std::string(c.program) + (kept ? " in the suite folder" : " on the path"));
+            if (kept)
+                write_text(suite + c.program, "#!/bin/sh\n");
+            else
+                fs::remove(suite + c.program);
+            const auto before = started().size();
+            lkrn_tks::Toolbar_Command(c.command);
+            ASSERT_EQ(started().size(), before + 1);
+            const Words w = started().back();
+            ASSERT_GE(w.size(), 4u);
+            EXPECT_EQ(Words(w.begin(), w.begin() + 2), (Words{"xterm", "-e"}));
+            EXPECT_EQ(w[2], (kept ? suite : std::string()) + c.program);
+            EXPECT_EQ(w[3], c.file);
+        }
+    }
+
+    const std::string stubs = std::string(LATKERN_TEST_DATA) + "/tks/stubs/";
+    const std::string bin = root + "/bin/";
+    fs::create_directories(bin);
+    fs::create_symlink(KSTR_PATH, bin + "kstr");
+    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    for (const auto &e :
+         fs::directory_iterator(std::string(lkrn_test_paths::examples_dir()) + "/pbso4n"))
+        fs::copy(e.path(), work + e.path().filename().string());
+    run_programs = true;
+    Toolbar_Settings.prefix = stubs + "terminal";
+    Toolbar_Settings.r_kst = Toolbar_Settings.r_c2006 = false;
+    select_code("pbso4n.pcr");
+    lkrn_tks::Toolbar_Command(40104);
+    EXPECT_EQ(started().back(), (Words{stubs + "terminal", "kstr", "pbso4n", "pbso4n", "lprompt"}));
+    EXPECT_TRUE(fs::exists(work + "pbso4n.prf"));
+    EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace
