@@ -681,6 +681,45 @@ TEST_F(Dispatcher, AFileReadAfterTheStoreIsEmptiedKeepsNothingOfTheFilesBefore) 
     cp::Max_Points = 50000;
 }
 
+// Each UXD file's constant-time normalised file carries that file's measurement date: one
+// without a date took the date of the UXD file read before it.
+TEST_F(Dispatcher, TheNormalisedFileOfAUxdCarriesItsOwnDate) {
+    store_for_real_patterns();
+    // Counts, as the settings say: the counts question is not asked.
+    cp::data_cps_given = true;
+    cp::data_cps = false;
+    struct Row {
+        const char *file, *date_line;
+    };
+    for (const Row &r : {Row{"BT86_.UXD", "! DATE:              '04-Mar-2010 20:59:14'"},
+                         Row{"four_counts.uxd", "! DATE:"},
+                         Row{"BT86_.UXD", "! DATE:              '04-Mar-2010 20:59:14'"}}) {
+        SCOPED_TRACE(r.file);
+        const std::string name = r.file;
+        std::filesystem::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + name,
+                                   folder + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        formats_offered = {56};
+        choose_file(folder + "/" + name);
+        const std::size_t shown = boxes().size();
+        send(102);
+        ASSERT_TRUE(cp::success_flag && boxes().size() == shown)
+            << (boxes().empty() ? "" : boxes().back());
+        answer(1); // the box that says the file was written
+        send(609);
+        std::ifstream in(folder + "/" + name.substr(0, name.find('.')) + "_INSTRM10.dat");
+        std::string line;
+        for (int i = 0; i < 3; ++i)
+            std::getline(in, line);
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(line, r.date_line);
+    }
+    cp::data_cps_given = false;
+    curvista_defaults::init_param();
+    curvista_data_files::reset_read_state();
+    cp::Max_Points = 50000;
+}
+
 // File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
 TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
     formats_offered = {101};
