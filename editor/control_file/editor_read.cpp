@@ -74,6 +74,15 @@ void Reset_Editor_Model() {
     File_Aut = true;
 }
 
+void Reset_Unread_Model() {
+    Reset_Editor_Model();
+    // Kept, they went into the header of a structure imported after an open (the other
+    // file's name) and an R_Bragg line of its phase.
+    g::Run_File_Names.fill({});
+    g::Data_File_Extension.fill({});
+    t::Pattern_Flag.fill(0);
+}
+
 const lkrn_control_file::Reading_Profile &Editor_Reading_Profile() {
     return Profile;
 }

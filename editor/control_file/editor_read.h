@@ -20,6 +20,9 @@ void Editor_Start_Values();
 // The reset the shell calls before a read, an import, a new file or a close: the engine's
 // reset of the run state, then the editor's start values.
 void Reset_Editor_Model();
+// The reset for a model no file gives (an import, a new file, a close): also without the
+// file names and pattern flags of the file held before.
+void Reset_Unread_Model();
 
 // The Aut column of the file loaded (set for a new or imported model). A save writes it and
 // applies the automatic constraints only when it is set: a file that gives its codes itself

@@ -87,7 +87,7 @@ std::string bare(const std::string &name) {
 }
 
 void empty_model() {
-    lkrn_editor_read::Reset_Editor_Model();
+    lkrn_editor_read::Reset_Unread_Model();
     g::Run_File_Names[1].clear();
     lkrn_run_dimensions::Run_Dimensions.NPATT = 0;
     t::Nph = 0;

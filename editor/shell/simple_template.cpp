@@ -176,7 +176,7 @@ void close_dialog() {
 
 void new_model() {
     Ensure_Work_Arrays();
-    lkrn_editor_read::Reset_Editor_Model();
+    lkrn_editor_read::Reset_Unread_Model();
     g::Run_File_Names[1].clear();
     t::Nph = 1;
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;

@@ -85,7 +85,7 @@ bool read_file_lines(const std::string &file, std::size_t length, Lines &lines, 
 // The new model's fixed fields: one pattern, one phase contributing to it.
 void start_model() {
     Ensure_Work_Arrays();
-    lkrn_editor_read::Reset_Editor_Model();
+    lkrn_editor_read::Reset_Unread_Model();
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
     t::Nph = 1;
     t::Pcr = 1;

@@ -551,7 +551,11 @@ void reinitialisation() {
     cp::deallocate_arrays();
     curvista_folders::get_dimensions_arrays();
     cp::allocate_arrays();
+    // The copies of pattern 1 take the new point count: left at the size an XYY file gave the
+    // store, a larger pattern read next was copied past their end.
+    cp::allocate_tmp_arrays();
     curvista_defaults::init_param();
+    curvista_data_files::reset_read_state();
     curvista_settings::read_curvista_set(false, true);
     curvista_defaults::definition_couleurs();
     if (rw::window_exists(main_window)) {

@@ -241,6 +241,29 @@ void definition_legendes() {
         cp::y_legend_text = cp::legend_intensity;
 }
 
+void reset_read_state() {
+    is_multi_column_file = replace_last_pattern = false;
+    is_7m5_file = is_xkd_file = is_4h9_file = is_esrf_multi_file = is_instrm14_file =
+        is_socabim_file = is_baxs_file = false;
+    several_patterns_read = false;
+    legends_fixed = false;
+    same_wavelength = true;
+    common_wavelength = 0.0f;
+    scan_start = scan_end = scan_step = 0.0f;
+    tmp_npts = 0;
+    pattern1_2theta = true;
+    pattern1_tof = false;
+    pattern1_title.clear();
+    pattern1_file_name.clear();
+    current_file_format = 0;
+    mic_indices = false;
+    file_npts = 0;
+    mean_detector_count = 1.0f;
+    file_has_sigma_columns = false;
+    date_measured.clear();
+    gsas_x_unit = 0;
+}
+
 void lecture_fichier() {
     cp::data_file_name = std::string(trim(cp::data_file_name));
     const std::string name = cp::data_file_name;

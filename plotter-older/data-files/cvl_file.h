@@ -50,6 +50,10 @@ inline std::string buffer_title;
 
 // Reads data_file_name in format current_format into the store.
 void lecture_fichier();
+// What the readers keep about the files held back to its start-up state, for a store emptied
+// and set to its defaults: kept, an earlier file's fixed legends, detector mean or pattern 1
+// went into the next file read.
+void reset_read_state();
 
 // Lists the data files of the buffer file data_file_name in data_file(i).full_name.
 void lecture_fichier_tampon();

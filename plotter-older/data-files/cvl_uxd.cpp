@@ -265,6 +265,8 @@ void data_socabim(std::string_view mode) {
     // Each file has its own step time: one without "_STEPTIME" is not divided by another's.
     float t = 0.0f;
     bool unit_asked = false;
+    // Nor has one without "_DATEMEASURED" the date of another: its normalised file wrote it.
+    date_measured.clear();
     cp::uxd_reading = true;
     int p = cp::NPAT;
     if (multi)

@@ -616,6 +616,110 @@ TEST_F(Dispatcher, AFreeFormatPatternAfterATimeOfFlightBankIsAngleData) {
     cp::Max_Points = 50000;
 }
 
+// A file opened after the store was emptied (a buffer list, a Rietveld file, an XYY file) is
+// read as at start-up, whatever the files before it left: an XYY file's fixed legends kept
+// the 2theta legend and kind for a time of flight read after them, and its small store the
+// copy of pattern 1 too short for a larger pattern.
+TEST_F(Dispatcher, AFileReadAfterTheStoreIsEmptiedKeepsNothingOfTheFilesBefore) {
+    const std::string data = LATKERN_TEST_DATA;
+    const std::string xyy = put("two.xyy", "!2Theta\tY1\n10.0\t100\n10.1\t121\n10.2\t144\n");
+    struct Open {
+        int command, format;
+        std::string file;
+        int kind = 0; // the GSAS kind question's answer
+    };
+    const Open xyy_file{109, 0, xyy};
+    const Open prf{103, 101, data + "/output/prf_fixed_cw.prf"};
+    const Open tof_bank{101, 11, data + "/diffraction_patterns/PG3_22048.gsa", 2};
+    const Open tof_free{101, 1, data + "/curvista/PG3_17541_LaB6_310.xye"};
+    const Open cw_free{101, 1, data + "/diffraction_patterns/PBSO4_XRA.xye"};
+    // A buffer list of one file, read in its format.
+    const auto listed = [](const Open &o) { return Open{110, o.format, o.file}; };
+    struct Row {
+        std::vector<Open> opened;
+        bool tof; // the last file's kind
+    };
+    for (const Row &r :
+         {Row{{xyy_file, listed(tof_free)}, true}, Row{{xyy_file, listed(cw_free)}, false},
+          Row{{xyy_file, prf, listed(tof_free)}, true}, Row{{tof_bank, listed(cw_free)}, false},
+          Row{{tof_free, listed(cw_free)}, false}, Row{{cw_free, xyy_file, listed(tof_free)}, true},
+          Row{{xyy_file, xyy_file, listed(cw_free)}, false}}) {
+        std::string names;
+        for (const Open &o : r.opened)
+            names += std::to_string(o.command) + " " + o.file.substr(o.file.rfind('/') + 1) + ", ";
+        SCOPED_TRACE(names);
+        store_for_real_patterns();
+        for (const Open &o : r.opened) {
+            curvista_data_files::dialog_box_2theta_tof = [k = o.kind] { return k; };
+            if (o.format != 0)
+                formats_offered = {o.format};
+            if (o.command == 110) {
+                const std::string name = o.file.substr(o.file.rfind('/') + 1);
+                std::filesystem::copy_file(o.file, folder + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+                choose_file(put("list.buf", name + "\n"));
+            } else {
+                choose_file(o.file);
+            }
+            send(o.command);
+            curvista_data_files::dialog_box_2theta_tof = nullptr;
+            ASSERT_TRUE(cp::success_flag && boxes().empty())
+                << o.file << (boxes().empty() ? "" : ": " + boxes().back());
+        }
+        EXPECT_EQ(cp::NPAT, 1);
+        EXPECT_EQ(cp::data_tof, r.tof);
+        EXPECT_EQ(cp::data_2theta, !r.tof);
+        EXPECT_EQ(cp::x_legend_text, r.tof ? cp::legend_tof : cp::legend_2theta);
+        EXPECT_EQ(cp::y_legend_text, cp::legend_intensity);
+    }
+    // Constant wavelength and no fixed legends for the tests after this one.
+    cp::buffer_file_mode = false;
+    store_for_real_patterns();
+    curvista_data_files::reset_read_state();
+    cp::data_tof = false;
+    cp::data_2theta = true;
+    cp::Max_Points = 50000;
+}
+
+// Each UXD file's constant-time normalised file carries that file's measurement date: one
+// without a date took the date of the UXD file read before it.
+TEST_F(Dispatcher, TheNormalisedFileOfAUxdCarriesItsOwnDate) {
+    store_for_real_patterns();
+    // Counts, as the settings say: the counts question is not asked.
+    cp::data_cps_given = true;
+    cp::data_cps = false;
+    struct Row {
+        const char *file, *date_line;
+    };
+    for (const Row &r : {Row{"BT86_.UXD", "! DATE:              '04-Mar-2010 20:59:14'"},
+                         Row{"four_counts.uxd", "! DATE:"},
+                         Row{"BT86_.UXD", "! DATE:              '04-Mar-2010 20:59:14'"}}) {
+        SCOPED_TRACE(r.file);
+        const std::string name = r.file;
+        std::filesystem::copy_file(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + name,
+                                   folder + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing);
+        formats_offered = {56};
+        choose_file(folder + "/" + name);
+        const std::size_t shown = boxes().size();
+        send(102);
+        ASSERT_TRUE(cp::success_flag && boxes().size() == shown)
+            << (boxes().empty() ? "" : boxes().back());
+        answer(1); // the box that says the file was written
+        send(609);
+        std::ifstream in(folder + "/" + name.substr(0, name.find('.')) + "_INSTRM10.dat");
+        std::string line;
+        for (int i = 0; i < 3; ++i)
+            std::getline(in, line);
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(line, r.date_line);
+    }
+    cp::data_cps_given = false;
+    curvista_defaults::init_param();
+    curvista_data_files::reset_read_state();
+    cp::Max_Points = 50000;
+}
+
 // File > Open a Rietveld file: the format asked, the file chosen, the profile plotted.
 TEST_F(Dispatcher, ARietveldFileOpensAsFourCurves) {
     formats_offered = {101};
