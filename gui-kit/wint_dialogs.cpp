@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -124,6 +125,16 @@ private:
         return {width, height};
     }
 };
+
+// The model's text as the fields show it: UTF-8, as the getters give it back, so that a text
+// put and read again keeps its bytes (decoded as Latin-1, an "\u00c5" came back as four bytes).
+// Bytes that are no UTF-8 are shown as Latin-1.
+QString field_text(std::string_view text) {
+    const auto n = static_cast<qsizetype>(lkrn_text::len_trim(text));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString t = utf8.decode(QByteArrayView(text.data(), n));
+    return utf8.hasError() ? QString::fromLatin1(text.data(), n) : t;
+}
 
 // A column as wide as its characters, and never narrower than its heading.
 int column_width(const QTableWidget &t, const kit::Grid_Column &c) {
@@ -1058,7 +1069,7 @@ void WDialogPutString(int id, std::string_view text) {
     Field *f = field(id);
     if (!f)
         return;
-    const QString t = QString::fromLatin1(text.data(), static_cast<int>(lkrn_text::len_trim(text)));
+    const QString t = field_text(text);
     if (auto *e = qobject_cast<QLineEdit *>(f->w))
         e->setText(t);
     else if (auto *l = qobject_cast<QLabel *>(f->w))
@@ -1382,8 +1393,7 @@ void WGridPutCellString(int id, int column, int row, std::string_view text) {
     QTableWidgetItem *it = g ? cell(*g, column, row) : nullptr;
     if (!it)
         return;
-    const QString shown =
-        QString::fromLatin1(text.data(), static_cast<int>(lkrn_text::len_trim(text)));
+    const QString shown = field_text(text);
     it->setText(shown);
     // A column sized in digits cuts a text of wide capitals ("MMN3" in four characters): it
     // widens to the text put in it.

@@ -43,6 +43,11 @@ TEST_F(General_Dialog_Test, TitleAndCalculation) {
         {"COMM  PbSO4 test", false, 1, v::Gen_Single, "PbSO4 test", "PbSO4 test", 1},
         {"Multi-pattern title", false, 3, v::Gen_Annealing, "Multi-pattern title",
          "Multi-pattern title", 3},
+        // A title of the model's UTF-8, shown and stored as it stands, however often the
+        // dialog is opened and left with OK.
+        {"PbSO4 at 295 \u00b0C, \u03bb = 1.909 \u00c5", false, 0, v::Gen_Powder,
+         "PbSO4 at 295 \u00b0C, \u03bb = 1.909 \u00c5",
+         "PbSO4 at 295 \u00b0C, \u03bb = 1.909 \u00c5", 0},
     };
     for (const auto &c : cases) {
         t::Title = c.title;
