@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -101,6 +103,28 @@ protected:
 
     // Runs f once the kit's loop is waiting (for driving a window while a handler loops).
     static void later(std::function<void()> f, int ms = 0) { QTimer::singleShot(ms, f); }
+};
+
+// Closes, while it lives, every window titled `title` that a program opens (a text viewer of a
+// listing) and tells whether one was shown.
+class Window_Closer {
+public:
+    explicit Window_Closer(QString title) : title_(std::move(title)) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->windowTitle() == title_) {
+                    shown_ = true;
+                    top->close();
+                }
+        });
+        timer_.start(50);
+    }
+    bool shown() const { return shown_; }
+
+private:
+    QString title_;
+    QTimer timer_;
+    bool shown_ = false;
 };
 
 } // namespace lkrn_test_support

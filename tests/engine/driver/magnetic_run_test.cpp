@@ -41,6 +41,24 @@ double j0_mn3(double s2) {
            0.9241 * std::exp(0.0088 * s2) - 0.9498;
 }
 
+// The 0-based row of reflection (h k l) of the run's first phase in the reflection arrays, or -1.
+int reflection_row(int h, int k, int l) {
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    for (int r = 0; r < lkrn_run_dimensions::Run_Dimensions.MaxREFLX; ++r) {
+        const int v = std::abs(ra.IREFS(static_cast<std::size_t>(r), 0));
+        if ((v / 65536) % 256 - 128 == h && (v / 256) % 256 - 128 == k && v % 256 - 128 == l)
+            return r;
+    }
+    return -1;
+}
+
+// The magnetic intensity the run stores for the reflection of that row.
+float magnetic_intensity(int row) {
+    const auto &d = lkrn_run_dimensions::Run_Dimensions;
+    return lkrn_work_arrays::Point_Arrays.BK(
+        static_cast<std::size_t>(d.MaxPOINT - d.MaxREFLX + row), 0);
+}
+
 } // namespace
 
 TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
@@ -87,22 +105,16 @@ TEST(Magnetic_Run, LaMnO3MomentAndStructureAgreeWithThePeer) {
     // (0 1 0) is absent for P n m a and carries only magnetic intensity: the
     // four Mn of the cell at y = 0 and y = 1/2 point along +a and -a, so
     // |F|^2 = (0.2695 <j0> 4 Mx)^2 with the whole moment perpendicular to b*.
-    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    const auto &d = lkrn_run_dimensions::Run_Dimensions;
-    bool found = false;
-    for (int k = 1; k <= d.MaxREFLX && !found; ++k) {
-        const int v = std::abs(ra.IREFS(static_cast<std::size_t>(k - 1), 0));
-        if ((v / 65536) % 256 - 128 != 0 || (v / 256) % 256 - 128 != 1 || v % 256 - 128 != 0)
-            continue;
-        found = true;
+    const int row = reflection_row(0, 1, 0);
+    EXPECT_GE(row, 0);
+    if (row >= 0) {
         const double s2 = lkrn_engine_tables::Phase_Param_Table.value(1, 7, 1) / 4.0; // (b*/2)^2
         const double F = 0.2695 * j0_mn3(s2) * 4.0 * static_cast<double>(mx);
-        const float magnetic = lkrn_work_arrays::Point_Arrays.BK(
-            static_cast<std::size_t>(d.MaxPOINT - d.MaxREFLX + k - 1), 0);
+        const float magnetic = magnetic_intensity(row);
         EXPECT_NEAR(magnetic, F * F, 2.0e-3 * F * F);
-        EXPECT_NEAR(ra.FF(static_cast<std::size_t>(k - 1), 0), magnetic, 1.0e-4f * magnetic);
+        EXPECT_NEAR(lkrn_work_arrays::Reflection_Arrays.FF(static_cast<std::size_t>(row), 0),
+                    magnetic, 1.0e-4f * magnetic);
     }
-    EXPECT_TRUE(found);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
@@ -276,21 +288,13 @@ TEST(Magnetic_Run, La07Ca03MnO3FerromagnetAgreesWithTheNuclearPeer) {
         // The four Mn of the cell, (1/2 0 0), (0 1/2 1/2), (1/2 0 1/2), (0 1/2 0), in phase for
         // (0 0 2), their moments all along +a and normal to c*: |F|^2 = (0.2695 <j0> 4 Mx T)^2,
         // T = exp(-B s^2) of Mn (1 % at this s).
-        const auto &ra = lkrn_work_arrays::Reflection_Arrays;
-        const auto &d = lkrn_run_dimensions::Run_Dimensions;
-        bool found = false;
-        for (int k = 1; k <= d.MaxREFLX && !found; ++k) {
-            const int v = std::abs(ra.IREFS(static_cast<std::size_t>(k - 1), 0));
-            if ((v / 65536) % 256 - 128 != 0 || (v / 256) % 256 - 128 != 0 || v % 256 - 128 != 2)
-                continue;
-            found = true;
+        const int row = reflection_row(0, 0, 2);
+        EXPECT_GE(row, 0);
+        if (row >= 0) {
             const double s2 = lkrn_engine_tables::Phase_Param_Table.value(1, 8, 1); // (2 c*/2)^2
             const double F = 0.2695 * j0_mn3(s2) * 4.0 * m * std::exp(-magnetic_value(2, 4) * s2);
-            const float magnetic = lkrn_work_arrays::Point_Arrays.BK(
-                static_cast<std::size_t>(d.MaxPOINT - d.MaxREFLX + k - 1), 0);
-            EXPECT_NEAR(magnetic, F * F, 2.0e-3 * F * F);
+            EXPECT_NEAR(magnetic_intensity(row), F * F, 2.0e-3 * F * F);
         }
-        EXPECT_TRUE(found);
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }

@@ -29,6 +29,24 @@ void input(const std::string &code, const std::string &fixture, const std::strin
     lkrn_test::write_file(code + ".lkf", read_file(data(fixture)) + lines);
 }
 
+// The line number of the text at `at` of a job.
+int line_at(const std::string &job, std::size_t at) {
+    return 1 + static_cast<int>(std::count(job.begin(), job.begin() + static_cast<long>(at), '\n'));
+}
+
+// The fixture followed by `extra`, its first `from` replaced by `to`, written as code.lkf; the
+// line of the replacement, or 0 where the text lacks `from`.
+int edited_job(const std::string &code, const std::string &fixture, const std::string &from,
+               const std::string &to, const std::string &extra) {
+    std::string job = read_file(data(fixture)) + extra;
+    const std::size_t at = job.find(from);
+    if (at == std::string::npos)
+        return 0;
+    job.replace(at, from.size(), to);
+    lkrn_test::write_file(code + ".lkf", job);
+    return line_at(job, at);
+}
+
 lkrn_test::Process_Result quellmark(const std::vector<std::string> &args,
                                     const std::string &keys = "\n") {
     return lkrn_test::run_process(QUELLMARK_PATH, args, fs::current_path(), keys);
@@ -167,12 +185,7 @@ TEST(QuellmarkProgram, NoCostFunctionLeftIsRefused) {
         input("n", c.fixture, c.lines + anneal);
         const std::string job = read_file("n.lkf");
         const std::string where =
-            c.marker.empty()
-                ? ""
-                : ", line " + std::to_string(1 + std::count(job.begin(),
-                                                            job.begin() + static_cast<long>(
-                                                                              job.find(c.marker)),
-                                                            '\n'));
+            c.marker.empty() ? "" : ", line " + std::to_string(line_at(job, job.find(c.marker)));
         const auto p = quellmark({"n"});
         EXPECT_EQ(p.status, 1) << p.out;
         EXPECT_TRUE(has(p.out, " => No cost function to minimise: " + c.why + "\n")) << p.out;
@@ -200,12 +213,8 @@ TEST(QuellmarkProgram, RefusedStructureLinesAreNamed) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.to);
         lkrn_test::Scratch_Dir dir;
-        std::string job = read_file(data(c.fixture)) + rutile_bvs;
-        const std::size_t at = job.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        job.replace(at, c.from.size(), c.to);
-        lkrn_test::write_file("s.lkf", job);
-        const auto line = 1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n');
+        const int line = edited_job("s", c.fixture, c.from, c.to, rutile_bvs);
+        ASSERT_GT(line, 0) << c.from;
         const auto p = quellmark({"s"});
         EXPECT_EQ(p.status, 1) << p.out;
         EXPECT_TRUE(has(p.out, " => s.lkf, line " + std::to_string(line) + ": " + c.why + "\n"))
@@ -469,17 +478,9 @@ TEST(QuellmarkProgram, UnreadableAnnealingLinesAreNamed) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture + ": " + c.to);
         lkrn_test::Scratch_Dir dir;
-        std::string job = read_file(data(c.fixture)) + rutile_bvs;
-        const std::size_t at = job.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        job.replace(at, c.from.size(), c.to);
-        lkrn_test::write_file("a.lkf", job);
-        const std::string where =
-            c.to.empty()
-                ? ""
-                : ", line " +
-                      std::to_string(
-                          1 + std::count(job.begin(), job.begin() + static_cast<long>(at), '\n'));
+        const int line = edited_job("a", c.fixture, c.from, c.to, rutile_bvs);
+        ASSERT_GT(line, 0) << c.from;
+        const std::string where = c.to.empty() ? "" : ", line " + std::to_string(line);
         const auto p = quellmark({"a"});
         EXPECT_EQ(p.status, 1) << p.out;
         EXPECT_TRUE(has(p.out, " => a.lkf" + where + ": " + c.why + "\n")) << p.out;

@@ -146,6 +146,18 @@ bool write_cctbx_distances(const std::string &script, const std::string &cif,
     return lkrn_test::run_process(Python, {script, cif, "3.2", "ref.txt"}, dir).status == 0;
 }
 
+// quevalt on the CIF t.cif of dir, against cctbx's distances in `reference` (t.cif itself, or the
+// file it was made from); quevalt's console text to *out where asked.
+void expect_quevalt_as_cctbx(const std::string &script, const std::filesystem::path &dir,
+                             const std::string &reference = "t.cif", std::string *out = nullptr) {
+    ASSERT_TRUE(write_cctbx_distances(script, reference, dir));
+    const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir);
+    ASSERT_EQ(p.status, 0) << p.out;
+    if (out)
+        *out = p.out;
+    expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir / "ref.txt").string());
+}
+
 // CIFs laid out as other programs write them, read as their blank layouts are: a tab
 // separates a data name from its value and the values of a loop's row as blanks do (a tab
 // after _cell_length_a read as no cell, tabs in an atom row as a file cut short), and a row
@@ -174,11 +186,7 @@ TEST(QuevaltCif, CifLayoutsOfOtherProgramsGiveCctbxDistances) {
                 longest = std::max(longest, l.size());
             ASSERT_TRUE(tabs ? laid.find("_cell_length_a\t") != std::string::npos : longest > 132);
             lkrn_test::write_file("t.cif", laid);
-            ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
-            const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-            ASSERT_EQ(p.status, 0) << p.out;
-            expect_cctbx_distances(lkrn_test::read_file("t.bvs"),
-                                   (dir.path() / "ref.txt").string());
+            ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
             lkrn_test::write_file("back.lkf", lkrn_test::read_file("LKF_file.lkf") + "DISTANCE\n");
             const auto back = lkrn_test::run_process(QUEVALT_PATH, {"back"}, dir.path());
             ASSERT_EQ(back.status, 0) << back.out;
@@ -207,11 +215,7 @@ TEST(QuevaltCif, EveryLayoutOfTheCifSyntaxGivesCctbxDistances) {
                                            : test_support::cif_with_shared_lines(text);
             ASSERT_NE(laid.find(below ? "_cell_length_a\n" : "loop_ _"), std::string::npos);
             lkrn_test::write_file("t.cif", laid);
-            ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
-            const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-            ASSERT_EQ(p.status, 0) << p.out;
-            expect_cctbx_distances(lkrn_test::read_file("t.bvs"),
-                                   (dir.path() / "ref.txt").string());
+            ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
         }
 }
 
@@ -249,10 +253,7 @@ TEST(QuevaltCif, CifsWrittenElsewhereGiveCctbxDistances) {
                       0);
         else
             fs::copy_file(file, dir.path() / "t.cif");
-        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
-        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-        ASSERT_EQ(p.status, 0) << p.out;
-        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
     }
 }
 
@@ -281,14 +282,12 @@ TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
         };
         ASSERT_GT(empty_lines(spaced), empty_lines(text) + 4);
         lkrn_test::write_file("t.cif", spaced);
-        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
-        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-        ASSERT_EQ(p.status, 0) << p.out;
+        std::string out;
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path(), "t.cif", &out));
         // Only quartz's operators differ from its symbol's.
-        EXPECT_EQ(p.out.find("are not those of") == std::string::npos,
+        EXPECT_EQ(out.find("are not those of") == std::string::npos,
                   std::string(name) != "quartz_AMCSD_0000789")
-            << p.out;
-        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+            << out;
     }
 }
 
@@ -345,10 +344,7 @@ TEST(QuevaltCif, TextFieldsAreOneValueGiveCctbxDistances) {
             text.replace(at, e.from.size(), e.to);
         }
         lkrn_test::write_file("t.cif", text);
-        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
-        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-        ASSERT_EQ(p.status, 0) << p.out;
-        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
     }
 }
 
@@ -373,10 +369,7 @@ TEST(QuevaltCif, UncertaintyItemsOfDdlmFilesAreNoValues) {
         ASSERT_NE(ddlm.find("_cell.length_a_su"), std::string::npos);
         lkrn_test::write_file("source.cif", text);
         lkrn_test::write_file("t.cif", ddlm);
-        ASSERT_TRUE(write_cctbx_distances(script, "source.cif", dir.path()));
-        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-        ASSERT_EQ(p.status, 0) << p.out;
-        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path(), "source.cif"));
     }
 }
 
@@ -405,10 +398,7 @@ TEST(QuevaltCif, CifNumbersOfEveryFormGiveCctbxDistances) {
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
         lkrn_test::write_file("t.cif", text);
-        ASSERT_TRUE(write_cctbx_distances(script, "t.cif", dir.path()));
-        const auto p = lkrn_test::run_process(QUEVALT_PATH, {"t"}, dir.path());
-        ASSERT_EQ(p.status, 0) << p.out;
-        expect_cctbx_distances(lkrn_test::read_file("t.bvs"), (dir.path() / "ref.txt").string());
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
     }
 }
 

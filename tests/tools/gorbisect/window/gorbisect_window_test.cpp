@@ -358,19 +358,13 @@ TEST_F(Irreps_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
         w::WDialogPutString(gb::F_Space_Group, c.group);
         const std::size_t before = asked().size();
         bool shown = false;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->windowTitle() == "Orbisect Text Editor") {
-                    shown = true;
-                    top->close();
-                }
-        });
-        closer.start(50);
-        if (!c.listed)
-            answer(1);
-        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Run));
-        closer.stop();
+        {
+            lkrn_test_support::Window_Closer closer("Orbisect Text Editor");
+            if (!c.listed)
+                answer(1);
+            ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Run));
+            shown = closer.shown();
+        }
         EXPECT_EQ(shown, c.listed);
         std::vector<std::string> texts;
         for (std::size_t i = before; i < asked().size(); ++i)

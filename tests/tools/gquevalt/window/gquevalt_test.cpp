@@ -611,19 +611,13 @@ TEST_F(Run_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
         w::WDialogPutString(gq::F_Space_Group, c.group);
         const std::size_t before = asked().size();
         bool shown = false;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top->windowTitle() == "Quevalt Text Editor") {
-                    shown = true;
-                    top->close();
-                }
-        });
-        closer.start(50);
-        if (!c.listed)
-            answer(1);
-        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
-        closer.stop();
+        {
+            lkrn_test_support::Window_Closer closer("Quevalt Text Editor");
+            if (!c.listed)
+                answer(1);
+            ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+            shown = closer.shown();
+        }
         EXPECT_EQ(shown, c.listed);
         std::vector<std::string> texts;
         for (std::size_t i = before; i < asked().size(); ++i)
