@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "gui-kit/winteracter.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -95,6 +96,23 @@ void Close_Info_Window() {
         w::WindowCloseChild(Info_Window_State.handle);
     Info_Window_State.handle = -1;
     Info_Window_State.open = false;
+}
+
+bool Run_Ended_Well(const lkrn_gui_kit::Kit_Answer &a, std::string_view program,
+                    std::string_view stopped, const std::vector<std::string> &reasons) {
+    if (a.error != 0) {
+        Error_Message("The program " + std::string(program) +
+                      " could not be started: " + lkrn_runtime::file_error_message(a.error));
+        return false;
+    }
+    if (a.exit_status != 0) {
+        std::string text(stopped);
+        for (const std::string &l : reasons)
+            text += "\n" + l;
+        Error_Message(text);
+        return false;
+    }
+    return true;
 }
 
 } // namespace lkrn_gui_messages

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "gui-kit/kit_seam.h"
 
 namespace lkrn_gui_messages {
 
@@ -32,6 +35,12 @@ void Warning_Message(std::string_view mess, std::optional<int> iunit = std::null
 void Error_Message(std::string_view mess, std::optional<int> iunit = std::nullopt,
                    std::optional<std::string_view> routine = std::nullopt,
                    std::optional<bool> fatal = std::nullopt);
+// After a waited run of a console program (the kit's run_keeping_reasons): true when it ended
+// with status 0. Otherwise an error box says why, "The program P could not be started: ..." or
+// `stopped` followed by the program's reasons, and false: what an earlier run left is not its
+// result.
+bool Run_Ended_Well(const lkrn_gui_kit::Kit_Answer &a, std::string_view program,
+                    std::string_view stopped, const std::vector<std::string> &reasons);
 // Yes and No, question icon (Titled_Message: stop icon); the title cut at 80 characters, a
 // blank one when absent. The caller asks the kit which button closed the box (Yes first).
 void Question_Message(std::string_view mess, std::optional<std::string_view> title = std::nullopt);

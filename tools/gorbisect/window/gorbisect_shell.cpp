@@ -5,7 +5,6 @@
 #include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 #include "library/runtime/environment.h"
-#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "tools/gorbisect/pir_block.h"
 #include "tools/gorbisect/smb_file.h"
@@ -175,21 +174,10 @@ bool Run_Orbisect(const std::string &program) {
     w::WCursorShape(w::CurArrow);
     // A run that did not end well leaves the listing of an earlier run, if any: that is not
     // shown as its result.
-    if (a.error != 0) {
-        lkrn_gui_messages::Error_Message("The program " + program + " could not be started: " +
-                                         lkrn_runtime::file_error_message(a.error));
-        return false;
-    }
     if (a.abandoned)
         return false;
-    if (a.exit_status != 0) {
-        std::string text = "Orbisect stopped on the job " + arg + ":";
-        for (const std::string &l : reasons)
-            text += "\n" + l;
-        lkrn_gui_messages::Error_Message(text);
-        return false;
-    }
-    return true;
+    return lkrn_gui_messages::Run_Ended_Well(a, program, "Orbisect stopped on the job " + arg + ":",
+                                             reasons);
 }
 
 void View_Result_File(const std::string &extension) {

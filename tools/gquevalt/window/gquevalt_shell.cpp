@@ -210,21 +210,10 @@ bool Run_Quevalt(const std::string &program) {
     w::WindowOutStatusBar(1, "");
     // A run that did not end well leaves the listing of an earlier run, if any: that is not
     // shown as its result.
-    if (a.error != 0) {
-        lkrn_gui_messages::Error_Message("The program " + name + " could not be started: " +
-                                         lkrn_runtime::file_error_message(a.error));
-        return false;
-    }
     if (a.abandoned)
         return false;
-    if (a.exit_status != 0) {
-        std::string text = "QueVALT stopped on the job " + code + ":";
-        for (const std::string &l : reasons)
-            text += "\n" + l;
-        lkrn_gui_messages::Error_Message(text);
-        return false;
-    }
-    return true;
+    return lkrn_gui_messages::Run_Ended_Well(a, name, "QueVALT stopped on the job " + code + ":",
+                                             reasons);
 }
 
 void Open_Quevalt_Vesta() {

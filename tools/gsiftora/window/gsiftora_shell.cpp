@@ -168,18 +168,10 @@ void run_job() {
     const kit::Kit_Answer a =
         kit::run_keeping_reasons({"siftora", std::string(trim(Red_Data.code))}, reason);
     w::WCursorShape(w::CurArrow);
-    if (a.error != 0) {
-        lkrn_gui_messages::Error_Message("The program siftora could not be started: " +
-                                         rt::file_error_message(a.error));
+    if (!lkrn_gui_messages::Run_Ended_Well(
+            a, "siftora", "Siftora stopped on the job " + std::string(trim(Red_Data.code)) + ":",
+            reason))
         return;
-    }
-    if (a.exit_status != 0) {
-        std::string text = "Siftora stopped on the job " + std::string(trim(Red_Data.code)) + ":";
-        for (const std::string &l : reason)
-            text += "\n" + l;
-        lkrn_gui_messages::Error_Message(text);
-        return;
-    }
     View_Text_File("out", std::string(trim(Red_Data.output_code)) + ".out");
 }
 
