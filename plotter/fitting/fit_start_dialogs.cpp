@@ -510,6 +510,11 @@ bool start_model(std::string &message) {
     }
     f.bg_points[static_cast<std::size_t>(m + 1)] = {f.x_fin, f.y_fin};
     f.n_bac = f.n_bg_points = m + 2;
+    // The levels under the peaks are the search's guesses (a spline through points that may
+    // lie on a flank): held, they put a wrong floor under every peak, which the fit then
+    // meets with a negative mixing and low intensities.
+    if (m > 0)
+        std::fill_n(f.bg_code.begin(), f.n_bac, 1);
     return true;
 }
 
@@ -556,9 +561,16 @@ void cwl_start_values() {
     for (int k = 0; k < f.n_peaks && known > 0; ++k)
         if (auto &peak = f.peaks[static_cast<std::size_t>(k)]; !(peak.shift_width > 0))
             peak.shift_width = sum / static_cast<float>(known);
+    // Eta0 and the peaks' own shifts of eta move the model alike: refined together, the fit
+    // wanders along their sum (Eta0 in the tens of thousands, shifts the same below zero).
     if (std::all_of(f.global_par.begin(), f.global_par.end(), [](float v) { return v == 0; })) {
         f.global_par[4] = 0.5f;
-        f.global_code[4] = 1;
+        bool shifts_refined = false;
+        for (int k = 0; k < f.n_peaks; ++k) {
+            const auto &peak = f.peaks[static_cast<std::size_t>(k)];
+            shifts_refined = shifts_refined || (peak.in_fit != 0 && peak.codes[3] != 0);
+        }
+        f.global_code[4] = shifts_refined ? 0 : 1;
     }
 }
 

@@ -320,8 +320,10 @@ TEST_F(Cw_Run, SearchAndFitFilesGoBesideThePatternWorkedOn) {
 }
 
 // Rule: a laboratory peak's fit starts from the file's wavelengths (Ka2 and ratio included),
-// else the search settings' kind of peaks, with a width and a pseudo-Voigt mixing; and the
-// fit then reaches the top of the peak.
+// else the search settings' kind of peaks, with a width and a pseudo-Voigt mixing; what it
+// starts from guesses (the levels under the peaks, the widths, the mixing) it refines, each
+// through one parameter alone; and the fit then reaches the top of every peak with a mixing
+// between Gauss and Lorentz.
 TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
     namespace fs = std::filesystem;
     const struct {
@@ -332,6 +334,9 @@ TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
     } cases[] = {
         {"BT86_.UXD", 1, 0, 0, 1.540600f, 1.544390f, 0.5f},
         {"PBSO4_XRA.xye", 2, 29.1f, 30.2f, 1.540599f, 1.54439f, 0.5f},
+        // Several peaks, where the search's background points include flank points.
+        {"PBSO4_XRA.xye", 2, 20, 28, 1.540599f, 1.54439f, 0.5f},
+        {"NIST660CBI.xye", 2, 20, 45, 1.540599f, 1.54439f, 0.5f},
     };
     start_plotter();
     for (const auto &c : cases) {
@@ -379,12 +384,29 @@ TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
         ASSERT_TRUE(p::Fit_Model.fit_done);
         for (int k = 0; k < p::Fit_Model.n_peaks; ++k)
             EXPECT_GT(p::Fit_Model.peaks[static_cast<std::size_t>(k)].shift_width, 0.0f);
-        // The fitted curve reaches the observed top (a noisy point) within 8 %.
-        float calc = 0;
-        for (int i = 0; i < q.npts; ++i)
-            if (q.x[i] > lo && q.x[i] < hi)
-                calc = std::max(calc, q.calculated[i]);
-        EXPECT_NEAR(calc, q.y[top], 0.08f * q.y[top]);
+        const auto &f = p::Fit_Model;
+        EXPECT_EQ(f.global_par[4], 0.5f); // held: the peaks refine their own mixing
+        // A line of more than its two ends took the search's levels under the peaks.
+        for (int k = 0; k < f.n_bac && f.n_bac > 2; ++k)
+            EXPECT_EQ(f.bg_code[static_cast<std::size_t>(k)], 1) << k;
+        // The fitted curve reaches each observed top (a noisy point) within 8 %; a window of
+        // several peaks within 15 %, a pseudo-Voigt without asymmetry falling short of the
+        // top of a low-angle peak by up to a tenth.
+        const float within = f.n_peaks > 1 ? 0.15f : 0.08f;
+        for (int k = 0; k < f.n_peaks; ++k) {
+            const auto &peak = f.peaks[static_cast<std::size_t>(k)];
+            SCOPED_TRACE(peak.pos);
+            float obs = 0, calc = 0;
+            for (int i = 0; i < q.npts; ++i)
+                if (q.x[i] > lo && q.x[i] < hi && std::fabs(q.x[i] - peak.pos) < 0.1f) {
+                    obs = std::max(obs, q.y[i]);
+                    calc = std::max(calc, q.calculated[i]);
+                }
+            EXPECT_NEAR(calc, obs, within * obs);
+            const float eta = f.global_par[4] + peak.shift_eta;
+            EXPECT_GE(eta, 0.0f);
+            EXPECT_LE(eta, 1.0f);
+        }
         answers.clear();
     }
 }
