@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -705,6 +706,77 @@ TEST_F(Corpex_Test, FramesThatGiveNoOrientation) {
     EXPECT_FALSE(has(text, Spherical_Title));
     EXPECT_TRUE(has(r.out, " => Transformation from Z-matrix to cartesian of molecule #"));
     EXPECT_EQ(count(text, "Type of Molecular description: CARTESIAN"), 1);
+}
+
+// An atom line without a species (a blank line, a label alone) in any block of any kind,
+// first molecule or later: no molecule is converted, the console names the line, and an
+// earlier .tpcr stays as it was.
+TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
+    struct Case {
+        std::string text;
+        int line;
+        std::string reason;
+    };
+    const std::string blank = "Error reading the atoms in the molecule: W: a blank line stands "
+                              "in place of atom ";
+    const std::vector<Case> cases{
+        {std::string(Cell_Line) + "MOLE 3 W F\n  O1 O 0.1 0.2 0.3\n\n  H2 H 0.2 0.2 0.3\n", 4,
+         blank + "2"},
+        {"MOLE 3 W Z\n  O1 O 0 0 0\n  H1 H 0.96 0 0 1 0 0\n  \n", 4, blank + "3"},
+        {"MOLE 2 W C\n! the water\n\n  H1 H 0.96 0 0\n", 3, blank + "1"},
+        {std::string(Cell_Line) +
+             "MOLEX 2 W S\n 0.5 0.5 0.5 0 0 0 E .\n 0 0 0 0 0 0\n  O1 O 0 0 0\n  H1\n",
+         6, "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
+        {zmatrix_block(1) + "MOLE 2 W F\n  O1 O 0 0 0\n  H1 ! species left out\n", 7,
+         "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file("a.lkf", c.text);
+        write_file("a.tpcr", "an earlier result\n");
+        const auto r = corpex({"a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lkrn_test::lines_of(r.out).back(),
+                  " => a.lkf, line " + std::to_string(c.line) + ": " + c.reason);
+        EXPECT_EQ(read_file("a.tpcr"), "an earlier result\n");
+    }
+}
+
+// A cell line that does not read is passed over, as is every cell line from one whose cell
+// is rejected; the console names each such line, and the last valid cell before it is used.
+TEST_F(Corpex_Test, CellLinesPassedOverAreNamed) {
+    struct Case {
+        std::string cells;
+        std::vector<std::string> named;
+        float a;
+    };
+    const std::vector<Case> cases{
+        {"CELL 5 6 7 90 90 90\nCELL 8.1 6.2 7.3 90 90\n",
+         {" => c.lkf, line 2: the cell line does not give six numbers and is passed over"},
+         5.0f},
+        {"cell 5 6 7 90 90 90\ncell 8.1 6.2 7.3 190 90 90\nCELL 9 9 9 90 90 90\n",
+         {" => c.lkf, line 2: Bad cell parameters: this cell line and the cell lines after it "
+          "are passed over"},
+         5.0f},
+        {"CELL 5 6 7 90 90 90\nCell 5 6 x 90 90 90\nCELL 4 6 7 90 95 90\n",
+         {" => c.lkf, line 2: the cell line does not give six numbers and is passed over"},
+         4.0f},
+        {"CELL 5 6 7 90 90 90\n", {}, 5.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cells);
+        write_file("c.lkf",
+                   c.cells + zmatrix_block(1) + "XYZ_FRAME 0.1 0.1 0.1 0.2 0.3 0.2 0.3 0.3 0.3\n");
+        const auto r = corpex({"c"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::vector<std::string> named;
+        for (const std::string &l : lkrn_test::lines_of(r.out))
+            if (l.starts_with(" => c.lkf"))
+                named.push_back(l);
+        EXPECT_EQ(named, c.named);
+        const std::string text = read_file("c.tpcr");
+        EXPECT_TRUE(has(text, lkrn_runtime::write_fmt("(a,f13.4)", {"         a =", c.a}))) << text;
+    }
 }
 
 } // namespace
