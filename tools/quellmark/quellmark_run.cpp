@@ -188,12 +188,17 @@ void write_solution(const std::string &file, std::string_view title) {
     }
 }
 
+// The name as written: file names are case-sensitive here.
+std::string restraint_file_name() {
+    const auto line = find_line(Run_Data.Input_Lines, "RESTR_FILE");
+    return line ? value_after(*line, 11) : std::string();
+}
+
 void read_restraint_lines() {
     const auto line = find_line(Run_Data.Input_Lines, "RESTR_FILE");
     bool from_file = false;
     if (line) {
-        // The name as written: file names are case-sensitive here.
-        const std::string name = value_after(*line, 11);
+        const std::string name = restraint_file_name();
         sfl::ERR_Form = false;
         sfl::File_To_FileList(name, Run_Data.Restraint_Lines);
         if (sfl::ERR_Form)
@@ -516,16 +521,20 @@ void quellmark_main(const std::vector<std::string> &args) {
 
     rc::Init_Refinement_Codes(&Run_Data.Opt_Atoms);
     rc::Reset_Codes_Error();
+    // An instruction that does not read ends the reading of the ones after it: annealed on,
+    // the run would optimise another problem than the one written.
     rc::Read_Refinement_Codes(Run_Data.Input_Lines, 1, Run_Data.Input_Lines.nlines,
                               Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
     if (rc::Codes_Error_Flag)
-        put(Console, trim_right(rc::Codes_Error_Text));
+        fail(rc::Codes_Error_Text, rc::Codes_Error_Line);
     if (restraint_file) {
         rc::Reset_Codes_Error();
         rc::Read_Refinement_Codes(Run_Data.Restraint_Lines, 1, Run_Data.Restraint_Lines.nlines,
                                   Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
-        if (rc::Codes_Error_Flag)
-            put(Console, trim_right(rc::Codes_Error_Text));
+        if (rc::Codes_Error_Flag) {
+            failing_file = restraint_file_name();
+            fail(rc::Codes_Error_Text, rc::Codes_Error_Line);
+        }
     }
     write_antibump_table(L);
     rc::Write_Refinable_Params(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, L);
