@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
@@ -60,6 +62,17 @@ void close_listing() {
 // line it was refused at (0 for the whole file).
 std::string reason;
 int reason_line = 0;
+// The listing of a run replaces the earlier run's, and its results go with it: a run refused
+// or cut short leaves none of them beside its own listing (the plotter would show that
+// run's curve as this one's).
+void remove_earlier_results() {
+    for (const std::string suffix : {"_pairs.lst", ".xys", ".prf"}) {
+        const std::filesystem::path file = pdf::Out_Code + suffix;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec))
+            std::filesystem::remove(file, ec);
+    }
+}
 
 [[noreturn]] void abort_run(std::string_view message) {
     screen("");
@@ -76,7 +89,7 @@ int reason_line = 0;
 }
 
 // A NaN, an infinity or a value past the range of a real in the job file would reach every
-// pair and every point of the pattern: refused before anything is written.
+// pair and every point of the pattern: refused before the calculation.
 void refuse_non_finite() {
     if (const auto bad = rt::first_non_finite_in_file(Job_File)) {
         reason = rt::non_finite_reason(bad->item);
@@ -216,9 +229,10 @@ void pairon_main(const std::vector<std::string> &args) {
     Job_File = std::string(trim_right(Job_Code)) + ".lkf";
     if (!rt::file_exists(Job_File))
         abort_run(" File: " + Job_File + " doesn't exist!");
-    refuse_non_finite();
     pdf::Out_Code = output_stem(Job_Code);
     open_listing();
+    remove_earlier_results();
+    refuse_non_finite();
 
     screen(" => Reading the input file ...");
     bool ok = false;

@@ -163,6 +163,49 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     EXPECT_FALSE(exists(dir, "bad.xys"));
 }
 
+// A rerun replaces the listing, and the results of the earlier run go with it: a rerun that
+// is refused, at any step and in any of the fixtures' groups and radiations, leaves its own
+// listing and no .xys, .prf or pairs list of the earlier run (the plotter would load that
+// curve as the new one's). A result that is no file of ours is left alone.
+TEST(PaironDriver, RefusedRerunLeavesNoEarlierResults) {
+    struct Case {
+        std::string fixture, from, to;
+    };
+    const std::vector<Case> cases{
+        {"nacl_xray", "RADIATION X", "RADIATION electrons"},
+        {"pbso4_neutron", "Cell 8.464680", "Cell 1e40"},
+        {"nac_xray", "PDF_RANGE 1 0.01 20", "PDF_RANGE 20 0.01 1"},
+        {"pbso4_neutron", "PHASE_1   1.0\n", "PHASE_1   1.0\n   SUPCEL 1300 1300 1300 N\n"},
+        {"nacl_neutron", "Cell 5.641087 5.641087 5.641087", "Cell -5.641087 5.641087 5.641087"},
+    };
+    const std::vector<std::string> results{"j_pairs.lst", "j.xys", "j.prf"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture + ": " + c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string job = pairon_test::read_text(Data / (c.fixture + ".lkf"));
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        ASSERT_EQ(pairon_test::run_pairon(dir.path(), {"j"}).status, 0);
+        for (const std::string &f : results)
+            ASSERT_TRUE(exists(dir, f)) << f;
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        lkrn_test::write_file(dir.path() / "j.lkf", job.replace(at, c.from.size(), c.to));
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        for (const std::string &f : results)
+            EXPECT_FALSE(exists(dir, f)) << f;
+        const auto listing = pairon_test::file_lines(dir.path() / "j_pdf.out");
+        ASSERT_GE(listing.size(), Banner.size());
+        EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + 9), Banner);
+        EXPECT_EQ(std::count(listing.begin(), listing.end(), Banner[2]), 1);
+    }
+    lkrn_test::Scratch_Dir dir;
+    write_job(dir, "j.lkf", "20 0.01 1");
+    std::filesystem::create_directory(dir.path() / "j.xys");
+    EXPECT_EQ(pairon_test::run_pairon(dir.path(), {"j"}).status, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "j.xys"));
+}
+
 // A value of the range the program cannot use is replaced, each with a line that names the
 // file, the line and the value as written; a range that runs down or has no length is
 // refused so. The grids against hand counts: (Rmax - Rmin) / step + 1 points.
