@@ -215,8 +215,11 @@ void read_bvs_restraints() {
     const auto line = find_line(Run_Data.Input_Lines, "BVS_RESTR");
     if (!line || n == 0)
         return;
+    // Left as they were, the atoms the line means to leave out would count in C5.
     if (rt::read_list(cut_comment(from_column(upper(adjust_left(*line)), 10)), {q}) != 0)
-        return;
+        fail(" => BVS_RESTR: one integer for each of the " + rt::int_text(n) +
+                 " atoms does not read",
+             line_number(Run_Data.Input_Lines, "BVS_RESTR"));
     // The bond-valence copy was made before this line is read: it needs the values too.
     auto &bv = Cost_Function_Settings.BV_Atoms;
     for (int i = 0; i < n; ++i) {

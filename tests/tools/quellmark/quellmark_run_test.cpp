@@ -232,6 +232,25 @@ TEST(QuellmarkProgram, BondValenceRestraintsReachTheTerm) {
                                           "Final Cost:       0.0000"));
 }
 
+// A BVS_RESTR line that does not give one integer per atom stops the run at its line: the
+// atoms it means to leave out of C5 would count in it.
+TEST(QuellmarkProgram, UnreadableBondValenceRestraintsStopTheRun) {
+    for (const std::string values : {"1", "1 x", "1 0.5", "one two"}) {
+        SCOPED_TRACE(values);
+        lkrn_test::Scratch_Dir dir;
+        const std::string fixture = read_file(data("quevalt/rutile.lkf"));
+        input("abc", "quevalt/rutile.lkf", rutile_bvs + "BVS_RESTR " + values + "\n");
+        const auto p = quellmark({"abc"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        const int line = line_at(fixture, fixture.size()) + 7;
+        EXPECT_TRUE(has(p.out, " => abc.lkf, line " + std::to_string(line) +
+                                   ": BVS_RESTR: one integer for each of the 2 atoms does not "
+                                   "read\n"))
+            << p.out;
+        EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    }
+}
+
 // The restraints file is found by its name as written, whatever the file system's case rules.
 TEST(QuellmarkProgram, RestraintsFileByItsNameAsWritten) {
     lkrn_test::Scratch_Dir dir;
