@@ -294,8 +294,16 @@ std::string profile_file_name() {
         if (up.rfind("WEIGHT", 0) == 0) {
             Run_Data.Profile_Weighting = true;
             int scheme = 0;
-            if (rt::read_list(cut_comment(from_column(up, 7)), {scheme}) != 0)
+            const std::string value = cut_comment(from_column(up, 7));
+            if (rt::read_list(value, {scheme}) != 0) {
+                // A scheme written but not read would weight the profile by another one.
+                if (!lkrn_text::trim(value).empty())
+                    fail(" => WEIGHT: the weighting scheme does not read: " +
+                             std::string(
+                                 lkrn_text::trim(cut_comment(from_column(adjust_left(l), 7)))),
+                         i + 1);
                 scheme = 0;
+            }
             Run_Data.Profile_Weight_Scheme = scheme;
         } else if (up.rfind("PROFILE-OBS", 0) == 0) {
             return value_after(l, 12);
@@ -346,8 +354,16 @@ void observations() {
     for (int i = 0; i < Run_Data.Input_Lines.nlines; ++i) {
         const std::string up = upper(Run_Data.Input_Lines.line[static_cast<std::size_t>(i)]);
         if (up.rfind("MIN-DSPACING", 0) == 0) {
-            if (rt::read_list(cut_comment(from_column(up, 14)), {dmin}) != 0)
+            const std::string value = cut_comment(from_column(up, 14));
+            if (rt::read_list(value, {dmin}) != 0) {
+                // A limit written but not read would take every reflection.
+                if (!lkrn_text::trim(value).empty())
+                    fail(" => MIN-DSPACING: the minimum d-spacing does not read: " +
+                             std::string(lkrn_text::trim(cut_comment(from_column(
+                                 Run_Data.Input_Lines.line[static_cast<std::size_t>(i)], 14)))),
+                         i + 1);
                 dmin = 0.0f;
+            }
             break;
         }
     }
