@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -58,21 +57,18 @@ void close_listing() {
         rt::close_unit(pdf::Lun_Out);
 }
 
+// A refused run's listing takes the place of no earlier one: beside it the results of that
+// run would stand as its own (the plotter loads them as the new curve). The first run of a
+// code keeps it, with what the reader listed.
+void close_refused_listing() {
+    if (pdf::Lun_Out != Console && rt::unit_opened(pdf::Lun_Out))
+        rt::close_unit_keeping_earlier(pdf::Lun_Out);
+}
+
 // Why the job file was refused, when more is known than the abort message says, and the
 // line it was refused at (0 for the whole file).
 std::string reason;
 int reason_line = 0;
-// The listing of a run replaces the earlier run's, and its results go with it: a run refused
-// or cut short leaves none of them beside its own listing (the plotter would show that
-// run's curve as this one's).
-void remove_earlier_results() {
-    for (const std::string suffix : {"_pairs.lst", ".xys", ".prf"}) {
-        const std::filesystem::path file = pdf::Out_Code + suffix;
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec))
-            std::filesystem::remove(file, ec);
-    }
-}
 
 [[noreturn]] void abort_run(std::string_view message) {
     screen("");
@@ -83,13 +79,13 @@ void remove_earlier_results() {
         why = why.substr(std::min(why.size(), why.find_first_not_of(" =>")));
         lkrn_console_messages::write_file_failure(Job_File, reason_line, why);
     }
-    close_listing();
+    close_refused_listing();
     pause();
     throw rt::Program_Stop("Pairon aborted!", 1);
 }
 
 // A NaN, an infinity or a value past the range of a real in the job file would reach every
-// pair and every point of the pattern: refused before the calculation.
+// pair and every point of the pattern: refused before anything is written.
 void refuse_non_finite() {
     if (const auto bad = rt::first_non_finite_in_file(Job_File)) {
         reason = rt::non_finite_reason(bad->item);
@@ -229,10 +225,9 @@ void pairon_main(const std::vector<std::string> &args) {
     Job_File = std::string(trim_right(Job_Code)) + ".lkf";
     if (!rt::file_exists(Job_File))
         abort_run(" File: " + Job_File + " doesn't exist!");
+    refuse_non_finite();
     pdf::Out_Code = output_stem(Job_Code);
     open_listing();
-    remove_earlier_results();
-    refuse_non_finite();
 
     screen(" => Reading the input file ...");
     bool ok = false;

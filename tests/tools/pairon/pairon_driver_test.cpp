@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,11 +164,11 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     EXPECT_FALSE(exists(dir, "bad.xys"));
 }
 
-// A rerun replaces the listing, and the results of the earlier run go with it: a rerun that
-// is refused, at any step and in any of the fixtures' groups and radiations, leaves its own
-// listing and no .xys, .prf or pairs list of the earlier run (the plotter would load that
-// curve as the new one's). A result that is no file of ours is left alone.
-TEST(PaironDriver, RefusedRerunLeavesNoEarlierResults) {
+// A rerun that is refused, at any step and in any of the fixtures' groups and radiations,
+// leaves the earlier run's listing and results as they were and no file beside them: its
+// listing beside that run's results would make them its own (the plotter loads them as the
+// new curve). The console names the file and the reason.
+TEST(PaironDriver, RefusedRerunKeepsTheEarlierRun) {
     struct Case {
         std::string fixture, from, to;
     };
@@ -178,32 +179,29 @@ TEST(PaironDriver, RefusedRerunLeavesNoEarlierResults) {
         {"pbso4_neutron", "PHASE_1   1.0\n", "PHASE_1   1.0\n   SUPCEL 1300 1300 1300 N\n"},
         {"nacl_neutron", "Cell 5.641087 5.641087 5.641087", "Cell -5.641087 5.641087 5.641087"},
     };
-    const std::vector<std::string> results{"j_pairs.lst", "j.xys", "j.prf"};
+    const auto files_of = [](const std::filesystem::path &d) {
+        std::map<std::string, std::string> m;
+        for (const auto &e : std::filesystem::directory_iterator(d))
+            if (e.path().filename() != "j.lkf")
+                m[e.path().filename().string()] = pairon_test::read_text(e.path());
+        return m;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture + ": " + c.to);
         lkrn_test::Scratch_Dir dir;
         std::string job = pairon_test::read_text(Data / (c.fixture + ".lkf"));
         lkrn_test::write_file(dir.path() / "j.lkf", job);
         ASSERT_EQ(pairon_test::run_pairon(dir.path(), {"j"}).status, 0);
-        for (const std::string &f : results)
-            ASSERT_TRUE(exists(dir, f)) << f;
+        const auto before = files_of(dir.path());
+        ASSERT_EQ(before.size(), 4u);
         const std::size_t at = job.find(c.from);
         ASSERT_NE(at, std::string::npos);
         lkrn_test::write_file(dir.path() / "j.lkf", job.replace(at, c.from.size(), c.to));
         const auto r = pairon_test::run_pairon(dir.path(), {"j"});
         EXPECT_EQ(r.status, 1) << r.out;
-        for (const std::string &f : results)
-            EXPECT_FALSE(exists(dir, f)) << f;
-        const auto listing = pairon_test::file_lines(dir.path() / "j_pdf.out");
-        ASSERT_GE(listing.size(), Banner.size());
-        EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + 9), Banner);
-        EXPECT_EQ(std::count(listing.begin(), listing.end(), Banner[2]), 1);
+        EXPECT_NE(r.out.find(" => Pairon aborted! \n => j.lkf"), std::string::npos) << r.out;
+        EXPECT_TRUE(files_of(dir.path()) == before);
     }
-    lkrn_test::Scratch_Dir dir;
-    write_job(dir, "j.lkf", "20 0.01 1");
-    std::filesystem::create_directory(dir.path() / "j.xys");
-    EXPECT_EQ(pairon_test::run_pairon(dir.path(), {"j"}).status, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "j.xys"));
 }
 
 // A value of the range the program cannot use is replaced, each with a line that names the
