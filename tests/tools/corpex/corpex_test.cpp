@@ -5,6 +5,7 @@
 #include "tools/corpex/corpex.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -208,6 +209,69 @@ TEST_F(Corpex_Test, So4GroupOrientedByItsAtoms) {
 // position (gemmi's images, so4_references.txt), whether the block lists O3's mirror partner
 // or not, and kstr finds the cell's content of four PbSO4, 4 x 303.2626 (Pb 207.2, S 32.065,
 // O 15.9994).
+// The SiO4 tetrahedron of quartz on hexagonal axes: the blocks' internal coordinates give
+// numpy's distances (scripts/fixtures/make_corpex_fixtures.py), the Cartesian ones between
+// every two atoms, the spherical radii from Si, and the fractional columns are the input's.
+TEST_F(Corpex_Test, Sio4OfQuartzOnHexagonalAxes) {
+    fs::copy_file(Data / "sio4.lkf", "sio4.lkf");
+    const auto r = corpex({"sio4"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::pair<int, int>, double> dist;
+    {
+        std::istringstream in(read_file(Data / "sio4_references.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::string key;
+            int i = 0, j = 0;
+            double d = 0;
+            if (w >> key >> i >> j >> d && key == "dist")
+                dist[{i, j}] = d;
+        }
+    }
+    ASSERT_EQ(dist.size(), 10u);
+    const auto lines = lines_of(read_file("sio4.tpcr"));
+    const std::vector<std::string> input = lines_of(read_file("sio4.lkf"));
+    // Atom i's four lines of a block, from its title.
+    const auto atom = [&](const char *title, int i) {
+        const int t = find_line(lines, title);
+        EXPECT_GT(t, 0) << title;
+        return static_cast<std::size_t>(t + 4 + 4 * (i - 1));
+    };
+    const auto number = [](const std::string &line, std::size_t from, std::size_t width) {
+        return std::stod(line.substr(from, width));
+    };
+    std::vector<std::array<double, 3>> xc;
+    for (int i = 1; i <= 5; ++i) {
+        const std::size_t a = atom(Cartesian_Title, i);
+        ASSERT_LT(a + 2, lines.size());
+        const std::string &c = lines[a + 2];
+        xc.push_back({number(c, 2, 9), number(c, 11, 9), number(c, 20, 9)});
+        // The fractional columns of line a are the input's.
+        std::istringstream w(input[static_cast<std::size_t>(2 + i)]);
+        std::string label, symbol;
+        double x = 0, y = 0, z = 0;
+        w >> label >> symbol >> x >> y >> z;
+        EXPECT_NEAR(number(lines[a], 11, 9), x, 1e-5) << lines[a];
+        EXPECT_NEAR(number(lines[a], 20, 9), y, 1e-5) << lines[a];
+        EXPECT_NEAR(number(lines[a], 29, 9), z, 1e-5) << lines[a];
+        if (i > 1) {
+            const std::string &s = lines[atom(Spherical_Title, i) + 2];
+            EXPECT_NEAR(number(s, 2, 9), dist.at({1, i}), 2e-5) << s;
+        }
+    }
+    // Si at the origin, O1 up the z axis (P1 - P3), O2 in the xz plane on the side of +x.
+    EXPECT_NEAR(std::hypot(xc[0][0], xc[0][1], xc[0][2]), 0.0, 1e-5);
+    EXPECT_NEAR(xc[1][2], dist.at({1, 2}), 1e-3);
+    EXPECT_GT(xc[2][0], 0.0);
+    EXPECT_NEAR(xc[2][1], 0.0, 1e-3);
+    for (const auto &[ij, d] : dist) {
+        const auto &p = xc[static_cast<std::size_t>(ij.first - 1)];
+        const auto &q = xc[static_cast<std::size_t>(ij.second - 1)];
+        EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), d, 2e-3)
+            << ij.first << " " << ij.second;
+    }
+}
+
 TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
     std::map<std::pair<int, int>, double> share;
     {
