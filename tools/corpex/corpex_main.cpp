@@ -58,8 +58,13 @@ void scan_frame(int n) {
     while (next_lowered(line)) {
         if (line.starts_with("xyz_frame")) {
             std::array<float, 9> p{};
-            if (rt::read_list(std::string_view(line).substr(9), {std::span<float>(p)}) != 0)
+            // Passed over as before, but said: the molecule would be reported as given none.
+            if (rt::read_list(std::string_view(line).substr(9), {std::span<float>(p)}) != 0) {
+                lkrn_console_messages::write_file_failure(
+                    Input_File_Name, static_cast<int>(rt::unit_record(Input_Unit).value_or(0)),
+                    "the XYZ_FRAME line does not give nine numbers and is passed over");
                 continue;
+            }
             Xyz_Frame_P1[i] = Vec3{p[0], p[1], p[2]};
             Xyz_Frame_P2[i] = Vec3{p[3], p[4], p[5]};
             Xyz_Frame_P3[i] = Vec3{p[6], p[7], p[8]};

@@ -525,6 +525,15 @@ TEST_F(Corpex_Test, FrameLinesBelongToTheBlockBeforeThem) {
     EXPECT_FALSE(cx::Xyz_Frame_Given[1]);
     EXPECT_TRUE(cx::Xyz_Frame_Given[2]);
     EXPECT_FLOAT_EQ(cx::Xyz_Frame_P2[2][1], 1.0f);
+    cx::Close_Files();
+
+    // Through the program: the frame line passed over is named with its line.
+    const auto r = corpex({"f"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " => f.lkf, line 6: the XYZ_FRAME line does not give nine numbers "
+                           "and is passed over\n"))
+        << r.out;
+    EXPECT_EQ(count(r.out, "XYZ_FRAME line does not give"), 1);
 }
 
 // Files that give no molecule: status 1, the messages, then the console line that names the
