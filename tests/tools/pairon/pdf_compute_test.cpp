@@ -50,9 +50,12 @@ TEST(PdfCompute, GrAgreesWithNumpy) {
         {"pbso4_neutron_broad", 1e-3},
         {"nac_xray", 1e-3},
         {"nac_xray_broad", 1e-3},
-        // Hexagonal axes, anisotropic U: the metric and the U tensors off the orthogonal.
+        // Hexagonal and rhombohedral axes, anisotropic U: the metric and the U tensors off
+        // the orthogonal, one structure in two settings.
         {"corundum_xray", 1e-3},
         {"corundum_xray_broad", 1e-3},
+        {"corundumr_xray", 1e-3},
+        {"corundumr_xray_broad", 1e-3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
