@@ -13,6 +13,7 @@
 #include "library/molecules/molecules.h"
 #include "library/molecules/molecules_detail.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/memory_check.h"
 #include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
@@ -294,6 +295,15 @@ bool read_block(const Next_Line &next, const Reader_Texts &texts, Molecule_Type 
         molecule.Atom_Label[ii] = std::string(trim_right(std::string_view(word).substr(0, 20)));
         lkrn_string_utilities::cutst(rest, nullptr, &word);
         molecule.Atom_Symbol[ii] = std::string(trim_right(std::string_view(word).substr(0, 4)));
+        // A blank line stands where an atom is expected; read as one it would be an atom of no
+        // species at the origin, and the block would lose its real last atom.
+        if (molecule.Atom_Symbol[ii].empty()) {
+            fail(atoms_message +
+                 (molecule.Atom_Label[ii].find_first_not_of(" \t\r") == std::string::npos
+                      ? ": a blank line stands in place of atom " + lkrn_runtime::int_text(i)
+                      : ": atom \"" + molecule.Atom_Label[ii] + "\" has no chemical symbol"));
+            return false;
+        }
 
         split_words(rest, words);
         if (words.n > static_cast<int>(Slots)) {

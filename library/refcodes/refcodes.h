@@ -45,6 +45,8 @@ inline Refinable_Vector_Type Refinable_Vector;
 // Module error state; the text is stored trimmed and cut at 150 characters.
 inline bool Codes_Error_Flag = false;
 inline std::string Codes_Error_Text;
+// The line of the instruction whose failure Read_Refinement_Codes reports; 0 for none.
+inline int Codes_Error_Line = 0;
 
 void Allocate_Refinable_Vector(int capacity);
 // k outside 1..param_count is refused through the error pair.

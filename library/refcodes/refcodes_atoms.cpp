@@ -571,23 +571,32 @@ void Read_Atom_Code_Group(int directive, std::string_view keyword, std::string_v
 void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Atom_List_Type &atoms,
                            const Space_Group_Type &SpG) {
     Reset_Codes_Error();
+    Codes_Error_Line = 0;
     // The first failure of an EQUAL or restraint line must reach the caller even
     // when later lines succeed and clear the state.
     bool kept = false;
     std::string kept_text;
+    int kept_line = 0;
+    int at = 0, flag_line = 0;
     auto finish = [&]() {
-        if (kept && !Codes_Error_Flag)
+        if (kept && !Codes_Error_Flag) {
             detail::set_error(kept_text);
+            Codes_Error_Line = kept_line;
+        } else if (Codes_Error_Flag) {
+            Codes_Error_Line = at;
+        }
     };
     auto note = [&]() {
         if (Codes_Error_Flag && !kept) {
             kept = true;
             kept_text = Codes_Error_Text;
+            kept_line = at;
         }
     };
     const int lo = std::max(first, 1);
     const int hi = std::min({last, lines.nlines, static_cast<int>(lines.line.size())});
     for (int i = lo; i <= hi; ++i) {
+        at = i;
         std::string line = first132(lines.line[static_cast<std::size_t>(i - 1)]);
         if (line.empty() || line[0] == ' ' || line[0] == '!')
             continue;
@@ -637,6 +646,8 @@ void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Ato
         } else if (key == "equa" || key == "afix" || key == "dfix" || key == "tfix") {
             su::cutst(rest);
             rest = lkrn_text::fit(rest, 132);
+            const bool flag_before = Codes_Error_Flag;
+            const std::string text_before = Codes_Error_Text;
             if (key == "equa")
                 Equal_Atom_Codes(rest, atoms);
             else if (key == "afix")
@@ -645,9 +656,13 @@ void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Ato
                 Read_DFIX_Line(rest, atoms);
             else
                 Read_TFIX_Line(rest, atoms);
+            // A line that leaves the state as it found it did not fail.
+            if (Codes_Error_Flag && (!flag_before || Codes_Error_Text != text_before))
+                flag_line = at;
             note();
         }
     }
+    at = flag_line;
     finish();
 }
 

@@ -221,6 +221,7 @@ TEST(ProgramOutputs, ARefusedRunKeepsEarlierResults) {
         {"CORPEX", "job.lkf", "CELL 8.46468", "CELL NaN"},
         {"Quellmark", "job.lkf", "TEMPARM 1.0 0.9 20", "TEMPARM 1.0 0.9 0"},
         {"vexpro", "job.sat", "CWTOL 1.0000 0.100", "CWTOL 1.0000 nan"},
+        {"PAIRON", "job.lkf", "RADIATION X", "RADIATION electrons"},
     };
     for (const Refusal &x : refusals) {
         SCOPED_TRACE(x.program);

@@ -58,8 +58,13 @@ void scan_frame(int n) {
     while (next_lowered(line)) {
         if (line.starts_with("xyz_frame")) {
             std::array<float, 9> p{};
-            if (rt::read_list(std::string_view(line).substr(9), {std::span<float>(p)}) != 0)
+            // Passed over as before, but said: the molecule would be reported as given none.
+            if (rt::read_list(std::string_view(line).substr(9), {std::span<float>(p)}) != 0) {
+                lkrn_console_messages::write_file_failure(
+                    Input_File_Name, static_cast<int>(rt::unit_record(Input_Unit).value_or(0)),
+                    "the XYZ_FRAME line does not give nine numbers and is passed over");
                 continue;
+            }
             Xyz_Frame_P1[i] = Vec3{p[0], p[1], p[2]};
             Xyz_Frame_P2[i] = Vec3{p[3], p[4], p[5]};
             Xyz_Frame_P3[i] = Vec3{p[6], p[7], p[8]};
@@ -83,26 +88,38 @@ bool scan_cell() {
             continue;
         std::array<float, 6> c{};
         const std::string_view tail = line.size() > 4 ? std::string_view(line).substr(4) : "";
-        if (rt::read_list(tail, {std::span<float>(c)}) != 0)
+        // Passed over as before, but said: a later cell line that does not read leaves the
+        // molecules in the cell of an earlier one.
+        if (rt::read_list(tail, {std::span<float>(c)}) != 0) {
+            lkrn_console_messages::write_file_failure(
+                Input_File_Name, number,
+                "the cell line does not give six numbers and is passed over");
             continue;
+        }
         if (!rt::all_finite({std::span<float>(c)})) {
             Read_Failure = rt::non_finite_reason(rt::non_finite_item(tail));
             Read_Failure_Line = number;
             return false;
         }
+        // Built aside: a rejected cell must not replace the valid one of an earlier line.
+        lkrn_crystal_metrics::Cell_Type cell;
         lkrn_crystal_metrics::init_err_crys();
-        lkrn_crystal_metrics::set_crystal_cell(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]},
-                                               Crystal_Cell, 'A');
-        if (lkrn_crystal_metrics::ERR_Crys)
+        lkrn_crystal_metrics::set_crystal_cell(Vec3{c[0], c[1], c[2]}, Vec3{c[3], c[4], c[5]}, cell,
+                                               'A');
+        if (lkrn_crystal_metrics::ERR_Crys) {
+            lkrn_console_messages::write_file_failure(
+                Input_File_Name, number,
+                lkrn_text::trimmed(lkrn_crystal_metrics::ERR_Crys_Mess) +
+                    ": this cell line and the cell lines after it are passed over");
             return true;
-        const auto &cc = Crystal_Cell;
-        if (!(std::isfinite(cc.CellVol) && cc.CellVol > 0.0f && std::isfinite(cc.RCellVol) &&
-              cc.RCellVol > 0.0f)) {
+        }
+        if (!(std::isfinite(cell.CellVol) && cell.CellVol > 0.0f && std::isfinite(cell.RCellVol) &&
+              cell.RCellVol > 0.0f)) {
             Read_Failure = "the cell has no finite volume";
             Read_Failure_Line = number;
-            Crystal_Cell = {};
             return false;
         }
+        Crystal_Cell = cell;
         Cell_Given = true;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "library/foundation/string_util.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/number_fields.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 #include "tools/fourier/fourier_detail.h"
@@ -35,20 +36,34 @@ struct Numbers {
     std::array<float, 15> v{};
     std::array<int, 15> i{};
     int n = 0;
+    // A word read as a number that is none ("e5", "1.2.3"), else the word that stopped the
+    // numbers (blank for a "!" comment).
+    std::string not_number, next;
 };
 
 Numbers numbers_of(std::string_view text) {
     Numbers r;
     su::getnum(text, r.v, r.i, r.n);
+    r.not_number = rt::first_non_number(text, r.n);
+    std::string_view rest = text;
+    for (int k = 0; k <= r.n; ++k) {
+        rest = lkrn_text::trim_left(rest);
+        const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
+        if (k == r.n && !word.starts_with('!'))
+            r.next = std::string(word);
+        rest.remove_prefix(word.size());
+    }
     return r;
 }
 
-// A number past the range of a real (1e40) reads as infinite: no command takes it.
-bool finite(const Numbers &n) {
+// The values of a command that takes up to `most` numbers: a number past the range of a real
+// (1e40), a word that is no number or one that stands where a value goes is no value to take
+// (the defaults of a missing one would stand in for it silently).
+bool readable(const Numbers &n, int most) {
     for (int k = 0; k < n.n; ++k)
         if (!std::isfinite(n.v[static_cast<std::size_t>(k)]))
             return false;
-    return true;
+    return n.not_number.empty() && (n.n >= most || n.next.empty());
 }
 
 // The text after the first blank-separated word, left-adjusted.
@@ -114,7 +129,7 @@ void atom_line(Fourier_Settings &F, const std::string &line) {
         return;
     }
     const Numbers n = numbers_of(after_word(rest));
-    if (n.n < 3 || !finite(n)) {
+    if (n.n < 3 || !readable(n, 4)) {
         fail(F, "Coordinates of the atom are wrong");
         return;
     }
@@ -172,7 +187,7 @@ void tran_line(Fourier_Settings &F, const std::string &low) {
     if (key4(rest) != "matr")
         return;
     const Numbers n = numbers_of(after_word(rest));
-    if (!finite(n)) {
+    if (!readable(n, 9)) {
         fail(F, "In U transformation matrix");
         return;
     }
@@ -200,7 +215,7 @@ void tran_line(Fourier_Settings &F, const std::string &low) {
             return;
         }
         const Numbers m = numbers_of(next);
-        if (m.n != 3 || !finite(m)) {
+        if (m.n != 3 || !readable(m, 3)) {
             fail(F, "Invalid format for transformation U matrix");
             return;
         }
@@ -214,7 +229,7 @@ void refl_line(Fourier_Settings &F, const std::string &low) {
     const std::string kw = key4(rest);
     const Numbers n = numbers_of(after_word(rest));
     if (kw == "sran") {
-        if (n.n != 2 || !finite(n)) {
+        if (n.n != 2 || !readable(n, 2)) {
             fail(F, "You must write the values for (Smax-Smin) range");
             return;
         }
@@ -222,21 +237,21 @@ void refl_line(Fourier_Settings &F, const std::string &low) {
         F.smax = std::max(n.v[0], n.v[1]);
         F.Smin_Given = F.Smax_Given = true;
     } else if (kw == "smax") {
-        if (n.n != 1 || !finite(n)) {
+        if (n.n != 1 || !readable(n, 1)) {
             fail(F, "Write the value for Smax");
             return;
         }
         F.smax = n.v[0];
         F.Smax_Given = true;
     } else if (kw == "smin") {
-        if (n.n != 1 || !finite(n)) {
+        if (n.n != 1 || !readable(n, 1)) {
             fail(F, "Write the value for Smin");
             return;
         }
         F.smin = n.v[0];
         F.Smin_Given = true;
     } else if (kw == "sigm") {
-        if (n.n != 1 || !finite(n)) {
+        if (n.n != 1 || !readable(n, 1)) {
             fail(F, "Write the value for Sigma");
             return;
         }
@@ -311,7 +326,7 @@ void list_line(Fourier_Settings &F, const std::string &low) {
         state = state >= 2 ? 3 : 1;
     } else if (kw == "dist") {
         const Numbers n = numbers_of(after_word(rest));
-        if (n.n == 1 || !finite(n)) {
+        if (n.n == 1 || !readable(n, 3)) {
             fail(F, "In List Dist values");
             return;
         }
@@ -338,7 +353,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         F.Flags[Flag_Titl] = 1;
     } else if (key == "cell") {
         const Numbers n = numbers_of(rest);
-        if (n.n != 6 || !finite(n)) {
+        if (n.n != 6 || !readable(n, 6)) {
             fail(F, "Cell Parameters in Input File");
             return true;
         }
@@ -357,7 +372,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         F.Flags[Flag_Cell] = 1;
     } else if (key == "f000") {
         const Numbers n = numbers_of(rest);
-        if (n.n > 2 || !finite(n)) {
+        if (n.n > 2 || !readable(n, 2)) {
             fail(F, "F000 Parameters in Input File");
             return true;
         }
@@ -385,7 +400,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         refl_line(F, low);
     } else if (key == "grid") {
         const Numbers n = numbers_of(rest);
-        if (n.n != 3) {
+        if (n.n != 3 || !readable(n, 3)) {
             fail(F, "In Grid values");
             return true;
         }
@@ -399,7 +414,7 @@ bool command(Fourier_Settings &F, const std::string &line) {
         file_line(F, line, low);
     } else if (key == "scan") {
         const Numbers n = numbers_of(rest);
-        if (n.n != 1) {
+        if (n.n != 1 || !readable(n, 1)) {
             fail(F, "You need indicate the number of peaks to found...");
             return true;
         }

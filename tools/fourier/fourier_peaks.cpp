@@ -216,6 +216,17 @@ int search_positive_peaks(const Fourier_Settings &F, const cs::Space_Group_Type 
     return n;
 }
 
+// The density in its 10 columns, kept apart from the occupancy by a blank: a Patterson map
+// of squared amplitudes passes 10000 (F10.4 fills the field) and 100000 (asterisks), so the
+// decimals give way to the digits, and past that an exponent.
+std::string density_field(float density) {
+    for (const char *f : {"(f10.4)", "(f10.3)", "(f10.2)", "(f10.1)"})
+        if (std::string s = rt::write_fmt(f, {density}); s[0] == ' ')
+            return s;
+    const std::string s = rt::write_fmt("(es10.3)", {density});
+    return s[0] == ' ' ? s : rt::write_fmt("(es10.2)", {density});
+}
+
 } // namespace
 
 void Write_Peaks_List(const Fourier_Settings &F, int unit) {
@@ -225,9 +236,10 @@ void Write_Peaks_List(const Fourier_Settings &F, int unit) {
     rt::write_record(unit, " ");
     for (int j = 0; j < F.Peaks_Found; ++j) {
         const std::size_t c = static_cast<std::size_t>(j);
-        rt::write_unit(unit, "(a11,5f10.4)",
-                       {lkrn_text::fit_right("Pk_" + rt::int_text(j + 1), 11), F.Peaks(0, c),
-                        F.Peaks(1, c), F.Peaks(2, c), F.Peaks(3, c), F.Peaks(4, c)});
+        std::string record = rt::write_fmt(
+            "(a11,4f10.4)", {lkrn_text::fit_right("Pk_" + rt::int_text(j + 1), 11), F.Peaks(0, c),
+                             F.Peaks(1, c), F.Peaks(2, c), F.Peaks(3, c)});
+        rt::write_record(unit, record + density_field(F.Peaks(4, c)));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "library/foundation/messages.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -56,6 +57,14 @@ void close_listing() {
         rt::close_unit(pdf::Lun_Out);
 }
 
+// A refused run's listing takes the place of no earlier one: beside it the results of that
+// run would stand as its own (the plotter loads them as the new curve). The first run of a
+// code keeps it, with what the reader listed.
+void close_refused_listing() {
+    if (pdf::Lun_Out != Console && rt::unit_opened(pdf::Lun_Out))
+        rt::close_unit_keeping_earlier(pdf::Lun_Out);
+}
+
 // Why the job file was refused, when more is known than the abort message says, and the
 // line it was refused at (0 for the whole file).
 std::string reason;
@@ -70,7 +79,7 @@ int reason_line = 0;
         why = why.substr(std::min(why.size(), why.find_first_not_of(" =>")));
         lkrn_console_messages::write_file_failure(Job_File, reason_line, why);
     }
-    close_listing();
+    close_refused_listing();
     pause();
     throw rt::Program_Stop("Pairon aborted!", 1);
 }

@@ -188,12 +188,17 @@ void write_solution(const std::string &file, std::string_view title) {
     }
 }
 
+// The name as written: file names are case-sensitive here.
+std::string restraint_file_name() {
+    const auto line = find_line(Run_Data.Input_Lines, "RESTR_FILE");
+    return line ? value_after(*line, 11) : std::string();
+}
+
 void read_restraint_lines() {
     const auto line = find_line(Run_Data.Input_Lines, "RESTR_FILE");
     bool from_file = false;
     if (line) {
-        // The name as written: file names are case-sensitive here.
-        const std::string name = value_after(*line, 11);
+        const std::string name = restraint_file_name();
         sfl::ERR_Form = false;
         sfl::File_To_FileList(name, Run_Data.Restraint_Lines);
         if (sfl::ERR_Form)
@@ -210,8 +215,11 @@ void read_bvs_restraints() {
     const auto line = find_line(Run_Data.Input_Lines, "BVS_RESTR");
     if (!line || n == 0)
         return;
+    // Left as they were, the atoms the line means to leave out would count in C5.
     if (rt::read_list(cut_comment(from_column(upper(adjust_left(*line)), 10)), {q}) != 0)
-        return;
+        fail(" => BVS_RESTR: one integer for each of the " + rt::int_text(n) +
+                 " atoms does not read",
+             line_number(Run_Data.Input_Lines, "BVS_RESTR"));
     // The bond-valence copy was made before this line is read: it needs the values too.
     auto &bv = Cost_Function_Settings.BV_Atoms;
     for (int i = 0; i < n; ++i) {
@@ -286,8 +294,16 @@ std::string profile_file_name() {
         if (up.rfind("WEIGHT", 0) == 0) {
             Run_Data.Profile_Weighting = true;
             int scheme = 0;
-            if (rt::read_list(cut_comment(from_column(up, 7)), {scheme}) != 0)
+            const std::string value = cut_comment(from_column(up, 7));
+            if (rt::read_list(value, {scheme}) != 0) {
+                // A scheme written but not read would weight the profile by another one.
+                if (!lkrn_text::trim(value).empty())
+                    fail(" => WEIGHT: the weighting scheme does not read: " +
+                             std::string(
+                                 lkrn_text::trim(cut_comment(from_column(adjust_left(l), 7)))),
+                         i + 1);
                 scheme = 0;
+            }
             Run_Data.Profile_Weight_Scheme = scheme;
         } else if (up.rfind("PROFILE-OBS", 0) == 0) {
             return value_after(l, 12);
@@ -338,8 +354,16 @@ void observations() {
     for (int i = 0; i < Run_Data.Input_Lines.nlines; ++i) {
         const std::string up = upper(Run_Data.Input_Lines.line[static_cast<std::size_t>(i)]);
         if (up.rfind("MIN-DSPACING", 0) == 0) {
-            if (rt::read_list(cut_comment(from_column(up, 14)), {dmin}) != 0)
+            const std::string value = cut_comment(from_column(up, 14));
+            if (rt::read_list(value, {dmin}) != 0) {
+                // A limit written but not read would take every reflection.
+                if (!lkrn_text::trim(value).empty())
+                    fail(" => MIN-DSPACING: the minimum d-spacing does not read: " +
+                             std::string(lkrn_text::trim(cut_comment(from_column(
+                                 Run_Data.Input_Lines.line[static_cast<std::size_t>(i)], 14)))),
+                         i + 1);
                 dmin = 0.0f;
+            }
             break;
         }
     }
@@ -516,16 +540,20 @@ void quellmark_main(const std::vector<std::string> &args) {
 
     rc::Init_Refinement_Codes(&Run_Data.Opt_Atoms);
     rc::Reset_Codes_Error();
+    // An instruction that does not read ends the reading of the ones after it: annealed on,
+    // the run would optimise another problem than the one written.
     rc::Read_Refinement_Codes(Run_Data.Input_Lines, 1, Run_Data.Input_Lines.nlines,
                               Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
     if (rc::Codes_Error_Flag)
-        put(Console, trim_right(rc::Codes_Error_Text));
+        fail(rc::Codes_Error_Text, rc::Codes_Error_Line);
     if (restraint_file) {
         rc::Reset_Codes_Error();
         rc::Read_Refinement_Codes(Run_Data.Restraint_Lines, 1, Run_Data.Restraint_Lines.nlines,
                                   Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
-        if (rc::Codes_Error_Flag)
-            put(Console, trim_right(rc::Codes_Error_Text));
+        if (rc::Codes_Error_Flag) {
+            failing_file = restraint_file_name();
+            fail(rc::Codes_Error_Text, rc::Codes_Error_Line);
+        }
     }
     write_antibump_table(L);
     rc::Write_Refinable_Params(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, L);

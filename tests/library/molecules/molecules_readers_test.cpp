@@ -200,6 +200,16 @@ TEST(MoleculeReaders, FailureTable) {
         {"MOLE 1 w C\nA A 1 2 3 VARY\n1 1 1 1\n",
          "Error reading the refinement codes of atoms in the molecule: w", nullptr},
         {"MOLE 2 w C\nA A 1 2 3\n", "Error reading Molecule information! ", nullptr},
+        // A blank line or a label alone stands where an atom is expected: no atom of no
+        // species at the origin, in place of the block's last atom.
+        {"MOLE 2 w C\nA A 1 2 3\n\nB B 0 0 1\n",
+         "Error reading the atoms in the molecule: w: a blank line stands in place of atom 2",
+         nullptr},
+        {"MOLE 2 w F\n   \nB B 0 0 1\n",
+         "Error reading the atoms in the molecule: w: a blank line stands in place of atom 1",
+         nullptr},
+        {"MOLEX 1 w C\n0.1 0.2 0.3 0 0 0 E .\n0 0 0 0 0 0\n  O1 ! the species left out\n",
+         "Error reading the atoms in the molecule: w: atom \"O1\" has no chemical symbol", nullptr},
     };
     for (const auto &c : cases) {
         for (int reader = 0; reader < 2; ++reader) {

@@ -134,6 +134,30 @@ TEST(Instructions, FirstFailingEqualOrRestraintLineIsKept) {
     EXPECT_EQ(Codes_Error_Text, "  Some atom names in2.1 C1 Q9 not found in the asymmetric unit");
     EXPECT_EQ(Restraint_Lists.distance_count, 1);
     EXPECT_EQ(l.Atom[1].X_Code[0], 1);
+    EXPECT_EQ(Codes_Error_Line, 2);
+}
+
+// The line reported with a failure is the one whose text the message gives.
+TEST(Instructions, FailureNamesItsLine) {
+    const struct {
+        std::vector<std::string> lines;
+        int line;
+    } cases[] = {
+        {{"VARY XYZ C1", "VARY XYZ Q1", "VARY XYZ O2"}, 2},
+        {{"! the codes", " VARY XYZ Q1", "FIX"}, 3},
+        {{"EQUAL X_C1 X_Q1", "VARY XYZ C1", "EQUAL X_C1 X_Q2", "DFIX 2.1 C1 O2"}, 3},
+        {{"VARY XYZ C1", "EQUAL X_C1 X_O2"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines[0]);
+        refcodes_test::fresh(10);
+        auto l = atoms({atom("C1", 0.1f, 0.2f, 0.3f), atom("O2", 0.4f, 0.5f, 0.6f)});
+        const auto f = refcodes_test::file_list(c.lines);
+        Allocate_Restraints_Lists(f);
+        Read_Refinement_Codes(f, 1, static_cast<int>(c.lines.size()), l, group("P 1"));
+        EXPECT_EQ(Codes_Error_Flag, c.line != 0) << Codes_Error_Text;
+        EXPECT_EQ(Codes_Error_Line, c.line) << Codes_Error_Text;
+    }
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "tools/corpex/corpex.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -207,6 +209,69 @@ TEST_F(Corpex_Test, So4GroupOrientedByItsAtoms) {
 // position (gemmi's images, so4_references.txt), whether the block lists O3's mirror partner
 // or not, and kstr finds the cell's content of four PbSO4, 4 x 303.2626 (Pb 207.2, S 32.065,
 // O 15.9994).
+// The SiO4 tetrahedron of quartz on hexagonal axes: the blocks' internal coordinates give
+// numpy's distances (scripts/fixtures/make_corpex_fixtures.py), the Cartesian ones between
+// every two atoms, the spherical radii from Si, and the fractional columns are the input's.
+TEST_F(Corpex_Test, Sio4OfQuartzOnHexagonalAxes) {
+    fs::copy_file(Data / "sio4.lkf", "sio4.lkf");
+    const auto r = corpex({"sio4"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::pair<int, int>, double> dist;
+    {
+        std::istringstream in(read_file(Data / "sio4_references.txt"));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::string key;
+            int i = 0, j = 0;
+            double d = 0;
+            if (w >> key >> i >> j >> d && key == "dist")
+                dist[{i, j}] = d;
+        }
+    }
+    ASSERT_EQ(dist.size(), 10u);
+    const auto lines = lines_of(read_file("sio4.tpcr"));
+    const std::vector<std::string> input = lines_of(read_file("sio4.lkf"));
+    // Atom i's four lines of a block, from its title.
+    const auto atom = [&](const char *title, int i) {
+        const int t = find_line(lines, title);
+        EXPECT_GT(t, 0) << title;
+        return static_cast<std::size_t>(t + 4 + 4 * (i - 1));
+    };
+    const auto number = [](const std::string &line, std::size_t from, std::size_t width) {
+        return std::stod(line.substr(from, width));
+    };
+    std::vector<std::array<double, 3>> xc;
+    for (int i = 1; i <= 5; ++i) {
+        const std::size_t a = atom(Cartesian_Title, i);
+        ASSERT_LT(a + 2, lines.size());
+        const std::string &c = lines[a + 2];
+        xc.push_back({number(c, 2, 9), number(c, 11, 9), number(c, 20, 9)});
+        // The fractional columns of line a are the input's.
+        std::istringstream w(input[static_cast<std::size_t>(2 + i)]);
+        std::string label, symbol;
+        double x = 0, y = 0, z = 0;
+        w >> label >> symbol >> x >> y >> z;
+        EXPECT_NEAR(number(lines[a], 11, 9), x, 1e-5) << lines[a];
+        EXPECT_NEAR(number(lines[a], 20, 9), y, 1e-5) << lines[a];
+        EXPECT_NEAR(number(lines[a], 29, 9), z, 1e-5) << lines[a];
+        if (i > 1) {
+            const std::string &s = lines[atom(Spherical_Title, i) + 2];
+            EXPECT_NEAR(number(s, 2, 9), dist.at({1, i}), 2e-5) << s;
+        }
+    }
+    // Si at the origin, O1 up the z axis (P1 - P3), O2 in the xz plane on the side of +x.
+    EXPECT_NEAR(std::hypot(xc[0][0], xc[0][1], xc[0][2]), 0.0, 1e-5);
+    EXPECT_NEAR(xc[1][2], dist.at({1, 2}), 1e-3);
+    EXPECT_GT(xc[2][0], 0.0);
+    EXPECT_NEAR(xc[2][1], 0.0, 1e-3);
+    for (const auto &[ij, d] : dist) {
+        const auto &p = xc[static_cast<std::size_t>(ij.first - 1)];
+        const auto &q = xc[static_cast<std::size_t>(ij.second - 1)];
+        EXPECT_NEAR(std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]), d, 2e-3)
+            << ij.first << " " << ij.second;
+    }
+}
+
 TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
     std::map<std::pair<int, int>, double> share;
     {
@@ -460,6 +525,15 @@ TEST_F(Corpex_Test, FrameLinesBelongToTheBlockBeforeThem) {
     EXPECT_FALSE(cx::Xyz_Frame_Given[1]);
     EXPECT_TRUE(cx::Xyz_Frame_Given[2]);
     EXPECT_FLOAT_EQ(cx::Xyz_Frame_P2[2][1], 1.0f);
+    cx::Close_Files();
+
+    // Through the program: the frame line passed over is named with its line.
+    const auto r = corpex({"f"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(has(r.out, " => f.lkf, line 6: the XYZ_FRAME line does not give nine numbers "
+                           "and is passed over\n"))
+        << r.out;
+    EXPECT_EQ(count(r.out, "XYZ_FRAME line does not give"), 1);
 }
 
 // Files that give no molecule: status 1, the messages, then the console line that names the
@@ -705,6 +779,77 @@ TEST_F(Corpex_Test, FramesThatGiveNoOrientation) {
     EXPECT_FALSE(has(text, Spherical_Title));
     EXPECT_TRUE(has(r.out, " => Transformation from Z-matrix to cartesian of molecule #"));
     EXPECT_EQ(count(text, "Type of Molecular description: CARTESIAN"), 1);
+}
+
+// An atom line without a species (a blank line, a label alone) in any block of any kind,
+// first molecule or later: no molecule is converted, the console names the line, and an
+// earlier .tpcr stays as it was.
+TEST_F(Corpex_Test, AtomLinesWithoutSpeciesAreRefused) {
+    struct Case {
+        std::string text;
+        int line;
+        std::string reason;
+    };
+    const std::string blank = "Error reading the atoms in the molecule: W: a blank line stands "
+                              "in place of atom ";
+    const std::vector<Case> cases{
+        {std::string(Cell_Line) + "MOLE 3 W F\n  O1 O 0.1 0.2 0.3\n\n  H2 H 0.2 0.2 0.3\n", 4,
+         blank + "2"},
+        {"MOLE 3 W Z\n  O1 O 0 0 0\n  H1 H 0.96 0 0 1 0 0\n  \n", 4, blank + "3"},
+        {"MOLE 2 W C\n! the water\n\n  H1 H 0.96 0 0\n", 3, blank + "1"},
+        {std::string(Cell_Line) +
+             "MOLEX 2 W S\n 0.5 0.5 0.5 0 0 0 E .\n 0 0 0 0 0 0\n  O1 O 0 0 0\n  H1\n",
+         6, "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
+        {zmatrix_block(1) + "MOLE 2 W F\n  O1 O 0 0 0\n  H1 ! species left out\n", 7,
+         "Error reading the atoms in the molecule: W: atom \"H1\" has no chemical symbol"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file("a.lkf", c.text);
+        write_file("a.tpcr", "an earlier result\n");
+        const auto r = corpex({"a"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lkrn_test::lines_of(r.out).back(),
+                  " => a.lkf, line " + std::to_string(c.line) + ": " + c.reason);
+        EXPECT_EQ(read_file("a.tpcr"), "an earlier result\n");
+    }
+}
+
+// A cell line that does not read is passed over, as is every cell line from one whose cell
+// is rejected; the console names each such line, and the last valid cell before it is used.
+TEST_F(Corpex_Test, CellLinesPassedOverAreNamed) {
+    struct Case {
+        std::string cells;
+        std::vector<std::string> named;
+        float a;
+    };
+    const std::vector<Case> cases{
+        {"CELL 5 6 7 90 90 90\nCELL 8.1 6.2 7.3 90 90\n",
+         {" => c.lkf, line 2: the cell line does not give six numbers and is passed over"},
+         5.0f},
+        {"cell 5 6 7 90 90 90\ncell 8.1 6.2 7.3 190 90 90\nCELL 9 9 9 90 90 90\n",
+         {" => c.lkf, line 2: Bad cell parameters: this cell line and the cell lines after it "
+          "are passed over"},
+         5.0f},
+        {"CELL 5 6 7 90 90 90\nCell 5 6 x 90 90 90\nCELL 4 6 7 90 95 90\n",
+         {" => c.lkf, line 2: the cell line does not give six numbers and is passed over"},
+         4.0f},
+        {"CELL 5 6 7 90 90 90\n", {}, 5.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cells);
+        write_file("c.lkf",
+                   c.cells + zmatrix_block(1) + "XYZ_FRAME 0.1 0.1 0.1 0.2 0.3 0.2 0.3 0.3 0.3\n");
+        const auto r = corpex({"c"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::vector<std::string> named;
+        for (const std::string &l : lkrn_test::lines_of(r.out))
+            if (l.starts_with(" => c.lkf"))
+                named.push_back(l);
+        EXPECT_EQ(named, c.named);
+        const std::string text = read_file("c.tpcr");
+        EXPECT_TRUE(has(text, lkrn_runtime::write_fmt("(a,f13.4)", {"         a =", c.a}))) << text;
+    }
 }
 
 } // namespace

@@ -83,6 +83,28 @@ TEST(FourierCommands, TableOfLines) {
              EXPECT_EQ(F.Flags[Flag_List_State], 2);
          }},
         {"list dist one", "list dist 1.0\n", "In List Dist values", nullptr},
+        // A value that does not read fails as a missing one does, in every command of values;
+        // a "!" comment after the values is no value.
+        {"list dist words", "list dist a b\n", "In List Dist values", nullptr},
+        {"list dist decimal comma", "list dist 1,2 3,0\n", "In List Dist values", nullptr},
+        {"list dist bad angle", "list dist 1.2 3.0 x\n", "In List Dist values", nullptr},
+        {"list dist comment", "list dist 1.2 3.0 ! bonds\n", "",
+         [](const Fourier_Settings &F) {
+             EXPECT_EQ(F.dmin, 1.2f);
+             EXPECT_EQ(F.dmax, 3.0f);
+         }},
+        {"f000 word", "f000 x\n", "F000 Parameters in Input File", nullptr},
+        {"f000 bad scale", "f000 120 O.5\n", "F000 Parameters in Input File", nullptr},
+        {"atom bad occupancy", cell + "atom O1 0.1 0.2 0.3 O.5\n",
+         "Coordinates of the atom are wrong", nullptr},
+        {"atom e5", cell + "atom O1 0.1 e5 0.3\n", "Coordinates of the atom are wrong", nullptr},
+        {"cell comment", "cell 5 6 7 90 90 90 ! from the CIF\n", "",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.Flags[Flag_Cell], 1); }},
+        {"cell 1.2.3", "cell 5 6 7.1.2 90 90 90\n", "Cell Parameters in Input File", nullptr},
+        {"grid e5", "grid 32 32 e5\n", "In Grid values", nullptr},
+        {"scan dot", "scan .\n", "You need indicate the number of peaks to found...", nullptr},
+        {"refl smax word", "refl smax O.5\n", "Write the value for Smax", nullptr},
+        {"tran matr words", "tran matr a b c\n", "In U transformation matrix", nullptr},
         {"list both", "list dist 1 2 95\nlist atom\n", "",
          [](const Fourier_Settings &F) {
              EXPECT_EQ(F.Flags[Flag_List_State], 3);

@@ -2,11 +2,14 @@
 // byte), and as a process from its command line (file names and failures).
 #include "tools/fourier/fourier.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -411,6 +414,14 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
          "Reflections File"},
         {head + "file fou r.fou\nscan 2000000000\n", refl,
          " => x.inp: Number of peaks to found is larger than the points of the map"},
+        // Values that do not read are no defaults to take in their place.
+        {head + "file fou r.fou\nlist dist a b\n", refl, " => x.inp, line 5: In List Dist values"},
+        {head + "file fou r.fou\nlist dist 0.8 3,0\n", refl,
+         " => x.inp, line 5: In List Dist values"},
+        {head + "f000 12O\nfile fou r.fou\n", refl,
+         " => x.inp, line 4: F000 Parameters in Input File"},
+        {head + "atom Na 0 0 0 O.5\nfile fou r.fou\n", refl,
+         " => x.inp, line 4: Coordinates of the atom are wrong"},
     };
     for (const Case &c : cases) {
         lkrn_test::Scratch_Dir dir;
@@ -427,6 +438,68 @@ TEST(FourierProgram, BadInputsAreRefusedWithTheFileAndTheReason) {
         if (!c.reflections.empty()) {
             EXPECT_EQ(lkrn_test::read_file("r.fou"), c.reflections);
         }
+    }
+}
+// The origin peak of a Patterson map is the sum of |F|^2 over the whole sphere over the volume:
+// here from NaCl's unique reflections and their m-3m images. Scaled up past 10000 and 100000,
+// the density keeps its 10 columns and the blank before them, and reads back as that sum.
+TEST(FourierProgram, PattersonPeaksReadInTheirColumns) {
+    const std::string source = lkrn_test::read_file(data_file("fourier/nacl.fou"));
+    const double a = 5.641087;
+    double sum = 0.0;
+    {
+        std::istringstream in(source);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            std::array<int, 3> h{};
+            double f = 0.0;
+            if (!(w >> h[0] >> h[1] >> h[2] >> f))
+                continue;
+            std::set<std::array<int, 3>> images;
+            std::sort(h.begin(), h.end());
+            do
+                for (int s = 0; s < 8; ++s)
+                    images.insert(
+                        {s & 1 ? -h[0] : h[0], s & 2 ? -h[1] : h[1], s & 4 ? -h[2] : h[2]});
+            while (std::next_permutation(h.begin(), h.end()));
+            sum += static_cast<double>(images.size()) * f * f;
+        }
+    }
+    const double origin = sum / (a * a * a);
+    for (const double scale : {1.0, 3.0, 10.0, 100.0}) {
+        SCOPED_TRACE(scale);
+        lkrn_test::Scratch_Dir dir;
+        std::istringstream in(source);
+        std::string fou;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            int h = 0, k = 0, l = 0;
+            double fo = 0.0, fc = 0.0, phase = 0.0;
+            w >> h >> k >> l >> fo >> fc >> phase;
+            fou += rt::write_fmt("(3i4,2f14.4,f6.1)",
+                                 {h, k, l, static_cast<float>(fo * scale),
+                                  static_cast<float>(fc * scale), static_cast<float>(phase)}) +
+                   "\n";
+        }
+        lkrn_test::write_file("nacl.fou", fou);
+        lkrn_test::write_file("p.inp", "cell 5.641087 5.641087 5.641087 90 90 90\nspgr F m -3 m\n"
+                                       "four patt fosq\nfile fou nacl.fou\nscan 2\n");
+        ASSERT_EQ(fourier({"p"}).status, 0);
+        const auto pks = lines(lkrn_test::read_file("p.pks"));
+        ASSERT_GE(pks.size(), 6u);
+        const std::string &peak = pks[4];
+        EXPECT_EQ(peak.substr(0, 11), "       Pk_1");
+        ASSERT_EQ(peak.size(), 61u) << peak;
+        EXPECT_EQ(peak[51], ' ') << peak;
+        std::istringstream w(peak.substr(11));
+        std::vector<double> v;
+        for (double x; w >> x;)
+            v.push_back(x);
+        ASSERT_EQ(v.size(), 5u) << peak;
+        const double expected = origin * scale * scale;
+        EXPECT_NEAR(v[4], expected, 5e-4 * expected) << peak;
+        EXPECT_NEAR(v[3], 1.0 / 48.0, 1e-4);
+        EXPECT_NE(lkrn_test::read_file("p.fout").find(peak + "\n"), std::string::npos);
     }
 }
 #endif

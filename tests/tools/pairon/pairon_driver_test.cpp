@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,46 @@ TEST(PaironDriver, RejectedJobAbortsAndKeepsTheListing) {
     EXPECT_EQ(std::vector<std::string>(listing.begin(), listing.begin() + 9), Banner);
     EXPECT_EQ(listing[9], " => Initial information taken from 'bad.lkf' file");
     EXPECT_FALSE(exists(dir, "bad.xys"));
+}
+
+// A rerun that is refused, at any step and in any of the fixtures' groups and radiations,
+// leaves the earlier run's listing and results as they were and no file beside them: its
+// listing beside that run's results would make them its own (the plotter loads them as the
+// new curve). The console names the file and the reason.
+TEST(PaironDriver, RefusedRerunKeepsTheEarlierRun) {
+    struct Case {
+        std::string fixture, from, to;
+    };
+    const std::vector<Case> cases{
+        {"nacl_xray", "RADIATION X", "RADIATION electrons"},
+        {"pbso4_neutron", "Cell 8.464680", "Cell 1e40"},
+        {"nac_xray", "PDF_RANGE 1 0.01 20", "PDF_RANGE 20 0.01 1"},
+        {"pbso4_neutron", "PHASE_1   1.0\n", "PHASE_1   1.0\n   SUPCEL 1300 1300 1300 N\n"},
+        {"nacl_neutron", "Cell 5.641087 5.641087 5.641087", "Cell -5.641087 5.641087 5.641087"},
+    };
+    const auto files_of = [](const std::filesystem::path &d) {
+        std::map<std::string, std::string> m;
+        for (const auto &e : std::filesystem::directory_iterator(d))
+            if (e.path().filename() != "j.lkf")
+                m[e.path().filename().string()] = pairon_test::read_text(e.path());
+        return m;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture + ": " + c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string job = pairon_test::read_text(Data / (c.fixture + ".lkf"));
+        lkrn_test::write_file(dir.path() / "j.lkf", job);
+        ASSERT_EQ(pairon_test::run_pairon(dir.path(), {"j"}).status, 0);
+        const auto before = files_of(dir.path());
+        ASSERT_EQ(before.size(), 4u);
+        const std::size_t at = job.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        lkrn_test::write_file(dir.path() / "j.lkf", job.replace(at, c.from.size(), c.to));
+        const auto r = pairon_test::run_pairon(dir.path(), {"j"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(" => Pairon aborted! \n => j.lkf"), std::string::npos) << r.out;
+        EXPECT_TRUE(files_of(dir.path()) == before);
+    }
 }
 
 // A value of the range the program cannot use is replaced, each with a line that names the

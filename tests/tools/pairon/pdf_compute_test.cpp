@@ -41,9 +41,21 @@ TEST(PdfCompute, GrAgreesWithNumpy) {
     // NaCl neutron: the element table's Cl length is 0.9577, periodictable's 0.95792; with
     // the table's own lengths the sum agrees to 2e-5.
     const std::vector<Case> cases{
-        {"nacl_xray", 1e-4},           {"nacl_xray_broad", 1e-4},    {"nacl_xray_qmax", 1e-4},
-        {"nacl_neutron", 2e-4},        {"nacl_neutron_broad", 2e-4}, {"pbso4_neutron", 1e-3},
-        {"pbso4_neutron_broad", 1e-3}, {"nac_xray", 1e-3},           {"nac_xray_broad", 1e-3},
+        {"nacl_xray", 1e-4},
+        {"nacl_xray_broad", 1e-4},
+        {"nacl_xray_qmax", 1e-4},
+        {"nacl_neutron", 2e-4},
+        {"nacl_neutron_broad", 2e-4},
+        {"pbso4_neutron", 1e-3},
+        {"pbso4_neutron_broad", 1e-3},
+        {"nac_xray", 1e-3},
+        {"nac_xray_broad", 1e-3},
+        // Hexagonal and rhombohedral axes, anisotropic U: the metric and the U tensors off
+        // the orthogonal, one structure in two settings.
+        {"corundum_xray", 1e-3},
+        {"corundum_xray_broad", 1e-3},
+        {"corundumr_xray", 1e-3},
+        {"corundumr_xray_broad", 1e-3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,6 +148,23 @@ TEST(QuellmarkObservations, ResolutionCutThroughTheProgram) {
                          "    Resolution:   1.0000\n"),
               std::string::npos)
         << p.out;
+
+    // A limit written but not read would take every reflection: the run stops at its line.
+    for (const std::string limit : {"one", "1.0.0", "0.8A"}) {
+        SCOPED_TRACE(limit);
+        lkrn_test::write_file("abc.lkf", "Title resolution\nCell 5.0 5.0 5.0 90 90 90\nSpgr P 1\n"
+                                         "Atom Na Na 0 0 0 0.5\nOPTI fobs-fcal\nHKL-OBS obs.hkl\n"
+                                         "MIN-DSPACING " +
+                                             limit + " ! the cut\n");
+        const auto q =
+            lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, std::filesystem::current_path(), "\n");
+        EXPECT_EQ(q.status, 1) << q.out;
+        EXPECT_NE(q.out.find(" => abc.lkf, line 7: MIN-DSPACING: the minimum d-spacing does not "
+                             "read: " +
+                             limit + "\n"),
+                  std::string::npos)
+            << q.out;
+    }
 }
 
 } // namespace

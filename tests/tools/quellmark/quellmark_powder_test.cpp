@@ -203,6 +203,16 @@ TEST(QuellmarkPowder, PowderRunWithProfileThroughTheProgram) {
     EXPECT_NEAR(std::stod(prf[6].substr(0, 12)), tth, 2e-4);
     EXPECT_EQ(prf[6].substr(12), "\t        \t        \t        \t        \t       0\t(  1  1  0)\t"
                                  "  0  1");
+
+    // A weighting scheme written but not read would weight by another: the run stops there.
+    std::string job = read_file("abc.lkf");
+    job.replace(job.find("WEIGHT 2"), 8, "WEIGHT two");
+    lkrn_test::write_file("abc.lkf", job);
+    const auto q = run_quellmark({"abc"});
+    EXPECT_EQ(q.status, 1) << q.out;
+    EXPECT_NE(q.out.find(" => abc.lkf, line 9: WEIGHT: the weighting scheme does not read: two\n"),
+              std::string::npos)
+        << q.out;
 }
 
 } // namespace

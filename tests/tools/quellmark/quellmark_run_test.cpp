@@ -232,6 +232,25 @@ TEST(QuellmarkProgram, BondValenceRestraintsReachTheTerm) {
                                           "Final Cost:       0.0000"));
 }
 
+// A BVS_RESTR line that does not give one integer per atom stops the run at its line: the
+// atoms it means to leave out of C5 would count in it.
+TEST(QuellmarkProgram, UnreadableBondValenceRestraintsStopTheRun) {
+    for (const std::string values : {"1", "1 x", "1 0.5", "one two"}) {
+        SCOPED_TRACE(values);
+        lkrn_test::Scratch_Dir dir;
+        const std::string fixture = read_file(data("quevalt/rutile.lkf"));
+        input("abc", "quevalt/rutile.lkf", rutile_bvs + "BVS_RESTR " + values + "\n");
+        const auto p = quellmark({"abc"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        const int line = line_at(fixture, fixture.size()) + 7;
+        EXPECT_TRUE(has(p.out, " => abc.lkf, line " + std::to_string(line) +
+                                   ": BVS_RESTR: one integer for each of the 2 atoms does not "
+                                   "read\n"))
+            << p.out;
+        EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    }
+}
+
 // The restraints file is found by its name as written, whatever the file system's case rules.
 TEST(QuellmarkProgram, RestraintsFileByItsNameAsWritten) {
     lkrn_test::Scratch_Dir dir;
@@ -251,6 +270,54 @@ TEST(QuellmarkProgram, RestraintsFileByItsNameAsWritten) {
     EXPECT_EQ(p.status, 1);
     EXPECT_TRUE(has(p.out, "TiO_Restr.txt")) << p.out;
     EXPECT_TRUE(has(p.out, " => Press <Enter> to finish ..."));
+}
+
+// A code or restraint instruction that does not read ends the reading of those after it:
+// the run stops before the annealing, naming the file and the line of the instruction, and
+// writes no solution. Any group and setting, in the job or in the restraints file.
+TEST(QuellmarkProgram, CodeInstructionsThatDoNotReadStopTheRun) {
+    struct Case {
+        std::string fixture, codes, why;
+        int line; // of the instruction within `codes`, from 1
+    };
+    const std::string tail = "SIM_ANN\nTEMPARM 1.0 0.9 20\nALGOR_T 0 1 30 5 0.1\nSEEDVAL 123\n";
+    const std::vector<Case> cases{
+        {"quevalt/rutile.lkf",
+         "VARY XYZ O 0.2 0.4 0.01\nVARY OCC Ti 0.5 1.0 0.01 x\nVARY BISO Ti 0.1 1.0 0.01\n",
+         "Atom label not found for Ti 0.5 1.0 0.01 x", 2},
+        {"quevalt/pbso4.lkf", "VARY XYZ O1 0.2 0.4 0.01\nVARY XYZ Th_L_O2\n",
+         "Code-name not found for Th_L_O2", 2},
+        {"quevalt/hematite.lkf", "VARY XYZ O 0.2 0.4 0.01\nVARY OCC 0.1 0.2 0.3 1 5\n",
+         "Only numbers in 0.1 0.2 0.3 1 5", 2},
+        {"quevalt/pbso4.lkf", "FIX\nVARY XYZ O1 0.2 0.4 0.01\n", "Option not defined", 1},
+        {"quevalt/hematite.lkf",
+         "VARY XYZ O 0.2 0.4 0.01\nEQUAL X_O Y_Q\nVARY BISO Fe 0.1 1.0 0.01\n",
+         "Atom label not found for Y_Q", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture + ": " + c.codes);
+        lkrn_test::Scratch_Dir dir;
+        const std::string fixture = read_file(data(c.fixture));
+        input("a", c.fixture, "OPTI bond-valence 1\n" + c.codes + tail);
+        const int line = line_at(fixture, fixture.size()) + c.line;
+        const auto p = quellmark({"a"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        const std::string named = " => a.lkf, line " + std::to_string(line) + ": " + c.why;
+        EXPECT_TRUE(has(p.out, named)) << p.out;
+        EXPECT_FALSE(has(p.out, "Normal End"));
+        EXPECT_FALSE(fs::exists("a_sol.lkf"));
+        EXPECT_FALSE(fs::exists("a_gen.cif"));
+    }
+
+    // In the restraints file, named by its own name and line.
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("r.txt", "DFIX 1.95 0.01 Ti O\nVARY XYZ Q 0.2 0.4\n");
+    input("a", "quevalt/rutile.lkf",
+          "OPTI dis-restr 1\nRESTR_FILE r.txt\nVARY XYZ O 0.2 0.4 0.01\n" + tail);
+    const auto p = quellmark({"a"});
+    EXPECT_EQ(p.status, 1) << p.out;
+    EXPECT_TRUE(has(p.out, " => r.txt, line 2: Atom label not found for Q 0.2 0.4\n")) << p.out;
+    EXPECT_FALSE(fs::exists("a_sol.lkf"));
 }
 
 std::vector<double> reference_values(const std::string &name) {
@@ -463,7 +530,7 @@ TEST(QuellmarkProgram, RefusedAnnealingConditionsStopTheRun) {
 // An annealing line that does not read is named at its line; a missing one names the file.
 TEST(QuellmarkProgram, UnreadableAnnealingLinesAreNamed) {
     struct Case {
-        std::string fixture, from, to, why;
+        std::string fixture, from, to, why, oxygen = "O";
     };
     const std::string temparm = "Unable to set Simulated Annealing conditions (Error in line: "
                                 "TemParM T_ini anneal num_temps num_therm)";
@@ -471,14 +538,17 @@ TEST(QuellmarkProgram, UnreadableAnnealingLinesAreNamed) {
                               "Algor_T  nalgor  num_conf  nm_cycl   num_therm)";
     const std::vector<Case> cases{
         {"quevalt/rutile.lkf", "TEMPARM 1.0 0.9 20", "TEMPARM 1.0 O.9 20", temparm},
-        {"quevalt/pbso4.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1 thirty 5 0.1", algor},
+        {"quevalt/pbso4.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1 thirty 5 0.1", algor, "O1"},
         {"quevalt/hematite.lkf", "ALGOR_T 0 1 30 5 0.1", "ALGOR_T 0 1", algor},
         {"quevalt/rutile.lkf", "TEMPARM 1.0 0.9 20\n", "", temparm},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture + ": " + c.to);
         lkrn_test::Scratch_Dir dir;
-        const int line = edited_job("a", c.fixture, c.from, c.to, rutile_bvs);
+        // The VARY line names an atom of the fixture: one that does not read stops the run.
+        std::string lines = rutile_bvs;
+        lines.replace(lines.find("XYZ O "), 6, "XYZ " + c.oxygen + " ");
+        const int line = edited_job("a", c.fixture, c.from, c.to, lines);
         ASSERT_GT(line, 0) << c.from;
         const std::string where = c.to.empty() ? "" : ", line " + std::to_string(line);
         const auto p = quellmark({"a"});
