@@ -170,3 +170,40 @@ TEST(Tof_Start_Run, PositiveExponentialsStillRefine) {
         expect_no_non_number(run);
     }
 }
+
+// NAC and CaF2 on POWGEN, with the instrument file's Sig-1 of -167.4 (the Gaussian variance
+// stays positive through Sig-0 and Sig-2): refined, it moves and the fit improves, where the
+// guard used to put every shift back (twenty warnings, no convergence, the start written).
+TEST(Tof_Start_Run, SigmaOneStartedBelowZeroRefines) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    fs::copy_file(data / "engine" / "nac_tof.pcr", dir.path() / "nac_tof.pcr");
+    fs::copy_file(data / "data_files" / "PG3_22048.xye", dir.path() / "PG3_22048.xye");
+    const fs::path pcr = dir.path() / "nac_tof.pcr";
+    std::string text = tof_text_of(pcr);
+    for (const auto &[from, to] : Edits{
+             {"      18    !Number", "      19    !Number"},
+             {"    294.864   -167.422     56.032      0.000      0.000      0.000      0.000   0\n"
+              "     111.00       0.00",
+              "    294.864   -167.422     56.032      0.000      0.000      0.000      0.000   0\n"
+              "     111.00     191.00"},
+         }) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(pcr) << text;
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"nac_tof"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_EQ(r.out.find("Gaussian sigma-1 < 0"), std::string::npos);
+    const std::string after = tof_text_of(pcr);
+    const std::size_t at = after.find("!     Sig-2      Sig-1");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream line(after.substr(after.find('\n', at) + 1));
+    float sig2 = 0.0f, sig1 = 0.0f;
+    line >> sig2 >> sig1;
+    EXPECT_LT(sig1, -200.0f);
+    EXPECT_GT(sig2, 294.864f);
+    EXPECT_LT(lkrn_test::final_rwp(dir.path() / "nac_tof.out"), 9.5f);
+}
