@@ -32,6 +32,7 @@
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/least_squares/soft_restraints.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
@@ -382,7 +383,7 @@ void Cycles::headings() {
 
 void Cycles::profiles(int c) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
-    lkrn_tof_peaks::First_Shape_Fault = {};
+    lkrn_profile_pass::First_Reflection_Fault = {};
     if (t::Ias == 1 || c == 1)
         for (int p = 1; p <= npatt(); ++p)
             if (powder(p)) {
@@ -622,14 +623,18 @@ void Cycles::say_diverged(int c) {
 // refined term whose shift pushed the coefficient down the most (else the largest mover).
 // True when the cycles end.
 bool Cycles::shape_fault(int c) {
-    const auto &f = lkrn_tof_peaks::First_Shape_Fault;
+    const auto &f = lkrn_profile_pass::First_Reflection_Fault;
     if (f.pattern == 0)
         return false;
     auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
-    std::string line = " => Phase " + rt::int_text(f.phase) + ", pattern " +
-                       rt::int_text(f.pattern) + ": the time-of-flight " + f.what + " is " +
-                       g14(f.value) + " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (TOF " +
-                       g14(f.tof) + "):";
+    std::string line =
+        " => Phase " + rt::int_text(f.phase) + ", pattern " + rt::int_text(f.pattern) + ": ";
+    if (f.what[0] == '1')
+        line += "1/d^2 of reflection" + rt::write_fmt("(3f6.1)", {f.hkl[0], f.hkl[1], f.hkl[2]}) +
+                " is " + g14(f.value) + ":";
+    else
+        line += std::string("the time-of-flight ") + f.what + " is " + g14(f.value) +
+                " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (TOF " + g14(f.tof) + "):";
     int pushed = 0;
     float from = 0.0f, to = 0.0f, most = 0.0f;
     for (int j = 0; j < f.n_terms; ++j) {

@@ -18,6 +18,7 @@
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -347,14 +348,14 @@ void exponential_derivatives(Derivative_Sink &sink, const Reflection_Context &c,
 // steps back.
 void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip,
                         const Microstructure &u, const Position &p) {
-    if (c.code != 9 && c.code != 10 && c.code != 13)
-        return;
-    if (First_Shape_Fault.pattern != 0)
+    if (lkrn_profile_pass::First_Reflection_Fault.pattern != 0)
         return;
     auto fine = [](float v) { return v > 0.0f && std::isfinite(v); };
+    if (c.code != 9 && c.code != 10 && c.code != 13)
+        return;
     const float kappa =
         c.code == 13 ? phase_table.value(c.ph, Phase_Slot::Beta1, c.q) + ip.Beta1_i : 1.0f;
-    Shape_Fault f;
+    lkrn_profile_pass::Reflection_Fault f;
     if (!fine(p.alpha)) {
         f.what = "alpha";
         f.value = p.alpha;
@@ -405,7 +406,7 @@ void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters
         term(Phase_Slot::Alph0t, "alph0t", 1.0f - n);
         term(Phase_Slot::Alph1t, "alph1t", -(1.0f - n) / d);
     }
-    First_Shape_Fault = f;
+    lkrn_profile_pass::First_Reflection_Fault = f;
 }
 
 } // namespace

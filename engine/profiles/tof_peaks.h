@@ -9,32 +9,7 @@
 // evaluated; a phase with another code contributes nothing.
 #pragma once
 
-#include <array>
-
 namespace lkrn_tof_peaks {
-
-// The first reflection of a profile pass whose exponential coefficient (alpha
-// or beta of profile codes 9, 10 and 13, kappa of code 13) is not above 0 or
-// not a number: the shape then grows without bound on one side of the peak,
-// and every value and derivative the point routine forms from it is garbage.
-// The terms are the phase slots of the control file that make up the quantity
-// that must stay above 0 (the coefficient itself for code 9 and kappa, its
-// reciprocal for 10 and 13), each with its weight in that sum at the
-// reflection. pattern 0: none met.
-struct Shape_Fault {
-    struct Term {
-        int slot = 0;
-        const char *name = "";
-        float weight = 0.0f;
-    };
-    int pattern = 0, phase = 0, code = 0;
-    const char *what = ""; // "alpha", "beta" or "kappa"
-    float value = 0.0f, d = 0.0f, tof = 0.0f;
-    int n_terms = 0;
-    std::array<Term, 4> terms{};
-};
-// Cleared by the caller of a profile pass; Calc_Peaks_TOF keeps the first.
-inline Shape_Fault First_Shape_Fault;
 
 // ir the reflection, m the pattern; each flag becomes -1 when the Gaussian
 // variance (or the Lorentzian width) came out negative and was fixed.

@@ -80,10 +80,13 @@ void Calc_Yi_TOF(int i, int m, float x) {
         const float H = ra.REFS(kk, 0, qq), T0 = ra.REFS(kk, 1, qq), d = ra.REFS(kk, 3, qq);
         const float alpha = ra.REFS(kk, 4, qq), beta = ra.REFS(kk, 5, qq);
         const float sig2 = ra.HALFG(kk, qq), gam = ra.HALFL(kk, qq), eta = ra.GAM(kk, qq);
-        // A rate not above 0 (kept by the reflection routine, which the cycles stop or step
-        // back on) has no finite shape; evaluated, its exponentials can take ages to overflow.
+        // A reflection without a d, or a rate not above 0 (kept by the reflection routine,
+        // which the cycles stop on), has no finite shape; evaluated, its exponentials can take
+        // ages to overflow.
         const float kappa =
             code == 13 ? phase_table.value(ph, Phase_Slot::Beta1, m) + ip.Beta1_i : 1.0f;
+        if (!(d > 0.0f) || !std::isfinite(d) || !std::isfinite(T0))
+            continue;
         if (code != 7 && !(alpha > 0.0f && beta > 0.0f && kappa > 0.0f && std::isfinite(alpha) &&
                            std::isfinite(beta) && std::isfinite(kappa)))
             continue;

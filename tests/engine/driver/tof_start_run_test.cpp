@@ -90,11 +90,12 @@ Edits tof_plus(Edits a, const Edits &b) {
 } // namespace
 
 // Alpha, beta (and kappa of the Ikeda-Carpenter pulse) are decay rates: one that is not
-// above 0 at some reflection has no finite peak. At the start the run stops with status 1,
+// above 0 at some reflection has no finite peak, nor has a reflection whose 1/d^2 the
+// refined metric takes below 0. At the start the run stops with status 1,
 // naming the coefficient, the reflection and the control file's terms of it; after a shift
 // it diverged through the refined term that took it there. The control file stays as it
 // was, and nothing the run writes holds a NaN.
-TEST(Tof_Start_Run, ExponentialsNotAboveZeroStopNamingTheirTerms) {
+TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
     struct Case {
         const char *name;
         Edits edits;
@@ -130,6 +131,11 @@ TEST(Tof_Start_Run, ExponentialsNotAboveZeroStopNamingTheirTerms) {
                                                "111.00      121.00      131.00")}},
                   Refine_Exponentials),
          "the time-of-flight beta is", "Beta0_ph1_pat1"},
+        // A scale a thousand times short: the first shifts take the cubic metric below 0.
+        {"scale a thousandth",
+         {{"   100.00000  0.0000", "     0.10000  0.0000"}},
+         "1/d^2 of reflection   8.0   4.0   2.0 is -6.71684: Cell_A = -0.799624E-01",
+         "Cell_A_ph1_pat1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
