@@ -213,3 +213,24 @@ TEST(Tof_Start_Run, SigmaOneStartedBelowZeroRefines) {
     EXPECT_GT(sig2, 294.864f);
     EXPECT_LT(lkrn_test::final_rwp(dir.path() / "nac_tof.out"), 9.5f);
 }
+
+// A DIFC of 0 or of the wrong sign maps no d-spacing into the time-of-flight range: the run
+// stops before any cycle naming Dtt1, where it used to stop on "Too many reflections" or
+// on finding none.
+TEST(Tof_Start_Run, DiffractometerConstantNotAboveZeroStopsNamingIt) {
+    for (const auto &[difc, shown] :
+         {std::pair{"     0.000", "0.00000"}, std::pair{"-22591.860", "-22591.9"}}) {
+        SCOPED_TRACE(difc);
+        lkrn_test::Scratch_Dir dir;
+        const Edited_Run run = run_edited(
+            dir, {{"     1.200    0.00 22591.860", std::string("     1.200    0.00 ") + difc}});
+        EXPECT_EQ(run.r.status, 1) << run.r.out;
+        const std::string line = std::string(" => Pattern 1: Dtt1 = ") + shown +
+                                 " (with its instrumental value) is not above 0: no d-spacing "
+                                 "lies in the time-of-flight range";
+        EXPECT_NE(run.r.out.find(line), std::string::npos) << run.r.out;
+        EXPECT_NE(run.out.find(line), std::string::npos);
+        EXPECT_EQ(run.r.out.find("Too many reflections"), std::string::npos);
+        EXPECT_EQ(run.pcr_after, run.pcr_before);
+    }
+}
