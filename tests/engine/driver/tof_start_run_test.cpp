@@ -50,6 +50,24 @@ Edits profile_code(const char *c) {
             {"   0   9   -1      0", std::string("   0  ") + c + "   -1      0"}};
 }
 
+// Profile code 10 (the epithermal/thermal crossover) with the thermal terms of the example's
+// calibration and a crossover of width 0 (each regime weighs a half everywhere); alph0t,
+// beta0t, alph1t, beta1t as given.
+Edits crossover(const char *thermal) {
+    const std::string zero =
+        "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000   0\n";
+    Edits e = profile_code("10");
+    e.push_back(
+        {zero, zero + "!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   "
+                      "Width/Code\n"
+                      "        1.2000    22591.8600        0.0000        0.0000        0.0000\n"
+                      "          0.00          0.00          0.00          0.00          0.00\n"});
+    e.push_back({Exponentials, Exponentials + "\n" + thermal + "   0.000000   0.000000\n" +
+                                   "        0.00        0.00        0.00        0.00        0.00"
+                                   "        0.00"});
+    return e;
+}
+
 struct Edited_Run {
     lkrn_test::Process_Result r;
     std::string pcr_before, pcr_after, out, sum;
@@ -125,6 +143,10 @@ TEST(Tof_Start_Run, PeaksWithoutAFiniteShapeStopNamingTheirTerms) {
          tof_plus(profile_code("13"),
                   {{Exponentials, exponentials("  0.000000    1.053870    0.306885   -0.051006")}}),
          "the time-of-flight kappa is -0.510060E-01", nullptr},
+        {"crossover, beta0t < 0", crossover("    0.000000   -5.000000    0.000000    0.000000"),
+         "the time-of-flight beta is -0.509809 at d =  0.45280 (TOF 10230.8): beta0 = 1.05387, "
+         "beta1 = 0.510060E-01, beta0t = -5.00000, beta1t = 0.00000; it must be above 0",
+         nullptr},
         // A start ten times short: the first shift of beta0 takes it below 0.
         {"alpha, beta refined from a tenth",
          tof_plus({{Exponentials, exponentials("  0.000000    0.105387    0.030689    0.005101",
@@ -165,6 +187,7 @@ TEST(Tof_Start_Run, PositiveExponentialsStillRefine) {
     for (const auto &[name, edits] : {
              std::pair<const char *, Edits>{"back-to-back, as shipped", {}},
              {"Ikeda-Carpenter", profile_code("13")},
+             {"crossover", crossover("    0.000000    0.000000    0.000000    0.000000")},
          }) {
         SCOPED_TRACE(name);
         lkrn_test::Scratch_Dir dir;
