@@ -617,11 +617,11 @@ void Cycles::say_diverged(int c) {
     fe::Write_Message(" => The control file is left as it was");
 }
 
-// A time-of-flight alpha, beta or kappa of the pass not above 0: the model is no longer finite, and
-// no Chi2 of it, nor a shift solved from it, means anything. At the start the run stops,
-// naming the coefficient and the values of its terms; after shifts it diverged, through the
-// refined term whose shift pushed the coefficient down the most (else the largest mover).
-// True when the cycles end.
+// A reflection of the pass without a finite peak (its 1/d^2, or a time-of-flight alpha, beta
+// or kappa, not above 0): the model is no longer finite, and no Chi2 of it, nor a shift
+// solved from it, means anything. At the start the run stops, naming the quantity and the
+// values of its terms; after shifts it diverged, through the refined term whose shift pushed
+// the quantity down the most (else the largest mover). True when the cycles end.
 bool Cycles::shape_fault(int c) {
     const auto &f = lkrn_profile_pass::First_Reflection_Fault;
     if (f.pattern == 0)
