@@ -243,7 +243,10 @@ void Evaluate_Background(int pattern) {
                 c.bk[i - 1] += ck * bp.values[bp.index(i, k, pattern)];
         }
     }
-    if (std::abs(t::Job[q]) <= 1) {
+    // A background the cycles refine is left as its coefficients give it: set to 0 where it
+    // is below 0 or above the data, it would no longer follow them there, and a start far
+    // off (above the highest count, below 0 everywhere) could never come back.
+    if (std::abs(t::Job[q]) <= 1 && !t::Background_Refined[q]) {
         // Only the pattern's own rows: the tail of the column holds other data.
         const float ymax = t::Ymax_Observed[q];
         for (int i = 0; i < c.npts; ++i)

@@ -32,6 +32,7 @@
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/least_squares/soft_restraints.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/tof_peaks.h"
 #include "engine/reflections/laue_run.h"
@@ -351,6 +352,7 @@ private:
     float over(float chi2, const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
     void say_diverged(int c);
+    bool shape_fault(int c);
     void retract();
     void keep_step();
     int noise_mover() const;
@@ -381,6 +383,7 @@ void Cycles::headings() {
 
 void Cycles::profiles(int c) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
+    lkrn_profile_pass::First_Reflection_Fault = {};
     if (t::Ias == 1 || c == 1)
         for (int p = 1; p <= npatt(); ++p)
             if (powder(p)) {
@@ -612,6 +615,58 @@ void Cycles::say_diverged(int c) {
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
     fe::Write_Message(" => The control file is left as it was");
+}
+
+// A reflection of the pass without a finite peak (its 1/d^2, or a time-of-flight alpha, beta
+// or kappa, not above 0): the model is no longer finite, and no Chi2 of it, nor a shift
+// solved from it, means anything. At the start the run stops, naming the quantity and the
+// values of its terms; after shifts it diverged, through the refined term whose shift pushed
+// the quantity down the most (else the largest mover). True when the cycles end.
+bool Cycles::shape_fault(int c) {
+    const auto &f = lkrn_profile_pass::First_Reflection_Fault;
+    if (f.pattern == 0)
+        return false;
+    auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
+    std::string line =
+        " => Phase " + rt::int_text(f.phase) + ", pattern " + rt::int_text(f.pattern) + ": ";
+    if (f.what[0] == '1')
+        line += "1/d^2 of reflection" + rt::write_fmt("(3f6.1)", {f.hkl[0], f.hkl[1], f.hkl[2]}) +
+                " is " + g14(f.value) + ":";
+    else
+        line += std::string("the time-of-flight ") + f.what + " is " + g14(f.value) +
+                " at d =" + rt::write_fmt("(f9.5)", {f.d}) + " (TOF " + g14(f.tof) + "):";
+    int pushed = 0;
+    float from = 0.0f, to = 0.0f, most = 0.0f;
+    for (int j = 0; j < f.n_terms; ++j) {
+        const auto &term = f.terms[static_cast<std::size_t>(j)];
+        const std::size_t i = t::Phase_Param_Table_Type::index(f.phase, term.slot, f.pattern);
+        const float v = t::Phase_Param_Table.values[i];
+        line += std::string(j == 0 ? " " : ", ") + term.name + " = " + g14(v);
+        const int n = t::Phase_Param_Numbers[i];
+        if (!has_step_ || n <= 0 || i >= start_.phases.size())
+            continue;
+        const float push = term.weight * (v - start_.phases[i]);
+        if (push < most) {
+            most = push;
+            pushed = n;
+            from = start_.phases[i];
+            to = v;
+        }
+    }
+    line += "; it must be above 0";
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    if (!has_step_)
+        fe::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    if (pushed > 0) {
+        mover_ = pushed;
+        moved_from_ = from;
+        moved_to_ = to;
+    }
+    say_diverged(c);
+    abnormal_ = 1;
+    return true;
 }
 
 // The halved step is taken again from the point it started from, its multipliers and cells
@@ -890,8 +945,11 @@ void Cycles::run() {
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
         if (t::Cry == 0 && c == 1 && extraction_from_atoms())
             extract_from_atoms(c);
-        if (t::Cry == 0)
+        if (t::Cry == 0) {
             profiles(c);
+            if (shape_fault(c))
+                return;
+        }
         if (t::Cry == 4)
             lkrn_integrated_simulation::Simulate_Integrated_Patterns();
         lkrn_integrated_cycle::Integrated_Passes(P_);

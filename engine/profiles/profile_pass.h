@@ -4,12 +4,38 @@
 // point routine. Reflection, point and pattern numbers are 1-based.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/model/work_arrays.h"
 
 namespace lkrn_profile_pass {
+
+// The first reflection of a profile pass whose 1/d^2 (from the refined metric)
+// or exponential coefficient (alpha or beta of profile codes 9, 10 and 13,
+// kappa of code 13) is not above 0 or not a number: the reflection then has no
+// position, or its shape grows without bound on one side of the peak, and every
+// value and derivative the point routine forms from it is garbage.
+// The terms are the phase slots of the control file that make up the quantity
+// that must stay above 0 (the coefficient itself for code 9 and kappa, its
+// reciprocal for 10 and 13), each with its weight in that sum at the
+// reflection. pattern 0: none met.
+struct Reflection_Fault {
+    struct Term {
+        int slot = 0;
+        const char *name = "";
+        float weight = 0.0f;
+    };
+    int pattern = 0, phase = 0, code = 0;
+    const char *what = ""; // "1/d^2", "alpha", "beta" or "kappa"
+    float value = 0.0f, d = 0.0f, tof = 0.0f;
+    std::array<float, 3> hkl{}; // for "1/d^2": the reflection whose metric is not positive
+    int n_terms = 0;
+    std::array<Term, 4> terms{};
+};
+// Cleared by the caller of a profile pass; the reflection routines keep the first.
+inline Reflection_Fault First_Reflection_Fault;
 
 // A reflection routine and a point routine of one profile family.
 struct Profile_Routines {

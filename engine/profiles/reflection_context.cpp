@@ -1,5 +1,7 @@
 #include "engine/profiles/reflection_context.h"
 
+#include "engine/profiles/profile_pass.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -39,6 +41,32 @@ std::size_t overlap_slots() {
 }
 } // namespace
 
+namespace {
+
+// A metric the shifts left that is no longer a cell's gives this reflection no d and no
+// position: kept, with the cell terms of its 1/d^2, for the cycles, which stop on it.
+void note_metric_fault(const Reflection_Context &c) {
+    auto &f = lkrn_profile_pass::First_Reflection_Fault;
+    if (f.pattern != 0)
+        return;
+    f = {};
+    f.what = "1/d^2";
+    f.value = c.Q;
+    f.pattern = c.q;
+    f.phase = c.ph;
+    f.code = c.code;
+    f.hkl = {c.h[0], c.h[1], c.h[2]};
+    const float h = c.h[0], k = c.h[1], l = c.h[2];
+    const float weight[6] = {h * h, k * k, l * l, k * l, h * l, h * k};
+    constexpr const char *names[6] = {"Cell_A", "Cell_B", "Cell_C", "Cell_D", "Cell_E", "Cell_F"};
+    for (int j = 0; j < 6 && f.n_terms < static_cast<int>(f.terms.size()); ++j)
+        if (weight[j] != 0.0f && phase_table.value(c.ph, Phase_Slot::Cell_A + j, c.q) != 0.0f)
+            f.terms[static_cast<std::size_t>(f.n_terms++)] = {Phase_Slot::Cell_A + j, names[j],
+                                                              weight[j]};
+}
+
+} // namespace
+
 bool begin_reflection(int k, int q, Reflection_Context &c) {
     auto &w = wa::Work_Arrays;
     auto &ra = wa::Reflection_Arrays;
@@ -74,6 +102,8 @@ bool begin_reflection(int k, int q, Reflection_Context &c) {
     const float h = c.h[0], kk = c.h[1], l = c.h[2];
     c.Q = c.A * h * h + c.B * kk * kk + c.C * l * l + c.D * kk * l + c.E * h * l + c.F * h * kk;
     c.s2 = c.Q / 4.0f;
+    if (!(c.Q > 0.0f) || !std::isfinite(c.Q))
+        note_metric_fault(c);
     c.metric = lkrn_vec3::Mat3{};
     c.metric(0, 0) = c.A;
     c.metric(1, 1) = c.B;

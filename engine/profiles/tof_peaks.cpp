@@ -18,6 +18,7 @@
 #include "engine/profiles/lorentz_follow.h"
 #include "engine/profiles/powder_f2.h"
 #include "engine/profiles/preferred_orientation.h"
+#include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/peak_functions.h"
 #include "engine/profiles/shapes/tof_profiles.h"
@@ -342,6 +343,72 @@ void exponential_derivatives(Derivative_Sink &sink, const Reflection_Context &c,
     }
 }
 
+// Alpha and beta are decay rates, kappa the moderator's: not above 0 (or not a number) the
+// shape grows without bound on one side of the peak. Kept for the caller, which stops or
+// steps back.
+void watch_exponentials(const Reflection_Context &c, const resol::Irf_Parameters_Type &ip,
+                        const Microstructure &u, const Position &p) {
+    if (lkrn_profile_pass::First_Reflection_Fault.pattern != 0)
+        return;
+    auto fine = [](float v) { return v > 0.0f && std::isfinite(v); };
+    if (c.code != 9 && c.code != 10 && c.code != 13)
+        return;
+    const float kappa =
+        c.code == 13 ? phase_table.value(c.ph, Phase_Slot::Beta1, c.q) + ip.Beta1_i : 1.0f;
+    lkrn_profile_pass::Reflection_Fault f;
+    if (!fine(p.alpha)) {
+        f.what = "alpha";
+        f.value = p.alpha;
+    } else if (!fine(p.beta)) {
+        f.what = "beta";
+        f.value = p.beta;
+    } else if (!fine(kappa)) {
+        f.what = "kappa";
+        f.value = kappa;
+    } else {
+        return;
+    }
+    f.pattern = c.q;
+    f.phase = c.ph;
+    f.code = c.code;
+    f.d = u.d;
+    f.tof = p.T;
+    auto term = [&](int slot, const char *name, float weight) {
+        f.terms[static_cast<std::size_t>(f.n_terms++)] = {slot, name, weight};
+    };
+    const bool beta = f.what[0] == 'b';
+    const float n = p.n, d = u.d;
+    if (f.what[0] == 'k') {
+        term(Phase_Slot::Beta1, "kappa", 1.0f);
+    } else if (c.code == 9) {
+        if (beta) {
+            term(Phase_Slot::Beta0, "beta0", 1.0f);
+            term(Phase_Slot::Beta1, "beta1", 1.0f / u.d4);
+        } else {
+            term(Phase_Slot::Alpha0, "alph0", 1.0f);
+            term(Phase_Slot::Alpha1, "alph1", 1.0f / d);
+        }
+    } else if (c.code == 13) {
+        if (beta) {
+            term(Phase_Slot::Beta0, "beta0", 1.0f);
+        } else {
+            term(Phase_Slot::Alpha0, "alph0", 1.0f);
+            term(Phase_Slot::Alpha1, "alph1", u.lambda);
+        }
+    } else if (beta) {
+        term(Phase_Slot::Beta0, "beta0", n);
+        term(Phase_Slot::Beta1, "beta1", n * d);
+        term(Phase_Slot::Beta0t, "beta0t", 1.0f - n);
+        term(Phase_Slot::Beta1t, "beta1t", -(1.0f - n) / d);
+    } else {
+        term(Phase_Slot::Alpha0, "alph0", n);
+        term(Phase_Slot::Alpha1, "alph1", n * d);
+        term(Phase_Slot::Alph0t, "alph0t", 1.0f - n);
+        term(Phase_Slot::Alph1t, "alph1t", -(1.0f - n) / d);
+    }
+    lkrn_profile_pass::First_Reflection_Fault = f;
+}
+
 } // namespace
 
 void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
@@ -358,6 +425,7 @@ void Calc_Peaks_TOF(int ir, int m, int &gauss_flag, int &lorentz_flag) {
     lkrn_lorentz_follow::Follow_Intensity_Factor_D(ir, m, c.ph, u.d, p.T, time_slope(c, u, p),
                                                    static_cast<int>(c.s));
     wa::Reflection_Arrays.REFS(c.kk, 1, c.qq) = p.T;
+    watch_exponentials(c, ip, u, p);
     store_widths(c, e, u, p, gauss_flag, lorentz_flag);
 
     const float F2 = phase_f2(c, installed_f2(stop_phase_type));

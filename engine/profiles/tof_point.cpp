@@ -80,6 +80,16 @@ void Calc_Yi_TOF(int i, int m, float x) {
         const float H = ra.REFS(kk, 0, qq), T0 = ra.REFS(kk, 1, qq), d = ra.REFS(kk, 3, qq);
         const float alpha = ra.REFS(kk, 4, qq), beta = ra.REFS(kk, 5, qq);
         const float sig2 = ra.HALFG(kk, qq), gam = ra.HALFL(kk, qq), eta = ra.GAM(kk, qq);
+        // A reflection without a d, or a rate not above 0 (kept by the reflection routine,
+        // which the cycles stop on), has no finite shape; evaluated, its exponentials can take
+        // ages to overflow.
+        const float kappa =
+            code == 13 ? phase_table.value(ph, Phase_Slot::Beta1, m) + ip.Beta1_i : 1.0f;
+        if (!(d > 0.0f) || !std::isfinite(d) || !std::isfinite(T0))
+            continue;
+        if (code != 7 && !(alpha > 0.0f && beta > 0.0f && kappa > 0.0f && std::isfinite(alpha) &&
+                           std::isfinite(beta) && std::isfinite(kappa)))
+            continue;
         const std::size_t s = static_cast<std::size_t>(k % dim.MaxOVERL);
         const bool lor = gam > 0.001f;
         const bool want = refine && npar > 0;
@@ -91,11 +101,9 @@ void Calc_Yi_TOF(int i, int m, float x) {
             case 9:
                 return tp::tof_jorgensen_vondreele(x - (zero + T0 + dtt2 * d * d), alpha, beta, H,
                                                    e, deriv);
-            case 13: {
-                const float kappa = phase_table.value(ph, Phase_Slot::Beta1, m) + ip.Beta1_i;
+            case 13:
                 return tp::tof_Ikeda_Carpenter(x - (zero + T0 + dtt2 * d * d), d, alpha, beta, H, e,
                                                kappa, twosin, deriv);
-            }
             default: {
                 float dx0 = 0, dH = 0, deta = 0, da1 = 0, da2 = 0, value = 0;
                 lkrn_powderprofiles_finger::prof_val(e, H, 0.0f, 0.0f, x, zero + T0 + dtt2 * d * d,

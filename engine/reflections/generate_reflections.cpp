@@ -147,6 +147,18 @@ Range scattering_range(int pattern, int phase) {
     Range r;
     switch (t::Uni(pattern)) {
     case 1: {
+        // TOF = Zero + Dtt1 d: without a positive Dtt1 no d maps into the range, and the
+        // generation would take every reflection up to its bound.
+        if (!(dtt1 > 0.0f) || !std::isfinite(dtt1)) {
+            const std::string line =
+                " => Pattern " + lkrn_runtime::int_text(pattern) + ": Dtt1 = " +
+                std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {dtt1}))) +
+                " (with its instrumental value) is not above 0: no d-spacing lies in the "
+                "time-of-flight range";
+            listing("(a)", {line});
+            lkrn_front_end::Write_Message(line);
+            stop(" Check Dtt1 (DIFC) of the pattern");
+        }
         float tmin = thmin;
         if (t::Nex(pattern) > 0 && t::Excluded_Low(pattern)[0] <= thmin &&
             thmin < t::Excluded_High(pattern)[0])

@@ -269,6 +269,62 @@ TEST_F(Cycle_Results_Test, ProfileGuards) {
     EXPECT_FLOAT_EQ(phase_value(15), -0.01f);
 }
 
+// The time-of-flight Gam-1 and Sig-1 guards put back a shift that takes the value below 0
+// (multiplier halved, sigma 0, the warning); a value already below 0 at the start of the
+// cycle moves, up or down, as its shift says, or it could never refine. With a resolution
+// file, and for the constant-wavelength V of the same slot, no guard acts.
+TEST_F(Cycle_Results_Test, TofWidthGuardsPutBackOnlyAShiftThatCrossesZero) {
+    struct Case {
+        const char *name;
+        int uni, res, slot;
+        float start, shift, end;
+        bool fired;
+    };
+    const char *sig1 =
+        " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2";
+    const char *gam1 =
+        " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2";
+    const Case cases[] = {
+        {"Sig-1 crosses 0", 1, 0, 4, 2.0f, -5.0f, 2.0f, true},
+        {"Sig-1 lands on 0", 1, 0, 4, 2.0f, -2.0f, 0.0f, false},
+        {"Sig-1 below 0, down", 1, 0, 4, -2.0f, -1.0f, -3.0f, false},
+        {"Sig-1 below 0, up", 1, 0, 4, -2.0f, 1.0f, -1.0f, false},
+        {"Sig-1 below 0, across", 1, 0, 4, -2.0f, 3.0f, 1.0f, false},
+        {"Sig-1 with a resolution file", 1, 1, 4, 2.0f, -5.0f, -3.0f, false},
+        {"Gam-1 crosses 0", 1, 0, 47, 1.0f, -4.0f, 1.0f, true},
+        {"Gam-1 below 0, down", 1, 0, 47, -1.0f, -0.5f, -1.5f, false},
+        {"Gam-1 below 0, up", 1, 0, 47, -1.0f, 0.25f, -0.75f, false},
+        {"constant wavelength V", 0, 0, 4, 0.002f, -0.01f, -0.008f, false},
+    };
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        t::Nph = 1;
+        cubic_cell();
+        t::Phase_Pattern[0][0].Npr = c.uni == 1 ? 9 : 5;
+        t::Uni[0] = c.uni;
+        t::Res[0] = c.res;
+        set_phase_slot(1, 1.0f);
+        set_phase_slot(c.slot, c.start, 1, 1.0f);
+        set_param(1, c.shift, 1e-4f);
+        int count = 0;
+        shu::Start_Cycle_Call();
+        lkrn_profile_results::Write_Profile_Results(1, 1, count, false, false,
+                                                    rs::Param_Stored_Mark);
+        EXPECT_FLOAT_EQ(phase_value(c.slot), c.end);
+        EXPECT_FLOAT_EQ(phase_mult(c.slot), c.fired ? 0.5f : 1.0f);
+        EXPECT_FLOAT_EQ(valx(1), c.end);
+        EXPECT_FLOAT_EQ(rs::Phase_Slot_Sigma[static_cast<std::size_t>(c.slot - 1)],
+                        c.fired ? 0.0f : 0.01f);
+        EXPECT_EQ(has_message(c.slot == 4 ? sig1 : gam1), c.fired);
+    }
+}
+
 TEST_F(Cycle_Results_Test, CellStepSnapsAnglesAndStoresVolume) {
     t::Nph = 1;
     // A zero metric has no cell: the stored one stays.
