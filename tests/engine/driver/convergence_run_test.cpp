@@ -287,6 +287,51 @@ TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
     }
 }
 
+// Single-crystal intensities from a start whose B are two to three times too large: the
+// first shifts drive the scale below zero, Chi2 rises and the step is halved back, in the
+// pattern layout as in the one-pattern layout (Cry 1), for F^2 and Laue data alike; each
+// ends at the minimum of the good start (RF2w 4.6905, B of Cl 1.412).
+TEST(Convergence_Run, ASingleCrystalRiseOfChi2IsHalvedBackInEitherLayout) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    const struct {
+        const char *code, *from, *to;
+    } layouts[] = {{"nacl", "NaCl.int", "NaCl.int"},
+                   {"nacl_one_pattern", "NaCl.int", "nacl_one_pattern.int"},
+                   {"nacl_laue", "NaCl_laue.int", "NaCl_laue.int"},
+                   {"nacl_laue_one_pattern", "NaCl_laue.int", "NaCl_laue.int"}};
+    for (const auto &l : layouts)
+        for (const char *b : {"3.00000", "4.00000"}) {
+            SCOPED_TRACE(std::string(l.code) + " B " + b);
+            lkrn_test::Scratch_Dir dir;
+            const fs::path pcr = dir.path() / (std::string(l.code) + ".pcr");
+            fs::copy_file(data / (std::string(l.code) + ".pcr"), pcr);
+            fs::copy_file(data / l.from, dir.path() / l.to);
+            replace_line(pcr, "Cl     Cl",
+                         std::string("Cl     Cl       0.00000  0.00000  0.00000  ") + b +
+                             "   0.020833  0   0   0    0");
+            replace_line(pcr, "Na     Na",
+                         std::string("Na     Na       0.50000  0.00000  0.00000  ") + b +
+                             "   0.020833  0   0   0    0");
+            const lkrn_test::Process_Result r =
+                lkrn_test::run_process(KSTR_PATH, {l.code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find(" => Chi2 rose at cycle"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            const std::string head = " =>    RF2w-factor :";
+            const auto at = r.out.rfind(head);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_NEAR(std::stod(r.out.substr(at + head.size())), 4.6905, 2e-3);
+            const std::string written = convergence_text_of(pcr);
+            const auto cl = written.find("\nCl ");
+            ASSERT_NE(cl, std::string::npos);
+            std::istringstream atom(written.substr(cl + 1));
+            std::string name, type;
+            double x, y, z, biso;
+            atom >> name >> type >> x >> y >> z >> biso;
+            EXPECT_NEAR(biso, 1.412, 2e-3);
+        }
+}
+
 // A profile matching that stalls (Chi2 standing still while a guard puts X back
 // every cycle) uses up its cycles and says so; it is never called converged.
 TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
