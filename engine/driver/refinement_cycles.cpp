@@ -384,6 +384,9 @@ void Cycles::profiles(int c) {
     if (t::Ias == 1 || c == 1)
         for (int p = 1; p <= npatt(); ++p)
             if (powder(p)) {
+                // The ordering reads where the last pass put each reflection.
+                if (const auto *pr = pair_of(r_, p); t::Ias == 1 && built(pr))
+                    lkrn_profile_pass::Prepare_Past_Range(*pr, p);
                 // The ordering passed at the start: a stop of it after shifts (no reflection
                 // left in the range, peaks wider than the room) is their divergence.
                 try {

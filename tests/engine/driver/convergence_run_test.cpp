@@ -650,6 +650,64 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
     }
 }
 
+// A reflection that no point of the range reaches keeps the place of the pass that last
+// computed it, and the ordering of the next cycle reads that place. One that the start cell
+// puts past the end of the range, or that a wild step throws past it, then stayed out of
+// the range for good, at its refined place too: the run ended on a Chi2 that its own file
+// did not give (PbSO4 X-rays, the cell 0.5 % off, 6.47 against 6.35) or was called
+// converged far above the fit (NAC with CaF2 on 11-BM, whose range ends at an excluded
+// region: Rwp 11.3 for 9.19).
+TEST(Convergence_Run, AReflectionPastTheRangeComesBackIntoIt) {
+    const fs::path nac = fs::path(LATKERN_TEST_DATA) / "data_files";
+    const struct Case {
+        const char *name, *code;
+        fs::path pcr, data;
+        std::pair<const char *, const char *> cells[2];
+        float fit; // Rwp of the good start, 0: a start with a minimum of its own
+    } cases[] = {
+        {"PbSO4 X-rays, a and c 0.5 % short, b 0.5 % long",
+         "pbso4x",
+         Convergence_Examples / "pbso4x" / "pbso4x.pcr",
+         Convergence_Examples / "pbso4x" / "PBSO4.XRA",
+         {{"   8.480000   5.398000   6.958000",
+           "   8.437600   5.424990   6.923210  90.000000  90.000000  90.000000"},
+          {nullptr, nullptr}},
+         0.0f},
+        {"NAC 0.3 % long, CaF2 0.3 % short, 11-BM",
+         "11BM_NAC_cut",
+         nac / "11BM_NAC_cut.pcr",
+         nac / "11BM_NAC_cut.fxye",
+         {{"  10.251218  10.251218  10.251218",
+           "  10.281972  10.281972  10.281972  90.000000  90.000000  90.000000"},
+          {"   5.464617   5.464617   5.464617",
+           "   5.448223   5.448223   5.448223  90.000000  90.000000  90.000000"}},
+         9.19f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / c.pcr.filename();
+        fs::copy_file(c.pcr, pcr);
+        fs::copy_file(c.data, dir.path() / c.data.filename());
+        for (const auto &[head, line] : c.cells) {
+            if (head != nullptr)
+                replace_line(pcr, head, line);
+        }
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const float last = console_chi2(r.out).back();
+        if (c.fit > 0.0f) {
+            EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / (std::string(c.code) + ".out")), c.fit,
+                        0.05f);
+        }
+        set_ncy(pcr, 1);
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NEAR(console_chi2(again.out).front(), last, 0.005f * last);
+    }
+}
+
 // Time of flight, from starts on which Sig-2 went below zero: the variance Sig-2 d^4 +
 // Sig-1 d^2 + Sig-0 then fell below zero at every peak, each was held at the floor, and
 // Sig-2 crawled on without a derivative while Chi2 stood still (the LaB6 example at Rwp
