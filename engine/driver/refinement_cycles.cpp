@@ -387,6 +387,9 @@ void Cycles::profiles(int c) {
     if (t::Ias == 1 || c == 1)
         for (int p = 1; p <= npatt(); ++p)
             if (powder(p)) {
+                // The ordering reads where the last pass put each reflection.
+                if (const auto *pr = pair_of(r_, p); t::Ias == 1 && built(pr))
+                    lkrn_profile_pass::Prepare_Past_Range(*pr, p);
                 // The ordering passed at the start: a stop of it after shifts (no reflection
                 // left in the range, peaks wider than the room) is their divergence.
                 try {
@@ -533,8 +536,10 @@ bool profile_matching() {
 
 // Restraints trade Chi2 for their own sum, which a rise of Chi2 alone does not weigh;
 // profile matching holds extracted intensities that no copy of the values takes back.
+// Integrated intensities weigh the same observations whether the file holds them as a
+// pattern or in the one-pattern layout (Cry 1); a simulation (Cry 4) has none to weigh.
 bool Cycles::step_control() const {
-    return t::Cry == 0 && !profile_matching() && !t::Restraints_Present && t::NLI <= 0;
+    return std::abs(t::Cry) <= 1 && !profile_matching() && !t::Restraints_Present && t::NLI <= 0;
 }
 
 // The Chi2 of the cycle with its powder terms over the degrees of freedom of another point.

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "engine/model/cycle_state.h"
+#include "engine/model/engine_tables.h"
 #include "engine/model/phase_setup_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/asym_profiles.h"
 #include "engine/profiles/cw_profiles.h"
@@ -64,6 +68,33 @@ void start_peak_values(int q, std::size_t col, const int *kr, int npts, int maxr
 }
 
 } // namespace
+
+namespace {
+
+// Per pattern (index q - 1), the last reflection the last pass prepared, -1 before the
+// first pass; grown once.
+std::vector<int> last_prepared;
+void reset_last_prepared() {
+    last_prepared.clear();
+}
+[[maybe_unused]] const bool last_prepared_reset =
+    lkrn_run_state::Register_Run_Reset(reset_last_prepared);
+
+} // namespace
+
+void Prepare_Past_Range(const Profile_Routines &routines, int q) {
+    const std::size_t col = static_cast<std::size_t>(q - 1);
+    if (col >= last_prepared.size() || last_prepared[col] < 0 || routines.Calc_Peaks == nullptr)
+        return;
+    int nref = 0;
+    for (int ph = 1; ph <= lkrn_engine_tables::Nph; ++ph)
+        nref += lkrn_reflection_tables::phase_in_pattern(ph, q).NREF_PH;
+    // Outside the data: no width of theirs is worth a warning.
+    int gaussian = 0, lorentzian = 0;
+    for (int k = last_prepared[col] + 1; k <= nref; ++k)
+        routines.Calc_Peaks(k, q, gaussian, lorentzian);
+    last_prepared[col] = -1;
+}
 
 bool Kept_Peak_Value(int i, int q, int k, float &value) {
     const auto &pv = lkrn_work_arrays::Peak_Values;
@@ -131,6 +162,9 @@ void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussia
         }
         routines.Calc_Yi(i, q, x);
     }
+    if (last_prepared.size() <= col)
+        last_prepared.resize(col + 1, -1);
+    last_prepared[col] = next - 1;
     if (pv.Filling == q) {
         pv.Ready[col] = 1;
         pv.Filling = 0;

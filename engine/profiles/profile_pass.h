@@ -62,6 +62,12 @@ Profile_Routines EDS_Routines();
 void Profile_Pass(const Profile_Routines &routines, int q, int &negative_gaussian,
                   int &negative_lorentzian);
 
+// The reflections of pattern q past the last one that its last pass prepared, prepared at
+// the model as it now stands: the ordering places each reflection where the last
+// computation of it put it, and one that a start or a wild step put past the range would
+// otherwise never be computed again. Nothing before the first pass of a run.
+void Prepare_Past_Range(const Profile_Routines &routines, int q);
+
 // The pass over the points running (0 for none), a new number with each, so
 // that a point routine may carry what one point learnt to the next points of
 // the same pass; the points come in order, the reflections as prepared.

@@ -287,6 +287,51 @@ TEST(Convergence_Run, ARiseOfChi2IsHalvedBackOrNamed) {
     }
 }
 
+// Single-crystal intensities from a start whose B are two to three times too large: the
+// first shifts drive the scale below zero, Chi2 rises and the step is halved back, in the
+// pattern layout as in the one-pattern layout (Cry 1), for F^2 and Laue data alike; each
+// ends at the minimum of the good start (RF2w 4.6905, B of Cl 1.412).
+TEST(Convergence_Run, ASingleCrystalRiseOfChi2IsHalvedBackInEitherLayout) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    const struct {
+        const char *code, *from, *to;
+    } layouts[] = {{"nacl", "NaCl.int", "NaCl.int"},
+                   {"nacl_one_pattern", "NaCl.int", "nacl_one_pattern.int"},
+                   {"nacl_laue", "NaCl_laue.int", "NaCl_laue.int"},
+                   {"nacl_laue_one_pattern", "NaCl_laue.int", "NaCl_laue.int"}};
+    for (const auto &l : layouts)
+        for (const char *b : {"3.00000", "4.00000"}) {
+            SCOPED_TRACE(std::string(l.code) + " B " + b);
+            lkrn_test::Scratch_Dir dir;
+            const fs::path pcr = dir.path() / (std::string(l.code) + ".pcr");
+            fs::copy_file(data / (std::string(l.code) + ".pcr"), pcr);
+            fs::copy_file(data / l.from, dir.path() / l.to);
+            replace_line(pcr, "Cl     Cl",
+                         std::string("Cl     Cl       0.00000  0.00000  0.00000  ") + b +
+                             "   0.020833  0   0   0    0");
+            replace_line(pcr, "Na     Na",
+                         std::string("Na     Na       0.50000  0.00000  0.00000  ") + b +
+                             "   0.020833  0   0   0    0");
+            const lkrn_test::Process_Result r =
+                lkrn_test::run_process(KSTR_PATH, {l.code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find(" => Chi2 rose at cycle"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            const std::string head = " =>    RF2w-factor :";
+            const auto at = r.out.rfind(head);
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_NEAR(std::stod(r.out.substr(at + head.size())), 4.6905, 2e-3);
+            const std::string written = convergence_text_of(pcr);
+            const auto cl = written.find("\nCl ");
+            ASSERT_NE(cl, std::string::npos);
+            std::istringstream atom(written.substr(cl + 1));
+            std::string name, type;
+            double x, y, z, biso;
+            atom >> name >> type >> x >> y >> z >> biso;
+            EXPECT_NEAR(biso, 1.412, 2e-3);
+        }
+}
+
 // A profile matching that stalls (Chi2 standing still while a guard puts X back
 // every cycle) uses up its cycles and says so; it is never called converged.
 TEST(Convergence_Run, StalledProfileMatchingIsNotCalledConverged) {
@@ -602,6 +647,64 @@ TEST(Convergence_Run, AKeptPointIsSummedAsARunFromItsFileWould) {
             lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
         ASSERT_EQ(again.status, 0) << again.out;
         EXPECT_NEAR(console_chi2(again.out).front(), kept, 0.01f * kept);
+    }
+}
+
+// A reflection that no point of the range reaches keeps the place of the pass that last
+// computed it, and the ordering of the next cycle reads that place. One that the start cell
+// puts past the end of the range, or that a wild step throws past it, then stayed out of
+// the range for good, at its refined place too: the run ended on a Chi2 that its own file
+// did not give (PbSO4 X-rays, the cell 0.5 % off, 6.47 against 6.35) or was called
+// converged far above the fit (NAC with CaF2 on 11-BM, whose range ends at an excluded
+// region: Rwp 11.3 for 9.19).
+TEST(Convergence_Run, AReflectionPastTheRangeComesBackIntoIt) {
+    const fs::path nac = fs::path(LATKERN_TEST_DATA) / "data_files";
+    const struct Case {
+        const char *name, *code;
+        fs::path pcr, data;
+        std::pair<const char *, const char *> cells[2];
+        float fit; // Rwp of the good start, 0: a start with a minimum of its own
+    } cases[] = {
+        {"PbSO4 X-rays, a and c 0.5 % short, b 0.5 % long",
+         "pbso4x",
+         Convergence_Examples / "pbso4x" / "pbso4x.pcr",
+         Convergence_Examples / "pbso4x" / "PBSO4.XRA",
+         {{"   8.480000   5.398000   6.958000",
+           "   8.437600   5.424990   6.923210  90.000000  90.000000  90.000000"},
+          {nullptr, nullptr}},
+         0.0f},
+        {"NAC 0.3 % long, CaF2 0.3 % short, 11-BM",
+         "11BM_NAC_cut",
+         nac / "11BM_NAC_cut.pcr",
+         nac / "11BM_NAC_cut.fxye",
+         {{"  10.251218  10.251218  10.251218",
+           "  10.281972  10.281972  10.281972  90.000000  90.000000  90.000000"},
+          {"   5.464617   5.464617   5.464617",
+           "   5.448223   5.448223   5.448223  90.000000  90.000000  90.000000"}},
+         9.19f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / c.pcr.filename();
+        fs::copy_file(c.pcr, pcr);
+        fs::copy_file(c.data, dir.path() / c.data.filename());
+        for (const auto &[head, line] : c.cells) {
+            if (head != nullptr)
+                replace_line(pcr, head, line);
+        }
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const float last = console_chi2(r.out).back();
+        if (c.fit > 0.0f) {
+            EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / (std::string(c.code) + ".out")), c.fit,
+                        0.05f);
+        }
+        set_ncy(pcr, 1);
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NEAR(console_chi2(again.out).front(), last, 0.005f * last);
     }
 }
 

@@ -141,6 +141,13 @@ TEST(Weighting_Run, SigmasAreThoseOfTheWeightsTheFitTakes) {
             SCOPED_TRACE(std::string(c.example) + ", Iwg " + std::to_string(iwg));
             { std::ofstream(pcr) << linear; }
             set_weighting(pcr, iwg);
+            // A converged run keeps its last shifts, up to a tenth of a sigma (7e-4 of the
+            // scale), beside the profile of the point before them: the sigmas are checked on
+            // a run from the converged file, whose last shifts are nil.
+            const lkrn_test::Process_Result fit =
+                lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+            ASSERT_EQ(fit.status, 0) << fit.out;
+            EXPECT_GT(converged_at(fit.out), 0) << fit.out;
             const lkrn_test::Process_Result r =
                 lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
             ASSERT_EQ(r.status, 0) << r.out;
