@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 #include "tests/tools/tabulon/tabulon_test_util.h"
 
 namespace {
@@ -326,6 +327,33 @@ TEST(TabulonSpaceGroups, NewBasisIsCctbxChangeOfBasis) {
     EXPECT_EQ(count_of(large, "The new cell holds more than 192 points of the old lattice on: "
                               "Setting_Change_NonConv"),
               1);
+}
+
+// Every number, and every Hermann-Mauguin and Hall symbol of cctbx's 530 settings, through the
+// program: what the information option prints (symbols, classes, centring, operators and their
+// element symbols, special positions) and the unique reflections of each group and setting
+// (absences, multiplicities, one of each orbit), against cctbx and spglib at test time. The
+// script names each disagreement; what differs by our tables' conventions it counts apart.
+TEST(TabulonProgram, EveryGroupAndSettingAgreesWithCctbx) {
+    const std::string python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx, spglib"},
+                               std::filesystem::current_path())
+                .status != 0)
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    const std::string script =
+        (std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+         "scripts/fixtures/tabulon_group_sweep.py")
+            .string();
+    const auto info = lkrn_test::run_process(python, {script, TABULON_PATH}, dir.path());
+    EXPECT_EQ(info.status, 0) << info.out;
+    EXPECT_NE(info.out.find("1264 queries, 0 disagreements"), std::string::npos) << info.out;
+    const auto unique = lkrn_test::run_process(
+        python, {script, TABULON_PATH, "--reflections", dir.path().string()}, dir.path());
+    EXPECT_EQ(unique.status, 0) << unique.out;
+    EXPECT_NE(unique.out.find("760 groups and settings, 0 disagreements"), std::string::npos)
+        << unique.out;
 }
 
 } // namespace
