@@ -396,6 +396,17 @@ TEST(TabulonProgram, UniqueReflectionsOfEveryGroupAndSettingAreCctbxs) {
     EXPECT_NE(out.find("760 groups and settings, 0 disagreements"), std::string::npos) << out;
 }
 
+// Options 3 and 6 of the reflections menu for every reflection with indices -2..2 in every
+// group and setting: absent or not, and the multiplicity.
+TEST(TabulonProgram, AbsencesAndMultiplicitiesOfEveryGroupAndSettingAreCctbxs) {
+    const std::string out = group_sweep({"--absences"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("760 groups and settings x 124 reflections, 0 disagreements"),
+              std::string::npos)
+        << out;
+}
+
 // Every group in new bases: supercells, an origin shift, axis permutations, a change of
 // monoclinic cell, the primitive cell of each centred lattice and rhombohedral axes.
 TEST(TabulonProgram, EveryGroupInNewBasesIsCctbxChangeOfBasis) {
