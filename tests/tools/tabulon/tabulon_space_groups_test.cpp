@@ -329,6 +329,30 @@ TEST(TabulonSpaceGroups, NewBasisIsCctbxChangeOfBasis) {
               1);
 }
 
+// A Hall symbol made from generators keeps its sixteen characters besides the leading blank of
+// an acentric one: the two of sixteen lost their closing parenthesis ("P 32 2c (0 0 -1"), in
+// option 4's line and in the group's listing.
+TEST(TabulonSpaceGroups, LongHallSymbolsFromGeneratorsAreWhole) {
+    struct Case {
+        const char *generators, *hall;
+    };
+    for (const Case &c : {Case{"-y,x-y,z+2/3\n-y,-x,-z+1/3\n", " P 32 2c (0 0 -1)"},
+                          Case{"x-y,x,z+2/3\nx-y,-y,-z\n", " P 64 2c (0 0 -1)"},
+                          Case{"-x,y+1/2,-z\n", " P 2yb          "}}) {
+        SCOPED_TRACE(c.hall);
+        const std::string n = std::to_string(count_of(c.generators, "\n"));
+        const std::string four = run_with_input("n\n" + n + "\n" + c.generators + "\n",
+                                                tabu::Hall_Symbol_From_Generators);
+        EXPECT_EQ(count_of(four, std::string("   Calculated Hall Symbol : ") + c.hall + "\n"), 1)
+            << four;
+        const std::string three = run_with_input("n\n" + n + "\n" + c.generators + "\n",
+                                                 tabu::Space_Group_From_Generators);
+        std::string hall = c.hall;
+        hall.erase(hall.find_last_not_of(' ') + 1);
+        EXPECT_EQ(count_of(three, " =>             Hall Symbol: " + hall + "\n"), 1) << three;
+    }
+}
+
 // Operators of a new basis are real matrices: a coefficient left within 0.0002 of zero by a
 // matrix typed in decimals is no term (R 3 on rhombohedral axes wrote "z,x+0y+0z,0x+y0z"),
 // and a plane that no coordinate follows alone is located by every free coordinate of each
@@ -405,6 +429,15 @@ TEST(TabulonProgram, AbsencesAndMultiplicitiesOfEveryGroupAndSettingAreCctbxs) {
     EXPECT_NE(out.find("760 groups and settings x 124 reflections, 0 disagreements"),
               std::string::npos)
         << out;
+}
+
+// Option 4 on a few operators of each of cctbx's 530 settings: the Hall symbol it prints is
+// that group for cctbx.
+TEST(TabulonProgram, HallSymbolsFromGeneratorsOfEverySettingAreCctbxs) {
+    const std::string out = group_sweep({"--hall"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("530 settings, 0 disagreements"), std::string::npos) << out;
 }
 
 // Every group in new bases: supercells, an origin shift, axis permutations, a change of
