@@ -440,6 +440,18 @@ TEST(TabulonProgram, HallSymbolsFromGeneratorsOfEverySettingAreCctbxs) {
     EXPECT_NE(out.find("530 settings, 0 disagreements"), std::string::npos) << out;
 }
 
+// Option 1 of the reflections menu for every reflection with indices -2..2 in every group and
+// setting: the reflection it puts in the asymmetric unit is an equivalent, the same for all
+// equivalents (but in -3m1, whose class test is known to take two members of some sets).
+TEST(TabulonProgram, AsymmetricUnitEquivalentsOfEveryGroupAndSettingAreOneASet) {
+    const std::string out = group_sweep({"--asu"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("760 groups and settings x 124 reflections, 0 disagreements"),
+              std::string::npos)
+        << out;
+}
+
 // Every group in new bases: supercells, an origin shift, axis permutations, a change of
 // monoclinic cell, the primitive cell of each centred lattice and rhombohedral axes.
 TEST(TabulonProgram, EveryGroupInNewBasesIsCctbxChangeOfBasis) {
