@@ -452,6 +452,15 @@ TEST(TabulonProgram, AsymmetricUnitEquivalentsOfEveryGroupAndSettingAreOneASet) 
         << out;
 }
 
+// Option 9 on a few generators of every group, in the same bases typed as setting texts: the
+// centring vectors, operators and element symbols of cctbx's change of basis.
+TEST(TabulonProgram, EveryGroupFromGeneratorsInNewSettingsIsCctbxChangeOfBasis) {
+    const std::string out = group_sweep({"--non-conventional"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("1227 basis changes, 0 disagreements"), std::string::npos) << out;
+}
+
 // Every group in new bases: supercells, an origin shift, axis permutations, a change of
 // monoclinic cell, the primitive cell of each centred lattice and rhombohedral axes.
 TEST(TabulonProgram, EveryGroupInNewBasesIsCctbxChangeOfBasis) {
