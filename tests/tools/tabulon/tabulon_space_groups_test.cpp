@@ -461,6 +461,15 @@ TEST(TabulonProgram, EveryGroupFromGeneratorsInNewSettingsIsCctbxChangeOfBasis) 
     EXPECT_NE(out.find("1227 basis changes, 0 disagreements"), std::string::npos) << out;
 }
 
+// Option 6 for every number, Hermann-Mauguin and Hall symbol: the Laue class and point group
+// of the table and those worked out from the operators are cctbx's.
+TEST(TabulonProgram, LaueClassesAndPointGroupsOfEveryGroupAndSettingAreCctbxs) {
+    const std::string out = group_sweep({"--laue"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("1264 queries, 0 disagreements"), std::string::npos) << out;
+}
+
 // Every group in new bases: supercells, an origin shift, axis permutations, a change of
 // monoclinic cell, the primitive cell of each centred lattice and rhombohedral axes.
 TEST(TabulonProgram, EveryGroupInNewBasesIsCctbxChangeOfBasis) {
