@@ -384,7 +384,10 @@ void get_hallsymb_from_gener(Space_Group_Type &SpaceGroup, std::string *Hall_Tex
     }
     if (text.empty() || text[0] != '-')
         text = (" " + text).substr(0, 20);
-    SpaceGroup.Hall_Symbol = trim_right(std::string_view(text).substr(0, 16));
+    // Sixteen characters of the symbol itself: the leading blank of an acentric symbol cut
+    // the last of the two 16-character ones ("P 32 2c (0 0 -1)"), which no reader then took.
+    SpaceGroup.Hall_Symbol =
+        trim_right(std::string_view(text).substr(0, text.starts_with(' ') ? 17 : 16));
     if (match >= 0) {
         const tab::Spgr_Info_Type &e = tab::Spgr_Info[match];
         SpaceGroup.Number = e.IT_Num;

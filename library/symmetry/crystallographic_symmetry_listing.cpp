@@ -27,6 +27,7 @@ std::string no_plus(std::string f) {
 struct Solution {
     Vec3f point{}, coef{};
     lkrn_vec3::Vec3i var{};
+    Mat3f full{}; // coefficient of each free coordinate (column) in each component (row)
 };
 
 Solution solve(const Rot3 &R, const Vec3f &rhs) {
@@ -34,11 +35,53 @@ Solution solve(const Rot3 &R, const Vec3f &rhs) {
     for (int i = 0; i < 3; ++i)
         w[i][i] -= 1;
     Solution s;
-    lkrn_math_3d::resolv_sist_3x3(w, rhs, s.point, s.coef, s.var);
+    lkrn_math_3d::resolv_sist_3x3(w, rhs, s.point, s.coef, s.var, &s.full);
     return s;
 }
 
+// A plane that no component follows alone, such as x = y + z: the text of each component
+// with every free coordinate it follows ("y+z+1/4,y,z").
+std::string plane_coords(const Solution &s) {
+    Mat3f c = s.full;
+    bool half = false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            half = half || get_fraction_2dig(c[i][j]).find("1/2") != std::string::npos;
+    if (half)
+        c *= 2.0f;
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            out += ',';
+        std::string f;
+        for (int j = 0; j < 3; ++j) {
+            if (std::fabs(c[i][j]) <= Eps)
+                continue;
+            if (std::fabs(c[i][j] - 1.0f) <= Eps)
+                f += '+';
+            else if (std::fabs(c[i][j] + 1.0f) <= Eps)
+                f += '-';
+            else
+                f += remove_blanks(get_fraction_2dig(c[i][j]));
+            f += "xyz"[j];
+        }
+        if (f.empty())
+            f = get_fraction_2dig(s.point[i]);
+        else if (std::fabs(s.point[i]) > Eps)
+            f += remove_blanks(get_fraction_2dig(s.point[i]));
+        out += no_plus(f);
+    }
+    return remove_blanks(out);
+}
+
 std::string coords(const Solution &s) {
+    for (int i = 0; i < 3; ++i) {
+        int terms = 0;
+        for (int j = 0; j < 3; ++j)
+            terms += std::fabs(s.full[i][j]) > Eps;
+        if (terms > 1)
+            return plane_coords(s);
+    }
     return get_string_resolv(s.point, s.coef, {s.var[0], s.var[1], s.var[2]});
 }
 

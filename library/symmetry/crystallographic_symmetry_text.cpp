@@ -225,7 +225,9 @@ std::string get_symsymbr(const Mat3f &Rot_Real, const Vec3f &Tr) {
         for (int j = 0; j < 3; ++j) {
             float r = Rot_Real[i][j];
             mag += std::fabs(r);
-            if (r == 0.0f)
+            // Within the translations' tolerance of zero: the residue of a matrix typed in
+            // decimals (2/3 as 0.6666667), no term (it wrote "0y", read back as nothing).
+            if (std::fabs(r) <= 0.0002f)
                 continue;
             if (std::fabs(std::fabs(r) - 1.0f) <= 0.0002f) {
                 out += r < 0 ? "-" : (first ? "" : "+");

@@ -2,6 +2,7 @@
 // Hall symbols, the comparison of two groups, Laue classes, operator symbols and settings.
 #include "tools/tabulon/tabulon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -501,7 +502,9 @@ void Hall_Symbol_From_Generators() {
             continue;
         }
         free_line();
-        free_line("  Calculated Hall Symbol : " + fit(hall, 16));
+        // The 16 characters of the symbol, and the leading blank of an acentric one.
+        free_line("  Calculated Hall Symbol : " +
+                  fit(hall, std::max<std::size_t>(16, trim_right(hall).size())));
         free_line();
         wait_continue();
         return;

@@ -112,9 +112,12 @@ TEST_F(Rebuild, FromUserGenerators) {
         sym::Set_SpaceGroup(" ", g, &gens, static_cast<int>(gens.size()), "GEN");
         same_group(g, ref, r, "GEN");
         EXPECT_EQ(g.Setting_Type, "Non-Conventional (user-given operators)");
-        // the Hall symbol given to the closure's operators is the one cctbx accepted
+        // the Hall symbol given to the closure's operators is the one cctbx accepted, whole
+        // (the leading blank of an acentric one cut the two of sixteen characters)
         if (!accepted.empty()) {
-            EXPECT_EQ(g.Hall_Symbol, accepted.at(r.row).substr(0, 16)) << r.row;
+            std::string want = accepted.at(r.row);
+            want.erase(want.find_last_not_of(' ') + 1);
+            EXPECT_EQ(g.Hall_Symbol, want) << r.row;
             EXPECT_EQ(g.Number, r.number) << r.row;
         }
     }

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "library/runtime/program_stop.h"
+#include "tests/functional/process.h"
 #include "tests/support/test_paths.h"
 #include "tools/absensor/absensor_check.h"
 
@@ -257,6 +258,58 @@ TEST_F(AbsensorCheck, MissingReflectionFileWritesNothing) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Sorry, not found the reflection file none.hkl");
     EXPECT_FALSE(fs::exists("run.spg"));
+}
+
+// Lists of every reflection up to index 4 made from known groups of each crystal system
+// (lattices, glides and screws of every kind), absent ones unobserved: the settings accepted,
+// each with its absences, are those that cctbx finds make no observed reflection absent, and
+// the first listed explains every absence of the list.
+TEST_F(AbsensorCheck, KnownGroupsOfEverySystemAreAcceptedAsCctbxSays) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, dir).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const auto made =
+        lkrn_test::run_process(python,
+                               {(fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                 "scripts/fixtures/absensor_family_sweep.py")
+                                    .string(),
+                                dir.string()},
+                               dir);
+    ASSERT_EQ(made.status, 0) << made.out;
+    int lists = 0;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".ref")
+            continue;
+        ++lists;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const auto ref = read_lines(entry.path());
+        ASSERT_FALSE(ref.empty());
+        std::istringstream head(ref[0]);
+        char system = ' ';
+        int absent = 0;
+        head >> system >> absent;
+        std::multiset<std::pair<int, int>> expected;
+        for (std::size_t k = 1; k < ref.size(); ++k) {
+            std::istringstream in(ref[k]);
+            int it = 0, nabs = 0;
+            in >> it >> nabs;
+            expected.emplace(it, nabs);
+        }
+        Absensor_Input s = single_crystal((dir / (name + ".hkl")).string(), system);
+        s.code = name;
+        Check_Space_Groups(s);
+        EXPECT_TRUE(errors.empty());
+        const auto rows = table_rows(read_lines(name + ".spg"));
+        std::multiset<std::pair<int, int>> got;
+        for (const auto &[it, rest] : rows)
+            got.emplace(it, std::stoi(rest.substr(rest.size() - 8)));
+        EXPECT_EQ(got, expected);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(std::stoi(rows[0].second.substr(rows[0].second.size() - 8)), absent);
+    }
+    EXPECT_EQ(lists, 28);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "tests/tools/supercell/supercell_fixture.h"
 
 #include <cmath>
+#include <map>
 #include <set>
+
+#include "tests/functional/process.h"
 
 namespace supercell_test {
 
@@ -185,6 +188,62 @@ TEST_F(Supercell_Test, FullStoreEndsTheSearchAndReports) {
         sup.find(
             "   N    Cell indices       R_factor   No.of Reflections   F.O.M.      Basic Cell\n"),
         std::string::npos);
+}
+
+// The cells of six real structures (tetragonal, hexagonal, orthorhombic, cubic, monoclinic),
+// each with superstructure reflections of five supercells: the candidates accepted are those
+// that cctbx's d-spacings of every h, k, l show to index each reflection within its tolerance,
+// the true supercell among them, and the best by F.O.M. has the smallest volume of them.
+TEST_F(Supercell_Test, SupercellsOfRealCellsAreThoseCctbxIndexes) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, dir).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const auto made =
+        lkrn_test::run_process(python,
+                               {(fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                 "scripts/fixtures/supercell_family_sweep.py")
+                                    .string(),
+                                dir.string()},
+                               dir);
+    ASSERT_EQ(made.status, 0) << made.out;
+    int cases = 0;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".ref")
+            continue;
+        ++cases;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::ifstream ref(entry.path());
+        std::array<int, 3> truth{};
+        ref >> truth[0] >> truth[1] >> truth[2];
+        std::map<std::array<int, 3>, double> expected;
+        double smallest = 1e30;
+        for (std::array<int, 3> c{}; ref >> c[0] >> c[1] >> c[2];) {
+            double v = 0;
+            ref >> v;
+            expected[c] = v;
+            smallest = std::min(smallest, v);
+        }
+        ASSERT_EQ(expected.count(truth), 1u);
+        Supercell_Run r = open_run((dir / (name + ".sat")).string());
+        input_data(r);
+        superlattice(r);
+        close_run(r);
+        std::set<std::array<int, 3>> got;
+        for (const auto &s : r.solutions)
+            got.insert({s.ia, s.ib, s.ic});
+        std::set<std::array<int, 3>> want;
+        for (const auto &[c, v] : expected)
+            want.insert(c);
+        EXPECT_EQ(got, want);
+        ASSERT_GT(r.best_q.number, 0);
+        const Solution &b = r.solutions.at(r.best_q.number - 1);
+        const auto it = expected.find({b.ia, b.ib, b.ic});
+        ASSERT_NE(it, expected.end());
+        EXPECT_NEAR(it->second, smallest, 1e-3) << b.ia << b.ib << b.ic;
+    }
+    EXPECT_EQ(cases, 30);
 }
 
 } // namespace supercell_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "library/runtime/fixed_text.h"
+#include "tests/functional/process.h"
 #include "tools/symcalix/symcalix.h"
 
 namespace {
@@ -362,6 +363,39 @@ TEST_F(Symcalix_Cctbx, CellMetricsEqualUnitCell) {
         EXPECT_NEAR(std::stod(lines[12].substr(0, 12)), c.gd[0], 5e-5);
         EXPECT_NEAR(std::stod(lines[12].substr(42, 12)), c.gr[0], 5e-7);
     }
+}
+
+// The reflection conditions listed for every group built by number: exactly those of the 58
+// whose violating reflections of indices -6..6 cctbx finds absent, in the crystal systems each
+// is tried in (scripts/fixtures/symcalix_conditions_check.py).
+TEST_F(Symcalix_Cctbx, ReflectionConditionsOfEveryGroupAreCctbxAbsences) {
+    const std::string python = "/usr/bin/python3";
+    lkrn_test::Scratch_Dir dir;
+    if (!std::filesystem::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, dir.path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::filesystem::path listed = dir.path() / "listed.txt";
+    {
+        std::ofstream out(listed);
+        for (int n = 1; n <= 230; ++n) {
+            go(std::to_string(n));
+            sx::Show_Systematic_Extinctions();
+            out << n << ":";
+            for (const std::string &l : output_lines(sx::Symcalix.output_text))
+                if (l.rfind("     #", 0) == 0)
+                    out << " " << std::stoi(l.substr(6, 2));
+            out << "\n";
+        }
+    }
+    const auto r = lkrn_test::run_process(
+        python,
+        {(std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+          "scripts/fixtures/symcalix_conditions_check.py")
+             .string(),
+         listed.string()},
+        dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("230 groups, 0 disagreements"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 #include "tests/tools/tabulon/tabulon_test_util.h"
 
 namespace {
@@ -326,6 +327,156 @@ TEST(TabulonSpaceGroups, NewBasisIsCctbxChangeOfBasis) {
     EXPECT_EQ(count_of(large, "The new cell holds more than 192 points of the old lattice on: "
                               "Setting_Change_NonConv"),
               1);
+}
+
+// A Hall symbol made from generators keeps its sixteen characters besides the leading blank of
+// an acentric one: the two of sixteen lost their closing parenthesis ("P 32 2c (0 0 -1"), in
+// option 4's line and in the group's listing.
+TEST(TabulonSpaceGroups, LongHallSymbolsFromGeneratorsAreWhole) {
+    struct Case {
+        const char *generators, *hall;
+    };
+    for (const Case &c : {Case{"-y,x-y,z+2/3\n-y,-x,-z+1/3\n", " P 32 2c (0 0 -1)"},
+                          Case{"x-y,x,z+2/3\nx-y,-y,-z\n", " P 64 2c (0 0 -1)"},
+                          Case{"-x,y+1/2,-z\n", " P 2yb          "}}) {
+        SCOPED_TRACE(c.hall);
+        const std::string n = std::to_string(count_of(c.generators, "\n"));
+        const std::string four = run_with_input("n\n" + n + "\n" + c.generators + "\n",
+                                                tabu::Hall_Symbol_From_Generators);
+        EXPECT_EQ(count_of(four, std::string("   Calculated Hall Symbol : ") + c.hall + "\n"), 1)
+            << four;
+        const std::string three = run_with_input("n\n" + n + "\n" + c.generators + "\n",
+                                                 tabu::Space_Group_From_Generators);
+        std::string hall = c.hall;
+        hall.erase(hall.find_last_not_of(' ') + 1);
+        EXPECT_EQ(count_of(three, " =>             Hall Symbol: " + hall + "\n"), 1) << three;
+    }
+}
+
+// Operators of a new basis are real matrices: a coefficient left within 0.0002 of zero by a
+// matrix typed in decimals is no term (R 3 on rhombohedral axes wrote "z,x+0y+0z,0x+y0z"),
+// and a plane that no coordinate follows alone is located by every free coordinate of each
+// component (the mirrors of the primitive cell of I m -3 m were located at ",,").
+TEST(TabulonSpaceGroups, NewBasisOperatorsAndPlanesAreWrittenWhole) {
+    const std::string r3 = run_with_input("R 3\n0.6666667 -0.3333333 -0.3333333\n"
+                                          "0.3333333 0.3333333 -0.6666667\n"
+                                          "0.3333333 0.3333333 0.3333333\n0 0 0\n\n\n",
+                                          tabu::Space_Group_New_Basis);
+    EXPECT_EQ(symm_ops(r3),
+              (std::set<std::string>{op_key("x,y,z"), op_key("z,x,y"), op_key("y,z,x")}));
+    EXPECT_EQ(count_of(r3, " => SYMM(  2): z,x,y                             Symbol: 3+ x,x,x"), 1);
+    const std::string im3m = run_with_input("I m -3 m\n-0.5 0.5 0.5\n0.5 -0.5 0.5\n"
+                                            "0.5 0.5 -0.5\n0 0 0\n\n\n",
+                                            tabu::Space_Group_New_Basis);
+    EXPECT_EQ(count_of(im3m, "Symbol: m ,,"), 0);
+    EXPECT_EQ(count_of(im3m, " => SYMM( 27): y-z,y,-x+y                        Symbol: m x,y,-x+y"),
+              1);
+    // With a glide part and an origin: the plane x - y - z = 7/8 (z = x - y - 7/8 + 1).
+    const std::string p4 = run_with_input("P 4/m m m\n-1 0 1\n0 1 0\n-1 0 0\n0 0.125 0.5\n\n\n",
+                                          tabu::Space_Group_New_Basis);
+    EXPECT_EQ(count_of(p4, "Symbol: m x,y,x-y+7/8"), 1);
+    EXPECT_EQ(count_of(p4, "Symbol: n (0,1/2,1/2) x,y,x+y-3/8"), 1);
+}
+
+// The sweeps of scripts/fixtures/tabulon_group_sweep.py through the program, against cctbx and
+// spglib at test time: the script names each disagreement, and counts apart what differs by
+// our tables' conventions. Empty when the references are not installed.
+std::string group_sweep(const std::vector<std::string> &mode) {
+    const std::string python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx, spglib"},
+                               std::filesystem::current_path())
+                .status != 0)
+        return "";
+    lkrn_test::Scratch_Dir dir;
+    std::vector<std::string> args = {
+        (std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+         "scripts/fixtures/tabulon_group_sweep.py")
+            .string(),
+        TABULON_PATH};
+    for (const std::string &m : mode)
+        args.push_back(m == "DIR" ? dir.path().string() : m);
+    const auto r = lkrn_test::run_process(python, args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out.empty() ? "<no output>" : r.out;
+}
+
+// Every number, and every Hermann-Mauguin and Hall symbol of cctbx's 530 settings: what the
+// information option prints (symbols, classes, centring, operators and their element symbols,
+// special positions with their letters).
+TEST(TabulonProgram, EveryGroupAndSettingIsDescribedAsByCctbx) {
+    const std::string out = group_sweep({});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("1264 queries, 0 disagreements"), std::string::npos) << out;
+}
+
+// The unique reflections of every group and setting: absences, multiplicities, one of each
+// orbit, sin(theta)/lambda.
+TEST(TabulonProgram, UniqueReflectionsOfEveryGroupAndSettingAreCctbxs) {
+    const std::string out = group_sweep({"--reflections", "DIR"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("760 groups and settings, 0 disagreements"), std::string::npos) << out;
+}
+
+// Options 3 and 6 of the reflections menu for every reflection with indices -2..2 in every
+// group and setting: absent or not, and the multiplicity.
+TEST(TabulonProgram, AbsencesAndMultiplicitiesOfEveryGroupAndSettingAreCctbxs) {
+    const std::string out = group_sweep({"--absences"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("760 groups and settings x 124 reflections, 0 disagreements"),
+              std::string::npos)
+        << out;
+}
+
+// Option 4 on a few operators of each of cctbx's 530 settings: the Hall symbol it prints is
+// that group for cctbx.
+TEST(TabulonProgram, HallSymbolsFromGeneratorsOfEverySettingAreCctbxs) {
+    const std::string out = group_sweep({"--hall"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("530 settings, 0 disagreements"), std::string::npos) << out;
+}
+
+// Option 1 of the reflections menu for every reflection with indices -2..2 in every group and
+// setting: the reflection it puts in the asymmetric unit is an equivalent, the same for all
+// equivalents (but in -3m1, whose class test is known to take two members of some sets).
+TEST(TabulonProgram, AsymmetricUnitEquivalentsOfEveryGroupAndSettingAreOneASet) {
+    const std::string out = group_sweep({"--asu"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("760 groups and settings x 124 reflections, 0 disagreements"),
+              std::string::npos)
+        << out;
+}
+
+// Option 9 on a few generators of every group, in the same bases typed as setting texts: the
+// centring vectors, operators and element symbols of cctbx's change of basis.
+TEST(TabulonProgram, EveryGroupFromGeneratorsInNewSettingsIsCctbxChangeOfBasis) {
+    const std::string out = group_sweep({"--non-conventional"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("1227 basis changes, 0 disagreements"), std::string::npos) << out;
+}
+
+// Option 6 for every number, Hermann-Mauguin and Hall symbol: the Laue class and point group
+// of the table and those worked out from the operators are cctbx's.
+TEST(TabulonProgram, LaueClassesAndPointGroupsOfEveryGroupAndSettingAreCctbxs) {
+    const std::string out = group_sweep({"--laue"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("1264 queries, 0 disagreements"), std::string::npos) << out;
+}
+
+// Every group in new bases: supercells, an origin shift, axis permutations, a change of
+// monoclinic cell, the primitive cell of each centred lattice and rhombohedral axes.
+TEST(TabulonProgram, EveryGroupInNewBasesIsCctbxChangeOfBasis) {
+    const std::string out = group_sweep({"--new-basis"});
+    if (out.empty())
+        GTEST_SKIP() << "python3-cctbx or spglib is missing (scripts/fixtures/install-references)";
+    EXPECT_NE(out.find("1227 basis changes, 0 disagreements"), std::string::npos) << out;
 }
 
 } // namespace
