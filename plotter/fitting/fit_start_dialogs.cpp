@@ -600,8 +600,16 @@ bool Tof_Start_Model(std::string &message) {
         f.d_to_tof = 5000;
         double sum = 0;
         int known = 0;
-        // A pick holds the peak's height; the fit refines its area, a Gaussian's height times
-        // its FWHM times 1.064467.
+        // A pick holds the peak's top; the fit refines its area, a Gaussian's height above the
+        // background line times its FWHM times 1.064467.
+        const auto line = [&f](float x) {
+            int j = 0;
+            while (j + 2 < f.n_bac && x > f.bg_points[static_cast<std::size_t>(j + 1)].x)
+                ++j;
+            const auto &a = f.bg_points[static_cast<std::size_t>(j)];
+            const auto &b = f.bg_points[static_cast<std::size_t>(j + 1)];
+            return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : a.y;
+        };
         for (int k = 0; k < f.n_peaks; ++k) {
             auto &pk = f.peaks[static_cast<std::size_t>(k)];
             if (!(pk.shift_width > 0) || !(pk.pos > 0))
@@ -609,7 +617,8 @@ bool Tof_Start_Model(std::string &message) {
             const double sigma = pk.shift_width / 2.35482, d = pk.pos / coefficient;
             sum += sigma * sigma / (d * d);
             ++known;
-            pk.intensity *= pk.shift_width * 1.064467f;
+            const float height = pk.intensity - (f.n_bac >= 2 ? line(pk.pos) : 0.0f);
+            pk.intensity = (height > 0 ? height : pk.intensity) * pk.shift_width * 1.064467f;
         }
         // A pick's fourth flag is the constant-wavelength shift of eta; here it would refine
         // the peak's own shift of alpha, which a Gaussian-wide peak leaves undetermined: the

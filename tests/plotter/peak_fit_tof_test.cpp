@@ -198,14 +198,16 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
 }
 
 // The opening steps of the TOF dialog: new picks give the Sig-1 estimate from their widths at
-// their d (with the coefficient the field will give the fit), their areas from height and
-// width, and reset the shifts of sigma and alpha; alpha and beta get their defaults and every
-// background level is refined.
+// their d (with the coefficient the field will give the fit), their areas from the height
+// above the background line and the width, and reset the shifts of sigma and alpha; alpha and beta
+// get their defaults and every background level is refined.
 TEST_F(Tof_Run, StartModelOfFreshPicks) {
     auto &f = p::Fit_Model;
     f.n_bg_points = 2;
     f.x_ini = 29000;
     f.x_fin = 31000;
+    f.y_ini = 10; // the background line: 15 under the first peak, 25 under the second
+    f.y_fin = 30;
     const struct {
         float d_to_tof; // before the start: the field's value
         double coefficient;
@@ -237,8 +239,8 @@ TEST_F(Tof_Run, StartModelOfFreshPicks) {
         EXPECT_NEAR(f.global_par[3], (sig1(29500, 10) + sig1(30500, 30)) / 2,
                     1e-5 * f.global_par[3]);
         EXPECT_EQ(f.global_code[3], 1);
-        EXPECT_NEAR(f.peaks[0].intensity, 100 * 10 * 1.064467, 1e-2);
-        EXPECT_NEAR(f.peaks[1].intensity, 200 * 30 * 1.064467, 1e-2);
+        EXPECT_NEAR(f.peaks[0].intensity, (100 - 15) * 10 * 1.064467, 1e-2);
+        EXPECT_NEAR(f.peaks[1].intensity, (200 - 25) * 30 * 1.064467, 1e-2);
         EXPECT_EQ(f.peaks[2].intensity, 300.0f);
         EXPECT_EQ(f.peaks[0].shift_width, 0.0f);
         EXPECT_EQ(f.peaks[250].shift_width, 0.0f);
