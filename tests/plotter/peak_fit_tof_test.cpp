@@ -448,7 +448,9 @@ TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
 // and NAC patterns, windows of one, two and eight peaks.
 TEST_F(Tof_Run, FreshPicksStartAtTheirWidthsAndAreas) {
     namespace fs = std::filesystem;
-    const fs::path lab6 = fs::path(lkrn_test_paths::examples_dir()) / "lab6tof" / "PG3_17541.xye";
+    // The fit writes its files beside the pattern: copies in the test's folder.
+    const fs::path lab6 = start / "PG3_17541.xye";
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "lab6tof" / "PG3_17541.xye", lab6);
     // The POWGEN file holds bank 2 only: its x y sigma lines, as an x-y file.
     const fs::path nac = start / "PG3_22048.xye";
     {
