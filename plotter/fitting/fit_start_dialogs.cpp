@@ -610,6 +610,20 @@ bool Tof_Start_Model(std::string &message) {
             const auto &b = f.bg_points[static_cast<std::size_t>(j + 1)];
             return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : a.y;
         };
+        // A peak picked by the mouse has no width: its width at half height within the range,
+        // as a CW pick's (without one Sig-1 stays 0, and a peak of no width leaves the fit
+        // nothing to move).
+        for (int k = 0; k < f.n_peaks && Profile_List.nperfiles > 0 && f.n_bac >= 2; ++k) {
+            auto &pk = f.peaks[static_cast<std::size_t>(k)];
+            if (pk.shift_width > 0)
+                continue;
+            const float w = lkrn_patterns::Peak_Width_At_Half_Height(
+                Profile_List.Profiles[0], pk.pos, pk.intensity, line(pk.pos), f.x_fin - f.x_ini);
+            if (w > 0) {
+                pk.shift_width = w;
+                pk.fwhm_estimated = true;
+            }
+        }
         for (int k = 0; k < f.n_peaks; ++k) {
             auto &pk = f.peaks[static_cast<std::size_t>(k)];
             if (!(pk.shift_width > 0) || !(pk.pos > 0))

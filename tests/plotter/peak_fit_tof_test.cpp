@@ -17,6 +17,7 @@
 #include "plotter/fitting/peak_fit_runs.h"
 #include "plotter/operations/fit_models.h"
 #include "plotter/operations/fit_pik.h"
+#include "plotter/window/mouse_edit.h"
 #include "plotter_test.h"
 
 namespace {
@@ -441,11 +442,12 @@ TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
 
 } // namespace
 
-// Rule: a fit from fresh picks (Auto detection, then Start/Repeat Refinement) starts each
-// peak at the width and area picked (Sig-1 from the picks' widths at their d, the area from
-// height and width) and refines none of a peak's own shifts; it then converges with Sig-1
-// above zero, keeps every peak where it was picked, and reaches every top. POWGEN's LaB6
-// and NAC patterns, windows of one, two and eight peaks.
+// Rule: a fit from fresh picks (Auto detection, or the mouse, then Start/Repeat Refinement)
+// starts each peak at the width and area picked (Sig-1 from the picks' widths at their d,
+// measured at the start for a mouse pick; the area from height and width) and refines none
+// of a peak's own shifts; it then converges with Sig-1 above zero, keeps every peak where it
+// was picked, and reaches every top. POWGEN's LaB6 and NAC patterns, windows of one, two,
+// and eight peaks.
 TEST_F(Tof_Run, FreshPicksStartAtTheirWidthsAndAreas) {
     namespace fs = std::filesystem;
     // The fit writes its files beside the pattern: copies in the test's folder.
@@ -465,11 +467,12 @@ TEST_F(Tof_Run, FreshPicksStartAtTheirWidthsAndAreas) {
         fs::path file;
         float lo, hi;
         int peaks;
+        std::vector<float> clicked; // by the mouse, at the tops near these; else the search
     } cases[] = {
-        {lab6, 29300, 30100, 1},
-        {lab6, 29000, 32000, 2},
-        {nac, 49000, 50000, 1},
-        {nac, 36000, 44000, 8},
+        {lab6, 29300, 30100, 1, {}},      {lab6, 29000, 32000, 2, {}},
+        {nac, 49000, 50000, 1, {}},       {nac, 36000, 44000, 8, {}},
+        {lab6, 29300, 30100, 1, {29700}}, {lab6, 29000, 32000, 2, {29700, 31300}},
+        {nac, 49000, 50000, 1, {49340}},
     };
     start_plotter();
     for (const auto &c : cases) {
@@ -489,13 +492,53 @@ TEST_F(Tof_Run, FreshPicksStartAtTheirWidthsAndAreas) {
         p::Plot_ReMake();
         p::Plot_State.Xmin = c.lo;
         p::Plot_State.Xmax = c.hi;
-        press_later(148, 1);
-        command(40194); // Auto detection
-        ASSERT_EQ(p::Fit_Model.n_picked, c.peaks);
         std::vector<float> picked, widths;
-        for (int k = 0; k < c.peaks; ++k) {
-            picked.push_back(p::Fit_Model.picked[static_cast<std::size_t>(k)].position);
-            widths.push_back(p::Fit_Model.peaks[static_cast<std::size_t>(k)].shift_width);
+        const auto at = [&q](float x) {
+            int i = 0;
+            while (i + 1 < q.npts && q.x[i] < x)
+                ++i;
+            return q.y[i];
+        };
+        if (c.clicked.empty()) {
+            press_later(148, 1);
+            command(40194); // Auto detection
+            ASSERT_EQ(p::Fit_Model.n_picked, c.peaks);
+            for (int k = 0; k < c.peaks; ++k) {
+                picked.push_back(p::Fit_Model.picked[static_cast<std::size_t>(k)].position);
+                widths.push_back(p::Fit_Model.peaks[static_cast<std::size_t>(k)].shift_width);
+            }
+        } else {
+            // Mouse-edit mode 1: the range, then the peaks (without a width in TOF); mode 3:
+            // the background points at the range's ends.
+            p::Select_Fit_Range_And_Peaks(c.lo, at(c.lo), false);
+            p::Select_Fit_Range_And_Peaks(c.hi, at(c.hi), false);
+            for (float near : c.clicked) {
+                int top = 0;
+                for (int i = 0; i < q.npts; ++i)
+                    if (std::fabs(q.x[i] - near) < 60 && q.y[i] > q.y[top])
+                        top = i;
+                p::Select_Fit_Range_And_Peaks(q.x[top], q.y[top], false);
+                picked.push_back(q.x[top]);
+                // Its width at half height above the line between the range's ends.
+                const float b =
+                    at(c.lo) + (at(c.hi) - at(c.lo)) * (q.x[top] - c.lo) / (c.hi - c.lo);
+                const float h = 0.5f * (q.y[top] + b);
+                int l = top, r = top;
+                while (l > 0 && q.y[l] >= h)
+                    --l;
+                while (r + 1 < q.npts && q.y[r] >= h)
+                    ++r;
+                const float xl =
+                    q.x[l] + (q.x[l + 1] - q.x[l]) * (h - q.y[l]) / (q.y[l + 1] - q.y[l]);
+                const float xr =
+                    q.x[r - 1] + (q.x[r] - q.x[r - 1]) * (h - q.y[r - 1]) / (q.y[r] - q.y[r - 1]);
+                widths.push_back(xr - xl);
+            }
+            p::Plot_State.InsertBackgroundPoint = true;
+            p::Edit_Background_Points(c.lo, at(c.lo));
+            p::Edit_Background_Points(c.hi, at(c.hi));
+            p::Plot_State.InsertBackgroundPoint = false;
+            ASSERT_EQ(p::Fit_Model.n_peaks, c.peaks);
         }
         press_later(178, 1);
         answer(1);      // the result box
