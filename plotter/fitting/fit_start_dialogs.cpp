@@ -592,17 +592,57 @@ bool Tof_Start_Model(std::string &message) {
     if (!start_model(message))
         return false;
     if (f.new_peaks) {
-        // Freshly picked peaks: their FWHM estimates give a starting Sig-1.
+        // Freshly picked peaks: their FWHM estimates give a starting Sig-1, sigma^2 over d^2
+        // at the coefficient the fit will take from the field (the earlier one, else 6000).
+        // A window-wide guess started peaks several times too wide, and the fit then walked
+        // them off the window or left Sig-1 below zero.
+        const double coefficient = f.d_to_tof < 10 ? 6000.0 : f.d_to_tof;
         f.d_to_tof = 5000;
-        float sum = 0;
-        for (int k = 0; k < f.n_peaks; ++k)
-            sum += f.peaks[static_cast<std::size_t>(k)].shift_width;
+        double sum = 0;
+        int known = 0;
+        // A pick holds the peak's top; the fit refines its area, a Gaussian's height above the
+        // background line times its FWHM times 1.064467.
+        const auto line = [&f](float x) {
+            int j = 0;
+            while (j + 2 < f.n_bac && x > f.bg_points[static_cast<std::size_t>(j + 1)].x)
+                ++j;
+            const auto &a = f.bg_points[static_cast<std::size_t>(j)];
+            const auto &b = f.bg_points[static_cast<std::size_t>(j + 1)];
+            return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : a.y;
+        };
+        // A peak picked by the mouse has no width: its width at half height within the range,
+        // as a CW pick's (without one Sig-1 stays 0, and a peak of no width leaves the fit
+        // nothing to move).
+        for (int k = 0; k < f.n_peaks && Profile_List.nperfiles > 0 && f.n_bac >= 2; ++k) {
+            auto &pk = f.peaks[static_cast<std::size_t>(k)];
+            if (pk.shift_width > 0)
+                continue;
+            const float w = lkrn_patterns::Peak_Width_At_Half_Height(
+                Profile_List.Profiles[0], pk.pos, pk.intensity, line(pk.pos), f.x_fin - f.x_ini);
+            if (w > 0) {
+                pk.shift_width = w;
+                pk.fwhm_estimated = true;
+            }
+        }
+        for (int k = 0; k < f.n_peaks; ++k) {
+            auto &pk = f.peaks[static_cast<std::size_t>(k)];
+            if (!(pk.shift_width > 0) || !(pk.pos > 0))
+                continue;
+            const double sigma = pk.shift_width / 2.35482, d = pk.pos / coefficient;
+            sum += sigma * sigma / (d * d);
+            ++known;
+            const float height = pk.intensity - (f.n_bac >= 2 ? line(pk.pos) : 0.0f);
+            pk.intensity = (height > 0 ? height : pk.intensity) * pk.shift_width * 1.064467f;
+        }
+        // A pick's fourth flag is the constant-wavelength shift of eta; here it would refine
+        // the peak's own shift of alpha, which a Gaussian-wide peak leaves undetermined: the
+        // fit then wanders (alpha in the thousands, Sig-1 below zero) or stalls.
         for (auto &p : f.peaks) {
             p.shift_width = 0;
             p.codes[2] = 0;
+            p.codes[3] = 0;
         }
-        const float r = 10000.0f / (f.x_fin - f.x_ini) / 2.35482f;
-        f.global_par[3] = r * r * sum / static_cast<float>(f.n_peaks);
+        f.global_par[3] = known > 0 ? static_cast<float>(sum / known) : 0.0f;
         f.global_code[3] = 1;
         f.new_peaks = false;
     }

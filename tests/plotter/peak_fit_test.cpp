@@ -337,6 +337,8 @@ TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
         // Several peaks, where the search's background points include flank points.
         {"PBSO4_XRA.xye", 2, 20, 28, 1.540599f, 1.54439f, 0.5f},
         {"NIST660CBI.xye", 2, 20, 45, 1.540599f, 1.54439f, 0.5f},
+        // A neutron peak: one wavelength, which the file does not give.
+        {"PBSO4_CWN.xye", 1, 35.5, 38.5, 0, 0, 1},
     };
     start_plotter();
     for (const auto &c : cases) {

@@ -3,6 +3,7 @@
 // TOF start model.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "plotter/fitting/peak_fit_runs.h"
 #include "plotter/operations/fit_models.h"
 #include "plotter/operations/fit_pik.h"
+#include "plotter/window/mouse_edit.h"
 #include "plotter_test.h"
 
 namespace {
@@ -196,30 +198,55 @@ TEST_F(Tof_Run, Lab6PeakThroughDialog178AgreesWithScipy) {
     EXPECT_NEAR(p::Fit_Vector.value[8], 29697.25, 0.01);
 }
 
-// The opening steps of the TOF dialog: new picks give the Sig-1 estimate from their widths and
-// reset the shifts of sigma; alpha and beta get their defaults and every background level is
-// refined.
+// The opening steps of the TOF dialog: new picks give the Sig-1 estimate from their widths at
+// their d (with the coefficient the field will give the fit), their areas from the height
+// above the background line and the width, and reset the shifts of sigma and alpha; alpha and beta
+// get their defaults and every background level is refined.
 TEST_F(Tof_Run, StartModelOfFreshPicks) {
     auto &f = p::Fit_Model;
     f.n_bg_points = 2;
     f.x_ini = 29000;
     f.x_fin = 31000;
-    f.n_peaks = 2;
-    f.peaks[0].shift_width = 10;
-    f.peaks[1].shift_width = 30;
-    f.peaks[0].codes = {1, 1, 1, 0, 0, 0};
-    f.peaks[250].shift_width = 7;
-    f.new_peaks = true;
-    f.global_par[1] = 0.5f;
+    f.y_ini = 10; // the background line: 15 under the first peak, 25 under the second
+    f.y_fin = 30;
+    const struct {
+        float d_to_tof; // before the start: the field's value
+        double coefficient;
+    } cases[] = {{0, 6000}, {22591.86f, 22591.86f}};
     std::string message;
-    ASSERT_TRUE(p::detail::Tof_Start_Model(message));
-    EXPECT_EQ(f.d_to_tof, 5000.0f);
-    const double r = 10000.0 / 2000.0 / 2.35482;
-    EXPECT_NEAR(f.global_par[3], r * r * 20.0, 1e-4);
-    EXPECT_EQ(f.global_code[3], 1);
-    EXPECT_EQ(f.peaks[0].shift_width, 0.0f);
-    EXPECT_EQ(f.peaks[250].shift_width, 0.0f);
-    EXPECT_EQ(f.peaks[0].codes[2], 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.d_to_tof);
+        f.d_to_tof = c.d_to_tof;
+        f.n_peaks = 3;
+        f.peaks[0].pos = 29500;
+        f.peaks[0].shift_width = 10;
+        f.peaks[0].intensity = 100;
+        f.peaks[1].pos = 30500;
+        f.peaks[1].shift_width = 30;
+        f.peaks[1].intensity = 200;
+        f.peaks[2].pos = 30800; // no width picked: neither in the estimate nor an area
+        f.peaks[2].shift_width = 0;
+        f.peaks[2].intensity = 300;
+        f.peaks[0].codes = {1, 1, 1, 1, 0, 0};
+        f.peaks[250].shift_width = 7;
+        f.new_peaks = true;
+        f.global_par[1] = 0.5f;
+        ASSERT_TRUE(p::detail::Tof_Start_Model(message));
+        EXPECT_EQ(f.d_to_tof, 5000.0f);
+        const auto sig1 = [&c](double pos, double fwhm) {
+            const double d = pos / c.coefficient, s = fwhm / 2.35482;
+            return s * s / (d * d);
+        };
+        EXPECT_NEAR(f.global_par[3], (sig1(29500, 10) + sig1(30500, 30)) / 2,
+                    1e-5 * f.global_par[3]);
+        EXPECT_EQ(f.global_code[3], 1);
+        EXPECT_NEAR(f.peaks[0].intensity, (100 - 15) * 10 * 1.064467, 1e-2);
+        EXPECT_NEAR(f.peaks[1].intensity, (200 - 25) * 30 * 1.064467, 1e-2);
+        EXPECT_EQ(f.peaks[2].intensity, 300.0f);
+        EXPECT_EQ(f.peaks[0].shift_width, 0.0f);
+        EXPECT_EQ(f.peaks[250].shift_width, 0.0f);
+        EXPECT_EQ(f.peaks[0].codes, (std::array<int, 6>{1, 1, 0, 0, 0, 0}));
+    }
     EXPECT_FALSE(f.new_peaks);
     EXPECT_EQ(f.global_par[0], 0.7f);
     EXPECT_EQ(f.global_par[1], 0.5f);
@@ -414,3 +441,161 @@ TEST_F(Tof_Run, Dialog170ButtonsAndResolutionFile) {
 }
 
 } // namespace
+
+// Rule: a fit from fresh picks (Auto detection, or the mouse, then Start/Repeat Refinement)
+// starts each peak at the width and area picked (Sig-1 from the picks' widths at their d,
+// measured at the start for a mouse pick; the area from height and width) and refines none
+// of a peak's own shifts; it then converges with Sig-1 above zero, keeps every peak where it
+// was picked, and reaches every top. POWGEN's LaB6 and NAC patterns, windows of one, two,
+// and eight peaks.
+TEST_F(Tof_Run, FreshPicksStartAtTheirWidthsAndAreas) {
+    namespace fs = std::filesystem;
+    // The fit writes its files beside the pattern: copies in the test's folder.
+    const fs::path lab6 = start / "PG3_17541.xye";
+    fs::copy_file(fs::path(lkrn_test_paths::examples_dir()) / "lab6tof" / "PG3_17541.xye", lab6);
+    // The POWGEN file holds bank 2 only: its x y sigma lines, as an x-y file.
+    const fs::path nac = start / "PG3_22048.xye";
+    {
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PG3_22048.gsa");
+        std::string line, body;
+        for (bool data = false; std::getline(in, line); data = data || line.rfind("BANK", 0) == 0)
+            if (data)
+                body += line + "\n";
+        write_file(nac, body);
+    }
+    const struct {
+        fs::path file;
+        float lo, hi;
+        int peaks;
+        std::vector<float> clicked; // by the mouse, at the tops near these; else the search
+    } cases[] = {
+        {lab6, 29300, 30100, 1, {}},      {lab6, 29000, 32000, 2, {}},
+        {nac, 49000, 50000, 1, {}},       {nac, 36000, 44000, 8, {}},
+        {lab6, 29300, 30100, 1, {29700}}, {lab6, 29000, 32000, 2, {29700, 31300}},
+        {nac, 49000, 50000, 1, {49340}},
+    };
+    start_plotter();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " from " + std::to_string(c.lo));
+        command(40019); // Reset
+        p::Fit_Model = {};
+        p::Reset_Fit_Model();
+        p::Search_Settings = {};
+        kit::Kit_Answer open;
+        open.paths = {c.file.string()};
+        open.path = open.paths[0];
+        answers.push_back(open);
+        command(40014);
+        ASSERT_EQ(p::Profile_List.nperfiles, 1);
+        const auto &q = p::Profile_List.Profiles[0];
+        ASSERT_EQ(q.scattering_variable, "TOF");
+        p::Plot_ReMake();
+        p::Plot_State.Xmin = c.lo;
+        p::Plot_State.Xmax = c.hi;
+        std::vector<float> picked, widths;
+        const auto at = [&q](float x) {
+            int i = 0;
+            while (i + 1 < q.npts && q.x[i] < x)
+                ++i;
+            return q.y[i];
+        };
+        if (c.clicked.empty()) {
+            press_later(148, 1);
+            command(40194); // Auto detection
+            ASSERT_EQ(p::Fit_Model.n_picked, c.peaks);
+            for (int k = 0; k < c.peaks; ++k) {
+                picked.push_back(p::Fit_Model.picked[static_cast<std::size_t>(k)].position);
+                widths.push_back(p::Fit_Model.peaks[static_cast<std::size_t>(k)].shift_width);
+            }
+        } else {
+            // Mouse-edit mode 1: the range, then the peaks (without a width in TOF); mode 3:
+            // the background points at the range's ends.
+            p::Select_Fit_Range_And_Peaks(c.lo, at(c.lo), false);
+            p::Select_Fit_Range_And_Peaks(c.hi, at(c.hi), false);
+            for (float near : c.clicked) {
+                int top = 0;
+                for (int i = 0; i < q.npts; ++i)
+                    if (std::fabs(q.x[i] - near) < 60 && q.y[i] > q.y[top])
+                        top = i;
+                p::Select_Fit_Range_And_Peaks(q.x[top], q.y[top], false);
+                picked.push_back(q.x[top]);
+                // Its width at half height above the line between the range's ends.
+                const float b =
+                    at(c.lo) + (at(c.hi) - at(c.lo)) * (q.x[top] - c.lo) / (c.hi - c.lo);
+                const float h = 0.5f * (q.y[top] + b);
+                int l = top, r = top;
+                while (l > 0 && q.y[l] >= h)
+                    --l;
+                while (r + 1 < q.npts && q.y[r] >= h)
+                    ++r;
+                const float xl =
+                    q.x[l] + (q.x[l + 1] - q.x[l]) * (h - q.y[l]) / (q.y[l + 1] - q.y[l]);
+                const float xr =
+                    q.x[r - 1] + (q.x[r] - q.x[r - 1]) * (h - q.y[r - 1]) / (q.y[r] - q.y[r - 1]);
+                widths.push_back(xr - xl);
+            }
+            p::Plot_State.InsertBackgroundPoint = true;
+            p::Edit_Background_Points(c.lo, at(c.lo));
+            p::Edit_Background_Points(c.hi, at(c.hi));
+            p::Plot_State.InsertBackgroundPoint = false;
+            ASSERT_EQ(p::Fit_Model.n_peaks, c.peaks);
+        }
+        press_later(178, 1);
+        answer(1);      // the result box
+        command(40150); // Start/Repeat Refinement
+        const auto &f = p::Fit_Model;
+        ASSERT_TRUE(f.fit_done);
+        EXPECT_TRUE(p::Fit_Conditions.converged);
+        EXPECT_LE(p::Fit_Conditions.n_fun_calls, 15);
+        EXPECT_GT(f.global_par[3], 0.0f);
+        ASSERT_EQ(f.n_peaks, c.peaks);
+        const auto &v = p::Fit_Vector;
+        for (int k = 0; k < f.n_peaks; ++k) {
+            const auto &peak = f.peaks[static_cast<std::size_t>(k)];
+            SCOPED_TRACE(peak.pos);
+            const int at = f.n_bac + 6 + 6 * k; // the peak's position, from 0
+            for (int s = 2; s < 6; ++s)
+                EXPECT_EQ(v.code[static_cast<std::size_t>(at + s)], 0) << s;
+            // Within a tenth of the width picked, to a deviation of less than a tenth of it.
+            EXPECT_NEAR(peak.pos, picked[static_cast<std::size_t>(k)],
+                        0.1f * widths[static_cast<std::size_t>(k)]);
+            EXPECT_LT(v.sigma[static_cast<std::size_t>(at)],
+                      0.1f * widths[static_cast<std::size_t>(k)]);
+            // The width over d, within 15 % of the picks' mean.
+            float per_d = 0;
+            for (int j = 0; j < c.peaks; ++j)
+                per_d += widths[static_cast<std::size_t>(j)] /
+                         (picked[static_cast<std::size_t>(j)] / f.d_to_tof) /
+                         static_cast<float>(c.peaks);
+            EXPECT_NEAR(2.35482f * std::sqrt(f.global_par[3]), per_d, 0.15f * per_d);
+            float obs = 0, calc = 0;
+            for (int i = 0; i < q.npts; ++i)
+                if (q.x[i] > c.lo && q.x[i] < c.hi &&
+                    std::fabs(q.x[i] - peak.pos) < 0.2f * widths[static_cast<std::size_t>(k)]) {
+                    obs = std::max(obs, q.y[i]);
+                    calc = std::max(calc, q.calculated[i]);
+                }
+            EXPECT_NEAR(calc, obs, 0.1f * obs);
+        }
+        // The areas under the curve: the refined intensities add up to the counts above the
+        // refined background over the window (every peak well inside it), within 3 %.
+        const auto line = [&f](float x) {
+            int j = 0;
+            while (j + 2 < f.n_bac && x > f.bg_points[static_cast<std::size_t>(j + 1)].x)
+                ++j;
+            const auto &a = f.bg_points[static_cast<std::size_t>(j)];
+            const auto &b = f.bg_points[static_cast<std::size_t>(j + 1)];
+            return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        };
+        double area = 0, intensities = 0;
+        const auto &o = p::Fit_Observations;
+        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(o.n_obs); ++i) {
+            const float b0 = line(o.x[i]), b1 = line(o.x[i + 1]);
+            area += 0.5 * ((o.y[i] - b0) + (o.y[i + 1] - b1)) * (o.x[i + 1] - o.x[i]);
+        }
+        for (int k = 0; k < f.n_peaks; ++k)
+            intensities += f.peaks[static_cast<std::size_t>(k)].intensity;
+        EXPECT_NEAR(intensities, area, 0.03 * area);
+        answers.clear();
+    }
+}
