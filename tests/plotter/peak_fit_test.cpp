@@ -339,6 +339,10 @@ TEST_F(Cw_Run, ALaboratoryPeakStartsFromItsWavelengthsAndAWidth) {
         {"NIST660CBI.xye", 2, 20, 45, 1.540599f, 1.54439f, 0.5f},
         // A neutron peak: one wavelength, which the file does not give.
         {"PBSO4_CWN.xye", 1, 35.5, 38.5, 0, 0, 1},
+        // Neutron windows of two and three peaks, their ends on the background: a window that
+        // cuts a peak leaves it to the line's end, which no start mends.
+        {"PBSO4_CWN.xye", 1, 38, 43.5f, 0, 0, 1},
+        {"PBSO4_CWN.xye", 1, 54.1f, 59.2f, 0, 0, 1},
     };
     start_plotter();
     for (const auto &c : cases) {
