@@ -12,6 +12,7 @@
 #include <set>
 #include <string_view>
 
+#include "engine/control_file/pcr_lines.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -94,6 +95,21 @@ std::string shape_of(std::string_view line, bool comment) {
         i = e;
     }
     return shape;
+}
+
+// Where the remark after the values of a data line begins: a "!" after a blank, with
+// something before it; npos for none. The reader takes the fields before it and no more.
+std::size_t remark_at(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    for (std::size_t i = line.find('!'); i != std::string_view::npos; i = line.find('!', i + 1))
+        if (first != std::string_view::npos && i > first &&
+            (line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return i;
+    return std::string_view::npos;
+}
+
+std::string data_shape(std::string_view line) {
+    return shape_of(line.substr(0, std::min(remark_at(line), line.size())), false);
 }
 
 // Every comment the writer writes, or the start of it, as the writer's records spell it: one
@@ -496,12 +512,12 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
         if (k == Kind::Comment)
             own.insert(shape_of(written[i], true));
         else if (k == Kind::Data) {
-            new_data.push_back(shape_of(written[i], false));
+            new_data.push_back(data_shape(written[i]));
             new_at.push_back(i);
         }
     }
 
-    std::vector<std::string> old_data;
+    std::vector<std::string> old_data, old_remarks;
     std::vector<User_Comment> users;
     std::string after;
     std::size_t offset = 0, open_from = 0; // the users' comments still without a "before"
@@ -509,7 +525,11 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
         const std::string &line = input_lines[i];
         const Kind k = kind_of(line, i);
         if (k == Kind::Data) {
-            old_data.push_back(shape_of(line, false));
+            old_data.push_back(data_shape(line));
+            const std::size_t r = i == 0 ? std::string::npos : remark_at(line);
+            old_remarks.push_back(r == std::string::npos
+                                      ? std::string()
+                                      : std::string(lkrn_text::trim_right(line.substr(r))));
             after.clear();
             offset = 0;
             open_from = users.size();
@@ -526,11 +546,25 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
             }
         }
     }
-    if (users.empty())
+    const bool remarks = std::any_of(old_remarks.begin(), old_remarks.end(),
+                                     [](const std::string &r) { return !r.empty(); });
+    if (users.empty() && !remarks)
         return written;
 
     const std::vector<int> to = match(old_data, new_data);
     const std::size_t m = new_data.size();
+    // A remark after the values goes back after the same fields, on a line that the writer
+    // gives no remark of its own.
+    std::vector<std::string> lines = written;
+    for (std::size_t k = 0; k < old_data.size(); ++k) {
+        if (old_remarks[k].empty() || to[k] < 0)
+            continue;
+        std::string &line = lines[new_at[static_cast<std::size_t>(to[k])]];
+        const std::string with = std::string(lkrn_text::trim_right(line)) + "  " + old_remarks[k];
+        if (&line != &lines[0] && line.find('!') == std::string::npos &&
+            with.size() <= lkrn_pcr_lines::Line_Length)
+            line = with;
+    }
     const auto shape_at = [&](std::size_t i) {
         return kind_of(written[i], i) == Kind::Comment ? shape_of(written[i], true) : std::string();
     };
@@ -566,13 +600,13 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
                      [](const auto &x, const auto &y) { return x.first < y.first; });
 
     std::vector<std::string> merged;
-    merged.reserve(written.size() + users.size());
+    merged.reserve(lines.size() + users.size());
     std::size_t next = 0;
-    for (std::size_t i = 0; i <= written.size(); ++i) {
+    for (std::size_t i = 0; i <= lines.size(); ++i) {
         while (next < places.size() && places[next].first == i)
             merged.push_back(users[places[next++].second].text);
-        if (i < written.size())
-            merged.push_back(written[i]);
+        if (i < lines.size())
+            merged.push_back(lines[i]);
     }
     return merged;
 }

@@ -4,8 +4,10 @@
 // comment of its shape (its words, numbers aside) or when it begins with a heading the writer
 // writes in any configuration of a file; every other one is the user's. Each goes back after
 // the data line it followed, beside the heading it stood beside, the data lines of the old and
-// new text matched by their shapes, so that records added or dropped move nothing else. Blank
-// lines hold nothing and are not kept.
+// new text matched by their shapes, so that records added or dropped move nothing else. A
+// remark after the values of a data line (a "!" after a blank, which the reader does not
+// read) goes back after the same fields of the matched line, unless the writer ends that line
+// with a remark of its own. Blank lines hold nothing and are not kept.
 #pragma once
 
 #include <string>

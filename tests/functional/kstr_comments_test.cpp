@@ -1,7 +1,7 @@
-// kstr writes the control file back with every comment line its user wrote: control files of
-// each layout (one pattern, several, several phases, magnetic, time of flight, single
-// crystal, Laue, rigid bodies, the one-pattern layout) with a remark put above every section
-// heading are refined beside the same files without them.
+// kstr writes the control file back with every comment its user wrote: control files of each
+// layout (one pattern, several, several phases, magnetic, time of flight, single crystal, Laue,
+// rigid bodies, the one-pattern layout) with a note above every section heading and a remark
+// after the values of every line of numbers are refined beside the same files without them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -38,6 +38,7 @@ struct Case {
     const char *copy_to = nullptr;
     bool keeps_layout = true; // false: a one-pattern file written in the multi-pattern layout
     const char *title_prefix = "";
+    bool remarks = false; // remarks after the values of the lines of numbers too
 };
 
 // The first word of the data line nearest to i, after it or before it ("" at either end): the
@@ -66,7 +67,7 @@ TEST_P(Kstr_Comments, EveryCommentOfTheUserStaysWhereItWas) {
     const std::string code = pcr.stem().string();
     std::vector<std::string> lines = lines_of(read_file(pcr));
     lines[0] = c.title_prefix + lines[0];
-    const std::vector<std::string> noted = with_notes(lines);
+    const std::vector<std::string> noted = with_notes(lines, c.remarks);
     for (const char *folder : {"plain", "noted"}) {
         const fs::path d = dir.path() / folder;
         fs::create_directory(d);
@@ -82,15 +83,11 @@ TEST_P(Kstr_Comments, EveryCommentOfTheUserStaysWhereItWas) {
     const auto plain = lines_of(read_file(dir.path() / "plain" / (code + ".pcr")));
     auto once = lines_of(read_file(dir.path() / "noted" / (code + ".pcr")));
 
-    // The remarks change nothing else, and each is there once, in its order.
-    std::vector<std::string> without, notes_in, notes_out;
-    for (const std::string &l : once)
-        (note(l) ? notes_out : without).push_back(l);
-    for (const std::string &l : noted)
-        if (note(l))
-            notes_in.push_back(l);
-    EXPECT_EQ(joined(without), joined(plain));
-    EXPECT_EQ(notes_out, notes_in);
+    // The notes and remarks change nothing else, and each is there once, in its order.
+    const lkrn_pcr_notes::Parted out = lkrn_pcr_notes::parted(once),
+                                 in = lkrn_pcr_notes::parted(noted);
+    EXPECT_EQ(joined(out.bare), joined(lkrn_pcr_notes::parted(plain).bare));
+    EXPECT_EQ(out.notes, in.notes);
     // Above the record it stood above (a layout changed moves the records around it).
     if (c.keeps_layout)
         for (std::size_t i = 0, j = 0; i < noted.size(); ++i) {
@@ -122,16 +119,44 @@ TEST_P(Kstr_Comments, EveryCommentOfTheUserStaysWhereItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Kstr_Comments,
     testing::Values(
-        Case{"one_pattern", "examples/pbso4n/pbso4n.pcr", {}},
-        Case{"two_patterns", "examples/pbso4nx/pbso4nx.pcr", {}},
-        Case{"two_phases", "examples/lamno3n/lamno3n_two_phases.pcr", {}},
+        Case{"one_pattern", "examples/pbso4n/pbso4n.pcr", {}, nullptr, nullptr, true, "", true},
+        Case{"two_patterns", "examples/pbso4nx/pbso4nx.pcr", {}, nullptr, nullptr, true, "", true},
+        Case{"two_phases",
+             "examples/lamno3n/lamno3n_two_phases.pcr",
+             {},
+             nullptr,
+             nullptr,
+             true,
+             "",
+             true},
         Case{"magnetic", "tests/data/magnetic/lcmo.pcr", {}},
         Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr", {}},
         Case{"joint_tof_and_xray", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}},
-        Case{"symmetry_modes", "tests/data/editor_dialogs/pbso4n_modes.pcr", {"examples/pbso4n"}},
+        Case{"symmetry_modes",
+             "tests/data/editor_dialogs/pbso4n_modes.pcr",
+             {"examples/pbso4n"},
+             nullptr,
+             nullptr,
+             true,
+             "",
+             true},
         Case{"rigid_body", "tests/data/rigid_bodies/pbso4n_rigid.pcr", {"examples/pbso4n"}},
-        Case{"single_crystal", "tests/data/single_crystal/nacl.pcr", {}},
-        Case{"laue", "tests/data/single_crystal/nacl_laue.pcr", {}},
+        Case{"single_crystal",
+             "tests/data/single_crystal/nacl.pcr",
+             {},
+             nullptr,
+             nullptr,
+             true,
+             "",
+             true},
+        Case{"laue",
+             "tests/data/single_crystal/nacl_laue.pcr",
+             {},
+             nullptr,
+             nullptr,
+             true,
+             "",
+             true},
         Case{"one_pattern_layout",
              "tests/data/single_crystal/nacl_one_pattern.pcr",
              {},
@@ -144,5 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
              "NaCl.int",
              "nacl_one_pattern.int",
              true,
-             "COMM "}),
+             "COMM ",
+             true}),
     [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });

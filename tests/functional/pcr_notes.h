@@ -40,20 +40,61 @@ inline std::string shape(const std::string &line) {
     return s;
 }
 
+// Whether a line holds numbers only, five or more. The reader leaves what follows the fields
+// its template names; on a line that holds fewer, the remark stands where a field is read, and
+// the reader refuses it: remarks go only into files whose lines of numbers hold their fields.
+inline bool numbers_only(const std::string &line) {
+    const std::string s = shape(line);
+    return s.size() >= 9 && s.find_first_not_of("# ") == std::string::npos;
+}
+
 // A remark after the title, above the first heading of every run of comments, and at the end;
 // none where the reader takes the line after a record as it stands (the background's
-// "Codes", the magnetic block's "Atom", the plot range).
-inline std::vector<std::string> with_notes(const std::vector<std::string> &lines) {
+// "Codes", the magnetic block's "Atom", the plot range). With remarks, also a remark after the
+// values of every line of numbers.
+inline std::vector<std::string> with_notes(const std::vector<std::string> &lines,
+                                           bool remarks = false) {
     std::vector<std::string> out{lines[0], "! note on the title"};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string &l = lines[i];
         if (i > 1 && comment(l) && data(lines[i - 1]) && l.find("Codes") == std::string::npos &&
             l.find("Atom") == std::string::npos && l.find("Pattern to plot") == std::string::npos)
             out.push_back("! note " + std::to_string(i));
-        out.push_back(l);
+        out.push_back(remarks && numbers_only(l) ? l + "   ! remark " + std::to_string(i) : l);
     }
     out.push_back("! note at the end");
     return out;
+}
+
+// The remark after the values of a line, or "".
+inline std::string remark(const std::string &line) {
+    const std::size_t at = line.find("! remark ");
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+// The line without its remark and trailing blanks.
+inline std::string bare(const std::string &line) {
+    std::string b = line.substr(0, line.find("! remark "));
+    return b.erase(b.find_last_not_of(' ') + 1);
+}
+
+// A text without notes and remarks, line by line (trailing blanks dropped), and the notes and
+// remarks it held, in their order.
+struct Parted {
+    std::vector<std::string> bare, notes;
+};
+
+inline Parted parted(const std::vector<std::string> &lines) {
+    Parted p;
+    for (const std::string &l : lines)
+        if (note(l))
+            p.notes.push_back(l);
+        else {
+            p.bare.push_back(bare(l));
+            if (!remark(l).empty())
+                p.notes.push_back(remark(l));
+        }
+    return p;
 }
 
 inline std::string joined(const std::vector<std::string> &lines) {

@@ -288,9 +288,10 @@ TEST_P(Save_Round_Trip, SavedFileLoadsAgainAndRefinesAsTheOriginal) {
     lkrn_test::expect_same_tables(load(written(original)), load(written(saved)));
 }
 
-// The save keeps every remark the user wrote into the file, where kstr's write-back keeps it:
-// remarks above each section's heading change nothing else of the saved text and are all
-// there, in their order; a second save of the saved file gives it again.
+// The save keeps every comment the user wrote into the file, where kstr's write-back keeps it:
+// notes above each section's heading and remarks after the values of the lines of numbers
+// change nothing else of the saved text and are all there, in their order; a second save of
+// the saved file gives it again.
 TEST_P(Save_Round_Trip, SavedFileKeepsTheUsersComments) {
     const Case &c = GetParam();
     if (c.original == Original::Unreadable)
@@ -307,14 +308,10 @@ TEST_P(Save_Round_Trip, SavedFileKeepsTheUsersComments) {
         return lkrn_test::read_file(d / (code + ".pcr"));
     };
     const std::string bare = saved(plain), kept = saved(noted);
-    std::vector<std::string> without, notes_in, notes_out;
-    for (const std::string &l : lkrn_test::lines_of(kept))
-        (lkrn_pcr_notes::note(l) ? notes_out : without).push_back(l);
-    for (const std::string &l : with)
-        if (lkrn_pcr_notes::note(l))
-            notes_in.push_back(l);
-    EXPECT_EQ(lkrn_pcr_notes::joined(without), bare);
-    EXPECT_EQ(notes_out, notes_in);
+    const auto out = lkrn_pcr_notes::parted(lkrn_test::lines_of(kept));
+    EXPECT_EQ(lkrn_pcr_notes::joined(out.bare),
+              lkrn_pcr_notes::joined(lkrn_pcr_notes::parted(lkrn_test::lines_of(bare)).bare));
+    EXPECT_EQ(out.notes, lkrn_pcr_notes::parted(with).notes);
     EXPECT_EQ(saved(noted), kept);
 }
 

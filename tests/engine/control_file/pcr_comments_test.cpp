@@ -49,8 +49,9 @@ std::string merged(const std::string &read, const std::string &written) {
 } // namespace
 
 // A remark goes back beside the data line and the heading it stood beside, whatever the writer
-// changed around it; the writer's headings, of this file or of another configuration, are not
-// doubled; blank lines are not kept.
+// changed around it, and a remark after a line's values after the same values; the writer's
+// headings, of this file or of another configuration, are not doubled; blank lines are not
+// kept.
 TEST(Pcr_Comments, UserCommentsGoBackWhereTheyStood) {
     struct Case {
         const char *what, *read, *written, *expected;
@@ -73,6 +74,11 @@ TEST(Pcr_Comments, UserCommentsGoBackWhereTheyStood) {
          "t\n  1.5 2.5\n  0.0 0.0\n  0.0 0.0\n  0.0 0.0\n! mine\n!----\nPbSO4\n"},
         {"a record rewritten and one dropped", "t\nPbSO4\n! mine\n  5 0 2\n!Nat\n 5\n",
          "t\nPbSO4 FIX xyz\n!Nat\n 5\n", "t\nPbSO4 FIX xyz\n! mine\n!Nat\n 5\n"},
+        // The writer's own remark on a line stands; the title is the writer's as it is.
+        {"remarks after the values",
+         "t ! x\n!Job Npr\n 1 7   ! seven terms\nPBSO4.CWN  ! neutron\n 1 2  !-> Patt#: 1 mine\n",
+         "t ! x\n!Job Npr\n 1 8   \nPBSO4.CWN\n 1 2  !-> Patt#: 1\n",
+         "t ! x\n!Job Npr\n 1 8  ! seven terms\nPBSO4.CWN  ! neutron\n 1 2  !-> Patt#: 1\n"},
         {"headings of the writer, blank lines",
          "t\n!Additional shape parameters\n\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg\n 0.0 0.0\n",
          "t\n!Absorption correction parameters\n 0.1 0.0\n",
