@@ -582,6 +582,17 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
                     return after_it ? i + 1 : i;
         return std::nullopt;
     };
+    // The header of the multi-pattern layout is read line by line: the "NPATT" line must
+    // follow the title's comments, which end at the first line without a "!", and the "W_PAT"
+    // line follows it at once. A comment that would stand where the reader takes either goes
+    // below the "W_PAT" line, where the job lines are read past comments.
+    const bool npatt_header = m > 2 && written[new_at[1]].starts_with("NPATT");
+    const auto header_safe = [&](std::size_t pos, const std::string &text) {
+        const bool sharp = lkrn_text::trim_left(text).starts_with("#");
+        if (npatt_header && pos <= new_at[2] && (pos > new_at[1] || sharp))
+            return new_at[2] + 1;
+        return pos;
+    };
     for (std::size_t u = 0; u < users.size(); ++u) {
         const User_Comment &c = users[u];
         const Gaps g = new_gaps(to, c.gap, m);
@@ -594,7 +605,8 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
             pos = find(first, last, c.after, true);
         if (!pos)
             pos = find(first, last, c.before, false);
-        places.emplace_back(pos.value_or(start + std::min(c.offset, end - start)), u);
+        places.emplace_back(
+            header_safe(pos.value_or(start + std::min(c.offset, end - start)), c.text), u);
     }
     std::stable_sort(places.begin(), places.end(),
                      [](const auto &x, const auto &y) { return x.first < y.first; });

@@ -38,7 +38,8 @@ struct Case {
     const char *copy_to = nullptr;
     bool keeps_layout = true; // false: a one-pattern file written in the multi-pattern layout
     const char *title_prefix = "";
-    bool remarks = false; // remarks after the values of the lines of numbers too
+    bool remarks = false;  // remarks after the values of the lines of numbers too
+    char title_mark = '!'; // of the note on the title
 };
 
 // The first word of the data line nearest to i, after it or before it ("" at either end): the
@@ -67,7 +68,7 @@ TEST_P(Kstr_Comments, EveryCommentOfTheUserStaysWhereItWas) {
     const std::string code = pcr.stem().string();
     std::vector<std::string> lines = lines_of(read_file(pcr));
     lines[0] = c.title_prefix + lines[0];
-    const std::vector<std::string> noted = with_notes(lines, c.remarks);
+    const std::vector<std::string> noted = with_notes(lines, c.remarks, c.title_mark);
     for (const char *folder : {"plain", "noted"}) {
         const fs::path d = dir.path() / folder;
         fs::create_directory(d);
@@ -163,6 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
              "NaCl.int",
              "nacl_one_pattern.int",
              false},
+        // A note on the title that begins with "#", which the one-pattern header holds and the
+        // multi-pattern header cannot.
+        Case{"one_pattern_layout_sharp_note",
+             "tests/data/single_crystal/nacl_one_pattern.pcr",
+             {},
+             "NaCl.int",
+             "nacl_one_pattern.int",
+             false,
+             "",
+             false,
+             '#'},
         Case{"one_pattern_layout_kept",
              "tests/data/single_crystal/nacl_one_pattern.pcr",
              {},

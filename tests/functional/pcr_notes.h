@@ -20,7 +20,7 @@ inline bool data(const std::string &line) {
 }
 
 inline bool note(const std::string &line) {
-    return line.rfind("! note ", 0) == 0;
+    return line.rfind("! note ", 0) == 0 || line.rfind("# note ", 0) == 0;
 }
 
 // The words of a line, every number (a word that begins with a digit, a sign or a point)
@@ -51,15 +51,17 @@ inline bool numbers_only(const std::string &line) {
 // A remark after the title, above the first heading of every run of comments, and at the end;
 // none where the reader takes the line after a record as it stands (the background's
 // "Codes", the magnetic block's "Atom", the plot range). With remarks, also a remark after the
-// values of every line of numbers.
+// values of every line of numbers. The note on the title begins with title_mark ("!" or "#";
+// the reader's own lines skip only "!" lines, its data lines "#" lines too).
 inline std::vector<std::string> with_notes(const std::vector<std::string> &lines,
-                                           bool remarks = false) {
-    std::vector<std::string> out{lines[0], "! note on the title"};
+                                           bool remarks = false, char title_mark = '!') {
+    const std::string note = "! note ";
+    std::vector<std::string> out{lines[0], std::string(1, title_mark) + " note on the title"};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string &l = lines[i];
         if (i > 1 && comment(l) && data(lines[i - 1]) && l.find("Codes") == std::string::npos &&
             l.find("Atom") == std::string::npos && l.find("Pattern to plot") == std::string::npos)
-            out.push_back("! note " + std::to_string(i));
+            out.push_back(note + std::to_string(i));
         out.push_back(remarks && numbers_only(l) ? l + "   ! remark " + std::to_string(i) : l);
     }
     out.push_back("! note at the end");

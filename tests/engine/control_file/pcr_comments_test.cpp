@@ -79,6 +79,14 @@ TEST(Pcr_Comments, UserCommentsGoBackWhereTheyStood) {
          "t ! x\n!Job Npr\n 1 7   ! seven terms\nPBSO4.CWN  ! neutron\n 1 2  !-> Patt#: 1 mine\n",
          "t ! x\n!Job Npr\n 1 8   \nPBSO4.CWN\n 1 2  !-> Patt#: 1\n",
          "t ! x\n!Job Npr\n 1 8  ! seven terms\nPBSO4.CWN  ! neutron\n 1 2  !-> Patt#: 1\n"},
+        // A one-pattern file written in the multi-pattern layout: the header is read line by
+        // line, and a "#" line there would end the title's comments before the NPATT line.
+        {"into the multi-pattern header",
+         "t\n! mine\n# and mine\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry "
+         "Uni Cor Opt Aut\n 1 7 1\n",
+         "t\nNPATT      1       1\nW_PAT   1.000\n!Nph Dum\n 1 0\n!Job Npr\n 1 7 0 0\n",
+         "t\n! mine\nNPATT      1       1\nW_PAT   1.000\n# and mine\n!Nph Dum\n 1 0\n!Job "
+         "Npr\n 1 7 0 0\n"},
         {"headings of the writer, blank lines",
          "t\n!Additional shape parameters\n\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg\n 0.0 0.0\n",
          "t\n!Absorption correction parameters\n 0.1 0.0\n",
