@@ -31,10 +31,10 @@ enum class Kind { Data, Comment, Blank };
 Kind kind_of(std::string_view line, std::size_t index) {
     if (index == 0)
         return Kind::Data;
-    const std::string_view s = lkrn_text::trim_left(line);
-    if (s.empty())
+    const std::size_t b = line.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
         return Kind::Blank;
-    return s[0] == '!' || s[0] == '#' ? Kind::Comment : Kind::Data;
+    return line[b] == '!' || line[b] == '#' ? Kind::Comment : Kind::Data;
 }
 
 bool is_digit(char c) {
@@ -501,84 +501,97 @@ const std::vector<std::string> &Input_Lines() {
     return input_lines;
 }
 
-std::vector<std::string> With_User_Comments(const std::vector<std::string> &written) {
-    if (input_lines.empty())
-        return written;
+namespace {
+
+// The new text: the shapes of its comments and data lines, where each data line stands.
+struct New_Text {
     std::set<std::string> own;
-    std::vector<std::string> new_data;
-    std::vector<std::size_t> new_at; // the index in written of each new data line
+    std::vector<std::string> data;
+    std::vector<std::size_t> at;
+};
+
+New_Text new_text(const std::vector<std::string> &written) {
+    New_Text t;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const Kind k = kind_of(written[i], i);
         if (k == Kind::Comment)
-            own.insert(shape_of(written[i], true));
+            t.own.insert(shape_of(written[i], true));
         else if (k == Kind::Data) {
-            new_data.push_back(data_shape(written[i]));
-            new_at.push_back(i);
+            t.data.push_back(data_shape(written[i]));
+            t.at.push_back(i);
         }
     }
+    return t;
+}
 
-    std::vector<std::string> old_data, old_remarks;
+// The old text: the shapes and remarks of its data lines, and the user's comments.
+struct Old_Text {
+    std::vector<std::string> data, remarks;
     std::vector<User_Comment> users;
+};
+
+Old_Text old_text(const std::set<std::string> &own) {
+    Old_Text t;
     std::string after;
     std::size_t offset = 0, open_from = 0; // the users' comments still without a "before"
     for (std::size_t i = 0; i < input_lines.size(); ++i) {
         const std::string &line = input_lines[i];
         const Kind k = kind_of(line, i);
         if (k == Kind::Data) {
-            old_data.push_back(data_shape(line));
+            t.data.push_back(data_shape(line));
             const std::size_t r = i == 0 ? std::string::npos : remark_at(line);
-            old_remarks.push_back(r == std::string::npos
-                                      ? std::string()
-                                      : std::string(lkrn_text::trim_right(line.substr(r))));
+            t.remarks.push_back(r == std::string::npos
+                                    ? std::string()
+                                    : std::string(lkrn_text::trim_right(line.substr(r))));
             after.clear();
             offset = 0;
-            open_from = users.size();
+            open_from = t.users.size();
         } else if (k == Kind::Comment) {
             const std::string shape = shape_of(line, true);
             if (own.count(shape) != 0 || writer_shape(shape)) {
-                for (; open_from < users.size(); ++open_from)
-                    users[open_from].before = shape;
+                for (; open_from < t.users.size(); ++open_from)
+                    t.users[open_from].before = shape;
                 after = shape;
                 ++offset;
             } else {
-                users.push_back(
-                    {old_data.size(), after, {}, offset, std::string(lkrn_text::trim_right(line))});
+                t.users.push_back(
+                    {t.data.size(), after, {}, offset, std::string(lkrn_text::trim_right(line))});
             }
         }
     }
-    const bool remarks = std::any_of(old_remarks.begin(), old_remarks.end(),
-                                     [](const std::string &r) { return !r.empty(); });
-    if (users.empty() && !remarks)
-        return written;
+    return t;
+}
 
-    const std::vector<int> to = match(old_data, new_data);
-    const std::size_t m = new_data.size();
-    // A remark after the values goes back after the same fields, on a line that the writer
-    // gives no remark of its own.
-    std::vector<std::string> lines = written;
-    for (std::size_t k = 0; k < old_data.size(); ++k) {
-        if (old_remarks[k].empty() || to[k] < 0)
+// A remark after the values goes back after the same fields, on a line that the writer gives
+// no remark of its own (nor the title, which is written as it was read).
+void put_remarks(std::vector<std::string> &lines, const Old_Text &old, const New_Text &now,
+                 const std::vector<int> &to) {
+    for (std::size_t k = 0; k < old.data.size(); ++k) {
+        if (old.remarks[k].empty() || to[k] < 0)
             continue;
-        std::string &line = lines[new_at[static_cast<std::size_t>(to[k])]];
-        const std::string with = std::string(lkrn_text::trim_right(line)) + "  " + old_remarks[k];
-        if (&line != &lines[0] && line.find('!') == std::string::npos &&
+        const std::size_t at = now.at[static_cast<std::size_t>(to[k])];
+        std::string &line = lines[at];
+        const std::string with = std::string(lkrn_text::trim_right(line)) + "  " + old.remarks[k];
+        if (at != 0 && line.find('!') == std::string::npos &&
             with.size() <= lkrn_pcr_lines::Line_Length)
             line = with;
     }
-    const auto shape_at = [&](std::size_t i) {
-        return kind_of(written[i], i) == Kind::Comment ? shape_of(written[i], true) : std::string();
-    };
-    // Where each comment goes: before written[pos]; the input order breaks ties. Beside the
-    // writer's comment it stood beside, else where it stood among them.
-    std::vector<std::pair<std::size_t, std::size_t>> places;
-    const auto gap_start = [&](std::size_t gap) { return gap == 0 ? 0 : new_at[gap - 1] + 1; };
-    const auto gap_end = [&](std::size_t gap) { return gap == m ? written.size() : new_at[gap]; };
+}
+
+// Where each user's comment goes: before written[pos], with its index in the old text's list.
+// Beside the writer's comment it stood beside, else where it stood among them.
+std::vector<std::pair<std::size_t, std::size_t>> places_of(const std::vector<std::string> &written,
+                                                           const Old_Text &old, const New_Text &now,
+                                                           const std::vector<int> &to) {
+    const std::size_t m = now.data.size();
+    const auto gap_start = [&](std::size_t gap) { return gap == 0 ? 0 : now.at[gap - 1] + 1; };
+    const auto gap_end = [&](std::size_t gap) { return gap == m ? written.size() : now.at[gap]; };
     // The first comment of the shape in [from, to): the place after it or before it.
     const auto find = [&](std::size_t from, std::size_t to_, const std::string &shape,
                           bool after_it) -> std::optional<std::size_t> {
         if (!shape.empty())
             for (std::size_t i = from; i < to_; ++i)
-                if (shape_at(i) == shape)
+                if (kind_of(written[i], i) == Kind::Comment && shape_of(written[i], true) == shape)
                     return after_it ? i + 1 : i;
         return std::nullopt;
     };
@@ -586,15 +599,16 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
     // follow the title's comments, which end at the first line without a "!", and the "W_PAT"
     // line follows it at once. A comment that would stand where the reader takes either goes
     // below the "W_PAT" line, where the job lines are read past comments.
-    const bool npatt_header = m > 2 && written[new_at[1]].starts_with("NPATT");
+    const bool npatt_header = m > 2 && written[now.at[1]].starts_with("NPATT");
     const auto header_safe = [&](std::size_t pos, const std::string &text) {
         const bool sharp = lkrn_text::trim_left(text).starts_with("#");
-        if (npatt_header && pos <= new_at[2] && (pos > new_at[1] || sharp))
-            return new_at[2] + 1;
+        if (npatt_header && pos <= now.at[2] && (pos > now.at[1] || sharp))
+            return now.at[2] + 1;
         return pos;
     };
-    for (std::size_t u = 0; u < users.size(); ++u) {
-        const User_Comment &c = users[u];
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (std::size_t u = 0; u < old.users.size(); ++u) {
+        const User_Comment &c = old.users[u];
         const Gaps g = new_gaps(to, c.gap, m);
         const std::size_t start = gap_start(g.gap), end = gap_end(g.gap);
         const std::size_t first = gap_start(g.first), last = gap_end(g.last);
@@ -610,13 +624,31 @@ std::vector<std::string> With_User_Comments(const std::vector<std::string> &writ
     }
     std::stable_sort(places.begin(), places.end(),
                      [](const auto &x, const auto &y) { return x.first < y.first; });
+    return places;
+}
 
+} // namespace
+
+std::vector<std::string> With_User_Comments(const std::vector<std::string> &written) {
+    if (input_lines.empty())
+        return written;
+    const New_Text now = new_text(written);
+    const Old_Text old = old_text(now.own);
+    const bool remarks = std::any_of(old.remarks.begin(), old.remarks.end(),
+                                     [](const std::string &r) { return !r.empty(); });
+    if (old.users.empty() && !remarks)
+        return written;
+
+    const std::vector<int> to = match(old.data, now.data);
+    std::vector<std::string> lines = written;
+    put_remarks(lines, old, now, to);
+    const auto places = places_of(written, old, now, to);
     std::vector<std::string> merged;
-    merged.reserve(lines.size() + users.size());
+    merged.reserve(lines.size() + places.size());
     std::size_t next = 0;
     for (std::size_t i = 0; i <= lines.size(); ++i) {
         while (next < places.size() && places[next].first == i)
-            merged.push_back(users[places[next++].second].text);
+            merged.push_back(old.users[places[next++].second].text);
         if (i < lines.size())
             merged.push_back(lines[i]);
     }

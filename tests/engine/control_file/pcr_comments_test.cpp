@@ -88,7 +88,7 @@ TEST(Pcr_Comments, UserCommentsGoBackWhereTheyStood) {
          "t\n! mine\nNPATT      1       1\nW_PAT   1.000\n# and mine\n!Nph Dum\n 1 0\n!Job "
          "Npr\n 1 7 0 0\n"},
         {"headings of the writer, blank lines",
-         "t\n!Additional shape parameters\n\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg\n 0.0 0.0\n",
+         "t\n!Additional shape parameters\n\n \t\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg\n 0.0 0.0\n",
          "t\n!Absorption correction parameters\n 0.1 0.0\n",
          "t\n!Absorption correction parameters\n 0.1 0.0\n"},
     };
