@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "editor/model/editor_model.h"
+#include "engine/control_file/pcr_comments.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_openings.h"
 #include "engine/model/engine_tables.h"
@@ -72,6 +73,8 @@ void Reset_Editor_Model() {
     lkrn_run_state::Reset_Run_State();
     Editor_Start_Values();
     File_Aut = true;
+    // The remarks of a file held before belong to none that follows it; a read takes its own.
+    lkrn_pcr_comments::Forget_Input_Lines();
 }
 
 void Reset_Unread_Model() {

@@ -9,6 +9,7 @@
 
 #include "engine/codes/symmetry_constraints.h"
 #include "engine/control_file/pcr_background.h"
+#include "engine/control_file/pcr_comments.h"
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_lines.h"
@@ -193,6 +194,7 @@ void Read_Pcr(std::optional<int> mode, const Reading_Profile *profile) {
     lkrn_pcr_phase_header::Mark_Mode_Names = profile_in_use->mark_mode_names;
     lkrn_pcr_lines::Named_Files_Checked = profile_in_use->named_files_checked;
     lkrn_pcr_lines::Wavelengths_Checked = profile_in_use->wavelengths_checked;
+    lkrn_pcr_comments::Keep_Input_Lines(lkrn_pcr_lines::Pcr_Unit);
     set_initial_state();
     if (!read_head())
         return;

@@ -4,13 +4,16 @@
 // every record and the close succeeded.
 #include "engine/control_file/write_pcr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/codes/codewords.h"
 #include "engine/control_file/pcr_atom_lines.h"
 #include "engine/control_file/pcr_atoms.h"
 #include "engine/control_file/pcr_background.h"
+#include "engine/control_file/pcr_comments.h"
 #include "engine/control_file/pcr_files.h"
 #include "engine/control_file/pcr_header.h"
 #include "engine/control_file/pcr_limits.h"
@@ -31,6 +34,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/text_units.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_write_pcr {
@@ -128,6 +132,29 @@ void write_sections(int unit) {
     write_plot_range(unit);
 }
 
+// The sections are built in memory first: the user's comment lines of the file read go back
+// between the records written. Returns the first failed transfer's iostat, or 0.
+int write_with_user_comments(int unit) {
+    const int text_unit = rt::free_unit(20);
+    int ios = text_unit < 0 ? rt::IOSTAT_BAD_UNIT : rt::open_text_unit(text_unit);
+    if (ios != 0)
+        return ios;
+    write_sections(text_unit);
+    const std::string text = rt::unit_text(text_unit).value_or(std::string());
+    ios = rt::close_unit(text_unit);
+    if (ios != 0)
+        return ios;
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = std::min(text.find('\n', i), text.size());
+        written.push_back(text.substr(i, end - i));
+        i = end + 1;
+    }
+    for (const std::string &line : lkrn_pcr_comments::With_User_Comments(written))
+        rt::write_record(unit, line);
+    return 0;
+}
+
 } // namespace
 
 void Write_Pcr() {
@@ -155,7 +182,7 @@ void Write_Pcr(const std::string &target, bool scratch) {
         return;
     }
     lkrn_pcr_records::Clear_Refusal();
-    write_sections(unit);
+    const int built = write_with_user_comments(unit);
     if (lkrn_pcr_records::First_Refusal.refused) {
         rt::close_unit(unit, false);
         fail(lkrn_pcr_records::Refusal_Text(lkrn_pcr_records::First_Refusal),
@@ -163,7 +190,9 @@ void Write_Pcr(const std::string &target, bool scratch) {
                       : " => Nothing was written to " + target);
         return;
     }
-    ios = rt::close_unit(unit);
+    ios = built != 0 ? built : rt::close_unit(unit);
+    if (built != 0)
+        rt::close_unit(unit, false);
     if (ios != 0)
         fail(" => Error writing the control file " + target + ": " + rt::iostat_message(ios) +
              (in_place ? " (the file is unchanged)" : " (nothing written)"));

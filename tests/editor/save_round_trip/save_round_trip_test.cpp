@@ -23,6 +23,7 @@
 #include "tests/engine/control_file/write_pcr_support.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/engine/support/search_intensities.h"
+#include "tests/functional/pcr_notes.h"
 #include "tests/functional/process.h"
 
 namespace {
@@ -285,6 +286,33 @@ TEST_P(Save_Round_Trip, SavedFileLoadsAgainAndRefinesAsTheOriginal) {
         return fs::exists(d / (code + ".new")) ? d / (code + ".new") : d / (code + ".pcr");
     };
     lkrn_test::expect_same_tables(load(written(original)), load(written(saved)));
+}
+
+// The save keeps every comment the user wrote into the file, where kstr's write-back keeps it:
+// notes above each section's heading and remarks after the values of the lines of numbers
+// change nothing else of the saved text and are all there, in their order; a second save of
+// the saved file gives it again.
+TEST_P(Save_Round_Trip, SavedFileKeepsTheUsersComments) {
+    const Case &c = GetParam();
+    if (c.original == Original::Unreadable)
+        return;
+    const std::string code = fs::path(c.pcr).stem().string();
+    const fs::path plain = folder("plain"), noted = folder("noted");
+    const auto lines = lkrn_test::lines_of(lkrn_test::read_file(Checkout / c.pcr));
+    const auto with = lkrn_pcr_notes::with_notes(lines);
+    lkrn_test::write_file(noted / (code + ".pcr"), lkrn_pcr_notes::joined(with));
+    const auto saved = [&](const fs::path &d) {
+        load(d / (code + ".pcr"));
+        const auto out = es::Save_Control_File(code + ".pcr");
+        EXPECT_EQ(out.error_code, 0) << (out.messages.empty() ? "" : out.messages[0]);
+        return lkrn_test::read_file(d / (code + ".pcr"));
+    };
+    const std::string bare = saved(plain), kept = saved(noted);
+    const auto out = lkrn_pcr_notes::parted(lkrn_test::lines_of(kept));
+    EXPECT_EQ(lkrn_pcr_notes::joined(out.bare),
+              lkrn_pcr_notes::joined(lkrn_pcr_notes::parted(lkrn_test::lines_of(bare)).bare));
+    EXPECT_EQ(out.notes, lkrn_pcr_notes::parted(with).notes);
+    EXPECT_EQ(saved(noted), kept);
 }
 
 // A control file added to the tests or examples comes into the table.

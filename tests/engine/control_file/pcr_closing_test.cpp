@@ -584,7 +584,8 @@ TEST_F(Write_Pcr_Test, LaueDataSets) {
     EXPECT_EQ(refined(17, 28), 3);
     EXPECT_EQ(refined(29, 40), 3);
     EXPECT_TRUE(t::Multiphase_Flag[0]);
-    EXPECT_EQ(closing_lines_from(w, "!   Information about Laue patterns", 7),
+    // The user's comment between the names stays between them.
+    EXPECT_EQ(closing_lines_from(w, "!   Information about Laue patterns", 8),
               "!   Information about Laue patterns\n"
               "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    "
               "Delta(SinT/Lamb)\n"
@@ -592,6 +593,7 @@ TEST_F(Write_Pcr_Test, LaueDataSets) {
               "          0.01000\n"
               "!   List of Intensity files:\n"
               "     set1.int\n"
+              "   ! between the names\n"
               "     set2.int\n"
               "!\n");
     EXPECT_NE(w.find("!    Wavelength         Flux             Code\n"
