@@ -13,6 +13,7 @@
 
 #include "engine/codes/codewords.h"
 #include "engine/codes/symmetry_constraints.h"
+#include "engine/control_file/pcr_comments.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_phase_header.h"
 #include "engine/control_file/pcr_records.h"
@@ -211,7 +212,8 @@ void hold_reader_state(lkrn_model_copy::Held_Model &held) {
               sc::Phase_Magnetic_Symmetry, sc::ERR_SymCtr, sc::ERR_SymCtr_Mess,
               pl::Named_Files_Checked, pl::Wavelengths_Checked, pl::Print_Pcr_Flag, pl::Debug_Unit,
               lkrn_pcr_phase_header::Mark_Mode_Names, records::Editor_Save, records::First_Refusal,
-              su::FindFMT_State, su::ERR_String, su::ERR_String_Mess);
+              su::FindFMT_State, su::ERR_String, su::ERR_String_Mess,
+              lkrn_pcr_comments::Kept_Input_Lines());
 }
 
 // The front-end roles while a step runs with others.

@@ -501,6 +501,10 @@ const std::vector<std::string> &Input_Lines() {
     return input_lines;
 }
 
+std::vector<std::string> &Kept_Input_Lines() {
+    return input_lines;
+}
+
 namespace {
 
 // The new text: the shapes of its comments and data lines, where each data line stands.
@@ -619,6 +623,20 @@ std::vector<std::pair<std::size_t, std::size_t>> places_of(const std::vector<std
             pos = find(first, last, c.after, true);
         if (!pos)
             pos = find(first, last, c.before, false);
+        // Between two data lines only below the title, whose comments the reader passes over,
+        // or where it stood between the same two: elsewhere such a place may lie inside a
+        // block the reader takes line by line (the coefficients of a background, after a
+        // phase was deleted), and the comment goes before the next comment of the writer.
+        const bool same_neighbours =
+            c.gap > 0 && c.gap < to.size() && to[c.gap - 1] >= 0 && to[c.gap] == to[c.gap - 1] + 1;
+        if (!pos && !same_neighbours && c.gap > 1) {
+            pos = written.size();
+            for (std::size_t i = start; i < written.size(); ++i)
+                if (kind_of(written[i], i) == Kind::Comment) {
+                    pos = i;
+                    break;
+                }
+        }
         places.emplace_back(
             header_safe(pos.value_or(start + std::min(c.offset, end - start)), c.text), u);
     }

@@ -22,6 +22,9 @@ void Keep_Input_Lines(int unit);
 // A model that was not read from a file (a new one, an import) has no comments of its own.
 void Forget_Input_Lines();
 const std::vector<std::string> &Input_Lines();
+// The kept records themselves, for a caller that reads another file meanwhile and gives the
+// model's back.
+std::vector<std::string> &Kept_Input_Lines();
 // Whether a comment line is one the writer writes, in this file or another (a heading of
 // another peak shape, another layout): never a remark of the user's.
 bool Writer_Comment(std::string_view line);

@@ -87,6 +87,12 @@ TEST(Pcr_Comments, UserCommentsGoBackWhereTheyStood) {
          "t\nNPATT      1       1\nW_PAT   1.000\n!Nph Dum\n 1 0\n!Job Npr\n 1 7 0 0\n",
          "t\n! mine\nNPATT      1       1\nW_PAT   1.000\n# and mine\n!Nph Dum\n 1 0\n!Job "
          "Npr\n 1 7 0 0\n"},
+        // The block a remark stood in is gone (a phase deleted) and lines of its shape stand
+        // elsewhere, inside a block read line by line: the remark goes before the next heading.
+        {"its block gone",
+         "t\n!Nat\n 2\nP n m a\n! mine\n  0.1 0.2\n  0.3 0.4\n!----\nB\n!Nat\n 1\n",
+         "t\n!Back\n  0.0 0.0\n  0.0 0.0\n  0.0 0.0\n!----\nB\n!Nat\n 1\n",
+         "t\n!Back\n  0.0 0.0\n  0.0 0.0\n  0.0 0.0\n! mine\n!----\nB\n!Nat\n 1\n"},
         {"headings of the writer, blank lines",
          "t\n!Additional shape parameters\n\n \t\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg\n 0.0 0.0\n",
          "t\n!Absorption correction parameters\n 0.1 0.0\n",
