@@ -570,8 +570,23 @@ Old_Text old_text(const std::set<std::string> &own) {
 // no remark of its own (nor the title, which is written as it was read).
 void put_remarks(std::vector<std::string> &lines, const Old_Text &old, const New_Text &now,
                  const std::vector<int> &to) {
+    // The writer's own remarks ("!Number of refined parameters"), wherever it writes them now.
+    std::set<std::string> own;
+    for (const std::size_t at : now.at)
+        if (const std::size_t r = at == 0 ? std::string::npos : remark_at(lines[at]);
+            r != std::string::npos)
+            own.insert(shape_of(lines[at].substr(r), true));
+    // Only onto a line matched with a neighbour: a line of the same shape elsewhere (the end
+    // marker of a table the file did not have) may be one the reader takes without a remark.
+    const auto anchored = [&](std::size_t k) {
+        const int j = to[k];
+        return j >= 0 &&
+               ((k > 0 && to[k - 1] == j - 1) || (k + 1 < to.size() && to[k + 1] == j + 1));
+    };
     for (std::size_t k = 0; k < old.data.size(); ++k) {
-        if (old.remarks[k].empty() || to[k] < 0)
+        if (old.remarks[k].empty() || !anchored(k) ||
+            own.count(shape_of(old.remarks[k], true)) != 0 ||
+            writer_shape(shape_of(old.remarks[k], true)))
             continue;
         const std::size_t at = now.at[static_cast<std::size_t>(to[k])];
         std::string &line = lines[at];
