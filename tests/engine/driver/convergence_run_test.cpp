@@ -899,6 +899,44 @@ TEST(Convergence_Run, ATimeOfFlightVarianceIsKeptAboveZero) {
     }
 }
 
+// A time-of-flight Gaussian variance below zero at every reflection from the start (Sig-2
+// five times its start, negated) is held at the floor, where the model no longer moves with
+// its terms: like a negative W in constant wavelength, the run stops as singular on Sig-2 at
+// the first cycle and leaves the control file as it was, where it took 20 cycles without a
+// step and wrote the same variance back with status 0.
+TEST(Convergence_Run, ATimeOfFlightVarianceBelowZeroEverywhereIsSingular) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    const struct {
+        const char *name;
+        fs::path pcr;
+        std::vector<fs::path> files;
+    } cases[] = {
+        {"LaB6",
+         Convergence_Examples / "lab6tof" / "lab6tof.pcr",
+         {Convergence_Examples / "lab6tof" / "PG3_17541.xye"}},
+        {"NAC and CaF2", data / "engine" / "nac_tof.pcr", {data / "data_files" / "PG3_22048.xye"}},
+        {"NAC and CaF2 with the 11-BM pattern",
+         data / "engine" / "nac_joint.pcr",
+         {data / "data_files" / "PG3_22048.xye", data / "data_files" / "11BM_NAC_cut.fxye"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / "tof.pcr";
+        fs::copy_file(c.pcr, pcr);
+        for (const fs::path &f : c.files)
+            fs::copy_file(f, dir.path() / f.filename());
+        scale_after(pcr, "!     Sig-2      Sig-1", {-5.0f, 1.0f, 1.0f});
+        const std::string start = convergence_text_of(pcr);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"tof"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(" ==> Singular matrix!!, problem with Sig-2_ph1_pat1 no.:"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("CYCLE:       2"), std::string::npos);
+        EXPECT_EQ(convergence_text_of(pcr), start);
+    }
+}
 
 // An atom on a mirror at y = 1/4 made anisotropic with all six betas refined: beta12 and
 // beta23, which the mirror holds at zero, have derivatives of rounding noise, take shifts
