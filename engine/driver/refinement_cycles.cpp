@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/data_files/agreement_factors.h"
@@ -307,6 +309,12 @@ std::string unphysical_scale() {
     return {};
 }
 
+// A point taken back is that of cycle c: what the guards did from then on is undone.
+void forget_guards_from(int c) {
+    auto &acts = lkrn_results_state::Guard_Acts;
+    std::erase_if(acts, [c](const lkrn_results_state::Guard_Act &a) { return a.cycle >= c; });
+}
+
 class Cycles {
 public:
     Cycles(int &abnormal_end, int n, const Cycle_Routines &r)
@@ -347,6 +355,9 @@ private:
     Model_Values start_, best_;
     int best_cycle_ = 0;
     float best_chi2_ = Chi2_Start;
+    // The cycle of the point the last step started from; whether the cycles ran out unconverged.
+    int start_cycle_ = 0;
+    bool ran_out_ = false;
 
     bool step_control() const;
     float over(float chi2, const Pattern_Values &dof) const;
@@ -358,6 +369,7 @@ private:
     int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
+    bool guard_values_stand(std::string_view closing, bool vanishing_only);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -681,6 +693,7 @@ void Cycles::retract() {
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = step_.size();
     start_.give_back();
+    forget_guards_from(start_cycle_);
     for (std::size_t i = 0; i < n; ++i) {
         step_[i] *= 0.5;
         w.VX(i) = step_[i];
@@ -695,6 +708,7 @@ void Cycles::keep_step() {
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     step_.assign(w.VX.data(), w.VX.data() + n);
     start_.take();
+    start_cycle_ = g::Cycle_Number;
     covariance_.resize(n * n);
     for (std::size_t j = 0; j < n; ++j)
         std::copy(&w.RJAC(0, j), &w.RJAC(0, j) + n, &covariance_[j * n]);
@@ -771,6 +785,7 @@ bool Cycles::back_to_best(int c, float chi2) {
     if (best_cycle_ == 0 || best_cycle_ == c || !(now > best_chi2_ * (1.0f + 1.0e-3f)))
         return false;
     best_.give_back();
+    forget_guards_from(best_cycle_);
     auto &w = lkrn_work_arrays::Work_Arrays;
     const std::size_t n = static_cast<std::size_t>(std::max(P_, 0));
     // The peak windows follow the widths of the pass before, here those of the point left:
@@ -790,6 +805,56 @@ bool Cycles::back_to_best(int c, float chi2) {
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
+    return true;
+}
+
+// Refined values standing where a guard put them, not where the fit took them (with
+// vanishing_only, those that take a contribution away: a scale at 1.E-10, from which the
+// next run finds no derivative for anything of its phase; a width held at its bound refines
+// on from the file). Each is named with its guard, then the closing line. True when one
+// stands.
+bool Cycles::guard_values_stand(std::string_view closing, bool vanishing_only) {
+    const auto &acts = lkrn_results_state::Guard_Acts;
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    std::vector<std::pair<int, std::string>> standing;
+    std::vector<std::pair<int, std::size_t>> seen;
+    for (auto a = acts.rbegin(); a != acts.rend(); ++a) {
+        const std::pair<int, std::size_t> at{a->table, a->index};
+        if (std::find(seen.begin(), seen.end(), at) != seen.end())
+            continue;
+        seen.push_back(at);
+        if (vanishing_only && !a->vanishing)
+            continue;
+        const bool phase = a->table == 0;
+        const auto &values = phase ? t::Phase_Param_Table.values : t::Pattern_Globals.values;
+        const auto &numbers = phase ? t::Phase_Param_Numbers : t::Pattern_Param_Numbers;
+        if (a->index >= values.size() || a->index >= numbers.size() || values[a->index] != a->value)
+            continue;
+        const int n = numbers[a->index];
+        if (n <= 0 || n > P_ || static_cast<std::size_t>(n) > w.NAMPAR.size())
+            continue;
+        std::string what(lkrn_text::trim(a->text));
+        for (const std::string_view head : {"WARNING, ", "Warning! "})
+            if (what.starts_with(head))
+                what.erase(0, head.size());
+        if (const std::size_t cut = what.find(": Multiplier divided by 2");
+            cut != std::string::npos)
+            what.erase(cut);
+        standing.emplace_back(
+            n, " => " + std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1)))) +
+                   ": " + what + " by its guard");
+    }
+    if (standing.empty())
+        return false;
+    std::sort(standing.begin(), standing.end());
+    standing.emplace_back(0, std::string(closing));
+    bool first = true;
+    for (const auto &[n, line] : standing) {
+        fe::Write_Message(line);
+        listing(first ? "(/,a)" : "(a)", {line});
+        rt::write_unit(8, first ? "(/,a)" : "(a)", {line});
+        first = false;
+    }
     return true;
 }
 
@@ -825,6 +890,7 @@ bool Cycles::shifts_converged() {
 // The cycles ran out with the test still failing: said where the convergence
 // would have been.
 void Cycles::not_converged(int ncy) {
+    ran_out_ = true;
     const std::string text = " => Convergence not reached after " + rt::int_text(ncy) + " cycles";
     fe::Write_Message(" ");
     fe::Write_Message(text);
@@ -905,6 +971,7 @@ void Cycles::end_step() {
 void Cycles::run() {
     auto &prev = cstate::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0);
+    lkrn_results_state::Guard_Acts.clear();
     // The shifts as solved, before the damping: the width limit lets the
     // other shifts follow its cut from them.
     std::vector<double> solution(prev.size(), 0.0);
@@ -1018,6 +1085,11 @@ void Cycles::run() {
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
+                // A value a guard put in place of the fit's (a scale at 1.E-10) may be what
+                // took the derivatives of others away.
+                guard_values_stand(" => The matrix is singular with values put by a guard in "
+                                   "place of the fit's: the control file is left as it was",
+                                   false);
                 abnormal_ = 1;
                 return;
             }
@@ -1097,6 +1169,13 @@ void Cycles::run() {
         fe::Write_Message(line);
         listing("(/,a)", {line});
         rt::write_unit(8, "(/,a)", {line});
+        abnormal_ = 1;
+        return;
+    }
+    if (ran_out_ && P_ > 0 &&
+        guard_values_stand(" => Values put by a guard in place of the fit's are not written back: "
+                           "the control file is left as it was",
+                           true)) {
         abnormal_ = 1;
         return;
     }

@@ -148,10 +148,10 @@ template <class V> void each_item(V &v) {
              t::UB_Given, t::UB_Matrix, t::Laue_Sets, t::SinTL_Step, t::Lambda_min, t::Lambda_max,
              t::Lambda_norm, t::Flux_Histogram_File, t::Multiphase_Flag, t::Intensity_File_Names);
     // results_state.h
-    v.copied(rs::Fit_Method_Label, rs::Fixed_At_Limit_Count, rs::Guard_Resets, rs::Shift_Scratch,
-             rs::Sigma_Scratch, rs::Phase_Slot_Sigma, rs::Phase_Slot_Shift, rs::Kvec_Sigma,
-             rs::Kvec_Shift, rs::Phase_Volume_Table, rs::Phase_Agreement_Tables, rs::Inc_Spect,
-             rs::Abs_Model, rs::Det_Eff, rs::Hist_Wavelength, rs::Rigid_Angle_Flag,
+    v.copied(rs::Fit_Method_Label, rs::Fixed_At_Limit_Count, rs::Guard_Resets, rs::Guard_Acts,
+             rs::Shift_Scratch, rs::Sigma_Scratch, rs::Phase_Slot_Sigma, rs::Phase_Slot_Shift,
+             rs::Kvec_Sigma, rs::Kvec_Shift, rs::Phase_Volume_Table, rs::Phase_Agreement_Tables,
+             rs::Inc_Spect, rs::Abs_Model, rs::Det_Eff, rs::Hist_Wavelength, rs::Rigid_Angle_Flag,
              rs::Displacement_Waves, rs::Max_Amplitude_Given, rs::Max_Amplitude,
              rs::Param_Stored_Mark);
     // run_dimensions.h

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ inline int Fixed_At_Limit_Count = 0;
 // Guards that put a value back and halved its multiplier, counted through the run: a cycle
 // in which one fired did not take its shifts, whatever the multiplier then reads.
 inline long Guard_Resets = 0;
+// A value a guard put in place of the fit's: its table (0 the phase slots, 1 the pattern
+// globals) and index there, the value, the cycle whose results put it, the guard's line and
+// whether the value takes the contribution away (a scale at 1.E-10), not merely bounds it.
+struct Guard_Act {
+    int table = 0;
+    std::size_t index = 0;
+    float value = 0.0f;
+    int cycle = 0;
+    std::string text;
+    bool vanishing = false;
+};
+inline std::vector<Guard_Act> Guard_Acts;
 
 // Shift and standard deviation of each slot of the record being updated
 // (the atom kinds, the global slots of one pattern).
@@ -80,6 +93,7 @@ inline void Reset_Results_State() {
     Fit_Method_Label.fill("L.S.");
     Fixed_At_Limit_Count = 0;
     Guard_Resets = 0;
+    Guard_Acts.clear();
     Shift_Scratch.fill(0.0f);
     Sigma_Scratch.fill(0.0f);
     Phase_Slot_Sigma.fill(0.0f);

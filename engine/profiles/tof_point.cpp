@@ -13,6 +13,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/cw_profiles.h"
 #include "engine/profiles/lorentz_follow.h"
+#include "engine/profiles/reflection_context.h"
 #include "engine/profiles/shapes/lkrn_powderprofiles_finger.h"
 #include "engine/profiles/shapes/tof_profiles.h"
 #include "engine/profiles/tof_peaks.h"
@@ -158,8 +159,13 @@ void Calc_Yi_TOF(int i, int m, float x) {
             S[Q_ALPHA] = sd.d_alpha * inv;
             S[Q_BETA] = sd.d_beta * inv;
             S[Q_KAPPA] = code == 13 ? sd.d_kappa * inv : 0.0f;
+            // A variance held at the floor no longer moves with its terms: they get no slope
+            // from it, as in constant wavelength, and one held everywhere is singular.
             const float sigma = std::sqrt(sig2);
-            const float s_sig = (1.17741f / sigma) * dH_dHG * (sd.d_fwhm + de_dH * sd.d_eta) * inv;
+            const float s_sig =
+                lkrn_reflection_context::width_held(sig2)
+                    ? 0.0f
+                    : (1.17741f / sigma) * dH_dHG * (sd.d_fwhm + de_dH * sd.d_eta) * inv;
             const float s_gam =
                 lor || width_slopes ? (de_dg * sd.d_eta + dH_dHL * sd.d_fwhm) * inv : 0.0f;
             S[Q_SIGMA2] = s_sig;

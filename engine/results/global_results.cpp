@@ -49,6 +49,8 @@ std::vector<std::string> microabsorption_guard(const Globals &g) {
     auto restore = [&](int s) {
         g.value(s) -= g.d(s);
         g.mult(s) = lkrn_shift_update::Halved_Multiplier(g.mult(s));
+        lkrn_shift_update::Note_Guard(g.value(s), " Warning! Microabsorption parameter fixed to "
+                                                  "previous value");
         restored[s - 10] = true;
     };
     if (g.value(10) > 1.0f) {

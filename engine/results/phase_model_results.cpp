@@ -500,12 +500,19 @@ void Write_Multiaxial_Orientation(int pattern, int phase, bool listing, bool sum
                      "Multiplier divided by 2");
                 sl.v(rs_) -= Slots::del(rs_);
                 sl.m(rs_) = lkrn_shift_update::Halved_Multiplier(sl.m(rs_));
+                lkrn_shift_update::Note_Guard(sl.v(rs_),
+                                              " WARNING, March-Dollase parameter diverging, fixed "
+                                              "to previous value: Multiplier divided by 2");
             }
             if (k.f < 0.0f || k.f > 1.0f) {
                 warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous "
                      "value: Multiplier divided by 2");
                 sl.v(fs) -= Slots::del(fs);
                 sl.m(fs) = lkrn_shift_update::Halved_Multiplier(sl.m(fs));
+                lkrn_shift_update::Note_Guard(sl.v(fs),
+                                              " WARNING, Multi-axial MD fraction parameter "
+                                              "diverging, fixed to previous value: Multiplier "
+                                              "divided by 2");
             }
         }
         // The free fractions as guarded, so that the stored set sums to 1.

@@ -53,6 +53,7 @@ void listing_line(const std::string &text) {
 void fire(const Slots &sl, int s, float v, const std::string &text) {
     sl.value(s) = v;
     sl.mult(s) = shu::Halved_Multiplier(sl.mult(s));
+    shu::Note_Guard(sl.value(s), text);
     lkrn_front_end::Write_Message(text);
     listing_line(text);
 }
@@ -113,6 +114,7 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
     auto scale_guard = [&](int s, const char *head, int number) {
         sl.value(s) = 1.E-10f;
         sl.mult(s) = shu::Halved_Multiplier(sl.mult(s));
+        shu::Note_Guard(sl.value(s), scale_line, true);
         lkrn_front_end::Write_Message_Value(head, number, 0.0f, 1);
         lkrn_front_end::Write_Message(fix_scale);
         listing_line(scale_line);
@@ -130,6 +132,8 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
         if (tof && sl.value(Phase_Slot::Eta) < 0.0f) {
             sl.value(Phase_Slot::Eta) = 0.0001f;
             sl.mult(Phase_Slot::Eta) = shu::Halved_Multiplier(sl.mult(Phase_Slot::Eta));
+            shu::Note_Guard(sl.value(Phase_Slot::Eta),
+                            " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
             lkrn_front_end::Write_Message_Value(" WARNING, Negative Extinction for phase:", phase,
                                                 0.0f, 1);
             lkrn_front_end::Write_Message(" Program is fixing Extinction to 0.0001 and dividing "
@@ -139,6 +143,8 @@ void post_guards(const Slots &sl, int phase, int irf, bool tof, int iabscor, int
         if (tof && iabscor == 4 && sl.value(Phase_Slot::Shp1) < 0.0f) {
             sl.value(Phase_Slot::Shp1) = 0.0001f;
             sl.mult(Phase_Slot::Shp1) = shu::Halved_Multiplier(sl.mult(Phase_Slot::Shp1));
+            shu::Note_Guard(sl.value(Phase_Slot::Shp1),
+                            " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
             lkrn_front_end::Write_Message(
                 " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
             listing_line(" WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/model/engine_tables.h"
 #include "engine/model/results_state.h"
@@ -56,6 +59,26 @@ float Halved_Multiplier(float m) {
     if (std::fabs(m) <= Smallest_Written_Multiplier)
         return m;
     return std::copysign(Smallest_Written_Multiplier, m);
+}
+
+void Note_Guard(const float &value, std::string_view text, bool vanishing) {
+    namespace t = lkrn_engine_tables;
+    auto in = [&](const std::vector<float> &v) {
+        const std::less<const float *> below;
+        return !v.empty() && !below(&value, v.data()) && below(&value, v.data() + v.size());
+    };
+    int table = 0;
+    const float *base = nullptr;
+    if (in(t::Phase_Param_Table.values)) {
+        base = t::Phase_Param_Table.values.data();
+    } else if (in(t::Pattern_Globals.values)) {
+        table = 1;
+        base = t::Pattern_Globals.values.data();
+    } else {
+        return;
+    }
+    rs::Guard_Acts.push_back({table, static_cast<std::size_t>(&value - base), value,
+                              lkrn_run_globals::Cycle_Number, std::string(text), vanishing});
 }
 
 void Start_Cycle_Call() {

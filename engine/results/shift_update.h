@@ -5,6 +5,8 @@
 // positive multiplier; then the report of the parameters fixed at a limit.
 #pragma once
 
+#include <string_view>
+
 namespace lkrn_shift_update {
 
 // Standard deviation and shift of one value; limited when the box-limit
@@ -36,6 +38,9 @@ void Apply_Shift_Limited(float &value, float shift, float multiplier, int n, int
 // parameter in the next run's matrix with no derivative.
 inline constexpr float Smallest_Written_Multiplier = 0.01f;
 float Halved_Multiplier(float m);
+// Records that a guard has just set value (a phase slot or a pattern global) in place of the
+// fit's, with the guard's listing line; vanishing when the value takes the contribution away.
+void Note_Guard(const float &value, std::string_view text, bool vanishing = false);
 
 // Lists the count entries of JPOUT on the listing and, with full, the summary.
 void Report_Fixed_At_Limits(bool full, int count, int npar);

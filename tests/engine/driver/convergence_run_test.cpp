@@ -489,6 +489,118 @@ TEST(Convergence_Run, AScaleItsGuardFixedInADependentSetIsNotWrittenBack) {
     EXPECT_FALSE(fs::exists(dir.path() / "pbso4n.new"));
 }
 
+// A run that uses up its cycles with a scale standing at the 1.E-10 its guard put it at, not
+// where the fit took it, names it with its guard, ends with status 1 and leaves the control
+// file as it was: a next run would find no derivative for anything of its phase. Scales of
+// a phase absent from X-ray, neutron and time-of-flight data
+// (scripts/fixtures/make_absent_phase_runs.py); the scale of the time-of-flight pattern of
+// the joint NAC refinement with DIFC 1 % low, where the matrix turns singular through it and
+// the values its guards put stand named. A scale the fit took back above zero, and widths a
+// guard holds at their bound (the X-ray pattern of the joint refinement with the cell 0.5 %
+// off), are written back: the next run refines on from them.
+TEST(Convergence_Run, AValueAGuardPutInPlaceOfTheFitsIsNotWrittenBack) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    const std::string kept = " => Values put by a guard in place of the fit's are not written "
+                             "back: the control file is left as it was";
+    const std::string singular = " => The matrix is singular with values put by a guard in "
+                                 "place of the fit's: the control file is left as it was";
+    struct Case {
+        const char *name, *code;
+        fs::path pcr, example;
+        const char *head = nullptr, *line = nullptr; // a line of the file replaced
+        std::vector<std::string> named;
+        std::string closing;
+    };
+    const fs::path nac = data / "engine" / "nac_joint.pcr";
+    const Case cases[] = {
+        {"X-rays, absent phase",
+         "pbso4x",
+         data / "engine" / "pbso4x_absent_phase.pcr",
+         Convergence_Examples / "pbso4x",
+         nullptr,
+         nullptr,
+         {" => Scale_ph2_pat1: Scale factor <0, fixed to 1.E-10 by its guard"},
+         kept},
+        {"neutrons, absent phase",
+         "pbso4n",
+         data / "engine" / "pbso4n_absent_phase.pcr",
+         Convergence_Examples / "pbso4n",
+         nullptr,
+         nullptr,
+         {" => Scale_ph2_pat1: Scale factor <0, fixed to 1.E-10 by its guard"},
+         kept},
+        {"time of flight, absent phase",
+         "lab6tof",
+         data / "engine" / "lab6tof_absent_phase.pcr",
+         Convergence_Examples / "lab6tof",
+         nullptr,
+         nullptr,
+         {" => Scale_ph2_pat1: Scale factor <0, fixed to 1.E-10 by its guard"},
+         kept},
+        {"joint, NAC cell 0.5 % off",
+         "nac_joint",
+         nac,
+         {},
+         "  10.251218  10.251218  10.251218",
+         "  10.302474  10.302474  10.302474  90.000000  90.000000  90.000000",
+         {": Multiplier divided by 2"},
+         {}},
+        {"joint, DIFC 1 % low",
+         "nac_joint",
+         nac,
+         {},
+         "    -8.518    0.00 22600.248",
+         "    -8.518    0.00 22374.246  191.00    -0.901    0.00    90.000   0",
+         {" => Scale_ph1_pat1: Scale factor <0, fixed to 1.E-10 by its guard"},
+         singular},
+        {"X-rays, absent phase whose scale the fit took back above zero",
+         "pbso4x",
+         data / "engine" / "pbso4x_absent_phase_smaller.pcr",
+         Convergence_Examples / "pbso4x",
+         nullptr,
+         nullptr,
+         {"fixing SCALE to 1.E-10"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        if (c.example.empty()) {
+            for (const char *f : {"PG3_22048.xye", "11BM_NAC_cut.fxye"})
+                fs::copy_file(data / "data_files" / f, dir.path() / f);
+        } else {
+            for (const auto &e : fs::directory_iterator(c.example))
+                if (e.path().extension() != ".pcr")
+                    fs::copy_file(e.path(), dir.path() / e.path().filename());
+        }
+        fs::copy_file(c.pcr, pcr);
+        if (c.head)
+            replace_line(pcr, c.head, c.line);
+        const std::string start = convergence_text_of(pcr);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        if (c.closing.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            for (const std::string &l : c.named)
+                EXPECT_NE(r.out.find(l), std::string::npos) << l;
+            EXPECT_EQ(r.out.find("by its guard"), std::string::npos) << r.out;
+            EXPECT_NE(convergence_text_of(pcr), start);
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.out;
+        std::vector<std::string> lines = c.named;
+        lines.push_back(" by its guard\n" + c.closing + "\n");
+        for (const char *kind : {"", ".out", ".sum"}) {
+            const std::string text =
+                *kind ? convergence_text_of(dir.path() / (std::string(c.code) + kind)) : r.out;
+            for (const std::string &l : lines)
+                EXPECT_NE(text.find(l), std::string::npos) << kind << ": " << l;
+        }
+        EXPECT_EQ(convergence_text_of(pcr), start);
+        EXPECT_FALSE(fs::exists(dir.path() / (std::string(c.code) + ".new")));
+    }
+}
+
 // Starts on which the Gaussian width falls to zero at one angle on the way: there any
 // fraction of a step that lowers it takes it below zero, and halving the width shifts
 // let U, V and W crawl while the rest settled, a stall the shift test read as a minimum
@@ -784,6 +896,45 @@ TEST(Convergence_Run, ATimeOfFlightVarianceIsKeptAboveZero) {
             EXPECT_GT(least, 0.0) << l;
         }
         EXPECT_EQ(phases, c.data == &lab6 ? 1 : 2);
+    }
+}
+
+// A time-of-flight Gaussian variance below zero at every reflection from the start (Sig-2
+// five times its start, negated) is held at the floor, where the model no longer moves with
+// its terms: like a negative W in constant wavelength, the run stops as singular on Sig-2 at
+// the first cycle and leaves the control file as it was, where it took 20 cycles without a
+// step and wrote the same variance back with status 0.
+TEST(Convergence_Run, ATimeOfFlightVarianceBelowZeroEverywhereIsSingular) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    const struct {
+        const char *name;
+        fs::path pcr;
+        std::vector<fs::path> files;
+    } cases[] = {
+        {"LaB6",
+         Convergence_Examples / "lab6tof" / "lab6tof.pcr",
+         {Convergence_Examples / "lab6tof" / "PG3_17541.xye"}},
+        {"NAC and CaF2", data / "engine" / "nac_tof.pcr", {data / "data_files" / "PG3_22048.xye"}},
+        {"NAC and CaF2 with the 11-BM pattern",
+         data / "engine" / "nac_joint.pcr",
+         {data / "data_files" / "PG3_22048.xye", data / "data_files" / "11BM_NAC_cut.fxye"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const fs::path pcr = dir.path() / "tof.pcr";
+        fs::copy_file(c.pcr, pcr);
+        for (const fs::path &f : c.files)
+            fs::copy_file(f, dir.path() / f.filename());
+        scale_after(pcr, "!     Sig-2      Sig-1", {-5.0f, 1.0f, 1.0f});
+        const std::string start = convergence_text_of(pcr);
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"tof"}, dir.path());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(" ==> Singular matrix!!, problem with Sig-2_ph1_pat1 no.:"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("CYCLE:       2"), std::string::npos);
+        EXPECT_EQ(convergence_text_of(pcr), start);
     }
 }
 
