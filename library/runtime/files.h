@@ -76,6 +76,10 @@ struct Write_Failure {
     int iostat = 0;
 };
 std::vector<Write_Failure> take_write_failures();
+// A result file that could not even be created (its folder unwritable, a folder of its name)
+// joins the list, so that the run names it and ends with a failure status as for one that
+// lost a record.
+void note_write_failure(std::string_view file, int iostat);
 // A program that writes a file of its own for another (a draft read back before it replaces
 // the user's file) names the user's file in the list.
 void rename_write_failures(std::string_view from, std::string_view to);

@@ -494,6 +494,10 @@ std::vector<Write_Failure> take_write_failures() {
     return out;
 }
 
+void note_write_failure(std::string_view file, int iostat) {
+    detail::write_failures().push_back({std::string(lkrn_text::trim_right(file)), iostat});
+}
+
 void rename_write_failures(std::string_view from, std::string_view to) {
     for (Write_Failure &f : detail::write_failures())
         if (f.file == lkrn_text::trim_right(from))

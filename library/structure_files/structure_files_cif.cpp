@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/scattering_tables/scattering_tables.h"
@@ -686,6 +687,24 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
                 detail::set_error(where + std::string(Atom_Names[c]) + " of atom " +
                                       work.back().Label +
                                       " is not a finite number: " + std::string(word),
+                                  row, Atom_Names[c]);
+                bad = true;
+                return;
+            }
+            // An occupancy or displacement written but not read would take the place of the
+            // value meant (a full site, no motion); CIF's unknown and inapplicable stay.
+            for (int c : {Occ, Uiso, Biso}) {
+                if (h->column[c] <= 0)
+                    continue;
+                float v = 0.0f;
+                float sd = 0.0f;
+                const std::string_view word = word_of(w, h->column[c]);
+                // A value past the range of a real is refused with the whole file's values.
+                if (word.empty() || word == "?" || word == "." || value_std(word, v, sd) ||
+                    !lkrn_runtime::non_finite_item(word).empty())
+                    continue;
+                detail::set_error(where + std::string(Atom_Names[c]) + " of atom " +
+                                      work.back().Label + " is not a number: " + std::string(word),
                                   row, Atom_Names[c]);
                 bad = true;
                 return;

@@ -143,25 +143,50 @@ bool molecule_with_frame(int n) {
     return true;
 }
 
-void molecule_without_frame(int n) {
+// Without a frame the molecule goes one way by whether a cell was given; a conversion that
+// cannot take its kind (a fractional molecule and no cell) leaves an empty form, which is
+// named and left out rather than written as the molecule's result.
+bool molecule_without_frame(int n) {
     Molecule_Type &m = Molecule_List[static_cast<std::size_t>(n - 1)];
     put(" => No XYZ_Frame instruction has been given for molecule #" + rt::list_directed(n));
+    std::string message;
+    int failed = 0;
+    const auto judge = [&](auto &&conversion) {
+        mo::init_err_molec();
+        conversion();
+        if (!mo::ERR_Molec)
+            return true;
+        message = mo::ERR_Molec_Mess;
+        ++failed;
+        return false;
+    };
+    bool first = false, second = false;
     if (Cell_Given) {
         put(" => Transformation to Z-matrix of molecule #" + rt::list_directed(n));
-        mo::Fractional_to_Cartesian(m, Crystal_Cell, &Mol_Cartesian);
-        mo::Fractional_to_Zmatrix(m, Crystal_Cell, &Mol_Zmatrix);
+        first = judge([&] { mo::Fractional_to_Cartesian(m, Crystal_Cell, &Mol_Cartesian); });
+        second = judge([&] { mo::Fractional_to_Zmatrix(m, Crystal_Cell, &Mol_Zmatrix); });
         Mol_Fractional = m;
-        mo::Write_Molecule(Mol_Fractional, Output_Unit);
-        mo::Write_Molecule(Mol_Cartesian, Output_Unit);
-        mo::Write_Molecule(Mol_Zmatrix, Output_Unit);
     } else {
         put(" => Transformation from Z-matrix to cartesian of molecule #" + rt::list_directed(n));
-        mo::Zmatrix_to_Spherical(m, &Mol_Spherical);
-        mo::Zmatrix_to_Cartesian(m, &Mol_Cartesian);
-        mo::Write_Molecule(m, Output_Unit);
-        mo::Write_Molecule(Mol_Spherical, Output_Unit);
-        mo::Write_Molecule(Mol_Cartesian, Output_Unit);
+        first = judge([&] { mo::Zmatrix_to_Spherical(m, &Mol_Spherical); });
+        second = judge([&] { mo::Zmatrix_to_Cartesian(m, &Mol_Cartesian); });
     }
+    if (failed > 0)
+        write_error_lines(n, message);
+    if (Cell_Given) {
+        mo::Write_Molecule(Mol_Fractional, Output_Unit);
+        if (first)
+            mo::Write_Molecule(Mol_Cartesian, Output_Unit);
+        if (second)
+            mo::Write_Molecule(Mol_Zmatrix, Output_Unit);
+    } else {
+        mo::Write_Molecule(m, Output_Unit);
+        if (first)
+            mo::Write_Molecule(Mol_Spherical, Output_Unit);
+        if (second)
+            mo::Write_Molecule(Mol_Cartesian, Output_Unit);
+    }
+    return failed < 2;
 }
 
 } // namespace
@@ -173,8 +198,8 @@ int Convert_Molecules() {
     int converted = 0;
     for (int n = 1; n <= count; ++n) {
         if (!Xyz_Frame_Given[static_cast<std::size_t>(n - 1)]) {
-            molecule_without_frame(n);
-            ++converted;
+            if (molecule_without_frame(n))
+                ++converted;
         } else if (molecule_with_frame(n)) {
             ++converted;
         }

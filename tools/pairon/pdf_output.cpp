@@ -3,6 +3,7 @@
 #include "tools/pairon/pdf.h"
 
 #include "library/foundation/string_util.h"
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -22,8 +23,11 @@ int create(const std::string &file) {
     rt::Open_Options opt;
     opt.status = rt::Status::Replace;
     opt.action = rt::Action::Write;
-    if (unit < 0 || rt::open_unit(unit, file, opt) != 0) {
+    const int st = unit < 0 ? rt::IOSTAT_OPEN : rt::open_unit(unit, file, opt);
+    if (st != 0) {
         detail::console(" => Unable to create the file: " + file);
+        // The run still writes the other results, then ends as failed.
+        rt::note_write_failure(file, st);
         return -1;
     }
     return unit;

@@ -59,9 +59,29 @@ template <std::size_t N> bool read_reals(const std::string &text, std::array<flo
     return true;
 }
 
-void keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type &list) {
-    for (const std::string &stored : list.line) {
+// Values that are not written take their defaults; values written that do not read refuse
+// the file at their line: a default in their place would be a pattern of another wavelength
+// or range than the file asks for.
+bool keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type &list,
+                    std::string_view file) {
+    for (std::size_t n = 0; n < list.line.size(); ++n) {
+        const std::string &stored = list.line[n];
         const std::string up = left_adjusted(lkrn_string_utilities::u_case(left_adjusted(stored)));
+        // False, with the file refused, when the values from column `from` are written.
+        const auto refused = [&](std::size_t from) {
+            const std::string written = left_adjusted(columns(left_adjusted(stored), from));
+            std::string_view v(written);
+            while (!v.empty() && v.back() == ' ')
+                v.remove_suffix(1);
+            if (v.empty())
+                return false;
+            std::string key = left_adjusted(stored).substr(0, from - 1);
+            while (!key.empty() && key.back() == ' ')
+                key.pop_back();
+            fail(std::string(file) + ", line " + lkrn_runtime::int_text(static_cast<int>(n + 1)) +
+                 ": " + key + ": the values do not read: " + std::string(v));
+            return true;
+        };
         if (up.starts_with("ATOM"))
             break;
         std::string key = up.substr(0, std::min<std::size_t>(up.size(), 7));
@@ -74,7 +94,10 @@ void keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
         } else if (key == "SUPCEL") {
             int n1 = 0, n2 = 0, n3 = 0;
             std::string flag;
-            if (lkrn_runtime::read_list(columns(up, 7), {In(n1), In(n2), In(n3), In(flag)}) == 0) {
+            if (lkrn_runtime::read_list(columns(up, 7), {In(n1), In(n2), In(n3), In(flag)}) != 0) {
+                if (refused(7))
+                    return false;
+            } else {
                 s.supercell = true;
                 s.N1 = n1;
                 s.N2 = n2;
@@ -84,8 +107,11 @@ void keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
             }
         } else if (key == "UVWX") {
             std::array<float, 4> v{0.02f, -0.02f, 0.12f, 0.0015f};
-            if (!read_reals(columns(up, 7), v))
+            if (!read_reals(columns(up, 7), v)) {
+                if (refused(7))
+                    return false;
                 v = {0.02f, -0.02f, 0.12f, 0.0015f};
+            }
             c.U = v[0];
             c.V = v[1];
             c.W = v[2];
@@ -94,27 +120,39 @@ void keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
             s.save_reflections = true;
         } else if (key == "RANDOMB") {
             std::array<float, 1> v{};
+            if (!read_reals(columns(up, 8), v) && refused(8))
+                return false;
             s.distortion = read_reals(columns(up, 8), v) ? v[0] : 0.5f;
         } else if (key == "LAMBDA") {
             std::array<float, 1> v{};
+            if (!read_reals(columns(up, 7), v) && refused(7))
+                return false;
             c.lambda = read_reals(columns(up, 7), v) ? v[0] : 1.56f;
         } else if (key == "BACKGD") {
             std::array<float, 1> v{};
+            if (!read_reals(columns(up, 7), v) && refused(7))
+                return false;
             c.bkg = read_reals(columns(up, 7), v) ? v[0] : 20.0f;
         } else if (key == "JOBTYPE") {
             const std::string v = left_adjusted(columns(as_stored, 8, 1000));
             c.job = !v.empty() && (v[0] == 'N' || v[0] == 'n') ? 1 : 0;
         } else if (key == "PATTERN") {
             std::array<float, 3> v{};
-            if (!read_reals(columns(up, 8), v))
+            if (!read_reals(columns(up, 8), v)) {
+                if (refused(8))
+                    return false;
                 v = {1.0f, 0.05f, 140.0f};
+            }
             c.Thmin = v[0];
             c.step = v[1];
             c.Thmax = v[2];
         } else if (key == "SIZE_LG") {
             std::array<float, 2> v{};
-            if (!read_reals(columns(up, 8), v))
+            if (!read_reals(columns(up, 8), v)) {
+                if (refused(8))
+                    return false;
                 v = {4900.0f, 4900.0f};
+            }
             c.Ls = v[0];
             c.Gs = v[1];
         } else if (key == "POWFILE") {
@@ -123,6 +161,7 @@ void keyword_values(Powdraw_State &s, const lkrn_structure_files::File_List_Type
                 s.output_file = left_adjusted(s.code) + "_powdraw.dat";
         }
     }
+    return true;
 }
 
 std::string base_name(std::string_view path, char sep) {
@@ -212,8 +251,8 @@ void Read_Powder_LKF() {
     s.spg_text = spg.HM_Symbol;
     s.spg_bad = spg.Multiplicity < 1;
     s.atoms = atoms;
-    if (kind == "lkf")
-        keyword_values(s, list);
+    if (kind == "lkf" && !keyword_values(s, list, name))
+        return;
     s.cond.Smax = max_sin_theta_over_lambda(s.cond);
 }
 

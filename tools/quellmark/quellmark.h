@@ -75,6 +75,7 @@ struct Cost_Function_Settings_Type {
     BV_Atom_List_Type BV_Atoms;
     bool Err_Cost = false;
     std::string Err_Cost_Mess;
+    int Err_Cost_Line = 0; // the input line that failed, 0 for none
 };
 
 inline Cost_Function_Settings_Type Cost_Function_Settings;

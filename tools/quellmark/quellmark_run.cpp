@@ -528,7 +528,7 @@ void quellmark_main(const std::vector<std::string> &args) {
     auto &S = Cost_Function_Settings;
     Readn_Set_CostFunctPars(Run_Data.Input_Lines);
     if (S.Err_Cost)
-        fail(S.Err_Cost_Mess);
+        fail(S.Err_Cost_Mess, S.Err_Cost_Line);
     Write_CostFunctPars(L);
 
     const bool restraint_file =

@@ -93,14 +93,44 @@ void read_antibump(const File_List_Type &Lines) {
     }
 }
 
-void read_opti(const std::string &line, bool coord_given) {
+// The items that follow a term's word on the OPTI line, up to the next term's word: its
+// weights as written (blank when none is given).
+std::string weight_items(const std::string &line, std::size_t from) {
+    std::size_t at = from;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t,", at);
+        if (start == std::string::npos)
+            return line.substr(from);
+        const std::size_t end = std::min(line.find_first_of(" \t,", start), line.size());
+        const std::string_view item(line.data() + start, end - start);
+        for (std::string_view word : Cost_Words)
+            if (item == word)
+                return line.substr(from, start - from);
+        at = end;
+    }
+    return line.substr(from);
+}
+
+void fail(const std::string &message);
+
+// Returns false, with the error set, when weights are written after the word but do not read:
+// taken as 1.0 they would weight the terms otherwise than asked.
+bool read_opti(const std::string &line, const std::string &as_written, bool coord_given) {
     auto &S = Cost_Function_Settings;
     const float keep5 = S.Cost_Weight[5];
+    const auto refuse = [&](std::string_view what, std::size_t at, std::size_t size) {
+        const std::string given(
+            lkrn_text::trim(as_written.substr(at, std::min(size, as_written.size() - at))));
+        fail(" => OPTI: " + std::string(what) + ": " + given);
+        return false;
+    };
     for (int k = 0; k < N_Cost_Terms; ++k) {
         const auto kk = static_cast<std::size_t>(k);
         const std::size_t at = line.find(Cost_Words[kk]);
+        const std::size_t from = at == std::string::npos ? 0 : at + Cost_Words[kk].size();
         const std::string after =
-            at == std::string::npos ? std::string() : line.substr(at + Cost_Words[kk].size());
+            at == std::string::npos ? std::string() : weight_items(line, from);
+        const bool written = !lkrn_text::trim(after).empty();
         if (k == 6) {
             if (at == std::string::npos) {
                 S.Cost_Selected[6] = 0;
@@ -112,6 +142,8 @@ void read_opti(const std::string &line, bool coord_given) {
             if (rt::read_list(after, {w5, w6}) == 0) {
                 S.Cost_Weight[5] = w5;
                 S.Cost_Weight[6] = w6;
+            } else if (written) {
+                return refuse("the two weights of bvs_coulomb do not read", from, after.size());
             } else {
                 S.Cost_Weight[5] = S.Cost_Weight[6] = 1.0f;
             }
@@ -124,7 +156,13 @@ void read_opti(const std::string &line, bool coord_given) {
         }
         S.Cost_Selected[kk] = 1;
         float w = 0.0f;
-        S.Cost_Weight[kk] = rt::read_list(after, {w}) == 0 ? w : 1.0f;
+        if (rt::read_list(after, {w}) == 0)
+            S.Cost_Weight[kk] = w;
+        else if (written)
+            return refuse("the weight of " + std::string(Cost_Words[kk]) + " does not read", from,
+                          after.size());
+        else
+            S.Cost_Weight[kk] = 1.0f;
         if (k == 8) {
             float sum = 0.0f;
             for (const auto &a : Run_Data.Opt_Atoms.Atom)
@@ -133,6 +171,7 @@ void read_opti(const std::string &line, bool coord_given) {
         }
     }
     (void)keep5;
+    return true;
 }
 
 void fail(const std::string &message) {
@@ -147,6 +186,7 @@ void Readn_Set_CostFunctPars(const File_List_Type &Lines) {
     auto &S = Cost_Function_Settings;
     S.Cost_Selected.fill(0);
     S.Cost_Weight.fill(0.0f);
+    S.Err_Cost_Line = 0;
     S.Coord_Dmax = 3.2f;
     read_antibump(Lines);
 
@@ -172,7 +212,11 @@ void Readn_Set_CostFunctPars(const File_List_Type &Lines) {
             if (ok)
                 coord_given = true;
         } else if (key == "opti") {
-            read_opti(line, coord_given);
+            if (!read_opti(line, adjust_left(Lines.line[static_cast<std::size_t>(i)]),
+                           coord_given)) {
+                S.Err_Cost_Line = i + 1;
+                return;
+            }
         } else if (key == "dmax") {
             if (rt::read_list(from_column(line, 5), {x}) == 0)
                 S.Coord_Dmax = x;

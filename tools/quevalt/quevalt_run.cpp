@@ -15,6 +15,7 @@
 #include "library/foundation/messages.h"
 #include "library/geometry/geometry.h"
 #include "library/runtime/clock.h"
+#include "library/runtime/files.h"
 #include "library/runtime/finite_check.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -598,8 +599,11 @@ bool map_or_sums(const Quevalt_Settings &S, const Structure &X, const BV_Atom_Li
         put(u, "");
         put(u, m);
     }
-    // A summary that could not be written is not announced; the old one stays as it was.
+    // A summary that could not be written is not announced; the old one stays as it was, and
+    // the run ends as failed.
     const bool summary_lost = bv::ERR_BVS_Mess.find(" summary file ") != std::string::npos;
+    if (summary_lost)
+        rt::note_write_failure(S.code + "_sum.bvs", rt::IOSTAT_OPEN);
     return !(S.bvs_map || S.bvel_map || summary_lost);
 }
 
@@ -677,8 +681,14 @@ void run(const std::vector<std::string> &args) {
         S.list_distances = true;
     else
         Scan_Quevalt_Keywords(X.list, S);
-    if (S.write_gen_cif)
+    if (S.write_gen_cif) {
         sf::Write_Cif_Template(S.code + "_gen.cif", 2, block_code(S.title), X.cell, X.spg, X.atoms);
+        // The other results are still written; the run ends as failed, naming the file.
+        if (sf::ERR_Form) {
+            both(trim_right(sf::ERR_Form_Mess));
+            rt::note_write_failure(S.code + "_gen.cif", rt::IOSTAT_OPEN);
+        }
+    }
     distances(S, X);
     if (S.vdist)
         Bond_Distributions(X.atoms, S.dmax, Unit_Listing);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -103,9 +104,13 @@ void Write_Ordered_Solutions(Trinac_Run &run) {
         }
         lc.read_failed = st != rt::IOSTAT_END;
     }
-    if (rt::open_unit(ordered_unit, ordered, {rt::Status::Replace, rt::Action::Write}) != 0) {
+    if (const int open =
+            rt::open_unit(ordered_unit, ordered, {rt::Status::Replace, rt::Action::Write});
+        open != 0) {
         Write_Console_Line(run, "");
         Write_Console_Line(run, " Error in writing at end of task !");
+        // The run's end names the file and fails, as for one that lost a record.
+        rt::note_write_failure(ordered, open);
         return;
     }
     if (lc.read_failed) {

@@ -84,6 +84,18 @@ TEST(ProgramMain, StatusOfEveryEnd) {
              return 0;
          },
          1, " => Error writing file: " + out + " (No space left on device)"},
+        // A result that could not even be created, the run going on after it.
+        {"a file not created",
+         [&]() -> int {
+             const std::string folder = (f.dir / "taken").string();
+             fs::create_directory(folder);
+             const int st = rt::open_unit(52, folder, {rt::Status::Replace, rt::Action::Write});
+             rt::note_write_failure(folder + "  ", st);
+             return 0;
+         },
+         1,
+         " => Error writing file: " + (f.dir / "taken").string() + " (Cannot open file '" +
+             (f.dir / "taken").string() + "': Is a directory)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

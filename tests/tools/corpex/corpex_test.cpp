@@ -853,3 +853,51 @@ TEST_F(Corpex_Test, CellLinesPassedOverAreNamed) {
 }
 
 } // namespace
+
+constexpr const char *Spherical_Form = "Type of Molecular description: SPHERICAL COORDINATES";
+constexpr const char *Cartesian_Form = "Type of Molecular description: CARTESIAN COORDINATES";
+constexpr const char *Zmatrix_Form = "Type of Molecular description: Z-MATRIX";
+
+// A molecule without a frame whose conversions cannot take its kind (no cell for a molecule
+// that is not a Z-matrix, a Z-matrix given with a cell) is named by the error lines and its
+// empty forms are not written; a run that converts no molecule ends with status 1.
+TEST_F(Corpex_Test, FramelessMoleculesThatCannotBeConverted) {
+    const std::string fractional = "MOLE 3 W F\n  O1 O 0.1 0.2 0.3\n  H1 H 0.2 0.2 0.3\n"
+                                   "  H2 H 0.1 0.3 0.3\n";
+    const std::string not_zmatrix =
+        "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix";
+    const struct {
+        std::string text;
+        int status;
+        std::string error; // the message of molecule 1, blank for none
+        std::vector<std::string> titles, absent;
+    } cases[] = {
+        {fractional, 1, not_zmatrix, {}, {Spherical_Form, Cartesian_Form}},
+        {Cartesian_Off_Origin, 1, not_zmatrix, {}, {Spherical_Form, Zmatrix_Form}},
+        {zmatrix_block(1), 0, "", {Spherical_Form, Cartesian_Form}, {}},
+        {std::string(Cell_Line) + zmatrix_block(1),
+         1,
+         "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",
+         {},
+         {Cartesian_Form}},
+        // The run goes on with the next molecule and ends well when one was converted.
+        {fractional + zmatrix_block(2), 0, not_zmatrix, {Spherical_Form, Cartesian_Form}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file("m.lkf", c.text);
+        const auto r = corpex({"m"});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        const std::string text = read_file("m.tpcr");
+        EXPECT_EQ(has(text, " => ERROR for Molecule # 1\n   "), !c.error.empty()) << text;
+        if (!c.error.empty()) {
+            EXPECT_TRUE(has(text, " => ERROR for Molecule # 1\n   " + c.error + "\n")) << text;
+            EXPECT_TRUE(has(r.out, " => ERROR for Molecule # 1\n    " + c.error + "\n"));
+        }
+        EXPECT_EQ(has(r.out, " => m.lkf: no molecule could be converted\n"), c.status != 0);
+        for (const std::string &t : c.titles)
+            EXPECT_TRUE(has(text, t)) << t;
+        for (const std::string &t : c.absent)
+            EXPECT_FALSE(has(text, t)) << t;
+    }
+}

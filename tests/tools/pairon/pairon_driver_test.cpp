@@ -561,15 +561,31 @@ TEST(PaironDriver, ResultFilesByteForByte) {
     }
 }
 
+// A result that cannot be created is named; the other results are still written whole and
+// the run ends with a failure status. The listing alone missing does not fail the run.
 TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
-    lkrn_test::Scratch_Dir dir;
-    copy_job(dir, "nacl.lkf");
-    std::filesystem::create_directory(dir.path() / "nacl.xys");
-    const auto r = pairon_test::run_pairon(dir.path(), {"nacl"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find(" => Unable to create the file: nacl.xys\n"), std::string::npos);
-    EXPECT_TRUE(exists(dir, "nacl.prf"));
-    EXPECT_NE(r.out.find(" => CPU-time used for everything: "), std::string::npos);
+    const struct {
+        std::string blocked;
+        int status;
+    } cases[] = {{"nacl_pairs.lst", 1}, {"nacl.xys", 1}, {"nacl.prf", 1}, {"nacl_pdf.out", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.blocked);
+        lkrn_test::Scratch_Dir dir;
+        copy_job(dir, "nacl.lkf");
+        std::filesystem::create_directory(dir.path() / c.blocked);
+        const auto r = pairon_test::run_pairon(dir.path(), {"nacl"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(" => Unable to create the file: " + c.blocked + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(r.out.find(" => Error writing file: " + c.blocked + " (") != std::string::npos,
+                  c.status != 0);
+        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / c.blocked));
+        for (const std::string f : {"nacl_pairs.lst", "nacl.xys", "nacl.prf"})
+            if (f != c.blocked) {
+                EXPECT_GT(pairon_test::file_lines(dir.path() / f).size(), 3u) << f;
+            }
+        EXPECT_NE(r.out.find(" => CPU-time used for everything: "), std::string::npos);
+    }
 }
 
 namespace {

@@ -577,6 +577,43 @@ TEST_F(Phasmoro_Test, RunsThatWriteNoFile) {
     EXPECT_TRUE(fs::is_directory("x.pcr"));
 }
 
+// An occupancy or displacement written but not read took the place of the value meant (a
+// full site, B of 1): the CIF is refused at its line and no control file is written, an
+// earlier one kept; CIF's unknown "?" and inapplicable "." still read as not given.
+TEST_F(Phasmoro_Test, AtomValuesThatDoNotReadAreRefused) {
+    const std::string head = "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                             "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                             "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "_atom_site_occupancy\n";
+    const struct {
+        std::string item, row, reason; // reason blank: the file is taken
+    } cases[] = {
+        {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 1.0x0 0.01",
+         "line 13: _atom_site_occupancy of atom O1 is not a number: 1.0x0"},
+        {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 1 0.0q0",
+         "line 13: _atom_site_U_iso_or_equiv of atom O1 is not a number: 0.0q0"},
+        {"_atom_site_B_iso_or_equiv", "O1 0.1 0.2 0.3 0.5 B1",
+         "line 13: _atom_site_B_iso_or_equiv of atom O1 is not a number: B1"},
+        {"_atom_site_B_iso_or_equiv", "O1 0.1 0.2 0.3 ? .", ""},
+        {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 0.50(2) 0.012(1)", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        write_file("x.pcr", "earlier\n");
+        const std::string cif = head + c.item + "\n" + c.row + "\n";
+        write_file("x.cif", cif);
+        const auto r = phasmoro({"x.cif"});
+        if (c.reason.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(read_file("x.pcr"), "earlier\n");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, " => ERROR: x.cif, " + c.reason + "\n")) << r.out;
+        EXPECT_EQ(read_file("x.pcr"), "earlier\n");
+    }
+}
+
 // Values that a real cannot hold would reach the control file as "Infinity": the CIF is
 // refused with the file and the reason, no control file is written, the CIF is untouched.
 TEST_F(Phasmoro_Test, NonFiniteCifsAreRefused) {

@@ -73,7 +73,7 @@ TEST_F(PowdrawTest, KeywordReading) {
     read_input("a.lkf");
     EXPECT_EQ(State.cond.title, "Default Powder Pattern (neutrons)");
     EXPECT_FLOAT_EQ(State.cond.lambda, 1.56f);
-    std::ofstream("b.lkf") << "Title  Mine\nLambda  abc\nSupCel 2 2 2 Y\nJobtype  xrays\n"
+    std::ofstream("b.lkf") << "Title  Mine\nLambda\nSupCel 2 2 2 Y\nJobtype  xrays\n"
                               "Pattern 5 0.02 200\n"
                            << atoms;
     read_input("b.lkf");
@@ -84,9 +84,28 @@ TEST_F(PowdrawTest, KeywordReading) {
     EXPECT_EQ(State.N1 + State.N2 + State.N3, 6);
     EXPECT_EQ(State.cond.job, 0);
     EXPECT_FLOAT_EQ(State.cond.Smax, 1.0f / 1.56f); // sin(90) with 2theta max 200
+    // Values written that do not read refuse the file at their line, naming the values.
+    for (const auto &[line, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Lambda  abc", "Lambda: the values do not read: abc"},
+             {"SupCel 2 2", "SupCel: the values do not read: 2 2"},
+             {"UVWX      0.02 -0.02 0.12", "UVWX: the values do not read: 0.02 -0.02 0.12"},
+             {"Pattern 5 0.02 2x0", "Pattern: the values do not read: 5 0.02 2x0"},
+             {"Backgd 2o", "Backgd: the values do not read: 2o"},
+             {"RandomB half", "RandomB: the values do not read: half"},
+             {"Size_LG 1000 y", "Size_LG: the values do not read: 1000 y"}}) {
+        SCOPED_TRACE(line);
+        State = {};
+        Set_Powder_Defaults(State);
+        std::ofstream("r.lkf") << "Title  Refused\n" << line << "\n" << atoms;
+        State.input_file = "r.lkf";
+        Read_Powder_LKF();
+        EXPECT_EQ(State.state, 1);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), "r.lkf, line 2: " + said);
+    }
     State = {};
     Set_Powder_Defaults(State);
-    std::ofstream("c.lkf") << "Title  Two\nSupCel 2 2\n" << atoms;
+    std::ofstream("c.lkf") << "Title  Two\nSupCel\n" << atoms;
     read_input("c.lkf");
     EXPECT_FALSE(State.supercell);
     EXPECT_FALSE(State.save_atoms);

@@ -83,6 +83,62 @@ TEST(QuellmarkInstructions, SelectionWeightsAndRadiation) {
     }
 }
 
+// A weight written after a term's word but not readable stops the run at its line, for every
+// term and for the two weights of bvs_coulomb; a word with no weight, up to the next term's
+// word or the end of the line, weighs 1.
+TEST(QuellmarkInstructions, OptiWeightsThatDoNotReadStopAtTheirLine) {
+    const struct {
+        std::vector<std::string> input;
+        std::string message;
+        int line;
+    } refused[] = {
+        {{"OPTI bond-valence x"}, " => OPTI: the weight of bond-valence does not read: x", 1},
+        {{"! weights", "  Opti Fobs-Fcal 5% dis-restr 1"},
+         " => OPTI: the weight of fobs-fcal does not read: 5%",
+         2},
+        {{"OPTI anti_bump 1 powder_wprofile 2e ! chi2"},
+         " => OPTI: the weight of powder_wprofile does not read: 2e",
+         1},
+        {{"OPTI bvs_coulomb 0.5 half"},
+         " => OPTI: the two weights of bvs_coulomb do not read: 0.5 half",
+         1},
+        {{"OPTI bvs_coulomb 0.5 fobs-fcal"},
+         " => OPTI: the two weights of bvs_coulomb do not read: 0.5",
+         1},
+        {{"OPTI dis-restr 1", "OPTI f2obs-f2cal one fobs-fcal"},
+         " => OPTI: the weight of f2obs-f2cal does not read: one",
+         2},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.input.back());
+        rutile();
+        Readn_Set_CostFunctPars(lines(c.input));
+        const auto &S = Cost_Function_Settings;
+        EXPECT_TRUE(S.Err_Cost);
+        EXPECT_EQ(S.Err_Cost_Mess, c.message);
+        EXPECT_EQ(S.Err_Cost_Line, c.line);
+    }
+    rutile();
+    Readn_Set_CostFunctPars(lines({"OPTI fobs-fcal bond-valence dis-restr 3"}));
+    const auto &S = Cost_Function_Settings;
+    ASSERT_FALSE(S.Err_Cost) << S.Err_Cost_Mess;
+    EXPECT_NEAR(S.Cost_Weight[1], 0.2f, 1e-6);
+    EXPECT_NEAR(S.Cost_Weight[5], 0.2f, 1e-6);
+    EXPECT_NEAR(S.Cost_Weight[2], 0.6f, 1e-6);
+
+    // Through the program: the console names the file and the line, and the run fails.
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("abc.lkf", "Title weights\nCell 5.0 5.0 5.0 90 90 90\nSpgr P 1\n"
+                                     "Atom Na Na 0 0 0 0.5\nOPTI bond-valence x\n");
+    const auto p =
+        lkrn_test::run_process(QUELLMARK_PATH, {"abc"}, std::filesystem::current_path(), "\n");
+    EXPECT_EQ(p.status, 1) << p.out;
+    EXPECT_NE(
+        p.out.find(" => abc.lkf, line 5: OPTI: the weight of bond-valence does not read: x\n"),
+        std::string::npos)
+        << p.out;
+}
+
 TEST(QuellmarkInstructions, LastOptiLineCountsAndCoordinationScale) {
     rutile();
     Readn_Set_CostFunctPars(lines({"coordination 6 3", "OPTI dis-restr 1",

@@ -691,6 +691,33 @@ TEST(QuevaltProgram, FullDiskKeepsEveryEarlierFile) {
     }
 }
 
+// A result that cannot be created (a folder of its name) is named and fails the run; the
+// other results are still written.
+TEST(QuevaltProgram, ResultThatCannotBeCreatedFailsTheRun) {
+    const struct {
+        std::string blocked, said;
+    } cases[] = {
+        {"x.bvs", " => x.lkf: The listing file x.bvs cannot be opened\n"},
+        {"x_gen.cif", " => Error writing file: x_gen.cif ("},
+        {"x_sum.bvs", " => Error writing file: x_sum.bvs ("},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.blocked);
+        lkrn_test::Scratch_Dir dir;
+        structure("rutile.lkf", "x");
+        fs::create_directory(c.blocked);
+        const auto p = quevalt({"x"});
+        EXPECT_EQ(p.status, 1) << p.out;
+        EXPECT_NE(p.out.find(c.said), std::string::npos) << p.out;
+        EXPECT_TRUE(fs::is_directory(c.blocked));
+        if (c.blocked != "x.bvs") {
+            EXPECT_NE(p.out.find(" => Normal End of: PROGRAM QUEVALT"), std::string::npos);
+            for (const std::string f : {"x.bvs", "x_gen.cif", "x_sum.bvs"})
+                EXPECT_TRUE(f == c.blocked || fs::is_regular_file(f)) << f;
+        }
+    }
+}
+
 // A CIF whose operators are not those of its symbol is read by its operators, and the run
 // says so in Phasmoro's words; a CIF whose operators are its symbol's says nothing.
 TEST(QuevaltProgram, OperatorsTakenOverTheSymbolAreSaid) {

@@ -405,6 +405,30 @@ TEST(TrinacProgram, NameFromArgumentOrKeyboard) {
     EXPECT_EQ(lkrn_test::lines_of(blocked.out).back(), " => d.ind: cannot be opened");
 }
 
+// A result file that cannot be created (a folder of its name) fails the run and is named,
+// the ordered solutions too, whose console line names no file.
+TEST(TrinacProgram, ResultsThatCannotBeCreatedFailTheRun) {
+    const struct {
+        std::string blocked;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"r.ucp", {"\n ! ERROR OPENING THE r.ucp FILE !\n"}},
+        {"r.ord", {"\n Error in writing at end of task !\n", "\n => Error writing file: r.ord ("}},
+        {"r_1.cry", {"\n ! ERROR OPENING THE r_1.cry FILE !\n"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.blocked);
+        lkrn_test::Scratch_Dir dir;
+        copy_data("si.qdx", "r.qdx");
+        std::filesystem::create_directory(c.blocked);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"r.qdx"}, dir.path(), "\n\n\n\n");
+        EXPECT_EQ(r.status, 1) << r.out;
+        for (const std::string &said : c.said)
+            EXPECT_NE(r.out.find(said), std::string::npos) << said;
+        EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+    }
+}
+
 // Input files refused through the command line: status 1, the program's message, and the
 // console line that names the file, the whole line number and the reason; the input stays
 // as it was. Values no real holds (1e40, nan) never reach the integers of the search.

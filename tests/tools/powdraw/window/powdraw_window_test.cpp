@@ -205,7 +205,11 @@ TEST_F(PowdrawWindow, FailedOrCancelledOpenChangesNothing) {
     fs::create_directories(other);
     std::ofstream(other / "empty.lkf").close();
     std::ofstream(other / "notes.lkf") << "These are notes on the sample, not a structure.\n";
-    for (const char *bad : {"empty.lkf", "notes.lkf", ""}) {
+    // A wavelength written that does not read refuses the file rather than take 1.56.
+    std::string text = read_file(fs::path(LATKERN_TEST_DATA) / "powdraw" / "pbso4_xray.lkf");
+    text.replace(text.find("1.54050"), 7, "1.54o50");
+    std::ofstream(other / "lambda.lkf") << text;
+    for (const char *bad : {"empty.lkf", "notes.lkf", "lambda.lkf", ""}) {
         SCOPED_TRACE(bad);
         if (*bad) {
             answer_path((other / bad).string());
