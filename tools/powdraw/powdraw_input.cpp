@@ -246,13 +246,14 @@ void Read_Powder_LKF() {
                                  : a.U;
             a.Biso = 78.95683f * lkrn_crystal_metrics::u_equiv(cell, u);
         }
+    // A refused file leaves no structure of its own behind.
+    if (kind == "lkf" && !keyword_values(s, list, name))
+        return;
     s.cell = cell;
     s.spg = spg;
     s.spg_text = spg.HM_Symbol;
     s.spg_bad = spg.Multiplicity < 1;
     s.atoms = atoms;
-    if (kind == "lkf" && !keyword_values(s, list, name))
-        return;
     s.cond.Smax = max_sin_theta_over_lambda(s.cond);
 }
 

@@ -102,6 +102,7 @@ TEST_F(PowdrawTest, KeywordReading) {
         EXPECT_EQ(State.state, 1);
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.back(), "r.lkf, line 2: " + said);
+        EXPECT_EQ(State.atoms.Natoms, 0); // nothing of the refused file stays
     }
     State = {};
     Set_Powder_Defaults(State);
