@@ -729,19 +729,34 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
             continue;
         const int aniso_end = detail::cif_rows(
             lines, ha->first_row, last, ha->ncolumns,
-            [&](int, std::span<const std::string> w) {
+            [&](int row, std::span<const std::string> w) {
+                if (bad)
+                    return;
                 auto it = by_label.find(cut(word_of(w, ha->column[0]), Cif_Label_Length));
                 if (it == by_label.end())
                     return;
                 Atom_Type &a = work[it->second];
-                for (std::size_t k = 0; k < 6; ++k)
-                    value_std(word_of(w, ha->column[k + 1]), a.U[k], a.U_Std[k]);
+                for (std::size_t k = 0; k < 6; ++k) {
+                    const std::string_view word = word_of(w, ha->column[k + 1]);
+                    if (value_std(word, a.U[k], a.U_Std[k]) || word.empty() || word == "?" ||
+                        word == "." || !lkrn_runtime::non_finite_item(word).empty())
+                        continue;
+                    // As in the atom loop: a term written but not read is no term of zero.
+                    const std::string_view item = (*kind.names)[k + 1];
+                    detail::set_error(where + std::string(item) + " of atom " + a.Label +
+                                          " is not a number: " + std::string(word),
+                                      row, std::string(item));
+                    bad = true;
+                    return;
+                }
                 a.Thermal_Kind = "aniso";
                 a.U_Kind = kind.u_kind;
                 a.Biso = 0.0f;
                 a.Biso_Std = 0.0f;
             },
             &cut_row);
+        if (bad)
+            return;
         if (cut_row > 0) {
             cut_loop(lines, cut_row, last, where, "anisotropic");
             return;

@@ -585,8 +585,16 @@ TEST_F(Phasmoro_Test, AtomValuesThatDoNotReadAreRefused) {
                              "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
                              "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
                              "_atom_site_occupancy\n";
+    // An anisotropic loop of the kind's items after the atom loop, with one row.
+    const auto aniso = [](const std::string &kind, const std::string &row) {
+        std::string loop = "loop_\n_atom_site_aniso_label\n";
+        for (const char *ij : {"11", "22", "33", "12", "13", "23"})
+            loop += "_atom_site_aniso_" + kind + "_" + ij + "\n";
+        return loop + row + "\n";
+    };
     const struct {
         std::string item, row, reason; // reason blank: the file is taken
+        std::string after = {};
     } cases[] = {
         {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 1.0x0 0.01",
          "line 13: _atom_site_occupancy of atom O1 is not a number: 1.0x0"},
@@ -596,11 +604,20 @@ TEST_F(Phasmoro_Test, AtomValuesThatDoNotReadAreRefused) {
          "line 13: _atom_site_B_iso_or_equiv of atom O1 is not a number: B1"},
         {"_atom_site_B_iso_or_equiv", "O1 0.1 0.2 0.3 ? .", ""},
         {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 0.50(2) 0.012(1)", ""},
+        // The anisotropic loop's terms, of each kind.
+        {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 1 0.01",
+         "line 22: _atom_site_aniso_U_23 of atom O1 is not a number: 0x1",
+         aniso("U", "O1 0.01 0.01 0.01 0 0 0x1")},
+        {"_atom_site_U_iso_or_equiv", "O1 0.1 0.2 0.3 1 0.01",
+         "line 22: _atom_site_aniso_beta_33 of atom O1 is not a number: abc",
+         aniso("beta", "O1 0.001 0.002 abc 0 0 0")},
+        {"_atom_site_B_iso_or_equiv", "O1 0.1 0.2 0.3 1 0.8", "",
+         aniso("B", "O1 0.8(1) 0.7 0.9 0 . ?")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
         write_file("x.pcr", "earlier\n");
-        const std::string cif = head + c.item + "\n" + c.row + "\n";
+        const std::string cif = head + c.item + "\n" + c.row + "\n" + c.after;
         write_file("x.cif", cif);
         const auto r = phasmoro({"x.cif"});
         if (c.reason.empty()) {
