@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/support/test_paths.h"
 
 extern char **environ;
 
@@ -95,6 +96,25 @@ inline std::string unprivileged_copy(const std::string &exe, const std::filesyst
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? copy.string() : std::string();
+}
+
+// The Python of Debian's reference packages, which the tests compare against.
+inline const std::string Reference_Python = "/usr/bin/python3";
+
+// Whether that Python imports every module of the list ("cctbx, spglib").
+inline bool references_installed(const std::string &modules, const std::filesystem::path &cwd) {
+    return std::filesystem::exists(Reference_Python) &&
+           run_process(Reference_Python, {"-c", "import " + modules}, cwd).status == 0;
+}
+
+// A committed script of scripts/fixtures run by that Python with args, in cwd.
+inline Process_Result run_fixture_script(const std::string &script, std::vector<std::string> args,
+                                         const std::filesystem::path &cwd) {
+    args.insert(args.begin(),
+                (std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                 "scripts/fixtures" / script)
+                    .string());
+    return run_process(Reference_Python, args, cwd);
 }
 
 inline std::vector<std::string> lines_of(const std::string &text) {

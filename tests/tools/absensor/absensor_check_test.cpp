@@ -265,17 +265,10 @@ TEST_F(AbsensorCheck, MissingReflectionFileWritesNothing) {
 // each with its absences, are those that cctbx finds make no observed reflection absent, and
 // the first listed explains every absence of the list.
 TEST_F(AbsensorCheck, KnownGroupsOfEverySystemAreAcceptedAsCctbxSays) {
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, dir).status != 0)
+    if (!lkrn_test::references_installed("cctbx", dir))
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
     const auto made =
-        lkrn_test::run_process(python,
-                               {(fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                 "scripts/fixtures/absensor_family_sweep.py")
-                                    .string(),
-                                dir.string()},
-                               dir);
+        lkrn_test::run_fixture_script("absensor_family_sweep.py", {dir.string()}, dir);
     ASSERT_EQ(made.status, 0) << made.out;
     int lists = 0;
     for (const auto &entry : fs::directory_iterator(dir)) {

@@ -195,17 +195,10 @@ TEST_F(Supercell_Test, FullStoreEndsTheSearchAndReports) {
 // that cctbx's d-spacings of every h, k, l show to index each reflection within its tolerance,
 // the true supercell among them, and the best by F.O.M. has the smallest volume of them.
 TEST_F(Supercell_Test, SupercellsOfRealCellsAreThoseCctbxIndexes) {
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, dir).status != 0)
+    if (!lkrn_test::references_installed("cctbx", dir))
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
     const auto made =
-        lkrn_test::run_process(python,
-                               {(fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-                                 "scripts/fixtures/supercell_family_sweep.py")
-                                    .string(),
-                                dir.string()},
-                               dir);
+        lkrn_test::run_fixture_script("supercell_family_sweep.py", {dir.string()}, dir);
     ASSERT_EQ(made.status, 0) << made.out;
     int cases = 0;
     for (const auto &entry : fs::directory_iterator(dir)) {

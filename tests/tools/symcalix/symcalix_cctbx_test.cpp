@@ -369,10 +369,8 @@ TEST_F(Symcalix_Cctbx, CellMetricsEqualUnitCell) {
 // whose violating reflections of indices -6..6 cctbx finds absent, in the crystal systems each
 // is tried in (scripts/fixtures/symcalix_conditions_check.py).
 TEST_F(Symcalix_Cctbx, ReflectionConditionsOfEveryGroupAreCctbxAbsences) {
-    const std::string python = "/usr/bin/python3";
     lkrn_test::Scratch_Dir dir;
-    if (!std::filesystem::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, dir.path()).status != 0)
+    if (!lkrn_test::references_installed("cctbx", dir.path()))
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
     const std::filesystem::path listed = dir.path() / "listed.txt";
     {
@@ -387,13 +385,8 @@ TEST_F(Symcalix_Cctbx, ReflectionConditionsOfEveryGroupAreCctbxAbsences) {
             out << "\n";
         }
     }
-    const auto r = lkrn_test::run_process(
-        python,
-        {(std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-          "scripts/fixtures/symcalix_conditions_check.py")
-             .string(),
-         listed.string()},
-        dir.path());
+    const auto r = lkrn_test::run_fixture_script("symcalix_conditions_check.py", {listed.string()},
+                                                 dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("230 groups, 0 disagreements"), std::string::npos) << r.out;
 }

@@ -382,21 +382,13 @@ TEST(TabulonSpaceGroups, NewBasisOperatorsAndPlanesAreWrittenWhole) {
 // spglib at test time: the script names each disagreement, and counts apart what differs by
 // our tables' conventions. Empty when the references are not installed.
 std::string group_sweep(const std::vector<std::string> &mode) {
-    const std::string python = "/usr/bin/python3";
-    if (!std::filesystem::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx, spglib"},
-                               std::filesystem::current_path())
-                .status != 0)
+    if (!lkrn_test::references_installed("cctbx, spglib", std::filesystem::current_path()))
         return "";
     lkrn_test::Scratch_Dir dir;
-    std::vector<std::string> args = {
-        (std::filesystem::path(LATKERN_TEST_DATA).parent_path().parent_path() /
-         "scripts/fixtures/tabulon_group_sweep.py")
-            .string(),
-        TABULON_PATH};
+    std::vector<std::string> args = {TABULON_PATH};
     for (const std::string &m : mode)
         args.push_back(m == "DIR" ? dir.path().string() : m);
-    const auto r = lkrn_test::run_process(python, args, dir.path());
+    const auto r = lkrn_test::run_fixture_script("tabulon_group_sweep.py", args, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out.empty() ? "<no output>" : r.out;
 }
