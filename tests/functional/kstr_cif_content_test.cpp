@@ -1,0 +1,136 @@
+// The structure CIF of kstr runs (Rpa -1) states each site's occupancy for the position it
+// gives: cctbx, reading the file and finding the multiplicity of every position itself, counts
+// the atoms of the cell that the refined structures hold. Rigid bodies, whose atoms have no
+// position until the body is placed, beside free atoms of powder, time-of-flight, joint and
+// single-crystal runs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Cc_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Cc_Examples = Cc_Data / ".." / ".." / "examples";
+const fs::path Cc_Pbso4n = Cc_Examples / "pbso4n" / "PBSO4.CWN";
+
+struct Cc_Case {
+    std::string name, code, cif;
+    std::vector<fs::path> files;                            // copied into the run folder
+    std::vector<std::pair<std::string, std::string>> edits; // of the control file
+    std::map<std::string, double> content;                  // "block element" -> atoms a cell
+    friend void PrintTo(const Cc_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const std::pair<std::string, std::string> Cc_Rpa{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
+                                                 "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1"};
+
+// Pb moved behind the sulphate group, which then holds the first site.
+const std::string Cc_Pb_Lines = "Pb     Pb       0.18820  0.25000  0.16700  0.78957  0.50000   0"
+                                "   0   0    0\n"
+                                "                  81.00     0.00    91.00   101.00     0.00\n";
+const std::string Cc_Profile = "!-------> Profile Parameters for Pattern #  1\n";
+
+const std::map<std::string, double> Cc_Pbso4{
+    {"PbSO4 Pb", 4.0}, {"PbSO4 S", 4.0}, {"PbSO4 O", 16.0}};
+
+const Cc_Case Cc_Cases[] = {
+    {"RigidBody",
+     "pbso4n_rigid",
+     "pbso4n_rigid.cif",
+     {Cc_Data / "rigid_bodies" / "pbso4n_rigid.pcr", Cc_Pbso4n},
+     {Cc_Rpa},
+     Cc_Pbso4},
+    {"RigidBodyOnTheFirstSite",
+     "pbso4n_rigid",
+     "pbso4n_rigid.cif",
+     {Cc_Data / "rigid_bodies" / "pbso4n_rigid.pcr", Cc_Pbso4n},
+     {Cc_Rpa, {Cc_Pb_Lines, ""}, {Cc_Profile, Cc_Pb_Lines + Cc_Profile}},
+     Cc_Pbso4},
+    {"RigidBodyWithTls",
+     "pbso4n_tls",
+     "pbso4n_tls.cif",
+     {Cc_Data / "rigid_bodies" / "pbso4n_tls.pcr", Cc_Pbso4n},
+     {Cc_Rpa},
+     Cc_Pbso4},
+    {"FreeAtomsNeutron",
+     "pbso4n",
+     "pbso4n.cif",
+     {Cc_Examples / "pbso4n" / "pbso4n.pcr", Cc_Pbso4n},
+     {Cc_Rpa},
+     Cc_Pbso4},
+    {"TimeOfFlight",
+     "lab6tof",
+     "lab6tof.cif",
+     {Cc_Examples / "lab6tof" / "lab6tof.pcr", Cc_Examples / "lab6tof" / "PG3_17541.xye"},
+     {Cc_Rpa},
+     {{"LaB6 La", 1.0}, {"LaB6 B", 6.0}}},
+    {"JointTofAndXray",
+     "nac_joint",
+     "nac_joint_1.cif",
+     {Cc_Data / "engine" / "nac_joint.pcr", Cc_Data / "data_files" / "PG3_22048.xye",
+      Cc_Data / "data_files" / "11BM_NAC_cut.fxye"},
+     {Cc_Rpa},
+     {{"NAC Na", 8.0},
+      {"NAC Ca", 12.0},
+      {"NAC Al", 8.0},
+      {"NAC F", 56.0},
+      {"CaF2 Ca", 4.0},
+      {"CaF2 F", 8.0}}},
+    {"SingleCrystal",
+     "nacl",
+     "nacl.cif",
+     {Cc_Data / "single_crystal" / "nacl.pcr", Cc_Data / "single_crystal" / "NaCl.int"},
+     {Cc_Rpa},
+     {{"NaCl Na", 4.0}, {"NaCl Cl", 4.0}}},
+};
+
+class KstrCifContent : public testing::TestWithParam<Cc_Case> {};
+
+TEST_P(KstrCifContent, CctbxCountsTheAtomsOfTheCell) {
+    const Cc_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("iotbx.cif", dir.path()))
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    for (const fs::path &f : c.files)
+        fs::copy_file(f, dir.path() / f.filename());
+    const fs::path pcr = dir.path() / (c.code + ".pcr");
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, c.edits, lacking)) << lacking;
+
+    const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto py = lkrn_test::run_fixture_script("cif_cell_content_cctbx.py", {c.cif}, dir.path());
+    ASSERT_EQ(py.status, 0) << py.out;
+    std::map<std::string, double> got;
+    for (const std::string &l : lkrn_test::lines_of(py.out)) {
+        std::istringstream in(l);
+        std::string block, element;
+        double n = 0.0;
+        if (in >> block >> element >> n)
+            got[block + " " + element] = n;
+    }
+    ASSERT_EQ(got.size(), c.content.size()) << py.out;
+    for (const auto &[key, n] : c.content) {
+        ASSERT_TRUE(got.count(key)) << key << "\n" << py.out;
+        // Refined occupancies (LaB6's B, CaF2's F) stay within a few thousandths.
+        EXPECT_NEAR(got[key], n, 0.005) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrCifContent, testing::ValuesIn(Cc_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
