@@ -37,7 +37,7 @@ struct Cc_Case {
 const std::pair<std::string, std::string> Cc_Rpa{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
                                                  "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1"};
 
-// Pb moved behind the sulphate group, which then holds the first site.
+// Pb moved behind the sulphate group.
 const std::string Cc_Pb_Lines = "Pb     Pb       0.18820  0.25000  0.16700  0.78957  0.50000   0"
                                 "   0   0    0\n"
                                 "                  81.00     0.00    91.00   101.00     0.00\n";
@@ -53,12 +53,24 @@ const Cc_Case Cc_Cases[] = {
      {Cc_Data / "rigid_bodies" / "pbso4n_rigid.pcr", Cc_Pbso4n},
      {Cc_Rpa},
      Cc_Pbso4},
+    // The group moved off the mirror, each of its atoms then a full general site, and listed
+    // first: the site whose occupancy every other one is relative to is a rigid-body atom.
+    // The model holds 8 S and 24 O (the mirror no longer makes the fourth oxygen).
     {"RigidBodyOnTheFirstSite",
      "pbso4n_rigid",
      "pbso4n_rigid.cif",
      {Cc_Data / "rigid_bodies" / "pbso4n_rigid.pcr", Cc_Pbso4n},
-     {Cc_Rpa, {Cc_Pb_Lines, ""}, {Cc_Profile, Cc_Pb_Lines + Cc_Profile}},
-     Cc_Pbso4},
+     {{" 30  0.10", "  1  0.10"},
+      Cc_Rpa,
+      {Cc_Pb_Lines, ""},
+      {"0.78957  0.50000  1.00000", "0.78957  1.00000  1.00000"},
+      {"0.06300  0.25000  0.68600", "0.06300  0.20000  0.68600"},
+      {"O        0.00000  0.00000  0.00000  0.78957  0.50000",
+       "O        0.00000  0.00000  0.00000  0.78957  1.00000"},
+      {"O        0.00000  0.00000  0.00000  0.78957  0.50000",
+       "O        0.00000  0.00000  0.00000  0.78957  1.00000"},
+      {Cc_Profile, Cc_Pb_Lines + Cc_Profile}},
+     {{"PbSO4 Pb", 4.0}, {"PbSO4 S", 8.0}, {"PbSO4 O", 24.0}}},
     {"RigidBodyWithTls",
      "pbso4n_tls",
      "pbso4n_tls.cif",
