@@ -6,17 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
-#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
-#include "library/foundation/vec3.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
-#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_cif_detail {
 
@@ -227,59 +225,12 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
     return d;
 }
 
-namespace {
-std::size_t ix(int one_based) {
-    return static_cast<std::size_t>(one_based - 1);
-}
-
-lkrn_vec3::Vec3 position(int a) {
-    auto &at = t::Atom_Param_Table;
-    return {at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z)};
-}
-
-// The set-up takes the multiplicity of each site from the control file's x, y, z, which
-// for the atoms of a rigid body are not a position: only after the body is placed do
-// they hold one. The file states the occupancy of the position it gives, so in a
-// rigid-body phase the multiplicities, and the first site's occupancy that every
-// occupancy is relative to, are those of the coordinates written.
-bool placed_after_setup(int ph) {
-    return std::abs(t::Phase_Header[ix(ph)].Jbt) == 4;
-}
-
-int site_multiplicity(int a, int ph) {
-    if (!placed_after_setup(ph))
-        return lkrn_phase_setup_tables::Mult(a);
-    return lkrn_crystallographic_symmetry::get_multip_pos(position(a),
-                                                          t::Phase_Symmetry[ix(ph)].Space_Group);
-}
-
-float first_site_occupancy(int ph) {
-    if (!placed_after_setup(ph))
-        return lkrn_phase_setup_tables::First_Site_Occupancy(ph);
-    const int n0 = atom_offset(ph), nat = t::Phase_Header[ix(ph)].Nat;
-    if (nat < 1)
-        return 0.0f;
-    auto &at = t::Atom_Param_Table;
-    float s = at.value(n0 + 1, Atom_Slot::Occ);
-    if (nat >= 2) {
-        const auto d = position(n0 + 1) - position(n0 + 2);
-        if (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) < 0.001f)
-            s += at.value(n0 + 2, Atom_Slot::Occ);
-    }
-    const int m1 = site_multiplicity(n0 + 1, ph);
-    if (m1 == 0)
-        return 0.0f;
-    return s * static_cast<float>(t::Phase_Symmetry[ix(ph)].Space_Group.Multiplicity) /
-           static_cast<float>(m1);
-}
-} // namespace
-
 std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplicity) {
     if (group_multiplicity == 0)
         return std::nullopt;
-    const float m =
-        static_cast<float>(site_multiplicity(a, ph)) / static_cast<float>(group_multiplicity);
-    const float norm = first_site_occupancy(ph);
+    const float m = static_cast<float>(lkrn_export_support::detail::site_multiplicity(a, ph)) /
+                    static_cast<float>(group_multiplicity);
+    const float norm = lkrn_export_support::detail::first_site_occupancy(ph);
     if (m == 0.0f || norm == 0.0f)
         return std::nullopt;
     auto &at = t::Atom_Param_Table;

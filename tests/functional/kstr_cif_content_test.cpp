@@ -1,8 +1,8 @@
-// The structure CIF of kstr runs (Rpa -1) states each site's occupancy for the position it
-// gives: cctbx, reading the file and finding the multiplicity of every position itself, counts
-// the atoms of the cell that the refined structures hold. Rigid bodies, whose atoms have no
-// position until the body is placed, beside free atoms of powder, time-of-flight, joint and
-// single-crystal runs.
+// The structure CIF of kstr runs (Rpa -1), and the SHELX file of phase 1 (Fou 2), state each
+// site's occupancy for the position they give: cctbx, reading the file and finding the
+// multiplicity of every position itself, counts the atoms of the cell that the refined
+// structures hold. Rigid bodies, whose atoms have no position until the body is placed,
+// beside free atoms of powder, time-of-flight, joint and single-crystal runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +31,9 @@ struct Cc_Case {
     std::vector<fs::path> files;                            // copied into the run folder
     std::vector<std::pair<std::string, std::string>> edits; // of the control file
     std::map<std::string, double> content;                  // "block element" -> atoms a cell
+    // With a SHELX file: the flag line of pattern 1 (its Fou is set to 2) and the block of
+    // phase 1, whose content the file holds.
+    std::string flags = {}, shelx_block = {};
     friend void PrintTo(const Cc_Case &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -43,6 +46,8 @@ const std::string Cc_Pb_Lines = "Pb     Pb       0.18820  0.25000  0.16700  0.78
                                 "                  81.00     0.00    91.00   101.00     0.00\n";
 const std::string Cc_Profile = "!-------> Profile Parameters for Pattern #  1\n";
 
+const std::string Cc_Pbso4_Flags = "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1";
+
 const std::map<std::string, double> Cc_Pbso4{
     {"PbSO4 Pb", 4.0}, {"PbSO4 S", 4.0}, {"PbSO4 O", 16.0}};
 
@@ -52,7 +57,9 @@ const Cc_Case Cc_Cases[] = {
      "pbso4n_rigid.cif",
      {Cc_Data / "rigid_bodies" / "pbso4n_rigid.pcr", Cc_Pbso4n},
      {Cc_Rpa},
-     Cc_Pbso4},
+     Cc_Pbso4,
+     Cc_Pbso4_Flags,
+     "PbSO4"},
     // The group moved off the mirror, each of its atoms then a full general site, and listed
     // first: the site whose occupancy every other one is relative to is a rigid-body atom.
     // The model holds 8 S and 24 O (the mirror no longer makes the fourth oxygen).
@@ -70,7 +77,9 @@ const Cc_Case Cc_Cases[] = {
       {"O        0.00000  0.00000  0.00000  0.78957  0.50000",
        "O        0.00000  0.00000  0.00000  0.78957  1.00000"},
       {Cc_Profile, Cc_Pb_Lines + Cc_Profile}},
-     {{"PbSO4 Pb", 4.0}, {"PbSO4 S", 8.0}, {"PbSO4 O", 24.0}}},
+     {{"PbSO4 Pb", 4.0}, {"PbSO4 S", 8.0}, {"PbSO4 O", 24.0}},
+     Cc_Pbso4_Flags,
+     "PbSO4"},
     {"RigidBodyWithTls",
      "pbso4n_tls",
      "pbso4n_tls.cif",
@@ -82,7 +91,9 @@ const Cc_Case Cc_Cases[] = {
      "pbso4n.cif",
      {Cc_Examples / "pbso4n" / "pbso4n.pcr", Cc_Pbso4n},
      {Cc_Rpa},
-     Cc_Pbso4},
+     Cc_Pbso4,
+     Cc_Pbso4_Flags,
+     "PbSO4"},
     {"TimeOfFlight",
      "lab6tof",
      "lab6tof.cif",
@@ -100,7 +111,9 @@ const Cc_Case Cc_Cases[] = {
       {"NAC Al", 8.0},
       {"NAC F", 56.0},
       {"CaF2 Ca", 4.0},
-      {"CaF2 F", 8.0}}},
+      {"CaF2 F", 8.0}},
+     "   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1",
+     "NAC"},
     {"SingleCrystal",
      "nacl",
      "nacl.cif",
@@ -108,6 +121,28 @@ const Cc_Case Cc_Cases[] = {
      {Cc_Rpa},
      {{"NaCl Na", 4.0}, {"NaCl Cl", 4.0}}},
 };
+
+// The cell content that cctbx counts in the file, "block element" -> atoms, against want.
+void expect_content(const fs::path &dir, const std::string &file,
+                    const std::map<std::string, double> &want) {
+    SCOPED_TRACE(file);
+    const auto py = lkrn_test::run_fixture_script("cif_cell_content_cctbx.py", {file}, dir);
+    ASSERT_EQ(py.status, 0) << py.out;
+    std::map<std::string, double> got;
+    for (const std::string &l : lkrn_test::lines_of(py.out)) {
+        std::istringstream in(l);
+        std::string block, element;
+        double n = 0.0;
+        if (in >> block >> element >> n)
+            got[block + " " + element] = n;
+    }
+    ASSERT_EQ(got.size(), want.size()) << py.out;
+    for (const auto &[key, n] : want) {
+        ASSERT_TRUE(got.count(key)) << key << "\n" << py.out;
+        // Refined occupancies (LaB6's B, CaF2's F) stay within a few thousandths.
+        EXPECT_NEAR(got[key], n, 0.005) << key;
+    }
+}
 
 class KstrCifContent : public testing::TestWithParam<Cc_Case> {};
 
@@ -119,27 +154,25 @@ TEST_P(KstrCifContent, CctbxCountsTheAtomsOfTheCell) {
     for (const fs::path &f : c.files)
         fs::copy_file(f, dir.path() / f.filename());
     const fs::path pcr = dir.path() / (c.code + ".pcr");
+    auto edits = c.edits;
+    if (!c.flags.empty()) {
+        std::string fou2 = c.flags;
+        fou2.replace(fou2.find("   0   0  !-> Patt#: 1"), 8, "   2   0");
+        edits.emplace_back(c.flags, fou2);
+    }
     std::string lacking;
-    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, c.edits, lacking)) << lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
 
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
-    const auto py = lkrn_test::run_fixture_script("cif_cell_content_cctbx.py", {c.cif}, dir.path());
-    ASSERT_EQ(py.status, 0) << py.out;
-    std::map<std::string, double> got;
-    for (const std::string &l : lkrn_test::lines_of(py.out)) {
-        std::istringstream in(l);
-        std::string block, element;
-        double n = 0.0;
-        if (in >> block >> element >> n)
-            got[block + " " + element] = n;
-    }
-    ASSERT_EQ(got.size(), c.content.size()) << py.out;
-    for (const auto &[key, n] : c.content) {
-        ASSERT_TRUE(got.count(key)) << key << "\n" << py.out;
-        // Refined occupancies (LaB6's B, CaF2's F) stay within a few thousandths.
-        EXPECT_NEAR(got[key], n, 0.005) << key;
-    }
+    expect_content(dir.path(), c.cif, c.content);
+    if (c.shelx_block.empty())
+        return;
+    std::map<std::string, double> phase_one;
+    for (const auto &[key, n] : c.content)
+        if (key.starts_with(c.shelx_block + " "))
+            phase_one["shelx" + key.substr(c.shelx_block.size())] = n;
+    expect_content(dir.path(), c.code + ".ins", phase_one);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, KstrCifContent, testing::ValuesIn(Cc_Cases),
