@@ -148,8 +148,10 @@ std::string type_symbol(int a, int jbt, bool multipoles) {
         if (s[1] >= '0' && s[1] <= '9')
             s[1] = ' ';
     }
+    // A magnetic atom's Typ names its magnetic form factor (MMN3): the element is its 2nd and
+    // 3rd characters, in a phase of magnetic atoms alone (Jbt 1) as in a combined one.
     const int nt = t::N_t(a);
-    if (std::abs(jbt) == 10 && (nt == 1 || nt == 3)) {
+    if ((std::abs(jbt) == 10 || std::abs(jbt) == 1) && (nt == 1 || nt == 3)) {
         s = lkrn_text::fit(typ.substr(1, 2), 6);
         if (s[1] >= '0' && s[1] <= '9')
             s[1] = ' ';

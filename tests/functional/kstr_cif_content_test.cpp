@@ -2,7 +2,7 @@
 // site's occupancy for the position they give: cctbx, reading the file and finding the
 // multiplicity of every position itself, counts the atoms of the cell that the refined
 // structures hold. Rigid bodies, whose atoms have no position until the body is placed,
-// beside free atoms of powder, time-of-flight, joint and single-crystal runs.
+// beside free atoms of powder, time-of-flight, joint, magnetic and single-crystal runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +114,18 @@ const Cc_Case Cc_Cases[] = {
       {"CaF2 F", 8.0}},
      "   0   0   1   0   0   0   3  10   0   0   0  !-> Patt#: 1",
      "NAC"},
+    // A nuclear phase and a phase of the magnetic Mn alone (Jbt 1, Typ MMN3): the magnetic
+    // block's atom is manganese.
+    {"MagneticPhaseAlone",
+     "lamno3n_two_phases",
+     "lamno3n_two_phases.cif",
+     {Cc_Examples / "lamno3n" / "lamno3n_two_phases.pcr",
+      Cc_Examples / "lamno3n" / "LaMnO3_50k.gsas"},
+     {Cc_Rpa},
+     {{"LaMnO3_nuclear La", 4.0},
+      {"LaMnO3_nuclear Mn", 4.0},
+      {"LaMnO3_nuclear O", 12.0},
+      {"LaMnO3_magnetic Mn", 4.0}}},
     {"SingleCrystal",
      "nacl",
      "nacl.cif",
