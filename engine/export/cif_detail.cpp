@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
-#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
@@ -148,8 +148,10 @@ std::string type_symbol(int a, int jbt, bool multipoles) {
         if (s[1] >= '0' && s[1] <= '9')
             s[1] = ' ';
     }
+    // A magnetic atom's Typ names its magnetic form factor (MMN3): the element is its 2nd and
+    // 3rd characters, in a phase of magnetic atoms alone (Jbt 1) as in a combined one.
     const int nt = t::N_t(a);
-    if (std::abs(jbt) == 10 && (nt == 1 || nt == 3)) {
+    if ((std::abs(jbt) == 10 || std::abs(jbt) == 1) && (nt == 1 || nt == 3)) {
         s = lkrn_text::fit(typ.substr(1, 2), 6);
         if (s[1] >= '0' && s[1] <= '9')
             s[1] = ' ';
@@ -228,9 +230,9 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
 std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplicity) {
     if (group_multiplicity == 0)
         return std::nullopt;
-    const float m = static_cast<float>(lkrn_phase_setup_tables::Mult(a)) /
+    const float m = static_cast<float>(lkrn_export_support::detail::site_multiplicity(a, ph)) /
                     static_cast<float>(group_multiplicity);
-    const float norm = lkrn_phase_setup_tables::First_Site_Occupancy(ph);
+    const float norm = lkrn_export_support::detail::first_site_occupancy(ph);
     if (m == 0.0f || norm == 0.0f)
         return std::nullopt;
     auto &at = t::Atom_Param_Table;

@@ -7,6 +7,7 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/symmetry/crystallographic_symmetry.h"
@@ -18,6 +19,51 @@ using lkrn_model_slots::Atom_Slot;
 namespace cs = lkrn_crystallographic_symmetry;
 using lkrn_vec3::Mat3i;
 using lkrn_vec3::Vec3;
+
+namespace {
+Vec3 position(int a) {
+    auto &at = t::Atom_Param_Table;
+    return {at.value(a, Atom_Slot::X), at.value(a, Atom_Slot::Y), at.value(a, Atom_Slot::Z)};
+}
+
+// The set-up takes the multiplicity of each site from the control file's x, y, z, which
+// for the atoms of a rigid body are not a position: only after the body is placed do
+// they hold one. A file states the occupancy of the position it gives, so in a
+// rigid-body phase the multiplicities, and the first site's occupancy that every
+// occupancy is relative to, are those of the coordinates written.
+bool placed_after_setup(int ph) {
+    return std::abs(t::Phase_Header[ix(ph)].Jbt) == 4;
+}
+} // namespace
+
+int site_multiplicity(int a, int ph) {
+    if (!placed_after_setup(ph))
+        return lkrn_phase_setup_tables::Mult(a);
+    return cs::get_multip_pos(position(a), t::Phase_Symmetry[ix(ph)].Space_Group);
+}
+
+float first_site_occupancy(int ph) {
+    if (!placed_after_setup(ph))
+        return lkrn_phase_setup_tables::First_Site_Occupancy(ph);
+    int n0 = 0;
+    for (int q = 1; q < ph; ++q)
+        n0 += std::max(t::Phase_Header[ix(q)].Nat, 0);
+    const int nat = t::Phase_Header[ix(ph)].Nat;
+    if (nat < 1)
+        return 0.0f;
+    auto &at = t::Atom_Param_Table;
+    float s = at.value(n0 + 1, Atom_Slot::Occ);
+    if (nat >= 2) {
+        const Vec3 d = position(n0 + 1) - position(n0 + 2);
+        if (std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) < 0.001f)
+            s += at.value(n0 + 2, Atom_Slot::Occ);
+    }
+    const int m1 = site_multiplicity(n0 + 1, ph);
+    if (m1 == 0)
+        return 0.0f;
+    return s * static_cast<float>(t::Phase_Symmetry[ix(ph)].Space_Group.Multiplicity) /
+           static_cast<float>(m1);
+}
 
 int reduced_count(int ph) {
     const auto &s = t::Phase_Symmetry[ix(ph)];

@@ -24,6 +24,11 @@ inline std::size_t ix(int one_based) {
 int reduced_count(int ph);
 void reduced_operator(int ph, int j, lkrn_vec3::Mat3i &R, lkrn_vec3::Vec3 &t);
 
+// The site multiplicity of atom a of phase ph and the occupancy of the phase's first site
+// (the first atom, with the second when both share its position) in units of full
+// occupation, both for the positions the writers give.
+int site_multiplicity(int a, int ph);
+float first_site_occupancy(int ph);
 // The job title without a leading "COMM", trailing blanks removed.
 std::string job_title();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/export/profile_cif.h"
 #include "engine/export/structure_cif.h"
@@ -26,6 +27,19 @@ std::string profile_name(int p) {
     return std::string(lkrn_text::trim(rg::Run_File_Names[static_cast<std::size_t>(p)])) +
            "_prof.cif";
 }
+// Two patterns may come from data files of one name (PBSO4.CWN and PBSO4.XRA, or two banks
+// of one file): the later one's profile would replace the earlier one's, so a name already
+// written this run takes the pattern number.
+std::string unused_profile_name(int p, std::vector<std::string> &written) {
+    std::string stem(lkrn_text::trim(rg::Run_File_Names[static_cast<std::size_t>(p)]));
+    auto taken = [&](const std::string &name) {
+        return std::find(written.begin(), written.end(), name) != written.end();
+    };
+    while (taken(stem + "_prof.cif"))
+        stem += "_" + lkrn_runtime::int_text(p);
+    written.push_back(stem + "_prof.cif");
+    return written.back();
+}
 } // namespace
 
 void Write_Run_Cif_Files() {
@@ -45,9 +59,10 @@ void Write_Run_Cif_Files() {
             lkrn_profile_cif::Write_Profile_Cif(profile_name(1), 1);
         return;
     }
+    std::vector<std::string> written;
     for (int k = 1; k <= npatt; ++k) {
         if (profile(k))
-            lkrn_profile_cif::Write_Profile_Cif(profile_name(k), k);
+            lkrn_profile_cif::Write_Profile_Cif(unused_profile_name(k, written), k);
         lkrn_structure_cif::Write_Cif(code + "_" + lkrn_runtime::int_text(k) + ".cif", phases, k);
     }
 }

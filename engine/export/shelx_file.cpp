@@ -8,7 +8,6 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
-#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "library/crystal/crystal_metrics.h"
@@ -52,7 +51,7 @@ void Write_Shelx_File(int n) {
     const int M = std::max(sym.Space_Group.Multiplicity, 1);
     float scale = 1.0f;
     if (nat > 0) {
-        const int m1 = lkrn_phase_setup_tables::Mult[0];
+        const int m1 = lkrn_export_support::detail::site_multiplicity(1, 1);
         const float occ1 = atoms.value(1, Atom_Slot::Occ);
         if (m1 == 0 || occ1 == 0.0f) {
             const string text = " => The SHELX-type file is not written: the first atom of phase 1"

@@ -1,0 +1,104 @@
+// The profile CIFs of kstr runs (Rpa -1): each powder pattern gets a file of its own, named
+// after its data file, also when two patterns' data files share a name without extension
+// (the later one then takes its pattern number). gemmi reads every file, whose block holds
+// its own pattern: radiation (none named for time of flight), x column and number of points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Pn_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Pn_Examples = Pn_Data / ".." / ".." / "examples";
+
+struct Pn_Profile {
+    std::string file, probe, x; // x: 2theta or d, the point loop's abscissa
+    int points;
+};
+
+struct Pn_Case {
+    std::string name, code;
+    std::vector<fs::path> files; // copied into the run folder
+    std::vector<Pn_Profile> profiles;
+    friend void PrintTo(const Pn_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const std::pair<std::string, std::string> Pn_Rpa{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
+                                                 "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1"};
+
+const Pn_Case Pn_Cases[] = {
+    // PBSO4.CWN (neutrons) and PBSO4.XRA (X-rays).
+    {"DataFilesOfOneName",
+     "pbso4nx",
+     {Pn_Examples / "pbso4nx" / "pbso4nx.pcr", Pn_Examples / "pbso4nx" / "PBSO4.CWN",
+      Pn_Examples / "pbso4nx" / "PBSO4.XRA"},
+     {{"PBSO4_prof.cif", "neutrons", "2theta", 2918},
+      {"PBSO4_2_prof.cif", "x-rays", "2theta", 6000}}},
+    // Time of flight and X-rays from files of their own names.
+    {"DataFilesOfTheirOwnNames",
+     "nac_joint",
+     {Pn_Data / "engine" / "nac_joint.pcr", Pn_Data / "data_files" / "PG3_22048.xye",
+      Pn_Data / "data_files" / "11BM_NAC_cut.fxye"},
+     {{"PG3_22048_prof.cif", "-", "d", 5301}, {"11BM_NAC_cut_prof.cif", "x-rays", "2theta", 5625}}},
+    {"OnePattern",
+     "lab6tof",
+     {Pn_Examples / "lab6tof" / "lab6tof.pcr", Pn_Examples / "lab6tof" / "PG3_17541.xye"},
+     {{"PG3_17541_prof.cif", "-", "d", 5302}}},
+};
+
+// The file's one block: its radiation probe, the abscissa and the rows of its point loop.
+const char *const Pn_Read = R"(
+import sys, gemmi
+doc = gemmi.cif.read(sys.argv[1])
+assert len(doc) == 1, [b.name for b in doc]
+b = doc[0]
+x = '2theta' if len(b.find_values('_pd_proc_2theta_corrected')) else 'd'
+print(b.find_value('_diffrn_radiation_probe') or '-', x,
+      len(b.find_values('_pd_proc_intensity_total')))
+)";
+
+class KstrProfileCifNames : public testing::TestWithParam<Pn_Case> {};
+
+TEST_P(KstrProfileCifNames, EveryPatternKeepsItsProfile) {
+    const Pn_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("gemmi", dir.path()))
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    for (const fs::path &f : c.files)
+        fs::copy_file(f, dir.path() / f.filename());
+    std::string lacking;
+    ASSERT_TRUE(
+        lkrn_kstr_run_files::edit_control_file(dir.path() / (c.code + ".pcr"), {Pn_Rpa}, lacking))
+        << lacking;
+
+    const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> written;
+    for (const auto &e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().ends_with("_prof.cif"))
+            written.push_back(e.path().filename().string());
+    EXPECT_EQ(written.size(), c.profiles.size());
+    for (const Pn_Profile &p : c.profiles) {
+        SCOPED_TRACE(p.file);
+        ASSERT_TRUE(fs::exists(dir.path() / p.file));
+        const auto py = lkrn_test::run_process(lkrn_test::Reference_Python, {"-c", Pn_Read, p.file},
+                                               dir.path());
+        ASSERT_EQ(py.status, 0) << py.out;
+        EXPECT_EQ(py.out, p.probe + " " + p.x + " " + std::to_string(p.points) + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrProfileCifNames, testing::ValuesIn(Pn_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
