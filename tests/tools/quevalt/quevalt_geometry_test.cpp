@@ -20,7 +20,8 @@ struct Geometry_Case {
 
 // Real geometry_cases where one is at hand, rounded literature values; the monoclinic and
 // triclinic ones are made up, one structure in three of the monoclinic settings. Each origin
-// choice holds the same structure moved to its origin.
+// choice holds the same structure moved to its origin; quartz is the AMCSD structure moved
+// from the origin of its file's operators to that of the symbol.
 const std::vector<Geometry_Case> geometry_cases = {
     {"triclinic", "5.21 6.13 7.32 82.1 97.3 104.6", "P -1",
      "Ca Ca+2 0.11 0.23 0.31;O1 O-2 0.42 0.18 0.63;O2 O-2 0.71 0.52 0.12", "2.6"},
@@ -53,7 +54,7 @@ const std::vector<Geometry_Case> geometry_cases = {
     {"corundum_rho", "5.129483 5.129483 5.129483 55.29155 55.29155 55.29155", "R -3 c:R",
      "Al Al+3 0.3522 0.3522 0.3522;O O-2 0.5562 -0.0562 0.25", "2.1"},
     {"quartz", "4.916 4.916 5.4054 90 90 120", "P 32 2 1",
-     "Si Si+4 0.4697 0 0;O O-2 0.4135 0.2669 0.1191", "1.7"},
+     "Si Si+4 0.4697 0 0.666667;O O-2 0.4135 0.2669 0.7858", "1.7"},
     {"wurtzite", "3.2498 3.2498 5.2066 90 90 120", "P 63 m c",
      "Zn Zn+2 0.333333 0.666667 0;O O-2 0.333333 0.666667 0.3819", "2.1"},
     {"spinel2", "8.0832 8.0832 8.0832 90 90 90", "F d -3 m",
