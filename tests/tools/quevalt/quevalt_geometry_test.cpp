@@ -42,9 +42,9 @@ const std::vector<Geometry_Case> geometry_cases = {
     {"rutile", "4.5937 4.5937 2.9587 90 90 90", "P 42/m n m",
      "Ti Ti+4 0 0 0;O O-2 0.30478 0.30478 0", "2.2"},
     {"scheelite2", "5.243 5.243 11.376 90 90 90", "I 41/a",
-     "Ca Ca+2 0 0.25 0.625;W W+6 0 0.25 0.125;O O-2 0.2415 0.1504 0.0861", "2.6"},
+     "Ca Ca+2 0 0.75 0.375;W W+6 0 0.75 0.875;O O-2 0.2415 0.9004 0.9611", "2.6"},
     {"scheelite1", "5.243 5.243 11.376 90 90 90", "I 41/a:1",
-     "Ca Ca+2 0 0.5 0.75;W W+6 0 0.5 0.25;O O-2 0.2415 0.4004 0.2111", "2.6"},
+     "Ca Ca+2 0 0 0.5;W W+6 0 0 0;O O-2 0.2415 0.1504 0.0861", "2.6"},
     {"litharge2", "3.96 3.96 5.01 90 90 90", "P 4/n m m",
      "Pb Pb+2 0.25 0.25 0.2385;O O-2 0.75 0.25 0", "2.5"},
     {"litharge1", "3.96 3.96 5.01 90 90 90", "P 4/n m m:1", "Pb Pb+2 0.5 0 0.2385;O O-2 0 0 0",
@@ -79,7 +79,7 @@ std::string geometry_structure(const Geometry_Case &c) {
     return text + "DISTANCE\nDMAX 3.2 " + c.angle_limit + "\n";
 }
 
-TEST(QuevaltGeometry, DistancesAnglesAndDistortionsAgreeWithGemmiAndNumpy) {
+TEST(QuevaltGeometry, DistancesAnglesDistortionsAndSumsAgreeWithGemmiAndNumpy) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("gemmi, numpy", fs::current_path()))
         GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
@@ -94,6 +94,7 @@ TEST(QuevaltGeometry, DistancesAnglesAndDistortionsAgreeWithGemmiAndNumpy) {
         EXPECT_EQ(check.status, 0) << check.out;
         EXPECT_EQ(check.out.find("DIFFER"), std::string::npos) << check.out;
         EXPECT_NE(check.out.find("distortion"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("bond-valence sum"), std::string::npos) << check.out;
     }
 }
 
