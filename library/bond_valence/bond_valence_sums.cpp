@@ -132,7 +132,11 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
         put(Lun, ruler2);
         put(Lun, "");
         int N = 0, e_last = 0;
-        float Neff = 0, sd = 0, sd2 = 0, ssd2 = 0, bvs = 0, sv2 = 0, ssv2 = 0;
+        float Neff = 0, sd = 0, ssd2 = 0, bvs = 0, sv2 = 0, ssv2 = 0;
+        // The spread of the lengths gathers about the first one: the mean square less the
+        // squared mean cancels all but the last digits of single precision, which misread the
+        // distortion of rutile's octahedron by half a percent.
+        float d_first = 0, sh = 0, sh2 = 0;
         const int nn = !known                                            ? 0
                        : i <= static_cast<int>(C.Neighbour_Count.size()) ? C.Neighbour_Count[i - 1]
                                                                          : 0;
@@ -151,10 +155,13 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
             if (d > (A.Radius[c - 1] + A.Radius[e - 1]) * f)
                 continue;
             const float ok = ak.Free[0];
+            if (N == 0)
+                d_first = d;
             ++N;
             Neff += ok;
             sd += d;
-            sd2 += d * d;
+            sh += d - d_first;
+            sh2 += (d - d_first) * (d - d_first);
             ssd2 += sdd * sdd;
             const float b0 = T.Pair_BV_B0(c, e);
             const float s = std::exp((T.Pair_BV_d0(c, e) - d) / b0);
@@ -176,7 +183,7 @@ void Calc_BVS(const BV_Atom_List_Type &A, int Lun, std::optional<int> N_User,
         const float fN = static_cast<float>(N);
         const float dav = sd / fN;
         const float sdav = std::sqrt(ssd2) / fN;
-        const float dist = ((sd2 / fN) / (dav * dav) - 1.0f) * 1.0e4f;
+        const float dist = (sh2 / fN - (sh / fN) * (sh / fN)) / (dav * dav) * 1.0e4f;
         const float sbvs = std::sqrt(ssv2);
         const float aq = std::fabs(q);
         float S = 0.0f, dp = 0.0f, pdev = 0.0f;

@@ -17,7 +17,6 @@
 namespace lkrn_geometry {
 
 using lkrn_crystallographic_symmetry::applyso;
-using lkrn_math_general::acosd_sp;
 using lkrn_runtime::write_fmt;
 
 namespace detail {
@@ -396,8 +395,8 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
                 if (db < 0.001f || db > dangl)
                     continue;
                 const float dab = cart_length(Cell.Cr_Orth_cel, kept[b] - kept[a]);
-                const float ang_i = acosd_sp(((da / db + db / da) - (dab * dab / da) / db) * 0.5f);
-                const float ang_b = acosd_sp(((dab / db + db / dab) - (da * da / dab) / db) * 0.5f);
+                const float ang_i = detail::apex_angle(Cell.Cr_Orth_cel, xo, kept[a], kept[b]);
+                const float ang_b = detail::apex_angle(Cell.Cr_Orth_cel, kept[b], xo, kept[a]);
                 const float ang_a = 180.0f - ang_i - ang_b;
                 if (!listing)
                     continue;

@@ -52,6 +52,18 @@ inline float cart_length(const Mat3 &M, const Vec3 &d) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// The angle in degrees at apex between the bonds to p and q (fractional points), from the
+// Cartesian bond vectors: the law of cosines on three rounded lengths loses half its digits
+// near 0 and 180 degrees, where a bond pair across an inversion centre came out 179.97.
+inline float apex_angle(const Mat3 &M, const Vec3 &apex, const Vec3 &p, const Vec3 &q) {
+    const Vec3 u = M * (p - apex), v = M * (q - apex);
+    const double cx = double(u[1]) * v[2] - double(u[2]) * v[1];
+    const double cy = double(u[2]) * v[0] - double(u[0]) * v[2];
+    const double cz = double(u[0]) * v[1] - double(u[1]) * v[0];
+    const double dot = double(u[0]) * v[0] + double(u[1]) * v[1] + double(u[2]) * v[2];
+    return float(std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot) * 57.29577951308232);
+}
+
 // Line writers on a unit through the run-time layer.
 void put(int lun, std::string_view line);
 void blank_lines(int lun, int n);

@@ -19,7 +19,6 @@
 namespace lkrn_geometry {
 
 using lkrn_crystallographic_symmetry::applyso;
-using lkrn_math_general::acosd_sp;
 using lkrn_runtime::write_fmt;
 using lkrn_text::fit;
 using lkrn_text::trim_right;
@@ -555,8 +554,8 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 Distance_Fract_Sigma(cell, DerM, xs[t], xs[o], ss[t], ss[o], d3, s3);
                 if (d3 < 0.0001f)
                     continue;
-                const float th1 = acosd_sp((d1 / d2 + d2 / d1 - d3 * d3 / (d1 * d2)) / 2.0f);
-                const float th2 = acosd_sp((d3 / d2 + d2 / d3 - d1 * d1 / (d3 * d2)) / 2.0f);
+                const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);
+                const float th2 = detail::apex_angle(cell.Cr_Orth_cel, xs[t], xi, xs[o]);
                 const float th3 = 180.0f - th1 - th2;
                 constexpr float r2d = 57.29577951308232f;
                 auto sq = [](float x) { return x * x; };

@@ -182,7 +182,7 @@ TEST(GeometryRestraints, AngleOfExactly45IsARestraintButNoCifRow) {
     // CIF angle rows only at B and C (67.5 degrees), none with A in the middle.
     const auto rows = after(r.cif, "   _geom_angle_publ_flag", 10);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], "  A    B    C    67.49999       1_555    1_555 ?");
+    EXPECT_EQ(rows[0], "  A    B    C    67.50000       1_555    1_555 ?");
     EXPECT_EQ(rows[1].substr(0, 15), "  A    C    B  ");
     // AFIX: the first pair stores its four candidates; later pairs add no repeated key.
     const auto afix = after(r.restr, "=> Total number of possible angle restraints:    12", 20);

@@ -1,0 +1,142 @@
+// quevalt on its command line over geometry_cases of every crystal system, setting and origin
+// choice: the distances, angles and polyhedron distortions it lists against gemmi and numpy.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+#ifdef QUEVALT_PATH
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Geometry_Case {
+    const char *name, *cell, *group, *atoms, *angle_limit;
+};
+
+// Real geometry_cases where one is at hand, rounded literature values; the monoclinic and
+// triclinic ones are made up, one structure in three of the monoclinic settings. Each origin
+// choice holds the same structure moved to its origin; quartz is the AMCSD structure moved
+// from the origin of its file's operators to that of the symbol.
+const std::vector<Geometry_Case> geometry_cases = {
+    {"triclinic", "5.21 6.13 7.32 82.1 97.3 104.6", "P -1",
+     "Ca Ca+2 0.11 0.23 0.31;O1 O-2 0.42 0.18 0.63;O2 O-2 0.71 0.52 0.12", "2.6"},
+    {"p21c", "7.12 9.81 5.43 90 108.3 90", "P 1 21/c 1",
+     "Zn Zn+2 0.21 0.13 0.07;O1 O-2 0.39 0.27 0.31;O2 O-2 0.02 0.41 0.23", "2.4"},
+    {"p21n", "7.12 9.81 5.43 90 108.3 90", "P 1 21/n 1",
+     "Zn Zn+2 0.21 0.13 0.07;O1 O-2 0.39 0.27 0.31;O2 O-2 0.02 0.41 0.23", "2.4"},
+    {"p1121b", "7.12 5.43 9.81 90 90 108.3", "P 1 1 21/b",
+     "Zn Zn+2 0.21 0.07 0.13;O1 O-2 0.39 0.31 0.27;O2 O-2 0.02 0.23 0.41", "2.4"},
+    {"diopside", "9.746 8.899 5.251 90 105.63 90", "C 1 2/c 1",
+     "Ca Ca+2 0 0.3015 0.25;Mg Mg+2 0 0.9082 0.25;Si Si+4 0.2862 0.0933 0.2293;"
+     "O1 O-2 0.1156 0.0873 0.1422;O2 O-2 0.3611 0.2500 0.3180;O3 O-2 0.3505 0.0176 0.9953",
+     "2.7"},
+    {"forsterite", "4.7535 10.1943 5.9807 90 90 90", "P b n m",
+     "Mg1 Mg+2 0 0 0;Mg2 Mg+2 0.9915 0.2774 0.25;Si Si+4 0.4262 0.0940 0.25;"
+     "O1 O-2 0.7657 0.0913 0.25;O2 O-2 0.2215 0.4474 0.25;O3 O-2 0.2777 0.1628 0.0331",
+     "2.3"},
+    {"rutile", "4.5937 4.5937 2.9587 90 90 90", "P 42/m n m",
+     "Ti Ti+4 0 0 0;O O-2 0.30478 0.30478 0", "2.2"},
+    {"scheelite2", "5.243 5.243 11.376 90 90 90", "I 41/a",
+     "Ca Ca+2 0 0.75 0.375;W W+6 0 0.75 0.875;O O-2 0.2415 0.9004 0.9611", "2.6"},
+    {"scheelite1", "5.243 5.243 11.376 90 90 90", "I 41/a:1",
+     "Ca Ca+2 0 0 0.5;W W+6 0 0 0;O O-2 0.2415 0.1504 0.0861", "2.6"},
+    {"litharge2", "3.96 3.96 5.01 90 90 90", "P 4/n m m",
+     "Pb Pb+2 0.25 0.25 0.2385;O O-2 0.75 0.25 0", "2.5"},
+    {"litharge1", "3.96 3.96 5.01 90 90 90", "P 4/n m m:1", "Pb Pb+2 0.5 0 0.2385;O O-2 0 0 0",
+     "2.5"},
+    {"corundum_hex", "4.7602 4.7602 12.9933 90 90 120", "R -3 c",
+     "Al Al+3 0 0 0.3522;O O-2 0.3062 0 0.25", "2.1"},
+    {"corundum_rho", "5.129483 5.129483 5.129483 55.29155 55.29155 55.29155", "R -3 c:R",
+     "Al Al+3 0.3522 0.3522 0.3522;O O-2 0.5562 -0.0562 0.25", "2.1"},
+    {"quartz", "4.916 4.916 5.4054 90 90 120", "P 32 2 1",
+     "Si Si+4 0.4697 0 0.666667;O O-2 0.4135 0.2669 0.7858", "1.7"},
+    {"wurtzite", "3.2498 3.2498 5.2066 90 90 120", "P 63 m c",
+     "Zn Zn+2 0.333333 0.666667 0;O O-2 0.333333 0.666667 0.3819", "2.1"},
+    {"spinel2", "8.0832 8.0832 8.0832 90 90 90", "F d -3 m",
+     "Mg Mg+2 0.125 0.125 0.125;Al Al+3 0.5 0.5 0.5;O O-2 0.2624 0.2624 0.2624", "2.1"},
+    {"spinel1", "8.0832 8.0832 8.0832 90 90 90", "F d -3 m:1",
+     "Mg Mg+2 0.25 0.25 0.25;Al Al+3 0.625 0.625 0.625;O O-2 0.3874 0.3874 0.3874", "2.1"},
+    {"perovskite", "3.905 3.905 3.905 90 90 90", "P m -3 m",
+     "Sr Sr+2 0 0 0;Ti Ti+4 0.5 0.5 0.5;O O-2 0.5 0.5 0", "2.8"},
+};
+
+std::string geometry_structure(const Geometry_Case &c) {
+    std::string text =
+        std::string("Title ") + c.name + "\nCell " + c.cell + "\nSpgr " + c.group + "\n";
+    std::string atoms = c.atoms;
+    for (std::size_t from = 0; from <= atoms.size();) {
+        std::size_t end = atoms.find(';', from);
+        if (end == std::string::npos)
+            end = atoms.size();
+        text += "Atom " + atoms.substr(from, end - from) + " 0.5\n";
+        from = end + 1;
+    }
+    return text + "DISTANCE\nDMAX 3.2 " + c.angle_limit + "\n";
+}
+
+TEST(QuevaltGeometry, DistancesAnglesDistortionsAndSumsAgreeWithGemmiAndNumpy) {
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("gemmi, numpy", fs::current_path()))
+        GTEST_SKIP() << "python3-gemmi is not installed (scripts/fixtures/install-references)";
+    for (const Geometry_Case &c : geometry_cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::write_file(std::string(c.name) + ".lkf", geometry_structure(c));
+        const auto run = lkrn_test::run_process(QUEVALT_PATH, {c.name}, fs::current_path());
+        ASSERT_EQ(run.status, 0) << run.out;
+        const auto check = lkrn_test::run_fixture_script(
+            "quevalt_geometry_check.py",
+            {std::string(c.name) + ".lkf", std::string(c.name) + ".bvs"}, fs::current_path());
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_EQ(check.out.find("DIFFER"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("distortion"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("bond-valence sum"), std::string::npos) << check.out;
+    }
+}
+
+// By hand: the bonds across an inversion centre make 180 degrees, and the octahedron of
+// rutile (two bonds of 1.97998 and four of 1.94857 A) a distortion of 0.5719e-4.
+TEST(QuevaltGeometry, AnglesAcrossACentreAndSmallDistortionsAsByHand) {
+    lkrn_test::Scratch_Dir dir;
+    for (const Geometry_Case &c : geometry_cases) {
+        const std::string name = c.name;
+        if (name != "spinel2" && name != "rutile" && name != "perovskite")
+            continue;
+        SCOPED_TRACE(name);
+        lkrn_test::write_file(name + ".lkf", geometry_structure(c));
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {name}, fs::current_path()).status, 0);
+        const std::string listing = lkrn_test::read_file(name + ".bvs");
+        // No bond pair across the centre may come out hundredths short of a straight line;
+        // a thousandth of a thousandth is single precision's step at 180.
+        int straight = 0;
+        for (const std::string &line : lkrn_test::lines_of(listing)) {
+            const std::size_t at = line.find(")-(", line.find(")-(") + 1);
+            if (line.rfind("    (", 0) != 0 || at == std::string::npos ||
+                line.find("): ", at) == std::string::npos)
+                continue;
+            const double angle = std::stod(line.substr(line.find("): ", at) + 3));
+            if (angle > 179.0) {
+                ++straight;
+                EXPECT_NEAR(angle, 180.0, 3e-5) << line;
+            }
+        }
+        EXPECT_GT(straight, 0);
+        if (name == "rutile") {
+            EXPECT_NE(listing.find(" Average distance  :  1.9590(   0)  Distortion:     0.572 "
+                                   "xE-04"),
+                      std::string::npos);
+        }
+        if (name == "perovskite") { // twelve equal Sr-O bonds
+            EXPECT_NE(listing.find(" Average distance  :  2.7613(   0)  Distortion:     0.000 "
+                                   "xE-04"),
+                      std::string::npos);
+        }
+    }
+}
+
+} // namespace
+#endif
