@@ -1,6 +1,7 @@
 #include "engine/results/atom_results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -115,9 +116,10 @@ void phase_headers(int phase, const Phase_Kind &kind, bool listing, bool full) {
     }
 }
 
-// Integer count of units of the last printed digit, in single precision.
+// Standard deviation in units of the last printed digit, rounded as an esd is quoted: a
+// truncated count understates it by up to a unit (0.00083 of a B of 1.412 read "(0)").
 int units_of(float sigma, float scale) {
-    return static_cast<int>(sigma * scale);
+    return static_cast<int>(std::lround(sigma * scale));
 }
 
 void atom_lines(int a, const Phase_Kind &kind, const std::array<float, 3> &f, bool listing,
@@ -157,9 +159,8 @@ void atom_lines(int a, const Phase_Kind &kind, const std::array<float, 3> &f, bo
                             units_of(v.s(8), 100000.0f), ") "});
         else
             rt::write_unit(8, "(a,2(f8.3,a,i4,a))",
-                           {"        ", v.v(7) * Deg, "(",
-                            static_cast<int>(v.s(7) * 57295.77951308232f), ") ", v.v(8) * Deg, "(",
-                            static_cast<int>(v.s(8) * 57295.77951308232f), ") "});
+                           {"        ", v.v(7) * Deg, "(", units_of(v.s(7), 57295.77951308232f),
+                            ") ", v.v(8) * Deg, "(", units_of(v.s(8), 57295.77951308232f), ") "});
     }
 }
 

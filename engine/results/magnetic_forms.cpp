@@ -93,9 +93,7 @@ float moment_of(const Magnetic_Atom &a, const Vec3 &x) {
     return length(mat_vec(a.cr_orth, f));
 }
 
-int int_units(float sigma, float scale) {
-    return static_cast<int>(sigma * scale);
-}
+// Standard deviations in units of the last printed digit, rounded as an esd is quoted.
 int nint_units(float sigma, float scale) {
     return static_cast<int>(std::lround(sigma * scale));
 }
@@ -301,9 +299,9 @@ void Write_Cartesian_Atom(Magnetic_Atom &a) {
         sM = 0.9999f;
     if (a.full)
         rt::write_unit(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))",
-                       {a.label, w(a, 6), int_units(s(a, 6), 1000.0f), w(a, 7),
-                        int_units(s(a, 7), 1000.0f), w(a, 8), int_units(s(a, 8), 1000.0f), M,
-                        int_units(sM, 10000.0f), w(a, 12), int_units(s(a, 12), 10000.0f)});
+                       {a.label, w(a, 6), nint_units(s(a, 6), 1000.0f), w(a, 7),
+                        nint_units(s(a, 7), 1000.0f), w(a, 8), nint_units(s(a, 8), 1000.0f), M,
+                        nint_units(sM, 10000.0f), w(a, 12), nint_units(s(a, 12), 10000.0f)});
     if (records(a)) {
         rt::write_unit(2, "(a,a,5f10.5)",
                        {"MOMR ", a.label, w(a, 6), w(a, 7), w(a, 8), M, w(a, 12)});
@@ -326,9 +324,9 @@ void Write_Cartesian_Atom(Magnetic_Atom &a) {
     }
     if (a.full)
         rt::write_unit(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)",
-                       {w(a, 9), int_units(s(a, 9), 1000.0f), w(a, 10),
-                        int_units(s(a, 10), 1000.0f), w(a, 11), int_units(s(a, 11), 1000.0f), MI,
-                        int_units(sMI, 10000.0f), "-> Imag. components"});
+                       {w(a, 9), nint_units(s(a, 9), 1000.0f), w(a, 10),
+                        nint_units(s(a, 10), 1000.0f), w(a, 11), nint_units(s(a, 11), 1000.0f), MI,
+                        nint_units(sMI, 10000.0f), "-> Imag. components"});
     if (records(a)) {
         rt::write_unit(2, "(a,a,4f10.5)", {"MOMI ", a.label, w(a, 9), w(a, 10), w(a, 11), MI});
         rt::write_unit(2, "(a,4f10.5)", {"SIGM     ", s(a, 9), s(a, 10), s(a, 11), sMI});
@@ -348,7 +346,7 @@ void Write_Spherical_Atom(Magnetic_Atom &a) {
     if (a.full) {
         rt::write_unit(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')",
                        {a.label, w(a, 6), s(a, 6), w(a, 7), s(a, 7), w(a, 8), s(a, 8), w(a, 12),
-                        int_units(s(a, 12), 10000.0f)});
+                        nint_units(s(a, 12), 10000.0f)});
         if (records(a)) {
             rt::write_unit(2, "(a,a,4f10.5)",
                            {"SPHR ", a.label, w(a, 6), w(a, 7), w(a, 8), w(a, 12)});

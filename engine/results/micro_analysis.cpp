@@ -115,9 +115,10 @@ void cannot_be_calculated(const char *head, const char *second_reason) {
 }
 
 // Mean and spread over directions.
-void average(float sum, float squares, int n, float &mean, float &spread) {
-    mean = sum / static_cast<float>(n);
-    spread = std::sqrt(std::fabs(squares / static_cast<float>(n) - mean * mean));
+void average(double sum, double squares, int n, float &mean, float &spread) {
+    const double m = sum / n;
+    mean = static_cast<float>(m);
+    spread = static_cast<float>(std::sqrt(std::fabs(squares / n - m * m)));
 }
 
 } // namespace

@@ -20,9 +20,11 @@ void Analyse_Reflection(int pattern, int phase, int reflection, float icalc, flo
 // The averages, the close, then the direction files the phase asks for.
 void Close_Mic_File(int pattern, int phase);
 
-// The sums of the phase being analysed.
+// The sums of the phase being analysed, in double: the spread is the difference of two
+// near-equal means, which single precision leaves at a few units of its last digits of an
+// isotropic phase's one size or strain.
 struct Mic_Sums_Type {
-    float size_sum = 0, size_square_sum = 0, strain_sum = 0, strain_square_sum = 0;
+    double size_sum = 0, size_square_sum = 0, strain_sum = 0, strain_square_sum = 0;
     int size_count = 0, strain_count = 0;
 };
 inline Mic_Sums_Type Mic_Sums;

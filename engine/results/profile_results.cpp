@@ -182,8 +182,10 @@ void update_vectors(int phase, int &count) {
 void update_cell(int pattern, int phase) {
     namespace cc = lkrn_cell_covariance;
     cc::Covariance_6 V{};
-    cc::Vector_6 cell{};
-    cc::Cell_Covariance(pattern, V, cell, phase);
+    cc::Vector_6 metric{}, cell{};
+    cc::Metric_Covariance(pattern, V, metric, phase);
+    const float volume_sigma = cc::Volume_Sigma(V, metric);
+    cc::Cell_From_Metric(metric, V, cell);
     // A degenerate metric has no cell: the phase keeps the one it had.
     for (float x : cell)
         if (!std::isfinite(x))
@@ -221,9 +223,9 @@ void update_cell(int pattern, int phase) {
                       std::sqrt(1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg);
     auto &vt = rs::Phase_Volume_Table[ix(phase)][ix(pattern)];
     vt.V = vol;
-    vt.Var_V = vol * vol *
-               (sig[0] * sig[0] / (cell[0] * cell[0]) + sig[1] * sig[1] / (cell[1] * cell[1]) +
-                sig[2] * sig[2] / (cell[2] * cell[2]));
+    // From the covariance of the refined coefficients, not the sum of the axes' relative
+    // variances: that takes a cubic cell's one length as three independent ones.
+    vt.Var_V = volume_sigma * volume_sigma;
     vt.Var_Scale = rs::Phase_Slot_Sigma[0] * rs::Phase_Slot_Sigma[0];
     t::Phase_Cell_Volume[ix(phase)][ix(pattern)] = {vol, std::sqrt(vt.Var_V)};
 

@@ -54,8 +54,8 @@ float Pv_Integral_Breadth(float H, float eta) {
     return 0.5f * H / (eta / 3.14159265f + (1.0f - eta) / Sqrt_Pi_Ln2);
 }
 
-void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, float &size_sum,
-                        float &strain_sum, float &size_square_sum, float &strain_square_sum,
+void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, double &size_sum,
+                        double &strain_sum, double &size_square_sum, double &strain_square_sum,
                         int &no_size, int &no_strain) {
     no_size = 0;
     no_strain = 0;
@@ -160,14 +160,14 @@ void Resolution_Limited(int pattern, int reflection, float icalc, float iobs, fl
     } else {
         size = 1.0f / Bsiz;
         size_sum += size;
-        size_square_sum += size * size;
+        size_square_sum += static_cast<double>(size) * size;
     }
     if (Bstr < 1.0e-5f) {
         no_strain = 1;
     } else {
         strain = 0.5f * Bstr * d * 10000.0f;
         strain_sum += strain;
-        strain_square_sum += strain * strain;
+        strain_square_sum += static_cast<double>(strain) * strain;
     }
     // The line, breadths x 1000.
     betaG *= 1000.0f;

@@ -100,10 +100,26 @@ void Cell_From_Metric(const Vector_6 &x, Covariance_6 &V, Vector_6 &cell) {
         V[i][i] = sig[i];
 }
 
-void Cell_Covariance(int pattern, Covariance_6 &V, Vector_6 &cell, int phase) {
+float Volume_Sigma(const Covariance_6 &V, const Vector_6 &x) {
+    const double A = x[0], B = x[1], C = x[2], D = x[3], E = x[4], F = x[5];
+    const double den = 4.0 * A * B * C - A * D * D - B * E * E - C * F * F + D * E * F;
+    if (!(den > 0.0))
+        return 0.0f;
+    const double dden[6] = {4.0 * B * C - D * D,  4.0 * A * C - E * E,  4.0 * A * B - F * F,
+                            -2.0 * A * D + E * F, -2.0 * B * E + D * F, -2.0 * C * F + D * E};
+    // dV/dx = -den^(-3/2) dden/dx.
+    const double f = -1.0 / (den * std::sqrt(den));
+    double s = 0.0;
+    for (std::size_t i = 0; i < 6; ++i)
+        for (std::size_t j = 0; j < 6; ++j)
+            s += f * dden[i] * f * dden[j] * static_cast<double>(V[i][j]);
+    return static_cast<float>(std::sqrt(std::max(0.0, s)));
+}
+
+void Metric_Covariance(int pattern, Covariance_6 &V, Vector_6 &x, int phase) {
     namespace t = lkrn_engine_tables;
     auto &rj = lkrn_work_arrays::Work_Arrays.RJAC;
-    Vector_6 x{}, m{};
+    Vector_6 m{};
     std::array<int, 6> n{};
     for (std::size_t i = 0; i < 6; ++i) {
         const int s = lkrn_model_slots::Phase_Slot::Cell_A + static_cast<int>(i);
@@ -121,6 +137,11 @@ void Cell_Covariance(int pattern, Covariance_6 &V, Vector_6 &cell, int phase) {
                                                      rj(static_cast<std::size_t>(n[i] - 1),
                                                         static_cast<std::size_t>(n[j] - 1))
                                                : 0.0f;
+}
+
+void Cell_Covariance(int pattern, Covariance_6 &V, Vector_6 &cell, int phase) {
+    Vector_6 x{};
+    Metric_Covariance(pattern, V, x, phase);
     Cell_From_Metric(x, V, cell);
 }
 

@@ -14,6 +14,14 @@ using Vector_6 = std::array<float, 6>;
 // Square root of the propagated variance g' V g (never negative).
 float Sigma_From_Covariance(const Covariance_6 &V, const Vector_6 &g);
 
+// Phase ph in pattern q: V gets the covariance of A..F, metric their values.
+void Metric_Covariance(int pattern, Covariance_6 &V, Vector_6 &metric, int phase);
+
+// Standard deviation of the cell volume 2/sqrt(4ABC - AD^2 - BE^2 - CF^2 + DEF)
+// from the covariance of A..F: axes that share one refined coefficient (a = b
+// = c of a cubic cell) move together, and the angles count as the axes do.
+float Volume_Sigma(const Covariance_6 &V, const Vector_6 &metric);
+
 // Phase ph in pattern q: V gets the covariance of A..F with sa, sb, sc, salpha,
 // sbeta, sgamma on its diagonal; cell gets a, b, c, alpha, beta, gamma.
 void Cell_Covariance(int pattern, Covariance_6 &V, Vector_6 &cell, int phase);

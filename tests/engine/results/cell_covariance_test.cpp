@@ -67,6 +67,31 @@ TEST(Cell_Covariance, DeviationsMatchAJacobianPropagation) {
     }
 }
 
+// The volume's deviation by the whole covariance: a triclinic cell, and a hexagonal one
+// whose A, B and F are one parameter (the sum of the axes' relative variances would take
+// a and b as independent).
+TEST(Cell_Covariance, VolumeDeviationMatchesAJacobianPropagation) {
+    namespace rref = results_reference;
+    cc::Covariance_6 V{};
+    cc::Vector_6 m{};
+    for (std::size_t i = 0; i < 6; ++i) {
+        m[i] = rref::Tri_Metric[i];
+        for (std::size_t j = 0; j < 6; ++j)
+            V[i][j] = rref::Tri_Covariance[i][j];
+    }
+    EXPECT_NEAR(cc::Volume_Sigma(V, m), rref::Tri_Volume_Sigma, 3e-3 * rref::Tri_Volume_Sigma);
+    cc::Covariance_6 H{};
+    for (std::size_t i : {0u, 1u, 5u})
+        for (std::size_t j : {0u, 1u, 5u})
+            H[i][j] = 1e-10f;
+    H[2][2] = 4e-12f;
+    EXPECT_NEAR(
+        cc::Volume_Sigma(H, {0.13020833f, 0.13020833f, 0.03698225f, 0.0f, 0.0f, 0.13020833f}),
+        rref::Hex_Volume_Sigma, 3e-3 * rref::Hex_Volume_Sigma);
+    // Nothing refined: no deviation.
+    EXPECT_EQ(cc::Volume_Sigma(cc::Covariance_6{}, m), 0.0f);
+}
+
 TEST(Cell_Covariance, NegativeVarianceGivesZero) {
     cc::Covariance_6 V{};
     V[0][0] = -1e-6f;

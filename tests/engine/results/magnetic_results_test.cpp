@@ -332,7 +332,7 @@ TEST_F(Magnetic_Results_Test, SphericalSummaryRowAndRecordOrder) {
     run(true, true, 1, 1);
     const auto sum = unit_lines(8);
     EXPECT_TRUE(has_line(sum, " Fe1       2.000( 0.050)   90.000( 1.500)   90.000( 2.000)    "
-                              "0.2500(  10)"));
+                              "0.2500(  11)"));
     EXPECT_TRUE(starts(sum, "         1.155("));
     const auto rec = unit_lines(2);
     ASSERT_EQ(rec.size(), 2u);

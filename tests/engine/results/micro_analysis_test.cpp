@@ -63,7 +63,7 @@ float d_at(double two_theta) {
 
 struct Outcome {
     std::vector<std::string> lines;
-    float sums[4] = {0, 0, 0, 0};
+    double sums[4] = {0, 0, 0, 0};
     int no_size = -1, no_strain = -1;
 };
 Outcome analyse(const Reflection &r) {
@@ -289,7 +289,7 @@ TEST_F(Mic_File, AveragesAndTheirSpread) {
     s.size_square_sum = 500.0f * 500.0f + 600.0f * 600.0f;
     s.size_count = 2;
     s.strain_sum = 4.6446f;
-    s.strain_square_sum = 4.6446f * 4.6446f;
+    s.strain_square_sum = static_cast<double>(4.6446f) * 4.6446f;
     s.strain_count = 1;
     EXPECT_EQ(close_with(s),
               (std::vector<std::string>{

@@ -16,6 +16,11 @@ inline constexpr float Tri_Covariance[6][6] = {
 };
 inline constexpr double Tri_Cell[6] = {5.10000002, 6.19999989, 7.30000012, 80.0000003, 104.000001, 95};
 inline constexpr double Tri_Sigma[6] = {0.00635814052, 0.0110662862, 0.0200005489, 0.161350339, 0.122652369, 0.100844926};
+inline constexpr double Tri_Volume_Sigma = 0.681133473;
+
+// Hexagonal 3.2 3.2 5.2 90 90 120, A = B = F one parameter (variance 1e-10),
+// C another (4e-12): the deviation of its cctbx volume.
+inline constexpr double Hex_Volume_Sigma = 0.00375466438;
 
 // cctbx volume of the hexagonal cell a 3, c 5.
 inline constexpr double Hex_Volume = 38.9711432;

@@ -1,0 +1,82 @@
+// The cell volumes kstr gives with their standard deviations, on the examples and on the
+// two-phase NAC runs: neutron and X-ray, constant wavelength and time of flight, single and
+// joint patterns, orthorhombic and cubic cells. The deviation propagates the covariance of
+// the refined cell, so that the three axes of a cubic cell, one parameter, count as one and
+// the correlated axes of an orthorhombic cell with their correlation; the reference is a
+// linear propagation of the listed axis deviations and inverse matrix through the cctbx
+// volume (scripts/fixtures/cell_volume_sigma_check.py).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Cv_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Cv_Examples = Cv_Data / ".." / ".." / "examples";
+
+struct Cv_Case {
+    std::string name, code;
+    std::vector<fs::path> files; // copied into the run folder; a folder is copied whole
+    friend void PrintTo(const Cv_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Cv_Case Cv_Cases[] = {
+    {"NeutronOrthorhombic", "pbso4n", {Cv_Examples / "pbso4n"}},
+    {"XrayOrthorhombic", "pbso4x", {Cv_Examples / "pbso4x"}},
+    {"NeutronXrayJoint", "pbso4nx", {Cv_Examples / "pbso4nx"}},
+    // Pnma LaMnO3 is nearly cubic: its axes are strongly correlated.
+    {"MagneticOrthorhombic", "lamno3n", {Cv_Examples / "lamno3n"}},
+    {"TofCubic", "lab6tof", {Cv_Examples / "lab6tof"}},
+    {"TofTwoCubicPhases",
+     "nac_tof",
+     {Cv_Data / "engine" / "nac_tof.pcr", Cv_Data / "data_files" / "PG3_22048.xye"}},
+    {"SynchrotronTwoCubicPhases",
+     "11BM_NAC_cut",
+     {Cv_Data / "data_files" / "11BM_NAC_cut.pcr", Cv_Data / "data_files" / "11BM_NAC_cut.fxye"}},
+    {"TofXrayJointCubic",
+     "nac_joint",
+     {Cv_Data / "engine" / "nac_joint.pcr", Cv_Data / "data_files" / "PG3_22048.xye",
+      Cv_Data / "data_files" / "11BM_NAC_cut.fxye"}},
+};
+
+class KstrCellVolume : public testing::TestWithParam<Cv_Case> {};
+
+TEST_P(KstrCellVolume, DeviationPropagatesTheCovarianceOfTheCell) {
+    const Cv_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("cctbx, numpy", dir.path()))
+        GTEST_SKIP() << "python3-cctbx and python3-numpy are not installed";
+    for (const fs::path &f : c.files)
+        if (fs::is_directory(f))
+            for (const auto &e : fs::directory_iterator(f))
+                fs::copy_file(e.path(), dir.path() / e.path().filename());
+        else
+            fs::copy_file(f, dir.path() / f.filename());
+    // The inverse matrix in the listing (Mat 3), the volumes in full in the .seq (Rpa -3).
+    std::string lacking;
+    ASSERT_TRUE(
+        lkrn_kstr_run_files::edit_control_file(dir.path() / (c.code + ".pcr"),
+                                               {{"!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0",
+                                                 "!Mat Pcr NLI Rpa Sym Sho\n   3   1   0  -3"}},
+                                               lacking))
+        << lacking;
+    const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto py = lkrn_test::run_fixture_script("cell_volume_sigma_check.py",
+                                                  {c.code + ".out", c.code + ".seq"}, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrCellVolume, testing::ValuesIn(Cv_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
