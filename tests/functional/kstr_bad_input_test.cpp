@@ -9,8 +9,11 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -423,4 +426,69 @@ TEST(KstrBadInput, StaleWriteBackFilesAreRemoved) {
         EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path &p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// Points whose x does not rise (two lines swapped, a line repeated, a file written from the
+// top down) stop the reading at the line of the first one out of order, in every x y sigma
+// pattern, whatever its data kind; the control file and the outputs of the last run stay.
+TEST(KstrBadInput, PointsOutOfRisingOrderAreRefusedAtTheirLine) {
+    struct Case {
+        const char *example, *code, *data, *ins_from, *ins_to;
+        void (*change)(std::vector<std::string> &points);
+        const char *message;
+    };
+    // The data lines of the file, the heading aside.
+    const auto swap_at = [](std::vector<std::string> &p) { std::swap(p[500], p[501]); };
+    const auto repeat_at = [](std::vector<std::string> &p) { p[1200] = p[1199]; };
+    const auto reverse = [](std::vector<std::string> &p) { std::reverse(p.begin(), p.end()); };
+    const std::vector<Case> cases{
+        {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, swap_at,
+         " => Error in the data file PG3_17541.xye, line 508: the x of point 502 (8277.21484) is "
+         "not above that of point 501 (8280.52637): the points must be in rising order of x"},
+        {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, repeat_at,
+         "the points must be in rising order of x"},
+        {"pbso4n", "pbso4n", "PBSO4_CWN.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", repeat_at,
+         " => Error in the data file PBSO4_CWN.xye, line 1202: the x of point 1201 (69.95000) is "
+         "not above that of point 1200 (69.95000): the points must be in rising order of x"},
+        {"pbso4x", "pbso4x", "PBSO4_XRA.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", reverse,
+         " => Error in the data file PBSO4_XRA.xye, line 3: the x of point 2 (159.95000) is not "
+         "above that of point 1 (159.97501): the points must be in rising order of x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " " + c.data);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        const fs::path source =
+            fs::exists(Patterns / c.data) ? Patterns / c.data : Examples / c.example / c.data;
+        if (c.ins_from != nullptr) {
+            ASSERT_TRUE(edit(pcr, "PBSO4.", c.data));
+            ASSERT_TRUE(edit(pcr, c.ins_from, c.ins_to));
+        }
+        // A good run first: its outputs are the earlier outputs the refused run must keep.
+        fs::copy_file(source, dir.path() / c.data, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir.path()).status, 0);
+        std::vector<std::string> heading, points;
+        std::istringstream in(read_file(source));
+        for (std::string line; std::getline(in, line);)
+            (line.empty() || line[0] == '#' ? heading : points).push_back(line);
+        c.change(points);
+        std::string text;
+        for (const auto &v : {heading, points})
+            for (const std::string &line : v)
+                text += line + "\n";
+        write_file(dir.path() / c.data, text);
+        std::vector<std::pair<fs::path, std::string>> before;
+        for (const auto &e : fs::directory_iterator(dir.path()))
+            if (e.path().extension() != ".out" && e.path().extension() != ".sum")
+                before.emplace_back(e.path(), read_file(e.path()));
+        const auto r = run_process(KSTR_PATH, {c.code}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, c.message)) << r.out;
+        for (const auto &[file, content] : before)
+            EXPECT_EQ(read_file(file), content) << file;
+    }
 }
