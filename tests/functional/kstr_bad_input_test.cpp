@@ -492,3 +492,41 @@ TEST(KstrBadInput, PointsOutOfRisingOrderAreRefusedAtTheirLine) {
             EXPECT_EQ(read_file(file), content) << file;
     }
 }
+
+// A data file of another layout than the pattern's instrument code says is refused, the
+// control file left as it was: a GSAS bank read as x y sigma lines (whose first numbers do not
+// rise), x y sigma lines read as a GSAS bank, as a free-format scan or as a UXD file.
+TEST(KstrBadInput, ADataFileOfAnotherLayoutIsRefused) {
+    struct Case {
+        const char *example, *code, *ins, *message;
+    };
+    const std::vector<Case> cases{
+        {"pbso4x", "pbso4x", "10",
+         " => Error in the data file PBSO4.XRA, line 8: the x of point 2 (131.00000) is not above "
+         "that of point 1 (141.00000): the points must be in rising order of x"},
+        {"pbso4n", "pbso4n", "10",
+         " => Error in the data file PBSO4.CWN, line 9: the x of point 3"},
+        {"lab6tof", "lab6tof", "12", " => Error in the input GSAS-file: BANK not found!"},
+        {"lab6tof", "lab6tof", " 0", " Error on Intensity file, check your instr parameter!"},
+        {"lab6tof", "lab6tof", " 9",
+         " Error on Socabim UXD Intensity file, check your instr parameter!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " Ins " + c.ins);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        for (const char *ins : {"  12   0   0   0", "  10   0   0   0"})
+            if (edit(pcr, std::string("   0   0   1   0   0   0   1") + ins,
+                     std::string("   0   0   1   0   0   0   1  ") + c.ins +
+                         "   0   0   0  !-> Patt#: 1"))
+                break;
+        const std::string before = read_file(pcr);
+        const auto r = run_process(KSTR_PATH, {c.code}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, c.message)) << r.out;
+        EXPECT_EQ(read_file(pcr), before);
+        EXPECT_FALSE(fs::exists(dir.path() / (std::string(c.code) + ".prf")));
+    }
+}
