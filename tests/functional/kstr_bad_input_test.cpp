@@ -429,9 +429,10 @@ TEST(KstrBadInput, StaleWriteBackFilesAreRemoved) {
 }
 
 // Points whose x does not rise (two lines swapped, a line repeated, a file written from the
-// top down) stop the reading at the line of the first one out of order, in every x y sigma
+// top down), and lines that hold an x alone (a line cut short, a file cut in its last line, a
+// count of points at its end), stop the reading at the first such line, in every x y sigma
 // pattern, whatever its data kind; the control file and the outputs of the last run stay.
-TEST(KstrBadInput, PointsOutOfRisingOrderAreRefusedAtTheirLine) {
+TEST(KstrBadInput, XySigmaPointsOutOfOrderOrWithoutIntensityAreRefusedAtTheirLine) {
     struct Case {
         const char *example, *code, *data, *ins_from, *ins_to;
         void (*change)(std::vector<std::string> &points);
@@ -441,6 +442,13 @@ TEST(KstrBadInput, PointsOutOfRisingOrderAreRefusedAtTheirLine) {
     const auto swap_at = [](std::vector<std::string> &p) { std::swap(p[500], p[501]); };
     const auto repeat_at = [](std::vector<std::string> &p) { p[1200] = p[1199]; };
     const auto reverse = [](std::vector<std::string> &p) { std::reverse(p.begin(), p.end()); };
+    const auto cut_at = [](std::vector<std::string> &p) { p[600] = p[600].substr(0, 14); };
+    const auto cut_last = [](std::vector<std::string> &p) {
+        p.back() = p.back().substr(0, p.back().find(' '));
+    };
+    const auto count_after = [](std::vector<std::string> &p) {
+        p.push_back(std::to_string(p.size()));
+    };
     const std::vector<Case> cases{
         {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, swap_at,
          " => Error in the data file PG3_17541.xye, line 508: the x of point 502 (8277.21484) is "
@@ -455,6 +463,17 @@ TEST(KstrBadInput, PointsOutOfRisingOrderAreRefusedAtTheirLine) {
          "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", reverse,
          " => Error in the data file PBSO4_XRA.xye, line 3: the x of point 2 (159.95000) is not "
          "above that of point 1 (159.97501): the points must be in rising order of x"},
+        {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, cut_at,
+         " => Error in the data file PG3_17541.xye, line 607: the point holds its x alone, with no "
+         "intensity: \""},
+        {"pbso4n", "pbso4n", "PBSO4_CWN.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", cut_last,
+         " => Error in the data file PBSO4_CWN.xye, line 2919: the point holds its x alone, with "
+         "no intensity: \"155.85000\""},
+        {"pbso4x", "pbso4x", "PBSO4_XRA.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", count_after,
+         " => Error in the data file PBSO4_XRA.xye, line 6002: the point holds its x alone, with "
+         "no intensity: \"6000\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.example) + " " + c.data);
