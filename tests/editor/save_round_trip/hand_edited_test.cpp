@@ -106,6 +106,14 @@ const std::vector<Hand_Edit> Hand_Edits = {
      " =>  The data file: 0   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2.int "
      "does not exist! -> Pattern#  1",
      false},
+    // The phase said not to contribute to pattern 2, its lines for that pattern kept: they are
+    // read as what follows them.
+    {"phase_taken_out_of_a_pattern", "pbso4nx", "pbso4nx",
+     [](const std::string &t) { return replaced(t, "patterns\n 1 1", "patterns\n 1 0"); },
+     " => Please check your input file at line:     94 !"},
+    {"space_group_mistyped", "pbso4n", "pbso4n",
+     [](const std::string &t) { return replaced(t, "P n m a  ", "X n m a  "); },
+     " => Phase#  1: space group \"X n m a\":  Wrong space-group symbol: X n m a"},
     // Legal: the missing last coefficient reads as 0.
     {"background_coefficient_deleted", "pbso4x", "pbso4x",
      [](const std::string &t) {
