@@ -549,3 +549,30 @@ TEST(KstrBadInput, ADataFileOfAnotherLayoutIsRefused) {
         EXPECT_FALSE(fs::exists(dir.path() / (std::string(c.code) + ".prf")));
     }
 }
+
+// A GSAS bank that stores its x values (FXYE, x in centidegrees) is held to the same order;
+// the x read is not the x written, so the points name the place.
+TEST(KstrBadInput, AGsasBankOutOfRisingOrderIsRefusedAtItsPoints) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path from = fs::path(LATKERN_TEST_DATA) / "data_files";
+    for (const char *f : {"11BM_NAC_cut.pcr", "11BM_NAC_cut.fxye"})
+        fs::copy_file(from / f, dir.path() / f);
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(from / "11BM_NAC_cut.fxye"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::swap(lines[300], lines[301]);
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    write_file(dir.path() / "11BM_NAC_cut.fxye", text);
+    const std::string before = read_file(dir.path() / "11BM_NAC_cut.pcr");
+    const auto r = run_process(KSTR_PATH, {"11BM_NAC_cut"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => Error in the data file 11BM_NAC_cut.fxye: the x of point 285 "
+                           "(3.13566) is not above that of point 284 (3.13966): the points must "
+                           "be in rising order of x"))
+        << r.out;
+    EXPECT_EQ(read_file(dir.path() / "11BM_NAC_cut.pcr"), before);
+    EXPECT_FALSE(fs::exists(dir.path() / "11BM_NAC_cut.prf"));
+}
