@@ -62,6 +62,8 @@ struct Hand_Edit {
     // Whether the editor's refusal is kstr's: the editor looks for no data file and so may
     // stop further on.
     bool same_refusal = true;
+    // Where the file reads: the status of kstr's run of it (1: a run the codes stop).
+    int kstr_status = 1;
 };
 
 const std::vector<Hand_Edit> Hand_Edits = {
@@ -120,6 +122,13 @@ const std::vector<Hand_Edit> Hand_Edits = {
          return replaced(t,
                          "     150.000       0.000       0.000       0.000       0.000       0.000",
                          "     150.000       0.000       0.000       0.000       0.000");
+     },
+     nullptr, true, 0},
+    // Read, then refused by the run for the hole the code left; the save closes it up.
+    {"codeword_reused", "pbso4x", "pbso4x",
+     [](const std::string &t) {
+         return replaced(t, "                 111.00     0.00   121.00   131.00     0.00",
+                         "                  81.00     0.00   121.00   131.00     0.00");
      },
      nullptr},
     // Read, then refused by the run for a code beyond the count; the save numbers the codes.
@@ -185,6 +194,7 @@ TEST_P(Hand_Edited, TheEditorRefusesWhatKstrRefusesAndSavesWhatKstrRefines) {
         return;
     }
     EXPECT_FALSE(read_stopped) << run.out;
+    EXPECT_EQ(run.status, c.kstr_status) << run.out;
     ASSERT_EQ(loaded.error_code, 0) << (loaded.messages.empty() ? "" : loaded.messages[0]);
     const auto saved = lkrn_editor_save::Save_Control_File(std::string(c.code) + ".pcr");
     ASSERT_EQ(saved.error_code, 0) << (saved.messages.empty() ? "" : saved.messages[0]);
