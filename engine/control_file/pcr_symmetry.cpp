@@ -869,8 +869,12 @@ void Read_Pcr_Space_Group(int j) {
         else
             cs::Set_SpaceGroup(symbol, s.Space_Group);
         if (cs::ERR_Symm) {
-            fail(rt::write_fmt("(a,i3,a,a,a)", {" => Phase#", j, ": space group \"", symbol,
-                                                "\": " + cs::ERR_Symm_Mess}));
+            // The line read as the symbol: after a block of the wrong length it is not the
+            // symbol line the user wrote, and the text alone does not say where it is.
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                rt::write_fmt("(a,i3,a,a,a)", {" => Phase#", j, ": space group \"", symbol,
+                                               "\": " + cs::ERR_Symm_Mess}),
+                su::FindFMT_State.line_number);
             return;
         }
         s.NumOps = s.Space_Group.Multiplicity;

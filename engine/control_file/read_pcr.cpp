@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/codes/symmetry_constraints.h"
 #include "engine/control_file/pcr_background.h"
@@ -28,6 +29,7 @@
 #include "engine/model/setup_tables.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/symmetry_tables/sym_table.h"
@@ -141,11 +143,23 @@ bool read_plot_range() {
     t::Plot_Range[0] = {t::Thmin[0], t::Thmax[0]};
     std::string line;
     bool marker = false;
-    while (lkrn_pcr_lines::Read_Raw_Line(line) == 0)
+    while (lkrn_pcr_lines::Read_Raw_Line(line) == 0) {
         if (line.find("Pattern to plot") != std::string::npos) {
             marker = true;
             break;
         }
+        // No section reads a data line here (a phase the count leaves out, a line of a
+        // block that holds more than its counts say): the run would go on without it and
+        // the write-back would drop it.
+        const std::string_view text = lkrn_text::trim(line);
+        if (!text.empty() && text[0] != '!' && text[0] != '#') {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                " => Data after the last phase (Nph = " + rt::int_text(t::Nph) +
+                    ") that no section reads: \"" + std::string(text.substr(0, 60)) + "\"",
+                su::FindFMT_State.line_number, 100);
+            return false;
+        }
+    }
     if (marker) {
         // A list-directed read goes on to the next records for missing items.
         float x1 = 0, x2 = 0;

@@ -247,10 +247,59 @@ void refuse_non_finite(int n) {
     }
 }
 
+// The line of the file whose first value is the x of point i (0 when none is): the
+// c-th line that starts with that value, c being how often points 1..i hold it.
+long line_of_point_x(const std::string &file, const Pattern_View &v, int i) {
+    long wanted = 0;
+    for (int j = 1; j <= i; ++j)
+        wanted += v.X(j) == v.X(i) ? 1 : 0;
+    const int unit = rt::free_unit(500, 999);
+    rt::Open_Options opt;
+    opt.status = rt::Status::Old;
+    opt.action = rt::Action::Read;
+    if (unit < 0 || rt::open_unit(unit, file, opt) != 0)
+        return 0;
+    std::string line;
+    long found = 0;
+    for (long no = 1; found == 0 && rt::read_record(unit, line) == 0; ++no) {
+        const std::size_t b = line.find_first_not_of(" \t,;");
+        if (b == std::string::npos)
+            continue;
+        const std::size_t e = std::min(line.find_first_of(" \t,;", b), line.size());
+        float x = 0.0f;
+        if (rt::read_list(std::string_view(line).substr(b, e - b), {x}) == 0 && x == v.X(i) &&
+            --wanted == 0)
+            found = no;
+    }
+    rt::close_unit(unit);
+    return found;
+}
+
+// The reflections' point windows and every step between points take x as rising: a point
+// out of order, or one repeated, would be fitted at the wrong place without a word.
+void refuse_unordered(int n) {
+    const Pattern_View v = pattern_view(n);
+    auto x_text = [&](int i) {
+        return std::string(lkrn_text::trim(rt::write_fmt("(f14.5)", {v.X(i)})));
+    };
+    for (int i = 2; i <= v.NPTS(); ++i) {
+        if (v.X(i) > v.X(i - 1))
+            continue;
+        const std::string file = data_file_name(n);
+        const long line = t::Constant_Step(n) == 1 ? 0 : line_of_point_x(file, v, i);
+        stop(" => Error in the data file " + file +
+             (line > 0 ? ", line " + rt::int_text(line) : std::string()) + ": the x of point " +
+             rt::int_text(i) + " (" + x_text(i) + ") is not above that of point " +
+             rt::int_text(i - 1) + " (" + x_text(i - 1) +
+             "): the points must be in rising order of x");
+    }
+}
+
 void common_tail(int n) {
     const Pattern_View v = pattern_view(n);
     keep_or_close(n);
     refuse_non_finite(n);
+    refuse_unordered(n);
     int &npts = v.NPTS();
     // Counting data: a variance not above 1.0E-5 is raised to 1.0.
     for (int i = 1; i <= npts; ++i)

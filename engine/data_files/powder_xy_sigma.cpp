@@ -161,6 +161,18 @@ bool next_point(int n, std::string &line, float &x, float &y, float &s) {
     return true;
 }
 
+// Whether the line holds one number: an x without its intensity (a line cut short, a count
+// of points at the end), which would read as a point of no counts.
+bool x_alone(std::string_view line) {
+    constexpr std::string_view blanks = " \t";
+    const std::size_t first = line.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t end = line.find_first_of(blanks, first);
+    return end == std::string_view::npos ||
+           line.find_first_not_of(blanks, end) == std::string_view::npos;
+}
+
 bool rejected(int n, float x, float y, float s) {
     const auto &irf = lkrn_resolution_tables::Irf_Parameters(n);
     const std::array<float, 2> r{irf.Tof_min_i, irf.Tof_max_i};
@@ -222,6 +234,11 @@ void read_xy_sigma(int n) {
     while (next_point(n, line, x, y, s)) {
         if (rejected(n, x, y, s))
             continue;
+        if (x_alone(line))
+            stop(" => Error in the data file " + data_file_name(n) + ", line " +
+                 rt::int_text(data_line()) +
+                 ": the point holds its x alone, with no intensity: \"" +
+                 std::string(lkrn_text::trim(line)) + "\"");
         if (m >= max_point()) {
             ++beyond;
             continue;

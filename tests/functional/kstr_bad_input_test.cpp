@@ -9,8 +9,11 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -423,4 +426,153 @@ TEST(KstrBadInput, StaleWriteBackFilesAreRemoved) {
         EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path &p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// Points whose x does not rise (two lines swapped, a line repeated, a file written from the
+// top down), and lines that hold an x alone (a line cut short, a file cut in its last line, a
+// count of points at its end), stop the reading at the first such line, in every x y sigma
+// pattern, whatever its data kind; the control file and the outputs of the last run stay.
+TEST(KstrBadInput, XySigmaPointsOutOfOrderOrWithoutIntensityAreRefusedAtTheirLine) {
+    struct Case {
+        const char *example, *code, *data, *ins_from, *ins_to;
+        void (*change)(std::vector<std::string> &points);
+        const char *message;
+    };
+    // The data lines of the file, the heading aside.
+    const auto swap_at = [](std::vector<std::string> &p) { std::swap(p[500], p[501]); };
+    const auto repeat_at = [](std::vector<std::string> &p) { p[1200] = p[1199]; };
+    const auto reverse = [](std::vector<std::string> &p) { std::reverse(p.begin(), p.end()); };
+    const auto cut_at = [](std::vector<std::string> &p) { p[600] = p[600].substr(0, 14); };
+    const auto cut_last = [](std::vector<std::string> &p) {
+        p.back() = p.back().substr(0, p.back().find(' '));
+    };
+    const auto count_after = [](std::vector<std::string> &p) {
+        p.push_back(std::to_string(p.size()));
+    };
+    const std::vector<Case> cases{
+        {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, swap_at,
+         " => Error in the data file PG3_17541.xye, line 508: the x of point 502 (8277.21484) is "
+         "not above that of point 501 (8280.52637): the points must be in rising order of x"},
+        {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, repeat_at,
+         "the points must be in rising order of x"},
+        {"pbso4n", "pbso4n", "PBSO4_CWN.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", repeat_at,
+         " => Error in the data file PBSO4_CWN.xye, line 1202: the x of point 1201 (69.95000) is "
+         "not above that of point 1200 (69.95000): the points must be in rising order of x"},
+        {"pbso4x", "pbso4x", "PBSO4_XRA.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", reverse,
+         " => Error in the data file PBSO4_XRA.xye, line 3: the x of point 2 (159.95000) is not "
+         "above that of point 1 (159.97501): the points must be in rising order of x"},
+        {"lab6tof", "lab6tof", "PG3_17541.xye", nullptr, nullptr, cut_at,
+         " => Error in the data file PG3_17541.xye, line 607: the point holds its x alone, with no "
+         "intensity: \""},
+        {"pbso4n", "pbso4n", "PBSO4_CWN.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", cut_last,
+         " => Error in the data file PBSO4_CWN.xye, line 2919: the point holds its x alone, with "
+         "no intensity: \"155.85000\""},
+        {"pbso4x", "pbso4x", "PBSO4_XRA.xye", "   0   0   1   0   0   0   1  12",
+         "   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 1", count_after,
+         " => Error in the data file PBSO4_XRA.xye, line 6002: the point holds its x alone, with "
+         "no intensity: \"6000\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " " + c.data);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        const fs::path source =
+            fs::exists(Patterns / c.data) ? Patterns / c.data : Examples / c.example / c.data;
+        if (c.ins_from != nullptr) {
+            ASSERT_TRUE(edit(pcr, "PBSO4.", c.data));
+            ASSERT_TRUE(edit(pcr, c.ins_from, c.ins_to));
+        }
+        // A good run first: its outputs are the earlier outputs the refused run must keep.
+        fs::copy_file(source, dir.path() / c.data, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run_process(KSTR_PATH, {c.code}, dir.path()).status, 0);
+        std::vector<std::string> heading, points;
+        std::istringstream in(read_file(source));
+        for (std::string line; std::getline(in, line);)
+            (line.empty() || line[0] == '#' ? heading : points).push_back(line);
+        c.change(points);
+        std::string text;
+        for (const auto &v : {heading, points})
+            for (const std::string &line : v)
+                text += line + "\n";
+        write_file(dir.path() / c.data, text);
+        std::vector<std::pair<fs::path, std::string>> before;
+        for (const auto &e : fs::directory_iterator(dir.path()))
+            if (e.path().extension() != ".out" && e.path().extension() != ".sum")
+                before.emplace_back(e.path(), read_file(e.path()));
+        const auto r = run_process(KSTR_PATH, {c.code}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, c.message)) << r.out;
+        for (const auto &[file, content] : before)
+            EXPECT_EQ(read_file(file), content) << file;
+    }
+}
+
+// A data file of another layout than the pattern's instrument code says is refused, the
+// control file left as it was: a GSAS bank read as x y sigma lines (whose first numbers do not
+// rise), x y sigma lines read as a GSAS bank, as a free-format scan or as a UXD file.
+TEST(KstrBadInput, ADataFileOfAnotherLayoutIsRefused) {
+    struct Case {
+        const char *example, *code, *ins, *message;
+    };
+    const std::vector<Case> cases{
+        {"pbso4x", "pbso4x", "10",
+         " => Error in the data file PBSO4.XRA, line 8: the x of point 2 (131.00000) is not above "
+         "that of point 1 (141.00000): the points must be in rising order of x"},
+        {"pbso4n", "pbso4n", "10",
+         " => Error in the data file PBSO4.CWN, line 9: the x of point 3"},
+        {"lab6tof", "lab6tof", "12", " => Error in the input GSAS-file: BANK not found!"},
+        {"lab6tof", "lab6tof", " 0", " Error on Intensity file, check your instr parameter!"},
+        {"lab6tof", "lab6tof", " 9",
+         " Error on Socabim UXD Intensity file, check your instr parameter!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " Ins " + c.ins);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path pcr = dir.path() / (std::string(c.code) + ".pcr");
+        for (const char *ins : {"  12   0   0   0", "  10   0   0   0"})
+            if (edit(pcr, std::string("   0   0   1   0   0   0   1") + ins,
+                     std::string("   0   0   1   0   0   0   1  ") + c.ins +
+                         "   0   0   0  !-> Patt#: 1"))
+                break;
+        const std::string before = read_file(pcr);
+        const auto r = run_process(KSTR_PATH, {c.code}, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(has(r.out, c.message)) << r.out;
+        EXPECT_EQ(read_file(pcr), before);
+        EXPECT_FALSE(fs::exists(dir.path() / (std::string(c.code) + ".prf")));
+    }
+}
+
+// A GSAS bank that stores its x values (FXYE, x in centidegrees) is held to the same order;
+// the x read is not the x written, so the points name the place.
+TEST(KstrBadInput, AGsasBankOutOfRisingOrderIsRefusedAtItsPoints) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path from = fs::path(LATKERN_TEST_DATA) / "data_files";
+    for (const char *f : {"11BM_NAC_cut.pcr", "11BM_NAC_cut.fxye"})
+        fs::copy_file(from / f, dir.path() / f);
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(from / "11BM_NAC_cut.fxye"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::swap(lines[300], lines[301]);
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\n";
+    write_file(dir.path() / "11BM_NAC_cut.fxye", text);
+    const std::string before = read_file(dir.path() / "11BM_NAC_cut.pcr");
+    const auto r = run_process(KSTR_PATH, {"11BM_NAC_cut"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.out, " => Error in the data file 11BM_NAC_cut.fxye: the x of point 285 "
+                           "(3.13566) is not above that of point 284 (3.13966): the points must "
+                           "be in rising order of x"))
+        << r.out;
+    EXPECT_EQ(read_file(dir.path() / "11BM_NAC_cut.pcr"), before);
+    EXPECT_FALSE(fs::exists(dir.path() / "11BM_NAC_cut.prf"));
 }

@@ -338,11 +338,13 @@ TEST_F(Pcr_Test, SpaceGroupLines) {
         }
         rt::close_unit(1);
     }
-    // A misspelt symbol stops the run with the library's message; an unspaced
+    // A misspelt symbol stops the run with the library's message and its line; an unspaced
     // one is either read as the same group or stopped, never another group.
     EXPECT_EQ(read(head() + phase(phase_flags(0, 0), "P n m x")), 100);
-    EXPECT_EQ(last_message().substr(0, 29), " => Phase#  1: space group \"P");
-    EXPECT_NE(last_message().find(cs::ERR_Symm_Mess.substr(0, 20)), std::string::npos);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0].substr(0, 29), " => Phase#  1: space group \"P");
+    EXPECT_NE(messages()[0].find(cs::ERR_Symm_Mess.substr(0, 20)), std::string::npos);
+    EXPECT_EQ(messages()[1].substr(0, 41), " => Please check your input file at line:");
     rt::close_unit(1);
     const int code = read(head() + phase(phase_flags(0, 0), "Pnma"));
     if (code == 0)

@@ -243,17 +243,18 @@ TEST_F(Layouts, XySigmaInterpolatedOntoTheGrid) {
 
 TEST_F(Layouts, XySigmaWithoutHeading) {
     write_file("a.dat",
-               "c1\nc2 TSAMP 12.5\nc3\nc4\n10 5 1 4\nc6\n! skipped\n 10.0 -5 2\n 0 0 0\n11.0 20 "
-               "0\n0 7 0\n13 30 0\n");
+               "c1\nc2 TSAMP 12.5\nc3\nc4\n10 5 1 4\nc6\n! skipped\n0 7 0\n 10.0 -5 2\n 0 0 "
+               "0\n11.0 20 0\n13 30 0\n");
     pattern(1, 10, "a", "");
     EXPECT_EQ(read(1), "");
     EXPECT_EQ(NPTS(), 4);
     EXPECT_EQ(t::Sample_Temperature[0], 12.5f);
-    EXPECT_EQ(Y(1), 1.0e-5f);
-    EXPECT_EQ(VAR(1), 1.0f);
-    EXPECT_EQ(X(3), 0.0f);   // x = 0 with an intensity is kept
-    EXPECT_EQ(VAR(2), 1.0f); // a zero sigma
-    EXPECT_FLOAT_EQ(t::Step[0], 1.0f);
+    EXPECT_EQ(X(1), 0.0f); // x = 0 with an intensity is kept
+    EXPECT_EQ(Y(2), 1.0e-5f);
+    EXPECT_EQ(VAR(2), 1.0f);
+    EXPECT_EQ(X(3), 11.0f);  // the 0 0 0 line is skipped
+    EXPECT_EQ(VAR(3), 1.0f); // a zero sigma
+    EXPECT_FLOAT_EQ(t::Step[0], 13.0f / 3.0f);
     EXPECT_TRUE(listed(" -> COMMENT: c6"));
     // Every line rejected: no pattern.
     prepare(70000, 1);
