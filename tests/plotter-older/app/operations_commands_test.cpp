@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -177,6 +179,102 @@ TEST_F(Operations_Menu, WavelengthChangeAddsAPatternAndItsFile) {
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().text,
               fs::path(data).replace_extension(".NWL").string() + " has been created");
+}
+
+// The wavelength change keeps each kept point's intensity and sigma and moves its 2theta by
+// Bragg's law at constant d, as numpy finds it, for X-ray and neutron patterns, a pattern of
+// unequal steps and the second of two patterns, each with its own sigma column.
+TEST_F(Operations_Menu, WavelengthChangeKeepsSigmasAndMatchesBraggsLaw) {
+    cp::sigma_arrays = true;
+    cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    const fs::path patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+    const std::string folder = fs::path(data).parent_path().string();
+    // Every third point of the neutron pattern left out: steps of 0.05 and 0.10 degrees.
+    const std::string uneven = folder + "/PBSO4_CWN_uneven.xye";
+    {
+        std::ifstream in(patterns / "PBSO4_CWN.xye");
+        std::ofstream out(uneven);
+        int i = 0;
+        for (std::string l; std::getline(in, l);)
+            if (l[0] == '#' || ++i % 3 != 0)
+                out << l << '\n';
+    }
+    struct Case {
+        const char *what;
+        std::vector<std::string> files; // read in turn; the last is changed
+        float old_wave, new_wave;
+        int dropped; // at least
+    } const cases[] = {
+        {"X-ray, Cu to Mo", {"PBSO4_XRA.xye"}, 1.5406f, 0.70926f, 0},
+        {"neutron, longer", {"PBSO4_CWN.xye"}, 1.909f, 2.5f, 1000},
+        {"X-ray to neutron", {"LaMnO3_50k.xye"}, 1.5406f, 1.909f, 100},
+        {"unequal steps", {uneven}, 1.909f, 1.2f, 0},
+        {"second of two", {"PBSO4_XRA.xye", "PBSO4_CWN.xye"}, 1.909f, 1.5406f, 0},
+    };
+    for (const Case &c : cases) {
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        for (const std::string &f : c.files) {
+            // A copy in the scratch folder: the .NWL file goes beside it.
+            const fs::path file = fs::path(folder) / fs::path(f).filename();
+            if (!fs::exists(file))
+                fs::copy_file(patterns / f, file);
+            cp::wave[0] = c.old_wave;
+            cp::data_file_name = file.string();
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag) << c.what;
+        }
+        const int cur = cp::NPAT, n = cur + 1;
+        cp::longueur_d_onde(cur) = c.old_wave;
+        cp::selected_pattern = cur;
+        std::ostringstream typed_wave;
+        typed_wave.precision(9);
+        typed_wave << c.new_wave;
+        typed.push_back({true, {typed_wave.str()}});
+        answer(1);
+        send(512);
+        ASSERT_EQ(cp::NPAT, n) << c.what;
+        const auto ref =
+            lkrn_test::run_fixture_script("curvista_operations_check.py",
+                                          {"wavelength", cp::data_file(cur).full_name,
+                                           std::to_string(c.old_wave), typed_wave.str()},
+                                          folder);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        std::istringstream out(ref.out);
+        int m = 0;
+        double worst = 0;
+        for (int i; out >> i;) {
+            double x = 0, y = 0, e = 0, cosine = 0;
+            out >> x >> y >> e >> cosine;
+            ++m;
+            // Single precision near sin = 1 loses what 1/cos(theta') magnifies.
+            const double off = std::fabs(cp::X(m, n) - x) / (1e-4 + 2e-5 / cosine);
+            worst = std::max(worst, off);
+            ASSERT_EQ(cp::Y(m, n), static_cast<float>(y)) << c.what << " point " << i;
+            ASSERT_EQ(cp::sigY(m, n), static_cast<float>(e)) << c.what << " point " << i;
+        }
+        EXPECT_EQ(cp::nombre_de_points(n), m) << c.what;
+        EXPECT_GE(cp::nombre_de_points(cur) - m, c.dropped) << c.what;
+        EXPECT_LT(worst, 1.0) << c.what;
+        EXPECT_TRUE(cp::sigma(n)) << c.what;
+        EXPECT_TRUE(cp::raw_sigma(n)) << c.what;
+
+        // The .NWL file reads back as the new pattern.
+        std::ifstream nwl(fs::path(cp::data_file(cur).full_name).replace_extension(".NWL"));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(nwl, l);)
+            lines.push_back(l);
+        ASSERT_EQ(static_cast<int>(lines.size()), m + 3) << c.what;
+        for (int j : {1, m}) {
+            std::istringstream row(lines[static_cast<std::size_t>(j + 2)]);
+            double x = 0, y = 0;
+            row >> x >> y;
+            EXPECT_NEAR(x, cp::X(j, n), 6e-6) << c.what;
+            EXPECT_NEAR(y, cp::Y(j, n), 6e-6 * std::max(1.0, y)) << c.what;
+        }
+    }
 }
 
 QDialog *open_operation_dialog() {
