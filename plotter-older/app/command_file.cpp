@@ -338,6 +338,16 @@ bool Run::substract(const std::string &rest, int nb_words) {
         return stop("! Wrong format (#14) for SUBSTRACT routine !");
     if (!rt::file_exists(first))
         return missing(first);
+    // Both files keep their sigmas, so that the difference carries theirs in quadrature.
+    if (!cp::sigma_arrays || cp::sigY.extent2() < cp::Max_Patterns) {
+        cp::sigma_arrays = true;
+        cp::sigY.free();
+        cp::sigma.free();
+        cp::raw_sigma.free();
+        cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    }
     cp::data_file_name = first;
     if (!read(format))
         return false;

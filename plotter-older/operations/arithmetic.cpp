@@ -194,14 +194,16 @@ void soustraction(std::string_view mode) {
     const bool sig = has_sigmas(k1) && has_sigmas(k2);
     sigmas_of(false, r);
     int c = 0;
-    for (int i = 1; i <= std::min(n1, n2); ++i) {
+    // Every point of the first pattern is tried: when the second starts later, the points
+    // of the first past the second's count still have partners.
+    for (int i = 1; i <= n1; ++i) {
         const float step = i == 1 ? (n1 >= 2 ? cp::X(2, k1) - cp::X(1, k1) : 0.0f)
                                   : cp::X(i, k1) - cp::X(i - 1, k1);
         const float tolerance = std::fabs(0.25f * step);
         const float x = cp::X(i, k1);
         int j = 0;
         float abscissa = x;
-        if (std::fabs(x - cp::X(i, k2)) < tolerance) {
+        if (i <= n2 && std::fabs(x - cp::X(i, k2)) < tolerance) {
             j = i;
         } else {
             for (int t = c + 1; t <= n2; ++t)
