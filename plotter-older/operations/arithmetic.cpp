@@ -137,7 +137,9 @@ void moyenne() {
     if (s.count == 0)
         return;
     const int r = cp::NPAT + 1;
-    sigmas_of(s.with_sigma == cp::NPAT && cp::sigma_arrays, r);
+    // The sigmas are those of the patterns averaged: valid when every one of them had some,
+    // whatever other patterns are loaded but not averaged.
+    sigmas_of(s.with_sigma == s.count && cp::sigma_arrays, r);
     if (s.count == 1) {
         not_identical("Averaged curve");
         return;

@@ -277,6 +277,70 @@ TEST_F(Operations_Menu, WavelengthChangeKeepsSigmasAndMatchesBraggsLaw) {
     }
 }
 
+// The sum and the average from the menu against numpy, their sigmas sqrt(sum s^2) and that
+// over n, where a pattern of another count or a hidden one is loaded but not combined.
+TEST_F(Operations_Menu, SumAndAverageCarryTheSigmasOfThePatternsCombined) {
+    cp::sigma_arrays = true;
+    cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    const std::string folder = fs::path(data).parent_path().string();
+    const fs::path b = fs::path(folder) / "PBSO4_XRA_b.xye";
+    const fs::path other = fs::path(folder) / "LaMnO3_50k.xye";
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "curvista/PBSO4_XRA_b.xye", b);
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns/LaMnO3_50k.xye", other);
+    struct Case {
+        const char *what;
+        std::vector<std::string> files; // read in turn
+        int hidden;                     // a pattern not on screen, 0 for none
+        std::vector<std::string> combined;
+    } const cases[] = {
+        {"two", {data, b.string()}, 0, {data, b.string()}},
+        {"another count loaded", {data, b.string(), other.string()}, 0, {data, b.string()}},
+        {"one hidden", {data, b.string(), data}, 3, {data, b.string()}},
+        {"three", {data, b.string(), data}, 0, {data, b.string(), data}},
+    };
+    for (const Case &c : cases) {
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        for (const std::string &f : c.files) {
+            cp::data_file_name = f;
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag) << c.what;
+        }
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::trace_pattern(k) = k != c.hidden;
+        std::vector<std::string> args = {"combine"};
+        args.insert(args.end(), c.combined.begin(), c.combined.end());
+        const auto ref =
+            lkrn_test::run_fixture_script("curvista_operations_check.py", args, folder);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        struct Row {
+            double sum, sum_sigma, mean, mean_sigma;
+        };
+        std::vector<Row> want;
+        std::istringstream out(ref.out);
+        for (Row r{}; out >> r.sum >> r.sum_sigma >> r.mean >> r.mean_sigma;)
+            want.push_back(r);
+        ASSERT_EQ(want.size(), 6000u) << c.what;
+        const int r = cp::NPAT + 1;
+        for (int average : {0, 1}) {
+            send(average ? 603 : 601);
+            ASSERT_EQ(cp::nb_extra_patterns, 1) << c.what;
+            ASSERT_EQ(cp::nombre_de_points(r), 6000) << c.what;
+            EXPECT_TRUE(cp::sigma(r)) << c.what << (average ? ", average" : ", sum");
+            double worst = 0;
+            for (int i = 1; i <= 6000; ++i) {
+                const Row &w = want[static_cast<std::size_t>(i - 1)];
+                const double y = average ? w.mean : w.sum, e = average ? w.mean_sigma : w.sum_sigma;
+                worst = std::max({worst, std::fabs(cp::Y(i, r) - y) / std::max(1.0, y),
+                                  std::fabs(cp::sigY(i, r) - e) / std::max(1.0, e)});
+            }
+            EXPECT_LT(worst, 1e-6) << c.what << (average ? ", average" : ", sum");
+        }
+    }
+}
+
 QDialog *open_operation_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
