@@ -287,12 +287,12 @@ void multiply_patterns(int only) {
     for (int k = 1; k <= cp::NPAT; ++k) {
         if (!chosen(k))
             continue;
-        const bool sig = has_sigmas(k);
+        const int column = own_sigma_column(k);
         for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
             cp::X(i, k) *= cp::coef_mult_X(k);
             cp::Y(i, k) *= cp::coef_mult_Y(k);
-            if (sig)
-                cp::sigY(i, k) *= cp::coef_mult_Y(k);
+            if (column)
+                cp::sigY(i, column) *= cp::coef_mult_Y(k);
         }
     }
 }

@@ -639,6 +639,56 @@ TEST_F(Command_File, SubstractedSigmasAddInQuadrature) {
     }
 }
 
+// MULTIPLY_Y scales the sigmas of the pattern by |factor| with its intensities, so that the
+// file SAVE_AS_XY writes pairs each y with its own sigma: X-ray, neutron and TOF patterns, a
+// negative factor, the second of two files, with one sigma column or one per pattern.
+TEST_F(Command_File, MultipliedIntensitiesKeepTheirSigmas) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    fs::copy_file(data / "diffraction_patterns/PBSO4_CWN.xye", root / "n.xye");
+    fs::copy_file(data / "curvista/PG3_17541_LaB6_310.xye", root / "t.xye");
+    auto columns = [](const fs::path &p) {
+        std::vector<std::array<double, 3>> rows;
+        std::ifstream in(p);
+        for (std::string l; std::getline(in, l);) {
+            std::array<double, 3> v{};
+            if (!l.empty() && l[0] != '#' && l[0] != '!' &&
+                std::sscanf(l.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
+                rows.push_back(v);
+        }
+        return rows;
+    };
+    struct Case {
+        const char *what, *lines, *read, *written;
+        double factor;
+        bool arrays;
+    } const cases[] = {
+        {"X-ray", "FILE a.xye 1\nMULTIPLY_Y 2\n", "a.xye", "a_xye.XY", 2, false},
+        {"neutron", "FILE n.xye 1\nMULTIPLY_Y 0.5\n", "n.xye", "n_xye.XY", 0.5, false},
+        {"time of flight", "FILE t.xye 1\nMULTIPLY_Y 3\n", "t.xye", "t_xye.XY", 3, false},
+        {"negative", "FILE a.xye 1\nMULTIPLY_Y -1\n", "a.xye", "a_xye.XY", -1, false},
+        {"second of two", "FILE a.xye 1\nFILE n.xye 1\nMULTIPLY_Y 4\n", "n.xye", "n_xye.XY", 4,
+         false},
+        {"sigma arrays", "FILE a.xye 1\nFILE n.xye 1\nMULTIPLY_Y 4\n", "n.xye", "n_xye.XY", 4,
+         true},
+    };
+    for (const Case &c : cases) {
+        curvista_defaults::init_param();
+        cp::sigma_arrays = c.arrays;
+        cp::sigY.allocate(cp::Max_Points, c.arrays ? cp::Max_Patterns : 1, 0.0f);
+        fs::remove(root / c.written);
+        run(std::string(c.lines) + "SAVE_AS_XY\n");
+        const auto in = columns(root / c.read), out = columns(root / c.written);
+        ASSERT_EQ(out.size(), in.size()) << c.what;
+        double worst = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const double y = c.factor * in[i][1], e = std::fabs(c.factor) * in[i][2];
+            worst = std::max({worst, std::fabs(out[i][1] - y) / std::max(1.0, std::fabs(y)),
+                              std::fabs(out[i][2] - e) / std::max(1.0, e)});
+        }
+        EXPECT_LT(worst, 1e-5) << c.what;
+    }
+}
+
 // A multi-scan file normalised from a command file: the merged file beside it.
 TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
     fs::create_directories(root / "plotter");

@@ -341,6 +341,44 @@ TEST_F(Operations_Menu, SumAndAverageCarryTheSigmasOfThePatternsCombined) {
     }
 }
 
+// Normalising and multiplying from the menu scale each pattern's sigmas with its intensities,
+// in the single sigma column of the last pattern read or in the pattern's own.
+TEST_F(Operations_Menu, NormalisingAndMultiplyingScaleTheSigmas) {
+    for (bool arrays : {false, true}) {
+        cp::sigma_arrays = arrays;
+        cp::sigY.allocate(cp::Max_Points, arrays ? cp::Max_Patterns : 1, 0.0f);
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        const int n = arrays ? 2 : 1;
+        for (int k = 1; k <= n; ++k)
+            read_pbso4();
+        const int column = arrays ? n : 1;
+        std::vector<float> y(6000), e(6000);
+        float top = 0;
+        for (int i = 1; i <= 6000; ++i) {
+            y[static_cast<std::size_t>(i - 1)] = cp::Y(i, n);
+            e[static_cast<std::size_t>(i - 1)] = cp::sigY(i, column);
+            top = std::max(top, cp::Y(i, n));
+        }
+        ASSERT_GT(e[0], 1.0f);
+        typed.push_back({true, {"100"}});
+        send(608);
+        if (n == 2) { // the second pattern only
+            typed.push_back({true, {}, 2});
+            typed.push_back({true, {"2"}});
+        }
+        typed.push_back({true, {"1", "3"}});
+        send(604);
+        double worst = 0;
+        for (int i = 1; i <= 6000; ++i) {
+            const double f = 3.0 * 100.0 / top;
+            const auto j = static_cast<std::size_t>(i - 1);
+            worst = std::max({worst, std::fabs(cp::Y(i, n) - f * y[j]) / (f * y[j] + 1),
+                              std::fabs(cp::sigY(i, column) - f * e[j]) / (f * e[j])});
+        }
+        EXPECT_LT(worst, 1e-6) << (arrays ? "sigma arrays" : "one column");
+    }
+}
+
 QDialog *open_operation_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
