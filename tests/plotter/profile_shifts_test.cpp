@@ -152,8 +152,9 @@ TEST_F(Profile_Shifts, NormalisingAndScalingYCarryTheSigmas) {
             for (std::size_t j = 0; j < q.y.size(); ++j) {
                 const double want_y = f[i] * before[i].y[j] + o[i];
                 const double want_s = std::fabs(f[i]) * sd(before[i], j);
-                worst = std::max({worst, std::fabs(q.y[j] - want_y) / std::max(1.0, want_y),
-                                  std::fabs(sd(q, j) - want_s) / std::max(1e-3, want_s)});
+                worst =
+                    std::max({worst, std::fabs(q.y[j] - want_y) / std::max(1.0, std::fabs(want_y)),
+                              std::fabs(sd(q, j) - want_s) / std::max(1e-3, want_s)});
             }
             EXPECT_LT(worst, 2e-6) << what << ", profile " << i + 1;
         }
