@@ -12,6 +12,7 @@
 #include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/operation_dialogs.h"
 #include "plotter-older/operations/peak_measures.h"
 
 namespace curvista_operations {
@@ -90,9 +91,10 @@ void calcul_integration(int &i1, int &i2) {
     const float b = ya - a * xa;
     auto bg = [a, b](float x) { return a * x + b; };
 
-    const bool with_sigma = k <= cp::raw_sigma.size() && cp::raw_sigma(k) && cp::sigY.extent1() > 0;
-    // Each pattern has its own sigma column when the settings keep sigma arrays.
-    const int column = cp::sigma_arrays && k <= cp::sigY.extent2() ? k : 1;
+    // The pattern's own sigmas only: the single column may hold another pattern's.
+    const int column = own_sigma_column(k);
+    const bool with_sigma =
+        column != 0 && k <= cp::raw_sigma.size() && cp::raw_sigma(k) && cp::sigY.extent1() > 0;
     auto s2 = [column](int i) {
         const float s = cp::sigY(i, column);
         return Sum(s) * s;

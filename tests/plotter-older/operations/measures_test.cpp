@@ -87,7 +87,7 @@ public:
         if (with_sigma) {
             for (std::size_t i = 0; i < n; ++i)
                 cp::sigY(static_cast<int>(i) + 1, 1) = c.e[from + i];
-            cp::raw_sigma(k) = true;
+            cp::raw_sigma(k) = cp::sigma(k) = true; // as the reader leaves them
         }
         return k;
     }
@@ -556,11 +556,21 @@ TEST_F(Measures, IntegrationEdgeCases) {
     // 3.5 from the points and 3.5 from the background between the limits.
     for (int i = 1; i <= 5; ++i)
         cp::sigY(i, 1) = 1;
-    cp::raw_sigma(1) = true;
+    cp::raw_sigma(1) = cp::sigma(1) = true;
     a = 1;
     b = 5;
     op::calcul_integration(a, b);
     EXPECT_FLOAT_EQ(op::integration.esd, std::sqrt(7.0f));
+    // The single sigma column holds the sigmas of the last pattern read: once a second is
+    // read, the first has none there, and no esd is made from the other's.
+    add({0, 1, 2, 3, 4}, {0, 0, 0, 0, 0});
+    cp::sigma(2) = true;
+    cp::Y(1, 3) = cp::Y(2, 3) = 0;
+    a = 1;
+    b = 5;
+    op::calcul_integration(a, b);
+    EXPECT_FLOAT_EQ(op::integration.intensity, 2);
+    EXPECT_FLOAT_EQ(op::integration.esd, 0);
     cp::raw_sigma(1) = false;
 
     // A highest intensity of 0 gives a breadth of 0; equal limits are refused.
