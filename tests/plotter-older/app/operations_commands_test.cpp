@@ -379,6 +379,92 @@ TEST_F(Operations_Menu, NormalisingAndMultiplyingScaleTheSigmas) {
     }
 }
 
+// "Save data as XY file" writes a pattern's own sigmas: with one sigma column, which keeps
+// those of the last pattern read, an earlier pattern is saved without a sigma column rather
+// than with another pattern's; with sigma arrays each has its own.
+TEST_F(Operations_Menu, SavedXyFilesCarryThePatternsOwnSigmas) {
+    const fs::path folder = fs::path(data).parent_path(), here = fs::current_path();
+    const fs::path cwn = folder / "PBSO4_CWN.xye";
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns/PBSO4_CWN.xye", cwn);
+    auto rows = [](const fs::path &p) {
+        std::vector<std::vector<double>> out;
+        std::ifstream in(p);
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty() || l[0] == '#' || l[0] == '!')
+                continue;
+            std::istringstream row(l);
+            std::vector<double> v;
+            for (double d; row >> d;)
+                v.push_back(d);
+            out.push_back(v);
+        }
+        return out;
+    };
+    struct Case {
+        const char *what;
+        bool arrays;
+        int saved;
+        fs::path source, written;
+        bool sigmas;
+    } const cases[] = {
+        {"one column, first", false, 1, data, folder / "PBSO4_XRA_xye.XY", false},
+        {"one column, last", false, 2, cwn, folder / "PBSO4_CWN_xye.XY", true},
+        {"sigma arrays, first", true, 1, data, folder / "PBSO4_XRA_xye.XY", true},
+    };
+    // The file goes into the working folder.
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } const back{here};
+    fs::current_path(folder);
+    for (const Case &c : cases) {
+        cp::sigma_arrays = c.arrays;
+        cp::sigY.allocate(cp::Max_Points, c.arrays ? cp::Max_Patterns : 1, 0.0f);
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        for (const fs::path &f : {fs::path(data), cwn}) {
+            cp::data_file_name = f.string();
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag) << c.what;
+        }
+        cp::selected_pattern = c.saved;
+        fs::remove(c.written);
+        // The whole range, "Write header" and "Save esd's" ticked, as a user answers.
+        curvista_data_files::xy_header = curvista_data_files::xy_sigma = true;
+        const auto kept_dialog = seam::seam().dialog_box;
+        std::vector<std::string> extent;
+        for (int end : {1, cp::nombre_de_points(c.saved)}) {
+            std::ostringstream x;
+            x.precision(9);
+            x << cp::X(end, c.saved);
+            extent.push_back(x.str());
+        }
+        seam::seam().dialog_box = [extent](std::span<seam::Dialog_Item> items, std::string_view) {
+            std::vector<std::string> range = extent;
+            for (auto &it : items)
+                if (it.kind == seam::Item_Kind::Edit && !range.empty()) {
+                    *it.buffer = range.front();
+                    range.erase(range.begin());
+                } else if (it.kind == seam::Item_Kind::Check_Box) {
+                    *it.value = 1;
+                }
+            return seam::Dialog_Ok;
+        };
+        answer(1); // "... has been created"
+        send(121);
+        seam::seam().dialog_box = kept_dialog;
+        const auto in = rows(c.source), out = rows(c.written);
+        ASSERT_EQ(out.size(), in.size()) << c.what;
+        double worst = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            ASSERT_EQ(out[i].size(), c.sigmas ? 3u : 2u) << c.what;
+            for (std::size_t j = 1; j < out[i].size(); ++j)
+                worst = std::max(worst, std::fabs(out[i][j] - in[i][j]));
+        }
+        EXPECT_LT(worst, 6e-5) << c.what;
+    }
+}
+
 QDialog *open_operation_dialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = dynamic_cast<QDialog *>(w); d && d->isVisible())
