@@ -19,6 +19,7 @@
 #include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/dialogs/curvista_dialogs.h"
 #include "plotter-older/operations/arithmetic.h"
+#include "plotter-older/operations/operation_dialogs.h"
 #include "plotter-older/operations/shifts.h"
 #include "plotter-older/peak-fitting/cwl_fit.h"
 #include "plotter-older/render/curvista_render.h"
@@ -236,8 +237,14 @@ bool Run::line(const std::string &text) {
         float f = 0;
         if (real_of(slots_[0], f) && std::fabs(f) > 1.0E-6f && cp::NPAT >= 1) {
             auto &v = k.back() == 'X' ? cp::X : cp::Y;
-            for (int i = 1; i <= cp::nombre_de_points(cp::NPAT); ++i)
+            // Scaled intensities scale their sigmas, or a saved file pairs them wrongly.
+            const int column =
+                k.back() == 'Y' ? curvista_operations::own_sigma_column(cp::NPAT) : 0;
+            for (int i = 1; i <= cp::nombre_de_points(cp::NPAT); ++i) {
                 v(i, cp::NPAT) *= f;
+                if (column)
+                    cp::sigY(i, column) *= std::fabs(f);
+            }
         }
         return true;
     }
@@ -338,6 +345,16 @@ bool Run::substract(const std::string &rest, int nb_words) {
         return stop("! Wrong format (#14) for SUBSTRACT routine !");
     if (!rt::file_exists(first))
         return missing(first);
+    // Both files keep their sigmas, so that the difference carries theirs in quadrature.
+    if (!cp::sigma_arrays || cp::sigY.extent2() < cp::Max_Patterns) {
+        cp::sigma_arrays = true;
+        cp::sigY.free();
+        cp::sigma.free();
+        cp::raw_sigma.free();
+        cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+        cp::sigma.allocate(cp::Max_Patterns, false);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    }
     cp::data_file_name = first;
     if (!read(format))
         return false;

@@ -246,8 +246,12 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
     if (!create(name))
         return;
 
+    // A difference has sigmas when both its patterns had them; each saved point then takes
+    // the sigma its own slot holds, for a difference that of the two points it pairs. With
+    // one sigma column only the last pattern read has its sigmas there.
     const bool both_sigma = has_sigma(1) && has_sigma(2);
-    const bool sigma_column = substract ? both_sigma : has_sigma(p) && (cmd || xy_sigma);
+    const int column = curvista_operations::own_sigma_column(p);
+    const bool sigma_column = column != 0 && (substract ? both_sigma : cmd || xy_sigma);
     if (xy_header) {
         if (substract) {
             line("! File 1 : " + std::string(trim(cp::data_file(1).full_name)));
@@ -280,11 +284,10 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
             continue;
         ++count;
         const float y = factor * cp::Y(i, p);
-        if (both_sigma && cp::data_tof) {
-            const float s1 = sigma_of(i, 1), s2 = sigma_of(i, 2);
-            rt::write_unit(Out, difference_layout, {x, y, factor * std::sqrt(s1 * s1 + s2 * s2)});
+        if (sigma_column && both_sigma && cp::data_tof) {
+            rt::write_unit(Out, difference_layout, {x, y, factor * cp::sigY(i, column)});
         } else if (sigma_column) {
-            rt::write_unit(Out, "(1x,f10.4,2f15.5)", {x, y, factor * sigma_of(i, p)});
+            rt::write_unit(Out, "(1x,f10.4,2f15.5)", {x, y, factor * cp::sigY(i, column)});
         } else {
             rt::write_unit(Out, "(1x,f10.4,f15.5)", {x, y});
         }

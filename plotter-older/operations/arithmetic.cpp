@@ -137,7 +137,9 @@ void moyenne() {
     if (s.count == 0)
         return;
     const int r = cp::NPAT + 1;
-    sigmas_of(s.with_sigma == cp::NPAT && cp::sigma_arrays, r);
+    // The sigmas are those of the patterns averaged: valid when every one of them had some,
+    // whatever other patterns are loaded but not averaged.
+    sigmas_of(s.with_sigma == s.count && cp::sigma_arrays, r);
     if (s.count == 1) {
         not_identical("Averaged curve");
         return;
@@ -194,14 +196,16 @@ void soustraction(std::string_view mode) {
     const bool sig = has_sigmas(k1) && has_sigmas(k2);
     sigmas_of(false, r);
     int c = 0;
-    for (int i = 1; i <= std::min(n1, n2); ++i) {
+    // Every point of the first pattern is tried: when the second starts later, the points
+    // of the first past the second's count still have partners.
+    for (int i = 1; i <= n1; ++i) {
         const float step = i == 1 ? (n1 >= 2 ? cp::X(2, k1) - cp::X(1, k1) : 0.0f)
                                   : cp::X(i, k1) - cp::X(i - 1, k1);
         const float tolerance = std::fabs(0.25f * step);
         const float x = cp::X(i, k1);
         int j = 0;
         float abscissa = x;
-        if (std::fabs(x - cp::X(i, k2)) < tolerance) {
+        if (i <= n2 && std::fabs(x - cp::X(i, k2)) < tolerance) {
             j = i;
         } else {
             for (int t = c + 1; t <= n2; ++t)
@@ -283,12 +287,12 @@ void multiply_patterns(int only) {
     for (int k = 1; k <= cp::NPAT; ++k) {
         if (!chosen(k))
             continue;
-        const bool sig = has_sigmas(k);
+        const int column = own_sigma_column(k);
         for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
             cp::X(i, k) *= cp::coef_mult_X(k);
             cp::Y(i, k) *= cp::coef_mult_Y(k);
-            if (sig)
-                cp::sigY(i, k) *= cp::coef_mult_Y(k);
+            if (column)
+                cp::sigY(i, column) *= cp::coef_mult_Y(k);
         }
     }
 }

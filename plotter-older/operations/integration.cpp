@@ -12,6 +12,7 @@
 #include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/operations/operation_dialogs.h"
 #include "plotter-older/operations/peak_measures.h"
 
 namespace curvista_operations {
@@ -90,23 +91,34 @@ void calcul_integration(int &i1, int &i2) {
     const float b = ya - a * xa;
     auto bg = [a, b](float x) { return a * x + b; };
 
-    const bool with_sigma = k <= cp::raw_sigma.size() && cp::raw_sigma(k) && cp::sigY.extent1() > 0;
-    auto s2 = [](int i) {
-        const float s = cp::sigY(i, 1);
+    // The pattern's own sigmas only: the single column may hold another pattern's.
+    const int column = own_sigma_column(k);
+    const bool with_sigma =
+        column != 0 && k <= cp::raw_sigma.size() && cp::raw_sigma(k) && cp::sigY.extent1() > 0;
+    auto s2 = [column](int i) {
+        const float s = cp::sigY(i, column);
         return Sum(s) * s;
     };
     auto variance = [&](float x) {
         return s2(i1) + (Sum(x) - xa) * (s2(i2) - s2(i1)) / (Sum(xb) - xa);
     };
-    Sum total = 0, positive = 0, negative = 0, esd = 0;
+    Sum total = 0, positive = 0, negative = 0;
     for (int j = i1 + 1; j <= i2; ++j) {
         const Sum dx = Sum(X(j)) - X(j - 1);
         const Sum area = dx * ((Sum(Y(j - 1)) + Y(j)) / 2 - (Sum(bg(X(j - 1))) + bg(X(j))) / 2);
         total += area;
         (area >= 0 ? positive : negative) += area;
-        if (with_sigma)
-            esd += dx / 2 * std::sqrt(s2(j - 1) + s2(j) + variance(X(j - 1)) + variance(X(j)));
     }
+    // The points are independent: each variance enters once, through the square of the
+    // trapezoid weight of its point (half of the two intervals it closes).
+    Sum var = 0;
+    if (with_sigma)
+        for (int i = i1; i <= i2; ++i) {
+            const Sum w =
+                ((i < i2 ? Sum(X(i + 1)) - X(i) : 0) + (i > i1 ? Sum(X(i)) - X(i - 1) : 0)) / 2;
+            var += w * w * (s2(i) + variance(X(i)));
+        }
+    const Sum esd = std::sqrt(var);
     Sum moment = 0, weight = 0;
     float maximum = -std::numeric_limits<float>::max();
     for (int i = i1; i <= i2; ++i) {

@@ -61,11 +61,11 @@ void data_normalization() {
         if (!(ymax > 0.0f))
             continue;
         const float factor = rate / ymax;
-        const bool sig = cp::sigma_arrays && k <= cp::sigma.size() && cp::sigma(k);
+        const int column = own_sigma_column(k);
         for (int i = 1; i <= n; ++i) {
             cp::Y(i, k) *= factor;
-            if (sig)
-                cp::sigY(i, k) *= factor;
+            if (column)
+                cp::sigY(i, column) *= factor;
         }
     }
     if (cp::write_log)

@@ -116,4 +116,12 @@ void recompute_extrema() {
     cp::y_max_data = ymax;
 }
 
+int own_sigma_column(int k) {
+    if (k < 1 || k > cp::sigma.size() || !cp::sigma(k) || !cp::sigY.allocated())
+        return 0;
+    if (cp::sigma_arrays)
+        return k <= cp::sigY.extent2() ? k : 0;
+    return k == cp::NPAT ? 1 : 0;
+}
+
 } // namespace curvista_operations

@@ -32,6 +32,11 @@ std::string pattern_file_name(int k);
 // when it does not read.
 std::optional<float> read_field(std::string_view field, float blank_value);
 
+// The sigY column that holds the sigmas of pattern k, 0 when it has none there: its own
+// column with sigma arrays, else the single column, which the readers fill for the last
+// pattern read.
+int own_sigma_column(int k);
+
 // The extrema of the patterns on screen, recomputed by the plot; until the plot installs its
 // own, the data extrema are taken here.
 inline std::function<void()> calcul_extrema;

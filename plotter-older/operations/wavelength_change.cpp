@@ -63,6 +63,9 @@ void change_wave_length() {
     rt::write_unit(Nwl_Unit, "(A,F10.5,A)", {"! Old wavelength: ", old_wave, " \xC5"});
     rt::write_unit(Nwl_Unit, "(A,F10.5,A)", {"! New wavelength: ", new_wave, " \xC5"});
     const float ratio = new_wave * (1.0f / old_wave);
+    // The intensities move unchanged, so do their sigmas, where each pattern has its column.
+    const bool sig = cp::sigma_arrays && cur <= cp::sigma.size() && cp::sigma(cur) &&
+                     n <= cp::sigma.size() && n <= cp::sigY.extent2();
     int m = 0;
     for (int i = 1; i <= cp::nombre_de_points(cur); ++i) {
         const float s = static_cast<float>(std::sin(cp::X(i, cur) * Pi * (1.0 / 360.0)) * ratio);
@@ -74,13 +77,17 @@ void change_wave_length() {
         ++m;
         cp::X(m, n) = two_theta;
         cp::Y(m, n) = cp::Y(i, cur);
+        if (sig)
+            cp::sigY(m, n) = cp::sigY(i, cur);
     }
     cp::nombre_de_points(n) = m;
     cp::data_file(n).name = "new_wave_length";
     cp::data_file(n).format_number = 1;
     cp::trace_pattern(n) = true;
     if (n <= cp::sigma.size())
-        cp::sigma(n) = false;
+        cp::sigma(n) = sig;
+    if (n <= cp::raw_sigma.size())
+        cp::raw_sigma(n) = sig && cur <= cp::raw_sigma.size() && cp::raw_sigma(cur);
     // The computed curve's slot now holds a loaded pattern.
     cp::nb_extra_patterns = 0;
     const int status = rt::close_unit(Nwl_Unit);

@@ -1,6 +1,7 @@
 #include "plotter/operations/shifts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -82,8 +83,12 @@ bool Scale_Profile(int i, int axis, float r, float pr, float nw) {
     hi = t * hi + o;
     if (t < 0)
         std::swap(lo, hi);
-    if (axis != 1)
+    if (axis != 1) {
+        // The intensities scale by t: their standard deviations by |t|, variances by t².
+        for (int j = 0; j < n && j < static_cast<int>(p.sigma.size()); ++j)
+            p.sigma[j] *= p.sigma_is_variance ? t * t : std::fabs(t);
         return true;
+    }
     move_regions(Profile_List.ProfileInfos[i - 1], t, o);
     if (t < 0) {
         // Every reader takes x ascending: the points are turned round with all they carry.
@@ -121,8 +126,15 @@ void Normalize_Profiles_To(float m) {
     auto &l = Profile_List;
     for (int i = 0; i < l.nperfiles; ++i) {
         auto &p = l.Profiles[i];
-        for (std::size_t j = 0; j < p.x.size() && j < p.y.size(); ++j)
+        const float f = m / p.monitor;
+        for (std::size_t j = 0; j < p.x.size() && j < p.y.size(); ++j) {
             p.y[j] = p.y[j] * m / p.monitor;
+            if (j < p.sigma.size())
+                p.sigma[j] *= p.sigma_is_variance ? f * f : f;
+        }
+        // The counts are now those of monitor m: a second normalisation to m changes
+        // nothing, and a written file keeps the monitor of its counts.
+        p.monitor = m;
         extents_from_points(p, false);
     }
 }

@@ -2,7 +2,9 @@
 // through their dialogs.
 #include "plotter/profiles/profile_shifts.h"
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <QPushButton>
 
@@ -68,7 +70,8 @@ TEST_F(Profile_Shifts, NormalisationToOneMonitor) {
     EXPECT_FLOAT_EQ(l.Profiles[0].y[3], 6);
     EXPECT_FLOAT_EQ(l.Profiles[1].y[3], 2);
     EXPECT_FLOAT_EQ(l.Profiles[0].y_max, 6);
-    EXPECT_FLOAT_EQ(l.Profiles[1].monitor, 3000);
+    // The counts are now those of the monitor they were brought to.
+    EXPECT_FLOAT_EQ(l.Profiles[1].monitor, 2000);
 
     struct Case {
         const char *what;
@@ -96,6 +99,87 @@ TEST_F(Profile_Shifts, NormalisationToOneMonitor) {
     p::Shift_Profiles(error, message);
     EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
     EXPECT_FLOAT_EQ(l.Profiles[0].y[3], 6);
+}
+
+// A measured pattern as the loaders leave it: x, y and the variances, or the standard
+// deviations.
+void add_measured(const std::string &file, bool variance, float monitor) {
+    auto &l = p::Profile_List;
+    std::vector<float> x, y, e;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream row(line);
+        float a = 0, b = 0, c = 0;
+        row >> a >> b >> c;
+        x.push_back(a);
+        y.push_back(b);
+        e.push_back(c);
+    }
+    auto &pat = l.Profiles[l.nperfiles];
+    lkrn_patterns::Allocate_Diffraction_Pattern(pat, static_cast<int>(x.size()));
+    pat.x = x;
+    pat.y = y;
+    pat.sigma_is_variance = variance;
+    for (std::size_t j = 0; j < e.size(); ++j)
+        pat.sigma[j] = variance ? e[j] * e[j] : e[j];
+    pat.monitor = monitor;
+    l.ProfileInfos[l.nperfiles].file_name = file;
+    l.ProfileInfos[l.nperfiles].kind = "DATA";
+    ++l.nperfiles;
+}
+
+// Rescaling the intensities by f rescales their standard deviations by |f|, as the file's
+// own sigmas times f give them, whether a profile holds variances or standard deviations;
+// a second normalisation to the same monitor changes nothing.
+TEST_F(Profile_Shifts, NormalisingAndScalingYCarryTheSigmas) {
+    start_plotter();
+    add_measured("PBSO4_XRA.xye", true, 1000);  // X-ray, variances
+    add_measured("PBSO4_CWN.xye", false, 3000); // neutron, standard deviations
+    add_measured("LaMnO3_50k.xye", true, 2000); // another step and range
+    auto &l = p::Profile_List;
+    l.ProfilesUniform = true;
+    std::vector<p::Diffraction_Pattern> before(l.Profiles.begin(), l.Profiles.begin() + 3);
+    auto sd = [](const p::Diffraction_Pattern &q, std::size_t j) {
+        return q.sigma_is_variance ? std::sqrt(q.sigma[j]) : q.sigma[j];
+    };
+    // Each point against the pattern before, y times f and its sigma times |f|.
+    auto expect_scaled = [&](const char *what, std::vector<float> f, std::vector<float> o) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto &q = l.Profiles[i];
+            double worst = 0;
+            for (std::size_t j = 0; j < q.y.size(); ++j) {
+                const double want_y = f[i] * before[i].y[j] + o[i];
+                const double want_s = std::fabs(f[i]) * sd(before[i], j);
+                worst =
+                    std::max({worst, std::fabs(q.y[j] - want_y) / std::max(1.0, std::fabs(want_y)),
+                              std::fabs(sd(q, j) - want_s) / std::max(1e-3, want_s)});
+            }
+            EXPECT_LT(worst, 2e-6) << what << ", profile " << i + 1;
+        }
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+        later([] { shift_click(146, 1); }); // the proposed average, 2000
+        command(40026);
+        expect_scaled(pass == 1 ? "normalised" : "normalised again", {2, 2.0f / 3, 1}, {0, 0, 0});
+        EXPECT_FLOAT_EQ(l.Profiles[0].monitor, 2000);
+    }
+
+    // y about 100 from 200 to 50 on the first two: t = -1/2, o = 150.
+    before.assign(l.Profiles.begin(), l.Profiles.begin() + 3);
+    later([] {
+        w::WDialogPutCheckBox(1411, 0);
+        w::WDialogPutReal(1413, 100.0f);
+        w::WDialogPutReal(1414, 200.0f);
+        w::WDialogPutReal(1415, 50.0f);
+        w::WGridPutCellCheckBox(1412, 3, 1, 1);
+        w::WGridPutCellCheckBox(1412, 3, 2, 1);
+        shift_click(152, 1);
+    });
+    command(40115);
+    expect_scaled("scaled y", {-0.5f, -0.5f, 1}, {150, 150, 0});
+    l = {};
 }
 
 // "Offset/Align": with the manual box ticked the choice goes to the mouse; cleared, the

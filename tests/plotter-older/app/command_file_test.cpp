@@ -570,6 +570,125 @@ TEST_F(Command_File, TheProgramWritesThePatternFiles) {
 
 namespace {
 
+// SUBSTRACT writes at every paired point factor (y1 - y2) and factor sqrt(s1^2 + s2^2), the
+// sigmas of the two points it pairs, as numpy finds them: X-ray, neutron grids offset by ten
+// steps, time of flight, and unequal steps; the file reads back whole.
+TEST_F(Command_File, SubstractedSigmasAddInQuadrature) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    // A copy of a pattern without its first `skip` points and every `drop`-th point, y and
+    // sigma scaled.
+    auto derived = [&](const fs::path &from, const std::string &to, int skip, int drop, float fy,
+                       float fe) {
+        std::ifstream in(from);
+        std::ofstream out(root / to);
+        out.precision(9);
+        int i = 0;
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty() || l[0] == '#')
+                continue;
+            ++i;
+            if (i <= skip || (drop && i % drop == 0))
+                continue;
+            std::istringstream row(l);
+            float x = 0, y = 0, e = 0;
+            row >> x >> y >> e;
+            out << x << ' ' << fy * y << ' ' << fe * e << '\n';
+        }
+    };
+    const fs::path cwn = data / "diffraction_patterns/PBSO4_CWN.xye";
+    const fs::path tof = data / "curvista/PG3_17541_LaB6_310.xye";
+    fs::copy_file(data / "curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    derived(cwn, "n1.xye", 0, 0, 1, 1);
+    derived(cwn, "n2.xye", 10, 0, 0.8f, 0.9f);
+    derived(tof, "t1.xye", 0, 0, 1, 1);
+    derived(tof, "t2.xye", 0, 0, 0.5f, 0.7f);
+    derived(cwn, "u1.xye", 0, 3, 1, 1);
+    derived(cwn, "u2.xye", 0, 3, 0.6f, 0.5f);
+    struct Case {
+        const char *what, *first, *second, *factor, *written;
+        std::size_t points;
+    } const cases[] = {
+        {"X-ray", "a.xye", "b07.xye", "0.5", "a-b07.xy", 6000},
+        {"neutron, offset grids", "n1.xye", "n2.xye", "1", "n1-n2.xy", 2908},
+        {"time of flight", "t1.xye", "t2.xye", "2", "t1-t2.xy", 210},
+        {"unequal steps", "u1.xye", "u2.xye", "1", "u1-u2.xy", 1946},
+    };
+    for (const Case &c : cases) {
+        curvista_defaults::init_param();
+        run(std::string("SUBSTRACT ") + c.first + " " + c.second + " 1 " + c.factor + "\n");
+        const auto ref = lkrn_test::run_fixture_script(
+            "curvista_operations_check.py", {"difference", c.first, c.second, c.factor}, root);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        const auto written = data_lines(root / c.written);
+        std::istringstream want(ref.out);
+        std::size_t n = 0;
+        double worst_y = 0, worst_s = 0;
+        for (double x, y, e; want >> x >> y >> e; ++n) {
+            ASSERT_LT(n, written.size()) << c.what;
+            std::istringstream row(written[n]);
+            double wx = 0, wy = 0, we = 0;
+            ASSERT_TRUE(row >> wx >> wy >> we) << c.what << ": " << written[n];
+            ASSERT_NEAR(wx, x, 6e-5 * std::max(1.0, std::fabs(x) * 1e-3)) << c.what;
+            worst_y = std::max(worst_y, std::fabs(wy - y) / std::max(1.0, std::fabs(y)));
+            worst_s = std::max(worst_s, std::fabs(we - e) / std::max(1.0, e));
+        }
+        EXPECT_EQ(n, c.points) << c.what;
+        EXPECT_EQ(written.size(), n) << c.what;
+        EXPECT_LT(worst_y, 2e-6) << c.what;
+        EXPECT_LT(worst_s, 2e-6) << c.what;
+    }
+}
+
+// MULTIPLY_Y scales the sigmas of the pattern by |factor| with its intensities, so that the
+// file SAVE_AS_XY writes pairs each y with its own sigma: X-ray, neutron and TOF patterns, a
+// negative factor, the second of two files, with one sigma column or one per pattern.
+TEST_F(Command_File, MultipliedIntensitiesKeepTheirSigmas) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    fs::copy_file(data / "diffraction_patterns/PBSO4_CWN.xye", root / "n.xye");
+    fs::copy_file(data / "curvista/PG3_17541_LaB6_310.xye", root / "t.xye");
+    auto columns = [](const fs::path &p) {
+        std::vector<std::array<double, 3>> rows;
+        std::ifstream in(p);
+        for (std::string l; std::getline(in, l);) {
+            std::array<double, 3> v{};
+            if (!l.empty() && l[0] != '#' && l[0] != '!' &&
+                std::sscanf(l.c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
+                rows.push_back(v);
+        }
+        return rows;
+    };
+    struct Case {
+        const char *what, *lines, *read, *written;
+        double factor;
+        bool arrays;
+    } const cases[] = {
+        {"X-ray", "FILE a.xye 1\nMULTIPLY_Y 2\n", "a.xye", "a_xye.XY", 2, false},
+        {"neutron", "FILE n.xye 1\nMULTIPLY_Y 0.5\n", "n.xye", "n_xye.XY", 0.5, false},
+        {"time of flight", "FILE t.xye 1\nMULTIPLY_Y 3\n", "t.xye", "t_xye.XY", 3, false},
+        {"negative", "FILE a.xye 1\nMULTIPLY_Y -1\n", "a.xye", "a_xye.XY", -1, false},
+        {"second of two", "FILE a.xye 1\nFILE n.xye 1\nMULTIPLY_Y 4\n", "n.xye", "n_xye.XY", 4,
+         false},
+        {"sigma arrays", "FILE a.xye 1\nFILE n.xye 1\nMULTIPLY_Y 4\n", "n.xye", "n_xye.XY", 4,
+         true},
+    };
+    for (const Case &c : cases) {
+        curvista_defaults::init_param();
+        cp::sigma_arrays = c.arrays;
+        cp::sigY.allocate(cp::Max_Points, c.arrays ? cp::Max_Patterns : 1, 0.0f);
+        fs::remove(root / c.written);
+        run(std::string(c.lines) + "SAVE_AS_XY\n");
+        const auto in = columns(root / c.read), out = columns(root / c.written);
+        ASSERT_EQ(out.size(), in.size()) << c.what;
+        double worst = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            const double y = c.factor * in[i][1], e = std::fabs(c.factor) * in[i][2];
+            worst = std::max({worst, std::fabs(out[i][1] - y) / std::max(1.0, std::fabs(y)),
+                              std::fabs(out[i][2] - e) / std::max(1.0, e)});
+        }
+        EXPECT_LT(worst, 1e-5) << c.what;
+    }
+}
+
 // A multi-scan file normalised from a command file: the merged file beside it.
 TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
     fs::create_directories(root / "plotter");

@@ -22,6 +22,7 @@
 #include "plotter-older/operations/peak_measures.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
+#include "tests/functional/process.h"
 #include "tests/plotter-older/render/render_test.h"
 #include "tests/support/gui_kit_test.h"
 
@@ -121,7 +122,8 @@ protected:
 TEST_F(Measure_Window, MenusReachTheCurvesAndMeasures) {
     int derivative = 0, smoothed = 0, filtered = 0, limits_file_lines = 0, fit_lines = 0;
     std::string smooth_title, fourier_title, centroid_line, crystallinity, integration_title;
-    float centroid = 0, integrated = 0;
+    float centroid = 0, integrated = 0, esd = 0;
+    std::vector<std::string> limits; // i1, i2 and the clicked levels, for numpy
     bool shown = false, integration_closed = false;
     run([&] {
         QWidget *p = plot();
@@ -160,6 +162,20 @@ TEST_F(Measure_Window, MenusReachTheCurvesAndMeasures) {
         QTest::mouseClick(p, Qt::LeftButton, {}, at(21.65f, 1800));
         flush();
         integrated = op::integration.intensity;
+        esd = op::integration.esd;
+        {
+            const int k = cp::selected_pattern, slot = cp::NPAT + 1;
+            for (int end : {1, 2})
+                for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+                    if (cp::X(i, k) == cp::X(end, slot))
+                        limits.push_back(std::to_string(i));
+            for (int end : {1, 2}) {
+                std::ostringstream level;
+                level.precision(9);
+                level << cp::Y(end, slot);
+                limits.push_back(level.str());
+            }
+        }
         if (seam::window_exists(op::integration_window))
             integration_title = "open";
         QTest::mouseClick(p, Qt::RightButton, {}, at(21.3f, 1800));
@@ -193,6 +209,17 @@ TEST_F(Measure_Window, MenusReachTheCurvesAndMeasures) {
     EXPECT_EQ(centroid_line, "=> CENTROID:");
     EXPECT_GT(integrated, 0.9f * float(reference("integration")[2]));
     EXPECT_EQ(integration_title, "open");
+    // The integral and its esd of the clicked pair, as numpy finds them.
+    ASSERT_EQ(limits.size(), 4u);
+    std::vector<std::string> args = {"integrate", (root / "NIST660CBI.xye").string()};
+    args.insert(args.end(), limits.begin(), limits.end());
+    const auto ref = lkrn_test::run_fixture_script("curvista_operations_check.py", args, root);
+    ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+    std::istringstream out(ref.out);
+    double numpy_integral = 0, numpy_esd = 0;
+    ASSERT_TRUE(out >> numpy_integral >> numpy_esd);
+    EXPECT_NEAR(integrated, numpy_integral, 2e-6 * std::fabs(numpy_integral));
+    EXPECT_NEAR(esd, numpy_esd, 2e-6 * numpy_esd);
     EXPECT_TRUE(integration_closed);
     EXPECT_EQ(limits_file_lines, 2); // the header and the pair
     EXPECT_EQ(crystallinity.substr(0, 44), " > Estimated crystallinity rate of polymer: ");

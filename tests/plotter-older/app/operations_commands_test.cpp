@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "plotter-older/core/defaults.h"
 #include "plotter-older/core/seam.h"
 #include "plotter-older/data-files/cvl_file.h"
+#include "tests/functional/process.h"
 #include "tests/support/gui_kit_test.h"
 
 namespace {
@@ -177,6 +179,290 @@ TEST_F(Operations_Menu, WavelengthChangeAddsAPatternAndItsFile) {
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().text,
               fs::path(data).replace_extension(".NWL").string() + " has been created");
+}
+
+// The wavelength change keeps each kept point's intensity and sigma and moves its 2theta by
+// Bragg's law at constant d, as numpy finds it, for X-ray and neutron patterns, a pattern of
+// unequal steps and the second of two patterns, each with its own sigma column.
+TEST_F(Operations_Menu, WavelengthChangeKeepsSigmasAndMatchesBraggsLaw) {
+    cp::sigma_arrays = true;
+    cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    const fs::path patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+    const std::string folder = fs::path(data).parent_path().string();
+    // Every third point of the neutron pattern left out: steps of 0.05 and 0.10 degrees.
+    const std::string uneven = folder + "/PBSO4_CWN_uneven.xye";
+    {
+        std::ifstream in(patterns / "PBSO4_CWN.xye");
+        std::ofstream out(uneven);
+        int i = 0;
+        for (std::string l; std::getline(in, l);)
+            if (l[0] == '#' || ++i % 3 != 0)
+                out << l << '\n';
+    }
+    struct Case {
+        const char *what;
+        std::vector<std::string> files; // read in turn; the last is changed
+        float old_wave, new_wave;
+        int dropped; // at least
+    } const cases[] = {
+        {"X-ray, Cu to Mo", {"PBSO4_XRA.xye"}, 1.5406f, 0.70926f, 0},
+        {"neutron, longer", {"PBSO4_CWN.xye"}, 1.909f, 2.5f, 1000},
+        {"X-ray to neutron", {"LaMnO3_50k.xye"}, 1.5406f, 1.909f, 100},
+        {"unequal steps", {uneven}, 1.909f, 1.2f, 0},
+        {"second of two", {"PBSO4_XRA.xye", "PBSO4_CWN.xye"}, 1.909f, 1.5406f, 0},
+    };
+    for (const Case &c : cases) {
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        for (const std::string &f : c.files) {
+            // A copy in the scratch folder: the .NWL file goes beside it.
+            const fs::path file = fs::path(folder) / fs::path(f).filename();
+            if (!fs::exists(file))
+                fs::copy_file(patterns / f, file);
+            cp::wave[0] = c.old_wave;
+            cp::data_file_name = file.string();
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag) << c.what;
+        }
+        const int cur = cp::NPAT, n = cur + 1;
+        cp::longueur_d_onde(cur) = c.old_wave;
+        cp::selected_pattern = cur;
+        std::ostringstream typed_wave;
+        typed_wave.precision(9);
+        typed_wave << c.new_wave;
+        typed.push_back({true, {typed_wave.str()}});
+        answer(1);
+        send(512);
+        ASSERT_EQ(cp::NPAT, n) << c.what;
+        const auto ref =
+            lkrn_test::run_fixture_script("curvista_operations_check.py",
+                                          {"wavelength", cp::data_file(cur).full_name,
+                                           std::to_string(c.old_wave), typed_wave.str()},
+                                          folder);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        std::istringstream out(ref.out);
+        int m = 0;
+        double worst = 0;
+        for (int i; out >> i;) {
+            double x = 0, y = 0, e = 0, cosine = 0;
+            out >> x >> y >> e >> cosine;
+            ++m;
+            // Single precision near sin = 1 loses what 1/cos(theta') magnifies.
+            const double off = std::fabs(cp::X(m, n) - x) / (1e-4 + 2e-5 / cosine);
+            worst = std::max(worst, off);
+            ASSERT_EQ(cp::Y(m, n), static_cast<float>(y)) << c.what << " point " << i;
+            ASSERT_EQ(cp::sigY(m, n), static_cast<float>(e)) << c.what << " point " << i;
+        }
+        EXPECT_EQ(cp::nombre_de_points(n), m) << c.what;
+        EXPECT_GE(cp::nombre_de_points(cur) - m, c.dropped) << c.what;
+        EXPECT_LT(worst, 1.0) << c.what;
+        EXPECT_TRUE(cp::sigma(n)) << c.what;
+        EXPECT_TRUE(cp::raw_sigma(n)) << c.what;
+
+        // The .NWL file reads back as the new pattern.
+        std::ifstream nwl(fs::path(cp::data_file(cur).full_name).replace_extension(".NWL"));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(nwl, l);)
+            lines.push_back(l);
+        ASSERT_EQ(static_cast<int>(lines.size()), m + 3) << c.what;
+        for (int j : {1, m}) {
+            std::istringstream row(lines[static_cast<std::size_t>(j + 2)]);
+            double x = 0, y = 0;
+            row >> x >> y;
+            EXPECT_NEAR(x, cp::X(j, n), 6e-6) << c.what;
+            EXPECT_NEAR(y, cp::Y(j, n), 6e-6 * std::max(1.0, y)) << c.what;
+        }
+    }
+}
+
+// The sum and the average from the menu against numpy, their sigmas sqrt(sum s^2) and that
+// over n, where a pattern of another count or a hidden one is loaded but not combined.
+TEST_F(Operations_Menu, SumAndAverageCarryTheSigmasOfThePatternsCombined) {
+    cp::sigma_arrays = true;
+    cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
+    cp::sigma.allocate(cp::Max_Patterns, false);
+    cp::raw_sigma.allocate(cp::Max_Patterns, false);
+    const std::string folder = fs::path(data).parent_path().string();
+    const fs::path b = fs::path(folder) / "PBSO4_XRA_b.xye";
+    const fs::path other = fs::path(folder) / "LaMnO3_50k.xye";
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "curvista/PBSO4_XRA_b.xye", b);
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns/LaMnO3_50k.xye", other);
+    struct Case {
+        const char *what;
+        std::vector<std::string> files; // read in turn
+        int hidden;                     // a pattern not on screen, 0 for none
+        std::vector<std::string> combined;
+    } const cases[] = {
+        {"two", {data, b.string()}, 0, {data, b.string()}},
+        {"another count loaded", {data, b.string(), other.string()}, 0, {data, b.string()}},
+        {"one hidden", {data, b.string(), data}, 3, {data, b.string()}},
+        {"three", {data, b.string(), data}, 0, {data, b.string(), data}},
+    };
+    for (const Case &c : cases) {
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        for (const std::string &f : c.files) {
+            cp::data_file_name = f;
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag) << c.what;
+        }
+        for (int k = 1; k <= cp::NPAT; ++k)
+            cp::trace_pattern(k) = k != c.hidden;
+        std::vector<std::string> args = {"combine"};
+        args.insert(args.end(), c.combined.begin(), c.combined.end());
+        const auto ref =
+            lkrn_test::run_fixture_script("curvista_operations_check.py", args, folder);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        struct Row {
+            double sum, sum_sigma, mean, mean_sigma;
+        };
+        std::vector<Row> want;
+        std::istringstream out(ref.out);
+        for (Row r{}; out >> r.sum >> r.sum_sigma >> r.mean >> r.mean_sigma;)
+            want.push_back(r);
+        ASSERT_EQ(want.size(), 6000u) << c.what;
+        const int r = cp::NPAT + 1;
+        for (int average : {0, 1}) {
+            send(average ? 603 : 601);
+            ASSERT_EQ(cp::nb_extra_patterns, 1) << c.what;
+            ASSERT_EQ(cp::nombre_de_points(r), 6000) << c.what;
+            EXPECT_TRUE(cp::sigma(r)) << c.what << (average ? ", average" : ", sum");
+            double worst = 0;
+            for (int i = 1; i <= 6000; ++i) {
+                const Row &w = want[static_cast<std::size_t>(i - 1)];
+                const double y = average ? w.mean : w.sum, e = average ? w.mean_sigma : w.sum_sigma;
+                worst = std::max({worst, std::fabs(cp::Y(i, r) - y) / std::max(1.0, y),
+                                  std::fabs(cp::sigY(i, r) - e) / std::max(1.0, e)});
+            }
+            EXPECT_LT(worst, 1e-6) << c.what << (average ? ", average" : ", sum");
+        }
+    }
+}
+
+// Normalising and multiplying from the menu scale each pattern's sigmas with its intensities,
+// in the single sigma column of the last pattern read or in the pattern's own.
+TEST_F(Operations_Menu, NormalisingAndMultiplyingScaleTheSigmas) {
+    for (bool arrays : {false, true}) {
+        cp::sigma_arrays = arrays;
+        cp::sigY.allocate(cp::Max_Points, arrays ? cp::Max_Patterns : 1, 0.0f);
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        const int n = arrays ? 2 : 1;
+        for (int k = 1; k <= n; ++k)
+            read_pbso4();
+        const int column = arrays ? n : 1;
+        std::vector<float> y(6000), e(6000);
+        float top = 0;
+        for (int i = 1; i <= 6000; ++i) {
+            y[static_cast<std::size_t>(i - 1)] = cp::Y(i, n);
+            e[static_cast<std::size_t>(i - 1)] = cp::sigY(i, column);
+            top = std::max(top, cp::Y(i, n));
+        }
+        ASSERT_GT(e[0], 1.0f);
+        typed.push_back({true, {"100"}});
+        send(608);
+        if (n == 2) { // the second pattern only
+            typed.push_back({true, {}, 2});
+            typed.push_back({true, {"2"}});
+        }
+        typed.push_back({true, {"1", "3"}});
+        send(604);
+        double worst = 0;
+        for (int i = 1; i <= 6000; ++i) {
+            const double f = 3.0 * 100.0 / top;
+            const auto j = static_cast<std::size_t>(i - 1);
+            worst = std::max({worst, std::fabs(cp::Y(i, n) - f * y[j]) / (f * y[j] + 1),
+                              std::fabs(cp::sigY(i, column) - f * e[j]) / (f * e[j])});
+        }
+        EXPECT_LT(worst, 1e-6) << (arrays ? "sigma arrays" : "one column");
+    }
+}
+
+// "Save data as XY file" writes a pattern's own sigmas: with one sigma column, which keeps
+// those of the last pattern read, an earlier pattern is saved without a sigma column rather
+// than with another pattern's; with sigma arrays each has its own.
+TEST_F(Operations_Menu, SavedXyFilesCarryThePatternsOwnSigmas) {
+    const fs::path folder = fs::path(data).parent_path(), here = fs::current_path();
+    const fs::path cwn = folder / "PBSO4_CWN.xye";
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns/PBSO4_CWN.xye", cwn);
+    auto rows = [](const fs::path &p) {
+        std::vector<std::vector<double>> out;
+        std::ifstream in(p);
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty() || l[0] == '#' || l[0] == '!')
+                continue;
+            std::istringstream row(l);
+            std::vector<double> v;
+            for (double d; row >> d;)
+                v.push_back(d);
+            out.push_back(v);
+        }
+        return out;
+    };
+    struct Case {
+        const char *what;
+        bool arrays;
+        int saved;
+        fs::path source, written;
+        bool sigmas;
+    } const cases[] = {
+        {"one column, first", false, 1, data, folder / "PBSO4_XRA_xye.XY", false},
+        {"one column, last", false, 2, cwn, folder / "PBSO4_CWN_xye.XY", true},
+        {"sigma arrays, first", true, 1, data, folder / "PBSO4_XRA_xye.XY", true},
+    };
+    // The file goes into the working folder.
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } const back{here};
+    fs::current_path(folder);
+    for (const Case &c : cases) {
+        cp::sigma_arrays = c.arrays;
+        cp::sigY.allocate(cp::Max_Points, c.arrays ? cp::Max_Patterns : 1, 0.0f);
+        cp::NPAT = cp::nb_extra_patterns = 0;
+        for (const fs::path &f : {fs::path(data), cwn}) {
+            cp::data_file_name = f.string();
+            cp::current_format = 1;
+            curvista_data_files::lecture_fichier();
+            ASSERT_TRUE(cp::success_flag) << c.what;
+        }
+        cp::selected_pattern = c.saved;
+        fs::remove(c.written);
+        // The whole range, "Write header" and "Save esd's" ticked, as a user answers.
+        curvista_data_files::xy_header = curvista_data_files::xy_sigma = true;
+        const auto kept_dialog = seam::seam().dialog_box;
+        std::vector<std::string> extent;
+        for (int end : {1, cp::nombre_de_points(c.saved)}) {
+            std::ostringstream x;
+            x.precision(9);
+            x << cp::X(end, c.saved);
+            extent.push_back(x.str());
+        }
+        seam::seam().dialog_box = [extent](std::span<seam::Dialog_Item> items, std::string_view) {
+            std::vector<std::string> range = extent;
+            for (auto &it : items)
+                if (it.kind == seam::Item_Kind::Edit && !range.empty()) {
+                    *it.buffer = range.front();
+                    range.erase(range.begin());
+                } else if (it.kind == seam::Item_Kind::Check_Box) {
+                    *it.value = 1;
+                }
+            return seam::Dialog_Ok;
+        };
+        answer(1); // "... has been created"
+        send(121);
+        seam::seam().dialog_box = kept_dialog;
+        const auto in = rows(c.source), out = rows(c.written);
+        ASSERT_EQ(out.size(), in.size()) << c.what;
+        double worst = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            ASSERT_EQ(out[i].size(), c.sigmas ? 3u : 2u) << c.what;
+            for (std::size_t j = 1; j < out[i].size(); ++j)
+                worst = std::max(worst, std::fabs(out[i][j] - in[i][j]));
+        }
+        EXPECT_LT(worst, 6e-5) << c.what;
+    }
 }
 
 QDialog *open_operation_dialog() {

@@ -121,12 +121,16 @@ TEST_F(Writers, XyFileReadsBackAndKeepsItsRange) {
 }
 
 TEST_F(Writers, DifferenceNameAndLayout) {
+    // The difference in slot 3 with the sigmas the subtraction gives it, sqrt(s1^2 + s2^2).
+    store(15, 200, true);
     pattern(
         1, 5, 10.0f, 1.0f, [](int i) { return 10.0f * i; }, true, "a.dat");
     pattern(
         2, 5, 10.0f, 1.0f, [](int i) { return 1.0f * i; }, true, "b.dat");
     pattern(
-        3, 5, 10.0f, 1.0f, [](int i) { return 9.0f * i; }, false, "a.dat");
+        3, 5, 10.0f, 1.0f, [](int i) { return 9.0f * i; }, true, "a.dat");
+    for (int i = 1; i <= 5; ++i)
+        cp::sigY(i, 3) = std::hypot(cp::sigY(i, 1), cp::sigY(i, 2));
     cp::NPAT = 2;
     cp::selected_pattern = 3;
     cp::x_limit_min = 10.0f;
@@ -145,6 +149,18 @@ TEST_F(Writers, DifferenceNameAndLayout) {
     std::snprintf(want, sizeof want, " %15.5f%18.8f%18.8f", 11.0, 36.0,
                   static_cast<double>(2.0f * std::sqrt(2.0f)));
     EXPECT_EQ(text[7], want);
+
+    // An ordinary save of the second of two TOF patterns writes its own sigmas, not those of
+    // the two combined.
+    cp::selected_pattern = 2;
+    cp::current_file_name = (root / "b.dat").string();
+    cp::data_tof = true;
+    df::save_as_xy_file("CMD", "", 1.0f);
+    cp::data_tof = false;
+    const auto own = written_lines(root / "b_dat.XY");
+    ASSERT_EQ(own.size(), 13u);
+    std::snprintf(want, sizeof want, " %15.5f%18.8f%18.8f", 11.0, 2.0, 1.0);
+    EXPECT_EQ(own[9], want);
 
     struct Case {
         float v;

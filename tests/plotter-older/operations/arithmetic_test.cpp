@@ -77,7 +77,7 @@ TEST_F(Arithmetic, APointOffByExactly0005IsLeftOut) {
     EXPECT_EQ(cp::Y(2, 3), 22.0f);
 }
 
-TEST_F(Arithmetic, SigmasOfTheAverageNeedEveryLoadedPattern) {
+TEST_F(Arithmetic, SigmasOfTheAverageNeedEveryAveragedPattern) {
     store(true);
     add({1, 2}, {10, 20}, {3, 4});
     add({1, 2}, {10, 20}, {4, 3});
@@ -87,9 +87,10 @@ TEST_F(Arithmetic, SigmasOfTheAverageNeedEveryLoadedPattern) {
     EXPECT_FLOAT_EQ(cp::sigY(1, 4), 5.0f);
     op::moyenne();
     EXPECT_FALSE(cp::sigma(4));
-    cp::trace_pattern(3) = false; // two of three loaded: still without sigmas
+    cp::trace_pattern(3) = false; // the two averaged both have sigmas
     op::moyenne();
-    EXPECT_FALSE(cp::sigma(4));
+    EXPECT_TRUE(cp::sigma(4));
+    EXPECT_FLOAT_EQ(cp::sigY(1, 4), 2.5f);
     EXPECT_FLOAT_EQ(cp::Y(2, 4), 20.0f);
 }
 

@@ -16,6 +16,7 @@
 #include "plotter-older/operations/derived_curves.h"
 #include "plotter-older/operations/fourier_smoothing.h"
 #include "plotter-older/operations/peak_measures.h"
+#include "tests/functional/process.h"
 #include "tests/plotter-older/operations/operations_test.h"
 
 namespace {
@@ -86,7 +87,7 @@ public:
         if (with_sigma) {
             for (std::size_t i = 0; i < n; ++i)
                 cp::sigY(static_cast<int>(i) + 1, 1) = c.e[from + i];
-            cp::raw_sigma(k) = true;
+            cp::raw_sigma(k) = cp::sigma(k) = true; // as the reader leaves them
         }
         return k;
     }
@@ -451,6 +452,92 @@ TEST_F(Measures, IntegrationOfTheLab6Peak) {
               lkrn_runtime::write_fmt("(2F10.2)", {cp::X(i1, k), cp::X(i2, k)}));
 }
 
+// The integrated intensity and its esd against numpy's trapezoid rule, the esd propagated
+// from independent points through its weights, over a table of data kinds: X-ray, neutron,
+// time of flight (steps growing with the flight time), unequal steps, and the second of two
+// patterns that each keep their sigma column.
+TEST_F(Measures, IntegrationAndItsEsdAcrossDataKinds) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    struct Case {
+        const char *what;
+        fs::path file;
+        float from, to; // the peak's foot
+        bool uneven, second;
+    } const cases[] = {
+        {"X-ray", data / "diffraction_patterns/NIST660CBI.xye", 20.9f, 21.7f, false, false},
+        {"neutron", data / "diffraction_patterns/PBSO4_CWN.xye", 54.3f, 55.6f, false, false},
+        {"time of flight", data / "curvista/PG3_17541_LaB6_310.xye", 29000, 30500, false, false},
+        {"unequal steps", data / "diffraction_patterns/PBSO4_CWN.xye", 54.3f, 55.6f, true, false},
+        {"second of two", data / "diffraction_patterns/PBSO4_CWN.xye", 54.3f, 55.6f, false, true},
+    };
+    for (const Case &c : cases) {
+        store(true);
+        cp::raw_sigma.allocate(cp::Max_Patterns, false);
+        cp::ios = 1; // no results file
+        Columns p;
+        std::ifstream in(c.file);
+        int kept = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#' || (c.uneven && ++kept % 3 == 0))
+                continue;
+            std::istringstream row(line);
+            float a = 0, b = 0, e = 0;
+            row >> a >> b >> e;
+            p.x.push_back(a);
+            p.y.push_back(b);
+            p.e.push_back(e);
+        }
+        if (c.second) {
+            // A first pattern of other sigmas, which must not be taken.
+            std::vector<float> e(p.e.size(), 1000.0f);
+            add(p.x, p.y, e);
+        }
+        const int k = add(p.x, p.y, p.e, "peak.xye");
+        cp::raw_sigma(k) = true;
+        cp::selected_pattern = k;
+        // The points the program holds, for numpy.
+        const fs::path held = root / "held.xye";
+        {
+            std::ofstream out(held);
+            out.precision(9);
+            out << "# x y sigma\n";
+            for (std::size_t i = 0; i < p.x.size(); ++i)
+                out << p.x[i] << ' ' << p.y[i] << ' ' << p.e[i] << '\n';
+        }
+        int i1 = 0, i2 = 0;
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i) {
+            if (cp::X(i, k) <= c.from)
+                i1 = i;
+            if (i2 == 0 && cp::X(i, k) > c.to)
+                i2 = i;
+        }
+        ASSERT_GT(i2 - i1, 10) << c.what;
+        // Clicked levels a little above the observed feet.
+        const int limits = cp::NPAT + 1;
+        cp::Y(1, limits) = cp::Y(i1, k) + 0.5f * p.e[static_cast<std::size_t>(i1 - 1)];
+        cp::Y(2, limits) = cp::Y(i2, k) + 0.25f * p.e[static_cast<std::size_t>(i2 - 1)];
+        std::ostringstream ya, yb;
+        ya.precision(9);
+        yb.precision(9);
+        ya << cp::Y(1, limits);
+        yb << cp::Y(2, limits);
+        int a = i1, b = i2;
+        op::calcul_integration(a, b);
+        const auto ref =
+            lkrn_test::run_fixture_script("curvista_operations_check.py",
+                                          {"integrate", held.string(), std::to_string(i1),
+                                           std::to_string(i2), ya.str(), yb.str()},
+                                          root);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        std::istringstream out(ref.out);
+        double intensity = 0, esd = 0;
+        ASSERT_TRUE(out >> intensity >> esd) << c.what;
+        EXPECT_NEAR(op::integration.intensity, intensity, 2e-6 * std::fabs(intensity)) << c.what;
+        EXPECT_NEAR(op::integration.esd, esd, 2e-6 * esd) << c.what;
+        EXPECT_GT(op::integration.intensity, 10 * op::integration.esd) << c.what;
+    }
+}
+
 TEST_F(Measures, IntegrationEdgeCases) {
     // A peak partly below the background line: the intervals add up algebraically.
     add({0, 1, 2, 3, 4}, {0, 4, -2, 0, 0});
@@ -464,6 +551,27 @@ TEST_F(Measures, IntegrationEdgeCases) {
     EXPECT_FLOAT_EQ(op::integration.positive, 2 + 1 + 0);
     EXPECT_FLOAT_EQ(op::integration.negative, -1);
     EXPECT_FLOAT_EQ(op::integration.esd, 0);
+
+    // Unit steps and unit sigmas: the trapezoid weights 1/2, 1, 1, 1, 1/2 give a variance of
+    // 3.5 from the points and 3.5 from the background between the limits.
+    for (int i = 1; i <= 5; ++i)
+        cp::sigY(i, 1) = 1;
+    cp::raw_sigma(1) = cp::sigma(1) = true;
+    a = 1;
+    b = 5;
+    op::calcul_integration(a, b);
+    EXPECT_FLOAT_EQ(op::integration.esd, std::sqrt(7.0f));
+    // The single sigma column holds the sigmas of the last pattern read: once a second is
+    // read, the first has none there, and no esd is made from the other's.
+    add({0, 1, 2, 3, 4}, {0, 0, 0, 0, 0});
+    cp::sigma(2) = true;
+    cp::Y(1, 3) = cp::Y(2, 3) = 0;
+    a = 1;
+    b = 5;
+    op::calcul_integration(a, b);
+    EXPECT_FLOAT_EQ(op::integration.intensity, 2);
+    EXPECT_FLOAT_EQ(op::integration.esd, 0);
+    cp::raw_sigma(1) = false;
 
     // A highest intensity of 0 gives a breadth of 0; equal limits are refused.
     store(false);
