@@ -42,6 +42,7 @@
 #include "engine/results/cycle_totals.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -304,6 +305,49 @@ std::string unphysical_scale() {
                 lkrn_cycle_normal_equations::In_Dependent_Set(n) &&
                 static_cast<std::size_t>(n) <= w.NAMPAR.size())
                 return std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+        }
+    }
+    return {};
+}
+
+// A refined cell that, as the control file keeps it (six decimals), spans no volume: a length
+// that shifts the data do not fix (a preferred orientation that leaves only the reflections
+// perpendicular to an axis) drove to nothing. The next run could not read it back. The line
+// that names the phase, the cell and its refined terms at fault; empty when every cell reads.
+std::string collapsed_cell() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+            const auto &cell = t::Phase_Cell(ph, p);
+            std::array<float, 6> kept{};
+            for (std::size_t k = 0; k < 6; ++k)
+                kept[k] = std::isfinite(cell[k]) ? std::round(cell[k] * 1.0e6f) / 1.0e6f : cell[k];
+            if (lkrn_crystal_metrics::cell_spans_volume({kept[0], kept[1], kept[2]},
+                                                        {kept[3], kept[4], kept[5]}))
+                continue;
+            // The refined terms named: the lengths kept as nothing, else every refined one.
+            std::string names, refined;
+            for (int k = 0; k < 6; ++k) {
+                const int n = t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(
+                    ph, lkrn_model_slots::Phase_Slot::Cell_A + k, p)];
+                if (n <= 0 || static_cast<std::size_t>(n) > w.NAMPAR.size())
+                    continue;
+                const std::string name(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+                if (refined.find(name) == std::string::npos)
+                    refined += " " + name;
+                if (k < 3 && !(kept[static_cast<std::size_t>(k)] > 0.0f) &&
+                    names.find(name) == std::string::npos)
+                    names += " " + name;
+            }
+            if (refined.empty())
+                continue;
+            return rt::write_fmt("(a,i2,a,i2,a,3f10.5,3f9.3,a)",
+                                 {" => Phase", ph, ", pattern", p,
+                                  ": the refined cell spans no volume:", kept[0], kept[1], kept[2],
+                                  kept[3], kept[4], kept[5], ", driven there by"}) +
+                   (names.empty() ? refined : names);
         }
     }
     return {};
@@ -1169,6 +1213,17 @@ void Cycles::run() {
         fe::Write_Message(line);
         listing("(/,a)", {line});
         rt::write_unit(8, "(/,a)", {line});
+        abnormal_ = 1;
+        return;
+    }
+    if (const std::string line = P_ > 0 ? collapsed_cell() : std::string(); !line.empty()) {
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        const char *left = " => The control file is left as it was";
+        fe::Write_Message(left);
+        listing("(a)", {left});
+        rt::write_unit(8, "(a)", {left});
         abnormal_ = 1;
         return;
     }

@@ -1,0 +1,167 @@
+// kstr run as a process on the shipped constant-wavelength examples with a preferred
+// orientation turned on and refined from starts a user may type: near the minimum, with
+// the wrong sign, and far too strong. A start near the minimum ends there and the file
+// written back starts the next run; a start that drives the model where no control file
+// can follow stops with status 1, says why, and leaves the control file as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Orientation_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+std::string orientation_text_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+const char *const Pref_Values_Zero =
+    "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+    "     0.00     0.00";
+
+// Model nor, G1 = g1 (nine columns) refined as parameter n (the count line goes from n - 1
+// to n), in the example whose job line starts with job (up to Nsc) and whose Pref1 line and
+// the start of its code line are values.
+Edits orientation(const std::string &job, int nor, const char *g1, int n,
+                  const std::string &values = Pref_Values_Zero) {
+    std::string pref = values;
+    pref.replace(0, 9, g1);
+    const std::string code = std::to_string(n) + "1.00";
+    pref.replace(pref.find('\n') + 1, 9, std::string(9 - code.size(), ' ') + code);
+    auto count = [](int k) {
+        std::string c = std::to_string(k);
+        return std::string(8 - c.size(), ' ') + c + "    !Number of refined parameters";
+    };
+    return {{job + "   0   0   0", job + "   " + std::to_string(nor) + "   0   0"},
+            {values, pref},
+            {count(n - 1), count(n)}};
+}
+
+struct Orientation_Run {
+    lkrn_test::Process_Result r;
+    std::string pcr_before, pcr_after;
+};
+
+Orientation_Run run_edited(const lkrn_test::Scratch_Dir &dir, const std::string &example,
+                           const Edits &edits) {
+    for (const auto &f : fs::directory_iterator(Orientation_Examples / example))
+        fs::copy_file(f.path(), dir.path() / f.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    const fs::path pcr = dir.path() / (example + ".pcr");
+    std::string text = orientation_text_of(pcr);
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    std::ofstream(pcr) << text;
+    Orientation_Run run;
+    run.pcr_before = text;
+    run.r = lkrn_test::run_process(KSTR_PATH, {example}, dir.path());
+    run.pcr_after = orientation_text_of(pcr);
+    return run;
+}
+
+void expect_no_non_number(const Orientation_Run &run) {
+    for (const std::string *t : {&run.r.out, &run.pcr_after})
+        for (const char *bad : {"NaN", "nan", "Infinity"})
+            EXPECT_EQ(t->find(bad), std::string::npos) << bad;
+}
+
+const std::string Job_X = "   0   7  -5   1   0";
+const std::string Job_N = "   1   7  -5   1   0";
+const std::string Job_Lamno3 = "   1   7  -5   2   0";
+const std::string Pref_X =
+    "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.01500  0.01500\n"
+    "     0.00     0.00";
+const std::string Pref_Lamno3 =
+    "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+    "     0.00     0.00   291.00";
+
+} // namespace
+
+// A start near the minimum, of either model and either sign, ends at it: converged, and the
+// file written back converges again at once to the same Rwp.
+TEST(Orientation_Start_Run, StartsNearTheMinimumEndThereAndRestart) {
+    struct Case {
+        const char *name, *example;
+        Edits edits;
+    };
+    const std::vector<Case> cases = {
+        {"neutron, March-Dollase 1.2", "pbso4n", orientation(Job_N, 1, "  1.20000", 32)},
+        {"neutron, March-Dollase -1 (read as 1)", "pbso4n", orientation(Job_N, 1, " -1.00000", 32)},
+        {"X-ray, exponential -2", "pbso4x", orientation(Job_X, 0, " -2.00000", 32, Pref_X)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Orientation_Run first = run_edited(dir, c.example, c.edits);
+        ASSERT_EQ(first.r.status, 0) << first.r.out;
+        EXPECT_NE(first.r.out.find("Convergence reached"), std::string::npos);
+        expect_no_non_number(first);
+        const float rwp = lkrn_test::final_rwp(dir.path() / (std::string(c.example) + ".out"));
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NE(again.out.find("Convergence reached"), std::string::npos);
+        EXPECT_NEAR(lkrn_test::final_rwp(dir.path() / (std::string(c.example) + ".out")), rwp,
+                    0.02f);
+    }
+}
+
+// An orientation so strong that only the reflections perpendicular to its axis keep any
+// intensity leaves the cell length along the axis to shifts the data do not fix: it is
+// driven to nothing (a cell whose written values span no volume, which no run reads back)
+// or past it (a 1/d^2 below 0). Either way the run ends with status 1, says so, naming the
+// cell term, and the control file stays as it was.
+TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile) {
+    struct Case {
+        const char *name, *example;
+        Edits edits;
+        std::vector<const char *> said; // what the console must hold
+    };
+    const std::vector<Case> cases = {
+        {"neutron PbSO4, c driven to 0",
+         "pbso4n",
+         orientation(Job_N, 1, "10000.000", 32),
+         {" => Phase 1, pattern 1: the refined cell spans no volume:",
+          "   0.00000   90.000   90.000   90.000, driven there by Cell_C_ph1_pat1\n"
+          " => The control file is left as it was"}},
+        {"neutron LaMnO3, past 0",
+         "lamno3n",
+         orientation(Job_Lamno3, 1, "10000.000", 31, Pref_Lamno3),
+         {" => The refinement diverged at cycle", " => The control file is left as it was"}},
+        {"X-ray PbSO4, past 0",
+         "pbso4x",
+         orientation(Job_X, 1, "10000.000", 32, Pref_X),
+         {" => The refinement diverged at cycle 2: Cell_C_ph1_pat1",
+          " => The control file is left as it was"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Orientation_Run run = run_edited(dir, c.example, c.edits);
+        EXPECT_EQ(run.r.status, 1) << run.r.out;
+        for (const char *said : c.said)
+            EXPECT_NE(run.r.out.find(said), std::string::npos) << said << "\n" << run.r.out;
+        EXPECT_EQ(run.pcr_after, run.pcr_before);
+        expect_no_non_number(run);
+    }
+}
