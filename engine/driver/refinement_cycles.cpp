@@ -380,6 +380,10 @@ private:
     // were halved since, and the parameter that moved most against its sigma,
     // with its value before and after.
     std::vector<double> step_, covariance_;
+    // The normal vector of the cycle, and the step's own chi-square against it: the fall of the
+    // weighted sum the solved shifts promise, over Chi2.
+    std::vector<double> normal_;
+    double step_chi2_ = 0.0;
     bool has_step_ = false;
     float chi2_start_ = Chi2_Start;
     // Per pattern, the weighted residual and the degrees of freedom of the last Chi2 formed,
@@ -918,10 +922,23 @@ bool Cycles::shifts_converged() {
             which = i;
         }
     }
-    if (!(big > 1.0f))
+    // Each shift small beside its own sigma says nothing of a set of correlated ones: their
+    // sigmas are large, while the direction they move along together is one the data fix
+    // and the step along it lowers Chi2 still. The step is weighed in its own metric too,
+    // as the root mean square of the ratios above would weigh it were nothing correlated.
+    const float all =
+        P_ > 0 ? static_cast<float>(std::sqrt(std::max(step_chi2_, 0.0) / P_) / t::Eps) : 0.0f;
+    if (!(big > 1.0f) && !(all > 1.0f))
         return true;
     // Built in a buffer reserved at entry: the cycles allocate nothing.
     std::string &m = message_;
+    if (!(big > 1.0f)) {
+        m.assign(" Conv. not yet reached -> [All] Shifts/(eps*Sigma)=");
+        m += rt::write_fmt("(f8.2)", {all});
+        m += " abs> 1";
+        fe::Write_Message(m);
+        return false;
+    }
     m.assign(" Conv. not yet reached -> [Max] Shift(");
     m += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(which)));
     m += ")/(eps*Sigma)=";
@@ -1020,6 +1037,7 @@ void Cycles::run() {
     // other shifts follow its cut from them.
     std::vector<double> solution(prev.size(), 0.0);
     step_.reserve(prev.size());
+    normal_.reserve(prev.size());
     start_.take();
     best_.take();
     covariance_.reserve(prev.size() * prev.size());
@@ -1126,6 +1144,8 @@ void Cycles::run() {
         } else {
             for (std::size_t i = 0; i < diagonal_.size(); ++i)
                 diagonal_[i] = w.RJAC(i, i);
+            normal_.assign(w.VX.data(), w.VX.data() + n);
+            step_chi2_ = 0.0;
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
@@ -1137,6 +1157,9 @@ void Cycles::run() {
                 abnormal_ = 1;
                 return;
             }
+            for (std::size_t i = 0; i < n; ++i)
+                step_chi2_ += normal_[i] * solution[i];
+            step_chi2_ /= std::max(1.0f, point_chi2);
             if (P_ > 0 && t::Cry == 0)
                 lkrn_width_shift_limit::Limit_Width_Shifts(
                     P_, std::span<double>(prev.data(), n),

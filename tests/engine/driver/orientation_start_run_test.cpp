@@ -5,6 +5,7 @@
 // can follow stops with status 1, says why, and leaves the control file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,15 +36,23 @@ const char *const Pref_Values_Zero =
     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
     "     0.00     0.00";
 
-// Model nor, G1 = g1 (nine columns) refined as parameter n (the count line goes from n - 1
-// to n), in the example whose job line starts with job (up to Nsc) and whose Pref1 line and
-// the start of its code line are values.
+// The first field of line (its blanks before and its number) given to text, right-aligned.
+void replace_first_field(std::string &line, std::size_t from, const std::string &text) {
+    const std::size_t begin = line.find_first_not_of(' ', from);
+    const std::size_t end = std::min(line.find_first_of(" \n", begin), line.size());
+    const std::size_t width = end - from;
+    line.replace(from, width,
+                 std::string(width > text.size() ? width - text.size() : 0, ' ') + text);
+}
+
+// Model nor, G1 = g1 refined as parameter n (the count line goes from n - 1 to n), in the
+// example whose job line starts with job (up to Nsc) and whose Pref1 line and the start of
+// its code line are values.
 Edits orientation(const std::string &job, int nor, const char *g1, int n,
                   const std::string &values = Pref_Values_Zero) {
     std::string pref = values;
-    pref.replace(0, 9, g1);
-    const std::string code = std::to_string(n) + "1.00";
-    pref.replace(pref.find('\n') + 1, 9, std::string(9 - code.size(), ' ') + code);
+    replace_first_field(pref, 0, g1);
+    replace_first_field(pref, pref.find('\n') + 1, std::to_string(n) + "1.00");
     auto count = [](int k) {
         std::string c = std::to_string(k);
         return std::string(8 - c.size(), ' ') + c + "    !Number of refined parameters";
@@ -95,6 +104,11 @@ const std::string Pref_Lamno3 =
     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
     "     0.00     0.00   291.00";
 
+const std::string Job_Tof = "  -1   9  -5   2   0";
+const std::string Pref_Tof =
+    "    0.000000    0.000000    0.000000    1.053870    0.306885    0.051006\n"
+    "        0.00";
+
 } // namespace
 
 // A start near the minimum, of either model and either sign, ends at it: converged, and the
@@ -105,9 +119,9 @@ TEST(Orientation_Start_Run, StartsNearTheMinimumEndThereAndRestart) {
         Edits edits;
     };
     const std::vector<Case> cases = {
-        {"neutron, March-Dollase 1.2", "pbso4n", orientation(Job_N, 1, "  1.20000", 32)},
-        {"neutron, March-Dollase -1 (read as 1)", "pbso4n", orientation(Job_N, 1, " -1.00000", 32)},
-        {"X-ray, exponential -2", "pbso4x", orientation(Job_X, 0, " -2.00000", 32, Pref_X)},
+        {"neutron, March-Dollase 1.2", "pbso4n", orientation(Job_N, 1, "1.20000", 32)},
+        {"neutron, March-Dollase -1 (read as 1)", "pbso4n", orientation(Job_N, 1, "-1.00000", 32)},
+        {"X-ray, exponential -2", "pbso4x", orientation(Job_X, 0, "-2.00000", 32, Pref_X)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,5 +177,43 @@ TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile)
             EXPECT_NE(run.r.out.find(said), std::string::npos) << said << "\n" << run.r.out;
         EXPECT_EQ(run.pcr_after, run.pcr_before);
         expect_no_non_number(run);
+    }
+}
+
+// A preferred orientation far from its value makes it and the scale nearly one parameter:
+// each has a sigma far above its shift, while together they move along a direction the data
+// fix and the step lowers Chi2 by orders of magnitude. No such cycle is called converged:
+// the X-ray runs that stopped "converged" at cycle 2 with an Rwp of 10^5 % go on (to the
+// minimum, or to a divergence said as such), and runs that converged still do so, at their
+// minimum, for every data kind.
+TEST(Orientation_Start_Run, ConvergenceIsNotReachedWhileCorrelatedShiftsStillLowerChi2) {
+    struct Case {
+        const char *name, *example;
+        Edits edits;
+        bool converges; // the first run ends converged
+    };
+    const std::vector<Case> cases = {
+        {"X-ray, March-Dollase 0.1", "pbso4x", orientation(Job_X, 1, "0.10000", 32, Pref_X), false},
+        {"X-ray, March-Dollase 20", "pbso4x", orientation(Job_X, 1, "20.00000", 32, Pref_X), false},
+        {"X-ray, March-Dollase 3", "pbso4x", orientation(Job_X, 1, "3.00000", 32, Pref_X), true},
+        {"neutron, March-Dollase 5", "pbso4n", orientation(Job_N, 1, "5.00000", 32), true},
+        {"neutron LaMnO3, exponential 3", "lamno3n",
+         orientation(Job_Lamno3, 0, "3.00000", 31, Pref_Lamno3), true},
+        {"time of flight, exponential 2", "lab6tof",
+         orientation(Job_Tof, 0, "2.000000", 11, Pref_Tof), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Orientation_Run run = run_edited(dir, c.example, c.edits);
+        expect_no_non_number(run);
+        const bool converged = run.r.out.find("Convergence reached") != std::string::npos;
+        EXPECT_EQ(converged, c.converges) << run.r.out;
+        const float rwp = lkrn_test::final_rwp(dir.path() / (std::string(c.example) + ".out"));
+        if (converged || run.r.status == 0) {
+            EXPECT_LT(rwp, 20.0f);
+        } else {
+            EXPECT_EQ(run.pcr_after, run.pcr_before);
+        }
     }
 }
