@@ -569,6 +569,9 @@ bool Cycles::diverged(int c, float chi2, float fit_chi2) {
     chi2 = fit_chi2;
     if (!(chi2 > 5000.0f * chi2_first_))
         return false;
+    // The advice to fix some parameters names none: the one that moved most says where to look.
+    if (has_step_)
+        say_diverged(c);
     listing("(a,i3)", {" ==> Strong DIVERGENCE!!, at cycle no.:", c});
     listing("(a)",
             {"  -> Please, fix some parameters in order to determine the origin of divergence"});

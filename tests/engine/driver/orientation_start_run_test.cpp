@@ -217,3 +217,36 @@ TEST(Orientation_Start_Run, ConvergenceIsNotReachedWhileCorrelatedShiftsStillLow
         }
     }
 }
+
+// An orientation of the wrong sign that the first step overshoots raises Chi2 more than
+// 5000 times: the run ends on the strong divergence as before, with status 1 and the control
+// file as it was, and now also names the parameter that moved most against its sigma, with
+// where it moved from and to, for each data kind.
+TEST(Orientation_Start_Run, AStrongDivergenceNamesTheParameterThatMoved) {
+    struct Case {
+        const char *name, *example;
+        Edits edits;
+        const char *said;
+    };
+    const std::vector<Case> cases = {
+        {"neutron PbSO4, exponential -2", "pbso4n", orientation(Job_N, 0, "-2.00000", 32),
+         " => The refinement diverged at cycle 2: Or1_ph1_pat1 moved from -2.00000 to"},
+        {"neutron LaMnO3, exponential -5", "lamno3n",
+         orientation(Job_Lamno3, 0, "-5.00000", 31, Pref_Lamno3),
+         " => The refinement diverged at cycle 2: Or1_ph1_pat1 moved from -5.00000 to"},
+        {"time of flight, March-Dollase 10", "lab6tof",
+         orientation(Job_Tof, 1, "10.000000", 11, Pref_Tof),
+         " => The refinement diverged at cycle 3: Cell_A_ph1_pat1 moved from"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Orientation_Run run = run_edited(dir, c.example, c.edits);
+        EXPECT_EQ(run.r.status, 1) << run.r.out;
+        const std::size_t named = run.r.out.find(c.said);
+        EXPECT_NE(named, std::string::npos) << run.r.out;
+        EXPECT_GT(run.r.out.find("==> Strong DIVERGENCE!!"), named);
+        EXPECT_EQ(run.pcr_after, run.pcr_before);
+        expect_no_non_number(run);
+    }
+}
