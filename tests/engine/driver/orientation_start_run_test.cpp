@@ -67,8 +67,8 @@ struct Orientation_Run {
     std::string pcr_before, pcr_after;
 };
 
-Orientation_Run run_edited(const lkrn_test::Scratch_Dir &dir, const std::string &example,
-                           const Edits &edits) {
+Orientation_Run orientation_run_edited(const lkrn_test::Scratch_Dir &dir,
+                                       const std::string &example, const Edits &edits) {
     for (const auto &f : fs::directory_iterator(Orientation_Examples / example))
         fs::copy_file(f.path(), dir.path() / f.path().filename(),
                       fs::copy_options::overwrite_existing);
@@ -88,7 +88,7 @@ Orientation_Run run_edited(const lkrn_test::Scratch_Dir &dir, const std::string 
     return run;
 }
 
-void expect_no_non_number(const Orientation_Run &run) {
+void orientation_expect_finite(const Orientation_Run &run) {
     for (const std::string *t : {&run.r.out, &run.pcr_after})
         for (const char *bad : {"NaN", "nan", "Infinity"})
             EXPECT_EQ(t->find(bad), std::string::npos) << bad;
@@ -126,10 +126,10 @@ TEST(Orientation_Start_Run, StartsNearTheMinimumEndThereAndRestart) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Orientation_Run first = run_edited(dir, c.example, c.edits);
+        const Orientation_Run first = orientation_run_edited(dir, c.example, c.edits);
         ASSERT_EQ(first.r.status, 0) << first.r.out;
         EXPECT_NE(first.r.out.find("Convergence reached"), std::string::npos);
-        expect_no_non_number(first);
+        orientation_expect_finite(first);
         const float rwp = lkrn_test::final_rwp(dir.path() / (std::string(c.example) + ".out"));
         const lkrn_test::Process_Result again =
             lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
@@ -171,12 +171,12 @@ TEST(Orientation_Start_Run, AnOrientationThatEmptiesTheCellStopsAndKeepsTheFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Orientation_Run run = run_edited(dir, c.example, c.edits);
+        const Orientation_Run run = orientation_run_edited(dir, c.example, c.edits);
         EXPECT_EQ(run.r.status, 1) << run.r.out;
         for (const char *said : c.said)
             EXPECT_NE(run.r.out.find(said), std::string::npos) << said << "\n" << run.r.out;
         EXPECT_EQ(run.pcr_after, run.pcr_before);
-        expect_no_non_number(run);
+        orientation_expect_finite(run);
     }
 }
 
@@ -205,8 +205,8 @@ TEST(Orientation_Start_Run, ConvergenceIsNotReachedWhileCorrelatedShiftsStillLow
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Orientation_Run run = run_edited(dir, c.example, c.edits);
-        expect_no_non_number(run);
+        const Orientation_Run run = orientation_run_edited(dir, c.example, c.edits);
+        orientation_expect_finite(run);
         const bool converged = run.r.out.find("Convergence reached") != std::string::npos;
         EXPECT_EQ(converged, c.converges) << run.r.out;
         const float rwp = lkrn_test::final_rwp(dir.path() / (std::string(c.example) + ".out"));
@@ -241,12 +241,12 @@ TEST(Orientation_Start_Run, AStrongDivergenceNamesTheParameterThatMoved) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Orientation_Run run = run_edited(dir, c.example, c.edits);
+        const Orientation_Run run = orientation_run_edited(dir, c.example, c.edits);
         EXPECT_EQ(run.r.status, 1) << run.r.out;
         const std::size_t named = run.r.out.find(c.said);
         EXPECT_NE(named, std::string::npos) << run.r.out;
         EXPECT_GT(run.r.out.find("==> Strong DIVERGENCE!!"), named);
         EXPECT_EQ(run.pcr_after, run.pcr_before);
-        expect_no_non_number(run);
+        orientation_expect_finite(run);
     }
 }
