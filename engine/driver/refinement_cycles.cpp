@@ -42,6 +42,7 @@
 #include "engine/results/cycle_totals.h"
 #include "engine/setup/propagation_vector_listing.h"
 #include "engine/structure_factors/integrated_simulation.h"
+#include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
@@ -309,6 +310,49 @@ std::string unphysical_scale() {
     return {};
 }
 
+// A refined cell that, as the control file keeps it (six decimals), spans no volume: a length
+// that shifts the data do not fix (a preferred orientation that leaves only the reflections
+// perpendicular to an axis) drove to nothing. The next run could not read it back. The line
+// that names the phase, the cell and its refined terms at fault; empty when every cell reads.
+std::string collapsed_cell() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p))
+            continue;
+        for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+            const auto &cell = t::Phase_Cell(ph, p);
+            std::array<float, 6> kept{};
+            for (std::size_t k = 0; k < 6; ++k)
+                kept[k] = std::isfinite(cell[k]) ? std::round(cell[k] * 1.0e6f) / 1.0e6f : cell[k];
+            if (lkrn_crystal_metrics::cell_spans_volume({kept[0], kept[1], kept[2]},
+                                                        {kept[3], kept[4], kept[5]}))
+                continue;
+            // The refined terms named: the lengths kept as nothing, else every refined one.
+            std::string names, refined;
+            for (int k = 0; k < 6; ++k) {
+                const int n = t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(
+                    ph, lkrn_model_slots::Phase_Slot::Cell_A + k, p)];
+                if (n <= 0 || static_cast<std::size_t>(n) > w.NAMPAR.size())
+                    continue;
+                const std::string name(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+                if (refined.find(name) == std::string::npos)
+                    refined += " " + name;
+                if (k < 3 && !(kept[static_cast<std::size_t>(k)] > 0.0f) &&
+                    names.find(name) == std::string::npos)
+                    names += " " + name;
+            }
+            if (refined.empty())
+                continue;
+            return rt::write_fmt("(a,i2,a,i2,a,3f10.5,3f9.3,a)",
+                                 {" => Phase", ph, ", pattern", p,
+                                  ": the refined cell spans no volume:", kept[0], kept[1], kept[2],
+                                  kept[3], kept[4], kept[5], ", driven there by"}) +
+                   (names.empty() ? refined : names);
+        }
+    }
+    return {};
+}
+
 // A point taken back is that of cycle c: what the guards did from then on is undone.
 void forget_guards_from(int c) {
     auto &acts = lkrn_results_state::Guard_Acts;
@@ -336,6 +380,10 @@ private:
     // were halved since, and the parameter that moved most against its sigma,
     // with its value before and after.
     std::vector<double> step_, covariance_;
+    // The normal vector of the cycle, and the step's own chi-square against it: the fall of the
+    // weighted sum the solved shifts promise, over Chi2.
+    std::vector<double> normal_;
+    double step_chi2_ = 0.0;
     bool has_step_ = false;
     float chi2_start_ = Chi2_Start;
     // Per pattern, the weighted residual and the degrees of freedom of the last Chi2 formed,
@@ -521,6 +569,9 @@ bool Cycles::diverged(int c, float chi2, float fit_chi2) {
     chi2 = fit_chi2;
     if (!(chi2 > 5000.0f * chi2_first_))
         return false;
+    // The advice to fix some parameters names none: the one that moved most says where to look.
+    if (has_step_)
+        say_diverged(c);
     listing("(a,i3)", {" ==> Strong DIVERGENCE!!, at cycle no.:", c});
     listing("(a)",
             {"  -> Please, fix some parameters in order to determine the origin of divergence"});
@@ -874,10 +925,23 @@ bool Cycles::shifts_converged() {
             which = i;
         }
     }
-    if (!(big > 1.0f))
+    // Each shift small beside its own sigma says nothing of a set of correlated ones: their
+    // sigmas are large, while the direction they move along together is one the data fix
+    // and the step along it lowers Chi2 still. The step is weighed in its own metric too,
+    // as the root mean square of the ratios above would weigh it were nothing correlated.
+    const float all =
+        P_ > 0 ? static_cast<float>(std::sqrt(std::max(step_chi2_, 0.0) / P_) / t::Eps) : 0.0f;
+    if (!(big > 1.0f) && !(all > 1.0f))
         return true;
     // Built in a buffer reserved at entry: the cycles allocate nothing.
     std::string &m = message_;
+    if (!(big > 1.0f)) {
+        m.assign(" Conv. not yet reached -> [All] Shifts/(eps*Sigma)=");
+        m += rt::write_fmt("(f8.2)", {all});
+        m += " abs> 1";
+        fe::Write_Message(m);
+        return false;
+    }
     m.assign(" Conv. not yet reached -> [Max] Shift(");
     m += lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(which)));
     m += ")/(eps*Sigma)=";
@@ -976,6 +1040,7 @@ void Cycles::run() {
     // other shifts follow its cut from them.
     std::vector<double> solution(prev.size(), 0.0);
     step_.reserve(prev.size());
+    normal_.reserve(prev.size());
     start_.take();
     best_.take();
     covariance_.reserve(prev.size() * prev.size());
@@ -1082,6 +1147,8 @@ void Cycles::run() {
         } else {
             for (std::size_t i = 0; i < diagonal_.size(); ++i)
                 diagonal_[i] = w.RJAC(i, i);
+            normal_.assign(w.VX.data(), w.VX.data() + n);
+            step_chi2_ = 0.0;
             if (P_ > 0 && !lkrn_cycle_normal_equations::Solve_Normal_Equations(
                               P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
@@ -1093,6 +1160,9 @@ void Cycles::run() {
                 abnormal_ = 1;
                 return;
             }
+            for (std::size_t i = 0; i < n; ++i)
+                step_chi2_ += normal_[i] * solution[i];
+            step_chi2_ /= std::max(1.0f, point_chi2);
             if (P_ > 0 && t::Cry == 0)
                 lkrn_width_shift_limit::Limit_Width_Shifts(
                     P_, std::span<double>(prev.data(), n),
@@ -1169,6 +1239,17 @@ void Cycles::run() {
         fe::Write_Message(line);
         listing("(/,a)", {line});
         rt::write_unit(8, "(/,a)", {line});
+        abnormal_ = 1;
+        return;
+    }
+    if (const std::string line = P_ > 0 ? collapsed_cell() : std::string(); !line.empty()) {
+        fe::Write_Message(line);
+        listing("(/,a)", {line});
+        rt::write_unit(8, "(/,a)", {line});
+        const char *left = " => The control file is left as it was";
+        fe::Write_Message(left);
+        listing("(a)", {left});
+        rt::write_unit(8, "(a)", {left});
         abnormal_ = 1;
         return;
     }

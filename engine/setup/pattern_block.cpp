@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "engine/codes/param_names.h"
 #include "engine/data_files/powder_data.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
@@ -18,6 +20,7 @@
 #include "engine/setup/integrated_pattern_report.h"
 #include "engine/setup/pattern_setup.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/runtime/widened_field.h"
 
@@ -328,6 +331,30 @@ void Read_Sample_Temperature(int p) {
     rt::close_unit(Temperature_Unit);
 }
 
+namespace {
+
+// A refined wavelength starts from one: from a value not above 0.01 the profiles keep the
+// wavelength line's while its shifts go on into the slot, and the shifts of the terms
+// correlated with it (cell, zero) follow a change that never comes; the value written back
+// is no wavelength either.
+void refined_wavelength_starts(int p) {
+    const int n = pattern_table.number(p, Pattern_Slot::Lambda);
+    const float v = pattern_table.value(p, Pattern_Slot::Lambda);
+    if (t::Uni[idx(p)] != 0 || n <= 0 || v > 0.01f)
+        return;
+    std::string name;
+    lkrn_param_names::Pattern_Param_Name(Pattern_Slot::Lambda, p, name);
+    const std::string line =
+        rt::write_fmt("(a,i3,a)", {" => Pattern", p, ": the refined wavelength "}) +
+        std::string(lkrn_text::trim(name)) + " starts from " +
+        std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))) + ": it must be above 0.01";
+    rt::write_record(g::Listing_Unit, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+}
+
+} // namespace
+
 void Pattern_Block(int p) {
     const std::size_t q = idx(p);
     out7("");
@@ -349,6 +376,7 @@ void Pattern_Block(int p) {
              {" => Refined Wavelength: ", pattern_table.value(p, Pattern_Slot::Lambda),
               pattern_table.code(p, Pattern_Slot::Lambda)});
     }
+    refined_wavelength_starts(p);
     Microabsorption_Lines(p);
     const int nba = Nba_Written(p);
     if (nba == -2)
