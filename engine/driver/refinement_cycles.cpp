@@ -396,6 +396,10 @@ private:
     int halvings_ = 0;
     int mover_ = 0;
     float moved_from_ = 0.0f, moved_to_ = 0.0f;
+    // The values the last shifts started from and the sigma of each, to weigh what the
+    // shifts changed once the guards had acted.
+    std::vector<float> step_from_;
+    std::vector<double> step_sigma_;
     // The diagonal of the normal matrix the last shifts were solved from.
     std::vector<double> diagonal_;
     // The point the last step started from, and the best point met, with its cycle and
@@ -414,6 +418,7 @@ private:
     bool shape_fault(int c);
     void retract();
     void keep_step();
+    void weigh_applied_step();
     int noise_mover() const;
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
@@ -673,12 +678,12 @@ bool Cycles::chi2_rose(int c, float chi2) {
 // The divergence met at cycle c, with the parameter that moved most in the last shifts.
 void Cycles::say_diverged(int c) {
     auto &w = lkrn_work_arrays::Work_Arrays;
-    std::string line = " => The refinement diverged at cycle " + rt::int_text(c) + ":";
+    std::string line = " => The refinement diverged at cycle " + rt::int_text(c);
     if (mover_ > 0)
-        line += " " + std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
-                " moved from " +
-                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
-                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+        line +=
+            ": " + std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
+            " moved from " + std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) +
+            " to " + std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
@@ -778,6 +783,40 @@ void Cycles::keep_step() {
         mover_ = noise;
     if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
         moved_from_ = w.VALX(static_cast<std::size_t>(mover_));
+    step_from_.assign(n, 0.0f);
+    step_sigma_.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 1 < w.VALX.size())
+            step_from_[i] = w.VALX(i + 1);
+        step_sigma_[i] = std::sqrt(std::fabs(w.RJAC(i, i)));
+    }
+}
+
+// A shift a guard took back (a microabsorption term below 0) moved nothing: when the
+// parameter of the largest shift kept its value, the one named is that whose value changed
+// most against its sigma once the guards had acted. A term only symmetry fixes keeps its name.
+void Cycles::weigh_applied_step() {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    if (mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
+        moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
+    const bool kept = std::fabs(moved_to_ - moved_from_) <= 1.0e-6f * std::fabs(moved_from_);
+    if (mover_ <= 0 || !kept || noise_mover() == mover_)
+        return;
+    double big = 0.0;
+    int moved = 0;
+    for (std::size_t i = 0; i < step_from_.size() && i + 1 < w.VALX.size(); ++i) {
+        const double change = std::fabs(static_cast<double>(w.VALX(i + 1)) - step_from_[i]);
+        const double r = step_sigma_[i] > 0.0 ? change / step_sigma_[i] : change;
+        if (change > 1.0e-6 * std::fabs(step_from_[i]) && r > big) {
+            big = r;
+            moved = static_cast<int>(i) + 1;
+        }
+    }
+    mover_ = moved;
+    if (moved > 0) {
+        moved_from_ = step_from_[static_cast<std::size_t>(moved - 1)];
+        moved_to_ = w.VALX(static_cast<std::size_t>(moved));
+    }
 }
 
 // A refined coordinate or anisotropic term that the symmetry of its site fixes (y on a
@@ -1177,8 +1216,8 @@ void Cycles::run() {
         const long guards = lkrn_results_state::Guard_Resets;
         r_.Write_Cycle_Results(c, 0);
         const bool guard_fired = lkrn_results_state::Guard_Resets != guards;
-        if (P_ > 0 && !retracting && mover_ > 0 && static_cast<std::size_t>(mover_) < w.VALX.size())
-            moved_to_ = w.VALX(static_cast<std::size_t>(mover_));
+        if (P_ > 0 && !retracting)
+            weigh_applied_step();
         lkrn_parameter_check::Stop_If_Not_Finite(P_, c);
         const int ls2 = t::Ls2[0];
         if (ls2 == 4 || ls2 == -4)
