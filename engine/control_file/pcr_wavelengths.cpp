@@ -109,6 +109,8 @@ bool read_cw_line(int p) {
     } else {
         t::Second_Wavelength_Flag[i] = 0;
     }
+    // The U, V, W read for Lambda2 are the widths its peaks take.
+    t::Lambda2_Widths[i] = t::Second_Wavelength_Flag[i] == 1;
     t::Lambda_Weight[i][0] = 1.0f;
     if (r > 0.0f && r < 1.0f && mur2 < 1.0E-9f)
         mur2 = mur;

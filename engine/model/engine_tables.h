@@ -258,6 +258,9 @@ using Pattern_Pairs = Numbered<std::array<float, 2>, Max_Patterns>;
 inline Pattern_Pairs Lambda{}, Lambda_Weight{}, MuR{};
 inline Pattern_Reals Bkpos{}, Wdt{}, Cthm{}, AsyLim{}, Rpolarz{};
 inline Pattern_Ints Iabscor{}, Second_Wavelength_Flag{};
+// Lambda2 over Lambda1 as read for a pattern with two wavelengths (1 for one), set up
+// with the pattern: a refined wavelength moves both lines by it.
+inline Pattern_Reals Lambda_Doublet_Ratio{};
 
 // Cycle line (run level) and data range per pattern (index p - 1); for time of
 // flight and energy-dispersive data the range fields hold TOF or energy.

@@ -836,6 +836,7 @@ const Model_Table pattern_list[] = {
     pattern<Outer<t::Rpolarz>>("Rpolarz", true, Cleared),
     pattern<Outer<t::Iabscor>>("Iabscor", true, Cleared),
     pattern<Outer<t::Second_Wavelength_Flag>>("Second_Wavelength_Flag", true, Cleared),
+    pattern<Outer<t::Lambda_Doublet_Ratio>>("Lambda_Doublet_Ratio", true, Cleared),
     pattern<Outer<t::MORE>>("MORE", true, Cleared),
     pattern<Outer<t::Background_Sign>>("Background_Sign"),
     pattern<Outer<t::Background_Position>>("Background_Position", true, Cleared),

@@ -278,9 +278,12 @@ void Write_Global_Results(int pattern, int cycle, int &count, bool listing, bool
         laue_blocks(g, listing, full);
         return;
     }
-    // A refined wavelength serves both components; a refined ratio the second.
-    if (g.number(9) != 0 && g.value(9) > 0.0f)
-        t::Lambda[pi] = {g.value(9), g.value(9)};
+    // A refined wavelength is the first line's; the second keeps its place beside it, as a
+    // calibration of the scale moves both. A refined ratio weighs the second.
+    if (g.number(9) != 0 && g.value(9) > 0.0f) {
+        const float r = t::Lambda_Doublet_Ratio[pi] > 0.0f ? t::Lambda_Doublet_Ratio[pi] : 1.0f;
+        t::Lambda[pi] = {g.value(9), static_cast<float>(double(g.value(9)) * r)};
+    }
     if (g.number(13) != 0 && g.value(13) > 0.0f)
         t::Lambda_Weight[pi][1] = g.value(13);
 

@@ -2,6 +2,7 @@
 // codes, instrument constants and background parameters, the observed data
 // with their ranges and the sample temperature, and the point check.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -353,6 +354,13 @@ void refined_wavelength_starts(int p) {
     lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
 }
 
+float doublet_ratio(const std::array<float, 2> &lambda, float ratio) {
+    const auto [l1, l2] = lambda;
+    // The engine's own test for a second component, and one that carries intensity.
+    const bool doublet = l1 > 0.0f && l2 >= 0.001f && std::abs(l2 - l1) >= 1.0e-6f && ratio > 0.0f;
+    return doublet ? static_cast<float>(double(l2) / double(l1)) : 1.0f;
+}
+
 } // namespace
 
 void Pattern_Block(int p) {
@@ -368,9 +376,11 @@ void Pattern_Block(int p) {
     out7(" => Global parameters and codes ==>");
     fmt7("(a,2f10.4)", {" => Zero-point: ", pattern_table.value(p, Pattern_Slot::Zero),
                         pattern_table.code(p, Pattern_Slot::Zero)});
+    t::Lambda_Doublet_Ratio[q] = doublet_ratio(t::Lambda[q], t::Lambda_Weight[q][1]);
     if (pattern_table.code(p, Pattern_Slot::Lambda) > 0.5f &&
         pattern_table.value(p, Pattern_Slot::Lambda) > 0.01f && t::Uni[q] == 0) {
-        t::Lambda[q][0] = t::Lambda[q][1] = pattern_table.value(p, Pattern_Slot::Lambda);
+        const float v = pattern_table.value(p, Pattern_Slot::Lambda);
+        t::Lambda[q] = {v, static_cast<float>(double(v) * t::Lambda_Doublet_Ratio[q])};
         out8(" => Wavelength is refined");
         fmt7("(a,f9.6,f8.2)",
              {" => Refined Wavelength: ", pattern_table.value(p, Pattern_Slot::Lambda),

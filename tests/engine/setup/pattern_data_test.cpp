@@ -100,22 +100,33 @@ TEST_F(Pattern_Data, TemperatureFromTheSequentialFile) {
     }
 }
 
+// A single wavelength (Lambda2 at Lambda1, or Ratio 0) becomes the refined one twice; a
+// doublet keeps Lambda2/Lambda1 as read, 1.544/1.54 here.
 TEST_F(Pattern_Data, RefinedWavelengthIsCopiedOnlyForAnAngleScale) {
     struct Case {
         float code;
         int uni;
         bool refined;
-    } cases[] = {{11.0f, 0, true}, {0.5f, 0, false}, {-11.0f, 0, false}, {11.0f, 1, false}};
+        float lambda2, ratio, lambda2_refined;
+    } cases[] = {{11.0f, 0, true, 1.544f, 0.0f, 1.5406f},
+                 {0.5f, 0, false, 1.544f, 0.0f, 1.544f},
+                 {-11.0f, 0, false, 1.544f, 0.0f, 1.544f},
+                 {11.0f, 1, false, 1.544f, 0.0f, 1.544f},
+                 {11.0f, 0, true, 1.54f, 0.5f, 1.5406f},
+                 {11.0f, 0, true, 1.544f, 0.5f, float(1.5406 * 1.544 / 1.54)},
+                 {0.5f, 0, false, 1.544f, 0.5f, 1.544f}};
     for (const Case &c : cases) {
         open_listing();
         t::Job[0] = 2;
         t::Step[0] = 1.0f;
         t::Uni[0] = c.uni;
-        t::Lambda[0] = {1.54f, 1.544f};
+        t::Lambda[0] = {1.54f, c.lambda2};
+        t::Lambda_Weight[0] = {1.0f, c.ratio};
         t::Pattern_Globals.value(1, 9) = 1.5406f;
         t::Pattern_Globals.code(1, 9) = c.code;
         rsetup::Pattern_Block(1);
-        EXPECT_EQ(t::Lambda[0][0] == 1.5406f && t::Lambda[0][1] == 1.5406f, c.refined) << c.code;
+        EXPECT_EQ(t::Lambda[0][0], c.refined ? 1.5406f : 1.54f) << c.code << " " << c.ratio;
+        EXPECT_NEAR(t::Lambda[0][1], c.lambda2_refined, 2e-7f) << c.code << " " << c.ratio;
         EXPECT_EQ(has(sum(), " => Wavelength is refined"), c.refined) << c.code;
     }
     EXPECT_TRUE(has(out(), " => Zero-point:     0.0000    0.0000"));
