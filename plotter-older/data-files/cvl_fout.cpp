@@ -257,7 +257,8 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
             line("! File 1 : " + std::string(trim(cp::data_file(1).full_name)));
             line("! File 2 : " + std::string(trim(cp::data_file(2).full_name)));
             line("! File_1 - file_2 data");
-            if (factor > 1.0E-06f)
+            // A negative factor (file 2 - file 1) is recorded as any other.
+            if (std::fabs(factor) > 1.0E-06f)
                 rt::write_unit(Out, "(a,f10.4)",
                                {"! REM : data (and sigmas) have been multiplied by ", factor});
         } else {
@@ -277,6 +278,9 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
     std::string f;
     get_yformat(factor, f);
     const std::string difference_layout = "(1x,F15.5,2" + f + ")";
+    // A sigma has no sign: a negative factor turns the intensities only, and a negative sigma
+    // would read back as none.
+    const float sigma_factor = std::fabs(factor);
     int count = 0;
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
         const float x = cp::X(i, p);
@@ -285,9 +289,9 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         ++count;
         const float y = factor * cp::Y(i, p);
         if (sigma_column && both_sigma && cp::data_tof) {
-            rt::write_unit(Out, difference_layout, {x, y, factor * cp::sigY(i, column)});
+            rt::write_unit(Out, difference_layout, {x, y, sigma_factor * cp::sigY(i, column)});
         } else if (sigma_column) {
-            rt::write_unit(Out, "(1x,f10.4,2f15.5)", {x, y, factor * cp::sigY(i, column)});
+            rt::write_unit(Out, "(1x,f10.4,2f15.5)", {x, y, sigma_factor * cp::sigY(i, column)});
         } else {
             rt::write_unit(Out, "(1x,f10.4,f15.5)", {x, y});
         }

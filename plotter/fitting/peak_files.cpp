@@ -89,6 +89,19 @@ Waves peak_type_waves() {
     }
 }
 
+// trinac06 takes the instrument code from the three columns after the colon. The pattern
+// readers' labels start with their code in three columns ("  0  - Free format"), which
+// therefore follows the colon directly; any other label goes after -99, the unknown code.
+std::string instrument_line(const std::string &label) {
+    const std::string text = trim_right(label);
+    const std::string head = text.substr(0, 3);
+    int code = 0;
+    if (head.find_first_of("0123456789") != std::string::npos &&
+        rt::read_fmt(head, "(i3)", {code}) == 0)
+        return "! INSTRM:" + text;
+    return text.empty() ? "! INSTRM:-99" : "! INSTRM:-99 " + text;
+}
+
 std::string wave_line(const Waves &v) {
     return rt::write_fmt("(a,3(1x,f8.5))", {"! WAVE: ", v.first, v.second, v.ratio});
 }
@@ -246,9 +259,9 @@ bool trinac_format(std::string &name, std::string &message) {
         return false;
     std::string text = "# Input file for WTRINAC06\n# created by Curvista-2006:" +
                        trim_right(Peak_File_Date_Text()) +
-                       "\n! DATA FILE: " + trim_right(info1().file_name) +
-                       "\n! INSTRM: " + trim_right(profile1().instrument_label) + "\n" +
-                       wave_line(waves) + "\n " + title + "\n";
+                       "\n! DATA FILE: " + trim_right(info1().file_name) + "\n" +
+                       instrument_line(profile1().instrument_label) + "\n" + wave_line(waves) +
+                       "\n " + title + "\n";
     const int n = std::min(Fit_Model.n_picked, lines);
     rt::write_fmt_append(text, "(8(1x,i3),22x,a)",
                          {n, itype, systems[0], systems[1], systems[2], systems[3], systems[4],

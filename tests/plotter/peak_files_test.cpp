@@ -6,6 +6,10 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -13,6 +17,7 @@
 #include "plotter/operations/auto_search.h"
 #include "plotter/state/profile_records.h"
 #include "plotter_test.h"
+#include "tests/functional/process.h"
 
 namespace {
 
@@ -182,7 +187,7 @@ TEST_F(Peak_Files, IndexingInputAndItsRun) {
     EXPECT_EQ(lines[0], "# Input file for WTRINAC06");
     EXPECT_EQ(lines[1], "# created by Curvista-2006: 5/ 3/2026 at  9: 7: 2");
     EXPECT_EQ(lines[2], "! DATA FILE: ni.dat");
-    EXPECT_EQ(lines[3], "! INSTRM: D1B");
+    EXPECT_EQ(lines[3], "! INSTRM:-99 D1B");
     EXPECT_EQ(lines[4], "! WAVE:   1.78892  1.79285  0.50000");
     EXPECT_EQ(lines[5], " NiO CELL: 4.17 4.17 4.17 90 90");
     EXPECT_EQ(lines[6],
@@ -207,6 +212,47 @@ TEST_F(Peak_Files, IndexingInputAndItsRun) {
     ASSERT_EQ(again.size(), 10u + 30u);
     EXPECT_EQ(again[6].substr(0, 4), "  20");
     EXPECT_EQ(asked().back().title, "Running TRINAC06");
+}
+
+// The indexing input is read by trinac06, which takes the instrument code from the three
+// columns after "! INSTRM:": the code the pattern readers put at the head of their labels,
+// or -99 for a label without one, and the NiO cell found from its eight lines.
+TEST_F(Peak_Files, IndexingInputReadsInTheIndexingProgram) {
+    p::Search_Settings.peak_type = 4; // 1.78892 A
+    const std::array hkl2 = {3, 4, 8, 11, 12, 16, 19, 20};
+    p::Fit_Model.n_picked = static_cast<int>(hkl2.size());
+    for (std::size_t i = 0; i < hkl2.size(); ++i) {
+        const double d = 4.17 / std::sqrt(hkl2[i]);
+        p::Fit_Model.picked[i] = {
+            static_cast<float>(2 * std::asin(1.78892 / (2 * d)) * 180 / 3.14159265358979), 1000.0f,
+            10.0f};
+    }
+    const struct {
+        const char *label;
+        int code;
+    } cases[] = {{"  0  - Free format", 0},  {" 10  - XYSIGMA", 10}, {"  4  - D1A", 4},
+                 {" 13  - PANALYTICAL", 13}, {"D1B", -99},           {"", -99}};
+    int k = 0;
+    for (const auto &c : cases) {
+        p::Profile_List.Profiles[0].instrument_label = c.label;
+        const fs::path out = home / ("ni" + std::to_string(++k) + ".qdx");
+        ok_in(p::Trinac_Dialog, [] { w::WDialogPutInteger(1384, 8); });
+        save_as(out);
+        answer(2); // do not run
+        command(Trinac);
+        ASSERT_TRUE(fs::exists(out)) << c.label;
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {out.filename().string()}, home);
+        ASSERT_EQ(r.status, 0) << c.label << "\n" << r.out;
+        const auto ucp = peak_file_lines(read_file(fs::path(out).replace_extension(".ucp")));
+        char want[32];
+        std::snprintf(want, sizeof want, "   . INSTRM:%3d", c.code);
+        EXPECT_NE(std::find(ucp.begin(), ucp.end(), want), ucp.end()) << c.label;
+        bool cubic = false;
+        for (const std::string &l : ucp)
+            cubic = cubic || (l.find("Cubic") != std::string::npos &&
+                              l.rfind("  4.1700  4.1700  4.1700", 0) == 0);
+        EXPECT_TRUE(cubic) << c.label;
+    }
 }
 
 TEST_F(Peak_Files, PropagationVectorInput) {

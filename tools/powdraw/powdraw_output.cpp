@@ -37,7 +37,10 @@ bool write_pattern_file(const Powdraw_State &s, const Diffraction_Pattern &pat) 
     if (const int ios = lkrn_runtime::open_unit_replacing(u, name); ios != 0)
         return write_failed(name, ios);
     write_record(u, "!" + trimmed(pat.title));
-    write_unit(u, "(3f10.4)", {s.cond.Thmin, s.cond.step, s.cond.Thmax});
+    // The last angle is that of the last point written: a maximum off the grid would make the
+    // readers, which count the points from the three values, expect one more than there is.
+    const float last = pat.npts > 0 ? pat.x[static_cast<std::size_t>(pat.npts) - 1] : s.cond.Thmax;
+    write_unit(u, "(3f10.4)", {s.cond.Thmin, s.cond.step, last});
     lkrn_runtime::OutList values;
     std::string line;
     for (int i = 0; i < pat.npts; i += 8) {

@@ -639,6 +639,110 @@ TEST_F(Command_File, SubstractedSigmasAddInQuadrature) {
     }
 }
 
+// A difference file is data for the rest of the suite: its sigmas are |factor| sqrt(s1^2 +
+// s2^2) whatever the factor's sign, its header records the factor, the program reads it back
+// with those sigmas, and kstr (INSTRM=10) reads every point with them, which its expected
+// R-factor, 100 sqrt((N - P)/sum w y^2), shows against numpy. The second file is the first
+// scaled down, so that a negative factor gives positive counts that kstr weighs.
+TEST_F(Command_File, DifferenceFilesReadBackWithTheirSigmas) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    auto derived = [&](const fs::path &from, const std::string &to, int drop, float fy, float fe) {
+        std::ifstream in(from);
+        std::ofstream out(root / to);
+        out.precision(9);
+        int i = 0;
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty() || l[0] == '#' || (drop && ++i % drop == 0))
+                continue;
+            std::istringstream row(l);
+            float x = 0, y = 0, e = 0;
+            row >> x >> y >> e;
+            out << x << ' ' << fy * y << ' ' << fe * e << '\n';
+        }
+    };
+    const fs::path cwn = data / "diffraction_patterns/PBSO4_CWN.xye";
+    const fs::path tof = data / "curvista/PG3_17541_LaB6_310.xye";
+    fs::copy_file(data / "curvista/PBSO4_XRA_b.xye", root / "b07.xye");
+    derived(cwn, "n1.xye", 0, 1, 1);
+    derived(cwn, "n2.xye", 0, 0.8f, 0.9f);
+    derived(tof, "t1.xye", 0, 1, 1);
+    derived(tof, "t2.xye", 0, 0.5f, 0.7f);
+    derived(cwn, "u1.xye", 3, 1, 1);
+    derived(cwn, "u2.xye", 3, 0.6f, 0.5f);
+    struct Case {
+        // The example whose control file kstr runs on the file in place of its data.
+        const char *what, *first, *second, *factor, *written, *example;
+    } const cases[] = {
+        {"X-ray", "a.xye", "b07.xye", "1", "a-b07.xy", "pbso4x"},
+        {"X-ray, the factor's sign turned", "b07.xye", "a.xye", "-1", "b07-a.xy", "pbso4x"},
+        {"neutron", "n2.xye", "n1.xye", "-0.5", "n2-n1.xy", "pbso4n"},
+        {"time of flight", "t2.xye", "t1.xye", "-2", "t2-t1.xy", nullptr},
+        {"unequal steps", "u2.xye", "u1.xye", "-3", "u2-u1.xy", "pbso4n"},
+    };
+    for (const Case &c : cases) {
+        curvista_defaults::init_param();
+        run(std::string("SUBSTRACT ") + c.first + " " + c.second + " 1 " + c.factor + "\n");
+        const auto ref = lkrn_test::run_fixture_script(
+            "curvista_operations_check.py", {"difference", c.first, c.second, c.factor}, root);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        std::vector<std::array<double, 3>> want;
+        std::istringstream rows(ref.out);
+        for (double x, y, e; rows >> x >> y >> e;)
+            want.push_back({x, y, e});
+        ASSERT_GT(want.size(), 100u) << c.what;
+        const std::string text = lkrn_test::read_file(root / c.written);
+        char rem[80];
+        std::snprintf(rem, sizeof rem, "! REM : data (and sigmas) have been multiplied by %10.4f",
+                      std::stod(c.factor));
+        EXPECT_NE(text.find(rem), std::string::npos) << c.what;
+
+        // Read back by the program as an X, Y, sigma file.
+        curvista_defaults::init_param();
+        run(std::string("FILE ") + c.written + " 1\n");
+        ASSERT_EQ(cp::NPAT, 1) << c.what;
+        ASSERT_EQ(static_cast<std::size_t>(cp::nombre_de_points(1)), want.size()) << c.what;
+        double worst = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const int k = static_cast<int>(i) + 1;
+            const double e = want[i][2];
+            EXPECT_NEAR(cp::X(k, 1), want[i][0], 6e-5 * std::max(1.0, want[i][0] * 1e-3)) << c.what;
+            worst = std::max(worst, std::fabs(cp::sigY(k, 1) - e) / std::max(1.0, e));
+        }
+        EXPECT_LT(worst, 2e-6) << c.what;
+        if (!c.example)
+            continue;
+
+        // Read by kstr in place of the example's data, one cycle.
+        const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / c.example;
+        std::string t = lkrn_test::read_file(example / (std::string(c.example) + ".pcr"));
+        const bool xray = c.example == std::string("pbso4x");
+        auto swap = [&](const std::string &from, const std::string &to) {
+            const std::size_t at = t.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            t.replace(at, from.size(), to);
+        };
+        swap(xray ? "\nPBSO4.XRA\n" : "\nPBSO4.CWN\n", std::string("\n") + c.written + "\n");
+        swap("   1   0   0   0   1  12   0", "   1   0   0   0   1  10   0");
+        swap(xray ? "\n 20  0.10" : "\n 30  0.10", "\n  1  0.10");
+        lkrn_test::write_file(root / "diff.pcr", t);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"diff"}, root);
+        ASSERT_EQ(r.status, 0) << c.what << r.out;
+        const std::string out = lkrn_test::read_file(root / "diff.out");
+        const std::size_t at = out.find("No. of points:");
+        ASSERT_NE(at, std::string::npos) << c.what;
+        EXPECT_EQ(std::stoul(out.substr(at + 14)), want.size()) << c.what;
+        // kstr's weights: a point below 1.0E-5 counts 1.0E-5 with variance 1.
+        double sw = 0;
+        for (const auto &[x, y, e] : want)
+            sw += y < 1e-5 ? 1e-10 : y * y / std::max(e * e, 1.0);
+        const double rexp = 100 * std::sqrt((static_cast<double>(want.size()) - 31) / sw);
+        const std::string sum = lkrn_test::read_file(root / "diff.sum");
+        const std::size_t r_at = sum.find("Rexp:");
+        ASSERT_NE(r_at, std::string::npos) << c.what;
+        EXPECT_NEAR(std::stod(sum.substr(r_at + 5)), rexp, 0.006 + 2e-3 * rexp) << c.what;
+    }
+}
+
 // MULTIPLY_Y scales the sigmas of the pattern by |factor| with its intensities, so that the
 // file SAVE_AS_XY writes pairs each y with its own sigma: X-ray, neutron and TOF patterns, a
 // negative factor, the second of two files, with one sigma column or one per pattern.

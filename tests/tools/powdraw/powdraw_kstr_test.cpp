@@ -5,8 +5,13 @@
 // one scale. With Ilo 0, no absorption and Cthm 1 kstr's Lorentz-polarisation factor is
 // (1 + cos^2(2theta))/(2 sin^2(theta) cos(theta)), Powdraw's X-ray weight up to a constant.
 #include <cmath>
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "library/diffraction_patterns/diffraction_patterns.h"
 #include "tests/functional/process.h"
 #include "tests/support/test_paths.h"
 #include "tests/tools/powdraw/powdraw_test_support.h"
@@ -218,4 +223,73 @@ TEST_F(PowdrawTest, PatternOfTheRefinedPbSO4ModelIsKstrsCalculatedPattern) {
     }
     EXPECT_GT(inside, 300u);
     EXPECT_EQ(mine.size(), inside);
+}
+
+// The pattern file is read whole by the plotter (its free format) and by kstr (INSTRM=0),
+// which count the points from the header's first angle, step and last angle: whatever the
+// maximum asked, on the grid or a fraction of a step past it, both read the points written,
+// Powdraw's floor((max - min)/step + 1.02), at the angles and with the counts written.
+TEST_F(PowdrawTest, PatternFileReadsWholeWhereverTheMaximumFalls) {
+    const fs::path ex = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    std::string pcr = lkrn_test::read_file(ex / "pbso4x.pcr");
+    for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"\nPBSO4.XRA\n", "\nabc_powdraw.dat\n"},
+             {"   1   0   0   0   1  12   0", "   1   0   0   0   1   0   0"},
+             {"\n 20  0.10", "\n  1  0.10"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(dir / "run.pcr", pcr);
+    struct Case {
+        float min, step, max;
+    } const cases[] = {
+        {20.0f, 0.1f, 30.0f},    {20.0f, 0.1f, 30.03f},  {20.0f, 0.1f, 30.05f},
+        {20.0f, 0.1f, 30.07f},   {15.0f, 0.02f, 60.0f},  {15.0f, 0.02f, 59.999f},
+        {10.0f, 0.025f, 80.02f}, {5.0f, 0.05f, 120.03f},
+    };
+    ASSERT_TRUE(Write_Template_LKF_File("abc.lkf"));
+    for (const Case &c : cases) {
+        Read_Powder_LKF();
+        State.cond.Thmin = c.min;
+        State.cond.step = c.step;
+        State.cond.Thmax = c.max;
+        State.cond.Smax = max_sin_theta_over_lambda(State.cond);
+        State.output_file = "abc_powdraw.dat";
+        Calculate_Powder_Pattern();
+        ASSERT_EQ(State.state, 0);
+        const auto n = static_cast<std::size_t>(
+            std::floor((static_cast<double>(c.max) - c.min) / c.step + 1.02));
+        const std::string what = std::to_string(c.min) + " " + std::to_string(c.max);
+        std::vector<double> written;
+        {
+            std::ifstream in(dir / "abc_powdraw.dat");
+            std::string l;
+            std::getline(in, l);
+            std::getline(in, l);
+            for (double v; in >> v;)
+                written.push_back(v);
+        }
+        ASSERT_EQ(written.size(), n) << what;
+
+        lkrn_patterns::Diffraction_Pattern p;
+        lkrn_patterns::Read_Pattern((dir / "abc_powdraw.dat").string(), p, "FreeFormat");
+        ASSERT_FALSE(lkrn_patterns::ERR_Patterns) << what << lkrn_patterns::ERR_Patterns_Mess;
+        ASSERT_EQ(static_cast<std::size_t>(p.npts), n) << what;
+        for (std::size_t i = 0; i < n; i += n - 1) {
+            EXPECT_NEAR(p.x[i], c.min + static_cast<double>(i) * c.step, 1e-3) << what;
+            EXPECT_NEAR(p.y[i], written[i], 1e-3 * std::max(1.0, written[i])) << what;
+        }
+
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"run"}, dir);
+        const std::string out = lkrn_test::read_file(dir / "run.out");
+        const std::size_t at = out.find("No. of points:");
+        ASSERT_NE(at, std::string::npos) << what << r.out;
+        EXPECT_EQ(std::stoul(out.substr(at + 14)), n) << what;
+        const std::size_t last = out.find("2Thmax:");
+        ASSERT_NE(last, std::string::npos) << what;
+        EXPECT_NEAR(std::stod(out.substr(last + 7)), c.min + static_cast<double>(n - 1) * c.step,
+                    1e-3)
+            << what;
+    }
 }
