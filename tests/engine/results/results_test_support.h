@@ -141,6 +141,9 @@ protected:
         t::Res.fill(0);
         t::Iabscor.fill(0);
         t::Nor.fill(0);
+        // The profile code reads the peak-shift model of every phase: a test that set one
+        // would shift the next test's reflections.
+        t::Ishif.fill(0);
         t::Lambda.fill({1.5406f, 1.5406f});
         t::Lambda_Weight.fill({1.0f, 0.5f});
         rg::Integrated_Intensity_Pattern.fill(false);
