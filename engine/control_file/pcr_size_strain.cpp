@@ -63,9 +63,18 @@ bool read_runs(const Block &b, int first, std::initializer_list<int> counts) {
     return true;
 }
 
-bool read_vector(std::array<float, 4> &v) {
+// A model that needs a direction cannot take 0 0 0: its length is the divisor of every
+// reflection's cosine, and each peak would stand at NaN ("NO REFLECTIONS FOUND").
+bool read_vector(std::array<float, 4> &v, const char *what) {
     std::string line;
-    return Read_Data_Line(line, "fff", {v[0], v[1], v[2]});
+    if (!Read_Data_Line(line, "fff", {v[0], v[1], v[2]}))
+        return false;
+    if (v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f)
+        return true;
+    lkrn_pcr_lines::Set_Pcr_Failure(std::string(" => The ") + what +
+                                        " is 0 0 0: it must give a direction",
+                                    lkrn_string_utilities::FindFMT_State.line_number);
+    return false;
 }
 
 void write_values_codes(int unit, std::string_view fmt, const Block &b,
@@ -360,7 +369,7 @@ bool Read_Pcr_Shift_Lines(int j, int p) {
         !Read_Data_Line(line, "fff", {b.code(38), b.code(39), b.code(40)}))
         return false;
     if (std::abs(mods) == 1)
-        return read_vector(t::Shift_Axis(j));
+        return read_vector(t::Shift_Axis(j), "Shift-cos(1) or Shift-sin(-1) axis");
     if (mods < -10 && mods != -102) {
         // The message keeps its trailing blank.
         auto &st = lkrn_string_utilities::FindFMT_State;
@@ -402,7 +411,7 @@ bool Read_Pcr_Size_Strain_Lines(int j, int p) {
     std::string line;
     if (size_lines_apply(str)) {
         if (std::abs(sm) == 1) {
-            if (!read_vector(t::Platelet_Needle_Vector(j)))
+            if (!read_vector(t::Platelet_Needle_Vector(j), "Platelet-Needle vector (Size)"))
                 return false;
         } else if (sm >= -9 && sm <= -2) {
             int &zero = t::Size_Null_Conditions(j);
@@ -426,7 +435,7 @@ bool Read_Pcr_Size_Strain_Lines(int j, int p) {
         }
     }
     if (str == 0) {
-        if (st == 7 && !read_vector(t::Microstrain_Axis(j)))
+        if (st == 7 && !read_vector(t::Microstrain_Axis(j), "Axial vector for microstrains"))
             return false;
         if (st > 8 && !read_run(b, 21, 5))
             return false;
