@@ -2,7 +2,7 @@
 // takes a direction from the control file: the peak-shift axis (Sol 1, ModS 1 or -1), the
 // platelet or needle vector of the size model 1, the axis of the strain model 7. Given as
 // 0 0 0 the direction has no length, every reflection's cosine with it was 0/0 and the run
-// ended on "NO REFLECTIONS FOUND"; given, the same file runs its cycles.
+// ended on "NO REFLECTIONS FOUND"; given, the same file refines.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,7 +79,11 @@ std::string with_direction(const std::string &text, const std::string &model,
     } else {
         set_model(lines, model == "platelet" ? "Size-Model" : "Strain-Model",
                   model == "platelet" ? "1" : "7");
-        insert_before(lines, "!  2Th1/TOF1", {vector_line});
+        // With Npr 7 a strain model is followed by its Lorentzian coefficient's line.
+        std::vector<std::string> block = {vector_line};
+        if (model != "platelet")
+            block.insert(block.end(), {"!  Lorentzian strain coeff.+ code", "   0.00000     0.00"});
+        insert_before(lines, "!  2Th1/TOF1", block);
     }
     std::string out;
     for (const auto &l : lines)
@@ -131,8 +135,7 @@ TEST(Direction_Vector_Run, ADirectionOfNoLengthIsRefusedAtItsLine) {
                 EXPECT_EQ(direction_text_of(pcr), text);
             } else {
                 EXPECT_EQ(r.status, 0) << r.out;
-                EXPECT_NE(r.out.find("Normal end"), std::string::npos) << r.out;
-                EXPECT_EQ(r.out.find("NO REFLECTIONS"), std::string::npos) << r.out;
+                EXPECT_NE(r.out.find("Convergence reached"), std::string::npos) << r.out;
                 EXPECT_EQ(r.out.find("NaN"), std::string::npos) << r.out;
             }
         }
