@@ -65,6 +65,10 @@ void Fill_Reflection_Tables(int iph) {
 
 void Phase_Reflection_Source(int iph, int ipat) {
     const std::size_t q = ix(ipat);
+    // Laue data and a pattern left out set no count of their own: a count left by a run before
+    // in the same process (the windowed engine runs one after another) was listed past the
+    // reflections this run holds.
+    refl::phase_in_pattern(iph, ipat).NREF_PH = 0;
     const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     if (t::Cry == 4) {
         std::optional<lkrn_vec3::Mat3> ub;

@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/laue_rfactors.h"
 #include "tests/engine/support/run_listing.h"
@@ -144,4 +146,60 @@ TEST(Laue_Run, NaClRefinesToTheIndependentFitAndRunsAgainFromItsOwnFile) {
         EXPECT_NEAR(t::Atom_Param_Table.value(1, 4), b_cl, 1e-4);
         lkrn_work_arrays::Deallocate_Work_Arrays();
     }
+}
+
+namespace {
+
+// The listing without the lines that carry the clock.
+std::vector<std::string> laue_listing_without_times(const fs::path &out) {
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (l.find("Date:") == std::string::npos && l.find("CPU Time") == std::string::npos &&
+            l.find("minutes") == std::string::npos)
+            lines.push_back(l);
+    return lines;
+}
+
+} // namespace
+
+// The windowed engine runs one control file after another in one process: a Laue run after a
+// powder run took the powder run's reflection count over its own arrays, past their end.
+TEST(Laue_Run, ARunAfterAPowderRunInTheSameProcessListsAsAlone) {
+    auto laue = [](const lkrn_test::Scratch_Dir &dir) {
+        fs::copy_file(Laue_Data / "nacl_laue.pcr", dir.path() / "laue.pcr");
+        fs::copy_file(Laue_Data / "NaCl_laue.int", dir.path() / "NaCl_laue.int");
+        EXPECT_EQ(lkrn_test::run_refinement("laue"), 0);
+        return laue_listing_without_times(dir.path() / "laue.out");
+    };
+    std::vector<std::string> alone;
+    {
+        lkrn_test::Scratch_Dir dir;
+        alone = laue(dir);
+    }
+    {
+        // A powder run of more reflections than the Laue run's arrays hold: PbSO4 as a
+        // P 1 supercell, one cycle.
+        lkrn_test::Scratch_Dir dir;
+        const fs::path root = fs::path(LATKERN_TEST_DATA);
+        fs::copy_file(root / ".." / ".." / "examples" / "pbso4x" / "PBSO4.XRA",
+                      dir.path() / "PBSO4.XRA");
+        std::ifstream in(root / "pbso4_supercells" / "pbso4x_p1_2x2x2.pcr");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string pcr = text.str();
+        const std::size_t ncy = pcr.find("\n 20  0.10");
+        ASSERT_NE(ncy, std::string::npos);
+        pcr.replace(ncy, 4, "\n  1");
+        std::ofstream("p1.pcr") << pcr;
+        std::ofstream("kestrand.dim")
+            << "MaxPOINT = 70000 !\nMaxREFLX = 46000 !\nMaxPARAM = 500 !\n"
+               "MaxOVERL = 2024 !\n";
+        lkrn_test::run_refinement("p1");
+        ASSERT_GT(lkrn_reflection_tables::phase_in_pattern(1, 1).NREF_PH, 20000);
+    }
+    lkrn_test::Scratch_Dir dir;
+    const auto after = laue(dir);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(after, alone);
 }
