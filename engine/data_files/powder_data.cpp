@@ -204,9 +204,9 @@ void keep_or_close(int n) {
     }
 }
 
-// The first line of the file holding a value that reads as NaN or infinite (0 for
-// none): only looked for when such a value is in the pattern.
-long line_of_non_finite(const std::string &file) {
+// The number of the first line of the file that match accepts (0 when none does, or when the
+// file no longer opens): the data are read again only to name a line in a refusal.
+template <class Match> long first_line_where(const std::string &file, Match match) {
     const int unit = rt::free_unit(500, 999);
     rt::Open_Options opt;
     opt.status = rt::Status::Old;
@@ -215,22 +215,37 @@ long line_of_non_finite(const std::string &file) {
         return 0;
     std::string line;
     long found = 0;
-    for (long no = 1; found == 0 && rt::read_record(unit, line) == 0; ++no) {
-        std::size_t i = 0;
-        while (found == 0 && i < line.size()) {
-            const std::size_t b = line.find_first_not_of(" \t,;", i);
-            if (b == std::string::npos)
-                break;
-            const std::size_t e = std::min(line.find_first_of(" \t,;", b), line.size());
-            float v = 0.0f;
-            if (rt::read_list(std::string_view(line).substr(b, e - b), {v}) == 0 &&
-                !std::isfinite(v))
-                found = no;
-            i = e;
-        }
-    }
+    for (long no = 1; found == 0 && rt::read_record(unit, line) == 0; ++no)
+        if (match(line))
+            found = no;
     rt::close_unit(unit);
     return found;
+}
+
+// The next word of line from i on, as the free-format reader splits words, and its value:
+// false past the last word; ok false for a word that does not read as a number.
+bool next_value(const std::string &line, std::size_t &i, float &v, bool &ok) {
+    const std::size_t b = line.find_first_not_of(" \t,;", i);
+    if (b == std::string::npos)
+        return false;
+    const std::size_t e = std::min(line.find_first_of(" \t,;", b), line.size());
+    ok = rt::read_list(std::string_view(line).substr(b, e - b), {v}) == 0;
+    i = e;
+    return true;
+}
+
+// The first line of the file holding a value that reads as NaN or infinite (0 for
+// none): only looked for when such a value is in the pattern.
+long line_of_non_finite(const std::string &file) {
+    return first_line_where(file, [](const std::string &line) {
+        std::size_t i = 0;
+        float v = 0.0f;
+        bool ok = false;
+        while (next_value(line, i, v, ok))
+            if (ok && !std::isfinite(v))
+                return true;
+        return false;
+    });
 }
 
 // NaN or an infinite value in any column would reach every sum of the refinement.
@@ -253,26 +268,12 @@ long line_of_point_x(const std::string &file, const Pattern_View &v, int i) {
     long wanted = 0;
     for (int j = 1; j <= i; ++j)
         wanted += v.X(j) == v.X(i) ? 1 : 0;
-    const int unit = rt::free_unit(500, 999);
-    rt::Open_Options opt;
-    opt.status = rt::Status::Old;
-    opt.action = rt::Action::Read;
-    if (unit < 0 || rt::open_unit(unit, file, opt) != 0)
-        return 0;
-    std::string line;
-    long found = 0;
-    for (long no = 1; found == 0 && rt::read_record(unit, line) == 0; ++no) {
-        const std::size_t b = line.find_first_not_of(" \t,;");
-        if (b == std::string::npos)
-            continue;
-        const std::size_t e = std::min(line.find_first_of(" \t,;", b), line.size());
+    return first_line_where(file, [&](const std::string &line) {
+        std::size_t at = 0;
         float x = 0.0f;
-        if (rt::read_list(std::string_view(line).substr(b, e - b), {x}) == 0 && x == v.X(i) &&
-            --wanted == 0)
-            found = no;
-    }
-    rt::close_unit(unit);
-    return found;
+        bool ok = false;
+        return next_value(line, at, x, ok) && ok && x == v.X(i) && --wanted == 0;
+    });
 }
 
 // The reflections' point windows and every step between points take x as rising: a point
