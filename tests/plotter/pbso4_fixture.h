@@ -18,16 +18,28 @@ namespace lkrn_test_support {
 inline const std::string Pbso4_Xye =
     std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/PBSO4_XRA.xye";
 
-// Appends the pattern to the profile list as a DATA profile.
-inline void load_pbso4(const std::string &name = "PBSO4_XRA.xye") {
+// Appends an x y sigma file to the profile list as a DATA profile named name, its sigmas the
+// standard deviations the reader gives, or their squares where variance is set (as the
+// loaders of files holding variances leave them).
+inline void load_measured(const std::string &path, const std::string &name, bool variance = false) {
     auto &l = lkrn_plotter::Profile_List;
     auto &p = l.Profiles[static_cast<std::size_t>(l.nperfiles)];
-    lkrn_patterns::Read_Pattern(Pbso4_Xye, p, "XYSIGMA");
+    lkrn_patterns::Read_Pattern(path, p, "XYSIGMA");
     ASSERT_FALSE(lkrn_patterns::ERR_Patterns) << lkrn_patterns::ERR_Patterns_Mess;
     lkrn_plotter::Resize_Profile_Arrays(p);
+    if (variance) {
+        for (float &s : p.sigma)
+            s *= s;
+        p.sigma_is_variance = true;
+    }
     l.ProfileInfos[static_cast<std::size_t>(l.nperfiles)].file_name = name;
     l.ProfileInfos[static_cast<std::size_t>(l.nperfiles)].kind = "DATA";
     ++l.nperfiles;
+}
+
+// Appends the pattern to the profile list as a DATA profile.
+inline void load_pbso4(const std::string &name = "PBSO4_XRA.xye") {
+    load_measured(Pbso4_Xye, name);
 }
 
 // The lines of a reference file of tests/data/curvista, as text.

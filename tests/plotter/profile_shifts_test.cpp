@@ -8,6 +8,7 @@
 
 #include <QPushButton>
 
+#include "pbso4_fixture.h"
 #include "plotter/drawing/plot_engine.h"
 #include "plotter/operations/shifts.h"
 #include "plotter_test.h"
@@ -101,33 +102,12 @@ TEST_F(Profile_Shifts, NormalisationToOneMonitor) {
     EXPECT_FLOAT_EQ(l.Profiles[0].y[3], 6);
 }
 
-// A measured pattern as the loaders leave it: x, y and the variances, or the standard
-// deviations.
+// A measured pattern as the loaders leave it, brought to its monitor.
 void add_measured(const std::string &file, bool variance, float monitor) {
     auto &l = p::Profile_List;
-    std::vector<float> x, y, e;
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + file);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream row(line);
-        float a = 0, b = 0, c = 0;
-        row >> a >> b >> c;
-        x.push_back(a);
-        y.push_back(b);
-        e.push_back(c);
-    }
-    auto &pat = l.Profiles[l.nperfiles];
-    lkrn_patterns::Allocate_Diffraction_Pattern(pat, static_cast<int>(x.size()));
-    pat.x = x;
-    pat.y = y;
-    pat.sigma_is_variance = variance;
-    for (std::size_t j = 0; j < e.size(); ++j)
-        pat.sigma[j] = variance ? e[j] * e[j] : e[j];
-    pat.monitor = monitor;
-    l.ProfileInfos[l.nperfiles].file_name = file;
-    l.ProfileInfos[l.nperfiles].kind = "DATA";
-    ++l.nperfiles;
+    lkrn_test_support::load_measured(
+        std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/" + file, file, variance);
+    l.Profiles[static_cast<std::size_t>(l.nperfiles - 1)].monitor = monitor;
 }
 
 // Rescaling the intensities by f rescales their standard deviations by |f|, as the file's

@@ -22,13 +22,6 @@ namespace {
 const fs::path Direction_Example =
     fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
 
-std::string direction_text_of(const fs::path &file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The line after the heading that holds label, its last word (the model's number) set.
 void set_model(std::vector<std::string> &lines, const std::string &label, const char *model) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
@@ -113,7 +106,7 @@ TEST(Direction_Vector_Run, ADirectionOfNoLengthIsRefusedAtItsLine) {
             for (const auto &f : fs::directory_iterator(Direction_Example))
                 fs::copy_file(f.path(), dir.path() / f.path().filename());
             const fs::path pcr = dir.path() / "pbso4n.pcr";
-            const std::string text = with_direction(direction_text_of(pcr), c.model, direction);
+            const std::string text = with_direction(lkrn_test::read_file(pcr), c.model, direction);
             std::ofstream(pcr) << text;
             const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
             if (zero) {
@@ -132,7 +125,7 @@ TEST(Direction_Vector_Run, ADirectionOfNoLengthIsRefusedAtItsLine) {
                 std::ostringstream where;
                 where << " => Please check your input file at line: " << std::setw(6) << at << " !";
                 EXPECT_NE(r.out.find(where.str()), std::string::npos) << r.out;
-                EXPECT_EQ(direction_text_of(pcr), text);
+                EXPECT_EQ(lkrn_test::read_file(pcr), text);
             } else {
                 EXPECT_EQ(r.status, 0) << r.out;
                 EXPECT_NE(r.out.find("Convergence reached"), std::string::npos) << r.out;

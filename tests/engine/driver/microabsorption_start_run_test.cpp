@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Microabs_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
-
-std::string microabs_text_of(const fs::path &file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Microabs_Run {
     lkrn_test::Process_Result r;
@@ -46,7 +38,7 @@ Microabs_Run microabs_run(const lkrn_test::Scratch_Dir &dir, const std::string &
         EXPECT_EQ(lkrn_test::run_process(KSTR_PATH, {example}, dir.path()).status, 0);
     }
     const fs::path pcr = dir.path() / (example + ".pcr");
-    std::string text = microabs_text_of(pcr);
+    std::string text = lkrn_test::read_file(pcr);
     const std::string line = std::string("  0.0000    0.00") + cp + "  321.00" + tau + "  331.00";
     const std::string edited =
         std::regex_replace(text, std::regex("(MORE ->Patt# 1\n[^\n]*)   0\n"),
@@ -61,7 +53,7 @@ Microabs_Run microabs_run(const lkrn_test::Scratch_Dir &dir, const std::string &
     Microabs_Run run;
     run.pcr_before = text;
     run.r = lkrn_test::run_process(KSTR_PATH, {example}, dir.path());
-    run.pcr_after = microabs_text_of(pcr);
+    run.pcr_after = lkrn_test::read_file(pcr);
     return run;
 }
 

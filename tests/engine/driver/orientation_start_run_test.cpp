@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Orientation_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
-
-std::string orientation_text_of(const fs::path &file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 using Edits = std::vector<std::pair<std::string, std::string>>;
 
@@ -73,7 +65,7 @@ Orientation_Run orientation_run_edited(const lkrn_test::Scratch_Dir &dir,
         fs::copy_file(f.path(), dir.path() / f.path().filename(),
                       fs::copy_options::overwrite_existing);
     const fs::path pcr = dir.path() / (example + ".pcr");
-    std::string text = orientation_text_of(pcr);
+    std::string text = lkrn_test::read_file(pcr);
     for (const auto &[from, to] : edits) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -84,7 +76,7 @@ Orientation_Run orientation_run_edited(const lkrn_test::Scratch_Dir &dir,
     Orientation_Run run;
     run.pcr_before = text;
     run.r = lkrn_test::run_process(KSTR_PATH, {example}, dir.path());
-    run.pcr_after = orientation_text_of(pcr);
+    run.pcr_after = lkrn_test::read_file(pcr);
     return run;
 }
 

@@ -25,13 +25,6 @@ namespace {
 
 const fs::path Wavelength_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
-std::string wavelength_text_of(const fs::path &file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Wavelength_Example {
     const char *name;
     std::string zero_line; // up to the wavelength and its code
@@ -66,7 +59,7 @@ Wavelength_Run wavelength_run(const lkrn_test::Scratch_Dir &dir, const Wavelengt
         fs::copy_file(f.path(), dir.path() / f.path().filename(),
                       fs::copy_options::overwrite_existing);
     const fs::path pcr = dir.path() / (std::string(e.name) + ".pcr");
-    std::string text = wavelength_text_of(pcr);
+    std::string text = lkrn_test::read_file(pcr);
     for (const auto &[from, to] :
          {std::pair{e.zero_line + e.wavelength, e.zero_line + start + e.code},
           std::pair{e.cell_codes, e.a_code_fixed}}) {
@@ -79,7 +72,7 @@ Wavelength_Run wavelength_run(const lkrn_test::Scratch_Dir &dir, const Wavelengt
     Wavelength_Run run;
     run.pcr_before = text;
     run.r = lkrn_test::run_process(KSTR_PATH, {e.name}, dir.path());
-    run.pcr_after = wavelength_text_of(pcr);
+    run.pcr_after = lkrn_test::read_file(pcr);
     return run;
 }
 
@@ -252,7 +245,7 @@ TEST(Wavelength_Start_Run, ARefinedWavelengthKeepsTheDoubletsRatio) {
             fs::copy_file(f.path(), dir.path() / f.path().filename(),
                           fs::copy_options::overwrite_existing);
         const fs::path pcr = dir.path() / (std::string(c.pcr) + ".pcr");
-        std::string text = wavelength_text_of(pcr);
+        std::string text = lkrn_test::read_file(pcr);
         const std::optional<Wavelength_Line> shipped = wavelength_line(text, c.pattern);
         ASSERT_TRUE(shipped);
         for (const auto &[from, to] : c.edits) {
@@ -268,7 +261,7 @@ TEST(Wavelength_Start_Run, ARefinedWavelengthKeepsTheDoubletsRatio) {
             const lkrn_test::Process_Result r =
                 lkrn_test::run_process(KSTR_PATH, {c.pcr}, dir.path());
             ASSERT_EQ(r.status, 0) << r.out;
-            const std::string written = wavelength_text_of(pcr);
+            const std::string written = lkrn_test::read_file(pcr);
             const std::optional<Wavelength_Line> w = wavelength_line(written, c.pattern);
             ASSERT_TRUE(w);
             if (c.ratio > 0) {
