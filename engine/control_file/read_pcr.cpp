@@ -167,6 +167,11 @@ bool read_plot_range() {
         std::string text;
         int ios = rt::IOSTAT_END;
         while (ios == rt::IOSTAT_END && lkrn_pcr_lines::Read_Raw_Line(line) == 0) {
+            // A remark between the heading and its values (the user's own heading kept
+            // beside the writer's) is no value.
+            const std::string_view t = lkrn_text::trim(line);
+            if (!t.empty() && t[0] == '!')
+                continue;
             text += line + " ";
             ios = rt::read_list(text, {x1, x2, n});
         }

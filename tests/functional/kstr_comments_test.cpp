@@ -184,3 +184,27 @@ INSTANTIATE_TEST_SUITE_P(
              "COMM ",
              true}),
     [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+// A remark of the user's that names the plot range ("Pattern to plot") stays beside the
+// writer's own heading; the range below both is the user's, rewrite after rewrite (the second
+// reading took the writer's heading for the values and fell back to the data's range).
+TEST(Kstr_Comments, APlotRangeUnderTwoHeadingsKeepsItsValues) {
+    lkrn_test::Scratch_Dir dir;
+    copy_files(Checkout / "examples" / "pbso4n", dir.path());
+    const fs::path pcr = dir.path() / "pbso4n.pcr";
+    std::string text = read_file(pcr);
+    const std::size_t at = text.find("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n");
+    ASSERT_NE(at, std::string::npos);
+    text = text.substr(0, at) + "!  2Th1/TOF1   my range   Pattern to plot\n" +
+           "      20.000     100.000       1\n";
+    write_file(pcr, text);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto lines = lines_of(read_file(pcr));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], "!  2Th1/TOF1   my range   Pattern to plot");
+        EXPECT_EQ(lines.back(), "      20.000     100.000       1");
+    }
+}
