@@ -239,7 +239,7 @@ void write_magnetic_data(int g, std::optional<int> unit, const Mat3 *matrix, con
     if (type4) {
         Vec3 o = fraction(G.Bns_Og_Origin, G.Bns_Og_Denom);
         put(u, "       OG-BNS transformation: " +
-                   trimmed(cs::get_trasfm_symbol(G.Bns_Og_Matrix, o).substr(0, 30)));
+                   trimmed(cs::get_trasfm_symbol(db::detail::og_bns_rows(G), o).substr(0, 30)));
         header(u, "   ----------------------------------- ",
                "   Belov-Neronova-Smirnova Description ");
         put_open(u, "(a,i3)", {"   Number of BNS operators: ", G.Op_Count});
