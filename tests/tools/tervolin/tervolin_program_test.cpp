@@ -1,4 +1,5 @@
 // Tervolin as a process: the menu answered on standard input, the screen and the report file.
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -61,7 +62,7 @@ TEST(TervolinProgram, SelectionsOfPnmaPrimePrime) {
                                "   #  1:                 (1|0,0,0)   #  2:              "
                                "(2y|0,1/2,0)   #  3:                (-1|0,0,0)   #  4:     "
                                "         (my|0,1/2,0)  \n"));
-        EXPECT_TRUE(has(r.out, "   Wyckoff site #  1:    8   1d\n"));
+        EXPECT_TRUE(has(r.out, "   Wyckoff site #  1:    8   8d\n"));
         EXPECT_EQ(count(r.out, "   Wyckoff site #"), 4);
     }
 }
@@ -95,7 +96,7 @@ TEST(TervolinProgram, ReportFileOfPnmaPrimePrime) {
         "  ",
         "  Number of Wyckoff positions:   4",
         "  ",
-        "   Wyckoff site #  1:    8   1d",
+        "   Wyckoff site #  1:    8   8d",
         "   #  1:                       (x,y,z;u,v,w)   Cryst:  1  0  0  0  1  0  0  0  1  Mag: "
         " 1  0  0  0  1  0  0  0  1  Tr:  0.0000  0.0000  0.0000",
     };
@@ -133,6 +134,24 @@ TEST(TervolinProgram, TypeFourGroupsHaveTheirOgDescription) {
     EXPECT_FALSE(has(r.out, "Number of OG Wyckoff"));
     const std::string f = lkrn_test::read_file("tervolin_debug.txt");
     EXPECT_EQ(count(f, "   Wyckoff site #"), 10);
+}
+
+// A site's line gives its positions, then its multiplicity with its letter (International
+// Tables' label): centred, type-4 and hexagonal groups.
+TEST(TervolinProgram, WyckoffSitesShowTheirMultiplicity) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<std::array<std::string, 2>> cases{
+        {"225.116", "   Wyckoff site #  1:   48 192l\n"},
+        {"225.116", "   Wyckoff site # 12:    1   4a\n"},
+        {"63.457", "   Wyckoff site #  1:    8  16h\n"},
+        {"62.456", "   Wyckoff site #  1:   16  16j\n"},
+        {"194.263", "   Wyckoff site #  1:   24  24l\n"},
+    };
+    for (const auto &[group, line] : cases) {
+        SCOPED_TRACE(group);
+        const auto r = tervolin("5\n" + group + "\n\n\n0\n");
+        EXPECT_TRUE(has(r.out, line)) << r.out.substr(0, 4000);
+    }
 }
 
 TEST(TervolinProgram, DialogueAnswersAndMessages) {
