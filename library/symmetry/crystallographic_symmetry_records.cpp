@@ -19,6 +19,10 @@ namespace rt = lkrn_runtime;
 void copy_ns_spg_to_spg(const NS_Space_Group_Type &SpgN, Space_Group_Type &Spg) {
     Spg = Space_Group_Type{};
     init_err_symm();
+    // No table gives the asymmetric unit of a new basis: the whole cell, as for a group
+    // that matches no table entry (limits of 0 stood for a unit of no volume).
+    for (auto &a : Spg.Asym_Unit)
+        a[1] = 1.0f;
     const int m = std::max(SpgN.Multiplicity, 0);
     for (int i = 0; i < m && i < static_cast<int>(SpgN.SymOp.size()); ++i)
         for (int r = 0; r < 3; ++r)

@@ -444,4 +444,12 @@ bool Read_Magnetic_Database_Bin(std::string &message, const std::string &file) {
     return true;
 }
 
+Mat3i detail::og_bns_rows(const Magnetic_Group &G) {
+    Mat3i r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = G.Bns_Og_Matrix[j][i];
+    return r;
+}
+
 } // namespace lkrn_magnetic_database

@@ -110,4 +110,10 @@ bool Read_Magnetic_Database_Bin(std::string &message,
 void Write_Magnetic_Group_Listing(int g, int unit);
 void Write_Magnetic_Group_Record(int g, int unit);
 
+namespace detail {
+// The OG-BNS transformation of a type-4 group one basis vector a row, as a transformation
+// text writes it: the BNS vectors in the OG basis, the columns of the stored matrix.
+Mat3i og_bns_rows(const Magnetic_Group &G);
+} // namespace detail
+
 } // namespace lkrn_magnetic_database

@@ -43,8 +43,9 @@ Texts texts(const Magnetic_Group &G) {
     t.bns = fixed(trimmed("BNS:" + G.Bns_Number_Label + " " + G.Bns_Symbol), 34);
     t.og = fixed(trimmed(" OG:" + G.Og_Number_Label + " " + G.Og_Symbol), 34);
     if (G.Group_Type == 4)
-        t.transformation = fixed(
-            cs::get_trasfm_symbol(G.Bns_Og_Matrix, fraction(G.Bns_Og_Origin, G.Bns_Og_Denom)), 30);
+        t.transformation = fixed(cs::get_trasfm_symbol(detail::og_bns_rows(G),
+                                                       fraction(G.Bns_Og_Origin, G.Bns_Og_Denom)),
+                                 30);
     return t;
 }
 

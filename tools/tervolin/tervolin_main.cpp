@@ -82,7 +82,7 @@ std::string og_bns_transformation(const db::Magnetic_Group &G, std::size_t lengt
     const lkrn_vec3::Vec3 o{static_cast<float>(G.Bns_Og_Origin[0]) / G.Bns_Og_Denom,
                             static_cast<float>(G.Bns_Og_Origin[1]) / G.Bns_Og_Denom,
                             static_cast<float>(G.Bns_Og_Origin[2]) / G.Bns_Og_Denom};
-    return trimmed(cs::get_trasfm_symbol(G.Bns_Og_Matrix, o).substr(0, length));
+    return trimmed(cs::get_trasfm_symbol(db::detail::og_bns_rows(G), o).substr(0, length));
 }
 
 void banner() {

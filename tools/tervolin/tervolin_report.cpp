@@ -121,18 +121,23 @@ void write_wyckoff(int u, bool file_form, const db::Magnetic_Group &G, bool og, 
             const db::Wyckoff_Position &B = W.Bns[k - 1];
             const db::Wyckoff_Position &C =
                 og && k <= static_cast<int>(W.Og.size()) ? W.Og[k - 1] : B;
-            Mat3i R = B.Xyz, M = B.Mag;
+            // The OG positions stand on the OG basis: their matrices, not the BNS ones.
+            Mat3i R = C.Xyz, M = C.Mag;
             Vec3 f = fraction(C.Fract, C.Denom);
             if (S.transformed) {
                 const Mat3 Rr = real(R), Mr = real(M);
+                // The new constant part is the image of the point that the position takes
+                // where its parameters sit on the new origin: x' = Q (x - p) directly,
+                // x' = P x + p inversely (p is given in the coordinates of the basis it
+                // leaves).
                 if (S.direct) {
                     R = rounded(S.Q * Rr * S.P);
                     M = rounded(S.Q * Mr * S.P);
-                    f = S.Q * (f - (I - real(R)) * S.p);
+                    f = S.Q * (f - (I - Rr) * S.p);
                 } else {
                     R = rounded(S.P * Rr * S.Q);
                     M = rounded(S.P * Mr * S.Q);
-                    f = S.P * (f + (I - real(R)) * S.p);
+                    f = S.P * f + (I - real(R)) * S.p;
                 }
                 if (!og)
                     f = lkrn_math_general::modulo_lat(f);
@@ -194,8 +199,10 @@ void write_magnetic_data(int g, std::optional<int> unit, const Mat3 *matrix, con
         }
         S.transformed = true;
         S.p = *origin;
+        // Typed as the inverse, (M; p) gives the setting (M^-1; -Q p): the new origin in the
+        // coordinates of the standard basis.
         S.text = S.direct ? cs::get_trasfm_symbol(rounded(*matrix), S.p, true)
-                          : cs::get_trasfm_symbol(rounded(transposed(S.Q)), -S.p, true);
+                          : cs::get_trasfm_symbol(rounded(transposed(S.Q)), -(S.Q * S.p), true);
         S.text = trimmed(S.text.substr(0, 30));
     }
 
@@ -232,7 +239,7 @@ void write_magnetic_data(int g, std::optional<int> unit, const Mat3 *matrix, con
     if (type4) {
         Vec3 o = fraction(G.Bns_Og_Origin, G.Bns_Og_Denom);
         put(u, "       OG-BNS transformation: " +
-                   trimmed(cs::get_trasfm_symbol(G.Bns_Og_Matrix, o).substr(0, 30)));
+                   trimmed(cs::get_trasfm_symbol(db::detail::og_bns_rows(G), o).substr(0, 30)));
         header(u, "   ----------------------------------- ",
                "   Belov-Neronova-Smirnova Description ");
         put_open(u, "(a,i3)", {"   Number of BNS operators: ", G.Op_Count});

@@ -66,6 +66,12 @@ bool possible_cell(const std::array<float, 6> &c) {
     return 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg > 0.0f;
 }
 
+// a = b, alpha = beta = 90 and gamma = 120 degrees, to the digits a cell line gives.
+bool hexagonal_axes(const std::array<float, 6> &c) {
+    return std::fabs(c[0] - c[1]) <= 1.0e-3f * c[0] && std::fabs(c[3] - 90.0f) < 0.01f &&
+           std::fabs(c[4] - 90.0f) < 0.01f && std::fabs(c[5] - 120.0f) < 0.01f;
+}
+
 void convert(Sat_Search_Type &T, List_Kind kind, std::vector<float> x) {
     const std::size_t n = x.size();
     if (n > 1) {
@@ -342,6 +348,10 @@ void Read_Sat_File(int &error) {
         failure(" => No list of satellite peak positions has been provided!", 0);
         return;
     }
+    // The R condition -h+k+l = 3n holds on hexagonal axes only; on rhombohedral axes the
+    // cell is primitive.
+    if (T.Lattice_Type == 2 && !hexagonal_axes(T.Cell))
+        T.Lattice_Type = 1;
     // A reversed range, or a range cut in no divisions, is searched at its minimum only, and
     // the defaults are a grid of millions of points: the listing says what is searched.
     if (!T.Commensurate) {

@@ -329,6 +329,26 @@ TEST(TabulonSpaceGroups, NewBasisIsCctbxChangeOfBasis) {
               1);
 }
 
+// A group in a new basis has no table's asymmetric unit: its listing gives the whole cell,
+// for a cell change, an axis permutation, an origin shift and a centred supercell.
+TEST(TabulonProgram, GroupInANewBasisListsTheWholeCellAsItsUnit) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<std::string> cases{
+        "P 21/c\n0 0 -1\n0 1 0\n1 0 -1\n0 0 0\n", "P n m a\n0 0 1\n1 0 0\n0 1 0\n0 0 0\n",
+        "P 63/m m c\n1 0 0\n0 1 0\n0 0 1\n0 0 1/4\n", "I 4/m m m\n2 0 0\n0 2 0\n0 0 1\n0 0 0\n"};
+    for (const std::string &c : cases) {
+        SCOPED_TRACE(c);
+        const auto r =
+            lkrn_test::run_process(TABULON_PATH, {}, dir.path(), "1\n10\n" + c + "\n\n0\n0\n\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(count_of(r.out, " =>         Asymmetric unit:  0.000 <= x <=  1.000\n"
+                                  "                              0.000 <= y <=  1.000\n"
+                                  "                              0.000 <= z <=  1.000\n"),
+                  1)
+            << r.out;
+    }
+}
+
 // A Hall symbol made from generators keeps its sixteen characters besides the leading blank of
 // an acentric one: the two of sixteen lost their closing parenthesis ("P 32 2c (0 0 -1"), in
 // option 4's line and in the group's listing.

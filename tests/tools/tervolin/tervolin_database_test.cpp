@@ -1,6 +1,8 @@
 // The database file against spglib's magnetic tables, its binary copy and its failures.
 #include "tools/tervolin/magnetic_database.h"
 
+#include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -229,6 +231,39 @@ TEST(MagneticDatabase, PnmaPrimePrimeEntryAndSharedCountsOfTypeFour) {
         EXPECT_EQ(S.Og.size(), static_cast<std::size_t>(S.Pos_Count));
 }
 
+// The sites of the 230 type-1 groups (the space groups themselves) have the letters and
+// multiplicities of cctbx's Wyckoff tables (scripts/fixtures/make_tervolin_multiplicities.py):
+// the positions a site lists times the centring vectors that repeat them.
+TEST(MagneticDatabase, MultiplicitiesOfTheSpaceGroupsAreCctbxs) {
+    const db::Magnetic_Database_Tables &T = tervolin_test::database();
+    std::map<int, std::map<char, int>> ref;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/tervolin/type1_multiplicities.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        int n = 0;
+        words >> n;
+        for (std::string w; words >> w;)
+            ref[n][w[0]] = std::stoi(w.substr(2));
+    }
+    ASSERT_EQ(ref.size(), 230u);
+    int groups = 0, sites = 0;
+    for (const db::Magnetic_Group &G : T.Groups) {
+        if (G.Group_Type != 1)
+            continue;
+        ++groups;
+        SCOPED_TRACE(G.Bns_Number_Label);
+        const std::map<char, int> &r = ref[G.Bns_Number[0]];
+        ASSERT_EQ(static_cast<std::size_t>(G.Wyckoff_Count), r.size());
+        for (const db::Wyckoff_Site &S : G.Sites) {
+            ASSERT_TRUE(r.count(S.Letter)) << S.Letter;
+            EXPECT_EQ(S.Mult, r.at(S.Letter)) << S.Letter;
+            ++sites;
+        }
+    }
+    EXPECT_EQ(groups, 230);
+    EXPECT_GT(sites, 1700);
+}
+
 TEST(MagneticDatabase, BinaryCopyHoldsTheSameTablesInThePredictedBytes) {
     const db::Magnetic_Database_Tables T = tervolin_test::database();
     lkrn_test::Scratch_Dir dir;
@@ -313,7 +348,7 @@ TEST(MagneticDatabase, ListingAndRecordsOfOneGroup) {
     const auto lat = at("# Lattice vectors:   3");
     ASSERT_LT(lat, static_cast<long>(lines.size()));
     EXPECT_EQ(lines[lat + 4], "# Wyckoff sites:   4");
-    EXPECT_EQ(lines[lat + 5], "Wyckoff site #  1:    8   1d");
+    EXPECT_EQ(lines[lat + 5], "Wyckoff site #  1:    8   8d");
     EXPECT_EQ(lines[lat + 6], "(x,y,z;u,v,w)");
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(lat + 5 + 4 + 20));
     EXPECT_EQ(at("# Operators (OG) :  16"), static_cast<long>(lines.size()));

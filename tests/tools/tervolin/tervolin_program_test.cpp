@@ -1,5 +1,8 @@
 // Tervolin as a process: the menu answered on standard input, the screen and the report file.
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,7 @@ TEST(TervolinProgram, SelectionsOfPnmaPrimePrime) {
                                "   #  1:                 (1|0,0,0)   #  2:              "
                                "(2y|0,1/2,0)   #  3:                (-1|0,0,0)   #  4:     "
                                "         (my|0,1/2,0)  \n"));
-        EXPECT_TRUE(has(r.out, "   Wyckoff site #  1:    8   1d\n"));
+        EXPECT_TRUE(has(r.out, "   Wyckoff site #  1:    8   8d\n"));
         EXPECT_EQ(count(r.out, "   Wyckoff site #"), 4);
     }
 }
@@ -93,7 +96,7 @@ TEST(TervolinProgram, ReportFileOfPnmaPrimePrime) {
         "  ",
         "  Number of Wyckoff positions:   4",
         "  ",
-        "   Wyckoff site #  1:    8   1d",
+        "   Wyckoff site #  1:    8   8d",
         "   #  1:                       (x,y,z;u,v,w)   Cryst:  1  0  0  0  1  0  0  0  1  Mag: "
         " 1  0  0  0  1  0  0  0  1  Tr:  0.0000  0.0000  0.0000",
     };
@@ -131,6 +134,24 @@ TEST(TervolinProgram, TypeFourGroupsHaveTheirOgDescription) {
     EXPECT_FALSE(has(r.out, "Number of OG Wyckoff"));
     const std::string f = lkrn_test::read_file("tervolin_debug.txt");
     EXPECT_EQ(count(f, "   Wyckoff site #"), 10);
+}
+
+// A site's line gives its positions, then its multiplicity with its letter (International
+// Tables' label): centred, type-4 and hexagonal groups.
+TEST(TervolinProgram, WyckoffSitesShowTheirMultiplicity) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<std::array<std::string, 2>> cases{
+        {"225.116", "   Wyckoff site #  1:   48 192l\n"},
+        {"225.116", "   Wyckoff site # 12:    1   4a\n"},
+        {"63.457", "   Wyckoff site #  1:    8  16h\n"},
+        {"62.456", "   Wyckoff site #  1:   16  16j\n"},
+        {"194.263", "   Wyckoff site #  1:   24  24l\n"},
+    };
+    for (const auto &[group, line] : cases) {
+        SCOPED_TRACE(group);
+        const auto r = tervolin("5\n" + group + "\n\n\n0\n");
+        EXPECT_TRUE(has(r.out, line)) << r.out.substr(0, 4000);
+    }
 }
 
 TEST(TervolinProgram, DialogueAnswersAndMessages) {
@@ -182,6 +203,39 @@ TEST(TervolinProgram, FamilyListingsAndTypeFourTransformations) {
     EXPECT_TRUE(has(r.out,
                     "\n  554  BNS:62.456 P_Inma                OG:74.11.660 I_Pm'ma'          "
                     "    (0,0,0; a,b,c)\n"));
+}
+
+// Each type-4 group's OG-BNS transformation is the setting change (P, p) from OG to BNS
+// that numpy checks on the operators of both descriptions
+// (scripts/fixtures/make_tervolin_og_bns.py): in the list of option 8 for all 517 groups,
+// and in a group's report and its family's listing, where the stored matrix is not a
+// rotation (its transpose is then no transformation of the group).
+TEST(TervolinProgram, OgBnsTransformationsMapTheOperators) {
+    lkrn_test::Scratch_Dir dir;
+    std::map<std::string, std::string> expected;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/tervolin/og_bns.txt");
+    for (std::string label, text; in >> label && std::getline(in, text);)
+        expected[label] = text.substr(1);
+    ASSERT_EQ(expected.size(), 517u);
+    auto r = tervolin("8\n\n0\n");
+    int checked = 0;
+    for (const std::string &l : lkrn_test::lines_of(r.out)) {
+        const std::size_t at = l.find("  BNS:");
+        if (at == std::string::npos || l.find(" OG:") == std::string::npos)
+            continue;
+        const std::string label = l.substr(at + 6, l.find(' ', at + 6) - at - 6);
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(expected.count(label));
+        EXPECT_EQ(l.substr(l.rfind('(')), expected[label]);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 517);
+
+    r = tervolin("5\n18.20\n\n\n0\n");
+    EXPECT_TRUE(has(r.out, "       OG-BNS transformation: " + expected["18.20"] + "\n"));
+    EXPECT_EQ(expected["18.20"], "(1/2,0,1/4; c,2a,b)");
+    r = tervolin("7\n18\n\n0\n");
+    EXPECT_TRUE(has(r.out, "           OG-BNS transformation: " + expected["18.20"] + "\n"));
 }
 
 // The database is found without a copy in the suite folder: run from the build tree, the

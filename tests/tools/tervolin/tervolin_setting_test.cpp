@@ -1,6 +1,9 @@
-// Reports in a setting the user types, against numpy's transformation of the database values
+// Reports in a setting the user types, against the points numpy moves from the database values
 // (scripts/fixtures/make_tervolin_settings.py).
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -42,44 +45,66 @@ std::vector<std::string> second_report_translations() {
     return out;
 }
 
-std::vector<std::string> expected(const std::string &setting, char direction) {
-    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/tervolin/pnma_settings.txt");
+// The fixture's rows of one group, listing, setting and direction.
+std::vector<std::string> expected(const std::string &key) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/tervolin/settings.txt");
     std::vector<std::string> out;
-    const std::string key = setting + " " + direction + " ";
     for (std::string l; std::getline(in, l);)
-        if (l.rfind(key, 0) == 0)
-            out.push_back(l.substr(key.size()));
+        if (l.rfind(key + " ", 0) == 0)
+            out.push_back(l.substr(key.size() + 1));
     return out;
 }
 
-TEST(TervolinSetting, ConstantPartsMatchNumpy) {
+// Every position of the groups of the fixture, in the settings it moves them to: type 1, 3
+// and 4, centred, hexagonal, rhombohedral and cubic, BNS and OG listings, each setting
+// typed as the direct one and as its inverse.
+TEST(TervolinSetting, PositionsMoveWithTheSetting) {
     lkrn_test::Scratch_Dir dir;
-    struct Case {
-        std::string setting, answer;
-        char direction;
-        std::string echo;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/tervolin/settings.txt");
+    std::vector<std::string> keys;
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream words(l);
+        std::string group, listing, setting, direction;
+        words >> group >> listing >> setting >> direction;
+        const std::string key = group + " " + listing + " " + setting + " " + direction;
+        if (keys.empty() || keys.back() != key)
+            keys.push_back(key);
+    }
+    ASSERT_GE(keys.size(), 26u);
+    for (const std::string &key : keys) {
+        SCOPED_TRACE(key);
+        std::istringstream words(key);
+        std::string group, listing, setting, direction;
+        words >> group >> listing >> setting >> direction;
+        const std::string option = listing == "OG" ? "3" : "5";
+        const std::string out =
+            run(option + "\n" + group + "\n" + setting + "\n" + direction + "\n\n");
+        EXPECT_NE(out.find("non-standard setting \n"), std::string::npos);
+        EXPECT_EQ(second_report_translations(), expected(key));
+    }
+}
+
+// The setting is echoed as the one the positions stand in: typed as the inverse, (M; p)
+// is echoed as (M^-1; -(M^T)^-1 p), worked by hand.
+TEST(TervolinSetting, SettingEchoedAsTheDirectOne) {
+    lkrn_test::Scratch_Dir dir;
+    const std::vector<std::array<std::string, 3>> cases{
+        {"a,b,c;0,0,1/2", "d", "a,b,c; 0,0,1/2"},
+        {"a,b,c;0,0,1/2", "i", "a,b,c; 0,0,-1/2"},
+        {"a,b,c;0,0,1/2", "D", "a,b,c; 0,0,-1/2"},
+        {"a,b,c;0,0,0", "", "a,b,c; 0,0,0"},
+        {"b,c,a;0,0,1/2", "d", "b,c,a; 0,0,1/2"},
+        {"b,c,a;0,0,1/2", "inverse", "c,a,b; 0,-1/2,0"},
+        {"c,a,b;1/4,1/2,0", "i", "b,c,a; 0,-1/4,-1/2"},
     };
-    const std::vector<Case> cases{
-        {"a,b,c;0,0,1/2", "d", 'd', "a,b,c; 0,0,1/2"},
-        {"a,b,c;0,0,1/2", "i", 'i', "a,b,c; 0,0,-1/2"},
-        {"a,b,c;0,0,1/2", "D", 'i', "a,b,c; 0,0,-1/2"},
-        {"a,b,c;0,0,0", "", 'd', "a,b,c; 0,0,0"},
-        {"b,c,a;0,0,1/2", "d", 'd', "b,c,a; 0,0,1/2"},
-        {"b,c,a;0,0,1/2", "inverse", 'i', "c,a,b; 0,0,-1/2"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.setting + " " + c.answer);
-        const std::string out = run("5\n62.448\n" + c.setting + "\n" + c.answer + "\n\n");
-        EXPECT_TRUE(out.find("   Common BNS/OG Description in non-standard setting \n") !=
-                    std::string::npos);
-        EXPECT_TRUE(
-            out.find(
-                std::string("   The operators are transformed from the standard setting to: ") +
-                "(" + c.echo + ")\n") != std::string::npos)
-            << out.substr(out.find("non-standard"), 300);
-        const auto got = second_report_translations();
-        EXPECT_EQ(got.size(), 20u);
-        EXPECT_EQ(got, expected(c.setting, c.direction));
+    for (const auto &[setting, answer, echo] : cases) {
+        SCOPED_TRACE(setting + " " + answer);
+        const std::string out = run("5\n62.448\n" + setting + "\n" + answer + "\n\n");
+        EXPECT_NE(out.find("   Common BNS/OG Description in non-standard setting \n"),
+                  std::string::npos);
+        EXPECT_NE(out.find("   The operators are transformed from the standard setting to: (" +
+                           echo + ")\n"),
+                  std::string::npos);
     }
 }
 

@@ -318,6 +318,28 @@ TEST(VexproSearch, HexagonalSatelliteBeyondTheParentBound) {
     EXPECT_TRUE(has(kup, "ks =(  0.0000  0.0000  0.5000)"));
 }
 
+// One rhombohedral lattice on its two axes (scripts/fixtures/make_vexpro_satellites.py):
+// the R centring holds on hexagonal axes, a cell on rhombohedral axes is primitive, and
+// each finds the T point in its own indices.
+TEST(VexproSearch, RhombohedralLatticeOnEitherAxes) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        const char *file, *lattice, *ks;
+    };
+    for (const Case &c :
+         {Case{"r_hexagonal", " => Rhombohedral lattice on hexagonal indices\n",
+               "ks =(  0.0000  0.0000  1.5000)"},
+          Case{"r_rhombohedral", " => Primitive lattice\n", "ks =(  0.5000  0.5000  0.5000)"}}) {
+        SCOPED_TRACE(c.file);
+        write_file(std::string(c.file) + ".sat", fixture(std::string(c.file) + ".sat"));
+        EXPECT_EQ(vexpro({c.file}).status, 0);
+        const std::string kup = read_file(std::string(c.file) + ".kup");
+        EXPECT_TRUE(has(kup, c.lattice)) << kup;
+        EXPECT_TRUE(has(kup, " => A probable solution is the special kvector " + std::string(c.ks)))
+            << kup;
+    }
+}
+
 TEST(VexproSearch, OutputLevelsAndOrderOfEqualFactors) {
     lkrn_test::Scratch_Dir dir;
     // No satellites: every vector indexes them with R = 0.

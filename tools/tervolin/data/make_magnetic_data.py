@@ -42,7 +42,9 @@ def wyckoff_sites(values):
     sites = []
     o = 1
     for n in range(count):
-        npos, mult = values[o], values[o + 1]
+        # The tables give the site's positions and the number of centring translations
+        # that repeat them; the multiplicity (ITA's) is their product.
+        npos, mult = values[o], values[o] * values[o + 1]
         rows = chunks(values[o + 2:o + 2 + 22 * npos], 22)
         index = count - 1 - n  # the last site is "a"
         letter = chr(ord("a") + index) if index < 26 else "A"
