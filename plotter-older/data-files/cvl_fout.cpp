@@ -10,7 +10,6 @@
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
-#include "library/runtime/widened_field.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/hooks.h"
 #include "plotter-older/core/log_file.h"
@@ -218,11 +217,12 @@ namespace {
 // flight past 100000 microseconds), never asterisks, and a blank always before a value
 // that follows another.
 std::string xy_field(int w, int d, float v, bool after_column = false) {
-    const std::string f = rt::widened_f(w - (after_column ? 1 : 0), d, v);
-    if (!after_column)
-        return f;
-    const int n = std::stoi(f.substr(1, f.find('.') - 1)) + 1;
-    return "f" + std::to_string(std::max(w, n)) + "." + std::to_string(d);
+    const std::string decimals = rt::int_text(d);
+    int n = w;
+    if (std::isfinite(v))
+        n = std::max(w, static_cast<int>(rt::write_fmt("(f0." + decimals + ")", {v}).size()) +
+                            (after_column ? 1 : 0));
+    return "f" + rt::int_text(n) + "." + decimals;
 }
 
 } // namespace
