@@ -121,10 +121,15 @@ Command_Line split_arguments(std::span<const std::string> args) {
                                : std::string();
     };
     cl.code = word(0);
-    if (const std::size_t dot = extension_at(cl.code); dot != std::string::npos)
+    // A code whose control file exists is taken whole: a point in it (a structure file's
+    // name, LaMnO3_0.1) is no extension.
+    if (const std::size_t dot = extension_at(cl.code);
+        dot != std::string::npos && !lkrn_runtime::file_exists(cl.code + ".pcr"))
         cl.code.erase(dot);
+    // Without a data-file name the code is used with no extension: its points are its own.
     cl.data_name = args.size() > 1 ? word(1) : cl.code;
-    if (const std::size_t dot = extension_at(cl.data_name); dot != std::string::npos) {
+    if (const std::size_t dot = extension_at(cl.data_name);
+        args.size() > 1 && dot != std::string::npos) {
         cl.extension = cl.data_name.substr(dot, Extension_Length);
         cl.data_name.erase(dot);
     }

@@ -12,6 +12,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -109,7 +110,8 @@ void Write_Fourier_Template(int n) {
     else
         with_blank("Fourier Fobs ");
     rt::write_record(Unit, "  ! Name of the Fourier-reflection file");
-    with_blank("File  fou " + Fourier_Reflection_File(n));
+    // fourier reads one word there: a code with blanks goes in quotes.
+    with_blank("File  fou " + lkrn_string_utilities::name_word(Fourier_Reflection_File(n)));
     rt::write_record(Unit, "  ! Format of the Fourier-reflection file");
     if (std::abs(fou) == 3)
         with_blank("Form    h k l   A  B  fo ");

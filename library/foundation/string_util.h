@@ -57,6 +57,12 @@ void cutst(std::string &line1, int *nlong1 = nullptr, std::string *line2 = nullp
 // More words than dire holds: iwrd = dire.size() and the error pair is set.
 void getword(std::string_view line, std::span<std::string> dire, int &iwrd);
 
+// A file name as a command line of blank-separated words holds it: between double quotes
+// when it holds a blank, bare otherwise. first_name_word reads it back: the text of a
+// double-quoted group that starts s, else its first blank-separated word.
+std::string name_word(std::string_view name);
+std::string first_name_word(std::string_view s);
+
 // 1-based positions of car outside double-quoted groups. More hits than pos
 // holds: ncar = pos.size() and the error pair is set.
 void get_separator_pos(std::string_view line, char car, std::span<int> pos, int &ncar);

@@ -19,6 +19,7 @@ void set_err(std::string_view message) {
 } // namespace detail
 
 using lkrn_text::len_trim;
+using lkrn_text::trim;
 using lkrn_text::trim_left;
 using lkrn_text::trim_right;
 
@@ -164,6 +165,23 @@ void getword(std::string_view line, std::span<std::string> dire, int &iwrd) {
         dire[static_cast<std::size_t>(iwrd)].assign(word);
         ++iwrd;
     }
+}
+
+std::string name_word(std::string_view name) {
+    name = trim(name);
+    if (name.find(' ') == std::string_view::npos)
+        return std::string(name);
+    return "\"" + std::string(name) + "\"";
+}
+
+std::string first_name_word(std::string_view s) {
+    s = trim_left(s);
+    if (!s.empty() && s[0] == '"') {
+        if (const std::size_t close = s.find('"', 1); close != std::string_view::npos)
+            return std::string(trim(s.substr(1, close - 1)));
+    }
+    std::size_t pos = 0;
+    return std::string(detail::next_word(s, pos));
 }
 
 void get_separator_pos(std::string_view line, char car, std::span<int> pos, int &ncar) {

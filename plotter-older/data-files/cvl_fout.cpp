@@ -211,6 +211,22 @@ bool dialog_box_2theta_limits(int &layout) {
     return true;
 }
 
+namespace {
+
+// The layout's field while the value fits it; a wider one where it does not (a time of
+// flight past 100000 microseconds), never asterisks, and a blank always before a value
+// that follows another.
+std::string xy_field(int w, int d, float v, bool after_column = false) {
+    const std::string decimals = rt::int_text(d);
+    int n = w;
+    if (std::isfinite(v))
+        n = std::max(w, static_cast<int>(rt::write_fmt("(f0." + decimals + ")", {v}).size()) +
+                            (after_column ? 1 : 0));
+    return "f" + rt::int_text(n) + "." + decimals;
+}
+
+} // namespace
+
 void save_as_xy_file(std::string_view mode, std::string_view option, float factor) {
     const bool cmd = mode == "CMD";
     const bool substract = option == "SUBSTRACT";
@@ -291,9 +307,14 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         if (sigma_column && both_sigma && cp::data_tof) {
             rt::write_unit(Out, difference_layout, {x, y, sigma_factor * cp::sigY(i, column)});
         } else if (sigma_column) {
-            rt::write_unit(Out, "(1x,f10.4,2f15.5)", {x, y, sigma_factor * cp::sigY(i, column)});
+            const float s = sigma_factor * cp::sigY(i, column);
+            rt::write_unit(Out,
+                           "(1x," + xy_field(10, 4, x) + "," + xy_field(15, 5, y, true) + "," +
+                               xy_field(15, 5, s, true) + ")",
+                           {x, y, s});
         } else {
-            rt::write_unit(Out, "(1x,f10.4,f15.5)", {x, y});
+            rt::write_unit(Out, "(1x," + xy_field(10, 4, x) + "," + xy_field(15, 5, y, true) + ")",
+                           {x, y});
         }
     }
     if (!close_written(name) || cmd)

@@ -37,6 +37,12 @@ Numbers numbers_of(std::string_view text) {
     return r;
 }
 
+// A "." in a folder's name is no extension.
+bool has_extension(const std::string &name) {
+    const std::size_t slash = name.find_last_of('/');
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
 std::string first_word(std::string_view s) {
     s = tx::trim_left(s);
     return std::string(s.substr(0, s.find(' ')));
@@ -174,11 +180,11 @@ void form_line(Reader &r, const std::string &rest) {
 // Names keep the case of the line as written.
 void file_line(Reader &r, const std::string &rest, const std::string &rest_as_written) {
     const std::string sub = key4(first_word(rest));
-    const std::string name = first_word(after_word(rest_as_written));
+    const std::string name = su::first_name_word(after_word(rest_as_written));
     if (sub == "bin ") {
         r.in.Binary_Wanted = true;
         if (!name.empty())
-            r.in.Binary_File = name.find('.') == std::string::npos ? name + ".bin" : name;
+            r.in.Binary_File = has_extension(name) ? name : name + ".bin";
     } else if (sub == "fou ") {
         r.in.Reflection_File = name;
     } else if (sub == "atom") {
@@ -349,7 +355,7 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
     line(" ");
     if (!tx::trim(in.Atom_File).empty()) {
         line(" !---- Atoms file ----!");
-        line(" File atom " + std::string(tx::trim(in.Atom_File)));
+        line(" File atom " + su::name_word(in.Atom_File));
         line(" ");
     } else if (in.Atoms.Natoms > 0) {
         line(" !---- Atoms list ----!");
@@ -378,7 +384,7 @@ std::string Fourier_Input_Text(const Fourier_Input &in) {
         line(rt::write_fmt("(a,f10.4)", {" Reflec Sigma ", in.Sigma_Cut}));
     line(" ");
     line(" !---- Files Information ----!");
-    line(" File fou " + std::string(tx::trim(in.Reflection_File)));
+    line(" File fou " + su::name_word(in.Reflection_File));
     line(" File bin ");
     line(" Form " + Form_List(in.Columns));
     line(" ");

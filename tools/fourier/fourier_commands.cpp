@@ -73,6 +73,12 @@ std::string after_word(std::string_view s) {
     return b == std::string_view::npos ? std::string() : std::string(lkrn_text::trim(s.substr(b)));
 }
 
+// A "." in a folder's name is no extension.
+bool has_extension(const std::string &name) {
+    const std::size_t slash = name.find_last_of('/');
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
 std::string first_word(std::string_view s) {
     s = lkrn_text::trim_left(s);
     return std::string(s.substr(0, s.find(' ')));
@@ -294,12 +300,12 @@ void open_named(Fourier_Settings &F, const std::string &name, int unit, std::str
 
 void file_line(Fourier_Settings &F, const std::string &line, const std::string &low) {
     const std::string kw = key4(after_word(low));
-    // The name comes from the line as written.
-    const std::string name = first_word(after_word(after_word(line)));
+    // The name comes from the line as written; one that holds blanks stands in quotes.
+    const std::string name = su::first_name_word(after_word(after_word(line)));
     int &state = F.Flags[Flag_File_State];
     if (kw == "bin ") {
         if (!name.empty())
-            F.Binary_File = name.find('.') == std::string::npos ? name + ".bin" : name;
+            F.Binary_File = has_extension(name) ? name : name + ".bin";
         F.Flags[Flag_Bin] = 1;
     } else if (kw == "fou ") {
         state = state == 2 || state == 3 ? 3 : 1;

@@ -51,13 +51,22 @@ std::string framed(std::string_view field) {
     return " !****  " + lkrn_text::fit(field, 63) + "  ****!";
 }
 
-bool has_dot(const std::string &s) {
-    return s.find('.') != std::string::npos;
+// Where the file name starts: a "." in a folder's name is no extension.
+std::size_t file_name_start(const std::string &s) {
+    const std::size_t slash = s.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// The name up to and including its first ".".
-std::string stem_with_dot(const std::string &s) {
-    return s.substr(0, s.find('.') + 1);
+bool has_dot(const std::string &s) {
+    return s.find('.', file_name_start(s)) != std::string::npos;
+}
+
+// The name up to its file name's first "." (that "." included when with_dot).
+std::string stem(const std::string &s, bool with_dot) {
+    const std::size_t dot = s.find('.', file_name_start(s));
+    if (dot == std::string::npos)
+        return with_dot ? s + "." : s;
+    return s.substr(0, with_dot ? dot + 1 : dot);
 }
 
 // Reads one answer from the console, left-adjusted and trimmed.
@@ -117,15 +126,15 @@ void Fourier_Command_Line(Fourier_Settings &F, const std::vector<std::string> &a
     if (!has_dot(input))
         input += ".inp";
     F.Input_File = input;
-    F.File_Code = input.substr(0, input.find('.'));
-    const std::string stem = stem_with_dot(input);
+    F.File_Code = stem(input, false);
+    const std::string code = stem(input, true);
     if (listing.empty())
-        F.Listing_File = stem + "fout";
+        F.Listing_File = code + "fout";
     else
         F.Listing_File = has_dot(listing) ? listing : listing + ".fout";
-    F.Peaks_File = stem + "pks";
-    F.Binary_File = stem + "bin";
-    F.Reflection_File = stem + "fou";
+    F.Peaks_File = code + "pks";
+    F.Binary_File = code + "bin";
+    F.Reflection_File = code + "fou";
 }
 
 void Open_Fourier_Files(Fourier_Settings &F) {

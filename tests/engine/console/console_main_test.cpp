@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
     const std::vector<Case> cases{
         {{"abc"}, {"abc", "abc", "", ""}},
         {{"abc.pcr"}, {"abc", "abc", "", ""}},
-        {{"a.b.pcr"}, {"a.b", "a", ".b", ""}},
+        {{"a.b.pcr"}, {"a.b", "a.b", "", ""}},
         {{"abc", "xyz.uxd"}, {"abc", "xyz", ".uxd", ""}},
         {{"abc", "xyz.xrdml1"}, {"abc", "xyz", ".xrdml", ""}}, // six characters kept
         {{"abc", "xyz", "lprompt"}, {"abc", "xyz", "", "lprompt"}},
@@ -49,6 +50,36 @@ TEST(Command_Line, SplitIntoCodeDataNameExtensionAndRest) {
     EXPECT_EQ(cmain::detail::sequential_series(cmain::detail::command_text(
                   std::vector<std::string>{"seq", "abc", "yy", "1", "10"})),
               "abc yy 1 10");
+}
+
+// A control file named with points (after the structure file it was made from) is found
+// from its code as written; other points still end the code.
+TEST(Command_Line, ACodeWhoseControlFileExistsIsTakenWhole) {
+    lkrn_test::Scratch_Dir dir;
+    std::filesystem::create_directories("run.v2");
+    for (const char *f : {"LaMnO3_MAGNDATA_0.1.pcr", "a.b.pcr", "run.v2/NiO_1.6.pcr"})
+        lkrn_test::write_file(f, "");
+    struct Case {
+        std::vector<std::string> args;
+        cmain::detail::Command_Line expected;
+    };
+    const std::vector<Case> cases{
+        {{"LaMnO3_MAGNDATA_0.1"}, {"LaMnO3_MAGNDATA_0.1", "LaMnO3_MAGNDATA_0.1", "", ""}},
+        {{"LaMnO3_MAGNDATA_0.1.pcr"}, {"LaMnO3_MAGNDATA_0.1", "LaMnO3_MAGNDATA_0.1", "", ""}},
+        {{"LaMnO3_MAGNDATA_0.1", "d.dat"}, {"LaMnO3_MAGNDATA_0.1", "d", ".dat", ""}},
+        {{"run.v2/NiO_1.6"}, {"run.v2/NiO_1.6", "run.v2/NiO_1.6", "", ""}},
+        {{"a.b"}, {"a.b", "a.b", "", ""}},
+        {{"a.c"}, {"a", "a", "", ""}},
+        {{"LaMnO3_MAGNDATA_0.2"}, {"LaMnO3_MAGNDATA_0", "LaMnO3_MAGNDATA_0", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(cmain::detail::command_text(c.args));
+        const cmain::detail::Command_Line cl = cmain::detail::split_arguments(c.args);
+        EXPECT_EQ(cl.code, c.expected.code);
+        EXPECT_EQ(cl.data_name, c.expected.data_name);
+        EXPECT_EQ(cl.extension, c.expected.extension);
+        EXPECT_EQ(cl.rest, c.expected.rest);
+    }
 }
 
 namespace {
@@ -82,8 +113,9 @@ protected:
 TEST_F(Console_Main_Run, NamesOfTheRunBeforeTheControlFileIsOpened) {
     EXPECT_EQ(run({"a.b.pcr"}), 1); // no a.b.pcr here
     EXPECT_EQ(g::Run_File_Names[0], "a.b");
-    EXPECT_EQ(g::Run_File_Names[1], "a");
-    EXPECT_EQ(g::Data_File_Extension[0], ".b");
+    // Without a data-file name the code is used with no extension.
+    EXPECT_EQ(g::Run_File_Names[1], "a.b");
+    EXPECT_EQ(g::Data_File_Extension[0], "");
     EXPECT_EQ(g::Message_Unit, g::Screen_Unit);
     EXPECT_EQ(g::Sequential_Mode, 0);
 }

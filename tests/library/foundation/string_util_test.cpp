@@ -1,5 +1,6 @@
 // Text utilities of the string module and its error pair.
 #include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,26 @@ TEST(StringUtilText, GetwordSplitsBlankAndQuotedWords) {
     getword("ab\"c d", dire, n);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(dire[0], "ab\"c");
+}
+
+// A file name written as a word and read back from a command line: the name whole, whatever
+// follows it on the line.
+TEST(StringUtilText, FileNamesAsWordsReadBackWhole) {
+    struct Case {
+        const char *name, *written;
+    };
+    for (const Case &c :
+         {Case{"nacl.fou", "nacl.fou"}, Case{"na cl.fou", "\"na cl.fou\""},
+          Case{"run.v2/pb so4.fou", "\"run.v2/pb so4.fou\""}, Case{"  a b  ", "\"a b\""}}) {
+        const std::string written = name_word(c.name);
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(first_name_word(written), std::string(lkrn_text::trim(c.name)));
+        EXPECT_EQ(first_name_word("  " + written + "  ! remark"),
+                  std::string(lkrn_text::trim(c.name)));
+    }
+    // An unclosed quote is no group: the first word as it stands.
+    EXPECT_EQ(first_name_word("\"a b"), "\"a");
+    EXPECT_EQ(first_name_word(""), "");
 }
 
 TEST(StringUtilText, GetwordStopsAtCapacity) {

@@ -350,6 +350,70 @@ TEST_F(Command_File, TheProgramWritesItsQuestionsAndGoesOn) {
 
 namespace {
 
+// SAVE_AS_XY writes every point it was given as a number that a free-format reader takes
+// back: a time of flight past 100000 microseconds (POWGEN, up to 103794) and an angle alike.
+// Held against the columns of the data files themselves.
+TEST_F(Command_File, SavedXyPointsAreTheFilesOwnAtEveryWidth) {
+    fs::create_directories(root / "plotter");
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+    fs::copy_file(data / "PG3_22048.gsa", root / "PG3_22048.gsa");
+    struct Case {
+        const char *file, *format, *xy;
+        std::size_t points;
+    };
+    const Case cases[] = {{"PG3_22048.gsa", "11", "PG3_22048_gsa.XY", 6825},
+                          {"a.xye", "1", "a_xye.XY", 6000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(root / "xy.cmd") << "FILE " << c.file << " " << c.format << "\nSAVE_AS_XY\n";
+        const auto run = lkrn_test::run_process(
+            CURVISTA_PATH, {"xy.cmd"}, root, "",
+            {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string(),
+             "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
+        ASSERT_EQ(run.status, 0) << run.out;
+        // The data file's own points: after the BANK line of the GSAS file, after the comment
+        // line of the .xye.
+        std::vector<std::array<double, 3>> want;
+        {
+            std::ifstream in(root / c.file);
+            bool body = std::string(c.format) != "11";
+            for (std::string l; std::getline(in, l);) {
+                if (l.rfind("BANK", 0) == 0) {
+                    body = true;
+                    continue;
+                }
+                std::istringstream w(l);
+                std::array<double, 3> v{};
+                if (body && l[0] != '#' && (w >> v[0] >> v[1] >> v[2]))
+                    want.push_back(v);
+            }
+        }
+        ASSERT_EQ(want.size(), c.points);
+        std::vector<std::array<double, 3>> got;
+        std::ifstream in(root / c.xy);
+        for (std::string l; std::getline(in, l);) {
+            if (l.empty() || l[0] == '!')
+                continue;
+            ASSERT_EQ(l.find('*'), std::string::npos) << l;
+            std::istringstream w(l);
+            std::array<double, 3> v{};
+            ASSERT_TRUE(w >> v[0] >> v[1] >> v[2]) << l;
+            std::string more;
+            ASSERT_FALSE(w >> more) << l;
+            got.push_back(v);
+        }
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_NEAR(got[i][0], want[i][0], 5e-5 + 1e-7 * want[i][0]) << i;
+            // The GSAS reader takes an empty bin (one, at 102863 microseconds) as one count.
+            if (want[i][1] != 0.0) {
+                ASSERT_NEAR(got[i][1], want[i][1], 5e-6 + 1e-6 * std::fabs(want[i][1])) << i;
+            }
+            ASSERT_NEAR(got[i][2], want[i][2], 5e-6 + 1e-6 * want[i][2]) << i;
+        }
+    }
+}
+
 // The program's own reader, which start-up installs in place of none.
 TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
     fs::create_directories(root / "plotter");

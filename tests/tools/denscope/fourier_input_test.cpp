@@ -317,6 +317,57 @@ TEST_F(Input_File, SavedRecordReadsBackAndFourierReadsIt) {
     EXPECT_NE(F.SpG.HM_Symbol.find("P n m a"), std::string::npos) << F.SpG.HM_Symbol;
 }
 
+// Names with blanks or a dotted folder go through the command file whole: denscope writes
+// them, reads them back, and fourier opens the reflection file they name.
+TEST_F(Input_File, ReflectionAndMapNamesWithBlanksAndDottedFolders) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        const char *reflections, *bin_line, *binary;
+    };
+    const Case cases[] = {
+        {"PbSO4.fou", " File bin ", ""},
+        {"pb so4.fou", " File bin ", ""},
+        {"run.v2/pb so4.fou", " File bin \"run.v2/the map\"", "run.v2/the map.bin"},
+        {"run.v2/pbso4.fou", " File bin run.v2/map", "run.v2/map.bin"}};
+    fs::create_directories("run.v2");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reflections);
+        ds::Fourier_Input in = pbso4();
+        in.Reflection_File = c.reflections;
+        ds::input() = in;
+        ASSERT_TRUE(ds::Write_Fourier_Input_File("names.inp"));
+        std::string text = lkrn_test::read_file("names.inp");
+        const std::string name(c.reflections);
+        const std::string quoted = name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
+        EXPECT_NE(text.find(" File fou " + quoted + "\n"), std::string::npos) << text;
+        text.replace(text.find(" File bin "), std::string(" File bin ").size(), c.bin_line);
+        lkrn_test::write_file("names.inp", text);
+        ds::input() = ds::Fourier_Input{};
+        ds::Read_Fourier_Input_File("names.inp");
+        ASSERT_FALSE(ds::state().Error);
+        EXPECT_EQ(ds::input().Reflection_File, name);
+        EXPECT_EQ(ds::input().Binary_File, c.binary);
+
+        lkrn_test::write_file(name, "1 0 0 10.0 9.0 0.5 0.0\n");
+        lkrn_fourier::Fourier_Settings F;
+        lkrn_fourier::Init_Fourier(F);
+        lkrn_fourier::Fourier_Command_Line(F, {"names"});
+        ASSERT_EQ(rt::open_unit(lkrn_fourier::Unit_Input, "names.inp",
+                                {rt::Status::Old, rt::Action::Read}),
+                  0);
+        ASSERT_EQ(rt::open_unit(lkrn_fourier::Unit_Listing, "names.fout",
+                                {rt::Status::Replace, rt::Action::Write}),
+                  0);
+        lkrn_fourier::Read_Fourier_Commands(F);
+        lkrn_fourier::Close_Fourier_Files(F);
+        EXPECT_EQ(F.Error, 0) << lkrn_test::read_file("names.fout");
+        EXPECT_EQ(F.Reflection_File, name);
+        if (*c.binary != '\0') {
+            EXPECT_EQ(F.Binary_File, c.binary);
+        }
+    }
+}
+
 TEST_F(Input_File, AFailedWriteLeavesTheOldFile) {
     lkrn_test::Scratch_Dir dir;
     ds::input() = pbso4();

@@ -101,6 +101,61 @@ TEST(FourierPipeline, Pbso4FromKstr) {
     }
     EXPECT_EQ(sites, 5);
 }
+
+// The command file that kstr writes under a code of any name is read by fourier there: a
+// blank or a "." in the code or in a folder changes neither the files fourier reads nor the
+// map it finds (NaCl, its integrated intensities, Fou 3).
+TEST(FourierPipeline, CodesWithBlanksAndDotsInFolders) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    std::string pcr = lkrn_test::read_file(data / "nacl.pcr");
+    const std::string flags = "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+    ASSERT_NE(pcr.find(flags), std::string::npos);
+    pcr.replace(pcr.find(flags), flags.size(),
+                "   0   0   0   0   0   0   0   0   0   3   0  !-> Patt#: 1");
+    struct Case {
+        const char *folder, *code, *kstr_code, *fourier_code;
+    };
+    // fourier's own names end at the first "." of the file name: na.cl.inp gives na.fout.
+    const Case cases[] = {{"plain", "nacl", "nacl", "nacl"},
+                          {"run 1", "na cl", "na cl", "na cl"},
+                          {"run.v2", "na cl", "na cl", "na cl"},
+                          {"run.v3", "nacl", "nacl", "nacl"},
+                          {"run.v4", "na.cl", "na.cl.pcr", "na"}};
+    std::string plain_peaks;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.code);
+        const fs::path folder = fs::current_path() / c.folder;
+        fs::create_directories(folder);
+        fs::copy_file(data / "NaCl.int", folder / "NaCl.int");
+        lkrn_test::write_file(folder / (std::string(c.code) + ".pcr"), pcr);
+        ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {c.kstr_code}, folder).status, 0);
+        const std::string inp = lkrn_test::read_file(folder / (std::string(c.code) + ".inp"));
+        const std::string code(c.code);
+        const std::string named = code.find(' ') == std::string::npos
+                                      ? "File  fou " + code + ".fou"
+                                      : "File  fou \"" + code + ".fou\"";
+        EXPECT_NE(inp.find(named + "\n"), std::string::npos) << inp;
+        // fourier on the whole path of the command file, the folder's dot included.
+        const std::string input = (folder / (code + ".inp")).string();
+        const auto r = lkrn_test::run_process(FOURIER_PATH, {input}, folder);
+        EXPECT_EQ(r.status, 0) << r.out;
+        const fs::path listing = folder / (std::string(c.fourier_code) + ".fout");
+        ASSERT_TRUE(fs::exists(listing)) << r.out;
+        EXPECT_NE(lkrn_test::read_file(listing).find("Fourier Program finished OK"),
+                  std::string::npos);
+        for (const char *ext : {".pks", ".bin", ".vts"})
+            EXPECT_TRUE(fs::exists(folder / (std::string(c.fourier_code) + ext))) << ext;
+        const std::string peaks =
+            lkrn_test::read_file(folder / (std::string(c.fourier_code) + ".pks"));
+        if (plain_peaks.empty())
+            plain_peaks = peaks;
+        EXPECT_EQ(peaks, plain_peaks);
+    }
+    // Nothing was written beside the folders.
+    for (const auto &e : fs::directory_iterator(fs::current_path()))
+        EXPECT_TRUE(e.is_directory()) << e.path();
+}
 #endif
 
 } // namespace

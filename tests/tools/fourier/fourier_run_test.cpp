@@ -340,6 +340,50 @@ TEST(FourierProgram, FileNamesFromTheCommandLine) {
     EXPECT_TRUE(fs::exists("y.lst"));
 }
 
+// A "." in a folder is no extension, and a name with blanks stands in quotes in the command
+// file: every file is found and written beside the command file, under its name.
+TEST(FourierProgram, FoldersWithDotsAndNamesWithBlanks) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        const char *argument, *folder, *code, *fou_line, *binary;
+    };
+    const Case cases[] = {
+        {"d.v1/x", "d.v1", "x", "file fou nacl.fou", "x.bin"},
+        {"d.v1/x.inp", "d.v1", "x", "file fou nacl.fou", "x.bin"},
+        {"a.b/c d/x y", "a.b/c d", "x y", "file fou \"a.b/c d/na cl.fou\"", "x y.bin"},
+        {"e.f/x y.inp", "e.f", "x y", "File fou \"e.f/na cl.fou\"  ! quoted", "x y.bin"},
+        {"g.h/x", "g.h", "x", "file fou g.h/nacl.fou", "map.bin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        fs::create_directories(c.folder);
+        const std::string fou =
+            std::string(c.fou_line).find("na cl") != std::string::npos ? "na cl.fou" : "nacl.fou";
+        fs::copy_file(data_file("fourier/nacl.fou"), fs::path(c.folder) / fou,
+                      fs::copy_options::overwrite_existing);
+        std::string commands = nacl_commands;
+        commands.replace(commands.find("file fou nacl.fou"), 17, c.fou_line);
+        if (std::string(c.binary) == "map.bin")
+            commands.replace(commands.find("file bin"), 8, "file bin g.h/map");
+        lkrn_test::write_file(fs::path(c.folder) / (std::string(c.code) + ".inp"), commands);
+        // The folders' reflection files are named from here, except the plain name, which
+        // is the folder's file copied here.
+        if (std::string(c.fou_line) == "file fou nacl.fou")
+            fs::copy_file(data_file("fourier/nacl.fou"), "nacl.fou",
+                          fs::copy_options::overwrite_existing);
+        const auto r = fourier({c.argument});
+        EXPECT_EQ(r.status, 0) << r.out;
+        const fs::path listing = fs::path(c.folder) / (std::string(c.code) + ".fout");
+        ASSERT_TRUE(fs::exists(listing)) << r.out;
+        EXPECT_EQ(closing_lines(lkrn_test::read_file(listing)), "Fourier Program finished OK");
+        EXPECT_TRUE(fs::exists(fs::path(c.folder) / (std::string(c.code) + ".pks")));
+        EXPECT_TRUE(fs::exists(fs::path(c.folder) / c.binary));
+    }
+    // Nothing beside the folders but the reflection file copied here.
+    for (const auto &e : fs::directory_iterator(fs::current_path()))
+        EXPECT_TRUE(e.is_directory() || e.path().filename() == "nacl.fou") << e.path();
+}
+
 TEST(FourierProgram, FailuresEndInErrorWithStatusOne) {
     lkrn_test::Scratch_Dir dir;
     auto r = fourier({"a", "b", "c"});

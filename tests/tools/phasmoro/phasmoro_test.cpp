@@ -1190,6 +1190,30 @@ TEST_F(Phasmoro_Test, MillionAtomsAreRefusedEarly) {
         << s.out;
 }
 
+// The control file of a structure file named with points (as MAGNDATA names its entries) is
+// refined by kstr from the code Phasmoro names it by, the file's name without its extension.
+TEST_F(Phasmoro_Test, ControlFilesOfNamesWithPointsRunUnderTheirCode) {
+    const fs::path magnetic = fs::path(LATKERN_TEST_DATA) / "structure_files" / "mcif";
+    for (const std::string code : {"MnO_MAGNDATA_1.31", "LaMnO3_MAGNDATA_0.1"}) {
+        SCOPED_TRACE(code);
+        fs::copy_file(magnetic / (code + ".mcif"), code + ".mcif");
+        const auto r = phasmoro({code + ".mcif"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(has(read_file(code + ".pcr"), "PCR-file: " + code + "\n"));
+        const auto k = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+        EXPECT_TRUE(has(k.out, " => Reading intensity file of pattern  1  " + code)) << k.out;
+        EXPECT_TRUE(has(read_file(code + ".out"), " => Number of phases:    1"));
+        // The data file it names, code.dat, is the one read: x, y, sigma over the range.
+        std::string dat;
+        for (int i = 0; i <= 5800; ++i)
+            dat += std::to_string(4.0 + 0.02 * i) + " 100 10\n";
+        write_file(code + ".dat", dat);
+        const auto d = lkrn_test::run_process(KSTR_PATH, {code}, fs::current_path());
+        EXPECT_EQ(d.status, 0) << d.out;
+        EXPECT_TRUE(has(d.out, " =>             - " + code + ".dat\n")) << d.out;
+    }
+}
+
 // An mCIF gives its nuclear structure: its operators with all its centrings, time reversal
 // left out, not its parent's symbol over the child cell. MnO (MAGNDATA 1.31, the parent
 // F m -3 m in a 2a x 2b x 2c cell): 32 Mn and 32 O in the cell; LaMnO3 (MAGNDATA 0.1, k = 0)

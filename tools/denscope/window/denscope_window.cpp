@@ -201,7 +201,11 @@ void Save_Input_File() {
         return;
     }
     st.Last_Save_Name = name;
-    st.Input_File = name.find('.') == std::string::npos ? name + ".inp" : name;
+    // A "." in a folder's name is no extension.
+    const std::size_t slash = name.find_last_of('/');
+    const bool extension =
+        name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    st.Input_File = extension ? name : name + ".inp";
     Fourier_Input &in = input();
     if (trimmed(in.Reflection_File).empty()) {
         std::string refl;
