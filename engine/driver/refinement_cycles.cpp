@@ -423,6 +423,7 @@ private:
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
     bool guard_values_stand(std::string_view closing, bool vanishing_only);
+    void say_singular_after_step(int c);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -684,6 +685,25 @@ void Cycles::say_diverged(int c) {
             ": " + std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
             " moved from " + std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) +
             " to " + std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    fe::Write_Message(" => The control file is left as it was");
+}
+
+// A matrix that only the shifts made singular: the parameter it names may only be the one
+// whose derivatives the largest mover took away (a B thrown to 10^4 leaves no intensity for
+// the scale to act on), so that mover is named as well.
+void Cycles::say_singular_after_step(int c) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    std::string line =
+        " => The matrix became singular after the shifts of cycle " + rt::int_text(c - 1);
+    if (mover_ > 0)
+        line += ": " +
+                std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
+                " moved most, from " +
+                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
+                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
@@ -1193,9 +1213,12 @@ void Cycles::run() {
                               std::span<double>(solution.data(), n))) {
                 // A value a guard put in place of the fit's (a scale at 1.E-10) may be what
                 // took the derivatives of others away.
-                guard_values_stand(" => The matrix is singular with values put by a guard in "
-                                   "place of the fit's: the control file is left as it was",
-                                   false);
+                if (!guard_values_stand(" => The matrix is singular with values put by a guard "
+                                        "in place of the fit's: the control file is left as it "
+                                        "was",
+                                        false) &&
+                    has_step_)
+                    say_singular_after_step(c);
                 abnormal_ = 1;
                 return;
             }

@@ -1,0 +1,171 @@
+// kstr on the NaCl single-crystal data from bad starts: a scale far off either way, B of 0
+// or below it, an extinction started negative or large. A run either reaches the minimum
+// of the good start (scipy's fit of the same data, RF2w 4.690, B of Cl 1.412) or stops
+// with the parameter named and the control file left as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace single_crystal_start {
+
+const fs::path Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+
+struct Layout {
+    const char *code, *from, *to; // control file, the data file and its name in the run
+};
+
+// F^2 and Laue files, each in the pattern layout and the one-pattern layout (Cry 1).
+const Layout Layouts[] = {{"nacl", "NaCl.int", "NaCl.int"},
+                          {"nacl_one_pattern", "NaCl.int", "nacl_one_pattern.int"},
+                          {"nacl_laue", "NaCl_laue.int", "NaCl_laue.int"},
+                          {"nacl_laue_one_pattern", "NaCl_laue.int", "NaCl_laue.int"}};
+
+const std::string Scale_Line = " 200.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1";
+const std::string Ext_Line =
+    "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1";
+const std::string Cl_Line =
+    "Cl     Cl       0.00000  0.00000  0.00000  1.00000   0.020833  0   0   0    0";
+const std::string Na_Line =
+    "Na     Na       0.50000  0.00000  0.00000  1.00000   0.020833  0   0   0    0";
+
+struct Start {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> edits; // a line and its replacement
+    bool laue = true;                                       // run on the Laue files too
+};
+
+struct Ended {
+    lkrn_test::Process_Result run;
+    std::string before, after;
+};
+
+Ended run_from(const Layout &l, const Start &s, const fs::path &folder) {
+    fs::create_directories(folder);
+    const fs::path pcr = folder / (std::string(l.code) + ".pcr");
+    std::string text = lkrn_test::read_file(Data / (std::string(l.code) + ".pcr"));
+    for (const auto &[from, to] : s.edits) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(pcr, text);
+    fs::copy_file(Data / l.from, folder / l.to);
+    Ended e{lkrn_test::run_process(KSTR_PATH, {l.code}, folder), text, {}};
+    e.after = lkrn_test::read_file(pcr);
+    return e;
+}
+
+double last_number_after(const std::string &out, const std::string &head) {
+    const auto at = out.rfind(head);
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + head.size()));
+}
+
+double written_b_of_cl(const std::string &pcr) {
+    const auto at = pcr.find("\nCl ");
+    if (at == std::string::npos)
+        return -1.0;
+    std::istringstream atom(pcr.substr(at + 1));
+    std::string name, type;
+    double x = 0, y = 0, z = 0, biso = -1;
+    atom >> name >> type >> x >> y >> z >> biso;
+    return biso;
+}
+
+TEST(Single_Crystal_Start_Run, BadStartsReachTheMinimum) {
+    lkrn_test::Scratch_Dir dir;
+    const Start starts[] = {
+        {"scale 20", {{Scale_Line, "  20.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1"}}},
+        {"scale 2000",
+         {{Scale_Line, "2000.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1"}}},
+        {"B 0",
+         {{Cl_Line,
+           "Cl     Cl       0.00000  0.00000  0.00000  0.00000   0.020833  0   0   0    0"},
+          {Na_Line,
+           "Na     Na       0.50000  0.00000  0.00000  0.00000   0.020833  0   0   0    0"}}},
+        {"B below 0",
+         {{Cl_Line,
+           "Cl     Cl       0.00000  0.00000  0.00000 -1.00000   0.020833  0   0   0    0"},
+          {Na_Line,
+           "Na     Na       0.50000  0.00000  0.00000 -2.00000   0.020833  0   0   0    0"}}},
+        {"extinction -1",
+         {{Ext_Line,
+           "  -1.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}}},
+        {"extinction 3",
+         {{Ext_Line,
+           "   3.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}}},
+        // The Laue files' derivatives carry the extinction's own dependence on F^2; from
+        // there the first shifts take the scale below 0 (see the next test).
+        {"extinction 10",
+         {{Ext_Line,
+           "  10.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}},
+         false},
+    };
+    int k = 0;
+    for (const Layout &l : {Layouts[0], Layouts[3]})
+        for (const Start &s : starts) {
+            if (!s.laue && std::string(l.from) != "NaCl.int")
+                continue;
+            SCOPED_TRACE(std::string(l.code) + ", " + s.what);
+            const Ended e = run_from(l, s, dir.path() / std::to_string(++k));
+            ASSERT_EQ(e.run.status, 0) << e.run.out;
+            EXPECT_NE(e.run.out.find("Convergence reached at this CYCLE"), std::string::npos);
+            EXPECT_NEAR(last_number_after(e.run.out, " =>    RF2w-factor :"), 4.6905, 2e-3);
+            EXPECT_NEAR(written_b_of_cl(e.after), 1.412, 2e-3);
+        }
+}
+
+// A scale 200 times too small (or an extinction a million times too large, or 10 on the
+// Laue files) sends B of Na (or the scale) so far that no intensity is left for the scale
+// to act on: the matrix is singular at the scale. It used to be left at that, the scale named as
+// the fault; the parameter that the shifts moved most is now named with its values, and nothing is
+// written back.
+TEST(Single_Crystal_Start_Run, AMatrixTheShiftsMadeSingularNamesTheMover) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        Start start;
+        std::string mover;
+        bool laue_only = false;
+    } cases[] = {
+        {{"scale 1", {{Scale_Line, "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1"}}},
+         "Biso_Na"},
+        {{"extinction 1e6",
+          {{Ext_Line,
+            "1000000.0     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}}},
+         "Scale1"},
+        {{"extinction 10",
+          {{Ext_Line,
+            "  10.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   1"}}},
+         "Scale1",
+         true},
+    };
+    int k = 0;
+    for (const Layout &l : Layouts)
+        for (const auto &c : cases) {
+            if (c.laue_only && std::string(l.from) == "NaCl.int")
+                continue;
+            SCOPED_TRACE(std::string(l.code) + ", " + c.start.what);
+            const Ended e = run_from(l, c.start, dir.path() / std::to_string(++k));
+            EXPECT_EQ(e.run.status, 1);
+            EXPECT_NE(e.run.out.find("Singular Matrix!!"), std::string::npos);
+            EXPECT_EQ(e.run.out.find("Convergence reached"), std::string::npos);
+            const std::string head = " => The matrix became singular after the shifts of cycle ";
+            const auto at = e.run.out.find(head);
+            ASSERT_NE(at, std::string::npos) << e.run.out;
+            const std::string line = e.run.out.substr(at, e.run.out.find('\n', at) - at);
+            EXPECT_NE(line.find(": " + c.mover), std::string::npos) << line;
+            EXPECT_NE(line.find(" moved most, from "), std::string::npos) << line;
+            EXPECT_NE(e.run.out.find(" => The control file is left as it was"), std::string::npos);
+            EXPECT_EQ(e.after, e.before);
+        }
+}
+
+} // namespace single_crystal_start
