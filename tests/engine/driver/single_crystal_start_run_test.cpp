@@ -168,4 +168,60 @@ TEST(Single_Crystal_Start_Run, AMatrixTheShiftsMadeSingularNamesTheMover) {
         }
 }
 
+// PbSO4 F^2 that cctbx computed from a known structure (Pnma, eleven free coordinates):
+// from every free coordinate 0.01 off (0.08 A and more), with B at 0.5, 0 or below 0, the
+// scale 2.5 times too small or 100 times too large, the run ends at the generating structure.
+TEST(Single_Crystal_Start_Run, ShiftedPositionsReachTheGeneratingStructure) {
+    lkrn_test::Scratch_Dir dir;
+    const Layout pbso4{"pbso4_sx", "PbSO4_sim.int", "PbSO4_sim.int"};
+    const std::string pb = "Pb     Pb       0.19820  0.25000  0.15700  0.50000",
+                      o1 = "O1     O       -0.08500  0.25000  0.61000  0.50000";
+    const std::string scale = "   1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1";
+    const Start starts[] = {
+        {"as shipped", {}},
+        {"B 0",
+         {{pb, "Pb     Pb       0.19820  0.25000  0.15700  0.00000"},
+          {o1, "O1     O       -0.08500  0.25000  0.61000  0.00000"}}},
+        {"B below 0",
+         {{pb, "Pb     Pb       0.19820  0.25000  0.15700 -1.00000"},
+          {o1, "O1     O       -0.08500  0.25000  0.61000 -2.00000"}}},
+        {"scale 250", {{scale, " 250.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1"}}},
+    };
+    // name, x, y, z, B of the structure the data were computed from
+    const struct {
+        const char *name;
+        double x, y, z, b;
+    } truth[] = {{"Pb", 0.18820, 0.25, 0.16700, 1.0},
+                 {"S", 0.06300, 0.25, 0.68600, 0.6},
+                 {"O1", -0.09500, 0.25, 0.60000, 1.2},
+                 {"O2", 0.18100, 0.25, 0.54300, 1.2},
+                 {"O3", 0.08500, 0.02600, 0.80600, 1.2}};
+    int k = 0;
+    for (const Start &s : starts) {
+        SCOPED_TRACE(s.what);
+        const Ended e = run_from(pbso4, s, dir.path() / std::to_string(++k));
+        ASSERT_EQ(e.run.status, 0) << e.run.out;
+        EXPECT_NE(e.run.out.find("Convergence reached at this CYCLE"), std::string::npos);
+        EXPECT_LT(last_number_after(e.run.out, " =>    RF2w-factor :"), 0.1);
+        for (const auto &a : truth) {
+            const auto at = e.after.find("\n" + std::string(a.name) + " ");
+            ASSERT_NE(at, std::string::npos) << a.name;
+            std::istringstream atom(e.after.substr(at + 1));
+            std::string name, type;
+            double x = 0, y = 0, z = 0, b = 0;
+            atom >> name >> type >> x >> y >> z >> b;
+            EXPECT_NEAR(x, a.x, 1e-4) << a.name;
+            EXPECT_NEAR(y, a.y, 1e-4) << a.name;
+            EXPECT_NEAR(z, a.z, 1e-4) << a.name;
+            EXPECT_NEAR(b, a.b, 0.01) << a.name;
+        }
+        const auto sf = e.after.find("!  Scale Factors");
+        ASSERT_NE(sf, std::string::npos);
+        std::istringstream block(e.after.substr(e.after.find("\n", e.after.find("\n", sf) + 1)));
+        double written_scale = 0;
+        block >> written_scale;
+        EXPECT_NEAR(written_scale, 2.5, 0.005);
+    }
+}
+
 } // namespace single_crystal_start
