@@ -224,4 +224,66 @@ TEST(Single_Crystal_Start_Run, ShiftedPositionsReachTheGeneratingStructure) {
     }
 }
 
+// Extinction coefficients under which a factor is no number: an anisotropic start that makes
+// 1 + Q o negative for strong reflections, a Becker-Coppens start of zeros (b = 0 divides).
+// The NaN made every sum of the pattern NaN and the run ended on "Singular matrix" at the
+// scale; it now stops at the start naming the reflection and the coefficients, or, when
+// shifts took Ext1 below 0 (Becker-Coppens from g 0.1, b 1), says the divergence. Models
+// 2 and 3 apply to the F^2 files only.
+TEST(Single_Crystal_Start_Run, AnExtinctionFactorThatIsNoNumberIsNamed) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string codes = "    41.00       0.00       0.00       0.00       0.00       0.00";
+    const struct {
+        const char *what, *ext, *codes, *count, *stop;
+        bool laue, at_start;
+    } cases[] = {
+        {"anisotropic below 0",
+         "  -500.0    -500.0    -500.0     0.0000     0.0000     0.0000     0.0000   4",
+         "    41.00      51.00      61.00       0.00       0.00       0.00", "      6",
+         " is no number with model 4: Ext1 = -500.000, Ext2 = -500.000, Ext3 = -500.000, Ext4 = "
+         "0.00000, Ext5 = 0.00000, Ext6 = 0.00000",
+         true, true},
+        {"Gaussian zeros",
+         "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   2",
+         "    41.00      51.00       0.00       0.00       0.00       0.00", "      5",
+         " is no number with model 2: Ext1 = 0.00000, Ext2 = 0.00000", false, true},
+        {"Lorentzian zeros",
+         "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   3",
+         "    41.00      51.00       0.00       0.00       0.00       0.00", "      5",
+         " is no number with model 3: Ext1 = 0.00000, Ext2 = 0.00000", false, true},
+        {"Gaussian from g 0.1, b 1",
+         "   0.1000     1.0000     0.0000     0.0000     0.0000     0.0000     0.0000   2",
+         "    41.00      51.00       0.00       0.00       0.00       0.00", "      5",
+         " is no number with model 2: Ext1 = -0.", false, false},
+    };
+    int k = 0;
+    for (const Layout &l : Layouts)
+        for (const auto &c : cases) {
+            if (!c.laue && std::string(l.from) != "NaCl.int")
+                continue;
+            SCOPED_TRACE(std::string(l.code) + ", " + c.what);
+            const Start s{c.what,
+                          {{Ext_Line, c.ext},
+                           {codes, c.codes},
+                           {"      4    !Number", std::string(c.count) + "    !Number"}}};
+            const Ended e = run_from(l, s, dir.path() / std::to_string(++k));
+            EXPECT_EQ(e.run.status, 1);
+            EXPECT_EQ(e.run.out.find("Singular"), std::string::npos) << e.run.out;
+            const std::string head = " => Phase 1, pattern 1: the extinction factor of reflection";
+            const auto at = e.run.out.find(head);
+            ASSERT_NE(at, std::string::npos) << e.run.out;
+            const std::string line = e.run.out.substr(at, e.run.out.find('\n', at) - at);
+            EXPECT_NE(line.find(c.stop), std::string::npos) << line;
+            if (c.at_start) {
+                EXPECT_NE(
+                    e.run.out.find(" The refinement stops; the control file is not rewritten"),
+                    std::string::npos);
+            } else {
+                EXPECT_NE(e.run.out.find(" => The refinement diverged at cycle 2: Ext1"),
+                          std::string::npos);
+            }
+            EXPECT_EQ(e.after, e.before);
+        }
+}
+
 } // namespace single_crystal_start
