@@ -59,6 +59,11 @@ float Reflection_Wavelength(int p, int n, int f) {
     return lkrn_integrated_tables::int_file(p, f).Lambda;
 }
 
+void Note_Extinction_Fault(int p, int f, int model, const std::array<float, 3> &hkl) {
+    if (First_Extinction_Fault.pattern == 0)
+        First_Extinction_Fault = {p, f, model, hkl};
+}
+
 void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl, float s2,
                            float lambda) {
     auto &ra = wa::Reflection_Arrays;
@@ -121,6 +126,8 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
         const float x = K * C * H;
         const float L = 1.0f + a3 * x;
         const float y = 1.0f / std::sqrt(1.0f + 2.0f * x + a2 * x * x / L);
+        if (!std::isfinite(y))
+            Note_Extinction_Fault(p, f, hdr.Ext_Model, hkl);
         CORR = d * y;
         if (g.number != 0 || b.number != 0) {
             // dy/dx over y: the caller multiplies every derivative by CORR.
@@ -149,6 +156,8 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
             Q += e[static_cast<std::size_t>(i)].value * tt[static_cast<std::size_t>(i)];
         }
         const float y = 1.0f / std::sqrt(1.0f + Q * o);
+        if (!std::isfinite(y))
+            Note_Extinction_Fault(p, f, 4, hkl);
         CORR = d * y;
         for (std::size_t i = 0; i < 6; ++i)
             set_deriv(e[i].number, F2 * tt[i] * (-0.5f * o * y * y));

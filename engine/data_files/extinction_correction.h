@@ -27,4 +27,16 @@ void Extinction_Correction(int p, int n, int f, const std::array<float, 3> &hkl,
 // wavelength of the phase's integrated-intensity file.
 float Reflection_Wavelength(int p, int n, int f);
 
+// The first reflection of a cycle whose extinction factor is no finite number (the root of
+// a negative 1 + Q o, a Becker-Coppens b of 0): the cycles name it instead of the singular
+// scale it leads to. Cleared by the cycles before their passes; pattern 0 when none.
+struct Extinction_Fault {
+    int pattern = 0, phase = 0, model = 0;
+    std::array<float, 3> hkl{};
+};
+inline Extinction_Fault First_Extinction_Fault;
+
+// Records the fault of reflection hkl when it is the cycle's first.
+void Note_Extinction_Fault(int p, int f, int model, const std::array<float, 3> &hkl);
+
 } // namespace lkrn_extinction

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/data_files/agreement_factors.h"
+#include "engine/data_files/extinction_correction.h"
 #include "engine/driver/cycle_background.h"
 #include "engine/driver/cycle_normal_equations.h"
 #include "engine/driver/integrated_cycle.h"
@@ -423,6 +424,8 @@ private:
     void note_best(int c, float chi2);
     bool back_to_best(int c, float chi2);
     bool guard_values_stand(std::string_view closing, bool vanishing_only);
+    void say_singular_after_step(int c);
+    bool extinction_fault(int c);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -688,6 +691,53 @@ void Cycles::say_diverged(int c) {
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
     fe::Write_Message(" => The control file is left as it was");
+}
+
+// A matrix that only the shifts made singular: the parameter it names may only be the one
+// whose derivatives the largest mover took away (a B thrown to 10^4 leaves no intensity for
+// the scale to act on), so that mover is named as well.
+void Cycles::say_singular_after_step(int c) {
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    std::string line =
+        " => The matrix became singular after the shifts of cycle " + rt::int_text(c - 1);
+    if (mover_ > 0)
+        line += ": " +
+                std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(mover_ - 1)))) +
+                " moved most, from " +
+                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_from_}))) + " to " +
+                std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {moved_to_})));
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    fe::Write_Message(" => The control file is left as it was");
+}
+
+// An extinction factor that is no number (a negative 1 + Q o under its root, a Becker-Coppens
+// b of 0) made every sum of its pattern NaN, and the run ended on a singular scale. At the
+// start the run stops naming the reflection and the phase's coefficients; after shifts it
+// diverged. True when the cycles end.
+bool Cycles::extinction_fault(int c) {
+    const auto &f = lkrn_extinction::First_Extinction_Fault;
+    if (f.pattern == 0)
+        return false;
+    auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
+    std::string line = " => Phase " + rt::int_text(f.phase) + ", pattern " +
+                       rt::int_text(f.pattern) + ": the extinction factor of reflection" +
+                       rt::write_fmt("(3f6.1)", {f.hkl[0], f.hkl[1], f.hkl[2]}) +
+                       " is no number with model " + rt::int_text(f.model) + ":";
+    const int used = f.model == 4 ? 6 : 2;
+    for (int k = 0; k < used; ++k)
+        line += std::string(k == 0 ? " " : ", ") + "Ext" + rt::int_text(k + 1) + " = " +
+                g14(t::Phase_Param_Table.value(f.phase, lkrn_model_slots::Phase_Slot::Ext1 + k,
+                                               f.pattern));
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    if (!has_step_)
+        fe::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    say_diverged(c);
+    abnormal_ = 1;
+    return true;
 }
 
 // A reflection of the pass without a finite peak (its 1/d^2, or a time-of-flight alpha, beta
@@ -1126,10 +1176,13 @@ void Cycles::run() {
             if (shape_fault(c))
                 return;
         }
+        lkrn_extinction::First_Extinction_Fault = {};
         if (t::Cry == 4)
             lkrn_integrated_simulation::Simulate_Integrated_Patterns();
         lkrn_integrated_cycle::Integrated_Passes(P_);
         lkrn_laue_run::Laue_Cycle(P_);
+        if (extinction_fault(c))
+            return;
         if (calculation)
             break;
         if (P_ > 0)
@@ -1193,9 +1246,12 @@ void Cycles::run() {
                               std::span<double>(solution.data(), n))) {
                 // A value a guard put in place of the fit's (a scale at 1.E-10) may be what
                 // took the derivatives of others away.
-                guard_values_stand(" => The matrix is singular with values put by a guard in "
-                                   "place of the fit's: the control file is left as it was",
-                                   false);
+                if (!guard_values_stand(" => The matrix is singular with values put by a guard "
+                                        "in place of the fit's: the control file is left as it "
+                                        "was",
+                                        false) &&
+                    has_step_)
+                    say_singular_after_step(c);
                 abnormal_ = 1;
                 return;
             }

@@ -164,6 +164,7 @@ struct Int_Reading {
     bool flipping = false, clusters = false;
     float dmin = 0;
     int m0 = 0, m = 0; // reflections before the phase's, and after the last read
+    int zero_sigmas = 0, first_zero_sigma = 0; // lines whose sigma is taken as 0.001
 };
 
 // Every call is an end of the file inside the header: the file and its last line are named
@@ -392,6 +393,38 @@ void warn_extinction_model(const Int_Reading &r) {
             lkrn_runtime::int_text(model) + ": the phase's model is used");
 }
 
+// Indices 0 0 0 end the list; lines after them were read by nobody, so a file edited
+// by hand (a record set to 0 0 0, a list pasted behind another) lost them unsaid.
+void warn_lines_after_end(Int_Reading &r) {
+    const int end_line = r.rd.line_number;
+    int after = 0;
+    std::string line;
+    while (r.rd.next(line, true))
+        if (!lkrn_text::trim(line).empty())
+            ++after;
+    if (after > 0)
+        lkrn_front_end::Write_Message(
+            " WARNING: line " + lkrn_runtime::int_text(end_line) + " of " + r.name +
+            " gives the indices 0 0 0, which end the list of reflections: the " +
+            lkrn_runtime::int_text(after) + " lines after it are not read");
+}
+
+// A sigma below zero, or a value that is no number, is no measurement: squared into
+// its weight it passed for a good one. A zero sigma (stored as 0.001) weighs its
+// reflection a million times any other; it is counted and said after the list.
+void check_observation(Int_Reading &r, const Line_Values &v) {
+    const auto where = [&] {
+        return " in line " + lkrn_runtime::int_text(r.rd.line_number) + " of file " + r.name;
+    };
+    if (!std::isfinite(v.F2) || !std::isfinite(v.sF2))
+        stop(" An observation or its sigma that is NaN or infinite" + where());
+    if (v.sF2 < 0.0f)
+        stop(" Negative sigma " +
+             std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {v.sF2}))) + where());
+    if (v.sF2 < 1.0E-8f && r.zero_sigmas++ == 0)
+        r.first_zero_sigma = r.rd.line_number;
+}
+
 // The items of one reflection line by the format; false at the end of the
 // list (end of file, a line the format does not read, or 0 0 0 0).
 bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
@@ -425,8 +458,10 @@ bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
                                           ": the list of reflections ends there");
         return false;
     }
-    if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0)
+    if (v.h == 0 && v.k == 0 && v.l == 0 && v.nv == 0) {
+        warn_lines_after_end(r);
         return false;
+    }
     // The packed code holds indices of -128..127: one beyond them spilt into its neighbour's
     // bits (and near the end of int wrapped round).
     for (int h : {v.h, v.k, v.l})
@@ -437,6 +472,7 @@ bool read_reflection_line(Int_Reading &r, std::string &line, Line_Values &v) {
         stop(" Propagation vector number " + lkrn_runtime::int_text(v.nv) + " outside 0.." +
              lkrn_runtime::int_text(r.nvk) + " in line " +
              lkrn_runtime::int_text(r.rd.line_number) + " of file " + r.name);
+    check_observation(r, v);
     return true;
 }
 
@@ -623,6 +659,11 @@ void read_reflections(Int_Reading &r) {
         kind_terms(r, n, v, q, s);
     }
     lkrn_runtime::close_unit(Unit);
+    if (r.zero_sigmas > 0)
+        lkrn_front_end::Write_Message(
+            " WARNING: " + lkrn_runtime::int_text(r.zero_sigmas) + " reflections of " + r.name +
+            " have zero sigma (the first on line " + lkrn_runtime::int_text(r.first_zero_sigma) +
+            "): their sigma is taken as 0.001");
 }
 
 // The phase's count and data kind in the tables; none read stops the run.

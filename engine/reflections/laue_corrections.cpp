@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/data_files/extinction_correction.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
@@ -173,6 +174,8 @@ void Laue_Corrections(int pattern, int e, int phase, const lkrn_vec3::Vec3 &v, f
             Q += m[static_cast<std::size_t>(k)] *
                  t::Phase_Param_Table.value(phase, Phase_Slot::Ext1 + k, pattern);
         const float y = 1.0f / std::sqrt(1.0f + Q * E);
+        if (!std::isfinite(y))
+            lkrn_extinction::Note_Extinction_Fault(pattern, phase, 4, {v[0], v[1], v[2]});
         if (ri < lt::CORR_EXT.size())
             lt::CORR_EXT[ri] = y;
         CORR = c0 * y;

@@ -71,6 +71,42 @@ bool comment(const std::string &line) {
     return !v.empty() && (v[0] == '!' || v[0] == '#');
 }
 
+// Indices 0 0 0 end the file; lines after them were read by nobody, so a file edited
+// by hand lost them unsaid.
+void warn_lines_after_end(int unit, int end_line, const std::string &name) {
+    int after = 0;
+    std::string line;
+    while (lkrn_runtime::read_record(unit, line) == 0)
+        if (!comment(line) && !lkrn_text::trim(line).empty())
+            ++after;
+    if (after > 0)
+        lkrn_front_end::Write_Message(
+            " => WARNING: line " + lkrn_runtime::int_text(end_line) + " of the intensity file " +
+            name + " gives the indices 0 0 0, which end it: the " + lkrn_runtime::int_text(after) +
+            " lines after it are not read");
+}
+
+// A sigma below zero, or a value that is no number, is no measurement: squared into its
+// weight it passed for a good one. Zero sigmas are counted for one warning.
+void check_observation(const Record &r, int line_number, const std::string &name, int unit,
+                       int &zero_sigmas, int &first_zero_sigma) {
+    const auto where = [&] {
+        return " in line " + lkrn_runtime::int_text(line_number) +
+               " of the intensity file: " + name;
+    };
+    if (!std::isfinite(r.F2) || !std::isfinite(r.sF2)) {
+        lkrn_runtime::close_unit(unit);
+        stop(" => An intensity or its sigma that is NaN or infinite" + where());
+    }
+    if (r.sF2 < 0.0f) {
+        lkrn_runtime::close_unit(unit);
+        stop(" => Negative sigma " +
+             std::string(lkrn_text::trim(lkrn_runtime::write_fmt("(g14.6)", {r.sF2}))) + where());
+    }
+    if (r.sF2 < 1.0E-8f && zero_sigmas++ == 0)
+        first_zero_sigma = line_number;
+}
+
 } // namespace
 
 void Read_Laue_Data(int pattern, int phase) {
@@ -135,6 +171,7 @@ void Read_Laue_Data(int pattern, int phase) {
             }
             lkrn_front_end::Write_Message(" => Reading Laue intensities from file " + name);
             int line_number = 1;
+            int zero_sigmas = 0, first_zero_sigma = 0;
             Record r;
             while (lkrn_runtime::read_record(unit, line) == 0) {
                 ++line_number;
@@ -147,8 +184,11 @@ void Read_Laue_Data(int pattern, int phase) {
                         " cannot be read: the rest of the file is ignored");
                     break;
                 }
-                if (r.h == 0 && r.k == 0 && r.l == 0 && r.m == 0)
+                if (r.h == 0 && r.k == 0 && r.l == 0 && r.m == 0) {
+                    warn_lines_after_end(unit, line_number, name);
                     break;
+                }
+                check_observation(r, line_number, name, unit, zero_sigmas, first_zero_sigma);
                 // The packed code holds indices of -128..127: one beyond them spilt into its
                 // neighbour's bits.
                 for (int h : {r.h, r.k, r.l})
@@ -216,6 +256,12 @@ void Read_Laue_Data(int pattern, int phase) {
                 }
             }
             lkrn_runtime::close_unit(unit);
+            if (zero_sigmas > 0)
+                lkrn_front_end::Write_Message(
+                    " => WARNING: " + lkrn_runtime::int_text(zero_sigmas) +
+                    " observations of the intensity file " + name +
+                    " have zero sigma (the first on line " +
+                    lkrn_runtime::int_text(first_zero_sigma) + "): their sigma is taken as 2");
         }
     }
 

@@ -701,6 +701,10 @@ void read_entries(List_Pass &lp, Reader &rd) {
     auto &coef = lkrn_work_arrays::HKL_SHIFT_COEF;
     Record rec;
     while (read_record(rd, lp.irf, lp.nvk > 0, lp.with_x, rec)) {
+        // Outside Jbt -2 and -3 (a structure factor, squared) the value of an Irf 2 record
+        // is an intensity: below 0 it drew a peak down that no cycle brings back above.
+        if (lp.irf == 2 && lp.jbt != -2 && lp.jbt != -3 && !(rec.a >= 0.0f && std::isfinite(rec.a)))
+            rd.fail("Intensity that is negative or no number");
         const Vec3 hr = real_indices(lp, rd, rec);
         const float s = lkrn_reflections_utilities::hs_r(hr, lp.sym->Cell);
         if (s > lp.L.smax)

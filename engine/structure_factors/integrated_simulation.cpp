@@ -33,6 +33,16 @@ namespace wa = lkrn_work_arrays;
 namespace sfac = lkrn_structure_factors;
 using lkrn_vec3::Vec3;
 
+// The nuclear and rigid-body sums multiply by (Cen x lattice points)^2 themselves: a group
+// built from its symbol gives them its reduced operators, as the least-squares pass does,
+// else the simulated |F|^2 of F m -3 m is 64 times what a refinement of it computes.
+int reduced_operators(int iph, int nsym) {
+    const auto &s = t::Phase_Symmetry(iph);
+    return t::Phase_Header(iph).Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
+               ? std::min(nsym, t::Group_Sum_Operators(s))
+               : nsym;
+}
+
 // Slots of the 24 scale factors in the phase table (scale c is entry c).
 constexpr std::array<int, 24> Scale_Slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                           26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
@@ -216,7 +226,8 @@ float crystal_and_magnetic(const Call &c) {
         F = magnetic = magnetic_part(c, true);
         stored = true;
     } else {
-        sfac::Sf_Nuclear(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F);
+        sfac::Sf_Nuclear(c.ipat, c.iref, c.iph, reduced_operators(c.iph, c.NSYM), c.nat, c.iat0,
+                         c.ICENT, c.hr, c.ss, F);
         if (t::Phase_Symmetry(c.iph).MagMat > 0 && t::Propagation_Vectors(c.iph).Nvk == 0) {
             magnetic = magnetic_part(c, false);
             F += magnetic;
@@ -330,10 +341,12 @@ void Simulate_Single_Crystal(int ipat) {
                 continue;
             }
             if (jbt == 0)
-                sfac::Sf_Nuclear(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss, F);
+                sfac::Sf_Nuclear(ipat, r, pr.iph, reduced_operators(pr.iph, NSYM), nat, pr.iat0,
+                                 ICENT, q, ss, F);
             else if (jbt == 4)
-                lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q,
-                                                      ss, F);
+                lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, r, pr.iph,
+                                                      reduced_operators(pr.iph, NSYM), nat, pr.iat0,
+                                                      ICENT, q, ss, F);
             else if (std::abs(jbt) == 10 && !flipping)
                 F = crystal_and_magnetic({ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss});
             else // +-1, +-5, +-6 and flipping ratios: the driver's own routines

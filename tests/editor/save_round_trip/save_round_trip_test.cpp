@@ -56,6 +56,11 @@ void copy_nacl_intensities() {
     fs::copy_file("NaCl.int", "nacl_one_pattern.int");
 }
 
+// A calculation (Cry 4) saved in the pattern layout names its own output as the data file.
+void copy_simulated_intensities() {
+    fs::copy_file("PbSO4_sim.int", "pbso4_simulation.int");
+}
+
 // The merged list the SHELX-weighted file reads, as siftora names it in its tests.
 void copy_merged_intensities() {
     fs::copy_file("NaCl.int", "merged.int");
@@ -161,6 +166,16 @@ const std::vector<Case> Cases = {
     {"nacl_merged", "tests/data/single_crystal/nacl_merged.pcr", {}, copy_merged_intensities},
     {"nacl_laue", "tests/data/single_crystal/nacl_laue.pcr", {}, nullptr},
     {"nacl_laue_one_pattern", "tests/data/single_crystal/nacl_laue_one_pattern.pcr", {}, nullptr},
+    {"pbso4_sx", "tests/data/single_crystal/pbso4_sx.pcr", {}, nullptr},
+    {"pbso4_simulation",
+     "tests/data/single_crystal/pbso4_simulation.pcr",
+     {},
+     copy_simulated_intensities},
+    {"pbso4_joint", "tests/data/single_crystal/pbso4_joint.pcr", {"examples/pbso4x"}, nullptr},
+    {"pbso4x_nacl_joint",
+     "tests/data/single_crystal/pbso4x_nacl_joint.pcr",
+     {"examples/pbso4x"},
+     nullptr},
     {"corpex",
      "tests/data/corpex/pbso4n_corpex.pcr",
      {"examples/pbso4n"},
