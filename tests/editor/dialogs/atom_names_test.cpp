@@ -21,7 +21,7 @@
 #include "tests/editor/dialogs/dialogs_test_support.h"
 #include "tests/functional/process.h"
 
-namespace {
+namespace atom_names {
 
 using namespace lkrn_test_support;
 namespace v = lkrn_vosil;
@@ -184,4 +184,4 @@ TEST_F(Atom_Labels_Test, ThroughTheRefinementDialog) {
     EXPECT_NE(read_text(dir / "pbso4n.out").find("O1b"), std::string::npos);
 }
 
-} // namespace
+} // namespace atom_names
