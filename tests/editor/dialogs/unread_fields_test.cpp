@@ -1,4 +1,4 @@
-// A number field of the patterns, phases, background and refinement dialogs typed over with
+// A number field of the patterns, phases, background, refinement and output dialogs typed over with
 // no number in it (a letter, emptied) is refused where it is left: OK or a
 // move to another pattern or phase shows a message that names the field, the dialog stays
 // where it was, and nothing of it is stored. The fields as the dialogs fill them still close
@@ -10,6 +10,7 @@
 #include "editor/dialogs/patterns_dialog.h"
 #include "editor/dialogs/phases_dialog.h"
 #include "editor/dialogs/refinement_dialog.h"
+#include "editor/shell/output_dialog.h"
 #include "tests/editor/dialogs/dialogs_test_support.h"
 
 namespace unread_fields {
@@ -122,6 +123,34 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Unread_Field_Test, ::testing::ValuesIn(Cases),
                              return name;
                          });
 
+// The plot range of a pattern ticked for the screen plot: a cell that is not a number keeps the
+// dialog open on OK, with the page and the pattern named.
+class Plot_Range_Test : public Dialog_Test {};
+
+TEST_F(Plot_Range_Test, OfLettersIsRefused) {
+    const struct {
+        const char *example;
+        int pattern, column;
+        const char *text;
+    } cases[] = {{"pbso4n", 1, 2, "ten"}, {"lab6tof", 1, 3, ""}, {"pbso4nx", 1, 3, "15O"}};
+    for (const auto &c : cases) {
+        open_example(c.example, c.example);
+        const std::string as_read = saved();
+        v::Open_Output_Dialog();
+        w::WDialogSelect(v::Out_Page_Plot);
+        w::WGridPutCellString(v::Grid_Plot, c.column, c.pattern, c.text);
+        const auto before = boxes().size();
+        EXPECT_TRUE(v::Output_Message(w::PushButton, message(v::Output_Info_Dialog, 1)))
+            << c.example;
+        ASSERT_EQ(boxes().size(), before + 1);
+        EXPECT_EQ(boxes().back(), "Error Message: Refinement Plot on Screen, pattern " +
+                                      std::to_string(c.pattern) +
+                                      ": a range of two numbers is needed");
+        EXPECT_FALSE(v::Output_Message(w::PushButton, message(v::Output_Info_Dialog, 2)));
+        EXPECT_EQ(saved(), as_read) << c.example;
+    }
+}
+
 class Filled_Fields_Test : public Dialog_Test,
                            public ::testing::WithParamInterface<const char *> {};
 
@@ -130,7 +159,8 @@ TEST_P(Filled_Fields_Test, CloseOnOkWithoutAWord) {
     open_example(example.substr(0, example.find('/')), example.substr(example.find('/') + 1));
     ASSERT_FALSE(HasFailure());
     const std::string as_read = saved();
-    for (const Dialog *d : {&Patterns, &Phases, &Background, &Refinement}) {
+    const Dialog output{v::Output_Info_Dialog, [] { v::Open_Output_Dialog(); }, v::Output_Message};
+    for (const Dialog *d : {&Patterns, &Phases, &Background, &Refinement, &output}) {
         d->open();
         EXPECT_FALSE(press(*d, 1)) << d->number;
     }
