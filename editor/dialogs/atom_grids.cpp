@@ -1,6 +1,10 @@
 #include "editor/dialogs/atom_grids.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/code_cells.h"
@@ -129,6 +133,26 @@ void Refuse_Atom_Count(int dialog, int n) {
         "A control file holds at most " + lkrn_runtime::int_text(limit) +
         " atoms in all phases: " + lkrn_runtime::int_text(n) + " atoms are too many here");
     w::WDialogSelect(dialog);
+}
+
+std::optional<std::string> Atom_Names_Fault(const std::vector<Atom_Row> &rows) {
+    auto one_word = [](const std::string &s) {
+        return !s.empty() && s.find_first_of(" \t") == std::string::npos;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!one_word(rows[i].label) || !one_word(rows[i].typ))
+            return Atom_Row_Label(static_cast<int>(i) + 1) +
+                   ": the label and the type must be one word each (no blanks)";
+    return std::nullopt;
+}
+
+bool Atom_Names_Read(int dialog, const std::vector<Atom_Row> &rows) {
+    const auto fault = Atom_Names_Fault(rows);
+    if (!fault)
+        return true;
+    lkrn_gui_messages::Error_Message(*fault);
+    w::WDialogSelect(dialog);
+    return false;
 }
 
 } // namespace lkrn_vosil::detail

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/model/sections/atoms.h"
 #include "gui-kit/dialog_resources.h"
 
 namespace lkrn_vosil::detail {
@@ -39,5 +40,10 @@ void Restatus_Rows(int grid, int rows, std::initializer_list<int> columns, const
 void Restatus_Grid(int grid, const char *status);
 // The message for a count that would pass the model's atoms; the dialog is selected again.
 void Refuse_Atom_Count(int dialog, int n);
+// The control file reads an atom's label and type as one word each: the message for the first
+// row whose label or type is empty or holds a blank, none when every row reads back.
+std::optional<std::string> Atom_Names_Fault(const std::vector<Atom_Row> &rows);
+// That message shown, the dialog selected again; false when there was one.
+bool Atom_Names_Read(int dialog, const std::vector<Atom_Row> &rows);
 
 } // namespace lkrn_vosil::detail

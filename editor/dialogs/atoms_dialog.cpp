@@ -347,6 +347,8 @@ bool store() {
         w::WDialogSelect(Atoms_Info_Dialog);
         return false;
     }
+    if (!detail::Atom_Names_Read(Atoms_Info_Dialog, rows))
+        return false;
     if (!Store_Phase_Atoms(phase, rows, &shapes)) {
         lkrn_gui_messages::Error_Message("A control file holds at most " +
                                          lkrn_runtime::int_text(t::Max_Atoms) +

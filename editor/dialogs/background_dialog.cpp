@@ -101,14 +101,19 @@ std::optional<float> read_real(int field) {
     return w::WInfoError() == 0 ? std::optional<float>(v) : std::nullopt;
 }
 
-void store() {
+bool store() {
     Background_Kind typed;
     typed.origin = read_real(Bkg_Origin);
     const int radio = ticked();
     typed.nba = Background_Nba_For(mode_of(radio), Signed_Nba(pattern));
     if (radio == Bkg_Filter)
         typed.window = read_real(Bkg_Window);
+    if (!typed.origin) {
+        Refuse_Unread_Field(Background_Info_Dialog, "Origin of the polynomial");
+        return false;
+    }
     Store_Background(pattern, typed);
+    return true;
 }
 
 } // namespace
@@ -148,7 +153,8 @@ bool Background_Message(int itype, const w::Win_Message &m) {
         Show_Dialog_Help("dialog_patbackground.htm");
         return true;
     case 1:
-        store();
+        if (!store())
+            return true;
         [[fallthrough]];
     case 2:
         w::WMessageEnable(w::FieldChanged, 0);

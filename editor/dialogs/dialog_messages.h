@@ -1,6 +1,9 @@
 // A modal section dialog: its handler takes every message until it closes the dialog.
 #pragma once
 
+#include <string>
+
+#include "gui-kit/message_windows/message_windows.h"
 #include "gui-kit/winteracter.h"
 
 namespace lkrn_vosil {
@@ -14,6 +17,15 @@ inline void Run_Dialog_Messages(bool (*handler)(int itype,
         if (!handler(itype, m))
             return;
     }
+}
+
+// A field typed over with no number in it (a letter, emptied) is not taken
+// as the value it held: the message names the field by its caption and what it needs, and the
+// dialog stays current for the correction.
+inline void Refuse_Unread_Field(int dialog, const std::string &caption,
+                                const std::string &needed = "a number") {
+    lkrn_gui_messages::Error_Message(caption + ": " + needed + " is needed");
+    lkrn_winteracter::WDialogSelect(dialog);
 }
 
 } // namespace lkrn_vosil

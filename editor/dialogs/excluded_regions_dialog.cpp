@@ -75,6 +75,18 @@ bool store() {
         typed.low.push_back(cell(1, r));
         typed.high.push_back(cell(2, r));
     }
+    const auto read = [](const std::optional<float> &v) { return v.has_value(); };
+    const bool all_read = std::all_of(typed.low.begin(), typed.low.end(), read) &&
+                          std::all_of(typed.high.begin(), typed.high.end(), read);
+    // A region whose limits are the wrong way round excludes nothing in the refinement.
+    for (std::size_t r = 0; all_read && r < typed.low.size(); ++r)
+        if (!(*typed.low[r] < *typed.high[r])) {
+            lkrn_gui_messages::Error_Message("Region " +
+                                             lkrn_runtime::int_text(static_cast<int>(r) + 1) +
+                                             ": the low limit must be below the high limit");
+            w::WDialogSelect(Excluded_Regions_Dialog);
+            return false;
+        }
     if (Store_Excluded_Regions(pattern, typed))
         return true;
     lkrn_gui_messages::Error_Message("Cells are undefined. Please check it!");

@@ -203,6 +203,8 @@ bool store() {
         w::WDialogSelect(Dialog);
         return false;
     }
+    if (!detail::Atom_Names_Read(Dialog, rows))
+        return false;
     if (!Store_Moment_Set_Atoms(edited.phase, rows, sets)) {
         detail::Refuse_Atom_Count(Dialog, static_cast<int>(rows.size()));
         return false;

@@ -101,15 +101,24 @@ void show_weight() {
         w::WDialogPutReal(Pat_Weight, t::W_PAT(current), "(f6.4)");
 }
 
-// A weight that does not read keeps the stored one.
-void store_weight() {
+// False, with the message, when the weight typed does not read; the weight of the
+// single-pattern layout, not edited, is kept.
+bool store_weight() {
     if (current < 1)
-        return;
+        return true;
     float weight = 0;
     w::WInfoError();
     w::WDialogGetReal(Pat_Weight, weight);
-    if (w::WInfoError() == 0)
-        t::W_PAT(current) = weight;
+    if (w::WInfoError() != 0) {
+        int state = w::Enabled;
+        w::WDialogGetFieldState(Pat_Weight, state);
+        if (state == w::Disabled)
+            return true;
+        Refuse_Unread_Field(Patterns_Info_Dialog, "Weight", "a number from 0 to 1");
+        return false;
+    }
+    t::W_PAT(current) = weight;
+    return true;
 }
 
 void run_sub_dialog(int button) {
@@ -168,7 +177,8 @@ bool Patterns_Message(int itype, const w::Win_Message &m) {
     case Pat_Previous:
     case Pat_Next:
     case Pat_Last:
-        store_weight();
+        if (!store_weight())
+            return true;
         current = m.value1 == Pat_First      ? 1
                   : m.value1 == Pat_Previous ? current - 1
                   : m.value1 == Pat_Next     ? current + 1
@@ -177,7 +187,8 @@ bool Patterns_Message(int itype, const w::Win_Message &m) {
         show_weight();
         break;
     case Pat_Add: {
-        store_weight();
+        if (!store_weight())
+            return true;
         const int added = Patterns_Add(current);
         if (added == current)
             return true;
@@ -189,7 +200,8 @@ bool Patterns_Message(int itype, const w::Win_Message &m) {
         break;
     }
     case Pat_Delete:
-        store_weight();
+        if (!store_weight())
+            return true;
         current = Patterns_Delete(current);
         show_weight();
         if (npatt() == 0)
@@ -206,7 +218,8 @@ bool Patterns_Message(int itype, const w::Win_Message &m) {
         Show_Dialog_Help("dialog_patterns.htm");
         return true;
     case 1:
-        store_weight();
+        if (!store_weight())
+            return true;
         if (npatt() != 1)
             t::Single_Pattern_Layout = false;
         [[fallthrough]];

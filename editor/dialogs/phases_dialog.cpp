@@ -133,9 +133,10 @@ int shown_entry() {
     return entry;
 }
 
-void store_phase() {
+// False, with the message, when the coefficient typed does not read.
+bool store_phase() {
     if (current < 1)
-        return;
+        return true;
     Phase_Entry e;
     w::WDialogGetString(Ph_Name, e.name);
     e.kind = shown_entry();
@@ -147,10 +148,16 @@ void store_phase() {
         w::WInfoError();
         w::WDialogGetReal(Ph_Atz, atz);
         // The digits the field does not show are kept unless the value was edited.
-        if (w::WInfoError() == 0)
-            e.atz = Unedited_Value(atz, t::Phase_Header(current).ATZ, "(f8.2)");
+        if (w::WInfoError() != 0) {
+            Refuse_Unread_Field(Phases_Info_Dialog,
+                                "Coefficient to calculate the weight percentage of the Phase",
+                                "a number of 0 or more");
+            return false;
+        }
+        e.atz = Unedited_Value(atz, t::Phase_Header(current).ATZ, "(f8.2)");
     }
     Store_Phase(current, e);
+    return true;
 }
 
 } // namespace
@@ -198,7 +205,8 @@ bool Phases_Message(int itype, const w::Win_Message &m) {
     case Ph_Previous:
     case Ph_Next:
     case Ph_Last:
-        store_phase();
+        if (!store_phase())
+            return true;
         current = m.value1 == Ph_First      ? 1
                   : m.value1 == Ph_Previous ? current - 1
                   : m.value1 == Ph_Next     ? current + 1
@@ -207,7 +215,8 @@ bool Phases_Message(int itype, const w::Win_Message &m) {
         show_phase();
         break;
     case Ph_Add: {
-        store_phase();
+        if (!store_phase())
+            return true;
         const int added = Phases_Add(current);
         if (added == current)
             return true;
@@ -237,7 +246,8 @@ bool Phases_Message(int itype, const w::Win_Message &m) {
         Show_Dialog_Help("dialog_phases.htm");
         return true;
     case 1:
-        store_phase();
+        if (!store_phase())
+            return true;
         Single_Contribution();
         [[fallthrough]];
     case 2:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "editor/dialogs/atoms_dialog.h"
 #include "editor/dialogs/background_definition_dialog.h"
@@ -283,7 +284,7 @@ std::optional<int> integer_of(int field) {
     return w::WInfoError() == 0 ? std::optional<int>(v) : std::nullopt;
 }
 
-void store() {
+bool store() {
     Refinement_Settings s;
     s.cycles = integer_of(Ref_Cycles);
     s.eps = real_of(Ref_Eps);
@@ -309,8 +310,20 @@ void store() {
             typed.weighting = radio - Ref_Least_Squares;
         s.patterns.push_back(typed);
     }
-    Store_Refinement(s);
     w::WDialogSelect(Refinement_Info_Dialog);
+    const std::pair<const std::optional<float> &, const char *> reals[] = {
+        {s.eps, "Forced Termination when  shifts <"},
+        {s.r_at, "Relaxation Factors for Shifts, Atomic"},
+        {s.r_an, "Relaxation Factors for Shifts, Anisotropic"},
+        {s.r_pr, "Relaxation Factors for Shifts, Profile"},
+        {s.r_gl, "Relaxation Factors for Shifts, Global"}};
+    for (const auto &[value, caption] : reals)
+        if (!value) {
+            Refuse_Unread_Field(Refinement_Info_Dialog, caption);
+            return false;
+        }
+    Store_Refinement(s);
+    return true;
 }
 
 void close() {
@@ -492,7 +505,8 @@ bool Refinement_Message(int itype, const w::Win_Message &m) {
         Show_Dialog_Help("dialog_refinement.htm");
         return true;
     case 1:
-        store();
+        if (!store())
+            return true;
         close();
         return false;
     case 2:

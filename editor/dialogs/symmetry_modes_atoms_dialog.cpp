@@ -199,6 +199,8 @@ bool store() {
         w::WDialogSelect(Dialog);
         return false;
     }
+    if (!detail::Atom_Names_Read(Dialog, rows))
+        return false;
     if (!Store_Phase_Atoms(phase, rows, nullptr)) {
         detail::Refuse_Atom_Count(Dialog, static_cast<int>(rows.size()));
         return false;

@@ -1,6 +1,8 @@
 #include "editor/shell/output_dialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "editor/dialogs/dialog_messages.h"
@@ -11,6 +13,7 @@
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "gui-kit/dialog_resources.h"
+#include "gui-kit/message_windows/message_windows.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
@@ -104,6 +107,32 @@ void read_range(int grid, int p) {
     w::WGridGetCellReal(grid, 3, p, b);
     if (w::WInfoError() == 0)
         t::Plot_Range(p) = {a, b};
+}
+
+// The caption and pattern of the first range ticked for storing whose cells do not both read,
+// as the message; none when every such range reads.
+std::optional<std::string> unread_range() {
+    const int n = patterns();
+    const struct {
+        int page, grid;
+        const char *caption;
+    } pages[] = {{Out_Page_Sav, Grid_Sav, "List Reflections File (SAV)"},
+                 {Out_Page_Plot, Grid_Plot, "Refinement Plot on Screen"}};
+    for (const auto &g : pages) {
+        w::WDialogSelect(g.page);
+        for (int p = 1; p <= n; ++p) {
+            if (!cell_ticked(g.grid, 1, p))
+                continue;
+            float a = 0, b = 0;
+            w::WInfoError();
+            w::WGridGetCellReal(g.grid, 2, p, a);
+            w::WGridGetCellReal(g.grid, 3, p, b);
+            if (w::WInfoError() != 0)
+                return std::string(g.caption) + ", pattern " + lkrn_runtime::int_text(p) +
+                       ": a range of two numbers is needed";
+        }
+    }
+    return std::nullopt;
 }
 
 void set_state(int field, bool on) {
@@ -529,6 +558,11 @@ bool Output_Message(int itype, const w::Win_Message &m) {
         return true;
     }
     case 1:
+        if (const auto unread = unread_range()) {
+            lkrn_gui_messages::Error_Message(*unread);
+            w::WDialogSelect(Output_Info_Dialog);
+            return true;
+        }
         store_all();
         [[fallthrough]];
     case 2:

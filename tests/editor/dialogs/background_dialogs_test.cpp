@@ -1,5 +1,6 @@
 // The background kind and the excluded regions of a pattern, opened from the Patterns
 // dialog, stored on OK only and saved.
+#include "editor/control_file/editor_save.h"
 #include "editor/dialogs/background_dialog.h"
 #include "editor/dialogs/excluded_regions_dialog.h"
 #include "editor/dialogs/patterns_dialog.h"
@@ -166,6 +167,40 @@ TEST_F(Background_Dialogs_Test, RegionsShownAddedAndRefusedUntilFilled) {
     EXPECT_FLOAT_EQ(t::Excluded_High(1)[2], 61.25f);
     const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// A region whose low limit is not below its high one (typed the wrong way round, or both the
+// same) is refused with its number on every kind of pattern; nothing is stored.
+TEST_F(Background_Dialogs_Test, RegionsTheWrongWayRoundAreRefused) {
+    const struct {
+        const char *example, *code;
+        int pattern, count, row;
+        const char *low, *high;
+    } cases[] = {{"pbso4n", "pbso4n", 1, 2, 2, "40", "30"},
+                 {"pbso4nx", "pbso4nx", 2, 1, 1, "159.99", "150"},
+                 {"lab6tof", "lab6tof", 1, 2, 2, "200000", "200000"},
+                 {"lamno3n", "lamno3n", 1, 2, 1, "6", "0"}};
+    for (const auto &c : cases) {
+        open_example(c.example, c.code);
+        std::string before;
+        ASSERT_EQ(lkrn_editor_save::Saved_Text("regions.pcr", before).error_code, 0);
+        const int held = t::Nex(c.pattern);
+        v::Open_Excluded_Regions_Dialog(c.pattern);
+        w::WDialogPutInteger(v::Exc_Count, c.count);
+        v::Excluded_Regions_Message(w::FieldChanged,
+                                    message(v::Excluded_Regions_Dialog, v::Exc_Count));
+        w::WGridPutCellString(v::Exc_Grid, 1, c.row, c.low);
+        w::WGridPutCellString(v::Exc_Grid, 2, c.row, c.high);
+        EXPECT_TRUE(press_regions(1)) << c.code;
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), "Error Message: Region " + std::to_string(c.row) +
+                                      ": the low limit must be below the high limit");
+        EXPECT_EQ(t::Nex(c.pattern), held) << c.code;
+        EXPECT_FALSE(press_regions(2));
+        std::string after;
+        ASSERT_EQ(lkrn_editor_save::Saved_Text("regions.pcr", after).error_code, 0);
+        EXPECT_EQ(after, before) << c.code;
+    }
 }
 
 // The model's 30 regions are all kept; a 31st is not offered.

@@ -76,11 +76,18 @@ TEST_F(Refinement_Dialog_Test, CycleSettingsStoredOnOkOnly) {
     w::WDialogSelect(v::Refinement_Pattern_Pages[0]);
     w::WDialogPutRadioButton(v::Ref_Unit_Weights);
     w::WDialogPutInteger(v::Ref_Reduction, 3);
+    // A factor that is not a number: refused with its name, nothing stored.
+    EXPECT_TRUE(press(1));
+    EXPECT_EQ(boxes().back(),
+              "Error Message: Relaxation Factors for Shifts, Profile: a number is needed");
+    EXPECT_EQ(t::NCY, 30);
+    EXPECT_FLOAT_EQ(t::Eps, 0.1f);
+    w::WDialogPutString(v::Ref_R_pr, "0.75");
     EXPECT_FALSE(press(1));
     EXPECT_EQ(t::NCY, 12);
     EXPECT_FLOAT_EQ(t::Eps, 0.2f);
     EXPECT_FLOAT_EQ(t::R_gl, 0.5f);
-    EXPECT_FLOAT_EQ(t::R_pr, 1.0f); // not a number: kept
+    EXPECT_FLOAT_EQ(t::R_pr, 0.75f);
     EXPECT_EQ(t::Ias, 0);
     EXPECT_EQ(t::Dum, 3);
     EXPECT_EQ(t::Iwg(1), 2);
