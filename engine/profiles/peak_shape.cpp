@@ -25,6 +25,7 @@ void reset_peak_shapes() {
         pattern.fill(Shape_Values{});
     Current_Peak = Current_Peak_Type{};
     Numerical_Profile = Numerical_Profile_Type{};
+    lkrn_powderprofiles_finger::Forget_Peak_Setups();
 }
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_peak_shapes);

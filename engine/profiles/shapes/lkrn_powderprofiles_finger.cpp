@@ -296,8 +296,10 @@ void make_slopes(Peak_Setup &z) {
 // hundred in large cells: the store holds the most peaks that reach one point
 // (Reserve_Peak_Setups), else every peak would be rebuilt at every point. An
 // index by peak position, two places a key and eight places a slot, finds a
-// set-up without a search. A set-up is a function of its key and its rules
-// alone, so the slots may hold across runs and their count changes no number.
+// set-up without a search. A key matches within a tolerance and a set-up
+// serves every width its rules serve, so what a set-up gives depends on the
+// peak it was built for: the engine drops them all as each run starts
+// (Forget_Peak_Setups).
 constexpr std::size_t Least_Slots = 128;
 // Slots beyond the widest overlap: a peak leaves the store only once this many
 // newer ones came in after it.
@@ -471,6 +473,14 @@ void Reserve_Peak_Setups(int peaks) {
 
 std::size_t Peak_Setup_Slots() {
     return std::max(slots.size(), wanted_slots);
+}
+
+void Forget_Peak_Setups() {
+    for (Peak_Setup &z : slots)
+        z.used = false;
+    slot_index.assign(slot_index.size(), Index_Entry{});
+    next_slot = 0;
+    last_slot = 0;
 }
 
 int Rule_For_Extent(float extent, float gamma) {

@@ -136,6 +136,11 @@ inline void prof_val(float eta, float gamma, float asym1, float asym2, float x, 
 void Reserve_Peak_Setups(int peaks);
 // The set-ups the store holds or will hold.
 std::size_t Peak_Setup_Slots();
+// Drops every kept set-up: a set-up is found by a key within a tolerance and kept
+// while it serves the width asked, so one built for another run's peaks can serve
+// this run's with other nodes. A run that starts from none computes what it
+// computes alone.
+void Forget_Peak_Setups();
 
 // Arc term of the angle y for a peak at t, both in radians.
 float dfunc_int(float y, float t);

@@ -95,3 +95,54 @@ TEST(Many_Runs, EachExampleRefinesAsWhenRunAlone) {
             expect_same_file(alone / name, together / name);
     }
 }
+
+// The axial-divergence set-ups of one run's peaks are found again by the next run's
+// peaks at the same places (the same data, a supercell of the same structure): the
+// later run still writes what it writes alone.
+TEST(Many_Runs, ARunAfterOneOfTheSamePeaksRefinesAsAlone) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    const struct {
+        const char *code, *before;
+    } cases[] = {{"pbso4x", "supercell"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " after " + c.before);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *where : {"alone", "after"}) {
+            fs::create_directories(dir.path() / where);
+            for (const auto &e : fs::directory_iterator(Many_Run_Examples / c.code))
+                fs::copy_file(e.path(), dir.path() / where / e.path().filename());
+        }
+        const fs::path before = dir.path() / "before";
+        fs::create_directories(before);
+        std::string before_code = c.before;
+        if (before_code == "supercell") {
+            // PbSO4 as a P 1 cell of eight, one cycle, on the same X-ray pattern.
+            fs::copy_file(Many_Run_Examples / "pbso4x" / "PBSO4.XRA", before / "PBSO4.XRA");
+            std::string pcr =
+                lkrn_test::read_file(data / "pbso4_supercells" / "pbso4x_p1_2x2x2.pcr");
+            const std::size_t ncy = pcr.find("\n 20  0.10");
+            ASSERT_NE(ncy, std::string::npos);
+            pcr.replace(ncy, 4, "\n  1");
+            lkrn_test::write_file(before / "p1.pcr", pcr);
+            lkrn_test::write_file(before / "kestrand.dim",
+                                  "MaxPOINT = 70000 !\nMaxREFLX = 46000 !\nMaxPARAM = 500 !\n"
+                                  "MaxOVERL = 2024 !\n");
+            before_code = "p1";
+        } else {
+            for (const auto &e : fs::directory_iterator(Many_Run_Examples / c.before))
+                fs::copy_file(e.path(), before / e.path().filename());
+        }
+        const lkrn_test::Process_Result r =
+            lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path() / "alone");
+        ASSERT_EQ(r.status, 0) << r.out;
+        fs::current_path(before);
+        lkrn_test::run_refinement(before_code);
+        fs::current_path(dir.path() / "after");
+        ASSERT_EQ(lkrn_test::run_refinement(c.code), 0);
+        fs::current_path(dir.path());
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        ASSERT_EQ(names_in(dir.path() / "alone"), names_in(dir.path() / "after"));
+        for (const std::string &name : names_in(dir.path() / "alone"))
+            expect_same_file(dir.path() / "alone" / name, dir.path() / "after" / name);
+    }
+}
