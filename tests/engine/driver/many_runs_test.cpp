@@ -101,9 +101,7 @@ TEST(Many_Runs, EachExampleRefinesAsWhenRunAlone) {
 // later run still writes what it writes alone.
 TEST(Many_Runs, ARunAfterOneOfTheSamePeaksRefinesAsAlone) {
     const fs::path data = fs::path(LATKERN_TEST_DATA);
-    const struct {
-        const char *code, *before;
-    } cases[] = {{"pbso4x", "supercell"}};
+    const struct { const char *code, *before; } cases[] = {{"pbso4x", "supercell"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " after " + c.before);
         lkrn_test::Scratch_Dir dir;
