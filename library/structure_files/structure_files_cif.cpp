@@ -835,20 +835,20 @@ void read_cif_structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             a.Biso = Eight_Pi2 * a.Ueq;
         } else if (a.Thermal_Kind == "aniso") {
             namespace cm = lkrn_crystal_metrics;
-            // The deviations stay in U units, whatever terms the file gave.
             const bool b = a.U_Kind == "b_ij", beta = a.U_Kind == "beta";
             const cm::Tensor6 u = b      ? cm::convert_b_u(a.U)
                                   : beta ? cm::convert_betas_u(a.U, cell)
                                          : a.U;
-            if (b)
-                a.U_Std = cm::convert_b_u(a.U_Std);
-            else if (beta)
-                a.U_Std = cm::convert_betas_u(a.U_Std, cell);
             // Without an isotropic column the equivalent value is the tensor's.
             if (a.Ueq <= 0.0f)
                 a.Ueq = cm::u_equiv(cell, u);
-            if (!beta)
+            // The deviations go with their terms: every writer takes a "beta" atom's
+            // deviations as betas (U deviations there came out up to c^2/2pi^2 times too large).
+            if (!beta) {
                 a.U = b ? cm::convert_b_betas(a.U, cell) : cm::convert_u_betas(a.U, cell);
+                a.U_Std =
+                    b ? cm::convert_b_betas(a.U_Std, cell) : cm::convert_u_betas(a.U_Std, cell);
+            }
             a.U_Kind = "beta";
         }
     }

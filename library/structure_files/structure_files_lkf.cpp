@@ -82,10 +82,14 @@ void complete_lkf_atoms(const Cell_Type &cell, const Space_Group_Type &spg, Atom
         if (a.Occ < 1.0e-5f)
             a.Occ = static_cast<float>(a.Mult) / general;
         if (a.Thermal_Kind == "aniso") {
-            if (a.U_Kind == "u_ij")
+            // The deviations go with their terms, as every writer takes them.
+            if (a.U_Kind == "u_ij") {
                 a.U = lkrn_crystal_metrics::convert_u_betas(a.U, cell);
-            else if (a.U_Kind == "b_ij")
+                a.U_Std = lkrn_crystal_metrics::convert_u_betas(a.U_Std, cell);
+            } else if (a.U_Kind == "b_ij") {
                 a.U = lkrn_crystal_metrics::convert_b_betas(a.U, cell);
+                a.U_Std = lkrn_crystal_metrics::convert_b_betas(a.U_Std, cell);
+            }
             a.U_Kind = "beta";
         }
     }

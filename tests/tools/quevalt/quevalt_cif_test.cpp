@@ -531,3 +531,136 @@ TEST(QuevaltCif, ARefusedAtomNamesItsLine) {
 #endif
 
 } // namespace
+
+namespace {
+
+// "0.0155(12)" as its value and its deviation (0 without parentheses).
+std::pair<double, double> value_su(const std::string &word) {
+    const std::size_t open = word.find('(');
+    const std::string number = word.substr(0, open);
+    if (open == std::string::npos)
+        return {std::stod(number), 0.0};
+    const std::size_t dot = number.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
+    return {std::stod(number), std::stod(word.substr(open + 1, word.find(')') - open - 1)) *
+                                   std::pow(10.0, -decimals)};
+}
+
+// The half unit of the last digit of a written value.
+double half_digit(const std::string &word) {
+    const std::string number = word.substr(0, word.find('('));
+    const std::size_t dot = number.find('.');
+    return dot == std::string::npos
+               ? 0.5
+               : 0.5 * std::pow(10.0, -static_cast<double>(number.size() - dot - 1));
+}
+
+using Su_Rows = std::map<std::string, std::vector<std::string>>;
+
+// The label and the six terms of each line of a file that starts with key (blank: any label).
+Su_Rows rows_of(const std::string &text, const std::string &key) {
+    Su_Rows rows;
+    std::string label;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        if (key == "!U_ij" && w.size() >= 2 && w[0] == "Atom")
+            label = w[1];
+        if (key.empty() && w.size() >= 7 && std::isalpha(static_cast<unsigned char>(w[0][0])) &&
+            w[1].find('(') != std::string::npos)
+            rows[w[0]] = {w.begin() + 1, w.begin() + 7};
+        else if (!key.empty() && w.size() >= 7 && w[0] == key)
+            rows[label] = {w.begin() + 1, w.begin() + 7};
+    }
+    return rows;
+}
+
+} // namespace
+
+// The deviations of anisotropic terms read from a CIF come out again as the file gave them, in
+// every file the suite writes of the structure: the LKF file from the CIF (its Beta line and
+// its U_ij comment) and the CIF written from that LKF file or from one of U_ij lines. The U
+// deviations were kept beside betas and then converted as betas: 0.0012 became 0.10 in
+// cu3182sup1 (c = 41 A). Files from cctbx's tests and from GSAS-II, and one as B_ij, against
+// the values and deviations that gemmi reads in them.
+TEST(QuevaltCif, AnisotropicDeviationsComeOutAsTheFileGaveThem) {
+    namespace fs = std::filesystem;
+    if (!lkrn_test::references_installed("gemmi, iotbx", fs::current_path()))
+        GTEST_SKIP() << "python3-gemmi or python3-cctbx is not installed";
+    const auto where = lkrn_test::run_process(
+        Python, {"-c", "import iotbx, os; print(os.path.dirname(os.path.dirname(iotbx.__file__)))"},
+        fs::current_path());
+    const fs::path shipped =
+        fs::path(lkrn_text::trimmed(where.out)) / "iotbx/regression/data/cu3182sup1.cif";
+    const fs::path nac =
+        fs::path(LATKERN_TEST_DATA) / "structure_files/cif/NAC_TOF_GSASII_refined.cif";
+    struct Case {
+        fs::path file;
+        bool as_b;
+    };
+    std::vector<Case> cases{{nac, false}, {nac, true}};
+    if (fs::exists(shipped)) {
+        cases.push_back({shipped, false});
+        cases.push_back({shipped, true});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + (c.as_b ? " as B_ij" : ""));
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(c.file, dir.path() / "t.cif");
+        const auto ref_run = lkrn_test::run_fixture_script("cif_aniso_su_reference.py",
+                                                           {"ref", "t.cif"}, dir.path());
+        ASSERT_EQ(ref_run.status, 0) << ref_run.out;
+        std::map<std::string, std::vector<double>> ref;
+        for (const std::string &l : lkrn_test::lines_of(ref_run.out)) {
+            std::istringstream in(l);
+            std::string label;
+            in >> label;
+            for (double x; in >> x;)
+                ref[label].push_back(x);
+        }
+        ASSERT_GT(ref.size(), 5U);
+        if (c.as_b) {
+            ASSERT_EQ(lkrn_test::run_fixture_script("cif_aniso_su_reference.py",
+                                                    {"bij", "t.cif", "b.cif"}, dir.path())
+                          .status,
+                      0);
+        }
+        Outcome r = run({c.as_b ? "b.cif" : "t.cif"});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const std::string lkf = lkrn_test::read_file("LKF_file.lkf");
+        // The LKF file again with U_ij lines in place of its Beta lines.
+        std::string uij;
+        for (const std::string &l : lkrn_test::lines_of(lkf))
+            if (l.rfind("!U_ij", 0) == 0)
+                uij += l.substr(1) + "\n";
+            else if (l.rfind("Beta", 0) != 0)
+                uij += l + "\n";
+        lkrn_test::write_file("fromb.lkf", lkf);
+        lkrn_test::write_file("fromu.lkf", uij);
+        ASSERT_FALSE(run({"fromb"}).stopped);
+        ASSERT_FALSE(run({"fromu"}).stopped);
+        const std::vector<std::pair<std::string, Su_Rows>> written{
+            {"LKF_file.lkf", rows_of(lkf, "!U_ij")},
+            {"fromb_gen.cif", rows_of(lkrn_test::read_file("fromb_gen.cif"), "")},
+            {"fromu_gen.cif", rows_of(lkrn_test::read_file("fromu_gen.cif"), "")}};
+        for (const auto &[file, rows] : written) {
+            ASSERT_EQ(rows.size(), ref.size()) << file;
+            for (const auto &[label, terms] : rows) {
+                ASSERT_TRUE(ref.count(label)) << file << " " << label;
+                for (std::size_t k = 0; k < 6; ++k) {
+                    const auto [u, su] = value_su(terms[k]);
+                    const double ru = ref[label][2 * k], rsu = ref[label][2 * k + 1];
+                    // The LKF file holds the file's figures; a CIF from its betas, rounded to
+                    // their own deviations, stays within a deviation.
+                    const double tol =
+                        file == "LKF_file.lkf" ? half_digit(terms[k]) + 1e-6 : std::max(rsu, 3e-5);
+                    EXPECT_NEAR(u, ru, tol) << file << " " << label << " U" << k;
+                    EXPECT_NEAR(su, rsu, 0.12 * rsu + half_digit(terms[k]) + 1e-7)
+                        << file << " " << label << " U" << k << " " << terms[k];
+                }
+            }
+        }
+    }
+}
