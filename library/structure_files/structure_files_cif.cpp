@@ -176,6 +176,76 @@ bool plain_r_symbol(std::string_view hm) {
     return hm.size() == 1 || (last != "h" && last != "r");
 }
 
+// A Hall symbol whose change of basis is an operator, as cctbx writes a setting other than
+// the reference one ("-P 2ybc (z,x,y)", "-F 4vw 2vw 3 (x+1/8,y+1/8,z+1/8)"): the group of
+// the symbol before it, each operator S becoming C S C^-1. False when it is no such symbol.
+bool hall_with_basis(std::string_view hall, Space_Group_Type &g) {
+    const std::size_t open = hall.find('(');
+    const std::size_t close = hall.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+        hall.substr(open, close - open).find(',') == std::string_view::npos ||
+        !lkrn_text::trim(hall.substr(close + 1)).empty())
+        return false;
+    Space_Group_Type base;
+    cs::Set_SpaceGroup(std::string(lkrn_text::trim(hall.substr(0, open))), base);
+    if (cs::ERR_Symm)
+        return false;
+    cs::Rot3 rc{};
+    cs::Vec3f tc{};
+    cs::read_xsym(hall.substr(open + 1, close - open - 1), 1, rc, &tc, false);
+    const auto m = [&](std::size_t i, std::size_t j) { return static_cast<double>(rc[i][j]); };
+    const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                       m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                       m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    if (cs::ERR_Symm || std::abs(det) < 0.5) {
+        cs::init_err_symm();
+        return false;
+    }
+    std::array<std::array<double, 3>, 3> inv{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3,
+                              c1 = (i + 2) % 3;
+            inv[i][j] = (m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0)) / det;
+        }
+    std::vector<std::string> ops;
+    const std::size_t n =
+        std::min(base.SymOp.size(), static_cast<std::size_t>(std::max(base.Multiplicity, 0)));
+    for (std::size_t k = 0; k < n; ++k) {
+        const cs::Symmetry_Operator_Type &op = base.SymOp[k];
+        std::array<std::array<double, 3>, 3> rw{}; // C W
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                for (std::size_t l = 0; l < 3; ++l)
+                    rw[i][j] += m(i, l) * op.Rot[l][j];
+        cs::Rot3 r{};
+        cs::Vec3f t{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            double ti = static_cast<double>(tc[i]);
+            for (std::size_t l = 0; l < 3; ++l)
+                ti += m(i, l) * static_cast<double>(op.Tr[l]);
+            for (std::size_t j = 0; j < 3; ++j) {
+                double rij = 0.0;
+                for (std::size_t l = 0; l < 3; ++l)
+                    rij += rw[i][l] * inv[l][j];
+                r[i][j] = static_cast<int>(std::lround(rij));
+                // - C W C^-1 t_c
+                ti -= rij * static_cast<double>(tc[j]);
+            }
+            ti -= std::floor(ti + 1e-6);
+            t[i] = static_cast<float>(ti);
+        }
+        ops.push_back(cs::get_symsymbi(r, t));
+    }
+    const int nops = static_cast<int>(ops.size());
+    cs::Set_SpaceGroup("  ", g, &ops, nops, "GEN");
+    if (cs::ERR_Symm) {
+        cs::init_err_symm();
+        return false;
+    }
+    return true;
+}
+
 // The block's symbols, Hermann-Mauguin first, each that builds a group; the message of the
 // first that does not when none does.
 std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
@@ -186,7 +256,8 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
     int f = first;
     Read_Cif_HM(lines, f, last, hm, Cif_Symbol_Length);
     f = first;
-    Read_Cif_Hall(lines, f, last, hall, Cif_Symbol_Length);
+    // A Hall symbol with its change of basis runs past the room of a symbol.
+    Read_Cif_Hall(lines, f, last, hall, Cif_Op_Length);
     // A plain R symbol over a cell in rhombohedral axes names the group in those axes.
     if (rhombohedral_cell && plain_r_symbol(hm))
         hm = std::string(lkrn_text::trim(hm)) + ":R";
@@ -196,6 +267,14 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
             continue;
         Space_Group_Type g;
         cs::Set_SpaceGroup(*symbol, g);
+        if (cs::ERR_Symm && symbol == &hall) {
+            const std::string mess = cs::ERR_Symm_Mess;
+            cs::init_err_symm();
+            if (!hall_with_basis(hall, g)) {
+                cs::ERR_Symm = true;
+                cs::ERR_Symm_Mess = mess;
+            }
+        }
         if (!cs::ERR_Symm) {
             groups.push_back(std::move(g));
             symbols.push_back(*symbol);

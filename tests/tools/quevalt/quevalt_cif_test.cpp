@@ -664,3 +664,30 @@ TEST(QuevaltCif, AnisotropicDeviationsComeOutAsTheFileGaveThem) {
         }
     }
 }
+
+// A CIF whose only symmetry is a Hall symbol with its change of basis, as cctbx writes a
+// setting other than the reference one ("-P 2ybc (z,x,y)", "-R 3 2"c (-y+z,x+z,-x+y+z)"): the
+// group of that setting, every operator as cctbx builds it. Such a file was refused ("Wrong
+// space-group symbol"), or, with a symbol longer than 20 characters, said to give no symmetry
+// at all. Monoclinic axes and cell choices, orthorhombic axes, origin choices 1 of cubic and
+// tetragonal groups, rhombohedral axes, and hexagonal axes in the reference setting.
+TEST(QuevaltCif, HallSymbolWithItsChangeOfBasisGivesCctbxOperators) {
+    namespace fs = std::filesystem;
+    if (!lkrn_test::references_installed("cctbx", fs::current_path()))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(
+        lkrn_test::run_fixture_script("cif_hall_only_cctbx.py", {"write", "."}, dir.path()).status,
+        0);
+    const auto names = lkrn_test::lines_of(lkrn_test::read_file("names.txt"));
+    ASSERT_GE(names.size(), 8U);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        Outcome r = run({name + ".cif"});
+        ASSERT_TRUE(fs::exists(name + ".bvs")) << r.console;
+        EXPECT_FALSE(has(r.console, "symbol")) << r.console;
+        const auto same = lkrn_test::run_fixture_script(
+            "cif_hall_only_cctbx.py", {"same", name + ".cif", name + ".bvs"}, dir.path());
+        EXPECT_EQ(same.status, 0) << same.out;
+    }
+}
