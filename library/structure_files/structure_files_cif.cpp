@@ -251,7 +251,7 @@ bool hall_with_basis(std::string_view hall, Space_Group_Type &g) {
 std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
                                             bool rhombohedral_cell,
                                             std::vector<std::string> &symbols,
-                                            std::string &symm_mess) {
+                                            std::vector<bool> &by_basis, std::string &symm_mess) {
     std::string hm, hall;
     int f = first;
     Read_Cif_HM(lines, f, last, hm, Cif_Symbol_Length);
@@ -267,10 +267,12 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
             continue;
         Space_Group_Type g;
         cs::Set_SpaceGroup(*symbol, g);
+        bool basis = false;
         if (cs::ERR_Symm && symbol == &hall) {
             const std::string mess = cs::ERR_Symm_Mess;
             cs::init_err_symm();
-            if (!hall_with_basis(hall, g)) {
+            basis = hall_with_basis(hall, g);
+            if (!basis) {
                 cs::ERR_Symm = true;
                 cs::ERR_Symm_Mess = mess;
             }
@@ -278,6 +280,7 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
         if (!cs::ERR_Symm) {
             groups.push_back(std::move(g));
             symbols.push_back(*symbol);
+            by_basis.push_back(basis);
         } else if (symm_mess.empty()) {
             symm_mess = cs::ERR_Symm_Mess;
         }
@@ -428,8 +431,9 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
                      std::string_view file) {
     std::string symm_mess;
     std::vector<std::string> symbols;
+    std::vector<bool> by_basis;
     std::vector<Space_Group_Type> named =
-        symbol_groups(lines, first, last, rhombohedral_axes(cell), symbols, symm_mess);
+        symbol_groups(lines, first, last, rhombohedral_axes(cell), symbols, by_basis, symm_mess);
     std::vector<std::string> ops = cif_operators(lines, first, last);
     int nops = static_cast<int>(ops.size());
     std::string ops_mess;
@@ -437,9 +441,12 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
         ops.resize(static_cast<std::size_t>(nops));
         cs::Set_SpaceGroup("  ", spg, &ops, nops, "GEN");
         if (!cs::ERR_Symm) {
-            for (Space_Group_Type &g : named)
-                if (cs::same_group_operators(g, spg)) {
-                    spg = std::move(g);
+            for (std::size_t k = 0; k < named.size(); ++k)
+                if (cs::same_group_operators(named[k], spg)) {
+                    // A group built from a Hall symbol's change of basis has no more to give
+                    // than the operators' own, which keep the file's order.
+                    if (!by_basis[k])
+                        spg = std::move(named[k]);
                     return true;
                 }
             // An origin no table names keeps the number of the symbol's type.
