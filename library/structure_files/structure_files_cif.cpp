@@ -505,6 +505,7 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
 struct Cif_Layout {
     std::vector<std::string> lines;
     std::vector<int> origin;
+    int open_text = 0; // the line of a text field that no line closes
 };
 
 // The tokens of a CIF line with their quotes; nothing from a "#" that starts a token on.
@@ -617,8 +618,10 @@ Cif_Layout cif_layout(Lines lines) {
             while (close <= n && !line(close).starts_with(";"))
                 ++close;
             take(".", i, true);
-            if (close > n)
+            if (close > n) {
+                out.open_text = i;
                 break;
+            }
             // Tokens may follow the closing semicolon.
             i = close;
             l = line(i).substr(1);
@@ -951,6 +954,15 @@ void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Ty
     n = std::clamp(n, 0, static_cast<int>(file_lines.size()));
     // Only the first n lines are the file's, also for the look-ahead past a range.
     const Cif_Layout laid = cif_layout(file_lines.first(static_cast<std::size_t>(n)));
+    // A text field that runs to the end of the file took every item after it (a file cut
+    // short, or a ";" lost): the cell was then said to be missing.
+    if (laid.open_text > 0) {
+        detail::set_error((file.empty() ? std::string() : std::string(file) + ": ") +
+                              "the text field that starts at this line is not closed (no line "
+                              "starting with \";\" after it): a file cut short?",
+                          laid.open_text, ";");
+        return;
+    }
     read_cif_structure(laid.lines, static_cast<int>(laid.lines.size()), cell, spg, atoms, frame,
                        block, file);
     // A fault is placed on the file's line, not on the laid-out one.

@@ -1105,6 +1105,18 @@ TEST_F(Phasmoro_Test, LabelsNameTheirElements) {
     expect_kstr_calculates("x");
 }
 
+std::string real_cif(const std::string &name) {
+    return read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" / (name + ".cif"));
+}
+
+std::string first_lines(const std::string &text, int n) {
+    std::string out;
+    for (const std::string &l : lkrn_test::lines_of(text))
+        if (n-- > 0)
+            out += l + "\n";
+    return out;
+}
+
 // A file that cannot give its structure whole is refused with the file and the line,
 // status 1 and no control file.
 TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
@@ -1130,6 +1142,17 @@ TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
         {"nan.cif", cif + "C1 0.1 0.2 0.3 NaN 1\n", "nan.cif, line 13: Not a finite number: NaN"},
         {"inf.cif", cif + "C1 0.1 0.2 0.3 1 1\nO1 0.3 0.2 0.1 1 Inf\n",
          "inf.cif, line 14: Not a finite number: Inf"},
+        // Real files cut inside a text field, before the cell (the cell was said to be
+        // missing), between cell and atoms, and after the atoms (read as if whole).
+        {"nacl_cut.cif", first_lines(real_cif("NaCl"), 20),
+         "nacl_cut.cif, line 15: the text field that starts at this line is not closed (no "
+         "line starting with \";\" after it): a file cut short?"},
+        {"nacl_cut2.cif", first_lines(real_cif("NaCl"), 271),
+         "nacl_cut2.cif, line 268: the text field that starts at this line is not closed (no "
+         "line starting with \";\" after it): a file cut short?"},
+        {"pbso4_cut.cif", real_cif("PbSO4-Wyckoff") + "_publ_section_title\n;\nPbSO4, Wyckoff\n",
+         "pbso4_cut.cif, line 55: the text field that starts at this line is not closed (no "
+         "line starting with \";\" after it): a file cut short?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
