@@ -160,8 +160,10 @@ bool continued(std::vector<std::string> &words) {
 
 // A line meant as an atom: a label, an integer scattering type and a number for x, with
 // five words at least; any other line is no atom.
-bool atom_shaped(const std::vector<std::string> &words) {
-    if (words.size() < 5)
+// A label, a scattering-type number and a coordinate: an atom line, also when it is cut
+// short (min_words 3).
+bool atom_shaped(const std::vector<std::string> &words, std::size_t min_words = 5) {
+    if (words.size() < min_words)
         return false;
     float v = 0.0f;
     int iv = 0;
@@ -409,7 +411,7 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         if (words.empty() || is_instruction(words[0]))
             continue;
         const std::string label = cut(words[0], 4);
-        if (!atom_shaped(words))
+        if (!atom_shaped(words, 3))
             continue;
         if (Atom_Room > 0 && static_cast<int>(work.size()) == Atom_Room) {
             if (!failed)
@@ -426,7 +428,8 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
             continue;
         }
         const std::size_t nw = words.size();
-        if (nw > 8 && nw != 12) {
+        // A line without its z (a file cut or edited) lost its atom without a word.
+        if (nw < 5 || (nw > 8 && nw != 12)) {
             atom_error(failed,
                        " => Atom " + label + ": " + lkrn_runtime::int_text(static_cast<int>(nw)) +
                            " words, no atom line of 5 to 8 words or of 12 with the six Uij",

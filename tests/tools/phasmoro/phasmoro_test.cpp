@@ -1109,6 +1109,17 @@ std::string real_cif(const std::string &name) {
     return read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" / (name + ".cif"));
 }
 
+std::string shelx_file(const std::string &name) {
+    return read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx" / name);
+}
+
+// text with its one from replaced; the test fails when text lacks it.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 std::string first_lines(const std::string &text, int n) {
     std::string out;
     for (const std::string &l : lkrn_test::lines_of(text))
@@ -1150,6 +1161,13 @@ TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
         {"nacl_cut2.cif", first_lines(real_cif("NaCl"), 271),
          "nacl_cut2.cif, line 268: the text field that starts at this line is not closed (no "
          "line starting with \";\" after it): a file cut short?"},
+        // A real SHELX file edited: an atom line without its z (the atom was lost).
+        {"thpp_cut.ins",
+         replaced(shelx_file("thpp.ins"),
+                  "C4    1     0.27507  0.51672  0.15265  11.00000  0.02018  0.01935  0.01696 =",
+                  "C4    1     0.27507  0.51672"),
+         "thpp_cut.ins, line 29: Atom C4: 4 words, no atom line of 5 to 8 words or of 12 "
+         "with the six Uij"},
         {"pbso4_cut.cif", real_cif("PbSO4-Wyckoff") + "_publ_section_title\n;\nPbSO4, Wyckoff\n",
          "pbso4_cut.cif, line 55: the text field that starts at this line is not closed (no "
          "line starting with \";\" after it): a file cut short?"},
