@@ -1161,13 +1161,19 @@ TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
         {"nacl_cut2.cif", first_lines(real_cif("NaCl"), 271),
          "nacl_cut2.cif, line 268: the text field that starts at this line is not closed (no "
          "line starting with \";\" after it): a file cut short?"},
-        // A real SHELX file edited: an atom line without its z (the atom was lost).
+        // Real SHELX files edited: an atom line without its z (the atom was lost), a LATT
+        // number of no lattice (taken as P) and a SYMM line of two terms (no line named).
         {"thpp_cut.ins",
          replaced(shelx_file("thpp.ins"),
                   "C4    1     0.27507  0.51672  0.15265  11.00000  0.02018  0.01935  0.01696 =",
                   "C4    1     0.27507  0.51672"),
          "thpp_cut.ins, line 29: Atom C4: 4 words, no atom line of 5 to 8 words or of 12 "
          "with the six Uij"},
+        {"nacl_latt.res", replaced(shelx_file("NaCl.res"), "LATT 4", "LATT 8"),
+         "nacl_latt.res, line 6: LATT 8 is no lattice type (1 to 7, negative without a "
+         "centre of symmetry)"},
+        {"nacl_symm.res", replaced(shelx_file("NaCl.res"), "SYMM +X,-Y,-Z", "SYMM +X,-Y"),
+         "nacl_symm.res, line 8: SYMM +X,-Y is no symmetry operator x,y,z"},
         {"pbso4_cut.cif", real_cif("PbSO4-Wyckoff") + "_publ_section_title\n;\nPbSO4, Wyckoff\n",
          "pbso4_cut.cif, line 55: the text field that starts at this line is not closed (no "
          "line starting with \";\" after it): a file cut short?"},
