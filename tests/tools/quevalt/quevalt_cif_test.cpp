@@ -291,6 +291,59 @@ TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
     }
 }
 
+// A loop's quoted values are values without their quotes: labels and types in apostrophes or
+// double quotes, and a label with a blank in it. Rows were split at blanks with only double
+// quotes grouped: 'Ca1' kept its apostrophes (its type 'Ca2+ no ion) and 'Fe 1' shifted
+// every column after it. Each structure of the family, and cctbx's cu3182sup1 (labels such
+// as C13'), against cctbx's distances in the same file.
+TEST(QuevaltCif, QuotedLoopValuesGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    std::vector<fs::path> files;
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        files.push_back(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" /
+                        (std::string(name) + ".cif"));
+    const auto where = lkrn_test::run_process(
+        Python, {"-c", "import iotbx, os; print(os.path.dirname(os.path.dirname(iotbx.__file__)))"},
+        fs::current_path());
+    const fs::path shipped =
+        fs::path(lkrn_text::trimmed(where.out)) / "iotbx/regression/data/cu3182sup1.cif";
+    if (fs::exists(shipped))
+        files.push_back(shipped);
+    for (const fs::path &file : files) {
+        SCOPED_TRACE(file.filename().string());
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(file);
+        const std::string quoted = test_support::cif_with_quoted_values(text);
+        const auto quotes = [](const std::string &t) {
+            return std::count(t.begin(), t.end(), '\'') + std::count(t.begin(), t.end(), '"');
+        };
+        ASSERT_GT(quotes(quoted), quotes(text) + 4);
+        lkrn_test::write_file("t.cif", quoted);
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
+        // Labels, types and all else as the file without quotes gives them.
+        const auto body = [](const std::string &lkf) { return lkf.substr(lkf.find('\n')); };
+        const std::string from_quoted = body(lkrn_test::read_file("LKF_file.lkf"));
+        lkrn_test::write_file("u.cif", text);
+        ASSERT_FALSE(run({"u.cif"}).stopped);
+        EXPECT_EQ(from_quoted, body(lkrn_test::read_file("LKF_file.lkf")));
+    }
+    // A label with a blank: the atom keeps its place, type and coordinates.
+    lkrn_test::Scratch_Dir dir;
+    std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                            "/structure_files/cif/PbSO4-Wyckoff.cif");
+    text.replace(text.find("O3     O "), 9, "'O3 b'  'O' ");
+    lkrn_test::write_file("t.cif", text);
+    Outcome r = run({"t.cif"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    EXPECT_TRUE(has(lkrn_test::read_file("LKF_file.lkf"),
+                    "Atom    O3 b  O     0.08500       0.02600       0.80600"))
+        << lkrn_test::read_file("LKF_file.lkf");
+}
+
 // A text field is one value, whatever its lines look like: a title whose lines look like data
 // names and a block (its data_ line ended the block before the cell), an author's address in a
 // loop holding "_cell_length_c 9.0" (taken for the cell, wrong distances, exit 0), a text field
