@@ -744,3 +744,28 @@ TEST(QuevaltCif, HallSymbolWithItsChangeOfBasisGivesCctbxOperators) {
         EXPECT_EQ(same.status, 0) << same.out;
     }
 }
+
+// ICSD writes the origin choice of a group that has two as a letter after its symbol:
+// "F d -3 m S" origin choice 1, "F d -3 m Z" origin choice 2. Every such group, each letter,
+// a symbol alone in the file: the operators cctbx builds from the same symbol. S was dropped,
+// which put the atoms of origin choice 1 in the group of origin choice 2.
+TEST(QuevaltCif, OriginLettersGiveCctbxOperators) {
+    namespace fs = std::filesystem;
+    if (!lkrn_test::references_installed("cctbx", fs::current_path()))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(
+        lkrn_test::run_fixture_script("cif_origin_letters_cctbx.py", {"write", "."}, dir.path())
+            .status,
+        0);
+    const auto names = lkrn_test::lines_of(lkrn_test::read_file("names.txt"));
+    ASSERT_EQ(names.size(), 48U);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        Outcome r = run({name + ".cif"});
+        ASSERT_TRUE(fs::exists(name + ".bvs")) << r.console;
+        const auto same = lkrn_test::run_fixture_script(
+            "cif_origin_letters_cctbx.py", {"same", name + ".cif", name + ".bvs"}, dir.path());
+        EXPECT_EQ(same.status, 0) << same.out;
+    }
+}
