@@ -176,17 +176,88 @@ bool plain_r_symbol(std::string_view hm) {
     return hm.size() == 1 || (last != "h" && last != "r");
 }
 
+// A Hall symbol whose change of basis is an operator, as cctbx writes a setting other than
+// the reference one ("-P 2ybc (z,x,y)", "-F 4vw 2vw 3 (x+1/8,y+1/8,z+1/8)"): the group of
+// the symbol before it, each operator S becoming C S C^-1. False when it is no such symbol.
+bool hall_with_basis(std::string_view hall, Space_Group_Type &g) {
+    const std::size_t open = hall.find('(');
+    const std::size_t close = hall.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+        hall.substr(open, close - open).find(',') == std::string_view::npos ||
+        !lkrn_text::trim(hall.substr(close + 1)).empty())
+        return false;
+    Space_Group_Type base;
+    cs::Set_SpaceGroup(std::string(lkrn_text::trim(hall.substr(0, open))), base);
+    if (cs::ERR_Symm)
+        return false;
+    cs::Rot3 rc{};
+    cs::Vec3f tc{};
+    cs::read_xsym(hall.substr(open + 1, close - open - 1), 1, rc, &tc, false);
+    const auto m = [&](std::size_t i, std::size_t j) { return static_cast<double>(rc[i][j]); };
+    const double det = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                       m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                       m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+    if (cs::ERR_Symm || std::abs(det) < 0.5) {
+        cs::init_err_symm();
+        return false;
+    }
+    std::array<std::array<double, 3>, 3> inv{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3,
+                              c1 = (i + 2) % 3;
+            inv[i][j] = (m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0)) / det;
+        }
+    std::vector<std::string> ops;
+    const std::size_t n =
+        std::min(base.SymOp.size(), static_cast<std::size_t>(std::max(base.Multiplicity, 0)));
+    for (std::size_t k = 0; k < n; ++k) {
+        const cs::Symmetry_Operator_Type &op = base.SymOp[k];
+        std::array<std::array<double, 3>, 3> rw{}; // C W
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = 0; j < 3; ++j)
+                for (std::size_t l = 0; l < 3; ++l)
+                    rw[i][j] += m(i, l) * op.Rot[l][j];
+        cs::Rot3 r{};
+        cs::Vec3f t{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            double ti = static_cast<double>(tc[i]);
+            for (std::size_t l = 0; l < 3; ++l)
+                ti += m(i, l) * static_cast<double>(op.Tr[l]);
+            for (std::size_t j = 0; j < 3; ++j) {
+                double rij = 0.0;
+                for (std::size_t l = 0; l < 3; ++l)
+                    rij += rw[i][l] * inv[l][j];
+                r[i][j] = static_cast<int>(std::lround(rij));
+                // - C W C^-1 t_c
+                ti -= rij * static_cast<double>(tc[j]);
+            }
+            ti -= std::floor(ti + 1e-6);
+            t[i] = static_cast<float>(ti);
+        }
+        ops.push_back(cs::get_symsymbi(r, t));
+    }
+    const int nops = static_cast<int>(ops.size());
+    cs::Set_SpaceGroup("  ", g, &ops, nops, "GEN");
+    if (cs::ERR_Symm) {
+        cs::init_err_symm();
+        return false;
+    }
+    return true;
+}
+
 // The block's symbols, Hermann-Mauguin first, each that builds a group; the message of the
 // first that does not when none does.
 std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
                                             bool rhombohedral_cell,
                                             std::vector<std::string> &symbols,
-                                            std::string &symm_mess) {
+                                            std::vector<bool> &by_basis, std::string &symm_mess) {
     std::string hm, hall;
     int f = first;
     Read_Cif_HM(lines, f, last, hm, Cif_Symbol_Length);
     f = first;
-    Read_Cif_Hall(lines, f, last, hall, Cif_Symbol_Length);
+    // A Hall symbol with its change of basis runs past the room of a symbol.
+    Read_Cif_Hall(lines, f, last, hall, Cif_Op_Length);
     // A plain R symbol over a cell in rhombohedral axes names the group in those axes.
     if (rhombohedral_cell && plain_r_symbol(hm))
         hm = std::string(lkrn_text::trim(hm)) + ":R";
@@ -196,9 +267,20 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
             continue;
         Space_Group_Type g;
         cs::Set_SpaceGroup(*symbol, g);
+        bool basis = false;
+        if (cs::ERR_Symm && symbol == &hall) {
+            const std::string mess = cs::ERR_Symm_Mess;
+            cs::init_err_symm();
+            basis = hall_with_basis(hall, g);
+            if (!basis) {
+                cs::ERR_Symm = true;
+                cs::ERR_Symm_Mess = mess;
+            }
+        }
         if (!cs::ERR_Symm) {
             groups.push_back(std::move(g));
             symbols.push_back(*symbol);
+            by_basis.push_back(basis);
         } else if (symm_mess.empty()) {
             symm_mess = cs::ERR_Symm_Mess;
         }
@@ -349,8 +431,9 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
                      std::string_view file) {
     std::string symm_mess;
     std::vector<std::string> symbols;
+    std::vector<bool> by_basis;
     std::vector<Space_Group_Type> named =
-        symbol_groups(lines, first, last, rhombohedral_axes(cell), symbols, symm_mess);
+        symbol_groups(lines, first, last, rhombohedral_axes(cell), symbols, by_basis, symm_mess);
     std::vector<std::string> ops = cif_operators(lines, first, last);
     int nops = static_cast<int>(ops.size());
     std::string ops_mess;
@@ -358,9 +441,12 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
         ops.resize(static_cast<std::size_t>(nops));
         cs::Set_SpaceGroup("  ", spg, &ops, nops, "GEN");
         if (!cs::ERR_Symm) {
-            for (Space_Group_Type &g : named)
-                if (cs::same_group_operators(g, spg)) {
-                    spg = std::move(g);
+            for (std::size_t k = 0; k < named.size(); ++k)
+                if (cs::same_group_operators(named[k], spg)) {
+                    // A group built from a Hall symbol's change of basis has no more to give
+                    // than the operators' own, which keep the file's order.
+                    if (!by_basis[k])
+                        spg = std::move(named[k]);
                     return true;
                 }
             // An origin no table names keeps the number of the symbol's type.
@@ -419,6 +505,7 @@ bool cif_space_group(Lines lines, int first, int last, const Cell_Type &cell, Sp
 struct Cif_Layout {
     std::vector<std::string> lines;
     std::vector<int> origin;
+    int open_text = 0; // the line of a text field that no line closes
 };
 
 // The tokens of a CIF line with their quotes; nothing from a "#" that starts a token on.
@@ -531,8 +618,10 @@ Cif_Layout cif_layout(Lines lines) {
             while (close <= n && !line(close).starts_with(";"))
                 ++close;
             take(".", i, true);
-            if (close > n)
+            if (close > n) {
+                out.open_text = i;
                 break;
+            }
             // Tokens may follow the closing semicolon.
             i = close;
             l = line(i).substr(1);
@@ -835,20 +924,20 @@ void read_cif_structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
             a.Biso = Eight_Pi2 * a.Ueq;
         } else if (a.Thermal_Kind == "aniso") {
             namespace cm = lkrn_crystal_metrics;
-            // The deviations stay in U units, whatever terms the file gave.
             const bool b = a.U_Kind == "b_ij", beta = a.U_Kind == "beta";
             const cm::Tensor6 u = b      ? cm::convert_b_u(a.U)
                                   : beta ? cm::convert_betas_u(a.U, cell)
                                          : a.U;
-            if (b)
-                a.U_Std = cm::convert_b_u(a.U_Std);
-            else if (beta)
-                a.U_Std = cm::convert_betas_u(a.U_Std, cell);
             // Without an isotropic column the equivalent value is the tensor's.
             if (a.Ueq <= 0.0f)
                 a.Ueq = cm::u_equiv(cell, u);
-            if (!beta)
+            // The deviations go with their terms: every writer takes a "beta" atom's
+            // deviations as betas (U deviations there came out up to c^2/2pi^2 times too large).
+            if (!beta) {
                 a.U = b ? cm::convert_b_betas(a.U, cell) : cm::convert_u_betas(a.U, cell);
+                a.U_Std =
+                    b ? cm::convert_b_betas(a.U_Std, cell) : cm::convert_u_betas(a.U_Std, cell);
+            }
             a.U_Kind = "beta";
         }
     }
@@ -865,6 +954,15 @@ void Read_Cif_Structure(Lines file_lines, int n, Cell_Type &cell, Space_Group_Ty
     n = std::clamp(n, 0, static_cast<int>(file_lines.size()));
     // Only the first n lines are the file's, also for the look-ahead past a range.
     const Cif_Layout laid = cif_layout(file_lines.first(static_cast<std::size_t>(n)));
+    // A text field that runs to the end of the file took every item after it (a file cut
+    // short, or a ";" lost): the cell was then said to be missing.
+    if (laid.open_text > 0) {
+        detail::set_error((file.empty() ? std::string() : std::string(file) + ": ") +
+                              "the text field that starts at this line is not closed (no line "
+                              "starting with \";\" after it): a file cut short?",
+                          laid.open_text, ";");
+        return;
+    }
     read_cif_structure(laid.lines, static_cast<int>(laid.lines.size()), cell, spg, atoms, frame,
                        block, file);
     // A fault is placed on the file's line, not on the laid-out one.

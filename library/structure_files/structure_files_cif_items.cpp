@@ -81,7 +81,8 @@ bool is_letter(char c) {
 }
 
 // Writes the setting letter of a Hermann-Mauguin symbol the way the space-group
-// builder reads it: R -3 m R as R -3 m :R, F d -3 m Z as F d -3 m.
+// builder reads it: R -3 m R as R -3 m :R, F d -3 m S as F d -3 m :1 and F d -3 m Z as
+// F d -3 m :2 (ICSD's origin choices 1 and 2; S was dropped, which gave origin 2).
 std::string setting_letters(std::string s) {
     // A symbol that names its setting already is read as it stands.
     if (s.find(':') != std::string::npos || s.size() < 2)
@@ -98,7 +99,7 @@ std::string setting_letters(std::string s) {
         else if (before == 'R')
             s.replace(n - 2, 2, ":R");
         else
-            s.erase(n - 1);
+            s.replace(n - 1, 1, last == 'S' ? ":1" : ":2");
     } else if (last == 'R') {
         if (before == 'H')
             s.erase(n - 2);

@@ -82,10 +82,14 @@ void complete_lkf_atoms(const Cell_Type &cell, const Space_Group_Type &spg, Atom
         if (a.Occ < 1.0e-5f)
             a.Occ = static_cast<float>(a.Mult) / general;
         if (a.Thermal_Kind == "aniso") {
-            if (a.U_Kind == "u_ij")
+            // The deviations go with their terms, as every writer takes them.
+            if (a.U_Kind == "u_ij") {
                 a.U = lkrn_crystal_metrics::convert_u_betas(a.U, cell);
-            else if (a.U_Kind == "b_ij")
+                a.U_Std = lkrn_crystal_metrics::convert_u_betas(a.U_Std, cell);
+            } else if (a.U_Kind == "b_ij") {
                 a.U = lkrn_crystal_metrics::convert_b_betas(a.U, cell);
+                a.U_Std = lkrn_crystal_metrics::convert_b_betas(a.U_Std, cell);
+            }
             a.U_Kind = "beta";
         }
     }
@@ -104,6 +108,16 @@ void Read_LKF_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type &s
     n = std::max(n, 0);
     // Only the first n lines are the file's, also for the look-ahead past a range.
     lines = lines.first(static_cast<std::size_t>(n));
+    // A tab separates words as a blank does: "Cell<tab>8.48" gave no cell, and
+    // "Spgr<tab>P n m a" the group "n m a".
+    std::vector<std::string> untabbed;
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string &l) { return l.find('\t') != std::string::npos; })) {
+        untabbed.assign(lines.begin(), lines.end());
+        for (std::string &l : untabbed)
+            std::replace(l.begin(), l.end(), '\t', ' ');
+        lines = untabbed;
+    }
 
     std::array<int, Max_Phase_Entries> table;
     table.fill(n);

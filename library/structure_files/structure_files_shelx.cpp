@@ -75,7 +75,7 @@ std::string element_of(std::string_view name) {
 // The SYMM loop: texts stored until no SYMM line follows; the start line ends after
 // the last one stored, or on line 1.
 void symm_loop(Lines lines, int &first, int last, std::vector<std::string> &texts,
-               std::size_t op_length) {
+               std::size_t op_length, std::vector<int> *at = nullptr) {
     int stored_at = 0;
     int from = first;
     for (;;) {
@@ -86,6 +86,8 @@ void symm_loop(Lines lines, int &first, int last, std::vector<std::string> &text
         if (lkrn_text::trim(text).empty())
             break;
         texts.push_back(cut(text, op_length));
+        if (at)
+            at->push_back(i);
         stored_at = i;
         from = i + 1;
     }
@@ -160,8 +162,10 @@ bool continued(std::vector<std::string> &words) {
 
 // A line meant as an atom: a label, an integer scattering type and a number for x, with
 // five words at least; any other line is no atom.
-bool atom_shaped(const std::vector<std::string> &words) {
-    if (words.size() < 5)
+// A label, a scattering-type number and a coordinate: an atom line, also when it is cut
+// short (min_words 3).
+bool atom_shaped(const std::vector<std::string> &words, std::size_t min_words = 5) {
+    if (words.size() < min_words)
         return false;
     float v = 0.0f;
     int iv = 0;
@@ -409,7 +413,7 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
         if (words.empty() || is_instruction(words[0]))
             continue;
         const std::string label = cut(words[0], 4);
-        if (!atom_shaped(words))
+        if (!atom_shaped(words, 3))
             continue;
         if (Atom_Room > 0 && static_cast<int>(work.size()) == Atom_Room) {
             if (!failed)
@@ -426,7 +430,8 @@ void Read_Shelx_Atoms(Lines lines, int first, int last, int n_fvar, std::span<co
             continue;
         }
         const std::size_t nw = words.size();
-        if (nw > 8 && nw != 12) {
+        // A line without its z (a file cut or edited) lost its atom without a word.
+        if (nw < 5 || (nw > 8 && nw != 12)) {
             atom_error(failed,
                        " => Atom " + label + ": " + lkrn_runtime::int_text(static_cast<int>(nw)) +
                            " words, no atom line of 5 to 8 words or of 12 with the six Uij",
@@ -566,9 +571,35 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     su::read_key_value(lines, start, n, "LATT", v, iv, nv);
     if (nv == 1)
         latt = iv[0];
+    // Another number named no centring and was taken as P without a word.
+    if (nv == 1 && (latt == 0 || std::abs(latt) > 7)) {
+        detail::set_error(" => LATT " + lkrn_runtime::int_text(latt) +
+                              " is no lattice type (1 to 7, negative without a centre of "
+                              "symmetry)",
+                          start, "LATT");
+        return;
+    }
 
     std::vector<std::string> symm;
-    symm_loop(lines, start, n, symm, Shelx_Op_Length);
+    std::vector<int> symm_at;
+    symm_loop(lines, start, n, symm, Shelx_Op_Length, &symm_at);
+    // An operator that does not read names its SYMM line.
+    for (std::size_t k = 0; k < symm.size(); ++k) {
+        cs::init_err_symm();
+        cs::Rot3 r{};
+        cs::Vec3f t{};
+        cs::read_xsym(lkrn_text::trim(symm[k]), 1, r, &t);
+        const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                        r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                        r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+        if (cs::ERR_Symm || std::abs(det) != 1) {
+            detail::set_error(" => SYMM " + std::string(lkrn_text::trim(symm[k])) +
+                                  " is no symmetry operator x,y,z",
+                              symm_at[k], "SYMM");
+            cs::init_err_symm();
+            return;
+        }
+    }
     std::vector<std::string> ops = detail::shelx_operator_texts(symm, latt);
     if (ops.size() > Shelx_Max_Ops) {
         detail::set_error(" => Too many symmetry operators: room for 192", 0, "SYMM");
@@ -577,7 +608,7 @@ void Read_Shelx_Structure(Lines lines, int n, Cell_Type &cell, Space_Group_Type 
     cs::init_err_symm();
     cs::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), "gen");
     if (cs::ERR_Symm && !ERR_Form)
-        detail::set_error(cs::ERR_Symm_Mess, 0, "SYMM");
+        detail::set_error(cs::ERR_Symm_Mess, symm_at.empty() ? 0 : symm_at.front(), "SYMM");
 
     std::array<std::string, Shelx_Max_Names> names;
     const int n_names = sfac_names(lines, start, n, names, 2);

@@ -154,6 +154,40 @@ Cif_Loop_Header cif_loop_header(Lines lines, int start, int last,
     return h;
 }
 
+namespace {
+
+// The values of a loop row as CIF writes them: words, or texts in apostrophes or double quotes
+// (a quote closes before a blank or the end), taken without their quotes. The row was split at
+// blanks with only double quotes grouped: 'Fe 1' became two values and shifted every column
+// after it, and 'Ca1' or 'Ca2+' kept their apostrophes in the label and the type.
+void row_values(std::string_view l, std::vector<std::string> &out) {
+    out.clear();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0;
+    while (i < l.size()) {
+        while (i < l.size() && blank(l[i]))
+            ++i;
+        if (i >= l.size())
+            return;
+        const char q = l[i];
+        if (q == '\'' || q == '"') {
+            std::size_t j = i + 1;
+            while (j < l.size() && !(l[j] == q && (j + 1 == l.size() || blank(l[j + 1]))))
+                ++j;
+            out.emplace_back(l.substr(i + 1, std::min(j, l.size()) - i - 1));
+            i = j + 1;
+        } else {
+            std::size_t j = i;
+            while (j < l.size() && !blank(l[j]))
+                ++j;
+            out.emplace_back(l.substr(i, j - i));
+            i = j;
+        }
+    }
+}
+
+} // namespace
+
 int cif_rows(Lines lines, int from, int last, int needed,
              const std::function<void(int, std::span<const std::string>)> &on_row, int *cut_row) {
     const int n = std::min(last, static_cast<int>(lines.size()));
@@ -181,13 +215,10 @@ int cif_rows(Lines lines, int from, int last, int needed,
             row.push_back(' ');
             row.append(l);
         }
-        // Room for every word the row can hold: no cap on the columns of a loop.
-        words.resize(std::max<std::size_t>(words.size(), row.size() / 2 + 2));
-        int nw = 0;
-        lkrn_string_utilities::getword(row, words, nw);
-        if (nw < needed)
+        row_values(row, words);
+        if (static_cast<int>(words.size()) < needed)
             continue;
-        on_row(row_start, std::span<const std::string>(words.data(), static_cast<std::size_t>(nw)));
+        on_row(row_start, std::span<const std::string>(words.data(), words.size()));
         row.clear();
     }
     if (cut_row)

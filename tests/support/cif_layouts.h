@@ -129,6 +129,48 @@ inline std::string cif_with_spaced_rows(const std::string &text) {
     return out;
 }
 
+// A CIF whose loops quote every value that is no number, in apostrophes and in double quotes
+// by turns (double quotes for a value holding an apostrophe), as programs that quote their
+// labels and types write them.
+inline std::string cif_with_quoted_values(const std::string &text) {
+    std::string out;
+    bool text_field = false;
+    bool header = false;
+    bool rows = false;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        const std::vector<std::string> words = cif_words(l);
+        const std::string first = words.empty() ? std::string() : words[0];
+        if (!delimiter && !text_field && !first.empty()) {
+            if (first.starts_with("loop_")) {
+                header = true;
+                rows = false;
+            } else if (first[0] == '_') {
+                rows = false;
+            } else if (first.starts_with("data_")) {
+                header = rows = false;
+            } else if (first[0] != '#' && header) {
+                header = false;
+                rows = true;
+            }
+        }
+        if (!rows || text_field || delimiter || words.empty() || first[0] == '#') {
+            out += l + "\n";
+            continue;
+        }
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const std::string &w = words[k];
+            const bool number = w.find_first_not_of("0123456789.+-()eE") == std::string::npos;
+            const bool quoted = w[0] == '\'' || w[0] == '"';
+            const char q = k % 2 == 0 || w.find('\'') != std::string::npos ? '"' : '\'';
+            out += (number || quoted || w == "?" || w == "." ? w : q + w + q) + " ";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
 // A CIF whose items outside loops have their values on the line after their names, indented,
 // as programs that align long values write them.
 inline std::string cif_with_values_below(const std::string &text) {

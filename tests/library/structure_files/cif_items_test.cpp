@@ -33,8 +33,9 @@ TEST(ReadCifHM, SymbolsQuotesAndSettingLetters) {
         {lines_of({"_symmetry_space_group_name_H-M ?", "_space_group_name_H-M_alt 'P 1'"}), ""},
         {lines_of({"_space_group_name_H-M_alt", "'R -3 m H'"}), "R -3 m"},
         {lines_of({"_space_group_name_H-M_alt 'R -3 m R'"}), "R -3 m :R"},
-        {lines_of({"_space_group_name_H-M_alt 'F d -3 m Z'"}), "F d -3 m"},
-        {lines_of({"_space_group_name_H-M_alt 'F d -3 m S'"}), "F d -3 m"},
+        // ICSD's origin letters: Z origin choice 2, S origin choice 1.
+        {lines_of({"_space_group_name_H-M_alt 'F d -3 m Z'"}), "F d -3 m :2"},
+        {lines_of({"_space_group_name_H-M_alt 'F d -3 m S'"}), "F d -3 m :1"},
         {lines_of({"_space_group_name_H-M_alt 'P n n n Z1'"}), "P n n n :1"},
         {lines_of({"_space_group_name_H-M_alt 'R -3 m :H'"}), "R -3 m :H"},
         {lines_of({"_space_group_name_H-M_alt 'R -3 m :R'"}), "R -3 m :R"},

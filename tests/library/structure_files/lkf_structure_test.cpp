@@ -56,8 +56,8 @@ TEST(ReadLkfStructure, P21cMultiplicitiesOccupanciesAndBetas) {
     EXPECT_EQ(c1.Thermal_Kind, "aniso");
     for (std::size_t k = 0; k < 6; ++k)
         EXPECT_NEAR(c1.U[k], ref_value(ref, 2, k + 1), 1e-6f);
-    // Standard deviations stay in the units of the file.
-    EXPECT_FLOAT_EQ(c1.U_Std[5], 0.001f);
+    // Deviations go with their terms, as betas: U23 0.003(1) gives a third of beta23.
+    EXPECT_NEAR(c1.U_Std[5], ref_value(ref, 2, 6) / 3.0f, 1e-7f);
     EXPECT_EQ(r.atoms.Atom[1].U_Kind, "none");
 }
 

@@ -1105,6 +1105,29 @@ TEST_F(Phasmoro_Test, LabelsNameTheirElements) {
     expect_kstr_calculates("x");
 }
 
+std::string real_cif(const std::string &name) {
+    return read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" / (name + ".cif"));
+}
+
+std::string shelx_file(const std::string &name) {
+    return read_file(fs::path(LATKERN_TEST_DATA) / "structure_files" / "shelx" / name);
+}
+
+// text with its one from replaced; the test fails when text lacks it.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::string first_lines(const std::string &text, int n) {
+    std::string out;
+    for (const std::string &l : lkrn_test::lines_of(text))
+        if (n-- > 0)
+            out += l + "\n";
+    return out;
+}
+
 // A file that cannot give its structure whole is refused with the file and the line,
 // status 1 and no control file.
 TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
@@ -1130,6 +1153,30 @@ TEST_F(Phasmoro_Test, CutAndEmptyFilesAreRefused) {
         {"nan.cif", cif + "C1 0.1 0.2 0.3 NaN 1\n", "nan.cif, line 13: Not a finite number: NaN"},
         {"inf.cif", cif + "C1 0.1 0.2 0.3 1 1\nO1 0.3 0.2 0.1 1 Inf\n",
          "inf.cif, line 14: Not a finite number: Inf"},
+        // Real files cut inside a text field, before the cell (the cell was said to be
+        // missing), between cell and atoms, and after the atoms (read as if whole).
+        {"nacl_cut.cif", first_lines(real_cif("NaCl"), 20),
+         "nacl_cut.cif, line 15: the text field that starts at this line is not closed (no "
+         "line starting with \";\" after it): a file cut short?"},
+        {"nacl_cut2.cif", first_lines(real_cif("NaCl"), 271),
+         "nacl_cut2.cif, line 268: the text field that starts at this line is not closed (no "
+         "line starting with \";\" after it): a file cut short?"},
+        // Real SHELX files edited: an atom line without its z (the atom was lost), a LATT
+        // number of no lattice (taken as P) and a SYMM line of two terms (no line named).
+        {"thpp_cut.ins",
+         replaced(shelx_file("thpp.ins"),
+                  "C4    1     0.27507  0.51672  0.15265  11.00000  0.02018  0.01935  0.01696 =",
+                  "C4    1     0.27507  0.51672"),
+         "thpp_cut.ins, line 29: Atom C4: 4 words, no atom line of 5 to 8 words or of 12 "
+         "with the six Uij"},
+        {"nacl_latt.res", replaced(shelx_file("NaCl.res"), "LATT 4", "LATT 8"),
+         "nacl_latt.res, line 6: LATT 8 is no lattice type (1 to 7, negative without a "
+         "centre of symmetry)"},
+        {"nacl_symm.res", replaced(shelx_file("NaCl.res"), "SYMM +X,-Y,-Z", "SYMM +X,-Y"),
+         "nacl_symm.res, line 8: SYMM +X,-Y is no symmetry operator x,y,z"},
+        {"pbso4_cut.cif", real_cif("PbSO4-Wyckoff") + "_publ_section_title\n;\nPbSO4, Wyckoff\n",
+         "pbso4_cut.cif, line 55: the text field that starts at this line is not closed (no "
+         "line starting with \";\" after it): a file cut short?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -291,6 +291,59 @@ TEST(QuevaltCif, LoopsSpacedByBlankLinesGiveCctbxDistances) {
     }
 }
 
+// A loop's quoted values are values without their quotes: labels and types in apostrophes or
+// double quotes, and a label with a blank in it. Rows were split at blanks with only double
+// quotes grouped: 'Ca1' kept its apostrophes (its type 'Ca2+ no ion) and 'Fe 1' shifted
+// every column after it. Each structure of the family, and cctbx's cu3182sup1 (labels such
+// as C13'), against cctbx's distances in the same file.
+TEST(QuevaltCif, QuotedLoopValuesGiveCctbxDistances) {
+    namespace fs = std::filesystem;
+    const std::string script = distance_script();
+    if (script.empty())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    std::vector<fs::path> files;
+    for (const char *name : {"PbSO4-Wyckoff", "quartz_AMCSD_0000789", "corundum_AMCSD_0009325",
+                             "NAC", "CaF2", "rutile_AMCSD_0019092", "LaMnO3"})
+        files.push_back(fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif" /
+                        (std::string(name) + ".cif"));
+    const auto where = lkrn_test::run_process(
+        Python, {"-c", "import iotbx, os; print(os.path.dirname(os.path.dirname(iotbx.__file__)))"},
+        fs::current_path());
+    const fs::path shipped =
+        fs::path(lkrn_text::trimmed(where.out)) / "iotbx/regression/data/cu3182sup1.cif";
+    if (fs::exists(shipped))
+        files.push_back(shipped);
+    for (const fs::path &file : files) {
+        SCOPED_TRACE(file.filename().string());
+        lkrn_test::Scratch_Dir dir;
+        const std::string text = lkrn_test::read_file(file);
+        const std::string quoted = test_support::cif_with_quoted_values(text);
+        const auto quotes = [](const std::string &t) {
+            return std::count(t.begin(), t.end(), '\'') + std::count(t.begin(), t.end(), '"');
+        };
+        ASSERT_GT(quotes(quoted), quotes(text) + 4);
+        lkrn_test::write_file("t.cif", quoted);
+        ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
+        // Labels, types and all else as the file without quotes gives them.
+        const auto body = [](const std::string &lkf) { return lkf.substr(lkf.find('\n')); };
+        const std::string from_quoted = body(lkrn_test::read_file("LKF_file.lkf"));
+        lkrn_test::write_file("u.cif", text);
+        ASSERT_FALSE(run({"u.cif"}).stopped);
+        EXPECT_EQ(from_quoted, body(lkrn_test::read_file("LKF_file.lkf")));
+    }
+    // A label with a blank: the atom keeps its place, type and coordinates.
+    lkrn_test::Scratch_Dir dir;
+    std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                            "/structure_files/cif/PbSO4-Wyckoff.cif");
+    text.replace(text.find("O3     O "), 9, "'O3 b'  'O' ");
+    lkrn_test::write_file("t.cif", text);
+    Outcome r = run({"t.cif"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    EXPECT_TRUE(has(lkrn_test::read_file("LKF_file.lkf"),
+                    "Atom    O3 b  O     0.08500       0.02600       0.80600"))
+        << lkrn_test::read_file("LKF_file.lkf");
+}
+
 // A text field is one value, whatever its lines look like: a title whose lines look like data
 // names and a block (its data_ line ended the block before the cell), an author's address in a
 // loop holding "_cell_length_c 9.0" (taken for the cell, wrong distances, exit 0), a text field
@@ -531,3 +584,188 @@ TEST(QuevaltCif, ARefusedAtomNamesItsLine) {
 #endif
 
 } // namespace
+
+namespace {
+
+// "0.0155(12)" as its value and its deviation (0 without parentheses).
+std::pair<double, double> value_su(const std::string &word) {
+    const std::size_t open = word.find('(');
+    const std::string number = word.substr(0, open);
+    if (open == std::string::npos)
+        return {std::stod(number), 0.0};
+    const std::size_t dot = number.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
+    return {std::stod(number), std::stod(word.substr(open + 1, word.find(')') - open - 1)) *
+                                   std::pow(10.0, -decimals)};
+}
+
+// The half unit of the last digit of a written value.
+double half_digit(const std::string &word) {
+    const std::string number = word.substr(0, word.find('('));
+    const std::size_t dot = number.find('.');
+    return dot == std::string::npos
+               ? 0.5
+               : 0.5 * std::pow(10.0, -static_cast<double>(number.size() - dot - 1));
+}
+
+using Su_Rows = std::map<std::string, std::vector<std::string>>;
+
+// The label and the six terms of each line of a file that starts with key (blank: any label).
+Su_Rows rows_of(const std::string &text, const std::string &key) {
+    Su_Rows rows;
+    std::string label;
+    for (const std::string &l : lkrn_test::lines_of(text)) {
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        if (key == "!U_ij" && w.size() >= 2 && w[0] == "Atom")
+            label = w[1];
+        if (key.empty() && w.size() >= 7 && std::isalpha(static_cast<unsigned char>(w[0][0])) &&
+            w[1].find('(') != std::string::npos)
+            rows[w[0]] = {w.begin() + 1, w.begin() + 7};
+        else if (!key.empty() && w.size() >= 7 && w[0] == key)
+            rows[label] = {w.begin() + 1, w.begin() + 7};
+    }
+    return rows;
+}
+
+} // namespace
+
+// The deviations of anisotropic terms read from a CIF come out again as the file gave them, in
+// every file the suite writes of the structure: the LKF file from the CIF (its Beta line and
+// its U_ij comment) and the CIF written from that LKF file or from one of U_ij lines. The U
+// deviations were kept beside betas and then converted as betas: 0.0012 became 0.10 in
+// cu3182sup1 (c = 41 A). Files from cctbx's tests and from GSAS-II, and one as B_ij, against
+// the values and deviations that gemmi reads in them.
+TEST(QuevaltCif, AnisotropicDeviationsComeOutAsTheFileGaveThem) {
+    namespace fs = std::filesystem;
+    if (!lkrn_test::references_installed("gemmi, iotbx", fs::current_path()))
+        GTEST_SKIP() << "python3-gemmi or python3-cctbx is not installed";
+    const auto where = lkrn_test::run_process(
+        Python, {"-c", "import iotbx, os; print(os.path.dirname(os.path.dirname(iotbx.__file__)))"},
+        fs::current_path());
+    const fs::path shipped =
+        fs::path(lkrn_text::trimmed(where.out)) / "iotbx/regression/data/cu3182sup1.cif";
+    const fs::path nac =
+        fs::path(LATKERN_TEST_DATA) / "structure_files/cif/NAC_TOF_GSASII_refined.cif";
+    struct Case {
+        fs::path file;
+        bool as_b;
+    };
+    std::vector<Case> cases{{nac, false}, {nac, true}};
+    if (fs::exists(shipped)) {
+        cases.push_back({shipped, false});
+        cases.push_back({shipped, true});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + (c.as_b ? " as B_ij" : ""));
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(c.file, dir.path() / "t.cif");
+        const auto ref_run = lkrn_test::run_fixture_script("cif_aniso_su_reference.py",
+                                                           {"ref", "t.cif"}, dir.path());
+        ASSERT_EQ(ref_run.status, 0) << ref_run.out;
+        std::map<std::string, std::vector<double>> ref;
+        for (const std::string &l : lkrn_test::lines_of(ref_run.out)) {
+            std::istringstream in(l);
+            std::string label;
+            in >> label;
+            for (double x; in >> x;)
+                ref[label].push_back(x);
+        }
+        ASSERT_GT(ref.size(), 5U);
+        if (c.as_b) {
+            ASSERT_EQ(lkrn_test::run_fixture_script("cif_aniso_su_reference.py",
+                                                    {"bij", "t.cif", "b.cif"}, dir.path())
+                          .status,
+                      0);
+        }
+        Outcome r = run({c.as_b ? "b.cif" : "t.cif"});
+        ASSERT_FALSE(r.stopped) << r.console;
+        const std::string lkf = lkrn_test::read_file("LKF_file.lkf");
+        // The LKF file again with U_ij lines in place of its Beta lines.
+        std::string uij;
+        for (const std::string &l : lkrn_test::lines_of(lkf))
+            if (l.rfind("!U_ij", 0) == 0)
+                uij += l.substr(1) + "\n";
+            else if (l.rfind("Beta", 0) != 0)
+                uij += l + "\n";
+        lkrn_test::write_file("fromb.lkf", lkf);
+        lkrn_test::write_file("fromu.lkf", uij);
+        ASSERT_FALSE(run({"fromb"}).stopped);
+        ASSERT_FALSE(run({"fromu"}).stopped);
+        const std::vector<std::pair<std::string, Su_Rows>> written{
+            {"LKF_file.lkf", rows_of(lkf, "!U_ij")},
+            {"fromb_gen.cif", rows_of(lkrn_test::read_file("fromb_gen.cif"), "")},
+            {"fromu_gen.cif", rows_of(lkrn_test::read_file("fromu_gen.cif"), "")}};
+        for (const auto &[file, rows] : written) {
+            ASSERT_EQ(rows.size(), ref.size()) << file;
+            for (const auto &[label, terms] : rows) {
+                ASSERT_TRUE(ref.count(label)) << file << " " << label;
+                for (std::size_t k = 0; k < 6; ++k) {
+                    const auto [u, su] = value_su(terms[k]);
+                    const double ru = ref[label][2 * k], rsu = ref[label][2 * k + 1];
+                    // The LKF file holds the file's figures; a CIF from its betas, rounded to
+                    // their own deviations, stays within a deviation.
+                    const double tol =
+                        file == "LKF_file.lkf" ? half_digit(terms[k]) + 1e-6 : std::max(rsu, 3e-5);
+                    EXPECT_NEAR(u, ru, tol) << file << " " << label << " U" << k;
+                    EXPECT_NEAR(su, rsu, 0.12 * rsu + half_digit(terms[k]) + 1e-7)
+                        << file << " " << label << " U" << k << " " << terms[k];
+                }
+            }
+        }
+    }
+}
+
+// A CIF whose only symmetry is a Hall symbol with its change of basis, as cctbx writes a
+// setting other than the reference one ("-P 2ybc (z,x,y)", "-R 3 2"c (-y+z,x+z,-x+y+z)"): the
+// group of that setting, every operator as cctbx builds it. Such a file was refused ("Wrong
+// space-group symbol"), or, with a symbol longer than 20 characters, said to give no symmetry
+// at all. Monoclinic axes and cell choices, orthorhombic axes, origin choices 1 of cubic and
+// tetragonal groups, rhombohedral axes, and hexagonal axes in the reference setting.
+TEST(QuevaltCif, HallSymbolWithItsChangeOfBasisGivesCctbxOperators) {
+    namespace fs = std::filesystem;
+    if (!lkrn_test::references_installed("cctbx", fs::current_path()))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(
+        lkrn_test::run_fixture_script("cif_hall_only_cctbx.py", {"write", "."}, dir.path()).status,
+        0);
+    const auto names = lkrn_test::lines_of(lkrn_test::read_file("names.txt"));
+    ASSERT_GE(names.size(), 8U);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        Outcome r = run({name + ".cif"});
+        ASSERT_TRUE(fs::exists(name + ".bvs")) << r.console;
+        EXPECT_FALSE(has(r.console, "symbol")) << r.console;
+        const auto same = lkrn_test::run_fixture_script(
+            "cif_hall_only_cctbx.py", {"same", name + ".cif", name + ".bvs"}, dir.path());
+        EXPECT_EQ(same.status, 0) << same.out;
+    }
+}
+
+// ICSD writes the origin choice of a group that has two as a letter after its symbol:
+// "F d -3 m S" origin choice 1, "F d -3 m Z" origin choice 2. Every such group, each letter,
+// a symbol alone in the file: the operators cctbx builds from the same symbol. S was dropped,
+// which put the atoms of origin choice 1 in the group of origin choice 2.
+TEST(QuevaltCif, OriginLettersGiveCctbxOperators) {
+    namespace fs = std::filesystem;
+    if (!lkrn_test::references_installed("cctbx", fs::current_path()))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_EQ(
+        lkrn_test::run_fixture_script("cif_origin_letters_cctbx.py", {"write", "."}, dir.path())
+            .status,
+        0);
+    const auto names = lkrn_test::lines_of(lkrn_test::read_file("names.txt"));
+    ASSERT_EQ(names.size(), 48U);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        Outcome r = run({name + ".cif"});
+        ASSERT_TRUE(fs::exists(name + ".bvs")) << r.console;
+        const auto same = lkrn_test::run_fixture_script(
+            "cif_origin_letters_cctbx.py", {"same", name + ".cif", name + ".bvs"}, dir.path());
+        EXPECT_EQ(same.status, 0) << same.out;
+    }
+}

@@ -958,3 +958,58 @@ TEST(QuevaltProgram, DistanceLimitOfOneNumberNoBondAndRefusedLimits) {
 }
 
 } // namespace
+
+namespace {
+
+// A structure file whose words are separated by tabs, as a hand-written file may be (its
+// title as it stands).
+std::string with_tabs(const std::string &text) {
+    std::string out;
+    for (const std::string &l : lines_of(text)) {
+        if (lkrn_text::lower(l).starts_with("title")) {
+            out += l + "\n";
+            continue;
+        }
+        std::string t;
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i] != ' ')
+                t += l[i];
+            else if (t.empty() || t.back() != '\t')
+                t += '\t';
+        out += t + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// An LKF file written with tabs between its words is read as with blanks: every structure of
+// the fixtures (its cell, group, atoms and charges) gives the same listing. "Cell<tab>5.0356"
+// gave no cell and "Spgr<tab>R -3 c" the group "-3 c".
+TEST(QuevaltRun, TabsSeparateWordsAsBlanksDo) {
+    lkrn_test::Scratch_Dir dir;
+    int n = 0;
+    for (const auto &entry : fs::directory_iterator(data(""))) {
+        if (entry.path().extension() != ".lkf")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++n;
+        const std::string text = read_file(entry.path());
+        lkrn_test::write_file("s.lkf", text);
+        Outcome plain = run({"s"});
+        ASSERT_FALSE(plain.stopped) << plain.console;
+        // The listing past its echo of the input file.
+        const auto results = [] {
+            const std::string l = read_file("s.bvs");
+            return l.substr(std::min(l.find("Metric information"), l.size()));
+        };
+        const std::string listing = results();
+        ASSERT_FALSE(listing.empty());
+        lkrn_test::write_file("s.lkf", with_tabs(text));
+        ASSERT_NE(read_file("s.lkf").find('\t'), std::string::npos);
+        Outcome tabbed = run({"s"});
+        ASSERT_FALSE(tabbed.stopped) << tabbed.console;
+        EXPECT_EQ(results(), listing);
+    }
+    EXPECT_GE(n, 8);
+}
