@@ -302,8 +302,9 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
             // An intensity extracted at next to nothing would stay there: below the threshold
             // at every point, its peak no longer takes a share of the counts. It is kept where
             // its highest point stands at twice the threshold, so that it comes back once the
-            // counts above the background show it.
-            const float floor = omega_max > 0.0f ? 2.0f * thr / omega_max : 0.0f;
+            // counts above the background show it; a peak whose points hold less than half its
+            // profile (the rest beyond the range) has no highest point to go by.
+            const float floor = omega_max > 0.0f && P >= 0.5f ? 2.0f * thr / omega_max : 0.0f;
             const float per_ff = ra.CORR(kk, qq) * scale * refs3 * P;
             if (from != 0) {
                 ra.FF(kk, qq) = ra.FF(ix(from), qq);
