@@ -1,6 +1,6 @@
 // kstr run as a process on the shipped examples and measured data (X-ray and neutron PbSO4,
 // neutron LaMnO3, laboratory and time-of-flight LaB6, NAC with CaF2) from the starts a user's
-// own model gives: a scale at 0, peak start_widths below 0, a Pearson VII exponent that leaves its
+// own model gives: a scale at 0, peak ps_widths below 0, a Pearson VII exponent that leaves its
 // range, an absorption beyond its formula, profile matching under a background set too
 // high. Each run ends in the fit the good start reaches, or stops with status 1 naming what
 // stopped it and leaves the control file as it was; nothing it writes holds a NaN.
@@ -21,52 +21,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Start_Data = fs::path(LATKERN_TEST_DATA);
-const fs::path Start_Examples = Start_Data / ".." / ".." / "examples";
+const fs::path Ps_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Ps_Examples = Ps_Data / ".." / ".." / "examples";
 
-struct Start_Source {
+struct Ps_Source {
     const char *code;
     std::vector<fs::path> files; // the control file first
 };
 
-const Start_Source Start_Pbso4x{
-    "pbso4x", {Start_Examples / "pbso4x" / "pbso4x.pcr", Start_Examples / "pbso4x" / "PBSO4.XRA"}};
-const Start_Source Start_Pbso4n{
-    "pbso4n", {Start_Examples / "pbso4n" / "pbso4n.pcr", Start_Examples / "pbso4n" / "PBSO4.CWN"}};
-const Start_Source Start_Lamno3n{
+const Ps_Source Ps_Pbso4x{
+    "pbso4x", {Ps_Examples / "pbso4x" / "pbso4x.pcr", Ps_Examples / "pbso4x" / "PBSO4.XRA"}};
+const Ps_Source Ps_Pbso4n{
+    "pbso4n", {Ps_Examples / "pbso4n" / "pbso4n.pcr", Ps_Examples / "pbso4n" / "PBSO4.CWN"}};
+const Ps_Source Ps_Lamno3n{
     "lamno3n",
-    {Start_Examples / "lamno3n" / "lamno3n.pcr", Start_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
-const Start_Source Start_Lab6tof{
+    {Ps_Examples / "lamno3n" / "lamno3n.pcr", Ps_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
+const Ps_Source Ps_Lab6tof{
     "lab6tof",
-    {Start_Examples / "lab6tof" / "lab6tof.pcr", Start_Examples / "lab6tof" / "PG3_17541.xye"}};
-const Start_Source Start_Lab6x{"lab6_lab",
-                               {Start_Data / "kstr_edges" / "lab6_lab.pcr",
-                                Start_Data / "diffraction_patterns" / "NIST660CBI.gsas"}};
-const Start_Source Start_Nac{
-    "nac_tof",
-    {Start_Data / "engine" / "nac_tof.pcr", Start_Data / "data_files" / "PG3_22048.xye"}};
+    {Ps_Examples / "lab6tof" / "lab6tof.pcr", Ps_Examples / "lab6tof" / "PG3_17541.xye"}};
+const Ps_Source Ps_Lab6x{"lab6_lab",
+                         {Ps_Data / "kstr_edges" / "lab6_lab.pcr",
+                          Ps_Data / "diffraction_patterns" / "NIST660CBI.gsas"}};
+const Ps_Source Ps_Nac{
+    "nac_tof", {Ps_Data / "engine" / "nac_tof.pcr", Ps_Data / "data_files" / "PG3_22048.xye"}};
 
-using Start_Edits = std::vector<std::pair<std::string, std::string>>;
+using Ps_Edits = std::vector<std::pair<std::string, std::string>>;
 
-std::string start_text_of(const fs::path &file) {
+std::string ps_text_of(const fs::path &file) {
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-struct Start_Run {
+struct Ps_Run {
     lkrn_test::Process_Result r;
     std::string pcr_before, pcr_after, out;
     float rwp = -1.0f, chi2 = -1.0f;
 };
 
-Start_Run run_start(const lkrn_test::Scratch_Dir &dir, const Start_Source &src,
-                    const Start_Edits &edits) {
+Ps_Run ps_run(const lkrn_test::Scratch_Dir &dir, const Ps_Source &src, const Ps_Edits &edits) {
     for (const fs::path &f : src.files)
         fs::copy_file(f, dir.path() / f.filename());
     const fs::path pcr = dir.path() / src.files.front().filename();
-    std::string text = start_text_of(pcr);
+    std::string text = ps_text_of(pcr);
     for (const auto &[from, to] : edits) {
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -74,12 +72,12 @@ Start_Run run_start(const lkrn_test::Scratch_Dir &dir, const Start_Source &src,
             text.replace(at, from.size(), to);
     }
     std::ofstream(pcr) << text;
-    Start_Run run;
+    Ps_Run run;
     run.pcr_before = text;
     run.r = lkrn_test::run_process(KSTR_PATH, {src.code}, dir.path());
-    run.pcr_after = start_text_of(pcr);
+    run.pcr_after = ps_text_of(pcr);
     const fs::path out = dir.path() / (std::string(src.code) + ".out");
-    run.out = start_text_of(out);
+    run.out = ps_text_of(out);
     if (run.r.status == 0) {
         run.rwp = lkrn_test::final_rwp(out);
         // The Chi2 of the last cycle's agreement line.
@@ -92,54 +90,54 @@ Start_Run run_start(const lkrn_test::Scratch_Dir &dir, const Start_Source &src,
     return run;
 }
 
-void start_no_non_number(const Start_Run &run) {
+void ps_no_non_number(const Ps_Run &run) {
     for (const std::string *t : {&run.r.out, &run.out, &run.pcr_after})
         for (const char *bad : {"NaN", "nan", "Infinity"})
             EXPECT_EQ(t->find(bad), std::string::npos) << bad;
 }
 
 // A start the fit comes back from: status 0, convergence said, the Chi2 of the good start.
-struct Sound_Start {
+struct Ps_Sound_Start {
     const char *name;
-    const Start_Source *src;
-    Start_Edits edits;
+    const Ps_Source *src;
+    Ps_Edits edits;
     float chi2;
 };
 
-void start_fits(const Sound_Start &c) {
+void ps_fits(const Ps_Sound_Start &c) {
     SCOPED_TRACE(c.name);
     lkrn_test::Scratch_Dir dir;
-    const Start_Run run = run_start(dir, *c.src, c.edits);
+    const Ps_Run run = ps_run(dir, *c.src, c.edits);
     ASSERT_EQ(run.r.status, 0) << run.r.out;
     EXPECT_NE(run.r.out.find("Convergence reached at this CYCLE"), std::string::npos);
     EXPECT_NEAR(run.chi2, c.chi2, 0.02f * c.chi2);
-    start_no_non_number(run);
+    ps_no_non_number(run);
 }
 
 // A run that stops: status 1, the named line on the console and in the listing, the control
 // file as it was.
-void start_named_stop(const Start_Run &run, const std::string &named) {
+void ps_named_stop(const Ps_Run &run, const std::string &named) {
     EXPECT_EQ(run.r.status, 1) << run.r.out;
     EXPECT_NE(run.r.out.find(named), std::string::npos) << run.r.out;
     EXPECT_NE(run.out.find(named), std::string::npos);
     EXPECT_EQ(run.r.out.find("Convergence reached"), std::string::npos);
     EXPECT_EQ(run.pcr_after, run.pcr_before);
-    start_no_non_number(run);
+    ps_no_non_number(run);
 }
 
 // The lines of the examples that the starts below change.
-const std::string Start_Pbso4x_Widths =
+const std::string Ps_Pbso4x_Widths =
     "   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0";
-const std::string Start_Pbso4n_Widths =
+const std::string Ps_Pbso4n_Widths =
     "   0.196316  -0.421658   0.361319   0.000000   0.000000   0.000000   0.000000    0";
-const std::string Start_Lamno3n_Widths =
+const std::string Ps_Lamno3n_Widths =
     "   0.132912  -0.165348   0.100253   0.000000   0.000000   0.000000   0.000000    0";
-const std::string Start_Pbso4_Scale =
+const std::string Ps_Pbso4_Scale =
     "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0";
-const std::string Start_Pbso4_Phase = "   5   0   0   0   0   0   0       1213.0400   0   0";
-const std::string Start_Pbso4_Matching = "   5   0   0   2   0   0   0       1213.0400   0   0";
+const std::string Ps_Pbso4_Phase = "   5   0   0   0   0   0   0       1213.0400   0   0";
+const std::string Ps_Pbso4_Matching = "   5   0   0   2   0   0   0       1213.0400   0   0";
 
-std::string start_widths(const char *u, const char *v, const char *w) {
+std::string ps_widths(const char *u, const char *v, const char *w) {
     return std::string("   ") + u + "  " + v + "   " + w +
            "   0.000000   0.000000   0.000055   0.000000    0";
 }
@@ -153,97 +151,96 @@ std::string start_widths(const char *u, const char *v, const char *w) {
 TEST(Phase_Start_Run, ScaleFactorAtZeroStopsNamingIt) {
     struct Case {
         const char *name;
-        const Start_Source *src;
-        Start_Edits edits;
+        const Ps_Source *src;
+        Ps_Edits edits;
         const char *named;
     };
     const std::vector<Case> cases = {
         {"X-ray PbSO4",
-         &Start_Pbso4x,
-         {{Start_Pbso4_Scale,
+         &Ps_Pbso4x,
+         {{Ps_Pbso4_Scale,
            "     0.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0"}},
          "Phase  1, pattern  1: the refined scale factor Scale_ph1_pat1 starts from 0"},
         {"X-ray PbSO4, profile matching",
-         &Start_Pbso4x,
-         {{Start_Pbso4_Scale,
+         &Ps_Pbso4x,
+         {{Ps_Pbso4_Scale,
            "     0.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0"},
-          {Start_Pbso4_Phase, Start_Pbso4_Matching}},
+          {Ps_Pbso4_Phase, Ps_Pbso4_Matching}},
          "Phase  1, pattern  1: the scale factor Scale_ph1_pat1 starts from 0"},
         {"neutron PbSO4",
-         &Start_Pbso4n,
-         {{Start_Pbso4_Scale,
+         &Ps_Pbso4n,
+         {{Ps_Pbso4_Scale,
            "     0.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0"}},
          "the refined scale factor Scale_ph1_pat1 starts from 0"},
         {"TOF LaB6",
-         &Start_Lab6tof,
+         &Ps_Lab6tof,
          {{"   100.00000  0.0000", "     0.00000  0.0000"}},
          "the refined scale factor Scale_ph1_pat1 starts from 0"},
         {"TOF NAC, the CaF2 phase",
-         &Start_Nac,
+         &Ps_Nac,
          {{"  5.2257       0.0000", "  0.0000       0.0000"}},
          "Phase  2, pattern  1: the refined scale factor Scale_ph2_pat1 starts from 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Start_Run run = run_start(dir, *c.src, c.edits);
-        start_named_stop(run, c.named);
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
         EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
     }
     // Scales far apart, or one of them small, are starts the fit comes back from.
-    for (const Sound_Start &c : std::vector<Sound_Start>{
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
              {"NAC a hundredth of its scale",
-              &Start_Nac,
+              &Ps_Nac,
               {{"  3.3377       0.0000", "  0.0334       0.0000"}},
               9.49f},
              {"CaF2 a hundred times its scale",
-              &Start_Nac,
+              &Ps_Nac,
               {{"  5.2257       0.0000", "522.5700       0.0000"}},
               9.49f},
          })
-        start_fits(c);
+        ps_fits(c);
 }
 
 // Widths below 0 at the start hold the peaks at no width: the first shifts, solved without
 // them, send the scale negative or leave the matrix singular, and the stop named Zero,
 // Biso_Pb, X_O3 or an asymmetry term. The stop now also names the phase, the cycle, how many
 // reflections and where, and the width terms with their values (fixed ones by their labels).
-// Starts whose start_widths are below 0 on a band only still reach the fit.
+// Starts whose ps_widths are below 0 on a band only still reach the fit.
 TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
     struct Case {
         const char *name;
-        const Start_Source *src;
-        Start_Edits edits;
+        const Ps_Source *src;
+        Ps_Edits edits;
         std::vector<std::string> named;
     };
     const std::vector<Case> cases = {
         {"X-ray PbSO4, W refined below 0",
-         &Start_Pbso4x,
-         {{Start_Pbso4x_Widths, start_widths("0.001109", "-0.001109", "-0.001000")}},
+         &Ps_Pbso4x,
+         {{Ps_Pbso4x_Widths, ps_widths("0.001109", "-0.001109", "-0.001000")}},
          {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 468 reflections (2theta "
           "16.466 to 112.35)",
           "U (fixed) = 0.11090E-02, V (fixed) = -0.11090E-02, W-Cagl_ph1_pat1 = -0.10000E-02, "
           "GauSiz (fixed) = 0.55000E-04"}},
         {"X-ray PbSO4, V fixed below 0",
-         &Start_Pbso4x,
-         {{Start_Pbso4x_Widths, start_widths("0.001109", "-0.010000", "0.002773")}},
+         &Ps_Pbso4x,
+         {{Ps_Pbso4x_Widths, ps_widths("0.001109", "-0.010000", "0.002773")}},
          {"the Gaussian FWHM^2 came out below 0 at 747 reflections", "V (fixed) = -0.10000E-01"}},
         {"neutron PbSO4, W at 0",
-         &Start_Pbso4n,
-         {{Start_Pbso4n_Widths,
-           "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000   "
-           "0.000000    0"}},
+         &Ps_Pbso4n,
+         {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000   "
+                             "0.000000    0"}},
          {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 167 reflections",
           "U-Cagl_ph1_pat1 = 0.19632, V-Cagl_ph1_pat1 = -0.42166, W-Cagl_ph1_pat1 = 0.0000"}},
         {"neutron LaMnO3, W below 0",
-         &Start_Lamno3n,
-         {{Start_Lamno3n_Widths,
+         &Ps_Lamno3n,
+         {{Ps_Lamno3n_Widths,
            "   0.132912  -0.165348  -0.050000   0.000000   0.000000   0.000000   "
            "0.000000    0"}},
          {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 221 reflections",
           "W-Cagl_ph1_pat1 = -0.50000E-01"}},
         {"TOF LaB6, Sig-2 below 0",
-         &Start_Lab6tof,
+         &Ps_Lab6tof,
          {{"    513.682     10.000", "   -500.000     10.000"}},
          {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at", "(TOF ",
           "Sig-2_ph1_pat1 = -500.00, Sig-1 (fixed) = 10.000"}},
@@ -251,23 +248,23 @@ TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Start_Run run = run_start(dir, *c.src, c.edits);
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
         for (const std::string &n : c.named)
-            start_named_stop(run, n);
+            ps_named_stop(run, n);
     }
-    for (const Sound_Start &c : std::vector<Sound_Start>{
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
              {"neutron PbSO4, W on a band below 0",
-              &Start_Pbso4n,
-              {{Start_Pbso4n_Widths, "   0.196316  -0.421658   0.200000   0.000000   0.000000   "
-                                     "0.000000   0.000000    0"}},
+              &Ps_Pbso4n,
+              {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.200000   0.000000   0.000000   "
+                                  "0.000000   0.000000    0"}},
               5.03f},
              {"neutron PbSO4, U below 0",
-              &Start_Pbso4n,
-              {{Start_Pbso4n_Widths, "  -0.050000  -0.421658   0.361319   0.000000   0.000000   "
-                                     "0.000000   0.000000    0"}},
+              &Ps_Pbso4n,
+              {{Ps_Pbso4n_Widths, "  -0.050000  -0.421658   0.361319   0.000000   0.000000   "
+                                  "0.000000   0.000000    0"}},
               5.03f},
          })
-        start_fits(c);
+        ps_fits(c);
 }
 
 // The Pearson VII exponent must stay at 0.6 or more. A start below stops before the cycles,
@@ -277,7 +274,7 @@ TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
 TEST(Phase_Start_Run, PearsonExponentBelowItsLimitIsNamed) {
     // Profile 6 from the TCH examples: X, Y and the axial terms have no part in it; the
     // exponent Shape1 refined in their place.
-    const Start_Edits x_ray = {
+    const Ps_Edits x_ray = {
         {"   0   7  -5   1   0", "   0   6  -5   1   0"},
         {"   0   7    0      0      0", "   0   6    0      0      0"},
         {"     0.00     0.00     0.00     0.00     0.00     0.00   311.00   311.00",
@@ -287,50 +284,50 @@ TEST(Phase_Start_Run, PearsonExponentBelowItsLimitIsNamed) {
         {"  281.00000  291.00000  301.00000", "  261.00000  271.00000  281.00000"},
         {"   241.00000     0.000", "   241.00000   291.000"},
         {"      31    !Number", "      29    !Number"}};
-    const Start_Edits neutron = {
+    const Ps_Edits neutron = {
         {"   1   7  -5   1   0", "   1   6  -5   1   0"},
         {"   0   7    1      0      0", "   0   6    1      0      0"},
         {"    251.000    261.000    271.000      0.000    281.000",
          "    251.000    261.000    271.000      0.000      0.000"},
         {"  291.00000  301.00000  311.00000", "  281.00000  291.00000  301.00000"},
         {"   241.00000     0.000", "   241.00000   311.000"}};
-    auto with_m = [](Start_Edits e, const char *m) {
+    auto with_m = [](Ps_Edits e, const char *m) {
         e.push_back({"     1.0000     0.00000   0.00000",
                      std::string("     1.0000     ") + m + "   0.00000"});
         return e;
     };
     struct Case {
         const char *name;
-        const Start_Source *src;
-        Start_Edits edits;
+        const Ps_Source *src;
+        Ps_Edits edits;
         const char *named;
         bool diverged;
     };
     const std::vector<Case> cases = {
-        {"X-ray, m from 1.5", &Start_Pbso4x, with_m(x_ray, "1.50000"),
+        {"X-ray, m from 1.5", &Ps_Pbso4x, with_m(x_ray, "1.50000"),
          "the Pearson VII exponent came out -0.21396E-02, below 0.6, from MPears_ph1_pat1 = "
          "-0.21396E-02 (from 1.4993)",
          true},
-        {"X-ray, m from 0.3", &Start_Pbso4x, with_m(x_ray, "0.30000"),
+        {"X-ray, m from 0.3", &Ps_Pbso4x, with_m(x_ray, "0.30000"),
          "the Pearson VII exponent came out 0.30000, below 0.6, from MPears_ph1_pat1 = 0.30000",
          false},
-        {"neutron, m from 50", &Start_Pbso4n, with_m(neutron, "50.0000"),
+        {"neutron, m from 50", &Ps_Pbso4n, with_m(neutron, "50.0000"),
          "the Pearson VII exponent came out -773.47, below 0.6, from MPears_ph1_pat1 = -773.47 "
          "(from 50.000)",
          true},
-        {"neutron, m from 0.3", &Start_Pbso4n, with_m(neutron, "0.30000"),
+        {"neutron, m from 0.3", &Ps_Pbso4n, with_m(neutron, "0.30000"),
          "the Pearson VII exponent came out 0.30000", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Start_Run run = run_start(dir, *c.src, c.edits);
-        start_named_stop(run, c.named);
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
         EXPECT_EQ(run.r.out.find(" => The refinement diverged at cycle") != std::string::npos,
                   c.diverged);
     }
     for (const char *m : {"1.50000", "3.00000"})
-        start_fits({m, &Start_Pbso4n, with_m(neutron, m), 5.33f});
+        ps_fits({m, &Ps_Pbso4n, with_m(neutron, m), 5.33f});
 }
 
 // Hewat's cylinder absorption exp((-1.7133 + 0.0368 s^2 + (0.0927 + 0.375 s^2) muR) muR) is
@@ -342,24 +339,24 @@ TEST(Phase_Start_Run, PearsonExponentBelowItsLimitIsNamed) {
 TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
     struct Case {
         const char *name;
-        const Start_Source *src;
-        Start_Edits edits;
+        const Ps_Source *src;
+        Ps_Edits edits;
         const char *named;
     };
     const std::vector<Case> cases = {
         {"X-ray PbSO4, muR 4",
-         &Start_Pbso4x,
+         &Ps_Pbso4x,
          {{"  0.4286  0.0000  180.00", "  0.4286  4.0000  180.00"}},
          "Pattern  1: muR = 4.00000 is beyond the range of the cylinder absorption formula "
          "(Hewat): its absorption factor comes out 1.80731, above 1, at 2theta 160.000; up to "
          "that angle it holds for muR up to 3.67581"},
         {"neutron PbSO4, muR 4",
-         &Start_Pbso4n,
+         &Ps_Pbso4n,
          {{"  0.0000  0.0000  180.00", "  0.0000  4.0000  180.00"}},
          "comes out 1.66410, above 1, at 2theta 155.900; up to that angle it holds for muR up "
          "to 3.71791"},
         {"laboratory LaB6, muR 8",
-         &Start_Lab6x,
+         &Ps_Lab6x,
          {{"  0.0000  0.0000    0.00", "  0.0000  8.0000    0.00"}},
          "above 1, at 2theta 125.000; up to that angle it holds for muR up to "
          "4.34395"},
@@ -367,23 +364,23 @@ TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
-        const Start_Run run = run_start(dir, *c.src, c.edits);
-        start_named_stop(run, c.named);
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
         EXPECT_NE(run.r.out.find(" The refinement stops; the control file is not rewritten"),
                   std::string::npos);
     }
     // Inside the range the fit is the one of the good start, B taking up the absorption.
-    for (const Sound_Start &c : std::vector<Sound_Start>{
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
              {"X-ray PbSO4, muR 3.5",
-              &Start_Pbso4x,
+              &Ps_Pbso4x,
               {{"  0.4286  0.0000  180.00", "  0.4286  3.5000  180.00"}},
               3.04f},
              {"neutron PbSO4, muR 2",
-              &Start_Pbso4n,
+              &Ps_Pbso4n,
               {{"  0.0000  0.0000  180.00", "  0.0000  2.0000  180.00"}},
               5.03f},
          })
-        start_fits(c);
+        ps_fits(c);
 }
 
 // Profile matching on the time-of-flight LaB6 data, whose background the example starts at
@@ -394,21 +391,21 @@ TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
 // reaches 8.07 (profile matching, with an intensity of its own for every reflection, fits at
 // least as well). Those intensities now come back once the counts show them.
 TEST(Phase_Start_Run, ProfileMatchingIntensitiesComeBackFromNothing) {
-    const Start_Edits matching = {{"   2   0   0   0   0   0   0       203.7650",
-                                   "   2   0   0   2   0   0   0       203.7650"}};
-    auto plus = [](Start_Edits a, const Start_Edits &b) {
+    const Ps_Edits matching = {{"   2   0   0   0   0   0   0       203.7650",
+                                "   2   0   0   2   0   0   0       203.7650"}};
+    auto plus = [](Ps_Edits a, const Ps_Edits &b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
     {
         SCOPED_TRACE("cell 0.3 % long");
         lkrn_test::Scratch_Dir dir;
-        const Start_Run run = run_start(dir, Start_Lab6tof,
-                                        plus(matching, {{"   4.150000   4.150000   4.150000",
-                                                         "   4.162450   4.162450   4.162450"}}));
+        const Ps_Run run = ps_run(dir, Ps_Lab6tof,
+                                  plus(matching, {{"   4.150000   4.150000   4.150000",
+                                                   "   4.162450   4.162450   4.162450"}}));
         ASSERT_EQ(run.r.status, 0) << run.r.out;
         EXPECT_LT(run.chi2, 8.07f);
-        start_no_non_number(run);
+        ps_no_non_number(run);
     }
     // From the background's level the fit is the one profile matching owes; from far above
     // it, it may not get there in the cycles given, but it never says it did.
@@ -416,14 +413,14 @@ TEST(Phase_Start_Run, ProfileMatchingIntensitiesComeBackFromNothing) {
          {std::pair<const char *, bool>{"      20.000", true}, {"      60.000", false}}) {
         SCOPED_TRACE(b);
         lkrn_test::Scratch_Dir dir;
-        const Start_Run run = run_start(
-            dir, Start_Lab6tof,
-            plus(matching, {{"      40.000       0.000", std::string(b) + "       0.000"}}));
+        const Ps_Run run =
+            ps_run(dir, Ps_Lab6tof,
+                   plus(matching, {{"      40.000       0.000", std::string(b) + "       0.000"}}));
         ASSERT_EQ(run.r.status, 0) << run.r.out;
         if (owed || run.r.out.find("Convergence reached at this CYCLE") != std::string::npos) {
             EXPECT_LT(run.chi2, 8.07f);
         }
-        start_no_non_number(run);
+        ps_no_non_number(run);
     }
 }
 
@@ -433,13 +430,13 @@ TEST(Phase_Start_Run, ProfileMatchingIntensitiesComeBackFromNothing) {
 // control file as it was, naming the terms.
 TEST(Phase_Start_Run, GaussianWidthKeptAsNothingIsNotWrittenBack) {
     lkrn_test::Scratch_Dir dir;
-    const Start_Run run =
-        run_start(dir, Start_Pbso4n,
-                  {{Start_Pbso4_Phase, Start_Pbso4_Matching},
-                   {"   8.480000   5.398000   6.958000", "   8.564800   5.451980   7.027580"}});
-    start_named_stop(run,
-                     "Phase 1, pattern 1: the Gaussian width terms came out 0 to the decimals the "
-                     "control file keeps, refined: U-Cagl_ph1_pat1 V-Cagl_ph1_pat1 "
-                     "W-Cagl_ph1_pat1; the next run would start with no Gaussian width");
+    const Ps_Run run =
+        ps_run(dir, Ps_Pbso4n,
+               {{Ps_Pbso4_Phase, Ps_Pbso4_Matching},
+                {"   8.480000   5.398000   6.958000", "   8.564800   5.451980   7.027580"}});
+    ps_named_stop(run,
+                  "Phase 1, pattern 1: the Gaussian width terms came out 0 to the decimals the "
+                  "control file keeps, refined: U-Cagl_ph1_pat1 V-Cagl_ph1_pat1 "
+                  "W-Cagl_ph1_pat1; the next run would start with no Gaussian width");
     EXPECT_NE(run.r.out.find(" => The control file is left as it was"), std::string::npos);
 }
