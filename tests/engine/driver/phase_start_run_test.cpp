@@ -440,3 +440,51 @@ TEST(Phase_Start_Run, GaussianWidthKeptAsNothingIsNotWrittenBack) {
                   "W-Cagl_ph1_pat1; the next run would start with no Gaussian width");
     EXPECT_NE(run.r.out.find(" => The control file is left as it was"), std::string::npos);
 }
+
+// An atom at occupancy 0 scatters nothing: its refined coordinates and B have no derivative,
+// and the singular matrix named the first of them (X_Pb, X_La) as if it were the fault. The
+// run now stops before the cycles naming the atom and those terms, whether the occupancy is
+// refined or fixed; an occupancy refined from a half or from twice its value reaches the fit.
+TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4, Pb",
+         &Ps_Pbso4x,
+         {{"0.16700  0.78957   0.50000", "0.16700  0.78957   0.00000"}},
+         "Phase  1: atom Pb starts with occupancy 0, where its refined X_Pb_ph1 Z_Pb_ph1 "
+         "Biso_Pb_ph1 have no derivative"},
+        {"neutron PbSO4, O3",
+         &Ps_Pbso4n,
+         {{"0.80600  0.78957   1.00000", "0.80600  0.78957   0.00000"}},
+         "atom O3 starts with occupancy 0, where its refined X_O3_ph1 Y_O3_ph1 Z_O3_ph1 "
+         "Biso_O3_ph1 have no derivative"},
+        {"neutron LaMnO3, a magnetic structure's La",
+         &Ps_Lamno3n,
+         {{"-0.00784  0.17053   0.50000", "-0.00784  0.17053   0.00000"}},
+         "atom La starts with occupancy 0, where its refined X_La_ph1 Z_La_ph1 Biso_La_ph1"},
+        {"TOF NAC, F1",
+         &Ps_Nac,
+         {{"0.12061  0.78398   1.00000", "0.12061  0.78398   0.00000"}},
+         "atom F1 starts with occupancy 0, where its refined Biso_F1_ph1 have no derivative"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
+    }
+    for (const char *occ : {"0.25000", "1.00000"})
+        ps_fits({occ,
+                 &Ps_Pbso4n,
+                 {{"0.16700  0.78957   0.50000", std::string("0.16700  0.78957   ") + occ},
+                  {"                  81.00     0.00    91.00   101.00     0.00",
+                   "                  81.00     0.00    91.00   101.00   321.00"},
+                  {"      31    !Number", "      32    !Number"}},
+                 5.03f});
+}
