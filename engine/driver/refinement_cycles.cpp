@@ -35,6 +35,7 @@
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/least_squares/soft_restraints.h"
 #include "engine/profiles/order_reflections.h"
+#include "engine/profiles/peak_shape.h"
 #include "engine/profiles/profile_pass.h"
 #include "engine/profiles/reflection_context.h"
 #include "engine/profiles/tof_peaks.h"
@@ -311,6 +312,47 @@ std::string unphysical_scale() {
     return {};
 }
 
+// A refined Gaussian width whose terms, as the control file keeps them (six decimals, three
+// for time of flight), are all 0, with no strain to widen the peaks: the next run would start
+// with every peak of the phase at no Gaussian width, where its refined terms have no
+// derivative, and stop on a singular matrix. The line that names the phase and its refined
+// Gaussian terms; empty when every phase keeps a width.
+std::string vanished_gaussian() {
+    using lkrn_model_slots::Phase_Slot;
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    for (int p = 1; p <= npatt(); ++p) {
+        if (!powder(p) || (t::Uni[idx(p)] != 0 && t::Uni[idx(p)] != 1))
+            continue;
+        const float kept_below = t::Uni[idx(p)] == 1 ? 5.0e-4f : 5.0e-7f;
+        for (int ph = 1; ph <= std::min(t::Nph, t::Max_Phases); ++ph) {
+            if (t::Phase_Pattern(ph, p).Contr == 0)
+                continue;
+            std::string refined;
+            bool width = false;
+            for (const int s : {Phase_Slot::U, Phase_Slot::V, Phase_Slot::W, Phase_Slot::GSize}) {
+                const std::size_t i = t::Phase_Param_Table_Type::index(ph, s, p);
+                width = width || !(std::fabs(t::Phase_Param_Table.values[i]) < kept_below);
+                const int n = t::Phase_Param_Numbers[i];
+                if (n > 0 && static_cast<std::size_t>(n) <= w.NAMPAR.size())
+                    refined +=
+                        " " +
+                        std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1))));
+            }
+            for (int s = Phase_Slot::Strain1; s < Phase_Slot::Strain1 + 15; ++s)
+                width = width || t::Phase_Param_Table.value(ph, s, p) != 0.0f;
+            if (width || refined.empty())
+                continue;
+            return " => Phase " + rt::int_text(ph) + ", pattern " + rt::int_text(p) +
+                   ": the Gaussian width terms came out 0 to the decimals the control file "
+                   "keeps, refined:" +
+                   refined +
+                   "; the next run would start with no Gaussian width, where they have no "
+                   "derivative";
+        }
+    }
+    return {};
+}
+
 // A refined cell that, as the control file keeps it (six decimals), spans no volume: a length
 // that shifts the data do not fix (a preferred orientation that leaves only the reflections
 // perpendicular to an axis) drove to nothing. The next run could not read it back. The line
@@ -411,11 +453,19 @@ private:
     // The cycle of the point the last step started from; whether the cycles ran out unconverged.
     int start_cycle_ = 0;
     bool ran_out_ = false;
+    // Per phase, the first pass of the run that held widths at the floor, and its cycle.
+    std::vector<lkrn_profile_pass::Held_Widths> held_;
+    std::vector<int> held_cycle_;
+    // Their refined width terms as that pass had them, Gaussian and Lorentzian.
+    std::vector<std::array<std::string, 2>> held_terms_;
 
     bool step_control() const;
     float over(float chi2, const Pattern_Values &dof) const;
     bool chi2_rose(int c, float chi2);
     void say_diverged(int c);
+    void say_held_widths();
+    void say_exponent_fault();
+    void run_cycles();
     bool shape_fault(int c);
     void retract();
     void keep_step();
@@ -449,9 +499,62 @@ void Cycles::headings() {
                 {" Pattern: ", p, std::string(lkrn_text::trim(g::Run_File_Names[idx(p) + 1]))}));
 }
 
+// The terms of phase ph that make its Gaussian (or Lorentzian) width, each with its value:
+// the refined ones by their parameter names, the fixed ones that are not 0 by their labels of
+// the control file.
+std::string width_terms(int ph, bool lorentzian, bool tof, int n_params) {
+    using lkrn_model_slots::Phase_Slot;
+    struct Term {
+        int slot;
+        const char *label;
+    };
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    auto g = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g12.5)", {v}))); };
+    std::vector<Term> slots;
+    if (!lorentzian && tof)
+        slots = {{Phase_Slot::Sig2, "Sig-2"},
+                 {Phase_Slot::Sig1, "Sig-1"},
+                 {Phase_Slot::Sig0, "Sig-0"},
+                 {Phase_Slot::Z1, "Z1"}};
+    else if (!lorentzian)
+        slots = {{Phase_Slot::U, "U"},
+                 {Phase_Slot::V, "V"},
+                 {Phase_Slot::W, "W"},
+                 {Phase_Slot::GSize, "GauSiz"}};
+    else if (tof)
+        slots = {{Phase_Slot::Gam2, "Gam-2"},
+                 {Phase_Slot::Gam1, "Gam-1"},
+                 {Phase_Slot::Gam0, "Gam-0"},
+                 {Phase_Slot::LStr, "LStr"},
+                 {Phase_Slot::LSiz, "LSiz"}};
+    else
+        slots = {{Phase_Slot::X, "X"}, {Phase_Slot::Y, "Y"}, {Phase_Slot::L_Size, "LorSiz"}};
+    std::string terms;
+    std::vector<int> named;
+    for (int p = 1; p <= npatt(); ++p)
+        for (const Term &term : slots) {
+            const int n = t::Phase_Param_Table.number(ph, term.slot, p);
+            const float v = t::Phase_Param_Table.value(ph, term.slot, p);
+            std::string name;
+            if (n >= 1 && n <= n_params) {
+                if (std::find(named.begin(), named.end(), n) != named.end())
+                    continue;
+                named.push_back(n);
+                name = lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1)));
+            } else if (v != 0.0f && p == 1) {
+                name = std::string(term.label) + " (fixed)";
+            } else {
+                continue;
+            }
+            terms += (terms.empty() ? " " : ", ") + name + " = " + g(v);
+        }
+    return terms;
+}
+
 void Cycles::profiles(int c) {
     const auto &dims = lkrn_run_dimensions::Run_Dimensions;
     lkrn_profile_pass::First_Reflection_Fault = {};
+    lkrn_profile_pass::Held_Width_Tally.clear();
     if (t::Ias == 1 || c == 1)
         for (int p = 1; p <= npatt(); ++p)
             if (powder(p)) {
@@ -500,6 +603,20 @@ void Cycles::profiles(int c) {
             cstate::Negative_Fwhm_Seen = true;
         }
     }
+    const auto &tally = lkrn_profile_pass::Held_Width_Tally;
+    if (held_.size() < tally.size()) {
+        held_.resize(tally.size());
+        held_cycle_.resize(tally.size(), 0);
+    }
+    for (std::size_t i = 0; i < tally.size(); ++i)
+        if (held_cycle_[i] == 0 && tally[i].gaussian + tally[i].lorentzian > 0) {
+            held_[i] = tally[i];
+            held_cycle_[i] = c;
+            const int ph = static_cast<int>(i) + 1;
+            held_terms_.resize(held_.size());
+            for (const bool lorentzian : {false, true})
+                held_terms_[i][lorentzian ? 1 : 0] = width_terms(ph, lorentzian, tally[i].tof, P_);
+        }
 }
 
 bool extraction_from_atoms() {
@@ -580,6 +697,8 @@ bool Cycles::diverged(int c, float chi2, float fit_chi2) {
     // The advice to fix some parameters names none: the one that moved most says where to look.
     if (has_step_)
         say_diverged(c);
+    else
+        say_held_widths();
     listing("(a,i3)", {" ==> Strong DIVERGENCE!!, at cycle no.:", c});
     listing("(a)",
             {"  -> Please, fix some parameters in order to determine the origin of divergence"});
@@ -690,6 +809,7 @@ void Cycles::say_diverged(int c) {
     fe::Write_Message(line);
     listing("(/,a)", {line});
     rt::write_unit(8, "(/,a)", {line});
+    say_held_widths();
     fe::Write_Message(" => The control file is left as it was");
 }
 
@@ -738,6 +858,35 @@ bool Cycles::extinction_fault(int c) {
     say_diverged(c);
     abnormal_ = 1;
     return true;
+}
+
+// The phases whose peaks a pass of the run gave no width (a width below 0, held at the
+// floor): a singular matrix or a divergence met after it comes from those peaks and the
+// shifts solved with them, whichever parameter it names, and the width terms, as they
+// stand, are where to look.
+void Cycles::say_held_widths() {
+    auto g = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g12.5)", {v}))); };
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        if (held_cycle_[i] == 0)
+            continue;
+        const auto &h = held_[i];
+        const int ph = static_cast<int>(i) + 1;
+        for (const bool lorentzian : {false, true}) {
+            const int count = lorentzian ? h.lorentzian : h.gaussian;
+            if (count == 0)
+                continue;
+            const std::string &terms = held_terms_[i][lorentzian ? 1 : 0];
+            std::string line =
+                " => Phase " + rt::int_text(ph) + ": at cycle " + rt::int_text(held_cycle_[i]) +
+                " the " + (lorentzian ? "Lorentzian FWHM" : "Gaussian FWHM^2") +
+                " came out below 0 at " + rt::int_text(count) + " reflections (" + h.unit + " " +
+                g(h.low) + " to " + g(h.high) + "), held there at 1.0E-10, from";
+            line += terms.empty() ? " its width terms are all 0" : terms;
+            fe::Write_Message(line);
+            listing("(/,a)", {line});
+            rt::write_unit(8, "(/,a)", {line});
+        }
+    }
 }
 
 // A reflection of the pass without a finite peak (its 1/d^2, or a time-of-flight alpha, beta
@@ -1121,7 +1270,66 @@ void Cycles::end_step() {
     fe::Write_Message(" Normal end, final calculations and writing...");
 }
 
+// A stop met inside the cycles on a Pearson VII exponent below 0.6 names the terms of
+// the exponent; after shifts the run diverged through them.
 void Cycles::run() {
+    lkrn_peak_shape::Pearson_Fault = {};
+    try {
+        run_cycles();
+    } catch (const rt::Program_Stop &) {
+        say_exponent_fault();
+        throw;
+    }
+}
+
+void Cycles::say_exponent_fault() {
+    using lkrn_model_slots::Phase_Slot;
+    const auto f = lkrn_peak_shape::Pearson_Fault;
+    if (f.pattern == 0)
+        return;
+    auto &w = lkrn_work_arrays::Work_Arrays;
+    auto g = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g12.5)", {v}))); };
+    struct Term {
+        int slot;
+        const char *label;
+    };
+    std::string terms;
+    for (const Term term :
+         {Term{Phase_Slot::Eta, "Shape1"}, Term{Phase_Slot::X, "X"}, Term{Phase_Slot::Y, "Y"}}) {
+        const std::size_t i = t::Phase_Param_Table_Type::index(f.phase, term.slot, f.pattern);
+        const float v = t::Phase_Param_Table.values[i];
+        const int n = t::Phase_Param_Numbers[i];
+        std::string one;
+        if (n >= 1 && n <= P_) {
+            one = std::string(lkrn_text::trim(w.NAMPAR(static_cast<std::size_t>(n - 1)))) + " = " +
+                  g(v);
+            if (has_step_ && i < start_.phases.size() && start_.phases[i] != v)
+                one += " (from " + g(start_.phases[i]) + ")";
+        } else if (v != 0.0f) {
+            one = std::string(term.label) + " (fixed) = " + g(v);
+        } else {
+            continue;
+        }
+        terms += (terms.empty() ? " " : ", ") + one;
+    }
+    const std::string line = " => Phase " + rt::int_text(f.phase) + ", pattern " +
+                             rt::int_text(f.pattern) + ": the Pearson VII exponent came out " +
+                             g(f.m) + ", below 0.6, from" + terms;
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    // The terms above name what moved; the largest mover of the step is not yet weighed here.
+    if (has_step_) {
+        const std::string end =
+            " => The refinement diverged at cycle " + rt::int_text(g::Cycle_Number);
+        fe::Write_Message(end);
+        listing("(/,a)", {end});
+        rt::write_unit(8, "(/,a)", {end});
+        fe::Write_Message(" => The control file is left as it was");
+    }
+}
+
+void Cycles::run_cycles() {
     auto &prev = cstate::Previous_Shift;
     prev.assign(static_cast<std::size_t>(std::max(P_, 0)), 0.0);
     lkrn_results_state::Guard_Acts.clear();
@@ -1135,6 +1343,9 @@ void Cycles::run() {
     covariance_.reserve(prev.size() * prev.size());
     diagonal_.assign(prev.size(), 0.0);
     cstate::Negative_Fwhm_Seen = false;
+    held_.clear();
+    held_cycle_.clear();
+    held_terms_.clear();
     // No drift of extracted intensities is known before this run's first R-factors.
     lkrn_bragg_r_factors::Extracted_Change = 0.0f;
     message_.reserve(256);
@@ -1245,7 +1456,8 @@ void Cycles::run() {
                               P_, point_chi2, std::span<double>(prev.data(), n),
                               std::span<double>(solution.data(), n))) {
                 // A value a guard put in place of the fit's (a scale at 1.E-10) may be what
-                // took the derivatives of others away.
+                // took the derivatives of others away; so may peaks held without a width.
+                say_held_widths();
                 if (!guard_values_stand(" => The matrix is singular with values put by a guard "
                                         "in place of the fit's: the control file is left as it "
                                         "was",
@@ -1337,7 +1549,10 @@ void Cycles::run() {
         abnormal_ = 1;
         return;
     }
-    if (const std::string line = P_ > 0 ? collapsed_cell() : std::string(); !line.empty()) {
+    for (const std::string &line : {P_ > 0 ? collapsed_cell() : std::string(),
+                                    P_ > 0 ? vanished_gaussian() : std::string()}) {
+        if (line.empty())
+            continue;
         fe::Write_Message(line);
         listing("(/,a)", {line});
         rt::write_unit(8, "(/,a)", {line});

@@ -235,7 +235,7 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
 
         const float refs3 = ra.REFS(kk, 2, qq);
         const float I_int = ra.FF(kk, qq) * ra.CORR(kk, qq) * scale * refs3;
-        float P = 0.0f, O = 0.0f;
+        float P = 0.0f, O = 0.0f, omega_max = 0.0f;
         for (int i = i1; i <= i2; ++i) {
             const size_t ii = ix(i);
             if (kr[ii] == 0 || kr[ii] == maxreflx)
@@ -266,6 +266,7 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
                 }
             }
             P += omega * dx;
+            omega_max = std::max(omega_max, omega);
             if (std::fabs(yc[ii]) > thr) {
                 const float b = lkrn_profile_background::Background_At_Point(i, q);
                 O += omega * dx * (y[ii] - b) / yc[ii];
@@ -298,8 +299,19 @@ Phase_Sums Phase_Bragg_Sums(int q, int ph) {
                     if (e.phase == ph && e.hkl == r.hkl && ra.IHKL(ix(j), qq) == ra.IHKL(kk, qq))
                         from = j;
                 }
+            // An intensity extracted at next to nothing would stay there: below the threshold
+            // at every point, its peak no longer takes a share of the counts. It is kept where
+            // its highest point stands at twice the threshold, so that it comes back once the
+            // counts above the background show it; a peak whose points hold less than half its
+            // profile (the rest beyond the range) has no highest point to go by.
+            const float floor = omega_max > 0.0f && P >= 0.5f ? 2.0f * thr / omega_max : 0.0f;
+            const float per_ff = ra.CORR(kk, qq) * scale * refs3 * P;
             if (from != 0) {
                 ra.FF(kk, qq) = ra.FF(ix(from), qq);
+            } else if (I_obs < floor && per_ff > 0.0f) {
+                ra.FF(kk, qq) = floor / per_ff;
+                sums.S_Iex += std::fabs(I_obs);
+                sums.S_dIex += std::fabs(I_obs - I_calc);
             } else {
                 ra.FF(kk, qq) *= ratio;
                 sums.S_Iex += std::fabs(I_obs);

@@ -163,6 +163,7 @@ void Pearson_VII_Norm(int pattern) {
     Shape_Values &sv = shape_of(pattern, Current_Peak.IPH);
     const float m = sv.SHAPE_PAR;
     if (m < 0.6f) {
+        Pearson_Fault = {pattern, Current_Peak.IPH, m};
         const int unit = lkrn_run_globals::Listing_Unit;
         lkrn_runtime::write_record(unit, "");
         lkrn_runtime::write_record(unit, "");

@@ -31,6 +31,14 @@ struct Current_Peak_Type {
 };
 inline Current_Peak_Type Current_Peak;
 
+// The Pearson VII exponent that stopped a run (below 0.6): its pattern, phase and value;
+// pattern 0 when none did. Cleared by the caller of a profile pass.
+struct Exponent_Fault {
+    int pattern = 0, phase = 0;
+    float m = 0.0f;
+};
+inline Exponent_Fault Pearson_Fault;
+
 // Shape values of one (pattern, phase): eta or the Pearson VII m, the
 // right-hand eta, and the Pearson VII values derived from m.
 struct Shape_Values {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/model/work_arrays.h"
 
@@ -36,6 +37,17 @@ struct Reflection_Fault {
 };
 // Cleared by the caller of a profile pass; the reflection routines keep the first.
 inline Reflection_Fault First_Reflection_Fault;
+
+// The widths a pass held at the floor, phase by phase (index phase - 1): how many
+// reflections, over which positions (2theta, energy or time of flight), so that a run that
+// then fails can say that its peaks there had no width. Cleared by the caller of a pass.
+struct Held_Widths {
+    int gaussian = 0, lorentzian = 0;
+    float low = 0.0f, high = 0.0f;
+    bool tof = false;
+    const char *unit = "2theta";
+};
+inline std::vector<Held_Widths> Held_Width_Tally;
 
 // A reflection routine and a point routine of one profile family.
 struct Profile_Routines {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/model/packed_hkl.h"
 #include "engine/model/reflection_tables.h"
@@ -236,8 +237,35 @@ float oriented_intensity(const Reflection_Context &c, Data_Kind kind, float F2, 
     return I;
 }
 
+namespace {
+
+void tally_held(int ph, bool lorentzian, float at, bool tof, const char *unit) {
+    auto &tally = lkrn_profile_pass::Held_Width_Tally;
+    if (ph < 1)
+        return;
+    if (tally.size() < static_cast<std::size_t>(ph))
+        tally.resize(static_cast<std::size_t>(ph));
+    auto &h = tally[static_cast<std::size_t>(ph - 1)];
+    if (h.gaussian + h.lorentzian == 0) {
+        h.low = h.high = at;
+    } else {
+        h.low = std::min(h.low, at);
+        h.high = std::max(h.high, at);
+    }
+    ++(lorentzian ? h.lorentzian : h.gaussian);
+    h.tof = tof;
+    h.unit = unit;
+}
+
+bool says(const char *what, const char *word) {
+    return std::string_view(what).find(word) != std::string_view::npos;
+}
+
+} // namespace
+
 void report_negative_width(int &flag, const char *what, float at, int ph, const char *fix) {
     flag = -1;
+    tally_held(ph, says(what, "Lorentzian"), at, false, says(what, "Energy") ? "energy" : "2theta");
     lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a)",
                              {what, at, " for phase no. ", ph, fix});
 }
@@ -245,6 +273,7 @@ void report_negative_width(int &flag, const char *what, float at, int ph, const 
 void report_negative_width_tof(int &flag, const char *what, float width, int ph, float tof,
                                const char *fix) {
     flag = -1;
+    tally_held(ph, says(what, "Lorentzian"), tof, true, "TOF");
     lkrn_runtime::write_unit(lkrn_run_globals::Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)",
                              {what, width, " for phase no. ", ph, " at TOF:", tof, fix});
 }

@@ -354,6 +354,41 @@ void refined_wavelength_starts(int p) {
     lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
 }
 
+// The cylinder absorption of Hewat is an attenuation, exp((-1.7133 + 0.0368 s^2 + (0.0927 +
+// 0.375 s^2) muR) muR) with s = sin theta: past the muR at which it reaches 1 at the
+// pattern's last angle it amplifies the high angles by orders of magnitude, no scale or B
+// can follow it, and the cycles diverge through whichever term moves most.
+void hewat_absorption_within_range(int p) {
+    const std::size_t q = idx(p);
+    const int ilo = t::Ilo[q];
+    if (t::Uni[q] != 0 || t::Iabscor[q] != 2 || (ilo != 0 && ilo != 3 && ilo != -2))
+        return;
+    const float theta = std::min(0.5f * t::Thmax[q], 90.0f) * 0.017453292f;
+    const float s2 = std::sin(theta) * std::sin(theta);
+    const float largest = (1.7133f - 0.0368f * s2) / (0.0927f + 0.375f * s2);
+    const bool doublet = t::Lambda_Doublet_Ratio[q] != 1.0f;
+    for (int g = 0; g < (doublet ? 2 : 1); ++g) {
+        const float mu = t::MuR[q][static_cast<std::size_t>(g)];
+        if (!(mu > largest))
+            continue;
+        const float factor =
+            std::exp((-1.7133f + 0.0368f * s2 + (0.0927f + 0.375f * s2) * mu) * mu);
+        auto g14 = [](float v) {
+            return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v})));
+        };
+        const std::string line =
+            rt::write_fmt("(a,i3,a)", {" => Pattern", p, ": "}) +
+            (g == 0 ? "muR = " : "2nd-muR = ") + g14(mu) +
+            " is beyond the range of the cylinder absorption formula (Hewat): its " +
+            "absorption factor comes out " + g14(factor) + ", above 1, at 2theta " +
+            g14(2.0f * theta * 57.29578f) + "; up to that angle it holds for muR up to " +
+            g14(largest);
+        rt::write_record(g::Listing_Unit, line);
+        lkrn_front_end::Write_Message(line);
+        lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    }
+}
+
 float doublet_ratio(const std::array<float, 2> &lambda, float ratio) {
     const auto [l1, l2] = lambda;
     // The engine's own test for a second component, and one that carries intensity.
@@ -387,6 +422,7 @@ void Pattern_Block(int p) {
               pattern_table.code(p, Pattern_Slot::Lambda)});
     }
     refined_wavelength_starts(p);
+    hewat_absorption_within_range(p);
     Microabsorption_Lines(p);
     const int nba = Nba_Written(p);
     if (nba == -2)

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "engine/codes/param_names.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
@@ -17,6 +19,8 @@
 #include "engine/setup/phase_symmetry.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
+#include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -44,6 +48,32 @@ int atom_offset(int iph) {
 cs::Vec3f position(int k) {
     auto &a = t::Atom_Param_Table;
     return {a.value(k, Atom_Slot::X), a.value(k, Atom_Slot::Y), a.value(k, Atom_Slot::Z)};
+}
+
+// An atom whose occupancy starts at 0 scatters nothing: its refined coordinates and B have
+// no derivative, the matrix is singular, and its stop named the first of them as if it were
+// the fault. The line that names the atom and those terms, then the stop.
+void refined_atom_without_occupancy(int iph, int k) {
+    auto &a = t::Atom_Param_Table;
+    if (a.value(k, Atom_Slot::Occ) != 0.0f || std::abs(t::Phase_Header[ix(iph)].Jbt) == 2)
+        return;
+    std::string terms;
+    for (const int s : {Atom_Slot::X, Atom_Slot::Y, Atom_Slot::Z, Atom_Slot::Biso}) {
+        if (std::fabs(a.code(k, s)) < 1.0e-7f)
+            continue;
+        std::string name;
+        lkrn_param_names::Atom_Param_Name(k, s, iph, name);
+        terms += " " + std::string(lkrn_text::trim(name));
+    }
+    if (terms.empty())
+        return;
+    const std::string line = lkrn_runtime::write_fmt("(a,i3,a)", {" => Phase", iph, ": atom "}) +
+                             std::string(lkrn_text::trim(t::Atom[ix(k)])) +
+                             " starts with occupancy 0, where its refined" + terms +
+                             " have no derivative: start it from a value other than 0";
+    lkrn_runtime::write_record(Listing, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
 }
 
 void nuclear_table(int iph) {
@@ -91,6 +121,9 @@ void atom_table(int iph) {
         detail::Modulated_Table(iph);
     else
         detail::Magnetic_Table(iph, kind == 1 || kind == 5);
+    if (kind != 4 && kind != 15)
+        for (int i = 1; i <= h.Nat; ++i)
+            refined_atom_without_occupancy(iph, atom_offset(iph) + i);
 }
 
 // Kinds that get an atom table: all but |Jbt| 3 and |Jbt| 2 without atoms.

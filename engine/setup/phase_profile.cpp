@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes/param_names.h"
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
@@ -27,6 +29,7 @@ namespace {
 
 namespace t = lkrn_engine_tables;
 using lkrn_model_slots::Pattern_Slot;
+using lkrn_model_slots::Phase_Slot;
 namespace pst = lkrn_phase_setup_tables;
 using detail::ix;
 using detail::Listing;
@@ -483,6 +486,29 @@ void codeword_tail(int iph, int ipat, const Slots &s) {
     }
 }
 
+// A refined scale factor that starts at 0 gives every parameter of the phase a derivative
+// of 0, its own too (taken as the intensity over the scale): the matrix is singular, and
+// its stop would name whichever parameter of the phase comes first. Profile matching holds
+// the scale where it stands, and at 0 extracts nothing.
+void refined_scale_starts(int iph, int ipat, const Slots &s, bool matching) {
+    const bool refined = std::fabs(s.c(Phase_Slot::Scale)) >= 1.0e-7f;
+    if (!(refined || matching) || s.v(Phase_Slot::Scale) != 0.0f)
+        return;
+    std::string name;
+    lkrn_param_names::Phase_Param_Name(iph, Phase_Slot::Scale, ipat, name);
+    const std::string line =
+        lkrn_runtime::write_fmt(
+            "(a,i3,a,i3,a)",
+            {" => Phase", iph, ", pattern", ipat,
+             refined && !matching ? ": the refined scale factor " : ": the scale factor "}) +
+        std::string(lkrn_text::trim(name)) +
+        " starts from 0, where no parameter of the phase has a derivative: start it from a "
+        "value other than 0";
+    lkrn_runtime::write_record(Listing, line);
+    lkrn_front_end::Write_Message(line);
+    lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+}
+
 } // namespace
 
 void Phase_Profile_Parameters(int iph, int ipat) {
@@ -505,6 +531,8 @@ void Phase_Profile_Parameters(int iph, int ipat) {
     if ((pp.Npr == 4 || pp.Npr > 7) && t::Uni[q] == 1 && (iabs == 2 || iabs == 4))
         lkrn_intensity_corrections::Absorption_Coeffs_MuR(
             0.5f * t::Pattern_Globals.value(ipat, Pattern_Slot::TOF_2Theta));
+    if (!integrated_heading)
+        refined_scale_starts(iph, ipat, s, std::abs(h.Jbt) == 2);
     if (std::abs(h.Jbt) == 2 && std::fabs(s.c(1)) >= 1.0e-7f) {
         lkrn_front_end::Write_Message_Value(" Scale factor fixed for phase:", iph, 0.0f, 1);
         s.c(1) = 0.0f;

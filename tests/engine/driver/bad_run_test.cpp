@@ -46,8 +46,9 @@ bool captured(const std::string &text) {
 
 } // namespace
 
-// A zero scale leaves every profile derivative at zero: the zero shift is the
-// first parameter without one. W = -1e30 leaves the diagonal not a number.
+// A zero scale leaves every profile derivative at zero: it is stopped before the
+// first cycle, by its name (the singular matrix named the zero shift, the first
+// parameter without a derivative). W = -1e30 leaves the diagonal not a number.
 // Both used to run on to " => END" with status 0. B = 1e308 (infinite in
 // single precision) is stopped before the first cycle, by its name.
 TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
@@ -57,8 +58,8 @@ TEST(Bad_Run, SingularMatrixEndsWithStatusOneAndNamesTheParameter) {
     } cases[] = {
         {"scale0", "     1.0000     0.00000   0.00000   0.00000",
          "     0.0000     0.00000   0.00000   0.00000",
-         " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
-         " Singular Matrix!!"},
+         " => Phase  1, pattern  1: the refined scale factor Scale_ph1_pat1 starts from 0",
+         " => Phase  1, pattern  1: the refined scale factor Scale_ph1_pat1 starts from 0"},
         {"wneg", "   0.196316  -0.421658   0.361319", "   0.196316  -0.421658  -1.0E+30",
          " ==> Singular matrix!!, problem with parameter no.:    1 ->Zero_pat1",
          " Singular Matrix!!"},

@@ -1,0 +1,490 @@
+// kstr run as a process on the shipped examples and measured data (X-ray and neutron PbSO4,
+// neutron LaMnO3, laboratory and time-of-flight LaB6, NAC with CaF2) from the starts a user's
+// own model gives: a scale at 0, peak ps_widths below 0, a Pearson VII exponent that leaves its
+// range, an absorption beyond its formula, profile matching under a background set too
+// high. Each run ends in the fit the good start reaches, or stops with status 1 naming what
+// stopped it and leaves the control file as it was; nothing it writes holds a NaN.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/run_listing.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Ps_Data = fs::path(LATKERN_TEST_DATA);
+const fs::path Ps_Examples = Ps_Data / ".." / ".." / "examples";
+
+struct Ps_Source {
+    const char *code;
+    std::vector<fs::path> files; // the control file first
+};
+
+const Ps_Source Ps_Pbso4x{
+    "pbso4x", {Ps_Examples / "pbso4x" / "pbso4x.pcr", Ps_Examples / "pbso4x" / "PBSO4.XRA"}};
+const Ps_Source Ps_Pbso4n{
+    "pbso4n", {Ps_Examples / "pbso4n" / "pbso4n.pcr", Ps_Examples / "pbso4n" / "PBSO4.CWN"}};
+const Ps_Source Ps_Lamno3n{
+    "lamno3n",
+    {Ps_Examples / "lamno3n" / "lamno3n.pcr", Ps_Examples / "lamno3n" / "LaMnO3_50k.gsas"}};
+const Ps_Source Ps_Lab6tof{
+    "lab6tof",
+    {Ps_Examples / "lab6tof" / "lab6tof.pcr", Ps_Examples / "lab6tof" / "PG3_17541.xye"}};
+const Ps_Source Ps_Lab6x{"lab6_lab",
+                         {Ps_Data / "kstr_edges" / "lab6_lab.pcr",
+                          Ps_Data / "diffraction_patterns" / "NIST660CBI.gsas"}};
+const Ps_Source Ps_Nac{
+    "nac_tof", {Ps_Data / "engine" / "nac_tof.pcr", Ps_Data / "data_files" / "PG3_22048.xye"}};
+
+using Ps_Edits = std::vector<std::pair<std::string, std::string>>;
+
+std::string ps_text_of(const fs::path &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Ps_Run {
+    lkrn_test::Process_Result r;
+    std::string pcr_before, pcr_after, out;
+    float rwp = -1.0f, chi2 = -1.0f;
+};
+
+Ps_Run ps_run(const lkrn_test::Scratch_Dir &dir, const Ps_Source &src, const Ps_Edits &edits) {
+    for (const fs::path &f : src.files)
+        fs::copy_file(f, dir.path() / f.filename());
+    const fs::path pcr = dir.path() / src.files.front().filename();
+    std::string text = ps_text_of(pcr);
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    std::ofstream(pcr) << text;
+    Ps_Run run;
+    run.pcr_before = text;
+    run.r = lkrn_test::run_process(KSTR_PATH, {src.code}, dir.path());
+    run.pcr_after = ps_text_of(pcr);
+    const fs::path out = dir.path() / (std::string(src.code) + ".out");
+    run.out = ps_text_of(out);
+    if (run.r.status == 0) {
+        run.rwp = lkrn_test::final_rwp(out);
+        // The Chi2 of the last cycle's agreement line.
+        const std::string head = " => R-Factors:";
+        for (const std::string &line : lkrn_test::lines_of(out))
+            if (line.compare(0, head.size(), head) == 0)
+                if (const std::size_t at = line.find("Chi2:"); at != std::string::npos)
+                    run.chi2 = std::stof(line.substr(at + 5));
+    }
+    return run;
+}
+
+void ps_no_non_number(const Ps_Run &run) {
+    for (const std::string *t : {&run.r.out, &run.out, &run.pcr_after})
+        for (const char *bad : {"NaN", "nan", "Infinity"})
+            EXPECT_EQ(t->find(bad), std::string::npos) << bad;
+}
+
+// A start the fit comes back from: status 0, convergence said, the Chi2 of the good start.
+struct Ps_Sound_Start {
+    const char *name;
+    const Ps_Source *src;
+    Ps_Edits edits;
+    float chi2;
+};
+
+void ps_fits(const Ps_Sound_Start &c) {
+    SCOPED_TRACE(c.name);
+    lkrn_test::Scratch_Dir dir;
+    const Ps_Run run = ps_run(dir, *c.src, c.edits);
+    ASSERT_EQ(run.r.status, 0) << run.r.out;
+    EXPECT_NE(run.r.out.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_NEAR(run.chi2, c.chi2, 0.02f * c.chi2);
+    ps_no_non_number(run);
+}
+
+// A run that stops: status 1, the named line on the console and in the listing, the control
+// file as it was.
+void ps_named_stop(const Ps_Run &run, const std::string &named) {
+    EXPECT_EQ(run.r.status, 1) << run.r.out;
+    EXPECT_NE(run.r.out.find(named), std::string::npos) << run.r.out;
+    EXPECT_NE(run.out.find(named), std::string::npos);
+    EXPECT_EQ(run.r.out.find("Convergence reached"), std::string::npos);
+    EXPECT_EQ(run.pcr_after, run.pcr_before);
+    ps_no_non_number(run);
+}
+
+// The lines of the examples that the starts below change.
+const std::string Ps_Pbso4x_Widths =
+    "   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0";
+const std::string Ps_Pbso4n_Widths =
+    "   0.196316  -0.421658   0.361319   0.000000   0.000000   0.000000   0.000000    0";
+const std::string Ps_Lamno3n_Widths =
+    "   0.132912  -0.165348   0.100253   0.000000   0.000000   0.000000   0.000000    0";
+const std::string Ps_Pbso4_Scale =
+    "     1.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0";
+const std::string Ps_Pbso4_Phase = "   5   0   0   0   0   0   0       1213.0400   0   0";
+const std::string Ps_Pbso4_Matching = "   5   0   0   2   0   0   0       1213.0400   0   0";
+
+std::string ps_widths(const char *u, const char *v, const char *w) {
+    return std::string("   ") + u + "  " + v + "   " + w +
+           "   0.000000   0.000000   0.000055   0.000000    0";
+}
+
+} // namespace
+
+// A refined scale factor of 0 leaves every parameter of its phase without a derivative,
+// its own too: the run stops before the cycles naming the scale, where it stopped on a
+// singular matrix named after whichever parameter of the phase came first (X_La of LaMnO3's
+// nuclear phase). Profile matching holds the scale and, at 0, would extract nothing.
+TEST(Phase_Start_Run, ScaleFactorAtZeroStopsNamingIt) {
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4",
+         &Ps_Pbso4x,
+         {{Ps_Pbso4_Scale,
+           "     0.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0"}},
+         "Phase  1, pattern  1: the refined scale factor Scale_ph1_pat1 starts from 0"},
+        {"X-ray PbSO4, profile matching",
+         &Ps_Pbso4x,
+         {{Ps_Pbso4_Scale,
+           "     0.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0"},
+          {Ps_Pbso4_Phase, Ps_Pbso4_Matching}},
+         "Phase  1, pattern  1: the scale factor Scale_ph1_pat1 starts from 0"},
+        {"neutron PbSO4",
+         &Ps_Pbso4n,
+         {{Ps_Pbso4_Scale,
+           "     0.0000     0.00000   0.00000   0.00000   0.00000   0.00000       0"}},
+         "the refined scale factor Scale_ph1_pat1 starts from 0"},
+        {"TOF LaB6",
+         &Ps_Lab6tof,
+         {{"   100.00000  0.0000", "     0.00000  0.0000"}},
+         "the refined scale factor Scale_ph1_pat1 starts from 0"},
+        {"TOF NAC, the CaF2 phase",
+         &Ps_Nac,
+         {{"  5.2257       0.0000", "  0.0000       0.0000"}},
+         "Phase  2, pattern  1: the refined scale factor Scale_ph2_pat1 starts from 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
+    }
+    // Scales far apart, or one of them small, are starts the fit comes back from.
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
+             {"NAC a hundredth of its scale",
+              &Ps_Nac,
+              {{"  3.3377       0.0000", "  0.0334       0.0000"}},
+              9.49f},
+             {"CaF2 a hundred times its scale",
+              &Ps_Nac,
+              {{"  5.2257       0.0000", "522.5700       0.0000"}},
+              9.49f},
+         })
+        ps_fits(c);
+}
+
+// Widths below 0 at the start hold the peaks at no width: the first shifts, solved without
+// them, send the scale negative or leave the matrix singular, and the stop named Zero,
+// Biso_Pb, X_O3 or an asymmetry term. The stop now also names the phase, the cycle, how many
+// reflections and where, and the width terms with their values (fixed ones by their labels).
+// Starts whose ps_widths are below 0 on a band only still reach the fit.
+TEST(Phase_Start_Run, WidthsBelowZeroAreNamedWhenTheRunFails) {
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4, W refined below 0",
+         &Ps_Pbso4x,
+         {{Ps_Pbso4x_Widths, ps_widths("0.001109", "-0.001109", "-0.001000")}},
+         {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 468 reflections (2theta "
+          "16.466 to 112.35)",
+          "U (fixed) = 0.11090E-02, V (fixed) = -0.11090E-02, W-Cagl_ph1_pat1 = -0.10000E-02, "
+          "GauSiz (fixed) = 0.55000E-04"}},
+        {"X-ray PbSO4, V fixed below 0",
+         &Ps_Pbso4x,
+         {{Ps_Pbso4x_Widths, ps_widths("0.001109", "-0.010000", "0.002773")}},
+         {"the Gaussian FWHM^2 came out below 0 at 747 reflections", "V (fixed) = -0.10000E-01"}},
+        {"neutron PbSO4, W at 0",
+         &Ps_Pbso4n,
+         {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.000000   0.000000   0.000000   0.000000   "
+                             "0.000000    0"}},
+         {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 167 reflections",
+          "U-Cagl_ph1_pat1 = 0.19632, V-Cagl_ph1_pat1 = -0.42166, W-Cagl_ph1_pat1 = 0.0000"}},
+        {"neutron LaMnO3, W below 0",
+         &Ps_Lamno3n,
+         {{Ps_Lamno3n_Widths,
+           "   0.132912  -0.165348  -0.050000   0.000000   0.000000   0.000000   "
+           "0.000000    0"}},
+         {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at 221 reflections",
+          "W-Cagl_ph1_pat1 = -0.50000E-01"}},
+        {"TOF LaB6, Sig-2 below 0",
+         &Ps_Lab6tof,
+         {{"    513.682     10.000", "   -500.000     10.000"}},
+         {"Phase 1: at cycle 1 the Gaussian FWHM^2 came out below 0 at", "(TOF ",
+          "Sig-2_ph1_pat1 = -500.00, Sig-1 (fixed) = 10.000"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        for (const std::string &n : c.named)
+            ps_named_stop(run, n);
+    }
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
+             {"neutron PbSO4, W on a band below 0",
+              &Ps_Pbso4n,
+              {{Ps_Pbso4n_Widths, "   0.196316  -0.421658   0.200000   0.000000   0.000000   "
+                                  "0.000000   0.000000    0"}},
+              5.03f},
+             {"neutron PbSO4, U below 0",
+              &Ps_Pbso4n,
+              {{Ps_Pbso4n_Widths, "  -0.050000  -0.421658   0.361319   0.000000   0.000000   "
+                                  "0.000000   0.000000    0"}},
+              5.03f},
+         })
+        ps_fits(c);
+}
+
+// The Pearson VII exponent must stay at 0.6 or more. A start below stops before the cycles,
+// and a shift that takes it there diverged: both name the exponent's refined term with its
+// value (and, after a shift, where it came from), where the stop said only "M-value
+// unacceptable". Starts the fit comes back from still reach it.
+TEST(Phase_Start_Run, PearsonExponentBelowItsLimitIsNamed) {
+    // Profile 6 from the TCH examples: X, Y and the axial terms have no part in it; the
+    // exponent Shape1 refined in their place.
+    const Ps_Edits x_ray = {
+        {"   0   7  -5   1   0", "   0   6  -5   1   0"},
+        {"   0   7    0      0      0", "   0   6    0      0      0"},
+        {"     0.00     0.00     0.00     0.00     0.00     0.00   311.00   311.00",
+         "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00"},
+        {"      0.000      0.000    251.000    261.000    271.000",
+         "      0.000      0.000    251.000      0.000      0.000"},
+        {"  281.00000  291.00000  301.00000", "  261.00000  271.00000  281.00000"},
+        {"   241.00000     0.000", "   241.00000   291.000"},
+        {"      31    !Number", "      29    !Number"}};
+    const Ps_Edits neutron = {
+        {"   1   7  -5   1   0", "   1   6  -5   1   0"},
+        {"   0   7    1      0      0", "   0   6    1      0      0"},
+        {"    251.000    261.000    271.000      0.000    281.000",
+         "    251.000    261.000    271.000      0.000      0.000"},
+        {"  291.00000  301.00000  311.00000", "  281.00000  291.00000  301.00000"},
+        {"   241.00000     0.000", "   241.00000   311.000"}};
+    auto with_m = [](Ps_Edits e, const char *m) {
+        e.push_back({"     1.0000     0.00000   0.00000",
+                     std::string("     1.0000     ") + m + "   0.00000"});
+        return e;
+    };
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        const char *named;
+        bool diverged;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray, m from 1.5", &Ps_Pbso4x, with_m(x_ray, "1.50000"),
+         "the Pearson VII exponent came out -0.21396E-02, below 0.6, from MPears_ph1_pat1 = "
+         "-0.21396E-02 (from 1.4993)",
+         true},
+        {"X-ray, m from 0.3", &Ps_Pbso4x, with_m(x_ray, "0.30000"),
+         "the Pearson VII exponent came out 0.30000, below 0.6, from MPears_ph1_pat1 = 0.30000",
+         false},
+        {"neutron, m from 50", &Ps_Pbso4n, with_m(neutron, "50.0000"),
+         "the Pearson VII exponent came out -773.47, below 0.6, from MPears_ph1_pat1 = -773.47 "
+         "(from 50.000)",
+         true},
+        {"neutron, m from 0.3", &Ps_Pbso4n, with_m(neutron, "0.30000"),
+         "the Pearson VII exponent came out 0.30000", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_EQ(run.r.out.find(" => The refinement diverged at cycle") != std::string::npos,
+                  c.diverged);
+    }
+    for (const char *m : {"1.50000", "3.00000"})
+        ps_fits({m, &Ps_Pbso4n, with_m(neutron, m), 5.33f});
+}
+
+// Hewat's cylinder absorption exp((-1.7133 + 0.0368 s^2 + (0.0927 + 0.375 s^2) muR) muR) is
+// an attenuation only while it stays at 1 or below: past muR = (1.7133 - 0.0368 s^2) /
+// (0.0927 + 0.375 s^2) at the pattern's last angle it amplifies the high angles. There the
+// run diverged through the zero shift or wrote back B near 9 A^2 for X-ray PbSO4 (1.9 at
+// muR 0); it now stops before the cycles naming muR, its factor and its limit, the
+// figures worked by hand from the formula (s = sin 80 deg, sin 77.95 deg, sin 62.5 deg).
+TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4, muR 4",
+         &Ps_Pbso4x,
+         {{"  0.4286  0.0000  180.00", "  0.4286  4.0000  180.00"}},
+         "Pattern  1: muR = 4.00000 is beyond the range of the cylinder absorption formula "
+         "(Hewat): its absorption factor comes out 1.80731, above 1, at 2theta 160.000; up to "
+         "that angle it holds for muR up to 3.67581"},
+        {"neutron PbSO4, muR 4",
+         &Ps_Pbso4n,
+         {{"  0.0000  0.0000  180.00", "  0.0000  4.0000  180.00"}},
+         "comes out 1.66410, above 1, at 2theta 155.900; up to that angle it holds for muR up "
+         "to 3.71791"},
+        {"laboratory LaB6, muR 8",
+         &Ps_Lab6x,
+         {{"  0.0000  0.0000    0.00", "  0.0000  8.0000    0.00"}},
+         "above 1, at 2theta 125.000; up to that angle it holds for muR up to "
+         "4.34395"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_NE(run.r.out.find(" The refinement stops; the control file is not rewritten"),
+                  std::string::npos);
+    }
+    // Inside the range the fit is the one of the good start, B taking up the absorption.
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
+             {"X-ray PbSO4, muR 3.5",
+              &Ps_Pbso4x,
+              {{"  0.4286  0.0000  180.00", "  0.4286  3.5000  180.00"}},
+              3.04f},
+             {"neutron PbSO4, muR 2",
+              &Ps_Pbso4n,
+              {{"  0.0000  0.0000  180.00", "  0.0000  2.0000  180.00"}},
+              5.03f},
+         })
+        ps_fits(c);
+}
+
+// Profile matching on the time-of-flight LaB6 data, whose background the example starts at
+// 40 over counts near 20: the first extraction finds no counts above the background under
+// many peaks, and an intensity extracted at nothing never took a share of the counts
+// again. From a cell 0.3 % long Chi2 stood at 313 after 20 cycles, from a background of 60
+// "Convergence reached" was said at Chi2 560, where the Rietveld fit of the same peak model
+// reaches 8.07 (profile matching, with an intensity of its own for every reflection, fits at
+// least as well). Those intensities now come back once the counts show them.
+TEST(Phase_Start_Run, ProfileMatchingIntensitiesComeBackFromNothing) {
+    const Ps_Edits matching = {{"   2   0   0   0   0   0   0       203.7650",
+                                "   2   0   0   2   0   0   0       203.7650"}};
+    auto plus = [](Ps_Edits a, const Ps_Edits &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    {
+        SCOPED_TRACE("cell 0.3 % long");
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, Ps_Lab6tof,
+                                  plus(matching, {{"   4.150000   4.150000   4.150000",
+                                                   "   4.162450   4.162450   4.162450"}}));
+        ASSERT_EQ(run.r.status, 0) << run.r.out;
+        EXPECT_LT(run.chi2, 8.07f);
+        ps_no_non_number(run);
+    }
+    // From the background's level the fit is the one profile matching owes; from far above
+    // it, it may not get there in the cycles given, but it never says it did.
+    for (const auto &[b, owed] :
+         {std::pair<const char *, bool>{"      20.000", true}, {"      60.000", false}}) {
+        SCOPED_TRACE(b);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run =
+            ps_run(dir, Ps_Lab6tof,
+                   plus(matching, {{"      40.000       0.000", std::string(b) + "       0.000"}}));
+        ASSERT_EQ(run.r.status, 0) << run.r.out;
+        if (owed || run.r.out.find("Convergence reached at this CYCLE") != std::string::npos) {
+            EXPECT_LT(run.chi2, 8.07f);
+        }
+        ps_no_non_number(run);
+    }
+}
+
+// Profile matching of the neutron PbSO4 data from a cell 1 % long drives the Gaussian
+// terms U, V, W to 1E-8, which the control file keeps as 0.000000: the next run started
+// with no Gaussian width and stopped on a singular matrix at W. The run now leaves the
+// control file as it was, naming the terms.
+TEST(Phase_Start_Run, GaussianWidthKeptAsNothingIsNotWrittenBack) {
+    lkrn_test::Scratch_Dir dir;
+    const Ps_Run run =
+        ps_run(dir, Ps_Pbso4n,
+               {{Ps_Pbso4_Phase, Ps_Pbso4_Matching},
+                {"   8.480000   5.398000   6.958000", "   8.564800   5.451980   7.027580"}});
+    ps_named_stop(run,
+                  "Phase 1, pattern 1: the Gaussian width terms came out 0 to the decimals the "
+                  "control file keeps, refined: U-Cagl_ph1_pat1 V-Cagl_ph1_pat1 "
+                  "W-Cagl_ph1_pat1; the next run would start with no Gaussian width");
+    EXPECT_NE(run.r.out.find(" => The control file is left as it was"), std::string::npos);
+}
+
+// An atom at occupancy 0 scatters nothing: its refined coordinates and B have no derivative,
+// and the singular matrix named the first of them (X_Pb, X_La) as if it were the fault. The
+// run now stops before the cycles naming the atom and those terms, whether the occupancy is
+// refined or fixed; an occupancy refined from a half or from twice its value reaches the fit.
+TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"X-ray PbSO4, Pb",
+         &Ps_Pbso4x,
+         {{"0.16700  0.78957   0.50000", "0.16700  0.78957   0.00000"}},
+         "Phase  1: atom Pb starts with occupancy 0, where its refined X_Pb_ph1 Z_Pb_ph1 "
+         "Biso_Pb_ph1 have no derivative"},
+        {"neutron PbSO4, O3",
+         &Ps_Pbso4n,
+         {{"0.80600  0.78957   1.00000", "0.80600  0.78957   0.00000"}},
+         "atom O3 starts with occupancy 0, where its refined X_O3_ph1 Y_O3_ph1 Z_O3_ph1 "
+         "Biso_O3_ph1 have no derivative"},
+        {"neutron LaMnO3, a magnetic structure's La",
+         &Ps_Lamno3n,
+         {{"-0.00784  0.17053   0.50000", "-0.00784  0.17053   0.00000"}},
+         "atom La starts with occupancy 0, where its refined X_La_ph1 Z_La_ph1 Biso_La_ph1"},
+        {"TOF NAC, F1",
+         &Ps_Nac,
+         {{"0.12061  0.78398   1.00000", "0.12061  0.78398   0.00000"}},
+         "atom F1 starts with occupancy 0, where its refined Biso_F1_ph1 have no derivative"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
+    }
+    for (const char *occ : {"0.25000", "1.00000"})
+        ps_fits({occ,
+                 &Ps_Pbso4n,
+                 {{"0.16700  0.78957   0.50000", std::string("0.16700  0.78957   ") + occ},
+                  {"                  81.00     0.00    91.00   101.00     0.00",
+                   "                  81.00     0.00    91.00   101.00   321.00"},
+                  {"      31    !Number", "      32    !Number"}},
+                 5.03f});
+}
