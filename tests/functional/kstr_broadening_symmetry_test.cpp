@@ -125,4 +125,46 @@ TEST_P(KstrBroadeningSymmetry, ATermTheLaueClassDoesNotKeepStopsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Models, KstrBroadeningSymmetry, testing::ValuesIn(Sym_Cases),
                          [](const auto &info) { return info.param.name; });
 
+// Time of flight: cubic LaB6 on POWGEN, the cubic harmonics with and without K62.
+struct Tof_Sym_Case {
+    std::string name, values, refused;
+    friend void PrintTo(const Tof_Sym_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Tof_Sym_Case Tof_Sym_Cases[] = {
+    {"OwnCubicHarmonics", "0.1 0.1 0.1 0.0 0.1 0.0", ""},
+    {"K62InM3m", "0.1 0.0 0.0 0.1 0.0 0.0", "K62 (Size4_ph1_pat1)"},
+};
+
+class KstrTofBroadeningSymmetry : public testing::TestWithParam<Tof_Sym_Case> {};
+
+TEST_P(KstrTofBroadeningSymmetry, ATermTheLaueClassDoesNotKeepStopsTheRun) {
+    const Tof_Sym_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &e : fs::directory_iterator(Sym_Examples / "lab6tof"))
+        fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const fs::path pcr = dir.path() / "lab6tof.pcr";
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        pcr,
+        {{"      0.000      0.000   0\n", "      0.000      0.000  17\n"},
+         {"!  2Th1/TOF1", sym_pair(c.values) + "!  2Th1/TOF1"}},
+        lacking))
+        << lacking;
+    const std::string before = lkrn_test::read_file(pcr);
+    const auto r = lkrn_kstr_run_files::kstr(dir.path(), "lab6tof");
+    const std::string refusal = "differs between reflections equivalent in the Laue class m-3m";
+    if (c.refused.empty()) {
+        EXPECT_EQ(r.out.find("differs between reflections"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("End of preliminary calculations"), std::string::npos) << r.out;
+        return;
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("term " + c.refused + " " + refusal), std::string::npos) << r.out;
+    EXPECT_EQ(lkrn_test::read_file(pcr), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, KstrTofBroadeningSymmetry, testing::ValuesIn(Tof_Sym_Cases),
+                         [](const auto &info) { return info.param.name; });
+
 } // namespace
