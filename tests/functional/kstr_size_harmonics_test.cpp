@@ -1,0 +1,173 @@
+// Lorentzian size broadening by spherical harmonics refined by kstr on measured data: X-ray
+// (Cu K-alpha doublet, with a resolution file) and constant-wavelength neutron data of
+// PbSO4 with the harmonics of Laue class mmm, and time-of-flight data of LaB6 with the
+// cubic ones. A start whose harmonic sum is negative (no Lorentzian width at all) reaches
+// the minimum that a positive start reaches, and the apparent sizes that the X-ray run
+// writes in its micro-structural file are the Scherrer sizes of the refined coefficients,
+// computed with scipy's real spherical harmonics (scripts/fixtures/mic_harmonic_check.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Harmonic_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+struct Harmonic_Case {
+    std::string name, example;
+    Edits edits;         // the model, with START for the first coefficient
+    std::string heading; // the written-back heading of the coefficients
+    std::string irf;     // a resolution file to write, "" for none
+    std::vector<double> starts;
+    double tolerance; // relative, on the first coefficient between starts
+    friend void PrintTo(const Harmonic_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const std::string Mmm_Heading = "!   Y00        Y20         Y22+       Y40         Y42+      Y44+";
+
+const Harmonic_Case Harmonic_Cases[] = {
+    {"XrayPbso4WithResolutionFile",
+     "pbso4x",
+     {{"   0   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+       "   0   7  -5   1   0   0   0   0   1   0   0   0   0   0  !-> Patt#: 1"},
+      {"PBSO4.XRA\n!\n", "PBSO4.XRA\n!\n!  Resolution file for Pattern#   1\npbso4x.irf\n"},
+      {"      31    !Number of refined", "      34    !Number of refined"},
+      {"   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0\n"
+       "      0.000      0.000    251.000    261.000    271.000      0.000      0.000",
+       "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   18\n"
+       "      0.000      0.000      0.000      0.000      0.000      0.000      0.000"},
+      {"!  2Th1/TOF1", "START 0 0 0 0 0\n 251 261 271 321 331 341\n!  2Th1/TOF1"}},
+     Mmm_Heading,
+     "PbSO4 X-ray instrumental resolution\n"
+     "  0.001109 -0.001109  0.002773  0.000000  0.000000  0.000000\n",
+     {0.05, -0.5, -2.0},
+     1e-3},
+    {"NeutronPbso4",
+     "pbso4n",
+     {{"      31    !Number of refined", "      36    !Number of refined"},
+      {"   0.000000   0.000000   0.000000    0\n    251.000    261.000    271.000      0.000    "
+       "281.000",
+       "   0.000000   0.000000   0.000000   18\n    251.000    261.000    271.000      0.000    "
+       "  0.000"},
+      {"!  2Th1/TOF1", "START 0 0 0 0 0\n 281 321 331 341 351 361\n!  2Th1/TOF1"}},
+     Mmm_Heading,
+     "",
+     {0.05, -5.0},
+     1e-3},
+    {"TofLab6",
+     "lab6tof",
+     {{"      10    !Number of refined", "      11    !Number of refined"},
+      {"      0.000      0.000   0\n", "      0.000      0.000  17\n"},
+      {"!  2Th1/TOF1", "START 0 0 0 0 0\n 111 0 0 0 0 0\n!  2Th1/TOF1"}},
+     "!   K00        K41         K61        K62         K81",
+     "",
+     {0.5, -5.0},
+     3e-3},
+};
+
+// The first coefficient under the heading the run wrote back.
+double first_coefficient(const std::string &pcr, const std::string &heading) {
+    const std::size_t at = pcr.find(heading);
+    if (at == std::string::npos)
+        return std::nan("");
+    std::istringstream in(pcr.substr(pcr.find('\n', at) + 1));
+    double v = std::nan("");
+    in >> v;
+    return v;
+}
+
+class KstrSizeHarmonics : public testing::TestWithParam<Harmonic_Case> {};
+
+TEST_P(KstrSizeHarmonics, EveryStartReachesOneMinimum) {
+    const Harmonic_Case &c = GetParam();
+    std::vector<double> refined;
+    for (double start : c.starts) {
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Harmonic_Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        Edits edits = c.edits;
+        std::string &last = edits.back().second;
+        last.replace(last.find("START"), 5, lkrn_kstr_run_files::fmt("%.4f", start));
+        std::string lacking;
+        const fs::path pcr = dir.path() / (c.example + ".pcr");
+        ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
+        if (!c.irf.empty())
+            lkrn_test::write_file(dir.path() / (c.example + ".irf"), c.irf);
+        const auto r = lkrn_kstr_run_files::kstr(dir.path(), c.example);
+        ASSERT_EQ(r.status, 0) << "start " << start << "\n" << r.out;
+        EXPECT_NE(r.out.find("Convergence reached"), std::string::npos) << start << "\n" << r.out;
+        refined.push_back(first_coefficient(lkrn_test::read_file(pcr), c.heading));
+        if (c.irf.empty() || !lkrn_test::references_installed("numpy, scipy", dir.path()))
+            continue;
+        const auto py = lkrn_test::run_fixture_script(
+            "mic_harmonic_check.py", {c.example + "1.mic", c.example + ".pcr", "1.5405"},
+            dir.path());
+        EXPECT_EQ(py.status, 0) << py.out;
+    }
+    for (std::size_t i = 1; i < refined.size(); ++i)
+        EXPECT_NEAR(refined[i], refined[0], c.tolerance * std::fabs(refined[0]))
+            << "start " << c.starts[i] << " against " << c.starts[0];
+}
+
+// A harmonic size part held below zero broadens nothing (the profile holds its width at
+// none): every reflection has no apparent size, not NaN, and the maximum strain of the
+// isotropic Lorentzian strain X alone is its hand value 1/2 (pi/2 X tan(theta))(pi/180)
+// cos(theta)/lambda d 10^4 = pi^2/1440 X 10^4 along every direction.
+TEST(KstrSizeHarmonicsBelowZero, GiveNoApparentSize) {
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &e : fs::directory_iterator(Harmonic_Examples / "pbso4x"))
+        fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const Harmonic_Case &x = Harmonic_Cases[0];
+    Edits edits(x.edits.begin(), x.edits.begin() + 2);
+    edits.push_back({"      31    !Number of refined", "      25    !Number of refined"});
+    edits.push_back(
+        {"   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0\n"
+         "      0.000      0.000    251.000    261.000    271.000      0.000      0.000",
+         "   0.000000   0.000000   0.000000   0.050000   0.000000   0.000000   0.000000   18\n"
+         "      0.000      0.000      0.000    251.000      0.000      0.000      0.000"});
+    edits.push_back({"  281.00000  291.00000  301.00000", "    0.00000    0.00000    0.00000"});
+    edits.push_back({"   311.00   311.00\n", "     0.00     0.00\n"});
+    edits.push_back({"!  2Th1/TOF1", "-0.5 0 0 0 0 0\n 0 0 0 0 0 0\n!  2Th1/TOF1"});
+    std::string lacking;
+    const fs::path pcr = dir.path() / "pbso4x.pcr";
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
+    lkrn_test::write_file(dir.path() / "pbso4x.irf", x.irf);
+    const auto r = lkrn_kstr_run_files::kstr(dir.path(), "pbso4x");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string mic = lkrn_test::read_file(dir.path() / "pbso4x1.mic");
+    EXPECT_EQ(mic.find("NaN"), std::string::npos);
+    EXPECT_NE(mic.find("Average apparent size cannot be calculated (no size broadening)!"),
+              std::string::npos);
+    const std::string written = lkrn_test::read_file(pcr);
+    std::istringstream profile(written.substr(written.find('\n', written.find("LorSiz")) + 1));
+    double U, V, W, X;
+    profile >> U >> V >> W >> X;
+    const std::string head = "Average maximum strain and standard deviation (anisotropy):";
+    const std::size_t at = mic.find(head);
+    ASSERT_NE(at, std::string::npos) << mic;
+    std::istringstream average(mic.substr(at + head.size()));
+    double strain = 0;
+    average >> strain;
+    EXPECT_NEAR(strain, 3.14159265358979 * 3.14159265358979 / 1440.0 * X * 1e4,
+                1e-4 + 1e-5 * strain);
+    EXPECT_NE(mic.find("(   0.0000)", at), std::string::npos) << mic.substr(at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, KstrSizeHarmonics, testing::ValuesIn(Harmonic_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
