@@ -5,7 +5,9 @@
 // class's own model pass. Expected verdicts by hand: x^2-y^2 (Y22+) and 4xy(x^2-y^2)
 // (Y44-) change sign under a four-fold axis or a mirror normal to x; K62 under a
 // four-fold axis; 2xy(3x^4-10x^2y^2+3y^4) (Y66-) under the mirror of 6/mmm; h^4 alone
-// (S_400 of mmm) is not kept by a six-fold axis or a three-fold one along [111];
+// (S_400 of mmm) is not kept by a six-fold axis or a three-fold one along [111]; the odd
+// term (2h^3 + 3h^2k - 3hk^2 - 2k^3) l / 3 of -3m R is kept by R-3m (hexagonal axes), not
+// by -31m, where (h,k,l) and (k,h,l) are equivalent;
 // y(3x^2-y^2)z (Y43-) keeps its sign under the mirrors of one of -3m1 and -31m only, which
 // lie 30 degrees apart: in the engine's Cartesian frame those of -31m.
 #include <gtest/gtest.h>
@@ -38,6 +40,8 @@ const std::string Sym_Tetragonal =
 const std::string Sym_Cubic = "   6.000000   6.000000   6.000000  90.000000  90.000000  90.000000";
 const std::string Sym_Hexagonal =
     "   6.000000   6.000000   7.000000  90.000000  90.000000 120.000000";
+const std::string Sym_Rhombohedral =
+    "   5.000000   5.000000  14.000000  90.000000  90.000000 120.000000";
 const std::string Sym_Own = "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000";
 const std::string Sym_Zeros = "   0.0 0.0 0.0 0.0 0.0 0.0\n";
 
@@ -74,6 +78,10 @@ const Sym_Case Sym_Cases[] = {
      sym_pair("0.1 0.0 0.1 0.0 0.0 0.0") + "0.0 0.0\n", "S_400 (Strain1_ph1_pat1)"},
     {"NeutronCubicTetragonalShkl", "pbso4n", "P m -3 m", Sym_Cubic, 0, 1, 4,
      "0.1 0.1 0.0 0.0\n0.0 0.0 0.0 0.0\n0.0 0.0\n", "S_400 (Strain1_ph1_pat1)"},
+    {"NeutronRhombohedralOddShkl", "pbso4n", "R -3 m", Sym_Rhombohedral, 0, 1, 7,
+     "0.0 0.0 0.0 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
+    {"NeutronTrigonal31mOddShkl", "pbso4n", "P -3 1 m", Sym_Rhombohedral, 0, 1, 7,
+     "0.0 0.0 0.0 0.1\n0.0 0.0 0.0 0.0\n0.0 0.0\n", "S_211 (Strain4_ph1_pat1)"},
     {"XrayCubicOwnHarmonicStrain", "pbso4x", "P m -3 m", Sym_Cubic, 0, 4, 14,
      "0.1 0.1 0.1 0.1 0.0\n0.0 0.0 0.0 0.0 0.0\n0.0 0.0\n", ""},
     {"XrayCubicM3HarmonicStrainK62", "pbso4x", "P m -3 m", Sym_Cubic, 0, 4, 13,
