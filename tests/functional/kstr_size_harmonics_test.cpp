@@ -170,4 +170,100 @@ TEST(KstrSizeHarmonicsBelowZero, GiveNoApparentSize) {
 INSTANTIATE_TEST_SUITE_P(Data, KstrSizeHarmonics, testing::ValuesIn(Harmonic_Cases),
                          [](const auto &info) { return info.param.name; });
 
+// Every harmonic size set in its own Laue class, calculated (nothing refined) with the X-ray
+// pattern of PbSO4 and a resolution file: the apparent size of each reflection in the
+// micro-structural file is the Scherrer size of the set's real spherical harmonics
+// (cubic harmonics for model 17) in the frame x along a*, z along c, computed by scipy.
+struct Harmonic_Set {
+    int model;
+    std::string group, cell;
+    std::vector<double> coefficients;
+    friend void PrintTo(const Harmonic_Set &c, std::ostream *os) { *os << c.model; }
+};
+
+const Harmonic_Set Harmonic_Sets[] = {
+    {15,
+     "P 1 2/m 1",
+     "6.0 5.0 7.0 90.0 104.0 90.0",
+     {1.0, 0.1, -0.2, 0.15, 0.1, -0.1, 0.05, -0.05, 0.08}},
+    {16, "P -3 1 m", "6.0 6.0 7.0 90.0 90.0 120.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1, 0.07}},
+    {17, "P m -3", "6.0 6.0 6.0 90.0 90.0 90.0", {1.0, 0.1, -0.2, 0.15, 0.1}},
+    {18, "P m m m", "6.0 5.0 7.0 90.0 90.0 90.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1}},
+    {19, "P 6/m", "6.0 6.0 7.0 90.0 90.0 120.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1}},
+    {20, "P -3", "6.0 6.0 7.0 90.0 90.0 120.0", {1.0, 0.1, -0.2, 0.15, 0.1}},
+    {21, "P 4/m", "6.0 6.0 7.0 90.0 90.0 90.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1, 0.05, -0.05}},
+    {22, "P -1", "6.0 5.0 7.0 80.0 104.0 95.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1}},
+};
+
+class KstrSizeHarmonicSets : public testing::TestWithParam<Harmonic_Set> {};
+
+TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
+    const Harmonic_Set &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy, scipy", dir.path()))
+        GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
+    for (const auto &e : fs::directory_iterator(Harmonic_Examples / "pbso4x"))
+        fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const fs::path pcr = dir.path() / "pbso4x.pcr";
+    // One atom in general position, nothing refined.
+    std::string text = lkrn_test::read_file(pcr);
+    const std::size_t from = text.find("!Atom   Typ"), to = text.find("!-------> Profile");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    text.replace(from, to - from,
+                 "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
+                 "/Codes\nPb     Pb       0.10000  0.20000  0.30000  0.78957   1.00000   0   0 "
+                 "  0    0\n                   0.00     0.00     0.00     0.00     0.00\n");
+    lkrn_test::write_file(pcr, text);
+    std::istringstream cell_in(c.cell);
+    std::vector<std::string> cell(6);
+    std::string cell_line;
+    for (auto &v : cell) {
+        cell_in >> v;
+        cell_line += lkrn_kstr_run_files::fmt("%11.6f", std::stod(v));
+    }
+    std::string values, codes, more_values, more_codes;
+    for (std::size_t i = 0; i < c.coefficients.size(); ++i)
+        (i < 6 ? values : more_values) += lkrn_kstr_run_files::fmt(" %.5f", c.coefficients[i]);
+    std::string lines = values + "\n 0 0 0 0 0 0\n";
+    if (!more_values.empty())
+        lines += more_values + "\n 0 0 0\n";
+    Edits edits(Harmonic_Cases[0].edits.begin(), Harmonic_Cases[0].edits.begin() + 2);
+    const Edits rest = {
+        {" 20  0.10  1.00", "  1  0.10  1.00"},
+        {"      31    !Number of refined", "       0    !Number of refined"},
+        {"  0.00000   11.0  0.00000", "  0.00000    0.0  0.00000"},
+        {"       21.00       31.00       41.00       51.00       61.00       71.00",
+         "        0.00        0.00        0.00        0.00        0.00        0.00"},
+        {"   5   0   0   0   0   0   0       1213.0400",
+         "   1   0   0   0   0   0   0       1213.0400"},
+        {"   241.00000     0.000", "     0.00000     0.000"},
+        {"   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0\n"
+         "      0.000      0.000    251.000    261.000    271.000      0.000      0.000",
+         "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   " +
+             std::to_string(c.model) +
+             "\n      0.000      0.000      0.000      0.000      0.000      0.000      0.000"},
+        {"P n m a                  <--Space group symbol",
+         c.group + "                  <--Space group symbol"},
+        {"   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000", cell_line},
+        {"  281.00000  291.00000  301.00000", "    0.00000    0.00000    0.00000"},
+        {"   311.00   311.00\n", "     0.00     0.00\n"},
+        {"!  2Th1/TOF1", lines + "!  2Th1/TOF1"}};
+    edits.insert(edits.end(), rest.begin(), rest.end());
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
+    lkrn_test::write_file(dir.path() / "pbso4x.irf", Harmonic_Cases[0].irf);
+    const auto r = lkrn_kstr_run_files::kstr(dir.path(), "pbso4x");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> args = {"pbso4x1.mic", "1.5405", std::to_string(c.model)};
+    args.insert(args.end(), cell.begin(), cell.end());
+    args.push_back("0");
+    for (double v : c.coefficients)
+        args.push_back(lkrn_kstr_run_files::fmt("%.5f", v));
+    const auto py = lkrn_test::run_fixture_script("mic_harmonic_check.py", args, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, KstrSizeHarmonicSets, testing::ValuesIn(Harmonic_Sets),
+                         [](const auto &info) { return std::to_string(info.param.model); });
+
 } // namespace
