@@ -195,38 +195,27 @@ const Harmonic_Set Harmonic_Sets[] = {
     {22, "P -1", "6.0 5.0 7.0 80.0 104.0 95.0", {1.0, 0.1, -0.2, 0.15, 0.1, -0.1}},
 };
 
-class KstrSizeHarmonicSets : public testing::TestWithParam<Harmonic_Set> {};
-
-TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
-    const Harmonic_Set &c = GetParam();
-    lkrn_test::Scratch_Dir dir;
-    if (!lkrn_test::references_installed("numpy, scipy", dir.path()))
-        GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
+// The X-ray example calculated, nothing refined, with one atom in general position, the
+// resolution file, the group and cell, the size model and the phase flag Str with the
+// strain model, and the model's lines; false when the run did not end well.
+testing::AssertionResult calculation(const fs::path &dir, const std::string &group,
+                                     const std::vector<std::string> &cell, int size_model, int str,
+                                     int strain_model, const std::string &lines) {
     for (const auto &e : fs::directory_iterator(Harmonic_Examples / "pbso4x"))
-        fs::copy_file(e.path(), dir.path() / e.path().filename());
-    const fs::path pcr = dir.path() / "pbso4x.pcr";
-    // One atom in general position, nothing refined.
+        fs::copy_file(e.path(), dir / e.path().filename());
+    const fs::path pcr = dir / "pbso4x.pcr";
     std::string text = lkrn_test::read_file(pcr);
     const std::size_t from = text.find("!Atom   Typ"), to = text.find("!-------> Profile");
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    if (from == std::string::npos || to == std::string::npos)
+        return testing::AssertionFailure() << "no atom block";
     text.replace(from, to - from,
                  "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc "
                  "/Codes\nPb     Pb       0.10000  0.20000  0.30000  0.78957   1.00000   0   0 "
                  "  0    0\n                   0.00     0.00     0.00     0.00     0.00\n");
     lkrn_test::write_file(pcr, text);
-    std::istringstream cell_in(c.cell);
-    std::vector<std::string> cell(6);
     std::string cell_line;
-    for (auto &v : cell) {
-        cell_in >> v;
+    for (const auto &v : cell)
         cell_line += lkrn_kstr_run_files::fmt("%11.6f", std::stod(v));
-    }
-    std::string values, codes, more_values, more_codes;
-    for (std::size_t i = 0; i < c.coefficients.size(); ++i)
-        (i < 6 ? values : more_values) += lkrn_kstr_run_files::fmt(" %.5f", c.coefficients[i]);
-    std::string lines = values + "\n 0 0 0 0 0 0\n";
-    if (!more_values.empty())
-        lines += more_values + "\n 0 0 0\n";
     Edits edits(Harmonic_Cases[0].edits.begin(), Harmonic_Cases[0].edits.begin() + 2);
     const Edits rest = {
         {" 20  0.10  1.00", "  1  0.10  1.00"},
@@ -235,25 +224,56 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
         {"       21.00       31.00       41.00       51.00       61.00       71.00",
          "        0.00        0.00        0.00        0.00        0.00        0.00"},
         {"   5   0   0   0   0   0   0       1213.0400",
-         "   1   0   0   0   0   0   0       1213.0400"},
+         "   1   0   0   0   0   " + std::to_string(str) + "   0       1213.0400"},
+        {"0.00000   0.00000   0.00000       0\n",
+         "0.00000   0.00000   0.00000      " + lkrn_kstr_run_files::fmt("%2.0f", strain_model) +
+             "\n"},
         {"   241.00000     0.000", "     0.00000     0.000"},
         {"   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0\n"
          "      0.000      0.000    251.000    261.000    271.000      0.000      0.000",
          "   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   0.000000   " +
-             std::to_string(c.model) +
+             lkrn_kstr_run_files::fmt("%2.0f", size_model) +
              "\n      0.000      0.000      0.000      0.000      0.000      0.000      0.000"},
         {"P n m a                  <--Space group symbol",
-         c.group + "                  <--Space group symbol"},
+         group + "                  <--Space group symbol"},
         {"   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000", cell_line},
         {"  281.00000  291.00000  301.00000", "    0.00000    0.00000    0.00000"},
         {"   311.00   311.00\n", "     0.00     0.00\n"},
         {"!  2Th1/TOF1", lines + "!  2Th1/TOF1"}};
     edits.insert(edits.end(), rest.begin(), rest.end());
     std::string lacking;
-    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking)) << lacking;
-    lkrn_test::write_file(dir.path() / "pbso4x.irf", Harmonic_Cases[0].irf);
-    const auto r = lkrn_kstr_run_files::kstr(dir.path(), "pbso4x");
-    ASSERT_EQ(r.status, 0) << r.out;
+    if (!lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking))
+        return testing::AssertionFailure() << "lacks " << lacking;
+    lkrn_test::write_file(dir / "pbso4x.irf", Harmonic_Cases[0].irf);
+    const auto r = lkrn_kstr_run_files::kstr(dir, "pbso4x");
+    if (r.status != 0)
+        return testing::AssertionFailure() << r.out;
+    return testing::AssertionSuccess();
+}
+
+std::vector<std::string> words(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+class KstrSizeHarmonicSets : public testing::TestWithParam<Harmonic_Set> {};
+
+TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
+    const Harmonic_Set &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy, scipy", dir.path()))
+        GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
+    std::string values, more_values;
+    for (std::size_t i = 0; i < c.coefficients.size(); ++i)
+        (i < 6 ? values : more_values) += lkrn_kstr_run_files::fmt(" %.5f", c.coefficients[i]);
+    std::string lines = values + "\n 0 0 0 0 0 0\n";
+    if (!more_values.empty())
+        lines += more_values + "\n 0 0 0\n";
+    const auto cell = words(c.cell);
+    ASSERT_TRUE(calculation(dir.path(), c.group, cell, c.model, 0, 0, lines));
     std::vector<std::string> args = {"pbso4x1.mic", "1.5405", std::to_string(c.model)};
     args.insert(args.end(), cell.begin(), cell.end());
     args.push_back("0");
@@ -265,5 +285,62 @@ TEST_P(KstrSizeHarmonicSets, ApparentSizesAreThoseOfTheHarmonics) {
 
 INSTANTIATE_TEST_SUITE_P(Models, KstrSizeHarmonicSets, testing::ValuesIn(Harmonic_Sets),
                          [](const auto &info) { return std::to_string(info.param.model); });
+
+// The anisotropic strain of each kind (S_HKL terms, harmonics) in Laue classes of every
+// system, calculated the same way: the maximum strain of each reflection is Stephens' value
+// sqrt(2 pi)/4 sqrt(sum S_HKL h^H k^K l^L) / d*^2, or sqrt(2 pi)/4 |sum S_lm Y_lm| for the
+// harmonics (scripts/fixtures/mic_strain_check.py). The -3m R case holds the odd term.
+struct Strain_Set {
+    std::string name, group, cell;
+    int str, model;
+    std::string lines, coefficients;
+    friend void PrintTo(const Strain_Set &c, std::ostream *os) { *os << c.name; }
+};
+
+const Strain_Set Strain_Sets[] = {
+    {"QuarticMonoclinic", "P 1 2/m 1", "6 5 7 90 104 90", 1, 2,
+     "0.5 0.3 0.2 0.1 -0.05\n0 0 0 0 0\n0.08 0.02 -0.03 0.01\n0 0 0 0\n0.0 0.0\n",
+     "0.5 0.3 0.2 0.1 -0.05 0.08 0.02 -0.03 0.01"},
+    {"QuarticOrthorhombic", "P m m m", "6 5 7 90 90 90", 1, 3,
+     "0.5 0.3 0.2 0.1 -0.05 0.08\n0 0 0 0 0 0\n0.0 0.0\n", "0.5 0.3 0.2 0.1 -0.05 0.08"},
+    {"QuarticTetragonal", "P 4/m m m", "6 6 7 90 90 90", 1, 5,
+     "0.5 0.2 0.1 -0.05\n0 0 0 0\n0.0 0.0\n", "0.5 0.2 0.1 -0.05"},
+    {"QuarticRhombohedral", "R -3 m", "5 5 14 90 90 120", 1, 7,
+     "0.5 0.2 0.1 0.15\n0 0 0 0\n0.0 0.0\n", "0.5 0.2 0.1 0.15"},
+    {"QuarticHexagonal", "P 6/m m m", "6 6 7 90 90 120", 1, 12, "0.5 0.2 0.1\n0 0 0\n0.0 0.0\n",
+     "0.5 0.2 0.1"},
+    {"QuarticCubic", "F m -3 m", "6 6 6 90 90 90", 1, 14, "0.5 0.1\n0 0\n0.0 0.0\n", "0.5 0.1"},
+    {"HarmonicMonoclinic", "P 1 2/m 1", "6 5 7 90 104 90", 4, 2,
+     "1.0 0.2 -0.1 0.05 0.1\n0 0 0 0 0\n-0.1 0.04 0.03 -0.02\n0 0 0 0\n0.0 0.0\n",
+     "1.0 0.2 -0.1 0.05 0.1 -0.1 0.04 0.03 -0.02"},
+    {"HarmonicOrthorhombic", "P m m m", "6 5 7 90 90 90", 4, 3,
+     "1.0 0.2 -0.1 0.05 0.1 -0.1\n0 0 0 0 0 0\n0.0 0.0\n", "1.0 0.2 -0.1 0.05 0.1 -0.1"},
+    {"HarmonicTrigonal", "P -3 m 1", "6 6 7 90 90 120", 4, 9,
+     "1.0 0.2 -0.1 0.0\n0 0 0 0\n0.1 0.0 0.05 0\n0 0 0 0\n0.0 0.0\n",
+     "1.0 0.2 -0.1 0.0 0.1 0.0 0.05"},
+    {"HarmonicCubic", "F m -3 m", "6 6 6 90 90 90", 4, 14,
+     "1.0 0.2 -0.1 0.05 0\n0 0 0 0 0\n0.0 0.0\n", "1.0 0.2 -0.1 0.05"},
+};
+
+class KstrStrainSets : public testing::TestWithParam<Strain_Set> {};
+
+TEST_P(KstrStrainSets, MaximumStrainsAreStephensValues) {
+    const Strain_Set &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy, scipy", dir.path()))
+        GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
+    const auto cell = words(c.cell);
+    ASSERT_TRUE(calculation(dir.path(), c.group, cell, 0, c.str, c.model, c.lines));
+    std::vector<std::string> args = {"pbso4x1.mic", c.str == 1 ? "quartic" : "harmonic",
+                                     std::to_string(c.model)};
+    args.insert(args.end(), cell.begin(), cell.end());
+    for (const auto &v : words(c.coefficients))
+        args.push_back(v);
+    const auto py = lkrn_test::run_fixture_script("mic_strain_check.py", args, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, KstrStrainSets, testing::ValuesIn(Strain_Sets),
+                         [](const auto &info) { return info.param.name; });
 
 } // namespace
