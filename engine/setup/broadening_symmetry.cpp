@@ -18,6 +18,7 @@
 #include "engine/profiles/strain_broadening.h"
 #include "library/crystal/crystal_metrics.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 
 namespace lkrn_setup_phases {
@@ -158,9 +159,10 @@ std::array<float, 21> terms_at(Family f, int iph, int ipat, int sm, const Metric
                          std::string_view laue) {
     std::string name;
     lkrn_param_names::Phase_Param_Name(iph, slot, ipat, name);
-    const std::string text = " => Phase " + std::to_string(iph) + ", pattern " +
-                             std::to_string(ipat) + ": the " + std::string(what) + " term " +
-                             std::string(term) + " (" + std::string(lkrn_text::trim(name)) +
+    const std::string text = " => Phase " + lkrn_runtime::int_text(iph) + ", pattern " +
+                             lkrn_runtime::int_text(ipat) + ": the " + std::string(what) +
+                             " term " + std::string(term) + " (" +
+                             std::string(lkrn_text::trim(name)) +
                              ") differs between reflections equivalent in the Laue class " +
                              std::string(laue) + ": fix it at 0 or choose the model of that class";
     lkrn_front_end::Stop_Warning(text, 1);
