@@ -200,7 +200,8 @@ const Harmonic_Set Harmonic_Sets[] = {
 // strain model, and the model's lines; false when the run did not end well.
 testing::AssertionResult calculation(const fs::path &dir, const std::string &group,
                                      const std::vector<std::string> &cell, int size_model, int str,
-                                     int strain_model, const std::string &lines) {
+                                     int strain_model, const std::string &lines, int res = 1,
+                                     const std::string &irf = Harmonic_Cases[0].irf) {
     for (const auto &e : fs::directory_iterator(Harmonic_Examples / "pbso4x"))
         fs::copy_file(e.path(), dir / e.path().filename());
     const fs::path pcr = dir / "pbso4x.pcr";
@@ -216,7 +217,10 @@ testing::AssertionResult calculation(const fs::path &dir, const std::string &gro
     std::string cell_line;
     for (const auto &v : cell)
         cell_line += lkrn_kstr_run_files::fmt("%11.6f", std::stod(v));
-    Edits edits(Harmonic_Cases[0].edits.begin(), Harmonic_Cases[0].edits.begin() + 2);
+    Edits edits = {{"   0   7  -5   1   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1",
+                    "   0   7  -5   1   0   0   0   0" + lkrn_kstr_run_files::fmt("%4.0f", res) +
+                        "   0   0   0   0   0  !-> Patt#: 1"},
+                   Harmonic_Cases[0].edits[1]};
     const Edits rest = {
         {" 20  0.10  1.00", "  1  0.10  1.00"},
         {"      31    !Number of refined", "       0    !Number of refined"},
@@ -244,7 +248,7 @@ testing::AssertionResult calculation(const fs::path &dir, const std::string &gro
     std::string lacking;
     if (!lkrn_kstr_run_files::edit_control_file(pcr, edits, lacking))
         return testing::AssertionFailure() << "lacks " << lacking;
-    lkrn_test::write_file(dir / "pbso4x.irf", Harmonic_Cases[0].irf);
+    lkrn_test::write_file(dir / "pbso4x.irf", irf);
     const auto r = lkrn_kstr_run_files::kstr(dir, "pbso4x");
     if (r.status != 0)
         return testing::AssertionFailure() << r.out;
@@ -341,6 +345,54 @@ TEST_P(KstrStrainSets, MaximumStrainsAreStephensValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, KstrStrainSets, testing::ValuesIn(Strain_Sets),
+                         [](const auto &info) { return info.param.name; });
+
+// The instrumental widths that a resolution file adds, by kind, as the micro-structural file
+// lists them for each reflection of the X-ray pattern (with its K-alpha doublet), against
+// the resolution functions by hand (scripts/fixtures/mic_resolution_check.py): polynomials
+// in tan(theta), 1/cos(theta) and 2theta, the pseudo-Voigt split into Voigt widths, and the
+// tables interpolated in 2theta.
+struct Resolution_Kind {
+    std::string name;
+    int res;
+    std::string irf, parameters;
+    friend void PrintTo(const Resolution_Kind &c, std::ostream *os) { *os << c.name; }
+};
+
+const std::string Table_Rows = " 10.0 0.05 0.01\n 60.0 0.08 0.03\n 150.0 0.20 0.09\n";
+const std::string Table_Parameters = "10 0.05 0.01 60 0.08 0.03 150 0.20 0.09";
+
+const Resolution_Kind Resolution_Kinds[] = {
+    {"TanAndCos", 1, "res 1\n  0.004 -0.002 0.003 0.01 0.02 0.005\n",
+     "0.004 -0.002 0.003 0.01 0.02 0.005"},
+    {"LorentzianIn2theta", 2, "res 2\n  0.004 -0.002 0.003 1e-6 2e-4 0.005\n",
+     "0.004 -0.002 0.003 1e-6 2e-4 0.005"},
+    {"BothIn2theta", 3, "res 3\n  1e-6 2e-5 0.002 1e-6 2e-4 0.005\n",
+     "1e-6 2e-5 0.002 1e-6 2e-4 0.005"},
+    {"PseudoVoigt", -1, "res -1\n  0.004 -0.002 0.003 0.3 0.002 0.0\n",
+     "0.004 -0.002 0.003 0.3 0.002 0.0"},
+    {"Table", 4, "res 4\n! 2theta HG HL\n3\n" + Table_Rows, Table_Parameters},
+    {"TableWithAsymmetry", 8,
+     "res 8\n3\n 10.0 0.05 0.01 0.02 0.01\n 60.0 0.08 0.03 0.02 0.01\n 150.0 0.20 0.09 0.02 "
+     "0.01\n",
+     Table_Parameters},
+};
+
+class KstrResolutionWidths : public testing::TestWithParam<Resolution_Kind> {};
+
+TEST_P(KstrResolutionWidths, AreTheResolutionFunction) {
+    const Resolution_Kind &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    ASSERT_TRUE(calculation(dir.path(), "P m m m", words("6 5 7 90 90 90"), 18, 0, 0,
+                            " 1.0 0 0 0 0 0\n 0 0 0 0 0 0\n", c.res, c.irf));
+    std::vector<std::string> args = {"pbso4x1.mic", std::to_string(c.res)};
+    for (const auto &v : words(c.parameters))
+        args.push_back(v);
+    const auto py = lkrn_test::run_fixture_script("mic_resolution_check.py", args, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KstrResolutionWidths, testing::ValuesIn(Resolution_Kinds),
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
