@@ -14,6 +14,7 @@
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/profiles/broadening_harmonics.h"
+#include "engine/profiles/hkl_peak_shift.h"
 #include "engine/profiles/size_broadening.h"
 #include "engine/profiles/strain_broadening.h"
 #include "library/crystal/crystal_metrics.h"
@@ -111,7 +112,26 @@ Names harmonic_strain_terms(int m) {
     }
 }
 
-enum class Family { Size, Quartic, Harmonic_Strain };
+// The quadratic terms of the peak-shift forms; their quartic ones are those of the strain.
+Names shift_quadratic_terms(int m) {
+    switch (m) {
+    case 101:
+        return {"D2_200", "D2_020", "D2_002", "D2_011", "D2_101", "D2_110"};
+    case 102:
+        return {"D2_200", "D2_020", "D2_002", "D2_101"};
+    case -102:
+        return {"D2_200", "D2_020", "D2_002", "D2_110"};
+    case 103:
+        return {"D2_200", "D2_020", "D2_002"};
+    case 113:
+    case 114:
+        return {"D2_200"};
+    default:
+        return m >= 104 && m <= 112 ? Names{"D2_200", "D2_002"} : Names{};
+    }
+}
+
+enum class Family { Size, Quartic, Harmonic_Strain, Shift };
 
 // Indices in general position: no two alike, none zero, so that no term vanishes on
 // all of them by accident.
@@ -143,6 +163,10 @@ std::array<float, 21> terms_at(Family f, int iph, int ipat, int sm, const Metric
     case Family::Quartic:
         lkrn_strain_broadening::STRAIN(ipat, 1, h[0], h[1], h[2], iph, v, SQ, m.Q, &d);
         break;
+    case Family::Shift:
+        lkrn_hkl_peak_shift::Hkl_Peak_Shift(ipat, 1, 1, h[0], h[1], h[2], iph, 1.0f, v, SQ, m.Q,
+                                            &d);
+        break;
     case Family::Harmonic_Strain: {
         // The strain is the square of the harmonic sum: its terms are the functions.
         const lkrn_vec3::Vec3 c =
@@ -169,6 +193,8 @@ std::array<float, 21> terms_at(Family f, int iph, int ipat, int sm, const Metric
     throw lkrn_runtime::Program_Stop(text, 1);
 }
 
+// The term in element i of the family's values is in slot first_slot + i; the peak-shift
+// forms put their quartic terms from element 6 (slot 70) on.
 void check_family(Family f, int iph, int ipat, int sm, const Names &names, int first_slot,
                   std::string_view what) {
     const auto &group = t::Phase_Symmetry(iph).Space_Group;
@@ -202,7 +228,7 @@ void check_family(Family f, int iph, int ipat, int sm, const Names &names, int f
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (!(spread[i] > 1.0e-3f * scale[i]))
+        if (names[i].empty() || !(spread[i] > 1.0e-3f * scale[i]))
             continue;
         const int slot = first_slot + static_cast<int>(i);
         if (table.value(iph, slot, ipat) != 0.0f || table.code(iph, slot, ipat) != 0.0f)
@@ -223,6 +249,17 @@ void Check_Broadening_Symmetry(int iph, int ipat) {
     if (h.Str == 1 && laue_sm)
         check_family(Family::Quartic, iph, ipat, sm, quartic_terms(sm), Phase_Slot::Strain1,
                      "strain");
+    const int mods = t::Ishif(iph);
+    if (mods == -102 || (mods >= 101 && mods <= 114)) {
+        Names names = shift_quadratic_terms(mods);
+        names.resize(6);
+        std::vector<std::string> quartic;
+        for (std::string_view q : quartic_terms(mods == -102 ? -2 : mods - 100))
+            quartic.push_back("D4_" + std::string(q.substr(2)));
+        for (const auto &q : quartic)
+            names.push_back(q);
+        check_family(Family::Shift, iph, ipat, mods, names, 64, "peak-shift");
+    }
     if (h.Str == 4 && laue_sm)
         check_family(Family::Harmonic_Strain, iph, ipat, sm, harmonic_strain_terms(sm),
                      Phase_Slot::Strain1, "strain");

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,69 @@ TEST_P(KstrTofBroadeningSymmetry, ATermTheLaueClassDoesNotKeepStopsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, KstrTofBroadeningSymmetry, testing::ValuesIn(Tof_Sym_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+// The D2 and D4 peak-shift terms of a Laue class follow the same rule (neutron data).
+struct Shift_Sym_Case {
+    std::string name, group, cell;
+    int mods;
+    std::string d2, d4, refused;
+    friend void PrintTo(const Shift_Sym_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Shift_Sym_Case Shift_Sym_Cases[] = {
+    {"OwnMmm", "P n m a", Sym_Own, 103, "0.1 0.1 0.1", "0.1 0.1 0.1 0.1 0.1 0.1", ""},
+    {"MmmInTetragonal", "P 4/m m m", Sym_Tetragonal, 103, "0.1 0.0 0.0", "0 0 0 0 0 0",
+     "D2_200 (D2_Shf1_ph1_pat1)"},
+    {"RhombohedralOddTerm", "R -3 m", Sym_Rhombohedral, 107, "0.1 0.1", "0.1 0.1 0.1 0.1", ""},
+    {"RhombohedralOddTermIn31m", "P -3 1 m", Sym_Rhombohedral, 107, "0.0 0.0", "0.0 0.0 0.0 0.1",
+     "D4_211 (D4_Shf4_ph1_pat1)"},
+};
+
+class KstrShiftSymmetry : public testing::TestWithParam<Shift_Sym_Case> {};
+
+TEST_P(KstrShiftSymmetry, ATermTheLaueClassDoesNotKeepStopsTheRun) {
+    const Shift_Sym_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &e : fs::directory_iterator(Sym_Examples / "pbso4n"))
+        fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const fs::path pcr = dir.path() / "pbso4n.pcr";
+    // A codeword 0 for each value.
+    auto zeros = [](const std::string &values) {
+        std::istringstream in(values);
+        std::string out, word;
+        while (in >> word)
+            out += " 0";
+        return out;
+    };
+    const std::string lines = " 0.0 0.0 0.0 " + std::to_string(c.mods) + "\n 0 0 0\n" + c.d2 +
+                              "\n" + zeros(c.d2) + "\n" + c.d4 + "\n" + zeros(c.d4) + "\n";
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        pcr,
+        {{"   5   0   0   0   0   0   0       1213.0400   0   0",
+          "   5   0   0   0   0   0   0       1213.0400   0   1\n   0   0   0   1   0   0   0"},
+         {"P n m a                  <--Space group symbol",
+          c.group + "                  <--Space group symbol"},
+         {Sym_Own, c.cell},
+         {"!  2Th1/TOF1", lines + "!  2Th1/TOF1"}},
+        lacking))
+        << lacking;
+    const std::string before = lkrn_test::read_file(pcr);
+    const auto r = lkrn_kstr_run_files::kstr(dir.path(), "pbso4n");
+    const std::string refusal = "differs between reflections equivalent in the Laue class";
+    if (c.refused.empty()) {
+        EXPECT_EQ(r.out.find(refusal), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("End of preliminary calculations"), std::string::npos) << r.out;
+        return;
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("peak-shift term " + c.refused + " " + refusal), std::string::npos)
+        << r.out;
+    EXPECT_EQ(lkrn_test::read_file(pcr), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, KstrShiftSymmetry, testing::ValuesIn(Shift_Sym_Cases),
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
