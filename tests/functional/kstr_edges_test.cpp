@@ -338,8 +338,7 @@ TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
                               "   1   7  -5   1   0   0   0   0   1   0   0   0   0   0"));
         ASSERT_TRUE(
             edge_edit(pcr, "PBSO4.CWN", "PBSO4.CWN\n!Resolution file for Pattern#  1\nres.irf"));
-        write_file(dir.path() / "res.irf",
-                   "Resolution\nWAVE  0.000  0.000  0.0\n0.0 0.0 0.0 0.0 0.0 0.0\n");
+        write_file(dir.path() / "res.irf", "Resolution\nWAVE  0.000  0.000  0.0\n");
         const std::string before = read_file(pcr);
         const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
         EXPECT_EQ(r.status, 1) << r.out;
