@@ -359,12 +359,15 @@ void cw_section(int p) {
             return;
         }
     }
-    // These kinds take the instrumental widths from the data line alone.
+    // These kinds take the instrumental widths from the data line alone. A file of keywords
+    // alone is read as the format has it (the editor reads such files for their values), but
+    // a refinement would take all the broadening for the sample's: it is said.
     const int res = et::Res(p);
     if (res == 1 || res == 2 || res == 3 || res == -1)
-        stop_run(" => Instrumental Resolution File " + file_name + " ends at line " +
-                 io::int_text(line_number) +
-                 " before its line of the six instrumental widths U V W X Y Z");
+        lkrn_front_end::Write_Message(" => Instrumental Resolution File " + file_name +
+                                      " ends at line " + io::int_text(line_number) +
+                                      " before its line of the six instrumental widths U V W X "
+                                      "Y Z: it adds none");
 }
 
 // A lookup list with one line per entry (short: d, sigma^2, gamma, alpha, beta;

@@ -1,9 +1,9 @@
 // Hand-edited instrumental resolution files given to kstr with measured data (X-ray and
 // neutron constant wavelength, time of flight). A data line of widths cut short or holding
-// a letter, first or second (the widths of the second wavelength), and a file that ends
-// before its line of widths stop the run naming the file and the line; the control file
-// stays as it was. A keyword line whose values do not read is passed over, as the format
-// has it, with a line naming the file, the line and the keyword. Intact files run.
+// a letter, first or second (the widths of the second wavelength), stops the run naming the
+// file and the line; the control file stays as it was. A keyword line whose values do not
+// read, and a file that ends before its line of widths, are read as the format has it, with
+// a line naming the file, the line and what is missing. Intact files run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,14 +66,18 @@ const Irf_Case Irf_Cases[] = {
      "title\n" + Widths + "  0.001109 -0.0O1109  0.002773  0.000000  0.000000  0.000000\n",
      "Instrumental Resolution File: pbso4x.irf, line 3", true},
     {"XrayNoWidthsLine", "pbso4x", &Xray_Irf, "title\nWAVE 1.5405 1.5443 0.5\n",
-     "pbso4x.irf ends at line 2 before its line of the six instrumental widths", true},
+     "pbso4x.irf ends at line 2 before its line of the six instrumental widths U V W X Y Z: "
+     "it adds none",
+     false},
     {"XrayLetterInWave", "pbso4x", &Xray_Irf, "title\nWAVE 1.54O5 1.5443 0.5\n" + Widths,
      "pbso4x.irf, line 2: the values of WAVE do not read; the line is ignored", false},
     {"NeutronSecondLineCutShort", "pbso4n", &Neutron_Irf,
      "title\n" + Widths + "  0.001109 -0.001109  0.002773\n",
      "Instrumental Resolution File: pbso4n.irf, line 3", true},
     {"NeutronNoWidthsLine", "pbso4n", &Neutron_Irf, "title\nGEOM brag\n! widths to come\n",
-     "pbso4n.irf ends at line 3 before its line of the six instrumental widths", true},
+     "pbso4n.irf ends at line 3 before its line of the six instrumental widths U V W X Y Z: "
+     "it adds none",
+     false},
     {"TofIntact", "lab6tof", &Tof_Irf, Tof_Head + "SIGMA 0.0 0.0 0.0\nEND\n", "", false},
     {"TofLetterInSigma", "lab6tof", &Tof_Irf, Tof_Head + "SIGMA 0.0 1O.0 0.0\nEND\n",
      "lab6tof.irf, line 4: the values of SIGMA do not read; the line is ignored", false},
