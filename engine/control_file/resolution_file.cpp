@@ -78,9 +78,26 @@ void check_count(int n, std::string_view keyword) {
              " outside 1.." + io::int_text(resol::Max_Irf_Entries));
 }
 
+// A keyword line whose values do not read is passed over, as the file format has it, but
+// not in silence: a hand-edited value would otherwise go unnoticed.
+void unread_values(std::string_view keyword) {
+    lkrn_front_end::Write_Message(" => Instrumental Resolution File " + file_name + ", line " +
+                                  io::int_text(line_number) + ": the values of " +
+                                  std::string(keyword) + " do not read; the line is ignored");
+}
+
 // Values from column `col` (1-based) of a left-adjusted line.
 std::string_view from(std::string_view line, std::size_t col) {
     return col - 1 < line.size() ? line.substr(col - 1) : std::string_view{};
+}
+
+// The values of a keyword line from column col: 0 when all were read, else the line is
+// reported and the status returned.
+int read_values(std::string_view line, std::size_t col, io::InList targets) {
+    const int ios = io::read_list(from(line, col), targets);
+    if (ios != 0)
+        unread_values(line.substr(0, line.find_first_of(" ,")));
+    return ios;
 }
 
 bool starts(std::string_view line, std::string_view key) {
@@ -199,13 +216,13 @@ void table_section(int p, int res) {
             continue;
         if (starts(line, "WAVE")) {
             float l1 = 0, l2 = 0, r = 0;
-            if (io::read_list(from(line, 5), {l1, l2, r}) == 0)
+            if (read_values(line, 5, {l1, l2, r}) == 0)
                 set_wavelengths(p, l1, l2, r);
             continue;
         }
         if (res == 4 && starts(line, "S2ENRG")) {
             float a = 0, b = 0, c = 0;
-            if (io::read_list(from(line, 7), {a, b, c}) == 0) {
+            if (read_values(line, 7, {a, b, c}) == 0) {
                 par.Dtt1_i = a;
                 par.Dtt2_i = b;
                 par.Zero_i = c;
@@ -232,6 +249,21 @@ void table_section(int p, int res) {
         input_error(status == 1);
 }
 
+bool starts_with_number(std::string_view line) {
+    return !line.empty() &&
+           std::string_view("+-.0123456789").find(line[0]) != std::string_view::npos;
+}
+
+// A lone number may be the count of the next pattern's table in the same file.
+bool count_of_next_section(int p, std::string_view line) {
+    const int npatt = lkrn_run_dimensions::Run_Dimensions.NPATT;
+    if (p >= npatt || file_of(p) != file_of(p + 1))
+        return false;
+    int n = 0;
+    return io::read_list(line, {n}) == 0 &&
+           Count_Items(line, ' ', static_cast<int>(line.size())) == 1;
+}
+
 void cw_section(int p) {
     const std::size_t q = static_cast<std::size_t>(p - 1);
     auto &par = resol::Irf_Parameters[q];
@@ -243,11 +275,11 @@ void cw_section(int p) {
                 cw_job_word(word, et::Job[q]);
         } else if (starts(line, "WAVE")) {
             float l1 = 0, l2 = 0, r = 0;
-            if (io::read_list(from(line, 5), {l1, l2, r}) == 0)
+            if (read_values(line, 5, {l1, l2, r}) == 0)
                 set_wavelengths(p, l1, l2, r);
         } else if (starts(line, "THRG") || starts(line, "ENRG")) {
             float a = 0, b = 0, c = 0;
-            if (io::read_list(from(line, 5), {a, b, c}) == 0) {
+            if (read_values(line, 5, {a, b, c}) == 0) {
                 et::Thmin[q] = a;
                 et::Step[q] = b;
                 et::Thmax[q] = c;
@@ -255,24 +287,24 @@ void cw_section(int p) {
             }
         } else if (starts(line, "S2ENRG")) {
             float a = 0, b = 0, c = 0;
-            if (io::read_list(from(line, 7), {a, b, c}) == 0) {
+            if (read_values(line, 7, {a, b, c}) == 0) {
                 par.Dtt1_i = a;
                 par.Dtt2_i = b;
                 par.Zero_i = c;
             }
         } else if (starts(line, "TWOTH")) {
             float a = 0;
-            if (io::read_list(from(line, 6), {a}) == 0)
+            if (read_values(line, 6, {a}) == 0)
                 par.TwoThetaBank = a;
         } else if (starts(line, "CTHM")) {
             float a = 0;
-            if (io::read_list(from(line, 5), {a}) == 0) {
+            if (read_values(line, 5, {a}) == 0) {
                 et::Cthm[q] = a;
                 given.CTHM = true;
             }
         } else if (starts(line, "RKK")) {
             float a = 0;
-            if (io::read_list(from(line, 4), {a}) == 0) {
+            if (read_values(line, 4, {a}) == 0) {
                 et::Rpolarz[q] = a;
                 given.RPOLARZ = true;
             }
@@ -282,7 +314,7 @@ void cw_section(int p) {
         } else if (starts(line, "PROF")) {
             int npr = 0;
             float shape = 0, x = 0, y = 0;
-            if (io::read_list(from(line, 5), {npr, shape, x, y}) == 0) {
+            if (read_values(line, 5, {npr, shape, x, y}) == 0) {
                 et::Npr[q] = npr;
                 if (npr != 7)
                     for (int ph = 1; ph <= et::Nph && ph <= et::Max_Phases; ++ph) {
@@ -294,7 +326,7 @@ void cw_section(int p) {
             }
         } else if (starts(line, "ASYM")) {
             float sl = 0, dl = 0;
-            if (io::read_list(from(line, 5), {sl, dl}) == 0) {
+            if (read_values(line, 5, {sl, dl}) == 0) {
                 auto &tab = resol::Irf_Table[q];
                 tab.N = 1;
                 tab.S_L[0] = sl;
@@ -311,9 +343,12 @@ void cw_section(int p) {
             if (next_line(line)) {
                 std::array<float, 6> v{};
                 // A line that is not a second data line belongs to what follows
-                // (the next pattern's section of a shared file).
+                // (the next pattern's section of a shared file), but one of numbers
+                // that does not read is a damaged data line: its widths would be lost.
                 if (io::read_list(line, {std::span<float>(v)}) == 0)
                     c2 = v;
+                else if (starts_with_number(line) && !count_of_next_section(p, line))
+                    input_error(false);
                 else
                     give_back();
             }
@@ -324,6 +359,15 @@ void cw_section(int p) {
             return;
         }
     }
+    // These kinds take the instrumental widths from the data line alone. A file of keywords
+    // alone is read as the format has it (the editor reads such files for their values), but
+    // a refinement would take all the broadening for the sample's: it is said.
+    const int res = et::Res(p);
+    if (res == 1 || res == 2 || res == 3 || res == -1)
+        lkrn_front_end::Write_Message(" => Instrumental Resolution File " + file_name +
+                                      " ends at line " + io::int_text(line_number) +
+                                      " before its line of the six instrumental widths U V W X "
+                                      "Y Z: it adds none");
 }
 
 // A lookup list with one line per entry (short: d, sigma^2, gamma, alpha, beta;
@@ -331,7 +375,7 @@ void cw_section(int p) {
 void line_list(int p, std::string_view line, bool with_shift) {
     auto &tab = resol::Irf_Table(p);
     int n = 0;
-    if (io::read_list(from(line, with_shift ? 27 : 21), {n}) != 0)
+    if (read_values(line, with_shift ? 27 : 21, {n}) != 0)
         return;
     check_count(n, with_shift ? "LIST_SIG_GAM_ALF_BET_SHIFT" : "LIST_SIG_GAM_ALF_BET");
     tab.N = n;
@@ -376,7 +420,7 @@ void line_list(int p, std::string_view line, bool with_shift) {
 void free_list(int p, std::string_view line, int kind) {
     auto &tab = resol::Irf_Table(p);
     int n = 0;
-    if (io::read_list(from(line, 11), {n}) != 0)
+    if (read_values(line, 11, {n}) != 0)
         return;
     static constexpr std::string_view names[3] = {"LISTALFBET", "LIST_SHIFT", "LISTSIGGAM"};
     check_count(n, names[kind]);
@@ -404,7 +448,7 @@ void tof_section(int p) {
     std::string line, word;
     auto four = [&](std::string_view l, float &a, float &b, float &c, float &d) {
         float v[4];
-        if (io::read_list(from(l, 6), {v[0], v[1], v[2], v[3]}) != 0)
+        if (read_values(l, 6, {v[0], v[1], v[2], v[3]}) != 0)
             return;
         a = v[0];
         b = v[1];
@@ -413,7 +457,7 @@ void tof_section(int p) {
     };
     auto three = [&](std::string_view l, float &a, float &b, float &c) {
         float v[3];
-        if (io::read_list(from(l, 6), {v[0], v[1], v[2]}) != 0)
+        if (read_values(l, 6, {v[0], v[1], v[2]}) != 0)
             return;
         a = v[0];
         b = v[1];
@@ -429,15 +473,15 @@ void tof_section(int p) {
                 tof_job_word(word, et::Job(p));
         } else if (starts(line, "NPROF") || starts(line, "PROF")) {
             int npr = 0;
-            if (io::read_list(from(line, 6), {npr}) == 0)
+            if (read_values(line, 6, {npr}) == 0)
                 et::Npr(p) = npr;
         } else if (starts(line, "ZD2TOF")) {
             float z = 0, d1 = 0, d2 = 0;
-            if (res == 5 && io::read_list(from(line, 7), {z, d1, d2}) == 0) {
+            if (res == 5 && read_values(line, 7, {z, d1, d2}) == 0) {
                 par.Zero_i = z;
                 par.Dtt1_i = d1;
                 par.Dtt2_i = d2;
-            } else if (res == 6 && io::read_list(from(line, 7), {z, d1}) == 0) {
+            } else if (res == 6 && read_values(line, 7, {z, d1}) == 0) {
                 par.Zero_i = z;
                 par.Dtt1_i = d1;
                 par.Dtt2_i = 0.0f;
@@ -456,12 +500,12 @@ void tof_section(int p) {
                     par.Dtt1_i = d1;
                     par.Dtt2_i = d2;
                 }
-            } else if (res == 6 && io::read_list(from(line, 6), {d1, d2}) == 0) {
+            } else if (res == 6 && read_values(line, 6, {d1, d2}) == 0) {
                 et::Npr(p) = 10;
             }
         } else if (starts(line, "TOFRG")) {
             float a = 0, b = 0, c = 0;
-            if (io::read_list(from(line, 6), {a, b, c}) == 0) {
+            if (read_values(line, 6, {a, b, c}) == 0) {
                 et::Thmin(p) = a;
                 et::Step(p) = b;
                 et::Thmax(p) = c;
@@ -473,7 +517,7 @@ void tof_section(int p) {
             four(line, par.Dtt1t_i, par.Dtt2t_i, par.xcross_i, par.wcross_i);
         } else if (starts(line, "ZD2TOT")) {
             float v[5];
-            if (io::read_list(from(line, 7), {v[0], v[1], v[2], v[3], v[4]}) == 0) {
+            if (read_values(line, 7, {v[0], v[1], v[2], v[3], v[4]}) == 0) {
                 par.Zerot_i = v[0];
                 par.Dtt1t_i = v[1];
                 par.Dtt2t_i = v[2];
@@ -482,7 +526,7 @@ void tof_section(int p) {
             }
         } else if (starts(line, "TWOTH")) {
             float a = 0;
-            if (io::read_list(from(line, 6), {a}) == 0)
+            if (read_values(line, 6, {a}) == 0)
                 par.TwoThetaBank = a;
         } else if (starts(line, "SIGMA")) {
             three(line, par.Sig2_i, par.Sig1_i, par.Sig0_i);

@@ -56,7 +56,8 @@ void forms(int model, float h, float k, float l, float *q2, int &n2, float *q4, 
     case 106:
     case 107:
         a2(M), a2(l2);
-        a4(M2), a4(l2 * l2), a4(M * l2), a4(h2 * k * l - h * k2 * l + h2 * h * l / 1.5f);
+        // (2h^3 + 3h^2k - 3hk^2 - 2k^3) l / 3, which the three-fold axis keeps.
+        a4(M2), a4(l2 * l2), a4(M * l2), a4(h2 * k * l - h * k2 * l + (h2 * h - k2 * k) * l / 1.5f);
         break;
     case 108:
     case 109:

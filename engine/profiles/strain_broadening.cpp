@@ -142,7 +142,9 @@ int quartic_terms(int sm, float h, float k, float l, float *m) {
         m[0] = M2;
         m[1] = l2 * l2;
         m[2] = M * l2;
-        m[3] = h2 * k * l - h * k2 * l + h2 * h * l / 1.5f;
+        // (2h^3 + 3h^2k - 3hk^2 - 2k^3) l / 3: without its k^3 the three-fold axis would not
+        // keep it, and equivalent reflections would differ.
+        m[3] = h2 * k * l - h * k2 * l + (h2 * h - k2 * k) * l / 1.5f;
         return 4;
     case 8:
     case 9:

@@ -1,5 +1,6 @@
 // Starting peak widths of generated reflections, by the phase's profile code
 // and the pattern's data kind.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -76,6 +77,10 @@ void Store_Widths(const Width_Input &in) {
         } else {
             return; // kinds 3 and 4 store no width for this profile
         }
+        // As in the cycles, a negative Lorentzian width (a size or strain model started below
+        // zero) gives none, not a peak without a width that no point reaches.
+        if (HL < 0.0f)
+            HL = 0.0f;
         r.HALFL(n, q) = HL;
         float H, eta;
         lkrn_peak_functions::Tch_Fwhm_Eta(HG, HL, H, eta);
@@ -106,10 +111,11 @@ void Store_Widths(const Width_Input &in) {
         const float ld = in.layer * t::Dtt1_Effective[q] * in.d2;
         const float s2 = ld * ld / 5.5451775f + sig0 + ggi +
                          (sig2 * in.d2 + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * in.d2;
-        const float HL =
+        const float HL = std::max(
             (slot(Phase_Slot::Gam2) + SZ) * in.d2 +
-            (xi * root_abs(DST) + slot(Phase_Slot::Gam1) + slot(Phase_Slot::LStr)) * in.d +
-            slot(Phase_Slot::Gam0);
+                (xi * root_abs(DST) + slot(Phase_Slot::Gam1) + slot(Phase_Slot::LStr)) * in.d +
+                slot(Phase_Slot::Gam0),
+            0.0f);
         r.HALFG(n, q) = s2;
         r.HALFL(n, q) = HL;
         float H, eta;

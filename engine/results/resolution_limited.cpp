@@ -1,5 +1,6 @@
 #include "engine/results/resolution_limited.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -39,7 +40,10 @@ using lkrn_model_slots::Phase_Slot;
 const auto &phase_table = t::Phase_Param_Table;
 
 // (H, eta) of a Gaussian and a Lorentzian width; none for negligible widths.
+// A part whose Lorentzian width is below zero broadens nothing, as the profile holds a
+// negative width at none: its pseudo-Voigt would have no width (NaN).
 void combine(float HG, float HL, float &H, float &eta) {
+    HL = std::max(HL, 0.0f);
     if (std::fabs(HG) + std::fabs(HL) < 1.0e-6f) {
         H = 0.0f;
         eta = 0.0f;

@@ -10,6 +10,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/reflections/laue_run.h"
 #include "engine/reflections/resolution.h"
+#include "engine/setup/broadening_symmetry.h"
 #include "engine/setup/integrated_phase_block.h"
 #include "engine/setup/numerical_profile.h"
 #include "engine/setup/pattern_setup.h"
@@ -119,8 +120,10 @@ void Run_Conditions_Setup() {
         ph::Phase_Data_Block(iph);
         ph::Transformation_Matrix_Lines(iph);
         ph::Phase_Cell_Content(iph);
-        for (int p = 1; p <= npatt(); ++p)
+        for (int p = 1; p <= npatt(); ++p) {
             ph::Phase_Profile_Block(iph, p);
+            ph::Check_Broadening_Symmetry(iph, p);
+        }
         ph::Phase_Constraint_Listings(iph);
         for (int p = 1; p <= npatt(); ++p)
             ph::Phase_Reflections_And_Scattering(iph, p);

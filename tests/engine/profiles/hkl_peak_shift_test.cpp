@@ -81,4 +81,24 @@ TEST_F(HklShift, QuadraticAndQuarticForms) {
     et::Uni[0] = 0;
 }
 
+// The odd quartic term of the -3 R forms, D4_211: (2h^3 + 3h^2k - 3hk^2 - 2k^3) l / 3 by
+// hand, the same on the reflections that the three-fold axis relates ((h,k,l),
+// (k,-h-k,l), (-h-k,h,l)). The monomial does not depend on the cell.
+TEST_F(HklShift, RhombohedralOddTermKeepsTheThreeFoldAxis) {
+    struct Hkl {
+        float h, k, l, term;
+    };
+    for (int model : {106, 107}) {
+        et::Ishif[0] = model;
+        for (const Hkl &r :
+             {Hkl{1, 0, 1, 2.0f / 3}, Hkl{0, -1, 1, 2.0f / 3}, Hkl{-1, 1, 1, 2.0f / 3},
+              Hkl{1, 2, 2, -40.0f / 3}, Hkl{2, -3, 2, -40.0f / 3}, Hkl{-3, 1, 2, -40.0f / 3}}) {
+            std::array<float, 21> d;
+            at(r.h, r.k, r.l, &d);
+            EXPECT_NEAR(d[9] / F(r.h, r.k, r.l), r.term, 1e-4 * std::fabs(r.term))
+                << model << ": " << r.h << " " << r.k << " " << r.l;
+        }
+    }
+}
+
 } // namespace

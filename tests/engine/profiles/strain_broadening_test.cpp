@@ -78,6 +78,30 @@ TEST_F(Strain, CubicQuarticValues) {
     EXPECT_NEAR(at(1, 1, 0), 1.8203743E-4f * (2 * 0.7f + 0.3f) / 4, 1e-10f);
 }
 
+// The odd term of the -3 R classes (hexagonal axes), S_211 alone: (2h^3 + 3h^2k - 3hk^2 -
+// 2k^3) l / 3 by hand, the same on the reflections that the three-fold axis relates
+// ((h,k,l), (k,-h-k,l), (-h-k,h,l)) and on those of R centring (-h+k+l = 3n).
+TEST_F(Strain, RhombohedralOddTermKeepsTheThreeFoldAxis) {
+    set_cell({5, 5, 14, 90, 90, 120});
+    et::Phase_Header[0].Str = 1;
+    struct Hkl {
+        float h, k, l, term;
+    };
+    for (int model : {6, 7}) {
+        et::Phase_Header[0].Strain_Model = model;
+        S(21) = 1.0f;
+        for (const Hkl &r :
+             {Hkl{1, 0, 1, 2.0f / 3}, Hkl{0, -1, 1, 2.0f / 3}, Hkl{-1, 1, 1, 2.0f / 3},
+              Hkl{1, 2, 2, -40.0f / 3}, Hkl{2, -3, 2, -40.0f / 3}, Hkl{-3, 1, 2, -40.0f / 3}}) {
+            std::array<float, 21> d;
+            at(r.h, r.k, r.l, &d);
+            const double F = sb::Cw_Prefactor / (sq(r.h, r.k, r.l) * sq(r.h, r.k, r.l));
+            EXPECT_NEAR(d[3] / F, r.term, 1e-4 * std::fabs(r.term))
+                << model << ": " << r.h << " " << r.k << " " << r.l;
+        }
+    }
+}
+
 TEST_F(Strain, CubicHarmonicK41) {
     set_cell({4, 4, 4, 90, 90, 90});
     et::Phase_Header[0].Str = 4;
