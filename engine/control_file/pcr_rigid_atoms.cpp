@@ -290,6 +290,17 @@ bool read_atom(int j, int a, Group &group) {
             m.line_count = 3;
             return false;
         }
+        // A line cut short would give the missing coordinates as zeros, and the body
+        // another shape.
+        if (const int found = leading_numbers(line); found < 3) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                rt::write_fmt("(a,a,a,i0,a)",
+                              {" => Rigid-body atom ", t::Atom[ix(a)],
+                               ": its internal coordinates need three numbers, the line has ",
+                               found, ""}),
+                lkrn_string_utilities::FindFMT_State.line_number);
+            return false;
+        }
         for (int k = 0; k < 3; ++k)
             at.value(a, Atom_Slot::Dm_In + k) = v[static_cast<std::size_t>(k)];
         if (!read_codes(a, "fffffff", 9, 3))
