@@ -318,30 +318,6 @@ bool read_atom(int j, int a, Group &group) {
     return true;
 }
 
-// The limits of the annealing run on orientation angles, once in degrees.
-void limits_to_degrees() {
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    for (int m = 1; m <= t::Nre; ++m) {
-        if (ix(m) >= w.ILI.size())
-            break;
-        const int n = w.ILI(ix(m));
-        if (n < 1 || ix(n) >= w.VL_Ch.size() || ix(n) >= w.VLIM1.size())
-            continue;
-        const std::string_view name = w.NAMPAR(ix(n));
-        if (w.VL_Ch(ix(n)) == 0 || (name.substr(0, 5) != "PhiIn" && name.substr(0, 4) != "hRGB"))
-            continue;
-        w.VL_Ch(ix(n)) = 0;
-        w.VLIM1(ix(n)) *= To_Degrees;
-        w.VLIM2(ix(n)) *= To_Degrees;
-        if (static_cast<std::size_t>(n) < w.VALX.size())
-            w.VALX(static_cast<std::size_t>(n)) *= To_Degrees;
-        if (static_cast<std::size_t>(n) < w.SVALX.size())
-            w.SVALX(static_cast<std::size_t>(n)) *= To_Degrees;
-        if (ix(m) < w.DVX.size())
-            w.DVX(ix(m)) *= To_Degrees;
-    }
-}
-
 } // namespace
 
 bool Read_Rigid_Atoms(int j, int offset, int nat) {
@@ -398,8 +374,6 @@ void Write_Rigid_Atoms(int unit, int j) {
                     v[10] *= To_Degrees;
                 }
             }
-            if (std::abs(t::Cry) == 3)
-                limits_to_degrees();
         }
         const std::string comment(lkrn_text::trim(t::Atom_Comment[ix(a)]));
         const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);

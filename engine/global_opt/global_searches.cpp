@@ -484,6 +484,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
             }
             files.temperature_record(NT, T, mean_cost, pacc, mean_step, Cp, avg);
             if (t::Ls2[ps] == 4) {
+                ++cycle;
                 float Cplot = 0;
                 Simulated_Annealing_Cost(ipat, ph, iat0, last, first, sum_fobs, Cplot, "plot");
                 lkrn_front_end::Plot_Cycle(NT);
@@ -504,6 +505,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
         }
         // The best configuration over all reflections of the phase.
         Restore_Best_Configuration(ipat, ph, iat0, nat);
+        // Its rigid-body groups rebuild, or their atoms keep the last move's places.
+        ++cycle;
         float Cfinal = 0;
         Simulated_Annealing_Cost(ipat, ph, iat0, last, b.first, stored_sum(ipat, ph), Cfinal);
         lkrn_results_state::Phase_Agreement_Tables.R_Bragg[ix(ph)][ps] = Cfinal;

@@ -194,3 +194,169 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     EXPECT_TRUE(std::is_sorted(cost.begin(), cost.end()));
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
+
+// The annealing of the sulphate as a rigid group (origin x, z and one angle
+// searched beside x, z of Pb). An angle of a group in degrees is searched in
+// radians: its limits and step follow it there, whatever name the limits line
+// gives, and go back to degrees in the written control file; a group in
+// radians keeps its limits. The best configuration is rebuilt before it is
+// written: the head atom of the solution file sits at its origin, the members
+// keep the body's distances, and the .kst file shows the same places.
+namespace {
+
+struct Rigid_Search {
+    const char *name;
+    int deg;
+    int slot; // 7 theta, 15 chi
+    const char *limits;
+    const char *listed; // the conversion line, empty when none
+};
+
+std::string rigid_search_pcr(const Rigid_Search &c) {
+    std::ifstream pcr(Search_Data / "pbso4_anneal.pcr");
+    std::stringstream t;
+    t << pcr.rdbuf();
+    std::string text = t.str();
+    text.replace(text.find("pbso4_anneal.int"), 16, "rigid.int");
+    text.replace(text.find("   1   0   0   4   3   0   0"), 28, "   1   0   0   5   3   0   0");
+    text.replace(text.find("      4    !Number"), 18, "      5    !Number");
+    text.replace(text.find("   5   0   0   0   0   0   0 "), 29, "   5   0   0   4   0   0   0 ");
+    const bool theta = c.slot == 7;
+    const std::string atoms =
+        "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  "
+        "Spc\n"
+        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  "
+        "KIND\n"
+        "Pb     Pb       0.50000  0.25000  0.50000  1.42122  0.50000   0   0   0    0\n"
+        "                  11.00     0.00    21.00     0.00     0.00\n"
+        "S1     S        0.00000  0.00000  0.00000  0.45795  0.50000  1.00000  0.50000  0.00000  "
+        "0\n"
+        "                   0.00     0.00     0.00     0.00     0.00     0.00" +
+        std::string(theta ? "    51.00" : "     0.00") +
+        "     0.00\n"
+        "    0.00000  0.00000  0.00000  0.50000  0.25000  0.50000  0.00000  0.00000     " +
+        std::to_string(c.deg) +
+        "     1\n"
+        "                   0.00     0.00     0.00    31.00     0.00    41.00" +
+        std::string(theta ? "     0.00" : "    51.00") +
+        "\n"
+        "S2     O        0.00000  0.00000  0.00000  1.96603  0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "   -1.338181  0.000000 -0.618402\n"
+        "                   0.00     0.00     0.00\n"
+        "S3     O        0.00000  0.00000  0.00000  1.50808  0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "    1.083140  0.000000 -0.979079\n"
+        "                   0.00     0.00     0.00\n"
+        "S4     O        0.00000  0.00000  0.00000  1.38964  1.00000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "    0.126801 -1.200716  0.862373\n"
+        "                   0.00     0.00     0.00\n";
+    const auto from = text.find("!Atom   Typ");
+    text.replace(from, text.find("!-------> Scale") - from, atoms);
+    const std::string last = "   4      0.0000      1.0000      0.1000   1  Z_S\n";
+    text.insert(text.find(last) + last.size(), std::string(c.limits) + "\n");
+    return text;
+}
+
+// The numbers of the line skip lines after the first one that starts with head
+// (of the line itself after its label and type when skip is 0).
+std::vector<double> numbers_after(const std::vector<std::string> &lines, const std::string &head,
+                                  int skip) {
+    for (std::size_t i = 0; i + static_cast<std::size_t>(skip) < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) {
+            std::istringstream s(lines[i + static_cast<std::size_t>(skip)]);
+            std::string word;
+            std::vector<double> v;
+            if (skip == 0)
+                s >> word >> word;
+            for (double x; s >> x;)
+                v.push_back(x);
+            return v;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
+    const Rigid_Search cases[] = {
+        {"theta, the user's name", 1, 7, "   5   -180.0000    180.0000     10.0000   1  Theta",
+         "Limits and step for Simulated Annealing: Theta   -3.141593    3.141593    0.174533"},
+        {"theta, the engine's name", 1, 7, "   5   -180.0000    180.0000     10.0000   1  ThRGB_S1",
+         "Limits and step for Simulated Annealing: ThRGB_S1   -3.141593    3.141593    0.174533"},
+        {"chi", 1, 15, "   5    -90.0000     90.0000      5.0000   1  Chi",
+         "Limits and step for Simulated Annealing: Chi   -1.570796    1.570796    0.087266"},
+        {"theta of a group in radians", 0, 7,
+         "   5     -3.1416      3.1416      0.1745   1  ThRGB_S1", ""},
+    };
+    const double cell[3] = {8.46468, 5.388, 6.94678};
+    const double body[3][3] = {
+        {-1.338181, 0.0, -0.618402}, {1.083140, 0.0, -0.979079}, {0.126801, -1.200716, 0.862373}};
+    for (const Rigid_Search &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_search_intensities("rigid.int");
+        std::ofstream("rigid.pcr") << rigid_search_pcr(c);
+        ASSERT_EQ(lkrn_test::run_refinement("rigid"), 0);
+        const float angle = lkrn_engine_tables::Atom_Param_Table.value(2, c.slot);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        if (*c.listed) {
+            EXPECT_EQ(lkrn_test::count_lines("rigid.out", c.listed), 1);
+        }
+        EXPECT_EQ(lkrn_test::count_lines("rigid.out", "Angular parameters changed internally"),
+                  *c.listed ? 1 : 0);
+
+        // The limits line goes back as it came, in the group's unit.
+        const std::vector<double> lim = numbers_after(lkrn_test::lines_of(fs::path("rigid.pcr")),
+                                                      "! Limits for selected parameters", 5);
+        ASSERT_GE(lim.size(), 3u);
+        std::istringstream g(c.limits);
+        double n, low, high;
+        g >> n >> low >> high;
+        EXPECT_NEAR(lim[1], low, 1e-4);
+        EXPECT_NEAR(lim[2], high, 1e-4);
+
+        // The solution file: the angle in the group's unit, as the run holds it.
+        const std::vector<std::string> so = lkrn_test::lines_of(fs::path("rigid.so1"));
+        const std::vector<double> s1 = numbers_after(so, "S1 ", 0);
+        const std::vector<double> origin = numbers_after(so, "S1 ", 2);
+        ASSERT_GE(s1.size(), 8u);
+        ASSERT_GE(origin.size(), 7u);
+        const double unit = c.deg > 0 ? 57.29577951308232 : 1.0;
+        const double written = c.slot == 7 ? s1[6] : origin[6];
+        EXPECT_NEAR(written, angle * unit, c.deg > 0 ? 2e-3 : 2e-5);
+        EXPECT_LE(std::fabs(written), high + 1e-3);
+        // The head atom sits at the group origin.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(s1[static_cast<std::size_t>(i)], origin[static_cast<std::size_t>(3 + i)],
+                        2e-5)
+                << i;
+        // The members keep the body's S-O distances.
+        for (int m = 0; m < 3; ++m) {
+            const std::vector<double> o = numbers_after(so, "S" + std::to_string(m + 2) + " ", 0);
+            ASSERT_GE(o.size(), 3u);
+            double d2 = 0, e2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double d =
+                    (o[static_cast<std::size_t>(i)] - s1[static_cast<std::size_t>(i)]) * cell[i];
+                d2 += d * d;
+                e2 += body[m][i] * body[m][i];
+            }
+            EXPECT_NEAR(std::sqrt(d2), std::sqrt(e2), 3e-4) << "S-O" << m + 1;
+        }
+        // The viewer file shows the same head.
+        bool seen = false;
+        for (const std::string &line : lkrn_test::lines_of(fs::path("rigid1.kst")))
+            if (line.rfind("ATOM S1 ", 0) == 0) {
+                std::istringstream s(line);
+                std::string w;
+                double x, y, z;
+                s >> w >> w >> w >> x >> y >> z;
+                EXPECT_NEAR(x, origin[3], 2e-5);
+                EXPECT_NEAR(z, origin[5], 2e-5);
+                seen = true;
+            }
+        EXPECT_TRUE(seen);
+    }
+}
