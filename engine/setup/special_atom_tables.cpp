@@ -188,7 +188,8 @@ void anneal_limits_to_radians(int k) {
         if (!limited)
             continue;
         Limits_Converted[ix(q)] = true;
-        w.VL_Ch(ix(q)) = 1;
+        if (ix(q) < w.VL_Ch.size())
+            w.VL_Ch(ix(q)) = 1;
         w.VLIM1(ix(q)) *= Deg_To_Rad;
         w.VLIM2(ix(q)) *= Deg_To_Rad;
         float step = 0.0f;
