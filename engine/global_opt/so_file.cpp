@@ -15,6 +15,7 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -205,8 +206,15 @@ void Write_So_File(int ipat) {
             const int nat = t::Phase_Header(ph).Nat;
             auto &sol = Phase_Solutions(ph);
             float rf2 = sol.searched ? sol.Best_RF2_List[ix(k)] : 0.0f;
-            if (sol.searched)
+            if (sol.searched) {
                 set_atoms(ipat, ph, iat0, nat, k);
+                // The group atoms where this solution's group parameters put them.
+                if (std::abs(t::Phase_Header(ph).Jbt) == 4) {
+                    lkrn_rigid_bodies::Rigid_Body_Setup_Fast(ph, nat, iat0);
+                    if (lkrn_rigid_bodies::Zmatrix_Groups_Per_Phase[ix(ph)] != 0)
+                        lkrn_rigid_bodies::Build_Group_Molecules(ph);
+                }
+            }
             phase_block(ipat, ph, iat0, nat, rf2);
             iat0 += nat;
         }

@@ -199,9 +199,10 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
 // searched beside x, z of Pb). An angle of a group in degrees is searched in
 // radians: its limits and step follow it there, whatever name the limits line
 // gives, and go back to degrees in the written control file; a group in
-// radians keeps its limits. The best configuration is rebuilt before it is
-// written: the head atom of the solution file sits at its origin, the members
-// keep the body's distances, and the .kst file shows the same places.
+// radians keeps its limits. Each configuration is rebuilt before it is
+// written: the head atom of every solution file sits at that solution's
+// origin, the members keep the body's distances, and the .kst file shows the
+// places of the best one.
 namespace {
 
 struct Rigid_Search {
@@ -317,33 +318,42 @@ TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
         EXPECT_NEAR(lim[1], low, 1e-4);
         EXPECT_NEAR(lim[2], high, 1e-4);
 
-        // The solution file: the angle in the group's unit, as the run holds it.
-        const std::vector<std::string> so = lkrn_test::lines_of(fs::path("rigid.so1"));
-        const std::vector<double> s1 = numbers_after(so, "S1 ", 0);
-        const std::vector<double> origin = numbers_after(so, "S1 ", 2);
-        ASSERT_GE(s1.size(), 8u);
-        ASSERT_GE(origin.size(), 7u);
-        const double unit = c.deg > 0 ? 57.29577951308232 : 1.0;
-        const double written = c.slot == 7 ? s1[6] : origin[6];
-        EXPECT_NEAR(written, angle * unit, c.deg > 0 ? 2e-3 : 2e-5);
-        EXPECT_LE(std::fabs(written), high + 1e-3);
-        // The head atom sits at the group origin.
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(s1[static_cast<std::size_t>(i)], origin[static_cast<std::size_t>(3 + i)],
-                        2e-5)
-                << i;
-        // The members keep the body's S-O distances.
-        for (int m = 0; m < 3; ++m) {
-            const std::vector<double> o = numbers_after(so, "S" + std::to_string(m + 2) + " ", 0);
-            ASSERT_GE(o.size(), 3u);
-            double d2 = 0, e2 = 0;
-            for (int i = 0; i < 3; ++i) {
-                const double d =
-                    (o[static_cast<std::size_t>(i)] - s1[static_cast<std::size_t>(i)]) * cell[i];
-                d2 += d * d;
-                e2 += body[m][i] * body[m][i];
+        // The solution files: the angle in the group's unit, as the run holds
+        // it for solution 1; in each, the head atom at that solution's origin
+        // and the members at the body's S-O distances.
+        std::vector<double> origin;
+        for (int k = 3; k >= 1; --k) {
+            SCOPED_TRACE("solution " + std::to_string(k));
+            const std::vector<std::string> so =
+                lkrn_test::lines_of(fs::path("rigid.so" + std::to_string(k)));
+            const std::vector<double> s1 = numbers_after(so, "S1 ", 0);
+            origin = numbers_after(so, "S1 ", 2);
+            ASSERT_GE(s1.size(), 8u);
+            ASSERT_GE(origin.size(), 7u);
+            const double written = c.slot == 7 ? s1[6] : origin[6];
+            EXPECT_LE(std::fabs(written), high + 1e-3);
+            if (k == 1) {
+                const double unit = c.deg > 0 ? 57.29577951308232 : 1.0;
+                EXPECT_NEAR(written, angle * unit, c.deg > 0 ? 2e-3 : 2e-5);
             }
-            EXPECT_NEAR(std::sqrt(d2), std::sqrt(e2), 3e-4) << "S-O" << m + 1;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(s1[static_cast<std::size_t>(i)],
+                            origin[static_cast<std::size_t>(3 + i)], 2e-5)
+                    << i;
+            for (int m = 0; m < 3; ++m) {
+                const std::vector<double> o =
+                    numbers_after(so, "S" + std::to_string(m + 2) + " ", 0);
+                ASSERT_GE(o.size(), 3u);
+                double d2 = 0, e2 = 0;
+                for (int i = 0; i < 3; ++i) {
+                    const double d =
+                        (o[static_cast<std::size_t>(i)] - s1[static_cast<std::size_t>(i)]) *
+                        cell[i];
+                    d2 += d * d;
+                    e2 += body[m][i] * body[m][i];
+                }
+                EXPECT_NEAR(std::sqrt(d2), std::sqrt(e2), 3e-4) << "S-O" << m + 1;
+            }
         }
         // The viewer file shows the same head.
         bool seen = false;
