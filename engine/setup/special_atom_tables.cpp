@@ -167,13 +167,13 @@ void reset_limits_converted() {
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_limits_converted);
 
-// In a simulated-annealing run the limits and step of a parameter that moves an
-// angle of atom k follow the angle into radians, once per parameter. The place
+// In a search (annealing or Monte Carlo) the limits and step of a parameter that
+// moves an angle of atom k follow the angle into radians, once per parameter. The place
 // decides, not the name on the limits line: a name is the user's own text. The
 // mark VL_Ch brings them back to degrees when the control file is written.
 void anneal_limits_to_radians(int k) {
     const int n = lkrn_run_globals::Refined_Parameter_Count;
-    if (n < 1 || t::Cry != 3)
+    if (n < 1 || (t::Cry != 3 && t::Cry != 2))
         return;
     auto &w = lkrn_work_arrays::Work_Arrays;
     if (Limits_Converted.size() < static_cast<std::size_t>(n))

@@ -195,14 +195,13 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
-// The annealing of the sulphate as a rigid group (origin x, z and one angle
-// searched beside x, z of Pb). An angle of a group in degrees is searched in
-// radians: its limits and step follow it there, whatever name the limits line
-// gives, and go back to degrees in the written control file; a group in
-// radians keeps its limits. Each configuration is rebuilt before it is
-// written: the head atom of every solution file sits at that solution's
-// origin, the members keep the body's distances, and the .kst file shows the
-// places of the best one.
+// The annealing and the Monte Carlo search of the sulphate as a rigid group
+// (origin x, z and one angle searched beside x, z of Pb). An angle of a group
+// in degrees is searched in radians: its limits and step follow it there,
+// whatever name the limits line gives, and go back to degrees in the written control file; a group
+// in radians keeps its limits. Each configuration is rebuilt before it is written: the head atom of
+// every solution file sits at that solution's origin, the members keep the body's distances, and
+// the .kst file shows the places of the best one.
 namespace {
 
 struct Rigid_Search {
@@ -211,6 +210,7 @@ struct Rigid_Search {
     int slot; // 7 theta, 15 chi
     const char *limits;
     const char *listed; // the conversion line, empty when none
+    bool monte = false; // a Monte Carlo search in place of the annealing
 };
 
 std::string rigid_search_pcr(const Rigid_Search &c) {
@@ -219,7 +219,11 @@ std::string rigid_search_pcr(const Rigid_Search &c) {
     t << pcr.rdbuf();
     std::string text = t.str();
     text.replace(text.find("pbso4_anneal.int"), 16, "rigid.int");
-    text.replace(text.find("   1   0   0   4   3   0   0"), 28, "   1   0   0   5   3   0   0");
+    text.replace(text.find("   1   0   0   4   3   0   0"), 28,
+                 c.monte ? "   1   0   0   5   2   0   0" : "   1   0   0   5   3   0   0");
+    if (c.monte)
+        text.replace(text.find("!  T_ini"), std::string::npos,
+                     "! Nconfg   Nsolu  Num_Ref  Nscalef\n    2000       3       0       0\n");
     text.replace(text.find("      4    !Number"), 18, "      5    !Number");
     text.replace(text.find("   5   0   0   0   0   0   0 "), 29, "   5   0   0   4   0   0   0 ");
     const bool theta = c.slot == 7;
@@ -290,6 +294,9 @@ TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
          "Limits and step for Simulated Annealing: Chi   -1.570796    1.570796    0.087266"},
         {"theta of a group in radians", 0, 7,
          "   5     -3.1416      3.1416      0.1745   1  ThRGB_S1", ""},
+        {"theta, Monte Carlo", 1, 7, "   5    -30.0000     30.0000     10.0000   1  Theta",
+         "Limits and step for Simulated Annealing: Theta   -0.523599    0.523599    0.174533",
+         true},
     };
     const double cell[3] = {8.46468, 5.388, 6.94678};
     const double body[3][3] = {
