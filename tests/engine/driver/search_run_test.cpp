@@ -266,8 +266,8 @@ std::string rigid_search_pcr(const Rigid_Search &c) {
 
 // The numbers of the line skip lines after the first one that starts with head
 // (of the line itself after its label and type when skip is 0).
-std::vector<double> numbers_after(const std::vector<std::string> &lines, const std::string &head,
-                                  int skip) {
+std::vector<double> numbers_near(const std::vector<std::string> &lines, const std::string &head,
+                                 int skip) {
     for (std::size_t i = 0; i + static_cast<std::size_t>(skip) < lines.size(); ++i)
         if (lines[i].rfind(head, 0) == 0) {
             std::istringstream s(lines[i + static_cast<std::size_t>(skip)]);
@@ -316,8 +316,8 @@ TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
                   *c.listed ? 1 : 0);
 
         // The limits line goes back as it came, in the group's unit.
-        const std::vector<double> lim = numbers_after(lkrn_test::lines_of(fs::path("rigid.pcr")),
-                                                      "! Limits for selected parameters", 5);
+        const std::vector<double> lim = numbers_near(lkrn_test::lines_of(fs::path("rigid.pcr")),
+                                                     "! Limits for selected parameters", 5);
         ASSERT_GE(lim.size(), 3u);
         std::istringstream g(c.limits);
         double n, low, high;
@@ -333,8 +333,8 @@ TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
             SCOPED_TRACE("solution " + std::to_string(k));
             const std::vector<std::string> so =
                 lkrn_test::lines_of(fs::path("rigid.so" + std::to_string(k)));
-            const std::vector<double> s1 = numbers_after(so, "S1 ", 0);
-            origin = numbers_after(so, "S1 ", 2);
+            const std::vector<double> s1 = numbers_near(so, "S1 ", 0);
+            origin = numbers_near(so, "S1 ", 2);
             ASSERT_GE(s1.size(), 8u);
             ASSERT_GE(origin.size(), 7u);
             const double written = c.slot == 7 ? s1[6] : origin[6];
@@ -349,7 +349,7 @@ TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
                     << i;
             for (int m = 0; m < 3; ++m) {
                 const std::vector<double> o =
-                    numbers_after(so, "S" + std::to_string(m + 2) + " ", 0);
+                    numbers_near(so, "S" + std::to_string(m + 2) + " ", 0);
                 ASSERT_GE(o.size(), 3u);
                 double d2 = 0, e2 = 0;
                 for (int i = 0; i < 3; ++i) {
