@@ -412,9 +412,11 @@ void Simulated_Annealing_Run(int ipat, int n) {
                         ++acc[ix(i)];
                 }
                 files.cycle_record(NT, T, C, x);
-                if (t::Ls2[ps] == 4 || t::Ls2[ps] == 5)
+                if (t::Ls2[ps] == 4 || t::Ls2[ps] == 5) {
+                    // After a refused move the group atoms stand where it put them.
+                    Place_Rigid_Groups(ph, iat0, nat);
                     files.viewer_file(ph, iat0);
-                else if (t::Ls2[ps] == 6)
+                } else if (t::Ls2[ps] == 6)
                     files.frame(ph, iat0);
                 if (k > c.NumThCyc)
                     for (int i = 0; i < n; ++i) {

@@ -15,7 +15,6 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
-#include "engine/rigid_bodies/rigid_bodies.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
@@ -209,11 +208,7 @@ void Write_So_File(int ipat) {
             if (sol.searched) {
                 set_atoms(ipat, ph, iat0, nat, k);
                 // The group atoms where this solution's group parameters put them.
-                if (std::abs(t::Phase_Header(ph).Jbt) == 4) {
-                    lkrn_rigid_bodies::Rigid_Body_Setup_Fast(ph, nat, iat0);
-                    if (lkrn_rigid_bodies::Zmatrix_Groups_Per_Phase[ix(ph)] != 0)
-                        lkrn_rigid_bodies::Build_Group_Molecules(ph);
-                }
+                Place_Rigid_Groups(ph, iat0, nat);
             }
             phase_block(ipat, ph, iat0, nat, rf2);
             iat0 += nat;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -375,5 +376,54 @@ TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
                 seen = true;
             }
         EXPECT_TRUE(seen);
+    }
+}
+
+// The viewer file rewritten after every cycle of the annealing (Ls2 5) shows
+// the current configuration, the last record of the .cfg file: the group
+// atoms stand where its origin and angle put them, also when the cycle's last
+// move was refused (seed 77 ends on a refused turn of the angle).
+TEST(Search_Run, ViewerFileOfAnAnnealedGroupShowsTheCurrentConfiguration) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_search_intensities("rigid.int");
+    std::string text = rigid_search_pcr(
+        {"theta", 1, 7, "   5   -180.0000    180.0000     10.0000   1  Theta", ""});
+    const std::string flags = "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+    text.replace(text.find(flags), flags.size(),
+                 "   0   0   0   0   5   0   0   0   0   0   0  !-> Patt#: 1");
+    std::ofstream("rigid.pcr") << text;
+    ASSERT_EQ(lkrn_test::run_refinement("rigid"), 0);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+    const std::vector<std::string> cfg = lkrn_test::lines_of(fs::path("rigid.cfg"));
+    ASSERT_FALSE(cfg.empty());
+    std::istringstream last(cfg.back());
+    double nt, temp, cost, xpb, zpb, x0, z0, theta;
+    ASSERT_TRUE(last >> nt >> temp >> cost >> xpb >> zpb >> x0 >> z0 >> theta) << cfg.back();
+    std::vector<std::array<double, 3>> kst;
+    for (const std::string &line : lkrn_test::lines_of(fs::path("simann.kst")))
+        if (line.rfind("ATOM ", 0) == 0) {
+            std::istringstream s(line);
+            std::string w;
+            std::array<double, 3> x{};
+            s >> w >> w >> w >> x[0] >> x[1] >> x[2];
+            kst.push_back(x);
+        }
+    ASSERT_EQ(kst.size(), 5u);
+    EXPECT_NEAR(kst[0][0], xpb, 1e-4);
+    EXPECT_NEAR(kst[0][2], zpb, 1e-4);
+    EXPECT_NEAR(kst[1][0], x0, 1e-4);
+    EXPECT_NEAR(kst[1][2], z0, 1e-4);
+    // Each O at the head plus its offset turned by theta about b.
+    const double cell[3] = {8.46468, 5.388, 6.94678};
+    const double body[3][3] = {
+        {-1.338181, 0.0, -0.618402}, {1.083140, 0.0, -0.979079}, {0.126801, -1.200716, 0.862373}};
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (int m = 0; m < 3; ++m) {
+        const double v[3] = {c * body[m][0] + s * body[m][2], body[m][1],
+                             -s * body[m][0] + c * body[m][2]};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(kst[static_cast<std::size_t>(m) + 2][static_cast<std::size_t>(i)],
+                        kst[1][static_cast<std::size_t>(i)] + v[i] / cell[i], 8e-5)
+                << "S" << m + 2 << " " << i;
     }
 }
