@@ -159,9 +159,13 @@ void Write_Pcr_Limits(int unit) {
             step = w.VX(ix(m)) > 0.01f ? -std::max(w.DVX(ix(m)), 0.001f) : w.DVX(ix(m));
             bound = w.JPOUT(ix(m));
         }
+        // Limits that follow an angle held in radians go back to the degrees they were read in.
+        const float f = t::Rigid_Angles_In_Radians && ix(n) < w.VL_Ch.size() && w.VL_Ch(ix(n)) != 0
+                            ? 57.29577951308232f
+                            : 1.0f;
         lkrn_pcr_records::Write_Record(
             unit, "(i4,3f12.4,i4,2x,a)",
-            {n, w.VLIM1(ix(n)), w.VLIM2(ix(n)), step, bound, w.NAMPAR(ix(n))});
+            {n, w.VLIM1(ix(n)) * f, w.VLIM2(ix(n)) * f, step * f, bound, w.NAMPAR(ix(n))});
     }
 }
 

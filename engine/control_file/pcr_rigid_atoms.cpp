@@ -290,6 +290,17 @@ bool read_atom(int j, int a, Group &group) {
             m.line_count = 3;
             return false;
         }
+        // A line cut short would give the missing coordinates as zeros, and the body
+        // another shape.
+        if (const int found = leading_numbers(line); found < 3) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                rt::write_fmt("(a,a,a,i0,a)",
+                              {" => Rigid-body atom ", t::Atom[ix(a)],
+                               ": its internal coordinates need three numbers, the line has ",
+                               found, ""}),
+                lkrn_string_utilities::FindFMT_State.line_number);
+            return false;
+        }
         for (int k = 0; k < 3; ++k)
             at.value(a, Atom_Slot::Dm_In + k) = v[static_cast<std::size_t>(k)];
         if (!read_codes(a, "fffffff", 9, 3))
@@ -305,30 +316,6 @@ bool read_atom(int j, int a, Group &group) {
     if (deg < 0)
         angles_to_degrees(a, what == Rigid_Kind::Head, kind);
     return true;
-}
-
-// The limits of the annealing run on orientation angles, once in degrees.
-void limits_to_degrees() {
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    for (int m = 1; m <= t::Nre; ++m) {
-        if (ix(m) >= w.ILI.size())
-            break;
-        const int n = w.ILI(ix(m));
-        if (n < 1 || ix(n) >= w.VL_Ch.size() || ix(n) >= w.VLIM1.size())
-            continue;
-        const std::string_view name = w.NAMPAR(ix(n));
-        if (w.VL_Ch(ix(n)) == 0 || (name.substr(0, 5) != "PhiIn" && name.substr(0, 4) != "hRGB"))
-            continue;
-        w.VL_Ch(ix(n)) = 0;
-        w.VLIM1(ix(n)) *= To_Degrees;
-        w.VLIM2(ix(n)) *= To_Degrees;
-        if (static_cast<std::size_t>(n) < w.VALX.size())
-            w.VALX(static_cast<std::size_t>(n)) *= To_Degrees;
-        if (static_cast<std::size_t>(n) < w.SVALX.size())
-            w.SVALX(static_cast<std::size_t>(n)) *= To_Degrees;
-        if (ix(m) < w.DVX.size())
-            w.DVX(ix(m)) *= To_Degrees;
-    }
 }
 
 } // namespace
@@ -387,8 +374,6 @@ void Write_Rigid_Atoms(int unit, int j) {
                     v[10] *= To_Degrees;
                 }
             }
-            if (std::abs(t::Cry) == 3)
-                limits_to_degrees();
         }
         const std::string comment(lkrn_text::trim(t::Atom_Comment[ix(a)]));
         const std::string label = lkrn_text::fit(t::Atom[ix(a)], 6);

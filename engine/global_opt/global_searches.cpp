@@ -412,9 +412,11 @@ void Simulated_Annealing_Run(int ipat, int n) {
                         ++acc[ix(i)];
                 }
                 files.cycle_record(NT, T, C, x);
-                if (t::Ls2[ps] == 4 || t::Ls2[ps] == 5)
+                if (t::Ls2[ps] == 4 || t::Ls2[ps] == 5) {
+                    // After a refused move the group atoms stand where it put them.
+                    Place_Rigid_Groups(ph, iat0, nat);
                     files.viewer_file(ph, iat0);
-                else if (t::Ls2[ps] == 6)
+                } else if (t::Ls2[ps] == 6)
                     files.frame(ph, iat0);
                 if (k > c.NumThCyc)
                     for (int i = 0; i < n; ++i) {
@@ -484,6 +486,7 @@ void Simulated_Annealing_Run(int ipat, int n) {
             }
             files.temperature_record(NT, T, mean_cost, pacc, mean_step, Cp, avg);
             if (t::Ls2[ps] == 4) {
+                ++cycle;
                 float Cplot = 0;
                 Simulated_Annealing_Cost(ipat, ph, iat0, last, first, sum_fobs, Cplot, "plot");
                 lkrn_front_end::Plot_Cycle(NT);
@@ -504,6 +507,8 @@ void Simulated_Annealing_Run(int ipat, int n) {
         }
         // The best configuration over all reflections of the phase.
         Restore_Best_Configuration(ipat, ph, iat0, nat);
+        // Its rigid-body groups rebuild, or their atoms keep the last move's places.
+        ++cycle;
         float Cfinal = 0;
         Simulated_Annealing_Cost(ipat, ph, iat0, last, b.first, stored_sum(ipat, ph), Cfinal);
         lkrn_results_state::Phase_Agreement_Tables.R_Bragg[ix(ph)][ps] = Cfinal;

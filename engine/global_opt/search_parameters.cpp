@@ -14,6 +14,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "engine/rigid_bodies/rigid_bodies.h"
 #include "library/runtime/format.h"
 #include "library/runtime/random_source.h"
 
@@ -323,6 +324,14 @@ void Restore_Best_Configuration(int ipat, int iph, int iat0, int nat) {
     if (sol.count < 1)
         return;
     set_pass(ipat, iph, iat0, nat, true, [&](int p) { return sol.value(p, 1); });
+}
+
+void Place_Rigid_Groups(int iph, int iat0, int nat) {
+    if (std::abs(t::Phase_Header(iph).Jbt) != 4)
+        return;
+    lkrn_rigid_bodies::Rigid_Body_Setup_Fast(iph, nat, iat0);
+    if (lkrn_rigid_bodies::Zmatrix_Groups_Per_Phase[ix(iph)] != 0)
+        lkrn_rigid_bodies::Build_Group_Molecules(iph);
 }
 
 int Domain_Count(int iph) {

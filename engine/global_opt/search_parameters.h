@@ -62,6 +62,9 @@ void Random_Configuration(int ipat, int iph, int iat0, int nat);
 void Store_Best_Configuration(int ipat, int k, int t, int iph, int iat0, int nat, float rf2,
                               int print);
 void Restore_Best_Configuration(int ipat, int iph, int iat0, int nat);
+// The atoms of the rigid-body groups of a phase (none for another kind) placed
+// by the group parameters the tables hold now.
+void Place_Rigid_Groups(int iph, int iat0, int nat);
 // Current value of parameter p at its first occurrence in the phase.
 bool First_Value(int ipat, int iph, int iat0, int nat, int p, float &v);
 

@@ -205,8 +205,11 @@ void Write_So_File(int ipat) {
             const int nat = t::Phase_Header(ph).Nat;
             auto &sol = Phase_Solutions(ph);
             float rf2 = sol.searched ? sol.Best_RF2_List[ix(k)] : 0.0f;
-            if (sol.searched)
+            if (sol.searched) {
                 set_atoms(ipat, ph, iat0, nat, k);
+                // The group atoms where this solution's group parameters put them.
+                Place_Rigid_Groups(ph, iat0, nat);
+            }
             phase_block(ipat, ph, iat0, nat, rf2);
             iat0 += nat;
         }

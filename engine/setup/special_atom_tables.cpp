@@ -137,17 +137,25 @@ void form_factor_block(int k) {
 // The angular parameters of a rigid group in radians, for an atom whose
 // group gave its angles in degrees (DEG > 0); the table has shown them in
 // degrees, and the control-file writer turns them back by the same rule.
-void rigid_angles_to_radians(int k) {
+// The slots of atom k that hold angles: a head's orientation angles, and the
+// angular internal coordinates of its kind.
+std::vector<int> angular_slots(int k) {
+    std::vector<int> s;
     if (lkrn_pcr_labels::Rigid_Kind_Of_Atom(k) == lkrn_pcr_labels::Rigid_Atom_Kind::Head)
-        for (int s : {7, 8, 15})
-            v(k, s) *= Deg_To_Rad;
+        s = {7, 8, 15};
     const int kind = t::KIND[ix(k)];
     if (kind == 0 || kind == 3) {
-        v(k, 10) *= Deg_To_Rad;
-        v(k, 11) *= Deg_To_Rad;
+        s.push_back(10);
+        s.push_back(11);
     } else if (kind == 2) {
-        v(k, 10) *= Deg_To_Rad;
+        s.push_back(10);
     }
+    return s;
+}
+
+void rigid_angles_to_radians(int k) {
+    for (int s : angular_slots(k))
+        v(k, s) *= Deg_To_Rad;
 }
 
 // Parameters whose annealing limits are in radians already (index n - 1);
@@ -159,22 +167,29 @@ void reset_limits_converted() {
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset(reset_limits_converted);
 
-// In a simulated-annealing run the limits and step of the angular parameters
-// follow them into radians, once per parameter.
-void anneal_limits_to_radians() {
+// In a search (annealing or Monte Carlo) the limits and step of a parameter that
+// moves an angle of atom k follow the angle into radians, once per parameter. The place
+// decides, not the name on the limits line: a name is the user's own text. The
+// mark VL_Ch brings them back to degrees when the control file is written.
+void anneal_limits_to_radians(int k) {
     const int n = lkrn_run_globals::Refined_Parameter_Count;
-    if (n < 1 || t::Cry != 3)
+    if (n < 1 || (t::Cry != 3 && t::Cry != 2))
         return;
     auto &w = lkrn_work_arrays::Work_Arrays;
     if (Limits_Converted.size() < static_cast<std::size_t>(n))
         Limits_Converted.resize(static_cast<std::size_t>(n), false);
-    for (int q = 1; q <= n && ix(q) < w.NAMPAR.size(); ++q) {
-        const std::string_view name = w.NAMPAR(ix(q));
-        const bool angular =
-            name.substr(0, 5) == "PhiIn" || (name.size() >= 5 && name.substr(1, 4) == "hRGB");
-        if (!angular || Limits_Converted[ix(q)])
+    for (int s : angular_slots(k)) {
+        const int q = t::Atom_Param_Table.param_number(k, s);
+        if (q < 1 || q > n || ix(q) >= w.VLIM1.size() || Limits_Converted[ix(q)])
+            continue;
+        bool limited = false;
+        for (int i = 1; i <= t::Nre; ++i)
+            limited = limited || w.ILI(ix(i)) == q;
+        if (!limited)
             continue;
         Limits_Converted[ix(q)] = true;
+        if (ix(q) < w.VL_Ch.size())
+            w.VL_Ch(ix(q)) = 1;
         w.VLIM1(ix(q)) *= Deg_To_Rad;
         w.VLIM2(ix(q)) *= Deg_To_Rad;
         float step = 0.0f;
@@ -185,7 +200,7 @@ void anneal_limits_to_radians() {
             }
         line(Listing, "WARNING! (Angular parameters changed internally to radians: ");
         out(Listing, "(a,a,3f12.6)",
-            {"Limits and step for Simulated Annealing: ", std::string(tx::trim(name)),
+            {"Limits and step for Simulated Annealing: ", std::string(tx::trim(w.NAMPAR(ix(q)))),
              w.VLIM1(ix(q)), w.VLIM2(ix(q)), step});
     }
 }
@@ -310,7 +325,7 @@ void Rigid_Body_Table(int iph) {
             {"Codes: ", c(k, 9), c(k, 10), c(k, 11), c(k, 12), c(k, 13), c(k, 14), c(k, 15)});
         if (t::DEG[ix(k)] > 0) {
             rigid_angles_to_radians(k);
-            anneal_limits_to_radians();
+            anneal_limits_to_radians(k);
             t::Rigid_Angles_In_Radians = true;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "engine/control_file/pcr_atom_kinds.h"
 #include "engine/control_file/pcr_atoms.h"
+#include "engine/control_file/pcr_limits.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
@@ -656,30 +657,38 @@ TEST_F(Write_Pcr_Test, RigidBodyGroupsInEachKind) {
     EXPECT_EQ(t::Atom_Param_Table.code(1, 15), 31.0f);
     angles_to_radians(p.nat);
     EXPECT_EQ(write_back(), w);
-    // An annealing run: the limits of the orientation angles are written in
-    // degrees, turned once however often the atoms are written.
+    // An annealing run: the limits of an angle the run holds in radians
+    // (marked by the set-up) are written in degrees, the same however often
+    // the file is written; the run keeps its own values. Another parameter's
+    // limits go out as they are.
     t::Cry = 3;
     t::Nre = 2;
     auto &wa = lkrn_work_arrays::Work_Arrays;
     wa.ILI(0) = 1;
     wa.ILI(1) = 2;
-    wa.NAMPAR.set(0, "PhiIn_1");
+    wa.NAMPAR.set(0, "Theta");
     wa.NAMPAR.set(1, "Xc_1");
-    wa.VL_Ch(0) = wa.VL_Ch(1) = 1;
+    wa.VL_Ch(0) = 1;
+    wa.VL_Ch(1) = 0;
     wa.VLIM1(0) = wa.VLIM1(1) = 0.5f;
-    wa.VLIM2(0) = 1.0f;
-    wa.DVX(0) = 0.01f;
+    wa.VLIM2(0) = wa.VLIM2(1) = 1.0f;
+    wa.DVX(0) = wa.DVX(1) = 0.01f;
     for (int k = 0; k < 2; ++k) {
         rt::open_text_unit(40);
-        lkrn_pcr_atoms::Write_Pcr_Atoms(40, 1);
+        lkrn_pcr_limits::Write_Pcr_Limits(40);
+        const std::string text = rt::unit_text(40).value_or("");
         rt::close_unit(40);
+        EXPECT_NE(text.find("   1     28.6479     57.2958      0.5730   0  Theta"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("   2      0.5000      1.0000      0.0100   0  Xc_1"),
+                  std::string::npos)
+            << text;
     }
-    EXPECT_FLOAT_EQ(wa.VLIM1(0), 0.5f * 57.29577951308232f);
-    EXPECT_FLOAT_EQ(wa.VLIM2(0), 57.29577951308232f);
-    EXPECT_FLOAT_EQ(wa.DVX(0), 0.5729578f);
-    EXPECT_EQ(wa.VL_Ch(0), 0);
-    EXPECT_EQ(wa.VLIM1(1), 0.5f);
-    EXPECT_EQ(wa.VL_Ch(1), 1);
+    EXPECT_EQ(wa.VLIM1(0), 0.5f);
+    EXPECT_EQ(wa.VLIM2(0), 1.0f);
+    EXPECT_EQ(wa.DVX(0), 0.01f);
+    EXPECT_EQ(wa.VL_Ch(0), 1);
 }
 
 TEST_F(Write_Pcr_Test, RigidBodyConversionsAtReading) {

@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/engine_tables.h"
@@ -133,4 +135,69 @@ TEST(Rigid_Body_Run, TlsTermsRefineAndRoundTripThroughTheControlFile) {
     ASSERT_GE(again.size(), 1u);
     EXPECT_NEAR(again.front(), chi2.back(), 3.0e-3f * chi2.back() + 0.005f);
     lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// A group member's internal-coordinate line cut short by a hand edit: the run
+// stops at reading, naming the atom and the line, and leaves the control file
+// as it was, whatever the kind of the coordinates (Cartesian, spherical,
+// Z-matrix) and however many numbers are left. A zero written out is a
+// coordinate, not a cut.
+TEST(Rigid_Body_Run, MemberLineCutShortStopsTheRunNamingTheLine) {
+    struct Case {
+        const char *name;
+        std::string kind_line, cut_from, cut_to, atom;
+        int line, found;
+    };
+    const std::string head = "    0.00000  0.00000  0.00000  0.06300  0.25000  0.68600  0.00000  "
+                             "0.00000     1     ";
+    const Case cases[] = {
+        {"Cartesian, z gone", head + "1", "   -1.338181  0.000000 -0.618402",
+         "   -1.338181  0.000000", "S2", 69, 2},
+        {"Cartesian, one left", head + "1", "    0.126801 -1.200716  0.862373", "    0.126801",
+         "S4", 77, 1},
+        {"spherical", head + "0", "    1.083140  0.000000 -0.979079", "    1.083140  0.000000",
+         "S3", 73, 2},
+        {"Z-matrix", head + "3", "    1.083140  0.000000 -0.979079", "    1.083140", "S3", 73, 1},
+        {"a written zero", head + "1", "   -1.338181  0.000000 -0.618402",
+         "   -1.338181  0.000000  0", "", 0, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        std::stringstream in;
+        in << std::ifstream(Data / "rigid_bodies" / "pbso4n_rigid.pcr").rdbuf();
+        std::string text = in.str();
+        for (const auto &[from, to] :
+             {std::pair{head + "1", c.kind_line}, std::pair{c.cut_from, c.cut_to}}) {
+            const auto at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        if (c.kind_line == head + "3")
+            text.replace(text.find("1.00000  3.00000  0.00000  0"), 7, "4.00000");
+        std::ofstream("cut.pcr") << text;
+        fs::copy_file(Data / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN", "PBSO4.CWN");
+        const int status = lkrn_test::run_refinement("cut");
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        if (c.atom.empty()) {
+            EXPECT_EQ(status, 0);
+            continue;
+        }
+        EXPECT_NE(status, 0);
+        std::string all;
+        for (const auto &m : lkrn_test::Captured_Messages)
+            all += m + "\n";
+        EXPECT_NE(all.find(" => Rigid-body atom " + c.atom +
+                           ": its internal coordinates need three numbers, the line has " +
+                           std::to_string(c.found)),
+                  std::string::npos)
+            << all;
+        EXPECT_NE(all.find(" => Please check your input file at line:     " +
+                           std::to_string(c.line) + " !"),
+                  std::string::npos)
+            << all;
+        std::stringstream after;
+        after << std::ifstream("cut.pcr").rdbuf();
+        EXPECT_EQ(after.str(), text);
+    }
 }

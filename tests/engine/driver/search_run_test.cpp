@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,4 +194,236 @@ TEST(Search_Run, AnnealingOnPeakClustersFindsLeadAndSulphur) {
     ASSERT_EQ(cost.size(), 3u);
     EXPECT_TRUE(std::is_sorted(cost.begin(), cost.end()));
     lkrn_work_arrays::Deallocate_Work_Arrays();
+}
+
+// The annealing and the Monte Carlo search of the sulphate as a rigid group
+// (origin x, z and one angle searched beside x, z of Pb). An angle of a group
+// in degrees is searched in radians: its limits and step follow it there,
+// whatever name the limits line gives, and go back to degrees in the written control file; a group
+// in radians keeps its limits. Each configuration is rebuilt before it is written: the head atom of
+// every solution file sits at that solution's origin, the members keep the body's distances, and
+// the .kst file shows the places of the best one.
+namespace {
+
+struct Rigid_Search {
+    const char *name;
+    int deg;
+    int slot; // 7 theta, 15 chi
+    const char *limits;
+    const char *listed; // the conversion line, empty when none
+    bool monte = false; // a Monte Carlo search in place of the annealing
+};
+
+std::string rigid_search_pcr(const Rigid_Search &c) {
+    std::ifstream pcr(Search_Data / "pbso4_anneal.pcr");
+    std::stringstream t;
+    t << pcr.rdbuf();
+    std::string text = t.str();
+    text.replace(text.find("pbso4_anneal.int"), 16, "rigid.int");
+    text.replace(text.find("   1   0   0   4   3   0   0"), 28,
+                 c.monte ? "   1   0   0   5   2   0   0" : "   1   0   0   5   3   0   0");
+    if (c.monte)
+        text.replace(text.find("!  T_ini"), std::string::npos,
+                     "! Nconfg   Nsolu  Num_Ref  Nscalef\n    2000       3       0       0\n");
+    text.replace(text.find("      4    !Number"), 18, "      5    !Number");
+    text.replace(text.find("   5   0   0   0   0   0   0 "), 29, "   5   0   0   4   0   0   0 ");
+    const bool theta = c.slot == 7;
+    const std::string atoms =
+        "!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  "
+        "Spc\n"
+        "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  "
+        "KIND\n"
+        "Pb     Pb       0.50000  0.25000  0.50000  1.42122  0.50000   0   0   0    0\n"
+        "                  11.00     0.00    21.00     0.00     0.00\n"
+        "S1     S        0.00000  0.00000  0.00000  0.45795  0.50000  1.00000  0.50000  0.00000  "
+        "0\n"
+        "                   0.00     0.00     0.00     0.00     0.00     0.00" +
+        std::string(theta ? "    51.00" : "     0.00") +
+        "     0.00\n"
+        "    0.00000  0.00000  0.00000  0.50000  0.25000  0.50000  0.00000  0.00000     " +
+        std::to_string(c.deg) +
+        "     1\n"
+        "                   0.00     0.00     0.00    31.00     0.00    41.00" +
+        std::string(theta ? "     0.00" : "    51.00") +
+        "\n"
+        "S2     O        0.00000  0.00000  0.00000  1.96603  0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "   -1.338181  0.000000 -0.618402\n"
+        "                   0.00     0.00     0.00\n"
+        "S3     O        0.00000  0.00000  0.00000  1.50808  0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "    1.083140  0.000000 -0.979079\n"
+        "                   0.00     0.00     0.00\n"
+        "S4     O        0.00000  0.00000  0.00000  1.38964  1.00000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00     0.00\n"
+        "    0.126801 -1.200716  0.862373\n"
+        "                   0.00     0.00     0.00\n";
+    const auto from = text.find("!Atom   Typ");
+    text.replace(from, text.find("!-------> Scale") - from, atoms);
+    const std::string last = "   4      0.0000      1.0000      0.1000   1  Z_S\n";
+    text.insert(text.find(last) + last.size(), std::string(c.limits) + "\n");
+    return text;
+}
+
+// The numbers of the line skip lines after the first one that starts with head
+// (of the line itself after its label and type when skip is 0).
+std::vector<double> numbers_near(const std::vector<std::string> &lines, const std::string &head,
+                                 int skip) {
+    for (std::size_t i = 0; i + static_cast<std::size_t>(skip) < lines.size(); ++i)
+        if (lines[i].rfind(head, 0) == 0) {
+            std::istringstream s(lines[i + static_cast<std::size_t>(skip)]);
+            std::string word;
+            std::vector<double> v;
+            if (skip == 0)
+                s >> word >> word;
+            for (double x; s >> x;)
+                v.push_back(x);
+            return v;
+        }
+    return {};
+}
+
+} // namespace
+
+TEST(Search_Run, RigidGroupAnglesAreSearchedInRadiansAndWrittenBackInDegrees) {
+    const Rigid_Search cases[] = {
+        {"theta, the user's name", 1, 7, "   5   -180.0000    180.0000     10.0000   1  Theta",
+         "Limits and step for Simulated Annealing: Theta   -3.141593    3.141593    0.174533"},
+        {"theta, the engine's name", 1, 7, "   5   -180.0000    180.0000     10.0000   1  ThRGB_S1",
+         "Limits and step for Simulated Annealing: ThRGB_S1   -3.141593    3.141593    0.174533"},
+        {"chi", 1, 15, "   5    -90.0000     90.0000      5.0000   1  Chi",
+         "Limits and step for Simulated Annealing: Chi   -1.570796    1.570796    0.087266"},
+        {"theta of a group in radians", 0, 7,
+         "   5     -3.1416      3.1416      0.1745   1  ThRGB_S1", ""},
+        {"theta, Monte Carlo", 1, 7, "   5    -30.0000     30.0000     10.0000   1  Theta",
+         "Limits and step for Simulated Annealing: Theta   -0.523599    0.523599    0.174533",
+         true},
+    };
+    const double cell[3] = {8.46468, 5.388, 6.94678};
+    const double body[3][3] = {
+        {-1.338181, 0.0, -0.618402}, {1.083140, 0.0, -0.979079}, {0.126801, -1.200716, 0.862373}};
+    for (const Rigid_Search &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_search_intensities("rigid.int");
+        std::ofstream("rigid.pcr") << rigid_search_pcr(c);
+        ASSERT_EQ(lkrn_test::run_refinement("rigid"), 0);
+        const float angle = lkrn_engine_tables::Atom_Param_Table.value(2, c.slot);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+        if (*c.listed) {
+            EXPECT_EQ(lkrn_test::count_lines("rigid.out", c.listed), 1);
+        }
+        EXPECT_EQ(lkrn_test::count_lines("rigid.out", "Angular parameters changed internally"),
+                  *c.listed ? 1 : 0);
+
+        // The limits line goes back as it came, in the group's unit.
+        const std::vector<double> lim = numbers_near(lkrn_test::lines_of(fs::path("rigid.pcr")),
+                                                     "! Limits for selected parameters", 5);
+        ASSERT_GE(lim.size(), 3u);
+        std::istringstream g(c.limits);
+        double n, low, high;
+        g >> n >> low >> high;
+        EXPECT_NEAR(lim[1], low, 1e-4);
+        EXPECT_NEAR(lim[2], high, 1e-4);
+
+        // The solution files: the angle in the group's unit, as the run holds
+        // it for solution 1; in each, the head atom at that solution's origin
+        // and the members at the body's S-O distances.
+        std::vector<double> origin;
+        for (int k = 3; k >= 1; --k) {
+            SCOPED_TRACE("solution " + std::to_string(k));
+            const std::vector<std::string> so =
+                lkrn_test::lines_of(fs::path("rigid.so" + std::to_string(k)));
+            const std::vector<double> s1 = numbers_near(so, "S1 ", 0);
+            origin = numbers_near(so, "S1 ", 2);
+            ASSERT_GE(s1.size(), 8u);
+            ASSERT_GE(origin.size(), 7u);
+            const double written = c.slot == 7 ? s1[6] : origin[6];
+            EXPECT_LE(std::fabs(written), high + 1e-3);
+            if (k == 1) {
+                const double unit = c.deg > 0 ? 57.29577951308232 : 1.0;
+                EXPECT_NEAR(written, angle * unit, c.deg > 0 ? 2e-3 : 2e-5);
+            }
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(s1[static_cast<std::size_t>(i)],
+                            origin[static_cast<std::size_t>(3 + i)], 2e-5)
+                    << i;
+            for (int m = 0; m < 3; ++m) {
+                const std::vector<double> o =
+                    numbers_near(so, "S" + std::to_string(m + 2) + " ", 0);
+                ASSERT_GE(o.size(), 3u);
+                double d2 = 0, e2 = 0;
+                for (int i = 0; i < 3; ++i) {
+                    const double d =
+                        (o[static_cast<std::size_t>(i)] - s1[static_cast<std::size_t>(i)]) *
+                        cell[i];
+                    d2 += d * d;
+                    e2 += body[m][i] * body[m][i];
+                }
+                EXPECT_NEAR(std::sqrt(d2), std::sqrt(e2), 3e-4) << "S-O" << m + 1;
+            }
+        }
+        // The viewer file shows the same head.
+        bool seen = false;
+        for (const std::string &line : lkrn_test::lines_of(fs::path("rigid1.kst")))
+            if (line.rfind("ATOM S1 ", 0) == 0) {
+                std::istringstream s(line);
+                std::string w;
+                double x, y, z;
+                s >> w >> w >> w >> x >> y >> z;
+                EXPECT_NEAR(x, origin[3], 2e-5);
+                EXPECT_NEAR(z, origin[5], 2e-5);
+                seen = true;
+            }
+        EXPECT_TRUE(seen);
+    }
+}
+
+// The viewer file rewritten after every cycle of the annealing (Ls2 5) shows
+// the current configuration, the last record of the .cfg file: the group
+// atoms stand where its origin and angle put them, also when the cycle's last
+// move was refused (seed 77 ends on a refused turn of the angle).
+TEST(Search_Run, ViewerFileOfAnAnnealedGroupShowsTheCurrentConfiguration) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_search_intensities("rigid.int");
+    std::string text = rigid_search_pcr(
+        {"theta", 1, 7, "   5   -180.0000    180.0000     10.0000   1  Theta", ""});
+    const std::string flags = "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+    text.replace(text.find(flags), flags.size(),
+                 "   0   0   0   0   5   0   0   0   0   0   0  !-> Patt#: 1");
+    std::ofstream("rigid.pcr") << text;
+    ASSERT_EQ(lkrn_test::run_refinement("rigid"), 0);
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+    const std::vector<std::string> cfg = lkrn_test::lines_of(fs::path("rigid.cfg"));
+    ASSERT_FALSE(cfg.empty());
+    std::istringstream last(cfg.back());
+    double nt, temp, cost, xpb, zpb, x0, z0, theta;
+    ASSERT_TRUE(last >> nt >> temp >> cost >> xpb >> zpb >> x0 >> z0 >> theta) << cfg.back();
+    std::vector<std::array<double, 3>> kst;
+    for (const std::string &line : lkrn_test::lines_of(fs::path("simann.kst")))
+        if (line.rfind("ATOM ", 0) == 0) {
+            std::istringstream s(line);
+            std::string w;
+            std::array<double, 3> x{};
+            s >> w >> w >> w >> x[0] >> x[1] >> x[2];
+            kst.push_back(x);
+        }
+    ASSERT_EQ(kst.size(), 5u);
+    EXPECT_NEAR(kst[0][0], xpb, 1e-4);
+    EXPECT_NEAR(kst[0][2], zpb, 1e-4);
+    EXPECT_NEAR(kst[1][0], x0, 1e-4);
+    EXPECT_NEAR(kst[1][2], z0, 1e-4);
+    // Each O at the head plus its offset turned by theta about b.
+    const double cell[3] = {8.46468, 5.388, 6.94678};
+    const double body[3][3] = {
+        {-1.338181, 0.0, -0.618402}, {1.083140, 0.0, -0.979079}, {0.126801, -1.200716, 0.862373}};
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (int m = 0; m < 3; ++m) {
+        const double v[3] = {c * body[m][0] + s * body[m][2], body[m][1],
+                             -s * body[m][0] + c * body[m][2]};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(kst[static_cast<std::size_t>(m) + 2][static_cast<std::size_t>(i)],
+                        kst[1][static_cast<std::size_t>(i)] + v[i] / cell[i], 8e-5)
+                << "S" << m + 2 << " " << i;
+    }
 }

@@ -260,6 +260,7 @@ TEST(SoSections, MagdomLinesCarryTheDomainPopulations) {
 // and a member C2 of a rigid-body phase.
 void rigid_phase() {
     one_phase(4, 0);
+    sf_test::set_phase_cell(1, {10, 10, 10, 90, 90, 90});
     t::Phase_Header[0].Nat = 3;
     auto &at = t::Atom_Param_Table;
     const char *labels[] = {"O", "C1", "C2"};
@@ -299,6 +300,9 @@ void rigid_phase() {
 
 // A free atom, the head of a group (angles held in radians, written in
 // degrees) and a member, each in its form; the torsion header with P6 = 4.
+// The group atoms stand where the group's origin and angles put them (numpy:
+// origin + Rz(phi) Ry(theta) Rz(chi) c / 10 in the 10 A cubic cell), and the
+// option 0 is written as the 1 it means.
 TEST(SoSections, RigidBodyAtomForms) {
     lkrn_test::Scratch_Dir dir;
     rigid_phase();
@@ -313,11 +317,11 @@ TEST(SoSections, RigidBodyAtomForms) {
         "O      O       0.10000  0.00000  0.00000  0.50000  1.00000                      0  0  0  "
         "0",
         "                 21.00     0.00     0.00     0.00     0.00",
-        "C1     C       0.25000  0.50000  0.75000  1.00000  1.00000  0.00000   90.000   45.000  2",
+        "C1     C       0.40543  0.53700  0.60134  1.00000  1.00000  1.00000   90.000   45.000  2",
         "                  0.00     0.00     0.00     0.00     0.00     0.00   -31.00     0.00",
         "      0.10000  0.20000  0.30000  0.40000  0.50000  0.60000   30.000    3.000     1     1",
         "         0.00     0.00     0.00     0.00     0.00     0.00     0.00",
-        "C2     C       0.00000  0.00000  0.00000  1.00000  1.00000           1   0   0         0",
+        "C2     C       0.35050  0.54950  0.47876  1.00000  1.00000           1   0   0         0",
         "                  0.00     0.00     0.00     0.00     0.00",
         "      1.40000  0.00000  0.00000",
         "        41.00     0.00     0.00",

@@ -282,12 +282,14 @@ TEST_F(Atom_Tables, RigidBodyAnglesInRadiansAfterTheTable) {
             t::DEG[static_cast<std::size_t>(k - 1)] = 1;
             t::KIND[static_cast<std::size_t>(k - 1)] = k == 3 ? 1 : 0;
         }
-        // An annealing run whose parameter 1 is an angle: limits and step once.
+        // An annealing run whose parameter 1 moves C1's theta: limits and step
+        // once, by that place (the name on the limits line is the user's).
+        a.param_number(1, 7) = 1;
         t::Cry = 3;
         lkrn_run_globals::Refined_Parameter_Count = 1;
         auto &w = lkrn_work_arrays::Work_Arrays;
         w.NAMPAR.allocate(1, 1);
-        w.NAMPAR.set(0, "ThRGB_C1_ph1");
+        w.NAMPAR.set(0, "Theta");
         w.VLIM1.allocate({1, 1, 1});
         w.VLIM2.allocate({1, 1, 1});
         w.ILI.allocate({1, 1, 1});
