@@ -84,6 +84,16 @@ std::string cut(std::string_view s, std::size_t n) {
     return std::string(trim_right(s.substr(0, std::min(n, s.size()))));
 }
 
+// An atom's label as the suite's files hold it: one word, a quoted label's blanks turned to
+// underscores ('O3 b' is O3_b), since every file that takes it back reads words.
+std::string label_of(std::string_view word) {
+    std::string l = cut(word, Cif_Label_Length);
+    for (char &c : l)
+        if (c == ' ' || c == '\t')
+            c = '_';
+    return l;
+}
+
 // The element a label names: its first two letters where they name an element ("CL3" Cl,
 // "Fe1" Fe), else its first letter ("HN1" H, "OW1" O, "Ob" O, "C(11)" C).
 std::string element_of_label(std::string_view label) {
@@ -96,7 +106,7 @@ std::string element_of_label(std::string_view label) {
 
 Atom_Type atom_from_row(std::span<const std::string> w, const std::vector<int> &col) {
     Atom_Type a;
-    a.Label = cut(word_of(w, col[Label]), Cif_Label_Length);
+    a.Label = label_of(word_of(w, col[Label]));
     if (col[Type] > 0) {
         std::string_view t = word_of(w, col[Type]);
         a.Scatt_Symbol = cut(t, 4);
@@ -821,7 +831,7 @@ void read_atoms(Lines lines, int &first, int last, int &natoms, Atom_List_Type &
             [&](int row, std::span<const std::string> w) {
                 if (bad)
                     return;
-                auto it = by_label.find(cut(word_of(w, ha->column[0]), Cif_Label_Length));
+                auto it = by_label.find(label_of(word_of(w, ha->column[0])));
                 if (it == by_label.end())
                     return;
                 Atom_Type &a = work[it->second];

@@ -313,6 +313,7 @@ TEST(QuevaltCif, QuotedLoopValuesGiveCctbxDistances) {
         fs::path(lkrn_text::trimmed(where.out)) / "iotbx/regression/data/cu3182sup1.cif";
     if (fs::exists(shipped))
         files.push_back(shipped);
+    const auto body = [](const std::string &lkf) { return lkf.substr(lkf.find('\n')); };
     for (const fs::path &file : files) {
         SCOPED_TRACE(file.filename().string());
         lkrn_test::Scratch_Dir dir;
@@ -325,13 +326,14 @@ TEST(QuevaltCif, QuotedLoopValuesGiveCctbxDistances) {
         lkrn_test::write_file("t.cif", quoted);
         ASSERT_NO_FATAL_FAILURE(expect_quevalt_as_cctbx(script, dir.path()));
         // Labels, types and all else as the file without quotes gives them.
-        const auto body = [](const std::string &lkf) { return lkf.substr(lkf.find('\n')); };
         const std::string from_quoted = body(lkrn_test::read_file("LKF_file.lkf"));
         lkrn_test::write_file("u.cif", text);
         ASSERT_FALSE(run({"u.cif"}).stopped);
         EXPECT_EQ(from_quoted, body(lkrn_test::read_file("LKF_file.lkf")));
     }
-    // A label with a blank: the atom keeps its place, type and coordinates.
+    // A label with a blank: the atom keeps its place, type and coordinates, and its label
+    // becomes one word, so that the structure file written from it reads back (a label with
+    // a blank in it read as a label and a type).
     lkrn_test::Scratch_Dir dir;
     std::string text = lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
                                             "/structure_files/cif/PbSO4-Wyckoff.cif");
@@ -339,9 +341,12 @@ TEST(QuevaltCif, QuotedLoopValuesGiveCctbxDistances) {
     lkrn_test::write_file("t.cif", text);
     Outcome r = run({"t.cif"});
     ASSERT_FALSE(r.stopped) << r.console;
-    EXPECT_TRUE(has(lkrn_test::read_file("LKF_file.lkf"),
-                    "Atom    O3 b  O     0.08500       0.02600       0.80600"))
-        << lkrn_test::read_file("LKF_file.lkf");
+    const std::string lkf = lkrn_test::read_file("LKF_file.lkf");
+    EXPECT_TRUE(has(lkf, "Atom    O3_b  O     0.08500       0.02600       0.80600")) << lkf;
+    lkrn_test::write_file("back.lkf", lkf);
+    r = run({"back.lkf"});
+    ASSERT_FALSE(r.stopped) << r.console;
+    EXPECT_EQ(body(lkrn_test::read_file("LKF_file.lkf")), body(lkf));
 }
 
 // A text field is one value, whatever its lines look like: a title whose lines look like data
