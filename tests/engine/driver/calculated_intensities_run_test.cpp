@@ -1,5 +1,5 @@
-// kstr's calculation of single-crystal intensities (Cry 4) and the file it writes, for NaCl
-// (F m -3 m, four lattice points and a centre) and PbSO4 (P n m a, primitive and centric).
+// kstr's calculation of single-crystal intensities (Cry 4), the file it writes and its refinement,
+// for centred and primitive, centric and acentric groups and the special phase types.
 #include <gtest/gtest.h>
 
 #include <array>
