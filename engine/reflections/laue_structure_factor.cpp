@@ -147,9 +147,10 @@ void domain_line(const Call &c, float F2) {
     lkrn_runtime::write_unit(Domain_Line_Unit, "(3f7.2,48f10.4)", items);
 }
 
-// The nuclear routines multiply by (Cen x lattice points)^2 themselves: a
-// group built from its symbol gives them its reduced operators, not the whole
-// multiplicity (else |F|^2 of F m -3 m is 64 times too large).
+// The structure-factor routines (nuclear, symmetry modes, magnetic) count the
+// centre and the centrings themselves: a group built from its symbol gives
+// them all its reduced operators, not the whole multiplicity (else |F|^2 of
+// F m -3 m is 64 times too large).
 int reduced_operators(std::size_t ph, int nsym) {
     const auto &s = t::Phase_Symmetry[ph];
     return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
@@ -181,17 +182,17 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
                            int acentric, const std::array<int, 3> &hkl, const Vec3 &v, float s2,
                            float &F2, int kv) {
     const auto ph = static_cast<std::size_t>(phase - 1);
+    nsym = reduced_operators(ph, nsym);
     const Call c{pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, kv};
     Domain_Mark = 'N';
     const int jbt = t::Phase_Header[ph].Jbt;
     switch (jbt) {
     case 0:
-        sfac::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
-                         acentric, v, s2, F2);
+        sfac::Sf_Nuclear(pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, F2);
         break;
     case 4:
-        lkrn_rigid_bodies::Sf_Rigid_Body(pattern, refl, phase, reduced_operators(ph, nsym), natoms,
-                                         atom_offset, acentric, v, s2, F2);
+        lkrn_rigid_bodies::Sf_Rigid_Body(pattern, refl, phase, nsym, natoms, atom_offset, acentric,
+                                         v, s2, F2);
         break;
     case 5:
     case -5:
@@ -216,8 +217,7 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
             break;
         }
         float N = 0.0f;
-        sfac::Sf_Nuclear(pattern, refl, phase, reduced_operators(ph, nsym), natoms, atom_offset,
-                         acentric, v, s2, N);
+        sfac::Sf_Nuclear(pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, N);
         float M = 0.0f;
         if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Phase_Header[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph])

@@ -196,9 +196,10 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
 
 namespace {
 
-// The nuclear and rigid-body sums take the reduced operators and multiply by
-// (centre x lattice points)^2, as in the profile pass; NSYM holds the whole
-// multiplicity, which would count every centring and the centre twice.
+// Every routine of the driver sums over the reduced operators and counts the centre and the
+// centrings itself (Sf_Nuclear, Sf_Type6 and Sf_Rigid_Body by (centre x lattice points)^2,
+// Sf_Commensurate_Modulated by its own loops), as in the profile pass; the integrated and
+// simulation passes hand the whole multiplicity, which would count them twice.
 int reduced_operators(std::size_t ph, int NSYM) {
     const auto &s = t::Phase_Symmetry[ph];
     return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
@@ -212,6 +213,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
                            const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F,
                            bool powder) {
     const auto ph = static_cast<std::size_t>(iph - 1);
+    NSYM = reduced_operators(ph, NSYM);
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const Call c{ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss};
     const int jbt = t::Phase_Header[ph].Jbt;
@@ -220,11 +222,10 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
     float magnetic = 0;
     switch (jbt) {
     case 0:
-        Sf_Nuclear(ipat, iref, iph, reduced_operators(ph, NSYM), nat, iat0, ICENT, hr, ss, F);
+        Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
         break;
     case 4:
-        lkrn_rigid_bodies::Sf_Rigid_Body(ipat, iref, iph, reduced_operators(ph, NSYM), nat, iat0,
-                                         ICENT, hr, ss, F);
+        lkrn_rigid_bodies::Sf_Rigid_Body(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, F);
         break;
     case 6:
     case -6:
@@ -277,7 +278,7 @@ void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int i
         }
         float N = 0;
         if (powder || ra.ICOD(ri, ps) > 0 || wa::Point_Arrays.IWW(ri, ps) > 0)
-            Sf_Nuclear(ipat, iref, iph, reduced_operators(ph, NSYM), nat, iat0, ICENT, hr, ss, N);
+            Sf_Nuclear(ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss, N);
         if ((t::Phase_Symmetry[ph].MagMat > 0 && t::Propagation_Vectors[ph].Nvk == 0) ||
             t::Time_Reversal_Flag[ph]) {
             const auto *set = domain_set(iph);

@@ -33,9 +33,9 @@ namespace wa = lkrn_work_arrays;
 namespace sfac = lkrn_structure_factors;
 using lkrn_vec3::Vec3;
 
-// The nuclear and rigid-body sums multiply by (Cen x lattice points)^2 themselves: a group
-// built from its symbol gives them its reduced operators, as the least-squares pass does,
-// else the simulated |F|^2 of F m -3 m is 64 times what a refinement of it computes.
+// The structure-factor routines count the centre and the centrings themselves: a group built
+// from its symbol gives them all its reduced operators, as the least-squares pass does, else
+// the simulated |F|^2 of F m -3 m is 64 times what a refinement of it computes.
 int reduced_operators(int iph, int nsym) {
     const auto &s = t::Phase_Symmetry(iph);
     return t::Phase_Header(iph).Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
@@ -226,8 +226,7 @@ float crystal_and_magnetic(const Call &c) {
         F = magnetic = magnetic_part(c, true);
         stored = true;
     } else {
-        sfac::Sf_Nuclear(c.ipat, c.iref, c.iph, reduced_operators(c.iph, c.NSYM), c.nat, c.iat0,
-                         c.ICENT, c.hr, c.ss, F);
+        sfac::Sf_Nuclear(c.ipat, c.iref, c.iph, c.NSYM, c.nat, c.iat0, c.ICENT, c.hr, c.ss, F);
         if (t::Phase_Symmetry(c.iph).MagMat > 0 && t::Propagation_Vectors(c.iph).Nvk == 0) {
             magnetic = magnetic_part(c, false);
             F += magnetic;
@@ -327,7 +326,8 @@ void Simulate_Single_Crystal(int ipat) {
             lkrn_front_end::Write_Message(" => No single-crystal simulation for phase type Jbt = " +
                                           lkrn_runtime::int_text(jbt) + ": FF = 0 for phase " +
                                           lkrn_runtime::int_text(pr.iph));
-        const int NSYM = t::Phase_Symmetry(pr.iph).Nsym, nat = t::Phase_Header(pr.iph).Nat;
+        const int NSYM = reduced_operators(pr.iph, t::Phase_Symmetry(pr.iph).Nsym);
+        const int nat = t::Phase_Header(pr.iph).Nat;
         const int ICENT = t::Phase_Symmetry(pr.iph).Cen;
         for (int r = pr.last; r >= pr.first; --r) {
             const auto ri = static_cast<std::size_t>(r - 1);
@@ -341,12 +341,10 @@ void Simulate_Single_Crystal(int ipat) {
                 continue;
             }
             if (jbt == 0)
-                sfac::Sf_Nuclear(ipat, r, pr.iph, reduced_operators(pr.iph, NSYM), nat, pr.iat0,
-                                 ICENT, q, ss, F);
+                sfac::Sf_Nuclear(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss, F);
             else if (jbt == 4)
-                lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, r, pr.iph,
-                                                      reduced_operators(pr.iph, NSYM), nat, pr.iat0,
-                                                      ICENT, q, ss, F);
+                lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q,
+                                                      ss, F);
             else if (std::abs(jbt) == 10 && !flipping)
                 F = crystal_and_magnetic({ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss});
             else // +-1, +-5, +-6 and flipping ratios: the driver's own routines

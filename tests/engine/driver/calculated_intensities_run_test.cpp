@@ -1,10 +1,13 @@
-// kstr's calculation of single-crystal intensities (Cry 4) and the file it writes, for NaCl
-// (F m -3 m, four lattice points and a centre) and PbSO4 (P n m a, primitive and centric).
+// kstr's calculation of single-crystal intensities (Cry 4), the file it writes and its refinement,
+// for centred and primitive, centric and acentric groups and the special phase types.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
@@ -108,6 +111,211 @@ TEST(Calculated_Intensities_Run, TheFileHoldsCctbxsIntensitiesAndRefinesBackToIt
         atom >> name >> type >> x >> y >> z >> b;
         EXPECT_NEAR(b, 1.0, 0.01);
     }
+}
+
+} // namespace calculated_intensities
+
+namespace calculated_intensities {
+
+struct Atom_Line {
+    const char *name, *type;
+    double x, y, z, b, occ;
+};
+
+struct Structure {
+    const char *name, *symbol;
+    double scale;
+    std::array<double, 6> cell;
+    std::vector<Atom_Line> atoms;
+};
+
+// The structures of calculated_int_check.py; occupancies are site over general multiplicity.
+const std::vector<Structure> &structures() {
+    static const std::vector<Structure> s = {
+        {"nacl",
+         "F m -3 m",
+         200.0,
+         {5.641087, 5.641087, 5.641087, 90, 90, 90},
+         {{"Cl", "Cl", 0, 0, 0, 1.0, 1.0 / 48}, {"Na", "Na", 0.5, 0, 0, 1.0, 1.0 / 48}}},
+        {"zns",
+         "F -4 3 m",
+         100.0,
+         {5.4093, 5.4093, 5.4093, 90, 90, 90},
+         {{"Zn", "Zn", 0, 0, 0, 0.6, 1.0 / 24}, {"S", "S", 0.25, 0.25, 0.25, 0.5, 1.0 / 24}}},
+        {"pbso4",
+         "P n m a",
+         2.5,
+         {8.48, 5.398, 6.958, 90, 90, 90},
+         {{"Pb", "Pb", 0.1882, 0.25, 0.167, 1.0, 0.5},
+          {"S", "S", 0.063, 0.25, 0.686, 0.6, 0.5},
+          {"O1", "O", -0.095, 0.25, 0.6, 1.2, 0.5},
+          {"O2", "O", 0.181, 0.25, 0.543, 1.2, 0.5},
+          {"O3", "O", 0.085, 0.026, 0.806, 1.2, 1.0}}},
+        {"p212121",
+         "P 21 21 21",
+         10.0,
+         {5.1, 6.2, 7.3, 90, 90, 90},
+         {{"Cu", "Cu", 0.1, 0.2, 0.3, 0.8, 1.0}, {"O", "O", 0.35, 0.05, 0.15, 1.2, 1.0}}},
+    };
+    return s;
+}
+
+std::string fixed(double v, int width, int decimals) {
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(decimals) << std::setw(width) << v;
+    return o.str();
+}
+
+// A one-pattern control file of the structure as phase type jbt (0, 6 with a mode of zero
+// amplitude, 15 without waves): a calculation (Cry 4) to 2theta 50 degrees at Mo K-alpha, or a
+// refinement (Cry 1) of the scale alone from the given start.
+std::string control_file(const Structure &s, int jbt, bool calculate, double scale) {
+    std::ostringstream o;
+    o << s.name << " as phase type " << jbt << "\n"
+      << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+      << "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   " << (calculate ? 4 : 1)
+      << "   0   0   0   0\n"
+      << "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+      << "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      << "!NCY  Eps  R_at  R_an  R_pr  R_gl   Thmin   Step   Thmax   PSD  Sent0\n"
+      << " 20  0.01  1.00  1.00  1.00  1.00  0.0000 0.0000 " << (calculate ? "50.0000" : " 0.0000")
+      << " 0.000 0.000\n"
+      << "      " << (calculate ? 0 : 1) << "    !Number of refined parameters\n"
+      << "!-------------------------------------------------------------------------------\n"
+      << "!  Data for PHASE number:   1\n"
+      << "!-------------------------------------------------------------------------------\n"
+      << s.name << "\n"
+      << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ    Nvk Npr More\n"
+      << std::setw(4) << s.atoms.size() << "   0   0 0.0 0.0 1.0" << std::setw(4) << jbt
+      << "   4   0   0   0       0.000   0   0   0\n!\n"
+      << s.symbol << "   <--Space group symbol\n"
+      << "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    for (const auto &a : s.atoms) {
+        o << a.name << "  " << a.type << (jbt == 15 ? "  0   0" : "") << fixed(a.x, 10, 5)
+          << fixed(a.y, 10, 5) << fixed(a.z, 10, 5) << fixed(a.b, 10, 5) << fixed(a.occ, 11, 7)
+          << (jbt == 15 ? "  0    0\n" : "   0   0   0    0\n")
+          << "                   0.00     0.00     0.00     0.00     0.00\n";
+    }
+    if (jbt == 6)
+        o << "V_MODES    1\n"
+          << "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+          << "   1  " << s.atoms[0].name << "      GM1     0.000000  0.000000  0.010000  1.000000\n"
+          << "A_MODES    1\n"
+          << "      A1                  0.000000      0.000000\n";
+    o << "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
+      << "!  Scale Factors\n"
+      << fixed(scale, 10, 4) << "   0.0000   0.0000   0.0000   0.0000   0.0000   1\n"
+      << (calculate ? "     0.00" : "    11.00")
+      << "     0.00     0.00     0.00     0.00     0.00\n"
+      << "!  Extinction Parameters\n"
+      << "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
+      << "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
+      << "     0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
+      << "!     a          b         c        alpha      beta       gamma      #Cell Info\n";
+    for (double c : s.cell)
+        o << fixed(c, 11, 6);
+    o << "\n    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      << "! x-Lambda/2  +          Not yet used parameters\n"
+      << "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
+      << "       0.00        0.00        0.00        0.00        0.00\n";
+    if (calculate)
+        o << "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n"
+          << " 0.71073   0   0   0.0000   0.0000   0\n";
+    return o.str();
+}
+
+double refined_scale(const fs::path &pcr_file) {
+    const std::string pcr = lkrn_test::read_file(pcr_file);
+    const auto sf = pcr.find("!  Scale Factors");
+    if (sf == std::string::npos)
+        return 0;
+    std::istringstream block(pcr.substr(sf));
+    std::string line;
+    std::getline(block, line);
+    while (std::getline(block, line) && line.rfind('!', 0) == 0) {
+    }
+    return std::stod(line);
+}
+
+// The symmetry-mode (6) and modulated (15) phases of a group built from its symbol summed
+// every operator and then counted the centre and the centrings again, in the calculation and
+// in the refinement of integrated intensities alike (not in the powder pass): |F|^2 came out
+// (centre x lattice points)^2 too large, 64 times for F m -3 m, 16 for F -4 3 m, 4 for P n m a,
+// and a refined scale that much too small. Every type now gives cctbx's intensities and the
+// scale the file was calculated with, centred or primitive, centric or not.
+TEST(Calculated_Intensities_Run, SpecialPhaseTypesCountTheCentreAndTheCentringsOnce) {
+    lkrn_test::Scratch_Dir dir;
+    const bool cctbx = lkrn_test::references_installed("cctbx", dir.path());
+    for (const auto &s : structures()) {
+        SCOPED_TRACE(s.name);
+        fs::path reference;
+        for (int jbt : {0, 6}) {
+            SCOPED_TRACE("calculation, Jbt " + std::to_string(jbt));
+            const fs::path folder =
+                dir.path() / (std::string(s.name) + "_calc" + std::to_string(jbt));
+            fs::create_directories(folder);
+            lkrn_test::write_file(folder / "calc.pcr", control_file(s, jbt, true, s.scale));
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+            ASSERT_EQ(run.status, 0) << run.out;
+            ASSERT_TRUE(fs::exists(folder / "calc.int"));
+            if (jbt == 0)
+                reference = folder / "calc.int";
+            if (!cctbx)
+                continue;
+            const auto ref = lkrn_test::run_fixture_script("calculated_int_check.py",
+                                                           {s.name, "calc.int"}, folder);
+            ASSERT_EQ(ref.status, 0) << ref.out;
+            std::istringstream r(ref.out);
+            std::string kn, kr;
+            int n = 0;
+            double worst = 1;
+            r >> kn >> n >> kr >> worst;
+            EXPECT_GT(n, 15);
+            EXPECT_LT(worst, 0.005) << ref.out;
+        }
+        for (int jbt : {0, 6, 15}) {
+            SCOPED_TRACE("refinement, Jbt " + std::to_string(jbt));
+            const fs::path folder =
+                dir.path() / (std::string(s.name) + "_fit" + std::to_string(jbt));
+            fs::create_directories(folder);
+            lkrn_test::write_file(folder / "fit.pcr", control_file(s, jbt, false, 0.75 * s.scale));
+            fs::copy_file(reference, folder / "fit.int");
+            const auto run = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
+            ASSERT_EQ(run.status, 0) << run.out;
+            EXPECT_NEAR(refined_scale(folder / "fit.pcr"), s.scale, 0.003 * s.scale);
+        }
+    }
+}
+
+// The Laue pass had the same fault for the symmetry-mode type: NaCl's measured Laue intensities
+// refined to a scale 64 times too small as type 6. It now refines as type 0 does.
+TEST(Calculated_Intensities_Run, LaueSymmetryModePhaseRefinesAsTheNuclearOne) {
+    lkrn_test::Scratch_Dir dir;
+    double scales[2] = {0, 0};
+    for (int jbt : {0, 6}) {
+        SCOPED_TRACE(jbt);
+        std::string text = lkrn_test::read_file(Data / "nacl_laue_one_pattern.pcr");
+        if (jbt == 6) {
+            replace_once(text, "   2   0   0 0.0 0.0 1.0   0   4",
+                         "   2   0   0 0.0 0.0 1.0   6   4");
+            replace_once(text, "!-------> Scale",
+                         "V_MODES    1\n"
+                         "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+                         "   1  Na      GM1     0.000000  0.000000  0.010000  1.000000\n"
+                         "A_MODES    1\n"
+                         "      A1                  0.000000      0.000000\n"
+                         "!-------> Scale");
+        }
+        const fs::path folder = dir.path() / ("laue" + std::to_string(jbt));
+        fs::create_directories(folder);
+        lkrn_test::write_file(folder / "laue.pcr", text);
+        fs::copy_file(Data / "NaCl_laue.int", folder / "NaCl_laue.int");
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"laue"}, folder);
+        ASSERT_EQ(run.status, 0) << run.out;
+        scales[jbt == 6] = refined_scale(folder / "laue.pcr");
+    }
+    EXPECT_GT(scales[0], 100.0);
+    EXPECT_NEAR(scales[1], scales[0], 0.001 * scales[0]);
 }
 
 } // namespace calculated_intensities
