@@ -50,6 +50,8 @@ namespace ps = lkrn_peak_shape;
 using namespace lkrn_reflection_context;
 using namespace detail;
 
+constexpr float tiny_value = std::numeric_limits<float>::min();
+
 Cw_Pass_Caches &caches = Pass_Caches;
 [[maybe_unused]] const bool reset_registered =
     lkrn_run_state::Register_Run_Reset([] { caches.reset(); });
@@ -1044,7 +1046,10 @@ void Calc_Yi_CW(int i, int q, float x) {
         const float refs3 = ra.REFS(kk, 2, qq);
         const float ck = omega * refs3 * a.Af * f.scale;
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
-        if (!refine || npar <= 0)
+        // Far in a Gaussian tail the unit-width value leaves the normal range
+        // (0 or subnormal): the sensitivities, ratios to it, would be 0/0 or
+        // infinite, while the peak's share of every derivative is below it.
+        if (!refine || npar <= 0 || !(std::fabs(omega * p.H) >= tiny_value))
             continue;
         sensitivities(S, p, a, omega, q);
         const float *e = ordered_row(p.s, k, q, p.ph, *o);

@@ -103,14 +103,17 @@ float Peak_Shape(int pattern, int code, float X, float x_peak) {
         float Xa = a * a, Xb = b * b;
         float T = A * pf::Pv_Value(eta, Xa) + (1.0f - A - B) * pf::Pv_Value(eta, X) +
                   B * pf::Pv_Value(eta, Xb);
-        cp.DPRDT = (A * pf::Pv_Slope(eta, Xa) + (1.0f - A - B) * pf::Pv_Slope(eta, X) +
-                    B * pf::Pv_Slope(eta, Xb)) /
-                   T;
+        // Far in a Gaussian tail the value underflows to 0: no slope then, not 0/0.
+        if (T != 0.0f)
+            cp.DPRDT = (A * pf::Pv_Slope(eta, Xa) + (1.0f - A - B) * pf::Pv_Slope(eta, X) +
+                        B * pf::Pv_Slope(eta, Xb)) /
+                       T;
         return T / H;
     }
     case 5: {
         float P = pf::Pv_Value(eta, X);
-        cp.DPRDT = pf::Pv_Slope(eta, X) / P;
+        if (P != 0.0f)
+            cp.DPRDT = pf::Pv_Slope(eta, X) / P;
         return P / H;
     }
     case 6: {

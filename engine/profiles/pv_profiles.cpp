@@ -420,7 +420,7 @@ float Pv_Family_Shape(int m, int code, float X) {
     switch (code) {
     case 5: {
         const float pv = pf::Pv_Value(eta, X);
-        cp.DPRDT = pf::Pv_Slope(eta, X) / pv;
+        cp.DPRDT = pv != 0.0f ? pf::Pv_Slope(eta, X) / pv : 0.0f;
         return pv / cp.FWHM;
     }
     case 7:

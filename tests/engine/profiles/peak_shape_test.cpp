@@ -119,6 +119,22 @@ TEST_F(PeakShape, LimitsOfTheMixedShapes) {
     }
 }
 
+// A Gaussian (eta 0) far in its tail, still inside a wide window: the value
+// underflows to 0 and the slope is 0, never 0/0, for the plain and the
+// tripled pseudo-Voigt, with and without side copies.
+TEST_F(PeakShape, GaussianTailBelowTheSmallestFloatHasNoSlope) {
+    sv().SHAPE_PAR = 0.0f;
+    for (float frac : {0.0f, 0.1f})
+        for (int code : {4, 5}) {
+            ps::Current_Peak.FRAC_LOW = ps::Current_Peak.FRAC_HIGH = frac;
+            ps::Current_Peak.SEP_D = frac;
+            EXPECT_EQ(at(code, 31.1f), 0.0f) << code;
+            EXPECT_EQ(ps::Current_Peak.DPRDT, 0.0f) << code << " " << frac;
+            EXPECT_GT(at(code, 30.3f), 0.0f) << code;
+            EXPECT_TRUE(std::isfinite(ps::Current_Peak.DPRDT)) << code;
+        }
+}
+
 TEST_F(PeakShape, PearsonViiLimitsAndRecurrence) {
     set_m(0.6f);
     EXPECT_NEAR(sv().P7_NORM, 2 * 0.156535f * std::sqrt(std::pow(2.0f, 1 / 0.6f) - 1) / 1.7724538f,
