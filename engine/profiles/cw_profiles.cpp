@@ -1048,8 +1048,9 @@ void Calc_Yi_CW(int i, int q, float x) {
         y += ra.FF(kk, qq) * ra.CORR(kk, qq) * ck;
         // Far in a Gaussian tail the unit-width value leaves the normal range
         // (0 or subnormal): the sensitivities, ratios to it, would be 0/0 or
-        // infinite, while the peak's share of every derivative is below it.
-        if (!refine || npar <= 0 || !(std::fabs(omega * p.H) >= tiny_value))
+        // infinite, while the peak's share of every derivative is below it. A
+        // value that is no number goes on, for the cycles to stop on.
+        if (!refine || npar <= 0 || std::fabs(omega * p.H) < tiny_value)
             continue;
         sensitivities(S, p, a, omega, q);
         const float *e = ordered_row(p.s, k, q, p.ph, *o);

@@ -104,16 +104,15 @@ float Peak_Shape(int pattern, int code, float X, float x_peak) {
         float T = A * pf::Pv_Value(eta, Xa) + (1.0f - A - B) * pf::Pv_Value(eta, X) +
                   B * pf::Pv_Value(eta, Xb);
         // Far in a Gaussian tail the value underflows to 0: no slope then, not 0/0.
-        if (T != 0.0f)
-            cp.DPRDT = (A * pf::Pv_Slope(eta, Xa) + (1.0f - A - B) * pf::Pv_Slope(eta, X) +
-                        B * pf::Pv_Slope(eta, Xb)) /
-                       T;
+        cp.DPRDT = T != 0.0f ? (A * pf::Pv_Slope(eta, Xa) + (1.0f - A - B) * pf::Pv_Slope(eta, X) +
+                                B * pf::Pv_Slope(eta, Xb)) /
+                                   T
+                             : 0.0f;
         return T / H;
     }
     case 5: {
         float P = pf::Pv_Value(eta, X);
-        if (P != 0.0f)
-            cp.DPRDT = pf::Pv_Slope(eta, X) / P;
+        cp.DPRDT = P != 0.0f ? pf::Pv_Slope(eta, X) / P : 0.0f;
         return P / H;
     }
     case 6: {
