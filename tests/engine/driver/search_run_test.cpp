@@ -132,6 +132,136 @@ TEST(Search_Run, MonteCarloListsSolutionsInAscendingCost) {
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
 
+// A search with a centre off the origin: the same structure in origins 1 and 2 of P b a n and
+// C c c a (tests/data/structure_factors/origin_choices.txt, neutron |F|^2 of every reflection by
+// python3-cctbx, scripts/fixtures/make_origin_choice_fixture.py; one row per orbit, sigma 1 %),
+// only x of the last atom free within 0.0005 of its place. The cost at the true structure must
+// be near zero in both origins, as the refinement pass finds it; the inversion partners left out
+// of the origin-1 sums gave 73 % for both groups.
+struct Origin_Structure {
+    std::string group, cell;
+    std::vector<std::array<std::string, 7>> atoms; // label type x y z occ biso
+    std::vector<std::pair<std::array<int, 3>, double>> refl;
+};
+
+Origin_Structure origin_structure(const std::string &name, const std::string &tag) {
+    Origin_Structure s;
+    std::ifstream in(fs::path(LATKERN_TEST_DATA) / "structure_factors" / "origin_choices.txt");
+    bool in_case = false, in_setting = false;
+    int last_orbit = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "case") {
+            std::string n;
+            w >> n;
+            in_case = n == name;
+        } else if (!in_case) {
+            continue;
+        } else if (key == "cell") {
+            std::getline(w >> std::ws, s.cell);
+        } else if (key == "setting") {
+            std::string k;
+            w >> k;
+            in_setting = k == tag;
+        } else if (key == "group" && in_setting) {
+            std::getline(w >> std::ws, s.group);
+        } else if (key == "atom" && in_setting) {
+            s.atoms.emplace_back();
+            for (std::string &f : s.atoms.back())
+                w >> f;
+        } else if (key == "refl") {
+            std::array<int, 3> h;
+            int orbit, mult;
+            double d, f2;
+            w >> h[0] >> h[1] >> h[2] >> orbit >> mult >> d >> f2;
+            if (orbit != last_orbit)
+                s.refl.emplace_back(h, f2);
+            last_orbit = orbit;
+        }
+    }
+    return s;
+}
+
+void write_origin_search(const std::string &code, const Origin_Structure &s, const std::string &cry,
+                         const std::string &tail) {
+    {
+        std::ofstream out(code + ".int");
+        out << code << " neutron F^2 (cctbx)\n(3i4,2f12.3,i4)\n1.909 0 0\n";
+        for (const auto &[h, f2] : s.refl) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%4d%4d%4d%12.3f%12.3f%4d\n", h[0], h[1], h[2], f2,
+                          std::max(0.01 * f2, 0.01), 1);
+            out << buf;
+        }
+    }
+    std::string text = search_text_of(Search_Data / "pbso4_anneal.pcr");
+    text.replace(text.find("pbso4_anneal.int"), 16, code + ".int");
+    text.replace(text.find("   1   0   0   4   3   0   0"), 28,
+                 "   1   0   0   1" + cry + "   0   0");
+    text.replace(text.find("      4    !Number"), 11, "      1    ");
+    replace_line_after(text, "!Nat Dis Ang Jbt Isy Str Furth",
+                       "   " + std::to_string(s.atoms.size()) +
+                           "   0   0   0   0   0   0          0.0000   0   0");
+    text.replace(text.find("P n m a    "), 11, s.group + "    ");
+    // The fixture's F^2 are in the engine's units (1e-12 cm).
+    text.replace(text.find(" 100.0000"), 9, "   1.0000");
+    replace_line_after(text, "!     a          b         c", "  " + s.cell);
+    const auto a0 = text.find("Pb     Pb"), a1 = text.find("!------->");
+    std::string atoms;
+    for (std::size_t i = 0; i < s.atoms.size(); ++i) {
+        const auto &a = s.atoms[i];
+        atoms += a[0] + "  " + a[1] + "  " + a[2] + "  " + a[3] + "  " + a[4] + "  " + a[6] + "  " +
+                 a[5] + "   0   0   0    0\n";
+        atoms += std::string(i + 1 == s.atoms.size() ? "      11.00" : "       0.00") +
+                 "     0.00     0.00     0.00     0.00\n";
+    }
+    text.replace(a0, a1 - a0, atoms);
+    const double x = std::stod(s.atoms.back()[2]);
+    char limit[96];
+    std::snprintf(limit, sizeof limit, "   1  %10.5f  %10.5f      0.0001   0  X\n", x - 0.0005,
+                  x + 0.0005);
+    const auto l0 = text.find('\n', text.find("! Limits for selected")) + 1;
+    text.replace(l0, text.find("!  T_ini") - l0, limit);
+    text.replace(text.find("!  T_ini"), std::string::npos, tail);
+    std::ofstream(code + ".pcr") << text;
+}
+
+TEST(Search_Run, CostAtTheStructureIsTheSameInBothOrigins) {
+    struct Kind {
+        std::string cry, tail, head;
+    };
+    const Kind kinds[] = {
+        {"   3",
+         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+         "  5.00000   0.8500  0.00200        2        2        0           77\n"
+         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      20       1       0       0       0\n"
+         "! ISwap     Var-Real/Imag\n       0       0\n",
+         "<R-factor(F2)>:"},
+        {"   2", "! Nconfg   Nsolu  Num_Ref  Nscalef\n     200       1       0       0\n", "RF2="},
+    };
+    for (const char *group : {"pban", "ccca"})
+        for (const Kind &k : kinds) {
+            double cost[2];
+            for (int origin = 1; origin <= 2; ++origin) {
+                SCOPED_TRACE(std::string(group) + " origin " + std::to_string(origin) + " Cry" +
+                             k.cry);
+                lkrn_test::Scratch_Dir dir;
+                write_origin_search("origin", origin_structure(group, std::to_string(origin)),
+                                    k.cry, k.tail);
+                ASSERT_EQ(lkrn_test::run_refinement("origin"), 0);
+                const std::vector<double> c = solution_costs("origin.out", k.head);
+                ASSERT_EQ(c.size(), 1u);
+                cost[origin - 1] = c.front();
+                EXPECT_LT(cost[origin - 1], 0.1);
+                lkrn_work_arrays::Deallocate_Work_Arrays();
+            }
+            // The trials fall at other places of the window in the two origins.
+            EXPECT_NEAR(cost[0], cost[1], 0.05) << group << " Cry" << k.cry;
+        }
+}
+
 // The usual route from a powder pattern: a profile-matching run of the refined
 // neutron example writes the peak clusters (Ipr -1) and the extracted F^2 (Hkl
 // 4); the annealing reads that F^2 file as its integrated intensities, scores
