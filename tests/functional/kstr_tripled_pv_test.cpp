@@ -127,17 +127,15 @@ void write_tripled_variant(const Tripled_Case &c, const Tripled_Shape &s, const 
             out.push_back(tripled_joined(k));
             if (s.npr == 4) {
                 out.push_back("!Additional shape parameters");
-                out.push_back(five(s.SL) +
-                              (s.refine_sides ? "  " + std::to_string(n + 2) + "1.0" : "  0.0") +
-                              five(s.DL) +
-                              (s.refine_sides ? "  " + std::to_string(n + 3) + "1.0" : "  0.0"));
+                out.push_back(
+                    five(s.SL) + (s.refine_sides ? "  " + std::to_string(n + 2) + "1.0" : "  0.0") +
+                    five(s.DL) + (s.refine_sides ? "  " + std::to_string(n + 3) + "1.0" : "  0.0"));
             }
         } else if (l.rfind("!Ipr Ppl", 0) == 0) {
             auto v = tripled_fields(lines[++i]);
             v[6] = "3"; // Prf 3: the columns the check reads
             out.push_back(tripled_joined(v));
-        } else if (l.find("!Number of refined parameters") != std::string::npos &&
-                   s.refine_sides) {
+        } else if (l.find("!Number of refined parameters") != std::string::npos && s.refine_sides) {
             out.back() = "      " + std::to_string(n + 3) + "    !Number of refined parameters";
         }
     }
@@ -183,7 +181,7 @@ TEST_P(KstrTripledPv, WithoutSideCopiesRefinesAsThePlainPseudoVoigt) {
         write_tripled_variant(c, {4, eta, 0, 0, 0, 0}, dir.path() / ("tripled_" + e));
         write_tripled_variant(c, {5, eta, 0, 0, 0, 0}, dir.path() / ("plain_" + e));
         const Tripled_Run a = run_tripled(c, dir.path() / ("tripled_" + e)),
-                  b = run_tripled(c, dir.path() / ("plain_" + e));
+                          b = run_tripled(c, dir.path() / ("plain_" + e));
         EXPECT_EQ(a.console.find("Singular"), std::string::npos) << "Shape1 " << eta;
         EXPECT_TRUE(a.converged) << "Shape1 " << eta;
         EXPECT_TRUE(b.converged) << "Shape1 " << eta;
