@@ -88,14 +88,10 @@ constexpr int Chiral_Fraction_Slot = 39;
 
 int Fast_Atom_Offset = 0; // atoms before the phase of the current cost
 
-// The operators the structure factors sum over, as the refinement passes
-// them: the reader keeps the whole multiplicity in Nsym, and a centric sum
-// over it would count every atom twice; a centre off the origin folds nothing,
-// so its inversion partners are summed too.
+// The operators the structure factors sum over, as the refinement passes take them.
 int sf_operators(std::size_t ph) {
     const auto &s = t::Phase_Symmetry[ph];
-    const bool from_group = t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
-    return from_group ? std::min(s.Nsym, t::Group_Sum_Operators(s)) : s.Nsym;
+    return t::Phase_Sum_Operators(t::Phase_Header[ph], s, s.Nsym);
 }
 int sf_centre(std::size_t ph) {
     return t::Phase_Symmetry[ph].Cen == 2 ? 2 : 1;

@@ -6,6 +6,7 @@
 // Written by control_file/ (read) and setup/ (set-up).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -124,6 +125,14 @@ inline Numbered<Phase_Symmetry_Type, Max_Phases> Phase_Symmetry;
 inline int Group_Sum_Operators(const Phase_Symmetry_Type &s) {
     const auto &g = s.Space_Group;
     return g.Centre_Kind == 0 ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
+}
+// The operators, of a caller's count nsym, that every structure-factor routine of a phase
+// (nuclear, rigid body, symmetry modes, modulated, magnetic) sums over, whichever pass calls it:
+// they count the centre and the centrings themselves, and a phase built from its symbol keeps
+// its whole multiplicity in Nsym (summed whole, |F|^2 of F m -3 m is 64 times too large).
+inline int Phase_Sum_Operators(const Phase_Header_Type &h, const Phase_Symmetry_Type &s, int nsym) {
+    return h.Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0 ? std::min(nsym, Group_Sum_Operators(s))
+                                                           : nsym;
 }
 inline int Lattice_Points = 1;
 // Basis functions: component (3) x function (12) x representation (9) x operator.

@@ -55,9 +55,8 @@ struct Sf_Phase {
 };
 Sf_Phase sf_phase(int ph) {
     const auto &s = et::Phase_Symmetry(ph);
-    const bool from_group = et::Phase_Header(ph).Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
     Sf_Phase r{};
-    r.nsym = from_group ? et::Group_Sum_Operators(s) : s.Nsym;
+    r.nsym = et::Phase_Sum_Operators(et::Phase_Header(ph), s, s.Nsym);
     r.icent = s.Cen == 2 ? 2 : 1;
     for (int p = 1; p < ph; ++p)
         r.iat0 += et::Phase_Header(p).Nat;

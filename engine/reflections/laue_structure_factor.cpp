@@ -147,17 +147,6 @@ void domain_line(const Call &c, float F2) {
     lkrn_runtime::write_unit(Domain_Line_Unit, "(3f7.2,48f10.4)", items);
 }
 
-// The structure-factor routines (nuclear, symmetry modes, magnetic) count the
-// centre and the centrings themselves: a group built from its symbol gives
-// them all its reduced operators, not the whole multiplicity (else |F|^2 of
-// F m -3 m is 64 times too large).
-int reduced_operators(std::size_t ph, int nsym) {
-    const auto &s = t::Phase_Symmetry[ph];
-    return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
-               ? std::min(nsym, t::Group_Sum_Operators(s))
-               : nsym;
-}
-
 } // namespace
 
 bool Laue_Phase_Type_Known(int jbt) {
@@ -182,7 +171,7 @@ void Laue_Structure_Factor(int pattern, int refl, int phase, int nsym, int natom
                            int acentric, const std::array<int, 3> &hkl, const Vec3 &v, float s2,
                            float &F2, int kv) {
     const auto ph = static_cast<std::size_t>(phase - 1);
-    nsym = reduced_operators(ph, nsym);
+    nsym = t::Phase_Sum_Operators(t::Phase_Header[ph], t::Phase_Symmetry[ph], nsym);
     const Call c{pattern, refl, phase, nsym, natoms, atom_offset, acentric, v, s2, kv};
     Domain_Mark = 'N';
     const int jbt = t::Phase_Header[ph].Jbt;

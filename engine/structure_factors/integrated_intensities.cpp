@@ -194,26 +194,14 @@ const std::array<std::array<float, 2>, 24> &Domain_F2() {
     return domain_f2;
 }
 
-namespace {
-
-// Every routine of the driver sums over the reduced operators and counts the centre and the
-// centrings itself (Sf_Nuclear, Sf_Type6 and Sf_Rigid_Body by (centre x lattice points)^2,
-// Sf_Commensurate_Modulated by its own loops), as in the profile pass; the integrated and
-// simulation passes hand the whole multiplicity, which would count them twice.
-int reduced_operators(std::size_t ph, int NSYM) {
-    const auto &s = t::Phase_Symmetry[ph];
-    return t::Phase_Header[ph].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
-               ? std::min(NSYM, t::Group_Sum_Operators(s))
-               : NSYM;
-}
-
-} // namespace
+namespace {} // namespace
 
 void Calc_Structure_Factor(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                            const std::array<int, 3> &hkl, const Vec3 &hr, float ss, float &F,
                            bool powder) {
     const auto ph = static_cast<std::size_t>(iph - 1);
-    NSYM = reduced_operators(ph, NSYM);
+    // The integrated and simulation passes hand the whole multiplicity.
+    NSYM = t::Phase_Sum_Operators(t::Phase_Header[ph], t::Phase_Symmetry[ph], NSYM);
     const auto ps = static_cast<std::size_t>(ipat - 1);
     const Call c{ipat, iref, iph, NSYM, nat, iat0, ICENT, hr, ss};
     const int jbt = t::Phase_Header[ph].Jbt;

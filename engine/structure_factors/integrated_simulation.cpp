@@ -33,16 +33,6 @@ namespace wa = lkrn_work_arrays;
 namespace sfac = lkrn_structure_factors;
 using lkrn_vec3::Vec3;
 
-// The structure-factor routines count the centre and the centrings themselves: a group built
-// from its symbol gives them all its reduced operators, as the least-squares pass does, else
-// the simulated |F|^2 of F m -3 m is 64 times what a refinement of it computes.
-int reduced_operators(int iph, int nsym) {
-    const auto &s = t::Phase_Symmetry(iph);
-    return t::Phase_Header(iph).Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0
-               ? std::min(nsym, t::Group_Sum_Operators(s))
-               : nsym;
-}
-
 // Slots of the 24 scale factors in the phase table (scale c is entry c).
 constexpr std::array<int, 24> Scale_Slots{1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                           26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
@@ -326,7 +316,8 @@ void Simulate_Single_Crystal(int ipat) {
             lkrn_front_end::Write_Message(" => No single-crystal simulation for phase type Jbt = " +
                                           lkrn_runtime::int_text(jbt) + ": FF = 0 for phase " +
                                           lkrn_runtime::int_text(pr.iph));
-        const int NSYM = reduced_operators(pr.iph, t::Phase_Symmetry(pr.iph).Nsym);
+        const int NSYM = t::Phase_Sum_Operators(t::Phase_Header(pr.iph), t::Phase_Symmetry(pr.iph),
+                                                t::Phase_Symmetry(pr.iph).Nsym);
         const int nat = t::Phase_Header(pr.iph).Nat;
         const int ICENT = t::Phase_Symmetry(pr.iph).Cen;
         for (int r = pr.last; r >= pr.first; --r) {

@@ -61,8 +61,7 @@ void Refresh_Structure_Factor_Tables() {
         const auto i = static_cast<std::size_t>(ph - 1);
         const auto &s = t::Phase_Symmetry[i];
         Sf_Phase &p = sf_phase[i];
-        const bool from_group = t::Phase_Header[i].Isy == 0 && s.Space_Group.Num_Reduced_Ops > 0;
-        p.nsym = from_group ? t::Group_Sum_Operators(s) : s.Nsym;
+        p.nsym = t::Phase_Sum_Operators(t::Phase_Header[i], s, s.Nsym);
         p.icent = s.Cen == 2 ? 2 : 1;
         p.iat0 = atoms_before;
         atoms_before += t::Phase_Header[i].Nat;
