@@ -1,5 +1,6 @@
 #include "engine/control_file/pcr_phase_params.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -281,12 +282,13 @@ bool read_orientation_axes(const Block &b) {
                 line, "fffffff",
                 {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)}))
             return false;
-        // The same measure as the single direction's; the file keeps two decimals.
-        if (std::abs(ax[0]) + std::abs(ax[1]) + std::abs(ax[2]) < 0.01f) {
+        // The file keeps two decimals: an axis they write as 0 0 0 would not be read back.
+        auto written_zero = [](float v) { return std::abs(static_cast<double>(v)) < 0.005; };
+        if (written_zero(ax[0]) && written_zero(ax[1]) && written_zero(ax[2])) {
             lkrn_pcr_lines::Set_Pcr_Failure(
                 rt::write_fmt("(a,i0,a,i0,a)",
                               {" => Phase#", b.j, ": preferred orientation direction ", k,
-                               " is 0 0 0: it points nowhere"}),
+                               " is 0 0 0 to two decimals: it points nowhere"}),
                 su::FindFMT_State.line_number);
             return false;
         }

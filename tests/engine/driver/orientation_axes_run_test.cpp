@@ -120,13 +120,17 @@ TEST(Orientation_Axes_Run, AnAxisCountOrAxisWithoutMeanStopsAtItsLine) {
         {"X-ray, the second of two axes 0 0 0", "pbso4x", 2,
          "     2     0\n   1.0   0.0   0.0   0.8   0.0   0.4   0.0\n"
          "   0.0   0.0   0.0   1.2   0.0   0.0   0.0\n",
-         2, " => Phase#1: preferred orientation direction 2 is 0 0 0: it points nowhere"},
+         2,
+         " => Phase#1: preferred orientation direction 2 is 0 0 0 to two decimals: it points "
+         "nowhere"},
         {"neutron LaMnO3, cones about 0 0 0", "lamno3n", 3,
          "     1    10\n   0.0   0.0   0.0   0.8   0.0   0.0   0.0\n", 1,
-         " => Phase#1: preferred orientation direction 1 is 0 0 0: it points nowhere"},
-        {"time of flight, below what the file writes", "lab6tof", 2,
-         "     1     0\n  0.003  0.000 -0.004   0.8   0.0   0.0   0.0\n", 1,
-         " => Phase#1: preferred orientation direction 1 is 0 0 0: it points nowhere"},
+         " => Phase#1: preferred orientation direction 1 is 0 0 0 to two decimals: it points "
+         "nowhere"},
+        {"time of flight, what the file writes as 0 0 0", "lab6tof", 2,
+         "     1     0\n  0.004  0.005 -0.004   0.8   0.0   0.0   0.0\n", 1,
+         " => Phase#1: preferred orientation direction 1 is 0 0 0 to two decimals: it points "
+         "nowhere"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +159,8 @@ TEST(Orientation_Axes_Run, EveryDirectionRefinesAndIsReadBack) {
         {"X-ray, two axes, one not a lattice vector", "pbso4x", 2,
          "     2     0\n   0.5   0.3   0.7   0.9   0.0   0.6   0.0\n"
          "   1.0   0.0   0.0   1.1   0.0   0.0   0.0\n"},
+        {"X-ray, the shortest axis the file writes", "pbso4x", 2,
+         "     1     0\n  0.00 0.0051  0.00   0.9   0.0   0.0   0.0\n"},
         {"neutron, cones about 0 1 0", "pbso4n", 3,
          "     1    10\n   0.0   1.0   0.0   0.9   0.0   0.0   0.0\n"},
         {"time of flight, 1 0 0 and its equivalent 0 0 1 in the cube", "lab6tof", 2,
