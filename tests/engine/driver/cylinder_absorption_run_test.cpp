@@ -140,7 +140,7 @@ std::vector<std::pair<std::string, std::string>> cylinder_cw_edits(const char *e
 
 // Before, a negative muR stopped every constant-wavelength run with "Cylinder absorption
 // (Iabscor 4) of constant-wavelength data is not available"; the time-of-flight factor took
-// sin(theta) where its coefficients take sin^2(theta) and came out 7 to 17 % high for muR 1
+// sin(theta) where its coefficients take sin^2(theta) and came out 9 to 21 % high for muR 1
 // to 2 at a 90-degree bank.
 TEST(Cylinder_Absorption_Run, EachReflectionGetsTheTransmissionOfTheCylinder) {
     struct Case {
