@@ -16,8 +16,8 @@ std::array<float, 10> Cylinder_Coeffs(float a) {
     const float a2 = a * a;
     c[0] = 1.71133f - 0.0368f * a2;
     c[1] = -0.0927f - 0.375f * a2;
-    // The Lobanov-Alte da Veiga coefficients are functions of sin^2(theta): with
-    // sin(theta) in their place the factor is off by up to a factor 2 at low angles.
+    // The Lobanov-Alte da Veiga coefficients are functions of sin^2(theta): with sin(theta)
+    // in their place the factor comes out up to 40 % high at 2theta 90, more below.
     const float b = a2, sb = std::sqrt(b), b14 = std::sqrt(sb), b32 = b * sb, b2 = b * b;
     c[2] = 1.697653f;
     c[3] = (25.99978f - 0.01911f * b14) * std::exp(-0.024514f * b) - 26.0456f + 0.109561f * sb;
