@@ -1,5 +1,6 @@
 #include "engine/control_file/pcr_phase_params.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -262,6 +263,17 @@ bool read_orientation_axes(const Block &b) {
         lkrn_pcr_lines::Set_Pcr_Failure("  Maximum 5 preferred orientation directions", 0, -2);
         return false;
     }
+    // Without an axis, or with a negative count of cone steps, the models have no mean to take.
+    if (pp.naxes < 1 || pp.N_Int_steps < 0) {
+        lkrn_pcr_lines::Set_Pcr_Failure(
+            rt::write_fmt("(a,i0,a,i0,a,i0,a)",
+                          {" => Phase#", b.j, ": naxes = ", pp.naxes,
+                           " and N_Int_steps = ", pp.N_Int_steps,
+                           ": the multi-axial preferred orientation needs 1 to 5 directions "
+                           "and steps of 0 or more"}),
+            su::FindFMT_State.line_number);
+        return false;
+    }
     auto &axes = t::PO_Directions(b.j, b.p);
     for (int k = 1; k <= pp.naxes; ++k) {
         auto &ax = axes[ix(k)];
@@ -270,6 +282,16 @@ bool read_orientation_axes(const Block &b) {
                 line, "fffffff",
                 {ax[0], ax[1], ax[2], b.value(md), b.code(md), b.value(md + 1), b.code(md + 1)}))
             return false;
+        // The file keeps two decimals: an axis they write as 0 0 0 would not be read back.
+        auto written_zero = [](float v) { return std::abs(static_cast<double>(v)) < 0.005; };
+        if (written_zero(ax[0]) && written_zero(ax[1]) && written_zero(ax[2])) {
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                rt::write_fmt("(a,i0,a,i0,a)",
+                              {" => Phase#", b.j, ": preferred orientation direction ", k,
+                               " is 0 0 0 to two decimals: it points nowhere"}),
+                su::FindFMT_State.line_number);
+            return false;
+        }
         if (b.value(md) < 1.0E-5f)
             b.value(md) = 1.0f;
     }

@@ -11,21 +11,36 @@ float rsqrt(float x) {
 }
 } // namespace
 
-void Absorption_Coeffs_MuR(float a) {
-    auto &c = Cylinder_Abs_Coeffs;
-    const float a2 = a * a, sa = std::sqrt(a), a14 = std::sqrt(sa), a32 = a * sa;
+std::array<float, 10> Cylinder_Coeffs(float a) {
+    std::array<float, 10> c{};
+    const float a2 = a * a;
     c[0] = 1.71133f - 0.0368f * a2;
     c[1] = -0.0927f - 0.375f * a2;
+    // The Lobanov-Alte da Veiga coefficients are functions of sin^2(theta): with sin(theta)
+    // in their place the factor comes out up to 40 % high at 2theta 90, more below.
+    const float b = a2, sb = std::sqrt(b), b14 = std::sqrt(sb), b32 = b * sb, b2 = b * b;
     c[2] = 1.697653f;
-    c[3] = (25.99978f - 0.01911f * a14) * std::exp(-0.024514f * a) - 26.0456f + 0.109561f * sa;
-    c[4] = (0.871081f * a32 - 0.2327f * a2 - 0.39499f) * a +
-           (1.219077f * a32 - 0.02489f - 1.31268f * a2);
-    c[5] = 0.018167f * a + 0.003045f - 0.03305f * a2;
-    c[6] = (((0.1002088f - 0.0336778f * a) * a - 0.0877629f) * a + 0.11075504f) * a + 0.01433902f;
-    c[7] = (0.013869f - 0.01249f * a) * std::exp(3.27094f * a) +
-           (13.77317f * a + 0.337894f) / std::pow(11.53544f * a + 1.0f, 1.555039f);
-    c[8] = 1.163198f - 0.13576f * sa + 1.933433f / std::pow(23.12967f * a + 1.0f, 1.686715f);
-    c[9] = 4.4365E-4f - 0.004259f / std::pow(0.41051f * a + 1.0f, 148.4202f);
+    c[3] = (25.99978f - 0.01911f * b14) * std::exp(-0.024514f * b) - 26.0456f + 0.109561f * sb;
+    c[4] = (0.871081f * b32 - 0.2327f * b2 - 0.39499f) * b +
+           (1.219077f * b32 - 0.02489f - 1.31268f * b2);
+    c[5] = 0.018167f * b + 0.003045f - 0.03305f * b2;
+    c[6] = (((0.1002088f - 0.0336778f * b) * b - 0.0877629f) * b + 0.11075504f) * b + 0.01433902f;
+    c[7] = (0.013869f - 0.01249f * b) * std::exp(3.27094f * b) +
+           (13.77317f * b + 0.337894f) / std::pow(11.53544f * b + 1.0f, 1.555039f);
+    c[8] = 1.163198f - 0.13576f * sb + 1.933433f / std::pow(23.12967f * b + 1.0f, 1.686715f);
+    c[9] = 4.4365E-4f - 0.004259f / std::pow(0.41051f * b + 1.0f, 148.4202f);
+    return c;
+}
+
+float Cylinder_Absorption(const std::array<float, 10> &c, float u) {
+    if (u < 3.0f)
+        return std::exp(-u * (c[2] + c[3] * u + c[4] * u * u + c[5] * u * u * u));
+    const float v = 1.0f + c[7] * (u - 3.0f);
+    return c[9] + (c[6] - c[9]) / std::pow(v, c[8]);
+}
+
+void Absorption_Coeffs_MuR(float a) {
+    Cylinder_Abs_Coeffs = Cylinder_Coeffs(a);
 }
 
 void Tof_Absorption(int iabscor, float abscor1, float abscor2, float lambda, float &A, float &rho1,
@@ -56,13 +71,12 @@ void Tof_Absorption(int iabscor, float abscor1, float abscor2, float lambda, flo
         rho1 = -lambda;
         break;
     case 4:
+        A = Cylinder_Absorption(c, u);
         if (u < 3.0f) {
-            A = std::exp(-u * (c[2] + c[3] * u + c[4] * u * u + c[5] * u * u * u));
             rho1 =
                 -lambda * (c[2] + 2.0f * c[3] * u + 3.0f * c[4] * u * u + 4.0f * c[5] * u * u * u);
         } else {
             const float v = 1.0f + c[7] * (u - 3.0f);
-            A = c[9] + (c[6] - c[9]) / std::pow(v, c[8]);
             rho1 = -lambda * c[7] * c[8] * (c[6] - c[9]) / (std::pow(v, 1.0f + c[8]) * A);
         }
         break;

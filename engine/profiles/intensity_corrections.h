@@ -11,6 +11,11 @@ namespace lkrn_intensity_corrections {
 // c0..c9 of the two cylinder absorption formulas, one set for the run.
 inline std::array<float, 10> Cylinder_Abs_Coeffs{};
 
+// The coefficients at a = sin(theta), and the cylinder factor of Lobanov and
+// Alte da Veiga they give at muR = u.
+std::array<float, 10> Cylinder_Coeffs(float a);
+float Cylinder_Absorption(const std::array<float, 10> &c, float u);
+
 // a: sine of the bank's Bragg angle.
 void Absorption_Coeffs_MuR(float a);
 

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <span>
 
-#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/reflection_tables.h"
+#include "engine/profiles/intensity_corrections.h"
 #include "library/foundation/math_gen.h"
 
 namespace lkrn_lorentz_intensity_factor {
@@ -94,11 +94,9 @@ void Lorentz_Intensity_Factor(int phase, int pattern, float v, float sin_theta, 
             if (t::Iabscor(pattern) == 2) {
                 A = std::exp((-1.7133f + 0.0368f * s2 + (0.0927f + 0.375f * s2) * mu) * mu);
             } else if (t::Iabscor(pattern) == 4) {
-                lkrn_front_end::Stop_Warning(
-                    " => Cylinder absorption (Iabscor 4) of constant-wavelength data is not "
-                    "available",
-                    1);
-                return;
+                // Coefficients of the reflection's own angle, apart from the run's TOF set.
+                A = lkrn_intensity_corrections::Cylinder_Absorption(
+                    lkrn_intensity_corrections::Cylinder_Coeffs(s), mu);
             }
         }
         L0 = A / (2.0f * s2 * c * g);

@@ -8,12 +8,44 @@ namespace ic = lkrn_intensity_corrections;
 
 namespace {
 
-TEST(IntensityCorrections, CylinderCoefficientsAtHalf) {
+// The transmission of a cylinder of radius 1 in a plane perpendicular to its axis, by midpoint
+// quadrature over the disk: the beam enters along +x and leaves at 2theta.
+double cylinder_transmission(double muR, double two_theta_deg) {
+    const int n = 500;
+    const double t = two_theta_deg * 3.14159265358979 / 180.0, ux = std::cos(t), uy = std::sin(t);
+    double sum = 0.0;
+    int inside = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = -1.0 + (i + 0.5) * 2.0 / n, y = -1.0 + (j + 0.5) * 2.0 / n;
+            const double r2 = x * x + y * y;
+            if (r2 >= 1.0)
+                continue;
+            const double in = x + std::sqrt(1.0 - y * y);
+            const double pu = x * ux + y * uy, out = -pu + std::sqrt(pu * pu - r2 + 1.0);
+            sum += std::exp(-muR * (in + out));
+            ++inside;
+        }
+    return sum / inside;
+}
+
+TEST(IntensityCorrections, CylinderFactorsAgainstTheTransmissionOfACylinder) {
+    // Hewat's terms at a = sin(theta) = 0.5.
     ic::Absorption_Coeffs_MuR(0.5f);
-    const float expected[10] = {1.70213f, -0.18645f, 1.69765f, -0.30096f, 0.00535f,
-                                0.00387f, 0.05820f,  0.40847f, 1.09426f,  0.00044f};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[static_cast<std::size_t>(i)], expected[i], 6e-6f) << i;
+    EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[0], 1.70213f, 6e-6f);
+    EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[1], -0.18645f, 6e-6f);
+    EXPECT_EQ(ic::Cylinder_Abs_Coeffs, ic::Cylinder_Coeffs(0.5f));
+    // Lobanov and Alte da Veiga: within 1.5 % of the quadrature on both branches at every angle
+    // for muR up to 3, and at muR 5 from 2theta 60 on.
+    for (double muR : {0.3, 1.0, 2.0, 2.99, 3.0, 5.0})
+        for (double tth : {20.0, 60.0, 90.0, 140.0, 170.0}) {
+            if (muR > 3.0 && tth < 60.0)
+                continue;
+            const float s = static_cast<float>(std::sin(tth * 3.14159265358979 / 360.0));
+            const double A =
+                ic::Cylinder_Absorption(ic::Cylinder_Coeffs(s), static_cast<float>(muR));
+            EXPECT_NEAR(A / cylinder_transmission(muR, tth), 1.0, 0.015) << muR << " " << tth;
+        }
 }
 
 TEST(IntensityCorrections, TofAbsorptionTypesAndTheirDerivatives) {

@@ -1,0 +1,216 @@
+// kstr run as a process with the cylinder absorption of Lobanov and Alte da Veiga: a negative
+// muR on a constant-wavelength pattern, Iabscor 4 on the time-of-flight example. The factor
+// each reflection gets is checked against the transmission of a cylinder by quadrature over
+// its cross-section, at the reflection's own angle (constant wavelength) or at the bank's
+// (time of flight).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Cylinder_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+
+// Transmission of a cylinder of radius 1, beam along +x, scattered at 2theta in the plane
+// perpendicular to the axis: the mean of exp(-muR (path in + path out)) over the disk.
+double cylinder_run_transmission(double muR, double two_theta_deg) {
+    const int n = 300;
+    const double t = two_theta_deg * 3.14159265358979 / 180.0, ux = std::cos(t), uy = std::sin(t);
+    double sum = 0.0;
+    int inside = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double x = -1.0 + (i + 0.5) * 2.0 / n, y = -1.0 + (j + 0.5) * 2.0 / n;
+            const double r2 = x * x + y * y;
+            if (r2 >= 1.0)
+                continue;
+            const double in = x + std::sqrt(1.0 - y * y);
+            const double pu = x * ux + y * uy, out = -pu + std::sqrt(pu * pu - r2 + 1.0);
+            sum += std::exp(-muR * (in + out));
+            ++inside;
+        }
+    return sum / inside;
+}
+
+struct Listed_Reflection {
+    double icalc = 0, d = 0, corr = 0;
+};
+using Reflection_Key = std::tuple<int, int, int>;
+
+// The reflections of the last listing in the .out: h k l, Icalc, d and (constant wavelength)
+// CORR.
+std::map<Reflection_Key, Listed_Reflection> cylinder_listed(const fs::path &out) {
+    std::map<Reflection_Key, Listed_Reflection> rows;
+    std::ifstream in(out);
+    std::string line;
+    bool on = false;
+    while (std::getline(in, line)) {
+        if (line.find("   No.  Code") == 0 && line.find("CORR") != std::string::npos) {
+            on = true;
+            continue;
+        }
+        std::istringstream f(line);
+        std::vector<double> v;
+        double x;
+        while (f >> x)
+            v.push_back(x);
+        if (!on || v.empty())
+            continue;
+        if (v.size() < 15) {
+            on = false;
+            continue;
+        }
+        const bool tof = v.size() == 17;
+        rows[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = {
+            v[8], v[14], tof ? 0.0 : v[15]};
+    }
+    return rows;
+}
+
+struct Cylinder_Run {
+    int status = -1;
+    std::string out, pcr_after;
+    std::map<Reflection_Key, Listed_Reflection> reflections;
+};
+
+Cylinder_Run cylinder_run(const char *example,
+                          const std::vector<std::pair<std::string, std::string>> &edits) {
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &f : fs::directory_iterator(Cylinder_Examples / example))
+        fs::copy_file(f.path(), dir.path() / f.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    const fs::path pcr = dir.path() / (std::string(example) + ".pcr");
+    std::string text = lkrn_test::read_file(pcr);
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    std::ofstream(pcr) << text;
+    Cylinder_Run run;
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {example}, dir.path());
+    run.status = r.status;
+    run.out = r.out;
+    run.pcr_after = lkrn_test::read_file(pcr);
+    const fs::path out = dir.path() / (std::string(example) + ".out");
+    if (fs::exists(out))
+        run.reflections = cylinder_listed(out);
+    if (run.status == 0) {
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {example}, dir.path());
+        EXPECT_EQ(again.status, 0) << again.out;
+    }
+    return run;
+}
+
+std::string cylinder_mur(double muR) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%8.4f", muR);
+    return b;
+}
+
+// One calculation, nothing refined, the wavelength line's muR set.
+std::vector<std::pair<std::string, std::string>> cylinder_cw_edits(const char *example,
+                                                                   double muR) {
+    const std::string wl = std::string(example) == "pbso4x"
+                               ? " 1.540500 1.544300  0.50000   80.000 12.0000  0.4286"
+                               : " 1.909000 1.909000  0.00000   80.000 12.0000  0.0000";
+    return {
+        {wl + "  0.0000", wl + cylinder_mur(muR)},
+        {std::string(example) == "pbso4x" ? " 20  0.10" : " 30  0.10", "  0  0.10"},
+        {"      31    !Number of refined parameters", "       0    !Number of refined parameters"}};
+}
+
+} // namespace
+
+// Before, a negative muR stopped every constant-wavelength run with "Cylinder absorption
+// (Iabscor 4) of constant-wavelength data is not available"; the time-of-flight factor took
+// sin(theta) where its coefficients take sin^2(theta) and came out 9 to 21 % high for muR 1
+// to 2 at a 90-degree bank.
+TEST(Cylinder_Absorption_Run, EachReflectionGetsTheTransmissionOfTheCylinder) {
+    struct Case {
+        const char *name, *example;
+        double muR;
+        double lambda; // 0: time of flight, the bank at 90 degrees
+    };
+    const std::vector<Case> cases = {
+        {"X-ray, muR 0.5", "pbso4x", 0.5, 1.5405},
+        {"X-ray, muR 2", "pbso4x", 2.0, 1.5405},
+        {"X-ray, muR 3.5: the power branch", "pbso4x", 3.5, 1.5405},
+        {"neutron, muR 1.2", "pbso4n", 1.2, 1.909},
+        {"time of flight, ABSCOR1 0.3", "lab6tof", 0.3, 0.0},
+        {"time of flight, ABSCOR1 2: both branches", "lab6tof", 2.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tof = c.lambda == 0.0;
+        std::vector<std::pair<std::string, std::string>> base, with;
+        if (tof) {
+            base = {{" 20  0.10", "  0  0.10"}, {"      10    !Number", "       0    !Number"}};
+            with = base;
+            with.push_back({"   50000.000    8.00     0", "   50000.000    8.00     4"});
+            char line[80];
+            std::snprintf(line, sizeof line, "%10.5f    0.00   0.00000    0.00            Shape",
+                          c.muR);
+            with.push_back({"   0.00000    0.00   0.00000    0.00            Shape", line});
+        } else {
+            base = cylinder_cw_edits(c.example, 0.0);
+            with = cylinder_cw_edits(c.example, -c.muR);
+        }
+        const Cylinder_Run b = cylinder_run(c.example, base), a = cylinder_run(c.example, with);
+        ASSERT_EQ(a.status, 0) << a.out;
+        ASSERT_EQ(b.status, 0) << b.out;
+        int checked = 0, k = 0;
+        for (const auto &[hkl, r] : a.reflections) {
+            const auto it = b.reflections.find(hkl);
+            if (it == b.reflections.end() || (!tof && k++ % 5 != 0))
+                continue;
+            const Listed_Reflection &r0 = it->second;
+            double tth, mu, ratio;
+            if (tof) {
+                if (r0.icalc < 300 || r.icalc < 300) // four figures of Icalc at least
+                    continue;
+                tth = 90.0;
+                mu = c.muR * r.d * 2.0 * std::sin(3.14159265358979 / 4.0);
+                ratio = r.icalc / r0.icalc;
+            } else {
+                tth = 2.0 * std::asin(c.lambda / (2.0 * r.d)) * 180.0 / 3.14159265358979;
+                mu = c.muR;
+                ratio = r.corr / r0.corr;
+            }
+            // The formula's own reach: past muR 3 it holds from 2theta 60 on.
+            if (mu > 3.0 && tth < 60.0)
+                continue;
+            EXPECT_NEAR(ratio / cylinder_run_transmission(mu, tth), 1.0, 0.015)
+                << std::get<0>(hkl) << " " << std::get<1>(hkl) << " " << std::get<2>(hkl) << " muR "
+                << mu << " 2theta " << tth;
+            ++checked;
+        }
+        EXPECT_GT(checked, 5);
+    }
+}
+
+// A refinement with the cylinder absorption converges, writes muR back negative (the sign
+// that selects the formula) and the file it writes runs again.
+TEST(Cylinder_Absorption_Run, ARefinementKeepsTheFormulaInTheFileItWrites) {
+    const std::string wl = " 1.909000 1.909000  0.00000   80.000 12.0000  0.0000";
+    const Cylinder_Run run = cylinder_run("pbso4n", {{wl + "  0.0000", wl + " -0.3000"}});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Convergence reached"), std::string::npos) << run.out;
+    EXPECT_NE(run.pcr_after.find(wl + " -0.3000"), std::string::npos) << run.pcr_after;
+}
