@@ -212,6 +212,7 @@ void Allocate_Work_Arrays() {
     if (!pv.Start.allocate(pe) || !pv.Code.allocate(pe))
         Allocation_Error("Peak_Values", Allocated_Bytes);
     pv.Ready.assign(pe[1], 0);
+    pv.Values.assign(pe[1], {});
     pv.Filling = 0;
 }
 

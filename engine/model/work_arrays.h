@@ -192,7 +192,9 @@ inline Point_Arrays_Type Point_Arrays;
 // later cycle need more. Ready[q]: the last pass over q filled them.
 struct Peak_Values_Type {
     Work_Array<int> Start, Code;
-    std::vector<float> Values;
+    // One block per pattern: a pass over one pattern leaves the values another
+    // pass kept for its own.
+    std::vector<std::vector<float>> Values;
     std::vector<char> Ready;
     // The pattern and point the running pass fills (0: none), and the index of
     // reflection 0 of the point in Values.

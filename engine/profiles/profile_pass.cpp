@@ -40,11 +40,11 @@ namespace {
 
 // The blocks of the peak values of the pass over pattern q (column col): one
 // value per reflection of each point's range, NaN until a point routine keeps
-// one. Values grows only when the windows need more than any pass before.
+// one. A pattern's block grows only when its windows need more than any pass before.
 void start_peak_values(int q, std::size_t col, const int *kr, int npts, int maxreflx) {
     auto &pv = lkrn_work_arrays::Peak_Values;
     pv.Filling = 0;
-    if (!pv.Start.allocated() || col >= pv.Ready.size())
+    if (!pv.Start.allocated() || col >= pv.Ready.size() || col >= pv.Values.size())
         return;
     pv.Ready[col] = 0;
     int *start = pv.Start.data() + pv.Start.extent(0) * col;
@@ -60,9 +60,10 @@ void start_peak_values(int q, std::size_t col, const int *kr, int npts, int maxr
         start[i] = static_cast<int>(total);
         total += static_cast<std::size_t>(last - first + 1);
     }
-    if (pv.Values.size() < total)
-        pv.Values.resize(total + total / 4);
-    std::fill(pv.Values.begin(), pv.Values.begin() + static_cast<std::ptrdiff_t>(total),
+    auto &values = pv.Values[col];
+    if (values.size() < total)
+        values.resize(total + total / 4);
+    std::fill(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(total),
               std::numeric_limits<float>::quiet_NaN());
     pv.Filling = q;
 }
@@ -99,14 +100,14 @@ void Prepare_Past_Range(const Profile_Routines &routines, int q) {
 bool Kept_Peak_Value(int i, int q, int k, float &value) {
     const auto &pv = lkrn_work_arrays::Peak_Values;
     const std::size_t col = static_cast<std::size_t>(q - 1), ii = static_cast<std::size_t>(i - 1);
-    if (col >= pv.Ready.size() || pv.Ready[col] == 0)
+    if (col >= pv.Ready.size() || col >= pv.Values.size() || pv.Ready[col] == 0)
         return false;
     const int maxreflx = lkrn_run_dimensions::Run_Dimensions.MaxREFLX;
     const int c = pv.Code(ii, col), s = pv.Start(ii, col);
     const int first = c % maxreflx, last = (c / maxreflx) % maxreflx;
     if (s < 0 || c != lkrn_work_arrays::Point_Arrays.KR(ii, col) || k < first || k > last)
         return false;
-    const float v = pv.Values[static_cast<std::size_t>(s + k - first)];
+    const float v = pv.Values[col][static_cast<std::size_t>(s + k - first)];
     if (std::isnan(v))
         return false;
     value = v;

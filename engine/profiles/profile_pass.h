@@ -103,7 +103,7 @@ private:
 inline void Keep_Peak_Value(int i, int q, int k, float value) {
     auto &pv = lkrn_work_arrays::Peak_Values;
     if (pv.Filling == q && pv.Point == i)
-        pv.Values[static_cast<std::size_t>(pv.Base + k)] = value;
+        pv.Values[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(pv.Base + k)] = value;
 }
 // The value the last pass over q kept for reflection k at point i; false when
 // it kept none (the reflection outside the point's range or skipped there, or

@@ -705,6 +705,10 @@ void read_entries(List_Pass &lp, Reader &rd) {
         // is an intensity: below 0 it drew a peak down that no cycle brings back above.
         if (lp.irf == 2 && lp.jbt != -2 && lp.jbt != -3 && !(rec.a >= 0.0f && std::isfinite(rec.a)))
             rd.fail("Intensity that is negative or no number");
+        // Every intensity goes with the multiplicity: 0 took the peak away unseen, a negative
+        // one drew it downwards.
+        if (rec.mult < 1)
+            rd.fail("Multiplicity that is not positive");
         const Vec3 hr = real_indices(lp, rd, rec);
         const float s = lkrn_reflections_utilities::hs_r(hr, lp.sym->Cell);
         if (s > lp.L.smax)

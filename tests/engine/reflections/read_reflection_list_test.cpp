@@ -343,6 +343,10 @@ TEST_F(Read_List_Test, FailuresStopNamingTheFileAndLine) {
         {"t\n", " => Missing header in the reflection file " + f + " at line 2"},
         {"t\nh\n 1 1 200 8\n",
          " => Index outside -128..127 in the reflection file " + f + " at line 3"},
+        {"t\nh\n 1 1 1 8\n 2 2 0 0\n",
+         " => Multiplicity that is not positive in the reflection file " + f + " at line 4"},
+        {"t\nh\n 1 1 1 -8\n",
+         " => Multiplicity that is not positive in the reflection file " + f + " at line 3"},
     };
     for (const auto &c : cases) {
         refl::phase_in_pattern(1, 1).NREF_PH = 0;
