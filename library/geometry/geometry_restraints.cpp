@@ -23,17 +23,12 @@ using lkrn_runtime::write_fmt;
 using lkrn_text::fit;
 using lkrn_text::trim_right;
 
-void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
-                          const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd) {
-    const Vec3 dx = x1 - x0;
-    const Vec3 v = Cell.Cr_Orth_cel * dx;
-    d = std::sqrt(lkrn_vec3::dot(v, v));
-    const Vec3 g = lkrn_vec3::transpose(Cell.Cr_Orth_cel) * v;
+namespace {
+
+// The cell's part of the squared su of d times d squared.
+float cell_variance(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &dx,
+                    const Vec3 &v) {
     float sum = 0.0f;
-    for (int m = 0; m < 3; ++m) {
-        const float a = g[m] * s1[m], b = g[m] * s0[m];
-        sum += a * a + b * b;
-    }
     for (int p = 0; p < 3; ++p) {
         const float c = lkrn_vec3::dot(v, DerM[p] * dx) * Cell.cell_std[p];
         sum += c * c;
@@ -44,8 +39,46 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
                          (std::numbers::pi / 180.0);
         ang += c * c;
     }
-    sum += static_cast<float>(ang);
-    sd = std::sqrt(sum) / d;
+    return sum + static_cast<float>(ang);
+}
+
+constexpr Rot3 Identity_Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// R^T g for an integer rotation.
+Vec3 rotated_back(const Rot3 &R, const Vec3 &g) {
+    Vec3 out{};
+    for (std::size_t m = 0; m < 3; ++m)
+        for (std::size_t n = 0; n < 3; ++n)
+            out[m] += static_cast<float>(R(n, m)) * g[n];
+    return out;
+}
+
+} // namespace
+
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd) {
+    Distance_Fract_Sigma(Cell, DerM, x0, Identity_Rot, s0, x1, Identity_Rot, s1, false, d, sd);
+}
+
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
+                          const Vec3 &s1, bool same, float &d, float &sd) {
+    const Vec3 dx = x1 - x0;
+    const Vec3 v = Cell.Cr_Orth_cel * dx;
+    d = std::sqrt(lkrn_vec3::dot(v, v));
+    const Vec3 g = lkrn_vec3::transpose(Cell.Cr_Orth_cel) * v;
+    const Vec3 g1 = rotated_back(R1, g), g0 = rotated_back(R0, g);
+    float sum = 0.0f;
+    for (std::size_t m = 0; m < 3; ++m) {
+        if (same) {
+            const float a = (g1[m] - g0[m]) * s1[m];
+            sum += a * a;
+        } else {
+            const float a = g1[m] * s1[m], b = g0[m] * s0[m];
+            sum += a * a + b * b;
+        }
+    }
+    sd = std::sqrt(sum + cell_variance(Cell, DerM, dx, v)) / d;
 }
 
 namespace {
@@ -461,7 +494,8 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             if (repeat)
                 continue;
             float d = 0, sd = 0;
-            Distance_Fract_Sigma(cell, DerM, xi, xp, si, aj.X_Std, d, sd);
+            Distance_Fract_Sigma(cell, DerM, xi, Identity_Rot, si, xp, spg.SymOp[k].Rot, aj.X_Std,
+                                 j == i, d, sd);
             if (d < 0.001f || d > dmax)
                 continue;
             if (count >= max_nb) {
@@ -551,7 +585,9 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 const std::string sht = short_label(atoms.Atom[C.Neighbour_Atom[st] - 1].Label);
                 const int opt = C.Neighbour_Op[st];
                 float d3 = 0, s3 = 0;
-                Distance_Fract_Sigma(cell, DerM, xs[t], xs[o], ss[t], ss[o], d3, s3);
+                Distance_Fract_Sigma(cell, DerM, xs[t], spg.SymOp[opt - 1].Rot, ss[t], xs[o],
+                                     spg.SymOp[opo - 1].Rot, ss[o],
+                                     C.Neighbour_Atom[st] == C.Neighbour_Atom[so], d3, s3);
                 if (d3 < 0.0001f)
                     continue;
                 const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);

@@ -1,11 +1,13 @@
 // quevalt on its command line over geometry_cases of every crystal system, setting and origin
 // choice: the distances, angles and polyhedron distortions it lists against gemmi and numpy.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/fixed_text.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -135,6 +137,49 @@ TEST(QuevaltGeometry, AnglesAcrossACentreAndSmallDistortionsAsByHand) {
                                    "xE-04"),
                       std::string::npos);
         }
+    }
+}
+
+// The deviations of symmetry-equivalent bonds are equal: quartz's SiO4 (Le Page and Donnay's
+// cell and coordinates with their deviations) has two bonds of 1.6040(17) and two of
+// 1.6131(12) A seen from Si and from O (numerical propagation in
+// tests/data/geometry/neighbour_sigmas.txt: 0.00167 and 0.00124); the three-fold axis had
+// given the images the deviations of the wrong axes, 1.6040(11) and 1.6131(15). O3 of PbSO4
+// and its image across the mirror move together: 2.4014(20), not 2.4014(15).
+TEST(QuevaltGeometry, SymmetryEquivalentBondsHaveEqualDeviations) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("quartz.lkf",
+                          "Title quartz\nCell 4.9134(2) 4.9134(2) 5.4052(2) 90 90 120\n"
+                          "Spgr P 32 2 1\n"
+                          "Atom Si Si+4 0.4697(1) 0 0.666667 0.6\n"
+                          "Atom O O-2 0.4135(3) 0.2669(3) 0.7858(2) 0.8\n"
+                          "DISTANCE\nDMAX 1.7 0\n");
+    lkrn_test::write_file("pbso4.lkf",
+                          "Title PbSO4\nCell 8.46468(10) 5.38800(10) 6.94678(10) 90 90 90\n"
+                          "Spgr P n m a\n"
+                          "Atom O3 O-2 0.08098(15) 0.02715(19) 0.80844(18) 1.3\n"
+                          "DISTANCE\nDMAX 2.45 0\n");
+    const struct {
+        const char *code;
+        std::vector<std::string> bonds;
+    } runs[] = {{"quartz",
+                 {"( Si   )-(  O   ): 1.6040(17)", "( Si   )-(  O   ): 1.6040(17)",
+                  "( Si   )-(  O   ): 1.6131(12)", "( Si   )-(  O   ): 1.6131(12)",
+                  "(  O   )-( Si   ): 1.6040(17)", "(  O   )-( Si   ): 1.6131(12)"}},
+                {"pbso4", {"( O3   )-( O3   ): 2.401(2)"}}};
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.code);
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {r.code}, fs::current_path()).status, 0);
+        std::vector<std::string> bonds;
+        for (const std::string &line :
+             lkrn_test::lines_of(lkrn_test::read_file(std::string(r.code) + ".bvs")))
+            if (const auto at = line.find("  (");
+                line.rfind(" ", 0) == 0 && at == 13 && line.size() > at + 32)
+                bonds.push_back(std::string(lkrn_text::trim_right(line.substr(at + 2, 31))));
+        std::sort(bonds.begin(), bonds.end());
+        std::vector<std::string> want = r.bonds;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(bonds, want);
     }
 }
 
