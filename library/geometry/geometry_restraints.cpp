@@ -278,7 +278,7 @@ public:
 
     Image_Grid(float dmax, const Cell_Type &cell, const Space_Group_Type &spg,
                const Atom_List_Type &atoms)
-        : ops_(std::max(spg.Multiplicity, 0)), dmax_(dmax) {
+        : ops_(std::max(spg.Multiplicity, 0)), dmax_(detail::reach(dmax)) {
         const std::size_t n = static_cast<std::size_t>(std::max(atoms.Natoms, 0)) * ops_;
         image_.resize(n);
         floor_.resize(n);
@@ -496,7 +496,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             float d = 0, sd = 0;
             Distance_Fract_Sigma(cell, DerM, xi, Identity_Rot, si, xp, spg.SymOp[k].Rot, aj.X_Std,
                                  j == i, d, sd);
-            if (d < 0.001f || d > dmax)
+            if (d < 0.001f || d > detail::reach(dmax))
                 continue;
             if (count >= max_nb) {
                 fail(i);
@@ -527,7 +527,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                           {i + 1, j + 1, k + 1, "  (", shi, ")-(", shj, "):", vd,
                                            xp[0], xp[1], xp[2], tf, trim_right(spg.SymopSymb[k])}));
             }
-            if (restr && d <= rdmax) {
+            if (restr && d <= detail::reach(rdmax)) {
                 const Vec3 tt = T + spg.SymOp[k].Tr;
                 const std::string line = fit(write_fmt("(a4,2x,a4,i5,3f10.5,5x,2f7.4)",
                                                        {fit(ai.Label, 4), fit(aj.Label, 4),
@@ -571,7 +571,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
         for (int o = 0; o < count; ++o) {
             const std::size_t so = detail::slot(o, i);
             const float d1 = C.Neighbour_Dist[so];
-            if (d1 < 0.001f || d1 > dangl)
+            if (d1 < 0.001f || d1 > detail::reach(dangl))
                 continue;
             const float s1 = C.Neighbour_Sigma[so];
             const std::string sho = short_label(atoms.Atom[C.Neighbour_Atom[so] - 1].Label);
@@ -579,7 +579,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             for (int t = o + 1; t < count; ++t) {
                 const std::size_t st = detail::slot(t, i);
                 const float d2 = C.Neighbour_Dist[st];
-                if (d2 < 0.001f || d2 > dangl)
+                if (d2 < 0.001f || d2 > detail::reach(dangl))
                     continue;
                 const float s2 = C.Neighbour_Sigma[st];
                 const std::string sht = short_label(atoms.Atom[C.Neighbour_Atom[st] - 1].Label);

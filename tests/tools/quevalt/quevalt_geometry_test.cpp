@@ -183,5 +183,72 @@ TEST(QuevaltGeometry, SymmetryEquivalentBondsHaveEqualDeviations) {
     }
 }
 
+// A limit equal to a distance takes it, as the listing's "less than" means "up to": each
+// image at a/2 in the cubic perovskite, at a in the primitive cubic cell and in the plane of
+// hcp magnesium, at c in rutile and in a monoclinic cell, at a in a triclinic one. Counted
+// by hand from the symmetry (the monoclinic and triclinic ones with numpy: 3.5937 twice,
+// 3.8208, 5.1096 and c twice; 3.7453, 5.0262 and a twice). The distance computed from the
+// cell came out a unit of the last place above the typed limit: none of the six Ti-O bonds,
+// four of the six in-plane Mg.
+TEST(QuevaltGeometry, ALimitEqualToADistanceTakesIt) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *name, *cell, *group, *atoms, *limit;
+        std::vector<int> counts; // per central atom
+    } cases[] = {
+        {"perovskite",
+         "3.905 3.905 3.905 90 90 90",
+         "P m -3 m",
+         "Ti Ti+4 0.5 0.5 0.5;O O-2 0.5 0.5 0",
+         "1.9525",
+         {6, 2}},
+        {"cubic", "3.905 3.905 3.905 90 90 90", "P m -3 m", "Ti Ti+4 0 0 0", "3.905", {6}},
+        {"hcp",
+         "3.2094 3.2094 5.2103 90 90 120",
+         "P 63/m m c",
+         "Mg Mg 0.333333 0.666667 0.25",
+         "3.2094",
+         {12}},
+        {"rutile", "4.5937 4.5937 2.9587 90 90 90", "P 42/m n m", "Ti Ti+4 0 0 0", "2.9587", {2}},
+        {"monoclinic",
+         "7.12 9.81 5.43 90 108.3 90",
+         "P 1 21/c 1",
+         "Zn Zn+2 0.21 0.13 0.07",
+         "5.43",
+         {6}},
+        {"triclinic",
+         "5.21 6.13 7.32 82.1 97.3 104.6",
+         "P -1",
+         "Ca Ca+2 0.11 0.23 0.31",
+         "5.21",
+         {4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text =
+            std::string("Title ") + c.name + "\nCell " + c.cell + "\nSpgr " + c.group + "\n";
+        std::string atoms = c.atoms;
+        for (std::size_t from = 0; from <= atoms.size();) {
+            std::size_t end = atoms.find(';', from);
+            if (end == std::string::npos)
+                end = atoms.size();
+            text += "Atom " + atoms.substr(from, end - from) + " 0.5\n";
+            from = end + 1;
+        }
+        lkrn_test::write_file(std::string(c.name) + ".lkf",
+                              text + "DISTANCE\nDMAX " + c.limit + " 0\n");
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {c.name}, fs::current_path()).status, 0);
+        std::vector<int> counts(c.counts.size(), 0);
+        for (const std::string &line :
+             lkrn_test::lines_of(lkrn_test::read_file(std::string(c.name) + ".bvs")))
+            if (line.size() > 16 && line.compare(13, 3, "  (") == 0 && line[0] == ' ') {
+                const int i = std::stoi(line.substr(1, 4));
+                if (i >= 1 && i <= static_cast<int>(counts.size()))
+                    ++counts[static_cast<std::size_t>(i - 1)];
+            }
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
 } // namespace
 #endif
