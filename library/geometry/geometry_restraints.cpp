@@ -25,21 +25,21 @@ using lkrn_text::trim_right;
 
 namespace {
 
-// The cell's part of the squared su of d times d squared.
+// The cell's part of the squared su of d times d squared; tied parameters move together.
 float cell_variance(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &dx,
-                    const Vec3 &v) {
-    float sum = 0.0f;
-    for (int p = 0; p < 3; ++p) {
-        const float c = lkrn_vec3::dot(v, DerM[p] * dx) * Cell.cell_std[p];
-        sum += c * c;
+                    const Vec3 &v, const Cell_Ties &ties) {
+    std::array<double, 6> c{};
+    for (int p = 0; p < 6; ++p)
+        c[static_cast<std::size_t>(ties[static_cast<std::size_t>(p)])] +=
+            double(lkrn_vec3::dot(v, DerM[p] * dx));
+    double sum = 0.0;
+    for (int p = 0; p < 6; ++p) {
+        const double s = p < 3 ? double(Cell.cell_std[p])
+                               : double(Cell.ang_std[p - 3]) * (std::numbers::pi / 180.0);
+        const double term = c[static_cast<std::size_t>(p)] * s;
+        sum += term * term;
     }
-    double ang = 0.0;
-    for (int p = 0; p < 3; ++p) {
-        const double c = double(lkrn_vec3::dot(v, DerM[p + 3] * dx)) * Cell.ang_std[p] *
-                         (std::numbers::pi / 180.0);
-        ang += c * c;
-    }
-    return sum + static_cast<float>(ang);
+    return static_cast<float>(sum);
 }
 
 constexpr Rot3 Identity_Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -62,7 +62,7 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
 
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
-                          const Vec3 &s1, bool same, float &d, float &sd) {
+                          const Vec3 &s1, bool same, float &d, float &sd, const Cell_Ties &ties) {
     const Vec3 dx = x1 - x0;
     const Vec3 v = Cell.Cr_Orth_cel * dx;
     d = std::sqrt(lkrn_vec3::dot(v, v));
@@ -78,7 +78,24 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
             sum += a * a + b * b;
         }
     }
-    sd = std::sqrt(sum + cell_variance(Cell, DerM, dx, v)) / d;
+    sd = std::sqrt(sum + cell_variance(Cell, DerM, dx, v, ties)) / d;
+}
+
+Cell_Ties Cell_Parameter_Ties(const Space_Group_Type &spg, const Cell_Type &cell) {
+    Cell_Ties t = Untied_Cell;
+    const std::string_view sys = trim_right(spg.Crystal_System);
+    auto equal = [](float a, float b) { return std::abs(a - b) <= 1.0e-4f * std::abs(a); };
+    const bool lengths = equal(cell.cell[0], cell.cell[1]) && equal(cell.cell[0], cell.cell[2]);
+    const bool angles = equal(cell.ang[0], cell.ang[1]) && equal(cell.ang[0], cell.ang[2]);
+    if (sys == "Cubic" || ((sys == "Trigonal" || sys == "Hexagonal") && lengths && angles)) {
+        t[1] = t[2] = 0;
+        if (sys != "Cubic")
+            t[4] = t[5] = 3;
+    } else if ((sys == "Tetragonal" || sys == "Trigonal" || sys == "Hexagonal") &&
+               equal(cell.cell[0], cell.cell[1])) {
+        t[1] = 0;
+    }
+    return t;
 }
 
 namespace {
@@ -440,6 +457,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
     if (cif)
         write_cif_head(uc, spg);
     Image_Grid grid(dmax, cell, spg, atoms);
+    const Cell_Ties ties = Cell_Parameter_Ties(spg, cell);
     std::vector<Image_Grid::Candidate> near;
     std::vector<Vec3> coinc, xs, ss, ts;
 
@@ -495,7 +513,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 continue;
             float d = 0, sd = 0;
             Distance_Fract_Sigma(cell, DerM, xi, Identity_Rot, si, xp, spg.SymOp[k].Rot, aj.X_Std,
-                                 j == i, d, sd);
+                                 j == i, d, sd, ties);
             if (d < 0.001f || d > detail::reach(dmax))
                 continue;
             if (count >= max_nb) {
@@ -587,7 +605,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 float d3 = 0, s3 = 0;
                 Distance_Fract_Sigma(cell, DerM, xs[t], spg.SymOp[opt - 1].Rot, ss[t], xs[o],
                                      spg.SymOp[opo - 1].Rot, ss[o],
-                                     C.Neighbour_Atom[st] == C.Neighbour_Atom[so], d3, s3);
+                                     C.Neighbour_Atom[st] == C.Neighbour_Atom[so], d3, s3, ties);
                 if (d3 < 0.0001f)
                     continue;
                 const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);

@@ -145,7 +145,9 @@ TEST(QuevaltGeometry, AnglesAcrossACentreAndSmallDistortionsAsByHand) {
 // 1.6131(12) A seen from Si and from O (numerical propagation in
 // tests/data/geometry/neighbour_sigmas.txt: 0.00167 and 0.00124); the three-fold axis had
 // given the images the deviations of the wrong axes, 1.6040(11) and 1.6131(15). O3 of PbSO4
-// and its image across the mirror move together: 2.4014(20), not 2.4014(15).
+// and its image across the mirror move together: 2.4014(20), not 2.4014(15). The three
+// lengths of a cubic cell are one: NaCl's Na-Na of a/sqrt(2) has the deviation
+// 0.01/sqrt(2) of a = 5.64(1), 3.988(7), not 3.988(5).
 TEST(QuevaltGeometry, SymmetryEquivalentBondsHaveEqualDeviations) {
     lkrn_test::Scratch_Dir dir;
     lkrn_test::write_file("quartz.lkf",
@@ -159,6 +161,9 @@ TEST(QuevaltGeometry, SymmetryEquivalentBondsHaveEqualDeviations) {
                           "Spgr P n m a\n"
                           "Atom O3 O-2 0.08098(15) 0.02715(19) 0.80844(18) 1.3\n"
                           "DISTANCE\nDMAX 2.45 0\n");
+    lkrn_test::write_file("nacl.lkf", "Title NaCl\nCell 5.64(1) 5.64(1) 5.64(1) 90 90 90\n"
+                                      "Spgr F m -3 m\nAtom Na Na+1 0 0 0 1.0\n"
+                                      "DISTANCE\nDMAX 4.0 0\n");
     const struct {
         const char *code;
         std::vector<std::string> bonds;
@@ -166,7 +171,8 @@ TEST(QuevaltGeometry, SymmetryEquivalentBondsHaveEqualDeviations) {
                  {"( Si   )-(  O   ): 1.6040(17)", "( Si   )-(  O   ): 1.6040(17)",
                   "( Si   )-(  O   ): 1.6131(12)", "( Si   )-(  O   ): 1.6131(12)",
                   "(  O   )-( Si   ): 1.6040(17)", "(  O   )-( Si   ): 1.6131(12)"}},
-                {"pbso4", {"( O3   )-( O3   ): 2.401(2)"}}};
+                {"pbso4", {"( O3   )-( O3   ): 2.401(2)"}},
+                {"nacl", std::vector<std::string>(12, "( Na   )-( Na   ): 3.988(7)")}};
     for (const auto &r : runs) {
         SCOPED_TRACE(r.code);
         ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {r.code}, fs::current_path()).status, 0);
