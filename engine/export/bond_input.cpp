@@ -52,13 +52,6 @@ string value_text(float v, float s) {
     return trimmed(out);
 }
 
-float sigma_of(int param) {
-    const auto &w = lkrn_work_arrays::Work_Arrays;
-    if (param <= 0 || !w.SVALX.allocated() || static_cast<std::size_t>(param) >= w.SVALX.size())
-        return 0.0f;
-    return w.SVALX(static_cast<std::size_t>(param));
-}
-
 // text(1:c-1) // value, with at least one blank before value so that a long
 // label or value never runs into the next field.
 void place(string &text, std::size_t column, std::string_view value) {
@@ -188,7 +181,7 @@ string Lkf_Atom_Line(int n, int a) {
     place(line, 11, lkrn_text::fit(lkrn_text::trim(species), 4));
     const std::size_t columns[5] = {17, 31, 45, 59, 73};
     for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
-        place(line, columns[s - 1], value_text(at.value(a, s), sigma_of(at.param_number(a, s))));
+        place(line, columns[s - 1], value_text(at.value(a, s), ed::Atom_Slot_Sigma(a, s)));
     return trimmed(line);
 }
 

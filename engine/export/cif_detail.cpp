@@ -196,13 +196,9 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
     case 1:
     case 4: {
         d.kind = "Uiso";
-        const int nb = at.param_number(a, Atom_Slot::Biso);
-        if (nb != 0) {
-            d.u = static_cast<float>(valx(nb) / Eight_Pi2);
-            d.su = static_cast<float>(svalx(nb) / Eight_Pi2);
-        } else {
-            d.u = static_cast<float>(at.value(a, Atom_Slot::Biso) / Eight_Pi2);
-        }
+        d.u = static_cast<float>(at.value(a, Atom_Slot::Biso) / Eight_Pi2);
+        d.su = static_cast<float>(lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Biso) /
+                                  Eight_Pi2);
         break;
     }
     case 2:
@@ -212,8 +208,8 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
         lkrn_crystal_metrics::Tensor6 beta{}, sbeta{};
         for (int k = 0; k < 6; ++k) {
             beta[static_cast<std::size_t>(k)] = at.value(a, Atom_Slot::Beta11 + k);
-            const int n = at.param_number(a, Atom_Slot::Beta11 + k);
-            sbeta[static_cast<std::size_t>(k)] = n != 0 ? svalx(n) : 0.0f;
+            sbeta[static_cast<std::size_t>(k)] =
+                lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Beta11 + k);
         }
         d.uij = lkrn_crystal_metrics::convert_betas_u(beta, cell);
         d.suij = lkrn_crystal_metrics::convert_betas_u(sbeta, cell);
@@ -237,8 +233,7 @@ std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplic
         return std::nullopt;
     auto &at = t::Atom_Param_Table;
     const float occ = at.value(a, Atom_Slot::Occ) / m / norm;
-    const int n = at.param_number(a, Atom_Slot::Occ);
-    const float s = n != 0 ? svalx(n) / m / norm : 0.0f;
+    const float s = lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Occ) / m / norm;
     if (!std::isfinite(occ) || !std::isfinite(s))
         return std::nullopt;
     return std::array<float, 2>{occ, s};

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/export/export_support.h"
 #include "engine/export/studio_detail.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
@@ -328,10 +329,10 @@ void final_structure(Phase_Data &pd, int lkf) {
         place(text, 46, value_text(P[2], std::sqrt(var[2])));
         place(text, 60,
               value_text(at.value(a, Atom_Slot::Biso),
-                         sigma_of(at.param_number(a, Atom_Slot::Biso))));
-        place(
-            text, 74,
-            value_text(at.value(a, Atom_Slot::Occ), sigma_of(at.param_number(a, Atom_Slot::Occ))));
+                         lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Biso)));
+        place(text, 74,
+              value_text(at.value(a, Atom_Slot::Occ),
+                         lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Occ)));
         if (lkf >= 0)
             rt::write_record(lkf, lkrn_text::trim_right(text));
         rt::write_unit(Summary, "(5x,a)", {lkrn_text::trim_right(text)});

@@ -10,6 +10,7 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/export/cif_detail.h"
 #include "engine/export/cif_template.h"
+#include "engine/export/export_support.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -357,10 +358,9 @@ void Cif_Writer::atom_rows(int p) {
                 buf.resize(132);
         };
         for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
-            const int n = at.param_number(a, c);
-            const float s = std::abs(h.Jbt) == 6 ? mode_sigma(p, a, c)
-                            : n != 0             ? d::svalx(n)
-                                                 : 0.0f;
+            const float s = std::abs(h.Jbt) == 6
+                                ? mode_sigma(p, a, c)
+                                : lkrn_export_support::detail::Atom_Slot_Sigma(a, c);
             append(d::value_text(at.value(a, c), s));
         }
         const auto disp = d::displacement(a, cellp);

@@ -153,7 +153,7 @@ template <class V> void each_item(V &v) {
              rs::Kvec_Sigma, rs::Kvec_Shift, rs::Phase_Volume_Table, rs::Phase_Agreement_Tables,
              rs::Inc_Spect, rs::Abs_Model, rs::Det_Eff, rs::Hist_Wavelength, rs::Rigid_Angle_Flag,
              rs::Displacement_Waves, rs::Max_Amplitude_Given, rs::Max_Amplitude,
-             rs::Param_Stored_Mark);
+             rs::Param_Stored_Mark, rs::Param_Stored_Multiplier);
     // run_dimensions.h
     v.copied(rd::Run_Dimensions, rd::Dimension_File_Folder);
     // run_globals.h

@@ -31,6 +31,10 @@ inline constexpr int Max_Histogram_Points = 278;
 // results: -1 once VALX, SVALX and DVX of n were recorded in the call.
 inline std::vector<int> Param_Stored_Mark =
     lkrn_engine_tables::detail::zeroed<int>(Param_Limit + 1);
+// Per parameter number, the multiplier of the value whose standard deviation SVALX last
+// recorded (0 before any), so that a value sharing n with another multiplier gets its own.
+inline std::vector<float> Param_Stored_Multiplier =
+    lkrn_engine_tables::detail::zeroed<float>(Param_Limit + 1);
 // Per pattern: "L.S." or "M.L.", handed to the agreement factors.
 inline Numbered<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.
@@ -90,6 +94,7 @@ inline Numbered<float, Max_Phases> Max_Amplitude{};
 
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
+    std::fill(Param_Stored_Multiplier.begin(), Param_Stored_Multiplier.end(), 0.0f);
     Fit_Method_Label.fill("L.S.");
     Fixed_At_Limit_Count = 0;
     Guard_Resets = 0;

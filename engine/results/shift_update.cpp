@@ -87,6 +87,8 @@ void Start_Cycle_Call() {
                              1;
     if (rs::Param_Stored_Mark.size() < need)
         rs::Param_Stored_Mark.resize(need);
+    if (rs::Param_Stored_Multiplier.size() < need)
+        rs::Param_Stored_Multiplier.resize(need, 0.0f);
     std::fill(rs::Param_Stored_Mark.begin(), rs::Param_Stored_Mark.end(), 0);
     rs::Fixed_At_Limit_Count = 0;
     if (lkrn_engine_tables::Nre != 0) {
@@ -122,6 +124,8 @@ void Record_Value(int n, float m, float v, float sigma, float shift) {
     wa().VALX(static_cast<std::size_t>(n)) = v;
     wa().SVALX(static_cast<std::size_t>(n)) = sigma;
     wa().DVX(ix(n)) = shift;
+    if (static_cast<std::size_t>(n) < rs::Param_Stored_Multiplier.size())
+        rs::Param_Stored_Multiplier[static_cast<std::size_t>(n)] = m;
 }
 
 Value_Update Update_Value(float &v, int n, float m, float R, int &count) {

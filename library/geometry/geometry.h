@@ -7,6 +7,7 @@
 // routine's name says "_dp".
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@ using lkrn_atoms::Atom_Orbit_Type;
 using lkrn_atoms::Cell_Atoms_Table;
 using lkrn_crystal_metrics::Cell_Type;
 using lkrn_crystal_metrics::Orth_Derivatives;
+using lkrn_crystallographic_symmetry::Rot3;
 using lkrn_crystallographic_symmetry::Space_Group_Type;
 using lkrn_dense_matrix::Dense_Matrix;
 using lkrn_vec3::Mat3;
@@ -75,6 +77,19 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
 
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd);
+// The same for the images x0 = R0·a + t0 and x1 = R1·b + t1 of atoms a and b, s0 and s1 the su
+// of their own coordinates: each su moves its image through the rotation, and when a and b are
+// one atom (same) its coordinates move both ends at once.
+// The cell parameters that the lattice symmetry makes one (a, b, c, alpha, beta, gamma): entry
+// p is the first of the parameters p is tied to. Cubic cells tie the three lengths, tetragonal
+// and hexagonal-axes cells a and b, rhombohedral axes the lengths and the angles.
+using Cell_Ties = std::array<int, 6>;
+inline constexpr Cell_Ties Untied_Cell{0, 1, 2, 3, 4, 5};
+Cell_Ties Cell_Parameter_Ties(const Space_Group_Type &spg, const Cell_Type &cell);
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
+                          const Vec3 &s1, bool same, float &d, float &sd,
+                          const Cell_Ties &ties = Untied_Cell);
 // The cell must be in the frame "A" (x along a).
 void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                  const Space_Group_Type &spg, const Atom_List_Type &atoms,

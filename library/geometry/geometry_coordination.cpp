@@ -81,6 +81,7 @@ bool search_atom(int i, int cap, float dmax, const Cell_Type &Cell, const Space_
                  const Atom_List_Type &A, bool keep_trans) {
     const int natoms = A.Natoms;
     const Vec3 xo = A.Atom[i].X;
+    const float lim = detail::reach(dmax);
     std::array<float, 3> q{};
     std::array<int, 3> n{};
     for (int m = 0; m < 3; ++m) {
@@ -102,9 +103,9 @@ bool search_atom(int i, int cap, float dmax, const Cell_Type &Cell, const Space_
                     for (int t3 = -n[2]; t3 <= n[2]; ++t3) {
                         const Vec3 T{s[0] + t1, s[1] + t2, s[2] + t3};
                         const Vec3 x1 = xx + T;
-                        if (std::abs(x1[0] - xo[0]) * q[0] > dmax ||
-                            std::abs(x1[1] - xo[1]) * q[1] > dmax ||
-                            std::abs(x1[2] - xo[2]) * q[2] > dmax)
+                        if (std::abs(x1[0] - xo[0]) * q[0] > lim ||
+                            std::abs(x1[1] - xo[1]) * q[1] > lim ||
+                            std::abs(x1[2] - xo[2]) * q[2] > lim)
                             continue;
                         bool repeat = false;
                         for (std::size_t p = 0; p < nt && !repeat; ++p)
@@ -112,7 +113,7 @@ bool search_atom(int i, int cap, float dmax, const Cell_Type &Cell, const Space_
                         if (repeat)
                             continue;
                         const float d = cart_length(Cell.Cr_Orth_cel, x1 - xo);
-                        if (d < 0.001f || d > dmax)
+                        if (d < 0.001f || d > lim)
                             continue;
                         if (c >= cap) {
                             Coordination_Info.Neighbour_Count[i] = 0;
@@ -300,6 +301,7 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
         q[m] = 1.0f / Cell.rcell[m];
         n[m] = nint(dmax / Cell.cell[m] + 2.5f);
     }
+    const float lim = detail::reach(dmax);
     const int nop = SpG.Centre_Kind == 2 ? 2 * SpG.Num_Reduced_Ops : SpG.Num_Reduced_Ops;
     const bool listing = lun && *lun > 0;
     const int u = listing ? *lun : 0;
@@ -335,9 +337,9 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
                                 const Vec3 T =
                                     Vec3{float(t1), float(t2), float(t3)} + SpG.Latt_trans[l];
                                 const Vec3 x1 = xx + T;
-                                if (std::abs(x1[0] - xo[0]) * q[0] > dmax ||
-                                    std::abs(x1[1] - xo[1]) * q[1] > dmax ||
-                                    std::abs(x1[2] - xo[2]) * q[2] > dmax)
+                                if (std::abs(x1[0] - xo[0]) * q[0] > lim ||
+                                    std::abs(x1[1] - xo[1]) * q[1] > lim ||
+                                    std::abs(x1[2] - xo[2]) * q[2] > lim)
                                     continue;
                                 bool repeat = false;
                                 for (std::size_t p = 0; p < nt && !repeat; ++p)
@@ -345,7 +347,7 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
                                 if (repeat)
                                     continue;
                                 const float d = cart_length(Cell.Cr_Orth_cel, x1 - xo);
-                                if (d < 0.001f || d > dmax)
+                                if (d < 0.001f || d > lim)
                                     continue;
                                 if (c >= max_nb) {
                                     too_many(A, i);
@@ -388,11 +390,11 @@ void Write_Dist_Angle_List(float dmax, float dangl, const Cell_Type &Cell,
         }
         for (int a = 0; a < c; ++a) {
             const float da = C.Neighbour_Dist[slot(a, i)];
-            if (da < 0.001f || da > dangl)
+            if (da < 0.001f || da > detail::reach(dangl))
                 continue;
             for (int b = a + 1; b < c; ++b) {
                 const float db = C.Neighbour_Dist[slot(b, i)];
-                if (db < 0.001f || db > dangl)
+                if (db < 0.001f || db > detail::reach(dangl))
                     continue;
                 const float dab = cart_length(Cell.Cr_Orth_cel, kept[b] - kept[a]);
                 const float ang_i = detail::apex_angle(Cell.Cr_Orth_cel, xo, kept[a], kept[b]);

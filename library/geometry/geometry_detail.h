@@ -43,6 +43,13 @@ inline std::string cut_label(std::string_view label, std::size_t n) {
     return lkrn_text::fit(label, n);
 }
 
+// A limit on distances takes those equal to it: a bond of a/2 or a lattice translation
+// computed from the cell comes out a few units of the last place above the same number typed
+// as the limit, and of six equal bonds some were taken and some not.
+inline float reach(float limit) {
+    return limit + std::abs(limit) * 4.0e-6f;
+}
+
 inline float sum_abs_diff(const Vec3 &a, const Vec3 &b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }

@@ -46,15 +46,16 @@ template <class F>
 void images(const Vec3 &xk, const Vec3 &xo, float dmax, const std::array<int, 3> &n,
             const std::array<float, 3> &d, const Cell_Type &Cell, const Space_Group_Type &SpG,
             std::vector<Vec3> &taken, F &&f) {
+    const float lim = detail::reach(dmax);
     for (int t1 = -n[0]; t1 <= n[0]; ++t1)
         for (int t2 = -n[1]; t2 <= n[1]; ++t2)
             for (int t3 = -n[2]; t3 <= n[2]; ++t3)
                 for (int l = 0; l < SpG.Num_Centring; ++l) {
                     const Vec3 T = SpG.Latt_trans[l] + Vec3{float(t1), float(t2), float(t3)};
                     const Vec3 xe = xk + T;
-                    if (std::abs(xe[0] - xo[0]) * d[0] > dmax ||
-                        std::abs(xe[1] - xo[1]) * d[1] > dmax ||
-                        std::abs(xe[2] - xo[2]) * d[2] > dmax)
+                    if (std::abs(xe[0] - xo[0]) * d[0] > lim ||
+                        std::abs(xe[1] - xo[1]) * d[1] > lim ||
+                        std::abs(xe[2] - xo[2]) * d[2] > lim)
                         continue;
                     bool repeat = false;
                     for (const Vec3 &p : taken)
@@ -65,7 +66,7 @@ void images(const Vec3 &xk, const Vec3 &xo, float dmax, const std::array<int, 3>
                     if (repeat)
                         continue;
                     const float dd = detail::cart_length(Cell.Cr_Orth_cel, xe - xo);
-                    if (dd < 0.001f || dd > dmax)
+                    if (dd < 0.001f || dd > lim)
                         continue;
                     taken.push_back(xe);
                     if (!f(xe, T, dd))

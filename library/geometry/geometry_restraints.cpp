@@ -23,29 +23,79 @@ using lkrn_runtime::write_fmt;
 using lkrn_text::fit;
 using lkrn_text::trim_right;
 
+namespace {
+
+// The cell's part of the squared su of d times d squared; tied parameters move together.
+float cell_variance(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &dx,
+                    const Vec3 &v, const Cell_Ties &ties) {
+    std::array<double, 6> c{};
+    for (int p = 0; p < 6; ++p)
+        c[static_cast<std::size_t>(ties[static_cast<std::size_t>(p)])] +=
+            double(lkrn_vec3::dot(v, DerM[p] * dx));
+    double sum = 0.0;
+    for (int p = 0; p < 6; ++p) {
+        const double s = p < 3 ? double(Cell.cell_std[p])
+                               : double(Cell.ang_std[p - 3]) * (std::numbers::pi / 180.0);
+        const double term = c[static_cast<std::size_t>(p)] * s;
+        sum += term * term;
+    }
+    return static_cast<float>(sum);
+}
+
+constexpr Rot3 Identity_Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// R^T g for an integer rotation.
+Vec3 rotated_back(const Rot3 &R, const Vec3 &g) {
+    Vec3 out{};
+    for (std::size_t m = 0; m < 3; ++m)
+        for (std::size_t n = 0; n < 3; ++n)
+            out[m] += static_cast<float>(R(n, m)) * g[n];
+    return out;
+}
+
+} // namespace
+
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd) {
+    Distance_Fract_Sigma(Cell, DerM, x0, Identity_Rot, s0, x1, Identity_Rot, s1, false, d, sd);
+}
+
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
+                          const Vec3 &s1, bool same, float &d, float &sd, const Cell_Ties &ties) {
     const Vec3 dx = x1 - x0;
     const Vec3 v = Cell.Cr_Orth_cel * dx;
     d = std::sqrt(lkrn_vec3::dot(v, v));
     const Vec3 g = lkrn_vec3::transpose(Cell.Cr_Orth_cel) * v;
+    const Vec3 g1 = rotated_back(R1, g), g0 = rotated_back(R0, g);
     float sum = 0.0f;
-    for (int m = 0; m < 3; ++m) {
-        const float a = g[m] * s1[m], b = g[m] * s0[m];
-        sum += a * a + b * b;
+    for (std::size_t m = 0; m < 3; ++m) {
+        if (same) {
+            const float a = (g1[m] - g0[m]) * s1[m];
+            sum += a * a;
+        } else {
+            const float a = g1[m] * s1[m], b = g0[m] * s0[m];
+            sum += a * a + b * b;
+        }
     }
-    for (int p = 0; p < 3; ++p) {
-        const float c = lkrn_vec3::dot(v, DerM[p] * dx) * Cell.cell_std[p];
-        sum += c * c;
+    sd = std::sqrt(sum + cell_variance(Cell, DerM, dx, v, ties)) / d;
+}
+
+Cell_Ties Cell_Parameter_Ties(const Space_Group_Type &spg, const Cell_Type &cell) {
+    Cell_Ties t = Untied_Cell;
+    const std::string_view sys = trim_right(spg.Crystal_System);
+    auto equal = [](float a, float b) { return std::abs(a - b) <= 1.0e-4f * std::abs(a); };
+    const bool lengths = equal(cell.cell[0], cell.cell[1]) && equal(cell.cell[0], cell.cell[2]);
+    const bool angles = equal(cell.ang[0], cell.ang[1]) && equal(cell.ang[0], cell.ang[2]);
+    if (sys == "Cubic" || ((sys == "Trigonal" || sys == "Hexagonal") && lengths && angles)) {
+        t[1] = t[2] = 0;
+        if (sys != "Cubic")
+            t[4] = t[5] = 3;
+    } else if ((sys == "Tetragonal" || sys == "Trigonal" || sys == "Hexagonal") &&
+               equal(cell.cell[0], cell.cell[1])) {
+        t[1] = 0;
     }
-    double ang = 0.0;
-    for (int p = 0; p < 3; ++p) {
-        const double c = double(lkrn_vec3::dot(v, DerM[p + 3] * dx)) * Cell.ang_std[p] *
-                         (std::numbers::pi / 180.0);
-        ang += c * c;
-    }
-    sum += static_cast<float>(ang);
-    sd = std::sqrt(sum) / d;
+    return t;
 }
 
 namespace {
@@ -245,7 +295,7 @@ public:
 
     Image_Grid(float dmax, const Cell_Type &cell, const Space_Group_Type &spg,
                const Atom_List_Type &atoms)
-        : ops_(std::max(spg.Multiplicity, 0)), dmax_(dmax) {
+        : ops_(std::max(spg.Multiplicity, 0)), dmax_(detail::reach(dmax)) {
         const std::size_t n = static_cast<std::size_t>(std::max(atoms.Natoms, 0)) * ops_;
         image_.resize(n);
         floor_.resize(n);
@@ -407,6 +457,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
     if (cif)
         write_cif_head(uc, spg);
     Image_Grid grid(dmax, cell, spg, atoms);
+    const Cell_Ties ties = Cell_Parameter_Ties(spg, cell);
     std::vector<Image_Grid::Candidate> near;
     std::vector<Vec3> coinc, xs, ss, ts;
 
@@ -461,8 +512,9 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             if (repeat)
                 continue;
             float d = 0, sd = 0;
-            Distance_Fract_Sigma(cell, DerM, xi, xp, si, aj.X_Std, d, sd);
-            if (d < 0.001f || d > dmax)
+            Distance_Fract_Sigma(cell, DerM, xi, Identity_Rot, si, xp, spg.SymOp[k].Rot, aj.X_Std,
+                                 j == i, d, sd, ties);
+            if (d < 0.001f || d > detail::reach(dmax))
                 continue;
             if (count >= max_nb) {
                 fail(i);
@@ -493,7 +545,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                           {i + 1, j + 1, k + 1, "  (", shi, ")-(", shj, "):", vd,
                                            xp[0], xp[1], xp[2], tf, trim_right(spg.SymopSymb[k])}));
             }
-            if (restr && d <= rdmax) {
+            if (restr && d <= detail::reach(rdmax)) {
                 const Vec3 tt = T + spg.SymOp[k].Tr;
                 const std::string line = fit(write_fmt("(a4,2x,a4,i5,3f10.5,5x,2f7.4)",
                                                        {fit(ai.Label, 4), fit(aj.Label, 4),
@@ -537,7 +589,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
         for (int o = 0; o < count; ++o) {
             const std::size_t so = detail::slot(o, i);
             const float d1 = C.Neighbour_Dist[so];
-            if (d1 < 0.001f || d1 > dangl)
+            if (d1 < 0.001f || d1 > detail::reach(dangl))
                 continue;
             const float s1 = C.Neighbour_Sigma[so];
             const std::string sho = short_label(atoms.Atom[C.Neighbour_Atom[so] - 1].Label);
@@ -545,13 +597,15 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             for (int t = o + 1; t < count; ++t) {
                 const std::size_t st = detail::slot(t, i);
                 const float d2 = C.Neighbour_Dist[st];
-                if (d2 < 0.001f || d2 > dangl)
+                if (d2 < 0.001f || d2 > detail::reach(dangl))
                     continue;
                 const float s2 = C.Neighbour_Sigma[st];
                 const std::string sht = short_label(atoms.Atom[C.Neighbour_Atom[st] - 1].Label);
                 const int opt = C.Neighbour_Op[st];
                 float d3 = 0, s3 = 0;
-                Distance_Fract_Sigma(cell, DerM, xs[t], xs[o], ss[t], ss[o], d3, s3);
+                Distance_Fract_Sigma(cell, DerM, xs[t], spg.SymOp[opt - 1].Rot, ss[t], xs[o],
+                                     spg.SymOp[opo - 1].Rot, ss[o],
+                                     C.Neighbour_Atom[st] == C.Neighbour_Atom[so], d3, s3, ties);
                 if (d3 < 0.0001f)
                     continue;
                 const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);

@@ -1,7 +1,11 @@
 #include "library/geometry/geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -310,3 +314,103 @@ TEST(GeometryRestraints, RutileCifBondLoopHoldsEveryNeighbour) {
 }
 
 } // namespace
+
+namespace {
+
+struct Sigma_Case {
+    std::string name;
+    geometry_test::Structure s;
+    std::vector<std::tuple<int, int, double, double>> pairs; // central source d sd
+};
+
+std::vector<Sigma_Case> read_sigma_cases() {
+    std::vector<Sigma_Case> cases;
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/geometry/neighbour_sigmas.txt");
+    EXPECT_TRUE(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "structure") {
+            cases.emplace_back();
+            w >> cases.back().name;
+            continue;
+        }
+        auto &c = cases.back();
+        if (key == "cell") {
+            float v[12];
+            for (float &x : v)
+                w >> x;
+            c.s.cell = geometry_test::make_cell(Vec3{v[0], v[1], v[2]}, Vec3{v[3], v[4], v[5]});
+            c.s.cell.cell_std = Vec3{v[6], v[7], v[8]};
+            c.s.cell.ang_std = Vec3{v[9], v[10], v[11]};
+        } else if (key == "group") {
+            std::string g;
+            w >> g;
+            std::replace(g.begin(), g.end(), '_', ' ');
+            c.s.group = geometry_test::make_group(g);
+        } else if (key == "dmax") {
+            w >> c.s.dmax;
+        } else if (key == "atom") {
+            std::string lab;
+            Vec3 x, sx;
+            w >> lab >> x[0] >> x[1] >> x[2] >> sx[0] >> sx[1] >> sx[2];
+            geometry_test::add_atom(c.s.atoms, lab, x, sx);
+        } else if (key == "pair") {
+            int i = 0, j = 0;
+            double d = 0, sd = 0;
+            w >> i >> j >> d >> sd;
+            c.pairs.emplace_back(i, j, d, sd);
+        }
+    }
+    return cases;
+}
+
+} // namespace
+
+// The deviation of every distance against numerical propagation from the cell's and the
+// coordinates' deviations (scripts/fixtures/make_neighbour_sigma_fixture.py): a three-fold
+// axis of quartz and of the cubic NAC mixes an image's axes, so its deviations go with them,
+// and an atom's distance to its own image across a mirror or an inversion centre moves both
+// ends at once (PbSO4's O3-O3); the centred monoclinic cell adds the term of beta.
+TEST(GeometryRestraints, DistanceSigmasFollowTheOperatorsAndTheSameAtom) {
+    const auto cases = read_sigma_cases();
+    ASSERT_EQ(cases.size(), 4u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        init_err_geom();
+        Write_Dist_Angle_Restraints(c.s.dmax, 0.0f, c.s.cell, c.s.group, c.s.atoms);
+        ASSERT_FALSE(ERR_Geom);
+        std::vector<std::tuple<int, int, double, double>> got;
+        const auto &C = Coordination_Info;
+        for (int i = 0; i < C.Atom_Count; ++i)
+            for (int n = 0; n < C.Neighbour_Count[i]; ++n) {
+                const std::size_t s = n + std::size_t(C.Max_Neighbours) * i;
+                got.emplace_back(i + 1, C.Neighbour_Atom[s], C.Neighbour_Dist[s],
+                                 C.Neighbour_Sigma[s]);
+            }
+        // Equal distances of one pair may differ in deviation: order them by both.
+        auto key = [](const auto &p) {
+            return std::make_tuple(std::get<0>(p), std::get<1>(p),
+                                   std::llround(std::get<2>(p) * 1e4), std::get<3>(p));
+        };
+        auto ordered = [&](auto v) {
+            std::sort(v.begin(), v.end(),
+                      [&](const auto &a, const auto &b) { return key(a) < key(b); });
+            return v;
+        };
+        const auto want = ordered(c.pairs), have = ordered(got);
+        ASSERT_EQ(have.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            const auto &[i, j, d, sd] = want[k];
+            SCOPED_TRACE(testing::Message() << i << "-" << j << " " << d);
+            EXPECT_EQ(std::get<0>(have[k]), i);
+            EXPECT_EQ(std::get<1>(have[k]), j);
+            EXPECT_NEAR(std::get<2>(have[k]), d, 2e-5 * d);
+            EXPECT_NEAR(std::get<3>(have[k]), sd, 0.01 * sd + 1e-7);
+        }
+    }
+}

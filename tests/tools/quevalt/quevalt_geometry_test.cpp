@@ -1,11 +1,13 @@
 // quevalt on its command line over geometry_cases of every crystal system, setting and origin
 // choice: the distances, angles and polyhedron distortions it lists against gemmi and numpy.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/fixed_text.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -135,6 +137,122 @@ TEST(QuevaltGeometry, AnglesAcrossACentreAndSmallDistortionsAsByHand) {
                                    "xE-04"),
                       std::string::npos);
         }
+    }
+}
+
+// The deviations of symmetry-equivalent bonds are equal: quartz's SiO4 (Le Page and Donnay's
+// cell and coordinates with their deviations) has two bonds of 1.6040(17) and two of
+// 1.6131(12) A seen from Si and from O (numerical propagation in
+// tests/data/geometry/neighbour_sigmas.txt: 0.00167 and 0.00124); the three-fold axis had
+// given the images the deviations of the wrong axes, 1.6040(11) and 1.6131(15). O3 of PbSO4
+// and its image across the mirror move together: 2.4014(20), not 2.4014(15). The three
+// lengths of a cubic cell are one: NaCl's Na-Na of a/sqrt(2) has the deviation
+// 0.01/sqrt(2) of a = 5.64(1), 3.988(7), not 3.988(5).
+TEST(QuevaltGeometry, SymmetryEquivalentBondsHaveEqualDeviations) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("quartz.lkf",
+                          "Title quartz\nCell 4.9134(2) 4.9134(2) 5.4052(2) 90 90 120\n"
+                          "Spgr P 32 2 1\n"
+                          "Atom Si Si+4 0.4697(1) 0 0.666667 0.6\n"
+                          "Atom O O-2 0.4135(3) 0.2669(3) 0.7858(2) 0.8\n"
+                          "DISTANCE\nDMAX 1.7 0\n");
+    lkrn_test::write_file("pbso4.lkf",
+                          "Title PbSO4\nCell 8.46468(10) 5.38800(10) 6.94678(10) 90 90 90\n"
+                          "Spgr P n m a\n"
+                          "Atom O3 O-2 0.08098(15) 0.02715(19) 0.80844(18) 1.3\n"
+                          "DISTANCE\nDMAX 2.45 0\n");
+    lkrn_test::write_file("nacl.lkf", "Title NaCl\nCell 5.64(1) 5.64(1) 5.64(1) 90 90 90\n"
+                                      "Spgr F m -3 m\nAtom Na Na+1 0 0 0 1.0\n"
+                                      "DISTANCE\nDMAX 4.0 0\n");
+    const struct {
+        const char *code;
+        std::vector<std::string> bonds;
+    } runs[] = {{"quartz",
+                 {"( Si   )-(  O   ): 1.6040(17)", "( Si   )-(  O   ): 1.6040(17)",
+                  "( Si   )-(  O   ): 1.6131(12)", "( Si   )-(  O   ): 1.6131(12)",
+                  "(  O   )-( Si   ): 1.6040(17)", "(  O   )-( Si   ): 1.6131(12)"}},
+                {"pbso4", {"( O3   )-( O3   ): 2.401(2)"}},
+                {"nacl", std::vector<std::string>(12, "( Na   )-( Na   ): 3.988(7)")}};
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.code);
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {r.code}, fs::current_path()).status, 0);
+        std::vector<std::string> bonds;
+        for (const std::string &line :
+             lkrn_test::lines_of(lkrn_test::read_file(std::string(r.code) + ".bvs")))
+            if (const auto at = line.find("  (");
+                line.rfind(" ", 0) == 0 && at == 13 && line.size() > at + 32)
+                bonds.push_back(std::string(lkrn_text::trim_right(line.substr(at + 2, 31))));
+        std::sort(bonds.begin(), bonds.end());
+        std::vector<std::string> want = r.bonds;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(bonds, want);
+    }
+}
+
+// A limit equal to a distance takes it, as the listing's "less than" means "up to": each
+// image at a/2 in the cubic perovskite, at a in the primitive cubic cell and in the plane of
+// hcp magnesium, at c in rutile and in a monoclinic cell, at a in a triclinic one. Counted
+// by hand from the symmetry (the monoclinic and triclinic ones with numpy: 3.5937 twice,
+// 3.8208, 5.1096 and c twice; 3.7453, 5.0262 and a twice). The distance computed from the
+// cell came out a unit of the last place above the typed limit: none of the six Ti-O bonds,
+// four of the six in-plane Mg.
+TEST(QuevaltGeometry, ALimitEqualToADistanceTakesIt) {
+    lkrn_test::Scratch_Dir dir;
+    const struct {
+        const char *name, *cell, *group, *atoms, *limit;
+        std::vector<int> counts; // per central atom
+    } cases[] = {
+        {"perovskite",
+         "3.905 3.905 3.905 90 90 90",
+         "P m -3 m",
+         "Ti Ti+4 0.5 0.5 0.5;O O-2 0.5 0.5 0",
+         "1.9525",
+         {6, 2}},
+        {"cubic", "3.905 3.905 3.905 90 90 90", "P m -3 m", "Ti Ti+4 0 0 0", "3.905", {6}},
+        {"hcp",
+         "3.2094 3.2094 5.2103 90 90 120",
+         "P 63/m m c",
+         "Mg Mg 0.333333 0.666667 0.25",
+         "3.2094",
+         {12}},
+        {"rutile", "4.5937 4.5937 2.9587 90 90 90", "P 42/m n m", "Ti Ti+4 0 0 0", "2.9587", {2}},
+        {"monoclinic",
+         "7.12 9.81 5.43 90 108.3 90",
+         "P 1 21/c 1",
+         "Zn Zn+2 0.21 0.13 0.07",
+         "5.43",
+         {6}},
+        {"triclinic",
+         "5.21 6.13 7.32 82.1 97.3 104.6",
+         "P -1",
+         "Ca Ca+2 0.11 0.23 0.31",
+         "5.21",
+         {4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text =
+            std::string("Title ") + c.name + "\nCell " + c.cell + "\nSpgr " + c.group + "\n";
+        std::string atoms = c.atoms;
+        for (std::size_t from = 0; from <= atoms.size();) {
+            std::size_t end = atoms.find(';', from);
+            if (end == std::string::npos)
+                end = atoms.size();
+            text += "Atom " + atoms.substr(from, end - from) + " 0.5\n";
+            from = end + 1;
+        }
+        lkrn_test::write_file(std::string(c.name) + ".lkf",
+                              text + "DISTANCE\nDMAX " + c.limit + " 0\n");
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {c.name}, fs::current_path()).status, 0);
+        std::vector<int> counts(c.counts.size(), 0);
+        for (const std::string &line :
+             lkrn_test::lines_of(lkrn_test::read_file(std::string(c.name) + ".bvs")))
+            if (line.size() > 16 && line.compare(13, 3, "  (") == 0 && line[0] == ' ') {
+                const int i = std::stoi(line.substr(1, 4));
+                if (i >= 1 && i <= static_cast<int>(counts.size()))
+                    ++counts[static_cast<std::size_t>(i - 1)];
+            }
+        EXPECT_EQ(counts, c.counts);
     }
 }
 
