@@ -263,14 +263,14 @@ bool read_orientation_axes(const Block &b) {
         lkrn_pcr_lines::Set_Pcr_Failure("  Maximum 5 preferred orientation directions", 0, -2);
         return false;
     }
-    // Without an axis, or with a negative count of cone steps, the models have no mean to take.
-    if (pp.naxes < 1 || pp.N_Int_steps < 0) {
+    // A negative count of cone steps has no mean to take. A count of axes of 0 is read: the
+    // editor writes it before any axis is given, and the model then has no orientation.
+    if (pp.N_Int_steps < 0) {
         lkrn_pcr_lines::Set_Pcr_Failure(
-            rt::write_fmt("(a,i0,a,i0,a,i0,a)",
-                          {" => Phase#", b.j, ": naxes = ", pp.naxes,
-                           " and N_Int_steps = ", pp.N_Int_steps,
-                           ": the multi-axial preferred orientation needs 1 to 5 directions "
-                           "and steps of 0 or more"}),
+            rt::write_fmt("(a,i0,a,i0,a)",
+                          {" => Phase#", b.j, ": N_Int_steps = ", pp.N_Int_steps,
+                           ": the cones around the multi-axial preferred orientation directions "
+                           "need steps of 0 or more"}),
             su::FindFMT_State.line_number);
         return false;
     }

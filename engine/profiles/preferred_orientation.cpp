@@ -162,6 +162,10 @@ void march_dollase_means(int ph, int m, const float *h, const Axis_Set &ax,
 void several_axes(int q, int ph, int m, const float *h, const lkrn_vec3::Mat3 &Q, float SQ, int N,
                   float t, Orientation &o) {
     const auto &pp = et::Phase_Pattern(ph, q);
+    // No axis, no preferred orientation: before, the model took the unread slots of axis 1
+    // and gave every reflection a correction of 0 or NaN.
+    if (pp.naxes < 1)
+        return;
     const Axis_Set ax = axes_of(q, ph, pp.naxes, Q);
     std::array<float, Max_Axes> A{}, B{}, M{}, dM{};
     float rest = 1.0f;

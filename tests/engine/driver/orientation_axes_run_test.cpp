@@ -1,6 +1,7 @@
 // kstr run as a process on the shipped examples with a multi-axial preferred orientation
-// (Nor 2, and Nor 3 on constant wavelength): a count of axes or of cone steps that gives no
-// mean, or an axis 0 0 0, stops the read with the phase, the fault and the line, and the
+// (Nor 2, and Nor 3 on constant wavelength): a count of cone steps that gives no mean, or an
+// axis 0 0 0, stops the read; a count of no axis (what the editor writes before any axis is
+// given) is no preferred orientation with the phase, the fault and the line, and the
 // control file stays as it was; any other direction, a lattice vector or not, refines to
 // finite values that the next run reads back.
 #include <gtest/gtest.h>
@@ -98,9 +99,9 @@ void axes_expect_finite(const Axes_Run &run) {
 
 } // namespace
 
-// Before, such a run ended with status 0: naxes 0 gave every reflection a correction of 0 and
-// an axis 0 0 0 wrote NaN through the listing.
-TEST(Orientation_Axes_Run, AnAxisCountOrAxisWithoutMeanStopsAtItsLine) {
+// Before, such a run ended with status 0: an axis 0 0 0 wrote NaN through the listing, and
+// negative cone steps ran as no cones.
+TEST(Orientation_Axes_Run, ACountOfStepsOrAxisWithoutMeanStopsAtItsLine) {
     struct Case {
         const char *name, *example;
         int nor;
@@ -109,14 +110,10 @@ TEST(Orientation_Axes_Run, AnAxisCountOrAxisWithoutMeanStopsAtItsLine) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {"X-ray, no axis", "pbso4x", 2, "     0     0\n", 0,
-         " => Phase#1: naxes = 0 and N_Int_steps = 0: the multi-axial preferred orientation "
-         "needs 1 to 5 directions and steps of 0 or more"},
-        {"time of flight, a negative count", "lab6tof", 2, "    -1     0\n", 0,
-         " => Phase#1: naxes = -1 and N_Int_steps = 0:"},
         {"neutron, negative cone steps", "pbso4n", 3,
          "     1    -5\n   0.0   0.0   1.0   0.8   0.0   0.0   0.0\n", 0,
-         " => Phase#1: naxes = 1 and N_Int_steps = -5:"},
+         " => Phase#1: N_Int_steps = -5: the cones around the multi-axial preferred orientation "
+         "directions need steps of 0 or more"},
         {"X-ray, the second of two axes 0 0 0", "pbso4x", 2,
          "     2     0\n   1.0   0.0   0.0   0.8   0.0   0.4   0.0\n"
          "   0.0   0.0   0.0   1.2   0.0   0.0   0.0\n",
@@ -175,6 +172,33 @@ TEST(Orientation_Axes_Run, EveryDirectionRefinesAndIsReadBack) {
         axes_expect_finite(run);
         const lkrn_test::Process_Result again =
             lkrn_test::run_process(KSTR_PATH, {c.example}, dir.path());
+        EXPECT_EQ(again.status, 0) << again.out;
+    }
+}
+
+// A count of no axis, as the editor writes it before the user gives one, is read and means
+// no preferred orientation. Before, the model took axis 1's unread slots: every reflection
+// got a correction of 0 and the listing NaN.
+TEST(Orientation_Axes_Run, NoAxisIsNoPreferredOrientation) {
+    auto r_factors = [](const std::string &listing) {
+        const std::size_t at = listing.rfind("ALL NON-EXCLUDED POINTS");
+        return at == std::string::npos ? std::string()
+                                       : listing.substr(at, listing.find("\n\n", at) - at);
+    };
+    for (const auto &[example, count] : {std::pair{"pbso4x", "     0     0\n"},
+                                         std::pair{"pbso4n", "     0     0\n"},
+                                         std::pair{"lab6tof", "    -1     0\n"}}) {
+        SCOPED_TRACE(example);
+        lkrn_test::Scratch_Dir plain_dir, dir;
+        const Axes_Example plain = axes_example(example, 0);
+        const Axes_Run without = axes_run(plain_dir, plain, "");
+        const Axes_Run run = axes_run(dir, axes_example(example, 2), count);
+        EXPECT_EQ(run.status, 0) << run.out;
+        axes_expect_finite(run);
+        ASSERT_FALSE(r_factors(without.listing).empty());
+        EXPECT_EQ(r_factors(run.listing), r_factors(without.listing));
+        const lkrn_test::Process_Result again =
+            lkrn_test::run_process(KSTR_PATH, {example}, dir.path());
         EXPECT_EQ(again.status, 0) << again.out;
     }
 }

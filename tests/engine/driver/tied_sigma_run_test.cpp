@@ -76,7 +76,7 @@ TEST(Tied_Sigma_Run, EachSiteKeepsItsOwnOccupancyDeviation) {
     ASSERT_EQ(lkrn_test::run_refinement("tied"), 0);
     // The last table of new parameters: occupancy and its deviation of each oxygen.
     std::string occ[3], socc[3];
-    for (const std::string &l : lkrn_test::lines_of("tied.out")) {
+    for (const std::string &l : lkrn_test::lines_of(fs::path("tied.out"))) {
         std::istringstream w(l);
         std::vector<std::string> v;
         for (std::string x; w >> x;)
@@ -92,7 +92,7 @@ TEST(Tied_Sigma_Run, EachSiteKeepsItsOwnOccupancyDeviation) {
     EXPECT_NEAR(std::stof(socc[2]), 2 * std::stof(socc[0]), 2e-5f);
     // The structure file of the distance run: each occupancy with its own deviation.
     int sites = 0;
-    for (const std::string &l : lkrn_test::lines_of("tied_1.lkf"))
+    for (const std::string &l : lkrn_test::lines_of(fs::path("tied_1.lkf")))
         if (l.rfind("Atom O", 0) == 0) {
             const int k = l[6] - '1';
             EXPECT_EQ(lkrn_text::trim(l.substr(72)), tied_text(occ[k], socc[k])) << l;
@@ -101,7 +101,7 @@ TEST(Tied_Sigma_Run, EachSiteKeepsItsOwnOccupancyDeviation) {
     EXPECT_EQ(sites, 3);
     // The structure CIF: one chemical occupancy, so one deviation, for the three oxygens.
     std::vector<std::string> cif_occ;
-    for (const std::string &l : lkrn_test::lines_of("tied.cif")) {
+    for (const std::string &l : lkrn_test::lines_of(fs::path("tied.cif"))) {
         std::istringstream w(l);
         std::string label, x, y, z, u, o;
         if (w >> label >> x >> y >> z >> u >> o && label.size() == 2 && label[0] == 'O')
