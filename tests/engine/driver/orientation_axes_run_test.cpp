@@ -185,9 +185,9 @@ TEST(Orientation_Axes_Run, NoAxisIsNoPreferredOrientation) {
         return at == std::string::npos ? std::string()
                                        : listing.substr(at, listing.find("\n\n", at) - at);
     };
-    for (const auto &[example, count] : {std::pair{"pbso4x", "     0     0\n"},
-                                         std::pair{"pbso4n", "     0     0\n"},
-                                         std::pair{"lab6tof", "    -1     0\n"}}) {
+    for (const auto &[example, count] :
+         {std::pair{"pbso4x", "     0     0\n"}, std::pair{"pbso4n", "     0     0\n"},
+          std::pair{"lab6tof", "    -1     0\n"}}) {
         SCOPED_TRACE(example);
         lkrn_test::Scratch_Dir plain_dir, dir;
         const Axes_Example plain = axes_example(example, 0);
