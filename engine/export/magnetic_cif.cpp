@@ -183,8 +183,8 @@ void Mcif_Writer::atoms() {
         };
         append(lkrn_text::trim(d::type_symbol(a, h.Jbt, false)));
         for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
-            const int n = at.param_number(a, c);
-            append(d::value_text(at.value(a, c), n != 0 ? d::svalx(n) : 0.0f));
+            append(d::value_text(at.value(a, c),
+                                 d::value_sigma(at.param_number(a, c), at.code(a, c))));
         }
         const auto disp = d::displacement(a, cellp);
         if (disp.kind != ".")
@@ -235,9 +235,9 @@ void Mcif_Writer::moments() {
             continue;
         string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
         for (int s = 6; s <= 8; ++s) {
-            const int n = at.param_number(a, s);
-            buf = string(lkrn_text::trim_right(buf)) + " " +
-                  d::value_text(at.value(a, s), n != 0 ? d::svalx(n) : 0.0f);
+            buf =
+                string(lkrn_text::trim_right(buf)) + " " +
+                d::value_text(at.value(a, s), d::value_sigma(at.param_number(a, s), at.code(a, s)));
         }
         line(lkrn_text::trim_right(buf));
     }

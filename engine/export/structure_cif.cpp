@@ -358,9 +358,8 @@ void Cif_Writer::atom_rows(int p) {
         };
         for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
             const int n = at.param_number(a, c);
-            const float s = std::abs(h.Jbt) == 6 ? mode_sigma(p, a, c)
-                            : n != 0             ? d::svalx(n)
-                                                 : 0.0f;
+            const float s =
+                std::abs(h.Jbt) == 6 ? mode_sigma(p, a, c) : d::value_sigma(n, at.code(a, c));
             append(d::value_text(at.value(a, c), s));
         }
         const auto disp = d::displacement(a, cellp);

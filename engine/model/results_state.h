@@ -31,6 +31,10 @@ inline constexpr int Max_Histogram_Points = 278;
 // results: -1 once VALX, SVALX and DVX of n were recorded in the call.
 inline std::vector<int> Param_Stored_Mark =
     lkrn_engine_tables::detail::zeroed<int>(Param_Limit + 1);
+// Per parameter number: its own standard deviation (multiplier 1) as the last cycle results
+// formed it. A value carrying n with multiplier m has |m| times it, whichever value of n
+// filled SVALX.
+inline std::vector<float> Param_Sigma;
 // Per pattern: "L.S." or "M.L.", handed to the agreement factors.
 inline Numbered<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.
@@ -67,6 +71,10 @@ struct Phase_Volume_Entry {
 };
 template <class T> using Phase_Pattern_Table = Numbered<Numbered<T, Max_Patterns>, Max_Phases>;
 inline Phase_Pattern_Table<Phase_Volume_Entry> Phase_Volume_Table{};
+// Per phase and pattern: the standard deviations of a, b, c, alpha, beta, gamma of the
+// phase's own cell there (VALX and SVALX of a cell code shared by phases or patterns hold
+// one of them only).
+inline Phase_Pattern_Table<std::array<float, 6>> Phase_Cell_Sigma{};
 
 // Per phase and pattern: Bragg R-factor (%), sum of ((Iobs - Icalc)/sigma)^2,
 // sum of Iobs, RF-factor (%); cleared by the end-of-run output, filled by the
@@ -90,6 +98,8 @@ inline Numbered<float, Max_Phases> Max_Amplitude{};
 
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
+    Param_Sigma.clear();
+    Phase_Cell_Sigma = {};
     Fit_Method_Label.fill("L.S.");
     Fixed_At_Limit_Count = 0;
     Guard_Resets = 0;

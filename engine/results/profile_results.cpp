@@ -232,6 +232,7 @@ void update_cell(int pattern, int phase) {
     auto &ct = t::Phase_Cell_Type[ix(phase)];
     lkrn_crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                            ct, 'A');
+    rs::Phase_Cell_Sigma[ix(phase)][ix(pattern)] = sig;
     ct.cell_std = {sig[0], sig[1], sig[2]};
     ct.ang_std =
         hexagonal ? lkrn_vec3::Vec3{0.0f, 0.0f, 0.0f} : lkrn_vec3::Vec3{sig[3], sig[4], sig[5]};

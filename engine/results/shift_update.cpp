@@ -101,7 +101,12 @@ Value_Update Shift_Value(float &v, int n, float m, float R, int &count) {
     Value_Update u;
     if (n == 0 || !in_arrays(n))
         return u;
-    u.sigma = std::fabs(m * std::sqrt(std::fabs(wa().RJAC(ix(n), ix(n)))));
+    const float own = std::sqrt(std::fabs(wa().RJAC(ix(n), ix(n))));
+    auto &ps = rs::Param_Sigma;
+    if (ps.size() <= static_cast<std::size_t>(n))
+        ps.resize(static_cast<std::size_t>(n) + 1, 0.0f);
+    ps[static_cast<std::size_t>(n)] = own;
+    u.sigma = std::fabs(m * own);
     u.shift = R * m * wa().VX(ix(n));
     if (lkrn_engine_tables::Nre != 0 && n <= npar() &&
         static_cast<std::size_t>(n) <= wa().NUMPAR.size()) {

@@ -59,6 +59,7 @@ protected:
         t::Atom_Param_Table.value(2, 4) = 0.5f;
         cell_number(1, 0) = 1;
         refine(1, 5.43102f, 0.00005f);
+        refined_cell(1, 0, 5.43102f, 0.00005f);
         species(1, 1, "FE", Fe_Coeff, -1.179f, 3.204f);
         species(1, 2, "O", O_Coeff, 0.047f, 0.032f);
         auto &S = lkrn_scattering_species::Scattering_Species_Tables;
