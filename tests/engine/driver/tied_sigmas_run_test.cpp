@@ -283,3 +283,38 @@ TEST(Tied_Sigmas_Run, ACellCodeSharedByPhasesGivesEachPhaseItsOwnCell) {
 }
 
 } // namespace tied_sigmas_run
+
+namespace tied_sigmas_run {
+
+// Shared codes of other kinds, on the shipped refinements run from their converged files:
+// the cubic cell's one code on a, b and c (time of flight, x y sigma data, with the volume's
+// deviation), and the scale, profile, cell and Mn's B of LaMnO3 shared by its nuclear and
+// magnetic phases (GSAS ESD data). The listing's deviations are numpy's, from central
+// differences of kstr's pattern, within 6 %: the single-precision profile leaves the
+// differences of the asymmetry and zero terms that much noise.
+TEST(Tied_Sigmas_Run, SharedCodesOfOtherKindsHaveTheNormalMatrixSigmas) {
+    if (!fs::exists(Python) ||
+        lkrn_test::run_process(Python, {"-c", "import numpy"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-numpy is not installed";
+    struct Case {
+        const char *example, *code;
+    };
+    for (const Case &c : {Case{"lab6tof", "lab6tof"}, Case{"lamno3n", "lamno3n_two_phases"}}) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Examples / c.example))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        const fs::path file = dir.path() / (std::string(c.code) + ".pcr");
+        auto pcr = lines_of(file);
+        profile_columns(pcr);
+        write_lines(file, pcr);
+        run_kstr(dir.path(), c.code);
+        run_kstr(dir.path(), c.code);
+        const auto check = lkrn_test::run_process(
+            Python, {Central_Check.string(), KSTR_PATH, dir.path().string(), c.code, "6e-2"},
+            dir.path());
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+}
+
+} // namespace tied_sigmas_run
