@@ -1,9 +1,9 @@
 // kstr run as a process on the shipped examples with codewords shared by several values:
 // multipliers 1, 0.5, -1 and -0.5 on positions, B and anisotropic terms, and a cell code
-// shared by two phases that start from different cells. The CIF kstr writes gives each
-// value its own value and its own standard deviation (|m| times the parameter's), as the
-// summary's tables do; the listing's deviations are those numpy finds from the normal
-// matrix of central differences of kstr's own calculated pattern.
+// shared by two phases that start from different cells. The CIF and the distances'
+// structure file kstr writes give each value its own value and its own standard deviation
+// (|m| times the parameter's), as the summary's tables do; the listing's deviations are those numpy
+// finds from the normal matrix of central differences of kstr's own calculated pattern.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,6 +204,14 @@ TEST(Tied_Sigmas_Run, EachValueOfASharedCodeKeepsItsOwnValueAndSigma) {
             fs::copy_file(e.path(), dir.path() / e.path().filename());
         auto pcr = tied_pbso4n(aniso);
         profile_columns(pcr);
+        // Distances (Jdi 4): the structure file handed to the distance program.
+        const std::size_t nat = line_starting(pcr, "!Nat Dis Ang Jbt") + 1;
+        pcr[nat] = "   5   0   0   0   0   0   0       1213.0400   0   1";
+        pcr.insert(pcr.begin() + static_cast<long>(nat) + 1,
+                   {"!Jvi Jdi Hel Sol Mom Ter  N_Domains", "   0   4   0   0   0   0      0"});
+        const std::size_t pr = line_starting(pcr, "! Pr1") + 2;
+        pcr.insert(pcr.begin() + static_cast<long>(pr),
+                   {"!Max_dst(dist) (angles)  Bond-Valence Calc.", "   3.2000    0.0000  NOBVS"});
         write_lines(dir.path() / "pbso4n.pcr", pcr);
         run_kstr(dir.path(), "pbso4n");
         // The shifts shared: z(O2) moved against z(O1) from 0.543 and 0.600.
@@ -220,6 +228,18 @@ TEST(Tied_Sigmas_Run, EachValueOfASharedCodeKeepsItsOwnValueAndSigma) {
             // O3's B moved by half O1's shift from the same start, with half its sigma.
             EXPECT_NEAR(o3[6] - 0.790, 0.5 * (o1[6] - 0.790), 1.5e-3);
             EXPECT_NEAR(o3[7], 0.5 * o1[7], 0.6);
+            // The same in the structure file of the distances: x y z B occ with their su.
+            const auto lkf = lines_of(dir.path() / "pbso4n_1.lkf");
+            for (const auto &[label, row] :
+                 {std::pair<std::string, std::vector<double>>{"O2", o2}, {"O3", o3}}) {
+                SCOPED_TRACE(label);
+                const auto w = words(lkf[line_starting(lkf, "Atom " + label + " ")]);
+                ASSERT_GE(w.size(), 8u);
+                const Su_Value z = cif_number(w[5]), b = cif_number(w[6]);
+                EXPECT_NEAR(z.su, row[5] * 1e-5, 0.5 * z.unit + 0.6e-5);
+                EXPECT_NEAR(b.v, row[6], 0.5 * b.unit + 0.6e-3);
+                EXPECT_NEAR(b.su, row[7] * 1e-3, 0.5 * b.unit + 0.6e-3);
+            }
         } else {
             // b12 and b13 with half the deviation of b11 and b33: the summary's betas (x 1e4)
             // against the CIF's U12 and U13, U_ij = b_ij / (2 pi^2 a*_i a*_j).
