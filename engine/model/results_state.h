@@ -35,6 +35,10 @@ inline std::vector<int> Param_Stored_Mark =
 // formed it. A value carrying n with multiplier m has |m| times it, whichever value of n
 // filled SVALX.
 inline std::vector<float> Param_Sigma;
+// Per parameter number, cleared with the marks above: set once a phase's direct cell length
+// or angle has been recorded in VALX and SVALX of n in the call, so that a cell code shared
+// by phases or patterns keeps the first one's, as every other value of a shared code does.
+inline std::vector<int> Cell_Stored_Mark;
 // Per pattern: "L.S." or "M.L.", handed to the agreement factors.
 inline Numbered<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.
@@ -99,6 +103,7 @@ inline Numbered<float, Max_Phases> Max_Amplitude{};
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
     Param_Sigma.clear();
+    Cell_Stored_Mark.clear();
     Phase_Cell_Sigma = {};
     Fit_Method_Label.fill("L.S.");
     Fixed_At_Limit_Count = 0;

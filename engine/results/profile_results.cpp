@@ -214,6 +214,12 @@ void update_cell(int pattern, int phase) {
             continue;
         if (hexagonal && s != 6 && s != 8)
             continue;
+        auto &mark = rs::Cell_Stored_Mark;
+        if (static_cast<size_t>(n) < mark.size()) {
+            if (mark[static_cast<size_t>(n)] != 0)
+                continue;
+            mark[static_cast<size_t>(n)] = 1;
+        }
         w.VALX(static_cast<size_t>(n)) = cell[ix(s - 5)];
         w.SVALX(static_cast<size_t>(n)) = sig[ix(s - 5)];
     }

@@ -88,6 +88,7 @@ void Start_Cycle_Call() {
     if (rs::Param_Stored_Mark.size() < need)
         rs::Param_Stored_Mark.resize(need);
     std::fill(rs::Param_Stored_Mark.begin(), rs::Param_Stored_Mark.end(), 0);
+    rs::Cell_Stored_Mark.assign(need, 0);
     rs::Fixed_At_Limit_Count = 0;
     if (lkrn_engine_tables::Nre != 0) {
         auto &iana = wa().IANA;

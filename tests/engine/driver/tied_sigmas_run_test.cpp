@@ -270,7 +270,8 @@ TEST(Tied_Sigmas_Run, EachValueOfASharedCodeKeepsItsOwnValueAndSigma) {
 
 // A cell code shared by the nuclear and the magnetic phase of LaMnO3, the magnetic one
 // started 0.03 A longer on a: each phase's CIF block gives its own refined cell, that of its
-// summary (both gave the last phase's).
+// summary (both gave the last phase's), and the listing's parameter list gives the code the
+// value of phase 1, whose name it carries (it gave phase 2's).
 TEST(Tied_Sigmas_Run, ACellCodeSharedByPhasesGivesEachPhaseItsOwnCell) {
     lkrn_test::Scratch_Dir dir;
     for (const auto &e : fs::directory_iterator(Examples / "lamno3n"))
@@ -297,6 +298,17 @@ TEST(Tied_Sigmas_Run, ACellCodeSharedByPhasesGivesEachPhaseItsOwnCell) {
             EXPECT_NEAR(x.su, std::stod(w[1]), 0.6e-4);
         }
     }
+    // The parameter list names the code after phase 1, its first value: phase 1's a.
+    const auto out = lines_of(dir.path() / (code + ".out"));
+    std::string listed;
+    for (const auto &l : out)
+        if (l.find(": Cell_A_ph1_pat1 ") != std::string::npos)
+            listed = l;
+    ASSERT_FALSE(listed.empty());
+    const auto lw = words(listed.substr(listed.find("Cell_A_ph1_pat1")));
+    EXPECT_NEAR(std::stod(lw[1].substr(0, lw[1].find('('))),
+                std::stod(words(sum[line_starting(sum, " => Cell parameters") + 1])[0]), 1e-4)
+        << listed;
     const double a1 = cif_number(words(cif[line_starting(cif, "_cell_length_a")])[1]).v;
     const double a2 = cif_number(words(cif[c])[1]).v;
     EXPECT_NEAR(a2 - a1, 0.03, 2e-3);
