@@ -28,13 +28,18 @@ inline constexpr int Param_Limit = 1800;
 inline constexpr int Max_Histogram_Points = 278;
 
 // Per parameter number, cleared at the start of every call of the cycle
-// results: -1 once VALX, SVALX and DVX of n were recorded in the call.
+// results: -1 once VALX, SVALX and DVX of n were recorded in the call; 1 while only
+// values of negative multiplier were met, the first of them in Negative_Record.
 inline std::vector<int> Param_Stored_Mark =
     lkrn_engine_tables::detail::zeroed<int>(Param_Limit + 1);
 // Per parameter number: its own standard deviation (multiplier 1) as the last cycle results
 // formed it. A value carrying n with multiplier m has |m| times it, whichever value of n
 // filled SVALX.
 inline std::vector<float> Param_Sigma;
+// Per parameter number: value and standard deviation of the first value of negative
+// multiplier met in the call; the final list gives them for a parameter that has no value of
+// positive multiplier, whose VALX and SVALX nothing fills.
+inline std::vector<std::array<float, 2>> Negative_Record;
 // Per parameter number, cleared with the marks above: set once a phase's direct cell length
 // or angle has been recorded in VALX and SVALX of n in the call, so that a cell code shared
 // by phases or patterns keeps the first one's, as every other value of a shared code does.
@@ -103,6 +108,7 @@ inline Numbered<float, Max_Phases> Max_Amplitude{};
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
     Param_Sigma.clear();
+    Negative_Record.clear();
     Cell_Stored_Mark.clear();
     Phase_Cell_Sigma = {};
     Fit_Method_Label.fill("L.S.");

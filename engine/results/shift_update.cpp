@@ -122,9 +122,20 @@ Value_Update Shift_Value(float &v, int n, float m, float R, int &count) {
 void Record_Value(int n, float m, float v, float sigma, float shift) {
     if (n <= 0 || !in_arrays(n) || static_cast<std::size_t>(n) >= rs::Param_Stored_Mark.size())
         return;
-    if (rs::Param_Stored_Mark[static_cast<std::size_t>(n)] != 0 || !(m > 0.0f))
+    int &mark = rs::Param_Stored_Mark[static_cast<std::size_t>(n)];
+    if (mark == -1)
         return;
-    rs::Param_Stored_Mark[static_cast<std::size_t>(n)] = -1;
+    if (!(m > 0.0f)) {
+        if (mark == 0 && m < 0.0f) {
+            mark = 1;
+            auto &neg = rs::Negative_Record;
+            if (neg.size() <= static_cast<std::size_t>(n))
+                neg.resize(static_cast<std::size_t>(n) + 1, {0.0f, 0.0f});
+            neg[static_cast<std::size_t>(n)] = {v, sigma};
+        }
+        return;
+    }
+    mark = -1;
     wa().VALX(static_cast<std::size_t>(n)) = v;
     wa().SVALX(static_cast<std::size_t>(n)) = sigma;
     wa().DVX(ix(n)) = shift;

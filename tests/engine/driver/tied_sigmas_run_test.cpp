@@ -350,3 +350,39 @@ TEST(Tied_Sigmas_Run, SharedCodesOfOtherKindsHaveTheNormalMatrixSigmas) {
 }
 
 } // namespace tied_sigmas_run
+
+namespace tied_sigmas_run {
+
+// A parameter whose only values carry negative multipliers (x of Pb coded -81.00, and -80.50)
+// is refined like any other; the final list of the listing gives it the value and deviation
+// of its value, as the summary does (it gave 0 +/- 0).
+TEST(Tied_Sigmas_Run, AParameterOfNegativeMultipliersOnlyIsListedWithItsValue) {
+    for (const char *code : {"-81.00", "-80.50"}) {
+        SCOPED_TRACE(code);
+        lkrn_test::Scratch_Dir dir;
+        for (const auto &e : fs::directory_iterator(Examples / "pbso4n"))
+            fs::copy_file(e.path(), dir.path() / e.path().filename());
+        auto pcr = lines_of(dir.path() / "pbso4n.pcr");
+        set_atom(pcr, "Pb",
+                 std::string("                 ") + code + "     0.00    91.00   101.00     0.00");
+        write_lines(dir.path() / "pbso4n.pcr", pcr);
+        run_kstr(dir.path(), "pbso4n");
+        const auto sum = lines_of(dir.path() / "pbso4n.sum");
+        const auto pb = sum_row(sum, "Pb", line_starting(sum, " ==> ATOM PARAMETERS:"));
+        std::string listed;
+        for (const auto &l : lines_of(dir.path() / "pbso4n.out"))
+            if (l.find(": X_Pb_ph1 ") != std::string::npos)
+                listed = l;
+        ASSERT_FALSE(listed.empty());
+        // " ->  Parameter number    8 : X_Pb_ph1    0.18750842E+00( +/-    0.10681917E-03 )"
+        const std::size_t at = listed.find("X_Pb_ph1") + 8, pm = listed.find("+/-");
+        ASSERT_NE(pm, std::string::npos) << listed;
+        const double v = std::stod(listed.substr(at, listed.find('(', at) - at));
+        const double s = std::stod(listed.substr(pm + 3));
+        EXPECT_NEAR(v, pb[0], 6e-6) << listed;
+        EXPECT_NEAR(s, pb[1] * 1e-5, 0.6e-5) << listed;
+        EXPECT_GT(s, 0.0) << listed;
+    }
+}
+
+} // namespace tied_sigmas_run
