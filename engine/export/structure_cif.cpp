@@ -336,7 +336,9 @@ float mode_sigma(int p, int a, int c) {
         if (n == 0)
             continue;
         const float v = c == 1 ? r.Vx : c == 2 ? r.Vy : r.Vz;
-        const float term = v * r.Coeff * d::svalx(n);
+        const float term =
+            v * r.Coeff *
+            d::value_sigma(n, t::Phase_Param_Table.code(p, t::Fixed_Phase_Slots + r.Nm, 1));
         sum += term * term;
     }
     return std::sqrt(sum);

@@ -390,6 +390,7 @@ TEST_F(StructureCif, ModeAmplitudesGiveTheCoordinateSu) {
                  {3, "O1", "GM1+", 1.0f, 1.0f, 1.0f, 1.0f}};
     t::N_vector_modes[0] = 3;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, t::Fixed_Phase_Slots + 1, 1)] = 6;
+    t::Phase_Param_Table.code(1, t::Fixed_Phase_Slots + 1, 1) = 1.0f;
     refine(6, 0.0f, 0.01f);
     const Lines l = write();
     // x: 0.2 * 0.5 * 0.01 = 0.001; z: 0.1 * 0.5 * 0.01 = 0.0005; y not moved.
