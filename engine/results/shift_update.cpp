@@ -89,6 +89,11 @@ void Start_Cycle_Call() {
         rs::Param_Stored_Mark.resize(need);
     std::fill(rs::Param_Stored_Mark.begin(), rs::Param_Stored_Mark.end(), 0);
     rs::Cell_Stored_Mark.assign(need, 0);
+    // Sized here, once, so that the updates of the values allocate nothing.
+    if (rs::Param_Sigma.size() < need)
+        rs::Param_Sigma.resize(need, 0.0f);
+    if (rs::Negative_Record.size() < need)
+        rs::Negative_Record.resize(need, {0.0f, 0.0f});
     rs::Fixed_At_Limit_Count = 0;
     if (lkrn_engine_tables::Nre != 0) {
         auto &iana = wa().IANA;
