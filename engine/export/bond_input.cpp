@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/export/cif_detail.h"
 #include "engine/export/export_support.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
-#include "engine/model/work_arrays.h"
 #include "library/bond_valence/bond_valence.h"
 #include "library/crystal/atoms.h"
 #include "library/crystal/crystal_metrics.h"
@@ -181,7 +181,9 @@ string Lkf_Atom_Line(int n, int a) {
     place(line, 11, lkrn_text::fit(lkrn_text::trim(species), 4));
     const std::size_t columns[5] = {17, 31, 45, 59, 73};
     for (int s = Atom_Slot::X; s <= Atom_Slot::Occ; ++s)
-        place(line, columns[s - 1], value_text(at.value(a, s), ed::Atom_Slot_Sigma(a, s)));
+        place(line, columns[s - 1],
+              value_text(at.value(a, s),
+                         lkrn_cif_detail::value_sigma(at.param_number(a, s), at.code(a, s))));
     return trimmed(line);
 }
 

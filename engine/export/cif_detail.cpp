@@ -11,6 +11,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -111,6 +112,16 @@ float svalx(int n) {
     return n > 0 && static_cast<std::size_t>(n) < w.size() ? w(static_cast<std::size_t>(n)) : 0.0f;
 }
 
+float value_sigma(int n, float code) {
+    const auto &own = lkrn_results_state::Param_Sigma;
+    if (n <= 0 || static_cast<std::size_t>(n) >= own.size())
+        return 0.0f;
+    // A composed codeword of number n lies at 10 n or beyond; a multiplier below 10.
+    const float c = std::fabs(code), ten_n = 10.0f * static_cast<float>(n);
+    const float m = c >= ten_n - 0.5f ? c - ten_n : c;
+    return m * own[static_cast<std::size_t>(n)];
+}
+
 int atom_offset(int ph) {
     int n = 0;
     for (int q = 1; q < ph && q <= t::Max_Phases; ++q)
@@ -128,7 +139,9 @@ std::array<std::string, 6> cell_texts(int ph, int p) {
             t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, Phase_Slot::Cell_A + j, p)];
         const float plain = t::Phase_Cell(ph, p)[static_cast<std::size_t>(j)];
         if (n != 0 && !(hexagonal && j >= 3))
-            out[static_cast<std::size_t>(j)] = value_text(valx(n), svalx(n));
+            out[static_cast<std::size_t>(j)] = value_text(
+                plain, lkrn_results_state::Phase_Cell_Sigma[ph - 1][static_cast<std::size_t>(p - 1)]
+                                                           [static_cast<std::size_t>(j)]);
         else
             out[static_cast<std::size_t>(j)] = value_text(plain, 0.0f);
     }
@@ -196,9 +209,9 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
     case 1:
     case 4: {
         d.kind = "Uiso";
+        const int nb = at.param_number(a, Atom_Slot::Biso);
         d.u = static_cast<float>(at.value(a, Atom_Slot::Biso) / Eight_Pi2);
-        d.su = static_cast<float>(lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Biso) /
-                                  Eight_Pi2);
+        d.su = static_cast<float>(value_sigma(nb, at.code(a, Atom_Slot::Biso)) / Eight_Pi2);
         break;
     }
     case 2:
@@ -208,8 +221,8 @@ Displacement displacement(int a, const lkrn_crystal_metrics::Cell_Type &cell) {
         lkrn_crystal_metrics::Tensor6 beta{}, sbeta{};
         for (int k = 0; k < 6; ++k) {
             beta[static_cast<std::size_t>(k)] = at.value(a, Atom_Slot::Beta11 + k);
-            sbeta[static_cast<std::size_t>(k)] =
-                lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Beta11 + k);
+            sbeta[static_cast<std::size_t>(k)] = value_sigma(
+                at.param_number(a, Atom_Slot::Beta11 + k), at.code(a, Atom_Slot::Beta11 + k));
         }
         d.uij = lkrn_crystal_metrics::convert_betas_u(beta, cell);
         d.suij = lkrn_crystal_metrics::convert_betas_u(sbeta, cell);
@@ -233,7 +246,8 @@ std::optional<std::array<float, 2>> occupancy(int a, int ph, int group_multiplic
         return std::nullopt;
     auto &at = t::Atom_Param_Table;
     const float occ = at.value(a, Atom_Slot::Occ) / m / norm;
-    const float s = lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Occ) / m / norm;
+    const float s =
+        value_sigma(at.param_number(a, Atom_Slot::Occ), at.code(a, Atom_Slot::Occ)) / m / norm;
     if (!std::isfinite(occ) || !std::isfinite(s))
         return std::nullopt;
     return std::array<float, 2>{occ, s};

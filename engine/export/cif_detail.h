@@ -40,13 +40,17 @@ std::string value_text(float value, float sigma);
 // The refined value and standard deviation of parameter n (0 when n is out of range).
 float valx(int n);
 float svalx(int n);
+// The standard deviation of a value that carries parameter n with code (its multiplier,
+// or its codeword once the codes are composed for the control file): |m| times the
+// parameter's own, whichever value of n the record holds. 0 for n 0.
+float value_sigma(int n, float code);
 
 // First global atom index of phase ph, less one.
 int atom_offset(int ph);
 
-// The value texts of a, b, c, alpha, beta, gamma of phase ph in pattern p:
-// refined ones from VALX/SVALX, others plain; a hexagonal Laue class repeats
-// a's text for b and writes the angles plain.
+// The value texts of a, b, c, alpha, beta, gamma of phase ph in pattern p: the
+// phase's own cell there, refined ones with their standard deviations; a hexagonal
+// Laue class repeats a's text for b and writes the angles plain.
 std::array<std::string, 6> cell_texts(int ph, int p);
 
 // The 6-character type symbol of atom a (global index) of a phase of type jbt;

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/codes/codewords.h"
 #include "engine/data_files/scattering_species.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
 #include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
-#include "engine/model/results_state.h"
-#include "engine/model/work_arrays.h"
 #include "library/runtime/fixed_text.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 
@@ -38,30 +35,6 @@ bool placed_after_setup(int ph) {
     return std::abs(t::Phase_Header[ix(ph)].Jbt) == 4;
 }
 } // namespace
-
-float Slot_Sigma(int n, float m) {
-    const auto &s = lkrn_work_arrays::Work_Arrays.SVALX;
-    if (n <= 0 || !s.allocated() || static_cast<std::size_t>(n) >= s.size())
-        return 0.0f;
-    const float sigma = s(static_cast<std::size_t>(n));
-    const auto &rec = lkrn_results_state::Param_Stored_Multiplier;
-    const float m0 =
-        static_cast<std::size_t>(n) < rec.size() ? rec[static_cast<std::size_t>(n)] : 0.0f;
-    // A parameter no cycle recorded keeps the value it was given.
-    if (!(m0 > 0.0f))
-        return sigma;
-    return sigma / m0 * std::fabs(m);
-}
-
-float Atom_Slot_Sigma(int a, int s) {
-    const auto &at = t::Atom_Param_Table;
-    const int n = at.number(a, s);
-    // Writing the control file composes the codewords again before the end-of-run files.
-    const float m = lkrn_codewords::Codes_Decoded
-                        ? at.multiplier(a, s)
-                        : lkrn_codewords::Split_Codeword(at.multiplier(a, s)).m;
-    return Slot_Sigma(n, m);
-}
 
 int site_multiplicity(int a, int ph) {
     if (!placed_after_setup(ph))

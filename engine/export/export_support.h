@@ -29,11 +29,6 @@ void reduced_operator(int ph, int j, lkrn_vec3::Mat3i &R, lkrn_vec3::Vec3 &t);
 // occupation, both for the positions the writers give.
 int site_multiplicity(int a, int ph);
 float first_site_occupancy(int ph);
-// The standard deviation of a value that carries parameter n with multiplier m, as the results
-// list it: |m| times the parameter's own, whatever multiplier the value that recorded it in
-// SVALX had; 0 for n = 0. Slot_Sigma(a, s) is that of slot s of atom a.
-float Slot_Sigma(int n, float m);
-float Atom_Slot_Sigma(int a, int s);
 // The job title without a leading "COMM", trailing blanks removed.
 std::string job_title();
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/export/cif_detail.h"
-#include "engine/export/export_support.h"
 #include "engine/export/vesta_file.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -184,8 +183,8 @@ void Mcif_Writer::atoms() {
         };
         append(lkrn_text::trim(d::type_symbol(a, h.Jbt, false)));
         for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
-            append(
-                d::value_text(at.value(a, c), lkrn_export_support::detail::Atom_Slot_Sigma(a, c)));
+            append(d::value_text(at.value(a, c),
+                                 d::value_sigma(at.param_number(a, c), at.code(a, c))));
         }
         const auto disp = d::displacement(a, cellp);
         if (disp.kind != ".")
@@ -236,8 +235,9 @@ void Mcif_Writer::moments() {
             continue;
         string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
         for (int s = 6; s <= 8; ++s) {
-            buf = string(lkrn_text::trim_right(buf)) + " " +
-                  d::value_text(at.value(a, s), lkrn_export_support::detail::Atom_Slot_Sigma(a, s));
+            buf =
+                string(lkrn_text::trim_right(buf)) + " " +
+                d::value_text(at.value(a, s), d::value_sigma(at.param_number(a, s), at.code(a, s)));
         }
         line(lkrn_text::trim_right(buf));
     }

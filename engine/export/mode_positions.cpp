@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/export/export_support.h"
+#include "engine/export/cif_detail.h"
 #include "engine/export/studio_detail.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
@@ -61,15 +61,8 @@ void place(string &text, size_t c, string_view value) {
     text = lkrn_text::fit(text, c) + string(lkrn_text::trim_right(value));
 }
 
-float sigma_of(int param) {
-    const auto &w = lkrn_work_arrays::Work_Arrays;
-    if (param <= 0 || !w.SVALX.allocated() || static_cast<size_t>(param) >= w.SVALX.size())
-        return 0.0f;
-    return w.SVALX(static_cast<size_t>(param));
-}
-
 struct Mode {
-    float amplitude = 0.0f;
+    float amplitude = 0.0f, su = 0.0f;
     string name;
     int param = 0, flag = 0;
 };
@@ -242,7 +235,7 @@ void single_irreps(Phase_Data &pd, int F) {
                 rec.Nm > static_cast<int>(pd.modes.size()) || !counted.insert(rec.Nm).second)
                 continue;
             const Mode &m = pd.modes[ix(rec.Nm)];
-            const float su_m = sigma_of(m.param);
+            const float su_m = m.su;
             G += m.amplitude * m.amplitude;
             S += (m.amplitude * su_m) * (m.amplitude * su_m);
         }
@@ -316,7 +309,7 @@ void final_structure(Phase_Data &pd, int lkf) {
                 continue;
             const Mode &m = pd.modes[ix(rec.Nm)];
             const float v[3] = {rec.Vx, rec.Vy, rec.Vz};
-            const float s = sigma_of(m.param);
+            const float s = m.su;
             for (size_t k = 0; k < 3; ++k) {
                 P[k] += v[k] * rec.Coeff * m.amplitude;
                 if (m.param != 0)
@@ -329,10 +322,12 @@ void final_structure(Phase_Data &pd, int lkf) {
         place(text, 46, value_text(P[2], std::sqrt(var[2])));
         place(text, 60,
               value_text(at.value(a, Atom_Slot::Biso),
-                         lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Biso)));
+                         lkrn_cif_detail::value_sigma(at.param_number(a, Atom_Slot::Biso),
+                                                      at.code(a, Atom_Slot::Biso))));
         place(text, 74,
               value_text(at.value(a, Atom_Slot::Occ),
-                         lkrn_export_support::detail::Atom_Slot_Sigma(a, Atom_Slot::Occ)));
+                         lkrn_cif_detail::value_sigma(at.param_number(a, Atom_Slot::Occ),
+                                                      at.code(a, Atom_Slot::Occ))));
         if (lkf >= 0)
             rt::write_record(lkf, lkrn_text::trim_right(text));
         rt::write_unit(Summary, "(5x,a)", {lkrn_text::trim_right(text)});
@@ -380,6 +375,7 @@ Phase_Data phase_data(int ph, int natoms) {
         m.amplitude = t::Phase_Param_Table.value(ph, slot, 1);
         m.name = ix(k) < names.size() ? names[ix(k)] : string();
         m.param = t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, slot, 1)];
+        m.su = lkrn_cif_detail::value_sigma(m.param, t::Phase_Param_Table.code(ph, slot, 1));
         m.flag = ix(k) < sel.size() ? sel[ix(k)] : 0;
         pd.modes.push_back(m);
     }

@@ -10,7 +10,6 @@
 #include "engine/data_files/scattering_species.h"
 #include "engine/export/cif_detail.h"
 #include "engine/export/cif_template.h"
-#include "engine/export/export_support.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -337,7 +336,9 @@ float mode_sigma(int p, int a, int c) {
         if (n == 0)
             continue;
         const float v = c == 1 ? r.Vx : c == 2 ? r.Vy : r.Vz;
-        const float term = v * r.Coeff * d::svalx(n);
+        const float term =
+            v * r.Coeff *
+            d::value_sigma(n, t::Phase_Param_Table.code(p, t::Fixed_Phase_Slots + r.Nm, 1));
         sum += term * term;
     }
     return std::sqrt(sum);
@@ -358,9 +359,9 @@ void Cif_Writer::atom_rows(int p) {
                 buf.resize(132);
         };
         for (int c = Atom_Slot::X; c <= Atom_Slot::Z; ++c) {
-            const float s = std::abs(h.Jbt) == 6
-                                ? mode_sigma(p, a, c)
-                                : lkrn_export_support::detail::Atom_Slot_Sigma(a, c);
+            const int n = at.param_number(a, c);
+            const float s =
+                std::abs(h.Jbt) == 6 ? mode_sigma(p, a, c) : d::value_sigma(n, at.code(a, c));
             append(d::value_text(at.value(a, c), s));
         }
         const auto disp = d::displacement(a, cellp);

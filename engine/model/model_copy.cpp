@@ -150,10 +150,11 @@ template <class V> void each_item(V &v) {
     // results_state.h
     v.copied(rs::Fit_Method_Label, rs::Fixed_At_Limit_Count, rs::Guard_Resets, rs::Guard_Acts,
              rs::Shift_Scratch, rs::Sigma_Scratch, rs::Phase_Slot_Sigma, rs::Phase_Slot_Shift,
-             rs::Kvec_Sigma, rs::Kvec_Shift, rs::Phase_Volume_Table, rs::Phase_Agreement_Tables,
-             rs::Inc_Spect, rs::Abs_Model, rs::Det_Eff, rs::Hist_Wavelength, rs::Rigid_Angle_Flag,
-             rs::Displacement_Waves, rs::Max_Amplitude_Given, rs::Max_Amplitude,
-             rs::Param_Stored_Mark, rs::Param_Stored_Multiplier);
+             rs::Kvec_Sigma, rs::Kvec_Shift, rs::Phase_Volume_Table, rs::Phase_Cell_Sigma,
+             rs::Phase_Agreement_Tables, rs::Inc_Spect, rs::Abs_Model, rs::Det_Eff,
+             rs::Hist_Wavelength, rs::Rigid_Angle_Flag, rs::Displacement_Waves,
+             rs::Max_Amplitude_Given, rs::Max_Amplitude, rs::Param_Stored_Mark, rs::Param_Sigma,
+             rs::Cell_Stored_Mark);
     // run_dimensions.h
     v.copied(rd::Run_Dimensions, rd::Dimension_File_Folder);
     // run_globals.h

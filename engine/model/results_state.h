@@ -28,13 +28,22 @@ inline constexpr int Param_Limit = 1800;
 inline constexpr int Max_Histogram_Points = 278;
 
 // Per parameter number, cleared at the start of every call of the cycle
-// results: -1 once VALX, SVALX and DVX of n were recorded in the call.
+// results: -1 once VALX, SVALX and DVX of n were recorded in the call; 1 while only
+// values of negative multiplier were met, the first of them in Negative_Record.
 inline std::vector<int> Param_Stored_Mark =
     lkrn_engine_tables::detail::zeroed<int>(Param_Limit + 1);
-// Per parameter number, the multiplier of the value whose standard deviation SVALX last
-// recorded (0 before any), so that a value sharing n with another multiplier gets its own.
-inline std::vector<float> Param_Stored_Multiplier =
-    lkrn_engine_tables::detail::zeroed<float>(Param_Limit + 1);
+// Per parameter number: its own standard deviation (multiplier 1) as the last cycle results
+// formed it. A value carrying n with multiplier m has |m| times it, whichever value of n
+// filled SVALX.
+inline std::vector<float> Param_Sigma;
+// Per parameter number: value and standard deviation of the first value of negative
+// multiplier met in the call; the final list gives them for a parameter that has no value of
+// positive multiplier, whose VALX and SVALX nothing fills.
+inline std::vector<std::array<float, 2>> Negative_Record;
+// Per parameter number, cleared with the marks above: set once a phase's direct cell length
+// or angle has been recorded in VALX and SVALX of n in the call, so that a cell code shared
+// by phases or patterns keeps the first one's, as every other value of a shared code does.
+inline std::vector<int> Cell_Stored_Mark;
 // Per pattern: "L.S." or "M.L.", handed to the agreement factors.
 inline Numbered<std::string, Max_Patterns> Fit_Method_Label;
 // Count of the list of parameters fixed at a box limit in the current call.
@@ -71,6 +80,10 @@ struct Phase_Volume_Entry {
 };
 template <class T> using Phase_Pattern_Table = Numbered<Numbered<T, Max_Patterns>, Max_Phases>;
 inline Phase_Pattern_Table<Phase_Volume_Entry> Phase_Volume_Table{};
+// Per phase and pattern: the standard deviations of a, b, c, alpha, beta, gamma of the
+// phase's own cell there (VALX and SVALX of a cell code shared by phases or patterns hold
+// one of them only).
+inline Phase_Pattern_Table<std::array<float, 6>> Phase_Cell_Sigma{};
 
 // Per phase and pattern: Bragg R-factor (%), sum of ((Iobs - Icalc)/sigma)^2,
 // sum of Iobs, RF-factor (%); cleared by the end-of-run output, filled by the
@@ -94,7 +107,10 @@ inline Numbered<float, Max_Phases> Max_Amplitude{};
 
 inline void Reset_Results_State() {
     std::fill(Param_Stored_Mark.begin(), Param_Stored_Mark.end(), 0);
-    std::fill(Param_Stored_Multiplier.begin(), Param_Stored_Multiplier.end(), 0.0f);
+    Param_Sigma.clear();
+    Negative_Record.clear();
+    Cell_Stored_Mark.clear();
+    Phase_Cell_Sigma = {};
     Fit_Method_Label.fill("L.S.");
     Fixed_At_Limit_Count = 0;
     Guard_Resets = 0;

@@ -1,6 +1,7 @@
 #include "engine/results/final_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -230,6 +231,19 @@ void Rescale_To_Monitor(int pattern) {
         pa.YC(i, q) = pa.YC(i, q) * monitor[i] / m;
 }
 
+namespace {
+// VALX and SVALX of parameter i, or, when the last cycle met only values of negative
+// multiplier for it, the first of those.
+std::array<float, 2> final_value(int i) {
+    const auto &w = lkrn_work_arrays::Work_Arrays;
+    const auto k = static_cast<size_t>(i);
+    if (k < rs::Param_Stored_Mark.size() && rs::Param_Stored_Mark[k] == 1 &&
+        k < rs::Negative_Record.size())
+        return rs::Negative_Record[k];
+    return {w.VALX(k), w.SVALX(k)};
+}
+} // namespace
+
 void Write_Symbolic_Names() {
     const int n = nparams();
     const bool annealing = std::abs(t::Cry) == 3;
@@ -242,11 +256,12 @@ void Write_Symbolic_Names() {
                         : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"});
     rt::write_unit(7, "(5x,a,/)", {dashes});
     const auto &w = lkrn_work_arrays::Work_Arrays;
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
+        const auto [v, s] = final_value(i);
         rt::write_unit(7, "(5x,a,i4,a,a,e18.8,a,e18.8,a)",
-                       {" ->  Parameter number ", i, " : ", lkrn_text::fit(w.NAMPAR(ix(i)), 20),
-                        w.VALX(static_cast<size_t>(i)), "( +/-", w.SVALX(static_cast<size_t>(i)),
-                        " )"});
+                       {" ->  Parameter number ", i, " : ", lkrn_text::fit(w.NAMPAR(ix(i)), 20), v,
+                        "( +/-", s, " )"});
+    }
 }
 
 void Write_Sequential_Summary() {
@@ -282,7 +297,7 @@ void Write_Sequential_Summary() {
     }
     const auto &w = lkrn_work_arrays::Work_Arrays;
     for (int i = 1; i <= n; ++i) {
-        float v = w.VALX(static_cast<size_t>(i)), s = w.SVALX(static_cast<size_t>(i));
+        auto [v, s] = final_value(i);
         // A value smaller than half its deviation is recorded as 0 with the
         // value as its deviation.
         if (s > 2.0f * std::fabs(v)) {

@@ -214,6 +214,12 @@ void update_cell(int pattern, int phase) {
             continue;
         if (hexagonal && s != 6 && s != 8)
             continue;
+        auto &mark = rs::Cell_Stored_Mark;
+        if (static_cast<size_t>(n) < mark.size()) {
+            if (mark[static_cast<size_t>(n)] != 0)
+                continue;
+            mark[static_cast<size_t>(n)] = 1;
+        }
         w.VALX(static_cast<size_t>(n)) = cell[ix(s - 5)];
         w.SVALX(static_cast<size_t>(n)) = sig[ix(s - 5)];
     }
@@ -232,6 +238,7 @@ void update_cell(int pattern, int phase) {
     auto &ct = t::Phase_Cell_Type[ix(phase)];
     lkrn_crystal_metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]},
                                            ct, 'A');
+    rs::Phase_Cell_Sigma[ix(phase)][ix(pattern)] = sig;
     ct.cell_std = {sig[0], sig[1], sig[2]};
     ct.ang_std =
         hexagonal ? lkrn_vec3::Vec3{0.0f, 0.0f, 0.0f} : lkrn_vec3::Vec3{sig[3], sig[4], sig[5]};

@@ -87,9 +87,13 @@ void Start_Cycle_Call() {
                              1;
     if (rs::Param_Stored_Mark.size() < need)
         rs::Param_Stored_Mark.resize(need);
-    if (rs::Param_Stored_Multiplier.size() < need)
-        rs::Param_Stored_Multiplier.resize(need, 0.0f);
     std::fill(rs::Param_Stored_Mark.begin(), rs::Param_Stored_Mark.end(), 0);
+    rs::Cell_Stored_Mark.assign(need, 0);
+    // Sized here, once, so that the updates of the values allocate nothing.
+    if (rs::Param_Sigma.size() < need)
+        rs::Param_Sigma.resize(need, 0.0f);
+    if (rs::Negative_Record.size() < need)
+        rs::Negative_Record.resize(need, {0.0f, 0.0f});
     rs::Fixed_At_Limit_Count = 0;
     if (lkrn_engine_tables::Nre != 0) {
         auto &iana = wa().IANA;
@@ -103,7 +107,12 @@ Value_Update Shift_Value(float &v, int n, float m, float R, int &count) {
     Value_Update u;
     if (n == 0 || !in_arrays(n))
         return u;
-    u.sigma = std::fabs(m * std::sqrt(std::fabs(wa().RJAC(ix(n), ix(n)))));
+    const float own = std::sqrt(std::fabs(wa().RJAC(ix(n), ix(n))));
+    auto &ps = rs::Param_Sigma;
+    if (ps.size() <= static_cast<std::size_t>(n))
+        ps.resize(static_cast<std::size_t>(n) + 1, 0.0f);
+    ps[static_cast<std::size_t>(n)] = own;
+    u.sigma = std::fabs(m * own);
     u.shift = R * m * wa().VX(ix(n));
     if (lkrn_engine_tables::Nre != 0 && n <= npar() &&
         static_cast<std::size_t>(n) <= wa().NUMPAR.size()) {
@@ -118,14 +127,23 @@ Value_Update Shift_Value(float &v, int n, float m, float R, int &count) {
 void Record_Value(int n, float m, float v, float sigma, float shift) {
     if (n <= 0 || !in_arrays(n) || static_cast<std::size_t>(n) >= rs::Param_Stored_Mark.size())
         return;
-    if (rs::Param_Stored_Mark[static_cast<std::size_t>(n)] != 0 || !(m > 0.0f))
+    int &mark = rs::Param_Stored_Mark[static_cast<std::size_t>(n)];
+    if (mark == -1)
         return;
-    rs::Param_Stored_Mark[static_cast<std::size_t>(n)] = -1;
+    if (!(m > 0.0f)) {
+        if (mark == 0 && m < 0.0f) {
+            mark = 1;
+            auto &neg = rs::Negative_Record;
+            if (neg.size() <= static_cast<std::size_t>(n))
+                neg.resize(static_cast<std::size_t>(n) + 1, {0.0f, 0.0f});
+            neg[static_cast<std::size_t>(n)] = {v, sigma};
+        }
+        return;
+    }
+    mark = -1;
     wa().VALX(static_cast<std::size_t>(n)) = v;
     wa().SVALX(static_cast<std::size_t>(n)) = sigma;
     wa().DVX(ix(n)) = shift;
-    if (static_cast<std::size_t>(n) < rs::Param_Stored_Multiplier.size())
-        rs::Param_Stored_Multiplier[static_cast<std::size_t>(n)] = m;
 }
 
 Value_Update Update_Value(float &v, int n, float m, float R, int &count) {

@@ -14,12 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/codes/codewords.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
-#include "engine/model/work_arrays.h"
 #include "library/foundation/math_gen.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/text_units.h"
@@ -224,42 +222,32 @@ TEST_F(Bond_Input_Test, AListingThatCannotBeCreatedIsTold) {
 }
 
 // A value that shares its parameter with another of a different multiplier has |m| times
-// the parameter's deviation, whichever value the cycle recorded (here the one with 0.5, as
-// a site of half the multiplicity records a tied occupancy): Cl's x reads 0.25(4) for m = 1
-// and -1, 0.25(8) for m = 2; the same whether the codewords are decoded or composed again
-// (as when the control file has been written); a parameter no cycle recorded keeps its
-// deviation.
+// the parameter's own deviation, whichever value the cycle recorded in SVALX: with its own
+// deviation 0.004, Cl's x reads 0.250(4) for m = 1 and -1, 0.250(8) for m = 2, 0.250(2) for
+// 0.5; the same whether the codewords are decoded or composed again (as when the control
+// file has been written).
 TEST_F(Bond_Input_Test, EachValueCarriesItsOwnMultiplierOfTheDeviation) {
     nacl(1, 4);
-    auto &w = lkrn_work_arrays::Work_Arrays;
-    w.SVALX.allocate({10, 1, 1});
-    w.SVALX.fill(0.0f);
-    w.SVALX(7) = 0.002f;
-    auto &rec = lkrn_results_state::Param_Stored_Multiplier;
-    const bool decoded = lkrn_codewords::Codes_Decoded;
+    auto &own = lkrn_results_state::Param_Sigma;
+    const std::vector<float> kept = own;
+    own.assign(10, 0.0f);
+    own[7] = 0.004f;
     auto &at = t::Atom_Param_Table;
     at.value(2, 1) = 0.25f;
     at.param_number(2, 1) = 7;
     const struct {
-        float recorded, code;
-        bool decoded;
+        float code;
         const char *x;
-    } cases[] = {{0.5f, 0.5f, true, "0.250(2)"},    {0.5f, 1.0f, true, "0.250(4)"},
-                 {0.5f, -1.0f, true, "0.250(4)"},   {0.5f, 2.0f, true, "0.250(8)"},
-                 {0.5f, 70.5f, false, "0.250(2)"},  {0.5f, 71.0f, false, "0.250(4)"},
-                 {0.5f, -71.0f, false, "0.250(4)"}, {0.5f, 72.0f, false, "0.250(8)"},
-                 {0.0f, 2.0f, true, "0.250(2)"},    {1.0f, 0.5f, true, "0.2500(10)"}};
+    } cases[] = {{0.5f, "0.250(2)"},  {1.0f, "0.250(4)"},  {-1.0f, "0.250(4)"},
+                 {2.0f, "0.250(8)"},  {70.5f, "0.250(2)"}, {71.0f, "0.250(4)"},
+                 {-71.0f, "0.250(4)"}, {72.0f, "0.250(8)"}, {0.25f, "0.2500(10)"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.recorded << " " << c.code);
-        rec[7] = c.recorded;
-        lkrn_codewords::Codes_Decoded = c.decoded;
+        SCOPED_TRACE(testing::Message() << c.code);
         at.code(2, 1) = c.code;
         const std::string line = lkrn_bond_input::Lkf_Atom_Line(1, 2);
         EXPECT_EQ(lkrn_text::trim(line.substr(16, 14)), c.x) << line;
     }
-    rec[7] = 0.0f;
-    lkrn_codewords::Codes_Decoded = decoded;
-    w.SVALX.release();
+    own = kept;
 }
 
 } // namespace

@@ -129,10 +129,20 @@ inline void reset_run() {
     t::N_vector_modes.fill(0);
 }
 
-// A refined parameter n with value and su.
+// A refined parameter n with value and su (the su of a value of multiplier 1).
 inline void refine(int n, float v, float s) {
     wa::Work_Arrays.VALX(static_cast<std::size_t>(n)) = v;
     wa::Work_Arrays.SVALX(static_cast<std::size_t>(n)) = s;
+    auto &own = lkrn_results_state::Param_Sigma;
+    if (own.size() <= static_cast<std::size_t>(n))
+        own.resize(static_cast<std::size_t>(n) + 1, 0.0f);
+    own[static_cast<std::size_t>(n)] = s;
+}
+// Cell parameter j (0..5) of phase ph in pattern p as the cycles leave it: value and su.
+inline void refined_cell(int ph, int j, float v, float s, int p = 1) {
+    t::Phase_Cell[ph - 1][p - 1][static_cast<std::size_t>(j)] = v;
+    lkrn_results_state::Phase_Cell_Sigma[ph - 1][static_cast<std::size_t>(p - 1)]
+                                        [static_cast<std::size_t>(j)] = s;
 }
 inline int &cell_number(int ph, int j, int p = 1) {
     return t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(ph, 6 + j, p)];

@@ -132,11 +132,14 @@ protected:
         for (int k = 0; k < 6; ++k)
             t::Atom_Param_Table.value(3, 13 + k) = k < 3 ? 0.004f : 0.0f;
         t::Atom_Param_Table.param_number(2, 5) = 4;
+        t::Atom_Param_Table.code(2, 5) = 1.0f;
         refine(4, 0.49975f, 0.001f);
         t::Atom_Param_Table.param_number(1, 6) = 5;
+        t::Atom_Param_Table.code(1, 6) = 1.0f;
         refine(5, 3.87f, 0.04f);
         cell_number(1, 0) = 1;
         refine(1, 5.7012f, 0.0003f);
+        refined_cell(1, 0, 5.7012f, 0.0003f);
         magnetic_group(false);
     }
     Lines write() {

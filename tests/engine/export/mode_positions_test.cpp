@@ -14,6 +14,7 @@
 
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/restraint_tables.h"
+#include "engine/model/results_state.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "library/foundation/string_util.h"
@@ -73,6 +74,7 @@ protected:
             t::Amplitude_Names[0][static_cast<std::size_t>(k - 1)] = "A" + std::to_string(k);
             t::Phase_Param_Table.value(1, 97 + k, 1) = 0.0f;
             t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, 97 + k, 1)] = 0;
+            t::Phase_Param_Table.code(1, 97 + k, 1) = 0.0f;
         }
         t::Phase_Param_Table.value(1, 98, 1) = 2.0f;
         t::Phase_Param_Table.value(1, 99, 1) = 1.0f;
@@ -171,6 +173,9 @@ TEST_F(ModePositions, IrrepsCountEachModeOnceWithItsOwnAmplitude) {
     w.SVALX.allocate({10, 1, 1});
     w.SVALX.fill(0.0f);
     w.SVALX(5) = 0.1f;
+    t::Phase_Param_Table.code(1, 98, 1) = 1.0f;
+    lkrn_results_state::Param_Sigma.assign(10, 0.0f);
+    lkrn_results_state::Param_Sigma[5] = 0.1f;
     // A second record of mode 1 in the same irrep counts once.
     t::Mode_Vector_Table.records.push_back({1, "O1", "GM1", 1.0f, 0, 0.01f, 0});
     t::Mode_Vector_Table.rows = 4;

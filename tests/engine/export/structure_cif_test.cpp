@@ -59,6 +59,7 @@ protected:
         t::Atom_Param_Table.value(2, 4) = 0.5f;
         cell_number(1, 0) = 1;
         refine(1, 5.43102f, 0.00005f);
+        refined_cell(1, 0, 5.43102f, 0.00005f);
         species(1, 1, "FE", Fe_Coeff, -1.179f, 3.204f);
         species(1, 2, "O", O_Coeff, 0.047f, 0.032f);
         auto &S = lkrn_scattering_species::Scattering_Species_Tables;
@@ -389,6 +390,7 @@ TEST_F(StructureCif, ModeAmplitudesGiveTheCoordinateSu) {
                  {3, "O1", "GM1+", 1.0f, 1.0f, 1.0f, 1.0f}};
     t::N_vector_modes[0] = 3;
     t::Phase_Param_Numbers[t::Phase_Param_Table_Type::index(1, t::Fixed_Phase_Slots + 1, 1)] = 6;
+    t::Phase_Param_Table.code(1, t::Fixed_Phase_Slots + 1, 1) = 1.0f;
     refine(6, 0.0f, 0.01f);
     const Lines l = write();
     // x: 0.2 * 0.5 * 0.01 = 0.001; z: 0.1 * 0.5 * 0.01 = 0.0005; y not moved.
