@@ -154,7 +154,7 @@ template <class V> void each_item(V &v) {
              rs::Phase_Agreement_Tables, rs::Inc_Spect, rs::Abs_Model, rs::Det_Eff,
              rs::Hist_Wavelength, rs::Rigid_Angle_Flag, rs::Displacement_Waves,
              rs::Max_Amplitude_Given, rs::Max_Amplitude, rs::Param_Stored_Mark, rs::Param_Sigma,
-             rs::Cell_Stored_Mark);
+             rs::Cell_Stored_Mark, rs::Negative_Record);
     // run_dimensions.h
     v.copied(rd::Run_Dimensions, rd::Dimension_File_Folder);
     // run_globals.h
