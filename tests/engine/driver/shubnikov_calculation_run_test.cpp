@@ -3,6 +3,7 @@
 // over every copy of the atom in the cell by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -67,9 +68,18 @@ double by_hand(const Case &c, const std::array<int, 3> &h) {
 }
 
 // The calculation to 2theta 60 degrees, or the refinement of the scale from 0.7.
-std::string control_file(const Case &c, bool calculate) {
+const char *const Cell_Line = "   4.000000   4.000000  12.000000  90.000000  90.000000  90.000000";
+// One Mn of Position with its moment.
+const char *const Mn_Lines =
+    "Mn     MMN2   1   0  0.10000  0.20000  0.05000  0.00000  1.00000   1    0\n"
+    "                      0.00     0.00     0.00     0.00     0.00\n"
+    "           3.00000  1.00000  0.50000  0.00000  0.00000  0.00000  0.00000\n"
+    "              0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+
+std::string control_file(const std::string &name, const std::vector<std::string> &block, int nat,
+                         const std::string &atoms, const std::string &cell, bool calculate) {
     std::ostringstream o;
-    o << c.name << "\n"
+    o << name << "\n"
       << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
       << "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   " << (calculate ? 4 : 1)
       << "   0   0   0   0\n"
@@ -80,17 +90,13 @@ std::string control_file(const Case &c, bool calculate) {
       << " 0.000 0.000\n"
       << "      " << (calculate ? 0 : 1) << "    !Number of refined parameters\n"
       << "!  Data for PHASE number:   1\n"
-      << c.name << "\n"
+      << name << "\n"
       << "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ    Nvk Npr More\n"
-      << "   1   0   0 0.0 0.0 1.0  10   4   2   0   0       0.000   0   0   0\n!\n";
-    for (const auto &l : c.block)
+      << "   " << nat << "   0   0 0.0 0.0 1.0  10   4   2   0   0       0.000   0   0   0\n!\n";
+    for (const auto &l : block)
         o << l << "\n";
     o << "!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ     N_type Spc /Codes\n"
-      << "Mn     MMN2   1   0  0.10000  0.20000  0.05000  0.00000  1.00000   1    0\n"
-      << "                      0.00     0.00     0.00     0.00     0.00\n"
-      << "           3.00000  1.00000  0.50000  0.00000  0.00000  0.00000  0.00000\n"
-      << "              0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
-      << "!  Scale Factors\n"
+      << atoms << "!  Scale Factors\n"
       << (calculate ? "    1.0000" : "    0.7000")
       << "   0.0000   0.0000   0.0000   0.0000   0.0000   1\n"
       << (calculate ? "     0.00" : "    11.00")
@@ -99,7 +105,7 @@ std::string control_file(const Case &c, bool calculate) {
       << "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
       << "     0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
       << "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
-      << "   4.000000   4.000000  12.000000  90.000000  90.000000  90.000000\n"
+      << cell << "\n"
       << "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
       << "! x-Lambda/2  +          Not yet used parameters\n"
       << "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
@@ -148,7 +154,8 @@ TEST(Shubnikov_Calculation_Run, IntensitiesAreThoseOfEveryCopyInTheCell) {
         SCOPED_TRACE(c.name);
         const fs::path folder = dir.path() / c.name;
         fs::create_directories(folder);
-        lkrn_test::write_file(folder / "calc.pcr", control_file(c, true));
+        lkrn_test::write_file(folder / "calc.pcr",
+                              control_file(c.name, c.block, 1, Mn_Lines, Cell_Line, true));
         const auto run = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
         ASSERT_EQ(run.status, 0) << run.out;
         std::istringstream in(lkrn_test::read_file(folder / "calc.int"));
@@ -171,7 +178,8 @@ TEST(Shubnikov_Calculation_Run, IntensitiesAreThoseOfEveryCopyInTheCell) {
         // The file's four decimals.
         EXPECT_LT(worst, 2e-3);
         // The file read back as observations refines the scale to the one it was made with.
-        lkrn_test::write_file(folder / "fit.pcr", control_file(c, false));
+        lkrn_test::write_file(folder / "fit.pcr",
+                              control_file(c.name, c.block, 1, Mn_Lines, Cell_Line, false));
         fs::copy_file(folder / "calc.int", folder / "fit.int");
         const auto fit = lkrn_test::run_process(KSTR_PATH, {"fit"}, folder);
         ASSERT_EQ(fit.status, 0) << fit.out;
@@ -183,6 +191,50 @@ TEST(Shubnikov_Calculation_Run, IntensitiesAreThoseOfEveryCopyInTheCell) {
         scale_line >> scale;
         EXPECT_NEAR(scale, 1.0, 1e-3);
     }
+}
+
+// MnO below its Neel temperature as MAGNDATA 1.31 gives it: C_c2/c (BNS 15.90) in the cell
+// 2a, 2b, 2c of the parent, four operators, 15 centring and 16 anti-centring translations. The
+// group's block of the control file and the intensities by hand come from the file itself.
+TEST(Shubnikov_Calculation_Run, MnOOfMagndataTakesTheIntensitiesOfItsFile) {
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy", dir.path()))
+        GTEST_SKIP() << "numpy is not installed";
+    const std::string mcif =
+        (fs::path(LATKERN_TEST_DATA) / "magnetic_symmetry" / "MnO_MAGNDATA_1.31.mcif").string();
+    const auto b =
+        lkrn_test::run_fixture_script("shubnikov_mcif_check.py", {"block", mcif}, dir.path());
+    ASSERT_EQ(b.status, 0) << b.out;
+    std::vector<std::string> block;
+    std::istringstream lines(b.out);
+    for (std::string l; std::getline(lines, l);)
+        block.push_back(l);
+    ASSERT_GT(block.size(), 30u);
+    // Mn and O at their sites of multiplicity 32 in the 128 operators: occupancy 1/4.
+    const std::string atoms =
+        "Mn     MMN2   1   0  0.00000  0.00000  0.00000  0.00000  0.25000   1    0\n"
+        "                      0.00     0.00     0.00     0.00     0.00\n"
+        "           2.31000  2.31000 -4.62000  0.00000  0.00000  0.00000  0.00000\n"
+        "              0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
+        "O      O      0   0  0.75000  0.50000  0.00000  0.00000  0.25000   0    0\n"
+        "                      0.00     0.00     0.00     0.00     0.00\n";
+    lkrn_test::write_file(
+        dir.path() / "mno.pcr",
+        control_file("MnO", block, 2, atoms,
+                     "   8.892000   8.892000   8.892000  90.000000  90.000000  90.000000", true));
+    const auto run = lkrn_test::run_process(KSTR_PATH, {"mno"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto check = lkrn_test::run_fixture_script(
+        "shubnikov_mcif_check.py", {"check", mcif, "mno.int", "-0.3730", "0.5803"}, dir.path());
+    ASSERT_EQ(check.status, 0) << check.out;
+    std::istringstream s(check.out);
+    std::string kn, kw;
+    int n = 0;
+    double worst = 1;
+    s >> kn >> n >> kw >> worst;
+    // (1 1 1), (-3 1 1), (2 2 2) ... to 2theta 60 degrees at 1.54 A, of one domain.
+    EXPECT_GE(n, 15);
+    EXPECT_LT(worst, 1e-4) << check.out;
 }
 
 } // namespace shubnikov_calculation
