@@ -31,6 +31,18 @@ size_t ix(int one_based) {
     return static_cast<size_t>(one_based - 1);
 }
 
+// A blank value is "?". The symbol goes in double quotes whatever it holds: it
+// may have blanks, its primes rule out apostrophes, and mCIF readers (ours
+// among them) take the text between the quotes.
+string cif_number(string_view s) {
+    const string v(lkrn_text::trim(s));
+    return v.empty() ? "?" : v;
+}
+string cif_symbol(string_view s) {
+    const string v(lkrn_text::trim(s));
+    return v.empty() ? "?" : "\"" + v + "\"";
+}
+
 bool identity(const lkrn_crystallographic_symmetry::Rot3 &r) {
     for (size_t i = 0; i < 3; ++i)
         for (size_t j = 0; j < 3; ++j)
@@ -111,8 +123,8 @@ void Mcif_Writer::group() {
     line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + tr(g_.trn_from_parent) + "'");
     line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + tr(g_.trn_to_standard) + "'");
     line("");
-    line("_space_group.magn_number_BNS " + tr(g_.BNS_number));
-    line("_space_group.magn_name_BNS   " + tr(g_.BNS_symbol));
+    line("_space_group.magn_number_BNS " + cif_number(g_.BNS_number));
+    line("_space_group.magn_name_BNS   " + cif_symbol(g_.BNS_symbol));
     line("_space_group.magn_number_OG  ?");
     line("_space_group.magn_name_OG    ?");
     line("");

@@ -16,6 +16,7 @@
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/generate_reflections.h"
 #include "library/crystal/reflections_utilities.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/program_stop.h"
 #include "library/runtime/units.h"
@@ -78,22 +79,42 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
     }
     const float dmin = 0.5f / smax;
 
-    // The group.
+    // The group. A Shubnikov group lists no operators of its own in the phase's
+    // tables: its reflections are those of the powder generation, each with the
+    // contributions (nuclear, magnetic or both) it takes.
+    const bool shubnikov = hdr.Isy == 2 && std::abs(hdr.Jbt) == 10;
     lkrn_crystallographic_symmetry::Space_Group_Type G;
-    if (hdr.Isy != 0)
-        G = lkrn_generate_reflections::Listed_Operators_Group(phase);
-    else
-        G = sym.SpG;
-    lkrn_runtime::write_record(Listing, " => Laue symmetry " + G.Laue_Class +
-                                            " will be used to generate HKL for pattern# " +
-                                            lkrn_runtime::int_text(pattern));
+    if (shubnikov) {
+        std::string name(lkrn_text::trim(sym.MagSpG.BNS_symbol));
+        if (name.size() > 34)
+            name.resize(34);
+        listing("(a,a,a,i3)", {" => Full List of symmetry operators for the Shubnikov group ", name,
+                               " will be used to generate HKL for pattern# ", pattern});
+    } else {
+        if (hdr.Isy != 0)
+            G = lkrn_generate_reflections::Listed_Operators_Group(phase);
+        else
+            G = sym.SpG;
+        lkrn_runtime::write_record(Listing, " => Laue symmetry " + G.Laue_Class +
+                                                " will be used to generate HKL for pattern# " +
+                                                lkrn_runtime::int_text(pattern));
+    }
 
     // The unique reflections.
     const int room = std::max(maxreflx, 1);
     std::vector<ru::Hkl_Reflection_Type> gen(static_cast<std::size_t>(room));
     int count = 0;
     ru::init_err_refl();
-    ru::hkl_gen(sym.Cell, G, true, smin, smax, count, gen);
+    if (shubnikov) {
+        std::vector<ru::Hkl_Reflection_Type> all;
+        ru::Gen_Mag_Reflections(sym.Cell, sym.MagSpG, smax, count, all);
+        count = 0;
+        for (const auto &r : all)
+            if (ru::hs_i(r.H, sym.Cell) >= smin && count < room)
+                gen[static_cast<std::size_t>(count++)] = r;
+    } else {
+        ru::hkl_gen(sym.Cell, G, true, smin, smax, count, gen);
+    }
     const int cap = maxreflx / 2 - 2;
     auto too_many = [&]() {
         lkrn_front_end::Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
@@ -187,7 +208,7 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
                 const float s = ru::hs_r(v, sym.Cell);
                 if (s < smin || s > smax)
                     continue;
-                keep(H, v, j - 1, gr.Mult, s);
+                keep(H, v, shubnikov ? gr.Contribution : j - 1, gr.Mult, s);
             }
         }
     }

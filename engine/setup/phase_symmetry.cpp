@@ -97,9 +97,10 @@ void Write_Phase_Symmetry(int iph, int unit) {
         for (const auto &l : s.Symmetry_Lines)
             out(unit, "(2a)", {"      ", std::string(lkrn_text::trim(l))});
         line(unit, "      ");
-        if (std::abs(h.Jbt) == 10)
-            detail::stop(" => The magnetic space-group listing of Shubnikov phases is not "
-                         "available in this build");
+        if (std::abs(h.Jbt) == 10) {
+            cs::Write_Magnetic_Space_Group(s.Magnetic_Group, unit);
+            return;
+        }
         hexa = hexagonal_codes(s);
     } else {
         line(unit, "");

@@ -336,9 +336,10 @@ void Simulate_Single_Crystal(int ipat) {
             else if (jbt == 4)
                 lkrn_rigid_bodies::Sf_Rigid_Body_Fast(ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q,
                                                       ss, F);
-            else if (std::abs(jbt) == 10 && !flipping)
+            else if (std::abs(jbt) == 10 && !flipping && t::Phase_Header(pr.iph).Isy != 2)
                 F = crystal_and_magnetic({ipat, r, pr.iph, NSYM, nat, pr.iat0, ICENT, q, ss});
-            else // +-1, +-5, +-6 and flipping ratios: the driver's own routines
+            else // +-1, +-5, +-6, flipping ratios and Shubnikov groups: the driver's own
+                 // routines (a Shubnikov group has no operator tables of the ordinary path)
                 structure_factor(ipat, r, pr, hkl, q, ss, F);
             ra.FF(ri, ps) = F;
             if (flipping)

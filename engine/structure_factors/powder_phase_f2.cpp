@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/data_files/scattering_species.h"
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/packed_hkl.h"
 #include "engine/model/phase_tables.h"
@@ -83,6 +85,20 @@ void Refresh_Structure_Factor_Tables() {
         tr.fill(0);
         for (std::size_t o = 0; o < s.TR.size() && o < tr.size(); ++o)
             tr[o] = s.TR[o];
+        // Per propagation-vector index, whether a displacement wave (a moment)
+        // of the phase follows the vector: a modulated phase's satellites take
+        // their structural (magnetic) part by these. In a list given with its
+        // opposites the wave of k scatters at -k too.
+        const auto &kv = t::Propagation_Vectors[i];
+        const int half = kv.Mark == 'Y' ? kv.Nvk / 2 : 0;
+        auto wave_flags = [&](const auto &in, std::vector<int> &out) {
+            out.assign(in.begin(), in.end());
+            for (int v = 1; v <= half && v + half < static_cast<int>(out.size()); ++v)
+                if (out[static_cast<std::size_t>(v)] == 1)
+                    out[static_cast<std::size_t>(v + half)] = 1;
+        };
+        wave_flags(t::Kvec_Component_In_Use[i], t::Structural_Wave_Flag[i]);
+        wave_flags(t::Kvec_In_Use[i], t::Magnetic_Wave_Flag[i]);
     }
     // The set-up leaves each atom's species and the species' scattering
     // lengths (or f', f'') in the data-file tables; the structure factors read

@@ -20,6 +20,9 @@
 #include "engine/model/work_arrays.h"
 #include "engine/structure_factors/fast_structure_factors.h"
 #include "engine/structure_factors/structure_factors.h"
+#include "library/crystal/atoms.h"
+#include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "library/runtime/fixed_text.h"
 #include "tests/engine/support/run_in_process.h"
 #include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
@@ -296,5 +299,131 @@ TEST(Magnetic_Run, La07Ca03MnO3FerromagnetAgreesWithTheNuclearPeer) {
             EXPECT_NEAR(magnetic_intensity(row), F * F, 2.0e-3 * F * F);
         }
         lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}
+
+namespace {
+
+struct Shubnikov_Case {
+    const char *name, *folder, *code, *data;
+    const char *header_from, *header_to; // Isy 0 -> 2
+    const char *symmetry_from, *block;   // symbol and signs -> the group's block
+    int pure_h, pure_k, pure_l;          // a reflection with magnetic intensity only, or 0 0 0
+};
+
+// The groups of the shipped runs given as Shubnikov blocks, in the three forms of operator
+// lines: x,y,z,s; the operator and u,v,w; the operator, mx,my,mz and the sign.
+const Shubnikov_Case Shubnikov_Cases[] = {
+    {"LaMnO3 Pn'ma', operators with their signs", "examples", "lamno3n", "LaMnO3_50k.gsas",
+     "   4   0   0  10   0   0   0", "   4   0   0  10   2   0   0",
+     "P n m a              Mag <--Space group symbol\n"
+     "! Time reversal of x,y,z  -x+1/2,-y,z+1/2  -x,y+1/2,-z  x+1/2,-y+1/2,-z+1/2 and -1: "
+     "Pn'ma'\n   1  -1   1  -1   1\n",
+     "P n' m a'  number: 62.448   <--Magnetic Space group symbol\n"
+     "!Nsym Cen N_Clat N_Ant\n  4   2   0   0\n"
+     "SYMM x,y,z,+1\nSYMM -x+1/2,-y,z+1/2,-1\nSYMM -x,y+1/2,-z,+1\nSYMM x+1/2,-y+1/2,-z+1/2,-1\n",
+     0, 1, 0},
+    {"LaMnO3 Pn'ma', magnetic parts u,v,w", "examples", "lamno3n", "LaMnO3_50k.gsas",
+     "   4   0   0  10   0   0   0", "   4   0   0  10   2   0   0",
+     "P n m a              Mag <--Space group symbol\n"
+     "! Time reversal of x,y,z  -x+1/2,-y,z+1/2  -x,y+1/2,-z  x+1/2,-y+1/2,-z+1/2 and -1: "
+     "Pn'ma'\n   1  -1   1  -1   1\n",
+     "P n' m a'  number: 62.448   <--Magnetic Space group symbol\n"
+     "!Nsym Cen N_Clat N_Ant\n  4   2   0   0\n"
+     "SYMM x,y,z u,v,w\nSYMM -x+1/2,-y,z+1/2 u,v,-w\nSYMM -x,y+1/2,-z -u,v,-w\n"
+     "SYMM x+1/2,-y+1/2,-z+1/2 -u,v,w\n",
+     0, 1, 0},
+    {"La0.7Ca0.3MnO3 Pbn'm', magnetic parts mx,my,mz and signs", "magnetic", "lcmo",
+     "La7Ca3MnO3_50k.gsas", "   5   0   0  10   0   0   0", "   5   0   0  10   2   0   0",
+     "P b n m              Mag <--Space group symbol\n"
+     "! Time reversal of the operators as listed, and -1: Pbn'm' (n and m primed)\n"
+     "   1   1  -1  -1   1\n",
+     "P b n' m'  number: 62.448   <--Magnetic Space group symbol\n"
+     "!Nsym Cen N_Clat N_Ant\n  4   2   0   0\n"
+     "SYMM x,y,z mx,my,mz +1\nSYMM x+1/2,-y+1/2,-z mx,-my,-mz +1\n"
+     "SYMM -x+1/2,y+1/2,-z+1/2 mx,-my,mz -1\nSYMM -x,-y,z+1/2 mx,my,-mz -1\n",
+     0, 0, 0},
+};
+
+struct Shubnikov_Result {
+    int status = -1;
+    float rwp = 0, moment = 0, pure = -1;
+};
+
+Shubnikov_Result shubnikov_run(const Shubnikov_Case &c, bool block) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path from = c.folder == std::string("examples")
+                              ? Magnetic_Example
+                              : fs::path(LATKERN_TEST_DATA) / c.folder;
+    fs::copy_file(from / c.data, dir.path() / c.data);
+    std::ifstream in(from / (std::string(c.code) + ".pcr"));
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    Shubnikov_Result r;
+    if (block) {
+        for (const auto &[a, b] :
+             {std::pair{c.header_from, c.header_to}, std::pair{c.symmetry_from, c.block}}) {
+            const auto at = text.find(a);
+            EXPECT_NE(at, std::string::npos) << a;
+            if (at == std::string::npos)
+                return r;
+            text.replace(at, std::string(a).size(), b);
+        }
+    }
+    std::ofstream(std::string(c.code) + ".pcr") << text;
+    r.status = lkrn_test::run_refinement(c.code);
+    if (r.status != 0)
+        return r;
+    const std::string out = std::string(c.code) + ".out";
+    EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
+    EXPECT_EQ(lkrn_test::count_lines(out, "Information on Magnetic Space Group"), block ? 1 : 0);
+    r.rwp = lkrn_test::final_rwp(out);
+    r.moment = magnetic_value(2, 6);
+    if (block) {
+        // The magnetic CIF of the run reads back with the group's symbol, which has blanks.
+        namespace ms = lkrn_magnetic_symmetry;
+        lkrn_crystal_metrics::Cell_Type cell;
+        ms::Magnetic_Space_Group_Type g;
+        lkrn_atoms::Matom_List_Type atoms;
+        ms::Read_Magnetic_Cif(std::string(c.code) + "1.mcif", cell, g, atoms);
+        EXPECT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+        const std::string symbol(c.block, std::string(c.block).find("  number"));
+        EXPECT_EQ(lkrn_text::trim(g.BNS_symbol), symbol);
+        EXPECT_EQ(g.Multip, 8);
+        EXPECT_GE(atoms.Natoms, 2);
+    }
+    if (c.pure_h != 0 || c.pure_k != 0 || c.pure_l != 0) {
+        const int row = reflection_row(c.pure_h, c.pure_k, c.pure_l);
+        if (row >= 0)
+            r.pure = lkrn_work_arrays::Reflection_Arrays.FF(static_cast<std::size_t>(row), 0);
+    }
+    lkrn_work_arrays::Deallocate_Work_Arrays();
+    return r;
+}
+
+} // namespace
+
+// A phase of nuclear and magnetic structure whose magnetic space group the control file gives
+// as a Shubnikov block (Isy 2) stopped the run at its set-up, the group's listing being "not
+// available in this build". It now lists the group and refines as the same group given by the
+// time-reversal signs of its space group: the same Rwp and moment, and for LaMnO3 the
+// magnetic (0 1 0) of the four Mn by hand.
+TEST(Magnetic_Run, AShubnikovGroupRefinesAsItsTimeReversalSigns) {
+    for (const auto &c : Shubnikov_Cases) {
+        SCOPED_TRACE(c.name);
+        const Shubnikov_Result signs = shubnikov_run(c, false);
+        ASSERT_EQ(signs.status, 0);
+        const Shubnikov_Result group = shubnikov_run(c, true);
+        ASSERT_EQ(group.status, 0);
+        EXPECT_NEAR(group.rwp, signs.rwp, 0.01f);
+        EXPECT_NEAR(group.moment, signs.moment, 1.0e-3f);
+        EXPECT_GT(group.moment, 3.0f);
+        if (c.pure_h != 0 || c.pure_k != 0 || c.pure_l != 0) {
+            // |F|^2 = (0.2695 <j0> 4 Mx)^2, the moment normal to b*; B of Mn left out (<0.1 %).
+            const double s2 = lkrn_engine_tables::Phase_Param_Table.value(1, 7, 1) / 4.0;
+            const double F = 0.2695 * j0_mn3(s2) * 4.0 * static_cast<double>(group.moment);
+            EXPECT_NEAR(group.pure, F * F, 2.0e-3 * F * F);
+        }
     }
 }

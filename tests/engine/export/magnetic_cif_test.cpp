@@ -14,6 +14,7 @@
 
 #include "library/crystal/atoms.h"
 #include "library/magnetic_symmetry/magnetic_symmetry.h"
+#include "library/runtime/fixed_text.h"
 #include "tests/engine/export/cif_fixture.h"
 #include "tests/engine/support/scratch_dir.h"
 
@@ -157,7 +158,7 @@ TEST_F(MagneticCif, OperatorsAtomsAndMoments) {
     EXPECT_FALSE(has(l, "data_"));
     EXPECT_TRUE(has(l, "_parent_space_group_name_H-M  \"P n m a\""));
     EXPECT_TRUE(has(l, "_space_group.magn_number_BNS 62.448"));
-    EXPECT_TRUE(has(l, "_space_group.magn_name_BNS   Pn'ma'"));
+    EXPECT_TRUE(has(l, "_space_group.magn_name_BNS   \"Pn'ma'\""));
     EXPECT_TRUE(has(l, "_cell_length_a    5.7012(3)"));
     EXPECT_TRUE(has(l, "_cell_angle_beta  90.00000"));
     const int ops = index_of(l, "    _space_group_symop.magn_operation_xyz");
@@ -245,6 +246,54 @@ TEST_F(MagneticCif, ReadersFindTheGroupAndTheMoment) {
     EXPECT_EQ(atoms.Atom[0].Label, "Mn");
     EXPECT_NEAR(atoms.Atom[0].Sk_Real[0][0], 3.87f, 1e-5f);
     EXPECT_NEAR(atoms.Atom[0].X[2], 0.5f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+// The BNS symbol was written unquoted and a blank number as nothing: the suite's mCIF reader,
+// which takes the text between the quotes, read Pn'ma' as n'ma, and a group read from a
+// Shubnikov block of a control file (symbol with blanks, no number) made a file that gemmi
+// refused. The symbol is now always in double quotes and a blank value is "?".
+TEST_F(MagneticCif, SymbolsWithBlanksAndNoNumberReadBack) {
+    struct Case {
+        const char *number, *symbol, *number_line, *symbol_line;
+    };
+    const Case cases[] = {
+        {"62.448", "Pn'ma'", "_space_group.magn_number_BNS 62.448",
+         "_space_group.magn_name_BNS   \"Pn'ma'\""},
+        {"", "P n' m a'", "_space_group.magn_number_BNS ?",
+         "_space_group.magn_name_BNS   \"P n' m a'\""},
+        {"62.448", "P b n' m'", "_space_group.magn_number_BNS 62.448",
+         "_space_group.magn_name_BNS   \"P b n' m'\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        t::Phase_Symmetry[0].Magnetic_Group.BNS_number = c.number;
+        t::Phase_Symmetry[0].Magnetic_Group.BNS_symbol = c.symbol;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, c.number_line));
+        EXPECT_TRUE(has(l, c.symbol_line));
+        if (have_module("gemmi")) {
+            EXPECT_EQ(python({"-c",
+                              "import gemmi,sys\n"
+                              "b=gemmi.cif.read(sys.argv[1]).find_block('C1')\n"
+                              "n=gemmi.cif.as_string(b.find_value('_space_group.magn_name_BNS'))\n"
+                              "assert n==sys.argv[2],n\n"
+                              "v=b.find_value('_space_group.magn_number_BNS')\n"
+                              "assert v==(sys.argv[3] or '?'),v\n",
+                              "C1.mcif", c.symbol, c.number}),
+                      0);
+        }
+        lkrn_crystal_metrics::Cell_Type cell;
+        ms::Magnetic_Space_Group_Type g;
+        lkrn_atoms::Matom_List_Type atoms;
+        ms::Read_Magnetic_Cif("C1.mcif", cell, g, atoms);
+        ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+        EXPECT_EQ(lkrn_text::trim(g.BNS_symbol), c.symbol);
+        EXPECT_EQ(g.Multip, 8);
+    }
 }
 
 } // namespace
