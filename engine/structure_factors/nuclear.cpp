@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -201,22 +202,11 @@ bool same_inputs(int ipat, int iph, int s, Species_Inputs &kept) {
     return false;
 }
 
-// The rows of f and f'' by code for the call's species lo..hi (1 <= lo,
-// hi <= Memo_Species) from the memo, the missing entries computed; the
-// reflection's entry, or null where the memo is off or the reflection has
-// none.
-Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
-                       const float *&fpp_row) {
-    Factor_Memo &m = factor_memo();
-    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
-    if (!m.on || ipat < 1 || ipat > t::Max_Patterns || iref < 1)
-        return nullptr;
-    if (m.rows.size() != ra.ASFA.size())
-        m.rows.assign(ra.ASFA.size(), Memo_Row{});
+// The pattern's kept inputs of species lo..hi, compared with the tables and
+// taken where they differ (the pattern then has a new generation).
+[[gnu::always_inline]] inline Memo_Pattern &memo_inputs(Factor_Memo &m, int ipat, int iph, int lo,
+                                                        int hi) {
     const auto ps = static_cast<std::size_t>(ipat - 1);
-    const std::size_t at = static_cast<std::size_t>(iref - 1) + ra.ASFA.extent(0) * ps;
-    if (at >= m.rows.size())
-        return nullptr;
     Memo_Pattern &p = m.patterns[ps];
     for (int s = lo; s <= hi; ++s) {
         if (same_inputs(ipat, iph, s, p.kept[static_cast<std::size_t>(s)]))
@@ -224,10 +214,28 @@ Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, co
         p.fpp[static_cast<std::size_t>(s)] = t::Dfpp[ps][static_cast<std::size_t>(s - 1)];
         p.gen = m.next_gen++;
     }
-    Memo_Row &r = m.rows[at];
+    return p;
+}
+
+// The memo's row of reflection iref, or null where it has none.
+[[gnu::always_inline]] inline Memo_Row *memo_row(Factor_Memo &m, int ipat, int iref) {
+    const auto &ra = lkrn_work_arrays::Reflection_Arrays;
+    if (!m.on || ipat < 1 || ipat > t::Max_Patterns || iref < 1)
+        return nullptr;
+    if (m.rows.size() != ra.ASFA.size())
+        m.rows.assign(ra.ASFA.size(), Memo_Row{});
+    const auto ps = static_cast<std::size_t>(ipat - 1);
+    const std::size_t at = static_cast<std::size_t>(iref - 1) + ra.ASFA.extent(0) * ps;
+    return at < m.rows.size() ? &m.rows[at] : nullptr;
+}
+
+// Row r's factors of species lo..hi under generation gen and ss, the missing
+// ones computed.
+[[gnu::always_inline]] inline void fill_memo_row(Memo_Row &r, std::uint64_t gen, int ipat, int iph,
+                                                 int lo, int hi, float ss) {
     const std::uint32_t ss_bits = float_bits(ss);
-    if (r.gen != p.gen || r.ss != ss_bits) {
-        r.gen = p.gen;
+    if (r.gen != gen || r.ss != ss_bits) {
+        r.gen = gen;
         r.ss = ss_bits;
         r.known = 0;
         r.weight.known = false;
@@ -240,6 +248,21 @@ Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, co
         scattering_factor(ipat, iph, s, ss, r.f[static_cast<std::size_t>(s)], fpp);
         r.known |= bit;
     }
+}
+
+// The rows of f and f'' by code for the call's species lo..hi (1 <= lo,
+// hi <= Memo_Species) from the memo, the missing entries computed; the
+// reflection's entry, or null where the memo is off or the reflection has
+// none.
+Memo_Row *memo_factors(int ipat, int iph, int iref, int lo, int hi, float ss, const float *&f_row,
+                       const float *&fpp_row) {
+    Factor_Memo &m = factor_memo();
+    Memo_Row *row = memo_row(m, ipat, iref);
+    if (!row)
+        return nullptr;
+    Memo_Pattern &p = memo_inputs(m, ipat, iph, lo, hi);
+    Memo_Row &r = *row;
+    fill_memo_row(r, p.gen, ipat, iph, lo, hi, ss);
     f_row = r.f.data();
     fpp_row = p.fpp.data();
     return &r;
@@ -1263,6 +1286,357 @@ const float *row_sums(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr, std::siz
     return true;
 }
 
+// Where the calls of a phase are too small for the rows (fewer eight-atom
+// groups times operators than min_row_groups) their own work around the
+// terms (the factors, the weights, the checks) outweighs the terms. Where
+// every atom is isotropic, of a species the factor memo holds and on the whole
+// operator list, the four weighted sums of every reflection the phase was
+// asked for are then kept: formed in one pass, the lanes over reflections, at
+// the first call that finds its reflection's sums out of date under a new
+// state of the atoms, and read by the calls after it while the atoms' slots,
+// species, operator ranges and the operators, the species' inputs, the
+// reflection's indices and s^2 are those they were formed for (compared at
+// each call). The pass does what the call's lanes do, in the same order: the
+// same bits whichever forms a reflection. It keeps each atom's terms, and
+// forms again only those of the atoms whose words have changed since the pass
+// before, where the reflections, their factors and the operators are the same.
+bool results_wanted = true;
+std::uint64_t results_served = 0;
+
+struct Result_Entry {
+    std::array<std::uint32_t, 3> hr{};
+    std::uint32_t ss = 0;
+    std::uint64_t epoch = 0; // of the state its sums were formed under; 0: none
+    std::array<double, 4> U{};
+    bool seen = false;
+};
+
+struct Result_Cache {
+    int nat = -1, iat0 = -1, nsym = -1, lo = 0, hi = 0;
+    bool acentric = false, valid = false;
+    std::uint64_t gen = 0, epoch = 0; // epochs only grow
+    std::size_t limit = 0;            // the reflection arrays' extent the entries were for
+    std::vector<std::uint32_t> words; // as State_Words orders them
+    std::vector<int> rot;             // 9 an operator (2 .. nsym)
+    std::vector<float> tr;
+    std::vector<Result_Entry> entries; // by reflection
+    std::vector<int> seen;             // reflections in the order first seen
+    // Calls compared and served under the state; calls left to run alone, and
+    // how many the next time a state serves too few.
+    std::size_t calls = 0, served = 0, backoff = 0, backoff_len = 0;
+    // The pass's work space, grown to the largest and reused; the atoms'
+    // terms, and whether they hold for the reflections seen, the factors and
+    // the operators (the atoms whose words are those of the last pass keep
+    // theirs).
+    std::vector<float> h1, h2, h3, tau, mss, f, fpp, terms;
+    std::vector<int> row;
+    std::vector<unsigned char> redo;
+    std::vector<double> U;
+    bool terms_hold = false;
+
+    void reset() { *this = Result_Cache{}; }
+};
+
+std::array<std::unique_ptr<Result_Cache>, t::Max_Patterns * t::Max_Phases> &result_caches() {
+    static std::array<std::unique_ptr<Result_Cache>, t::Max_Patterns * t::Max_Phases> caches;
+    return caches;
+}
+
+Result_Cache *result_cache(int ipat, int iph) {
+    if (ipat < 1 || ipat > t::Max_Patterns || iph < 1 || iph > t::Max_Phases)
+        return nullptr;
+    auto &c = result_caches()[static_cast<std::size_t>((ipat - 1) * t::Max_Phases + iph - 1)];
+    if (!c)
+        c = std::make_unique<Result_Cache>();
+    return c.get();
+}
+
+// Where what a call's sums are formed from lies in the atom tables.
+[[gnu::always_inline]] inline detail::State_Words state_words(const Nuclear_Call &k) {
+    detail::State_Words s;
+    const auto first = static_cast<std::size_t>(k.iat0);
+    s.slot1 = slot_ptr(k.iat0, 1);
+    s.stride = t::Max_Atoms;
+    s.in = t::In.data() + first;
+    s.fin = t::Fin.data() + first;
+    s.pairs = t::Species_Index[k.ps].data()->data() + 2 * first;
+    s.nat = k.nat;
+    return s;
+}
+
+bool same_result_operators(const Result_Cache &c, const Nuclear_Call &k) {
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    for (int n = 1; n < k.nsym; ++n) {
+        const auto nn = static_cast<std::size_t>(n);
+        const auto &op = ops[nn];
+        for (int i = 0; i < 3; ++i) {
+            if (float_bits(op.Tr[static_cast<std::size_t>(i)]) != float_bits(c.tr[3 * nn + i]))
+                return false;
+            for (int j = 0; j < 3; ++j)
+                if (op.Rot(i, j) != c.rot[9 * nn + static_cast<std::size_t>(3 * i + j)])
+                    return false;
+        }
+    }
+    return true;
+}
+
+// The call's counts come apart from k, as the caller's registers hold them: k
+// lies in memory, where its ints stored one by one are read back in pairs.
+[[gnu::always_inline]] inline bool same_result_state(Result_Cache &c, const Nuclear_Call &k,
+                                                     int nat, int iat0, int nsym, bool acentric) {
+    if (!c.valid || c.nat != nat || c.iat0 != iat0 || c.nsym != nsym || c.acentric != acentric)
+        return false;
+    Factor_Memo &m = factor_memo();
+    if (!m.on || memo_inputs(m, k.ipat, k.iph, c.lo, c.hi).gen != c.gen)
+        return false;
+    const detail::State_Words r = state_words(k);
+    const bool same = detail::wide_lanes_in_use() ? detail::wide_same_state_words(r, c.words.data())
+                                                  : detail::same_state_words<vf>(r, c.words.data());
+    return same && same_result_operators(c, k);
+}
+
+void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Atom_Kinds &kinds) {
+    const bool same_structure =
+        c.nat == k.nat && c.iat0 == k.iat0 && c.nsym == k.nsym && c.acentric == k.acentric;
+    if (!same_structure) {
+        // Another structure: what was seen before is no guide to what comes.
+        for (int iref : c.seen)
+            c.entries[static_cast<std::size_t>(iref - 1)] = {};
+        c.seen.clear();
+    }
+    const std::uint64_t gen = factor_memo().patterns[k.ps].gen;
+    c.terms_hold = c.terms_hold && same_structure && c.gen == gen && c.lo == kinds.lo &&
+                   c.hi == kinds.hi && same_result_operators(c, k);
+    const detail::State_Words r = state_words(k);
+    const auto n = static_cast<std::size_t>(k.nat);
+    c.words.resize(detail::State_Words_Per_Atom * n);
+    c.redo.resize(n);
+    std::uint32_t *kept = c.words.data();
+    // An atom's terms are formed again where any of its words has changed.
+    auto take = [&](const void *from, std::size_t count, std::size_t per_atom) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, static_cast<const char *>(from) + 4 * i, sizeof v);
+            if (kept[i] != v)
+                c.redo[i / per_atom] = 1;
+            kept[i] = v;
+        }
+        kept += count;
+    };
+    std::fill(c.redo.begin(), c.redo.end(), c.terms_hold ? 0 : 1);
+    for (int slot = 0; slot < detail::State_Slots; ++slot)
+        take(r.slot1 + static_cast<std::size_t>(slot) * r.stride, n, 1);
+    take(r.in, n, 1);
+    take(r.fin, n, 1);
+    take(r.pairs, 2 * n, 2);
+    c.nat = k.nat;
+    c.iat0 = k.iat0;
+    c.nsym = k.nsym;
+    c.acentric = k.acentric;
+    c.lo = kinds.lo;
+    c.hi = kinds.hi;
+    c.gen = gen;
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    const auto ns = static_cast<std::size_t>(k.nsym);
+    c.rot.assign(9 * ns, 0);
+    c.tr.assign(3 * ns, 0.0f);
+    for (std::size_t m = 1; m < ns; ++m)
+        for (int i = 0; i < 3; ++i) {
+            const auto ii = static_cast<std::size_t>(i);
+            c.tr[3 * m + ii] = ops[m].Tr[ii];
+            for (int j = 0; j < 3; ++j)
+                c.rot[9 * m + static_cast<std::size_t>(3 * i + j)] = ops[m].Rot(i, j);
+        }
+    ++c.epoch;
+    c.valid = true;
+    c.calls = c.served = 0;
+}
+
+// The sums of every reflection seen under the state just kept.
+void result_pass(Result_Cache &c, const Nuclear_Call &k) {
+    Factor_Memo &m = factor_memo();
+    const Memo_Pattern &p = m.patterns[k.ps];
+    const std::size_t nref = c.seen.size();
+    constexpr std::size_t L = detail::Wide_Lanes;
+    const std::size_t nrp = (nref + L - 1) / L * L;
+    const auto ns = static_cast<std::size_t>(k.nsym), nat = static_cast<std::size_t>(k.nat);
+    const auto nspecies = static_cast<std::size_t>(c.hi - c.lo + 1);
+    float *h1 = grown(c.h1, ns * nrp), *h2 = grown(c.h2, ns * nrp), *h3 = grown(c.h3, ns * nrp),
+          *tau = grown(c.tau, ns * nrp), *mss = grown(c.mss, nrp), *f = grown(c.f, nspecies * nrp);
+    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
+    // Where the terms hold, so do the indices and factors they were formed from.
+    for (std::size_t r = 0; !c.terms_hold && r < nrp; ++r) {
+        // The padding repeats the first reflection.
+        const int iref = c.seen[r < nref ? r : 0];
+        const Result_Entry &e = c.entries[static_cast<std::size_t>(iref - 1)];
+        const lkrn_vec3::Vec3 hr{std::bit_cast<float>(e.hr[0]), std::bit_cast<float>(e.hr[1]),
+                                 std::bit_cast<float>(e.hr[2])};
+        const float ss = std::bit_cast<float>(e.ss);
+        // As rotate_operators forms them.
+        for (std::size_t n = 0; n < ns; ++n) {
+            const auto &R = ops[n].Rot;
+            const auto &tr = ops[n].Tr;
+            const bool first = n == 0;
+            const std::size_t at = n * nrp + r;
+            h1[at] = first ? hr[0] : hr[0] * R(0, 0) + hr[1] * R(1, 0) + hr[2] * R(2, 0);
+            h2[at] = first ? hr[1] : hr[0] * R(0, 1) + hr[1] * R(1, 1) + hr[2] * R(2, 1);
+            h3[at] = first ? hr[2] : hr[0] * R(0, 2) + hr[1] * R(1, 2) + hr[2] * R(2, 2);
+            tau[at] = first ? 0.0f : hr[0] * tr[0] + hr[1] * tr[1] + hr[2] * tr[2];
+        }
+        mss[r] = -ss;
+        Memo_Row &row = *memo_row(m, k.ipat, iref);
+        fill_memo_row(row, p.gen, k.ipat, k.iph, c.lo, c.hi, ss);
+        for (std::size_t s = 0; s < nspecies; ++s)
+            f[s * nrp + r] = row.f[static_cast<std::size_t>(c.lo) + s];
+    }
+    int *rows = grown(c.row, nat);
+    float *fpp = grown(c.fpp, nat);
+    const auto &species = t::Species_Index[k.ps];
+    for (std::size_t j = 0; j < nat; ++j) {
+        const int code = species[static_cast<std::size_t>(k.iat0) + j][0];
+        rows[j] = code - c.lo;
+        fpp[j] = p.fpp[static_cast<std::size_t>(code)];
+    }
+    detail::Reflection_Sums_Io io;
+    io.nref = static_cast<int>(nrp);
+    io.nat = k.nat;
+    io.nsym = k.nsym;
+    io.acentric = k.acentric;
+    io.h1 = h1;
+    io.h2 = h2;
+    io.h3 = h3;
+    io.tau = tau;
+    io.x = slot_ptr(k.iat0, 1);
+    io.y = slot_ptr(k.iat0, 2);
+    io.z = slot_ptr(k.iat0, 3);
+    io.b = slot_ptr(k.iat0, 4);
+    io.occ = slot_ptr(k.iat0, 5);
+    io.fpp = fpp;
+    io.row = rows;
+    io.f = f;
+    io.mss = mss;
+    io.redo = c.redo.data();
+    io.terms = grown(c.terms, 4 * nat * nrp);
+    io.U = grown(c.U, 4 * nrp);
+    if (detail::wide_lanes_in_use())
+        detail::wide_reflection_sums(io);
+    else
+        detail::reflection_sums<vf>(io);
+    for (std::size_t r = 0; r < nref; ++r) {
+        Result_Entry &e = c.entries[static_cast<std::size_t>(c.seen[r] - 1)];
+        for (std::size_t i = 0; i < 4; ++i)
+            e.U[i] = io.U[i * nrp + r];
+        e.epoch = c.epoch;
+    }
+    c.terms_hold = true;
+}
+
+// What the first look at the kept sums found for a call.
+struct Result_Ask {
+    Result_Cache *cache = nullptr;
+    Result_Entry *entry = nullptr;
+    bool same_hs = false, same = false, record = false;
+};
+
+Weighted_Sums kept_sums(const Result_Entry &e) {
+    return {e.U[0], e.U[1], e.U[2], e.U[3]};
+}
+
+// True, F2 and the reflection's arrays written, where the kept sums serve the
+// call as the state stands.
+[[gnu::always_inline]] inline bool kept_result(const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
+                                               int nat, int iat0, int nsym, bool acentric,
+                                               Result_Ask &a, float &F2) {
+    Result_Cache *c = result_cache(k.ipat, k.iph);
+    if (!c || k.iref < 1)
+        return false;
+    if (c->backoff > 0) {
+        --c->backoff;
+        return false;
+    }
+    const std::size_t limit = lkrn_work_arrays::Reflection_Arrays.ASFA.extent(0);
+    const auto ri = static_cast<std::size_t>(k.iref - 1);
+    if (ri >= limit)
+        return false;
+    if (c->limit != limit) {
+        // Arrays of another size: the reflections seen are not these.
+        c->reset();
+        c->limit = limit;
+        c->entries.resize(limit);
+        c->seen.reserve(limit);
+    }
+    Result_Entry &e = c->entries[ri];
+    a.cache = c;
+    a.entry = &e;
+    a.same_hs = e.seen && e.ss == float_bits(k.ss) && e.hr[0] == float_bits(hr[0]) &&
+                e.hr[1] == float_bits(hr[1]) && e.hr[2] == float_bits(hr[2]);
+    a.same = same_result_state(*c, k, nat, iat0, nsym, acentric);
+    ++c->calls;
+    if (a.same && a.same_hs && e.epoch == c->epoch) {
+        ++c->served;
+        ++results_served;
+        c->backoff_len = 0;
+        const Intensity I = store_structure_factor(k, kept_sums(e), F2);
+        store_phase_angle(k, I.A, I.B);
+        return true;
+    }
+    return false;
+}
+
+// kept_result out of line, with a record of the call of its own: the calls
+// the kept sums do not take keep their own code as it was.
+[[gnu::noinline]] bool kept_result_call(int ipat, int iref, int iph, int nsym, int nat, int iat0,
+                                        bool acentric, const lkrn_vec3::Vec3 &hr, float ss,
+                                        Result_Ask &a, float &F2) {
+    const Nuclear_Call k{ipat, iref,     iph,  nsym, nat, iat0, static_cast<std::size_t>(ipat - 1),
+                         ss,   acentric, false};
+    return kept_result(k, hr, nat, iat0, nsym, acentric, a, F2);
+}
+
+// A call the kept sums did not serve, of the kind they take: a pass under its
+// state where its reflection was seen before (true: served), else it is to be
+// summed by its lanes and kept (a.record). Under states that serve few calls
+// (s^2 or the indices change from call to call) the calls run alone for a
+// while, longer each time.
+bool result_step(Result_Ask &a, const Nuclear_Call &k, const lkrn_vec3::Vec3 &hr,
+                 const detail::Atom_Kinds &kinds, float &F2) {
+    Result_Cache &c = *a.cache;
+    Result_Entry &e = *a.entry;
+    const std::size_t nseen = c.seen.size();
+    if (c.calls >= nseen + Min_Row_Reflections && c.served * 8 < c.calls) {
+        c.backoff_len = std::min(std::max(nseen, 2 * c.backoff_len), 64 * nseen);
+        c.backoff = c.backoff_len;
+        c.calls = c.served = 0;
+        c.valid = false; // compared afresh after
+        return false;
+    }
+    if (!a.same) {
+        const bool pass = a.same_hs && nseen >= Min_Row_Reflections && c.nat == k.nat &&
+                          c.iat0 == k.iat0 && c.nsym == k.nsym && c.acentric == k.acentric;
+        take_result_state(c, k, kinds);
+        if (pass) {
+            result_pass(c, k);
+            ++c.calls;
+            ++c.served;
+            ++results_served;
+            const Intensity I = store_structure_factor(k, kept_sums(e), F2);
+            store_phase_angle(k, I.A, I.B);
+            return true;
+        }
+    }
+    if (!a.same_hs)
+        c.terms_hold = false; // the pass's reflections are not those of its terms
+    if (!e.seen) {
+        e.seen = true;
+        c.seen.push_back(k.iref);
+    }
+    e.hr = {float_bits(hr[0]), float_bits(hr[1]), float_bits(hr[2])};
+    e.ss = float_bits(k.ss);
+    e.epoch = 0;
+    a.record = true;
+    return false;
+}
+
 } // namespace
 
 namespace detail {
@@ -1309,17 +1683,27 @@ std::uint64_t nuclear_rows_served() {
     return rows_served;
 }
 
+void use_kept_results(bool on) {
+    results_wanted = on;
+    for (auto &c : result_caches())
+        if (c)
+            c->reset();
+}
+
+std::uint64_t kept_results_served() {
+    return results_served;
+}
+
 } // namespace detail
 
 void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int ICENT,
                 const lkrn_vec3::Vec3 &hr, float ss, float &F2) {
-    Nuclear_Scratch &w = scratch();
-    Special_Scratch &sw = special_scratch();
     const auto &ops = t::Phase_Symmetry(iph).Space_Group.SymOp;
+    const int nsym = std::min(NSYM, static_cast<int>(ops.size()));
     const Nuclear_Call k{ipat,
                          iref,
                          iph,
-                         std::min(NSYM, static_cast<int>(ops.size())),
+                         nsym,
                          nat,
                          iat0,
                          static_cast<std::size_t>(ipat - 1),
@@ -1327,13 +1711,27 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
                          ICENT == 1,
                          lkrn_run_globals::Refined_Parameter_Count != 0 && std::abs(t::Cry) < 2 &&
                              !t::No_Refined_Atom_Params(iph)};
+    const bool row_sized =
+        (nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * nsym >= min_row_groups;
+    Result_Ask ask;
+    if (!k.deriv && results_wanted && nat > 0 && !(row_sized && nuclear_rows_wanted) &&
+        kept_result_call(ipat, iref, iph, nsym, nat, iat0, ICENT == 1, hr, ss, ask, F2))
+        return;
+    Nuclear_Scratch &w = scratch();
+    Special_Scratch &sw = special_scratch();
     rotate_operators(w, iph, k.nsym, hr);
     const detail::Atom_Kinds kinds = atom_kinds(k);
     detail::Shared_Weight *kept_weight;
     const bool all_whole = atom_factors(w, sw, k, kinds, kept_weight);
+    if (ask.cache) {
+        if (all_whole && kinds.lo >= 1 && kinds.hi <= Memo_Species && !kinds.any_beta &&
+            kept_weight && result_step(ask, k, hr, kinds, F2))
+            return;
+        if (!ask.record)
+            ask.cache = nullptr;
+    }
     // Out of line: the calls the rows do not serve keep their own code as it was.
-    if (nuclear_rows_wanted && all_whole && kinds.lo >= 0 && !kinds.any_beta &&
-        (k.nat + detail::Wide_Lanes - 1) / detail::Wide_Lanes * k.nsym >= min_row_groups &&
+    if (nuclear_rows_wanted && all_whole && kinds.lo >= 0 && !kinds.any_beta && row_sized &&
         rows_structure_factor(w, sw, k, hr, kept_weight, F2))
         return;
     int nlane = 0;
@@ -1358,7 +1756,12 @@ void Sf_Nuclear(int ipat, int iref, int iph, int NSYM, int nat, int iat0, int IC
     if (!all_whole)
         p = detail::wide_lanes_in_use() ? detail::wide_weighted_partials(weights, k.nat, k.ss)
                                         : detail::weighted_partials<vf>(weights, k.nat, k.ss);
-    const Intensity I = store_structure_factor(k, weighted_sums(p, w, sw, k), F2);
+    const Weighted_Sums U = weighted_sums(p, w, sw, k);
+    if (ask.cache) {
+        ask.entry->U = {U.U1, U.U2, U.U3, U.U4};
+        ask.entry->epoch = ask.cache->epoch;
+    }
+    const Intensity I = store_structure_factor(k, U, F2);
     store_phase_angle(k, I.A, I.B);
     if (!k.deriv)
         return;

@@ -248,6 +248,190 @@ Lane_Partials lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weigh
                      : lane_loop<V, false, false>(io, job, weights);
 }
 
+// The four weighted sums of whole reflections, the lanes over reflections: what
+// lane_sums and weighted_partials give one reflection at a time for isotropic
+// atoms on the whole operator list, by the same operations in the same order
+// (an atom's terms in operator order; atoms l, l + 4 ... into partial l; the
+// partials added in double in lane order), so the same bits. Each atom's four
+// terms are kept; those of the atoms not marked redo are those of the last
+// call, for the same reflections, factors and operators.
+struct Reflection_Sums_Io {
+    int nref = 0; // a multiple of Wide_Lanes
+    int nat = 0, nsym = 0;
+    bool acentric = true;
+    // Operator n at reflection r: [n * nref + r].
+    const float *h1 = nullptr, *h2 = nullptr, *h3 = nullptr, *tau = nullptr;
+    // Per atom (the atom table's slots), and its species' row of f.
+    const float *x = nullptr, *y = nullptr, *z = nullptr, *b = nullptr, *occ = nullptr;
+    const float *fpp = nullptr;
+    const int *row = nullptr;
+    const unsigned char *redo = nullptr;
+    const float *f = nullptr;   // rows of nref
+    const float *mss = nullptr; // -ss per reflection
+    float *terms = nullptr;     // term k of atom j at reflection r: [(4 j + k) * nref + r]
+    double *U = nullptr;        // U1 .. U4 of reflection r at r, nref + r ...
+};
+
+template <class V> void reflection_sums(const Reflection_Sums_Io &io) {
+    constexpr int L = sizeof(V) / sizeof(float);
+    const V zero{};
+    // Locals: the stores through io's arrays could otherwise change io itself.
+    const auto nref = static_cast<std::size_t>(io.nref);
+    const int nat = io.nat, nsym = io.nsym;
+    const bool acentric = io.acentric;
+    const float *h1 = io.h1, *h2 = io.h2, *h3 = io.h3, *tau = io.tau;
+    const float *ax = io.x, *ay = io.y, *az = io.z, *ab = io.b, *aocc = io.occ, *afpp = io.fpp;
+    const int *arow = io.row;
+    const unsigned char *redo = io.redo;
+    const float *af = io.f, *amss = io.mss;
+    float *T = io.terms;
+    double *aU = io.U;
+    for (std::size_t o = 0; o < nref; o += L) {
+        const V mss = load<V>(amss + o);
+        // One exp for each run of atoms of one B, as thermal_weights shares it.
+        V w = zero;
+        std::uint32_t wb = 0;
+        bool have_w = false;
+        for (int j = 0; j < nat; ++j) {
+            if (!redo[j])
+                continue;
+            std::uint32_t bj;
+            std::memcpy(&bj, ab + j, sizeof bj);
+            if (!have_w || bj != wb)
+                w = vexp(broadcast<V>(ab[j]) * mss);
+            wb = bj;
+            have_w = true;
+            const V x = broadcast<V>(ax[j]), y = broadcast<V>(ay[j]), z = broadcast<V>(az[j]);
+            V crr = zero, srr = zero;
+            for (int n = 0; n < nsym; ++n) {
+                const std::size_t p = static_cast<std::size_t>(n) * nref + o;
+                const V u = ((load<V>(h1 + p) * x + load<V>(h2 + p) * y) + load<V>(h3 + p) * z) +
+                            load<V>(tau + p);
+                V s, c;
+                sincos_turns(u, s, c);
+                crr = crr + c;
+                srr = srr + s;
+            }
+            const V sn = acentric ? srr : zero;
+            const V wt = broadcast<V>(aocc[j]) * w;
+            const V wf = wt * load<V>(af + static_cast<std::size_t>(arow[j]) * nref + o);
+            const V wfpp = wt * broadcast<V>(afpp[j]);
+            float *t = T + 4 * static_cast<std::size_t>(j) * nref + o;
+            store(t, wf * crr);
+            store(t + nref, wfpp * sn);
+            store(t + 2 * nref, wfpp * crr);
+            store(t + 3 * nref, wf * sn);
+        }
+        // The partials of each class of atoms, then added in double in class order.
+        float P[4][4][L];
+        for (int q = 0; q < 4; ++q) {
+            V s1 = zero, s2 = zero, s3 = zero, s4 = zero;
+            for (int j = q; j < nat; j += 4) {
+                const float *t = T + 4 * static_cast<std::size_t>(j) * nref + o;
+                s1 = s1 + load<V>(t);
+                s2 = s2 + load<V>(t + nref);
+                s3 = s3 + load<V>(t + 2 * nref);
+                s4 = s4 + load<V>(t + 3 * nref);
+            }
+            store(P[0][q], s1);
+            store(P[1][q], s2);
+            store(P[2][q], s3);
+            store(P[3][q], s4);
+        }
+        typedef double vd __attribute__((vector_size(32)));
+        for (int i = 0; i < 4; ++i)
+            for (int h = 0; h < L; h += 4) {
+                vd u{};
+                for (int q = 0; q < 4; ++q)
+                    u = u + __builtin_convertvector(load<vf>(P[i][q] + h), vd);
+                std::memcpy(aU + static_cast<std::size_t>(i) * nref + o +
+                                static_cast<std::size_t>(h),
+                            &u, sizeof u);
+            }
+    }
+}
+
+// What the kept sums of a call are formed from in the atom tables: per atom
+// x, y, z, B and occupancy (slots 1 to 5 of the atom table, stride apart),
+// In, Fin and the species pair, kept in that order; and the six betas
+// (slots 13 to 18), which are all zero, of either sign.
+inline constexpr int State_Slots = 5;
+inline constexpr int Beta_Slot = 13;
+inline constexpr int State_Words_Per_Atom = State_Slots + 2 + 2;
+struct State_Words {
+    const float *slot1 = nullptr;
+    std::size_t stride = 0;
+    const int *in = nullptr, *fin = nullptr, *pairs = nullptr;
+    int nat = 0;
+};
+
+template <class VI> [[gnu::always_inline]] inline VI words_at(const void *a) {
+    VI x;
+    std::memcpy(&x, a, sizeof x);
+    return x;
+}
+
+// Whether the words are those kept and the betas zero.
+template <class V>
+[[gnu::always_inline]] inline bool same_state_words(const State_Words &s,
+                                                    const std::uint32_t *kept) {
+    using VI = lane_ints<V>;
+    constexpr int L = sizeof(V) / sizeof(float);
+    const int n = s.nat;
+    const auto un = static_cast<std::size_t>(n);
+    const std::uint32_t *kin = kept + State_Slots * un, *kfin = kin + un, *kpairs = kfin + un;
+    const float *beta = s.slot1 + static_cast<std::size_t>(Beta_Slot - 1) * s.stride;
+    if (n < L) {
+        std::uint32_t d = 0, b = 0;
+        auto run = [&d](const void *a, const std::uint32_t *k, int m) {
+            for (int j = 0; j < m; ++j) {
+                std::uint32_t x;
+                std::memcpy(&x, static_cast<const char *>(a) + 4 * j, sizeof x);
+                d |= x ^ k[j];
+            }
+        };
+        for (int i = 0; i < State_Slots; ++i)
+            run(s.slot1 + static_cast<std::size_t>(i) * s.stride, kept + i * un, n);
+        run(s.in, kin, n);
+        run(s.fin, kfin, n);
+        run(s.pairs, kpairs, 2 * n);
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < n; ++j) {
+                std::uint32_t x;
+                std::memcpy(&x, beta + static_cast<std::size_t>(i) * s.stride + j, sizeof x);
+                b |= x;
+            }
+        return d == 0 && (b << 1) == 0;
+    }
+    // Whole vectors, the last overlapping the one before it.
+    VI d0{}, d1{}, b0{}, b1{};
+    for (int j = 0; j < n; j += L) {
+        const auto at = static_cast<std::size_t>(j + L <= n ? j : n - L);
+        const float *p = s.slot1 + at;
+        const std::uint32_t *k = kept + at;
+        d0 |= words_at<VI>(p) ^ words_at<VI>(k);
+        d1 |= words_at<VI>(p + s.stride) ^ words_at<VI>(k + un);
+        d0 |= words_at<VI>(p + 2 * s.stride) ^ words_at<VI>(k + 2 * un);
+        d1 |= words_at<VI>(p + 3 * s.stride) ^ words_at<VI>(k + 3 * un);
+        d0 |= words_at<VI>(p + 4 * s.stride) ^ words_at<VI>(k + 4 * un);
+        d1 |= words_at<VI>(s.in + at) ^ words_at<VI>(kin + at);
+        d0 |= words_at<VI>(s.fin + at) ^ words_at<VI>(kfin + at);
+        const float *q = beta + at;
+        b0 |= words_at<VI>(q) | words_at<VI>(q + s.stride);
+        b1 |= words_at<VI>(q + 2 * s.stride) | words_at<VI>(q + 3 * s.stride);
+        b0 |= words_at<VI>(q + 4 * s.stride) | words_at<VI>(q + 5 * s.stride);
+    }
+    for (int j = 0; j < 2 * n; j += L) {
+        const auto at = static_cast<std::size_t>(j + L <= 2 * n ? j : 2 * n - L);
+        d1 |= words_at<VI>(s.pairs + at) ^ words_at<VI>(kpairs + at);
+    }
+    const VI d = (d0 | d1) | ((b0 | b1) << 1);
+    std::uint32_t r = 0;
+    for (int l = 0; l < L; ++l)
+        r |= static_cast<std::uint32_t>(d[l]);
+    return r == 0;
+}
+
 // The eight-lane forms (nuclear_wide.cpp): wide_lanes_built tells whether
 // that unit was compiled for AVX2; they may run only where
 // wide_lanes_available() says the processor has it.
@@ -255,6 +439,8 @@ extern const bool wide_lanes_built;
 Lane_Partials wide_lane_sums(const Lane_Sums_Io &io, const Lane_Job &job, const Weight_Io *weights,
                              float ss);
 Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss);
+void wide_reflection_sums(const Reflection_Sums_Io &io);
+bool wide_same_state_words(const State_Words &s, const std::uint32_t *kept);
 
 // The kinds of atoms 0 .. n - 1 (n a multiple of the width): the range of
 // their species codes (the first of each pair), whether every one takes the
@@ -369,6 +555,12 @@ void use_factor_memo(bool on);
 void use_nuclear_rows(bool on, int min_groups = 0);
 // The calls of Sf_Nuclear the rows have served, since the process began.
 std::uint64_t nuclear_rows_served();
+// Whether Sf_Nuclear keeps the weighted sums of the calls too small for the
+// rows (on unless turned off: the tests hold them against sums formed at each
+// call); either way what was kept is dropped. The calls they served, since the
+// process began.
+void use_kept_results(bool on);
+std::uint64_t kept_results_served();
 // Asked at every call: a flag rather than a function.
 extern bool wide_lanes_on;
 [[gnu::always_inline]] inline bool wide_lanes_in_use() {

@@ -29,6 +29,14 @@ Lane_Partials wide_weighted_partials(const Weight_Io &io, int nat, float ss) {
     return weighted_partials<wide>(io, nat, ss);
 }
 
+void wide_reflection_sums(const Reflection_Sums_Io &io) {
+    reflection_sums<wide>(io);
+}
+
+bool wide_same_state_words(const State_Words &s, const std::uint32_t *kept) {
+    return same_state_words<wide>(s, kept);
+}
+
 Atom_Kinds wide_atom_kinds(const int *pairs, const int *in, const int *fin,
                            const float *const (&beta)[6], int n, int nsym) {
     return atom_kinds<wide>(pairs, in, fin, beta, n, nsym);
