@@ -238,8 +238,8 @@ TEST_F(Bond_Input_Test, EachValueCarriesItsOwnMultiplierOfTheDeviation) {
     const struct {
         float code;
         const char *x;
-    } cases[] = {{0.5f, "0.250(2)"},  {1.0f, "0.250(4)"},  {-1.0f, "0.250(4)"},
-                 {2.0f, "0.250(8)"},  {70.5f, "0.250(2)"}, {71.0f, "0.250(4)"},
+    } cases[] = {{0.5f, "0.250(2)"},   {1.0f, "0.250(4)"},  {-1.0f, "0.250(4)"},
+                 {2.0f, "0.250(8)"},   {70.5f, "0.250(2)"}, {71.0f, "0.250(4)"},
                  {-71.0f, "0.250(4)"}, {72.0f, "0.250(8)"}, {0.25f, "0.2500(10)"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.code);
