@@ -61,6 +61,15 @@ std::string report_line_multi(int file_number, float chi2);
 std::string left_out_line(std::string_view data_file);
 std::string left_out_line_multi(int file_number);
 
+// The data files of the last run, as its data-file names and extensions hold
+// them: the series' file in the single form, every pattern's in the
+// multi-pattern form, joined by ", ".
+std::string run_data_files(int npatt, bool multi_pattern);
+// The reason (trimmed) a run of the series has no result: its cycles ended abnormally (a
+// singular matrix, a divergence), so nothing was written back. code: the
+// series' control file, whose log holds the run's messages.
+std::string abnormal_end_reason(std::string_view files, std::string_view code);
+
 struct File_Copy {
     std::string from, to;
 };
