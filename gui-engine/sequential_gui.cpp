@@ -205,7 +205,8 @@ std::string last_candidate(const std::string &root, int nmin, int digits) {
     return tried.substr(0, tried.size() - 1);
 }
 
-void keep_files(const Series &s, std::vector<std::string> &lost) {
+void keep_files(const Series &s, const seqd::Source_Stamps &before,
+                std::vector<std::string> &lost) {
     for (const char *ext : {".out", ".sum"})
         // A file the run could not write is the earlier run's: it stays.
         if (!lost_by_last_run(s.code + ext))
@@ -217,8 +218,9 @@ void keep_files(const Series &s, std::vector<std::string> &lost) {
     const int nph = std::clamp(lkrn_engine_tables::Nph, 0, lkrn_engine_tables::Max_Phases);
     for (const seqd::File_Copy &c :
          seqd::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern))
-        // A file the run could not write is the last run's: it is no copy of this one.
-        if (!lost_by_last_run(c.from))
+        // A file the run could not write, or did not write, is an earlier one's: it is no copy
+        // of this run's.
+        if (!lost_by_last_run(c.from) && seqd::written_by_run(before, c.from))
             copy_keeping_earlier(c.from, c.to, lost);
 }
 
@@ -403,6 +405,8 @@ void Run_Sequential_Gui(std::string_view text_in) {
         g::Message_Unit = g::Log_Unit;
         lkrn_run_driver::Last_Run_Write_Failures.clear();
         g::Run_Abnormal_End = false;
+        const seqd::Source_Stamps before =
+            seqd::source_stamps(s.save, s.code, g::Sequential_Multi_Pattern);
         if (seqd::Run_Hook)
             seqd::Run_Hook();
         else
@@ -444,7 +448,7 @@ void Run_Sequential_Gui(std::string_view text_in) {
             Write_Message(detail::result_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
         g::Message_Unit = lkrn_gui_roles::Pane_Unit;
-        keep_files(s, lost);
+        keep_files(s, before, lost);
         log(std::string(80, '-'));
     }
 

@@ -183,7 +183,8 @@ void report_lost(const std::vector<std::string> &lines, std::vector<std::string>
     }
 }
 
-void after_run(const detail::Series &s, std::vector<std::string> &lost) {
+void after_run(const detail::Series &s, const detail::Source_Stamps &before,
+               std::vector<std::string> &lost) {
     remove_listing_and_summary(s);
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, g::Max_Patterns);
     std::vector<std::string> names;
@@ -195,6 +196,10 @@ void after_run(const detail::Series &s, std::vector<std::string> &lost) {
         // A file the run could not write is the last run's: it is no copy of this one.
         if (!rt::file_exists(c.from) || lost_by_last_run(c.from))
             continue;
+        if (!detail::written_by_run(before, c.from)) {
+            log(" => The file " + c.from + " was not written by this run: no copy " + c.to);
+            continue;
+        }
         if (const int e = rt::copy_file_replacing(c.from, c.to); e != 0) {
             warn("the file " + c.from + " could not be copied to " + c.to, e);
             // A copy that never began (its place is a folder, say) is lost all the same.
@@ -441,6 +446,24 @@ std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_v
     return out;
 }
 
+Source_Stamps source_stamps(const std::array<bool, 5> &save, std::string_view code,
+                            bool multi_pattern) {
+    Source_Stamps out;
+    const std::vector<std::string> names(static_cast<std::size_t>(g::Max_Patterns), "x");
+    for (const File_Copy &c :
+         kept_files(save, code, names, lkrn_engine_tables::Max_Phases, multi_pattern))
+        out[c.from] = rt::file_stamp(c.from);
+    return out;
+}
+
+bool written_by_run(const Source_Stamps &before, const std::string &file) {
+    const auto now = rt::file_stamp(file);
+    if (!now)
+        return false;
+    const auto was = before.find(file);
+    return was == before.end() || !was->second || *was->second != *now;
+}
+
 } // namespace detail
 
 int Sequential_Refinement(std::string_view text_in) {
@@ -504,6 +527,8 @@ int Sequential_Refinement(std::string_view text_in) {
         const std::string data_file = trimmed(g::Run_File_Names[1]) + trimmed(s.extension);
         if (!g::Sequential_Multi_Pattern && !rt::file_exists(data_file))
             continue;
+        const detail::Source_Stamps before =
+            detail::source_stamps(s.save, s.code, g::Sequential_Multi_Pattern);
         const auto fault = refine_file(s);
         report_lost(lkrn_run_driver::Last_Run_Write_Failures, lost_files);
         if (fault) {
@@ -530,7 +555,7 @@ int Sequential_Refinement(std::string_view text_in) {
         else
             screen(detail::report_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
-        after_run(s, lost_files);
+        after_run(s, before, lost_files);
     }
 
     screen("");

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/runtime/files.h"
 
 namespace lkrn_sequential {
 
@@ -78,6 +81,14 @@ struct File_Copy {
 std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_view code,
                                   const std::vector<std::string> &data_names, int nph,
                                   bool multi_pattern);
+
+// The sources of the files a run may keep, as they stand before it: a copy is made only of a
+// source that the run wrote (one that was not there before, or changed), never of one that an
+// earlier run or the user left.
+using Source_Stamps = std::map<std::string, std::optional<lkrn_runtime::File_Stamp>>;
+Source_Stamps source_stamps(const std::array<bool, 5> &save, std::string_view code,
+                            bool multi_pattern);
+bool written_by_run(const Source_Stamps &before, const std::string &file);
 
 } // namespace detail
 

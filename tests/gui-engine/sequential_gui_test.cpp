@@ -161,6 +161,26 @@ TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
     EXPECT_TRUE(g::Save_Calc_Files);
 }
 
+// A kept copy is of a file the run wrote: reflections that an earlier run left under the
+// series' name are not copied as each file's.
+TEST_F(Sequential_Gui, OnlyFilesTheRunWroteAreKept) {
+    lkrn_sequential::detail::Run_Hook = [this] {
+        runs.push_back(g::Run_File_Names[1] + g::Data_File_Extension[0]);
+        for (const char *f : {"ctl.out", "ctl.sum", "ctl.prf"})
+            write_text(dir / f, "x\n");
+    };
+    write_text(dir / "ctl1.hkl", "left by an earlier run\n");
+    files("abc", 1, 2, 0, ".dat");
+    sgui::Run_Sequential_Gui("ctl abc 1 2 y y n n n");
+    EXPECT_EQ(runs.size(), 2u);
+    for (const char *f : {"abc1.prf", "abc2.prf"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const char *f : {"abc1_1.hkl", "abc2_1.hkl"})
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(read_text(dir / "ctl1.hkl"), "left by an earlier run\n");
+    EXPECT_EQ(pane_lines().back(), " => Normal end...Details in ctl.log file");
+}
+
 TEST_F(Sequential_Gui, TemperatureFileWithoutOptionCharacters) {
     files("data", 1, 1, 0, ".dat");
     sgui::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");

@@ -297,3 +297,57 @@ TEST(Sequential_Run, AStopThatEndsTheSeriesIsShownOnTheScreen) {
     ASSERT_GE(out.size(), end.size()) << r.out;
     EXPECT_EQ(std::vector<std::string>(out.end() - static_cast<long>(end.size()), out.end()), end);
 }
+
+// The kept copies are of files the run wrote: a listing of reflections, distances or
+// microstructure that an earlier run or the user left under the series' names (the series
+// writes none of them) is not copied as each file's, in either form; the profile each run
+// writes is.
+TEST(Sequential_Run, OnlyFilesTheRunWroteAreKept) {
+    const auto xray = lkrn_test::read_file(Sequential_Examples / "pbso4x" / "PBSO4.XRA");
+    const std::string pcr = lkrn_test::read_file(Sequential_Examples / "pbso4x" / "pbso4x.pcr");
+    struct Case {
+        std::string name;
+        bool multi;
+        std::vector<std::string> stale, kept, not_kept;
+    };
+    const std::vector<Case> cases{
+        {"single form",
+         false,
+         {"abc1.hkl", "abc_1.dis", "abc1.mic", "abc_strain_1.str", "abc_size_1.siz"},
+         {"yy1.prf", "yy2.prf"},
+         {"yy1_1.hkl", "yy2_1.hkl", "yy1_1.dis", "yy1_1.mic", "yy1_strain_1.str",
+          "yy2_size_1.siz"}},
+        {"multi-pattern form",
+         true,
+         {"abc_1.prf", "abc1_1.hkl", "abc_1.dis"},
+         {},
+         {"yy_1.prf", "yy_2.prf", "yy_1_1.hkl", "yy_2_1.dis"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        std::string p = pcr;
+        if (c.multi)
+            p.replace(p.find("\nPBSO4.XRA\n"), 11, "\nyy_1.XRA\n");
+        lkrn_test::write_file("abc.pcr", p);
+        for (const char *f : {"yy1.XRA", "yy2.XRA", "yy_1.XRA", "yy_2.XRA"})
+            lkrn_test::write_file(f, xray);
+        for (const std::string &f : c.stale)
+            lkrn_test::write_file(f, "left by an earlier run\n");
+        std::vector<std::string> args{"seq",   "abc", c.multi ? "yy_.XRA" : "yy.XRA", "1", "2",
+                                      "yyyyn", "n"};
+        if (c.multi)
+            args.push_back("multi_pattern");
+        const auto r = lkrn_test::run_process(KSTR_PATH, args, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const std::string &f : c.kept)
+            EXPECT_TRUE(fs::exists(f)) << f;
+        for (const std::string &f : c.not_kept)
+            EXPECT_FALSE(fs::exists(f)) << f;
+        for (const std::string &f : c.stale)
+            EXPECT_EQ(lkrn_test::read_file(f), "left by an earlier run\n") << f;
+        EXPECT_NE(lkrn_test::read_file("abc.log").find(" => The file " + c.stale[0] +
+                                                       " was not written by this run: no copy "),
+                  std::string::npos);
+    }
+}
