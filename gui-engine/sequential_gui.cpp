@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/data_files/agreement_factors.h"
 #include "engine/driver/run_driver.h"
 #include "engine/driver/sequential.h"
 #include "engine/model/engine_tables.h"
@@ -441,7 +440,7 @@ void Run_Sequential_Gui(std::string_view text_in) {
             continue;
         }
         ++g::Sequential_File_Counter;
-        const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
+        const float chi2 = seqd::first_pattern_chi2();
         if (g::Sequential_Multi_Pattern)
             Write_Message(detail::result_line_multi(g::Sequential_File_Counter, chi2));
         else

@@ -4,6 +4,7 @@
 #include "engine/driver/sequential.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/data_files/agreement_factors.h"
@@ -12,6 +13,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
@@ -446,6 +448,21 @@ std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_v
     return out;
 }
 
+float first_pattern_chi2() {
+    namespace t = lkrn_engine_tables;
+    if (!g::Integrated_Intensity_Pattern[0] || t::Uni[0] == 10)
+        return lkrn_agreement_factors::agreement_of(1).All.Chi2;
+    // The cycles' Chi2 of a pattern of integrated intensities: that of its phases.
+    float chi2 = 0.0f;
+    for (int ph = 1; ph <= std::clamp(t::Nph, 0, t::Max_Phases); ++ph) {
+        const auto i = static_cast<std::size_t>(ph - 1);
+        const auto &pp = t::Phase_Pattern[i][0];
+        if (pp.Contr != 0 && std::abs(pp.Irf) == 4)
+            chi2 += t::Chi2_Intens[0][i];
+    }
+    return chi2;
+}
+
 Source_Stamps source_stamps(const std::array<bool, 5> &save, std::string_view code,
                             bool multi_pattern) {
     Source_Stamps out;
@@ -549,7 +566,7 @@ int Sequential_Refinement(std::string_view text_in) {
         }
         ++g::Sequential_File_Counter;
         ++processed;
-        const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
+        const float chi2 = detail::first_pattern_chi2();
         if (g::Sequential_Multi_Pattern)
             screen(detail::report_line_multi(g::Sequential_File_Counter, chi2));
         else

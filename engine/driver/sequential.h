@@ -57,6 +57,10 @@ std::optional<int> padded_width(std::string_view root, std::string_view extensio
 // than the width keeps all of them.
 std::string numbered_name(std::string_view root, int m, int width);
 
+// The Chi2 the run printed last for its first pattern: its profile's, or for a pattern of
+// integrated intensities (not Laue) the sum of its phases' Chi2(Intens).
+float first_pattern_chi2();
+
 // The console line of one processed file.
 std::string report_line(std::string_view data_file, float chi2);
 std::string report_line_multi(int file_number, float chi2);

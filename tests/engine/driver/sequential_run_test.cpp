@@ -61,6 +61,27 @@ std::vector<std::vector<double>> chi2_by_run(const std::string &log) {
     return runs;
 }
 
+// The Chi2 each run printed last, from the series log: the profile's of a powder pattern, the
+// intensities' of a single-crystal one.
+std::vector<double> last_chi2_by_run(const std::string &log) {
+    std::vector<double> runs(1, -1.0);
+    for (const std::string &l : lkrn_test::lines_of(log)) {
+        if (l == std::string(80, '-')) {
+            runs.push_back(-1.0);
+            continue;
+        }
+        std::size_t k = std::string::npos;
+        if (l.rfind(" => R-Factors:", 0) == 0)
+            k = l.find(" Chi2:") + 6;
+        else if (l.find("Chi2(Intens):") != std::string::npos)
+            k = l.find("Chi2(Intens):") + 13;
+        if (k != std::string::npos)
+            std::istringstream(l.substr(k)) >> runs.back();
+    }
+    runs.pop_back();
+    return runs;
+}
+
 } // namespace
 
 TEST(Sequential_Run, DamagedFilesAreLeftOutAndTheSeriesGoesOnFromTheLastGoodModel) {
@@ -207,10 +228,16 @@ TEST(Sequential_Run, RunsWithoutResultsAreLeftOutInEveryDataKind) {
             return std::find_if(out.begin(), out.end(),
                                 [&](const std::string &l) { return l.rfind(head, 0) == 0; });
         };
-        for (const char *good : {"yy1", "yy3"}) {
-            const auto at = line_of(good + c.ext);
+        // A good file's line gives the Chi2 its run printed last.
+        const auto printed = last_chi2_by_run(lkrn_test::read_file("abc.log"));
+        ASSERT_EQ(printed.size(), 3u);
+        for (std::size_t k : {0u, 2u}) {
+            const auto at = line_of("yy" + std::to_string(k + 1) + c.ext);
             ASSERT_NE(at, out.end()) << r.out;
-            EXPECT_EQ(at->substr(59, 9), ": Chi2 = ") << *at;
+            ASSERT_EQ(at->substr(59, 9), ": Chi2 = ") << *at;
+            EXPECT_GT(printed[k], 0.1);
+            // The log prints three digits.
+            EXPECT_NEAR(std::stod(at->substr(68)), printed[k], 5e-3 * printed[k] + 1e-3) << *at;
         }
         const std::string bad = "yy2" + c.ext;
         const auto at = line_of(bad);
