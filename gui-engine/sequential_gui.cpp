@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/data_files/agreement_factors.h"
 #include "engine/driver/run_driver.h"
 #include "engine/driver/sequential.h"
 #include "engine/model/engine_tables.h"
@@ -205,7 +204,8 @@ std::string last_candidate(const std::string &root, int nmin, int digits) {
     return tried.substr(0, tried.size() - 1);
 }
 
-void keep_files(const Series &s, std::vector<std::string> &lost) {
+void keep_files(const Series &s, const seqd::Source_Stamps &before,
+                std::vector<std::string> &lost) {
     for (const char *ext : {".out", ".sum"})
         // A file the run could not write is the earlier run's: it stays.
         if (!lost_by_last_run(s.code + ext))
@@ -217,8 +217,9 @@ void keep_files(const Series &s, std::vector<std::string> &lost) {
     const int nph = std::clamp(lkrn_engine_tables::Nph, 0, lkrn_engine_tables::Max_Phases);
     for (const seqd::File_Copy &c :
          seqd::kept_files(s.save, s.code, names, nph, g::Sequential_Multi_Pattern))
-        // A file the run could not write is the last run's: it is no copy of this one.
-        if (!lost_by_last_run(c.from))
+        // A file the run could not write, or did not write, is an earlier one's: it is no copy
+        // of this run's.
+        if (!lost_by_last_run(c.from) && seqd::written_by_run(before, c.from))
             copy_keeping_earlier(c.from, c.to, lost);
 }
 
@@ -393,6 +394,7 @@ void Run_Sequential_Gui(std::string_view text_in) {
         g::Save_Calc_Files = true;
     const int step = s.last >= s.first ? 1 : -1;
     const long long count = (static_cast<long long>(s.last) + step - s.first) / step;
+    std::vector<std::string> left_out;
     for (long long i = 0; i < count; ++i) {
         const int m = static_cast<int>(s.first + i * step);
         g::Run_File_Names[1] = seqd::numbered_name(trimmed(s.root), m, *width);
@@ -401,25 +403,51 @@ void Run_Sequential_Gui(std::string_view text_in) {
             continue;
         g::Message_Unit = g::Log_Unit;
         lkrn_run_driver::Last_Run_Write_Failures.clear();
+        g::Run_Abnormal_End = false;
+        const seqd::Source_Stamps before =
+            seqd::source_stamps(s.save, s.code, g::Sequential_Multi_Pattern);
         if (seqd::Run_Hook)
             seqd::Run_Hook();
         else
             lkrn_run_driver::Run_Refinement(0);
-        ++g::Sequential_File_Counter;
         g::Message_Unit = lkrn_gui_roles::Pane_Unit;
         // The run named its lost files in the log only.
         for (const std::string &l : lkrn_run_driver::Last_Run_Write_Failures) {
             Write_Message(l);
             lost.push_back(l);
         }
-        const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
+        // Cycles that ended abnormally wrote nothing back: the file has no result, and the
+        // next run starts from the last good one.
+        if (g::Run_Abnormal_End) {
+            const std::string files = seqd::run_data_files(
+                lkrn_run_dimensions::Run_Dimensions.NPATT, g::Sequential_Multi_Pattern);
+            Write_Message(g::Sequential_Multi_Pattern
+                              ? seqd::left_out_line_multi(g::Sequential_File_Counter + 1)
+                              : seqd::left_out_line(files));
+            Write_Message(" " + seqd::abnormal_end_reason(files, trimmed(s.code)));
+            left_out.push_back(files);
+            for (const char *ext : {".out", ".sum"})
+                if (!lost_by_last_run(trimmed(s.code) + ext))
+                    rt::remove_file(trimmed(s.code) + ext);
+            log(" => Data file left out of the series: " + files);
+            log(std::string(80, '-'));
+            // The control file names the data files of the next run: it would name these again.
+            if (g::Sequential_Multi_Pattern) {
+                Write_Message(
+                    " => The series stops: its control file names this file for the next run");
+                break;
+            }
+            continue;
+        }
+        ++g::Sequential_File_Counter;
+        const float chi2 = seqd::first_pattern_chi2();
         if (g::Sequential_Multi_Pattern)
             Write_Message(detail::result_line_multi(g::Sequential_File_Counter, chi2));
         else
             Write_Message(detail::result_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
         g::Message_Unit = lkrn_gui_roles::Pane_Unit;
-        keep_files(s, lost);
+        keep_files(s, before, lost);
         log(std::string(80, '-'));
     }
 
@@ -431,6 +459,13 @@ void Run_Sequential_Gui(std::string_view text_in) {
                            rt::file_error_message(f.iostat) + ")");
             Write_Message(lost.back());
         }
+    if (!left_out.empty()) {
+        g::Run_Failed = true;
+        Write_Message(rt::write_fmt(
+            "(a,i5)", {" => Data files left out:       ", static_cast<int>(left_out.size())}));
+        for (const std::string &f : left_out)
+            Write_Message("    " + f);
+    }
     if (!lost.empty()) {
         g::Run_Failed = true;
         Write_Message(rt::write_fmt(
@@ -443,8 +478,10 @@ void Run_Sequential_Gui(std::string_view text_in) {
     } else {
         lkrn_gui_roles::Write_Message_Value(
             " Number of processed files: ", g::Sequential_File_Counter, 0.0f, 1);
-        Write_Message(std::string(lost.empty() ? " => Normal end" : " => Files not written") +
-                      "...Details in " + s.code + ".log file");
+        const char *end = !lost.empty()      ? " => Files not written"
+                          : left_out.empty() ? " => Normal end"
+                                             : " => Data files left out";
+        Write_Message(std::string(end) + "...Details in " + s.code + ".log file");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/driver/sequential.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/data_files/agreement_factors.h"
@@ -12,6 +13,7 @@
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/pcr_labels.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/run_status.h"
@@ -183,7 +185,8 @@ void report_lost(const std::vector<std::string> &lines, std::vector<std::string>
     }
 }
 
-void after_run(const detail::Series &s, std::vector<std::string> &lost) {
+void after_run(const detail::Series &s, const detail::Source_Stamps &before,
+               std::vector<std::string> &lost) {
     remove_listing_and_summary(s);
     const int npatt = std::clamp(lkrn_run_dimensions::Run_Dimensions.NPATT, 1, g::Max_Patterns);
     std::vector<std::string> names;
@@ -195,6 +198,10 @@ void after_run(const detail::Series &s, std::vector<std::string> &lost) {
         // A file the run could not write is the last run's: it is no copy of this one.
         if (!rt::file_exists(c.from) || lost_by_last_run(c.from))
             continue;
+        if (!detail::written_by_run(before, c.from)) {
+            log(" => The file " + c.from + " was not written by this run: no copy " + c.to);
+            continue;
+        }
         if (const int e = rt::copy_file_replacing(c.from, c.to); e != 0) {
             warn("the file " + c.from + " could not be copied to " + c.to, e);
             // A copy that never began (its place is a folder, say) is lost all the same.
@@ -208,29 +215,72 @@ void after_run(const detail::Series &s, std::vector<std::string> &lost) {
     log(std::string(80, '-'));
 }
 
+// The last messages of a run, kept while it lasts: the roles are wrapped and given back.
+struct Last_Words {
+    static constexpr std::size_t Count = 3;
+    lkrn_front_end::Front_End_Roles saved = lkrn_front_end::installed_roles();
+    std::vector<std::string> lines;
+    Last_Words() {
+        auto roles = saved;
+        const auto keep = [this](std::string_view text) {
+            if (lines.size() == Count)
+                lines.erase(lines.begin());
+            lines.emplace_back("    " + trimmed(text));
+        };
+        roles.Write_Message = [keep, f = saved.Write_Message](std::string_view text) {
+            keep(text);
+            f(text);
+        };
+        roles.Stop_Warning = [keep, f = saved.Stop_Warning](std::string_view text, int stop) {
+            keep(text);
+            f(text, stop);
+        };
+        lkrn_front_end::install_roles(roles);
+    }
+    ~Last_Words() { lkrn_front_end::install_roles(saved); }
+    Last_Words(const Last_Words &) = delete;
+    Last_Words &operator=(const Last_Words &) = delete;
+};
+
 // One run of the series. A run that its pattern reader stopped gives the
 // reader's file and reason: it stopped before its write-back, so the control
 // file is still the one the last good file wrote, and the run's units and the
-// reader's state are left as a new run finds them. Any other stop ends the
-// program.
-std::optional<lkrn_powder_data::Data_File_Fault_Type> refine_file() {
+// reader's state are left as a new run finds them. A run whose cycles ended
+// abnormally wrote nothing back either: it gives its data files and that
+// reason. Any other stop ends the program.
+std::optional<lkrn_powder_data::Data_File_Fault_Type> refine_file(const detail::Series &s) {
     namespace powder = lkrn_powder_data;
     powder::Data_File_Fault = {};
     lkrn_run_driver::Last_Run_Write_Failures.clear();
+    g::Run_Abnormal_End = false;
+    Last_Words last_words;
     try {
         if (detail::Run_Hook)
             detail::Run_Hook();
         else
             lkrn_run_driver::Run_Refinement(0);
     } catch (const rt::Program_Stop &) {
-        if (powder::Data_File_Fault.reason.empty())
+        if (powder::Data_File_Fault.reason.empty()) {
+            // The stop ends the series, its messages going to the log only: the screen tells
+            // where it stopped, and the run's last words.
+            const std::string files = detail::run_data_files(
+                lkrn_run_dimensions::Run_Dimensions.NPATT, g::Sequential_Multi_Pattern);
+            screen(" => The series stops at " + files + ", its run ending with:");
+            for (const std::string &l : last_words.lines)
+                screen(l);
+            screen(" => Details in " + s.code + ".log file");
             throw;
+        }
         const int session_units[] = {g::Log_Unit};
         rt::close_all_units(session_units);
         powder::Reset_Powder_Data_State();
         return powder::Data_File_Fault;
     }
-    return std::nullopt;
+    if (!g::Run_Abnormal_End)
+        return std::nullopt;
+    const std::string files = detail::run_data_files(lkrn_run_dimensions::Run_Dimensions.NPATT,
+                                                     g::Sequential_Multi_Pattern);
+    return powder::Data_File_Fault_Type{files, detail::abnormal_end_reason(files, s.code)};
 }
 
 // The console line of a file left out (where its Chi2 would stand), then its
@@ -343,6 +393,23 @@ std::string report_line_multi(int file_number, float chi2) {
                           file_number, ": Chi2 = ", chi2});
 }
 
+std::string run_data_files(int npatt, bool multi_pattern) {
+    const int n = multi_pattern ? std::clamp(npatt, 1, g::Max_Patterns) : 1;
+    std::string files;
+    for (int k = 1; k <= n; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        // The single form names every pattern by the series' file.
+        const std::string ext = trimmed(g::Data_File_Extension[multi_pattern ? i - 1 : 0]);
+        files += (k > 1 ? ", " : "") + trimmed(g::Run_File_Names[i]) + ext;
+    }
+    return files;
+}
+
+std::string abnormal_end_reason(std::string_view files, std::string_view code) {
+    return "=> The refinement of " + std::string(files) +
+           " ended abnormally: nothing is written back (details in " + std::string(code) + ".log)";
+}
+
 std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_view code,
                                   const std::vector<std::string> &data_names, int nph,
                                   bool multi_pattern) {
@@ -379,6 +446,39 @@ std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_v
         for (int i = 1; i <= nph; ++i)
             out.push_back({c + "_" + n(i) + ".dis", d + "_" + n(i) + ".dis"});
     return out;
+}
+
+float first_pattern_chi2() {
+    namespace t = lkrn_engine_tables;
+    if (!g::Integrated_Intensity_Pattern[0] || t::Uni[0] == 10)
+        return lkrn_agreement_factors::agreement_of(1).All.Chi2;
+    // The cycles' Chi2 of a pattern of integrated intensities: that of its phases.
+    float chi2 = 0.0f;
+    for (int ph = 1; ph <= std::clamp(t::Nph, 0, t::Max_Phases); ++ph) {
+        const auto i = static_cast<std::size_t>(ph - 1);
+        const auto &pp = t::Phase_Pattern[i][0];
+        if (pp.Contr != 0 && std::abs(pp.Irf) == 4)
+            chi2 += t::Chi2_Intens[0][i];
+    }
+    return chi2;
+}
+
+Source_Stamps source_stamps(const std::array<bool, 5> &save, std::string_view code,
+                            bool multi_pattern) {
+    Source_Stamps out;
+    const std::vector<std::string> names(static_cast<std::size_t>(g::Max_Patterns), "x");
+    for (const File_Copy &c :
+         kept_files(save, code, names, lkrn_engine_tables::Max_Phases, multi_pattern))
+        out[c.from] = rt::file_stamp(c.from);
+    return out;
+}
+
+bool written_by_run(const Source_Stamps &before, const std::string &file) {
+    const auto now = rt::file_stamp(file);
+    if (!now)
+        return false;
+    const auto was = before.find(file);
+    return was == before.end() || !was->second || *was->second != *now;
 }
 
 } // namespace detail
@@ -444,7 +544,11 @@ int Sequential_Refinement(std::string_view text_in) {
         const std::string data_file = trimmed(g::Run_File_Names[1]) + trimmed(s.extension);
         if (!g::Sequential_Multi_Pattern && !rt::file_exists(data_file))
             continue;
-        if (const auto fault = refine_file()) {
+        const detail::Source_Stamps before =
+            detail::source_stamps(s.save, s.code, g::Sequential_Multi_Pattern);
+        const auto fault = refine_file(s);
+        report_lost(lkrn_run_driver::Last_Run_Write_Failures, lost_files);
+        if (fault) {
             left_out.push_back(*fault);
             report_left_out(g::Sequential_Multi_Pattern
                                 ? detail::left_out_line_multi(g::Sequential_File_Counter + 1)
@@ -460,16 +564,15 @@ int Sequential_Refinement(std::string_view text_in) {
             }
             continue;
         }
-        report_lost(lkrn_run_driver::Last_Run_Write_Failures, lost_files);
         ++g::Sequential_File_Counter;
         ++processed;
-        const float chi2 = lkrn_agreement_factors::agreement_of(1).All.Chi2;
+        const float chi2 = detail::first_pattern_chi2();
         if (g::Sequential_Multi_Pattern)
             screen(detail::report_line_multi(g::Sequential_File_Counter, chi2));
         else
             screen(detail::report_line(
                 trimmed(g::Run_File_Names[1]) + trimmed(g::Data_File_Extension[0]), chi2));
-        after_run(s, lost_files);
+        after_run(s, before, lost_files);
     }
 
     screen("");

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/runtime/files.h"
 
 namespace lkrn_sequential {
 
@@ -54,12 +57,25 @@ std::optional<int> padded_width(std::string_view root, std::string_view extensio
 // than the width keeps all of them.
 std::string numbered_name(std::string_view root, int m, int width);
 
+// The Chi2 the run printed last for its first pattern: its profile's, or for a pattern of
+// integrated intensities (not Laue) the sum of its phases' Chi2(Intens).
+float first_pattern_chi2();
+
 // The console line of one processed file.
 std::string report_line(std::string_view data_file, float chi2);
 std::string report_line_multi(int file_number, float chi2);
 // The same for a file left out, ": left out" in place of the Chi2.
 std::string left_out_line(std::string_view data_file);
 std::string left_out_line_multi(int file_number);
+
+// The data files of the last run, as its data-file names and extensions hold
+// them: the series' file in the single form, every pattern's in the
+// multi-pattern form, joined by ", ".
+std::string run_data_files(int npatt, bool multi_pattern);
+// The reason (trimmed) a run of the series has no result: its cycles ended abnormally (a
+// singular matrix, a divergence), so nothing was written back. code: the
+// series' control file, whose log holds the run's messages.
+std::string abnormal_end_reason(std::string_view files, std::string_view code);
 
 struct File_Copy {
     std::string from, to;
@@ -69,6 +85,14 @@ struct File_Copy {
 std::vector<File_Copy> kept_files(const std::array<bool, 5> &save, std::string_view code,
                                   const std::vector<std::string> &data_names, int nph,
                                   bool multi_pattern);
+
+// The sources of the files a run may keep, as they stand before it: a copy is made only of a
+// source that the run wrote (one that was not there before, or changed), never of one that an
+// earlier run or the user left.
+using Source_Stamps = std::map<std::string, std::optional<lkrn_runtime::File_Stamp>>;
+Source_Stamps source_stamps(const std::array<bool, 5> &save, std::string_view code,
+                            bool multi_pattern);
+bool written_by_run(const Source_Stamps &before, const std::string &file);
 
 } // namespace detail
 

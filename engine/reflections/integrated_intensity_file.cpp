@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/data_files/powder_data.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/integrated_intensity_tables.h"
@@ -50,7 +51,14 @@ void listing(std::string_view text) {
     lkrn_runtime::write_record(Listing, text);
 }
 
+// The file being read, from its opening to the end of its reading.
+std::string file_in_hand;
+
+// A stop while a file is read is that file's: the sequential mode leaves it out by it.
 [[noreturn]] void stop(std::string_view text) {
+    auto &fault = lkrn_powder_data::Data_File_Fault;
+    if (!file_in_hand.empty() && fault.reason.empty())
+        fault = {file_in_hand, std::string(lkrn_text::trim(text))};
     lkrn_front_end::Stop_Warning(text, 1);
     throw lkrn_runtime::Program_Stop(std::string(text), 1); // the role never returns
 }
@@ -182,10 +190,12 @@ void open_int_file(Int_Reading &r) {
     for (int c = 1; c < r.phase; ++c)
         r.m += t::Nref_Int(r.pattern, c);
     r.F = it::Int_File_Type{};
+    file_in_hand.clear();
     lkrn_front_end::Open_Run_Files(6, r.pattern, r.phase);
     if (lkrn_run_globals::Open_Error_Flag)
         stop(lkrn_run_globals::Open_Error_Message);
     r.name = file_name();
+    file_in_hand = r.name;
 }
 
 // Title, the format line (the first in parentheses) and the header values.
@@ -764,6 +774,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     count_reflections(r);
     square_and_sum(r);
     list_statistics(r);
+    file_in_hand.clear();
 }
 
 } // namespace lkrn_integrated_intensity_file

@@ -69,6 +69,16 @@ std::optional<Date_Time> file_modification_time(std::string_view file) {
     return t;
 }
 
+std::optional<File_Stamp> file_stamp(std::string_view file) {
+    struct stat st {};
+    if (::stat(std::string(lkrn_text::trim_right(file)).c_str(), &st) != 0)
+        return std::nullopt;
+    return File_Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                          st.st_mtim.tv_nsec,
+                      static_cast<std::uintmax_t>(st.st_size)};
+}
+
 std::vector<std::string> files_matching(std::string_view folder, std::string_view pattern) {
     std::vector<std::string> names;
     const std::string_view f = lkrn_text::trim_right(folder);

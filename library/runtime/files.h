@@ -24,6 +24,17 @@ std::optional<std::uintmax_t> file_size(std::string_view file);
 // nothing by that name.
 std::optional<Date_Time> file_modification_time(std::string_view file);
 
+// What tells one state of a file from another: its device and inode (a write-then-replace
+// gives it a new one), its modification time in nanoseconds and its size.
+struct File_Stamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modified_ns = 0;
+    std::uintmax_t size = 0;
+    bool operator==(const File_Stamp &) const = default;
+};
+// std::nullopt when there is nothing by that name.
+std::optional<File_Stamp> file_stamp(std::string_view file);
+
 // The names (without folder) of the files of a folder (not its folders) that match a pattern such
 // as "run1*.out" ("*" any text, "?" one character, "[...]" one of a set; case kept), sorted; a
 // blank folder is the working folder. Empty when the folder cannot be read.

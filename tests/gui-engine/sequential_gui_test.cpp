@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/data_files/agreement_factors.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/run_dimensions.h"
+#include "engine/model/run_status.h"
 #include "gui-engine/sequential_gui.h"
 #include "gui-kit/kit_app.h"
 #include "library/runtime/fixed_text.h"
@@ -159,6 +161,26 @@ TEST_F(Sequential_Gui, LogResultLinesAndKeptFiles) {
     EXPECT_TRUE(g::Save_Calc_Files);
 }
 
+// A kept copy is of a file the run wrote: reflections that an earlier run left under the
+// series' name are not copied as each file's.
+TEST_F(Sequential_Gui, OnlyFilesTheRunWroteAreKept) {
+    lkrn_sequential::detail::Run_Hook = [this] {
+        runs.push_back(g::Run_File_Names[1] + g::Data_File_Extension[0]);
+        for (const char *f : {"ctl.out", "ctl.sum", "ctl.prf"})
+            write_text(dir / f, "x\n");
+    };
+    write_text(dir / "ctl1.hkl", "left by an earlier run\n");
+    files("abc", 1, 2, 0, ".dat");
+    sgui::Run_Sequential_Gui("ctl abc 1 2 y y n n n");
+    EXPECT_EQ(runs.size(), 2u);
+    for (const char *f : {"abc1.prf", "abc2.prf"})
+        EXPECT_TRUE(fs::exists(dir / f)) << f;
+    for (const char *f : {"abc1_1.hkl", "abc2_1.hkl"})
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(read_text(dir / "ctl1.hkl"), "left by an earlier run\n");
+    EXPECT_EQ(pane_lines().back(), " => Normal end...Details in ctl.log file");
+}
+
 TEST_F(Sequential_Gui, TemperatureFileWithoutOptionCharacters) {
     files("data", 1, 1, 0, ".dat");
     sgui::Run_Sequential_Gui("ctl data 1 5 -temp t.txt");
@@ -229,6 +251,68 @@ TEST_F(Sequential_Gui, TwoCopiesOfPbso4RefineInTurn) {
     EXPECT_GE(cycles[0], 4);
     EXPECT_LT(cycles[1], cycles[0]);
     EXPECT_NE(read_text(dir / "pb.pcr"), read_text(dir / "pbso4n.pcr"));
+}
+
+// A run whose cycles end abnormally (a singular matrix on a pattern without counts) writes
+// nothing back: its file is named as left out with the reason, no copy is kept of it, the next
+// file starts from the last good model, and the series ends as one with files left out.
+TEST_F(Sequential_Gui, ARunWithoutResultsIsLeftOut) {
+    lkrn_sequential::detail::Run_Hook = nullptr;
+    copy_example();
+    fs::copy_file(dir / "pbso4n.pcr", dir / "pb.pcr");
+    const std::string pattern = read_text(dir / "PBSO4.CWN");
+    std::string flat;
+    int n = 0;
+    for (std::string l : lines_of(pattern)) {
+        if (++n > 2)
+            for (char &c : l)
+                if (c >= '1' && c <= '9')
+                    c = '0';
+        flat += l + "\n";
+    }
+    write_text(dir / "pb1.CWN", pattern);
+    write_text(dir / "pb2.CWN", flat);
+    write_text(dir / "pb3.CWN", pattern);
+    g::Sequential_Mode = 1;
+    sgui::Run_Sequential_Gui("pb pb.CWN 1 3 y");
+    const std::vector<std::string> pane = pane_lines();
+    const auto line_of = [&](const std::string &file) {
+        return std::find_if(pane.begin(), pane.end(), [&](const std::string &l) {
+            return l.find("## Kestrand processing " + file) != std::string::npos;
+        });
+    };
+    for (const char *good : {"pb1.CWN", "pb3.CWN"}) {
+        const auto at = line_of(good);
+        ASSERT_NE(at, pane.end());
+        EXPECT_NE(at->find(": Chi2 = "), std::string::npos) << *at;
+    }
+    const auto at = line_of("pb2.CWN");
+    ASSERT_NE(at, pane.end());
+    EXPECT_EQ(at->substr(at->size() - 10), ": left out");
+    ASSERT_NE(at + 1, pane.end());
+    EXPECT_EQ(*(at + 1), " => The refinement of pb2.CWN ended abnormally: nothing is written back "
+                         "(details in pb.log)");
+    ASSERT_GE(pane.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(pane.end() - 4, pane.end() - 1),
+              (std::vector<std::string>{" => Data files left out:           1", " =>    pb2.CWN",
+                                        " => Number of processed files:       2"}));
+    EXPECT_EQ(pane.back(), " => Data files left out...Details in pb.log file");
+    EXPECT_TRUE(g::Run_Failed);
+    EXPECT_EQ(g::Sequential_File_Counter, 2);
+    EXPECT_TRUE(fs::exists(dir / "pb1.prf"));
+    EXPECT_TRUE(fs::exists(dir / "pb3.prf"));
+    EXPECT_FALSE(fs::exists(dir / "pb2.prf"));
+    // The third run starts where the first converged: one cycle more at most.
+    lkrn_runtime::close_unit(g::Log_Unit);
+    std::vector<int> cycles(1, 0);
+    for (const std::string &l : lines_of(read_text(dir / "pb.log"))) {
+        if (l == std::string(80, '-'))
+            cycles.push_back(0);
+        else if (l.find(">>> CYCLE:") != std::string::npos)
+            ++cycles.back();
+    }
+    ASSERT_EQ(cycles.size(), 4u);
+    EXPECT_LT(cycles[2], cycles[0]);
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+// kstr on two kinds of data that other runs leave aside: single-crystal F^2 of twinned crystals
+// (the twin fractions refined beside the scale, the last fraction 1 minus the others) and an
+// energy-dispersive powder pattern. The data were made with cctbx's structure factors
+// (scripts/fixtures/make_twin_and_energy_fixtures.py) from known values, which the runs must
+// give back from a start away from them; the positions and intensity factors of the
+// energy-dispersive reflections are checked against E = hc / (2 d sin theta) and d^2 by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Refined {
+    double value = 0, sigma = 0;
+};
+
+// The final values of the listing, by parameter name: "->  Parameter number    n : NAME
+// value( +/-    sigma )".
+std::map<std::string, Refined> refined_values(const std::string &listing) {
+    std::map<std::string, Refined> out;
+    for (const std::string &l : lkrn_test::lines_of(listing)) {
+        const std::size_t at = l.find("->  Parameter number");
+        const std::size_t colon = l.find(" : ");
+        const std::size_t pm = l.find("( +/-");
+        if (at == std::string::npos || colon == std::string::npos || pm == std::string::npos)
+            continue;
+        std::istringstream name(l.substr(colon + 3)), value(l.substr(colon + 3 + 20)),
+            sigma(l.substr(pm + 5));
+        std::string n;
+        Refined r;
+        name >> n;
+        value >> r.value;
+        sigma >> r.sigma;
+        out[n] = r;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Twins_Run, FractionsAndScaleComeBackWithTheirStandardDeviations) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
+    struct Case {
+        std::string code;
+        std::vector<double> fractions; // refined ones: all but the last
+        // The fit's standard deviations (the script's least squares), scale first.
+        std::vector<double> sigmas;
+    };
+    const std::vector<Case> cases{
+        {"twin_p4", {0.7}, {0.43543146, 0.00152036}},
+        {"twin_p1", {0.5, 0.3}, {0.34638907, 0.00157854, 0.00145812}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *ext : {".pcr", ".int"})
+            fs::copy_file(data / (c.code + ext), c.code + ext);
+        const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto v = refined_values(lkrn_test::read_file(c.code + ".out"));
+        ASSERT_EQ(v.size(), c.fractions.size() + 1);
+        ASSERT_EQ(v.count("Scale_ph1_pat1"), 1u);
+        EXPECT_NEAR(v.at("Scale_ph1_pat1").value, 250.0, 0.01);
+        EXPECT_NEAR(v.at("Scale_ph1_pat1").sigma, c.sigmas[0], 1e-3 * c.sigmas[0]);
+        for (std::size_t i = 0; i < c.fractions.size(); ++i) {
+            const std::string name = "Dom_x" + std::to_string(i + 1) + "_ph1_pat1";
+            ASSERT_EQ(v.count(name), 1u) << name;
+            EXPECT_NEAR(v.at(name).value, c.fractions[i], 1e-5) << name;
+            EXPECT_NEAR(v.at(name).sigma, c.sigmas[i + 1], 1e-3 * c.sigmas[i + 1]) << name;
+        }
+    }
+}
+
+TEST(Energy_Dispersive_Run, PositionsIntensityFactorsAndRefinedValues) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "energy_dispersive";
+    lkrn_test::Scratch_Dir dir;
+    for (const char *f : {"nacl_eds.pcr", "nacl_eds.dat"})
+        fs::copy_file(data / f, f);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl_eds"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string listing = lkrn_test::read_file("nacl_eds.out");
+    const auto v = refined_values(listing);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v.at("Zero_pat1").value, 0.05, 1e-4);
+    EXPECT_NEAR(v.at("Cell_A_ph1_pat1").value, 5.64, 1e-5);
+    EXPECT_NEAR(v.at("Scale_ph1_pat1").value, 0.01, 1e-5);
+    EXPECT_NEAR(v.at("Bck_0_pat1").value, 10.0, 1e-3);
+
+    // The reflection table of the last cycle: the position column is hc/(2 d sin theta), the
+    // energy before Zero and the StE2 term, and CORR the multiplicity times d^2.
+    const double hc = 12.398419843, sin_theta = std::sin(5.0 * std::acos(-1.0) / 180.0);
+    std::vector<std::string> rows;
+    for (const std::string &l : lkrn_test::lines_of(listing)) {
+        if (l.find("   No.  Code     H   K   L  Mult") == 0)
+            rows.clear();
+        else
+            rows.push_back(l);
+    }
+    int checked = 0;
+    for (const std::string &l : rows) {
+        if (checked == 0 && l.find_first_not_of(' ') == std::string::npos)
+            continue;
+        std::istringstream in(l);
+        int no = 0, code = 0, h = 0, k = 0, m = 0, mult = 0;
+        double hw = 0, x = 0, icalc = 0, iobs = 0, sig = 0, hg = 0, hl = 0, eta = 0, d = 0,
+               corr = 0;
+        if (!(in >> no >> code >> h >> k >> m >> mult >> hw >> x >> icalc >> iobs >> sig >> hg >>
+              hl >> eta >> d >> corr))
+            break;
+        SCOPED_TRACE(l);
+        EXPECT_NEAR(d, 5.64 / std::sqrt(h * h + k * k + m * m), 2e-6);
+        EXPECT_NEAR(x, hc / (2.0 * d * sin_theta), 1.5e-3);
+        EXPECT_NEAR(corr, mult * d * d, 1e-5 * corr);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8); // 111 to 420 between 10 and 60 keV
+}
