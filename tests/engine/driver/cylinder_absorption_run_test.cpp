@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/engine/support/cylinder_transmission.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -24,27 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path Cylinder_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
-
-// Transmission of a cylinder of radius 1, beam along +x, scattered at 2theta in the plane
-// perpendicular to the axis: the mean of exp(-muR (path in + path out)) over the disk.
-double cylinder_run_transmission(double muR, double two_theta_deg) {
-    const int n = 300;
-    const double t = two_theta_deg * 3.14159265358979 / 180.0, ux = std::cos(t), uy = std::sin(t);
-    double sum = 0.0;
-    int inside = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const double x = -1.0 + (i + 0.5) * 2.0 / n, y = -1.0 + (j + 0.5) * 2.0 / n;
-            const double r2 = x * x + y * y;
-            if (r2 >= 1.0)
-                continue;
-            const double in = x + std::sqrt(1.0 - y * y);
-            const double pu = x * ux + y * uy, out = -pu + std::sqrt(pu * pu - r2 + 1.0);
-            sum += std::exp(-muR * (in + out));
-            ++inside;
-        }
-    return sum / inside;
-}
 
 struct Listed_Reflection {
     double icalc = 0, d = 0, corr = 0;
@@ -196,7 +176,7 @@ TEST(Cylinder_Absorption_Run, EachReflectionGetsTheTransmissionOfTheCylinder) {
             // The formula's own reach: past muR 3 it holds from 2theta 60 on.
             if (mu > 3.0 && tth < 60.0)
                 continue;
-            EXPECT_NEAR(ratio / cylinder_run_transmission(mu, tth), 1.0, 0.015)
+            EXPECT_NEAR(ratio / lkrn_test::cylinder_transmission(mu, tth, 300), 1.0, 0.015)
                 << std::get<0>(hkl) << " " << std::get<1>(hkl) << " " << std::get<2>(hkl) << " muR "
                 << mu << " 2theta " << tth;
             ++checked;

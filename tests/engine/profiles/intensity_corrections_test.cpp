@@ -4,30 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/support/cylinder_transmission.h"
+
 namespace ic = lkrn_intensity_corrections;
 
 namespace {
-
-// The transmission of a cylinder of radius 1 in a plane perpendicular to its axis, by midpoint
-// quadrature over the disk: the beam enters along +x and leaves at 2theta.
-double cylinder_transmission(double muR, double two_theta_deg) {
-    const int n = 500;
-    const double t = two_theta_deg * 3.14159265358979 / 180.0, ux = std::cos(t), uy = std::sin(t);
-    double sum = 0.0;
-    int inside = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const double x = -1.0 + (i + 0.5) * 2.0 / n, y = -1.0 + (j + 0.5) * 2.0 / n;
-            const double r2 = x * x + y * y;
-            if (r2 >= 1.0)
-                continue;
-            const double in = x + std::sqrt(1.0 - y * y);
-            const double pu = x * ux + y * uy, out = -pu + std::sqrt(pu * pu - r2 + 1.0);
-            sum += std::exp(-muR * (in + out));
-            ++inside;
-        }
-    return sum / inside;
-}
 
 TEST(IntensityCorrections, CylinderFactorsAgainstTheTransmissionOfACylinder) {
     // Hewat's terms at a = sin(theta) = 0.5.
@@ -44,7 +25,8 @@ TEST(IntensityCorrections, CylinderFactorsAgainstTheTransmissionOfACylinder) {
             const float s = static_cast<float>(std::sin(tth * 3.14159265358979 / 360.0));
             const double A =
                 ic::Cylinder_Absorption(ic::Cylinder_Coeffs(s), static_cast<float>(muR));
-            EXPECT_NEAR(A / cylinder_transmission(muR, tth), 1.0, 0.015) << muR << " " << tth;
+            EXPECT_NEAR(A / lkrn_test::cylinder_transmission(muR, tth), 1.0, 0.015)
+                << muR << " " << tth;
         }
 }
 
