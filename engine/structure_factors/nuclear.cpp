@@ -991,9 +991,9 @@ bool same_bits(const std::array<float, 3> &a, const lkrn_vec3::Vec3 &b) {
            float_bits(a[2]) == float_bits(b[2]);
 }
 
-// The operators as a state keeps them; the first is the identity whatever is
-// stored, as in rotate_operators.
-bool same_operators(const Row_State &c, const Nuclear_Call &k) {
+// The operators as a kept state (the rows' or the weighted sums') holds them; the first is
+// the identity whatever is stored, as in rotate_operators.
+template <class Kept> bool same_operators(const Kept &c, const Nuclear_Call &k) {
     const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
     for (int n = 1; n < k.nsym; ++n) {
         const auto nn = static_cast<std::size_t>(n);
@@ -1364,22 +1364,6 @@ Result_Cache *result_cache(int ipat, int iph) {
     return s;
 }
 
-bool same_result_operators(const Result_Cache &c, const Nuclear_Call &k) {
-    const auto &ops = t::Phase_Symmetry(k.iph).Space_Group.SymOp;
-    for (int n = 1; n < k.nsym; ++n) {
-        const auto nn = static_cast<std::size_t>(n);
-        const auto &op = ops[nn];
-        for (int i = 0; i < 3; ++i) {
-            if (float_bits(op.Tr[static_cast<std::size_t>(i)]) != float_bits(c.tr[3 * nn + i]))
-                return false;
-            for (int j = 0; j < 3; ++j)
-                if (op.Rot(i, j) != c.rot[9 * nn + static_cast<std::size_t>(3 * i + j)])
-                    return false;
-        }
-    }
-    return true;
-}
-
 // The call's counts come apart from k, as the caller's registers hold them: k
 // lies in memory, where its ints stored one by one are read back in pairs.
 [[gnu::always_inline]] inline bool same_result_state(Result_Cache &c, const Nuclear_Call &k,
@@ -1392,7 +1376,7 @@ bool same_result_operators(const Result_Cache &c, const Nuclear_Call &k) {
     const detail::State_Words r = state_words(k);
     const bool same = detail::wide_lanes_in_use() ? detail::wide_same_state_words(r, c.words.data())
                                                   : detail::same_state_words<vf>(r, c.words.data());
-    return same && same_result_operators(c, k);
+    return same && same_operators(c, k);
 }
 
 void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Atom_Kinds &kinds) {
@@ -1406,7 +1390,7 @@ void take_result_state(Result_Cache &c, const Nuclear_Call &k, const detail::Ato
     }
     const std::uint64_t gen = factor_memo().patterns[k.ps].gen;
     c.terms_hold = c.terms_hold && same_structure && c.gen == gen && c.lo == kinds.lo &&
-                   c.hi == kinds.hi && same_result_operators(c, k);
+                   c.hi == kinds.hi && same_operators(c, k);
     const detail::State_Words r = state_words(k);
     const auto n = static_cast<std::size_t>(k.nat);
     c.words.resize(detail::State_Words_Per_Atom * n);
