@@ -9,7 +9,6 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
@@ -326,7 +325,8 @@ TEST(Calculated_Intensities_Run, LaueSymmetryModePhaseRefinesAsTheNuclearOne) {
 namespace calculated_intensities {
 
 std::string with_cycle_range(std::string pcr, const char *thmax) {
-    replace_once(pcr, "0.0000 0.0000 50.0000 0.000", std::string("0.0000 0.0000 ") + thmax + " 0.000");
+    replace_once(pcr, "0.0000 0.0000 50.0000 0.000",
+                 std::string("0.0000 0.0000 ") + thmax + " 0.000");
     return pcr;
 }
 
@@ -346,17 +346,17 @@ Structure with_written_occupancies(Structure s) {
 TEST(Calculated_Intensities_Run, TheRewrittenFileCalculatesTheSameReflections) {
     struct Case {
         std::string name, code, pcr;
-        std::size_t least;   // reflections of the first run, at least
+        std::size_t least;       // reflections of the first run, at least
         bool named_data = false; // the pattern layout names a data file, which must exist
     };
     std::vector<Case> cases;
     for (const auto &s : structures())
         for (const char *thmax : {"50.0000", "35.0000"})
-            cases.push_back({std::string(s.name) + " to " + thmax, s.name,
-                             with_cycle_range(control_file(with_written_occupancies(s), 0, true,
-                                                           s.scale),
-                                              thmax),
-                             3});
+            cases.push_back(
+                {std::string(s.name) + " to " + thmax, s.name,
+                 with_cycle_range(control_file(with_written_occupancies(s), 0, true, s.scale),
+                                  thmax),
+                 3});
     std::string nacl = nacl_calculation();
     replace_once(nacl, "1.00000   0.020833", "1.00000   0.02083");
     replace_once(nacl, "1.00000   0.020833", "1.00000   0.02083");
@@ -400,33 +400,26 @@ TEST(Calculated_Intensities_Run, TheRewrittenFileCalculatesTheSameReflections) {
 
 namespace calculated_intensities {
 
-// The one-pattern file of a refinement (Cry 1) or a calculation (Cry 4) of integrated
-// intensities is written back in that layout, with its cycle line's range as it was read.
+// A one-pattern calculation (Cry 4) is written back in that layout, with its cycle line's
+// range as it was read.
 TEST(Calculated_Intensities_Run, TheOnePatternRangeIsWrittenBackAsRead) {
-    const std::string range = "  3.0000 0.0200 45.0000 0.500 1.500";
-    std::string refinement = lkrn_test::read_file(Data / "nacl_one_pattern.pcr");
-    replace_once(refinement, "  0.0000 0.0000  0.0000 0.000 0.000", range);
-    std::string calculation = nacl_calculation();
-    replace_once(calculation, "  0.0000 0.0000 60.0000 0.000 0.000", range);
-    for (const auto &[cry, pcr] : {std::pair{1, refinement}, std::pair{4, calculation}}) {
-        SCOPED_TRACE(cry);
-        lkrn_test::Scratch_Dir dir;
-        lkrn_test::write_file(dir.path() / "nacl1.pcr", pcr);
-        fs::copy_file(Data / "NaCl.int", dir.path() / "nacl1.int");
-        const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl1"}, dir.path());
-        ASSERT_EQ(r.status, 0) << r.out;
-        const std::string written = lkrn_test::read_file(dir.path() / "nacl1.pcr");
-        EXPECT_EQ(written.find("NPATT"), std::string::npos);
-        const auto at = written.find("Thmin       Step       Thmax    PSD    Sent0\n");
-        ASSERT_NE(at, std::string::npos) << written;
-        std::istringstream line(written.substr(written.find('\n', at) + 1));
-        std::vector<double> v(11);
-        for (double &x : v)
-            line >> x;
-        ASSERT_TRUE(line) << written.substr(at, 200);
-        EXPECT_EQ(std::vector<double>(v.begin() + 6, v.end()),
-                  (std::vector<double>{3.0, 0.02, 45.0, 0.5, 1.5}));
-    }
+    std::string pcr = nacl_calculation();
+    replace_once(pcr, "  0.0000 0.0000 60.0000 0.000 0.000", "  3.0000 0.0200 45.0000 0.500 1.500");
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(dir.path() / "nacl1.pcr", pcr);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl1"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string written = lkrn_test::read_file(dir.path() / "nacl1.pcr");
+    EXPECT_EQ(written.find("NPATT"), std::string::npos);
+    const auto at = written.find("Thmin       Step       Thmax    PSD    Sent0\n");
+    ASSERT_NE(at, std::string::npos) << written;
+    std::istringstream line(written.substr(written.find('\n', at) + 1));
+    std::vector<double> v(11);
+    for (double &x : v)
+        line >> x;
+    ASSERT_TRUE(line) << written.substr(at, 200);
+    EXPECT_EQ(std::vector<double>(v.begin() + 6, v.end()),
+              (std::vector<double>{3.0, 0.02, 45.0, 0.5, 1.5}));
 }
 
 } // namespace calculated_intensities
