@@ -114,8 +114,12 @@ void write_plot_range(int unit) {
 }
 
 void write_sections(int unit) {
-    // A single-pattern file keeps its layout only when its title says "COMM".
-    if (npatt() == 1 && t::Title.compare(0, 4, "COMM") != 0)
+    // A single-pattern file keeps its layout when its title says "COMM", and when it calculates
+    // intensities to the limit of its cycle line: the multi-pattern layout has no range line
+    // for an integrated-intensity pattern, and the next run would compute to another limit.
+    // A refinement reads its reflections from the data file, which only that layout names.
+    const bool range_kept_only_here = t::Single_Pattern_Layout && t::Cry == 4 && t::Uni[0] != 10;
+    if (npatt() == 1 && t::Title.compare(0, 4, "COMM") != 0 && !range_kept_only_here)
         t::Single_Pattern_Layout = false;
     lkrn_pcr_header::Write_Pcr_Header(unit);
     for (int p = 1; p <= npatt(); ++p)

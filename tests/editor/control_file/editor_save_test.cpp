@@ -326,6 +326,26 @@ TEST_F(Editor_Save_Test, OnePatternSingleCrystalFileKeepsItsDataFile) {
     }
 }
 
+// A one-pattern calculation (Cry 4) saved under another name keeps its cycle line's range, and
+// kstr calculates from it the reflections and intensities it calculates from the original
+// (saved in the pattern layout, the range was lost and the run went to 2theta 150).
+TEST_F(Editor_Save_Test, OnePatternCalculationKeepsItsRange) {
+    fs::copy_file(Data / "single_crystal" / "pbso4_simulation.pcr", "pbso4_simulation.pcr");
+    ASSERT_NO_FATAL_FAILURE(load("pbso4_simulation"));
+    fs::create_directories("saved");
+    const std::string text = save("saved/sim.pcr");
+    EXPECT_EQ(text.find("NPATT"), std::string::npos) << text;
+    fs::create_directories("original");
+    fs::copy_file("pbso4_simulation.pcr", "original/sim.pcr");
+    for (const char *folder : {"original", "saved"}) {
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"sim"}, dir.path() / folder);
+        ASSERT_EQ(r.status, 0) << folder << "\n" << r.out;
+    }
+    const std::string original = lkrn_test::read_file("original/sim.int");
+    EXPECT_GT(std::count(original.begin(), original.end(), '\n'), 200);
+    EXPECT_TRUE(lkrn_test::read_file("saved/sim.int") == original);
+}
+
 // A saved file whose data file cannot be found is a failed read, never a model.
 // A data file that is not there does not keep the file from opening: the model is read whole
 // and the missing file named; saved again, it is the same text (the one-pattern file saved

@@ -56,7 +56,7 @@ void copy_nacl_intensities() {
     fs::copy_file("NaCl.int", "nacl_one_pattern.int");
 }
 
-// A calculation (Cry 4) saved in the pattern layout names its own output as the data file.
+// The intensities a calculation (Cry 4) writes, as a run before would have left them.
 void copy_simulated_intensities() {
     fs::copy_file("PbSO4_sim.int", "pbso4_simulation.int");
 }

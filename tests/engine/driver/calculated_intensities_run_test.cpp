@@ -2,7 +2,9 @@
 // for centred and primitive, centric and acentric groups and the special phase types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -316,6 +318,108 @@ TEST(Calculated_Intensities_Run, LaueSymmetryModePhaseRefinesAsTheNuclearOne) {
     }
     EXPECT_GT(scales[0], 100.0);
     EXPECT_NEAR(scales[1], scales[0], 0.001 * scales[0]);
+}
+
+} // namespace calculated_intensities
+
+namespace calculated_intensities {
+
+std::string with_cycle_range(std::string pcr, const char *thmax) {
+    replace_once(pcr, "0.0000 0.0000 50.0000 0.000",
+                 std::string("0.0000 0.0000 ") + thmax + " 0.000");
+    return pcr;
+}
+
+// The structure with occupancies the atom line keeps as written (five decimals), so that a
+// rewrite changes nothing the intensities depend on.
+Structure with_written_occupancies(Structure s) {
+    for (auto &a : s.atoms)
+        a.occ = std::round(a.occ * 1e5) / 1e5;
+    return s;
+}
+
+// A one-pattern calculation (Cry 4) was written back in the pattern layout, which has no range
+// line for an integrated-intensity pattern: the second run computed to 2theta 150 (sin(theta)/
+// lambda 1.36 at Mo K-alpha) in place of the limit read (0.59 for 50 degrees). Whatever layout
+// it is read in, a rewritten calculation now computes the reflections and intensities of the
+// first run.
+TEST(Calculated_Intensities_Run, TheRewrittenFileCalculatesTheSameReflections) {
+    struct Case {
+        std::string name, code, pcr;
+        std::size_t least;       // reflections of the first run, at least
+        bool named_data = false; // the pattern layout names a data file, which must exist
+    };
+    std::vector<Case> cases;
+    for (const auto &s : structures())
+        for (const char *thmax : {"50.0000", "35.0000"})
+            cases.push_back(
+                {std::string(s.name) + " to " + thmax, s.name,
+                 with_cycle_range(control_file(with_written_occupancies(s), 0, true, s.scale),
+                                  thmax),
+                 3});
+    std::string nacl = nacl_calculation();
+    replace_once(nacl, "1.00000   0.020833", "1.00000   0.02083");
+    replace_once(nacl, "1.00000   0.020833", "1.00000   0.02083");
+    cases.push_back({"nacl_one_pattern to 60", "nacl_one_pattern", nacl, 20});
+    cases.push_back({"pbso4_simulation to 50", "pbso4_simulation",
+                     lkrn_test::read_file(Data / "pbso4_simulation.pcr"), 200});
+    // The pattern layout has no range for the pattern: both runs take the default one.
+    std::string sx = lkrn_test::read_file(Data / "pbso4_sx.pcr");
+    replace_once(sx, "   1   0   0   0   0   0   0\n", "   1   0   0   0   4   0   0\n");
+    replace_once(sx, "PbSO4_sim.int", "pbso4_sx");
+    cases.push_back({"pbso4_sx in the pattern layout", "pbso4_sx",
+                     sx + "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n 0.71070   0   0   "
+                          "0.0000   0.0000   0\n",
+                     200, true});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file(dir.path() / (c.code + ".pcr"), c.pcr);
+        const fs::path written = dir.path() / (c.code + ".int");
+        if (c.named_data)
+            fs::copy_file(Data / "PbSO4_sim.int", written);
+        std::string first_run;
+        for (int run = 1; run <= 2; ++run) {
+            const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
+            ASSERT_EQ(r.status, 0) << r.out;
+            ASSERT_TRUE(fs::exists(written));
+            if (run == 1)
+                first_run = lkrn_test::read_file(written);
+        }
+        const auto lines = [](const std::string &s) {
+            return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+        };
+        const std::string second_run = lkrn_test::read_file(written);
+        EXPECT_GE(lines(first_run), c.least + 5);
+        EXPECT_EQ(lines(second_run), lines(first_run));
+        EXPECT_TRUE(second_run == first_run);
+    }
+}
+
+} // namespace calculated_intensities
+
+namespace calculated_intensities {
+
+// A one-pattern calculation (Cry 4) is written back in that layout, with its cycle line's
+// range as it was read.
+TEST(Calculated_Intensities_Run, TheOnePatternRangeIsWrittenBackAsRead) {
+    std::string pcr = nacl_calculation();
+    replace_once(pcr, "  0.0000 0.0000 60.0000 0.000 0.000", "  3.0000 0.0200 45.0000 0.500 1.500");
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(dir.path() / "nacl1.pcr", pcr);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nacl1"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string written = lkrn_test::read_file(dir.path() / "nacl1.pcr");
+    EXPECT_EQ(written.find("NPATT"), std::string::npos);
+    const auto at = written.find("Thmin       Step       Thmax    PSD    Sent0\n");
+    ASSERT_NE(at, std::string::npos) << written;
+    std::istringstream line(written.substr(written.find('\n', at) + 1));
+    std::vector<double> v(11);
+    for (double &x : v)
+        line >> x;
+    ASSERT_TRUE(line) << written.substr(at, 200);
+    EXPECT_EQ(std::vector<double>(v.begin() + 6, v.end()),
+              (std::vector<double>{3.0, 0.02, 45.0, 0.5, 1.5}));
 }
 
 } // namespace calculated_intensities
