@@ -31,6 +31,7 @@
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
 #include "engine/profiles/bragg_r_factors.h"
+#include "engine/profiles/intensity_corrections.h"
 #include "engine/profiles/least_squares/general_linear_restraints.h"
 #include "engine/profiles/least_squares/normal_matrix_inversion.h"
 #include "engine/profiles/least_squares/soft_restraints.h"
@@ -476,6 +477,7 @@ private:
     bool guard_values_stand(std::string_view closing, bool vanishing_only);
     void say_singular_after_step(int c);
     bool extinction_fault(int c);
+    bool absorption_fault(int c);
 
     void headings();
     void watch_k_equivalence(bool start);
@@ -855,6 +857,45 @@ bool Cycles::extinction_fault(int c) {
     rt::write_unit(8, "(/,a)", {line});
     if (!has_step_)
         fe::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    say_diverged(c);
+    abnormal_ = 1;
+    return true;
+}
+
+// A Hewat cylinder absorption above 1 (ABSCOR1 past the range of the formula at the longest
+// wavelengths) amplifies those reflections without bound: the scale, the Chi2 and the sigmas
+// follow it to Infinity. At the start the run stops; after shifts it diverged through ABSCOR1.
+// True when the cycles end.
+bool Cycles::absorption_fault(int c) {
+    const auto &f = lkrn_intensity_corrections::First_Absorption_Fault;
+    if (f.pattern == 0)
+        return false;
+    auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
+    const auto &k = lkrn_intensity_corrections::Cylinder_Abs_Coeffs;
+    // Past the largest float the factor is said by its exponent.
+    const float u = f.abscor1 * f.lambda;
+    const std::string factor =
+        std::isfinite(f.factor) ? g14(f.factor) : "exp(" + g14(-(k[0] + k[1] * u) * u) + ")";
+    const std::string line =
+        " => Pattern " + rt::int_text(f.pattern) + ", phase " + rt::int_text(f.phase) +
+        ": ABSCOR1 = " + g14(f.abscor1) +
+        " is beyond the range of the cylinder absorption formula (Hewat): its absorption " +
+        "factor comes out " + factor + ", above 1, at wavelength " + g14(f.lambda) +
+        "; up to that wavelength it holds for ABSCOR1 up to " + g14(k[0] / -k[1] / f.lambda);
+    fe::Write_Message(line);
+    listing("(/,a)", {line});
+    rt::write_unit(8, "(/,a)", {line});
+    if (!has_step_)
+        fe::Stop_Warning(" The refinement stops; the control file is not rewritten", 1);
+    // A refined ABSCOR1 that the shifts raised is the divergence, whichever moved most.
+    const std::size_t i =
+        t::Phase_Param_Table_Type::index(f.phase, lkrn_model_slots::Phase_Slot::Shp1, f.pattern);
+    if (const int n = t::Phase_Param_Numbers[i];
+        n > 0 && i < start_.phases.size() && f.abscor1 > start_.phases[i]) {
+        mover_ = n;
+        moved_from_ = start_.phases[i];
+        moved_to_ = f.abscor1;
+    }
     say_diverged(c);
     abnormal_ = 1;
     return true;
@@ -1382,9 +1423,10 @@ void Cycles::run_cycles() {
             std::fill(&w.RJAC(0, j), &w.RJAC(0, j) + n, 0.0f);
         if (t::Cry == 0 && c == 1 && extraction_from_atoms())
             extract_from_atoms(c);
+        lkrn_intensity_corrections::First_Absorption_Fault = {};
         if (t::Cry == 0) {
             profiles(c);
-            if (shape_fault(c))
+            if (shape_fault(c) || absorption_fault(c))
                 return;
         }
         lkrn_extinction::First_Extinction_Fault = {};

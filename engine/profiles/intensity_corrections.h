@@ -23,6 +23,15 @@ void Absorption_Coeffs_MuR(float a);
 // relative derivatives by ABSCOR1 and ABSCOR2.
 void Tof_Absorption(int iabscor, float abscor1, float abscor2, float lambda, float &A, float &rho1,
                     float &rho2);
+// The first reflection of a pass whose Hewat cylinder absorption (Iabscor 2) came out above 1:
+// ABSCOR1 has passed the range of the formula at its wavelength. Cleared by the cycles before
+// their passes; pattern 0 when none.
+struct Absorption_Fault {
+    int pattern = 0, phase = 0;
+    float abscor1 = 0, lambda = 0, factor = 0;
+};
+inline Absorption_Fault First_Absorption_Fault;
+
 // Time-of-flight extinction E of Extinc for q = F^2 (lambda/V)^2 and S = sin^2
 // of the bank angle, with its relative derivative by Extinc.
 void Tof_Extinction(float extinc, float q, float S, float &E, float &rhoE);

@@ -322,6 +322,11 @@ void Pref_Orient_TOF(int pattern, int k, int ph, float SQ, float s2, const float
     float A = 1.0f, rho1 = 0.0f, rho2 = 0.0f;
     ic::Tof_Absorption(et::Iabscor(q), phase_table.value(ph, Phase_Slot::Shp1, q),
                        phase_table.value(ph, Phase_Slot::Shp2, q), lambda, A, rho1, rho2);
+    // The longest wavelength of the first phase met is where the factor stands highest.
+    if (auto &f = ic::First_Absorption_Fault;
+        A > 1.0f && et::Iabscor(q) == 2 && phase_table.value(ph, Phase_Slot::Shp1, q) > 0.0f &&
+        (f.pattern == 0 || (f.pattern == q && f.phase == ph && lambda > f.lambda)))
+        f = {q, ph, phase_table.value(ph, Phase_Slot::Shp1, q), lambda, A};
     float E = 1.0f, rhoE = 0.0f;
     const float extinc = phase_table.value(ph, Phase_Slot::Eta, q);
     if (extinc > 0.0f) {

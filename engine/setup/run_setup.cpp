@@ -1,13 +1,21 @@
 // The set-up pass of a run, in its fixed order of steps.
 #include "engine/setup/run_setup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "engine/codes/codewords.h"
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/model_slots.h"
+#include "engine/model/packed_hkl.h"
+#include "engine/model/reflection_tables.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
+#include "engine/profiles/intensity_corrections.h"
 #include "engine/reflections/laue_run.h"
 #include "engine/reflections/resolution.h"
 #include "engine/setup/broadening_symmetry.h"
@@ -16,6 +24,7 @@
 #include "engine/setup/pattern_setup.h"
 #include "engine/setup/phase_steps.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 
@@ -28,6 +37,62 @@ namespace ph = lkrn_setup_phases;
 namespace st = lkrn_scattering_tables;
 
 namespace {
+
+int npatt();
+
+// The cylinder absorption of Hewat for time of flight, exp(-(c0 + c1 u) u) with u = ABSCOR1
+// lambda and c1 < 0, is an attenuation only up to u = c0/(-c1): past it, at the longest
+// wavelengths of the pattern, it amplifies by orders of magnitude (up to Infinity), and the
+// scale and the sigmas follow it. Checked on the reflections the phase has in the pattern,
+// with the coefficients the cycles use.
+void tof_hewat_absorption_within_range() {
+    namespace ic = lkrn_intensity_corrections;
+    using lkrn_model_slots::Pattern_Slot;
+    using lkrn_model_slots::Phase_Slot;
+    const auto &c = ic::Cylinder_Abs_Coeffs;
+    const auto &r = lkrn_work_arrays::Reflection_Arrays;
+    auto g14 = [](float v) { return std::string(lkrn_text::trim(rt::write_fmt("(g14.6)", {v}))); };
+    for (int p = 1; p <= npatt(); ++p) {
+        const std::size_t q = static_cast<std::size_t>(p - 1);
+        if (t::Uni[q] != 1 || t::Iabscor[q] != 2 || !(c[1] < 0.0f))
+            continue;
+        const float sb = t::Pattern_Globals.value(p, Pattern_Slot::TOF_2Theta);
+        int nref = 0;
+        for (int iph = 1; iph <= t::Nph; ++iph)
+            nref += lkrn_reflection_tables::phase_in_pattern(iph, p).NREF_PH;
+        for (int iph = 1; iph <= t::Nph; ++iph) {
+            const float abscor1 = t::Phase_Param_Table.value(iph, Phase_Slot::Shp1, p);
+            if (!(abscor1 > 0.0f))
+                continue;
+            float dmax = 0.0f;
+            for (int k = 0; k < nref; ++k) {
+                const std::size_t n = static_cast<std::size_t>(k);
+                if (lkrn_packed_hkl::Unpack_Hkl(r.IREFS(n, q)).phase == iph)
+                    dmax = std::max(dmax, r.REFS(n, 3, q));
+            }
+            const float lambda = dmax * sb;
+            float A = 1.0f, rho1 = 0.0f, rho2 = 0.0f;
+            ic::Tof_Absorption(2, abscor1, 0.0f, lambda, A, rho1, rho2);
+            if (!(lambda > 0.0f) || A <= 1.0f)
+                continue;
+            // Past the largest float the factor is said by its exponent.
+            const float u = abscor1 * lambda;
+            const std::string factor =
+                std::isfinite(A) ? g14(A) : "exp(" + g14(-(c[0] + c[1] * u) * u) + ")";
+            const std::string line =
+                rt::write_fmt("(a,i3,a,i3,a)", {" => Pattern", p, ", phase", iph, ": "}) +
+                "ABSCOR1 = " + g14(abscor1) +
+                " is beyond the range of the cylinder absorption formula (Hewat): its " +
+                "absorption factor comes out " + factor + ", above 1, at the longest wavelength " +
+                g14(lambda) + " (d = " + g14(dmax) +
+                "); up to that wavelength it holds for ABSCOR1 up to " + g14(c[0] / -c[1] / lambda);
+            rt::write_record(g::Listing_Unit, line);
+            lkrn_front_end::Write_Message(line);
+            lkrn_front_end::Stop_Warning(" The refinement stops; the control file is not rewritten",
+                                         1);
+        }
+    }
+}
 
 constexpr int Sym_Unit = 3;
 
@@ -128,6 +193,7 @@ void Run_Conditions_Setup() {
         for (int p = 1; p <= npatt(); ++p)
             ph::Phase_Reflections_And_Scattering(iph, p);
     }
+    tof_hewat_absorption_within_range();
     // 18. Unique reflections and the assignment of Laue observations.
     lkrn_laue_run::Laue_Setup();
     // 19. The steps above may have changed codes.

@@ -396,3 +396,105 @@ TEST_F(Sequential_Gui, AFullDiskKeepsEveryEarlierResult) {
         EXPECT_TRUE(after.at(name) == text) << name << " changed";
     }
 }
+
+namespace {
+
+// A damaged data file in the series stops the program with the engine's stop box. Its log,
+// where the run's messages went, ended on "Reading intensity file" without the cause of a GSAS
+// file's stop, and the box of a free-format file (XYE) said only " Program interrupted", the
+// file and line being in the log alone. The box now shows the run's last messages above its
+// text, the log ends on that text, and the earlier file's results stay.
+TEST_F(Sequential_Gui, ADamagedDataFileIsNamedInTheBoxAndTheLog) {
+    struct Case {
+        const char *name;
+        const char *example, *control, *data, *ext;
+        int line;             // the line of the second file replaced, 0 to cut it after line 40
+        const char *replaced; // its new text
+        std::vector<std::string> named; // what the box and the log's last lines say
+    };
+    const std::vector<Case> cases = {
+        {"GSAS, a count that is no number",
+         "pbso4n",
+         "pbso4n.pcr",
+         "PBSO4.CWN",
+         ".CWN",
+         40,
+         " 1   220 1   2x4 1   219",
+         {"Error in the input GSAS-file s2.CWN, line 40: the value set of point 372 (columns "
+          "9-16) does not read: \" 1   2x4\""}},
+        {"GSAS, a BANK line that is no number",
+         "pbso4n",
+         "pbso4n.pcr",
+         "PBSO4.CWN",
+         ".CWN",
+         2,
+         "BANK 1 29x9 292 CONST 1000 5 0 0",
+         {"Error in the input GSAS-file s2.CWN, line 2: the item NCHAN does not read: \"29x9\""}},
+        {"GSAS, a file cut short",
+         "pbso4n",
+         "pbso4n.pcr",
+         "PBSO4.CWN",
+         ".CWN",
+         0,
+         "",
+         {"s2.CWN, line 2: the BANK line declares 2919 points, the file ends after 380 (line "
+          "40)"}},
+        {"XYE, an intensity that is no number",
+         "lab6tof",
+         "lab6tof.pcr",
+         "PG3_17541.xye",
+         ".xye",
+         30,
+         "6839.705798029 34.1x8664 2.001835",
+         {"Error reading a profile DATA file: s2.xye\nFindFMT: invalid character in a numeric "
+          "field !\n'6839.705798029 34.1x8664 2.001835'",
+          "Please check your input file at line:     30 !\nProgram interrupted"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_sequential::detail::Run_Hook = nullptr;
+        copy_example(c.example);
+        fs::copy_file(dir / c.control, dir / "s.pcr", fs::copy_options::overwrite_existing);
+        const std::string pattern = read_text(dir / c.data);
+        std::string damaged;
+        int n = 0;
+        for (const std::string &l : lines_of(pattern)) {
+            if (++n == c.line)
+                damaged += std::string(c.replaced) + "\n";
+            else if (c.line != 0 || n <= 40)
+                damaged += l + "\n";
+        }
+        const std::string ext = c.ext;
+        write_text(dir / ("s1" + ext), pattern);
+        write_text(dir / ("s2" + ext), damaged);
+        g::Sequential_Mode = 1;
+        bool stopped = false;
+        try {
+            sgui::Run_Sequential_Gui("s s" + ext + " 1 2 y");
+        } catch (const lkrn_runtime::Program_Stop &) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped);
+        ASSERT_FALSE(boxes().empty());
+        const std::string box = boxes().back();
+        EXPECT_EQ(box.find("Stop/Warning Box: "), 0u) << box;
+        lkrn_runtime::close_unit(g::Log_Unit);
+        const std::vector<std::string> log = lines_of(read_text(dir / "s.log"));
+        ASSERT_GE(log.size(), 6u);
+        std::string log_end;
+        for (auto l = log.end() - 6; l != log.end(); ++l)
+            log_end +=
+                std::string(lkrn_text::trim(l->substr(l->rfind("=>", 3) == 1 ? 3 : 0))) + "\n";
+        for (const std::string &named : c.named) {
+            EXPECT_NE(box.find(named), std::string::npos) << box;
+            EXPECT_NE(log_end.find(named), std::string::npos) << log_end;
+        }
+        EXPECT_TRUE(fs::exists(dir / "s1.prf"));
+        EXPECT_FALSE(fs::exists(dir / "s2.prf"));
+        for (const std::string &f :
+             {"s1" + ext, "s2" + ext, std::string("s1.prf"), std::string("s.log")})
+            fs::remove(dir / f);
+    }
+}
+
+} // namespace

@@ -383,6 +383,103 @@ TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
         ps_fits(c);
 }
 
+// The time-of-flight Hewat absorption exp(-(c0 + c1 u) u), u = ABSCOR1 lambda, is an
+// attenuation only up to u = c0/(-c1): for the 90 deg banks (a^2 = sin^2 45 = 1/2) c0 =
+// 1.69293, -c1 = 0.2802, u = 6.04186, and with lambda = d 2 sin 45 at the phase's longest d
+// ABSCOR1 holds up to 1.02946 for LaB6 (d 100 = 4.15), 1.02091 for NAC (d 211 = 10.250439 /
+// sqrt 6) and 1.35425 for CaF2 (d 111 = 5.464077 / sqrt 3). Past it (3 on LaB6) the factor
+// reached 6E24, the listing printed Infinity for the scale's sigma and the NEW file an
+// infinite Chi2; the run now stops before the cycles naming ABSCOR1, its factor (by its
+// exponent past the largest float) and its limit. A refined ABSCOR1 that the shifts take past
+// it, or a cell that moves the longest d past a fixed one, is a divergence named after it.
+TEST(Phase_Start_Run, TofCylinderAbsorptionBeyondItsFormulaStops) {
+    const std::string iabscor_0 = "   50000.000    8.00     0\n";
+    const std::string iabscor_2 = "   50000.000    8.00     2\n";
+    const std::string lab6_shape = "   0.00000    0.00   0.00000    0.00            Shape";
+    auto lab6 = [&](const char *abscor1, const char *code) -> Ps_Edits {
+        return {{iabscor_0, iabscor_2},
+                {lab6_shape, std::string("   ") + abscor1 + "  " + code +
+                                 "   0.00000    0.00            Shape"}};
+    };
+    // The second phase's line is the one the plot range follows.
+    auto nac = [&](const char *abscor1, bool caf2) -> Ps_Edits {
+        const std::string tail =
+            caf2 ? "   0.00000    0.00            ABS: ABSCOR1  ABSCOR2\n!  2Th1"
+                 : "   0.00000    0.00            ABS: ABSCOR1  ABSCOR2\n!----";
+        return {{iabscor_0, iabscor_2},
+                {"   0.00000    0.00" + tail, std::string("   ") + abscor1 + "    0.00" + tail}};
+    };
+    struct Case {
+        const char *name;
+        const Ps_Source *src;
+        Ps_Edits edits;
+        const char *named;
+    };
+    const std::vector<Case> cases = {
+        {"LaB6, ABSCOR1 1.03", &Ps_Lab6tof, lab6("1.03000", "  0.00"),
+         "Pattern  1, phase  1: ABSCOR1 = 1.03000 is beyond the range of the cylinder absorption "
+         "formula (Hewat): its absorption factor comes out 1.00542, above 1, at the longest "
+         "wavelength 5.86899 (d = 4.15000); up to that wavelength it holds for ABSCOR1 up to "
+         "1.02946"},
+        {"LaB6, ABSCOR1 3", &Ps_Lab6tof, lab6("3.00000", "  0.00"),
+         "ABSCOR1 = 3.00000 is beyond the range of the cylinder absorption formula (Hewat): its "
+         "absorption factor comes out 0.601343E+25, above 1"},
+        {"LaB6, ABSCOR1 9", &Ps_Lab6tof, lab6("9.00000", "  0.00"),
+         "its absorption factor comes out exp(692.349), above 1"},
+        {"NAC, ABSCOR1 1.1", &Ps_Nac, nac("1.10000", false),
+         "Pattern  1, phase  1: ABSCOR1 = 1.10000 is beyond the range of the cylinder absorption "
+         "formula (Hewat): its absorption factor comes out 2.34841, above 1, at the longest "
+         "wavelength 5.91809 (d = 4.18472); up to that wavelength it holds for ABSCOR1 up to "
+         "1.02091"},
+        {"NAC, CaF2's ABSCOR1 1.4", &Ps_Nac, nac("1.40000", true),
+         "Pattern  1, phase  2: ABSCOR1 = 1.40000 is beyond the range of the cylinder absorption "
+         "formula (Hewat): its absorption factor comes out 1.42931, above 1, at the longest "
+         "wavelength 4.46140 (d = 3.15469); up to that wavelength it holds for ABSCOR1 up to "
+         "1.35425"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_NE(run.r.out.find(" The refinement stops; the control file is not rewritten"),
+                  std::string::npos);
+    }
+    // Inside the range the run goes on; a refined ABSCOR1 comes back to the data's own.
+    Ps_Edits refined = lab6("1.00000", "111.00");
+    refined.push_back(
+        {"      10    !Number of refined parameters", "      11    !Number of refined parameters"});
+    for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
+             {"LaB6, ABSCOR1 1.02", &Ps_Lab6tof, lab6("1.02000", "  0.00"), 145.0f},
+             {"LaB6, ABSCOR1 refined from 1", &Ps_Lab6tof, refined, 6.62f},
+             {"NAC, CaF2's ABSCOR1 1.35", &Ps_Nac, nac("1.35000", true), 12.6f},
+         })
+        ps_fits(c);
+    // The shifts take it past the range.
+    struct Walk {
+        const char *name;
+        Ps_Edits edits;
+        const char *diverged;
+    };
+    Ps_Edits pushed = lab6("0.50000", "111.00");
+    pushed.push_back(refined.back());
+    pushed.push_back({"   100.00000  0.0000   0.0000", "   100.00000  0.0000   2.0000"});
+    for (const Walk &c : std::vector<Walk>{
+             {"refined ABSCOR1 under a B overall of 2", pushed,
+              "The refinement diverged at cycle 2: TOF_Abs1_ph1_pat1 moved from 0.500000 to "
+              "4.42943"},
+             {"fixed ABSCOR1 1.029, the cell refined", lab6("1.02900", "  0.00"),
+              "The refinement diverged at cycle 2: Cell_A_ph1_pat1 moved from 4.15000 to"},
+         }) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, Ps_Lab6tof, c.edits);
+        ps_named_stop(run, "is beyond the range of the cylinder absorption formula (Hewat)");
+        EXPECT_NE(run.r.out.find(c.diverged), std::string::npos) << run.r.out;
+        EXPECT_NE(run.r.out.find("The control file is left as it was"), std::string::npos);
+    }
+}
+
 // Profile matching on the time-of-flight LaB6 data, whose background the example starts at
 // 40 over counts near 20: the first extraction finds no counts above the background under
 // many peaks, and an intensity extracted at nothing never took a share of the counts
