@@ -173,6 +173,9 @@ protected:
         sq::detail::Run_Hook = [this] {
             const std::string d = g::Run_File_Names[1];
             runs.push_back(d + g::Data_File_Extension[0]);
+            // A run clears the kind of its patterns before it reads them: a powder pattern here,
+            // whatever a run before it in this process read.
+            g::Integrated_Intensity_Pattern = {};
             lkrn_agreement_factors::agreement_of(1).All.Chi2 = static_cast<float>(runs.size());
             // What a run leaves: its listing, summary and profile file.
             for (const char *ext : {".out", ".sum", ".prf"})
