@@ -7,6 +7,7 @@
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/resolution_tables.h"
+#include "engine/model/run_dimensions.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 
@@ -18,7 +19,14 @@ std::string title_line() {
     std::string_view title = t::Title;
     if (title.substr(0, 4) == "COMM")
         title.remove_prefix(4);
-    const auto &cell = t::Phase_Cell[0][0];
+    // Phase 1 has a cell only in the patterns it contributes to: the first of them.
+    std::size_t k = 0;
+    const auto npatt = static_cast<std::size_t>(lkrn_run_dimensions::Run_Dimensions.NPATT);
+    while (k + 1 < npatt && t::Phase_Pattern[0][k].Contr == 0)
+        ++k;
+    if (t::Phase_Pattern[0][k].Contr == 0)
+        k = 0;
+    const auto &cell = t::Phase_Cell[0][k];
     // "   SPGR: " + the 20-character symbol, blanks kept, + "   TEMP:  ".
     const std::string spgr =
         "   SPGR: " + lkrn_text::fit(t::Phase_Symmetry[0].Spg_Symbol, 20) + "   TEMP:  ";

@@ -9,6 +9,7 @@
 // two, gives back the scales and the fit of the refinement of the same structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -306,6 +307,262 @@ TEST_P(KstrVariableScale, AMultiplicityBelowOneStopsTheRunAtItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, KstrVariableScale, testing::ValuesIn(Vs_Cases),
+                         [](const auto &info) { return info.param.name; });
+
+// The refined PbSO4 control file split into two phases, each contributing to one pattern
+// only: the phase of atoms to one (or, with atoms_everywhere, to both as before), a phase
+// of profile matching with variable scale (Jbt) on a reflection file to the other (its
+// scale started from start times the refined one). Profile files of Prf 3. False, naming
+// what it lacks, when the file is not that.
+bool split_run(std::string &text, int file_pattern, int jbt, const std::string &file, double start,
+               std::string &lacking, bool atoms_everywhere = false) {
+    auto find = [&](const std::string &s, const std::string &what, std::size_t from = 0) {
+        const std::size_t at = s.find(what, from);
+        if (at == std::string::npos)
+            lacking = what;
+        return at;
+    };
+    const std::string Rule = "!-------------------------------------------------------------"
+                             "------------------\n!  Data for PHASE";
+    const std::size_t a = find(text, Rule), b = find(text, "!  2Th1/TOF1");
+    if (a == std::string::npos || b == std::string::npos)
+        return false;
+    const std::string ph = text.substr(a, b - a);
+    const std::size_t p1 = find(ph, "!-------> Profile Parameters for Pattern #  1"),
+                      p2 = find(ph, "!-------> Profile Parameters for Pattern #  2"),
+                      i1 = find(ph, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1"),
+                      i2 = find(ph, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2"),
+                      sg = find(ph, "!\nP n m a");
+    if (p2 == std::string::npos || p1 == std::string::npos || i1 == std::string::npos ||
+        i2 == std::string::npos || sg == std::string::npos)
+        return false;
+    const std::string pre = ph.substr(0, i1), rest = ph.substr(sg, p1 - sg);
+    const std::string irf[2] = {ph.substr(i1, i2 - i1), ph.substr(i2, sg - i2) + "!\n"};
+    const std::string blk[2] = {ph.substr(p1, p2 - p1), ph.substr(p2)};
+    const int atoms_pattern = 3 - file_pattern;
+    auto only = [](std::string s, int k) {
+        const std::size_t at = s.find(" 1 1\n");
+        if (at != std::string::npos)
+            s.replace(at, 5, k == 1 ? " 1 0\n" : " 0 1\n");
+        return s;
+    };
+    auto ix = [](int k) { return static_cast<std::size_t>(k - 1); };
+    std::string atoms = atoms_everywhere ? ph
+                                         : only(pre, atoms_pattern) + irf[ix(atoms_pattern)] +
+                                               rest.substr(2) + blk[ix(atoms_pattern)];
+    std::string fp = only(pre, file_pattern);
+    char kind[64];
+    std::snprintf(kind, sizeof kind, "   0   0   0%4d   0   0   0       1213.0400", jbt);
+    std::string irf_file = irf[ix(file_pattern)];
+    std::string profile = blk[ix(file_pattern)];
+    const std::size_t n = fp.find("   5   0   0   0   0   0   0       1213.0400"),
+                      name = fp.find("\nPbSO4\n"), irf_at = irf_file.find("\n   0   7"),
+                      scale = profile.find(Scale_Head);
+    if (n == std::string::npos || name == std::string::npos || irf_at == std::string::npos ||
+        scale == std::string::npos) {
+        lacking = "the phase's lines";
+        return false;
+    }
+    fp.replace(n, 44, kind);
+    fp.replace(name, 7,
+               "\nPbSO4 file\nCOMMANDS\nFILE_HKL " + std::to_string(file_pattern) + " " + file +
+                   "\nEND COMMANDS\n");
+    irf_file.replace(irf_at, 9, "\n   2   7");
+    const std::size_t from = scale + Scale_Head.size();
+    const std::size_t end = profile.find_first_of(' ', profile.find_first_not_of(' ', from));
+    char value[32];
+    std::snprintf(value, sizeof value, "%12.5E", start * std::atof(profile.c_str() + from));
+    profile.replace(from, end - from, value);
+    fp += irf_file + "P n m a                  <--Space group symbol\n" + profile;
+    text = text.substr(0, a) + atoms + fp + text.substr(b);
+    for (const std::string &from_to : {std::string("1"), std::string("2")}) {
+        const std::string prf =
+            "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: " + from_to;
+        const std::size_t at = find(text, prf);
+        if (at == std::string::npos)
+            return false;
+        text[at + 27] = '3';
+    }
+    const std::size_t nph = find(text, "\n   1   0   1   0   0   0   0\n");
+    if (nph == std::string::npos)
+        return false;
+    text[nph + 4] = '2';
+    return true;
+}
+
+struct Figures {
+    double rp = -1, rwp = -1, chi2 = -1;
+};
+
+// Rp, Rwp and Chi2 of all non-excluded points of each pattern, in the summary.
+std::map<int, Figures> summary_figures(const fs::path &sum) {
+    std::map<int, Figures> f;
+    int k = 0;
+    for (const std::string &l : lines_of(lkrn_test::read_file(sum))) {
+        Figures v;
+        if (std::sscanf(l.c_str(), " =>  R-factors (not corrected for background) for Pattern: %d",
+                        &k) == 1)
+            continue;
+        if (k > 0 && !f.count(k) &&
+            std::sscanf(l.c_str(), " => Rp: %lf Rwp: %lf Rexp: %*f Chi2: %lf", &v.rp, &v.rwp,
+                        &v.chi2) == 3)
+            f[k] = v;
+    }
+    return f;
+}
+
+struct Split_Case {
+    std::string name;
+    int file_pattern, jbt;
+    std::string file;
+    double factor; // scale of the file over that of the refinement
+    friend void PrintTo(const Split_Case &c, std::ostream *os) { *os << c.name; }
+};
+
+const Split_Case Split_Cases[] = {
+    // The phase of atoms, phase 1, is absent from pattern 1.
+    {"NeutronStructureFactorsXrayAtoms", 1, -3, "pbso4nx_refl_n.hkl", 1.0},
+    {"NeutronIntensitiesXrayAtoms", 1, 3, "pbso4n_refl_i.hkl", 0.5},
+    {"XrayStructureFactorsNeutronAtoms", 2, -3, "pbso4nx_refl_x.hkl", 1.0},
+};
+
+class KstrPhaseOfOnePattern : public testing::TestWithParam<Split_Case> {};
+
+// Each pattern gets the figures of its own phase: the summary's Rp, Rwp and Chi2 are those
+// that numpy forms from the profile file and the data's weights, each profile file lists
+// the reflections of its own phase only, its title carries the cell of phase 1, and the
+// control file written back runs again to the same figures.
+TEST_P(KstrPhaseOfOnePattern, EachPatternHasTheFiguresOfItsOwnPhase) {
+    const Split_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("numpy", dir.path()))
+        GTEST_SKIP() << "python3-numpy is not installed";
+    copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    fs::copy_file(Jp_Data / "engine" / c.file, dir.path() / c.file);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path()).status, 0);
+    std::string text = lkrn_test::read_file(dir.path() / "pbso4nx.pcr");
+    std::string lacking;
+    ASSERT_TRUE(split_run(text, c.file_pattern, c.jbt, c.file, c.factor, lacking)) << lacking;
+    lkrn_test::write_file(dir.path() / "sp.pcr", text);
+    const char *data[] = {"PBSO4.CWN", "PBSO4.XRA"};
+    std::map<int, Figures> first;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"sp"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string pcr = lkrn_test::read_file(dir.path() / "sp.pcr");
+        const std::size_t np = pcr.find("!Number of refined parameters");
+        ASSERT_NE(np, std::string::npos);
+        const int p = std::atoi(pcr.c_str() + pcr.rfind('\n', np) + 1);
+        ASSERT_GT(p, 0);
+        const auto listed = summary_figures(dir.path() / "sp.sum");
+        ASSERT_EQ(listed.size(), 2u);
+        // The cell of phase 1 in the control file written back.
+        const std::size_t cell = pcr.find("#Cell Info\n");
+        ASSERT_NE(cell, std::string::npos);
+        const double a = std::atof(pcr.c_str() + cell + 11);
+        for (int k = 1; k <= 2; ++k) {
+            SCOPED_TRACE("pattern " + std::to_string(k));
+            const std::string prf = "sp_" + std::to_string(k) + ".prf";
+            const auto py = lkrn_test::run_fixture_script(
+                "prf_agreement.py", {prf, data[k - 1], std::to_string(p / 2)}, dir.path());
+            ASSERT_EQ(py.status, 0) << py.out;
+            Figures want;
+            ASSERT_EQ(std::sscanf(py.out.c_str(), "%lf %lf %lf", &want.rp, &want.rwp, &want.chi2),
+                      3);
+            const Figures &got = listed.at(k);
+            EXPECT_NEAR(got.rp, want.rp, 0.006 + 0.005 * want.rp);
+            EXPECT_NEAR(got.rwp, want.rwp, 0.006 + 0.005 * want.rwp);
+            EXPECT_NEAR(got.chi2, want.chi2, 0.006 + 0.005 * want.chi2);
+            if (run == 2) {
+                EXPECT_NEAR(got.chi2, first.at(k).chi2, 0.005 * first.at(k).chi2);
+            }
+            // Reflection counts of phases 1 and 2 on the file's third line, then the rows.
+            const std::vector<std::string> lines = lines_of(lkrn_test::read_file(dir.path() / prf));
+            ASSERT_GT(lines.size(), 3u);
+            int n1 = -1, n2 = -1;
+            ASSERT_EQ(std::sscanf(lines[2].c_str(), "%d %d", &n1, &n2), 2);
+            const bool own_is_file = k == c.file_pattern;
+            EXPECT_EQ(own_is_file ? n1 : n2, 0);
+            EXPECT_GT(own_is_file ? n2 : n1, 100);
+            int rows = 0;
+            for (const std::string &l : lines)
+                rows += std::count(l.begin(), l.end(), '\t') > 5 && l.find("\t(") != l.npos &&
+                        l.compare(0, 7, " 2Theta") != 0;
+            EXPECT_EQ(rows, n1 + n2);
+            const std::size_t at = lines[0].find("CELL:");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_NEAR(std::atof(lines[0].c_str() + at + 5), a, 1e-4) << lines[0];
+        }
+        first = listed;
+    }
+}
+
+// A phase added to one pattern alone leaves the other as it was: its calculated profile,
+// reflection count and figures are those of the run without that phase, to the last digit.
+TEST_P(KstrPhaseOfOnePattern, APhaseOfOnePatternLeavesTheOtherAsItWas) {
+    const Split_Case &c = GetParam();
+    lkrn_test::Scratch_Dir dir;
+    copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    fs::copy_file(Jp_Data / "engine" / c.file, dir.path() / c.file);
+    ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path()).status, 0);
+    std::string text = lkrn_test::read_file(dir.path() / "pbso4nx.pcr");
+    // One cycle: the profiles are those of the values read.
+    const std::string Cycles = "\n 30  0.10";
+    const std::size_t ncy = text.find(Cycles);
+    ASSERT_NE(ncy, std::string::npos);
+    text.replace(ncy, Cycles.size(), "\n  1  0.10");
+    std::string alone = text, lacking;
+    ASSERT_TRUE(split_run(text, c.file_pattern, c.jbt, c.file, 0.1 * c.factor, lacking, true))
+        << lacking;
+    for (const char *prf : {"   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+                            "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 2"}) {
+        const std::size_t at = alone.find(prf);
+        ASSERT_NE(at, std::string::npos);
+        alone[at + 27] = '3';
+    }
+    lkrn_test::write_file(dir.path() / "two.pcr", text);
+    lkrn_test::write_file(dir.path() / "one.pcr", alone);
+    for (const char *code : {"one", "two"})
+        ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {code}, dir.path()).status, 0) << code;
+    const int other = 3 - c.file_pattern;
+    const std::string k = std::to_string(other);
+    // The point rows; reflection positions follow the cycle's shifts of the shared cell.
+    auto points = [&](const std::string &code) {
+        std::string rows;
+        for (const std::string &l :
+             lines_of(lkrn_test::read_file(dir.path() / (code + "_" + k + ".prf"))))
+            if (std::count(l.begin(), l.end(), '\t') == 4)
+                rows += l + '\n';
+        return rows;
+    };
+    // The reflection counts of the phases: the added one has none here.
+    auto counts = [&](const std::string &code) {
+        const std::string l =
+            lines_of(lkrn_test::read_file(dir.path() / (code + "_" + k + ".prf"))).at(2);
+        std::pair<int, int> n{-1, -1};
+        std::sscanf(l.c_str(), "%d %d", &n.first, &n.second);
+        return n;
+    };
+    const auto n_with = counts("two"), n_without = counts("one");
+    EXPECT_EQ(n_with.second, 0);
+    EXPECT_EQ(n_with.first, n_without.first);
+    EXPECT_GT(n_with.first, 100);
+    const std::string with = points("two");
+    EXPECT_GT(with.size(), 1000u);
+    EXPECT_TRUE(with == points("one"));
+    const auto f_with = summary_figures(dir.path() / "two.sum"),
+               f_without = summary_figures(dir.path() / "one.sum");
+    ASSERT_TRUE(f_with.count(other) && f_without.count(other));
+    EXPECT_EQ(f_with.at(other).rp, f_without.at(other).rp);
+    EXPECT_EQ(f_with.at(other).rwp, f_without.at(other).rwp);
+    EXPECT_EQ(f_with.at(other).chi2, f_without.at(other).chi2);
+    // And the added phase is seen where it contributes.
+    ASSERT_TRUE(f_with.count(c.file_pattern) && f_without.count(c.file_pattern));
+    EXPECT_NE(f_with.at(c.file_pattern).chi2, f_without.at(c.file_pattern).chi2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KstrPhaseOfOnePattern, testing::ValuesIn(Split_Cases),
                          [](const auto &info) { return info.param.name; });
 
 } // namespace

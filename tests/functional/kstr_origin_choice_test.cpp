@@ -7,7 +7,10 @@
 // pattern in both origins.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -254,6 +257,164 @@ TEST(KstrOriginChoice, ARefinementFindsOneScaleInBothOrigins) {
     ASSERT_EQ(scales.size(), 2u);
     EXPECT_GT(scales[1], 0.0);
     EXPECT_NEAR(scales[0], scales[1], 1e-3 * scales[1]);
+}
+
+// A magnetic phase (Jbt 10, the time reversal of each listed operator) in both origins of
+// P b a n and C c c a, the structures of the fixture with a moment on the atom of the general
+// position, searched by annealing and by Monte Carlo on integrated intensities of every h k l
+// up to 3 3 2, only x of that atom free within 0.0005. The operators of origin 1 are listed
+// as 1, 2z, 2x, 2y, then their inversion partners; those of origin 2 as 1, 2x, 2y, 2z, then
+// -1: the two lists below are one magnetic group. The cost at the structure is one in both
+// origins; in C c c a the reflections the centring forbids took moments that differed with
+// the origin (cost 161.9 in origin 1, 155.1 in origin 2), no moment reaching them.
+struct Magnetic_Setting {
+    std::string group, reversal;
+    std::vector<std::array<double, 5>> atoms; // x y z Biso Occ; the last one magnetic
+};
+
+struct Magnetic_Origin_Case {
+    std::string name, cell;
+    Magnetic_Setting settings[2];
+};
+
+const Magnetic_Origin_Case Magnetic_Origin_Cases[] = {
+    {"pban_unprimed",
+     "8.210000   7.640000   4.020000",
+     {{"P b a n:1",
+       "   1   1   1   1   1   1   1   1",
+       {{0.0, 0.0, 0.5, 0.5, 0.25}, {0.271, 0.0, 0.0, 0.6, 0.5}, {0.118, 0.224, 0.337, 0.9, 1}}},
+      {"P b a n",
+       "   1   1   1   1   1",
+       {{0.25, 0.25, 0.5, 0.5, 0.25},
+        {0.521, 0.25, 0.0, 0.6, 0.5},
+        {0.368, 0.474, 0.337, 0.9, 1}}}}},
+    {"pban_primed",
+     "8.210000   7.640000   4.020000",
+     {{"P b a n:1",
+       "   1  -1  -1   1  -1   1   1  -1",
+       {{0.0, 0.0, 0.5, 0.5, 0.25}, {0.271, 0.0, 0.0, 0.6, 0.5}, {0.118, 0.224, 0.337, 0.9, 1}}},
+      {"P b a n",
+       "   1  -1   1  -1  -1",
+       {{0.25, 0.25, 0.5, 0.5, 0.25},
+        {0.521, 0.25, 0.0, 0.6, 0.5},
+        {0.368, 0.474, 0.337, 0.9, 1}}}}},
+    {"ccca_unprimed",
+     "7.310000  11.220000   6.450000",
+     {{"C c c a:1",
+       "   1   1   1   1   1   1   1   1",
+       {{0.0, 0.25, 0.25, 0.8, 0.5}, {0.0, 0.0, 0.168, 0.6, 0.5}, {0.151, 0.086, 0.302, 1, 1}}},
+      {"C c c a",
+       "   1   1   1   1   1",
+       {{0.5, 0.5, 0.0, 0.8, 0.5}, {0.5, 0.25, 0.918, 0.6, 0.5}, {0.651, 0.336, 0.052, 1, 1}}}}},
+    {"ccca_primed",
+     "7.310000  11.220000   6.450000",
+     {{"C c c a:1",
+       "   1  -1  -1   1  -1   1   1  -1",
+       {{0.0, 0.25, 0.25, 0.8, 0.5}, {0.0, 0.0, 0.168, 0.6, 0.5}, {0.151, 0.086, 0.302, 1, 1}}},
+      {"C c c a",
+       "   1  -1   1  -1  -1",
+       {{0.5, 0.5, 0.0, 0.8, 0.5}, {0.5, 0.25, 0.918, 0.6, 0.5}, {0.651, 0.336, 0.052, 1, 1}}}}},
+};
+
+std::string magnetic_search_file(const Magnetic_Origin_Case &c, const Magnetic_Setting &s,
+                                 const std::string &cry, std::string &lacking) {
+    std::string text =
+        lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "global_opt" / "pbso4_anneal.pcr");
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) {
+            lacking = from;
+            return false;
+        }
+        text.replace(at, from.size(), to);
+        return true;
+    };
+    if (!replace("pbso4_anneal.int", "mag.int") ||
+        !replace("   1   0   0   4   3   0   0", "   1   0   0   1" + cry + "   0   0") ||
+        !replace("      4    !Number", "      1    !Number") ||
+        !replace("   5   0   0   0   0   0   0          0.0000",
+                 "   3   0   0  10   0   0   0          0.0000") ||
+        !replace(" 100.0000   0.0000", "   1.0000   0.0000") ||
+        !replace("   8.464680   5.388000   6.946780", "   " + c.cell))
+        return "";
+    const std::size_t a = text.find("P n m a    "), b = text.find("!------->");
+    const char *names[] = {"A1", "A2", "Mn"}, *types[] = {"O", "O", "MMN3"};
+    char line[160];
+    std::snprintf(line, sizeof line, "%-20s Mag <--Space group symbol\n", s.group.c_str());
+    std::string atoms = line + s.reversal + "\n";
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto &v = s.atoms[i];
+        const bool mag = i == 2;
+        std::snprintf(line, sizeof line,
+                      "%-6s %-5s %d   0 %9.5f %9.5f %9.5f %9.5f %9.5f   %d    0\n", names[i],
+                      types[i], mag ? 1 : 0, v[0], v[1], v[2], v[3], v[4], mag ? 1 : 0);
+        atoms += line;
+        atoms += std::string(mag ? "                     11.00" : "                      0.00") +
+                 "     0.00     0.00     0.00     0.00\n";
+        if (mag)
+            atoms += "           1.00000  0.50000  2.00000  0.00000  0.00000  0.00000  0.00000\n"
+                     "              0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+    }
+    text.replace(a, b - a, atoms);
+    const double x = s.atoms[2][0];
+    std::snprintf(line, sizeof line, "   1  %10.5f  %10.5f      0.0001   0  X\n", x - 0.0005,
+                  x + 0.0005);
+    const std::size_t l0 = text.find('\n', text.find("! Limits for selected")) + 1;
+    text.replace(l0, text.find("!  T_ini") - l0, line);
+    text.replace(text.find("!  T_ini"), std::string::npos,
+                 cry == "   3"
+                     ? "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+                       "  5.00000   0.8500  0.00200        2        2        0           77\n"
+                       "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+                       "      20       1       0       0       0\n"
+                       "! ISwap     Var-Real/Imag\n       0       0\n"
+                     : "! Nconfg   Nsolu  Num_Ref  Nscalef\n     200       1       0       0\n");
+    return text;
+}
+
+// The cost of the one solution, after the text that heads it.
+double solution_cost(const std::string &out, const std::string &head) {
+    const std::size_t at = out.find(" Sol#: 1 " + head);
+    return at == std::string::npos ? -1.0 : std::atof(out.c_str() + at + 9 + head.size());
+}
+
+TEST(KstrOriginChoice, AMagneticSearchCostsTheSameInBothOrigins) {
+    std::string data = "mag F^2\n(3i4,2f12.3,i4)\n1.909 0 0\n";
+    for (int h = 0; h < 4; ++h)
+        for (int k = 0; k < 4; ++k)
+            for (int l = 0; l < 3; ++l)
+                if (h + k + l > 0) {
+                    char row[64];
+                    std::snprintf(row, sizeof row, "%4d%4d%4d%12.3f%12.3f%4d\n", h, k, l,
+                                  10.0 + h + 2 * k + 3 * l, 1.0, 1);
+                    data += row;
+                }
+    const std::pair<std::string, std::string> kinds[] = {{"   3", "<R-factor(F2)>:"},
+                                                         {"   2", "RF2="}};
+    for (const Magnetic_Origin_Case &c : Magnetic_Origin_Cases)
+        for (const auto &[cry, head] : kinds) {
+            SCOPED_TRACE(c.name + " Cry" + cry);
+            double cost[2] = {-1, -1};
+            std::size_t forbidden[2] = {0, 0};
+            for (int o = 0; o < 2; ++o) {
+                lkrn_test::Scratch_Dir dir;
+                std::string lacking;
+                const std::string text = magnetic_search_file(c, c.settings[o], cry, lacking);
+                ASSERT_FALSE(text.empty()) << lacking;
+                lkrn_test::write_file(dir.path() / "mag.pcr", text);
+                lkrn_test::write_file(dir.path() / "mag.int", data);
+                const auto r = lkrn_test::run_process(KSTR_PATH, {"mag"}, dir.path());
+                ASSERT_EQ(r.status, 0) << r.out;
+                const std::string out = lkrn_test::read_file(dir.path() / "mag.out");
+                cost[o] = solution_cost(out, head);
+                for (std::size_t at = out.find("is forbidden"); at != std::string::npos;
+                     at = out.find("is forbidden", at + 1))
+                    ++forbidden[o];
+            }
+            EXPECT_GT(cost[0], 0.0);
+            EXPECT_NEAR(cost[0], cost[1], 0.005);
+            EXPECT_EQ(forbidden[0], forbidden[1]);
+        }
 }
 
 } // namespace
