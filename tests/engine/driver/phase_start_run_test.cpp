@@ -125,6 +125,28 @@ void ps_named_stop(const Ps_Run &run, const std::string &named) {
     ps_no_non_number(run);
 }
 
+// Starts that stop before the cycles: each a named stop, on no singular matrix, and with the
+// further line also_said where one is given.
+struct Ps_Stop_Start {
+    const char *name;
+    const Ps_Source *src;
+    Ps_Edits edits;
+    const char *named;
+};
+
+void ps_stops(const std::vector<Ps_Stop_Start> &cases, const char *also_said = nullptr) {
+    for (const Ps_Stop_Start &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const Ps_Run run = ps_run(dir, *c.src, c.edits);
+        ps_named_stop(run, c.named);
+        EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
+        if (also_said) {
+            EXPECT_NE(run.r.out.find(also_said), std::string::npos);
+        }
+    }
+}
+
 // The lines of the examples that the starts below change.
 const std::string Ps_Pbso4x_Widths =
     "   0.001109  -0.001109   0.002773   0.000000   0.000000   0.000055   0.000000    0";
@@ -149,13 +171,7 @@ std::string ps_widths(const char *u, const char *v, const char *w) {
 // singular matrix named after whichever parameter of the phase came first (X_La of LaMnO3's
 // nuclear phase). Profile matching holds the scale and, at 0, would extract nothing.
 TEST(Phase_Start_Run, ScaleFactorAtZeroStopsNamingIt) {
-    struct Case {
-        const char *name;
-        const Ps_Source *src;
-        Ps_Edits edits;
-        const char *named;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Ps_Stop_Start> cases = {
         {"X-ray PbSO4",
          &Ps_Pbso4x,
          {{Ps_Pbso4_Scale,
@@ -181,13 +197,7 @@ TEST(Phase_Start_Run, ScaleFactorAtZeroStopsNamingIt) {
          {{"  5.2257       0.0000", "  0.0000       0.0000"}},
          "Phase  2, pattern  1: the refined scale factor Scale_ph2_pat1 starts from 0"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        lkrn_test::Scratch_Dir dir;
-        const Ps_Run run = ps_run(dir, *c.src, c.edits);
-        ps_named_stop(run, c.named);
-        EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
-    }
+    ps_stops(cases);
     // Scales far apart, or one of them small, are starts the fit comes back from.
     for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
              {"NAC a hundredth of its scale",
@@ -337,13 +347,7 @@ TEST(Phase_Start_Run, PearsonExponentBelowItsLimitIsNamed) {
 // muR 0); it now stops before the cycles naming muR, its factor and its limit, the
 // figures worked by hand from the formula (s = sin 80 deg, sin 77.95 deg, sin 62.5 deg).
 TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
-    struct Case {
-        const char *name;
-        const Ps_Source *src;
-        Ps_Edits edits;
-        const char *named;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Ps_Stop_Start> cases = {
         {"X-ray PbSO4, muR 4",
          &Ps_Pbso4x,
          {{"  0.4286  0.0000  180.00", "  0.4286  4.0000  180.00"}},
@@ -361,14 +365,7 @@ TEST(Phase_Start_Run, CylinderAbsorptionBeyondItsFormulaStops) {
          "above 1, at 2theta 125.000; up to that angle it holds for muR up to "
          "4.34395"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        lkrn_test::Scratch_Dir dir;
-        const Ps_Run run = ps_run(dir, *c.src, c.edits);
-        ps_named_stop(run, c.named);
-        EXPECT_NE(run.r.out.find(" The refinement stops; the control file is not rewritten"),
-                  std::string::npos);
-    }
+    ps_stops(cases, " The refinement stops; the control file is not rewritten");
     // Inside the range the fit is the one of the good start, B taking up the absorption.
     for (const Ps_Sound_Start &c : std::vector<Ps_Sound_Start>{
              {"X-ray PbSO4, muR 3.5",
@@ -409,13 +406,7 @@ TEST(Phase_Start_Run, TofCylinderAbsorptionBeyondItsFormulaStops) {
         return {{iabscor_0, iabscor_2},
                 {"   0.00000    0.00" + tail, std::string("   ") + abscor1 + "    0.00" + tail}};
     };
-    struct Case {
-        const char *name;
-        const Ps_Source *src;
-        Ps_Edits edits;
-        const char *named;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Ps_Stop_Start> cases = {
         {"LaB6, ABSCOR1 1.03", &Ps_Lab6tof, lab6("1.03000", "  0.00"),
          "Pattern  1, phase  1: ABSCOR1 = 1.03000 is beyond the range of the cylinder absorption "
          "formula (Hewat): its absorption factor comes out 1.00542, above 1, at the longest "
@@ -437,14 +428,7 @@ TEST(Phase_Start_Run, TofCylinderAbsorptionBeyondItsFormulaStops) {
          "wavelength 4.46140 (d = 3.15469); up to that wavelength it holds for ABSCOR1 up to "
          "1.35425"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        lkrn_test::Scratch_Dir dir;
-        const Ps_Run run = ps_run(dir, *c.src, c.edits);
-        ps_named_stop(run, c.named);
-        EXPECT_NE(run.r.out.find(" The refinement stops; the control file is not rewritten"),
-                  std::string::npos);
-    }
+    ps_stops(cases, " The refinement stops; the control file is not rewritten");
     // Inside the range the run goes on; a refined ABSCOR1 comes back to the data's own.
     Ps_Edits refined = lab6("1.00000", "111.00");
     refined.push_back(
@@ -543,13 +527,7 @@ TEST(Phase_Start_Run, GaussianWidthKeptAsNothingIsNotWrittenBack) {
 // run now stops before the cycles naming the atom and those terms, whether the occupancy is
 // refined or fixed; an occupancy refined from a half or from twice its value reaches the fit.
 TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
-    struct Case {
-        const char *name;
-        const Ps_Source *src;
-        Ps_Edits edits;
-        const char *named;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Ps_Stop_Start> cases = {
         {"X-ray PbSO4, Pb",
          &Ps_Pbso4x,
          {{"0.16700  0.78957   0.50000", "0.16700  0.78957   0.00000"}},
@@ -569,13 +547,7 @@ TEST(Phase_Start_Run, AtomAtOccupancyZeroStopsNamingItsTerms) {
          {{"0.12061  0.78398   1.00000", "0.12061  0.78398   0.00000"}},
          "atom F1 starts with occupancy 0, where its refined Biso_F1_ph1 have no derivative"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        lkrn_test::Scratch_Dir dir;
-        const Ps_Run run = ps_run(dir, *c.src, c.edits);
-        ps_named_stop(run, c.named);
-        EXPECT_EQ(run.r.out.find("Singular"), std::string::npos);
-    }
+    ps_stops(cases);
     for (const char *occ : {"0.25000", "1.00000"})
         ps_fits({occ,
                  &Ps_Pbso4n,
