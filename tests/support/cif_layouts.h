@@ -91,31 +91,42 @@ inline std::string cif_with_wide_rows(const std::string &text, std::size_t width
     return out;
 }
 
+// Where the lines of a CIF stand, one after another: in a text field, among the data names
+// after a loop_, or among a loop's rows.
+struct Cif_Place {
+    bool text_field = false, header = false, rows = false;
+    // Takes line l, whose words are w; true when l opens or closes a text field.
+    bool step(const std::string &l, const std::vector<std::string> &w) {
+        const bool delimiter = !l.empty() && l[0] == ';';
+        text_field = delimiter ? !text_field : text_field;
+        if (delimiter || text_field || w.empty())
+            return delimiter;
+        const std::string &first = w[0];
+        if (first.starts_with("loop_")) {
+            header = true;
+            rows = false;
+        } else if (first[0] == '_') {
+            rows = false;
+        } else if (first.starts_with("data_")) {
+            header = rows = false;
+        } else if (first[0] != '#' && header) {
+            header = false;
+            rows = true;
+        }
+        return false;
+    }
+};
+
 // A CIF with an empty line after every line of its loops' rows, as programs that space their
 // tables write them, and its rows of four words or more cut in two over one.
 inline std::string cif_with_spaced_rows(const std::string &text) {
     std::string out;
-    bool text_field = false;
-    bool header = false; // the data names after a loop_
-    bool rows = false;
+    Cif_Place at;
     for (const std::string &l : lkrn_test::lines_of(text)) {
-        const bool delimiter = !l.empty() && l[0] == ';';
-        text_field = delimiter ? !text_field : text_field;
         const std::vector<std::string> words = cif_words(l);
+        const bool delimiter = at.step(l, words);
+        const bool text_field = at.text_field, rows = at.rows;
         const std::string first = words.empty() ? std::string() : words[0];
-        if (!delimiter && !text_field && !first.empty()) {
-            if (first.starts_with("loop_")) {
-                header = true;
-                rows = false;
-            } else if (first[0] == '_') {
-                rows = false;
-            } else if (first.starts_with("data_")) {
-                header = rows = false;
-            } else if (first[0] != '#' && header) {
-                header = false;
-                rows = true;
-            }
-        }
         if (!rows || text_field || delimiter || words.size() < 4 || first[0] == '#') {
             out += l + "\n";
             if (rows && !text_field && !words.empty())
@@ -134,27 +145,12 @@ inline std::string cif_with_spaced_rows(const std::string &text) {
 // labels and types write them.
 inline std::string cif_with_quoted_values(const std::string &text) {
     std::string out;
-    bool text_field = false;
-    bool header = false;
-    bool rows = false;
+    Cif_Place at;
     for (const std::string &l : lkrn_test::lines_of(text)) {
-        const bool delimiter = !l.empty() && l[0] == ';';
-        text_field = delimiter ? !text_field : text_field;
         const std::vector<std::string> words = cif_words(l);
+        const bool delimiter = at.step(l, words);
+        const bool text_field = at.text_field, rows = at.rows;
         const std::string first = words.empty() ? std::string() : words[0];
-        if (!delimiter && !text_field && !first.empty()) {
-            if (first.starts_with("loop_")) {
-                header = true;
-                rows = false;
-            } else if (first[0] == '_') {
-                rows = false;
-            } else if (first.starts_with("data_")) {
-                header = rows = false;
-            } else if (first[0] != '#' && header) {
-                header = false;
-                rows = true;
-            }
-        }
         if (!rows || text_field || delimiter || words.empty() || first[0] == '#') {
             out += l + "\n";
             continue;
