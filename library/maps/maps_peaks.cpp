@@ -4,13 +4,59 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/geometry/geometry.h"
 #include "library/maps/maps_detail.h"
 #include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
 
 namespace lkrn_maps {
+
+// Every translation and the origin shift dropped, the centre of symmetry added as the
+// symbol's leading sign.
+std::string Patterson_Hall(std::string_view hall) {
+    std::string text(lkrn_text::trim(hall));
+    if (const std::size_t p = text.find('('); p != std::string::npos)
+        text.erase(p);
+    std::string out;
+    std::size_t at = 0;
+    bool lattice = true;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string_view t = std::string_view(text).substr(at, end - at);
+        at = end + 1;
+        if (t.empty())
+            continue;
+        if (lattice) {
+            if (t.front() == '-')
+                t.remove_prefix(1);
+            out = "-" + std::string(t);
+            lattice = false;
+            continue;
+        }
+        std::string r;
+        std::size_t c = 0;
+        if (t[c] == '-')
+            r += t[c++];
+        if (c < t.size())
+            r += t[c++]; // the order
+        for (; c < t.size(); ++c)
+            if (std::string_view("xyz'\"*").find(t[c]) != std::string_view::npos)
+                r += t[c];
+        // The centre of symmetry is the symbol's leading sign.
+        if (r != "-1")
+            out += " " + r;
+    }
+    return out;
+}
+
+void Patterson_Group(const Space_Group_Type &G, Space_Group_Type &Patterson) {
+    lkrn_crystallographic_symmetry::Set_SpaceGroup(Patterson_Hall(G.Hall_Symbol), Patterson,
+                                                   nullptr, std::nullopt, std::nullopt, "y");
+}
 
 using detail::reduce_to_cell;
 using lkrn_crystallographic_symmetry::applyso;

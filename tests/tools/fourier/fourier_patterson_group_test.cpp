@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/maps/maps.h"
 #include "library/symmetry/crystallographic_symmetry.h"
-#include "tools/fourier/fourier_detail.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(FourierPatterson, GroupOfEveryTableSymbolIsCctbxs) {
         std::getline(f, centrings);
         SCOPED_TRACE(hall);
         cs::Space_Group_Type p;
-        cs::Set_SpaceGroup(lkrn_fourier::detail::patterson_hall(hall), p, nullptr, std::nullopt,
-                           std::nullopt, "y");
+        cs::Set_SpaceGroup(lkrn_maps::Patterson_Hall(hall), p, nullptr, std::nullopt, std::nullopt,
+                           "y");
         ASSERT_FALSE(cs::ERR_Symm) << cs::ERR_Symm_Mess;
         EXPECT_EQ(p.Multiplicity, std::stoi(order));
         std::set<std::string> rot, cen;
