@@ -54,8 +54,25 @@ std::string Patterson_Hall(std::string_view hall) {
 }
 
 void Patterson_Group(const Space_Group_Type &G, Space_Group_Type &Patterson) {
-    lkrn_crystallographic_symmetry::Set_SpaceGroup(Patterson_Hall(G.Hall_Symbol), Patterson,
-                                                   nullptr, std::nullopt, std::nullopt, "y");
+    namespace cs = lkrn_crystallographic_symmetry;
+    if (!lkrn_text::trim(G.Hall_Symbol).empty()) {
+        cs::Set_SpaceGroup(Patterson_Hall(G.Hall_Symbol), Patterson, nullptr, std::nullopt,
+                           std::nullopt, "y");
+        return;
+    }
+    // A group without a Hall symbol ("P 21/n 21/m 21/a" in full): its rotations, the centre
+    // and its lattice centrings as generators.
+    std::vector<std::string> gens;
+    const std::size_t nops =
+        std::min(G.SymOp.size(), static_cast<std::size_t>(std::max(G.Multiplicity, 0)));
+    for (std::size_t s = 0; s < nops; ++s)
+        gens.push_back(cs::get_symsymbi(G.SymOp[s].Rot, {0.0f, 0.0f, 0.0f}));
+    gens.push_back("-x,-y,-z");
+    const std::size_t ncen =
+        std::min(G.Latt_trans.size(), static_cast<std::size_t>(std::max(G.Num_Centring, 0)));
+    for (std::size_t c = 0; c < ncen; ++c)
+        gens.push_back(cs::get_symsymbi(cs::Rot3::identity(), G.Latt_trans[c]));
+    cs::Set_SpaceGroup(" ", Patterson, &gens, static_cast<int>(gens.size()), "GEN");
 }
 
 using detail::reduce_to_cell;

@@ -172,27 +172,38 @@ TEST(FourierPeaks, Pbso4XrayFobsPeaksAreCctbxsMaxima) {
 // The Patterson map has the symmetry of P m m m: the Pb-Pb vectors at y = 1/2, (2x, 1/2, 2z)
 // and (1/2 - 2x, 1/2, 1/2), and at y = 0 (1/2, 0, 1/2 - 2z), with Pb at x = 0.1878,
 // z = 0.16735, all listed once (the crystal's group lost every peak at y = 1/2).
+// The group named in full, which has no Hall symbol, gives the same peaks (its Patterson group
+// was refused).
 TEST(FourierPeaks, PattersonPeaksTakeThePattersonGroup) {
-    lkrn_test::Scratch_Dir dir;
-    write_run("patt", "Fourier Patt Fosq", 12);
-    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"patt"}, fs::current_path()).status, 0);
-    const std::vector<Peak> peaks = read_peaks("patt.pks");
-    ASSERT_EQ(peaks.size(), 12u);
-    cs::Space_Group_Type pmmm;
-    cs::Set_SpaceGroup("P m m m", pmmm);
-    expect_ordered_and_distinct(peaks, pmmm);
-    const auto cell = pbso4_cell();
-    // The origin first, on the site of P m m m of multiplicity 1.
-    EXPECT_LT(shortest({0, 0, 0}, peaks[0].x, pmmm, cell), 0.05f);
-    EXPECT_FLOAT_EQ(peaks[0].occ, 0.125f);
-    const float x = 0.1878f, z = 0.16735f;
-    const std::array<float, 3> vectors[] = {
-        {2 * x, 0.5f, 2 * z}, {0.5f - 2 * x, 0.5f, 0.5f}, {0.5f, 0.0f, 0.5f - 2 * z}};
-    for (const auto &v : vectors) {
-        int near = 0;
-        for (std::size_t i = 1; i < 5; ++i)
-            near += shortest(v, peaks[i].x, pmmm, cell) < 0.1f;
-        EXPECT_EQ(near, 1) << v[0] << " " << v[1] << " " << v[2];
+    for (const char *spgr : {"", "P 21/n 21/m 21/a"}) {
+        SCOPED_TRACE(spgr);
+        lkrn_test::Scratch_Dir dir;
+        write_run("patt", "Fourier Patt Fosq", 12);
+        if (*spgr != '\0') {
+            std::string inp = lkrn_test::read_file("patt.inp");
+            const std::size_t at = inp.find("Spgr ");
+            inp.replace(at, inp.find('\n', at) - at, std::string("Spgr ") + spgr);
+            lkrn_test::write_file("patt.inp", inp);
+        }
+        ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"patt"}, fs::current_path()).status, 0);
+        const std::vector<Peak> peaks = read_peaks("patt.pks");
+        ASSERT_EQ(peaks.size(), 12u);
+        cs::Space_Group_Type pmmm;
+        cs::Set_SpaceGroup("P m m m", pmmm);
+        expect_ordered_and_distinct(peaks, pmmm);
+        const auto cell = pbso4_cell();
+        // The origin first, on the site of P m m m of multiplicity 1.
+        EXPECT_LT(shortest({0, 0, 0}, peaks[0].x, pmmm, cell), 0.05f);
+        EXPECT_FLOAT_EQ(peaks[0].occ, 0.125f);
+        const float x = 0.1878f, z = 0.16735f;
+        const std::array<float, 3> vectors[] = {
+            {2 * x, 0.5f, 2 * z}, {0.5f - 2 * x, 0.5f, 0.5f}, {0.5f, 0.0f, 0.5f - 2 * z}};
+        for (const auto &v : vectors) {
+            int near = 0;
+            for (std::size_t i = 1; i < 5; ++i)
+                near += shortest(v, peaks[i].x, pmmm, cell) < 0.1f;
+            EXPECT_EQ(near, 1) << v[0] << " " << v[1] << " " << v[2];
+        }
     }
 }
 
