@@ -386,10 +386,11 @@ bool command(Fourier_Settings &F, const std::string &line) {
         if (n.n == 2)
             F.Scale = n.v[1];
     } else if (key == "spgr") {
-        // The symbol whole, without a "!" comment: its first 12 characters lose the setting of
-        // "I 41/a m d :2" and the third axis of "P 21/n 21/m 21/a" (another group of two).
+        // The symbol whole, up to a "!" comment or a "<" note as a control file has: its first
+        // 12 characters lose the setting of "I 41/a m d :2" and the third axis of
+        // "P 21/n 21/m 21/a" (another group of two).
         std::string whole = after_word(line);
-        whole = whole.substr(0, whole.find('!'));
+        whole = whole.substr(0, whole.find_first_of("!<"));
         const std::string symbol = lkrn_text::upper(lkrn_text::trim(whole));
         cs::ERR_Symm = false;
         cs::ERR_Symm_Mess.clear();

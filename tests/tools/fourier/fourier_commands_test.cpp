@@ -55,6 +55,8 @@ TEST(FourierCommands, TableOfLines) {
          }},
         {"spgr comment", "spgr I 41/a m d :2 ! zircon\n", "",
          [](const Fourier_Settings &F) { EXPECT_EQ(F.SpG.Hall_Symbol, "-I 4bd 2"); }},
+        {"spgr note", "Spgr P 21/c                  <--Space group symbol\n", "",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.SpG.Hall_Symbol, "-P 2ybc"); }},
         {"atom two numbers", cell + "atom Fe1 0.1 0.2\n", "Coordinates of the atom are wrong",
          nullptr},
         {"atom numeric label", cell + "atom 12 0 0 0\n", "Name of the atom not found", nullptr},
