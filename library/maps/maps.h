@@ -110,6 +110,13 @@ Vec3 Refine_Peak_Position(std::span<const int> irho, const Grid_Counts &ngrid, i
 // listed peak lies within 0.25 angstrom, or the list is full.
 void Add_Unique_Peak(const std::array<float, 4> &point, const Space_Group_Type &SpG,
                      const Cell_Type &Cell, int &npeaks, Dense_Matrix<float> &peaks);
+// The Hall symbol of the Patterson group of the group of a Hall symbol: its rotations with a
+// centre of symmetry and its lattice centring ("-P 2ac 2n" of P n m a gives "-P 2 2").
+std::string Patterson_Hall(std::string_view hall);
+// The Patterson group of G, built from Patterson_Hall of its Hall symbol, or from its
+// rotations, the centre and its centrings when it has none; the symmetry module's error state
+// tells a failure.
+void Patterson_Group(const Space_Group_Type &G, Space_Group_Type &Patterson);
 void Map_Statistics(std::span<const float> Rho, const Grid_Counts &ngrid, float &max, float &min,
                     float &average, float &sigma);
 

@@ -4,13 +4,76 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/geometry/geometry.h"
 #include "library/maps/maps_detail.h"
 #include "library/runtime/error_pair.h"
+#include "library/runtime/fixed_text.h"
 
 namespace lkrn_maps {
+
+// Every translation and the origin shift dropped, the centre of symmetry added as the
+// symbol's leading sign.
+std::string Patterson_Hall(std::string_view hall) {
+    std::string text(lkrn_text::trim(hall));
+    if (const std::size_t p = text.find('('); p != std::string::npos)
+        text.erase(p);
+    std::string out;
+    std::size_t at = 0;
+    bool lattice = true;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string_view t = std::string_view(text).substr(at, end - at);
+        at = end + 1;
+        if (t.empty())
+            continue;
+        if (lattice) {
+            if (t.front() == '-')
+                t.remove_prefix(1);
+            out = "-" + std::string(t);
+            lattice = false;
+            continue;
+        }
+        std::string r;
+        std::size_t c = 0;
+        if (t[c] == '-')
+            r += t[c++];
+        if (c < t.size())
+            r += t[c++]; // the order
+        for (; c < t.size(); ++c)
+            if (std::string_view("xyz'\"*").find(t[c]) != std::string_view::npos)
+                r += t[c];
+        // The centre of symmetry is the symbol's leading sign.
+        if (r != "-1")
+            out += " " + r;
+    }
+    return out;
+}
+
+void Patterson_Group(const Space_Group_Type &G, Space_Group_Type &Patterson) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    if (!lkrn_text::trim(G.Hall_Symbol).empty()) {
+        cs::Set_SpaceGroup(Patterson_Hall(G.Hall_Symbol), Patterson, nullptr, std::nullopt,
+                           std::nullopt, "y");
+        return;
+    }
+    // A group without a Hall symbol ("P 21/n 21/m 21/a" in full): its rotations, the centre
+    // and its lattice centrings as generators.
+    std::vector<std::string> gens;
+    const std::size_t nops =
+        std::min(G.SymOp.size(), static_cast<std::size_t>(std::max(G.Multiplicity, 0)));
+    for (std::size_t s = 0; s < nops; ++s)
+        gens.push_back(cs::get_symsymbi(G.SymOp[s].Rot, {0.0f, 0.0f, 0.0f}));
+    gens.push_back("-x,-y,-z");
+    const std::size_t ncen =
+        std::min(G.Latt_trans.size(), static_cast<std::size_t>(std::max(G.Num_Centring, 0)));
+    for (std::size_t c = 0; c < ncen; ++c)
+        gens.push_back(cs::get_symsymbi(cs::Rot3::identity(), G.Latt_trans[c]));
+    cs::Set_SpaceGroup(" ", Patterson, &gens, static_cast<int>(gens.size()), "GEN");
+}
 
 using detail::reduce_to_cell;
 using lkrn_crystallographic_symmetry::applyso;

@@ -238,7 +238,10 @@ void command(Reader &r, const std::string &line) {
                 r.in.Scale = n.v[1];
         }
     } else if (key == "spgr") {
-        r.in.Spg_Symbol = tx::upper(rest.substr(0, std::min<std::size_t>(rest.size(), 12)));
+        // The record's 20 characters, up to a "!" comment or a "<" note: the first 12 lose the
+        // setting of "I 41/a m d :2", and fourier reads the symbol whole.
+        const std::string symbol(tx::trim(rest.substr(0, rest.find_first_of("!<"))));
+        r.in.Spg_Symbol = tx::upper(symbol.substr(0, std::min<std::size_t>(symbol.size(), 20)));
     } else if (key == "atom") {
         atom_line(r, rest);
     } else if (key == "four") {

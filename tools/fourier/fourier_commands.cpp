@@ -386,8 +386,12 @@ bool command(Fourier_Settings &F, const std::string &line) {
         if (n.n == 2)
             F.Scale = n.v[1];
     } else if (key == "spgr") {
-        const std::string symbol =
-            lkrn_text::upper(lkrn_text::fit(after_word(line).substr(0, 12), 20));
+        // The symbol whole, up to a "!" comment or a "<" note as a control file has: its first
+        // 12 characters lose the setting of "I 41/a m d :2" and the third axis of
+        // "P 21/n 21/m 21/a" (another group of two).
+        std::string whole = after_word(line);
+        whole = whole.substr(0, whole.find_first_of("!<"));
+        const std::string symbol = lkrn_text::upper(lkrn_text::trim(whole));
         cs::ERR_Symm = false;
         cs::ERR_Symm_Mess.clear();
         cs::Set_SpaceGroup(lkrn_text::trim_right(symbol), F.SpG);

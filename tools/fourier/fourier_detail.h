@@ -17,8 +17,4 @@ std::string date_time_line();
 // The 78-character line of asterisks that opens and closes the frames.
 std::string asterisk_line();
 
-// The Hall symbol of the Patterson group of the group of a Hall symbol: its rotations with a
-// centre of symmetry and its lattice centring ("-P 2ac 2n" of P n m a gives "-P 2 2").
-std::string patterson_hall(std::string_view hall);
-
 } // namespace lkrn_fourier::detail

@@ -21,44 +21,6 @@ namespace lkrn_fourier {
 
 namespace rt = lkrn_runtime;
 
-// Every translation and the origin shift dropped, the centre of symmetry added as the
-// symbol's leading sign.
-std::string detail::patterson_hall(std::string_view hall) {
-    std::string text(lkrn_text::trim(hall));
-    if (const std::size_t p = text.find('('); p != std::string::npos)
-        text.erase(p);
-    std::string out;
-    std::size_t at = 0;
-    bool lattice = true;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        std::string_view t = std::string_view(text).substr(at, end - at);
-        at = end + 1;
-        if (t.empty())
-            continue;
-        if (lattice) {
-            if (t.front() == '-')
-                t.remove_prefix(1);
-            out = "-" + std::string(t);
-            lattice = false;
-            continue;
-        }
-        std::string r;
-        std::size_t c = 0;
-        if (t[c] == '-')
-            r += t[c++];
-        if (c < t.size())
-            r += t[c++]; // the order
-        for (; c < t.size(); ++c)
-            if (std::string_view("xyz'\"*").find(t[c]) != std::string_view::npos)
-                r += t[c];
-        // The centre of symmetry is the symbol's leading sign.
-        if (r != "-1")
-            out += " " + r;
-    }
-    return out;
-}
-
 namespace {
 
 namespace cs = lkrn_crystallographic_symmetry;
@@ -263,8 +225,7 @@ void Write_Peaks_File(Fourier_Settings &F) {
     cs::Space_Group_Type patterson;
     const bool is_patterson = F.Map_Kind == 4 || F.Map_Kind == 5;
     if (is_patterson) {
-        cs::Set_SpaceGroup(detail::patterson_hall(F.SpG.Hall_Symbol), patterson, nullptr,
-                           std::nullopt, std::nullopt, "y");
+        lkrn_maps::Patterson_Group(F.SpG, patterson);
         if (cs::ERR_Symm) {
             detail::fail(F, "Patterson group of " + std::string(lkrn_text::trim(F.SpG.HM_Symbol)) +
                                 ": " + cs::ERR_Symm_Mess);

@@ -244,9 +244,31 @@ int default_points(float length, int H) {
     return power_of_two_at_least(c > 2 * H ? c : std::min(2 * H + 1, Grid_Bound));
 }
 
+// The largest |index| on each axis among the indices the synthesis places: the table's and
+// their images by the group. A cubic or hexagonal table holds one index of each set, whose
+// images reach further along an axis (8 0 0 of 0 8 0, 8 -4 0 of 4 4 0); a grid of 2 H or
+// fewer points would put two of them on one point and lose one.
+std::array<int, 3> placed_index_ranges(const Fourier_Settings &F) {
+    std::array<int, 3> H{};
+    const auto &ops = F.SpG.SymOp;
+    const std::size_t nops =
+        std::min(ops.size(), static_cast<std::size_t>(std::max(F.SpG.Multiplicity, 1)));
+    for (const Reflection_Type &r : F.Reflections)
+        for (std::size_t s = 0; s < nops; ++s)
+            for (std::size_t j = 0; j < 3; ++j) {
+                const int m = r.H[0] * ops[s].Rot(0, j) + r.H[1] * ops[s].Rot(1, j) +
+                              r.H[2] * ops[s].Rot(2, j);
+                H[j] = std::max(H[j], std::abs(m));
+            }
+    for (std::size_t j = 0; j < 3; ++j)
+        H[j] = std::max(H[j], j == 0   ? std::max(-F.hmin, F.hmax)
+                              : j == 1 ? std::max(-F.kmin, F.kmax)
+                                       : std::max(-F.lmin, F.lmax));
+    return H;
+}
+
 void choose_grid(Fourier_Settings &F) {
-    const std::array<int, 3> H = {std::max(-F.hmin, F.hmax), std::max(-F.kmin, F.kmax),
-                                  std::max(-F.lmin, F.lmax)};
+    const std::array<int, 3> H = placed_index_ranges(F);
     std::array<int *, 3> n = {&F.nx, &F.ny, &F.nz};
     bool by_rule = F.Flags[Flag_Grid] == 0;
     if (!by_rule)

@@ -219,6 +219,8 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
              EXPECT_EQ(in.Title, "a map");
              EXPECT_EQ(in.Spg_Symbol, "P 21/C 1 X Y");
          }},
+        {"spgr keeps its setting", "spgr I 41/a m d :2 ! zircon\n", false,
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Spg_Symbol, "I 41/A M D :2"); }},
         {"matrix rows may begin with !", "tran matr\n! 1 0\n1 0 0\n0 1 0\nscan 3\n", true, nullptr},
         {"matrix rows read as rows", "tran matr 1 0 0\n0 1 0\n0 0 1\nscan 3\n", false,
          [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 3); }},
@@ -315,6 +317,29 @@ TEST_F(Input_File, SavedRecordReadsBackAndFourierReadsIt) {
     EXPECT_FLOAT_EQ(F.F000, 11.5f);
     EXPECT_TRUE(F.Smax_Given);
     EXPECT_NE(F.SpG.HM_Symbol.find("P n m a"), std::string::npos) << F.SpG.HM_Symbol;
+}
+
+// A group symbol past 12 characters, read from the file kstr writes and saved again, builds in
+// fourier the group it names (its first 12 characters, "I 41/A M D :", are refused).
+TEST_F(Input_File, LongGroupSymbolReachesFourier) {
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file("z.fou", "2 0 0 10.0 9.0 0.0\n");
+    read_text("cell 6.607 6.607 5.982 90 90 90\nSpgr I 41/a m d :2\nfour fobs\nfile fou z.fou\n");
+    ASSERT_FALSE(ds::state().Error);
+    ASSERT_TRUE(ds::Write_Fourier_Input_File("zircon.inp"));
+    lkrn_fourier::Fourier_Settings F;
+    lkrn_fourier::Init_Fourier(F);
+    lkrn_fourier::Fourier_Command_Line(F, {"zircon"});
+    ASSERT_EQ(
+        rt::open_unit(lkrn_fourier::Unit_Input, "zircon.inp", {rt::Status::Old, rt::Action::Read}),
+        0);
+    ASSERT_EQ(rt::open_unit(lkrn_fourier::Unit_Listing, "zircon.fout",
+                            {rt::Status::Replace, rt::Action::Write}),
+              0);
+    lkrn_fourier::Read_Fourier_Commands(F);
+    lkrn_fourier::Close_Fourier_Files(F);
+    EXPECT_EQ(F.Error, 0) << lkrn_test::read_file("zircon.fout");
+    EXPECT_EQ(F.SpG.Hall_Symbol, "-I 4bd 2");
 }
 
 // Names with blanks or a dotted folder go through the command file whole: denscope writes

@@ -46,14 +46,17 @@ TEST(FourierCommands, TableOfLines) {
          }},
         {"f000 three", "f000 1 2 3\n", "F000 Parameters in Input File", nullptr},
         {"cells and five numbers", "cells 5 6 7 90 90\n", "Cell Parameters in Input File", nullptr},
-        // Twelve characters, upper case: the builder sees "P 21/N 21/M", that is Pnm21.
-        {"spgr cut", "spgr P 21/n 21/m 21/a\n", "",
+        // The symbol whole, upper case: its first 12 characters "P 21/N 21/M" are another group.
+        {"spgr whole", "spgr P 21/n 21/m 21/a\n", "",
          [](const Fourier_Settings &F) {
-             lkrn_crystallographic_symmetry::Space_Group_Type g;
-             lkrn_crystallographic_symmetry::Set_SpaceGroup("P 21/N 21/M", g);
-             EXPECT_EQ(F.SpG.HM_Symbol, g.HM_Symbol);
+             EXPECT_EQ(F.SpG.HM_Symbol, "P 21/n 21/m 21/a");
+             EXPECT_EQ(F.SpG.Multiplicity, 8);
              EXPECT_EQ(F.Flags[Flag_Spgr], 1);
          }},
+        {"spgr comment", "spgr I 41/a m d :2 ! zircon\n", "",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.SpG.Hall_Symbol, "-I 4bd 2"); }},
+        {"spgr note", "Spgr P 21/c                  <--Space group symbol\n", "",
+         [](const Fourier_Settings &F) { EXPECT_EQ(F.SpG.Hall_Symbol, "-P 2ybc"); }},
         {"atom two numbers", cell + "atom Fe1 0.1 0.2\n", "Coordinates of the atom are wrong",
          nullptr},
         {"atom numeric label", cell + "atom 12 0 0 0\n", "Name of the atom not found", nullptr},

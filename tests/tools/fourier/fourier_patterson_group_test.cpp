@@ -1,6 +1,8 @@
 // The Patterson group that fourier reduces a Patterson map's peaks with, for every Hall symbol
 // of the space-group table, against the group cctbx derives (build_derived_patterson_group;
-// scripts/fixtures/make_patterson_groups.py): its order, rotations and centring.
+// scripts/fixtures/make_patterson_groups.py): its order, rotations and centring, from the
+// group's Hall symbol and from its operators alone (a group built from a full Hermann-Mauguin
+// symbol has no Hall symbol).
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -9,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/maps/maps.h"
 #include "library/symmetry/crystallographic_symmetry.h"
-#include "tools/fourier/fourier_detail.h"
 
 namespace {
 
@@ -36,39 +38,46 @@ TEST(FourierPatterson, GroupOfEveryTableSymbolIsCctbxs) {
         std::getline(f, rotations, '|');
         std::getline(f, centrings);
         SCOPED_TRACE(hall);
-        cs::Space_Group_Type p;
-        cs::Set_SpaceGroup(lkrn_fourier::detail::patterson_hall(hall), p, nullptr, std::nullopt,
-                           std::nullopt, "y");
+        cs::Space_Group_Type g;
+        cs::Set_SpaceGroup(hall, g, nullptr, std::nullopt, "HAL");
         ASSERT_FALSE(cs::ERR_Symm) << cs::ERR_Symm_Mess;
-        EXPECT_EQ(p.Multiplicity, std::stoi(order));
-        std::set<std::string> rot, cen;
-        for (int s = 0; s < p.Multiplicity; ++s) {
-            const auto &op = p.SymOp[static_cast<std::size_t>(s)];
-            std::string r;
-            bool unit = true;
-            for (std::size_t i = 0; i < 3; ++i)
-                for (std::size_t j = 0; j < 3; ++j) {
-                    const int v = op.Rot(i, j);
-                    r += v == -1 ? "m" : std::to_string(v);
-                    unit = unit && v == (i == j ? 1 : 0);
-                }
-            rot.insert(r);
-            if (unit)
-                cen.insert(fraction(op.Tr[0]) + "," + fraction(op.Tr[1]) + "," +
-                           fraction(op.Tr[2]));
+        for (const bool by_hall : {true, false}) {
+            SCOPED_TRACE(by_hall ? "from the Hall symbol" : "from the operators");
+            if (!by_hall)
+                g.Hall_Symbol.clear();
+            cs::Space_Group_Type p;
+            lkrn_maps::Patterson_Group(g, p);
+            ASSERT_FALSE(cs::ERR_Symm) << cs::ERR_Symm_Mess;
+            EXPECT_EQ(p.Multiplicity, std::stoi(order));
+            std::set<std::string> rot, cen;
+            for (int s = 0; s < p.Multiplicity; ++s) {
+                const auto &op = p.SymOp[static_cast<std::size_t>(s)];
+                std::string r;
+                bool unit = true;
+                for (std::size_t i = 0; i < 3; ++i)
+                    for (std::size_t j = 0; j < 3; ++j) {
+                        const int v = op.Rot(i, j);
+                        r += v == -1 ? "m" : std::to_string(v);
+                        unit = unit && v == (i == j ? 1 : 0);
+                    }
+                rot.insert(r);
+                if (unit)
+                    cen.insert(fraction(op.Tr[0]) + "," + fraction(op.Tr[1]) + "," +
+                               fraction(op.Tr[2]));
+            }
+            const auto words = [](const std::string &t) {
+                std::set<std::string> w;
+                std::istringstream s(t);
+                for (std::string x; s >> x;)
+                    w.insert(x);
+                return w;
+            };
+            EXPECT_EQ(rot, words(rotations));
+            EXPECT_EQ(cen, words(centrings));
+            ++checked;
         }
-        const auto words = [](const std::string &t) {
-            std::set<std::string> w;
-            std::istringstream s(t);
-            for (std::string x; s >> x;)
-                w.insert(x);
-            return w;
-        };
-        EXPECT_EQ(rot, words(rotations));
-        EXPECT_EQ(cen, words(centrings));
-        ++checked;
     }
-    EXPECT_GT(checked, 500);
+    EXPECT_GT(checked, 1000);
 }
 
 } // namespace

@@ -172,48 +172,113 @@ TEST(FourierPeaks, Pbso4XrayFobsPeaksAreCctbxsMaxima) {
 // The Patterson map has the symmetry of P m m m: the Pb-Pb vectors at y = 1/2, (2x, 1/2, 2z)
 // and (1/2 - 2x, 1/2, 1/2), and at y = 0 (1/2, 0, 1/2 - 2z), with Pb at x = 0.1878,
 // z = 0.16735, all listed once (the crystal's group lost every peak at y = 1/2).
+// The group named in full, which has no Hall symbol, gives the same peaks (its Patterson group
+// was refused).
 TEST(FourierPeaks, PattersonPeaksTakeThePattersonGroup) {
-    lkrn_test::Scratch_Dir dir;
-    write_run("patt", "Fourier Patt Fosq", 12);
-    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"patt"}, fs::current_path()).status, 0);
-    const std::vector<Peak> peaks = read_peaks("patt.pks");
-    ASSERT_EQ(peaks.size(), 12u);
-    cs::Space_Group_Type pmmm;
-    cs::Set_SpaceGroup("P m m m", pmmm);
-    expect_ordered_and_distinct(peaks, pmmm);
-    const auto cell = pbso4_cell();
-    // The origin first, on the site of P m m m of multiplicity 1.
-    EXPECT_LT(shortest({0, 0, 0}, peaks[0].x, pmmm, cell), 0.05f);
-    EXPECT_FLOAT_EQ(peaks[0].occ, 0.125f);
-    const float x = 0.1878f, z = 0.16735f;
-    const std::array<float, 3> vectors[] = {
-        {2 * x, 0.5f, 2 * z}, {0.5f - 2 * x, 0.5f, 0.5f}, {0.5f, 0.0f, 0.5f - 2 * z}};
-    for (const auto &v : vectors) {
-        int near = 0;
-        for (std::size_t i = 1; i < 5; ++i)
-            near += shortest(v, peaks[i].x, pmmm, cell) < 0.1f;
-        EXPECT_EQ(near, 1) << v[0] << " " << v[1] << " " << v[2];
+    for (const char *spgr : {"", "P 21/n 21/m 21/a"}) {
+        SCOPED_TRACE(spgr);
+        lkrn_test::Scratch_Dir dir;
+        write_run("patt", "Fourier Patt Fosq", 12);
+        if (*spgr != '\0') {
+            std::string inp = lkrn_test::read_file("patt.inp");
+            const std::size_t at = inp.find("Spgr ");
+            inp.replace(at, inp.find('\n', at) - at, std::string("Spgr ") + spgr);
+            lkrn_test::write_file("patt.inp", inp);
+        }
+        ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {"patt"}, fs::current_path()).status, 0);
+        const std::vector<Peak> peaks = read_peaks("patt.pks");
+        ASSERT_EQ(peaks.size(), 12u);
+        cs::Space_Group_Type pmmm;
+        cs::Set_SpaceGroup("P m m m", pmmm);
+        expect_ordered_and_distinct(peaks, pmmm);
+        const auto cell = pbso4_cell();
+        // The origin first, on the site of P m m m of multiplicity 1.
+        EXPECT_LT(shortest({0, 0, 0}, peaks[0].x, pmmm, cell), 0.05f);
+        EXPECT_FLOAT_EQ(peaks[0].occ, 0.125f);
+        const float x = 0.1878f, z = 0.16735f;
+        const std::array<float, 3> vectors[] = {
+            {2 * x, 0.5f, 2 * z}, {0.5f - 2 * x, 0.5f, 0.5f}, {0.5f, 0.0f, 0.5f - 2 * z}};
+        for (const auto &v : vectors) {
+            int near = 0;
+            for (std::size_t i = 1; i < 5; ++i)
+                near += shortest(v, peaks[i].x, pmmm, cell) < 0.1f;
+            EXPECT_EQ(near, 1) << v[0] << " " << v[1] << " " << v[2];
+        }
     }
 }
 
+struct Structure_Atom {
+    std::string label, element;
+    std::array<float, 3> x;
+};
+
+// A structure, its group as cctbx names it, as the command file writes it (blank: the same) and
+// as the check of the sites names it (blank: the command file's).
+struct Structure_Case {
+    std::string name, cell, group;
+    std::vector<Structure_Atom> atoms;
+    std::string spgr = "", site_group = "";
+};
+
+bool has_cctbx() {
+    const std::string python = "/usr/bin/python3";
+    return fs::exists(python) &&
+           lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status == 0;
+}
+
+// The Fobs map of cctbx's structure factors (scripts/fixtures/fourier_structure_fou_cctbx.py)
+// through fourier: every atom is one of the highest peaks, on its site (0.25 A over the group's
+// images), highest first.
+void expect_atoms_are_peaks(const Structure_Case &c) {
+    SCOPED_TRACE(c.name);
+    lkrn_test::Scratch_Dir dir;
+    std::vector<std::string> args{
+        source_file("scripts/fixtures/fourier_structure_fou_cctbx.py").string(), c.cell, c.group,
+        "0.6", c.name + ".fou"};
+    std::string inp = "Titl " + c.name + "\nCell " + c.cell + "\n";
+    for (const Structure_Atom &a : c.atoms) {
+        std::string xyz, comma;
+        for (float v : a.x) {
+            xyz += comma + std::to_string(v);
+            comma = ",";
+        }
+        args.push_back(a.label + ":" + a.element + ":" + xyz);
+        inp += "Atom " + a.label + " " + std::to_string(a.x[0]) + " " + std::to_string(a.x[1]) +
+               " " + std::to_string(a.x[2]) + " 1.0\n";
+    }
+    ASSERT_EQ(lkrn_test::run_process("/usr/bin/python3", args, fs::current_path()).status, 0);
+    const std::string spgr = c.spgr.empty() ? c.group : c.spgr;
+    inp += "Spgr " + spgr + "\nFourier Fobs\nFile fou " + c.name +
+           ".fou\nForm h k l A B fo\nScan " + std::to_string(c.atoms.size() + 4) + "\nEnd\n";
+    lkrn_test::write_file(c.name + ".inp", inp);
+    ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {c.name}, fs::current_path()).status, 0);
+    const std::vector<Peak> peaks = read_peaks(c.name + ".pks");
+    ASSERT_GE(peaks.size(), c.atoms.size());
+    cs::Space_Group_Type g;
+    cs::Set_SpaceGroup(c.site_group.empty() ? spgr : c.site_group, g);
+    lkrn_crystal_metrics::Cell_Type cell;
+    std::istringstream in(c.cell);
+    std::array<float, 6> p{};
+    for (float &v : p)
+        in >> v;
+    lkrn_crystal_metrics::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
+    for (const Structure_Atom &a : c.atoms) {
+        int near = 0;
+        for (std::size_t i = 0; i < c.atoms.size(); ++i)
+            near += shortest(a.x, peaks[i].x, g, cell) < 0.25f;
+        EXPECT_EQ(near, 1) << a.label;
+    }
+    for (std::size_t i = 1; i < peaks.size(); ++i)
+        EXPECT_LE(peaks[i].density, peaks[i - 1].density) << i;
+}
+
 // Structures whose atoms stand on faces of the asymmetric unit that fall between grid points
-// (x = 2/3, y = 1/3 of the hexagonal groups on a grid of 16): every atom is one of the highest
-// peaks, on its site (0.25 A over the group's images), the Fobs map of cctbx's structure
-// factors (scripts/fixtures/fourier_structure_fou_cctbx.py). The S of wurtzite ZnS and the O of
+// (x = 2/3, y = 1/3 of the hexagonal groups on a grid of 16). The S of wurtzite ZnS and the O of
 // ZnO were lost: their highest grid point lies just outside the unit, its image inside is none.
 TEST(FourierPeaks, AtomsOnFacesOfTheAsymmetricUnitArePeaks) {
-    const std::string python = "/usr/bin/python3";
-    if (!fs::exists(python) ||
-        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+    if (!has_cctbx())
         GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-    struct Atom {
-        std::string label, element;
-        std::array<float, 3> x;
-    };
-    struct Case {
-        std::string name, cell, group;
-        std::vector<Atom> atoms;
-    };
+    using Case = Structure_Case;
     const float third = 1.0f / 3.0f, two = 2.0f / 3.0f;
     const std::vector<Case> cases{
         {"zno",
@@ -251,47 +316,49 @@ TEST(FourierPeaks, AtomsOnFacesOfTheAsymmetricUnitArePeaks) {
           {"Al", "Al", {0.5f, 0.5f, 0.5f}},
           {"O", "O", {0.2624f, 0.2624f, 0.2624f}}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        lkrn_test::Scratch_Dir dir;
-        std::vector<std::string> args{
-            source_file("scripts/fixtures/fourier_structure_fou_cctbx.py").string(), c.cell,
-            c.group, "0.6", c.name + ".fou"};
-        std::string inp = "Titl " + c.name + "\nCell " + c.cell + "\n";
-        for (const Atom &a : c.atoms) {
-            std::string xyz, comma;
-            for (float v : a.x) {
-                xyz += comma + std::to_string(v);
-                comma = ",";
-            }
-            args.push_back(a.label + ":" + a.element + ":" + xyz);
-            inp += "Atom " + a.label + " " + std::to_string(a.x[0]) + " " + std::to_string(a.x[1]) +
-                   " " + std::to_string(a.x[2]) + " 1.0\n";
-        }
-        ASSERT_EQ(lkrn_test::run_process(python, args, fs::current_path()).status, 0);
-        inp += "Spgr " + c.group + "\nFourier Fobs\nFile fou " + c.name +
-               ".fou\nForm h k l A B fo\nScan " + std::to_string(c.atoms.size() + 4) + "\nEnd\n";
-        lkrn_test::write_file(c.name + ".inp", inp);
-        ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {c.name}, fs::current_path()).status, 0);
-        const std::vector<Peak> peaks = read_peaks(c.name + ".pks");
-        ASSERT_GE(peaks.size(), c.atoms.size());
-        cs::Space_Group_Type g;
-        cs::Set_SpaceGroup(c.group, g);
-        lkrn_crystal_metrics::Cell_Type cell;
-        std::istringstream in(c.cell);
-        std::array<float, 6> p{};
-        for (float &v : p)
-            in >> v;
-        lkrn_crystal_metrics::set_crystal_cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
-        for (const Atom &a : c.atoms) {
-            int near = 0;
-            for (std::size_t i = 0; i < c.atoms.size(); ++i)
-                near += shortest(a.x, peaks[i].x, g, cell) < 0.25f;
-            EXPECT_EQ(near, 1) << a.label;
-        }
-        for (std::size_t i = 1; i < peaks.size(); ++i)
-            EXPECT_LE(peaks[i].density, peaks[i - 1].density) << i;
-    }
+    for (const Case &c : cases)
+        expect_atoms_are_peaks(c);
+}
+
+// A space-group symbol longer than 12 characters is read whole: its first 12 made "P 21/n 21/m"
+// of P n m a, a centric group of 8 operators that is not P n m a (the map was halved), and
+// refused the origin-2 symbols written with a blank before the colon and Hall symbols with an
+// origin shift.
+TEST(FourierPeaks, LongGroupSymbolsAreReadWhole) {
+    if (!has_cctbx())
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const std::vector<Structure_Case> cases{
+        {"pbso4",
+         "8.48 5.398 6.958 90 90 90",
+         "P n m a",
+         {{"Pb", "Pb", {0.1874f, 0.25f, 0.167f}},
+          {"S", "S", {0.066f, 0.25f, 0.6843f}},
+          {"O3", "O", {0.081f, 0.027f, 0.808f}}},
+         "P 21/n 21/m 21/a",
+         "P n m a"},
+        {"zircon",
+         "6.607 6.607 5.982 90 90 90",
+         "I 41/a m d :2",
+         {{"Zr", "Zr", {0, 0.75f, 0.125f}},
+          {"Si", "Si", {0, 0.25f, 0.375f}},
+          {"O", "O", {0, 0.0661f, 0.1953f}}},
+         "",
+         "I 41/a m d:2"},
+        {"p42nbc",
+         "7.9 7.9 6.1 90 90 90",
+         "P 42/n b c :2",
+         {{"Fe", "Fe", {0.11f, 0.32f, 0.07f}}, {"O", "O", {0.41f, 0.13f, 0.29f}}},
+         "",
+         "P 42/n b c:2"},
+        {"p6122",
+         "6.3 6.3 9.4 90 90 120",
+         "Hall: P 61 2 (0 0 -1)",
+         {{"Cs", "Cs", {0.12f, 0.31f, 0.07f}}, {"O", "O", {0.43f, 0.11f, 0.29f}}},
+         "P 61 2 (0 0 -1)",
+         "P 61 2 2"},
+    };
+    for (const Structure_Case &c : cases)
+        expect_atoms_are_peaks(c);
 }
 #endif
 

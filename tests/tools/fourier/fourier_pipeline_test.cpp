@@ -4,6 +4,7 @@
 // distances (scripts/fixtures/fourier_cctbx_check.py, run here).
 #include "tools/fourier/fourier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,14 +21,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<float> f32_values(const fs::path &p) {
+// The reals of a little-endian file; with last, only its last reals, counted from its end.
+std::vector<float> f32_values(const fs::path &p, std::size_t last = 0) {
     std::ifstream in(p, std::ios::binary);
     std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> v(b.size() / 4);
+    const std::size_t count = last > 0 ? std::min(last, b.size() / 4) : b.size() / 4;
+    const std::size_t start = last > 0 ? b.size() - 4 * count : 0;
+    std::vector<float> v(count);
     for (std::size_t i = 0; i < v.size(); ++i) {
         std::uint32_t u = 0;
         for (int c = 3; c >= 0; --c)
-            u = (u << 8) | static_cast<unsigned char>(b[4 * i + std::size_t(c)]);
+            u = (u << 8) | static_cast<unsigned char>(b[start + 4 * i + std::size_t(c)]);
         std::memcpy(&v[i], &u, 4);
     }
     return v;
@@ -155,6 +159,80 @@ TEST(FourierPipeline, CodesWithBlanksAndDotsInFolders) {
     // Nothing was written beside the folders.
     for (const auto &e : fs::directory_iterator(fs::current_path()))
         EXPECT_TRUE(e.is_directory()) << e.path();
+}
+#endif
+
+#ifdef FOURIER_PATH
+// The grid holds every index the synthesis places, the images by the group of the file's
+// indices included: a file of one index per set (cctbx's, as kstr's) has 8 0 0 of bcc Cr only as
+// 0 8 0, and the grid of 16 along x that its largest h allowed put 8 0 0 and -8 0 0 on one point,
+// Si and ZnO at 0.3 A hundreds of indices on the points of others. The density against
+// cctbx's FFT on the grid fourier chose (scripts/fixtures/fourier_cctbx_check.py).
+TEST(FourierPipeline, GridHoldsTheImagesOfEveryIndex) {
+    const std::string python = "/usr/bin/python3";
+    if (!fs::exists(python) ||
+        lkrn_test::run_process(python, {"-c", "import cctbx"}, fs::current_path()).status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    struct Case {
+        const char *name, *cell, *group, *dmin;
+        std::vector<std::string> atoms; // label:element:x,y,z
+    };
+    const std::vector<Case> cases{
+        {"cr", "2.885 2.885 2.885 90 90 90", "I m -3 m", "0.35", {"Cr:Cr:0,0,0"}},
+        {"si", "5.431 5.431 5.431 90 90 90", "F d -3 m", "0.3", {"Si:Si:0.125,0.125,0.125"}},
+        {"zno",
+         "3.25 3.25 5.2 90 90 120",
+         "P 63 m c",
+         "0.3",
+         {"Zn:Zn:0.333333,0.666667,0", "O:O:0.333333,0.666667,0.382"}},
+        {"nacl",
+         "5.64 5.64 5.64 90 90 90",
+         "F m -3 m",
+         "0.6",
+         {"Na:Na:0,0,0", "Cl:Cl:0.5,0.5,0.5"}},
+    };
+    const fs::path root = fs::path(LATKERN_TEST_DATA).parent_path().parent_path();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::Scratch_Dir dir;
+        const std::string code = c.name;
+        std::vector<std::string> args{
+            (root / "scripts/fixtures/fourier_structure_fou_cctbx.py").string(),
+            "--fo-fc-phase",
+            c.cell,
+            c.group,
+            c.dmin,
+            code + ".fou"};
+        args.insert(args.end(), c.atoms.begin(), c.atoms.end());
+        ASSERT_EQ(lkrn_test::run_process(python, args, fs::current_path()).status, 0);
+        lkrn_test::write_file(code + ".inp", "Cell " + std::string(c.cell) + "\nSpgr " + c.group +
+                                                 "\nFourier Fobs\nFile fou " + code +
+                                                 ".fou\nForm h k l fo fc phase\nFile bin\nEnd\n");
+        ASSERT_EQ(lkrn_test::run_process(FOURIER_PATH, {code}, fs::current_path()).status, 0);
+        const std::string listing = lkrn_test::read_file(code + ".fout");
+        const int nx = std::stoi(listing.substr(listing.find("Nx =") + 4, 5));
+        const int ny = std::stoi(listing.substr(listing.find("Ny =") + 4, 5));
+        const int nz = std::stoi(listing.substr(listing.find("Nz =") + 4, 5));
+        ASSERT_EQ(
+            lkrn_test::run_process(python,
+                                   {(root / "scripts/fixtures/fourier_cctbx_check.py").string(),
+                                    code + ".inp", code + ".fou", "-", std::to_string(nx),
+                                    std::to_string(ny), std::to_string(nz), "cctbx"},
+                                   fs::current_path())
+                .status,
+            0);
+        const std::vector<float> ref = f32_values("cctbx.f32");
+        const std::size_t n = std::size_t(nx) * std::size_t(ny) * std::size_t(nz);
+        ASSERT_EQ(ref.size(), n);
+        // Without a scan the density ends the binary map.
+        const std::vector<float> bin = f32_values(code + ".bin", n);
+        ASSERT_EQ(bin.size(), n);
+        float top = 0;
+        for (float v : ref)
+            top = std::max(top, std::fabs(v));
+        for (std::size_t p = 0; p < n; ++p)
+            ASSERT_NEAR(bin[p], ref[p], 1e-4 * top) << p;
+    }
 }
 #endif
 

@@ -376,11 +376,53 @@ void Mask_Oblique_Frame(const std::array<std::array<float, 2>, 4> &c, int orient
     w::IGrColourN(colour_of(120));
 }
 
+namespace {
+
+bool is_peak(const lkrn_atoms::Atom_Type &atom) {
+    return tx::fit(lkrn_string_utilities::u_case(atom.Label), 2) == "PK";
+}
+
+// The atoms of the unit cell. The peaks of a Patterson map are images of each other by the
+// Patterson group, not by the crystal's: P n m a's Pb-Pb vector (1/2, 0, 0.168) has no image
+// at (0, 0, 0.668), where the crystal's operator -x+1/2, -y, z+1/2 drew one.
+void expand_to_cell(const Density_Map_Type &m, lkrn_atoms::Atom_List_Type &cell) {
+    lkrn_crystallographic_symmetry::Space_Group_Type patterson;
+    bool by_patterson = false;
+    if (m.kind == 4 || m.kind == 5) {
+        lkrn_crystallographic_symmetry::ERR_Symm = false;
+        lkrn_maps::Patterson_Group(m.spg, patterson);
+        by_patterson = !lkrn_crystallographic_symmetry::ERR_Symm;
+        lkrn_crystallographic_symmetry::ERR_Symm = false;
+    }
+    if (!by_patterson) {
+        lkrn_atoms::Expand_Atoms_To_Cell(m.spg, m.atoms, cell, false);
+        return;
+    }
+    lkrn_atoms::Atom_List_Type atoms = m.atoms, peaks = m.atoms, out_atoms, out_peaks;
+    const auto keep = [](lkrn_atoms::Atom_List_Type &l, bool want_peaks) {
+        l.Atom.resize(static_cast<std::size_t>(std::max(l.Natoms, 0)));
+        std::erase_if(l.Atom,
+                      [&](const lkrn_atoms::Atom_Type &a) { return is_peak(a) != want_peaks; });
+        l.Natoms = static_cast<int>(l.Atom.size());
+    };
+    keep(atoms, false);
+    keep(peaks, true);
+    lkrn_atoms::Expand_Atoms_To_Cell(m.spg, atoms, out_atoms, false);
+    lkrn_atoms::Expand_Atoms_To_Cell(patterson, peaks, out_peaks, false);
+    cell = out_atoms;
+    cell.Atom.resize(static_cast<std::size_t>(std::max(out_atoms.Natoms, 0)));
+    for (int i = 0; i < out_peaks.Natoms; ++i)
+        cell.Atom.push_back(out_peaks.Atom[static_cast<std::size_t>(i)]);
+    cell.Natoms = static_cast<int>(cell.Atom.size());
+}
+
+} // namespace
+
 void Draw_Atoms_Near_Section() {
     Map_View_State &v = map_view();
     const Density_Map_Type &m = density_map();
     if (!v.cell_atoms_ready) {
-        lkrn_atoms::Expand_Atoms_To_Cell(m.spg, m.atoms, v.cell_atoms, false);
+        expand_to_cell(m, v.cell_atoms);
         v.cell_atoms_ready = true;
     }
     const auto [h, a2, d] = view_axes(v.view_axis);
@@ -410,7 +452,7 @@ void Draw_Atoms_Near_Section() {
     for (std::size_t a = 0; a < v.cell_atoms.Atom.size() && a < std::size_t(v.cell_atoms.Natoms);
          ++a) {
         const lkrn_atoms::Atom_Type &atom = v.cell_atoms.Atom[a];
-        if (!v.show_peaks && tx::fit(lkrn_string_utilities::u_case(atom.Label), 2) == "PK")
+        if (!v.show_peaks && is_peak(atom))
             continue;
         for (int tx_ = tr[0][0]; tx_ <= tr[0][1]; ++tx_)
             for (int ty = tr[1][0]; ty <= tr[1][1]; ++ty)

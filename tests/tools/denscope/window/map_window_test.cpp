@@ -718,6 +718,59 @@ s.ravel('F').astype(np.float32).tofile(sys.argv[2])
 }
 #endif
 
+// The peaks of fourier's Patterson map of PbSO4 drawn at their images by the Patterson group
+// P m m m: each image stands where the map holds the peak's density. The crystal's operators
+// put markers where the map has none (the Pb-Pb vector 1/2, 0, 0.168 at 0, 0, 0.668).
+TEST_F(Map_Window, PattersonPeaksAtTheirImages) {
+    fs::current_path(dir.path());
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "fourier";
+    std::string inp = lkrn_test::read_file(data / "pbso4x.inp");
+    inp.replace(inp.find("Fourier Fobs"), 12, "Fourier Patt FOSQ");
+    inp.replace(inp.find("Scan "), inp.find('\n', inp.find("Scan ")) - inp.find("Scan "), "Scan 8");
+    lkrn_test::write_file("patt.inp", inp);
+    fs::copy_file(data / "pbso4x.fou", "pbso4x.fou");
+    ASSERT_EQ(lkrn_test::run_process(lkrn_test_paths::program("fourier"), {"patt.inp"}, dir.path())
+                  .status,
+              0);
+    bool ran = false;
+    later([&] {
+        ran = true;
+        answer(1); // the peaks too
+        ds::Map_Window_Command(ds::Cmd_Show_Atoms);
+        const ds::Density_Map_Type &m = ds::density_map();
+        const auto value = [&](const lkrn_vec3::Vec3 &x) {
+            std::array<int, 3> g{};
+            for (std::size_t a = 0; a < 3; ++a) {
+                const int n = m.ngrid[a];
+                g[a] = ((static_cast<int>(std::lround(x[a] * static_cast<float>(n))) % n) + n) % n;
+            }
+            return m.rho[static_cast<std::size_t>(g[0] + m.ngrid[0] * (g[1] + m.ngrid[1] * g[2]))];
+        };
+        int images = 0;
+        for (const auto &peak : m.atoms.Atom) {
+            if (peak.Label.rfind("Pk", 0) != 0)
+                continue;
+            const float height = value(peak.X);
+            for (const auto &image : ds::map_view().cell_atoms.Atom)
+                if (image.Label.rfind(peak.Label, 0) == 0 &&
+                    (image.Label.size() == peak.Label.size() ||
+                     image.Label[peak.Label.size()] == '_')) {
+                    EXPECT_NEAR(value(image.X), height, 1e-3f * std::fabs(height))
+                        << image.Label << " " << image.X[0] << " " << image.X[1] << " "
+                        << image.X[2];
+                    ++images;
+                }
+        }
+        EXPECT_GT(images, 8);
+        post_command(ds::Cmd_Leave_Map);
+    });
+    kit::Kit_Answer a;
+    a.path = (dir.path() / "patt.bin").string();
+    answers.push_back(a);
+    ds::Denscope_Command(ds::Cmd_Open);
+    ASSERT_TRUE(ran);
+}
+
 TEST_F(Map_Window, SwitchesMouseColoursAndMolecule) {
     load(make_map({10, 10, 10}, {90, 90, 90}, {16, 16, 16}, gaussian,
                   {{"C1", {0.1f, 0.2f, 0.3f}}, {"O1", {0.2f, 0.2f, 0.3f}}}),
