@@ -83,6 +83,50 @@ constexpr const char *Spherical_Title = " => Spherical internal coordinates r,th
 constexpr const char *Cartesian_Title = " => Cartesian internal coordinates xc,yc,zc";
 constexpr const char *Zmatrix_Title = " => Z-matrix type: distance - bond angle - torsion angle";
 
+// The atom lines of a block: from the line after its two headers to the blank line after them.
+std::string block_of(const std::vector<std::string> &tpcr, const std::string &title) {
+    const int t = find_line(tpcr, title);
+    std::string block;
+    if (t < 0)
+        return block;
+    for (auto i = static_cast<std::size_t>(t + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
+        block += tpcr[i] + "\n";
+    return block;
+}
+
+// The SO4 group of the structure file as the group atoms S1 ... S5.
+const std::map<std::string, std::array<double, 3>> So4_Positions{
+    {"S1", {0.066, 0.25, 0.6843}},
+    {"S2", {-0.09209, 0.25, 0.59528}},
+    {"S3", {0.19396, 0.25, 0.54336}},
+    {"S4", {0.08098, 0.02715, 0.80844}},
+    {"S5", {0.08098, 0.47285, 0.80844}}};
+
+// kstr's positions of the labels asked for after its cycle: x, y, z are the first of each group
+// of three numbers under the new parameters.
+std::map<std::string, std::array<double, 3>>
+kstr_positions(const std::string &listing, const std::map<std::string, std::array<double, 3>> &of,
+               int atoms) {
+    std::map<std::string, std::array<double, 3>> found;
+    const auto out = lines_of(listing);
+    const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
+    if (shifts < 0)
+        return found;
+    for (auto i = static_cast<std::size_t>(shifts);
+         i < out.size() && static_cast<int>(found.size()) < atoms; ++i) {
+        std::istringstream in(out[i]);
+        std::string label;
+        in >> label;
+        if (!of.count(label) || found.count(label))
+            continue;
+        std::array<double, 9> v{};
+        for (double &x : v)
+            in >> x;
+        found[label] = {v[0], v[3], v[6]};
+    }
+    return found;
+}
+
 class Corpex_Test : public testing::Test {
 protected:
     void SetUp() override { cx::Reset_Corpex(); }
@@ -315,10 +359,7 @@ TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
                 EXPECT_NEAR(std::stod(line.substr(47, 9)), share.at({atoms, i}), 1e-5) << i;
             }
         }
-        const int title = find_line(tpcr, Cartesian_Title);
-        std::string block;
-        for (auto i = static_cast<std::size_t>(title + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
-            block += tpcr[i] + "\n";
+        const std::string block = block_of(tpcr, Cartesian_Title);
         std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
         const std::size_t marker = pcr.find("@CORPEX@\n");
         ASSERT_NE(marker, std::string::npos);
@@ -336,33 +377,11 @@ TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
         const std::size_t at = listing.find(atz);
         ASSERT_NE(at, std::string::npos);
         EXPECT_NEAR(std::stod(listing.substr(at + atz.size(), 14)), 4 * 303.2626, 0.05);
-        // The positions after the cycle: x, y, z are the first of each group of three numbers.
-        const std::map<std::string, std::array<double, 3>> molecule{
-            {"S1", {0.066, 0.25, 0.6843}},
-            {"S2", {-0.09209, 0.25, 0.59528}},
-            {"S3", {0.19396, 0.25, 0.54336}},
-            {"S4", {0.08098, 0.02715, 0.80844}},
-            {"S5", {0.08098, 0.47285, 0.80844}}};
-        const auto out = lines_of(listing);
-        const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
-        ASSERT_GT(shifts, 0);
-        std::set<std::string> seen;
-        for (auto i = static_cast<std::size_t>(shifts);
-             i < out.size() && static_cast<int>(seen.size()) < atoms; ++i) {
-            std::istringstream in(out[i]);
-            std::string label;
-            in >> label;
-            const auto m = molecule.find(label);
-            if (m == molecule.end() || seen.count(label))
-                continue;
-            seen.insert(label);
-            std::array<double, 9> v{};
-            for (double &x : v)
-                in >> x;
+        const auto placed = kstr_positions(listing, So4_Positions, atoms);
+        EXPECT_EQ(static_cast<int>(placed.size()), atoms);
+        for (const auto &[label, x] : placed)
             for (std::size_t c = 0; c < 3; ++c)
-                EXPECT_NEAR(v[3 * c], m->second[c], 2e-4) << label << " " << c;
-        }
-        EXPECT_EQ(static_cast<int>(seen.size()), atoms);
+                EXPECT_NEAR(x[c], So4_Positions.at(label)[c], 2e-4) << label << " " << c;
     }
 }
 
@@ -419,6 +438,54 @@ TEST_F(Corpex_Test, KstrReadsTheBlockBesideUsualLabels) {
                            " =>     (a group's atoms carry its head's letters and a number other "
                            "than 1; a free atom needs other letters, or no number)\n"))
         << k.out;
+}
+
+// The three points of an XYZ_FRAME line give polar angles, and the blocks hand them to kstr as
+// such, whatever letter a MOLEX block gave the molecule: the blocks are those of the plain MOLE
+// block, the listing names polar angles, and kstr places the group from each block where the
+// structure file has it. An Euler letter used to turn the angles into another matrix, and kstr
+// put the oxygens of the spherical and Cartesian blocks 1 to 2 A from their sites.
+TEST_F(Corpex_Test, FrameAnglesArePolarWhateverTheMoleculeBlockSays) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  "PBSO4.CWN");
+    const std::string so4 = read_file(Data / "so4.lkf");
+    const std::string head = "MOLE 5 SO4 F\n";
+    ASSERT_NE(so4.find(head), std::string::npos);
+    std::map<std::string, std::string> reference;
+    for (const char *molex : {"", " 0.5 0.5 0.5 10 20 30 P NNN\n 0 0 0 0 0 0\n",
+                              " 0.5 0.5 0.5 10 20 30 E NNN\n 0 0 0 0 0 0\n",
+                              " 0.1 0.2 0.3 -75 140 -20 e NNN\n 0 0 0 0 0 0\n"}) {
+        SCOPED_TRACE(molex);
+        std::string lkf = so4;
+        if (*molex)
+            lkf.replace(lkf.find(head), head.size(), "MOLEX 5 SO4 F\n" + std::string(molex));
+        write_file("so4.lkf", lkf);
+        const auto r = corpex({"so4"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string text = read_file("so4.tpcr");
+        EXPECT_TRUE(has(text, "Orientation POLAR angles (PHI,THE,CHI)"));
+        EXPECT_FALSE(has(text, "EULER"));
+        const auto tpcr = lines_of(text);
+        for (const char *title : {Spherical_Title, Cartesian_Title, Zmatrix_Title}) {
+            SCOPED_TRACE(title);
+            const std::string block = block_of(tpcr, title);
+            ASSERT_FALSE(block.empty());
+            if (!*molex)
+                reference[title] = block;
+            EXPECT_EQ(block, reference[title]);
+            std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+            pcr.replace(pcr.find("@CORPEX@\n"), 9, block);
+            pcr[pcr.find("\n   6   0   0   4") + 4] = '6';
+            write_file("rb.pcr", pcr);
+            const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+            ASSERT_EQ(k.status, 0) << k.out;
+            const auto placed = kstr_positions(read_file("rb.out"), So4_Positions, 5);
+            EXPECT_EQ(placed.size(), 5u);
+            for (const auto &[label, x] : placed)
+                for (std::size_t c = 0; c < 3; ++c)
+                    EXPECT_NEAR(x[c], So4_Positions.at(label)[c], 2e-4) << label << " " << c;
+        }
+    }
 }
 
 TEST_F(Corpex_Test, FileNames) {
