@@ -137,6 +137,15 @@ Mat3 mat_mul(const Mat3 &a, const Mat3 &b) {
     return c;
 }
 
+// An angle brought into (-180, 180].
+float euler_range(float a) {
+    if (a > 180.0f)
+        a -= 360.0f;
+    if (a <= -180.0f)
+        a += 360.0f;
+    return a;
+}
+
 // The test that the angle extraction applies: M^T M within 5e-5 of the identity.
 bool is_rotation(const Mat3 &m) {
     float sum = 0.0f;
@@ -297,6 +306,12 @@ void Cartesian_to_Zmatrix(Molecule_Type &molecule, Molecule_Type *output, const 
         lkrn_geometry::Get_PhiTheChi(ef, phi, theta, chi, "D");
         work.Euler_Matrix = ef;
         work.Euler_Defined = true;
+        // The angles come out polar; a molecule that keeps the Euler letter keeps Euler
+        // angles, so that its angles give its matrix again (listings, structure files).
+        if (work.Rotation_Type == 'E') {
+            phi = euler_range(phi - 90.0f);
+            chi = euler_range(chi + 90.0f);
+        }
         work.Orientation = Vec3{phi, theta, chi};
         if (cell) {
             const Vec3 shift = detail::mat_vec(cell->Orth_Cr_cel, detail::mat_vec(e, x1));

@@ -488,6 +488,53 @@ TEST_F(Corpex_Test, FrameAnglesArePolarWhateverTheMoleculeBlockSays) {
     }
 }
 
+// Every form CORPEX lists of a molecule placed by a MOLEX block keeps angles that give its
+// listed matrix again in the convention the listing names, the Z-matrix form included: the
+// Z-matrix form of an Euler molecule used to list polar angles as Euler ones.
+TEST_F(Corpex_Test, ListedAnglesGiveTheListedMatrix) {
+    std::string so4 = read_file(Data / "so4.lkf");
+    so4.erase(so4.find("XYZ_FRAME"));
+    const std::string head = "MOLE 5 SO4 F\n";
+    for (const char rotation : {'E', 'P'}) {
+        SCOPED_TRACE(rotation);
+        std::string lkf = so4;
+        lkf.replace(lkf.find(head), head.size(),
+                    std::string("MOLEX 5 SO4 F\n 0.066 0.25 0.6843 -40 70 130 ") + rotation +
+                        " NNN\n 0 0 0 0 0 0\n");
+        write_file("so4.lkf", lkf);
+        ASSERT_EQ(corpex({"so4"}).status, 0);
+        const auto tpcr = lines_of(read_file("so4.tpcr"));
+        const std::string angles = rotation == 'E' ? "   Orientation EULER angles (alp,bet,gam): "
+                                                   : "   Orientation POLAR angles (PHI,THE,CHI): ";
+        int forms = 0;
+        for (std::size_t i = 0; i < tpcr.size(); ++i) {
+            if (tpcr[i].rfind("   Orientation ", 0) != 0)
+                continue;
+            ASSERT_EQ(tpcr[i].rfind(angles, 0), 0u) << tpcr[i];
+            std::istringstream in(tpcr[i].substr(angles.size()));
+            std::array<float, 3> a{};
+            in >> a[0] >> a[1] >> a[2];
+            lkrn_vec3::Mat3 e{};
+            mo::Get_Euler_Matrix(rotation, a[0], a[1], a[2], e);
+            std::size_t j = i;
+            while (j < tpcr.size() && !has(tpcr[j], "=> Euler Matrix of molecule"))
+                ++j;
+            ASSERT_LT(j + 3, tpcr.size());
+            for (std::size_t r = 0; r < 3; ++r) {
+                std::istringstream row(tpcr[j + 1 + r]);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    float v = 0;
+                    row >> v;
+                    EXPECT_NEAR(v, e(r, c), 2e-5f) << tpcr[i] << " " << r << c;
+                }
+            }
+            ++forms;
+        }
+        // The molecule read, its Cartesian and its Z-matrix forms.
+        EXPECT_EQ(forms, 3);
+    }
+}
+
 TEST_F(Corpex_Test, FileNames) {
     struct Case {
         std::vector<std::string> words;
