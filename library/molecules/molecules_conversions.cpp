@@ -221,12 +221,7 @@ void Zmatrix_to_Cartesian(Molecule_Type &molecule, Molecule_Type *output) {
         const Vec3 rj = r[static_cast<std::size_t>(j - 1)];
         const Vec3 rk = r[static_cast<std::size_t>(k - 1)];
         const Vec3 rl = r[static_cast<std::size_t>(l - 1)];
-        const Vec3 u{rk[0] - rj[0], rk[1] - rj[1], rk[2] - rj[2]};
-        const Vec3 v{rl[0] - rk[0], rl[1] - rk[1], rl[2] - rk[2]};
-        const float lu = detail::norm(u);
-        const float luv = detail::norm(cross_product_sp(u, v));
-        if (!(lu > detail::Degenerate_Length) ||
-            !(luv > detail::Collinear_Sine * lu * detail::norm(v))) {
+        if (detail::references_on_one_line(rj, rk, rl, detail::Collinear_Sine)) {
             detail::set_error(
                 "Error in Zmatrix_to_Cartesian: the reference atoms are coincident or "
                 "collinear for atom: " +

@@ -308,6 +308,79 @@ TEST(CartesianToZmatrix, Messages) {
     init_err_molec();
 }
 
+// A linear group (an alkyne, a nitrile) puts atoms on one line. An atom's torsion atom on the
+// line of its other two references fixes no torsion, and the Z-matrix readers refuse it; the
+// connectivity takes the next atom off the line instead, so the Z-matrix gives the molecule
+// back whole. With no atom off the line before it (the first three atoms on one line), the
+// conversion refuses the atom rather than write what cannot be read.
+TEST(CartesianToZmatrix, LinearGroupsKeepEveryAtomPlaced) {
+    struct Case {
+        const char *name;
+        std::vector<Vec3> xyz;
+        std::vector<std::string> symbols;
+        std::string failure; // the atom refused, or empty
+    };
+    const std::vector<Case> cases{
+        // H-CH-C#C-CH: the ends' hydrogens about the triple bond.
+        {"butyne",
+         {{0, 0, 0},
+          {-0.36f, 1.03f, 0},
+          {1.46f, 0, 0},
+          {2.67f, 0, 0},
+          {4.13f, 0, 0},
+          {4.49f, 0.51f, 0.89f}},
+         {"C", "H", "C", "C", "C", "H"},
+         ""},
+        // A propyne whose C#C-H ends the list, tilted out of the axes.
+        {"propyne",
+         {{0.1f, 0.2f, -0.1f},
+          {-0.45f, 1.1f, 0.2f},
+          {1.3f, -0.4f, 0.5f},
+          {2.35f, -0.925f, 1.025f},
+          {3.3f, -1.4f, 1.5f},
+          {-0.6f, -0.55f, -0.5f}},
+         {"C", "H", "C", "C", "H", "H"},
+         ""},
+        // Acetonitrile with C-C#N first: the first hydrogen has only the line before it.
+        {"acetonitrile",
+         {{0, 0, 0},
+          {1.46f, 0, 0},
+          {2.62f, 0, 0},
+          {-0.36f, 1.03f, 0},
+          {-0.36f, -0.51f, 0.89f},
+          {-0.36f, -0.51f, -0.89f}},
+         {"C", "C", "N", "H", "H", "H"},
+         "H4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Molecule_Type m = with_symbols(c.xyz, c.symbols);
+        Molecule_Type z;
+        init_err_molec();
+        Cartesian_to_Zmatrix(m, &z);
+        if (!c.failure.empty()) {
+            EXPECT_EQ(ERR_Molec_Mess, "Error in Cartesian_to_Zmatrix: the reference atoms are "
+                                      "coincident or collinear for atom: " +
+                                          c.failure);
+            EXPECT_EQ(z.N_Atoms, 0);
+            continue;
+        }
+        Molecule_Type back;
+        if (!ERR_Molec)
+            Zmatrix_to_Cartesian(z, &back);
+        if (ERR_Molec) {
+            ADD_FAILURE() << ERR_Molec_Mess;
+            continue;
+        }
+        for (std::size_t i = 0; i < c.xyz.size(); ++i)
+            for (std::size_t j = i + 1; j < c.xyz.size(); ++j)
+                EXPECT_NEAR(distance(back.Atom_Coord[i], back.Atom_Coord[j]),
+                            distance(m.Atom_Coord[i], m.Atom_Coord[j]), 2e-3f)
+                    << i + 1 << "-" << j + 1;
+    }
+    init_err_molec();
+}
+
 TEST(CartesianToZmatrix, BuiltConnectivityStaysOnTheInput) {
     Molecule_Type m = with_symbols({H_a, H_b, O_at}, {"H", "H", "O"});
     Molecule_Type out;

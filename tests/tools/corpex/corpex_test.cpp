@@ -535,6 +535,65 @@ TEST_F(Corpex_Test, ListedAnglesGiveTheListedMatrix) {
     }
 }
 
+// A linear group inside a molecule (C-C#C-C, the end hydrogens off the axis): the Z-matrix
+// block gives every atom a torsion atom off the line of its other two references, so kstr
+// builds the group from it, and from the other blocks, where the structure file has its
+// atoms. The torsion atoms used to lie on the triple bond's line, and kstr stopped with
+// "Z-matrix rigid-body group RGB_C cannot be built".
+TEST_F(Corpex_Test, KstrBuildsALinearGroupFromEveryBlock) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  "PBSO4.CWN");
+    const std::array<double, 3> cell{8.46468, 5.388, 6.94678};
+    const std::array<std::array<double, 3>, 6> cartesian{{{0, 0, 0},
+                                                          {-0.36, 1.03, 0},
+                                                          {1.46, 0, 0},
+                                                          {2.67, 0, 0},
+                                                          {4.13, 0, 0},
+                                                          {4.49, 0.51, 0.89}}};
+    const char *species[] = {"C", "H", "C", "C", "C", "H"};
+    // Turned by 30 degrees about c and put at a general position of P n m a.
+    const double c30 = std::cos(30.0 * 3.14159265358979 / 180.0), s30 = 0.5;
+    std::map<std::string, std::array<double, 3>> sites;
+    std::string lkf = "CELL 8.46468 5.38800 6.94678 90 90 90\nSpgr P n m a\nMOLE 6 BUTYNE F\n";
+    for (std::size_t i = 0; i < cartesian.size(); ++i) {
+        const auto &p = cartesian[i];
+        const std::array<double, 3> f{0.3 + (c30 * p[0] - s30 * p[1]) / cell[0],
+                                      0.1 + (s30 * p[0] + c30 * p[1]) / cell[1],
+                                      0.2 + p[2] / cell[2]};
+        sites["C" + std::to_string(i + 1)] = f;
+        lkf +=
+            lkrn_runtime::write_fmt("(2x,a,i0,1x,a,3f12.7)", {species[i], static_cast<int>(i) + 1,
+                                                              species[i], f[0], f[1], f[2]}) +
+            "\n";
+    }
+    const auto point = [&](const char *label) {
+        const auto &f = sites.at(label);
+        return lkrn_runtime::write_fmt("(3f12.7)", {f[0], f[1], f[2]});
+    };
+    lkf += "XYZ_FRAME" + point("C3") + point("C2") + point("C1") + "\n";
+    write_file("yne.lkf", lkf);
+    const auto r = corpex({"yne"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto tpcr = lines_of(read_file("yne.tpcr"));
+    for (const char *title : {Spherical_Title, Cartesian_Title, Zmatrix_Title}) {
+        SCOPED_TRACE(title);
+        const std::string block = block_of(tpcr, title);
+        ASSERT_FALSE(block.empty());
+        std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+        pcr.replace(pcr.find("@CORPEX@\n"), 9, block);
+        pcr[pcr.find("\n   6   0   0   4") + 4] = '7';
+        write_file("rb.pcr", pcr);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+        ASSERT_EQ(k.status, 0) << k.out;
+        const auto placed = kstr_positions(read_file("rb.out"), sites, 6);
+        EXPECT_EQ(placed.size(), 6u);
+        for (const auto &[label, x] : placed)
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(x[c] * cell[c], sites.at(label)[c] * cell[c], 2e-3)
+                    << label << " " << c;
+    }
+}
+
 TEST_F(Corpex_Test, FileNames) {
     struct Case {
         std::vector<std::string> words;
