@@ -228,8 +228,13 @@ void Zmatrix_to_Cartesian(Molecule_Type &molecule, Molecule_Type *output) {
                 label);
             return;
         }
+        // A torsion past 180 (300 for -60, as Z-matrices are often written, or one that a
+        // reader left unfolded) is the same torsion: its side of the plane is that of its
+        // value brought into [-180, 180].
+        Vec3 entry = r[ii];
+        entry[2] = std::remainder(entry[2], 360.0f);
         Vec3 placed;
-        Zmatrix_Atom_Position(r[ii], placed, rj, rk, rl);
+        Zmatrix_Atom_Position(entry, placed, rj, rk, rl);
         r[ii] = placed;
     }
     work.Coordinates_Type = 'C';

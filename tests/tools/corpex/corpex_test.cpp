@@ -633,6 +633,27 @@ std::string zmatrix_block(int n) {
            " Z\n  O1 O 0 0 0\n  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n";
 }
 
+// A torsion written past the range the reader folds into (600, folded once to 240) is the
+// torsion -120: the spherical and Cartesian forms are those of the same chain written with
+// -120. They used to be its mirror image.
+TEST_F(Corpex_Test, TorsionsPastOneTurnGiveTheSameChain) {
+    const auto forms = [&](const char *torsion) {
+        write_file("t.lkf", std::string("MOLE 5 CHAIN Z\n  C1 C 0 0 0\n  C2 C 1.53 0 0 1 0 0\n"
+                                        "  C3 C 1.53 112 0 2 1 0\n  C4 C 1.53 112 ") +
+                                torsion + " 3 2 1\n  C5 C 1.53 109 60 4 3 2\n");
+        EXPECT_EQ(corpex({"t"}).status, 0);
+        const std::string text = read_file("t.tpcr");
+        const std::size_t at = text.find("Type of Molecular description: SPHERICAL");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    const std::string reference = forms("-120");
+    ASSERT_TRUE(has(reference, "CARTESIAN COORDINATES"));
+    for (const char *torsion : {"240", "600", "-480"}) {
+        SCOPED_TRACE(torsion);
+        EXPECT_EQ(forms(torsion), reference);
+    }
+}
+
 TEST_F(Corpex_Test, TenMoleculesAtMost) {
     std::string text;
     for (int n = 1; n <= 10; ++n)
