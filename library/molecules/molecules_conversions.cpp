@@ -221,20 +221,20 @@ void Zmatrix_to_Cartesian(Molecule_Type &molecule, Molecule_Type *output) {
         const Vec3 rj = r[static_cast<std::size_t>(j - 1)];
         const Vec3 rk = r[static_cast<std::size_t>(k - 1)];
         const Vec3 rl = r[static_cast<std::size_t>(l - 1)];
-        const Vec3 u{rk[0] - rj[0], rk[1] - rj[1], rk[2] - rj[2]};
-        const Vec3 v{rl[0] - rk[0], rl[1] - rk[1], rl[2] - rk[2]};
-        const float lu = detail::norm(u);
-        const float luv = detail::norm(cross_product_sp(u, v));
-        if (!(lu > detail::Degenerate_Length) ||
-            !(luv > detail::Collinear_Sine * lu * detail::norm(v))) {
+        if (detail::references_on_one_line(rj, rk, rl, detail::Collinear_Sine)) {
             detail::set_error(
                 "Error in Zmatrix_to_Cartesian: the reference atoms are coincident or "
                 "collinear for atom: " +
                 label);
             return;
         }
+        // A torsion past 180 (300 for -60, as Z-matrices are often written, or one that a
+        // reader left unfolded) is the same torsion: its side of the plane is that of its
+        // value brought into [-180, 180].
+        Vec3 entry = r[ii];
+        entry[2] = std::remainder(entry[2], 360.0f);
         Vec3 placed;
-        Zmatrix_Atom_Position(r[ii], placed, rj, rk, rl);
+        Zmatrix_Atom_Position(entry, placed, rj, rk, rl);
         r[ii] = placed;
     }
     work.Coordinates_Type = 'C';

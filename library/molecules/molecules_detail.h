@@ -54,4 +54,14 @@ inline constexpr float Degenerate_Length = 1.0e-6f;
 // |u x v| below this fraction of |u| |v|: the two directions are taken as collinear.
 inline constexpr float Collinear_Sine = 1.0e-5f;
 
+// Reference atoms p1, p2, p3 of a Z-matrix atom that fix no frame: p1 and p2 together, or
+// p3 within this sine of the line through them.
+inline bool references_on_one_line(const Vec3 &p1, const Vec3 &p2, const Vec3 &p3, float sine) {
+    const Vec3 u{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+    const Vec3 v{p3[0] - p2[0], p3[1] - p2[1], p3[2] - p2[2]};
+    const Vec3 c{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float lu = norm(u);
+    return !(lu > Degenerate_Length) || !(norm(c) > sine * lu * norm(v));
+}
+
 } // namespace lkrn_molecules::detail

@@ -137,6 +137,15 @@ Mat3 mat_mul(const Mat3 &a, const Mat3 &b) {
     return c;
 }
 
+// An angle brought into (-180, 180].
+float euler_range(float a) {
+    if (a > 180.0f)
+        a -= 360.0f;
+    if (a <= -180.0f)
+        a += 360.0f;
+    return a;
+}
+
 // The test that the angle extraction applies: M^T M within 5e-5 of the identity.
 bool is_rotation(const Mat3 &m) {
     float sum = 0.0f;
@@ -146,6 +155,41 @@ bool is_rotation(const Mat3 &m) {
             sum += std::fabs(p - (i == j ? 1.0f : 0.0f));
         }
     return sum <= 5.0e-5f;
+}
+
+// Below this sine of the angle N1-N2-N3 the torsion atom counts as on the line of the
+// other two: a torsion about it would rest on rounding.
+constexpr float Connectivity_Line_Sine = 1.0e-3f;
+
+bool on_reference_line(const Molecule_Type &m, int n1, int n2, int n3, float sine) {
+    const auto &x = m.Atom_Coord;
+    return detail::references_on_one_line(x[static_cast<std::size_t>(n1 - 1)],
+                                          x[static_cast<std::size_t>(n2 - 1)],
+                                          x[static_cast<std::size_t>(n3 - 1)], sine);
+}
+
+// The torsion atom of atom i in place of one on the N1-N2 line: the nearest neighbours before
+// i of N2, of N1 and of i itself, then every atom before i, the first that lies off the line;
+// the atom given when none does.
+int torsion_atom_off_line(const Molecule_Type &m, const Neighbour_Table &table, int i, int n1,
+                          int n2, int given) {
+    std::vector<int> order;
+    for (const int x : {n2, n1, i}) {
+        std::vector<int> near;
+        for (int j = 1; j < i; ++j)
+            if (j != n1 && j != n2 && table.distance(x, j) > 0.0f)
+                near.push_back(j);
+        std::stable_sort(near.begin(), near.end(),
+                         [&](int a, int b) { return table.distance(x, a) < table.distance(x, b); });
+        order.insert(order.end(), near.begin(), near.end());
+    }
+    for (int j = 1; j < i; ++j)
+        if (j != n1 && j != n2)
+            order.push_back(j);
+    for (const int j : order)
+        if (!on_reference_line(m, n1, n2, j, Connectivity_Line_Sine))
+            return j;
+    return given;
 }
 
 } // namespace
@@ -215,6 +259,10 @@ void Connectivity(Molecule_Type &molecule, std::optional<float> dmin_arg,
             for (int j = 1; n3 == 0 && j < i; ++j)
                 if (j != n1 && j != n2)
                     n3 = j;
+            // A torsion atom on the line of the other two (a linear group) fixes no torsion:
+            // the next atom by the same preferences that lies off it takes its place.
+            if (on_reference_line(molecule, n1, n2, n3, Connectivity_Line_Sine))
+                n3 = torsion_atom_off_line(molecule, table, i, n1, n2, n3);
         }
         refs[static_cast<std::size_t>(i - 1)] = Ints3{n1, n2, n3};
     }
@@ -297,6 +345,12 @@ void Cartesian_to_Zmatrix(Molecule_Type &molecule, Molecule_Type *output, const 
         lkrn_geometry::Get_PhiTheChi(ef, phi, theta, chi, "D");
         work.Euler_Matrix = ef;
         work.Euler_Defined = true;
+        // The angles come out polar; a molecule that keeps the Euler letter keeps Euler
+        // angles, so that its angles give its matrix again (listings, structure files).
+        if (work.Rotation_Type == 'E') {
+            phi = euler_range(phi - 90.0f);
+            chi = euler_range(chi + 90.0f);
+        }
         work.Orientation = Vec3{phi, theta, chi};
         if (cell) {
             const Vec3 shift = detail::mat_vec(cell->Orth_Cr_cel, detail::mat_vec(e, x1));
@@ -320,6 +374,12 @@ void Cartesian_to_Zmatrix(Molecule_Type &molecule, Molecule_Type *output, const 
         }
         if (r1 < 0 || r1 > n || r2 < 0 || r2 > n || r3 < 0 || r3 > n) {
             detail::set_error(head + "a reference names no atom of the molecule for atom: " +
+                              lkrn_text::fit(molecule.Atom_Label[ii], 20));
+            return;
+        }
+        // References on one line give a torsion that no Z-matrix reader can place the atom by.
+        if (on_reference_line(molecule, r1, r2, r3, detail::Collinear_Sine)) {
+            detail::set_error(head + "the reference atoms are coincident or collinear for atom: " +
                               lkrn_text::fit(molecule.Atom_Label[ii], 20));
             return;
         }

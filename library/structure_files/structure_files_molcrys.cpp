@@ -47,6 +47,8 @@ bool read_frame(std::string_view text, const Cell_Type &cell, mo::Molecule_Type 
     lkrn_geometry::Get_Frame_Angles(p1, p2, p3, cell.Cr_Orth_cel, phi, theta, chi, nullptr, "D");
     m.Centre = p3;
     m.Orientation = {phi, theta, chi};
+    // The frame's angles are polar angles, whatever letter a MOLEX block gave.
+    m.Rotation_Type = 'P';
     mo::Get_Euler_Matrix(m.Rotation_Type, phi, theta, chi, m.Euler_Matrix);
     m.In_Crystal = true;
     m.Euler_Defined = true;

@@ -121,6 +121,9 @@ bool molecule_with_frame(int n) {
     write_frame_listing(n, frame, Crystal_Cell.Cr_Orth_cel);
     m.Orientation = Vec3{phi, theta, chi};
     m.Centre = Xyz_Frame_P3[i];
+    // The frame's angles are polar angles, and the blocks give them to the refinement
+    // program as such: a MOLEX block's Euler letter would turn them into another matrix.
+    m.Rotation_Type = 'P';
     mo::Get_Euler_Matrix(m.Rotation_Type, phi, theta, chi, m.Euler_Matrix);
     m.In_Crystal = true;
     m.Euler_Defined = true;

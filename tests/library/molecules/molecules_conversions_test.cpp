@@ -254,19 +254,25 @@ Molecule_Type chain(float torsion) {
     return m;
 }
 
+// Torsions past 180 either way are the same torsions (270 is -90): Z-matrices are often written
+// with torsions from 0 to 360, and the line reader keeps them as written. 270 used to place the
+// atom where 90 does, the mirror image.
 TEST(ZmatrixToCartesian, UnitChainAndThirdAtom) {
     const std::pair<float, Vec3> cases[] = {
-        {90, {1, 1, -1}}, {-90, {1, 1, 1}}, {0, {0, 1, 0}}, {180, {2, 1, 0}}};
+        {90, {1, 1, -1}},  {-90, {1, 1, 1}}, {0, {0, 1, 0}},     {180, {2, 1, 0}},
+        {450, {1, 1, -1}}, {270, {1, 1, 1}}, {-270, {1, 1, -1}}, {360, {0, 1, 0}},
+        {-180, {2, 1, 0}}, {540, {2, 1, 0}}, {-450, {1, 1, 1}}};
     for (const auto &[t, p] : cases) {
         init_err_molec();
         Molecule_Type m = chain(t), out;
         Zmatrix_to_Cartesian(m, &out);
         ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
+        SCOPED_TRACE(t);
         EXPECT_EQ(out.Coordinates_Type, 'C');
         EXPECT_EQ(m.Coordinates_Type, 'Z');
         expect_vec(out.Atom_Coord[2], Vec3{1, 1, 0}, 1e-6f);
         EXPECT_EQ(out.Atom_Connect[2], (Ints3{2, 1, 0}));
-        expect_vec(out.Atom_Coord[3], p, 1e-6f);
+        expect_vec(out.Atom_Coord[3], p, 2e-6f);
     }
     Molecule_Type three = molecule_of('Z', {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 60, 0}});
     three.Atom_Connect[2] = Ints3{1, 0, 0};

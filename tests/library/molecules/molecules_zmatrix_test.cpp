@@ -308,6 +308,79 @@ TEST(CartesianToZmatrix, Messages) {
     init_err_molec();
 }
 
+// A linear group (an alkyne, a nitrile) puts atoms on one line. An atom's torsion atom on the
+// line of its other two references fixes no torsion, and the Z-matrix readers refuse it; the
+// connectivity takes the next atom off the line instead, so the Z-matrix gives the molecule
+// back whole. With no atom off the line before it (the first three atoms on one line), the
+// conversion refuses the atom rather than write what cannot be read.
+TEST(CartesianToZmatrix, LinearGroupsKeepEveryAtomPlaced) {
+    struct Case {
+        const char *name;
+        std::vector<Vec3> xyz;
+        std::vector<std::string> symbols;
+        std::string failure; // the atom refused, or empty
+    };
+    const std::vector<Case> cases{
+        // H-CH-C#C-CH: the ends' hydrogens about the triple bond.
+        {"butyne",
+         {{0, 0, 0},
+          {-0.36f, 1.03f, 0},
+          {1.46f, 0, 0},
+          {2.67f, 0, 0},
+          {4.13f, 0, 0},
+          {4.49f, 0.51f, 0.89f}},
+         {"C", "H", "C", "C", "C", "H"},
+         ""},
+        // A propyne whose C#C-H ends the list, tilted out of the axes.
+        {"propyne",
+         {{0.1f, 0.2f, -0.1f},
+          {-0.45f, 1.1f, 0.2f},
+          {1.3f, -0.4f, 0.5f},
+          {2.35f, -0.925f, 1.025f},
+          {3.3f, -1.4f, 1.5f},
+          {-0.6f, -0.55f, -0.5f}},
+         {"C", "H", "C", "C", "H", "H"},
+         ""},
+        // Acetonitrile with C-C#N first: the first hydrogen has only the line before it.
+        {"acetonitrile",
+         {{0, 0, 0},
+          {1.46f, 0, 0},
+          {2.62f, 0, 0},
+          {-0.36f, 1.03f, 0},
+          {-0.36f, -0.51f, 0.89f},
+          {-0.36f, -0.51f, -0.89f}},
+         {"C", "C", "N", "H", "H", "H"},
+         "H4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Molecule_Type m = with_symbols(c.xyz, c.symbols);
+        Molecule_Type z;
+        init_err_molec();
+        Cartesian_to_Zmatrix(m, &z);
+        if (!c.failure.empty()) {
+            EXPECT_EQ(ERR_Molec_Mess, "Error in Cartesian_to_Zmatrix: the reference atoms are "
+                                      "coincident or collinear for atom: " +
+                                          c.failure);
+            EXPECT_EQ(z.N_Atoms, 0);
+            continue;
+        }
+        Molecule_Type back;
+        if (!ERR_Molec)
+            Zmatrix_to_Cartesian(z, &back);
+        if (ERR_Molec) {
+            ADD_FAILURE() << ERR_Molec_Mess;
+            continue;
+        }
+        for (std::size_t i = 0; i < c.xyz.size(); ++i)
+            for (std::size_t j = i + 1; j < c.xyz.size(); ++j)
+                EXPECT_NEAR(distance(back.Atom_Coord[i], back.Atom_Coord[j]),
+                            distance(m.Atom_Coord[i], m.Atom_Coord[j]), 2e-3f)
+                    << i + 1 << "-" << j + 1;
+    }
+    init_err_molec();
+}
+
 TEST(CartesianToZmatrix, BuiltConnectivityStaysOnTheInput) {
     Molecule_Type m = with_symbols({H_a, H_b, O_at}, {"H", "H", "O"});
     Molecule_Type out;
@@ -323,6 +396,11 @@ TEST(CartesianToZmatrix, BuiltConnectivityStaysOnTheInput) {
 }
 
 // With the molecule in a crystal every fractional position survives the new frame.
+// The new orientation of a molecule in the crystal is the old one times the frame of atoms 1-3,
+// and its angles are in the convention of its rotation letter: rebuilt from them, with the
+// stored matrix set aside, the Z-matrix goes back to the same fractional positions. Euler
+// molecules used to get polar angles under their Euler letter, and lists and structure files
+// that took the angles at their word turned the molecule.
 TEST(CartesianToZmatrix, CrystalFrameKeepsFractionalPositions) {
     const Cell_Type cell = monoclinic_cell();
     Molecule_Type m = molecule_of('C', {{0.3f, -0.2f, 0.1f},
@@ -333,44 +411,60 @@ TEST(CartesianToZmatrix, CrystalFrameKeepsFractionalPositions) {
     m.Atom_Connect = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {1, 2, 3}};
     m.Connect_Defined = true;
     m.In_Crystal = true;
+    m.Centre = Vec3{0.25f, 0.4f, 0.1f};
+    for (const char rotation : {'E', 'P'})
+        for (const Vec3 &angles : {Vec3{20.0f, 35.0f, -50.0f}, Vec3{-170.0f, 120.0f, 175.0f},
+                                   Vec3{95.0f, 60.0f, 100.0f}}) {
+            SCOPED_TRACE(std::string(1, rotation) + " " + std::to_string(angles[0]));
+            m.Rotation_Type = rotation;
+            m.Orientation = angles;
+            Molecule_Type frac;
+            init_err_molec();
+            Cartesian_to_Fractional(m, cell, &frac);
+            Molecule_Type z;
+            Cartesian_to_Zmatrix(m, &z, &cell);
+            ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
+
+            Mat3 e{};
+            Get_Euler_Matrix(rotation, angles[0], angles[1], angles[2], e);
+            // New matrix = E F, F the frame of atoms 1-3.
+            const Vec3 x1 = m.Atom_Coord[0];
+            Vec3 ax{m.Atom_Coord[1][0] - x1[0], m.Atom_Coord[1][1] - x1[1],
+                    m.Atom_Coord[1][2] - x1[2]};
+            const float l = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+            for (float &v : ax)
+                v /= l;
+            const Vec3 first_axis{e(0, 0) * ax[0] + e(0, 1) * ax[1] + e(0, 2) * ax[2],
+                                  e(1, 0) * ax[0] + e(1, 1) * ax[1] + e(1, 2) * ax[2],
+                                  e(2, 0) * ax[0] + e(2, 1) * ax[1] + e(2, 2) * ax[2]};
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(z.Euler_Matrix(k, 0), first_axis[k], 1e-5f);
+            EXPECT_TRUE(z.Euler_Defined);
+            EXPECT_EQ(z.Rotation_Type, rotation);
+            Mat3 rebuilt{};
+            Get_Euler_Matrix(z.Rotation_Type, z.Orientation[0], z.Orientation[1], z.Orientation[2],
+                             rebuilt);
+            for (std::size_t i = 0; i < 3; ++i)
+                for (std::size_t j = 0; j < 3; ++j)
+                    EXPECT_NEAR(rebuilt(i, j), z.Euler_Matrix(i, j), 1e-5f);
+            for (float a : z.Orientation) {
+                EXPECT_GT(a, -180.0f);
+                EXPECT_LE(a, 180.0f);
+            }
+
+            for (const bool stored : {true, false}) {
+                Molecule_Type back = z;
+                back.Euler_Defined = stored;
+                Zmatrix_to_Fractional(back, cell);
+                ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
+                for (std::size_t i = 0; i < 5; ++i)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        EXPECT_NEAR(back.Atom_Coord[i][k], frac.Atom_Coord[i][k], 2e-5f)
+                            << stored << " " << i << " " << k;
+            }
+        }
     m.Rotation_Type = 'E';
     m.Orientation = Vec3{20.0f, 35.0f, -50.0f};
-    m.Centre = Vec3{0.25f, 0.4f, 0.1f};
-    Molecule_Type frac;
-    init_err_molec();
-    Cartesian_to_Fractional(m, cell, &frac);
-    Molecule_Type z;
-    Cartesian_to_Zmatrix(m, &z, &cell);
-    ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
-
-    Mat3 e{};
-    Get_Euler_Matrix('E', 20.0f, 35.0f, -50.0f, e);
-    // New matrix = E F, F the frame of atoms 1-3.
-    const Vec3 x1 = m.Atom_Coord[0];
-    Vec3 ax{m.Atom_Coord[1][0] - x1[0], m.Atom_Coord[1][1] - x1[1], m.Atom_Coord[1][2] - x1[2]};
-    const float l = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
-    for (float &v : ax)
-        v /= l;
-    const Vec3 first_axis{e(0, 0) * ax[0] + e(0, 1) * ax[1] + e(0, 2) * ax[2],
-                          e(1, 0) * ax[0] + e(1, 1) * ax[1] + e(1, 2) * ax[2],
-                          e(2, 0) * ax[0] + e(2, 1) * ax[1] + e(2, 2) * ax[2]};
-    for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(z.Euler_Matrix(k, 0), first_axis[k], 1e-5f);
-    EXPECT_TRUE(z.Euler_Defined);
-    EXPECT_EQ(z.Rotation_Type, 'E');
-    Mat3 rebuilt{};
-    Get_Euler_Matrix('P', z.Orientation[0], z.Orientation[1], z.Orientation[2], rebuilt);
-    for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t j = 0; j < 3; ++j)
-            EXPECT_NEAR(rebuilt(i, j), z.Euler_Matrix(i, j), 1e-5f);
-
-    Molecule_Type back;
-    Zmatrix_to_Cartesian(z, &back);
-    Cartesian_to_Fractional(back, cell);
-    ASSERT_FALSE(ERR_Molec) << ERR_Molec_Mess;
-    for (std::size_t i = 0; i < 5; ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(back.Atom_Coord[i][k], frac.Atom_Coord[i][k], 1e-5f) << i << " " << k;
 
     // Not in a crystal: orientation and centre untouched.
     Molecule_Type free = m;

@@ -246,6 +246,37 @@ TEST(MolecularCrystal, FramePlacesTheMolecule) {
     EXPECT_EQ(m.mol[3].Molecule_Name, "fourth");
 }
 
+// A frame gives polar angles: a MOLEX block's Euler letter gives way to them, so that its
+// matrix is the frame's (it used to be another rotation, and the atoms of the molecule moved).
+TEST(MolecularCrystal, FrameAnglesArePolarForEveryBlock) {
+    const float expect[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const char *head : {"MOLE 2 first C", "MOLEX 2 first C|0 0 0 10 20 30 E NNN|0 0 0 0 0 0",
+                             "MOLEX 2 first C|0 0 0 -60 100 5 P NNN|0 0 0 0 0 0"}) {
+        SCOPED_TRACE(head);
+        sf::Molecular_Crystal_Type m;
+        lkrn_crystal_metrics::set_crystal_cell({6.0f, 7.0f, 8.0f}, {90.0f, 90.0f, 90.0f}, m.cell);
+        std::vector<std::string> text;
+        for (std::string h = head;;) {
+            const std::size_t bar = h.find('|');
+            text.push_back(h.substr(0, bar));
+            if (bar == std::string::npos)
+                break;
+            h = h.substr(bar + 1);
+        }
+        for (const char *l : {"A A 0 0 0", "B B 1 0 0", "XYZ_FRAME 0.5 0 0, 0 0.5 0 0 0 0"})
+            text.push_back(l);
+        sf_test::reset();
+        sf::Read_LKF_Molecular_Crystal(text, static_cast<int>(text.size()), m);
+        ASSERT_FALSE(sf::ERR_Form) << sf::ERR_Form_Mess;
+        ASSERT_EQ(m.n_mol, 1);
+        const auto &mol = m.mol[0];
+        EXPECT_EQ(mol.Rotation_Type, 'P');
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(mol.Euler_Matrix(i, j), expect[i][j], 1e-6f) << i << j;
+    }
+}
+
 TEST(MolecularCrystal, FailuresAndPhases) {
     sf::Molecular_Crystal_Type m;
     m.n_mol = 5;

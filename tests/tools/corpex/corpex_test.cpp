@@ -83,6 +83,50 @@ constexpr const char *Spherical_Title = " => Spherical internal coordinates r,th
 constexpr const char *Cartesian_Title = " => Cartesian internal coordinates xc,yc,zc";
 constexpr const char *Zmatrix_Title = " => Z-matrix type: distance - bond angle - torsion angle";
 
+// The atom lines of a block: from the line after its two headers to the blank line after them.
+std::string block_of(const std::vector<std::string> &tpcr, const std::string &title) {
+    const int t = find_line(tpcr, title);
+    std::string block;
+    if (t < 0)
+        return block;
+    for (auto i = static_cast<std::size_t>(t + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
+        block += tpcr[i] + "\n";
+    return block;
+}
+
+// The SO4 group of the structure file as the group atoms S1 ... S5.
+const std::map<std::string, std::array<double, 3>> So4_Positions{
+    {"S1", {0.066, 0.25, 0.6843}},
+    {"S2", {-0.09209, 0.25, 0.59528}},
+    {"S3", {0.19396, 0.25, 0.54336}},
+    {"S4", {0.08098, 0.02715, 0.80844}},
+    {"S5", {0.08098, 0.47285, 0.80844}}};
+
+// kstr's positions of the labels asked for after its cycle: x, y, z are the first of each group
+// of three numbers under the new parameters.
+std::map<std::string, std::array<double, 3>>
+kstr_positions(const std::string &listing, const std::map<std::string, std::array<double, 3>> &of,
+               int atoms) {
+    std::map<std::string, std::array<double, 3>> found;
+    const auto out = lines_of(listing);
+    const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
+    if (shifts < 0)
+        return found;
+    for (auto i = static_cast<std::size_t>(shifts);
+         i < out.size() && static_cast<int>(found.size()) < atoms; ++i) {
+        std::istringstream in(out[i]);
+        std::string label;
+        in >> label;
+        if (!of.count(label) || found.count(label))
+            continue;
+        std::array<double, 9> v{};
+        for (double &x : v)
+            in >> x;
+        found[label] = {v[0], v[3], v[6]};
+    }
+    return found;
+}
+
 class Corpex_Test : public testing::Test {
 protected:
     void SetUp() override { cx::Reset_Corpex(); }
@@ -315,10 +359,7 @@ TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
                 EXPECT_NEAR(std::stod(line.substr(47, 9)), share.at({atoms, i}), 1e-5) << i;
             }
         }
-        const int title = find_line(tpcr, Cartesian_Title);
-        std::string block;
-        for (auto i = static_cast<std::size_t>(title + 4); i < tpcr.size() && !tpcr[i].empty(); ++i)
-            block += tpcr[i] + "\n";
+        const std::string block = block_of(tpcr, Cartesian_Title);
         std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
         const std::size_t marker = pcr.find("@CORPEX@\n");
         ASSERT_NE(marker, std::string::npos);
@@ -336,33 +377,11 @@ TEST_F(Corpex_Test, KstrReadsTheCartesianBlock) {
         const std::size_t at = listing.find(atz);
         ASSERT_NE(at, std::string::npos);
         EXPECT_NEAR(std::stod(listing.substr(at + atz.size(), 14)), 4 * 303.2626, 0.05);
-        // The positions after the cycle: x, y, z are the first of each group of three numbers.
-        const std::map<std::string, std::array<double, 3>> molecule{
-            {"S1", {0.066, 0.25, 0.6843}},
-            {"S2", {-0.09209, 0.25, 0.59528}},
-            {"S3", {0.19396, 0.25, 0.54336}},
-            {"S4", {0.08098, 0.02715, 0.80844}},
-            {"S5", {0.08098, 0.47285, 0.80844}}};
-        const auto out = lines_of(listing);
-        const int shifts = find_line(out, " => New parameters, shifts, and standard deviations");
-        ASSERT_GT(shifts, 0);
-        std::set<std::string> seen;
-        for (auto i = static_cast<std::size_t>(shifts);
-             i < out.size() && static_cast<int>(seen.size()) < atoms; ++i) {
-            std::istringstream in(out[i]);
-            std::string label;
-            in >> label;
-            const auto m = molecule.find(label);
-            if (m == molecule.end() || seen.count(label))
-                continue;
-            seen.insert(label);
-            std::array<double, 9> v{};
-            for (double &x : v)
-                in >> x;
+        const auto placed = kstr_positions(listing, So4_Positions, atoms);
+        EXPECT_EQ(static_cast<int>(placed.size()), atoms);
+        for (const auto &[label, x] : placed)
             for (std::size_t c = 0; c < 3; ++c)
-                EXPECT_NEAR(v[3 * c], m->second[c], 2e-4) << label << " " << c;
-        }
-        EXPECT_EQ(static_cast<int>(seen.size()), atoms);
+                EXPECT_NEAR(x[c], So4_Positions.at(label)[c], 2e-4) << label << " " << c;
     }
 }
 
@@ -421,6 +440,160 @@ TEST_F(Corpex_Test, KstrReadsTheBlockBesideUsualLabels) {
         << k.out;
 }
 
+// The three points of an XYZ_FRAME line give polar angles, and the blocks hand them to kstr as
+// such, whatever letter a MOLEX block gave the molecule: the blocks are those of the plain MOLE
+// block, the listing names polar angles, and kstr places the group from each block where the
+// structure file has it. An Euler letter used to turn the angles into another matrix, and kstr
+// put the oxygens of the spherical and Cartesian blocks 1 to 2 A from their sites.
+TEST_F(Corpex_Test, FrameAnglesArePolarWhateverTheMoleculeBlockSays) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  "PBSO4.CWN");
+    const std::string so4 = read_file(Data / "so4.lkf");
+    const std::string head = "MOLE 5 SO4 F\n";
+    ASSERT_NE(so4.find(head), std::string::npos);
+    std::map<std::string, std::string> reference;
+    for (const char *molex : {"", " 0.5 0.5 0.5 10 20 30 P NNN\n 0 0 0 0 0 0\n",
+                              " 0.5 0.5 0.5 10 20 30 E NNN\n 0 0 0 0 0 0\n",
+                              " 0.1 0.2 0.3 -75 140 -20 e NNN\n 0 0 0 0 0 0\n"}) {
+        SCOPED_TRACE(molex);
+        std::string lkf = so4;
+        if (*molex)
+            lkf.replace(lkf.find(head), head.size(), "MOLEX 5 SO4 F\n" + std::string(molex));
+        write_file("so4.lkf", lkf);
+        const auto r = corpex({"so4"});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string text = read_file("so4.tpcr");
+        EXPECT_TRUE(has(text, "Orientation POLAR angles (PHI,THE,CHI)"));
+        EXPECT_FALSE(has(text, "EULER"));
+        const auto tpcr = lines_of(text);
+        for (const char *title : {Spherical_Title, Cartesian_Title, Zmatrix_Title}) {
+            SCOPED_TRACE(title);
+            const std::string block = block_of(tpcr, title);
+            ASSERT_FALSE(block.empty());
+            if (!*molex)
+                reference[title] = block;
+            EXPECT_EQ(block, reference[title]);
+            std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+            pcr.replace(pcr.find("@CORPEX@\n"), 9, block);
+            pcr[pcr.find("\n   6   0   0   4") + 4] = '6';
+            write_file("rb.pcr", pcr);
+            const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+            ASSERT_EQ(k.status, 0) << k.out;
+            const auto placed = kstr_positions(read_file("rb.out"), So4_Positions, 5);
+            EXPECT_EQ(placed.size(), 5u);
+            for (const auto &[label, x] : placed)
+                for (std::size_t c = 0; c < 3; ++c)
+                    EXPECT_NEAR(x[c], So4_Positions.at(label)[c], 2e-4) << label << " " << c;
+        }
+    }
+}
+
+// Every form CORPEX lists of a molecule placed by a MOLEX block keeps angles that give its
+// listed matrix again in the convention the listing names, the Z-matrix form included: the
+// Z-matrix form of an Euler molecule used to list polar angles as Euler ones.
+TEST_F(Corpex_Test, ListedAnglesGiveTheListedMatrix) {
+    std::string so4 = read_file(Data / "so4.lkf");
+    so4.erase(so4.find("XYZ_FRAME"));
+    const std::string head = "MOLE 5 SO4 F\n";
+    for (const char rotation : {'E', 'P'}) {
+        SCOPED_TRACE(rotation);
+        std::string lkf = so4;
+        lkf.replace(lkf.find(head), head.size(),
+                    std::string("MOLEX 5 SO4 F\n 0.066 0.25 0.6843 -40 70 130 ") + rotation +
+                        " NNN\n 0 0 0 0 0 0\n");
+        write_file("so4.lkf", lkf);
+        ASSERT_EQ(corpex({"so4"}).status, 0);
+        const auto tpcr = lines_of(read_file("so4.tpcr"));
+        const std::string angles = rotation == 'E' ? "   Orientation EULER angles (alp,bet,gam): "
+                                                   : "   Orientation POLAR angles (PHI,THE,CHI): ";
+        int forms = 0;
+        for (std::size_t i = 0; i < tpcr.size(); ++i) {
+            if (tpcr[i].rfind("   Orientation ", 0) != 0)
+                continue;
+            ASSERT_EQ(tpcr[i].rfind(angles, 0), 0u) << tpcr[i];
+            std::istringstream in(tpcr[i].substr(angles.size()));
+            std::array<float, 3> a{};
+            in >> a[0] >> a[1] >> a[2];
+            lkrn_vec3::Mat3 e{};
+            mo::Get_Euler_Matrix(rotation, a[0], a[1], a[2], e);
+            std::size_t j = i;
+            while (j < tpcr.size() && !has(tpcr[j], "=> Euler Matrix of molecule"))
+                ++j;
+            ASSERT_LT(j + 3, tpcr.size());
+            for (std::size_t r = 0; r < 3; ++r) {
+                std::istringstream row(tpcr[j + 1 + r]);
+                for (std::size_t c = 0; c < 3; ++c) {
+                    float v = 0;
+                    row >> v;
+                    EXPECT_NEAR(v, e(r, c), 2e-5f) << tpcr[i] << " " << r << c;
+                }
+            }
+            ++forms;
+        }
+        // The molecule read, its Cartesian and its Z-matrix forms.
+        EXPECT_EQ(forms, 3);
+    }
+}
+
+// A linear group inside a molecule (C-C#C-C, the end hydrogens off the axis): the Z-matrix
+// block gives every atom a torsion atom off the line of its other two references, so kstr
+// builds the group from it, and from the other blocks, where the structure file has its
+// atoms. The torsion atoms used to lie on the triple bond's line, and kstr stopped with
+// "Z-matrix rigid-body group RGB_C cannot be built".
+TEST_F(Corpex_Test, KstrBuildsALinearGroupFromEveryBlock) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n" / "PBSO4.CWN",
+                  "PBSO4.CWN");
+    const std::array<double, 3> cell{8.46468, 5.388, 6.94678};
+    const std::array<std::array<double, 3>, 6> cartesian{{{0, 0, 0},
+                                                          {-0.36, 1.03, 0},
+                                                          {1.46, 0, 0},
+                                                          {2.67, 0, 0},
+                                                          {4.13, 0, 0},
+                                                          {4.49, 0.51, 0.89}}};
+    const char *species[] = {"C", "H", "C", "C", "C", "H"};
+    // Turned by 30 degrees about c and put at a general position of P n m a.
+    const double c30 = std::cos(30.0 * 3.14159265358979 / 180.0), s30 = 0.5;
+    std::map<std::string, std::array<double, 3>> sites;
+    std::string lkf = "CELL 8.46468 5.38800 6.94678 90 90 90\nSpgr P n m a\nMOLE 6 BUTYNE F\n";
+    for (std::size_t i = 0; i < cartesian.size(); ++i) {
+        const auto &p = cartesian[i];
+        const std::array<double, 3> f{0.3 + (c30 * p[0] - s30 * p[1]) / cell[0],
+                                      0.1 + (s30 * p[0] + c30 * p[1]) / cell[1],
+                                      0.2 + p[2] / cell[2]};
+        sites["C" + std::to_string(i + 1)] = f;
+        lkf +=
+            lkrn_runtime::write_fmt("(2x,a,i0,1x,a,3f12.7)", {species[i], static_cast<int>(i) + 1,
+                                                              species[i], f[0], f[1], f[2]}) +
+            "\n";
+    }
+    const auto point = [&](const char *label) {
+        const auto &f = sites.at(label);
+        return lkrn_runtime::write_fmt("(3f12.7)", {f[0], f[1], f[2]});
+    };
+    lkf += "XYZ_FRAME" + point("C3") + point("C2") + point("C1") + "\n";
+    write_file("yne.lkf", lkf);
+    const auto r = corpex({"yne"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto tpcr = lines_of(read_file("yne.tpcr"));
+    for (const char *title : {Spherical_Title, Cartesian_Title, Zmatrix_Title}) {
+        SCOPED_TRACE(title);
+        const std::string block = block_of(tpcr, title);
+        ASSERT_FALSE(block.empty());
+        std::string pcr = read_file(Data / "pbso4n_corpex.pcr");
+        pcr.replace(pcr.find("@CORPEX@\n"), 9, block);
+        pcr[pcr.find("\n   6   0   0   4") + 4] = '7';
+        write_file("rb.pcr", pcr);
+        const auto k = lkrn_test::run_process(KSTR_PATH, {"rb"}, fs::current_path());
+        ASSERT_EQ(k.status, 0) << k.out;
+        const auto placed = kstr_positions(read_file("rb.out"), sites, 6);
+        EXPECT_EQ(placed.size(), 6u);
+        for (const auto &[label, x] : placed)
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(x[c] * cell[c], sites.at(label)[c] * cell[c], 2e-3)
+                    << label << " " << c;
+    }
+}
+
 TEST_F(Corpex_Test, FileNames) {
     struct Case {
         std::vector<std::string> words;
@@ -458,6 +631,27 @@ TEST_F(Corpex_Test, FileNames) {
 std::string zmatrix_block(int n) {
     return "MOLE 3 W" + std::to_string(n) +
            " Z\n  O1 O 0 0 0\n  H1 H 0.96 0 0 1 0 0\n  H2 H 0.96 104.5 0 1 2 0\n";
+}
+
+// A torsion written past the range the reader folds into (600, folded once to 240) is the
+// torsion -120: the spherical and Cartesian forms are those of the same chain written with
+// -120. They used to be its mirror image.
+TEST_F(Corpex_Test, TorsionsPastOneTurnGiveTheSameChain) {
+    const auto forms = [&](const char *torsion) {
+        write_file("t.lkf", std::string("MOLE 5 CHAIN Z\n  C1 C 0 0 0\n  C2 C 1.53 0 0 1 0 0\n"
+                                        "  C3 C 1.53 112 0 2 1 0\n  C4 C 1.53 112 ") +
+                                torsion + " 3 2 1\n  C5 C 1.53 109 60 4 3 2\n");
+        EXPECT_EQ(corpex({"t"}).status, 0);
+        const std::string text = read_file("t.tpcr");
+        const std::size_t at = text.find("Type of Molecular description: SPHERICAL");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    const std::string reference = forms("-120");
+    ASSERT_TRUE(has(reference, "CARTESIAN COORDINATES"));
+    for (const char *torsion : {"240", "600", "-480"}) {
+        SCOPED_TRACE(torsion);
+        EXPECT_EQ(forms(torsion), reference);
+    }
 }
 
 TEST_F(Corpex_Test, TenMoleculesAtMost) {
