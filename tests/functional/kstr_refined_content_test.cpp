@@ -56,7 +56,7 @@ const Rc_Case Rc_Cases[] = {
     {"XrayCwComputed", "pbso4x", {Rc_Examples / "pbso4x"}, "O3", 0.8, false},
 };
 
-std::vector<std::string> words(const std::string &line) {
+std::vector<std::string> rc_words(const std::string &line) {
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string s; in >> s;)
@@ -71,12 +71,12 @@ bool edit_control_file(const fs::path &pcr, const Rc_Case &c, std::vector<double
     int refined = -1;
     bool atom = false;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        auto w = words(lines[i]);
+        auto w = rc_words(lines[i]);
         if (lines[i].find("!Number of refined parameters") != std::string::npos) {
             refined = std::stoi(w[0]) + 1;
             lines[i] = "  " + std::to_string(refined) + "    !Number of refined parameters";
         } else if (lines[i].rfind("!Nat Dis", 0) == 0) {
-            auto v = words(lines[i + 1]);
+            auto v = rc_words(lines[i + 1]);
             atz.push_back(std::stod(v[7]));
             if (!c.given)
                 v[7] = "0.0";
@@ -92,7 +92,7 @@ bool edit_control_file(const fs::path &pcr, const Rc_Case &c, std::vector<double
             for (const auto &s : w)
                 t += " " + s;
             lines[i] = t;
-            auto codes = words(lines[i + 1]);
+            auto codes = rc_words(lines[i + 1]);
             codes[4] = std::to_string(10 * refined + 1) + ".00";
             t.clear();
             for (const auto &s : codes)
