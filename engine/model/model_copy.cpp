@@ -121,8 +121,9 @@ template <class V> void each_item(V &v) {
     // linear_restraints.h
     v.copied(lr::Restraint_Sum_LR);
     // phase_setup_tables.h
-    v.copied(pst::Mult, pst::Covalent_Radius, pst::First_Site_Occupancy, pst::Shift_Convergence,
-             pst::Saved_Cell_Limits, pst::Npar_Phase, pst::Calculation_Mode);
+    v.copied(pst::Mult, pst::Covalent_Radius, pst::First_Site_Occupancy, pst::ATZ_Computed,
+             pst::Shift_Convergence, pst::Saved_Cell_Limits, pst::Npar_Phase,
+             pst::Calculation_Mode);
     // phase_tables.h
     v.copied(t::Phase_Header, t::Phase_Pattern, t::Restraints_Present, t::Domains_Present,
              t::Irf4_Flag, t::Phase_Reserved_Table, t::Phase_Mark, t::Phase_Commands, t::Content,

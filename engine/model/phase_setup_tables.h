@@ -22,6 +22,9 @@ inline Numbered<int, t::Max_Atoms> Mult{};
 inline Numbered<float, t::Max_Atoms> Covalent_Radius{};
 // Per phase: occupancy of the first site in units of full occupation.
 inline Numbered<float, t::Max_Phases> First_Site_Occupancy{};
+// Per phase: the set-up replaced the given ATZ by the computed one, which then follows
+// the refined atoms to the end of the run.
+inline Numbered<bool, t::Max_Phases> ATZ_Computed{};
 // Cleared when a fixed-scale profile-matching phase is treated in a powder
 // pattern: the cycles then do not stop on convergence of the shifts.
 inline bool Shift_Convergence = true;
@@ -37,6 +40,7 @@ inline void Reset_Phase_Setup_Tables() {
     Mult.fill(0);
     Covalent_Radius.fill(0.0f);
     First_Site_Occupancy.fill(0.0f);
+    ATZ_Computed.fill(false);
     Shift_Convergence = true;
     for (auto &s : Saved_Cell_Limits)
         s.fill(0.0f);

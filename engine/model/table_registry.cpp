@@ -742,6 +742,7 @@ const Model_Table phase_list[] = {
     phase<Outer_Of<agree_iobs>>("Phase_Agreement_Tables.Sum_Iobs"),
     phase<Outer_Of<agree_rf>>("Phase_Agreement_Tables.RF"),
     phase<Outer<pst::First_Site_Occupancy>>("First_Site_Occupancy"),
+    phase<Outer<pst::ATZ_Computed>>("ATZ_Computed"),
     phase<Outer<t::Phase_Cell>>("Phase_Cell", Cleared),
     phase<Outer<rs::Phase_Volume_Table>>("Phase_Volume_Table"),
     phase<Outer<rs::Phase_Cell_Sigma>>("Phase_Cell_Sigma"),

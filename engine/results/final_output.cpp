@@ -19,6 +19,7 @@
 #include "engine/model/background_at_point.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
+#include "engine/model/phase_setup_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/reflection_tables.h"
 #include "engine/model/results_state.h"
@@ -37,6 +38,7 @@
 #include "engine/results/profile_output.h"
 #include "engine/results/refinement_analysis.h"
 #include "engine/results/reflection_listings.h"
+#include "engine/setup/phase_steps.h"
 #include "engine/structure_factors/mstf_file.h"
 #include "engine/structure_factors/phase_r_factors.h"
 #include "library/runtime/format.h"
@@ -384,14 +386,23 @@ void write_phase_contributions() {
                         std::abs(t::Phase_Header(ph).Jbt) == 10 && t::Phase_Header(ph).Isy == 2);
 }
 
+// The ATZ that the set-up computed follows the refined occupancies into the weight
+// fractions and the control file written back; a given ATZ stays, as the set-up's
+// listing promised.
+void recompute_computed_atz() {
+    for (int ph = 1; ph <= nph(); ++ph)
+        if (lkrn_phase_setup_tables::ATZ_Computed(ph))
+            t::Phase_Header(ph).ATZ = lkrn_setup_phases::Write_Atom_Element_Mass(ph);
+}
+
 } // namespace
 
-// The formula masses of the phases are written by the run set-up, not here.
 void Final_Output(int) {
     rs::Phase_Agreement_Tables = {};
     const Side_Files_Result side = write_pattern_side_files();
     if (side.anomalous)
         write_anomalous_differences();
+    recompute_computed_atz();
     // Unit 1 is closed in every case.
     lkrn_parameter_save::Save_Parameters(side.save_permission);
     write_mode_positions_and_domains();

@@ -180,12 +180,64 @@ void entry_list(bool blanks_per_entry, int n, auto value, auto text, std::string
         items);
 }
 
+// Steps 5 to 7 on the atoms as they stand: the occupancy S of the first site and the
+// mass W of the cell content normalised to it, so that S^2 W is the phase's ATZ. With
+// `listing` the multiplicities, the site factors and the first site are kept and each
+// atom's line is written.
+struct Cell_Mass {
+    float S = 1.0f, W = 0.0f;
+};
+Cell_Mass cell_mass(int iph, bool listing) {
+    const std::size_t c = ix(iph);
+    const int nat = t::Phase_Header[c].Nat;
+    const auto &g = t::Phase_Symmetry[c].Space_Group;
+    const float M = static_cast<float>(g.Multiplicity);
+    auto &a = t::Atom_Param_Table;
+    const int n0 = atom_offset(iph);
+    float d = 1.0f;
+    const auto x1 = position(n0 + 1);
+    if (nat >= 2) {
+        const auto x2 = position(n0 + 2);
+        d = std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]);
+    }
+    float s = a.value(n0 + 1, Atom_Slot::Occ);
+    if (d < 0.001f)
+        s += a.value(n0 + 2, Atom_Slot::Occ);
+    const int m1 = cs::get_multip_pos(x1, g);
+    Cell_Mass r;
+    r.S = s * M / static_cast<float>(m1);
+    if (r.S == 0.0f) {
+        // Nothing to normalise by: the occupations are used as given.
+        if (listing)
+            detail::line(Listing, " => Warning: the occupancy of the first site is zero, the "
+                                  "site occupations are not normalised");
+        r.S = 1.0f;
+    }
+    if (listing)
+        pst::First_Site_Occupancy[c] = r.S;
+    for (int i = 1; i <= nat; ++i) {
+        const int k = n0 + i;
+        const int m = cs::get_multip_pos(position(k), g);
+        float w = 1.0f;
+        const std::string symbol = element_symbol(k, w);
+        const float f = a.value(k, Atom_Slot::Occ) / (static_cast<float>(m) / M) / r.S;
+        const float mass = w * lkrn_scattering_tables::Get_Atomic_Mass(symbol);
+        r.W += static_cast<float>(m) * f * mass;
+        if (!listing)
+            continue;
+        pst::Mult[ix(k)] = m;
+        Site_Factor[ix(i)] = f;
+        out(Listing, "(5a,f10.4)",
+            {"      -> Atom: ", lkrn_text::fit(t::Typ[ix(k)], 4), ",  Chemical element: ", symbol,
+             "  Atomic Mass: ", mass});
+    }
+    return r;
+}
+
 void cell_content(int iph) {
     const std::size_t c = ix(iph);
     auto &h = t::Phase_Header[c];
     const int nat = h.Nat;
-    const auto &g = t::Phase_Symmetry[c].Space_Group;
-    const float M = static_cast<float>(g.Multiplicity);
     auto &a = t::Atom_Param_Table;
     const int n0 = atom_offset(iph);
     // 1. First site before the layer conversion.
@@ -220,40 +272,9 @@ void cell_content(int iph) {
         for (int i = 1; i <= nat; ++i)
             a.value(n0 + i, layer) /= len;
     }
-    // 5. First site after the conversion.
-    float d = 1.0f;
-    const auto x1 = position(n0 + 1);
-    if (nat >= 2) {
-        const auto x2 = position(n0 + 2);
-        d = std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]);
-    }
-    float s = a.value(n0 + 1, Atom_Slot::Occ);
-    if (d < 0.001f)
-        s += a.value(n0 + 2, Atom_Slot::Occ);
-    const int m1 = cs::get_multip_pos(x1, g);
-    float S = s * M / static_cast<float>(m1);
-    if (S == 0.0f) {
-        // Nothing to normalise by: the occupations are used as given.
-        detail::line(Listing, " => Warning: the occupancy of the first site is zero, the site "
-                              "occupations are not normalised");
-        S = 1.0f;
-    }
-    pst::First_Site_Occupancy[c] = S;
-    // 6. Atoms.
-    float W = 0.0f;
-    for (int i = 1; i <= nat; ++i) {
-        const int k = n0 + i;
-        const int m = cs::get_multip_pos(position(k), g);
-        pst::Mult[ix(k)] = m;
-        float w = 1.0f;
-        const std::string symbol = element_symbol(k, w);
-        Site_Factor[ix(i)] = a.value(k, Atom_Slot::Occ) / (static_cast<float>(m) / M) / S;
-        const float mass = w * lkrn_scattering_tables::Get_Atomic_Mass(symbol);
-        W += static_cast<float>(m) * Site_Factor[ix(i)] * mass;
-        out(Listing, "(5a,f10.4)",
-            {"      -> Atom: ", lkrn_text::fit(t::Typ[ix(k)], 4), ",  Chemical element: ", symbol,
-             "  Atomic Mass: ", mass});
-    }
+    // 5-6. First site after the conversion, atoms.
+    const Cell_Mass cm = cell_mass(iph, true);
+    const float S = cm.S, W = cm.W;
     // 7-9. ATZ and density.
     const float atz = S * S * W;
     const float V = t::Phase_Cell_Type[c].CellVol;
@@ -265,6 +286,7 @@ void cell_content(int iph) {
                               "quantitative analysis");
     } else {
         h.ATZ = atz;
+        pst::ATZ_Computed[c] = true;
         out(Listing, "(a,f10.2)", {" => The suggested value of ATZ is", atz});
         detail::line(Listing, "    This value will be used for quantitative analysis and ouput to "
                               "the PCR/NEW file");
@@ -326,6 +348,14 @@ void Phase_Data_Block(int iph) {
         throw;
     }
     // The cell content (or, for kinds without it, its end) resets the tolerance.
+}
+
+float Write_Atom_Element_Mass(int iph) {
+    const auto &h = t::Phase_Header[ix(iph)];
+    if (!has_atom_table(iph) || !has_cell_content(iph) || h.Nat <= 0)
+        return h.ATZ;
+    const Cell_Mass cm = cell_mass(iph, false);
+    return cm.S * cm.S * cm.W;
 }
 
 void Phase_Cell_Content(int iph) {

@@ -19,6 +19,10 @@ void Phase_Data_Block(int iph);
 // Occupancies, unit-cell content, ATZ and density.
 void Phase_Cell_Content(int iph);
 
+// The ATZ of the phase's cell content as its atoms stand now (the computation of the cell
+// content, nothing listed or kept); a phase without cell content keeps its own ATZ.
+float Write_Atom_Element_Mass(int iph);
+
 // Called for every pattern ipat = 1 .. NPATT; does nothing where the phase
 // does not contribute. Scale factors (or the integrated-intensity scale,
 // extinction and cell block), shape and broadening lines, codeword listing,

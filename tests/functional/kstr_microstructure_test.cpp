@@ -70,4 +70,42 @@ TEST_P(KstrMicrostructure, IsotropicBroadeningHasOneSizeAndStrain) {
 INSTANTIATE_TEST_SUITE_P(Phases, KstrMicrostructure, testing::ValuesIn(Ms_Cases),
                          [](const auto &info) { return info.param.name; });
 
+// The strain file of a time-of-flight phase (NAC with CaF2 on POWGEN, its resolution file
+// and the strain direction files asked for): its Gaussian Sig-1 and Lorentzian Gam-1
+// strain terms are time widths per angstrom of d, which over DIFC give the relative
+// breadth of d and the maximum strain of the Stokes-Wilson relation
+// (scripts/fixtures/tof_strain_check.py).
+TEST(KstrMicrostructureTof, StrainFileIsTheRelativeBreadthOfD) {
+    lkrn_test::Scratch_Dir dir;
+    if (!lkrn_test::references_installed("math", dir.path()))
+        GTEST_SKIP() << "the reference Python is not installed";
+    const fs::path data = fs::path(LATKERN_TEST_DATA);
+    fs::copy_file(data / "engine" / "nac_tof.pcr", dir.path() / "nac_tof.pcr");
+    fs::copy_file(data / "data_files" / "PG3_22048.xye", dir.path() / "PG3_22048.xye");
+    // The instrument of POWGEN_1066.instprm; the phase keeps strain terms of its own.
+    lkrn_test::write_file(dir.path() / "nac_tof.irf",
+                          "POWGEN 1.066 A frame\nTWOTH 90.0\nSIGMA 281.385 -167.422 56.032\n"
+                          "GAMMA 0.0 5.0 0.0\nALFBE 0.0 0.111602 0.132505 0.002727\n");
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        dir.path() / "nac_tof.pcr",
+        {{"   0   0   0   0   0   0   1   0   0   0  !-> Patt#: 1",
+          "   0   0   0   0   1   0   1   0   0   0  !-> Patt#: 1"},
+         {"PG3_22048.xye\n!\n",
+          "PG3_22048.xye\n!  Resolution file for Pattern#   1\nnac_tof.irf\n"},
+         {"   6   0   0   0   0   0   0       1944.6000   0   0",
+          "   6   0   0   0   0   0   0       1944.6000   0   1\n!Jvi Jdi Hel Sol Mom Ter  "
+          "N_Domains\n   5   0   0   0   0   0   0"},
+         {"    294.864   -167.422     56.032", "      0.000      4.000      0.000"},
+         {"     0.000     8.385     0.000     0.000     0.000",
+          "     0.000     3.000     0.000     0.000     0.000"}},
+        lacking))
+        << lacking;
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"nac_tof"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto py = lkrn_test::run_fixture_script(
+        "tof_strain_check.py", {"nac_tof_strain_1.str", "nac_tof.pcr", "1"}, dir.path());
+    EXPECT_EQ(py.status, 0) << py.out;
+}
+
 } // namespace

@@ -279,10 +279,13 @@ void Write_Strain_File(int &phase, int &pattern) {
         g = 1.0f;
         kk = 21.816616f;
     } else if (uni == 1) {
+        // The time widths are per angstrom of d: over DIFC they are relative widths of d,
+        // of which the maximum strain is half (x 10^4), as 1/2 beta* d at constant wavelength.
         Gv = sl.v(4);
         sG = sl.sig(4);
         g = 2.35482f;
-        kk = 1250.0f;
+        const float difc = t::Dtt1_Effective[ix(pattern)];
+        kk = difc > 0.0f ? 2500.0f / difc : 0.0f;
     }
     const float xi = sl.v(33), sxi = sl.sig(33);
     const lkrn_vec3::Mat3 G = sl.metric();
@@ -300,8 +303,10 @@ void Write_Strain_File(int &phase, int &pattern) {
                 sd2 += deriv[i] * sP[i] * deriv[i] * sP[i];
             sd2 *= 0.25f / dst2;
         }
-        const float HL = L + xi * std::sqrt(std::fabs(dst2));
-        const float sHL = std::sqrt(dst2 * sxi * sxi + sL * sL + xi * xi * sd2);
+        // DST2 is a squared FWHM for constant wavelength but a variance for time of flight,
+        // whose Lorentzian part is g sqrt(DST2), as in the profile.
+        const float HL = L + xi * g * std::sqrt(std::fabs(dst2));
+        const float sHL = std::sqrt(g * g * (dst2 * sxi * sxi + xi * xi * sd2) + sL * sL);
         const float m = 1.0f - xi;
         const float HG = g * std::sqrt(std::fabs(Gv + m * m * dst2));
         const float sHG =

@@ -160,6 +160,52 @@ TEST_F(Size_Strain_Files, OtherDataKinds) {
                             "pattern): abc_size_1.siz"));
 }
 
+// One strain seen by constant-wavelength and time-of-flight data: widths of d that are the
+// same relative widths (an isotropic part, and S_HKL terms mixed by Xi) give one maximum
+// strain along every direction, the constant-wavelength one of the numpy reference.
+TEST_F(Size_Strain_Files, TimeOfFlightStrainIsTheConstantWavelengthOne) {
+    t::Phase_Header[0].Str = 1;
+    t::Phase_Header[0].Strain_Model = 14;
+    set_phase_slot(18, 0.05f);
+    set_phase_slot(19, 0.03f);
+    set_phase_slot(33, 0.5f);
+    int ph = 1, p = 1;
+    struct Kind {
+        int uni;
+        float difc, gauss, lorentz; // U and X, or Sig-1 and Gam-1
+    };
+    // A relative FWHM of d is pi/360 times the tan(theta) coefficient in 2theta, and
+    // 2.35482 sqrt(Sig-1) / DIFC or Gam-1 / DIFC in time of flight.
+    const float difc = 20000.0f, k = 3.14159265f / 360.0f;
+    const float sg = k * 0.1f * difc / 2.35482f;
+    const Kind kinds[] = {{0, 0.0f, 0.01f, 0.05f}, {1, difc, sg * sg, k * 0.05f * difc}};
+    std::vector<std::vector<std::string>> files;
+    for (const Kind &c : kinds) {
+        t::Uni[0] = c.uni;
+        t::Dtt1_Effective[0] = c.difc;
+        set_phase_slot(c.uni == 0 ? 3 : 4, c.gauss);
+        set_phase_slot(c.uni == 0 ? 15 : 47, c.lorentz);
+        ssf::Write_Strain_File(ph, p);
+        files.push_back(directions("abc_strain_1.str", Strain_Header));
+        set_phase_slot(c.uni == 0 ? 3 : 4, 0.0f);
+        set_phase_slot(c.uni == 0 ? 15 : 47, 0.0f);
+    }
+    ASSERT_EQ(files[0].size(), Lines);
+    ASSERT_EQ(files[1].size(), Lines);
+    for (std::size_t i = 0; i < Lines; i += 331)
+        EXPECT_NEAR(value(files[1][i]), value(files[0][i]), 2e-4 * value(files[0][i])) << i;
+    // Without the S_HKL terms both are the isotropic reference.
+    set_phase_slot(18, 0.0f);
+    set_phase_slot(19, 0.0f);
+    set_phase_slot(4, sg * sg);
+    set_phase_slot(47, k * 0.05f * difc);
+    ssf::Write_Strain_File(ph, p);
+    EXPECT_NEAR(value(directions("abc_strain_1.str", Strain_Header)[4000]), mref::Strain_Mixed,
+                1e-3);
+    t::Uni[0] = 0;
+    t::Dtt1_Effective[0] = 0.0f;
+}
+
 TEST_F(Size_Strain_Files, FileThatCannotBeOpenedIsNamed) {
     rg::Run_File_Names[0] = "no_such_folder/abc";
     set_phase_slot(16, 0.1f);
