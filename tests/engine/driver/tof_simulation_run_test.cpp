@@ -21,7 +21,8 @@ namespace {
 
 // (100) of a 3 A cubic cell at d = 3 A, TOF 60000 us; the next reflection lies at 42426 us.
 // sigma^2 = 100 us^2 (H 23.5 us), no Lorentzian part; Wdt 8.
-std::string tof_job(int pattern_code, int phase_code, const char *exponentials) {
+std::string tof_job(int pattern_code, int phase_code, const char *exponentials,
+                    const char *gam0 = "0.0000") {
     char job[64], phase[64];
     std::snprintf(job, sizeof job, "  -3%4d  -5   0   0   0   0   0   0   0   1   0   0   0",
                   pattern_code);
@@ -82,7 +83,9 @@ std::string tof_job(int pattern_code, int phase_code, const char *exponentials) 
            "      0.0000     0.0000   100.0000      0.000      0.000      0.000      0.000   0\n"
            "      0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
            "!    Gam-2     Gam-1     Gam-0     LStr       LSiz\n"
-           "    0.0000    0.0000    0.0000     0.000     0.000\n"
+           "    0.0000    0.0000    " +
+           std::string(gam0) +
+           "     0.000     0.000\n"
            "      0.00      0.00      0.00      0.00      0.00\n"
            "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
            "   3.000000   3.000000   3.000000  90.000000  90.000000  90.000000\n"
@@ -168,4 +171,56 @@ TEST(Tof_Simulation_Run, APhaseOfItsOwnPeakShapeKeepsItsWholeIntensity) {
         for (std::size_t i = 0; i < own.y.size() && i < other.y.size(); ++i)
             ASSERT_NEAR(other.y[i], own.y[i], 1.0e-6 * std::fabs(own.y[i]) + 0.01) << "point " << i;
     }
+}
+
+// The reflection table of an Ikeda-Carpenter phase gives the widths and the mixing its peaks
+// are calculated with, as the other time-of-flight shapes do, and the resolution table that
+// the run writes for reuse keeps its Lorentzian gamma (both were 0): sigma^2 = 100 us^2 gives
+// HwG = sqrt(8 ln 2 sigma^2) = 23.548 us, Gam-0 = 10 us the HwL, and the
+// Thompson-Cox-Hastings mixing of the two the ETA.
+TEST(Tof_Simulation_Run, AnIkedaCarpenterPhaseListsItsWidthsAndMixing) {
+    lkrn_test::Scratch_Dir dir;
+    std::ofstream(dir.path() / "tofsim.pcr")
+        << tof_job(13, 13, "   1.000000  100.000000    0.020000   20.000000", "10.0000");
+    std::ofstream(dir.path() / "none.dat");
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"tofsim"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const double HG = std::sqrt(8.0 * std::log(2.0) * 100.0), HL = 10.0;
+    const double H = std::pow(
+        std::pow(HG, 5) + 2.69269 * std::pow(HG, 4) * HL + 2.42843 * std::pow(HG, 3) * HL * HL +
+            4.47163 * HG * HG * std::pow(HL, 3) + 0.07842 * HG * std::pow(HL, 4) + std::pow(HL, 5),
+        0.2);
+    const double q = HL / H, eta = q * (1.36603 - 0.47719 * q + 0.11116 * q * q);
+    int rows = 0;
+    for (const std::string &line :
+         lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "tofsim.out"))) {
+        int no, code, h, k, l, mult;
+        double hw, tof, icalc, iobs, sigma, hwg, hwl, e;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %lf %lf %lf %lf %lf %lf %lf %lf", &no,
+                        &code, &h, &k, &l, &mult, &hw, &tof, &icalc, &iobs, &sigma, &hwg, &hwl,
+                        &e) != 14 ||
+            h != 1 || k != 0 || l != 0)
+            continue;
+        ++rows;
+        EXPECT_NEAR(hw, H, 2.0e-3);
+        EXPECT_NEAR(hwg, HG, 2.0e-3);
+        EXPECT_NEAR(hwl, HL, 1.0e-3);
+        EXPECT_NEAR(e, eta, 1.0e-3);
+    }
+    EXPECT_EQ(rows, 1);
+    // d, sigma^2, gamma, alpha, beta, shift of the one reflection.
+    int table = 0;
+    for (const std::string &line :
+         lkrn_test::lines_of(lkrn_test::read_file(dir.path() / "TOF_irf_file.irf"))) {
+        double d, s2, g, a, b, shift;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf %lf", &d, &s2, &g, &a, &b, &shift) !=
+                6 ||
+            std::fabs(d - 3.0) > 1.0e-4)
+            continue;
+        ++table;
+        EXPECT_NEAR(s2, 100.0, 1.0e-4);
+        EXPECT_NEAR(g, HL, 1.0e-4);
+        EXPECT_NEAR(b, 0.01, 1.0e-5);
+    }
+    EXPECT_EQ(table, 1);
 }
