@@ -224,3 +224,55 @@ TEST(Tof_Simulation_Run, AnIkedaCarpenterPhaseListsItsWidthsAndMixing) {
     }
     EXPECT_EQ(table, 1);
 }
+
+// The profile file of each phase (Ipr = 2, <code>1.sub), written after the control file, has
+// the Ikeda-Carpenter peaks of the calculated pattern: the pulse's moderator term takes
+// 2 sin(theta) of the bank (1.414 at 90 degrees), not the bank's angle that the control file
+// holds (the peak came out 41 % low and 15 us late). The control file keeps the angle.
+TEST(Tof_Simulation_Run, ThePhaseProfileFileHasThePeaksOfTheCalculatedPattern) {
+    lkrn_test::Scratch_Dir dir;
+    std::string job = tof_job(13, 13, "   1.000000  100.000000    0.020000   20.000000", "10.0000");
+    const std::string flags = "   0   0   1   0   0   0   3  10   0   0   0";
+    ASSERT_NE(job.find(flags), std::string::npos);
+    job.replace(job.find(flags), flags.size(), "   2   0   1   0   0   0   3  10   0   0   0");
+    std::ofstream(dir.path() / "tofsim.pcr") << job;
+    std::ofstream(dir.path() / "none.dat");
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"tofsim"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<double> y;
+    {
+        std::istringstream prf(lkrn_test::read_file(dir.path() / "tofsim.prf"));
+        bool points = false;
+        for (std::string line; std::getline(prf, line);) {
+            double x, yo, yc, diff, back;
+            if (line.rfind(" T.O.F.", 0) == 0)
+                points = true;
+            else if (points && std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf", &x, &yo, &yc, &diff,
+                                           &back) == 5)
+                y.push_back(yc - back);
+        }
+    }
+    std::vector<double> sub;
+    {
+        std::istringstream in(lkrn_test::read_file(dir.path() / "tofsim1.sub"));
+        std::string head;
+        std::getline(in, head);
+        for (double v; in >> v;)
+            sub.push_back(v);
+    }
+    ASSERT_EQ(y.size(), 4501u);
+    ASSERT_EQ(sub.size(), y.size());
+    double peak = 0.0, worst = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        peak = std::max(peak, y[i]);
+        // The phase file sums each peak over 8 H (233 us) only and writes whole counts.
+        const double x = 58000.0 + static_cast<double>(i);
+        if (std::fabs(x - 60000.0) <= 200.0)
+            worst = std::max(worst, std::fabs(sub[i] - y[i]));
+    }
+    ASSERT_GT(peak, 1000.0);
+    EXPECT_LT(worst, 0.01 * peak);
+    EXPECT_NE(lkrn_test::read_file(dir.path() / "tofsim.pcr")
+                  .find("     0.000    0.00 20000.000    0.00     0.000    0.00    90.000   0"),
+              std::string::npos);
+}
