@@ -109,12 +109,12 @@ double table_value(double t) {
     return 0.5 * g + 0.5 * l;
 }
 
-struct Calculated {
+struct Numerical_Pattern {
     std::vector<double> x, y; // Ycal - Backg
     double icalc = 0.0;
 };
 
-Calculated run_job(int pattern_code) {
+Numerical_Pattern run_numerical_job(int pattern_code) {
     lkrn_test::Scratch_Dir dir;
     std::ofstream(dir.path() / "numprof.pcr") << numerical_job(pattern_code);
     std::ofstream(dir.path() / "none.dat");
@@ -129,7 +129,7 @@ Calculated run_job(int pattern_code) {
         }
     }
     const auto r = lkrn_test::run_process(KSTR_PATH, {"numprof"}, dir.path());
-    Calculated c;
+    Numerical_Pattern c;
     EXPECT_EQ(r.status, 0) << r.out;
     std::istringstream prf(lkrn_test::read_file(dir.path() / "numprof.prf"));
     bool points = false;
@@ -171,7 +171,7 @@ TEST(Numerical_Profile_Run, APhaseWithTheUsersTableGetsItsPeaksWhateverThePatter
     const double H = std::sqrt(0.004);
     for (int pattern_code : {8, 5, 0}) {
         SCOPED_TRACE(pattern_code);
-        const Calculated c = run_job(pattern_code);
+        const Numerical_Pattern c = run_numerical_job(pattern_code);
         ASSERT_EQ(c.y.size(), 2001u);
         ASSERT_GT(c.icalc, 0.0);
         double sum = 0.0, peak = 0.0;

@@ -100,17 +100,17 @@ std::string tof_job(int pattern_code, int phase_code, const char *exponentials,
            "   58000.000  62500.000       1\n";
 }
 
-struct Calculated {
+struct Tof_Pattern {
     std::vector<double> y; // Ycal - Backg of every point, step 1 us
     double icalc = 0.0;
 };
 
-Calculated run_job(const std::string &pcr) {
+Tof_Pattern run_tof_job(const std::string &pcr) {
     lkrn_test::Scratch_Dir dir;
     std::ofstream(dir.path() / "tofsim.pcr") << pcr;
     std::ofstream(dir.path() / "none.dat");
     const auto r = lkrn_test::run_process(KSTR_PATH, {"tofsim"}, dir.path());
-    Calculated c;
+    Tof_Pattern c;
     EXPECT_EQ(r.status, 0) << r.out;
     std::istringstream prf(lkrn_test::read_file(dir.path() / "tofsim.prf"));
     bool points = false;
@@ -158,9 +158,9 @@ TEST(Tof_Simulation_Run, APhaseOfItsOwnPeakShapeKeepsItsWholeIntensity) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Calculated own = run_job(tof_job(c.phase_code, c.phase_code, c.exponentials));
-        const Calculated other = run_job(tof_job(c.other_code, c.phase_code, c.exponentials));
-        for (const Calculated *run : {&own, &other}) {
+        const Tof_Pattern own = run_tof_job(tof_job(c.phase_code, c.phase_code, c.exponentials));
+        const Tof_Pattern other = run_tof_job(tof_job(c.other_code, c.phase_code, c.exponentials));
+        for (const Tof_Pattern *run : {&own, &other}) {
             ASSERT_EQ(run->y.size(), 4501u);
             ASSERT_GT(run->icalc, 0.0);
             double area = 0.0;
