@@ -171,7 +171,9 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
     const int res = t::Res[i];
     lkrn_pcr_records::Write_Text(unit, "!");
     if (uni == 1 || uni == 2) {
-        val(p, 9) = t::Bank_Two_Theta[i];
+        // The file holds the bank's angle; the run keeps its 2 sin(theta) in slot 9 for the
+        // writers that follow (the profiles of each phase, the reflection files).
+        const float bank = t::Bank_Two_Theta[i];
         const bool tof = uni == 1;
         if (tof && res == 5) {
             lkrn_pcr_records::Write_Text(
@@ -204,8 +206,7 @@ void Write_Pcr_Pattern_Params(int unit, int p) {
                                             "      StE2    Code    2ThetaBank  -> Patt#", p});
         lkrn_pcr_records::Write_Record(
             unit, tof ? "(3(f10.3,f8.2),f10.3,i4)" : "(3(f10.5,f8.2),f10.3,i4)",
-            {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), val(p, 9),
-             t::MORE[i]});
+            {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3), bank, t::MORE[i]});
         // Energy-dispersive patterns with Npr 10 read the crossover lines too.
         if (has_crossover(p)) {
             if (res == 6) {

@@ -125,7 +125,10 @@ void Store_Widths(const Width_Input &in) {
         const float d = in.d, ne = in.n_e;
         const float a0 = slot(Phase_Slot::Alpha0), a1 = slot(Phase_Slot::Alpha1),
                     b0 = slot(Phase_Slot::Beta0), b1 = slot(Phase_Slot::Beta1);
-        switch (t::Npr[q]) {
+        // A phase of its own exponential shape (9 or 13) starts from its own alpha and
+        // beta, as the cycles compute them: the points each peak reaches follow them, and
+        // another code's rates would cut a long tail short.
+        switch (npr == 9 || npr == 13 ? npr : t::Npr[q]) {
         case 10:
             r.REFS(n, 4, q) =
                 1.0f / ((a0 + a1 * d) * ne +

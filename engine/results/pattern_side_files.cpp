@@ -131,8 +131,7 @@ void Write_Tof_Bank_Header(int pattern) {
                    {"ZD2TOF", t::Pattern_Globals.value(pattern, Pattern_Slot::Zero),
                     t::Dtt1_Effective[q], t::Dtt2_Effective[q]});
     rt::write_unit(u, "(a)", {"!     TOF-TWOTH of the bank"});
-    rt::write_unit(u, "(a,f12.3)",
-                   {"TWOTH", t::Pattern_Globals.value(pattern, Pattern_Slot::TOF_2Theta)});
+    rt::write_unit(u, "(a,f12.3)", {"TWOTH", t::Bank_Two_Theta[ix(pattern)]});
     rt::write_unit(u, "(a,i2)",
                    {"!  d-spacing       Sigma^2         Gamma         Alpha          Beta        "
                     "Shift    for pattern #",

@@ -239,6 +239,7 @@ void shape_columns(int p, int ph, size_t kk, const ri::Reflection_Values &r, Col
     case 7:
     case 9:
     case 10:
+    case 13: // the Ikeda-Carpenter pulse has the widths and mixing of the other TOF shapes
         c.eta = ra.GAM(kk, qq);
         c.HwG = t::Uni[qq] == 1 ? std::sqrt(5.5451775f * ra.HALFG(kk, qq)) : ra.HALFG(kk, qq);
         c.HwL = ra.HALFL(kk, qq);

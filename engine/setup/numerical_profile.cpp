@@ -8,6 +8,7 @@
 
 #include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
+#include "engine/model/phase_tables.h"
 #include "engine/model/run_globals.h"
 #include "engine/profiles/peak_shape.h"
 #include "engine/setup/pattern_setup.h"
@@ -64,10 +65,21 @@ void read_counts_and_positions(ps::Numerical_Profile_Type &np) {
     np.NSHP_POS = nshapes;
 }
 
+// A phase may take the numerical profile while the pattern line names another code: its
+// peaks need the table all the same, or they would be calculated as nothing.
+bool needs_numerical_profile(int p) {
+    if (t::Npr(p) == 8)
+        return true;
+    for (int ph = 1; ph <= t::Nph && ph <= t::Max_Phases; ++ph)
+        if (t::Phase_Pattern(ph, p).Contr != 0 && t::Phase_Pattern(ph, p).Npr == 8)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void Load_Numerical_Profile(int p) {
-    if (t::Npr(p) != 8 || Numerical_Profile_Read)
+    if (Numerical_Profile_Read || !needs_numerical_profile(p))
         return;
     lkrn_run_globals::Open_Error_Flag = false;
     lkrn_front_end::Open_Run_Files(20, p, 0);

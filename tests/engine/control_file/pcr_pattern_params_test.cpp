@@ -57,7 +57,8 @@ TEST_F(Pcr_Test, DetectorBankOfTimeOfFlightData) {
               "!\n!    Zero    Code      Dtt1    Code      Dtt2    Code   2ThetaBank  -> "
               "Patt# 1\n"
               "     0.000    0.00  7000.000    0.00    -3.000    0.00   145.000   0\n");
-    EXPECT_EQ(pattern_value(9), 145.0f); // the writer leaves degrees in the slot
+    // The writers after the control file still take 2 sin(theta) from the slot.
+    EXPECT_NEAR(pattern_value(9), 1.907434f, 2e-6f);
     rt::close_unit(1);
     EXPECT_EQ(read(pattern_file(1, 9, "", " 0 0 7000 0 -3 0 1.9 0 0\n")), 100);
     EXPECT_EQ(pattern_value(9), 1.9f);

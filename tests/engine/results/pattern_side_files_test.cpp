@@ -179,7 +179,10 @@ TEST_F(Pattern_Side_Files_Test, TofResolutionTableOfTwoBanks) {
     t::Step[2] = 2.0f;
     t::Thmax[2] = 9000.0f;
     t::Dtt1_Effective[2] = 7000.0f;
-    t::Pattern_Globals.value(3, 9) = 90.0f;
+    // The bank's angle in degrees; slot 9 holds its 2 sin(theta) through the run.
+    t::Bank_Two_Theta.fill(0.0f);
+    t::Bank_Two_Theta[2] = 90.0f;
+    t::Pattern_Globals.value(3, 9) = 1.4142135f;
     psf::Open_Tof_Resolution_Table();
     for (int p : {1, 2, 3}) {
         psf::Write_Tof_Bank_Header(p);
