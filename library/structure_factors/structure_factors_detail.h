@@ -11,7 +11,7 @@
 namespace lkrn_structure_factors::detail {
 
 inline constexpr double Two_Pi = 6.283185307179586;
-// Mott-Bethe constant: m e^2 / (8 pi^2 eps0 h^2) in A for f in electrons and s in 1/A.
+// Mott-Bethe constant: m e^2 / (8 pi eps0 h^2) = 1 / (8 pi^2 a0), in 1/A for s in 1/A.
 inline constexpr double Mott_Bethe = 0.023934;
 
 void set_error(std::string_view text);
