@@ -1,5 +1,6 @@
-// kstr's use of the scattering factors a control file declares for its species (Nsc lines),
-// for neutrons, X-rays and electrons, against direct sums with the declared values.
+// kstr's scattering set-up of a calculation of integrated intensities: the scattering factors a
+// control file declares for its species (Nsc lines), for neutrons, X-rays and electrons,
+// against direct sums with the declared values; and the radiation its CIF names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,16 +35,18 @@ std::string fixed(double v, int width, int decimals) {
 
 // A one-pattern calculation (Cry 4) of the structure's intensities, scale 100, for the job
 // (0 X-rays, 1 neutrons, both at 0.71073 A to 2theta 50; 4 electrons at 0.02508 A to 2theta 3)
-// with one declared species.
-std::string control_file(const Structure &s, int job, const std::string &declared) {
+// with the declared species' lines, if any.
+std::string control_file(const Structure &s, int job, const std::string &declared,
+                         bool cif = false) {
     const bool electrons = job == 4;
     std::ostringstream o;
     o << s.name << " with a declared species\n"
       << "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
-      << std::setw(4) << job
-      << "   0   1   0   0   1   0   0   0   0   0   0   0   0   4   0   0   0   0\n"
+      << std::setw(4) << job << "   0   1   0   0" << (declared.empty() ? "   0" : "   1")
+      << "   0   0   0   0   0   0   0   0   4   0   0   0   0\n"
       << "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-      << "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+      << (cif ? "   0   0   0   0   1   0   0   0   0   0   0  -1   0   0   0   0   0\n"
+              : "   0   0   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n")
       << "!NCY  Eps  R_at  R_an  R_pr  R_gl   Thmin   Step   Thmax   PSD  Sent0\n"
       << " 20  0.01  1.00  1.00  1.00  1.00  0.0000 0.0000 " << (electrons ? " 3.0000" : "50.0000")
       << " 0.000 0.000\n"
@@ -183,6 +186,53 @@ TEST(Declared_Species_Run, TheAtomsTakeTheDeclaredValuesForEveryRadiation) {
             // (1/48 as 0.02083, 3e-4 on |F|^2); a declared value left out is 5 % or more.
             EXPECT_LT(worst, 1e-3) << ref.out;
         }
+    }
+}
+
+// A calculation (Cry 4) of electron intensities wrote a CIF of neutron data: source "nuclear
+// reactor", scattering lengths 0 for its atom types, and for every radiation the wavelength of
+// the pattern (1.54056 when none is given) in place of the data's. It now names the radiation
+// of the run, with the data's wavelength.
+TEST(Declared_Species_Run, TheCifOfACalculationNamesItsRadiationAndWavelength) {
+    const Structure zns{
+        "zns",
+        "F -4 3 m",
+        5.4093,
+        {{"Zn", "Zn", 0, 0, 0, 0.6, 1.0 / 24}, {"S", "S", 0.25, 0.25, 0.25, 0.5, 1.0 / 24}}};
+    struct Case {
+        int job;
+        const char *type, *wavelength, *atom_item;
+    };
+    const Case cases[] = {
+        {4, "Electrons", "0.02508", "_atom_type_scat_Cromer_Mann_a1"},
+        {1, "Constant Wavelength Neutron Diffraction", "0.71073", "_atom_type_scat_length_neutron"},
+        // Laboratory X-rays have no wavelength item.
+        {0, "X-ray", "", "_atom_type_scat_Cromer_Mann_a1"},
+    };
+    lkrn_test::Scratch_Dir dir;
+    const bool gemmi = lkrn_test::references_installed("gemmi", dir.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.job);
+        const fs::path folder = dir.path() / ("job" + std::to_string(c.job));
+        fs::create_directories(folder);
+        lkrn_test::write_file(folder / "calc.pcr", control_file(zns, c.job, "", true));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_TRUE(fs::exists(folder / "calc.cif"));
+        const std::string cif = lkrn_test::read_file(folder / "calc.cif");
+        EXPECT_NE(cif.find(c.atom_item), std::string::npos);
+        if (!gemmi)
+            continue;
+        // An independent reader's values of the phase block.
+        const auto read = lkrn_test::run_process(
+            lkrn_test::Reference_Python,
+            {"-c", "import gemmi\n"
+                   "b=gemmi.cif.read('calc.cif')[1]\n"
+                   "print(gemmi.cif.as_string(b.find_value('_diffrn_radiation_type')))\n"
+                   "print(b.find_value('_diffrn_radiation_wavelength') or '')\n"},
+            folder);
+        ASSERT_EQ(read.status, 0) << read.out;
+        EXPECT_EQ(read.out, std::string(c.type) + "\n" + c.wavelength + "\n");
     }
 }
 
