@@ -236,4 +236,33 @@ TEST(Declared_Species_Run, TheCifOfACalculationNamesItsRadiationAndWavelength) {
     }
 }
 
+// The zero scatterer (type ze, Z 1 and no coefficients) scattered electrons as a bare proton,
+// 0.023934 / s^2. A structure with one added to it now has the intensities of the structure
+// without, for every radiation.
+TEST(Declared_Species_Run, TheZeroScattererAddsNothing) {
+    const Structure nacl{
+        "nacl",
+        "F m -3 m",
+        5.641087,
+        {{"Cl", "Cl", 0, 0, 0, 1.0, 1.0 / 48}, {"Na", "Na", 0.5, 0, 0, 1.0, 1.0 / 48}}};
+    Structure with_ze = nacl;
+    with_ze.atoms.push_back({"Va", "ze", 0.25, 0.25, 0.25, 1.0, 1.0 / 24});
+    lkrn_test::Scratch_Dir dir;
+    for (int job : {0, 1, 4}) {
+        SCOPED_TRACE(job);
+        std::string written[2];
+        for (int k = 0; k < 2; ++k) {
+            const fs::path folder = dir.path() / (std::to_string(job) + (k ? "ze" : ""));
+            fs::create_directories(folder);
+            lkrn_test::write_file(folder / "calc.pcr", control_file(k ? with_ze : nacl, job, ""));
+            const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, folder);
+            ASSERT_EQ(r.status, 0) << r.out;
+            const std::string text = lkrn_test::read_file(folder / "calc.int");
+            written[k] = text.substr(text.find("!  h   k   l"));
+        }
+        EXPECT_GT(written[0].size(), 500u);
+        EXPECT_EQ(written[1], written[0]);
+    }
+}
+
 } // namespace declared_species
