@@ -16,6 +16,7 @@
 #include "engine/model/setup_tables.h"
 #include "engine/setup/pattern_setup.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
 #include "library/scattering_tables/scattering_tables.h"
 
@@ -368,16 +369,28 @@ namespace {
 // A declared species is species j of the pattern's list, searched by its symbol like any
 // other, with its values as the anomalous terms (the scattering length for neutrons). The
 // Mott-Bethe factor of an electron pattern needs Z, which nine coefficients do not give:
-// it is the atomic number of the symbol's element.
+// that of the symbol's row of the X-ray table, else of its element.
 void declare_species(int p, int j, const t::Scattering_Entry_Type &e, bool electrons) {
     auto &S = lkrn_scattering_species::Scattering_Species_Tables;
     S.symbol(p, j) = lkrn_text::fit(e.Sf_Name, 4);
     S.fermi_dfp(p, j) = e.Sf_A;
     S.dfpp(p, j) = e.Sf_B;
     if (electrons && e.Sf_Kind == 0) {
-        std::string chem;
+        namespace st = lkrn_scattering_tables;
         int z = 0;
-        lkrn_scattering_tables::Get_Chem_Symbol(e.Sf_Name, chem, &z);
+        if (const int row = st::find_xray_form_row(lkrn_text::fit(e.Sf_Name, 4))) {
+            z = st::Xray_Form[std::size_t(row - 1)].Z;
+        } else {
+            std::string chem;
+            st::Get_Chem_Symbol(e.Sf_Name, chem, &z);
+        }
+        if (z < 1) {
+            const std::string text = " => No element for the declared species *" +
+                                     lkrn_text::fit(e.Sf_Name, 4) + "* of pattern " +
+                                     rt::int_text(p) + ": the Mott-Bethe formula needs its Z";
+            out7(text);
+            lkrn_front_end::Stop_Run(text);
+        }
         lkrn_scattering_species::Species_Coeff(p, j)[10] = static_cast<float>(z);
     }
 }

@@ -189,6 +189,26 @@ TEST(Declared_Species_Run, TheAtomsTakeTheDeclaredValuesForEveryRadiation) {
     }
 }
 
+// Nine coefficients give no atomic number: an electron species whose symbol names no element
+// stops the run, naming it, in place of Mott-Bethe factors of Z = 0 (negative, 100 times too
+// large |F|^2).
+TEST(Declared_Species_Run, AnElectronSpeciesWithoutElementStopsTheRun) {
+    const Structure ow{"ow", "F m -3 m", 5.641087, {{"O1", "Ow", 0, 0, 0, 1.0, 1.0 / 48}}};
+    lkrn_test::Scratch_Dir dir;
+    const std::string pcr = control_file(
+        ow, 4,
+        "! Additional scattering factors for Pattern#  1\nOw      0.00000    0.00000   0\n" +
+            std::string(Chloride_Coefficients));
+    lkrn_test::write_file(dir.path() / "calc.pcr", pcr);
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"calc"}, dir.path());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find(" => No element for the declared species *ow  * of pattern 1"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dir.path() / "calc.int"));
+    EXPECT_EQ(lkrn_test::read_file(dir.path() / "calc.pcr"), pcr);
+}
+
 // A calculation (Cry 4) of electron intensities wrote a CIF of neutron data: source "nuclear
 // reactor", scattering lengths 0 for its atom types, and for every radiation the wavelength of
 // the pattern (1.54056 when none is given) in place of the data's. It now names the radiation
