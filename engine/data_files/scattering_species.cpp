@@ -126,7 +126,8 @@ void fill_xray(int p, int j, int row, int column, int jtyp) {
     }
     c[8] = r.c;
     c[9] = f0;
-    c[10] = static_cast<float>(r.Z);
+    // The zero scatterer's Z of 1 would scatter electrons as a bare proton.
+    c[10] = jtyp == 4 && f0 == 0.0f ? 0.0f : static_cast<float>(r.Z);
     S.symbol(p, j) = key_of(r.Key);
     float dfp = 0.0f, dfpp = 0.0f;
     if (r.Z >= 1 && r.Z <= static_cast<int>(st::Delta_Fp.size()) && column >= 1 && column <= 5) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,8 @@ void Cif_Writer::phase_block(int p) {
 // Block T3, which ends with the head of the atom-type loop, then the loop.
 void Cif_Writer::atom_types(int p) {
     const int j = jtyp(p);
-    const bool xray = j == 0 || j == 2 || j == 4;
+    // Electrons, refined (4) or calculated (-4), scatter by the X-ray coefficients.
+    const bool xray = j == 0 || j == 2 || std::abs(j) == 4;
     std::vector<string> rows;
     auto &S = lkrn_scattering_species::Scattering_Species_Tables;
     const int n0 = p == 0 ? 0 : d::atom_offset(p);
@@ -236,8 +238,11 @@ void Cif_Writer::cell(int p) {
 void Cif_Writer::radiation(int p) {
     const int j = jtyp(p);
     const size_t q = ix(k_);
+    // Integrated intensities carry their own wavelength; the pattern's is then a default.
+    const float integrated = p == 0 || powder_ ? 0.0f : t::Lambda_Int[q][ix(p)];
     auto wavelength = [&] {
-        field("_diffrn_radiation_wavelength", 34, "(f12.5)", {t::Lambda[q][0]});
+        field("_diffrn_radiation_wavelength", 34, "(f12.5)",
+              {integrated > 0.0f ? integrated : t::Lambda[q][0]});
     };
     if (j == 0 || j == 2) {
         if (t::Ilo[q] == 3) {
@@ -246,7 +251,7 @@ void Cif_Writer::radiation(int p) {
         } else {
             block(12);
         }
-    } else if (j == 4) {
+    } else if (std::abs(j) == 4) {
         block(16);
         wavelength();
         block(17);

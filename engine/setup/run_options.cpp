@@ -16,7 +16,9 @@
 #include "engine/model/setup_tables.h"
 #include "engine/setup/pattern_setup.h"
 #include "library/runtime/fixed_text.h"
+#include "library/runtime/format.h"
 #include "library/runtime/units.h"
+#include "library/scattering_tables/scattering_tables.h"
 
 namespace lkrn_run_setup {
 
@@ -362,6 +364,39 @@ void Background_Points_And_Regions() {
     }
 }
 
+namespace {
+
+// A declared species is species j of the pattern's list, searched by its symbol like any
+// other, with its values as the anomalous terms (the scattering length for neutrons). The
+// Mott-Bethe factor of an electron pattern needs Z, which nine coefficients do not give:
+// that of the symbol's row of the X-ray table, else of its element.
+void declare_species(int p, int j, const t::Scattering_Entry_Type &e, bool electrons) {
+    auto &S = lkrn_scattering_species::Scattering_Species_Tables;
+    S.symbol(p, j) = lkrn_text::fit(e.Sf_Name, 4);
+    S.fermi_dfp(p, j) = e.Sf_A;
+    S.dfpp(p, j) = e.Sf_B;
+    if (electrons && e.Sf_Kind == 0) {
+        namespace st = lkrn_scattering_tables;
+        int z = 0;
+        if (const int row = st::find_xray_form_row(lkrn_text::fit(e.Sf_Name, 4))) {
+            z = st::Xray_Form[std::size_t(row - 1)].Z;
+        } else {
+            std::string chem;
+            st::Get_Chem_Symbol(e.Sf_Name, chem, &z);
+        }
+        if (z < 1) {
+            const std::string text = " => No element for the declared species *" +
+                                     lkrn_text::fit(e.Sf_Name, 4) + "* of pattern " +
+                                     rt::int_text(p) + ": the Mott-Bethe formula needs its Z";
+            out7(text);
+            lkrn_front_end::Stop_Run(text);
+        }
+        lkrn_scattering_species::Species_Coeff(p, j)[10] = static_cast<float>(z);
+    }
+}
+
+} // namespace
+
 void Scattering_Factors_Report() {
     const int n = npatt();
     for (int p = 1; p <= n; ++p) {
@@ -374,18 +409,24 @@ void Scattering_Factors_Report() {
         const int job = t::Job[q];
         const bool neutron = std::abs(job) == 1 || std::abs(job) == 3;
         bool all_kind0 = true;
+        // An electron pattern, refined (4) or calculated (-4), has X-ray coefficients and no
+        // anomalous terms.
+        const bool electrons = std::abs(job) == 4;
         for (int j = 1; j <= count; ++j) {
             auto &e = tab[std::size_t(j - 1)];
             if (e.Sf_Kind != 0)
                 all_kind0 = false;
-            if (neutron && e.Sf_Kind == 0)
-                continue;
-            if (e.Sf_Kind == 0)
+            if (electrons && nsc > 0) {
+                e.Sf_A = 0.0f;
+                e.Sf_B = 0.0f;
+            }
+            if (!neutron && e.Sf_Kind == 0)
                 e.Sf_Name = lkrn_text::lower(e.Sf_Name);
-            else if (e.Sf_Kind == 2)
+            declare_species(p, j, e, electrons && nsc > 0);
+            if (e.Sf_Kind == 2)
                 lkrn_scattering_species::Set_Xray_Coefficients(j, p);
         }
-        if (job != 0 && job != 2 && job != 4 && all_kind0) {
+        if (job != 0 && job != 2 && !electrons && all_kind0) {
             out7(" => Scattering lengths (real & imaginary parts) ==>");
             for (int j = 1; j <= count; ++j) {
                 const auto &e = tab[std::size_t(j - 1)];
@@ -397,15 +438,11 @@ void Scattering_Factors_Report() {
         }
         out7(" => Scattering factors ==>");
         if (nsc > 0) {
-            if (job == 4) {
+            if (electrons) {
                 out7(" => Electron diffraction, scattering factors calculated using the Mott "
                      "formula fe=(Z-fx(s))/s^2");
                 out7("    The coefficients below correspond to the calculation of fx(s)= "
                      "Sum{a(i)exp(-b(i)*s^2)}+c  ");
-                for (int j = 1; j <= count; ++j) {
-                    tab[std::size_t(j - 1)].Sf_A = 0.0f;
-                    tab[std::size_t(j - 1)].Sf_B = 0.0f;
-                }
             }
             for (int j = 1; j <= count; ++j) {
                 const auto &e = tab[std::size_t(j - 1)];

@@ -11,7 +11,7 @@
 namespace lkrn_structure_factors::detail {
 
 inline constexpr double Two_Pi = 6.283185307179586;
-// Mott-Bethe constant: m e^2 / (8 pi^2 eps0 h^2) in A for f in electrons and s in 1/A.
+// Mott-Bethe constant: m e^2 / (8 pi eps0 h^2) = 1 / (8 pi^2 a0), in 1/A for s in 1/A.
 inline constexpr double Mott_Bethe = 0.023934;
 
 void set_error(std::string_view text);
@@ -35,6 +35,9 @@ bool is_aniso(const Atom_Type &a);
 
 // Electron factor from an X-ray row at s^2; the neutral-atom limit 0.023934 sum(a b) at s = 0.
 double electron_factor(const Xray_Form_Factor_Type &row, double s2);
+// The Z of the Mott-Bethe factor: the row's, or 0 for a row that scatters nothing (the zero
+// scatterer, whose Z of 1 would scatter electrons as a bare proton).
+double electron_z(const Xray_Form_Factor_Type &row);
 double xray_f0(const Xray_Form_Factor_Type &row, double s2);
 
 // Row (1-based) of the X-ray table for a scattering-factor symbol, 0 when none. An ion written

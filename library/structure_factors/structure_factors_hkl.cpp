@@ -79,7 +79,7 @@ void Set_Hkl_Form_Factors(const Atom_List_Type &Atm, std::optional<float> Lambda
         T.Hkl_A[k] = r.a;
         T.Hkl_B[k] = r.b;
         T.Hkl_C[k] = r.c;
-        T.Hkl_Z[k] = static_cast<float>(r.Z);
+        T.Hkl_Z[k] = static_cast<float>(detail::electron_z(r));
     }
     T.AFP.resize(na, 0.0f);
     T.AFPP.resize(na, 0.0f);

@@ -97,7 +97,13 @@ double electron_factor(const Xray_Form_Factor_Type &row, double s2) {
             ab += static_cast<double>(row.a[n]) * row.b[n];
         return Mott_Bethe * ab;
     }
-    return Mott_Bethe * (static_cast<double>(row.Z) - xray_f0(row, s2)) / s2;
+    return Mott_Bethe * (electron_z(row) - xray_f0(row, s2)) / s2;
+}
+
+double electron_z(const Xray_Form_Factor_Type &row) {
+    const bool none =
+        row.c == 0.0f && std::all_of(row.a.begin(), row.a.end(), [](float v) { return v == 0.0f; });
+    return none ? 0.0 : static_cast<double>(row.Z);
 }
 
 int xray_form_row(std::string_view symbol) {

@@ -228,6 +228,38 @@ TEST(Tables, ElectronAndNeutronListings) {
     }
 }
 
+// The zero scatterer (row ze, Z 1, no coefficients) scattered electrons as a bare proton,
+// 0.023934 / s^2 (1.0 A at s = 0.15): by both routes it now adds nothing, beside the Mott-Bethe
+// factor of a sodium atom by hand.
+TEST(Tables, TheZeroScattererScattersNoElectrons) {
+    const auto g = group("P 1");
+    lkrn_atoms::Atom_List_Type atoms;
+    atoms.Atom = {atom("Na", "Na", "Na", {0, 0, 0}, 1, 0),
+                  atom("Va", "Ze", "Ze", {0.5f, 0, 0}, 1, 0)};
+    atoms.Natoms = 2;
+    auto refs = cubic_refs({{1, 0, 0}, {1, 1, 1}, {3, 0, 0}}, 5.0f);
+    const int row = lkrn_scattering_tables::find_xray_form_row("na");
+    const auto r = lkrn_scattering_tables::Xray_Form[static_cast<std::size_t>(row - 1)];
+    sfac::Init_Structure_Factors(refs, atoms, g, "ELE");
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
+    sfac::Calc_Structure_Factors(atoms, g, refs, "ELE");
+    sfac::Init_Hkl_Structure_Factor(atoms, "ELE");
+    ASSERT_FALSE(sfac::ERR_Struct_Factors) << sfac::ERR_Struct_Factors_Mess;
+    for (std::size_t i = 0; i < refs.Ref.size(); ++i) {
+        const auto &o = refs.Ref[i];
+        const double s2 = static_cast<double>(o.S) * o.S;
+        double f0 = r.c;
+        for (int n = 0; n < 4; ++n)
+            f0 += r.a[n] * std::exp(-r.b[n] * s2);
+        const double na = 0.023934 * (11.0 - f0) / s2;
+        EXPECT_EQ(SF_Tables.AF0[1 + 2 * i], 0.0f) << i;
+        EXPECT_NEAR(o.Fc, na, 1e-5 * na) << i;
+        float f2 = 0.0f;
+        sfac::Calc_Hkl_Structure_Factor("S", "E", o.H, o.S * o.S, atoms, g, f2);
+        EXPECT_NEAR(f2, na * na, 1e-5 * na * na) << i;
+    }
+}
+
 // Sums need tables that belong to their lists; otherwise they compute nothing.
 TEST(Tables, CalculationsRefuseListsThatDoNotMatch) {
     const auto g = group("P 21/c");
