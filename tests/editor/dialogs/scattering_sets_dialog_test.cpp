@@ -96,26 +96,26 @@ TEST_F(Scattering_Sets_Dialog_Test, KindByFilledCells) {
     EXPECT_EQ(cell(v::Sc_Analytical_Grid, 4, 3), "");
 }
 
-// A neutron pattern's set of kind 0 is a name and f' (a scattering length): one row of two
-// cells, kept by OK; kstr refines the file with it.
+// A neutron pattern's set of kind 0 is a name and f' (a scattering length, 10^-12 cm: Pb's own
+// here, since kstr takes it): one row of two cells, kept by OK; kstr refines the file with it.
 TEST_F(Scattering_Sets_Dialog_Test, NeutronScatteringLength) {
     open_example("pbso4n", "pbso4n");
     t::Nsc(1) = 1;
     t::Form_Factor_Tables(1, 1) = {};
     t::Form_Factor_Tables(1, 1).Sf_Name = "Pb";
-    t::Form_Factor_Tables(1, 1).Sf_A = 9.405f;
+    t::Form_Factor_Tables(1, 1).Sf_A = 0.9405f;
     save_and_reopen();
     v::Open_Scattering_Sets_Dialog(1);
     EXPECT_EQ(cell(v::Sc_Analytical_Grid, 1, 1), "Pb");
-    EXPECT_EQ(cell(v::Sc_Analytical_Grid, 2, 1), "     9.40500");
+    EXPECT_EQ(cell(v::Sc_Analytical_Grid, 2, 1), "     0.94050");
     EXPECT_EQ(cell(v::Sc_Analytical_Grid, 3, 1), "");
     EXPECT_FALSE(enabled(v::Scattering_Sets_Dialog_Number, v::Sc_Tabulated_Grid));
     EXPECT_FALSE(press(1));
     EXPECT_EQ(t::Nsc(1), 1);
     EXPECT_EQ(set(1).Sf_Kind, 0);
-    EXPECT_FLOAT_EQ(set(1).Sf_A, 9.405f);
+    EXPECT_FLOAT_EQ(set(1).Sf_A, 0.9405f);
     save_and_reopen();
-    EXPECT_FLOAT_EQ(set(1).Sf_A, 9.405f);
+    EXPECT_FLOAT_EQ(set(1).Sf_A, 0.9405f);
     const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir);
     EXPECT_EQ(r.status, 0) << r.out;
     // Points cannot be given for a neutron pattern: its sets of kind 0 carry none.

@@ -317,8 +317,9 @@ TEST_F(Resolution, EngineTofFileStopsAtItsFirstEnd) {
     t::Thmin[1] = 2000.0f;
     t::Step[1] = 3.0f;
     t::Thmax[1] = 8000.0f;
-    t::Pattern_Globals.value(1, 9) = 150.0f;
-    t::Pattern_Globals.value(2, 9) = 90.0f;
+    // The banks' angles as the run holds them (slot 9 keeps 2 sin(theta)).
+    t::Bank_Two_Theta[0] = 150.0f;
+    t::Bank_Two_Theta[1] = 90.0f;
     psf::Open_Tof_Resolution_Table();
     for (int p : {1, 2}) {
         psf::Write_Tof_Bank_Header(p);
