@@ -144,7 +144,7 @@ TEST(QuellmarkProgram, SeveralConfigurationsWriteOneFileEach) {
 
 namespace {
 // Two coordinates equal but for whole cells.
-bool close(float a, float b) {
+bool same_coordinate(float a, float b) {
     const float d = std::fabs(a - b);
     return std::fabs(d - std::round(d)) < 2e-4f;
 }
@@ -161,16 +161,20 @@ TEST(QuellmarkProgram, AnnealedAtomsStayOnTheirSites) {
     const Case cases[] = {
         // z,x,x of 24m
         {"4.0 4.0 4.0 90 90 90", "P m -3 m", "0.48 0.05 0.05", 0.5f,
-         [](const lkrn_vec3::Vec3 &x) { return close(x[1], x[2]); }},
+         [](const lkrn_vec3::Vec3 &x) { return same_coordinate(x[1], x[2]); }},
         // x,-x,-x of 4e
         {"4.0 4.0 4.0 90 90 90", "P -4 3 m", "0.2226 0.7774 0.7774", 4.0f / 24.0f,
-         [](const lkrn_vec3::Vec3 &x) { return close(x[1], x[2]) && close(x[0], -x[1]); }},
+         [](const lkrn_vec3::Vec3 &x) {
+             return same_coordinate(x[1], x[2]) && same_coordinate(x[0], -x[1]);
+         }},
         // 2x,x,0 of 6l
         {"5.0 5.0 3.0 90 90 120", "P 6/m m m", "0.40 0.20 0.0", 0.25f,
-         [](const lkrn_vec3::Vec3 &x) { return close(x[0], 2 * x[1]) && close(x[2], 0); }},
+         [](const lkrn_vec3::Vec3 &x) {
+             return same_coordinate(x[0], 2 * x[1]) && same_coordinate(x[2], 0);
+         }},
         // x,y,y of 6h on rhombohedral axes
         {"5.0 5.0 5.0 80 80 80", "R -3 m :R", "0.4117 0.1271 0.1271", 0.5f,
-         [](const lkrn_vec3::Vec3 &x) { return close(x[1], x[2]); }},
+         [](const lkrn_vec3::Vec3 &x) { return same_coordinate(x[1], x[2]); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.group);
