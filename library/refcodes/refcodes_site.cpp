@@ -133,8 +133,14 @@ void Site_Position_Constraints(const Vec3 &x, const Space_Group_Type &SpG, int &
                 lkrn_crystallographic_symmetry::Rot3 r{};
                 Vec3 p{0, 0, 0};
                 sym::read_xsym(symb.substr(semi + 1), 1, r, &p, false);
-                if (std::fabs(x[0] - p[0]) + std::fabs(x[1] - p[1]) + std::fabs(x[2] - p[2]) <
-                    0.001f) {
+                // A rotoinversion of the stabiliser fixes its centre alone: the atom sits
+                // there within what moving it by the site tolerance allows.
+                float d = 0.0f;
+                for (int i = 0; i < 3; ++i) {
+                    const float e = x[i] - p[i];
+                    d = std::max(d, std::fabs(e - std::round(e)));
+                }
+                if (d <= 0.003f) {
                     cs = {"  0", "  0", "  0"};
                     label = "  ssymb:";
                     on_centre = true;

@@ -306,6 +306,34 @@ TEST(Site_Constraints, PositionTiesByLocation) {
     }
 }
 
+// Atoms a little off a -4, -3 or -6 point, within the tolerance that counts them on it:
+// no coordinate is left free, whichever way the offsets add up.
+TEST(Site_Constraints, NearRotoinversionCentresNothingIsFree) {
+    const struct {
+        const char *group;
+        Vec3f x;
+        int mult; // of the point, International Tables
+    } cases[] = {
+        {"P -4", {0.5004f, 0.4996f, 0.4996f}, 1},      // 1d
+        {"P -4", {-0.0002f, -0.0004f, -0.0004f}, 1},   // 1a
+        {"I -4", {0.0003f, 0.5005f, 0.2496f}, 2},      // 2c
+        {"P 42/m", {0.4996f, 0.4996f, 0.2504f}, 2},    // 2f
+        {"P -6", {0.3336f, 0.6664f, 0.5004f}, 1},      // 1f
+        {"P 63/m", {0.3333f, 0.6667f, 0.2504f}, 2},    // 2c
+        {"P -3", {0.0004f, 0.0004f, 0.5004f}, 1},      // 1b
+        {"I -4 3 d", {0.3755f, 0.0004f, 0.2496f}, 12}, // 12a
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        const auto &g = group(c.group);
+        EXPECT_EQ(cs::get_multip_pos(c.x, g), c.mult);
+        int lcode = 3;
+        Vec3f code = {11, 21, 31};
+        sc::Get_atompos_ctr(c.x, g, lcode, code);
+        EXPECT_EQ(code, (Vec3f{0, 0, 0}));
+    }
+}
+
 // The anisotropic cases by site: values follow their masters, codes as asked.
 TEST(Site_Constraints, BetaTiesBySite) {
     struct Case {
