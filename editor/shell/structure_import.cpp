@@ -423,7 +423,13 @@ void Import_Text_File(const std::string &file) {
         for (int c = 0; c < 3; ++c)
             t::Atom_Param_Table.value(i, Slot_X + c) = v[static_cast<std::size_t>(c)];
         t::Atom_Param_Table.value(i, Slot_Biso) = k >= 4 ? v[3] : 1.0f;
-        t::Atom_Param_Table.value(i, Slot_Occ) = k >= 5 ? v[4] : 1.0f;
+        // An atom given without its occupancy fills its site: m/M, as the structure-file
+        // readers and the CIF import give it; 1.0 would count a special site M/m times over.
+        const auto &spg = sym.Space_Group;
+        t::Atom_Param_Table.value(i, Slot_Occ) = k >= 5 ? v[4]
+                                                 : spg.Multiplicity > 0
+                                                     ? cs::get_occ_site({v[0], v[1], v[2]}, spg)
+                                                     : 1.0f;
     }
     t::Phase_Header(1).Nat = nat;
     Enable_File_Commands(true);

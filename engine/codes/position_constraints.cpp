@@ -2,6 +2,7 @@
 // stabiliser's symmetry elements (x,x,0 or 2x,x,z ...) instead of solving for
 // the invariant subspace: each coordinate ends with a three-character code,
 // "  0" fixed, "  a"/"  b"/"  c" free, " -a", " 2a", " -b" ... tied.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -117,10 +118,15 @@ void Get_atompos_ctr(const Vec3f &Xnr, const Space_Group_Type &SpaceGroup, int &
                 cs::Rot3 r{};
                 Vec3f p{};
                 cs::read_xsym(symbol.substr(semi + 1), 1, r, &p);
+                // A rotoinversion of the stabiliser fixes its centre alone, so the atom sits
+                // there within what moving it by the site tolerance allows (1/3 as 0.333, or
+                // 0.5004 by a -4 point, leave no coordinate free).
                 float d = 0.0f;
-                for (int i = 0; i < 3; ++i)
-                    d += std::fabs(x[i] - p[i]);
-                if (d < 0.001f) {
+                for (int i = 0; i < 3; ++i) {
+                    const float e = x[i] - p[i];
+                    d = std::max(d, std::fabs(e - std::round(e)));
+                }
+                if (d <= 0.003f) {
                     code = {"  0", "  0", "  0"};
                     inversion_point = true;
                 } else {

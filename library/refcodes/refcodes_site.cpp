@@ -133,8 +133,14 @@ void Site_Position_Constraints(const Vec3 &x, const Space_Group_Type &SpG, int &
                 lkrn_crystallographic_symmetry::Rot3 r{};
                 Vec3 p{0, 0, 0};
                 sym::read_xsym(symb.substr(semi + 1), 1, r, &p, false);
-                if (std::fabs(x[0] - p[0]) + std::fabs(x[1] - p[1]) + std::fabs(x[2] - p[2]) <
-                    0.001f) {
+                // A rotoinversion of the stabiliser fixes its centre alone: the atom sits
+                // there within what moving it by the site tolerance allows.
+                float d = 0.0f;
+                for (int i = 0; i < 3; ++i) {
+                    const float e = x[i] - p[i];
+                    d = std::max(d, std::fabs(e - std::round(e)));
+                }
+                if (d <= 0.003f) {
                     cs = {"  0", "  0", "  0"};
                     label = "  ssymb:";
                     on_centre = true;
@@ -179,8 +185,10 @@ void Site_Position_Constraints(const Vec3 &x, const Space_Group_Type &SpG, int &
                         (k == 1 && cs[k] == "  b" && has(next, "x")) ||
                         (k == 2 && cs[k] == "  c" && (has(next, "x") || has(next, "y")));
                     bool keep = false;
+                    // x found free by an earlier element stays open to a later tie: on
+                    // 2x,x,0 the mirror x,y,0 comes first and would leave y equal to x.
                     if (k == 0)
-                        keep = in(cs[0], {"  0", "  a"});
+                        keep = in(cs[0], {"  0", " 2a"});
                     else if (k == 1)
                         keep = in(cs[1], {"  0", "  a", "  b", " -a", " 2a"});
                     else
@@ -217,12 +225,13 @@ void Site_Position_Constraints(const Vec3 &x, const Space_Group_Type &SpG, int &
                     multipliers[k] = 0.5f * multipliers[0];
             }
         }
-    } else if (has(cs[1], "b") && has(cs[2], "b")) {
+    }
+    // z tied to y follows y whatever x holds, also when y itself follows x: on x,y,y
+    // or x,-x,-x the atom would otherwise leave its site.
+    if (has(cs[2], "b") && !has(cs[2], "a")) {
         codes[2] = codes[1];
-        if (cs[1] == cs[2])
-            multipliers[2] = multipliers[1];
-        else if ((cs[1] == "  b" && cs[2] == " -b") || (cs[1] == " -b" && cs[2] == "  b"))
-            multipliers[2] = -multipliers[1];
+        const float rel = cs[2] == " -b" ? -1.0f : (has(cs[2], "2") ? 2.0f : 1.0f);
+        multipliers[2] = rel * multipliers[1];
     }
     for (int k = 0; k < 3; ++k)
         if (std::fabs(multipliers[k]) < 0.001f)

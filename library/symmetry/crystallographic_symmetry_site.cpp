@@ -48,10 +48,13 @@ int orbit_points(const Vec3f &x, const Space_Group_Type &g, std::string_view lat
     return mult;
 }
 
+// Images closer than this in every coordinate are one point of a site.
+constexpr float Site_Tolerance = 0.001f;
+
 int multiplicity_at(const Vec3f &x, const Space_Group_Type &g) {
     // The caller's tolerance is put back afterwards, not the default.
     const float caller_epsg = lkrn_math_general::epsg;
-    lkrn_math_general::set_epsg(0.001f);
+    lkrn_math_general::set_epsg(Site_Tolerance);
     static std::vector<Vec3f> orbit; // module work storage, reused from call to call
     const int n = orbit_points(x, g, letter_of(g.Lattice_Letter), orbit, nullptr);
     lkrn_math_general::set_epsg(caller_epsg);
@@ -114,6 +117,9 @@ void get_suborbits(const Vec3f &Point, const Space_Group_Type &SpaceGroup,
 
 // The lattice shift of each operator is the nearest whole vector to the point's
 // displacement, so points far outside the cell are handled like points inside it.
+// An operator fixes the point within the tolerance by which get_multip_pos merges images,
+// so that order times multiplicity is the general multiplicity: 1/3 written 0.333 is
+// counted on its three-fold axis by both, and its constraints keep it there.
 void get_stabilizer(const Vec3f &Point, const Space_Group_Type &SpaceGroup, int &Order,
                     std::vector<int> &Op_Ptr, std::vector<Vec3f> &Lat_Shift) {
     const int m = std::max(SpaceGroup.Multiplicity, 1);
@@ -128,9 +134,9 @@ void get_stabilizer(const Vec3f &Point, const Space_Group_Type &SpaceGroup, int 
         float dev = 0.0f;
         for (int i = 0; i < 3; ++i) {
             s[i] = -std::round(d[i]);
-            dev += std::fabs(d[i] + s[i]);
+            dev = std::max(dev, std::fabs(d[i] + s[i]));
         }
-        if (dev <= 0.0004f) {
+        if (dev <= Site_Tolerance) {
             Op_Ptr[Order] = n + 1;
             Lat_Shift[Order] = s + Vec3f{0, 0, 0}; // no negative zeros
             ++Order;

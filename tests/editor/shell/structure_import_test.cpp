@@ -557,8 +557,9 @@ TEST_F(Structure_Import_Test, KeywordTextFile) {
     EXPECT_EQ(t::Typ(1), "Al");
     EXPECT_FLOAT_EQ(atom_value(1, 3), 0.3523f);
     EXPECT_FLOAT_EQ(atom_value(1, 4), 0.3f);
-    EXPECT_FLOAT_EQ(atom_value(1, 5), 1.0f);
+    EXPECT_FLOAT_EQ(atom_value(1, 5), 1.0f / 3.0f); // 12c of 36
     EXPECT_FLOAT_EQ(atom_value(2, 4), 0.4f);
+    EXPECT_FLOAT_EQ(atom_value(2, 5), 0.5f); // 18e
     EXPECT_TRUE(item_enabled(v::Cmd_Save));
     // Atom lines by their numbers.
     write_text("atoms.txt", "cell 5 5 5 90 90 90\nspgr P 1\natom A1 C 0.1 0.2 0.3\n"
@@ -602,9 +603,37 @@ TEST_F(Structure_Import_Test, LkfTitleHoldingKeywordsThroughTheTemplate) {
         EXPECT_EQ(t::Typ(2), "Na");
         EXPECT_FLOAT_EQ(atom_value(2, 1), 0.5f);
         EXPECT_FLOAT_EQ(atom_value(2, 4), 1.5f);
-        EXPECT_FLOAT_EQ(atom_value(2, 5), 1.0f);
+        EXPECT_FLOAT_EQ(atom_value(2, 5), 4.0f / 192.0f); // 4b, full
     }
     EXPECT_EQ(asked_of(kit::Ask_Kind::Open_File).size(), 2u);
+}
+
+// An atom line without its occupancy fills the atom's site: the multiplicity of the
+// International Tables over the general one; an occupancy given is kept as written.
+TEST_F(Structure_Import_Test, TextFileAtomsWithoutOccupancyFillTheirSites) {
+    const struct {
+        const char *cell, *group, *atom;
+        float occ;
+    } cases[] = {
+        {"3.25 3.25 5.21 90 90 120", "P 63/m m c", "0.3333 0.6667 0.25 0.5", 2.0f / 24},
+        {"3.25 3.25 5.21 90 90 120", "P 63/m m c", "0.3333 0.6667 0.25 0.5 0.05", 0.05f},
+        {"8.08 8.08 8.08 90 90 90", "F d -3 m", "0.125 0.125 0.125", 8.0f / 192},
+        {"8.08 8.08 8.08 90 90 90", "F d -3 m:1", "0 0 0 0.6", 8.0f / 192},
+        {"4.59 4.59 2.96 90 90 90", "P 42/m n m", "0.3048 0.3048 0 0.4", 4.0f / 16},
+        {"5 5 5 80 80 80", "R -3 m :R", "0.4 0.1 0.1 0.4", 6.0f / 12},
+        {"5 6 7 90 100 90", "P 1 21/c 1", "0.1 0.2 0.3 0.4", 1.0f},
+        {"5 6 7 90 100 90", "P 1 21/c 1", "0.5 0 0.5 0.4", 2.0f / 4},
+    };
+    start();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + c.atom);
+        write_text("site.txt", std::string("cell ") + c.cell + "\nspgr " + c.group +
+                                   "\natom X1 Zn " + c.atom + "\n");
+        v::Import_Text_File("site.txt");
+        EXPECT_TRUE(boxes().empty());
+        ASSERT_EQ(t::Phase_Header(1).Nat, 1);
+        EXPECT_NEAR(atom_value(1, 5), c.occ, 1e-6);
+    }
 }
 
 TEST_F(Structure_Import_Test, TextFileWithoutSixCellNumbersIsRefused) {

@@ -211,6 +211,57 @@ TEST(Site_Constraints, EveryWyckoffPositionAgreesWithCctbx) {
     EXPECT_EQ(failures.size(), 0u);
 }
 
+// Constants printed to three decimals (1/3 as 0.333, 1/6 as 0.167): the position is counted
+// on its site by its multiplicity and by its stabiliser alike, so the codes hold as many
+// free coordinates and betas as cctbx gives the point and keep it there (within the 0.0005
+// the rounding put it off the site).
+TEST(Site_Constraints, RoundedConstantsKeepTheirSites) {
+    std::ifstream in(data_file("wyckoff_rounded_sites.txt"));
+    ASSERT_TRUE(in.good());
+    std::mt19937 rng(59);
+    int positions = 0;
+    std::vector<std::string> failures;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = split(line, '|');
+        ASSERT_EQ(f.size(), 7u) << line;
+        const bool hm = f[0].rfind("HM:", 0) == 0;
+        const auto &g = hm ? group(f[0].substr(3)) : group(f[0], true);
+        const auto xv = numbers<3>(f[2]);
+        const Vec3f x = {static_cast<float>(xv[0]), static_cast<float>(xv[1]),
+                         static_cast<float>(xv[2])};
+        const int n_xyz = std::stoi(f[3]), n_adp = std::stoi(f[4]), want = std::stoi(f[6]);
+        const auto S = numbers<12>(f[5]);
+        ++positions;
+        const int m = cs::get_multip_pos(x, g);
+        const int order = sc::Find_Site_Stabilizer(lkrn_math_general::modulo_lat(x), g).Order;
+        if (m != want || order * m != g.Multiplicity)
+            failures.push_back(f[0] + " " + f[1] + ": multiplicity " + std::to_string(m) +
+                               ", stabiliser order " + std::to_string(order));
+        int mult = 0;
+        std::vector<Vec3f> orbit;
+        std::vector<int> op_ptr;
+        cs::get_orbit(x, g, mult, orbit, &op_ptr);
+        for (int p = 0; p < mult; ++p) {
+            const auto &op_g = g.SymOp[static_cast<std::size_t>(op_ptr[p] - 1)];
+            const auto r = check_point(g, x, orbit[static_cast<std::size_t>(p)], op_g, S, rng);
+            if (r.n_xyz != n_xyz || r.off > 2e-3 || r.n_adp != n_adp || r.bad_b > 1e-5) {
+                std::ostringstream o;
+                const auto &y = orbit[static_cast<std::size_t>(p)];
+                o << f[0] << " " << f[1] << " point (" << y[0] << " " << y[1] << " " << y[2]
+                  << "): xyz " << r.n_xyz << "/" << n_xyz << " off " << r.off << "; betas "
+                  << r.n_adp << "/" << n_adp;
+                failures.push_back(o.str());
+            }
+        }
+    }
+    EXPECT_GT(positions, 80);
+    for (std::size_t i = 0; i < failures.size() && i < 40; ++i)
+        ADD_FAILURE() << failures[i];
+    EXPECT_EQ(failures.size(), 0u);
+}
+
 // The position rules one by one, codewords as the control file gives them.
 TEST(Site_Constraints, PositionTiesByLocation) {
     struct Case {
@@ -252,6 +303,34 @@ TEST(Site_Constraints, PositionTiesByLocation) {
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(code[i], c.want[i], 1e-4) << c.group << " coordinate " << i;
         EXPECT_EQ(lcode, c.lcode_after) << c.group;
+    }
+}
+
+// Atoms a little off a -4, -3 or -6 point, within the tolerance that counts them on it:
+// no coordinate is left free, whichever way the offsets add up.
+TEST(Site_Constraints, NearRotoinversionCentresNothingIsFree) {
+    const struct {
+        const char *group;
+        Vec3f x;
+        int mult; // of the point, International Tables
+    } cases[] = {
+        {"P -4", {0.5004f, 0.4996f, 0.4996f}, 1},      // 1d
+        {"P -4", {-0.0002f, -0.0004f, -0.0004f}, 1},   // 1a
+        {"I -4", {0.0003f, 0.5005f, 0.2496f}, 2},      // 2c
+        {"P 42/m", {0.4996f, 0.4996f, 0.2504f}, 2},    // 2f
+        {"P -6", {0.3336f, 0.6664f, 0.5004f}, 1},      // 1f
+        {"P 63/m", {0.3333f, 0.6667f, 0.2504f}, 2},    // 2c
+        {"P -3", {0.0004f, 0.0004f, 0.5004f}, 1},      // 1b
+        {"I -4 3 d", {0.3755f, 0.0004f, 0.2496f}, 12}, // 12a
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        const auto &g = group(c.group);
+        EXPECT_EQ(cs::get_multip_pos(c.x, g), c.mult);
+        int lcode = 3;
+        Vec3f code = {11, 21, 31};
+        sc::Get_atompos_ctr(c.x, g, lcode, code);
+        EXPECT_EQ(code, (Vec3f{0, 0, 0}));
     }
 }
 

@@ -118,4 +118,90 @@ TEST(SiteReference, EveryWyckoffPositionAgreesWithCctbx) {
     EXPECT_EQ(bad_beta, 0);
 }
 
+// The shifts allowed at g(x) are those allowed at x turned by g's rotation: R v for a
+// coordinate shift, R B R^T for a tensor (U* and beta differ by a constant factor).
+Basis turned_positions(const Basis &b, const sym::Rot3 &R) {
+    Basis out;
+    for (const auto &v : b) {
+        std::vector<double> w(3, 0.0);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                w[i] += R(i, j) * v[j];
+        out.push_back(w);
+    }
+    return out;
+}
+
+Basis turned_tensors(const Basis &b, const sym::Rot3 &R) {
+    static constexpr int I[6] = {0, 1, 2, 0, 0, 1}, J[6] = {0, 1, 2, 1, 2, 2};
+    Basis out;
+    for (const auto &v : b) {
+        double T[3][3];
+        for (int k = 0; k < 6; ++k)
+            T[I[k]][J[k]] = T[J[k]][I[k]] = v[k];
+        std::vector<double> w(6, 0.0);
+        for (int k = 0; k < 6; ++k)
+            for (int p = 0; p < 3; ++p)
+                for (int q = 0; q < 3; ++q)
+                    w[k] += R(I[k], p) * T[p][q] * R(J[k], q);
+        out.push_back(w);
+    }
+    return out;
+}
+
+// Every point of each orbit, not only the tabulated one: on x,y,y, x,-x,-x and 2x,x,0
+// the ties depend on the order in which the site's elements come.
+TEST(SiteReference, EveryPointOfEachOrbitAgreesWithCctbx) {
+    const auto rows =
+        test_support::read_text_table("refcodes/site_constraints_reference.tsv", '\t');
+    std::map<std::string, sym::Space_Group_Type> groups;
+    int points = 0;
+    std::vector<std::string> bad;
+    for (const auto &r : rows) {
+        auto it = groups.find(r[0]);
+        if (it == groups.end()) {
+            sym::Space_Group_Type g;
+            sym::Set_SpaceGroup(r[0], g, nullptr, std::nullopt, "HAL");
+            it = groups.emplace(r[0], g).first;
+        }
+        const auto &g = it->second;
+        std::istringstream s(r[1]);
+        lkrn_vec3::Vec3 x{};
+        s >> x[0] >> x[1] >> x[2];
+        const Basis pos = parse_basis(r[2]), adp = parse_basis(r[3]);
+        int mult = 0;
+        std::vector<lkrn_vec3::Vec3> orbit;
+        std::vector<int> ops;
+        sym::get_orbit(x, g, mult, orbit, &ops);
+        for (int p = 1; p < mult; ++p) {
+            ++points;
+            const auto &y = orbit[static_cast<std::size_t>(p)];
+            const auto &R =
+                g.SymOp[static_cast<std::size_t>(ops[static_cast<std::size_t>(p)] - 1)].Rot;
+            int count = 0;
+            std::array<int, 3> codes{};
+            lkrn_vec3::Vec3 m{1, 1, 1};
+            Site_Position_Constraints(y, g, count, codes, m);
+            std::array<int, 6> bc{};
+            std::array<float, 6> bm{1, 1, 1, 1, 1, 1};
+            std::array<float, 6> betas{0.01f, 0.02f, 0.03f, 0.004f, 0.005f, 0.006f};
+            count = 0;
+            Site_Beta_Constraints(y, betas, g, count, bc, bm);
+            const bool pos_ok = same_span(our_basis(codes, m), turned_positions(pos, R));
+            const bool adp_ok = same_span(our_basis(bc, bm), turned_tensors(adp, R));
+            if (!pos_ok || !adp_ok) {
+                std::ostringstream o;
+                o << r[0] << " at " << y[0] << " " << y[1] << " " << y[2] << ": codes " << codes[0]
+                  << " " << codes[1] << " " << codes[2] << " x " << m[0] << " " << m[1] << " "
+                  << m[2] << (adp_ok ? "" : " (betas)");
+                bad.push_back(o.str());
+            }
+        }
+    }
+    EXPECT_GT(points, 20000);
+    for (std::size_t i = 0; i < bad.size() && i < 40; ++i)
+        ADD_FAILURE() << bad[i];
+    EXPECT_EQ(bad.size(), 0u);
+}
+
 } // namespace

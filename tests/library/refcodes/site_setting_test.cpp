@@ -43,6 +43,27 @@ TEST(SitePositions, TiesFollowTheSiteSymmetry) {
     }
 }
 
+// Atoms a little off a -4, -3 or -6 point, within the tolerance that counts them on it:
+// no coordinate is left free.
+TEST(SitePositions, NearRotoinversionCentresNothingIsFree) {
+    const struct {
+        const char *group;
+        lkrn_vec3::Vec3 x;
+    } cases[] = {
+        {"P -4", {0.5004f, 0.4996f, 0.4996f}},     {"I -4", {0.0003f, 0.5005f, 0.2496f}},
+        {"P 42/m", {0.4996f, 0.4996f, 0.2504f}},   {"P -6", {0.3336f, 0.6664f, 0.5004f}},
+        {"I -4 3 d", {0.3755f, 0.0004f, 0.2496f}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        int count = 0;
+        std::array<int, 3> codes{};
+        lkrn_vec3::Vec3 mult{1, 1, 1};
+        Site_Position_Constraints(c.x, group(c.group), count, codes, mult);
+        EXPECT_EQ(codes, (std::array<int, 3>{0, 0, 0}));
+    }
+}
+
 // Constant terms with a minus after a negative variable keep their tie.
 TEST(SitePositions, MinusConstantAfterNegativeVariableKeepsTheTie) {
     // A mirror whose location is x,-x-1/2,z.

@@ -110,11 +110,46 @@ TEST(SiteSymmetry, StabiliserFindsShiftsBeyondOneCell) {
     ASSERT_EQ(order, 2);
     EXPECT_EQ(ptr[1], 2);
     EXPECT_EQ(shift[1], (sym::Vec3f{3, 0, -4}));
-    sym::get_stabilizer({0.5003f, 0, 0}, g, order, ptr, shift);
-    EXPECT_EQ(order, 1); // 0.0006 off
+    sym::get_stabilizer({0.5006f, 0, 0}, g, order, ptr, shift);
+    EXPECT_EQ(order, 1); // the image 0.0012 off
     sym::get_stabilizer({0.5f, 0, 0}, g, order, ptr, shift);
     EXPECT_EQ(order, 2);
     EXPECT_EQ(shift[1], (sym::Vec3f{1, 0, 0}));
+}
+
+// Coordinates printed to three or four decimals, as structure files give 1/3, 2/3, 1/6:
+// the stabiliser and the multiplicity see the same site, with the multiplicity of the
+// International Tables, and order times multiplicity is the general multiplicity.
+TEST(SiteSymmetry, StabiliserAndMultiplicityAgreeOnRoundedSites) {
+    const struct {
+        const char *group;
+        sym::Vec3f x;
+        int mult;
+    } cases[] = {
+        {"P 63/m m c", {0.333f, 0.667f, 0.25f}, 2},     // 2c
+        {"P 63/m m c", {0.3333f, 0.6667f, 0.0625f}, 4}, // 4f
+        {"P 63 m c", {0.333f, 0.667f, 0.382f}, 2},      // 2b (wurtzite)
+        {"P 6/m m m", {0.333f, 0.667f, 0.5f}, 2},       // 2d
+        {"P -6 c 2", {0.667f, 0.333f, 0.0f}, 2},        // 2e
+        {"P 3 m 1", {0.333f, 0.667f, 0.1f}, 1},         // 1b
+        {"R -3 m", {0.0f, 0.0f, 0.333f}, 6},            // 6c, hexagonal axes
+        {"R -3 m", {0.333f, 0.667f, 0.167f}, 3},        // 3b by a centring vector
+        {"P m -3 m", {0.5f, 0.0f, 0.0f}, 3},            // 3d, exact
+        {"F d -3 m", {0.125f, 0.125f, 0.125f}, 8},      // 8a, exact
+        {"P -1", {0.5003f, 0.0f, 0.0f}, 1},             // 0.0006 off the centre
+        {"P 63/m m c", {0.33f, 0.67f, 0.25f}, 6},       // 0.003 off: on the mirror only
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        const sym::Space_Group_Type g = site_group(c.group);
+        const int m = sym::get_multip_pos(c.x, g);
+        int order = 0;
+        std::vector<int> ptr;
+        std::vector<sym::Vec3f> shift;
+        sym::get_stabilizer(c.x, g, order, ptr, shift);
+        EXPECT_EQ(m, c.mult);
+        EXPECT_EQ(order * m, g.Multiplicity) << "order " << order;
+    }
 }
 
 // The codes and multipliers span the same space as the numerical null space.

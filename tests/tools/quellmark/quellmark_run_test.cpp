@@ -142,6 +142,67 @@ TEST(QuellmarkProgram, SeveralConfigurationsWriteOneFileEach) {
     }
 }
 
+namespace {
+// Two coordinates equal but for whole cells.
+bool same_coordinate(float a, float b) {
+    const float d = std::fabs(a - b);
+    return std::fabs(d - std::round(d)) < 2e-4f;
+}
+} // namespace
+
+// An atom whose site ties z to y while x is free, or y to half of x, is moved by the
+// annealing only along its site: the solution keeps the ties and the site's occupancy.
+TEST(QuellmarkProgram, AnnealedAtomsStayOnTheirSites) {
+    struct Case {
+        const char *cell, *group, *xyz;
+        float occ; // site multiplicity / general multiplicity (International Tables)
+        bool (*on_site)(const lkrn_vec3::Vec3 &);
+    };
+    const Case cases[] = {
+        // z,x,x of 24m
+        {"4.0 4.0 4.0 90 90 90", "P m -3 m", "0.48 0.05 0.05", 0.5f,
+         [](const lkrn_vec3::Vec3 &x) { return same_coordinate(x[1], x[2]); }},
+        // x,-x,-x of 4e
+        {"4.0 4.0 4.0 90 90 90", "P -4 3 m", "0.2226 0.7774 0.7774", 4.0f / 24.0f,
+         [](const lkrn_vec3::Vec3 &x) {
+             return same_coordinate(x[1], x[2]) && same_coordinate(x[0], -x[1]);
+         }},
+        // 2x,x,0 of 6l
+        {"5.0 5.0 3.0 90 90 120", "P 6/m m m", "0.40 0.20 0.0", 0.25f,
+         [](const lkrn_vec3::Vec3 &x) {
+             return same_coordinate(x[0], 2 * x[1]) && same_coordinate(x[2], 0);
+         }},
+        // x,y,y of 6h on rhombohedral axes
+        {"5.0 5.0 5.0 80 80 80", "R -3 m :R", "0.4117 0.1271 0.1271", 0.5f,
+         [](const lkrn_vec3::Vec3 &x) { return same_coordinate(x[1], x[2]); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.group);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("abc.lkf", std::string("Title  site\nCell ") + c.cell + "\nSpgr " +
+                                             c.group +
+                                             "\nAtom Ti    Ti+4    0.0 0.0 0.0 0.4\n"
+                                             "Atom O     O-2     " +
+                                             c.xyz + " 0.4\n" +
+                                             "OPTI bond-valence 1\n"
+                                             "VARY XYZ O 0.1 0.9 0.01\n"
+                                             "SIM_ANN\nTEMPARM 1.0 0.9 20\n"
+                                             "ALGOR_T 0 1 30 5 0.1\nSEEDVAL 123\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        lkrn_quellmark::Cell_Type cell;
+        lkrn_quellmark::Space_Group_Type spg;
+        lkrn_quellmark::Atom_List_Type atoms;
+        lkrn_structure_files::ERR_Form = false;
+        lkrn_structure_files::Read_Structure_File("abc_sol.lkf", cell, spg, atoms, "LKF");
+        ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+        ASSERT_EQ(atoms.Natoms, 2);
+        const auto &o = atoms.Atom[1];
+        EXPECT_TRUE(c.on_site(o.X)) << o.X[0] << " " << o.X[1] << " " << o.X[2];
+        EXPECT_NEAR(o.Occ, c.occ, 1e-5);
+    }
+}
+
 TEST(QuellmarkProgram, MissingObservationFileDeselectsAndGoesOn) {
     lkrn_test::Scratch_Dir dir;
     std::string lines = rutile_bvs;
