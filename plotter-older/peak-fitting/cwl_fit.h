@@ -76,6 +76,11 @@ void choose_fit_data_file(const std::string &code);
 // Runs the job; fail 1 when it ends without results (final Chi2 below 1e-6).
 void cwl_profile_fitting(int &fail);
 
+// Whether a fit that did not converge goes on from where it stopped: the user's answer, or,
+// with nobody at the desk (a command file), only while its Chi2 still falls. previous is the
+// Chi2 of the call before (a huge value before the first).
+bool continue_fit(float chi2, float &previous);
+
 // {code}_PF.new and {data}_PF.ZLT after the fit.
 void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs,
                       std::span<const float> ycalc, int inst_code, float chi2);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,8 @@ void prepare_pattern() {
         for (int i = 1; i <= n; ++i) {
             cp::X(i, 1) = cp::X(i, k);
             cp::Y(i, 1) = cp::Y(i, k);
-            const float s = std::sqrt(cp::Y(i, 1));
+            // Counts below zero (a subtracted background) have no square root.
+            const float s = std::sqrt(std::max(cp::Y(i, 1), 0.0f));
             cp::sigY(i, 1) = s <= 1e-5f ? 1.0f : s;
         }
         cp::nombre_de_points(1) = n;
@@ -287,6 +289,19 @@ void choose_fit_data_file(const std::string &code) {
     }
     fit_data_file_name = cp::data_file_name;
     fit_data_file_format = cp::current_format;
+}
+
+bool continue_fit(float chi2, float &previous) {
+    if (cp::command_file_mode) {
+        // Answering yes for ever would never end a fit that cannot converge.
+        const bool falls = std::isfinite(chi2) && chi2 < previous;
+        previous = chi2;
+        if (!falls)
+            seam::message_box(" => Profile fitting: convergence not reached", "Profile fitting");
+        return falls;
+    }
+    return seam::message_box("Continue ?", "Profile fitting",
+                             seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES;
 }
 
 std::string file_code_of(const std::string &data_name) {
@@ -387,7 +402,7 @@ void cwl_profile_fitting(int &fail) {
     cwpv::bac_pos[0] = cwpv::ain;
     cwpv::bac_pos[std::size_t(cwpv::nbac - 1)] = cwpv::afin;
 
-    float chi2 = 0.0f;
+    float chi2 = 0.0f, previous = std::numeric_limits<float>::max();
     const lsq::Marquardt_Model_V1 model = cwpv::sum_pv_peaks;
     for (;;) {
         std::fill(scroll_lines.begin(), scroll_lines.end(), std::string());
@@ -397,10 +412,7 @@ void cwl_profile_fitting(int &fail) {
                 seam::text_window_line(fit_scroll_window, lkrn_text::trim_right(l));
         if (cp::nb_peaks <= 15)
             cwpv::cwl_sub_profile(n, xx, cp::nb_peaks, ysub);
-        if (c.converged)
-            break;
-        if (seam::message_box("Continue ?", "Profile fitting",
-                              seam::MB_YESNO | seam::MB_ICONQUESTION) != seam::IDYES)
+        if (c.converged || !continue_fit(chi2, previous))
             break;
     }
     if (c.converged) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
@@ -160,6 +161,17 @@ void fit_single_peak_procedure(std::string_view mode_text) {
         cp::Y(i, p) = cp::tmp_Y(i);
     }
     cp::nombre_de_points(p) = m;
+    // The file's sigmas go with their points, or the window would be weighted by the first
+    // points of the pattern.
+    const int sc = cp::sigY.allocated() && cp::sigY.extent2() >= p ? p : 1;
+    std::vector<float> sigma;
+    if (cp::sigY.allocated()) {
+        sigma.resize(std::size_t(n));
+        for (int i = 1; i <= n; ++i)
+            sigma[std::size_t(i - 1)] = cp::sigY(i, sc);
+        for (int i = 1; i <= m; ++i)
+            cp::sigY(i, sc) = sigma[std::size_t(i1 + i - 2)];
+    }
 
     cwl_zolta_procedure("fit_auto_single_peak");
 
@@ -169,6 +181,8 @@ void fit_single_peak_procedure(std::string_view mode_text) {
         cp::X(i, p) = cp::tmp_X(i) = cp::tempo_X(i);
         cp::Y(i, p) = cp::tmp_Y(i) = cp::tempo_Y(i);
     }
+    for (int i = 1; i <= int(sigma.size()); ++i)
+        cp::sigY(i, sc) = sigma[std::size_t(i - 1)];
     cp::tempo_X.free();
     cp::tempo_Y.free();
 }

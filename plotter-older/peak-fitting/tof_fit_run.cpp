@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,7 +236,7 @@ void tof_profile_fitting(int &fail) {
     tofd::bac_pos_tof[std::size_t(tofd::nbac_tof - 1)] = tofd::tof_fin;
 
     std::vector<std::string> lines(std::size_t(std::max(c.max_cycles, 0) + 2));
-    float chi2 = 0.0f;
+    float chi2 = 0.0f, previous = std::numeric_limits<float>::max();
     const lsq::Marquardt_Model_V1 model = tofd::sum_jorgensen_vondreele_peaks;
     for (;;) {
         std::fill(lines.begin(), lines.end(), std::string());
@@ -260,8 +261,7 @@ void tof_profile_fitting(int &fail) {
             }
             break;
         }
-        if (seam::message_box("Continue ?", "Profile fitting",
-                              seam::MB_YESNO | seam::MB_ICONQUESTION) != seam::IDYES)
+        if (!continue_fit(chi2, previous))
             break;
     }
     if (chi2 < 1e-5f) {
