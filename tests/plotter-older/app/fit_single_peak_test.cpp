@@ -148,8 +148,8 @@ TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         const std::string key = c.key;
-        const fs::path from = fs::exists(fixtures / c.source) ? fixtures / c.source
-                                                              : patterns / c.source;
+        const fs::path from =
+            fs::exists(fixtures / c.source) ? fixtures / c.source : patterns / c.source;
         fs::copy_file(from, root / c.file, fs::copy_options::overwrite_existing);
         const std::string code = fs::path(c.file).stem().string();
         for (const char *ext : {"_PF.OUT", "_PF.new", "_PF.RST", "_PF.REF", "_PF.ZLT"})
