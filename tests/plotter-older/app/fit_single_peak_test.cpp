@@ -127,10 +127,10 @@ TEST_F(Fit_Single_Peak, CommandFileFitsTheCopperDoubletAndGivesThePatternBack) {
 } // namespace
 
 // The weights of the window are those of its own points: the file's sigmas when it has them
-// (the PbSO4 Cu doublet, a synthetic peak whose sigmas are not sqrt(y)), else sqrt(y) with 1
-// where y <= 0 (background-subtracted counts below zero). Each fit agrees with scipy's least
-// squares of the same window, weights and model, to its values, its absolute deviations, Chi2
-// and the R-factors of the listing.
+// (the PbSO4 Cu doublet, a sharp NAC peak of 11-BM, a synthetic peak whose sigmas are not
+// sqrt(y)), else sqrt(y) with 1 where y <= 0 (background-subtracted counts below zero). Each fit
+// agrees with scipy's least squares of the same window, weights and model, to its values, its
+// absolute deviations, Chi2 and the R-factors of the listing.
 TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
     struct Case {
         const char *key, *file, *source, *command;
@@ -143,6 +143,7 @@ TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
         {"negative", "negative_counts.dat", "negative_counts.dat", "FIT_SINGLE_PEAK 29.0 31.0",
          false},
         {"pbso4", "pbso4.xye", "PBSO4_XRA.xye", "FIT_SINGLE_DOUBLET_CU 43.3 44.2", true},
+        {"nac", "nac.xye", "nac_11bm_5p67.xye", "FIT_SINGLE_PEAK 5.645 5.695", false},
     };
     const auto refs = lkrn_test_support::peak_fit_refs("weight_refs.txt");
     for (const auto &c : cases) {
