@@ -377,6 +377,8 @@ void cwl_profile_fitting(int &fail) {
         log(" => No data point in the fitted range !");
         log("");
         close_run_units();
+        // No result: the caller must not show the result file an earlier fit left.
+        fail = 1;
         return;
     }
     const auto un = static_cast<std::size_t>(n);

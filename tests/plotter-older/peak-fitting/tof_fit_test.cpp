@@ -314,4 +314,28 @@ TEST_F(Tof_Fit, ReportGivesDFromTheCoefficient) {
                         "H ... )");
 }
 
+// A job whose range holds no point of the data gives no result: the plotter does not load the
+// profile file the fit before left, as if it were this one's.
+TEST_F(Tof_Fit, JobWithoutPointsShowsNoEarlierResult) {
+    int reads = 0;
+    lkrn_test_support::fit_window_stand_ins();
+    fit::fit_hooks().lecture_rietveld_file = [&reads] { ++reads; };
+    auto menu_fit = [&](const Tof_Job &job) {
+        stub.file_answers = {write("job.pik", job.text()), data};
+        fit::fit_from_pik_file = true;
+        fit::tof_zolta_procedure();
+        fit::fit_from_pik_file = false;
+    };
+    menu_fit(Tof_Job());
+    ASSERT_EQ(reads, 1);
+    ASSERT_TRUE(fs::exists(root / "pg3_lab6_211_TOF.prf"));
+    Tof_Job empty;
+    empty.head = "50000 51000 2 1 30 10 1 0 0 50 0 0.0";
+    empty.background = {"50000 17 1", "51000 17 1"};
+    empty.peaks = {"50500 25000 0 0 0 0  1 1 0 1 1 0"};
+    menu_fit(empty);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(box_shown(" => No data point in the fitted range"));
+}
+
 } // namespace
