@@ -201,7 +201,8 @@ void tof_profile_fitting(int &fail) {
         cp::current_format = fit_data_file_format;
         curvista_data_files::lecture_fichier();
     }
-    const int k = cp::NPAT;
+    // The pattern the outputs are named after, also when several are held: the one selected.
+    const int k = cp::NPAT >= 1 ? std::clamp(cp::selected_pattern, 1, cp::NPAT) : 0;
     int n = 0;
     if (k >= 1)
         for (int i = 1; i <= cp::nombre_de_points(k); ++i)
