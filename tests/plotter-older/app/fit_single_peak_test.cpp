@@ -1,5 +1,6 @@
 // The automatic one-peak fit reached from curvista: a command file that reads the LaB6
 // pattern and fits its (100) Cu doublet in the window it names, and the menu's copper entry.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -128,13 +129,13 @@ TEST_F(Fit_Single_Peak, CommandFileFitsTheCopperDoubletAndGivesThePatternBack) {
 
 // The weights of the window are those of its own points: the file's sigmas when it has them
 // (the PbSO4 Cu doublet, a sharp NAC peak of 11-BM, a synthetic peak whose sigmas are not
-// sqrt(y)), else sqrt(y) with 1 where y <= 0 (background-subtracted counts below zero). Each fit
-// agrees with scipy's least squares of the same window, weights and model, to its values, its
-// absolute deviations, Chi2 and the R-factors of the listing.
+// sqrt(y), also scanned downwards), else sqrt(y) with 1 where y <= 0 (background-subtracted counts
+// below zero). Each fit agrees with scipy's least squares of the same window, weights and model, to
+// its values, its absolute deviations, Chi2 and the R-factors of the listing.
 TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
     struct Case {
         const char *key, *file, *source, *command;
-        bool doublet;
+        bool doublet, descending = false;
     };
     const fs::path fixtures = fs::path(LATKERN_TEST_DATA) / "curvista" / "peak_fitting";
     const fs::path patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
@@ -144,6 +145,8 @@ TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
          false},
         {"pbso4", "pbso4.xye", "PBSO4_XRA.xye", "FIT_SINGLE_DOUBLET_CU 43.3 44.2", true},
         {"nac", "nac.xye", "nac_11bm_5p67.xye", "FIT_SINGLE_PEAK 5.645 5.695", false},
+        // The same scan written from high to low angle.
+        {"sigma", "down.xye", "sigma_peak.xye", "FIT_SINGLE_PEAK 29.0 31.0", false, true},
     };
     const auto refs = lkrn_test_support::peak_fit_refs("weight_refs.txt");
     for (const auto &c : cases) {
@@ -152,6 +155,13 @@ TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
         const fs::path from =
             fs::exists(fixtures / c.source) ? fixtures / c.source : patterns / c.source;
         fs::copy_file(from, root / c.file, fs::copy_options::overwrite_existing);
+        if (c.descending) {
+            auto lines = peak_file_lines(root / c.file);
+            std::reverse(lines.begin() + 1, lines.end());
+            std::ofstream out(root / c.file);
+            for (const auto &l : lines)
+                out << l << "\n";
+        }
         const std::string code = fs::path(c.file).stem().string();
         for (const char *ext : {"_PF.OUT", "_PF.new", "_PF.RST", "_PF.REF", "_PF.ZLT"})
             fs::remove(root / (code + ext));
