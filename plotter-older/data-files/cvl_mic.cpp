@@ -168,6 +168,9 @@ void lecture_fichier_ipc() {
     int i = 0;
     std::string line;
     while (rt::read_record(Unit, line) == 0 && !trim(line).empty()) {
+        // The fit marks a peak it could not split ("<<< problem: ..."): no breadth to plot.
+        if (line.find("<<<") != std::string::npos)
+            continue;
         std::vector<float> v(19, 0.0f);
         int h = 0, k = 0, l = 0;
         cp::ios = indices ? rt::read_list(line, {std::span<float>(v), h, k, l})

@@ -73,8 +73,14 @@ std::string file_code_of(const std::string &data_name);
 // screen, else those of the pattern in use. Left alone for a .pik job.
 void choose_fit_data_file(const std::string &code);
 
-// Runs the job; fail 1 when it ends without results (final Chi2 below 1e-6).
+// Runs the job; fail 1 when it ends without results (no point in the range, or a final Chi2
+// below 1e-6).
 void cwl_profile_fitting(int &fail);
+
+// Whether a fit that did not converge goes on from where it stopped: the user's answer, or,
+// with nobody at the desk (a command file), only while its Chi2 still falls. previous is the
+// Chi2 of the call before (a huge value before the first).
+bool continue_fit(float chi2, float &previous);
 
 // {code}_PF.new and {data}_PF.ZLT after the fit.
 void cwl_output_files(int n, std::span<const float> x, std::span<const float> yobs,
@@ -119,7 +125,8 @@ void tof_fit_final_plot(std::span<const float> t, std::span<const float> yobs,
 
 // ---- Time of flight -------------------------------------------------------------------------
 
-// Runs the time-of-flight job; fail 1 when it ends without results (final Chi2 below 1e-5).
+// Runs the time-of-flight job; fail 1 when it ends without results (no point in the range, or
+// a final Chi2 below 1e-5).
 void tof_profile_fitting(int &fail);
 // {base}_PF.new and {base}_TOF.prf after a time-of-flight fit.
 void tof_output_files(int n, std::span<const float> t, std::span<const float> yobs,

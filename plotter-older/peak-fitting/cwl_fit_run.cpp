@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -196,35 +197,41 @@ void open_result_files(const std::string &code) {
     rt::open_unit_replacing(Unit_Out, code + "_PF.OUT");
 }
 
+// Counts below zero (a subtracted background) have no square root.
+float counting_sigma(float y) {
+    const float s = std::sqrt(std::max(y, 0.0f));
+    return s <= 1e-5f ? 1.0f : s;
+}
+
 void close_run_units() {
     for (int u : {Unit_Out, Unit_Ref, Unit_Irf, Unit_Rst, Unit_Ipc})
         if (rt::unit_opened(u))
             rt::close_unit(u);
 }
 
-// The pattern to fit is in the last slot, ordered by increasing 2theta; its weights 1/sigma^2
-// with sigma sqrt(Y) when the file gave none.
-void prepare_pattern() {
+// The pattern to fit, ordered by increasing 2theta later: the selected one when the file gave
+// its sigmas, else a copy of it in slot 1 with sigma sqrt(Y); 0 when none is held.
+int prepare_pattern() {
     if (cp::NPAT == 0) {
         cp::data_file_name = fit_data_file_name;
         cp::current_format = fit_data_file_format;
         curvista_data_files::lecture_fichier();
     }
     if (cp::NPAT == 0)
-        return;
+        return 0;
     const int k = std::clamp(cp::selected_pattern, 1, cp::NPAT);
     const bool given = cp::raw_sigma.allocated() && cp::raw_sigma(k);
-    if (!given) {
-        const int n = cp::nombre_de_points(k);
-        for (int i = 1; i <= n; ++i) {
-            cp::X(i, 1) = cp::X(i, k);
-            cp::Y(i, 1) = cp::Y(i, k);
-            const float s = std::sqrt(cp::Y(i, 1));
-            cp::sigY(i, 1) = s <= 1e-5f ? 1.0f : s;
-        }
-        cp::nombre_de_points(1) = n;
-        cp::NPAT = 1;
+    if (given)
+        return k;
+    const int n = cp::nombre_de_points(k);
+    for (int i = 1; i <= n; ++i) {
+        cp::X(i, 1) = cp::X(i, k);
+        cp::Y(i, 1) = cp::Y(i, k);
+        cp::sigY(i, 1) = counting_sigma(cp::Y(i, 1));
     }
+    cp::nombre_de_points(1) = n;
+    cp::NPAT = 1;
+    return 1;
 }
 
 int sigma_column(int k) {
@@ -289,6 +296,19 @@ void choose_fit_data_file(const std::string &code) {
     fit_data_file_format = cp::current_format;
 }
 
+bool continue_fit(float chi2, float &previous) {
+    if (cp::command_file_mode) {
+        // Answering yes for ever would never end a fit that cannot converge.
+        const bool falls = std::isfinite(chi2) && chi2 < previous;
+        previous = chi2;
+        if (!falls)
+            seam::message_box(" => Profile fitting: convergence not reached", "Profile fitting");
+        return falls;
+    }
+    return seam::message_box("Continue ?", "Profile fitting",
+                             seam::MB_YESNO | seam::MB_ICONQUESTION) == seam::IDYES;
+}
+
 std::string file_code_of(const std::string &data_name) {
     const auto dot = data_name.rfind('.');
     return dot == std::string::npos ? std::string("cvl") : data_name.substr(0, dot);
@@ -347,9 +367,9 @@ void cwl_profile_fitting(int &fail) {
     std::string name, dir;
     macros::get_name_directory(fit_data_file_name, name, dir);
     short_file_name = name;
-    prepare_pattern();
-    // The selected pattern is the one sorted: the two were apart when several were held.
-    const int k = cp::NPAT;
+    // The pattern the start came from and the outputs are named after, also when several are
+    // held: the one selected, not the last.
+    const int k = prepare_pattern();
     int n = 0;
     if (k >= 1) {
         sort_pattern(k);
@@ -362,6 +382,8 @@ void cwl_profile_fitting(int &fail) {
         log(" => No data point in the fitted range !");
         log("");
         close_run_units();
+        // No result: the caller must not show the result file an earlier fit left.
+        fail = 1;
         return;
     }
     const auto un = static_cast<std::size_t>(n);
@@ -374,7 +396,8 @@ void cwl_profile_fitting(int &fail) {
         const float x = cp::X(i, k);
         if (!(cwpv::ain <= x && x <= cwpv::afin))
             continue;
-        const float s = cp::sigY(i, sc);
+        // A sigma the file left at zero would weigh the point without end.
+        const float s = cp::sigY(i, sc) > 0.0f ? cp::sigY(i, sc) : counting_sigma(cp::Y(i, k));
         xx[std::size_t(m)] = x;
         fobs[std::size_t(m)] = cp::Y(i, k);
         wf[std::size_t(m)] = 1.0f / (s * s);
@@ -387,7 +410,7 @@ void cwl_profile_fitting(int &fail) {
     cwpv::bac_pos[0] = cwpv::ain;
     cwpv::bac_pos[std::size_t(cwpv::nbac - 1)] = cwpv::afin;
 
-    float chi2 = 0.0f;
+    float chi2 = 0.0f, previous = std::numeric_limits<float>::max();
     const lsq::Marquardt_Model_V1 model = cwpv::sum_pv_peaks;
     for (;;) {
         std::fill(scroll_lines.begin(), scroll_lines.end(), std::string());
@@ -397,10 +420,7 @@ void cwl_profile_fitting(int &fail) {
                 seam::text_window_line(fit_scroll_window, lkrn_text::trim_right(l));
         if (cp::nb_peaks <= 15)
             cwpv::cwl_sub_profile(n, xx, cp::nb_peaks, ysub);
-        if (c.converged)
-            break;
-        if (seam::message_box("Continue ?", "Profile fitting",
-                              seam::MB_YESNO | seam::MB_ICONQUESTION) != seam::IDYES)
+        if (c.converged || !continue_fit(chi2, previous))
             break;
     }
     if (c.converged) {

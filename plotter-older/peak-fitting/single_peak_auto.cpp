@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "library/runtime/fixed_text.h"
 #include "plotter-older/core/curvista_params.h"
@@ -59,32 +60,32 @@ void fit_single_peak_procedure(std::string_view mode_text) {
     const float x_hi = std::max(cp::x_min_user, cp::x_max_user);
     fit_data_file_name = cp::data_file(p).full_name;
 
-    // The window: from the first point beyond the lower limit to the last not beyond the
-    // upper one.
+    // The window: the points beyond the lower limit and not beyond the upper one, a run of
+    // consecutive points whether the scan goes up or down in x.
     int i1 = 0, i2 = 0;
-    for (int i = 1; i <= n && i1 == 0; ++i)
-        if (cp::X(i, p) > x_lo)
-            i1 = i;
-    if (i1 != 0) {
-        i2 = n;
-        for (int j = i1 + 1; j <= n; ++j)
-            if (cp::X(j, p) > x_hi) {
-                i2 = j - 1;
-                break;
-            }
+    for (int i = 1; i <= n; ++i) {
+        const bool in = cp::X(i, p) > x_lo && cp::X(i, p) <= x_hi;
+        if (in) {
+            i1 = i1 == 0 ? i : i1;
+            i2 = i;
+        } else if (i1 != 0) {
+            break;
+        }
     }
     // A window of fewer than two points, or of one abscissa, has no background line.
     if (i1 == 0 || i2 - i1 + 1 < 2) {
         refuse("Less than two points");
         return;
     }
-    const float x1 = cp::X(i1, p), x2 = cp::X(i2, p);
+    // The background points go from the low-x end to the high-x one, as the fit orders them.
+    const int e1 = cp::X(i1, p) <= cp::X(i2, p) ? i1 : i2, e2 = e1 == i1 ? i2 : i1;
+    const float x1 = cp::X(e1, p), x2 = cp::X(e2, p);
     if (x1 == x2) {
         refuse("No x range");
         return;
     }
-    const float a = (cp::Y(i2, p) - cp::Y(i1, p)) / (x2 - x1);
-    const float b = cp::Y(i1, p) - a * x1;
+    const float a = (cp::Y(e2, p) - cp::Y(e1, p)) / (x2 - x1);
+    const float b = cp::Y(e1, p) - a * x1;
     int top = 0;
     float y_top = 1.0e-9f;
     for (int i = i1; i <= i2; ++i)
@@ -114,8 +115,8 @@ void fit_single_peak_procedure(std::string_view mode_text) {
     cwpv::nbac = 2;
     cwpv::bac_pos[0] = cwpv::ain = x1;
     cwpv::bac_pos[1] = cwpv::afin = x2;
-    cwpv::param(10) = cp::Y(i1, p);
-    cwpv::param(11) = cp::Y(i2, p);
+    cwpv::param(10) = cp::Y(e1, p);
+    cwpv::param(11) = cp::Y(e2, p);
     cp::nb_peaks = 1;
     const int k = cwpv::first_peak_cw();
     cwpv::param(k) = x_top;
@@ -160,6 +161,17 @@ void fit_single_peak_procedure(std::string_view mode_text) {
         cp::Y(i, p) = cp::tmp_Y(i);
     }
     cp::nombre_de_points(p) = m;
+    // The file's sigmas go with their points, or the window would be weighted by the first
+    // points of the pattern.
+    const int sc = cp::sigY.allocated() && cp::sigY.extent2() >= p ? p : 1;
+    std::vector<float> sigma;
+    if (cp::sigY.allocated()) {
+        sigma.resize(std::size_t(n));
+        for (int i = 1; i <= n; ++i)
+            sigma[std::size_t(i - 1)] = cp::sigY(i, sc);
+        for (int i = 1; i <= m; ++i)
+            cp::sigY(i, sc) = sigma[std::size_t(i1 + i - 2)];
+    }
 
     cwl_zolta_procedure("fit_auto_single_peak");
 
@@ -169,6 +181,8 @@ void fit_single_peak_procedure(std::string_view mode_text) {
         cp::X(i, p) = cp::tmp_X(i) = cp::tempo_X(i);
         cp::Y(i, p) = cp::tmp_Y(i) = cp::tempo_Y(i);
     }
+    for (int i = 1; i <= int(sigma.size()); ++i)
+        cp::sigY(i, sc) = sigma[std::size_t(i - 1)];
     cp::tempo_X.free();
     cp::tempo_Y.free();
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,8 @@ void tof_profile_fitting(int &fail) {
         cp::current_format = fit_data_file_format;
         curvista_data_files::lecture_fichier();
     }
-    const int k = cp::NPAT;
+    // The pattern the outputs are named after, also when several are held: the one selected.
+    const int k = cp::NPAT >= 1 ? std::clamp(cp::selected_pattern, 1, cp::NPAT) : 0;
     int n = 0;
     if (k >= 1)
         for (int i = 1; i <= cp::nombre_de_points(k); ++i)
@@ -210,6 +212,8 @@ void tof_profile_fitting(int &fail) {
         log(" => No data point in the fitted range !");
         log("");
         close_run_units();
+        // No result: the caller must not show the result file an earlier fit left.
+        fail = 1;
         return;
     }
     const auto un = static_cast<std::size_t>(n);
@@ -235,7 +239,7 @@ void tof_profile_fitting(int &fail) {
     tofd::bac_pos_tof[std::size_t(tofd::nbac_tof - 1)] = tofd::tof_fin;
 
     std::vector<std::string> lines(std::size_t(std::max(c.max_cycles, 0) + 2));
-    float chi2 = 0.0f;
+    float chi2 = 0.0f, previous = std::numeric_limits<float>::max();
     const lsq::Marquardt_Model_V1 model = tofd::sum_jorgensen_vondreele_peaks;
     for (;;) {
         std::fill(lines.begin(), lines.end(), std::string());
@@ -260,8 +264,7 @@ void tof_profile_fitting(int &fail) {
             }
             break;
         }
-        if (seam::message_box("Continue ?", "Profile fitting",
-                              seam::MB_YESNO | seam::MB_ICONQUESTION) != seam::IDYES)
+        if (!continue_fit(chi2, previous))
             break;
     }
     if (chi2 < 1e-5f) {

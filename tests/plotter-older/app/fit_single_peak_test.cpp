@@ -1,5 +1,7 @@
 // The automatic one-peak fit reached from curvista: a command file that reads the LaB6
 // pattern and fits its (100) Cu doublet in the window it names, and the menu's copper entry.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,3 +126,99 @@ TEST_F(Fit_Single_Peak, CommandFileFitsTheCopperDoubletAndGivesThePatternBack) {
 }
 
 } // namespace
+
+// The weights of the window are those of its own points: the file's sigmas when it has them
+// (the PbSO4 Cu doublet, a sharp NAC peak of 11-BM, a synthetic peak whose sigmas are not
+// sqrt(y), also scanned downwards), else sqrt(y) with 1 where y <= 0 (background-subtracted counts
+// below zero). Each fit agrees with scipy's least squares of the same window, weights and model, to
+// its values, its absolute deviations, Chi2 and the R-factors of the listing.
+TEST_F(Fit_Single_Peak, CommandFileFitsWeightTheWindowByItsOwnPoints) {
+    struct Case {
+        const char *key, *file, *source, *command;
+        bool doublet, descending = false;
+    };
+    const fs::path fixtures = fs::path(LATKERN_TEST_DATA) / "curvista" / "peak_fitting";
+    const fs::path patterns = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+    const Case cases[] = {
+        {"sigma", "sigma_peak.xye", "sigma_peak.xye", "FIT_SINGLE_PEAK 29.0 31.0", false},
+        {"negative", "negative_counts.dat", "negative_counts.dat", "FIT_SINGLE_PEAK 29.0 31.0",
+         false},
+        {"pbso4", "pbso4.xye", "PBSO4_XRA.xye", "FIT_SINGLE_DOUBLET_CU 43.3 44.2", true},
+        {"nac", "nac.xye", "nac_11bm_5p67.xye", "FIT_SINGLE_PEAK 5.645 5.695", false},
+        // The same scan written from high to low angle.
+        {"sigma", "down.xye", "sigma_peak.xye", "FIT_SINGLE_PEAK 29.0 31.0", false, true},
+    };
+    const auto refs = lkrn_test_support::peak_fit_refs("weight_refs.txt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string key = c.key;
+        const fs::path from =
+            fs::exists(fixtures / c.source) ? fixtures / c.source : patterns / c.source;
+        fs::copy_file(from, root / c.file, fs::copy_options::overwrite_existing);
+        if (c.descending) {
+            auto lines = peak_file_lines(root / c.file);
+            std::reverse(lines.begin() + 1, lines.end());
+            std::ofstream out(root / c.file);
+            for (const auto &l : lines)
+                out << l << "\n";
+        }
+        const std::string code = fs::path(c.file).stem().string();
+        for (const char *ext : {"_PF.OUT", "_PF.new", "_PF.RST", "_PF.REF", "_PF.ZLT"})
+            fs::remove(root / (code + ext));
+        run("FILE " + std::string(c.file) + " 1\n" + c.command + "\n");
+        ASSERT_TRUE(cwpv::cwl_fit_conditions.converged);
+        const auto &fit = refs.at(key + "_fit")[0];
+        const auto &sd = refs.at(key + "_sd")[0];
+        // scipy's order: both background heights, position, intensity, FWHM, eta (, ratio).
+        const int params[] = {10, 11, 12, 13, 14, 8, 1};
+        const std::size_t n_free = c.doublet ? 7 : 6;
+        ASSERT_EQ(fit.size(), n_free);
+        EXPECT_EQ(cwpv::cwl_fit_conditions.n_free, int(n_free));
+        for (std::size_t j = 0; j < n_free; ++j) {
+            const int i = params[j];
+            const float value = cwpv::param(i);
+            const float sigma = cwpv::cwl_param_vector.sigma[std::size_t(i - 1)];
+            EXPECT_NEAR(value, fit[j], 0.05 * sd[j] + 1e-5 * std::abs(fit[j])) << "param " << i;
+            EXPECT_NEAR(sigma, sd[j], 0.01 * sd[j]) << "param " << i;
+        }
+        const auto fresh = peak_file_lines(root / (code + "_PF.new"));
+        ASSERT_FALSE(fresh.empty());
+        const double chi2 = numbers(fresh.back().substr(fresh.back().find('=') + 1))[0];
+        EXPECT_NEAR(chi2, refs.at(key + "_chi2")[0][0], 1e-3 * refs.at(key + "_chi2")[0][0]);
+        const auto &rf = refs.at(key + "_rf")[0];
+        bool listed = false;
+        for (const auto &l : peak_file_lines(root / (code + "_PF.OUT"))) {
+            const auto at = l.find("Rfact=");
+            if (at == std::string::npos)
+                continue;
+            std::string text = l;
+            for (const char *label : {"Rfact=", "Rwfact=", "Rex="})
+                text.replace(text.find(label), std::string(label).size(),
+                             std::string(std::string(label).size(), ' '));
+            const auto r = numbers(text);
+            ASSERT_EQ(r.size(), 3u);
+            EXPECT_NEAR(r[0], rf[0], 0.002);
+            EXPECT_NEAR(r[1], rf[1], 0.002);
+            listed = true;
+        }
+        EXPECT_TRUE(listed);
+        // The results row the user reads: position, its deviation, intensity, its deviation.
+        const auto rst = peak_file_lines(root / (code + "_PF.RST"));
+        ASSERT_FALSE(rst.empty());
+        const auto row = numbers(rst.back());
+        ASSERT_GE(row.size(), 4u);
+        EXPECT_NEAR(row[0], fit[2], 1e-5 + 0.05 * sd[2]);
+        EXPECT_NEAR(row[1], sd[2], 0.01 * sd[2] + 1e-6);
+    }
+}
+
+// A window the fit cannot converge on (fewer points than parameters at the pattern's end):
+// with nobody at the desk the run ends, saying so, instead of asking to continue for ever.
+TEST_F(Fit_Single_Peak, UnattendedFitThatCannotConvergeEnds) {
+    fs::copy_file(fs::path(LATKERN_TEST_DATA) / "curvista" / "peak_fitting" / "sigma_peak.xye",
+                  root / "edge.xye");
+    run("FILE edge.xye 1\nFIT_SINGLE_PEAK 39.9 45.0\nFIT_SINGLE_PEAK 29.0 31.0\n");
+    // The next line of the file still runs.
+    EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
+    EXPECT_NEAR(cwpv::param(12), 30.0, 0.01);
+}

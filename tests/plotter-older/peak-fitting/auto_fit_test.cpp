@@ -145,4 +145,43 @@ TEST_F(Auto_Fit, WindowsWithoutAPeakAreRefused) {
     }
 }
 
+// With two patterns held, each with the sigmas of its file, the fit works on the one selected
+// (whose window gave the start), not on the last one; a sigma the file left at 0 counts as
+// sqrt(y). Each Gaussian's area is 1.0645 times its height times its FWHM of 0.1.
+TEST_F(Auto_Fit, SeveralPatternsFitTheSelectedOne) {
+    struct Case {
+        int selected;
+        float position, area;
+    };
+    const Case cases[] = {{1, 21.0f, 106.45f}, {2, 21.2f, 53.23f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selected);
+        reset_job();
+        pattern();
+        cp::sigY.allocate(cp::Max_Points, 2, 0.0f);
+        const int n = cp::nombre_de_points(1);
+        for (int i = 1; i <= n; ++i) {
+            cp::X(i, 2) = cp::X(i, 1);
+            const double d = (cp::X(i, 1) - 21.2) / 0.1;
+            cp::Y(i, 2) = float(50.0 + 500.0 * std::exp(-4 * std::log(2.0) * d * d));
+            for (int k = 1; k <= 2; ++k)
+                cp::sigY(i, k) = std::sqrt(cp::Y(i, k));
+        }
+        cp::sigY(40, 1) = 0.0f;
+        cp::nombre_de_points(2) = n;
+        cp::NPAT = cp::nb_data_files = 2;
+        cp::data_file(2) = cp::data_file(1);
+        cp::data_file(2).full_name = (root / "other.xye").string();
+        cp::raw_sigma(1) = cp::raw_sigma(2) = true;
+        cp::selected_pattern = c.selected;
+        cp::x_min_user = 20.7f;
+        cp::x_max_user = 21.4f;
+        fit::fit_single_peak_procedure("CMD");
+        EXPECT_TRUE(cwpv::cwl_fit_conditions.converged);
+        EXPECT_NEAR(cwpv::param(12), c.position, 1e-3f);
+        EXPECT_NEAR(cwpv::param(13), c.area, 0.02f * c.area);
+        EXPECT_EQ(cp::NPAT, 2);
+    }
+}
+
 } // namespace

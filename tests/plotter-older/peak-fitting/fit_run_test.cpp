@@ -376,10 +376,34 @@ TEST_F(Fit_Run, PatternOnScreenFitsAndEmptyRangeIsRefused) {
     cwpv::afin = 51.0f;
     fail = 0;
     fit::cwl_profile_fitting(fail);
-    EXPECT_EQ(fail, 0);
+    EXPECT_EQ(fail, 1);
     ASSERT_FALSE(stub.boxes.empty());
     EXPECT_EQ(stub.boxes.back().text, " => No data point in the fitted range");
     EXPECT_FALSE(fs::exists(root / "cvl_PF.new"));
+}
+
+// A job whose range holds no point of the data gives no result: the plotter does not load the
+// result file the fit before left, as if it were this one's.
+TEST_F(Fit_Run, JobWithoutPointsShowsNoEarlierResult) {
+    int reads = 0;
+    lkrn_test_support::fit_window_stand_ins();
+    fit::fit_hooks().lecture_rietveld_file = [&reads] { ++reads; };
+    auto menu_fit = [&](const Job &job) {
+        stub.file_answers = {write("job.pik", job.text()), data};
+        fit::fit_from_pik_file = true;
+        fit::cwl_zolta_procedure("");
+        fit::fit_from_pik_file = false;
+    };
+    menu_fit(Job());
+    ASSERT_EQ(reads, 1);
+    ASSERT_TRUE(fs::exists(root / "lab6_100_PF.ZLT"));
+    Job empty;
+    empty.head = "50.0 51.0 2 1 30 0 10 1 0 0 50 0 0.0 0";
+    empty.background = {"50.0 100 1", "51.0 100 1"};
+    empty.peaks = {"50.5 100 0.06 0.0 1 1 1 0"};
+    menu_fit(empty);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(box_shown(" => No data point in the fitted range"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "library/runtime/units.h"
+#include "plotter-older/data-files/cvl_mic.h"
 #include "tests/plotter-older/peak-fitting/peak_fitting_test.h"
 
 namespace {
@@ -200,6 +201,21 @@ TEST_F(Report, IntrinsicSizeAndStrainOfTheWorkedExample) {
     for (const auto &r : rows)
         EXPECT_NE(std::find(window().begin(), window().end(), r), window().end()) << r;
     EXPECT_EQ(stub.boxes.back().text, cwpv::file_code + "_PF.IPC FILE has been created");
+    // The plotter opens the file (format 204): the rows of the split peaks, beta* against d*;
+    // the peak marked as a problem is passed over.
+    cp::data_file_name = cwpv::file_code + "_PF.IPC";
+    cp::current_format = 204;
+    cp::NPAT = cp::nb_data_files = 0;
+    curvista_data_files::lecture_mic_file();
+    ASSERT_EQ(cp::success_flag, 1) << stub.boxes.back().text;
+    ASSERT_EQ(cp::NPAT, 1);
+    ASSERT_EQ(cp::nombre_de_points(1), 2);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_NEAR(cp::X(i, 1), v[0], 1e-4);
+        EXPECT_NEAR(cp::Y(i, 1), v[14], 1e-4);
+    }
+    cp::NPAT = cp::nb_data_files = 0;
+    cp::x_space = 1; // the microstructure plot's, not the fit's
 
     // A second report appends its rows without the header.
     const std::size_t before = ipc.size();

@@ -314,4 +314,56 @@ TEST_F(Tof_Fit, ReportGivesDFromTheCoefficient) {
                         "H ... )");
 }
 
+// A job whose range holds no point of the data gives no result: the plotter does not load the
+// profile file the fit before left, as if it were this one's.
+TEST_F(Tof_Fit, JobWithoutPointsShowsNoEarlierResult) {
+    int reads = 0;
+    lkrn_test_support::fit_window_stand_ins();
+    fit::fit_hooks().lecture_rietveld_file = [&reads] { ++reads; };
+    auto menu_fit = [&](const Tof_Job &job) {
+        stub.file_answers = {write("job.pik", job.text()), data};
+        fit::fit_from_pik_file = true;
+        fit::tof_zolta_procedure();
+        fit::fit_from_pik_file = false;
+    };
+    menu_fit(Tof_Job());
+    ASSERT_EQ(reads, 1);
+    ASSERT_TRUE(fs::exists(root / "pg3_lab6_211_TOF.prf"));
+    Tof_Job empty;
+    empty.head = "50000 51000 2 1 30 10 1 0 0 50 0 0.0";
+    empty.background = {"50000 17 1", "51000 17 1"};
+    empty.peaks = {"50500 25000 0 0 0 0  1 1 0 1 1 0"};
+    menu_fit(empty);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(box_shown(" => No data point in the fitted range"));
+}
+
+// With two patterns on screen the fit works on the one selected, not on the last one: the
+// LaB6 (211) peak of pattern 1 gives scipy's fit while pattern 2 holds a flat line.
+TEST_F(Tof_Fit, SeveralPatternsFitTheSelectedOne) {
+    const auto refs = peak_fit_refs("tof_fit.txt");
+    int n = 0;
+    for (const auto &l : file_lines(data)) {
+        const auto v = numbers(l);
+        if (v.size() < 3 || l[0] == '#')
+            continue;
+        ++n;
+        for (int k = 1; k <= 2; ++k)
+            cp::X(n, k) = float(v[0]);
+        cp::Y(n, 1) = float(v[1]);
+        cp::sigY(n, 1) = float(v[2]);
+        cp::Y(n, 2) = 17.0f;
+    }
+    cp::nombre_de_points(1) = cp::nombre_de_points(2) = n;
+    cp::NPAT = 2;
+    cp::selected_pattern = 1;
+    cp::raw_sigma(1) = true;
+    cp::raw_sigma(2) = false;
+    EXPECT_EQ(run_pik(write("lab6.pik", Tof_Job().text())), 0);
+    EXPECT_TRUE(tofd::tof_fit_conditions.converged);
+    const auto &f = refs.at("fit");
+    EXPECT_NEAR(tofd::param(9), f[2][1], 0.2);
+    EXPECT_NEAR(tofd::param(10), f[3][1], 0.01 * f[3][1]);
+}
+
 } // namespace
