@@ -593,10 +593,12 @@ void lecture_fichier() {
             }
             pattern1_file_name = short_name(cp::recent_file_name);
         }
-        // The bank reader writes each bank's own column already.
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 && format != 58 &&
-            format != 56 && !(format >= 51 && format <= 53) &&
-            !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
+        // Only the readers that write column 1 have their sigmas moved: the Bruker, PANalytical,
+        // bank and scan readers write each pattern's own column already, which column 1 (pattern
+        // 1's) would overwrite.
+        const bool column_1_read = format <= 16 && format != 9 && format != 13 && format != 14;
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read &&
+            cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);
