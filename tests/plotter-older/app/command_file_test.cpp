@@ -259,6 +259,40 @@ TEST_F(Command_File, SubstractCarriesTheSigmasOfBothPatterns) {
     }
 }
 
+// Rule: a read that fails part-way leaves the patterns held as they were, their sigmas
+// included: the X-ray pattern saved after a neutron file that breaks at its sixth line keeps
+// the sigmas of its own file.
+TEST_F(Command_File, AFailedReadLeavesTheHeldSigmas) {
+    std::vector<float> want;
+    {
+        std::ifstream in(root / "a.xye");
+        float x = 0, y = 0, s = 0;
+        for (std::string l; std::getline(in, l);)
+            if (l[0] != '#' && std::sscanf(l.c_str(), "%f %f %f", &x, &y, &s) == 3)
+                want.push_back(s);
+    }
+    const char *cases[] = {"10.00 220 14.8324\n10.05 214 14.6287\n10.10 219 14.7986\n"
+                           "10.15 224 14.9666\n10.20 198 14.0712\n10.25 abc 12\n",
+                           "10.00 220\n10.05 214\n10.10 219\n10.15 224\n10.20 198\n10.25 abc\n"};
+    for (const char *bad : cases) {
+        SCOPED_TRACE(bad);
+        std::ofstream(root / "bad.xye") << bad;
+        answer(1);
+        curvista_defaults::init_param();
+        run("FILE a.xye 1\nFILE bad.xye 1\nSAVE_AS_XY\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        // The command file names the saved file after the last file it was given.
+        const auto saved = data_lines(root / "bad_xye.XY");
+        ASSERT_EQ(saved.size(), want.size());
+        for (std::size_t i = 0; i < 8; ++i) {
+            float x = 0, y = 0, s = 0;
+            ASSERT_EQ(std::sscanf(saved[i].c_str(), "%f %f %f", &x, &y, &s), 3) << saved[i];
+            EXPECT_NEAR(s, want[i], 1e-4f) << x;
+        }
+        fs::remove(root / "bad_xye.XY");
+    }
+}
+
 TEST_F(Command_File, PatternChangesReadTheirValues) {
     // With nothing loaded they have no pattern to change.
     run("WAVE 1.2\nMULTIPLY_Y 2\nOFFSET_X 1\n");
