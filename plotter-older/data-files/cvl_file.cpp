@@ -1,8 +1,10 @@
 #include "plotter-older/data-files/cvl_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -274,8 +276,16 @@ void lecture_fichier() {
     }
 
     const int kept_npat = cp::NPAT, kept_on_screen = cp::nb_data_files;
+    // The readers write their sigmas into column 1, which holds a held pattern's: a read that
+    // fails part-way gives them back.
+    std::vector<float> kept_sigmas;
     const auto restore = [&] {
         rt::close_unit(Unit);
+        if (cp::sigY.allocated()) {
+            const int n = std::min(static_cast<int>(kept_sigmas.size()), cp::sigY.extent1());
+            for (int i = 1; i <= n; ++i)
+                cp::sigY(i, 1) = kept_sigmas[static_cast<std::size_t>(i - 1)];
+        }
         if (!cp::buffer_file_mode) {
             cp::NPAT = kept_npat;
             cp::nb_data_files = kept_on_screen;
@@ -332,6 +342,10 @@ void lecture_fichier() {
     // flight. A T51/T71 file of another count takes the start left in the store.
     if (format != 54)
         scan_start = 0.0f;
+    if (kept_npat >= 1 && cp::sigY.allocated()) {
+        const auto column = cp::sigY.column(1);
+        kept_sigmas.assign(column.begin(), column.end());
+    }
 
     switch (format) {
     case 1:
@@ -593,10 +607,12 @@ void lecture_fichier() {
             }
             pattern1_file_name = short_name(cp::recent_file_name);
         }
-        // The bank reader writes each bank's own column already.
-        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && format != 14 && format != 58 &&
-            format != 56 && !(format >= 51 && format <= 53) &&
-            !(format == 13 && several_patterns_read) && cp::sigY.extent2() >= now) {
+        // Only the readers that write column 1 have their sigmas moved: the Bruker, PANalytical,
+        // bank and scan readers write each pattern's own column already, which column 1 (pattern
+        // 1's) would overwrite.
+        const bool column_1_read = format <= 16 && format != 9 && format != 13 && format != 14;
+        if (cp::sigma_arrays && cp::sigma(now) && cp::NPAT > 1 && column_1_read &&
+            cp::sigY.extent2() >= now) {
             const int n = cp::nombre_de_points(now);
             for (int i = 1; i <= n; ++i)
                 cp::sigY(i, now) = cp::sigY(i, 1);

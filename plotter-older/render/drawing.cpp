@@ -343,8 +343,10 @@ void draw_error_bars(Context &gc) {
         if (k < 1 || k > cp::trace_pattern.size() || k > cp::sigma.size() ||
             !cp::trace_pattern(k) || !cp::sigma(k))
             continue;
+        // The single column holds the sigmas of the last pattern read, whatever the drawing
+        // order makes last.
         const int column = cp::sigma_arrays ? k : 1;
-        if (column > cp::sigY.extent2())
+        if (column > cp::sigY.extent2() || (!cp::sigma_arrays && k != cp::NPAT))
             continue;
         const cp::pattern_features &f = cp::pattern(k);
         const rw::Window normal = pen(f.color, f.pen_width);

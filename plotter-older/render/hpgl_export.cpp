@@ -272,8 +272,10 @@ void plot_hp(const Frame &f) {
         if (k < 1 || k > cp::trace_pattern.size() || !cp::trace_pattern(k) ||
             k > cp::sigma.size() || !cp::sigma(k))
             continue;
+        // The single column holds the sigmas of the last pattern read, whatever the drawing
+        // order makes last.
         const int column = cp::sigma_arrays ? k : 1;
-        if (column > cp::sigY.extent2())
+        if (column > cp::sigY.extent2() || (!cp::sigma_arrays && k != cp::NPAT))
             continue;
         for (int i = 1, n = std::min(detail::export_points_of(k), cp::sigY.extent1()); i <= n;
              ++i) {

@@ -156,13 +156,23 @@ bool collect_observations(const Diffraction_Pattern &profile, std::vector<float>
     return true;
 }
 
-// Runs lm_der, then again while the user asks for more and the fit has not converged.
-void run_lm(const lsq::Lm_Der_Model &model, float &chi2, std::string &info) {
+// A fit that lm_der refused (too few points for its free parameters, none at all) or that
+// ended on a non-finite chi-square has no result: its parameters are the starting values or
+// meaningless.
+bool fit_ran(float chi2, const std::string &info) {
+    return std::isfinite(chi2) && trim(info).find("Improper input") != 0;
+}
+
+// Runs lm_der, then again while the user asks for more and the fit has not converged; false
+// when there is no result to show.
+bool run_lm(const lsq::Lm_Der_Model &model, float &chi2, std::string &info) {
     Fit_Progress_Line = [](std::string_view line) { msg::Write_Info_Window(line); };
     auto &c = Fit_Conditions;
     lsq::lm_der(model, Fit_Observations.n_obs, c, Fit_Vector, chi2, true, info);
+    if (!fit_ran(chi2, info))
+        return false;
     if (c.converged)
-        return;
+        return true;
     float previous = 1.0e8f;
     while (std::fabs(previous - chi2) > c.tolerance) {
         previous = chi2;
@@ -170,9 +180,12 @@ void run_lm(const lsq::Lm_Der_Model &model, float &chi2, std::string &info) {
         if (w::WInfoDialog(w::ExitButtonCommon) != 1)
             break;
         lsq::lm_der(model, Fit_Observations.n_obs, c, Fit_Vector, chi2, true, info);
+        if (!fit_ran(chi2, info))
+            return false;
         if (c.converged)
             break;
     }
+    return true;
 }
 
 void report_chi2(float chi2, const std::string &info) {
@@ -181,6 +194,13 @@ void report_chi2(float chi2, const std::string &info) {
     const std::string padded = lkrn_text::fit(info, 256);
     rt::write_record(Stdout_Unit, " => " + padded.substr(0, 26));
     rt::write_record(Stdout_Unit, " => " + std::string(trim(padded.substr(30))));
+}
+
+// The listing of a fit without result ends on the reason, and neither the profile, the
+// model nor the .pik file takes the starting values as fitted.
+void refused_tail(const std::string &info) {
+    put(" => " + std::string(trim(info)));
+    rt::close_unit(Listing_Unit);
 }
 
 // The listing's tail: the final chi-square and the least-squares listing; then closed.
@@ -450,8 +470,12 @@ void Cwl_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
         fcj::init_prof_val();
     fcj::Asymmetry_Slopes = true;
     std::string info;
-    run_lm(Cwl_Model_Residuals, chi2, info);
+    const bool fitted = run_lm(Cwl_Model_Residuals, chi2, info);
     report_chi2(chi2, info);
+    if (!fitted) {
+        refused_tail(info);
+        return;
+    }
     Show_Cwl_Final_Parameters();
     listing_tail(chi2, w);
 
@@ -593,8 +617,12 @@ void Tof_Profile_Fitting(const std::string &file_name, Diffraction_Pattern &prof
     std::vector<float> w;
     collect_observations(profile, w);
     std::string info;
-    run_lm(Tof_Model_Residuals, chi2, info);
+    const bool fitted = run_lm(Tof_Model_Residuals, chi2, info);
     report_chi2(chi2, info);
+    if (!fitted) {
+        refused_tail(info);
+        return;
+    }
     Show_Tof_Final_Parameters();
     listing_tail(chi2, w);
 

@@ -547,3 +547,57 @@ TEST_F(Cw_Run, StartRefusalsAndOtherScatteringVariables) {
 }
 
 } // namespace
+
+namespace {
+
+// Rule: a fit that the least squares refused (fewer points in the range than free parameters,
+// or none) shows why and nothing else: no final list, no calculated curve, no model taken as
+// fitted, no .pik file, no convergence question.
+struct Refused_Case {
+    const char *range, *bg;
+    int points;
+};
+
+class Cw_Refused : public Cw_Run, public testing::WithParamInterface<Refused_Case> {};
+
+TEST_P(Cw_Refused, ShowsNoResult) {
+    const auto &c = GetParam();
+    open_pattern_and_write_start_pik();
+    write_file(start / "start.pik",
+               std::string("PbSO4 start\n! Ang_init   Ang_fin  Nbac Npeak\n") + c.range +
+                   " 2 1 100 0 1 0 0 70 0 0\n1.5405 1.5443\n0.5 0\n0 0\n0 0\n0 0\n0 0\n"
+                   "0.01 0\n0 0\n0.5 1\n0 0\n" +
+                   c.bg + "29.66 2000 0 0 1 1 1 0\n");
+    answer_start_pik();
+    later([] { static_cast<QPushButton *>(w::detail::field_widget(170, 1))->click(); });
+    answer(1);
+    command(40224);
+    EXPECT_EQ(p::Fit_Observations.n_obs, c.points);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text.find("Improper input parameters in LM-optimization"), 0u)
+        << asked().back().text;
+    for (const auto &a : asked())
+        EXPECT_EQ(a.text.find("Convergence not reached"), std::string::npos);
+    EXPECT_FALSE(p::Fit_Model.fit_done);
+    EXPECT_EQ(p::Fit_Model.peaks[0].intensity, 2000.0f);
+    for (const auto &e : std::filesystem::directory_iterator(start)) {
+        if (e.path().extension() == ".pik") {
+            EXPECT_EQ(e.path().filename(), "start.pik");
+        }
+    }
+    EXPECT_FALSE(p::Profile_List.PrfLoaded);
+    EXPECT_EQ(p::Profile_List.ProfilePRFactive, 0);
+    EXPECT_EQ(lkrn_test_support::info_window_text().find("  Final parameters"), std::string::npos);
+    const std::string listing = read_file(start / "PBSO4_XRA_pf.out");
+    EXPECT_NE(listing.find(" => Improper input parameters"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find(" => Final   Chi2:"), std::string::npos);
+}
+
+// PbSO4 X-ray points every 0.025 degrees: 29.625, 29.65 and 29.675 inside the first range, for
+// six free parameters; none inside the second.
+INSTANTIATE_TEST_SUITE_P(Ranges, Cw_Refused,
+                         testing::Values(Refused_Case{"29.62 29.68", "29.62 70 1\n29.68 60 1\n", 3},
+                                         Refused_Case{"29.655 29.67", "29.655 70 1\n29.67 60 1\n",
+                                                      0}));
+
+} // namespace

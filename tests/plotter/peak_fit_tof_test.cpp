@@ -599,3 +599,41 @@ TEST_F(Tof_Run, FreshPicksStartAtTheirWidthsAndAreas) {
         answers.clear();
     }
 }
+
+namespace {
+
+// Rule: a time-of-flight fit with fewer points in its range (three) than free parameters
+// (seven) is refused and shows no result: no final list, no model taken as fitted, no .pik.
+TEST_F(Tof_Run, RefusedFitShowsNoResult) {
+    start_plotter();
+    lkrn_test_support::choose_data_file(answers, "curvista/PG3_17541_LaB6_310.xye", start);
+    command(40014);
+    std::string pik = Lab6_Pik;
+    pik.replace(pik.find("29400 30000"), 11, "29680 29720");
+    pik.replace(pik.find("29400 20 1\n30000 21 1"), 21, "29680 20 1\n29720 21 1");
+    write_file(start / "lab6.pik", pik);
+    kit::Kit_Answer file;
+    file.path = (start / "lab6.pik").string();
+    answers.push_back(file);
+    answer(1);
+    press_later(178, 1);
+    command(40224);
+    EXPECT_EQ(p::Fit_Observations.n_obs, 3);
+    ASSERT_FALSE(asked().empty());
+    EXPECT_EQ(asked().back().text.find("Improper input parameters in LM-optimization"), 0u)
+        << asked().back().text;
+    for (const auto &a : asked())
+        EXPECT_EQ(a.text.find("Convergence not reached"), std::string::npos);
+    EXPECT_FALSE(p::Fit_Model.fit_done);
+    EXPECT_FALSE(p::Profile_List.PrfLoaded);
+    EXPECT_EQ(info_window_text().find("  Final parameters"), std::string::npos);
+    for (const auto &e : std::filesystem::directory_iterator(start)) {
+        if (e.path().extension() == ".pik") {
+            EXPECT_EQ(e.path().filename(), "lab6.pik");
+        }
+    }
+    const std::string listing = read_file(start / "PG3_17541_LaB6_310_pf.out");
+    EXPECT_NE(listing.find(" => Improper input parameters"), std::string::npos) << listing;
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <sstream>
@@ -185,6 +186,110 @@ TEST_F(Command_File, SubstractReadsBothSavesTheDifferenceAndClearsThePlot) {
         ASSERT_EQ(asked().size(), from + 1) << c.line;
         EXPECT_EQ(asked().back().text, c.message);
         EXPECT_TRUE(reads().empty()) << c.line;
+    }
+}
+
+// Rule: each pattern keeps its own sigmas whatever is held beside it, whichever reader filled
+// it. The PbSO4 X-ray pattern minus the neutron one (steps 0.025 and 0.05 degrees from 10),
+// each written in a format of counts: the difference carries sqrt(counts_x + counts_n) at every
+// point the two share.
+TEST_F(Command_File, SubstractCarriesTheSigmasOfBothPatterns) {
+    struct Pattern {
+        float start, step;
+        std::vector<float> x, counts;
+    };
+    const auto counts_of = [](const char *name) {
+        std::ifstream in(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name);
+        Pattern p{10.0f, 0, {}, {}};
+        float x = 0, y = 0, s = 0, first = 0;
+        for (std::string l; std::getline(in, l);)
+            if (l[0] != '#' && std::sscanf(l.c_str(), "%f %f %f", &x, &y, &s) == 3) {
+                if (p.counts.empty())
+                    first = x;
+                else if (p.counts.size() == 1)
+                    p.step = x - first;
+                p.x.push_back(x);
+                p.counts.push_back(y);
+            }
+        return p;
+    };
+    const Pattern xray = counts_of("PBSO4_XRA.xye"), neutron = counts_of("PBSO4_CWN.xye");
+    ASSERT_EQ(xray.counts.size(), 6000u);
+    ASSERT_EQ(neutron.counts.size(), 2918u);
+    const auto uxd = [](const Pattern &p) {
+        std::ostringstream o;
+        o << "_WL1=1.54\n; (Data for Range)\n_DRIVE='COUPLED'\n_STEPTIME=1.0\n_STEPSIZE=" << p.step
+          << "\n_START=10\n_COUNTS\n";
+        for (float c : p.counts)
+            o << ' ' << c << '\n';
+        return o.str();
+    };
+    const auto csv = [](const Pattern &p) {
+        std::ostringstream o;
+        o << "Title 1,PbSO4\nK-Alpha1 wavelength,1.5406\nScan step size," << p.step
+          << "\nNo. of points," << p.counts.size() << "\n[Scan points]\nAngle,Intensity\n";
+        for (std::size_t i = 0; i < p.counts.size(); ++i)
+            o << p.x[i] << ',' << p.counts[i] << '\n';
+        return o.str();
+    };
+    struct Case {
+        int format;
+        const char *ext;
+        std::function<std::string(const Pattern &)> text;
+    };
+    const Case cases[] = {{9, ".uxd", uxd}, {13, ".csv", csv}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ext);
+        std::ofstream(root / (std::string("x") + c.ext)) << c.text(xray);
+        std::ofstream(root / (std::string("n") + c.ext)) << c.text(neutron);
+        curvista_defaults::init_param();
+        run("SUBSTRACT x" + std::string(c.ext) + " n" + c.ext + " " + std::to_string(c.format) +
+            "\n");
+        const auto diff = data_lines(root / "x-n.xy");
+        ASSERT_EQ(diff.size(), neutron.counts.size());
+        for (std::size_t j = 0; j < diff.size(); ++j) {
+            float x = 0, y = 0, s = 0;
+            ASSERT_EQ(std::sscanf(diff[j].c_str(), "%f %f %f", &x, &y, &s), 3) << diff[j];
+            const float a = xray.counts[2 * j], b = neutron.counts[j];
+            EXPECT_NEAR(x, 10.0f + 0.05f * static_cast<float>(j), 1e-3f);
+            EXPECT_EQ(y, a - b) << x;
+            EXPECT_NEAR(s, std::sqrt(a + b), 1e-4f * std::sqrt(a + b)) << x;
+        }
+        fs::remove(root / "x-n.xy");
+    }
+}
+
+// Rule: a read that fails part-way leaves the patterns held as they were, their sigmas
+// included: the X-ray pattern saved after a neutron file that breaks at its sixth line keeps
+// the sigmas of its own file.
+TEST_F(Command_File, AFailedReadLeavesTheHeldSigmas) {
+    std::vector<float> want;
+    {
+        std::ifstream in(root / "a.xye");
+        float x = 0, y = 0, s = 0;
+        for (std::string l; std::getline(in, l);)
+            if (l[0] != '#' && std::sscanf(l.c_str(), "%f %f %f", &x, &y, &s) == 3)
+                want.push_back(s);
+    }
+    const char *cases[] = {"10.00 220 14.8324\n10.05 214 14.6287\n10.10 219 14.7986\n"
+                           "10.15 224 14.9666\n10.20 198 14.0712\n10.25 abc 12\n",
+                           "10.00 220\n10.05 214\n10.10 219\n10.15 224\n10.20 198\n10.25 abc\n"};
+    for (const char *bad : cases) {
+        SCOPED_TRACE(bad);
+        std::ofstream(root / "bad.xye") << bad;
+        answer(1);
+        curvista_defaults::init_param();
+        run("FILE a.xye 1\nFILE bad.xye 1\nSAVE_AS_XY\n");
+        ASSERT_EQ(cp::NPAT, 1);
+        // The command file names the saved file after the last file it was given.
+        const auto saved = data_lines(root / "bad_xye.XY");
+        ASSERT_EQ(saved.size(), want.size());
+        for (std::size_t i = 0; i < 8; ++i) {
+            float x = 0, y = 0, s = 0;
+            ASSERT_EQ(std::sscanf(saved[i].c_str(), "%f %f %f", &x, &y, &s), 3) << saved[i];
+            EXPECT_NEAR(s, want[i], 1e-4f) << x;
+        }
+        fs::remove(root / "bad_xye.XY");
     }
 }
 

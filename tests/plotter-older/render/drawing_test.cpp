@@ -217,6 +217,12 @@ TEST_F(Drawing, ErrorBarsFromTheSingleColumnOnTheLastPatternOnly) {
     EXPECT_TRUE(near(im, px(60) + 3, py(40), Blue));
     EXPECT_EQ(count(im, Red), 0);
     EXPECT_EQ(count(im, Green), 0);
+    // Drawn in descending order pattern 1 comes last, but the column is pattern 3's: no bars.
+    cp::ascending_plot_order = false;
+    im = paint();
+    EXPECT_FALSE(near(im, px(40), py(60), Red));
+    EXPECT_FALSE(near(im, px(60) + 3, py(40), Blue));
+    cp::ascending_plot_order = true;
     // With a column per pattern every pattern gets its own.
     cp::sigma_arrays = true;
     cp::sigY.allocate(cp::Max_Points, cp::Max_Patterns, 0.0f);
