@@ -102,9 +102,12 @@ void siftora(std::string_view text) {
     const auto lines = s::Red_File_Lines(first);
     if (!typed(lines))
         return;
-    // A value wider than its fixed field is written as stars, which read back as no value.
-    if (std::any_of(lines.begin(), lines.end(),
-                    [](const std::string &l) { return l.find("**") != std::string::npos; }))
+    // A value wider than its fixed field is written as stars, which read back as no value; the
+    // readers of the front end and of siftora keep 132 characters of a line, so a longer
+    // reflection-file name comes back cut.
+    if (std::any_of(lines.begin(), lines.end(), [](const std::string &l) {
+            return l.find("**") != std::string::npos || l.size() > 132;
+        }))
         return;
     std::string message;
     lkrn_fuzz::check(s::Write_Red_File("k.red", first, message) == 0, "the .red saved", message);
