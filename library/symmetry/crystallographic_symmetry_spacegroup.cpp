@@ -354,9 +354,9 @@ std::string symbol_key(std::string_view text, std::vector<std::size_t> &at) {
 // 21/a" gives "P n m a", "F 4/m -3 2/m" "F m -3 m", "P 4/m 2/m 2/m" "P 4/m m m", "P -3 2/m 1"
 // "P -3 m 1"; the axis before a plane goes, but for the principal axis of more than two
 // folds outside the cubic groups and in the monoclinic full symbols. The text itself when
-// it holds no such axis. Through `full` the full symbol, blank-separated without its suffix.
-std::string short_of_full(std::string_view text, std::string &full) {
-    full.clear();
+// it holds no such axis. Through `directions` the directions of the full symbol.
+std::string short_of_full(std::string_view text, std::vector<std::string> &directions) {
+    directions.clear();
     if (text.find('/') == std::string_view::npos)
         return std::string(text);
     std::vector<std::size_t> at;
@@ -373,11 +373,10 @@ std::string short_of_full(std::string_view text, std::string &full) {
     for (const std::string &d : dirs)
         not_one += d != "1";
     std::string out(1, key[0]);
-    full = out;
     bool changed = false;
+    directions = dirs;
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         std::string d = dirs[i];
-        full += " " + d;
         const std::size_t slash = d.find('/');
         const bool twofold = d[0] == '2';
         if (slash != std::string::npos && not_one > 1 && (cubic || twofold)) {
@@ -392,6 +391,45 @@ std::string short_of_full(std::string_view text, std::string &full) {
     if (colon != std::string_view::npos)
         out += std::string(text.substr(colon));
     return out;
+}
+
+// Whether each "2" or "21" of a full symbol along a cell axis of a primitive cell is that
+// of the group, which holds either pure two-folds or screws along it (a centred cell holds
+// both, and the symbol's choice between them is a convention). The directions are a, b, c
+// in the orthorhombic and monoclinic symbols, the second is a in the tetragonal ones, the
+// first a in the cubic ones; the diagonals and the hexagonal axes are not looked at.
+bool twofolds_agree(const std::vector<std::string> &dirs, const Space_Group_Type &g) {
+    if (g.Lattice_Letter != 'P' || g.Hexagonal)
+        return true;
+    const auto has = [](const std::string &d, const char *set) {
+        return d.find_first_of(set) != std::string::npos;
+    };
+    const bool cubic = dirs.size() >= 2 && has(dirs[1], "3");
+    const bool principal = !cubic && !dirs.empty() && has(dirs[0], "346");
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        const std::string axis = dirs[i].substr(0, dirs[i].find('/'));
+        if (axis != "2" && axis != "21")
+            continue;
+        int k = static_cast<int>(i);
+        if (cubic || principal)
+            k = (cubic && i == 0) || (principal && i == 1) ? 0 : -1;
+        if (k < 0)
+            continue;
+        bool pure = false, screw = false;
+        for (const Symmetry_Operator_Type &op : g.SymOp) {
+            bool along = true;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    along = along && op.Rot[r][c] == (r != c ? 0 : r == k ? 1 : -1);
+            if (!along)
+                continue;
+            const float t = op.Tr[k] - std::floor(op.Tr[k] + 1e-4f);
+            (std::abs(t) < 1e-3f ? pure : screw) = true;
+        }
+        if ((axis == "2" && !pure) || (axis == "21" && !screw))
+            return false;
+    }
+    return true;
 }
 
 // The symbol with its "e" glide written as one of the two glides it stands for: "C m c e",
@@ -426,8 +464,8 @@ std::string with_e_glide_read(std::string_view text) {
     const std::string next = written("abc"[(axis + 1) % 3]);
     const std::string other = written("abc"[(axis + 2) % 3]);
     const auto known = [](const std::string &t) {
-        std::string full;
-        const std::string named = short_of_full(t, full);
+        std::vector<std::string> dirs;
+        const std::string named = short_of_full(t, dirs);
         return find_hm(trim_right(upper(trim_left(named).substr(0, 20)))) >= 0 ||
                find_spelling(named) >= 0;
     };
@@ -764,29 +802,23 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
     if (!Gen && !reading_full && (!Mode || upper(trim_left(*Mode).substr(0, 3)) == "HMS") &&
         find_hm(trim_right(upper(trim_left(text).substr(0, 20)))) < 0 && find_spelling(text) < 0) {
         // A full symbol goes by its short one, which the table knows with each origin choice,
-        // once the two are read as one group by the HM decoder (both put a centre at the
-        // origin); a full symbol whose axes contradict its planes is refused.
-        std::string full;
-        const std::string short_text = short_of_full(text, full);
+        // once the two-fold axes it names along a cell axis are those of that group.
+        std::vector<std::string> dirs;
+        const std::string short_text = short_of_full(text, dirs);
         if (short_text != text) {
-            const std::size_t colon = short_text.find(':');
-            Space_Group_Type a, b;
+            Space_Group_Type b;
             reading_full = true;
-            if (full.find_first_of("346") == std::string::npos)
-                Set_SpaceGroup(full, a, nullptr, std::nullopt, "HMS");
-            const bool read_full = !ERR_Symm;
-            Set_SpaceGroup(short_text.substr(0, colon), b, nullptr, std::nullopt, "HMS");
-            const bool read_short = !ERR_Symm;
+            Set_SpaceGroup(short_text, b);
             reading_full = false;
+            const bool read_short = !ERR_Symm;
             reset_record(SpaceGroup);
             init_err_symm();
             for (auto &u : SpaceGroup.Asym_Unit)
                 u[1] = 1.0f;
-            // The decoder reads the axes of a full symbol only where they are two-folds.
-            const bool twofolds = full.find_first_of("346") == std::string::npos;
-            if (twofolds && read_full && read_short &&
-                operator_set_key(a.SymOp) != operator_set_key(b.SymOp)) {
-                set_error(" The axes of the full symbol do not give the group of its planes: " +
+            const bool rhombohedral = std::toupper(static_cast<unsigned char>(
+                                          trim_left(short_text).substr(0, 1).front())) == 'R';
+            if (read_short && !rhombohedral && !twofolds_agree(dirs, b)) {
+                set_error(" The axes of the full symbol are not those of its group: " +
                           std::string(trim(Spg_Text)));
                 return;
             }
