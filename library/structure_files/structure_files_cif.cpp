@@ -197,7 +197,8 @@ bool hall_with_basis(std::string_view hall, Space_Group_Type &g) {
         !lkrn_text::trim(hall.substr(close + 1)).empty())
         return false;
     Space_Group_Type base;
-    cs::Set_SpaceGroup(std::string(lkrn_text::trim(hall.substr(0, open))), base);
+    cs::Set_SpaceGroup(std::string(lkrn_text::trim(hall.substr(0, open))), base, nullptr,
+                       std::nullopt, "HAL");
     if (cs::ERR_Symm)
         return false;
     cs::Rot3 rc{};
@@ -276,7 +277,11 @@ std::vector<Space_Group_Type> symbol_groups(Lines lines, int first, int last,
         if (symbol->empty())
             continue;
         Space_Group_Type g;
-        cs::Set_SpaceGroup(*symbol, g);
+        // The Hall item is read as a Hall symbol: "P 2" there is P 1 1 2, not the HM P 1 2 1.
+        if (symbol == &hall)
+            cs::Set_SpaceGroup(*symbol, g, nullptr, std::nullopt, "HAL");
+        else
+            cs::Set_SpaceGroup(*symbol, g);
         bool basis = false;
         if (cs::ERR_Symm && symbol == &hall) {
             const std::string mess = cs::ERR_Symm_Mess;

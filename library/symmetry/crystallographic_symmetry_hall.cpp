@@ -438,7 +438,9 @@ bool read_origin_shift(Hall_Reader &h, int start) {
         start + 1, (close == std::string::npos || static_cast<int>(close) < start)
                        ? std::string::npos
                        : close - start - 1);
-    if (close == std::string::npos || !read_shift(inner, h.shift)) {
+    // The shift ends the symbol: text after it would be dropped unread.
+    if (close == std::string::npos || static_cast<int>(close) + 1 != h.len ||
+        !read_shift(inner, h.shift)) {
         set_error(" Wrong origin shift in the Hall symbol: " + buf);
         return false;
     }
@@ -572,10 +574,6 @@ void get_so_from_hall(int &System_Number, int &Centre_Kind, int &Lattice_Number,
 
     Hall_Reader h;
     h.buf = upper(trim(Hall_Symbol));
-    if (h.buf.size() > 16) {
-        set_error(" Hall symbol longer than 16 characters: " + h.buf);
-        return;
-    }
     h.len = static_cast<int>(h.buf.size());
     if (h.len == 0) {
         set_error(" IBRAVL is Equal Zero");

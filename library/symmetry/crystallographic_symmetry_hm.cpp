@@ -664,6 +664,10 @@ void get_so_from_hms(int &System_Number, int &Centre_Kind, int &Lattice_Number, 
     if (!ERR_Symm && !directions_read_in_full(body))
         set_error(" The space-group symbol cannot be read in full: " +
                   std::string(trim(HM_Symbol)));
+    // Two directions name a group only in the cubic symbols and the rhombohedral ones
+    // ("P 2 3", "R -3 m"); elsewhere the third direction is missing and its operators with it.
+    if (!ERR_Symm && fields == 2 && sys != 7 && !(sys == 5 && w.lat == 'R'))
+        set_error(" Incomplete space-group symbol: " + std::string(trim(HM_Symbol)));
     if (ERR_Symm) {
         hand_back();
         return;

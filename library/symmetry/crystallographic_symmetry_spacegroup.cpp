@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "library/symmetry/symmetry_operator_24.h"
@@ -281,6 +282,196 @@ int find_hm_symbol(Construction &w) {
     return idx;
 }
 
+// The directions of an HM symbol after its lattice letter, upper case: the blank-separated
+// fields, or, written without blanks ("21/N21/M21/A", "M-3M", "P121"), a plane letter, a
+// rotoinversion ("-3"), or an axis with its screw digit ("21", "65", lower than the order)
+// and its plane after "/". Underscores are dropped. Empty when the text cannot be split so.
+std::vector<std::string> split_directions(std::string_view body) {
+    std::vector<std::string> dirs;
+    std::string field;
+    for (char c : body) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c == '_')
+            continue;
+        if (c == ' ') {
+            if (!field.empty())
+                dirs.push_back(std::move(field));
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty())
+        dirs.push_back(std::move(field));
+    if (dirs.size() != 1)
+        return dirs;
+    const std::string key = dirs[0];
+    dirs.clear();
+    const auto digit = [&](std::size_t i) {
+        return i < key.size() && key[i] >= '1' && key[i] <= '6';
+    };
+    for (std::size_t i = 0; i < key.size();) {
+        std::string d;
+        if (std::isalpha(static_cast<unsigned char>(key[i]))) {
+            d = key[i++];
+        } else if (key[i] == '-' && digit(i + 1)) {
+            d = key.substr(i, 2);
+            i += 2;
+        } else if (digit(i)) {
+            d = key[i++];
+            if (digit(i) && key[i] < d[0])
+                d += key[i++];
+        } else {
+            return {};
+        }
+        if (i + 1 < key.size() && key[i] == '/' &&
+            std::isalpha(static_cast<unsigned char>(key[i + 1]))) {
+            d += key.substr(i, 2);
+            i += 2;
+        }
+        dirs.push_back(d);
+    }
+    return dirs;
+}
+
+// The text before its ":" suffix in upper case, blanks and underscores dropped, and the
+// position in the text of each character kept.
+std::string symbol_key(std::string_view text, std::vector<std::size_t> &at) {
+    const std::size_t colon = std::min(text.find(':'), text.size());
+    std::string key;
+    at.clear();
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+        if (c == ' ' || c == '_')
+            continue;
+        key += c;
+        at.push_back(i);
+    }
+    return key;
+}
+
+// The short symbol of a full one, blank-separated and with the suffix kept: "P 21/n 21/m
+// 21/a" gives "P n m a", "F 4/m -3 2/m" "F m -3 m", "P 4/m 2/m 2/m" "P 4/m m m", "P -3 2/m 1"
+// "P -3 m 1"; the axis before a plane goes, but for the principal axis of more than two
+// folds outside the cubic groups and in the monoclinic full symbols. The text itself when
+// it holds no such axis. Through `directions` the directions of the full symbol.
+std::string short_of_full(std::string_view text, std::vector<std::string> &directions) {
+    directions.clear();
+    if (text.find('/') == std::string_view::npos)
+        return std::string(text);
+    std::vector<std::size_t> at;
+    const std::string key = symbol_key(text, at);
+    if (key.size() < 2 || std::string_view("PABCFIR").find(key[0]) == std::string_view::npos)
+        return std::string(text);
+    const std::string_view before = text.substr(0, std::min(text.find(':'), text.size()));
+    const std::vector<std::string> dirs =
+        split_directions(before.substr(std::min(before.find_first_not_of(' ') + 1, before.size())));
+    if (dirs.empty() || dirs.size() > 3)
+        return std::string(text);
+    const bool cubic = dirs.size() >= 2 && (dirs[1] == "3" || dirs[1] == "-3");
+    int not_one = 0;
+    for (const std::string &d : dirs)
+        not_one += d != "1";
+    std::string out(1, key[0]);
+    bool changed = false;
+    directions = dirs;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        std::string d = dirs[i];
+        const std::size_t slash = d.find('/');
+        const bool twofold = d[0] == '2';
+        if (slash != std::string::npos && not_one > 1 && (cubic || twofold)) {
+            d = d.substr(slash + 1);
+            changed = true;
+        }
+        out += " " + d;
+    }
+    if (!changed)
+        return std::string(text);
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos)
+        out += std::string(text.substr(colon));
+    return out;
+}
+
+// Whether each "2" or "21" of a full symbol along a cell axis of a primitive cell is that
+// of the group, which holds either pure two-folds or screws along it (a centred cell holds
+// both, and the symbol's choice between them is a convention). The directions are a, b, c
+// in the orthorhombic and monoclinic symbols, the second is a in the tetragonal ones, the
+// first a in the cubic ones; the diagonals and the hexagonal axes are not looked at.
+bool twofolds_agree(const std::vector<std::string> &dirs, const Space_Group_Type &g) {
+    if (g.Lattice_Letter != 'P' || g.Hexagonal)
+        return true;
+    const auto has = [](const std::string &d, const char *set) {
+        return d.find_first_of(set) != std::string::npos;
+    };
+    const bool cubic = dirs.size() >= 2 && has(dirs[1], "3");
+    const bool principal = !cubic && !dirs.empty() && has(dirs[0], "346");
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        const std::string axis = dirs[i].substr(0, dirs[i].find('/'));
+        if (axis != "2" && axis != "21")
+            continue;
+        int k = static_cast<int>(i);
+        if (cubic || principal)
+            k = (cubic && i == 0) || (principal && i == 1) ? 0 : -1;
+        if (k < 0)
+            continue;
+        bool pure = false, screw = false;
+        for (const Symmetry_Operator_Type &op : g.SymOp) {
+            bool along = true;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    along = along && op.Rot[r][c] == (r != c ? 0 : r == k ? 1 : -1);
+            if (!along)
+                continue;
+            const float t = op.Tr[k] - std::floor(op.Tr[k] + 1e-4f);
+            (std::abs(t) < 1e-3f ? pure : screw) = true;
+        }
+        if ((axis == "2" && !pure) || (axis == "21" && !screw))
+            return false;
+    }
+    return true;
+}
+
+// The symbol with its "e" glide written as one of the two glides it stands for: "C m c e",
+// "A e m 2", "C 2/m 2/c 21/e" and their other settings ("B m e b"). The plane is the one
+// perpendicular to the axis of the centred face, which holds both glides; the first of the
+// two is taken, as the table names these settings. An "e" elsewhere names no group and the
+// text is kept for the decoders to refuse.
+std::string with_e_glide_read(std::string_view text) {
+    std::vector<std::size_t> at;
+    const std::string key = symbol_key(text, at);
+    const std::size_t e = key.find('E');
+    if (e == std::string::npos || key.find('E', e + 1) != std::string::npos || key.size() < 2 ||
+        key[0] < 'A' || key[0] > 'C')
+        return std::string(text);
+    const std::string_view before = text.substr(0, std::min(text.find(':'), text.size()));
+    const std::vector<std::string> dirs =
+        split_directions(before.substr(std::min(before.find_first_not_of(' ') + 1, before.size())));
+    const std::size_t axis = static_cast<std::size_t>(key[0] - 'A');
+    if (dirs.size() != 3 || dirs[axis].find('E') == std::string::npos)
+        return std::string(text);
+    for (const std::string &d : dirs)
+        if (d.find_first_of("346") != std::string::npos)
+            return std::string(text);
+    const char was = text[at[e]];
+    const auto written = [&](char glide) {
+        std::string out(text);
+        out[at[e]] = was == 'E' ? static_cast<char>(std::toupper(glide)) : glide;
+        return out;
+    };
+    // The glide along the next axis (C a, A b, B c, as in C m m e = C m m a and its cyclic
+    // settings) unless the table knows only the other.
+    const std::string next = written("abc"[(axis + 1) % 3]);
+    const std::string other = written("abc"[(axis + 2) % 3]);
+    const auto known = [](const std::string &t) {
+        std::vector<std::string> dirs;
+        const std::string named = short_of_full(t, dirs);
+        return find_hm(trim_right(upper(trim_left(named).substr(0, 20)))) >= 0 ||
+               find_spelling(named) >= 0;
+    };
+    return !known(next) && known(other) ? other : next;
+}
+
 // Chooses the mode word and the table entry; false after a failure.
 bool interpret(Construction &w, const std::vector<std::string> *Gen,
                std::optional<std::string_view> Mode, std::optional<std::string_view> Prefer_Hall) {
@@ -337,6 +528,10 @@ void route_hall(Construction &w, Space_Group_Type &sg) {
     const std::string_view Spg_Text = w.text;
     if (w.idx >= 0)
         table_fields(sg, w.idx);
+    else
+        // A Hall symbol outside the table is read whole: a change of basis such as
+        // "-P 2ac 2n (1 0 0)" runs past 16 characters, and a cut one is another group.
+        w.ws = trim(upper(Spg_Text));
     w.decode_hall(w.ws);
     if (ERR_Symm && w.fallback_hm) {
         // A full HM symbol outside the table reads as no Hall symbol.
@@ -348,11 +543,14 @@ void route_hall(Construction &w, Space_Group_Type &sg) {
             sg.Num_Generators = 0;
             return;
         }
-        if (ERR_Symm_Mess.empty())
+        // A text in the form of a Hall symbol is refused for what its Hall reading found.
+        const bool hall_form =
+            !w.ws.empty() && (w.ws[0] == '-' || w.ws.find('(') != std::string::npos);
+        if (ERR_Symm_Mess.empty() || (hall_form && !hall_mess.empty()))
             ERR_Symm_Mess = hall_mess;
     }
     if (w.idx < 0)
-        sg.Hall_Symbol = trim_right(std::string_view(w.ws).substr(0, 16));
+        sg.Hall_Symbol = w.ws;
     sg.Setting_Type = "Generated from Hall symbol";
     sg.Num_Generators = std::max(w.d.ngen, 0);
 }
@@ -429,6 +627,59 @@ bool forms_space_group(const Space_Group_Type &sg) {
     return true;
 }
 
+// The whole operator list as one text, independent of the order of the operators.
+std::string operator_set_key(const std::vector<Symmetry_Operator_Type> &ops) {
+    std::vector<std::string> keys;
+    keys.reserve(ops.size());
+    for (const Symmetry_Operator_Type &op : ops) {
+        std::string k;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                k += static_cast<char>('1' + op.Rot[i][j]);
+        for (int i = 0; i < 3; ++i) {
+            const long v = std::lround(static_cast<double>(op.Tr[i]) * 24.0) % 24;
+            k += static_cast<char>('a' + (v < 0 ? v + 24 : v));
+        }
+        keys.push_back(std::move(k));
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string joined;
+    for (const std::string &k : keys)
+        joined += k;
+    return joined;
+}
+
+// First table row of each operator set, so that a group given by another symbol of a
+// table setting (a full HM symbol, another spelling of its Hall symbol) takes that row's
+// number and symbols. Filled once, before the construction that needs it starts.
+std::unordered_map<std::string, int> &settings_by_operators() {
+    static std::unordered_map<std::string, int> rows;
+    return rows;
+}
+
+void fill_settings_by_operators() {
+    static bool filling = false;
+    if (filling || !settings_by_operators().empty())
+        return;
+    filling = true;
+    std::unordered_map<std::string, int> rows;
+    for (std::size_t i = 0; i < tab::Spgr_Info.size(); ++i) {
+        Space_Group_Type t;
+        Set_SpaceGroup(trim(tab::Spgr_Info[i].Hall_Symbol), t, nullptr, std::nullopt, "HAL");
+        if (!ERR_Symm)
+            rows.emplace(operator_set_key(t.SymOp), static_cast<int>(i));
+    }
+    init_err_symm();
+    settings_by_operators() = std::move(rows);
+    filling = false;
+}
+
+int table_row_of_operators(const Space_Group_Type &sg) {
+    const auto &rows = settings_by_operators();
+    const auto it = rows.find(operator_set_key(sg.SymOp));
+    return it == rows.end() ? -1 : it->second;
+}
+
 // Inversion partners, centring copies, texts, classes and Wyckoff orbits.
 void complete(Construction &w, Space_Group_Type &sg) {
     int n = w.d.n;
@@ -466,6 +717,15 @@ void complete(Construction &w, Space_Group_Type &sg) {
     if (w.idx < 0 && (w.mode == "HAL" || w.mode == "HMS") && !forms_space_group(sg)) {
         set_error(" The symbol does not give a space group: " + w.ws);
         return;
+    }
+    if (w.idx < 0 && (w.mode == "HAL" || w.mode == "HMS")) {
+        w.idx = table_row_of_operators(sg);
+        if (w.idx >= 0) {
+            const std::string given = sg.HM_Symbol; // the caller's symbol, where one was read
+            table_fields(sg, w.idx);
+            if (!trim(given).empty())
+                sg.HM_Symbol = given;
+        }
     }
     if (w.idx < 0 && fix)
         fix_laue_pg(sg);
@@ -536,11 +796,40 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
         tab::set_spgr_info();
     if (tab::Wyckoff_Info.empty())
         tab::set_wyckoff_info();
-    // Module work storage, as the construction keeps it between calls.
+    fill_settings_by_operators();
+    std::string text = Gen ? std::string(Spg_Text) : with_e_glide_read(Spg_Text);
+    static bool reading_full = false;
+    if (!Gen && !reading_full && (!Mode || upper(trim_left(*Mode).substr(0, 3)) == "HMS") &&
+        find_hm(trim_right(upper(trim_left(text).substr(0, 20)))) < 0 && find_spelling(text) < 0) {
+        // A full symbol goes by its short one, which the table knows with each origin choice,
+        // once the two-fold axes it names along a cell axis are those of that group.
+        std::vector<std::string> dirs;
+        const std::string short_text = short_of_full(text, dirs);
+        if (short_text != text) {
+            Space_Group_Type b;
+            reading_full = true;
+            Set_SpaceGroup(short_text, b);
+            reading_full = false;
+            const bool read_short = !ERR_Symm;
+            reset_record(SpaceGroup);
+            init_err_symm();
+            for (auto &u : SpaceGroup.Asym_Unit)
+                u[1] = 1.0f;
+            const bool rhombohedral = std::toupper(static_cast<unsigned char>(
+                                          trim_left(short_text).substr(0, 1).front())) == 'R';
+            if (read_short && !rhombohedral && !twofolds_agree(dirs, b)) {
+                set_error(" The axes of the full symbol are not those of its group: " +
+                          std::string(trim(Spg_Text)));
+                return;
+            }
+            if (read_short)
+                text = short_text;
+        }
+    }
     static Construction w;
     w.reset();
-    w.text = Spg_Text;
-    w.ws = trim_right(upper(trim_left(Spg_Text).substr(0, 20)));
+    w.text = text;
+    w.ws = trim_right(upper(trim_left(w.text).substr(0, 20)));
     if (!interpret(w, Gen, Mode, Prefer_Hall))
         return;
     if (w.mode == "FIX" || w.mode == "GEN" || w.mode == "ITC") {

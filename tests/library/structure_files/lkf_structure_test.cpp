@@ -221,3 +221,30 @@ TEST(ReadLkfStructure, OnlyTheGivenNumberOfLinesIsRead) {
 }
 
 } // namespace
+
+// The SPGR line in the forms users type: the full symbol with and without blanks, an "e"
+// glide, a cctbx-spelled Hall symbol, the number, name their table setting; an incomplete
+// symbol, or a full one whose axes are not its group's, is refused by name.
+TEST(ReadLkfStructure, SymbolFormsOfTheSpgrLine) {
+    const std::pair<const char *, int> named[] = {{"P 21/n 21/m 21/a", 62},
+                                                  {"P21/n21/m21/a", 62},
+                                                  {"C m c e", 64},
+                                                  {"C 2/m 2/c 21/e", 64},
+                                                  {"A -2yab", 9},
+                                                  {"F 41/d -3 2/m :1", 227},
+                                                  {"62", 62}};
+    for (const auto &[symbol, number] : named) {
+        const std::string spgr = std::string("Spgr ") + symbol;
+        const Lkf_Read r =
+            read_lkf(lines_of({"Cell 5 6 7 90 90 90", spgr.c_str(), "Atom O1 O 0.1 0.2 0.3"}));
+        EXPECT_FALSE(sf::ERR_Form) << symbol << sf::ERR_Form_Mess;
+        EXPECT_EQ(r.spg.Number, number) << symbol;
+        EXPECT_FALSE(r.spg.Hall_Symbol.empty()) << symbol;
+    }
+    for (const char *symbol : {"P 21/n 21/m", "P 2/n 21/m 21/a"}) {
+        const std::string spgr = std::string("Spgr ") + symbol;
+        read_lkf(lines_of({"Cell 5 6 7 90 90 90", spgr.c_str(), "Atom O1 O 0.1 0.2 0.3"}));
+        EXPECT_TRUE(sf::ERR_Form) << symbol;
+        EXPECT_NE(sf::ERR_Form_Mess.find(symbol), std::string::npos) << sf::ERR_Form_Mess;
+    }
+}

@@ -187,8 +187,18 @@ TEST(HermannMauguinDecoder, Faults) {
         EXPECT_EQ(sym::ERR_Symm_Mess,
                   std::string(" The space-group symbol cannot be read in full: ") + s);
     }
-    decode_hm("P 65 2 2");
-    EXPECT_FALSE(sym::ERR_Symm);
+    // Two directions name a group only in the cubic and rhombohedral symbols; elsewhere
+    // the third is missing ("P 21/n 21/m" gave P n m 1 without a word).
+    for (const char *s : {"P 21/n 21/m", "C m c", "P 2 2", "P 4/m m", "P 42/n 21/c", "P 63/m m",
+                          "P 3 m", "P -3 1", "P 1 21", "I 2 2"}) {
+        decode_hm(s);
+        EXPECT_TRUE(sym::ERR_Symm) << s;
+        EXPECT_EQ(sym::ERR_Symm_Mess, std::string(" Incomplete space-group symbol: ") + s);
+    }
+    for (const char *s : {"P 65 2 2", "P 2 3", "F d -3", "I a -3", "R -3 m", "R 3 2", "R 3 c"}) {
+        decode_hm(s);
+        EXPECT_FALSE(sym::ERR_Symm) << s << sym::ERR_Symm_Mess;
+    }
 }
 
 TEST(HallDecoder, WorkedResults) {
@@ -260,10 +270,10 @@ TEST(HallDecoder, Faults) {
         EXPECT_EQ(sym::ERR_Symm_Mess, "") << s;
         EXPECT_EQ(d.n, 0) << s;
     }
-    // Text beyond the 16-character field is an error, not silently dropped.
+    // Text after the origin shift is an error, not silently dropped.
     decode_hall("P 61 2 (0 0 -1) 2");
     EXPECT_TRUE(sym::ERR_Symm);
-    EXPECT_EQ(sym::ERR_Symm_Mess, " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2");
+    EXPECT_EQ(sym::ERR_Symm_Mess, " Wrong origin shift in the Hall symbol: P 61 2 (0 0 -1) 2");
 }
 
 // A "-1" whose translation is a centring vector puts the inversion at the origin; one

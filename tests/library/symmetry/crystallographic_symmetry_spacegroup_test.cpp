@@ -68,7 +68,8 @@ TEST(SetSpaceGroup, SuffixOutsideTheTable) {
     sym::Space_Group_Type g = build("P n n n:3", "HMS");
     ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
     EXPECT_EQ(g.HM_Symbol, "P n n n:3");
-    EXPECT_EQ(g.Number, 0);
+    // the operators are those of the table's P n n n (origin at the centre)
+    EXPECT_EQ(g.Number, 48);
     EXPECT_EQ(g.Multiplicity, 8);
     EXPECT_EQ(g.Laue_Class, "mmm");
 }
@@ -100,12 +101,14 @@ TEST(SetSpaceGroup, CompletionOrder) {
 }
 
 TEST(SetSpaceGroup, HallSymbolOutsideTheTable) {
+    // Another spelling of a table setting's Hall symbol takes that setting's number and
+    // symbols; a setting the table lacks keeps number 0 and the text given.
     sym::Space_Group_Type g = build("P 4 2 -1");
     ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
-    EXPECT_EQ(g.Number, 0);
-    EXPECT_EQ(g.Hall_Symbol, "P 4 2 -1");
-    EXPECT_TRUE(g.HM_Symbol.empty());
-    EXPECT_EQ(g.Wyckoff.Orbit_Count, 0);
+    EXPECT_EQ(g.Number, 123);
+    EXPECT_EQ(g.Hall_Symbol, "-P 4 2");
+    EXPECT_EQ(g.HM_Symbol, "P 4/m m m");
+    EXPECT_EQ(g.Wyckoff.Orbit_Count, 20);
     // The decoder keeps "-1" as an operator; the record holds each operator once.
     EXPECT_EQ(g.Num_Reduced_Ops, 8);
     EXPECT_EQ(g.Multiplicity, 16);
@@ -181,8 +184,10 @@ TEST(SetSpaceGroup, SymbolsThatGiveNoGroupFail) {
 TEST(SetSpaceGroup, FullSymbolOutsideTheTableFallsBackToTheHmDecoder) {
     sym::Space_Group_Type g = build("P 21/n 21/m 21/a");
     ASSERT_FALSE(sym::ERR_Symm) << sym::ERR_Symm_Mess;
-    EXPECT_EQ(g.Number, 0);
-    EXPECT_EQ(g.HM_Symbol, "P 21/n 21/m 21/a");
+    // read as its short symbol, the table's row
+    EXPECT_EQ(g.Number, 62);
+    EXPECT_EQ(g.HM_Symbol, "P n m a");
+    EXPECT_EQ(g.Hall_Symbol, "-P 2ac 2n");
     EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
     EXPECT_TRUE(sym::spgr_equal(g, build("P n m a")));
     EXPECT_EQ(g.Laue_Class, "mmm");
@@ -227,7 +232,7 @@ TEST(SetSpaceGroup, DecoderFailuresKeepTheirMessages) {
         {"X 2/m", "hms", " Wrong space-group symbol: X 2/m"},
         {"Q 2", "HAL", " IBRAVL is Equal Zero"},
         {"P 4 2 3 -1", "HAL", " Dimension of Table exceeded (II)"},
-        {"P 61 2 (0 0 -1) 2", "HAL", " Hall symbol longer than 16 characters: P 61 2 (0 0 -1) 2"},
+        {"P 61 2 (0 0 -1) 2", "HAL", " Wrong origin shift in the Hall symbol: P 61 2 (0 0 -1) 2"},
     };
     for (const Case &c : cases) {
         sym::Space_Group_Type g = build("P 6/m m m");

@@ -147,3 +147,51 @@ TEST(SymbolSpellings, TableHallSymbolsComeBeforeSpellings) {
         EXPECT_EQ(g.Number, number) << text;
     }
 }
+
+// The forms users type and programs write (full and short HM symbols with and without
+// blanks and suffixes, "e" glides, Hall symbols with and without an origin shift) build the
+// operators cctbx or gemmi give them; a form of a table setting carries that setting's
+// number and Hall symbol; an incomplete symbol is refused by name
+// (tests/data/symmetry/symbol_forms.txt).
+TEST(SymbolSpellings, FormsBuildTheirSettingWithItsNumber) {
+    std::ifstream in(std::string(LATKERN_TEST_DATA) + "/symmetry/symbol_forms.txt");
+    std::map<std::string, std::string> sets;
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = symmetry_test::split(line, '|');
+        if (f.at(0) == "S") {
+            sets[f.at(1)] = f.at(2);
+            continue;
+        }
+        const std::string &kind = f.at(1), &text = f.at(2), &set = f.at(3);
+        const int number = std::stoi(f.at(4));
+        ++cases;
+        // A Hall symbol is read as one: "P 2" as a Hall symbol is P 1 1 2, as an HM one P 1 2 1.
+        const bool hall = kind.rfind("hall", 0) == 0;
+        sym::Space_Group_Type g;
+        sym::Set_SpaceGroup(text, g, nullptr, std::nullopt,
+                            hall ? std::optional<std::string_view>("HAL") : std::nullopt);
+        if (set == "-") {
+            EXPECT_TRUE(sym::ERR_Symm) << '"' << text << "\" built " << g.HM_Symbol;
+            EXPECT_NE(sym::ERR_Symm_Mess.find(text), std::string::npos)
+                << text << ":" << sym::ERR_Symm_Mess;
+            continue;
+        }
+        ASSERT_FALSE(sym::ERR_Symm) << kind << " \"" << text << "\": " << sym::ERR_Symm_Mess;
+        EXPECT_EQ(ops_of(g), sets.at(set)) << kind << " \"" << text << "\"";
+        // a shifted origin is a setting the table may lack: number 0 there
+        if (kind != "hall-shift" || g.Number != 0) {
+            EXPECT_EQ(g.Number, number) << kind << " \"" << text << "\"";
+        }
+        if (g.Number > 0) {
+            EXPECT_FALSE(g.Hall_Symbol.empty()) << text;
+            sym::Space_Group_Type again;
+            sym::Set_SpaceGroup(g.Hall_Symbol, again, nullptr, std::nullopt, "HAL");
+            EXPECT_EQ(ops_of(again), ops_of(g)) << text << " -> " << g.Hall_Symbol;
+        }
+    }
+    EXPECT_GT(cases, 2000);
+}

@@ -49,7 +49,9 @@ TEST(FourierCommands, TableOfLines) {
         // The symbol whole, upper case: its first 12 characters "P 21/N 21/M" are another group.
         {"spgr whole", "spgr P 21/n 21/m 21/a\n", "",
          [](const Fourier_Settings &F) {
-             EXPECT_EQ(F.SpG.HM_Symbol, "P 21/n 21/m 21/a");
+             // the full symbol names the table's P n m a
+             EXPECT_EQ(F.SpG.HM_Symbol, "P n m a");
+             EXPECT_EQ(F.SpG.Hall_Symbol, "-P 2ac 2n");
              EXPECT_EQ(F.SpG.Multiplicity, 8);
              EXPECT_EQ(F.Flags[Flag_Spgr], 1);
          }},

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "editor/control_file/editor_read.h"
@@ -1373,3 +1374,98 @@ TEST_F(Phasmoro_Test, RolesDropMessagesAndStopOnRequest) {
 }
 
 } // namespace
+
+namespace {
+
+// The operators of a group as the symbol-forms fixture keys them: rotation entries as "-",
+// "0", "1", translations in 24ths as base-24 digits, sorted, joined by ';'.
+std::string operator_set(const lkrn_crystallographic_symmetry::Space_Group_Type &g) {
+    static const char digits[] = "0123456789abcdefghijklmn";
+    std::set<std::string> keys;
+    for (const auto &op : g.SymOp) {
+        std::string k;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                k += "-01"[op.Rot[i][j] + 1];
+        for (int i = 0; i < 3; ++i) {
+            const long v = std::lround(static_cast<double>(op.Tr[i]) * 24.0) % 24;
+            k += digits[v < 0 ? v + 24 : v];
+        }
+        keys.insert(k);
+    }
+    std::string joined;
+    for (const std::string &k : keys)
+        joined += (joined.empty() ? "" : ";") + k;
+    return joined;
+}
+
+// Text -> cctbx's (or gemmi's) operators, from tests/data/symmetry/symbol_forms.txt.
+std::map<std::string, std::string> symbol_form_operators() {
+    std::istringstream in(read_file(fs::path(LATKERN_TEST_DATA) / "symmetry" / "symbol_forms.txt"));
+    std::map<std::string, std::string> sets, out;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream w(line);
+        for (std::string x; std::getline(w, x, '|');)
+            f.push_back(x);
+        if (f.size() == 3 && f[0] == "S")
+            sets[f[1]] = f[2];
+        else if (f.size() == 5 && f[0] == "T" && f[3] != "-")
+            out[f[2]] = sets.at(f[3]);
+    }
+    return out;
+}
+
+} // namespace
+
+// A CIF names its group in any of the three items, in the forms other programs write: the
+// control file gets the group cctbx reads from the text (gemmi for the "e" glides), under
+// the table's symbol; an incomplete symbol, or a full one whose axes are not the group's,
+// writes no control file and is named.
+TEST_F(Phasmoro_Test, CifSymbolFormsGiveTheirGroup) {
+    namespace cs = lkrn_crystallographic_symmetry;
+    const std::map<std::string, std::string> reference = symbol_form_operators();
+    struct Case {
+        const char *item, *text, *written; // "" where the file is refused
+    };
+    const Case cases[] = {
+        {"_symmetry_space_group_name_H-M", "P 21/n 21/m 21/a", "P n m a"},
+        {"_space_group_name_H-M_alt", "P21/n21/m21/a", "P n m a"},
+        {"_space_group_name_H-M_alt", "C 2/m 2/c 21/e", "C m c a"},
+        {"_symmetry_space_group_name_H-M", "C m c e", "C m c a"},
+        {"_space_group_name_H-M_alt", "B m e b", "B m a b"},
+        {"_symmetry_space_group_name_H-M", "P 1 21/c 1", "P 1 21/c 1"},
+        {"_space_group_name_H-M_alt", "P n n n :1", "P n n n:1"},
+        {"_space_group_name_H-M_alt", "F 41/d -3 2/m :1", "F d -3 m:1"},
+        {"_space_group_name_Hall", "P 2", "P 1 1 2"},
+        {"_space_group_name_Hall", "A -2yab", "A 1 n 1"},
+        {"_space_group_name_Hall", "-P 2ac 2n (1 0 3)", "P"},
+        {"_symmetry_space_group_name_H-M", "P 21/n 21/m", ""},
+        {"_space_group_name_H-M_alt", "P 2/n 21/m 21/a", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.text);
+        write_file("x.cif", std::string("data_x\n_cell_length_a 5.0\n_cell_length_b 6.0\n"
+                                        "_cell_length_c 7.0\n_cell_angle_alpha 90\n"
+                                        "_cell_angle_beta 90\n_cell_angle_gamma 90\n") +
+                                c.item + " '" + c.text +
+                                "'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                "Fe1 Fe 0.1 0.25 0.3\n");
+        fs::remove("x.pcr");
+        const auto r = phasmoro({"x.cif"});
+        if (std::string(c.written).empty()) {
+            EXPECT_FALSE(fs::exists("x.pcr"));
+            EXPECT_TRUE(has(r.out, std::string("x.cif: ")) && has(r.out, c.text)) << r.out;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(
+            has(read_file("x.pcr"), lkrn_text::fit(c.written, 25) + "<--Space group symbol"))
+            << read_file("x.pcr");
+        read_back("x");
+        const cs::Space_Group_Type &g = t::Phase_Symmetry(1).Space_Group;
+        ASSERT_TRUE(reference.count(c.text));
+        EXPECT_EQ(operator_set(g), reference.at(c.text)) << t::Phase_Symmetry(1).Spg_Symbol;
+    }
+}
