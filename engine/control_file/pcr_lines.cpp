@@ -1,5 +1,7 @@
 #include "engine/control_file/pcr_lines.h"
 
+#include <cstdlib>
+
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -20,7 +22,58 @@ void list_line(std::string_view line) {
         rt::write_record(Debug_Unit, lkrn_text::trim_right(line));
 }
 
+bool is_number(std::string text) {
+    for (char &c : text)
+        if (c == 'd' || c == 'D')
+            c = 'e';
+    char *end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
 } // namespace
+
+int Count_Values(std::string_view line) {
+    int n = 0;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        // One blank-separated word may hold several numbers run together ("1.0-2.0").
+        std::size_t from = i;
+        for (std::size_t k = i + 1; k <= end; ++k) {
+            const bool sign = k < end && (line[k] == '-' || line[k] == '+');
+            const char before = line[k - 1];
+            const bool exponent = before == 'e' || before == 'E' || before == 'd' || before == 'D';
+            if (k < end && !(sign && !exponent))
+                continue;
+            if (!is_number(std::string(line.substr(from, k - from))))
+                return n;
+            ++n;
+            from = k;
+        }
+        i = end;
+    }
+    return n;
+}
+
+bool Check_Value_Count(std::string_view line, int expected, std::string_view what) {
+    const int n = Count_Values(line);
+    if (n <= expected)
+        return true;
+    const std::string file(
+        lkrn_text::trim(rt::unit_file(Pcr_Unit).value_or(std::string("the control file"))));
+    Set_Pcr_Failure(" => " + file + ": " + std::string(what), 0);
+    auto &m = su::FindFMT_State.message_lines;
+    m.lines[1] = "    holds " + rt::int_text(n) + " values where its code asks for " +
+                 rt::int_text(expected);
+    m.lines[2] = Line_Pointer(su::FindFMT_State.line_number);
+    m.line_count = 3;
+    return false;
+}
 
 void Open_Debug_Listing(std::string_view first_line) {
     Print_Pcr_Flag = true;

@@ -126,10 +126,14 @@ bool Read_Pcr_Pattern_Params(int p) {
             val(p, 2) = t::Dtt1_Effective[i];
         }
         if (t::Npr[i] == 10) {
+            const std::string what = "the Zerot Dtt1t Dtt2t x-cross Width line of pattern " +
+                                     rt::int_text(p) + " (Npr = 10)";
             if (!Read_Data_Line(line, "fffff",
                                 {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8)}) ||
+                !lkrn_pcr_lines::Check_Value_Count(line, 5, what) ||
                 !Read_Data_Line(line, "fffff",
-                                {cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)}))
+                                {cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)}) ||
+                !lkrn_pcr_lines::Check_Value_Count(line, 5, "the code line of " + what))
                 return false;
             const char *kws[] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
             for (int k = 0; k < 5; ++k)

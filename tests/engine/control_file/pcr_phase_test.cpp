@@ -590,7 +590,7 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
     rt::close_unit(1);
     // Npr 8: the slot 41/42 line carries values and codewords.
     const std::string npr8 =
-        std::string(Powder_Lines).substr(0, 96) + " 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0.0 0.2 21.0\n";
+        std::string(Powder_Lines).substr(0, 94) + " 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0.0 0.2 21.0\n";
     EXPECT_EQ(read(head() + phase(phase_flags(0, 0, 0, 0, 8), "P 1", npr8)), 0) << last_message();
     EXPECT_EQ(t::Phase_Param_Table.value(1, 41, 1), 0.1f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 41, 1), 0.0f);
