@@ -29,6 +29,10 @@ const std::string Phase_Flags = "   0   7    1      0      0";
 const std::string Asymmetry =
     "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
     "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+const std::string Separator =
+    "!-------------------------------------------------------------------------------\n"
+    "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+    "!-------------------------------------------------------------------------------\n";
 const std::string Six_Zeros = "  0.0  0.0  0.0  0.0  0.0  0.0\n";
 // lab6tof (time of flight, Npr 9).
 const std::string Gam = "    0.0000   10.7486    0.0000     0.000     0.000\n";
@@ -97,6 +101,30 @@ const Layout_Case Layout_Cases[] = {
                       "  0.0  0.0\n"}},
      {"lab6tof.pcr: the preferred orientation and asymmetry line of phase 1, pattern 1 (Npr = 9)",
       "holds 8 values where its code asks for 6", "line:     81 !"}},
+    // Chebyshev background (Nba -5): a third and fourth set, or a "!" line for each.
+    {"ChebyshevWithoutTheSeparatorLines",
+     "pbso4n",
+     {{Separator, ""}},
+     {"pbso4n.pcr: background of pattern 1 (Nba = -5)",
+      "its third set of six coefficients, or a line beginning with '!' in its place, was "
+      "expected",
+      "'PbSO4'", "check your input file at line:     42 !"}},
+    {"ChebyshevWithOneSeparatorLine",
+     "pbso4n",
+     {{Separator, "!  Data for PHASE number:   1\n"}},
+     {"pbso4n.pcr: background of pattern 1 (Nba = -5)", "its fourth set of six coefficients",
+      "'PbSO4'", "check your input file at line:     43 !"}},
+    // A Fourier cosine series asks for a third set only.
+    {"CosineSeriesWithOneSeparatorLine",
+     "pbso4n",
+     {{"   1   7  -5   1", "   1   7  -4   1"}, {Separator, "!  Data for PHASE number:   1\n"}},
+     {}},
+    {"PlotRangeWithoutItsLine",
+     "pbso4n",
+     {{"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n", ""}},
+     {"Data after the last phase (Nph = 1) that no section reads: \"10.000     155.900       1\"",
+      "(a plot range is read only after a line that holds \"Pattern to plot\")",
+      "check your input file at line:     84 !"}},
 };
 
 class KstrLineLayout : public testing::TestWithParam<Layout_Case> {};
