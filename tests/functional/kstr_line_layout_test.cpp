@@ -101,6 +101,12 @@ const Layout_Case Layout_Cases[] = {
                       "  0.0  0.0\n"}},
      {"lab6tof.pcr: the preferred orientation and asymmetry line of phase 1, pattern 1 (Npr = 9)",
       "holds 8 values where its code asks for 6", "line:     81 !"}},
+    // A bank angle of 0 left every reflection without intensity: a singular matrix at Scale.
+    {"TofBankAngleZero",
+     "lab6tof",
+     {{"    0.00    90.000   0\n", "    0.00     0.000   0\n"}},
+     {"lab6tof.pcr: the 2ThetaBank of pattern 1 (time of flight) is 0.000",
+      "2theta of the bank lies above 0 and below 180 degrees", "line:     34 !"}},
     // Chebyshev background (Nba -5): a third and fourth set, or a "!" line for each.
     {"ChebyshevWithoutTheSeparatorLines",
      "pbso4n",
