@@ -98,6 +98,13 @@ bool Read_Pcr_Pattern_Params(int p) {
                          val(p, 9), cod(p, 9), t::MORE[i]}))
         return false;
     const int bank_line = lkrn_string_utilities::FindFMT_State.line_number;
+    // The line of a time-of-flight or energy-dispersive bank, as the writer writes it, has no
+    // code for the bank angle: its eighth value is MORE, which the template would give to
+    // that code (and a microabsorption or profile line to the background that follows).
+    if ((t::Uni[i] == 1 || t::Uni[i] == 2) && lkrn_pcr_lines::Count_Values(line) == 8) {
+        t::MORE[i] = static_cast<int>(std::lround(cod(p, 9)));
+        cod(p, 9) = 0.0f;
+    }
     // VARY first, then FIX, keyword by keyword: FIX wins.
     for (auto [kw, s] :
          {std::pair{"zero", 1}, {"sycos", 2}, {"dtt1", 2}, {"sysin", 3}, {"dtt2", 3}})

@@ -163,3 +163,33 @@ INSTANTIATE_TEST_SUITE_P(Files, KstrLineLayout, testing::ValuesIn(Layout_Cases),
                          [](const auto &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// The zero-point line of a time-of-flight bank carries no code for the bank angle: its
+// eighth value is MORE, and the microabsorption line it announces is read and written back.
+TEST(KstrLineLayout, TheMoreFlagOfATimeOfFlightBankIsKept) {
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &e : fs::directory_iterator(Examples / "lab6tof"))
+        fs::copy_file(e.path(), dir.path() / e.path().filename());
+    const fs::path pcr = dir.path() / "lab6tof.pcr";
+    const std::string zero = "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000";
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        pcr,
+        {{zero + "   0\n", zero + "   1\n  0.2500    0.00  0.1000    0.00  0.0000    0.00\n"},
+         {" 20  0.10", "  1  0.10"}},
+        lacking))
+        << lacking;
+    const auto r = lkrn_kstr_run_files::kstr(dir.path(), "lab6tof");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string after = lkrn_test::read_file(pcr);
+    EXPECT_NE(after.find("0.00    90.000   1\n!\n! Microabsorption"), std::string::npos) << after;
+    EXPECT_NE(after.find("! Microabsorption coefficients for Pattern#  1\n"
+                         "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau\n"
+                         "  0.2500    0.00  0.1000    0.00  0.0000    0.00\n"),
+              std::string::npos)
+        << after;
+}
+
+} // namespace
