@@ -1,6 +1,9 @@
 #include "engine/control_file/pcr_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
@@ -22,19 +25,21 @@ void list_line(std::string_view line) {
         rt::write_record(Debug_Unit, lkrn_text::trim_right(line));
 }
 
-bool is_number(std::string text) {
+// The number a field spells, when it spells one.
+std::optional<double> number(std::string text) {
     for (char &c : text)
         if (c == 'd' || c == 'D')
             c = 'e';
     char *end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size();
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size())
+        return std::nullopt;
+    return v;
 }
 
-} // namespace
-
-int Count_Values(std::string_view line) {
-    int n = 0;
+// The numbers of a line before its first other word.
+std::vector<double> line_values(std::string_view line) {
+    std::vector<double> values;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -50,19 +55,32 @@ int Count_Values(std::string_view line) {
             const bool exponent = before == 'e' || before == 'E' || before == 'd' || before == 'D';
             if (k < end && !(sign && !exponent))
                 continue;
-            if (!is_number(std::string(line.substr(from, k - from))))
-                return n;
-            ++n;
+            const auto v = number(std::string(line.substr(from, k - from)));
+            if (!v)
+                return values;
+            values.push_back(*v);
             from = k;
         }
         i = end;
     }
-    return n;
+    return values;
 }
 
-bool Check_Value_Count(std::string_view line, int expected, std::string_view what) {
-    const int n = Count_Values(line);
+} // namespace
+
+int Count_Values(std::string_view line) {
+    return static_cast<int>(line_values(line).size());
+}
+
+bool Check_Value_Count(std::string_view line, int expected, std::string_view what,
+                       bool zeros_pass) {
+    const std::vector<double> values = line_values(line);
+    const int n = static_cast<int>(values.size());
     if (n <= expected)
+        return true;
+    // Zeros beyond the count lose nothing: the layout of another code, with its own lines.
+    if (zeros_pass &&
+        std::all_of(values.begin() + expected, values.end(), [](double v) { return v == 0.0; }))
         return true;
     const std::string file(
         lkrn_text::trim(rt::unit_file(Pcr_Unit).value_or(std::string("the control file"))));

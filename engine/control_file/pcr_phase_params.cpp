@@ -69,15 +69,17 @@ std::string line_name(const Block &b, std::string_view what, std::string_view co
 }
 
 // A value line and its code line over the same slots. With a name, neither line may hold
-// more values than the slots: the count is the one a code chose.
-bool read_pair(const Block &b, std::initializer_list<int> slots, const std::string &what = {}) {
+// more values than the slots (the count is the one a code chose), zeros aside unless
+// zeros_pass is false.
+bool read_pair(const Block &b, std::initializer_list<int> slots, const std::string &what = {},
+               bool zeros_pass = true) {
     const std::string templ(slots.size(), 'f');
     const int n = static_cast<int>(slots.size());
     std::array<float, 12> v{};
     std::string line;
     if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), slots.size())}))
         return false;
-    if (!what.empty() && !lkrn_pcr_lines::Check_Value_Count(line, n, what))
+    if (!what.empty() && !lkrn_pcr_lines::Check_Value_Count(line, n, what, zeros_pass))
         return false;
     std::size_t k = 0;
     for (int s : slots)
@@ -85,7 +87,8 @@ bool read_pair(const Block &b, std::initializer_list<int> slots, const std::stri
     v.fill(0.0f);
     if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), slots.size())}))
         return false;
-    if (!what.empty() && !lkrn_pcr_lines::Check_Value_Count(line, n, "the code line of " + what))
+    if (!what.empty() &&
+        !lkrn_pcr_lines::Check_Value_Count(line, n, "the code line of " + what, zeros_pass))
         return false;
     k = 0;
     for (int s : slots)
@@ -313,6 +316,13 @@ bool read_orientation_axes(const Block &b) {
     return true;
 }
 
+// The codes that read S_L and D_L on a line of their own after the asymmetry line: the
+// asymmetry line of Npr 7, which carries them, would leave that line to the next one. Under
+// the other codes S_L and D_L of that line have no use and are dropped.
+bool sl_dl_line(const Block &b) {
+    return b.npr() == 4 || b.npr() > 7;
+}
+
 bool read_orientation_and_asymmetry(const Block &b) {
     const std::string asymmetry = line_name(b, "the preferred orientation and asymmetry line");
     if (b.npr() == 7) {
@@ -321,7 +331,8 @@ bool read_orientation_and_asymmetry(const Block &b) {
         if (b.uni() == 1)
             for (int s : {14, 35, 36, 37, 41, 42})
                 b.value(s) = b.code(s) = 0.0f;
-    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37}, asymmetry)) {
+    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37}, sl_dl_line(b) ? asymmetry : std::string(),
+                          false)) {
         return false;
     }
     if (b.uni() == 1 && b.npr() == 10) {
@@ -446,7 +457,7 @@ bool read_pattern_block(const Block &b) {
         return false;
     if (t::Second_Wavelength_Flag(b.p) == 1 && !read_pair(b, {43, 44, 45}))
         return false;
-    if (b.npr() == 4 || b.npr() > 7) {
+    if (sl_dl_line(b)) {
         std::string line;
         if (!Read_Data_Line(line, "ffff", {b.value(41), b.code(41), b.value(42), b.code(42)}) ||
             !lkrn_pcr_lines::Check_Value_Count(line, 4, line_name(b, "the S_L Code D_L Code line")))

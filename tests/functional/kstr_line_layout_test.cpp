@@ -1,9 +1,10 @@
 // Control files written by hand in the layout of another code, through kstr: a line whose
-// count of values a code sets (profile function, data kind, strain model), given with more
-// values than that code asks for, and a place where the reader needs a comment line that
-// is not there, stop the run with the file, the line and what was expected. Nothing after
-// such a line is read as something else, and the control file stays as it was. The same
-// files in their right layout run.
+// count of values a code sets (profile function, data kind, strain model) given with values
+// beyond that count that are not 0, the asymmetry line of Npr 7 under a code that reads S_L
+// and D_L on a line of their own, and a place where the reader needs a comment line that is
+// not there, stop the run with the file, the line and what was expected. Nothing after such
+// a line is read as something else, and the control file stays as it was. The same files
+// in their right layout, and the line of Npr 7 under the codes without S_L and D_L, run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,7 +54,7 @@ const Layout_Case Layout_Cases[] = {
      {{Phase_Flags, "   0  12    1      0      0"}},
      {"pbso4n.pcr: the preferred orientation and asymmetry line of phase 1, pattern 1 (Npr = 12)",
       "holds 8 values where its code asks for 6", "check your input file at line:     82 !"}},
-    // Y has no part in profile 12: it is fixed and the parameters after it move up.
+    // Y has no part in profiles 5 and 12: it is fixed and the parameters after it move up.
     {"Npr12InItsOwnLayout",
      "pbso4n",
      {{"      31    !Number", "      30    !Number"},
@@ -65,16 +66,26 @@ const Layout_Case Layout_Cases[] = {
     {"Npr12SlDlLineWithAFifthValue",
      "pbso4n",
      {{Phase_Flags, "   0  12    1      0      0"},
-      {Asymmetry, Six_Zeros + Six_Zeros + "  0.02  0.0  0.02  0.0  0.0\n"}},
+      {Asymmetry, Six_Zeros + Six_Zeros + "  0.02  0.0  0.02  0.0  0.5\n"}},
      {"pbso4n.pcr: the S_L Code D_L Code line of phase 1, pattern 1 (Npr = 12)",
       "holds 5 values where its code asks for 4", "line:     84 !"}},
     {"Npr7CodeLineOfNine",
      "pbso4n",
      {{"     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n",
-       "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"}},
+       "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00    91.00\n"}},
      {"pbso4n.pcr: the code line of the preferred orientation and asymmetry line of phase 1, "
       "pattern 1 (Npr = 7)",
       "holds 9 values where its code asks for 8", "line:     83 !"}},
+    // Under the codes that have no use for S_L and D_L, the line of Npr 7 keeps its layout.
+    {"Npr5WithTheLineOfNpr7",
+     "pbso4n",
+     {{"      31    !Number", "      30    !Number"},
+      {Phase_Flags, "   0   5    1      0      0"},
+      {"    281.000", "      0.000"},
+      {"  291.00000  301.00000  311.00000", "  281.00000  291.00000  301.00000"},
+      {Asymmetry, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.02000\n"
+                  "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"}},
+     {}},
     // Strain of Laue class mmm (Strain-Model 3): one pair of six S_hkl.
     {"StrainOfMmmInItsLayout",
      "pbso4n",
@@ -82,17 +93,18 @@ const Layout_Case Layout_Cases[] = {
       {"   0.00000       0\n", "   0.00000       3\n"},
       {Asymmetry, Asymmetry + Six_Zeros + Six_Zeros + "  0.0  0.0\n"}},
      {}},
-    {"StrainOfMmmGivenSevenValues",
+    // The six S_hkl of mmm under the class m3 (Strain-Model 13), which has five fields.
+    {"StrainOfMmmUnderM3",
      "pbso4n",
      {{"   5   0   0   0   0   0   0       1213", "   5   0   0   0   0   1   0       1213"},
-      {"   0.00000       0\n", "   0.00000       3\n"},
-      {Asymmetry, Asymmetry + "  0.0" + Six_Zeros + Six_Zeros + "  0.0  0.0\n"}},
-     {"the size or strain line of phase 1, pattern 1 (Str = 1, Size-Model = 0, Strain-Model = 3)",
-      "holds 7 values where its code asks for 6", "line:     84 !"}},
+      {"   0.00000       0\n", "   0.00000      13\n"},
+      {Asymmetry, Asymmetry + "  0.1  0.2  0.3  0.0  0.0  0.4\n" + Six_Zeros + "  0.0  0.0\n"}},
+     {"the size or strain line of phase 1, pattern 1 (Str = 1, Size-Model = 0, Strain-Model = 13)",
+      "holds 6 values where its code asks for 5", "line:     84 !"}},
     // Time of flight: the five Gam values, and the six values of the asymmetry line.
     {"TofGamLineOfSix",
      "lab6tof",
-     {{Gam, "    0.0000   10.7486    0.0000     0.000     0.000     0.000\n"}},
+     {{Gam, "    0.0000   10.7486    0.0000     0.000     0.000     0.500\n"}},
      {"lab6tof.pcr: the Gam-2 Gam-1 Gam-0 LStr LSiz line of phase 1, pattern 1 (Uni = 1)",
       "holds 6 values where its code asks for 5", "line:     73 !"}},
     {"TofAsymmetryLineOfConstantWavelength",
