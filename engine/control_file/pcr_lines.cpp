@@ -1,7 +1,6 @@
 #include "engine/control_file/pcr_lines.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -26,13 +25,9 @@ void list_line(std::string_view line) {
 }
 
 // The number a field spells, when it spells one.
-std::optional<double> number(std::string text) {
-    for (char &c : text)
-        if (c == 'd' || c == 'D')
-            c = 'e';
-    char *end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size())
+std::optional<double> number(std::string_view text) {
+    double v = 0.0;
+    if (!rt::read_number_field(text, v))
         return std::nullopt;
     return v;
 }
@@ -55,7 +50,7 @@ std::vector<double> line_values(std::string_view line) {
             const bool exponent = before == 'e' || before == 'E' || before == 'd' || before == 'D';
             if (k < end && !(sign && !exponent))
                 continue;
-            const auto v = number(std::string(line.substr(from, k - from)));
+            const auto v = number(line.substr(from, k - from));
             if (!v)
                 return values;
             values.push_back(*v);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
+const fs::path Layout_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
 using Edits = std::vector<std::pair<std::string, std::string>>;
 
@@ -150,7 +150,7 @@ class KstrLineLayout : public testing::TestWithParam<Layout_Case> {};
 TEST_P(KstrLineLayout, ALineOfAnotherLayoutIsNamed) {
     const Layout_Case &c = GetParam();
     lkrn_test::Scratch_Dir dir;
-    for (const auto &e : fs::directory_iterator(Examples / c.example))
+    for (const auto &e : fs::directory_iterator(Layout_Examples / c.example))
         fs::copy_file(e.path(), dir.path() / e.path().filename());
     const fs::path pcr = dir.path() / (c.example + ".pcr");
     Edits edits = c.edits;
@@ -182,7 +182,7 @@ namespace {
 // eighth value is MORE, and the microabsorption line it announces is read and written back.
 TEST(KstrLineLayout, TheMoreFlagOfATimeOfFlightBankIsKept) {
     lkrn_test::Scratch_Dir dir;
-    for (const auto &e : fs::directory_iterator(Examples / "lab6tof"))
+    for (const auto &e : fs::directory_iterator(Layout_Examples / "lab6tof"))
         fs::copy_file(e.path(), dir.path() / e.path().filename());
     const fs::path pcr = dir.path() / "lab6tof.pcr";
     const std::string zero = "     1.200    0.00 22591.860    0.00     0.000    0.00    90.000";
