@@ -1,5 +1,6 @@
 #include "engine/control_file/pcr_background.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "engine/control_file/pcr_pattern_params.h"
 #include "engine/control_file/pcr_records.h"
 #include "engine/model/engine_tables.h"
+#include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
 
@@ -58,7 +60,28 @@ bool read_optional_set(int p, int first) {
     if (!line.empty() && line[0] == '!')
         return true;
     lkrn_pcr_lines::Give_Back_Line();
-    return read_set(p, first);
+    if (read_set(p, first))
+        return true;
+    // A line that is no number (the phase name after a block without its comment lines)
+    // stands where either was needed: say which, above FindFMT's pointer to it.
+    auto &st = lkrn_string_utilities::FindFMT_State;
+    if (st.error_code < 1 || st.error_code > 12)
+        return false;
+    const char *const set = first == 26 ? "third" : "fourth";
+    const std::string file(
+        lkrn_text::trim(rt::unit_file(lkrn_pcr_lines::Pcr_Unit).value_or("the control file")));
+    // FindFMT's own text gives way; its quoted line, pointer and line number stay.
+    auto &m = st.message_lines;
+    const std::array<std::string, 3> kept{m.lines[1], m.lines[2], m.lines[3]};
+    m.lines[0] = " => " + file + ": background of pattern " + rt::int_text(p) +
+                 " (Nba = " + rt::int_text(signed_nba(p)) + ")";
+    m.lines[1] = std::string("    its ") + set +
+                 " set of six coefficients, or a line beginning with '!' in its place, was "
+                 "expected";
+    for (std::size_t k = 0; k < 3; ++k)
+        m.lines[k + 2] = kept[k];
+    m.line_count = 5;
+    return false;
 }
 
 bool read_profiles(int p) {

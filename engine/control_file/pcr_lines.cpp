@@ -1,5 +1,9 @@
 #include "engine/control_file/pcr_lines.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "library/foundation/string_util.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/units.h"
@@ -20,7 +24,69 @@ void list_line(std::string_view line) {
         rt::write_record(Debug_Unit, lkrn_text::trim_right(line));
 }
 
+// The number a field spells, when it spells one.
+std::optional<double> number(std::string_view text) {
+    double v = 0.0;
+    if (!rt::read_number_field(text, v))
+        return std::nullopt;
+    return v;
+}
+
+// The numbers of a line before its first other word.
+std::vector<double> line_values(std::string_view line) {
+    std::vector<double> values;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        // One blank-separated word may hold several numbers run together ("1.0-2.0").
+        std::size_t from = i;
+        for (std::size_t k = i + 1; k <= end; ++k) {
+            const bool sign = k < end && (line[k] == '-' || line[k] == '+');
+            const char before = line[k - 1];
+            const bool exponent = before == 'e' || before == 'E' || before == 'd' || before == 'D';
+            if (k < end && !(sign && !exponent))
+                continue;
+            const auto v = number(line.substr(from, k - from));
+            if (!v)
+                return values;
+            values.push_back(*v);
+            from = k;
+        }
+        i = end;
+    }
+    return values;
+}
+
 } // namespace
+
+int Count_Values(std::string_view line) {
+    return static_cast<int>(line_values(line).size());
+}
+
+bool Check_Value_Count(std::string_view line, int expected, std::string_view what,
+                       bool zeros_pass) {
+    const std::vector<double> values = line_values(line);
+    const int n = static_cast<int>(values.size());
+    if (n <= expected)
+        return true;
+    // Zeros beyond the count lose nothing: the layout of another code, with its own lines.
+    if (zeros_pass &&
+        std::all_of(values.begin() + expected, values.end(), [](double v) { return v == 0.0; }))
+        return true;
+    const std::string file(
+        lkrn_text::trim(rt::unit_file(Pcr_Unit).value_or(std::string("the control file"))));
+    Set_Pcr_Failure(" => " + file + ": " + std::string(what), 0);
+    auto &m = su::FindFMT_State.message_lines;
+    m.lines[1] = "    holds " + rt::int_text(n) + " values where its code asks for " +
+                 rt::int_text(expected);
+    m.lines[2] = Line_Pointer(su::FindFMT_State.line_number);
+    m.line_count = 3;
+    return false;
+}
 
 void Open_Debug_Listing(std::string_view first_line) {
     Print_Pcr_Flag = true;

@@ -48,6 +48,17 @@ bool Read_Data_Line(std::string &line, std::string_view templ,
                     std::span<const lkrn_runtime::In> targets);
 bool Read_Data_Line(std::string &line, std::string_view templ, lkrn_runtime::InList targets);
 
+// How many numbers the line holds before its first other word, its fields split as FindFMT
+// splits them (blanks, tabs, a sign that is not a leading one or an exponent's).
+int Count_Values(std::string_view line);
+// False, with a failure that names the control file and the line last read, when line holds
+// more than `expected` numbers and one of the surplus is not 0 (it would be dropped without a
+// word), or any surplus at all when zeros_pass is false (the code reads those values on a
+// line of their own, which would be read as the lines after it). what names the line and its
+// code ("the asymmetry line of phase 1 (Npr = 12)").
+bool Check_Value_Count(std::string_view line, int expected, std::string_view what,
+                       bool zeros_pass = true);
+
 // Sets a reading failure: code 100 (or the given code), the text as line 1
 // and, for a line number above 0, Line_Pointer(line_number) as line 2.
 void Set_Pcr_Failure(std::string_view text, int line_number, int code = 100);

@@ -11,6 +11,7 @@
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "library/foundation/string_util.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -96,6 +97,14 @@ bool Read_Pcr_Pattern_Params(int p) {
                         {val(p, 1), cod(p, 1), val(p, 2), cod(p, 2), val(p, 3), cod(p, 3),
                          val(p, 9), cod(p, 9), t::MORE[i]}))
         return false;
+    const int bank_line = lkrn_string_utilities::FindFMT_State.line_number;
+    // The line of a time-of-flight or energy-dispersive bank, as the writer writes it, has no
+    // code for the bank angle: its eighth value is MORE, which the template would give to
+    // that code (and a microabsorption or profile line to the background that follows).
+    if ((t::Uni[i] == 1 || t::Uni[i] == 2) && lkrn_pcr_lines::Count_Values(line) == 8) {
+        t::MORE[i] = static_cast<int>(std::lround(cod(p, 9)));
+        cod(p, 9) = 0.0f;
+    }
     // VARY first, then FIX, keyword by keyword: FIX wins.
     for (auto [kw, s] :
          {std::pair{"zero", 1}, {"sycos", 2}, {"dtt1", 2}, {"sysin", 3}, {"dtt2", 3}})
@@ -111,8 +120,41 @@ bool Read_Pcr_Pattern_Params(int p) {
         t::Dtt1_Effective[i] = val(p, 2) + irf.Dtt1_i;
         t::Dtt2_Effective[i] = val(p, 3) + irf.Dtt2_i;
         const int res = t::Res[i];
-        if (res == 1 || res == 5 || res == 6)
+        if (res == 1 || res == 5 || res == 6) {
+            // Without its TWOTH line the file leaves a time-of-flight bank at 2theta = 0, where
+            // the Lorentz factor gives every reflection no intensity and the run ends in a
+            // singular matrix that names none.
+            const std::string &file = g::Irf_File_Name(p);
+            const bool read = lkrn_pcr_lines::Named_Files_Checked || rt::file_exists(file);
+            if (uni == 1 && read && !(irf.TwoThetaBank > 0.0f && irf.TwoThetaBank < 180.0f)) {
+                lkrn_pcr_lines::Set_Pcr_Failure(" => Resolution file " +
+                                                    std::string(lkrn_text::trim(file)) +
+                                                    ": no TWOTH line gives 2theta of the bank",
+                                                0);
+                auto &m = lkrn_string_utilities::FindFMT_State.message_lines;
+                m.lines[1] = "    Pattern " + rt::int_text(p) + " (Res = " + rt::int_text(res) +
+                             ") takes the bank angle from that file: TWOTH and 2theta in "
+                             "degrees, above 0 and below 180";
+                m.line_count = 2;
+                return false;
+            }
             val(p, 9) = irf.TwoThetaBank;
+        } else if (uni == 1 && lkrn_pcr_lines::Wavelengths_Checked &&
+                   !(val(p, 9) > 0.0f && val(p, 9) < 180.0f)) {
+            // The same bank at 0 from the control file's own field.
+            const std::string file(lkrn_text::trim(
+                rt::unit_file(lkrn_pcr_lines::Pcr_Unit).value_or(std::string("the control file"))));
+            lkrn_pcr_lines::Set_Pcr_Failure(
+                " => " + file + ": the 2ThetaBank of pattern " + rt::int_text(p) +
+                    " (time of flight) is " +
+                    std::string(lkrn_text::trim(rt::write_fmt("(f12.3)", {val(p, 9)}))),
+                0);
+            auto &m = lkrn_string_utilities::FindFMT_State.message_lines;
+            m.lines[1] = "    2theta of the bank lies above 0 and below 180 degrees";
+            m.lines[2] = lkrn_pcr_lines::Line_Pointer(bank_line);
+            m.line_count = 3;
+            return false;
+        }
         const float v = val(p, 9);
         if (v > 2.0f) {
             t::Bank_Two_Theta[i] = v;
@@ -126,10 +168,14 @@ bool Read_Pcr_Pattern_Params(int p) {
             val(p, 2) = t::Dtt1_Effective[i];
         }
         if (t::Npr[i] == 10) {
+            const std::string what = "the Zerot Dtt1t Dtt2t x-cross Width line of pattern " +
+                                     rt::int_text(p) + " (Npr = 10)";
             if (!Read_Data_Line(line, "fffff",
                                 {val(p, 4), val(p, 5), val(p, 6), val(p, 7), val(p, 8)}) ||
+                !lkrn_pcr_lines::Check_Value_Count(line, 5, what) ||
                 !Read_Data_Line(line, "fffff",
-                                {cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)}))
+                                {cod(p, 4), cod(p, 5), cod(p, 6), cod(p, 7), cod(p, 8)}) ||
+                !lkrn_pcr_lines::Check_Value_Count(line, 5, "the code line of " + what))
                 return false;
             const char *kws[] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
             for (int k = 0; k < 5; ++k)

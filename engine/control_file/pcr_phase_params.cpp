@@ -61,18 +61,34 @@ bool read_into(const std::string &templ, std::initializer_list<float *> to) {
     return true;
 }
 
-// A value line and its code line over the same slots.
-bool read_pair(const Block &b, std::initializer_list<int> slots) {
+// What a line of the phase's block in a pattern is, with the code that sets its count.
+std::string line_name(const Block &b, std::string_view what, std::string_view code = "Npr") {
+    const int value = code == "Npr" ? b.npr() : b.uni();
+    return std::string(what) + " of phase " + rt::int_text(b.j) + ", pattern " + rt::int_text(b.p) +
+           " (" + std::string(code) + " = " + rt::int_text(value) + ")";
+}
+
+// A value line and its code line over the same slots. With a name, neither line may hold
+// more values than the slots (the count is the one a code chose), zeros aside unless
+// zeros_pass is false.
+bool read_pair(const Block &b, std::initializer_list<int> slots, const std::string &what = {},
+               bool zeros_pass = true) {
     const std::string templ(slots.size(), 'f');
+    const int n = static_cast<int>(slots.size());
     std::array<float, 12> v{};
     std::string line;
     if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), slots.size())}))
+        return false;
+    if (!what.empty() && !lkrn_pcr_lines::Check_Value_Count(line, n, what, zeros_pass))
         return false;
     std::size_t k = 0;
     for (int s : slots)
         b.value(s) = v[k++];
     v.fill(0.0f);
     if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), slots.size())}))
+        return false;
+    if (!what.empty() &&
+        !lkrn_pcr_lines::Check_Value_Count(line, n, "the code line of " + what, zeros_pass))
         return false;
     k = 0;
     for (int s : slots)
@@ -300,30 +316,45 @@ bool read_orientation_axes(const Block &b) {
     return true;
 }
 
+// The codes that read S_L and D_L on a line of their own after the asymmetry line: the
+// asymmetry line of Npr 7, which carries them, would leave that line to the next one. Under
+// the other codes S_L and D_L of that line have no use and are dropped.
+bool sl_dl_line(const Block &b) {
+    return b.npr() == 4 || b.npr() > 7;
+}
+
 bool read_orientation_and_asymmetry(const Block &b) {
+    const std::string asymmetry = line_name(b, "the preferred orientation and asymmetry line");
     if (b.npr() == 7) {
-        if (!read_pair(b, {12, 13, 14, 35, 36, 37, 41, 42}))
+        if (!read_pair(b, {12, 13, 14, 35, 36, 37, 41, 42}, asymmetry))
             return false;
         if (b.uni() == 1)
             for (int s : {14, 35, 36, 37, 41, 42})
                 b.value(s) = b.code(s) = 0.0f;
-    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37})) {
+    } else if (!read_pair(b, {12, 13, 14, 35, 36, 37}, sl_dl_line(b) ? asymmetry : std::string(),
+                          false)) {
         return false;
     }
     if (b.uni() == 1 && b.npr() == 10) {
+        const std::string what = line_name(b, "the alph0t beta0t alph1t beta1t line");
         std::string line;
         std::array<float, 6> v{};
-        if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
+        if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}) ||
+            !lkrn_pcr_lines::Check_Value_Count(line, 6, what))
             return false;
         for (int s = 0; s < 4; ++s)
             b.value(60 + s) = v[static_cast<std::size_t>(s)];
         v.fill(0.0f);
-        if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}))
+        if (!Read_Data_Line(line, "ffffff", {std::span<float>(v)}) ||
+            !lkrn_pcr_lines::Check_Value_Count(line, 6, "the code line of " + what))
             return false;
         for (int s = 0; s < 4; ++s)
             b.code(60 + s) = v[static_cast<std::size_t>(s)];
     }
-    if (b.pp().Ph_Shift != 0 && !read_pair(b, {95, 96, 97}))
+    if (b.pp().Ph_Shift != 0 &&
+        !read_pair(b, {95, 96, 97},
+                   "the Zero_ph SyCos_ph SySin_ph line of phase " + rt::int_text(b.j) +
+                       ", pattern " + rt::int_text(b.p)))
         return false;
     return read_orientation_axes(b);
 }
@@ -413,7 +444,10 @@ bool read_pattern_block(const Block &b) {
     } else {
         if (!read_profile(b))
             return false;
-        if ((b.npr() == 11 || b.uni() == 1) && !read_pair(b, {46, 47, 48, 49, 50}))
+        if ((b.npr() == 11 || b.uni() == 1) &&
+            !read_pair(b, {46, 47, 48, 49, 50},
+                       b.uni() == 1 ? line_name(b, "the Gam-2 Gam-1 Gam-0 LStr LSiz line", "Uni")
+                                    : line_name(b, "the Ur Vr Wr Etar0 Xr line")))
             return false;
     }
     int cell_line = 0;
@@ -423,9 +457,10 @@ bool read_pattern_block(const Block &b) {
         return false;
     if (t::Second_Wavelength_Flag(b.p) == 1 && !read_pair(b, {43, 44, 45}))
         return false;
-    if (b.npr() == 4 || b.npr() > 7) {
+    if (sl_dl_line(b)) {
         std::string line;
-        if (!Read_Data_Line(line, "ffff", {b.value(41), b.code(41), b.value(42), b.code(42)}))
+        if (!Read_Data_Line(line, "ffff", {b.value(41), b.code(41), b.value(42), b.code(42)}) ||
+            !lkrn_pcr_lines::Check_Value_Count(line, 4, line_name(b, "the S_L Code D_L Code line")))
             return false;
     }
     if (!lkrn_pcr_size_strain::Read_Pcr_Shift_Lines(b.j, b.p) ||

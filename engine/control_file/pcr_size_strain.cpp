@@ -34,19 +34,32 @@ struct Block {
     int npr() const { return t::Phase_Pattern(j, p).Npr; }
 };
 
-// A value line and its code line of n consecutive slots from first; the
-// template has width fields (missing ones read as 0, and so do the slots).
-bool read_run(const Block &b, int first, int n, int width = 0) {
-    const int w = width > n ? width : n;
-    const std::string templ(static_cast<std::size_t>(w), 'f');
+// The line named with the selectors that set its count of values.
+std::string run_name(const Block &b, bool shift) {
+    const auto &h = b.head();
+    const std::string where =
+        " line of phase " + rt::int_text(b.j) + ", pattern " + rt::int_text(b.p) + " (";
+    if (shift)
+        return "the peak-shift" + where + "Mod = " + rt::int_text(t::Ishif(b.j)) + ")";
+    return "the size or strain" + where + "Str = " + rt::int_text(h.Str) +
+           ", Size-Model = " + rt::int_text(h.Size_Model) +
+           ", Strain-Model = " + rt::int_text(h.Strain_Model) + ")";
+}
+
+// A value line and its code line of n consecutive slots from first (missing values read as
+// 0). Neither line may hold more than n values: the selectors chose n.
+bool read_run(const Block &b, int first, int n, bool shift = false) {
+    const std::string templ(static_cast<std::size_t>(n), 'f');
     std::array<float, 12> v{};
     std::string line;
-    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), static_cast<std::size_t>(w))}))
+    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), static_cast<std::size_t>(n))}) ||
+        !lkrn_pcr_lines::Check_Value_Count(line, n, run_name(b, shift)))
         return false;
     for (int k = 0; k < n; ++k)
         b.value(first + k) = v[static_cast<std::size_t>(k)];
     v.fill(0.0f);
-    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), static_cast<std::size_t>(w))}))
+    if (!Read_Data_Line(line, templ, {std::span<float>(v.data(), static_cast<std::size_t>(n))}) ||
+        !lkrn_pcr_lines::Check_Value_Count(line, n, "the code line of " + run_name(b, shift)))
         return false;
     for (int k = 0; k < n; ++k)
         b.code(first + k) = v[static_cast<std::size_t>(k)];
@@ -390,7 +403,7 @@ bool Read_Pcr_Shift_Lines(int j, int p) {
     }
     if (const Shift_Set *set = find_shift_set(mods))
         for (const auto &g : set->groups)
-            if (!read_run(b, g.first, g.n))
+            if (!read_run(b, g.first, g.n, true))
                 return false;
     return true;
 }

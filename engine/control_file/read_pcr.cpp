@@ -156,7 +156,13 @@ bool read_plot_range() {
             lkrn_pcr_lines::Set_Pcr_Failure(
                 " => Data after the last phase (Nph = " + rt::int_text(t::Nph) +
                     ") that no section reads: \"" + std::string(text.substr(0, 60)) + "\"",
-                su::FindFMT_State.line_number, 100);
+                0, 100);
+            // The plot range is found by the line above it alone.
+            auto &m = su::FindFMT_State.message_lines;
+            if (lkrn_pcr_lines::Count_Values(text) > 0)
+                m.lines[m.line_count++] =
+                    "    (a plot range is read only after a line that holds \"Pattern to plot\")";
+            m.lines[m.line_count++] = lkrn_pcr_lines::Line_Pointer(su::FindFMT_State.line_number);
             return false;
         }
     }

@@ -40,6 +40,12 @@ const Irf_Edits Tof_Irf = {
     {"     1.200    0.00 22591.860    0.00     0.000    0.00",
      "     0.000    0.00     0.000    0.00     0.000    0.00"}};
 
+// The calibration stays in the control file; the bank angle comes from the file (Res 1).
+const Irf_Edits Tof_Irf_Res1 = {
+    {"  -1   9  -5   2   0   0   0   0   0   0   1   0   0   0  !-> Patt#: 1",
+     "  -1   9  -5   2   0   0   0   0   1   0   1   0   0   0  !-> Patt#: 1"},
+    {"PG3_17541.xye\n!\n", "PG3_17541.xye\n!\n!  Resolution file for Pattern#   1\nlab6tof.irf\n"}};
+
 const std::string Widths = "  0.001109 -0.001109  0.002773  0.000000  0.000000  0.000000\n";
 const std::string Tof_Head = "LaB6 POWGEN bank 1\nZD2TOF 1.200 22591.860 0.0\nTWOTH 90.0\n";
 
@@ -81,6 +87,16 @@ const Irf_Case Irf_Cases[] = {
     {"TofIntact", "lab6tof", &Tof_Irf, Tof_Head + "SIGMA 0.0 0.0 0.0\nEND\n", "", false},
     {"TofLetterInSigma", "lab6tof", &Tof_Irf, Tof_Head + "SIGMA 0.0 1O.0 0.0\nEND\n",
      "lab6tof.irf, line 4: the values of SIGMA do not read; the line is ignored", false},
+    // Res 1, 5 and 6 take the bank angle from the file: without it the bank stood at 0.
+    {"TofNoTwoTheta", "lab6tof", &Tof_Irf,
+     "LaB6 POWGEN bank 1\nZD2TOF 1.200 22591.860 0.0\nSIGMA 0.0 0.0 0.0\nEND\n",
+     "Resolution file lab6tof.irf: no TWOTH line gives 2theta of the bank", true},
+    {"TofTwoThetaZero", "lab6tof", &Tof_Irf,
+     "LaB6 POWGEN bank 1\nZD2TOF 1.200 22591.860 0.0\nTWOTH 0.0\nEND\n",
+     "Pattern 1 (Res = 5) takes the bank angle from that file: TWOTH and 2theta in degrees", true},
+    {"TofRes1NoTwoTheta", "lab6tof", &Tof_Irf_Res1, "LaB6 POWGEN bank 1\nSIGMA 0.0 0.0 0.0\nEND\n",
+     "Pattern 1 (Res = 1) takes the bank angle from that file", true},
+    {"TofRes1Intact", "lab6tof", &Tof_Irf_Res1, "LaB6 POWGEN bank 1\nTWOTH 90.0\nEND\n", "", false},
 };
 
 class KstrResolutionFile : public testing::TestWithParam<Irf_Case> {};

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/control_file/pcr_atoms.h"
+#include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_phase_params.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -590,7 +591,7 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
     rt::close_unit(1);
     // Npr 8: the slot 41/42 line carries values and codewords.
     const std::string npr8 =
-        std::string(Powder_Lines).substr(0, 96) + " 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0.0 0.2 21.0\n";
+        std::string(Powder_Lines).substr(0, 94) + " 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0.0 0.2 21.0\n";
     EXPECT_EQ(read(head() + phase(phase_flags(0, 0, 0, 0, 8), "P 1", npr8)), 0) << last_message();
     EXPECT_EQ(t::Phase_Param_Table.value(1, 41, 1), 0.1f);
     EXPECT_EQ(t::Phase_Param_Table.code(1, 41, 1), 0.0f);
@@ -613,6 +614,28 @@ TEST_F(Pcr_Test, ScaleProfileAndOrientationLines) {
     EXPECT_EQ(read(nor3 + phase(phase_flags(0, 0), "P 1", std::string(Powder_Lines) + " 6 0\n")),
               -2);
     EXPECT_EQ(last_message(), "  Maximum 5 preferred orientation directions");
+}
+
+// The numbers of a line are counted as FindFMT splits its fields: at blanks and tabs, and at
+// a sign that neither leads a field nor follows an exponent letter; a word ends the count.
+TEST(Pcr_Lines, ValuesAreCountedAsTheFieldsAreSplit) {
+    const struct {
+        const char *line;
+        int n;
+    } cases[] = {
+        {"", 0},
+        {"  0.00000  0.00000  0.00000", 3},
+        {"\t1.5\t-2\t+3", 3},
+        {" 1.0-2.0  3.0", 3},
+        {" 1.5E-02 2.0e+1 3.0D-3 4.d0", 4},
+        {"   0.00000    0.00   0.00000    0.00            Shape: Shp1 CShp1", 4},
+        {"  12000.000  100000.000       1  ! plot", 3},
+        {" 1 2 # 3 4", 2},
+        {" 5. .5 -.5", 3},
+        {" 1,2 3", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lkrn_pcr_lines::Count_Values(c.line), c.n) << c.line;
 }
 
 TEST_F(Pcr_Test, IntegratedIntensityScaleFactors) {
