@@ -651,7 +651,7 @@ std::string operator_set_key(const std::vector<Symmetry_Operator_Type> &ops) {
 
 // First table row of each operator set, so that a group given by another symbol of a
 // table setting (a full HM symbol, another spelling of its Hall symbol) takes that row's
-// number and symbols. Filled once, before the construction that needs it starts.
+// number and symbols. Filled once, before the first construction that needs it starts.
 std::unordered_map<std::string, int> &settings_by_operators() {
     static std::unordered_map<std::string, int> rows;
     return rows;
@@ -662,6 +662,12 @@ void fill_settings_by_operators() {
     if (filling || !settings_by_operators().empty())
         return;
     filling = true;
+    // The constructions below leave the module's lattice state as the last group's; the
+    // caller's is what the construction that asked must keep when it fails.
+    const char lat_symbol = Lat_Symbol;
+    const int lat_number = Lat_Number, lat_count = Lat_Count;
+    const auto lat_vectors = Lat_Vectors;
+    const bool hexa_mode = Hexa_Mode;
     std::unordered_map<std::string, int> rows;
     for (std::size_t i = 0; i < tab::Spgr_Info.size(); ++i) {
         Space_Group_Type t;
@@ -670,6 +676,11 @@ void fill_settings_by_operators() {
             rows.emplace(operator_set_key(t.SymOp), static_cast<int>(i));
     }
     init_err_symm();
+    Lat_Symbol = lat_symbol;
+    Lat_Number = lat_number;
+    Lat_Count = lat_count;
+    Lat_Vectors = lat_vectors;
+    Hexa_Mode = hexa_mode;
     settings_by_operators() = std::move(rows);
     filling = false;
 }
@@ -796,11 +807,17 @@ void Set_SpaceGroup(std::string_view Spg_Text, Space_Group_Type &SpaceGroup,
         tab::set_spgr_info();
     if (tab::Wyckoff_Info.empty())
         tab::set_wyckoff_info();
-    fill_settings_by_operators();
     std::string text = Gen ? std::string(Spg_Text) : with_e_glide_read(Spg_Text);
+    const bool hms = !Mode || upper(trim_left(*Mode).substr(0, 3)) == "HMS";
+    const bool table_text =
+        hms && (find_hm(trim_right(upper(trim_left(text).substr(0, 20)))) >= 0 ||
+                find_spelling(text) >= 0);
+    // Only a group the table does not name by its text looks for its setting by its operators:
+    // the other constructions, most of them, do not pay for building the table's groups.
+    if (!Gen && !table_text)
+        fill_settings_by_operators();
     static bool reading_full = false;
-    if (!Gen && !reading_full && (!Mode || upper(trim_left(*Mode).substr(0, 3)) == "HMS") &&
-        find_hm(trim_right(upper(trim_left(text).substr(0, 20)))) < 0 && find_spelling(text) < 0) {
+    if (!Gen && !reading_full && hms && !table_text) {
         // A full symbol goes by its short one, which the table knows with each origin choice,
         // once the two-fold axes it names along a cell axis are those of that group.
         std::vector<std::string> dirs;
