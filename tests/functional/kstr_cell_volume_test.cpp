@@ -55,12 +55,7 @@ TEST_P(KstrCellVolume, DeviationPropagatesTheCovarianceOfTheCell) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("cctbx, numpy", dir.path()))
         GTEST_SKIP() << "python3-cctbx and python3-numpy are not installed";
-    for (const fs::path &f : c.files)
-        if (fs::is_directory(f))
-            for (const auto &e : fs::directory_iterator(f))
-                fs::copy_file(e.path(), dir.path() / e.path().filename());
-        else
-            fs::copy_file(f, dir.path() / f.filename());
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
     // The inverse matrix in the listing (Mat 3), the volumes in full in the .seq (Rpa -3).
     std::string lacking;
     ASSERT_TRUE(

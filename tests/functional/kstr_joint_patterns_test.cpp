@@ -65,15 +65,6 @@ std::map<Phase_Pattern, double> summary_r_bragg(const fs::path &sum) {
     return r;
 }
 
-void copy_into(const fs::path &dir, const std::vector<fs::path> &files) {
-    for (const fs::path &f : files)
-        if (fs::is_directory(f))
-            for (const auto &e : fs::directory_iterator(f))
-                fs::copy_file(e.path(), dir / e.path().filename());
-        else
-            fs::copy_file(f, dir / f.filename());
-}
-
 struct Jp_Case {
     std::string name, code;
     std::vector<fs::path> files; // copied into the run folder; a folder is copied whole
@@ -99,7 +90,7 @@ class KstrJointPatterns : public testing::TestWithParam<Jp_Case> {};
 TEST_P(KstrJointPatterns, CycleBraggRFactorsAreThoseOfTheFinalListing) {
     const Jp_Case &c = GetParam();
     lkrn_test::Scratch_Dir dir;
-    copy_into(dir.path(), c.files);
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
     const auto cycle = control_file_r_bragg(dir.path() / (c.code + ".pcr"));
@@ -143,7 +134,7 @@ std::vector<double> global_chi2_of_cycles(const std::string &out) {
 // converges; together they diverged by cycle 7 (wide swings of the neutron widths).
 TEST(KstrJointPatterns, ProfileMatchingOfBothPatternsConverges) {
     lkrn_test::Scratch_Dir dir;
-    copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
     const fs::path pcr = dir.path() / "pbso4nx.pcr";
     std::string text = lkrn_test::read_file(pcr);
     ASSERT_TRUE(cut_between(text, "Pb     Pb ", "!-------> Profile Parameters for Pattern #  1"));
@@ -247,7 +238,7 @@ class KstrVariableScale : public testing::TestWithParam<Vs_Case> {};
 TEST_P(KstrVariableScale, FittingTheScalesGivesBackThoseOfTheRefinement) {
     const Vs_Case &c = GetParam();
     lkrn_test::Scratch_Dir dir;
-    copy_into(dir.path(), {Jp_Examples / c.code});
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / c.code});
     const fs::path pcr = dir.path() / (c.code + ".pcr");
     ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path()).status, 0);
     std::string text = lkrn_test::read_file(pcr);
@@ -278,7 +269,7 @@ TEST_P(KstrVariableScale, FittingTheScalesGivesBackThoseOfTheRefinement) {
 TEST_P(KstrVariableScale, AMultiplicityBelowOneStopsTheRunAtItsLine) {
     const Vs_Case &c = GetParam();
     lkrn_test::Scratch_Dir dir;
-    copy_into(dir.path(), {Jp_Examples / c.code});
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / c.code});
     std::string text = lkrn_test::read_file(dir.path() / (c.code + ".pcr"));
     std::string lacking;
     ASSERT_TRUE(variable_scale_run(text, c.jbt, c.files, 1.0, lacking)) << lacking;
@@ -437,7 +428,7 @@ TEST_P(KstrPhaseOfOnePattern, EachPatternHasTheFiguresOfItsOwnPhase) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("numpy", dir.path()))
         GTEST_SKIP() << "python3-numpy is not installed";
-    copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
     fs::copy_file(Jp_Data / "engine" / c.file, dir.path() / c.file);
     ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path()).status, 0);
     std::string text = lkrn_test::read_file(dir.path() / "pbso4nx.pcr");
@@ -503,7 +494,7 @@ TEST_P(KstrPhaseOfOnePattern, EachPatternHasTheFiguresOfItsOwnPhase) {
 TEST_P(KstrPhaseOfOnePattern, APhaseOfOnePatternLeavesTheOtherAsItWas) {
     const Split_Case &c = GetParam();
     lkrn_test::Scratch_Dir dir;
-    copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
+    lkrn_kstr_run_files::copy_into(dir.path(), {Jp_Examples / "pbso4nx"});
     fs::copy_file(Jp_Data / "engine" / c.file, dir.path() / c.file);
     ASSERT_EQ(lkrn_test::run_process(KSTR_PATH, {"pbso4nx"}, dir.path()).status, 0);
     std::string text = lkrn_test::read_file(dir.path() / "pbso4nx.pcr");

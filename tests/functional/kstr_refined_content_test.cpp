@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
@@ -115,12 +116,7 @@ TEST_P(KstrRefinedContent, AtzAndWeightFractionsFollowTheRefinedAtoms) {
     lkrn_test::Scratch_Dir dir;
     if (!lkrn_test::references_installed("cctbx, periodictable", dir.path()))
         GTEST_SKIP() << "python3-cctbx and python3-periodictable are not installed";
-    for (const fs::path &f : c.files)
-        if (fs::is_directory(f))
-            for (const auto &e : fs::directory_iterator(f))
-                fs::copy_file(e.path(), dir.path() / e.path().filename());
-        else
-            fs::copy_file(f, dir.path() / f.filename());
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
     std::vector<double> atz;
     ASSERT_TRUE(edit_control_file(dir.path() / (c.code + ".pcr"), c, atz)) << c.atom;
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());

@@ -36,6 +36,16 @@ inline void write_pattern(const fs::path &file, const std::vector<double> &y = {
     lkrn_test::write_file(file, t);
 }
 
+// The files, and the files of each folder among them, copied into dir.
+inline void copy_into(const fs::path &dir, const std::vector<fs::path> &files) {
+    for (const fs::path &f : files)
+        if (fs::is_directory(f))
+            for (const auto &e : fs::directory_iterator(f))
+                fs::copy_file(e.path(), dir / e.path().filename());
+        else
+            fs::copy_file(f, dir / f.filename());
+}
+
 // The control file with each (from, to) replaced once, in order; false at the first text
 // it lacks, which is named.
 inline bool edit_control_file(const fs::path &pcr,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/kstr_run_files.h"
 #include "tests/functional/process.h"
 
 namespace fs = std::filesystem;
@@ -47,12 +48,7 @@ TEST_P(KstrSummaryEsd, DeviationsAreTheRefinedOnesRounded) {
     lkrn_test::Scratch_Dir dir;
     if (!fs::exists(lkrn_test::Reference_Python))
         GTEST_SKIP() << lkrn_test::Reference_Python << " is not installed";
-    for (const fs::path &f : c.files)
-        if (fs::is_directory(f))
-            for (const auto &e : fs::directory_iterator(f))
-                fs::copy_file(e.path(), dir.path() / e.path().filename());
-        else
-            fs::copy_file(f, dir.path() / f.filename());
+    lkrn_kstr_run_files::copy_into(dir.path(), c.files);
     const auto r = lkrn_test::run_process(KSTR_PATH, {c.code}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
     const auto py = lkrn_test::run_fixture_script("summary_esd_check.py",
