@@ -2,8 +2,11 @@
 // the chosen file on the chosen data file and hands its result file to the format-100 reader.
 #include "plotter-older/app/dispatcher.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,23 @@ namespace fs = std::filesystem;
 class Fitting_Menu : public lkrn_test_support::Kit_Test {
 protected:
     std::string folder;
+    // An automatic fit with an anode makes its pair the plotter's wavelengths and the fit
+    // job's: a later test in this process would fit a copper pattern with them.
+    float wave[4] = {};
+    float lambda1 = 0, lambda2 = 0, ratio_lambda = 0, ratio = 0;
+    int jobt = 0;
+    std::int16_t ratio_code = 0;
 
     void SetUp() override {
         Kit_Test::SetUp();
+        std::copy(std::begin(cp::wave), std::end(cp::wave), std::begin(wave));
+        namespace cwpv = cw_diffraction_pv;
+        lambda1 = cwpv::lambda1;
+        lambda2 = cwpv::lambda2;
+        ratio_lambda = cwpv::ratio_lambda;
+        jobt = cwpv::jobt;
+        ratio = cwpv::param(1);
+        ratio_code = cwpv::code(1);
         cp::Max_Patterns = 6;
         cp::Max_Points = 6100;
         cp::allocate_arrays();
@@ -40,6 +57,14 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override {
+        std::copy(std::begin(wave), std::end(wave), std::begin(cp::wave));
+        namespace cwpv = cw_diffraction_pv;
+        cwpv::lambda1 = lambda1;
+        cwpv::lambda2 = lambda2;
+        cwpv::ratio_lambda = ratio_lambda;
+        cwpv::jobt = jobt;
+        cwpv::param(1) = ratio;
+        cwpv::code(1) = ratio_code;
         curvista_defaults::init_param();
         cp::deallocate_arrays();
         Kit_Test::TearDown();
