@@ -41,7 +41,7 @@ int Finish_Program(int status) {
             continue;
         named.push_back(f.file);
         write_record(6,
-                     " => Error writing file: " + f.file + " (" + iostat_message(f.iostat) + ")");
+                     " => Error writing file: " + f.file + " (" + f.message + ")");
     }
     flush_unit(6);
     return status;

@@ -562,26 +562,36 @@ TEST(PaironDriver, ResultFilesByteForByte) {
 }
 
 // A result that cannot be created is named; the other results are still written whole and
-// the run ends with a failure status. The listing alone missing does not fail the run.
+// the run ends with a failure status. The listing alone missing does not fail the run. When
+// several cannot be created, each one's reason names that file, not the last one refused.
 TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
     const struct {
-        std::string blocked;
+        std::vector<std::string> blocked;
         int status;
-    } cases[] = {{"nacl_pairs.lst", 1}, {"nacl.xys", 1}, {"nacl.prf", 1}, {"nacl_pdf.out", 0}};
+    } cases[] = {{{"nacl_pairs.lst"}, 1},
+                 {{"nacl.xys"}, 1},
+                 {{"nacl.prf"}, 1},
+                 {{"nacl_pdf.out"}, 0},
+                 {{"nacl.xys", "nacl.prf"}, 1},
+                 {{"nacl_pairs.lst", "nacl.xys", "nacl.prf"}, 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.blocked);
+        SCOPED_TRACE(c.blocked.front() + " and " + std::to_string(c.blocked.size() - 1));
         lkrn_test::Scratch_Dir dir;
         copy_job(dir, "nacl.lkf");
-        std::filesystem::create_directory(dir.path() / c.blocked);
+        for (const std::string &b : c.blocked)
+            std::filesystem::create_directory(dir.path() / b);
         const auto r = pairon_test::run_pairon(dir.path(), {"nacl"});
         EXPECT_EQ(r.status, c.status);
-        EXPECT_NE(r.out.find(" => Unable to create the file: " + c.blocked + "\n"),
-                  std::string::npos);
-        EXPECT_EQ(r.out.find(" => Error writing file: " + c.blocked + " (") != std::string::npos,
-                  c.status != 0);
-        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / c.blocked));
+        for (const std::string &b : c.blocked) {
+            EXPECT_NE(r.out.find(" => Unable to create the file: " + b + "\n"), std::string::npos);
+            EXPECT_EQ(r.out.find(" => Error writing file: " + b + " (Cannot open file '" + b +
+                                 "': Is a directory)\n") != std::string::npos,
+                      c.status != 0)
+                << r.out;
+            EXPECT_TRUE(std::filesystem::is_directory(dir.path() / b));
+        }
         for (const std::string f : {"nacl_pairs.lst", "nacl.xys", "nacl.prf"})
-            if (f != c.blocked) {
+            if (std::find(c.blocked.begin(), c.blocked.end(), f) == c.blocked.end()) {
                 EXPECT_GT(pairon_test::file_lines(dir.path() / f).size(), 3u) << f;
             }
         EXPECT_NE(r.out.find(" => CPU-time used for everything: "), std::string::npos);
