@@ -173,8 +173,7 @@ std::vector<std::string> Report_Write_Failures() {
     std::vector<std::string> lines;
     for (const auto &f : lkrn_runtime::take_write_failures()) {
         g::Run_Failed = true;
-        lines.push_back(" => Error writing file: " + f.file + " (" +
-                        lkrn_runtime::iostat_message(f.iostat) + ")");
+        lines.push_back(" => Error writing file: " + f.file + " (" + f.message + ")");
         Write_Message(lines.back());
     }
     return lines;

@@ -85,6 +85,9 @@ int replace_file_text(std::string_view file, std::string_view text);
 struct Write_Failure {
     std::string file;
     int iostat = 0;
+    // The reason as it stood when the file failed: the text of an open failure is
+    // overwritten by the next open that fails.
+    std::string message;
 };
 std::vector<Write_Failure> take_write_failures();
 // A result file that could not even be created (its folder unwritable, a folder of its name)

@@ -40,8 +40,7 @@ int Finish_Program(int status) {
         if (std::find(named.begin(), named.end(), f.file) != named.end())
             continue;
         named.push_back(f.file);
-        write_record(6,
-                     " => Error writing file: " + f.file + " (" + iostat_message(f.iostat) + ")");
+        write_record(6, " => Error writing file: " + f.file + " (" + f.message + ")");
     }
     flush_unit(6);
     return status;

@@ -483,7 +483,7 @@ int close_unit(int unit, bool keep) {
     // A file that did not get all its records is kept for the run's final report.
     if (st != 0 && !u.is_std && u.opt.action != Action::Read && u.opt.status != Status::Scratch)
         detail::write_failures().push_back(
-            {u.replace_target.empty() ? u.name : u.replace_target, st});
+            {u.replace_target.empty() ? u.name : u.replace_target, st, iostat_message(st)});
     t.erase(it);
     return st;
 }
@@ -495,7 +495,8 @@ std::vector<Write_Failure> take_write_failures() {
 }
 
 void note_write_failure(std::string_view file, int iostat) {
-    detail::write_failures().push_back({std::string(lkrn_text::trim_right(file)), iostat});
+    detail::write_failures().push_back(
+        {std::string(lkrn_text::trim_right(file)), iostat, iostat_message(iostat)});
 }
 
 void rename_write_failures(std::string_view from, std::string_view to) {

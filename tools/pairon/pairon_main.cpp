@@ -159,6 +159,17 @@ void replaced(const pdf::PDF_Pattern &P, std::size_t k, std::string_view what, f
 
 // The r grid of the first pattern, with the program's limits on the range.
 void prepare_grid(pdf::PDF_Pattern &P) {
+    // A pattern block without a PDF_RANGE line is calculated on the default range.
+    if (P.Range_Line == 0 && P.Rmin == 0.0f && P.Rstep == 0.0f && P.Rmax == 0.0f) {
+        const std::string line =
+            " => " + Job_File + ": no PDF_RANGE line: r from 0.1 to 20.0 by 0.01 angstroms is used";
+        screen(line);
+        if (pdf::Lun_Out > 0 && pdf::Lun_Out != Console)
+            rt::write_record(pdf::Lun_Out, line);
+        P.Rmin = 0.1f;
+        P.Rstep = 0.01f;
+        P.Rmax = 20.0f;
+    }
     // A range that runs down, or has no length, is no range: nothing replaces it.
     if (!(P.Rmin < P.Rmax)) {
         reason = "PDF_RANGE: the range of r runs from " + range_value(P, 0, P.Rmin) + " to " +

@@ -213,9 +213,10 @@ void Set_Pair_Scattering();
 void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P);
 
 // The lattice translations that can bring atoms of two cells within r_lo … r_hi of each
-// other: the null translation first, the others by increasing length.
+// other: the null translation first, the others by increasing length. reach is the longest
+// vector between two of the atoms; a negative reach takes the longest cell diagonal.
 void Build_Translation_List(const Cell_Type &cell, float r_lo, float r_hi, int &n,
-                            std::vector<Vec3> &list);
+                            std::vector<Vec3> &list, float reach = -1.0f);
 
 // Factor and unit text (8 characters) of a reported processor time.
 void Time_Unit(double seconds, double &factor, std::string &unit);

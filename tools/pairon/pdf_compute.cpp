@@ -60,6 +60,36 @@ float cell_diagonal(const Cell_Type &cell) {
     return d;
 }
 
+// The longest vector from a site to an atom of the (super)cell, bounded by the box of their
+// coordinates: the supercell atoms lie in -0.5 ... 0.5 of a cell, the sites where the job
+// file puts them, so a vector can exceed the cell diagonal.
+float site_atom_reach(const Atom_List_Type &sites, const Atom_List_Type &super,
+                      const Cell_Type &cell, const std::array<int, 3> &nsc) {
+    Vec3 lo{}, hi{};
+    for (std::size_t m = 0; m < 3; ++m) {
+        float a_lo = 0.0f, a_hi = 0.0f, b_lo = 0.0f, b_hi = 0.0f;
+        for (int k = 0; k < sites.Natoms; ++k) {
+            const float x =
+                sites.Atom[static_cast<std::size_t>(k)].X[m] / static_cast<float>(nsc[m]);
+            a_lo = k == 0 ? x : std::min(a_lo, x);
+            a_hi = k == 0 ? x : std::max(a_hi, x);
+        }
+        for (int k = 0; k < super.Natoms; ++k) {
+            const float x = super.Atom[static_cast<std::size_t>(k)].X[m];
+            b_lo = k == 0 ? x : std::min(b_lo, x);
+            b_hi = k == 0 ? x : std::max(b_hi, x);
+        }
+        lo[m] = b_lo - a_hi;
+        hi[m] = b_hi - a_lo;
+    }
+    float d = 0.0f;
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 v{(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1], (c & 4) ? hi[2] : lo[2]};
+        d = std::max(d, length(cell.Cr_Orth_cel * v));
+    }
+    return std::isfinite(d) ? std::max(d, cell_diagonal(cell)) : cell_diagonal(cell);
+}
+
 // Bytes a pair costs from the histogram to the shells: its row, its code and its shell entry.
 constexpr double Pair_Bytes = 64.0;
 // Bytes of one translation: the work list, its squared length, the sort, the sorted list and
@@ -196,7 +226,9 @@ bool calculation_fits(const PDF_Pattern &P, int phase, std::string &why) {
               "this machine has";
         return false;
     }
-    const double t_hi = static_cast<double>(P.Rmax) + cell_diagonal(cell);
+    const double t_hi =
+        static_cast<double>(P.Rmax) + 0.5 +
+        site_atom_reach(Sites[f], Super_Atoms[f], cell, detail::supercell_of(Phases[f]));
     double capacity = 1.0;
     for (std::size_t a = 0; a < 3; ++a)
         capacity *= 2.0 * (t_hi / cell.cell[a] + 2.5) + 1.0;
@@ -241,9 +273,9 @@ std::uint64_t Pack_Pair_Code(int atom, int site, int translation, int top) {
 }
 
 void Build_Translation_List(const Cell_Type &cell, float r_lo, float r_hi, int &n,
-                            std::vector<Vec3> &list) {
+                            std::vector<Vec3> &list, float reach) {
     list.clear();
-    const float d = cell_diagonal(cell);
+    const float d = reach < 0.0f ? cell_diagonal(cell) : reach;
     const float t_lo = std::max(r_lo - d, 0.1f);
     const float t_hi = r_hi + d;
     const int na = nint(t_hi / cell.cell[0]) + 2;
@@ -302,7 +334,10 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
     const float r_hi = P.Rmax + 0.5f;
     std::fill(P.Gcalc.begin(), P.Gcalc.end(), 0.0f);
 
-    Build_Translation_List(cell, P.Rmin, P.Rmax, N_Trans, Trans_List);
+    // Every translation that brings an atom within the pair window of a site.
+    const std::array<int, 3> nsc = detail::supercell_of(F);
+    Build_Translation_List(cell, r_lo, r_hi, N_Trans, Trans_List,
+                           site_atom_reach(sites, super, cell, nsc));
     // Cartesian translations and their lengths, in list order (increasing length).
     std::vector<Vec3> trans_c(Trans_List.size());
     std::vector<float> trans_len(Trans_List.size());
@@ -312,7 +347,6 @@ void Compute_PDF_Pattern(int pattern, int phase, PDF_Pattern &P) {
     }
 
     // Sites are placed in the cell of the supercell atoms, and each cell's atoms count once.
-    const std::array<int, 3> nsc = detail::supercell_of(F);
     const double n_cell =
         static_cast<double>(super.Natoms) / static_cast<double>(nsc[0] * nsc[1] * nsc[2]);
     const float general = static_cast<float>(spg.Multiplicity);

@@ -463,3 +463,23 @@ TEST(Files, AnExtensionInAnyCase) {
               std::optional<std::string>("NaCl.RES"));
     fs::current_path(here);
 }
+
+// Two result files refused in turn keep their own reasons: the text of an open failure is
+// taken when the file is listed, before the next open overwrites it.
+TEST(Files, EachListedFailureKeepsItsOwnReason) {
+    Temp_Dir d("reasons");
+    const std::vector<std::string> names = {d / "a.xys", d / "b.prf"};
+    (void)rt::take_write_failures();
+    for (const std::string &n : names) {
+        fs::create_directory(n);
+        const int st = rt::open_unit(71, n, {rt::Status::Replace, rt::Action::Write});
+        ASSERT_NE(st, 0);
+        rt::note_write_failure(n, st);
+    }
+    const auto failures = rt::take_write_failures();
+    ASSERT_EQ(failures.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(failures[i].file, names[i]);
+        EXPECT_EQ(failures[i].message, "Cannot open file '" + names[i] + "': Is a directory");
+    }
+}

@@ -59,7 +59,9 @@ void copy_job(const lkrn_test::Scratch_Dir &dir, const std::string &to,
 
 void write_job(const lkrn_test::Scratch_Dir &dir, const std::string &to, const std::string &range) {
     std::string text = pairon_test::read_text(Data / "nacl_xray.lkf");
-    text.replace(text.find("PDF_RANGE 1 0.01 20"), 19, "PDF_RANGE " + range);
+    // An empty range leaves the block without its PDF_RANGE line.
+    text.replace(text.find("PDF_RANGE 1 0.01 20"), 19,
+                 range.empty() ? "! no range" : "PDF_RANGE " + range);
     lkrn_test::write_file(dir.path() / to, text);
 }
 
@@ -206,7 +208,8 @@ TEST(PaironDriver, RefusedRerunKeepsTheEarlierRun) {
 
 // A value of the range the program cannot use is replaced, each with a line that names the
 // file, the line and the value as written; a range that runs down or has no length is
-// refused so. The grids against hand counts: (Rmax - Rmin) / step + 1 points.
+// refused so; a block without PDF_RANGE runs on the default range. The grids against hand
+// counts: (Rmax - Rmin) / step + 1 points.
 TEST(PaironDriver, RangeOfTheGrid) {
     struct Case {
         std::string range;
@@ -240,6 +243,11 @@ TEST(PaironDriver, RangeOfTheGrid) {
          "       0.500",
          "      20.000",
          {at + "Rmax 0.8 is below 1.01 angstroms: 20.0 is used"}},
+        {"",
+         1991,
+         "       0.100",
+         "      20.000",
+         {" => r.lkf: no PDF_RANGE line: r from 0.1 to 20.0 by 0.01 angstroms is used"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.range);
@@ -252,14 +260,17 @@ TEST(PaironDriver, RangeOfTheGrid) {
         EXPECT_EQ(xys[3], rt::write_fmt("(a,i6)", {"NPOINTS: ", c.npts}));
         EXPECT_EQ(xys[6].substr(0, 12), c.first);
         EXPECT_EQ(xys.back().substr(0, 12), c.last);
+        const auto about_range = [](const std::string &l) {
+            return l.rfind(" => r.lkf", 0) == 0 && l.find("PDF_RANGE") != std::string::npos;
+        };
         std::vector<std::string> said;
         for (const std::string &l : lines_of(r.out))
-            if (l.find(": PDF_RANGE ") != std::string::npos)
+            if (about_range(l))
                 said.push_back(l);
         EXPECT_EQ(said, c.said);
         std::vector<std::string> listed;
         for (const std::string &l : pairon_test::file_lines(dir.path() / "r_pdf.out"))
-            if (l.find(": PDF_RANGE ") != std::string::npos)
+            if (about_range(l))
                 listed.push_back(l);
         EXPECT_EQ(listed, c.said);
     }
@@ -279,6 +290,17 @@ TEST(PaironDriver, RangeOfTheGrid) {
         EXPECT_EQ(std::vector<std::string>(out.end() - 6, out.end()), tail);
         EXPECT_FALSE(exists(dir, "r.xys"));
     }
+    // A file of structure lines alone: one X-ray pattern on the default range.
+    lkrn_test::Scratch_Dir dir;
+    lkrn_test::write_file(dir.path() / "s.lkf", "Cell 5.641087 5.641087 5.641087 90 90 90\n"
+                                                "Spgr F m -3 m\nAtom Cl1 Cl 0 0 0 1.4157\n"
+                                                "Atom Na1 Na 0.5 0 0 1.681\n");
+    const auto r = pairon_test::run_pairon(dir.path(), {"s"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" => Calculations of PDF for X-rays\n"), std::string::npos);
+    const auto xys = pairon_test::file_lines(dir.path() / "s.xys");
+    ASSERT_EQ(xys.size(), 6u + 1991u);
+    EXPECT_EQ(xys.back().substr(0, 12), "      20.000");
 }
 
 // A number field that is not a number as written (read as 0 or as 1.23 before, status 0) is
@@ -562,26 +584,36 @@ TEST(PaironDriver, ResultFilesByteForByte) {
 }
 
 // A result that cannot be created is named; the other results are still written whole and
-// the run ends with a failure status. The listing alone missing does not fail the run.
+// the run ends with a failure status. The listing alone missing does not fail the run. When
+// several cannot be created, each one's reason names that file, not the last one refused.
 TEST(PaironDriver, FileThatCannotBeCreatedIsNamed) {
     const struct {
-        std::string blocked;
+        std::vector<std::string> blocked;
         int status;
-    } cases[] = {{"nacl_pairs.lst", 1}, {"nacl.xys", 1}, {"nacl.prf", 1}, {"nacl_pdf.out", 0}};
+    } cases[] = {{{"nacl_pairs.lst"}, 1},
+                 {{"nacl.xys"}, 1},
+                 {{"nacl.prf"}, 1},
+                 {{"nacl_pdf.out"}, 0},
+                 {{"nacl.xys", "nacl.prf"}, 1},
+                 {{"nacl_pairs.lst", "nacl.xys", "nacl.prf"}, 1}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.blocked);
+        SCOPED_TRACE(c.blocked.front() + " and " + std::to_string(c.blocked.size() - 1));
         lkrn_test::Scratch_Dir dir;
         copy_job(dir, "nacl.lkf");
-        std::filesystem::create_directory(dir.path() / c.blocked);
+        for (const std::string &b : c.blocked)
+            std::filesystem::create_directory(dir.path() / b);
         const auto r = pairon_test::run_pairon(dir.path(), {"nacl"});
         EXPECT_EQ(r.status, c.status);
-        EXPECT_NE(r.out.find(" => Unable to create the file: " + c.blocked + "\n"),
-                  std::string::npos);
-        EXPECT_EQ(r.out.find(" => Error writing file: " + c.blocked + " (") != std::string::npos,
-                  c.status != 0);
-        EXPECT_TRUE(std::filesystem::is_directory(dir.path() / c.blocked));
+        for (const std::string &b : c.blocked) {
+            EXPECT_NE(r.out.find(" => Unable to create the file: " + b + "\n"), std::string::npos);
+            EXPECT_EQ(r.out.find(" => Error writing file: " + b + " (Cannot open file '" + b +
+                                 "': Is a directory)\n") != std::string::npos,
+                      c.status != 0)
+                << r.out;
+            EXPECT_TRUE(std::filesystem::is_directory(dir.path() / b));
+        }
         for (const std::string f : {"nacl_pairs.lst", "nacl.xys", "nacl.prf"})
-            if (f != c.blocked) {
+            if (std::find(c.blocked.begin(), c.blocked.end(), f) == c.blocked.end()) {
                 EXPECT_GT(pairon_test::file_lines(dir.path() / f).size(), 3u) << f;
             }
         EXPECT_NE(r.out.find(" => CPU-time used for everything: "), std::string::npos);

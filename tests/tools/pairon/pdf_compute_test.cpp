@@ -56,6 +56,10 @@ TEST(PdfCompute, GrAgreesWithNumpy) {
         {"corundum_xray_broad", 1e-3},
         {"corundumr_xray", 1e-3},
         {"corundumr_xray_broad", 1e-3},
+        // Sites written at 1/2 and near 1, whose vectors to the atoms of the cell (placed in
+        // -1/2 ... 1/2) are longer than the cell diagonal: pairs up to Rmax are all found.
+        {"perovskite_xray", 1e-4},
+        {"edge_xray", 1e-4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +78,7 @@ TEST(PdfCompute, GrAgreesWithNumpy) {
         const bool acentric =
             screen.find("    Warning! The space group is acentric, don't forget to fix one of the "
                         "coordinates\n") != std::string::npos;
-        EXPECT_EQ(acentric, c.name.rfind("nac_", 0) == 0);
+        EXPECT_EQ(acentric, c.name.rfind("nac_", 0) == 0 || c.name.rfind("edge_", 0) == 0);
     }
 }
 
