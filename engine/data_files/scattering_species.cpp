@@ -356,8 +356,9 @@ void magnetic_branch(int p, int k, int offset, int atom_count, int nsc, int &n) 
         }
         const st::Magnetic_Form_Rows rows = st::find_magnetic_form_rows(mkey);
         const int r = rows.j0;
+        // The key made from the label is what the table lacks: "MPOL" told nothing.
         if (r == 0)
-            coefficients_not_found(key);
+            coefficients_not_found(mkey);
         const int j = new_species(n);
         S.Mag_Table_Row[std::size_t(j - 1)] = r;
         S.atom_mag_species(a, p) = -j;

@@ -178,6 +178,21 @@ TEST_F(Species, Refusals) {
     SetUp();
     phase(1, 1, {{"Fe1", "mfe3"}}); // magnetic keys in upper case only
     EXPECT_EQ(set(1, 1, 3, 1), " Some scattering coefficients NOT FOUND");
+
+    // An MPOL atom, or an orbital over the tabulated radial function, whose label makes no
+    // key of the <j0> table: the message names that key, not the atom's kind.
+    for (const char *typ : {"MPOL", "QUAD"}) {
+        SetUp();
+        phase(1, 10, {{"Fx3", typ, "4"}});
+        t::Multipole_Atom_Table.records.assign(1, {});
+        t::Spc[0] = 1;
+        EXPECT_EQ(set(1, 1, 3, 1), " Some scattering coefficients NOT FOUND") << typ;
+        EXPECT_EQ(Captured_Messages[Captured_Messages.size() - 2],
+                  " => Scattering coefficients NOT FOUND for * MFX3 *")
+            << typ;
+    }
+    t::Multipole_Atom_Table.records.clear();
+    t::Spc[0] = 0;
 }
 
 TEST_F(Species, Objects) {
