@@ -19,7 +19,7 @@
 namespace special_form_factor_run {
 
 namespace fs = std::filesystem;
-namespace ref = special_form_factor_references;
+namespace sffr = special_form_factor_references;
 
 const char *const Header = R"(NPATT   1   1
 W_PAT   1.000
@@ -126,7 +126,7 @@ std::string int_file(bool flipping) {
                         ? "Flipping ratios\n(3i4,2f10.4,i4,5f8.4)\n1.00000 2 0 0.95 0.90 0 0 0\n"
                         : "Intensities\n(3i4,2f8.2,i4)\n0.71073 0 0\n";
     char line[96];
-    for (const auto &h : ref::Hkl) {
+    for (const auto &h : sffr::Hkl) {
         if (flipping)
             std::snprintf(line, sizeof line, "%4d%4d%4d%10.4f%10.4f%4d%8.4f%8.4f%8.4f%8.4f%8.4f\n",
                           h[0], h[1], h[2], 1.0, 0.01, 1, 1.0, 0.8, 0.0, 0.0, 0.0);
@@ -196,20 +196,20 @@ TEST(Special_Form_Factor_Run, MpolAndTabulatedOrbitalAtomsGiveTheirFormFactorsAn
     for (std::size_t a = 0; a < 3; ++a) {
         const auto v = table_of(out, atoms[a]);
         ASSERT_EQ(v.size(), 100u) << atoms[a];
-        for (std::size_t j = 0; j < ref::Table_Index.size(); ++j)
-            EXPECT_NEAR(v[static_cast<std::size_t>(ref::Table_Index[j] - 1)], ref::Table[j][a],
+        for (std::size_t j = 0; j < sffr::Table_Index.size(); ++j)
+            EXPECT_NEAR(v[static_cast<std::size_t>(sffr::Table_Index[j] - 1)], sffr::Table[j][a],
                         2e-5)
-                << atoms[a] << " s = 0.01 x " << ref::Table_Index[j];
+                << atoms[a] << " s = 0.01 x " << sffr::Table_Index[j];
     }
     const auto rows = listed_rows(out, " => Flipping Ratios (I+/I-):");
-    ASSERT_EQ(rows.size(), ref::Hkl.size());
+    ASSERT_EQ(rows.size(), sffr::Hkl.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &r = rows[i];
         SCOPED_TRACE(testing::Message() << r[0] << " " << r[1] << " " << r[2]);
-        ASSERT_EQ(r[0], ref::Hkl[i][0]);
-        EXPECT_NEAR(r[6], ref::Flip[i][0], 2e-4); // (I+/I-)cal
-        for (std::size_t c = 0; c < 4; ++c)       // Nucl(A), Nucl(B), Mag(A), Mag(B)
-            EXPECT_NEAR(r[8 + c], ref::Flip[i][1 + c], 2e-4) << "column " << c;
+        ASSERT_EQ(r[0], sffr::Hkl[i][0]);
+        EXPECT_NEAR(r[6], sffr::Flip[i][0], 2e-4); // (I+/I-)cal
+        for (std::size_t c = 0; c < 4; ++c)        // Nucl(A), Nucl(B), Mag(A), Mag(B)
+            EXPECT_NEAR(r[8 + c], sffr::Flip[i][1 + c], 2e-4) << "column " << c;
     }
 }
 
@@ -232,9 +232,9 @@ TEST(Special_Form_Factor_Run, HarmonicTermsInAnyOrderGiveTheSameStructureFactors
             run(dir.path() / code, code,
                 control_file(code, "SASH", 0, sash_phase(o.terms, o.coefficients)), false);
         const auto rows = listed_rows(out, " => F2cal= scale*Corr*F2");
-        ASSERT_EQ(rows.size(), ref::Hkl.size());
+        ASSERT_EQ(rows.size(), sffr::Hkl.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
-            EXPECT_NEAR(rows[i][6], ref::Sash_F2[i], 1e-3 + 2e-4 * ref::Sash_F2[i])
+            EXPECT_NEAR(rows[i][6], sffr::Sash_F2[i], 1e-3 + 2e-4 * sffr::Sash_F2[i])
                 << rows[i][0] << " " << rows[i][1] << " " << rows[i][2];
     }
 }
