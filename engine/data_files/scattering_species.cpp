@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/front_end/front_end.h"
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/phase_tables.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -294,6 +295,21 @@ void copy_magnetic(std::span<float, Coeff_Slots> c, std::size_t at,
     std::copy(r.Coeff.begin(), r.Coeff.end(), c.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// A "DIPO", "QUAD" or "HXAP" atom (codes 10..12, orbital number m - 9) whose
+// radial model, the second integer of its multipole record, lies in 0..l takes
+// its radial integrals from the tabulated magnetic form factor of its label, as
+// an "MPOL" atom does; without that species its form factor was 0.
+bool tabulated_orbital(int a, int m) {
+    if (m < 10 || m > 12)
+        return false;
+    const int rec = t::Spc(a);
+    const auto &recs = t::Multipole_Atom_Table.records;
+    if (rec < 1 || static_cast<std::size_t>(rec) > recs.size())
+        return false;
+    const int nr = recs[std::size_t(rec - 1)].exponents[1];
+    return nr >= 0 && nr <= m - 9;
+}
+
 void magnetic_branch(int p, int k, int offset, int atom_count, int nsc, int &n) {
     listing("");
     listing(" => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
@@ -326,7 +342,7 @@ void magnetic_branch(int p, int k, int offset, int atom_count, int nsc, int &n) 
         if (m == 0)
             coefficients_not_found(key);
         ++S.Object_Count[std::size_t(k - 1)];
-        if (m != 9)
+        if (m != 9 && !tabulated_orbital(a, m))
             continue;
         if (const int j = find_species(p, n, mkey)) {
             S.atom_mag_species(a, p) = -j;
@@ -340,8 +356,9 @@ void magnetic_branch(int p, int k, int offset, int atom_count, int nsc, int &n) 
         }
         const st::Magnetic_Form_Rows rows = st::find_magnetic_form_rows(mkey);
         const int r = rows.j0;
+        // The key made from the label is what the table lacks: "MPOL" told nothing.
         if (r == 0)
-            coefficients_not_found(key);
+            coefficients_not_found(mkey);
         const int j = new_species(n);
         S.Mag_Table_Row[std::size_t(j - 1)] = r;
         S.atom_mag_species(a, p) = -j;
@@ -360,8 +377,8 @@ void magnetic_branch(int p, int k, int offset, int atom_count, int nsc, int &n) 
         S.symbol(p, j) = key_of(st::Magnetic_j0[std::size_t(r - 1)].Key);
         S.fermi_dfp(p, j) = 0.0f;
         S.dfpp(p, j) = 0.0f;
-        listing_fmt("(1x,a,1x,a)",
-                    {Object_Codes[8], "  Magnetic Form-factor of an user-supplied object"});
+        listing_fmt("(1x,a,1x,a)", {Object_Codes[std::size_t(m - 1)],
+                                    "  Magnetic Form-factor of an user-supplied object"});
         const std::array<std::string_view, 4> names{"<j0>: ", "<j2>: ", "<j4>: ", "<j6>: "};
         for (std::size_t f = 0; f < 4; ++f) {
             if ((f == 1 || f == 2) && !j24)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/form_factors/form_factors.h"
@@ -405,6 +406,16 @@ void Flipping_Ratio_Structure_Factor(int P, int iref, int phase, int nsym, int n
     data.cFN_im = c * FN.imag();
     data.cFM_re = c * FMs.real();
     data.cFM_im = c * FMs.imag();
+    // The listing of the run and the flipping-ratio file print them from the
+    // reflection arrays: nuclear A, B and magnetic A, B.
+    {
+        auto &ra = lkrn_work_arrays::Reflection_Arrays;
+        const auto ri = static_cast<std::size_t>(iref - 1);
+        for (auto [a, v] : {std::pair{&ra.GGI, data.cFN_re}, std::pair{&ra.CCI, data.cFN_im},
+                            std::pair{&ra.ASFA, data.cFM_re}, std::pair{&ra.BSFA, data.cFM_im}})
+            if (a->allocated() && ri < a->extent(0) && ps < a->extent(1))
+                (*a)(ri, ps) = v;
+    }
 
     // Intensities of the two flipper states, with the extinction factors.
     const float q = data.q, Pp = S.P_plus, Pm = S.P_minus;

@@ -77,8 +77,12 @@ void Scatterer_Form_Factor(int P, int phase, int species_code, int n, float s2, 
         const auto M = lkrn_vec3::Mat3::from_rows(
             Vec3{fr[0], fr[3], fr[6]}, Vec3{fr[1], fr[4], fr[7]}, Vec3{fr[2], fr[5], fr[8]});
         const Vec3 u = M * lkrn_reflections_utilities::unit_cart_hklr(h, t::Phase_Cell_Type(phase));
-        const int lmax =
-            std::clamp(shape->indices[static_cast<std::size_t>(N - 1)][0], 0, Max_Order);
+        // The highest order of the terms, wherever it stands: a shape whose
+        // last term is not the highest lost the Bessel functions of the others.
+        int lmax = 0;
+        for (int k = 0; k < N; ++k)
+            lmax = std::max(lmax, shape->indices[static_cast<std::size_t>(k)][0]);
+        lmax = std::clamp(lmax, 0, Max_Order);
         int nm = 0;
         sh::Spherical_Bessel(lmax, x, nm, sj, dj);
         const bool ylm = shape->kind == "ylmp";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_files/scattering_species.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
@@ -34,6 +35,13 @@ void Magnetic_Form_Factor_Tables(int iph, int ipat) {
     for (int p = 1; p < iph; ++p)
         iat0 += t::Phase_Header[ix(p)].Nat;
     const int nat = t::Phase_Header[ix(iph)].Nat;
+    // The scattering set-up has just tied the atoms to their species in its own
+    // tables; the form-factor routines read the engine's copy, which the cycles
+    // only fill later. Without it every value of the table was 0.
+    auto &S = lkrn_scattering_species::Scattering_Species_Tables;
+    for (int iat = iat0 + 1; iat <= iat0 + nat; ++iat)
+        t::Species_Index[ix(ipat)][ix(iat)] = {S.atom_species(iat, ipat),
+                                               S.atom_mag_species(iat, ipat)};
     for (int iat = iat0 + 1; iat <= iat0 + nat; ++iat) {
         const std::string_view key = t::Typ[ix(iat)];
         if (key == "OCTU") {

@@ -149,11 +149,16 @@ std::string element_symbol(int k, float &weight) {
     case 1:
         s = typ.substr(1, 2);
         break;
-    case 4:
+    case 4: {
         s = label.substr(0, 2);
-        if (lkrn_text::trim(typ) != "MULT")
+        // Position 20 is the number of atoms a shell, sphere or harmonic scatterer
+        // stands for; for the other kinds it is f'', a radius, a coefficient or a
+        // moment weight, and multiplied the atom's mass by it.
+        const std::string_view kind = lkrn_text::trim(typ);
+        if (kind == "SPHS" || kind == "SPHE" || kind == "SASH")
             weight = t::Atom_Param_Table.value(k, Atom_Slot::FF2);
         break;
+    }
     default:
         s = typ.substr(0, 2);
         break;

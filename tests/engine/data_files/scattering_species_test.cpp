@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/phase_tables.h"
 #include "engine/model/run_state.h"
@@ -177,6 +178,21 @@ TEST_F(Species, Refusals) {
     SetUp();
     phase(1, 1, {{"Fe1", "mfe3"}}); // magnetic keys in upper case only
     EXPECT_EQ(set(1, 1, 3, 1), " Some scattering coefficients NOT FOUND");
+
+    // An MPOL atom, or an orbital over the tabulated radial function, whose label makes no
+    // key of the <j0> table: the message names that key, not the atom's kind.
+    for (const char *typ : {"MPOL", "QUAD"}) {
+        SetUp();
+        phase(1, 10, {{"Fx3", typ, "4"}});
+        t::Multipole_Atom_Table.records.assign(1, {});
+        t::Spc[0] = 1;
+        EXPECT_EQ(set(1, 1, 3, 1), " Some scattering coefficients NOT FOUND") << typ;
+        EXPECT_EQ(Captured_Messages[Captured_Messages.size() - 2],
+                  " => Scattering coefficients NOT FOUND for * MFX3 *")
+            << typ;
+    }
+    t::Multipole_Atom_Table.records.clear();
+    t::Spc[0] = 0;
 }
 
 TEST_F(Species, Objects) {
@@ -213,6 +229,39 @@ TEST_F(Species, Objects) {
     EXPECT_EQ(S().Mag_Table_Row[0], 67);
     EXPECT_EQ(sspec::Species_Coeff(1, 1)[21], st::Magnetic_j6[8].Coeff[0]);
     EXPECT_EQ(count_listed(" MGD3 <j"), 4);
+}
+
+// An orbital atom over the tabulated radial integrals (radial model 0..l of its record)
+// takes the <j> rows of its label as an MPOL atom does; other radial models and the other
+// multipolar kinds take none. Without the species its form factor was 0.
+TEST_F(Species, OrbitalAtomsOverTheTabulatedRadialFunctionTakeTheirLabelsRows) {
+    struct Case {
+        const char *label, *typ;
+        int radial, row; // Mag_Table_Row of the species made, 0 for none
+    };
+    const Case cases[] = {
+        {"Fe3", "DIPO", 0, 27}, {"Fe3", "DIPO", 1, 27}, {"Fe3", "DIPO", 2, 0},
+        {"Ni2", "QUAD", 2, 36}, {"Ni2", "QUAD", -3, 0}, {"Gd3", "HXAP", 3, 67},
+        {"Gd3", "HXAP", 4, 0},  {"Cu2", "MULT", 1, 0},  {"Cu2", "DISP", 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typ) + " " + c.label + " radial " + std::to_string(c.radial));
+        SetUp();
+        phase(1, 10, {{c.label, c.typ, "4"}});
+        t::Multipole_Atom_Table.records.assign(1, {});
+        t::Multipole_Atom_Table.records[0].exponents = {0, c.radial, 0, 0, 0, 0};
+        t::Spc[0] = 1;
+        EXPECT_EQ(set(1, 1, 3, 1), "");
+        if (c.row == 0) {
+            EXPECT_EQ(S().atom_mag_species(1, 1), 0);
+            continue;
+        }
+        EXPECT_EQ(S().atom_mag_species(1, 1), -2); // species 1 holds the nuclear length
+        EXPECT_EQ(S().Mag_Table_Row[1], c.row);
+        EXPECT_EQ(sspec::Species_Coeff(1, 2)[7], st::Magnetic_j2[std::size_t(c.row - 1)].Coeff[0]);
+    }
+    t::Multipole_Atom_Table.records.clear();
+    t::Spc[0] = 0;
 }
 
 TEST_F(Species, LeadSulphate) {

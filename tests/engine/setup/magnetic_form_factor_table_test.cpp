@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data_files/scattering_species.h"
 #include "engine/form_factors/form_factors.h"
 #include "engine/model/atom_kind_tables.h"
 #include "engine/model/engine_tables.h"
@@ -55,7 +56,10 @@ TEST(MagneticFormFactorTable, MpolMultipoleAndOctuAtoms) {
     const float j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
     for (int i = 0; i < 7; ++i)
         f[static_cast<std::size_t>(i)] = j0[i];
-    t::Species_Index[0][1] = {-2, -2};
+    // The table takes the atoms' species from the scattering set-up's tables.
+    auto &S = lkrn_scattering_species::Scattering_Species_Tables;
+    S.atom_species(2, 1) = -2;
+    S.atom_mag_species(2, 1) = -2;
     at.value(2, 19) = 1.0f;
     // A MULT atom with one spherical shell (population 1, n = 2, zeta 3 / bohr).
     t::Multipole_Atom_Table.records.assign(1, {});
@@ -65,6 +69,9 @@ TEST(MagneticFormFactorTable, MpolMultipoleAndOctuAtoms) {
     at.value(3, 20) = 3.0f;
 
     lkrn_setup_phases::Magnetic_Form_Factor_Tables(2, 1);
+    EXPECT_EQ(t::Species_Index[0][1][1], -2); // handed to the form-factor routines
+    S.atom_species(2, 1) = 0;
+    S.atom_mag_species(2, 1) = 0;
     const auto L = form_factor_lines(lkrn_runtime::unit_text(7).value_or(""));
     ASSERT_EQ(L.size(), 2u * 14u + 2u);
     EXPECT_EQ(L[0], "");

@@ -286,6 +286,34 @@ TEST_F(Phase_Setup, CellContentEdgeCases) {
     EXPECT_FLOAT_EQ(lkrn_math_general::epsg, 1.0e-5f);
 }
 
+// The mass of an atom with form-factor lines (N_t 4) is multiplied by its position 20
+// only where that is the number of atoms it stands for (a C60 shell of weight 60); for an
+// ANOM atom it is f'', for MPOL the <j2> weight, for an orbital its first coefficient, for
+// an object a length, and the mass came out as Cl times f'' (10.64) or Fe times c2 (16.75).
+TEST_F(Phase_Setup, FormFactorAtomsWeighTheirMassOnlyByACountOfAtoms) {
+    struct Case {
+        const char *label, *typ;
+        float mass;
+    };
+    const Case cases[] = {{"C1", "SPHS", 60 * 12.011f}, {"C1", "SPHE", 60 * 12.011f},
+                          {"C1", "SASH", 60 * 12.011f}, {"Cl1", "ANOM", 35.453f},
+                          {"Fe3", "MPOL", 55.847f},     {"Fe3", "QUAD", 55.847f},
+                          {"Fe3", "MULT", 55.847f},     {"C1", "CYLI", 12.011f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typ);
+        lkrn_runtime::open_text_unit(7);
+        phase(1, "P 1", {5, 5, 5, 90, 90, 90}, {{c.label, c.typ, 0, 0, 0, 1}});
+        t::N_t[0] = 4;
+        t::Atom_Param_Table.value(1, 20) = c.mass > 100 ? 60.0f : 0.3f;
+        sp::Phase_Data_Block(1);
+        sp::Phase_Cell_Content(1);
+        const std::string want = lkrn_runtime::write_fmt("(a,f10.4)", {"  Atomic Mass: ", c.mass});
+        EXPECT_NE(listing().find(want), std::string::npos) << listing();
+    }
+    t::N_t[0] = 0;
+    t::Atom_Param_Table.value(1, 20) = 0;
+}
+
 TEST_F(Phase_Setup, ProfileMatchingWithVariableScaleNeedsAReflectionList) {
     phase(1, "P 1", {5, 5, 5, 90, 90, 90});
     t::Phase_Header[0].Jbt = 3;
