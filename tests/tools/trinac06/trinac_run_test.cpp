@@ -120,6 +120,43 @@ TEST(TrinacRun, MeasuredPatternsGiveTheirKnownCells) {
     EXPECT_EQ(cases, 4);
 }
 
+// A second line that is a higher order of the first is set aside behind the searched lines; it
+// is still searched and indexed, so the unindexed count (IMP) of the condensed results is the
+// searched lines less those indexed, 0 or the impurity line, never negative.
+TEST(TrinacRun, HarmonicSecondLineCountsAmongTheSearchedLines) {
+    struct Case {
+        const char *file, *label;
+        double cell[6];
+        int n, imp;
+    };
+    const Case cases[] = {
+        {"harmonic_tetragonal.qdx", "Tetrag.", {3.9, 3.9, 14.1, 90, 90, 90}, 20, 0},
+        {"harmonic_hexagonal.qdx", "Hexag.", {3.16, 3.16, 12.3, 90, 90, 120}, 20, 0},
+        {"harmonic_orthorhombic.qdx", "Orthorh.", {4.1, 5.3, 15.2, 90, 90, 90}, 20, 0},
+        {"harmonic_monoclinic.qdx", "Monocl.", {5.2, 6.1, 16.3, 90, 97, 90}, 20, 0},
+        {"harmonic_triclinic.qdx", "Tricl.", {5.1, 5.5, 13.9, 88.2, 84.1, 63.5}, 20, 0},
+        {"harmonic_impurity.qdx", "Tetrag.", {3.9, 3.9, 14.1, 90, 90, 90}, 19, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        lkrn_test::Scratch_Dir dir;
+        copy_data(c.file);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {c.file}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string code = std::string(c.file).substr(0, std::string(c.file).size() - 4);
+        const Ucp_Line u = solution(code + ".ucp");
+        EXPECT_EQ(u.label, c.label);
+        const double k = M_PI / 180, ca = std::cos(c.cell[3] * k), cb = std::cos(c.cell[4] * k),
+                     cg = std::cos(c.cell[5] * k);
+        const double volume = c.cell[0] * c.cell[1] * c.cell[2] *
+                              std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+        EXPECT_NEAR(u.volume, volume, 1e-3 * volume);
+        EXPECT_EQ(u.n, c.n);
+        EXPECT_EQ(u.imp, c.imp);
+        EXPECT_EQ(u.n + u.imp, 20);
+    }
+}
+
 TEST(TrinacRun, UnindexedLinesStepByStep) {
     lkrn_test::Scratch_Dir dir;
     std::string text = lkrn_test::read_file(data("si.qdx"));
