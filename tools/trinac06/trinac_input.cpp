@@ -86,6 +86,22 @@ void require_switch(Reader &r, std::string_view name, int value) {
                        " (0 or 1 expected) ! ");
 }
 
+// The monoclinic search takes limits above 89 as degrees and the others as radians: a range
+// that is neither (85 to 125, or limits given the wrong way round) would scan no angle the
+// user meant and end with no solution, as if there were none.
+void require_beta_range(Reader &r, float beta_min, float beta_max) {
+    const float lo = beta_min <= 1e-5f ? 90.0f : beta_min;
+    const float hi = beta_max <= 1e-5f ? 125.0f : beta_max;
+    const bool degrees = lo > 89;
+    if (degrees ? hi > lo && hi < 180 : hi > lo && hi < pi_value)
+        return;
+    const auto text = [](float v) {
+        return std::string(lkrn_text::trimmed(rt::write_fmt("(f12.4)", {v})));
+    };
+    stop_at(r, "  Error in reading : BEMIN = " + text(lo) + ", BEMAX = " + text(hi) +
+                   " (89 < BEMIN < BEMAX < 180 degrees, or BEMIN < BEMAX < 3.1416 radians) ! ");
+}
+
 void read_header(Reader &r) {
     Trinac_Run &run = r.run;
     Indexing_Input &in = run.in;
@@ -146,6 +162,8 @@ void read_options(Reader &r) {
         !finite(in.a_max, in.b_max, in.c_max, in.volume_min, in.volume_max, in.beta_min,
                 in.beta_max))
         Report_File_Error(run, r.name(), r.line_no);
+    if (in.search_monoclinic != 0)
+        require_beta_range(r, in.beta_min, in.beta_max);
     r.need();
     if (rt::read_list(r.text, {wave, in.molecular_weight, in.density, in.density_error}) != 0 ||
         !finite(wave, in.molecular_weight, in.density, in.density_error))

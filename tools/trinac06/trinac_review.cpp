@@ -848,7 +848,9 @@ void Review::review() {
             const float nn = static_cast<float>(fig.N);
             Write_Cell_Merit_Line(run, listed_volume, fig.N, fig.m, fig.f, fig.s_abs / nn,
                                   fig.n_calc);
-            rt::write_unit(ucp_unit, "(2(1x,f10.1),2i8)", {fig.m, fig.f, fig.N, n0 - fig.N});
+            // IMP counts the searched lines left unindexed: a harmonic second line set aside
+            // behind the search set is still one of them, so the count is over all n lines.
+            rt::write_unit(ucp_unit, "(2(1x,f10.1),2i8)", {fig.m, fig.f, fig.N, n - fig.N});
             st.solution_last_line[s] = run.listing_bytes;
             listing_flush(run);
             accepted = true;

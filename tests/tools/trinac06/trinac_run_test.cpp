@@ -120,6 +120,43 @@ TEST(TrinacRun, MeasuredPatternsGiveTheirKnownCells) {
     EXPECT_EQ(cases, 4);
 }
 
+// A second line that is a higher order of the first is set aside behind the searched lines; it
+// is still searched and indexed, so the unindexed count (IMP) of the condensed results is the
+// searched lines less those indexed, 0 or the impurity line, never negative.
+TEST(TrinacRun, HarmonicSecondLineCountsAmongTheSearchedLines) {
+    struct Case {
+        const char *file, *label;
+        double cell[6];
+        int n, imp;
+    };
+    const Case cases[] = {
+        {"harmonic_tetragonal.qdx", "Tetrag.", {3.9, 3.9, 14.1, 90, 90, 90}, 20, 0},
+        {"harmonic_hexagonal.qdx", "Hexag.", {3.16, 3.16, 12.3, 90, 90, 120}, 20, 0},
+        {"harmonic_orthorhombic.qdx", "Orthorh.", {4.1, 5.3, 15.2, 90, 90, 90}, 20, 0},
+        {"harmonic_monoclinic.qdx", "Monocl.", {5.2, 6.1, 16.3, 90, 97, 90}, 20, 0},
+        {"harmonic_triclinic.qdx", "Tricl.", {5.1, 5.5, 13.9, 88.2, 84.1, 63.5}, 20, 0},
+        {"harmonic_impurity.qdx", "Tetrag.", {3.9, 3.9, 14.1, 90, 90, 90}, 19, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        lkrn_test::Scratch_Dir dir;
+        copy_data(c.file);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {c.file}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string code = std::string(c.file).substr(0, std::string(c.file).size() - 4);
+        const Ucp_Line u = solution(code + ".ucp");
+        EXPECT_EQ(u.label, c.label);
+        const double k = M_PI / 180, ca = std::cos(c.cell[3] * k), cb = std::cos(c.cell[4] * k),
+                     cg = std::cos(c.cell[5] * k);
+        const double volume = c.cell[0] * c.cell[1] * c.cell[2] *
+                              std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+        EXPECT_NEAR(u.volume, volume, 1e-3 * volume);
+        EXPECT_EQ(u.n, c.n);
+        EXPECT_EQ(u.imp, c.imp);
+        EXPECT_EQ(u.n + u.imp, 20);
+    }
+}
+
 TEST(TrinacRun, UnindexedLinesStepByStep) {
     lkrn_test::Scratch_Dir dir;
     std::string text = lkrn_test::read_file(data("si.qdx"));
@@ -437,6 +474,11 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
     const std::string d_head = "t\n  6 3 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
     const std::string q_head = "t\n  6 4 1 0 0 0 0 0\n  25 25 25 0 2500 90 125\n  1.5406 0 0 0\n";
     const std::string lines = "   21.36\n   30.39\n   37.45\n   43.52\n   48.97\n   54.00\n";
+    const auto m_head = [](const std::string &beta) {
+        return "t\n  6 2 0 0 0 0 1 0\n  25 25 25 0 2500 " + beta + "\n  1.5406 0 0 0\n";
+    };
+    const std::string beta_rule =
+        " (89 < BEMIN < BEMAX < 180 degrees, or BEMIN < BEMAX < 3.1416 radians) !";
     std::string many;
     for (int i = 0; i < 120; ++i)
         many += " " + std::to_string(10 + i / 2) + "." + std::to_string(i % 2) + "5\n";
@@ -472,6 +514,20 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
          " => b.qdx, line 12: THE LINE AT 0.700000 GIVES NO D-SPACING TO INDEX !"},
         {q_head + "  0.03 10\n  0.10\n  0.20\n  2.00\n  0.30\n  0.40\n  0.50\n  0.60\n",
          " => b.qdx, line 8: THE LINE AT 2.00000 GIVES NO D-SPACING TO INDEX !"},
+        // Monoclinic angle limits that are neither degrees (BEMIN above 89) nor radians, or
+        // that hold no angle; a limit of 0 is its default (90 and 125 degrees).
+        {m_head("85 125") + "  0.03 10\n" + lines,
+         " => b.qdx, line 3: Error in reading : BEMIN = 85.0000, BEMAX = 125.0000" + beta_rule},
+        {m_head("125 90") + "  0.03 10\n" + lines,
+         " => b.qdx, line 3: Error in reading : BEMIN = 125.0000, BEMAX = 90.0000" + beta_rule},
+        {m_head("90 180") + "  0.03 10\n" + lines,
+         " => b.qdx, line 3: Error in reading : BEMIN = 90.0000, BEMAX = 180.0000" + beta_rule},
+        {m_head("130 0") + "  0.03 10\n" + lines,
+         " => b.qdx, line 3: Error in reading : BEMIN = 130.0000, BEMAX = 125.0000" + beta_rule},
+        {m_head("1.6 0") + "  0.03 10\n" + lines,
+         " => b.qdx, line 3: Error in reading : BEMIN = 1.6000, BEMAX = 125.0000" + beta_rule},
+        {m_head("1.6 3.2") + "  0.03 10\n" + lines,
+         " => b.qdx, line 3: Error in reading : BEMIN = 1.6000, BEMAX = 3.2000" + beta_rule},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -481,6 +537,38 @@ TEST(TrinacProgram, BadInputsNameTheFileAndTheLine) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_EQ(lkrn_test::lines_of(r.out).back(), c.console) << r.out;
         EXPECT_EQ(lkrn_test::read_file("b.qdx"), c.text);
+    }
+}
+
+// The monoclinic limits the search can scan, in degrees or in radians, find the cell; limits
+// that would be refused are no matter when the monoclinic search is off.
+TEST(TrinacProgram, MonoclinicAngleLimitsInDegreesOrRadians) {
+    struct Case {
+        const char *systems, *beta, *label;
+    };
+    const Case cases[] = {{"0  0  0  0  1  0", "90.0  125.0", "Monocl."},
+                          {"0  0  0  0  1  0", "95.0  110.0", "Monocl."},
+                          {"0  0  0  0  1  0", "1.5708  2.0", "Monocl."},
+                          {"0  0  0  1  0  0", "85.0  125.0", ""}};
+    const std::string text = lkrn_test::read_file(data("monoclinic.qdx"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.systems) + " / " + c.beta);
+        lkrn_test::Scratch_Dir dir;
+        std::string t = text;
+        t.replace(t.find("0  0  0  0  1  0"), 16, c.systems);
+        t.replace(t.find("90.0  125.0"), 11, c.beta);
+        lkrn_test::write_file("m.qdx", t);
+        const auto r = lkrn_test::run_process(TRINAC06_PATH, {"m.qdx"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const auto ucp = file_lines("m.ucp");
+        if (!*c.label) {
+            EXPECT_EQ(ucp.size(), 6u); // no orthorhombic cell: the header alone
+            continue;
+        }
+        const Ucp_Line u = solution("m.ucp");
+        EXPECT_EQ(u.label, c.label);
+        EXPECT_NEAR(u.volume, 697.55, 0.2); // 7.5 x 9.2 x 10.6 x sin 107.5
+        EXPECT_NEAR(u.cell[4], 107.5, 0.05);
     }
 }
 
