@@ -44,16 +44,80 @@ float cell_variance(const Cell_Type &Cell, const Orth_Derivatives &DerM, const V
 
 constexpr Rot3 Identity_Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-// R^T g for an integer rotation.
-Vec3 rotated_back(const Rot3 &R, const Vec3 &g) {
+// J^T g: the gradient with respect to the parameters that J carries to the coordinates.
+Vec3 to_parameters(const Mat3 &J, const Vec3 &g) {
     Vec3 out{};
     for (std::size_t m = 0; m < 3; ++m)
         for (std::size_t n = 0; n < 3; ++n)
-            out[m] += static_cast<float>(R(n, m)) * g[n];
+            out[m] += J(n, m) * g[n];
     return out;
 }
 
 } // namespace
+
+Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Vec3 &x, const Vec3 &sx) {
+    // Rows of R - I of every operator that maps the site onto itself (modulo lattice).
+    std::vector<std::array<double, 3>> rows;
+    const int n = std::min(spg.Multiplicity, static_cast<int>(spg.SymOp.size()));
+    for (int k = 0; k < n; ++k) {
+        const auto &op = spg.SymOp[static_cast<std::size_t>(k)];
+        bool fixed = true;
+        for (std::size_t m = 0; m < 3 && fixed; ++m) {
+            double y = op.Tr[m] - x[m];
+            for (std::size_t c = 0; c < 3; ++c)
+                y += op.Rot(m, c) * double(x[c]);
+            fixed = std::abs(y - std::round(y)) < 2.0e-3;
+        }
+        if (!fixed)
+            continue;
+        for (std::size_t m = 0; m < 3; ++m) {
+            std::array<double, 3> r{};
+            for (std::size_t c = 0; c < 3; ++c)
+                r[c] = op.Rot(m, c) - (m == c ? 1.0 : 0.0);
+            rows.push_back(r);
+        }
+    }
+    // Reduced row echelon form; the columns without a pivot are the free parameters.
+    std::array<int, 3> pivot_row{-1, -1, -1};
+    std::size_t rank = 0;
+    for (std::size_t c = 0; c < 3 && rank < rows.size(); ++c) {
+        std::size_t best = rank;
+        for (std::size_t r = rank; r < rows.size(); ++r)
+            if (std::abs(rows[r][c]) > std::abs(rows[best][c]))
+                best = r;
+        if (std::abs(rows[best][c]) < 1.0e-6)
+            continue;
+        std::swap(rows[rank], rows[best]);
+        const double p = rows[rank][c];
+        for (double &e : rows[rank])
+            e /= p;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (r != rank) {
+                const double f = rows[r][c];
+                for (std::size_t q = 0; q < 3; ++q)
+                    rows[r][q] -= f * rows[rank][q];
+            }
+        pivot_row[c] = static_cast<int>(rank++);
+    }
+    Site_Ties t;
+    for (std::size_t f = 0; f < 3; ++f) {
+        if (pivot_row[f] >= 0)
+            continue;
+        Vec3 b{};
+        b[f] = 1.0f;
+        for (std::size_t c = 0; c < 3; ++c)
+            if (pivot_row[c] >= 0)
+                b[c] = static_cast<float>(-rows[static_cast<std::size_t>(pivot_row[c])][f]);
+        t.B.set_col(f, b);
+        // The su of the free coordinate, or one a tied coordinate gives for it.
+        float s = sx[f];
+        for (std::size_t m = 0; m < 3 && s <= 0.0f; ++m)
+            if (std::abs(b[m]) > 1.0e-6f && sx[m] > 0.0f)
+                s = sx[m] / std::abs(b[m]);
+        t.s[f] = s;
+    }
+    return t;
+}
 
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd) {
@@ -63,11 +127,18 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
                           const Vec3 &s1, bool same, float &d, float &sd, const Cell_Ties &ties) {
+    Distance_Fract_Sigma(Cell, DerM, x0, lkrn_vec3::mat3_cast<float>(R0), s0, x1,
+                         lkrn_vec3::mat3_cast<float>(R1), s1, same, d, sd, ties);
+}
+
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Mat3 &J0, const Vec3 &s0, const Vec3 &x1, const Mat3 &J1,
+                          const Vec3 &s1, bool same, float &d, float &sd, const Cell_Ties &ties) {
     const Vec3 dx = x1 - x0;
     const Vec3 v = Cell.Cr_Orth_cel * dx;
     d = std::sqrt(lkrn_vec3::dot(v, v));
     const Vec3 g = lkrn_vec3::transpose(Cell.Cr_Orth_cel) * v;
-    const Vec3 g1 = rotated_back(R1, g), g0 = rotated_back(R0, g);
+    const Vec3 g1 = to_parameters(J1, g), g0 = to_parameters(J0, g);
     float sum = 0.0f;
     for (std::size_t m = 0; m < 3; ++m) {
         if (same) {
@@ -459,7 +530,13 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
     Image_Grid grid(dmax, cell, spg, atoms);
     const Cell_Ties ties = Cell_Parameter_Ties(spg, cell);
     std::vector<Image_Grid::Candidate> near;
-    std::vector<Vec3> coinc, xs, ss, ts;
+    std::vector<Vec3> coinc, xs, ts;
+    std::vector<Site_Ties> site(static_cast<std::size_t>(natoms));
+    for (int a = 0; a < natoms; ++a)
+        site[a] = Site_Coordinate_Ties(spg, atoms.Atom[a].X, atoms.Atom[a].X_Std);
+    auto moved = [&](int k, int a) {
+        return lkrn_vec3::mat3_cast<float>(spg.SymOp[k].Rot) * site[a].B;
+    };
 
     auto close_restraints = [&] {
         if (restr) {
@@ -476,7 +553,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
 
     for (int i = 0; i < natoms; ++i) {
         const auto &ai = atoms.Atom[i];
-        const Vec3 xi = ai.X, si = ai.X_Std;
+        const Vec3 xi = ai.X;
         const std::string shi = short_label(ai.Label);
         const std::string li6 = fit(ai.Label, 6);
         if (listing) {
@@ -512,7 +589,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             if (repeat)
                 continue;
             float d = 0, sd = 0;
-            Distance_Fract_Sigma(cell, DerM, xi, Identity_Rot, si, xp, spg.SymOp[k].Rot, aj.X_Std,
+            Distance_Fract_Sigma(cell, DerM, xi, site[i].B, site[i].s, xp, moved(k, j), site[j].s,
                                  j == i, d, sd, ties);
             if (d < 0.001f || d > detail::reach(dmax))
                 continue;
@@ -533,7 +610,6 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             C.Neighbour_Trans[s_] = T;
             const auto kc = static_cast<std::size_t>(count);
             detail::keep_at(xs, kc, xp);
-            detail::keep_at(ss, kc, aj.X_Std);
             detail::keep_at(ts, kc, T);
             ++count;
             const std::string vd = value(d, sd, 12);
@@ -603,9 +679,9 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 const std::string sht = short_label(atoms.Atom[C.Neighbour_Atom[st] - 1].Label);
                 const int opt = C.Neighbour_Op[st];
                 float d3 = 0, s3 = 0;
-                Distance_Fract_Sigma(cell, DerM, xs[t], spg.SymOp[opt - 1].Rot, ss[t], xs[o],
-                                     spg.SymOp[opo - 1].Rot, ss[o],
-                                     C.Neighbour_Atom[st] == C.Neighbour_Atom[so], d3, s3, ties);
+                const int at = C.Neighbour_Atom[st] - 1, ao = C.Neighbour_Atom[so] - 1;
+                Distance_Fract_Sigma(cell, DerM, xs[t], moved(opt - 1, at), site[at].s, xs[o],
+                                     moved(opo - 1, ao), site[ao].s, at == ao, d3, s3, ties);
                 if (d3 < 0.0001f)
                     continue;
                 const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);

@@ -375,7 +375,9 @@ std::vector<Sigma_Case> read_sigma_cases() {
 // coordinates' deviations (scripts/fixtures/make_neighbour_sigma_fixture.py): a three-fold
 // axis of quartz and of the cubic NAC mixes an image's axes, so its deviations go with them,
 // and an atom's distance to its own image across a mirror or an inversion centre moves both
-// ends at once (PbSO4's O3-O3); the centred monoclinic cell adds the term of beta.
+// ends at once (PbSO4's O3-O3); the centred monoclinic cell adds the term of beta. NAC's sites
+// on the three-fold axis (x,x,x) move along it, so equivalent bonds have equal deviations:
+// Al1-F1 1.81597(246) three times, where x alone had given (169), (188) and (122).
 TEST(GeometryRestraints, DistanceSigmasFollowTheOperatorsAndTheSameAtom) {
     const auto cases = read_sigma_cases();
     ASSERT_EQ(cases.size(), 4u);
