@@ -206,6 +206,15 @@ bool symcode(int op, const Vec3 &T, std::string &code) {
     return ok;
 }
 
+// A CIF loop's field of a label: as laid out when it shows the whole label, else the whole
+// label, so that the row still names its atom.
+std::string cif_name(std::string_view label, std::string shown) {
+    const std::string_view whole = lkrn_text::trim(label);
+    if (lkrn_text::trim(shown) == whole)
+        return shown;
+    return std::string(whole);
+}
+
 // " kkk_ddd" of the CIF loops; false when a digit falls outside 0..9.
 bool site_code(int op, const Vec3 &T, std::string &code) {
     code = " " + write_fmt("(i3)", {op}) + "_";
@@ -641,7 +650,8 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             if (cif) {
                 std::string code;
                 if (site_code(k + 1, T, code))
-                    B.bonds.push_back(fit(ai.Label, 4) + "  " + fit(aj.Label, 4) + " " + vd + code +
+                    B.bonds.push_back(cif_name(ai.Label, fit(ai.Label, 4)) + "  " +
+                                      cif_name(aj.Label, fit(aj.Label, 4)) + " " + vd + code +
                                       " ?");
                 else
                     ++B.bonds_out;
@@ -779,11 +789,16 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 }
                 if (cif && th1 > 45.0f) {
                     std::string co, ct;
-                    if (site_code(opo, ts[o], co) && site_code(opt, ts[t], ct))
-                        B.angles.push_back(fit(sho, 4) + " " + fit(shi, 4) + " " + sht +
+                    if (site_code(opo, ts[o], co) && site_code(opt, ts[t], ct)) {
+                        std::string third = cif_name(atoms.Atom[at].Label, sht);
+                        if (third != sht)
+                            third += ' ';
+                        B.angles.push_back(cif_name(atoms.Atom[ao].Label, fit(sho, 4)) + " " +
+                                           cif_name(ai.Label, fit(shi, 4)) + " " + third +
                                            value(th1, sg1, 12) + " " + co + " " + ct + " ?");
-                    else
+                    } else {
                         ++B.angles_out;
+                    }
                 }
             }
         }
