@@ -152,6 +152,91 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
     sd = std::sqrt(sum + cell_variance(Cell, DerM, dx, v, ties)) / d;
 }
 
+namespace {
+
+// One end or the vertex of an angle: its fractional position, the derivatives of its
+// coordinates with respect to its atom's free parameters, that atom and the parameters' su.
+struct Angle_Point {
+    Vec3 x;
+    Mat3 J;
+    int atom;
+    Vec3 s;
+};
+
+// The su in degrees of the angle at p[v] between p[a] and p[c], propagated from the cell and
+// from every free parameter of the atoms, an atom that stands at two of the points moving
+// both; 0 for a straight or a null angle (within 0.006 degrees), where the angle has no
+// first derivative.
+float angle_sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Cell_Ties &ties,
+                  const std::array<Angle_Point, 3> &p, int v, int a, int c) {
+    const Mat3 &M = Cell.Cr_Orth_cel;
+    const Vec3 da = p[a].x - p[v].x, dc = p[c].x - p[v].x;
+    const Vec3 u = M * da, w = M * dc;
+    const double nu = std::sqrt(double(lkrn_vec3::dot(u, u)));
+    const double nw = std::sqrt(double(lkrn_vec3::dot(w, w)));
+    if (nu < 1.0e-6 || nw < 1.0e-6)
+        return 0.0f;
+    const double cs = double(lkrn_vec3::dot(u, w)) / (nu * nw);
+    const double sn = std::sqrt(std::max(0.0, 1.0 - cs * cs));
+    if (sn < 1.0e-4)
+        return 0.0f;
+    // d(theta)/du and d(theta)/dw, Cartesian.
+    Vec3d gu{}, gw{};
+    for (std::size_t m = 0; m < 3; ++m) {
+        gu[m] = -(w[m] / (nu * nw) - cs * u[m] / (nu * nu)) / sn;
+        gw[m] = -(u[m] / (nu * nw) - cs * w[m] / (nw * nw)) / sn;
+    }
+    // Fractional gradients of the three points, then per atom parameter.
+    std::array<Vec3d, 3> gf{};
+    for (std::size_t m = 0; m < 3; ++m)
+        for (std::size_t n = 0; n < 3; ++n) {
+            gf[a][m] += M(n, m) * gu[n];
+            gf[c][m] += M(n, m) * gw[n];
+        }
+    for (std::size_t m = 0; m < 3; ++m)
+        gf[v][m] = -(gf[a][m] + gf[c][m]);
+    std::array<Vec3d, 3> gp{};
+    std::array<bool, 3> lead{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        std::size_t into = k;
+        for (std::size_t l = 0; l < k; ++l)
+            if (p[l].atom == p[k].atom) {
+                into = l;
+                break;
+            }
+        lead[into] = true;
+        for (std::size_t q = 0; q < 3; ++q)
+            for (std::size_t m = 0; m < 3; ++m)
+                gp[into][q] += double(p[k].J(m, q)) * gf[k][m];
+    }
+    double var = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (lead[k])
+            for (std::size_t q = 0; q < 3; ++q) {
+                const double t = gp[k][q] * p[k].s[q];
+                var += t * t;
+            }
+    std::array<double, 6> cp{};
+    for (int q = 0; q < 6; ++q) {
+        const Vec3 ea = DerM[q] * da, ec = DerM[q] * dc;
+        double d = 0.0;
+        for (std::size_t m = 0; m < 3; ++m)
+            d += gu[m] * ea[m] + gw[m] * ec[m];
+        cp[static_cast<std::size_t>(ties[static_cast<std::size_t>(q)])] += d;
+    }
+    for (int q = 0; q < 6; ++q) {
+        const double sq = q < 3 ? double(Cell.cell_std[q])
+                                : double(Cell.ang_std[q - 3]) * (std::numbers::pi / 180.0);
+        const double t = cp[static_cast<std::size_t>(q)] * sq;
+        var += t * t;
+    }
+    // Below 1e-5 degrees only single precision's noise is left (an angle the symmetry fixes).
+    const double sd = std::sqrt(var) * (180.0 / std::numbers::pi);
+    return sd < 1.0e-5 ? 0.0f : static_cast<float>(sd);
+}
+
+} // namespace
+
 Cell_Ties Cell_Parameter_Ties(const Space_Group_Type &spg, const Cell_Type &cell) {
     Cell_Ties t = Untied_Cell;
     const std::string_view sys = trim_right(spg.Crystal_System);
@@ -697,14 +782,14 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);
                 const float th2 = detail::apex_angle(cell.Cr_Orth_cel, xs[t], xi, xs[o]);
                 const float th3 = 180.0f - th1 - th2;
-                constexpr float r2d = 57.29577951308232f;
-                auto sq = [](float x) { return x * x; };
-                const float sg1 =
-                    std::sqrt(sq(s2 / d2) + sq(d3 * s3 / (d1 * d2)) + sq(s1 / d1)) * r2d;
-                const float sg2 =
-                    std::sqrt(sq(s2 / d2) + sq(s3 / d3) + sq(d1 * s1 / (d2 * d3))) * r2d;
-                const float sg3 =
-                    std::sqrt(sq(s3 / d3) + sq(s1 / d1) + sq(d2 * s2 / (d1 * d3))) * r2d;
+                // Points: the central atom, the neighbours of slots o and t.
+                const std::array<Angle_Point, 3> pts{
+                    Angle_Point{xi, site[i].B, i, site[i].s},
+                    Angle_Point{xs[o], moved(opo - 1, ao), ao, site[ao].s},
+                    Angle_Point{xs[t], moved(opt - 1, at), at, site[at].s}};
+                const float sg1 = angle_sigma(cell, DerM, ties, pts, 0, 1, 2);
+                const float sg2 = angle_sigma(cell, DerM, ties, pts, 2, 0, 1);
+                const float sg3 = angle_sigma(cell, DerM, ties, pts, 1, 0, 2);
                 if (listing) {
                     detail::blank_lines(ul, 1);
                     detail::put(ul, "     Atm-1   Atm-2   Atm-3           " +
