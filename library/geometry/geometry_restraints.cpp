@@ -6,6 +6,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -321,6 +322,8 @@ struct Restraint_Buffers {
     int dfix_out = 0, afix_out = 0, bonds_out = 0, angles_out = 0;
     // What the duplicate tests look up, so that they do not rescan every line held.
     std::unordered_set<std::string> dist_keys;
+    // Per pair of labels, the distances and deviations held.
+    std::unordered_map<std::string, std::vector<std::pair<float, float>>> dist_values;
     std::set<std::string> afix_sorted;
 };
 
@@ -721,7 +724,17 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                                        {fit(ai.Label, 4), fit(aj.Label, 4),
                                                         opcode[k], tt[0], tt[1], tt[2], d, sd}),
                                              132);
-                if (B.dist_keys.insert(restraint_key(line)).second) {
+                // The same restraint: the same text, or values that differ by rounding
+                // alone, which can split a digit between two images of one bond.
+                const std::string la = line.substr(0, 4), lb = line.substr(6, 4);
+                auto &held = B.dist_values[std::min(la, lb) + std::max(la, lb)];
+                const bool same_values =
+                    std::any_of(held.begin(), held.end(), [&](const std::pair<float, float> &h) {
+                        return std::abs(h.first - d) <= 1.0e-5f &&
+                               std::abs(h.second - sd) <= 1.0e-5f;
+                    });
+                if (B.dist_keys.insert(restraint_key(line)).second && !same_values) {
+                    held.emplace_back(d, sd);
                     B.dist.push_back(line);
                     std::string code;
                     if (symcode(k + 1, T, code))

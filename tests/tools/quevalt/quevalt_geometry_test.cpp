@@ -332,6 +332,7 @@ TEST(QuevaltGeometry, CoordinatesTiedByTheSiteMoveTogetherInADeviation) {
         ASSERT_FALSE(bonds.empty());
         ASSERT_FALSE(angles.empty());
         int nd = 0, na = 0;
+        std::vector<Entry> held;
         for (const std::string &line :
              lkrn_test::lines_of(lkrn_test::read_file("LKRN_Restraints.tpcr"))) {
             const bool d = line.rfind("DFIX", 0) == 0, a = line.rfind("AFIX", 0) == 0;
@@ -349,6 +350,16 @@ TEST(QuevaltGeometry, CoordinatesTiedByTheSiteMoveTogetherInADeviation) {
                 atoms = label(y) + " " + std::min(label(x), label(z)) + " " +
                         std::max(label(x), label(z));
                 ++na;
+            }
+            if (d) {
+                // Two images of one bond are one restraint, even when rounding splits the
+                // last digit of their distances (corundum's O-O of 2.72555 had read 2.7255
+                // and 2.7256 in the lines for the control file).
+                for (const Entry &e : held)
+                    EXPECT_FALSE(e.atoms == atoms && std::abs(e.value - v) <= 1.5e-5 &&
+                                 std::abs(e.sigma - s) <= 1.5e-5)
+                        << line;
+                held.push_back({atoms, v, s});
             }
             const double tol = d ? 1.5e-5 : 1.5e-3;
             const auto &ref = d ? bonds : angles;
