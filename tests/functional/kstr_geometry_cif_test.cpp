@@ -1,4 +1,4 @@
-// The geometry CIF of a kstr run that asks for distances, restraints and bond-valence sums
+// quevalt's restraint lines read by kstr, and the geometry CIF of a kstr run that asks for distances, restraints and bond-valence sums
 // (Jdi 3) with the structure CIF (Rpa -1): PbSO4 on the round-robin neutron data, two of its
 // O renamed with four and five characters. gemmi reads the file (it had no data block, which
 // both readers refuse), each label of its bond and angle rows is an atom of the phase (labels
@@ -6,7 +6,10 @@
 // bonds are those cctbx finds up to 3.2 A in the structure CIF of the same run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The phase line of the PbSO4 example with nd distance and na angle restraints.
+std::string rt_counts(std::size_t nd, std::size_t na) {
+    char line[64];
+    std::snprintf(line, sizeof line, "   5 %3zu %3zu   0   0   0   0       1213.0400", nd, na);
+    return line;
+}
 
 const fs::path Gc_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
@@ -100,6 +110,76 @@ TEST(KstrGeometryCif, IsReadWithEveryAtomAndEveryBond) {
         lkrn_test::Reference_Python, {"-c", Gc_Check, "pbso4n_1_dis.cif", "pbso4n.cif", "PbSO4"},
         dir.path());
     EXPECT_EQ(py.status, 0) << py.out;
+}
+
+// The lines for the control file that quevalt writes in its restraints file, pasted into the
+// soft distance and angle restraints of kstr's PbSO4 at the same structure, are measured by
+// kstr at their own values: the operator numbers of the rotation table and the translations
+// that include the operators' own name the images quevalt measured (no cycle, so the
+// structure stays as quevalt saw it).
+TEST(KstrGeometryCif, QuevaltRestraintLinesAreMeasuredAtTheirValues) {
+    lkrn_test::Scratch_Dir dir;
+    for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
+        fs::copy_file(Gc_Examples / "pbso4n" / f, dir.path() / f);
+    lkrn_test::write_file("start.lkf", "Title PbSO4 start\nCell 8.480 5.398 6.958 90 90 90\n"
+                                       "Spgr P n m a\n"
+                                       "Atom Pb Pb+2 0.18820 0.25000 0.16700 0.5\n"
+                                       "Atom S S+6 0.06300 0.25000 0.68600 0.5\n"
+                                       "Atom O1 O-2 -0.09500 0.25000 0.60000 0.5\n"
+                                       "Atom O2 O-2 0.18100 0.25000 0.54300 0.5\n"
+                                       "Atom O3 O-2 0.08500 0.02600 0.80600 0.5\n"
+                                       "DMAX 3.0 1.7\nRESTR\nRESTDA 3.0 45\n");
+    ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {"start"}, dir.path()).status, 0);
+    std::vector<std::string> dist, ang;
+    bool in_dist = false;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file("LKRN_Restraints.tpcr"))) {
+        if (l.rfind(" At1   At2  ITnum", 0) == 0) {
+            in_dist = true;
+            continue;
+        }
+        if (in_dist && l.empty())
+            in_dist = false;
+        if (in_dist)
+            dist.push_back(l.substr(2));
+        else if (l.size() > 90 && l[0] != ' ' && l.rfind("=>", 0) != 0)
+            ang.push_back(l);
+    }
+    ASSERT_GT(dist.size(), 10u);
+    ASSERT_GT(ang.size(), 5u);
+    std::string block = "! Soft distance constraints:\n";
+    for (const auto &l : dist)
+        block += l + "\n";
+    block += "! Soft angle constraints:\n";
+    for (const auto &l : ang)
+        block += l + "\n";
+    const std::string counts = rt_counts(dist.size(), ang.size());
+    std::string lacking;
+    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(
+        dir.path() / "pbso4n.pcr",
+        {{"\n 30  0.10", "\n  0  0.10"},
+         {"   5   0   0   0   0   0   0       1213.0400", counts},
+         {"!  2Th1/TOF1    2Th2/TOF2  Pattern to plot",
+          block + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot"}},
+        lacking))
+        << lacking;
+    const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    // "    (Pb   - O1  ):          2.61370   2.61368     2.07424" and the angles' rows.
+    int nd = 0, na = 0;
+    for (const std::string &l : lkrn_test::lines_of(lkrn_test::read_file("pbso4n.out"))) {
+        if (l.rfind("    (", 0) != 0 || l.find("):") == std::string::npos)
+            continue;
+        std::istringstream in(l.substr(l.find("):") + 2));
+        double obs = 0, calc = 0;
+        if (!(in >> obs >> calc))
+            continue;
+        const std::string head = l.substr(0, l.find("):"));
+        const bool angle = head.find(" - ") != head.rfind(" - ");
+        EXPECT_NEAR(calc, obs, angle ? 0.006 : 6e-5) << l;
+        ++(angle ? na : nd);
+    }
+    EXPECT_EQ(nd, static_cast<int>(dist.size()));
+    EXPECT_EQ(na, static_cast<int>(ang.size()));
 }
 
 } // namespace
