@@ -103,7 +103,8 @@ struct Site_Ties {
     Mat3 B{};
     Vec3 s{};
 };
-Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Vec3 &x, const Vec3 &sx);
+Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Cell_Type &cell, const Vec3 &x,
+                               const Vec3 &sx);
 // The cell must be in the frame "A" (x along a).
 void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                  const Space_Group_Type &spg, const Atom_List_Type &atoms,

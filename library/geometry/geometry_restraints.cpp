@@ -56,20 +56,23 @@ Vec3 to_parameters(const Mat3 &J, const Vec3 &g) {
 
 } // namespace
 
-Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Vec3 &x, const Vec3 &sx) {
-    // Rows of R - I of every operator that maps the site onto itself (modulo lattice).
+Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Cell_Type &cell, const Vec3 &x,
+                               const Vec3 &sx) {
+    // Rows of R - I of every operator that maps the site onto itself, modulo the lattice and
+    // within 0.01 A (coordinates typed to three or four decimals, such as 0.3333 for 1/3).
     std::vector<std::array<double, 3>> rows;
     const int n = std::min(spg.Multiplicity, static_cast<int>(spg.SymOp.size()));
     for (int k = 0; k < n; ++k) {
         const auto &op = spg.SymOp[static_cast<std::size_t>(k)];
-        bool fixed = true;
-        for (std::size_t m = 0; m < 3 && fixed; ++m) {
+        Vec3 shift{};
+        for (std::size_t m = 0; m < 3; ++m) {
             double y = op.Tr[m] - x[m];
             for (std::size_t c = 0; c < 3; ++c)
                 y += op.Rot(m, c) * double(x[c]);
-            fixed = std::abs(y - std::round(y)) < 2.0e-3;
+            shift[m] = static_cast<float>(y - std::round(y));
         }
-        if (!fixed)
+        const Vec3 v = cell.Cr_Orth_cel * shift;
+        if (lkrn_vec3::dot(v, v) >= 1.0e-4f)
             continue;
         for (std::size_t m = 0; m < 3; ++m) {
             std::array<double, 3> r{};
@@ -630,7 +633,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
     std::vector<Vec3> coinc, xs, ts;
     std::vector<Site_Ties> site(static_cast<std::size_t>(natoms));
     for (int a = 0; a < natoms; ++a)
-        site[a] = Site_Coordinate_Ties(spg, atoms.Atom[a].X, atoms.Atom[a].X_Std);
+        site[a] = Site_Coordinate_Ties(spg, cell, atoms.Atom[a].X, atoms.Atom[a].X_Std);
     auto moved = [&](int k, int a) {
         return lkrn_vec3::mat3_cast<float>(spg.SymOp[k].Rot) * site[a].B;
     };
