@@ -1,9 +1,10 @@
-// quevalt's restraint lines read by kstr, and the geometry CIF of a kstr run that asks for distances, restraints and bond-valence sums
-// (Jdi 3) with the structure CIF (Rpa -1): PbSO4 on the round-robin neutron data, two of its
-// O renamed with four and five characters. gemmi reads the file (it had no data block, which
-// both readers refuse), each label of its bond and angle rows is an atom of the phase (labels
-// had been cut to four characters, and those of four to three in the angle rows), and its
-// bonds are those cctbx finds up to 3.2 A in the structure CIF of the same run.
+// quevalt's restraint lines read by kstr, and the geometry CIF of a kstr run that asks for
+// distances, restraints and bond-valence sums (Jdi 3) with the structure CIF (Rpa -1): PbSO4 on the
+// round-robin neutron data, two of its O renamed with four and five characters. gemmi reads the
+// file (it had no data block, which both readers refuse), each label of its bond and angle rows is
+// an atom of the phase (labels had been cut to four characters, and those of four to three in the
+// angle rows), and its bonds are those cctbx finds up to 3.2 A in the structure CIF of the same
+// run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,8 +101,8 @@ TEST(KstrGeometryCif, IsReadWithEveryAtomAndEveryBond) {
     for (const char *f : {"pbso4n.pcr", "PBSO4.CWN"})
         fs::copy_file(Gc_Examples / "pbso4n" / f, dir.path() / f);
     std::string lacking;
-    ASSERT_TRUE(lkrn_kstr_run_files::edit_control_file(dir.path() / "pbso4n.pcr", Gc_Edits,
-                                                       lacking))
+    ASSERT_TRUE(
+        lkrn_kstr_run_files::edit_control_file(dir.path() / "pbso4n.pcr", Gc_Edits, lacking))
         << lacking;
     const auto r = lkrn_test::run_process(KSTR_PATH, {"pbso4n"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.out;

@@ -103,10 +103,9 @@ TEST(QuellmarkTerms, QuevaltRestraintsGiveBackTheirValues) {
     lkrn_test::Scratch_Dir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text =
-            c.structure ? std::string("Title ") + c.name + "\n" + c.structure
-                        : lkrn_test::read_file(std::string(LATKERN_TEST_DATA) + "/quevalt/" +
-                                               c.name + ".lkf");
+        const std::string text = c.structure ? std::string("Title ") + c.name + "\n" + c.structure
+                                             : lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                                    "/quevalt/" + c.name + ".lkf");
         lkrn_test::write_file(std::string(c.name) + ".lkf",
                               text + "DMAX 2.6 2.6\nRESTR\nRESTDA 2.6 45\n");
         ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {c.name}, dir.path()).status, 0);

@@ -381,10 +381,10 @@ TEST(QuevaltGeometry, CoordinatesTiedByTheSiteMoveTogetherInADeviation) {
                 double v = 0, s = 0;
                 std::string x, y;
                 in >> v >> s >> x >> y;
-                found = found ||
-                        (std::min(label(x), label(y)) + " " + std::max(label(x), label(y)) ==
-                             e.atoms &&
-                         std::abs(v - e.value) <= 1.5e-5 && std::abs(s - e.sigma) <= 1.5e-5);
+                found =
+                    found ||
+                    (std::min(label(x), label(y)) + " " + std::max(label(x), label(y)) == e.atoms &&
+                     std::abs(v - e.value) <= 1.5e-5 && std::abs(s - e.sigma) <= 1.5e-5);
             }
             EXPECT_TRUE(found) << e.atoms << " " << e.value;
         }
