@@ -1,6 +1,8 @@
 #include "engine/export/bond_input.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -220,8 +222,15 @@ void Write_Bond_Input_And_Run(int n) {
                        {" => No calculation of distances/angles/BVS have been performed "});
         return;
     }
-    if (t::Rpa == -1)
+    if (t::Rpa == -1) {
         st.cif = open_new(base + "_dis.cif");
+        // A CIF's items belong to a data block, one word.
+        if (st.cif >= 0) {
+            string block = std::filesystem::path(base + "_dis").filename().string();
+            std::replace(block.begin(), block.end(), ' ', '_');
+            rt::write_record(st.cif, "data_" + block);
+        }
+    }
     dis_header(st.dis, list);
     lkrn_crystal_metrics::write_crystal_cell(cell, st.dis);
     lkrn_crystallographic_symmetry::write_spacegroup(spg, st.dis, true);

@@ -90,6 +90,21 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
                           const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
                           const Vec3 &s1, bool same, float &d, float &sd,
                           const Cell_Ties &ties = Untied_Cell);
+// The same with J0 and J1 the derivatives of the images' coordinates with respect to the free
+// parameters of their atoms (R·B of Site_Ties), s0 and s1 the su of those parameters.
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Mat3 &J0, const Vec3 &s0, const Vec3 &x1, const Mat3 &J1,
+                          const Vec3 &s1, bool same, float &d, float &sd,
+                          const Cell_Ties &ties = Untied_Cell);
+// The coordinates that a site's symmetry ties move together: column q of B is the change of
+// (x, y, z) per unit of free parameter q (zero for a coordinate that is not free), s the su of
+// each free parameter, taken from the su of its own coordinate or of one tied to it.
+struct Site_Ties {
+    Mat3 B{};
+    Vec3 s{};
+};
+Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Cell_Type &cell, const Vec3 &x,
+                               const Vec3 &sx);
 // The cell must be in the frame "A" (x along a).
 void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                  const Space_Group_Type &spg, const Atom_List_Type &atoms,

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,16 +45,83 @@ float cell_variance(const Cell_Type &Cell, const Orth_Derivatives &DerM, const V
 
 constexpr Rot3 Identity_Rot{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-// R^T g for an integer rotation.
-Vec3 rotated_back(const Rot3 &R, const Vec3 &g) {
+// J^T g: the gradient with respect to the parameters that J carries to the coordinates.
+Vec3 to_parameters(const Mat3 &J, const Vec3 &g) {
     Vec3 out{};
     for (std::size_t m = 0; m < 3; ++m)
         for (std::size_t n = 0; n < 3; ++n)
-            out[m] += static_cast<float>(R(n, m)) * g[n];
+            out[m] += J(n, m) * g[n];
     return out;
 }
 
 } // namespace
+
+Site_Ties Site_Coordinate_Ties(const Space_Group_Type &spg, const Cell_Type &cell, const Vec3 &x,
+                               const Vec3 &sx) {
+    // Rows of R - I of every operator that maps the site onto itself, modulo the lattice and
+    // within 0.01 A (coordinates typed to three or four decimals, such as 0.3333 for 1/3).
+    std::vector<std::array<double, 3>> rows;
+    const int n = std::min(spg.Multiplicity, static_cast<int>(spg.SymOp.size()));
+    for (int k = 0; k < n; ++k) {
+        const auto &op = spg.SymOp[static_cast<std::size_t>(k)];
+        Vec3 shift{};
+        for (std::size_t m = 0; m < 3; ++m) {
+            double y = op.Tr[m] - x[m];
+            for (std::size_t c = 0; c < 3; ++c)
+                y += op.Rot(m, c) * double(x[c]);
+            shift[m] = static_cast<float>(y - std::round(y));
+        }
+        const Vec3 v = cell.Cr_Orth_cel * shift;
+        if (lkrn_vec3::dot(v, v) >= 1.0e-4f)
+            continue;
+        for (std::size_t m = 0; m < 3; ++m) {
+            std::array<double, 3> r{};
+            for (std::size_t c = 0; c < 3; ++c)
+                r[c] = op.Rot(m, c) - (m == c ? 1.0 : 0.0);
+            rows.push_back(r);
+        }
+    }
+    // Reduced row echelon form; the columns without a pivot are the free parameters.
+    std::array<int, 3> pivot_row{-1, -1, -1};
+    std::size_t rank = 0;
+    for (std::size_t c = 0; c < 3 && rank < rows.size(); ++c) {
+        std::size_t best = rank;
+        for (std::size_t r = rank; r < rows.size(); ++r)
+            if (std::abs(rows[r][c]) > std::abs(rows[best][c]))
+                best = r;
+        if (std::abs(rows[best][c]) < 1.0e-6)
+            continue;
+        std::swap(rows[rank], rows[best]);
+        const double p = rows[rank][c];
+        for (double &e : rows[rank])
+            e /= p;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (r != rank) {
+                const double f = rows[r][c];
+                for (std::size_t q = 0; q < 3; ++q)
+                    rows[r][q] -= f * rows[rank][q];
+            }
+        pivot_row[c] = static_cast<int>(rank++);
+    }
+    Site_Ties t;
+    for (std::size_t f = 0; f < 3; ++f) {
+        if (pivot_row[f] >= 0)
+            continue;
+        Vec3 b{};
+        b[f] = 1.0f;
+        for (std::size_t c = 0; c < 3; ++c)
+            if (pivot_row[c] >= 0)
+                b[c] = static_cast<float>(-rows[static_cast<std::size_t>(pivot_row[c])][f]);
+        t.B.set_col(f, b);
+        // The su of the free coordinate, or one a tied coordinate gives for it.
+        float s = sx[f];
+        for (std::size_t m = 0; m < 3 && s <= 0.0f; ++m)
+            if (std::abs(b[m]) > 1.0e-6f && sx[m] > 0.0f)
+                s = sx[m] / std::abs(b[m]);
+        t.s[f] = s;
+    }
+    return t;
+}
 
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Vec3 &x1, const Vec3 &s0, const Vec3 &s1, float &d, float &sd) {
@@ -63,11 +131,18 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
 void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
                           const Rot3 &R0, const Vec3 &s0, const Vec3 &x1, const Rot3 &R1,
                           const Vec3 &s1, bool same, float &d, float &sd, const Cell_Ties &ties) {
+    Distance_Fract_Sigma(Cell, DerM, x0, lkrn_vec3::mat3_cast<float>(R0), s0, x1,
+                         lkrn_vec3::mat3_cast<float>(R1), s1, same, d, sd, ties);
+}
+
+void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Vec3 &x0,
+                          const Mat3 &J0, const Vec3 &s0, const Vec3 &x1, const Mat3 &J1,
+                          const Vec3 &s1, bool same, float &d, float &sd, const Cell_Ties &ties) {
     const Vec3 dx = x1 - x0;
     const Vec3 v = Cell.Cr_Orth_cel * dx;
     d = std::sqrt(lkrn_vec3::dot(v, v));
     const Vec3 g = lkrn_vec3::transpose(Cell.Cr_Orth_cel) * v;
-    const Vec3 g1 = rotated_back(R1, g), g0 = rotated_back(R0, g);
+    const Vec3 g1 = to_parameters(J1, g), g0 = to_parameters(J0, g);
     float sum = 0.0f;
     for (std::size_t m = 0; m < 3; ++m) {
         if (same) {
@@ -80,6 +155,91 @@ void Distance_Fract_Sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, c
     }
     sd = std::sqrt(sum + cell_variance(Cell, DerM, dx, v, ties)) / d;
 }
+
+namespace {
+
+// One end or the vertex of an angle: its fractional position, the derivatives of its
+// coordinates with respect to its atom's free parameters, that atom and the parameters' su.
+struct Angle_Point {
+    Vec3 x;
+    Mat3 J;
+    int atom;
+    Vec3 s;
+};
+
+// The su in degrees of the angle at p[v] between p[a] and p[c], propagated from the cell and
+// from every free parameter of the atoms, an atom that stands at two of the points moving
+// both; 0 for a straight or a null angle (within 0.006 degrees), where the angle has no
+// first derivative.
+float angle_sigma(const Cell_Type &Cell, const Orth_Derivatives &DerM, const Cell_Ties &ties,
+                  const std::array<Angle_Point, 3> &p, int v, int a, int c) {
+    const Mat3 &M = Cell.Cr_Orth_cel;
+    const Vec3 da = p[a].x - p[v].x, dc = p[c].x - p[v].x;
+    const Vec3 u = M * da, w = M * dc;
+    const double nu = std::sqrt(double(lkrn_vec3::dot(u, u)));
+    const double nw = std::sqrt(double(lkrn_vec3::dot(w, w)));
+    if (nu < 1.0e-6 || nw < 1.0e-6)
+        return 0.0f;
+    const double cs = double(lkrn_vec3::dot(u, w)) / (nu * nw);
+    const double sn = std::sqrt(std::max(0.0, 1.0 - cs * cs));
+    if (sn < 1.0e-4)
+        return 0.0f;
+    // d(theta)/du and d(theta)/dw, Cartesian.
+    Vec3d gu{}, gw{};
+    for (std::size_t m = 0; m < 3; ++m) {
+        gu[m] = -(w[m] / (nu * nw) - cs * u[m] / (nu * nu)) / sn;
+        gw[m] = -(u[m] / (nu * nw) - cs * w[m] / (nw * nw)) / sn;
+    }
+    // Fractional gradients of the three points, then per atom parameter.
+    std::array<Vec3d, 3> gf{};
+    for (std::size_t m = 0; m < 3; ++m)
+        for (std::size_t n = 0; n < 3; ++n) {
+            gf[a][m] += M(n, m) * gu[n];
+            gf[c][m] += M(n, m) * gw[n];
+        }
+    for (std::size_t m = 0; m < 3; ++m)
+        gf[v][m] = -(gf[a][m] + gf[c][m]);
+    std::array<Vec3d, 3> gp{};
+    std::array<bool, 3> lead{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        std::size_t into = k;
+        for (std::size_t l = 0; l < k; ++l)
+            if (p[l].atom == p[k].atom) {
+                into = l;
+                break;
+            }
+        lead[into] = true;
+        for (std::size_t q = 0; q < 3; ++q)
+            for (std::size_t m = 0; m < 3; ++m)
+                gp[into][q] += double(p[k].J(m, q)) * gf[k][m];
+    }
+    double var = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (lead[k])
+            for (std::size_t q = 0; q < 3; ++q) {
+                const double t = gp[k][q] * p[k].s[q];
+                var += t * t;
+            }
+    std::array<double, 6> cp{};
+    for (int q = 0; q < 6; ++q) {
+        const Vec3 ea = DerM[q] * da, ec = DerM[q] * dc;
+        double d = 0.0;
+        for (std::size_t m = 0; m < 3; ++m)
+            d += gu[m] * ea[m] + gw[m] * ec[m];
+        cp[static_cast<std::size_t>(ties[static_cast<std::size_t>(q)])] += d;
+    }
+    for (int q = 0; q < 6; ++q) {
+        const double sq = q < 3 ? double(Cell.cell_std[q])
+                                : double(Cell.ang_std[q - 3]) * (std::numbers::pi / 180.0);
+        const double t = cp[static_cast<std::size_t>(q)] * sq;
+        var += t * t;
+    }
+    // Below 1e-5 degrees only single precision's noise is left (an angle the symmetry fixes).
+    const double sd = std::sqrt(var) * (180.0 / std::numbers::pi);
+    return sd < 1.0e-5 ? 0.0f : static_cast<float>(sd);
+}
+
+} // namespace
 
 Cell_Ties Cell_Parameter_Ties(const Space_Group_Type &spg, const Cell_Type &cell) {
     Cell_Ties t = Untied_Cell;
@@ -135,6 +295,15 @@ bool symcode(int op, const Vec3 &T, std::string &code) {
     return ok;
 }
 
+// A CIF loop's field of a label: as laid out when it shows the whole label, else the whole
+// label, so that the row still names its atom.
+std::string cif_name(std::string_view label, std::string shown) {
+    const std::string_view whole = lkrn_text::trim(label);
+    if (lkrn_text::trim(shown) == whole)
+        return shown;
+    return std::string(whole);
+}
+
 // " kkk_ddd" of the CIF loops; false when a digit falls outside 0..9.
 bool site_code(int op, const Vec3 &T, std::string &code) {
     code = " " + write_fmt("(i3)", {op}) + "_";
@@ -156,6 +325,8 @@ struct Restraint_Buffers {
     int dfix_out = 0, afix_out = 0, bonds_out = 0, angles_out = 0;
     // What the duplicate tests look up, so that they do not rescan every line held.
     std::unordered_set<std::string> dist_keys;
+    // Per pair of labels, the distances and deviations held.
+    std::unordered_map<std::string, std::vector<std::pair<float, float>>> dist_values;
     std::set<std::string> afix_sorted;
 };
 
@@ -459,7 +630,13 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
     Image_Grid grid(dmax, cell, spg, atoms);
     const Cell_Ties ties = Cell_Parameter_Ties(spg, cell);
     std::vector<Image_Grid::Candidate> near;
-    std::vector<Vec3> coinc, xs, ss, ts;
+    std::vector<Vec3> coinc, xs, ts;
+    std::vector<Site_Ties> site(static_cast<std::size_t>(natoms));
+    for (int a = 0; a < natoms; ++a)
+        site[a] = Site_Coordinate_Ties(spg, cell, atoms.Atom[a].X, atoms.Atom[a].X_Std);
+    auto moved = [&](int k, int a) {
+        return lkrn_vec3::mat3_cast<float>(spg.SymOp[k].Rot) * site[a].B;
+    };
 
     auto close_restraints = [&] {
         if (restr) {
@@ -476,7 +653,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
 
     for (int i = 0; i < natoms; ++i) {
         const auto &ai = atoms.Atom[i];
-        const Vec3 xi = ai.X, si = ai.X_Std;
+        const Vec3 xi = ai.X;
         const std::string shi = short_label(ai.Label);
         const std::string li6 = fit(ai.Label, 6);
         if (listing) {
@@ -512,7 +689,7 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             if (repeat)
                 continue;
             float d = 0, sd = 0;
-            Distance_Fract_Sigma(cell, DerM, xi, Identity_Rot, si, xp, spg.SymOp[k].Rot, aj.X_Std,
+            Distance_Fract_Sigma(cell, DerM, xi, site[i].B, site[i].s, xp, moved(k, j), site[j].s,
                                  j == i, d, sd, ties);
             if (d < 0.001f || d > detail::reach(dmax))
                 continue;
@@ -533,7 +710,6 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             C.Neighbour_Trans[s_] = T;
             const auto kc = static_cast<std::size_t>(count);
             detail::keep_at(xs, kc, xp);
-            detail::keep_at(ss, kc, aj.X_Std);
             detail::keep_at(ts, kc, T);
             ++count;
             const std::string vd = value(d, sd, 12);
@@ -551,7 +727,17 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                                                        {fit(ai.Label, 4), fit(aj.Label, 4),
                                                         opcode[k], tt[0], tt[1], tt[2], d, sd}),
                                              132);
-                if (B.dist_keys.insert(restraint_key(line)).second) {
+                // The same restraint: the same text, or values that differ by rounding
+                // alone, which can split a digit between two images of one bond.
+                const std::string la = line.substr(0, 4), lb = line.substr(6, 4);
+                auto &held = B.dist_values[std::min(la, lb) + std::max(la, lb)];
+                const bool same_values =
+                    std::any_of(held.begin(), held.end(), [&](const std::pair<float, float> &h) {
+                        return std::abs(h.first - d) <= 1.0e-5f &&
+                               std::abs(h.second - sd) <= 1.0e-5f;
+                    });
+                if (B.dist_keys.insert(restraint_key(line)).second && !same_values) {
+                    held.emplace_back(d, sd);
                     B.dist.push_back(line);
                     std::string code;
                     if (symcode(k + 1, T, code))
@@ -565,7 +751,8 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
             if (cif) {
                 std::string code;
                 if (site_code(k + 1, T, code))
-                    B.bonds.push_back(fit(ai.Label, 4) + "  " + fit(aj.Label, 4) + " " + vd + code +
+                    B.bonds.push_back(cif_name(ai.Label, fit(ai.Label, 4)) + "  " +
+                                      cif_name(aj.Label, fit(aj.Label, 4)) + " " + vd + code +
                                       " ?");
                 else
                     ++B.bonds_out;
@@ -603,22 +790,22 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 const std::string sht = short_label(atoms.Atom[C.Neighbour_Atom[st] - 1].Label);
                 const int opt = C.Neighbour_Op[st];
                 float d3 = 0, s3 = 0;
-                Distance_Fract_Sigma(cell, DerM, xs[t], spg.SymOp[opt - 1].Rot, ss[t], xs[o],
-                                     spg.SymOp[opo - 1].Rot, ss[o],
-                                     C.Neighbour_Atom[st] == C.Neighbour_Atom[so], d3, s3, ties);
+                const int at = C.Neighbour_Atom[st] - 1, ao = C.Neighbour_Atom[so] - 1;
+                Distance_Fract_Sigma(cell, DerM, xs[t], moved(opt - 1, at), site[at].s, xs[o],
+                                     moved(opo - 1, ao), site[ao].s, at == ao, d3, s3, ties);
                 if (d3 < 0.0001f)
                     continue;
                 const float th1 = detail::apex_angle(cell.Cr_Orth_cel, xi, xs[o], xs[t]);
                 const float th2 = detail::apex_angle(cell.Cr_Orth_cel, xs[t], xi, xs[o]);
                 const float th3 = 180.0f - th1 - th2;
-                constexpr float r2d = 57.29577951308232f;
-                auto sq = [](float x) { return x * x; };
-                const float sg1 =
-                    std::sqrt(sq(s2 / d2) + sq(d3 * s3 / (d1 * d2)) + sq(s1 / d1)) * r2d;
-                const float sg2 =
-                    std::sqrt(sq(s2 / d2) + sq(s3 / d3) + sq(d1 * s1 / (d2 * d3))) * r2d;
-                const float sg3 =
-                    std::sqrt(sq(s3 / d3) + sq(s1 / d1) + sq(d2 * s2 / (d1 * d3))) * r2d;
+                // Points: the central atom, the neighbours of slots o and t.
+                const std::array<Angle_Point, 3> pts{
+                    Angle_Point{xi, site[i].B, i, site[i].s},
+                    Angle_Point{xs[o], moved(opo - 1, ao), ao, site[ao].s},
+                    Angle_Point{xs[t], moved(opt - 1, at), at, site[at].s}};
+                const float sg1 = angle_sigma(cell, DerM, ties, pts, 0, 1, 2);
+                const float sg2 = angle_sigma(cell, DerM, ties, pts, 2, 0, 1);
+                const float sg3 = angle_sigma(cell, DerM, ties, pts, 1, 0, 2);
                 if (listing) {
                     detail::blank_lines(ul, 1);
                     detail::put(ul, "     Atm-1   Atm-2   Atm-3           " +
@@ -703,11 +890,16 @@ void Write_Dist_Angle_Restraints(float dmax, float dangl, const Cell_Type &cell,
                 }
                 if (cif && th1 > 45.0f) {
                     std::string co, ct;
-                    if (site_code(opo, ts[o], co) && site_code(opt, ts[t], ct))
-                        B.angles.push_back(fit(sho, 4) + " " + fit(shi, 4) + " " + sht +
+                    if (site_code(opo, ts[o], co) && site_code(opt, ts[t], ct)) {
+                        std::string third = cif_name(atoms.Atom[at].Label, sht);
+                        if (third != sht)
+                            third += ' ';
+                        B.angles.push_back(cif_name(atoms.Atom[ao].Label, fit(sho, 4)) + " " +
+                                           cif_name(ai.Label, fit(shi, 4)) + " " + third +
                                            value(th1, sg1, 12) + " " + co + " " + ct + " ?");
-                    else
+                    } else {
                         ++B.angles_out;
+                    }
                 }
             }
         }

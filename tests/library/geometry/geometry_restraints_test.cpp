@@ -299,6 +299,54 @@ TEST(GeometryRestraints, FailuresSetTheErrorPair) {
     EXPECT_EQ(Coordination_Info.Neighbour_Count[0], 0);
 }
 
+// Each label of the CIF loops names an atom of the list, whatever its length: the loops cut
+// labels to four characters, and the angle loop's short labels of four characters to three
+// (Si10 read " Si1", O12a " O12", a name no atom has), so a CIF reader lost the atoms. A
+// whole label in the last field of an angle row keeps a blank before the angle.
+TEST(GeometryRestraints, CifLoopsNameEveryAtomByItsWholeLabel) {
+    geometry_test::Structure s;
+    s.cell = geometry_test::make_cell(Vec3{5.2f, 5.2f, 5.2f}, Vec3{90, 90, 90});
+    s.group = geometry_test::make_group("P 1");
+    s.dmax = 1.8f;
+    const std::vector<std::string> labels = {"Si10",  "O",       "O12a",    "O3",
+                                             "Mn2ab", "O1_long", "O22_long"};
+    const std::vector<Vec3> at = {{0.5f, 0.5f, 0.5f}, {0.8f, 0.5f, 0.5f}, {0.5f, 0.8f, 0.5f},
+                                  {0.5f, 0.5f, 0.8f}, {0.1f, 0.1f, 0.1f}, {0.1f, 0.4f, 0.1f},
+                                  {0.4f, 0.1f, 0.1f}};
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        geometry_test::add_atom(s.atoms, labels[k], at[k]);
+    const auto r = run(s, 1.8f);
+    auto words = [](const std::string &l) {
+        std::istringstream in(l);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;)
+            w.push_back(x);
+        return w;
+    };
+    auto known = [&](const std::string &w) {
+        return std::find(labels.begin(), labels.end(), w) != labels.end();
+    };
+    const auto bonds = after(r.cif, "   _geom_bond_publ_flag", 100);
+    const auto angles = after(r.cif, "   _geom_angle_publ_flag", 100);
+    int nb = 0, na = 0;
+    for (const auto &l : bonds) {
+        if (l.empty())
+            break;
+        const auto w = words(l);
+        ASSERT_EQ(w.size(), 5u) << l;
+        EXPECT_TRUE(known(w[0]) && known(w[1])) << l;
+        ++nb;
+    }
+    for (const auto &l : angles) {
+        const auto w = words(l);
+        ASSERT_EQ(w.size(), 7u) << l;
+        EXPECT_TRUE(known(w[0]) && known(w[1]) && known(w[2])) << l;
+        ++na;
+    }
+    EXPECT_EQ(nb, 10); // Si10 and Mn2ab to their O and back
+    EXPECT_EQ(na, 4);  // the right angles at Si10 and at Mn2ab
+}
+
 TEST(GeometryRestraints, RutileCifBondLoopHoldsEveryNeighbour) {
     auto s = geometry_test::read_structure("neighbours_rutile.txt");
     const auto r = run(s, 2.5f);
@@ -375,7 +423,9 @@ std::vector<Sigma_Case> read_sigma_cases() {
 // coordinates' deviations (scripts/fixtures/make_neighbour_sigma_fixture.py): a three-fold
 // axis of quartz and of the cubic NAC mixes an image's axes, so its deviations go with them,
 // and an atom's distance to its own image across a mirror or an inversion centre moves both
-// ends at once (PbSO4's O3-O3); the centred monoclinic cell adds the term of beta.
+// ends at once (PbSO4's O3-O3); the centred monoclinic cell adds the term of beta. NAC's sites
+// on the three-fold axis (x,x,x) move along it, so equivalent bonds have equal deviations:
+// Al1-F1 1.81597(246) three times, where x alone had given (169), (188) and (122).
 TEST(GeometryRestraints, DistanceSigmasFollowTheOperatorsAndTheSameAtom) {
     const auto cases = read_sigma_cases();
     ASSERT_EQ(cases.size(), 4u);

@@ -11,6 +11,8 @@
 
 #include "library/refcodes/refcodes.h"
 #include "library/structure_factors/structure_factors.h"
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
 #include "tests/support/text_table.h"
 
 namespace {
@@ -27,13 +29,13 @@ double reference(const std::string &name) {
     return 0;
 }
 
-// The run's set-up of a fixture with instruction lines, as far as the cost function needs it.
-void setup(const std::string &fixture, const std::vector<std::string> &instructions) {
+// The run's set-up of a structure file with instruction lines, as far as the cost function
+// needs it.
+void setup_file(const std::string &path, const std::vector<std::string> &instructions) {
     Run_Data = Optimiser_Run{};
     Cost_Function_Settings = Cost_Function_Settings_Type{};
     lkrn_structure_files::ERR_Form = false;
-    lkrn_structure_files::Read_Structure_File(std::string(LATKERN_TEST_DATA) + "/" + fixture,
-                                              Run_Data.Opt_Cell, Run_Data.Opt_SpG,
+    lkrn_structure_files::Read_Structure_File(path, Run_Data.Opt_Cell, Run_Data.Opt_SpG,
                                               Run_Data.Opt_Atoms, "LKF");
     ASSERT_FALSE(lkrn_structure_files::ERR_Form);
     const File_List_Type lines{static_cast<int>(instructions.size()), instructions};
@@ -47,6 +49,10 @@ void setup(const std::string &fixture, const std::vector<std::string> &instructi
     rc::Reset_Codes_Error();
     rc::Read_Refinement_Codes(lines, 1, lines.nlines, Run_Data.Opt_Atoms, Run_Data.Opt_SpG);
     ASSERT_FALSE(rc::Codes_Error_Flag) << rc::Codes_Error_Text;
+}
+
+void setup(const std::string &fixture, const std::vector<std::string> &instructions) {
+    setup_file(std::string(LATKERN_TEST_DATA) + "/" + fixture, instructions);
 }
 
 float evaluate(const std::vector<float> &v) {
@@ -72,6 +78,62 @@ TEST(QuellmarkTerms, RestraintsAgainstGemmiAndNumpy) {
     EXPECT_NEAR(V[2], c2, 1e-3 * c2);
     EXPECT_NEAR(V[3], std::pow(109.5 - reference("afix_O3_S_O3_7.555"), 2), 5e-3);
 }
+
+#ifdef QUEVALT_PATH
+// The DFIX and AFIX lines that quevalt writes for its structure, read by Quellmark, give back
+// their own distances and angles: the images their symmetry codes name are the ones quevalt
+// measured, on orthorhombic, tetragonal, hexagonal-axes, monoclinic and cubic F-centred
+// structures.
+TEST(QuellmarkTerms, QuevaltRestraintsGiveBackTheirValues) {
+    const struct {
+        const char *name, *structure;
+    } cases[] = {
+        {"pbso4", nullptr},
+        {"rutile", "Cell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
+                   "Atom Ti Ti+4 0 0 0 0.5\nAtom O O-2 0.30478 0.30478 0 0.5\n"},
+        {"corundum", "Cell 4.7602 4.7602 12.9933 90 90 120\nSpgr R -3 c\n"
+                     "Atom Al Al+3 0 0 0.35216 0.5\nAtom O O-2 0.30624 0 0.25 0.5\n"},
+        {"monoclinic", "Cell 7.12 9.81 5.43 90 108.3 90\nSpgr P 1 21/c 1\n"
+                       "Atom Zn Zn+2 0.21 0.13 0.07 0.5\nAtom O1 O-2 0.39 0.27 0.31 0.5\n"
+                       "Atom O2 O-2 0.02 0.41 0.23 0.5\n"},
+        {"spinel", "Cell 8.0832 8.0832 8.0832 90 90 90\nSpgr F d -3 m\n"
+                   "Atom Mg Mg+2 0.125 0.125 0.125 0.5\nAtom Al Al+3 0.5 0.5 0.5 0.5\n"
+                   "Atom O O-2 0.2624 0.2624 0.2624 0.5\n"},
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.structure ? std::string("Title ") + c.name + "\n" + c.structure
+                                             : lkrn_test::read_file(std::string(LATKERN_TEST_DATA) +
+                                                                    "/quevalt/" + c.name + ".lkf");
+        lkrn_test::write_file(std::string(c.name) + ".lkf",
+                              text + "DMAX 2.6 2.6\nRESTR\nRESTDA 2.6 45\n");
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {c.name}, dir.path()).status, 0);
+        std::vector<std::string> lines = {"OPTI dis-restr 1 ang-restr 1"};
+        int nd = 0, na = 0;
+        for (const std::string &l :
+             lkrn_test::lines_of(lkrn_test::read_file("LKRN_Restraints.tpcr"))) {
+            nd += l.rfind("DFIX", 0) == 0;
+            na += l.rfind("AFIX", 0) == 0;
+            if (l.rfind("DFIX", 0) == 0 || l.rfind("AFIX", 0) == 0)
+                lines.push_back(l);
+        }
+        ASSERT_GT(nd, 0);
+        ASSERT_GT(na, 0);
+        setup_file((dir.path() / (std::string(c.name) + ".lkf")).string(), lines);
+        const auto &L = rc::Restraint_Lists;
+        ASSERT_EQ(L.distance_count, nd);
+        ASSERT_EQ(L.angle_count, na);
+        evaluate(rc::Refinable_Vector.value);
+        for (int k = 0; k < L.distance_count; ++k)
+            EXPECT_NEAR(L.distances[k].calc, L.distances[k].obs, 2e-5)
+                << lines[static_cast<std::size_t>(k + 1)];
+        for (int k = 0; k < L.angle_count; ++k)
+            EXPECT_NEAR(L.angles[k].calc, L.angles[k].obs, 2e-3)
+                << lines[static_cast<std::size_t>(nd + k + 1)];
+    }
+}
+#endif
 
 TEST(QuellmarkTerms, ZeroSigmaRestraintIsLeftOut) {
     setup("quevalt/pbso4.lkf",

@@ -1,7 +1,10 @@
 // quevalt on its command line over geometry_cases of every crystal system, setting and origin
 // choice: the distances, angles and polyhedron distortions it lists against gemmi and numpy.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,6 +256,138 @@ TEST(QuevaltGeometry, ALimitEqualToADistanceTakesIt) {
                     ++counts[static_cast<std::size_t>(i - 1)];
             }
         EXPECT_EQ(counts, c.counts);
+    }
+}
+
+// Coordinates that a site's symmetry ties move as one parameter: rutile's O at x,x,0, spinel's
+// at x,x,x, the O of a hexagonal perovskite at x,2x,1/4 (its y typed with twice the deviation
+// of x), corundum's Al at 0,0,z and O at x,0,1/4, and a monoclinic structure in general
+// positions. Each restraint line's distance or angle and its deviation against cctbx's site
+// constraints and numpy's propagation (tests/data/quevalt/site_tied_sigmas.txt, by
+// scripts/fixtures/site_tied_distance_sigmas.py). The deviations had taken x and y of rutile's
+// O, and x, y and z of spinel's, as independent: Ti-O 1.94857(180) for (254), Mg-O
+// 1.92367(323) for (560). An angle's deviation had come from its three distances as if they
+// were independent of each other: the angles that the symmetry fixes, 90 and 180 degrees at
+// rutile's Ti, had 0.02 and 0.03, and O-S-O of PbSO4 0.19 where it is 0.13 or 0.25.
+TEST(QuevaltGeometry, CoordinatesTiedByTheSiteMoveTogetherInADeviation) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string keys = "DMAX 3.0 2.6\nRESTR\nRESTDA 3.0 45\n";
+    const struct {
+        const char *code, *structure;
+    } cases[] = {
+        {"rutile",
+         "Cell 4.5937(3) 4.5937(3) 2.9587(2) 90 90 90\nSpgr P 42/m n m\nAtom Ti Ti+4 0 0 0 0.5\n"
+         "Atom O O-2 0.30478(60) 0.30478(60) 0 0.5\n"},
+        {"spinel", "Cell 8.0832(2) 8.0832(2) 8.0832(2) 90 90 90\nSpgr F d -3 m\n"
+                   "Atom Mg Mg+2 0.125 0.125 0.125 0.5\nAtom Al Al+3 0.5 0.5 0.5 0.5\n"
+                   "Atom O O-2 0.2624(4) 0.2624(4) 0.2624(4) 0.5\n"},
+        {"corundum", "Cell 4.7602(3) 4.7602(3) 12.9933(8) 90 90 120\nSpgr R -3 c\n"
+                     "Atom Al Al+3 0 0 0.35216(20) 0.5\nAtom O O-2 0.30624(50) 0 0.25 0.5\n"},
+        {"hexagonal", "Cell 5.629(1) 5.629(1) 4.811(1) 90 90 120\nSpgr P 63/m m c\n"
+                      "Atom Ba Ba+2 0.33333 0.66667 0.75 0.5\nAtom Ni Ni+4 0 0 0 0.5\n"
+                      "Atom O O-2 0.1486(3) 0.2972(6) 0.25 0.5\n"},
+        {"monoclinic", "Cell 7.120(1) 9.8100(12) 5.4300(8) 90 108.30(2) 90\nSpgr P 1 21/c 1\n"
+                       "Atom Zn Zn+2 0.2100(2) 0.1300(2) 0.0700(3) 0.5\n"
+                       "Atom O1 O-2 0.390(1) 0.2700(9) 0.3100(11) 0.5\n"
+                       "Atom O2 O-2 0.0200(12) 0.410(1) 0.2300(9) 0.5\n"},
+    };
+    // Per structure, "a b" or "vertex end end" in alphabetical order with value and deviation.
+    struct Entry {
+        std::string atoms;
+        double value, sigma;
+    };
+    std::map<std::string, std::vector<Entry>> refs;
+    {
+        std::string section;
+        for (const std::string &line : lkrn_test::lines_of(lkrn_test::read_file(
+                 std::string(LATKERN_TEST_DATA) + "/quevalt/site_tied_sigmas.txt"))) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            if (line[0] != ' ') {
+                section = std::string(lkrn_text::trim(line));
+                continue;
+            }
+            std::istringstream in(line);
+            std::vector<std::string> w;
+            for (std::string x; in >> x;)
+                w.push_back(x);
+            const std::size_t n = w.size() - 2;
+            std::string atoms = w[0];
+            if (n == 2 && w[1] < w[0])
+                atoms = w[1] + " " + w[0];
+            else
+                for (std::size_t k = 1; k < n; ++k)
+                    atoms += " " + w[k];
+            refs[section].push_back({atoms, std::stod(w[n]), std::stod(w[n + 1])});
+        }
+    }
+    auto label = [](const std::string &w) { return w.substr(0, w.find('_')); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        lkrn_test::write_file(std::string(c.code) + ".lkf",
+                              std::string("Title ") + c.code + "\n" + c.structure + keys);
+        ASSERT_EQ(lkrn_test::run_process(QUEVALT_PATH, {c.code}, fs::current_path()).status, 0);
+        const auto &bonds = refs[c.code];
+        const auto &angles = refs[std::string(c.code) + " angles"];
+        ASSERT_FALSE(bonds.empty());
+        ASSERT_FALSE(angles.empty());
+        int nd = 0, na = 0;
+        std::vector<Entry> held;
+        for (const std::string &line :
+             lkrn_test::lines_of(lkrn_test::read_file("LKRN_Restraints.tpcr"))) {
+            const bool d = line.rfind("DFIX", 0) == 0, a = line.rfind("AFIX", 0) == 0;
+            if (!d && !a)
+                continue;
+            std::istringstream in(line.substr(4));
+            double v = 0, s = 0;
+            std::string x, y, z;
+            in >> v >> s >> x >> y >> z;
+            std::string atoms;
+            if (d) {
+                atoms = std::min(label(x), label(y)) + " " + std::max(label(x), label(y));
+                ++nd;
+            } else { // the vertex is the second atom
+                atoms = label(y) + " " + std::min(label(x), label(z)) + " " +
+                        std::max(label(x), label(z));
+                ++na;
+            }
+            if (d) {
+                // Two images of one bond are one restraint, even when rounding splits the
+                // last digit of their distances (corundum's O-O of 2.72555 had read 2.7255
+                // and 2.7256 in the lines for the control file).
+                for (const Entry &e : held)
+                    EXPECT_FALSE(e.atoms == atoms && std::abs(e.value - v) <= 1.5e-5 &&
+                                 std::abs(e.sigma - s) <= 1.5e-5)
+                        << line;
+                held.push_back({atoms, v, s});
+            }
+            const double tol = d ? 1.5e-5 : 1.5e-3;
+            const auto &ref = d ? bonds : angles;
+            EXPECT_TRUE(std::any_of(ref.begin(), ref.end(), [&](const Entry &e) {
+                return e.atoms == atoms && std::abs(e.value - v) <= tol &&
+                       std::abs(e.sigma - s) <= tol;
+            })) << line;
+        }
+        EXPECT_GT(nd, 0);
+        EXPECT_GT(na, 0);
+        // Every reference distance has its line.
+        for (const Entry &e : bonds) {
+            bool found = false;
+            for (const std::string &line :
+                 lkrn_test::lines_of(lkrn_test::read_file("LKRN_Restraints.tpcr"))) {
+                if (line.rfind("DFIX", 0) != 0)
+                    continue;
+                std::istringstream in(line.substr(4));
+                double v = 0, s = 0;
+                std::string x, y;
+                in >> v >> s >> x >> y;
+                found =
+                    found ||
+                    (std::min(label(x), label(y)) + " " + std::max(label(x), label(y)) == e.atoms &&
+                     std::abs(v - e.value) <= 1.5e-5 && std::abs(s - e.sigma) <= 1.5e-5);
+            }
+            EXPECT_TRUE(found) << e.atoms << " " << e.value;
+        }
     }
 }
 
