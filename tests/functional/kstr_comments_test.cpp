@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"magnetic", "tests/data/magnetic/lcmo.pcr", {}},
         // The group as a Shubnikov block, whose comments are written back with it.
-        Case{"magnetic_space_group_block", "tests/data/magnetic/lamno3n_shubnikov.pcr",
+        Case{"magnetic_space_group_block",
+             "tests/data/magnetic/lamno3n_shubnikov.pcr",
              {"examples/lamno3n"}},
         Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr", {}},
         Case{"joint_tof_and_xray", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}},
