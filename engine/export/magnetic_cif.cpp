@@ -119,7 +119,10 @@ void Mcif_Writer::header() {
 
 void Mcif_Writer::group() {
     auto tr = [](const string &s) { return string(lkrn_text::trim(s)); };
-    line("_parent_space_group_name_H-M  \"" + tr(t::Phase_Symmetry[ix(p_)].Spg_Symbol) + "\"");
+    // The phase's symbol line is the magnetic group's own (its BNS symbol and number, cut to
+    // 20 columns), which names no parent: the parent is the one the group names, or unknown.
+    const string parent = tr(g_.Parent_spg);
+    line("_parent_space_group_name_H-M  " + (parent.empty() ? string("?") : "\"" + parent + "\""));
     line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + tr(g_.trn_from_parent) + "'");
     line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + tr(g_.trn_to_standard) + "'");
     line("");

@@ -392,6 +392,10 @@ Shubnikov_Result shubnikov_run(const Shubnikov_Case &c, bool block) {
         EXPECT_EQ(lkrn_text::trim(g.BNS_symbol), symbol);
         EXPECT_EQ(g.Multip, 8);
         EXPECT_GE(atoms.Natoms, 2);
+        // The block names no parent group; its first line is not one.
+        EXPECT_EQ(lkrn_test::count_lines(std::string(c.code) + "1.mcif",
+                                         "_parent_space_group_name_H-M  ?"),
+                  1);
     }
     if (c.pure_h != 0 || c.pure_k != 0 || c.pure_l != 0) {
         const int row = reflection_row(c.pure_h, c.pure_k, c.pure_l);

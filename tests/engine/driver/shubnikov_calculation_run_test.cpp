@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -224,6 +225,9 @@ TEST(Shubnikov_Calculation_Run, MnOOfMagndataTakesTheIntensitiesOfItsFile) {
                      "   8.892000   8.892000   8.892000  90.000000  90.000000  90.000000", true));
     const auto run = lkrn_test::run_process(KSTR_PATH, {"mno"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.out;
+    // Its magnetic CIF names no parent group: the block's first line is not one.
+    EXPECT_EQ(lkrn_test::count_lines(dir.path() / "mno1.mcif", "_parent_space_group_name_H-M  ?"),
+              1);
     const auto check = lkrn_test::run_fixture_script(
         "shubnikov_mcif_check.py", {"check", mcif, "mno.int", "-0.3730", "0.5803"}, dir.path());
     ASSERT_EQ(check.status, 0) << check.out;
