@@ -281,6 +281,48 @@ TEST_F(MagneticCif, ParentGroupIsTheOneTheGroupNames) {
     }
 }
 
+// A phase of spherical moments (Jbt -10) refines the modulus and the angles phi and theta:
+// they were written as the components along the axes (3.87, 30, 60 muB). The components are
+// M (sin theta cos phi, sin theta sin phi, cos theta) in this orthogonal cell, each with the
+// uncertainty of M (0.04) times its factor, the angles fixed; Cartesian moments stand as
+// they are.
+TEST_F(MagneticCif, SphericalMomentsGoAlongTheAxes) {
+    struct Case {
+        int jbt;
+        float r, phi, theta;
+        const char *row;
+    };
+    const Case cases[] = {
+        {-10, 3.87f, 30.0f, 60.0f, " Mn  2.90(3)  1.676(17)  1.935(20)"},
+        {-10, 3.87f, 0.0f, 90.0f, " Mn  3.87(4)  0.00000  0.00000"},
+        {-10, 3.87f, 90.0f, 0.0f, " Mn  0.00000  0.00000  3.87(4)"},
+        {10, 3.87f, 30.0f, 60.0f, " Mn  3.87(4)  30.00000  60.00000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        t::Phase_Header[0].Jbt = c.jbt;
+        t::Atom_Param_Table.value(1, 6) = c.r;
+        t::Atom_Param_Table.value(1, 7) = c.phi;
+        t::Atom_Param_Table.value(1, 8) = c.theta;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, c.row));
+        lkrn_crystal_metrics::Cell_Type cell;
+        ms::Magnetic_Space_Group_Type g;
+        lkrn_atoms::Matom_List_Type atoms;
+        ms::Read_Magnetic_Cif("C1.mcif", cell, g, atoms);
+        ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+        ASSERT_GE(atoms.Natoms, 1);
+        if (c.jbt == -10) {
+            const float d = 0.017453292f;
+            const float want[3] = {c.r * std::sin(c.theta * d) * std::cos(c.phi * d),
+                                   c.r * std::sin(c.theta * d) * std::sin(c.phi * d),
+                                   c.r * std::cos(c.theta * d)};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(atoms.Atom[0].Sk_Real[0][static_cast<std::size_t>(k)], want[k], 5e-3f);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
