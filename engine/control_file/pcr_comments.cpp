@@ -24,7 +24,7 @@ namespace rt = lkrn_runtime;
 
 std::vector<std::string> input_lines;
 
-enum class Kind { Data, Comment, Blank };
+enum class Kind { Data, Comment, Blank, Block };
 
 // Blank lines and lines that begin, after their indent, with "!" or "#" are skipped by the
 // reader; the first line is the title whatever it holds.
@@ -35,6 +35,26 @@ Kind kind_of(std::string_view line, std::size_t index) {
     if (b == std::string_view::npos)
         return Kind::Blank;
     return line[b] == '!' || line[b] == '#' ? Kind::Comment : Kind::Data;
+}
+
+// The kinds of a text's lines. The comment lines of a magnetic space-group block, from its
+// symbol line to the line that names the atoms, are lines of the block (Block): the writer
+// writes the block back as it was read, so they are neither its own headings nor comments
+// to put back.
+std::vector<Kind> kinds_of(const std::vector<std::string> &lines) {
+    std::vector<Kind> kinds(lines.size());
+    bool block = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        kinds[i] = kind_of(lines[i], i);
+        if (block && lines[i].find("Atom") != std::string::npos)
+            block = false;
+        else if (!block && i > 0 && kinds[i] == Kind::Data &&
+                 lines[i].find("Magnetic Space group symbol") != std::string::npos)
+            block = true;
+        if (block && kinds[i] == Kind::Comment)
+            kinds[i] = Kind::Block;
+    }
+    return kinds;
 }
 
 bool is_digit(char c) {
@@ -516,8 +536,9 @@ struct New_Text {
 
 New_Text new_text(const std::vector<std::string> &written) {
     New_Text t;
+    const std::vector<Kind> kinds = kinds_of(written);
     for (std::size_t i = 0; i < written.size(); ++i) {
-        const Kind k = kind_of(written[i], i);
+        const Kind k = kinds[i];
         if (k == Kind::Comment)
             t.own.insert(shape_of(written[i], true));
         else if (k == Kind::Data) {
@@ -538,9 +559,10 @@ Old_Text old_text(const std::set<std::string> &own) {
     Old_Text t;
     std::string after;
     std::size_t offset = 0, open_from = 0; // the users' comments still without a "before"
+    const std::vector<Kind> kinds = kinds_of(input_lines);
     for (std::size_t i = 0; i < input_lines.size(); ++i) {
         const std::string &line = input_lines[i];
-        const Kind k = kind_of(line, i);
+        const Kind k = kinds[i];
         if (k == Kind::Data) {
             t.data.push_back(data_shape(line));
             const std::size_t r = i == 0 ? std::string::npos : remark_at(line);
@@ -603,6 +625,7 @@ std::vector<std::pair<std::size_t, std::size_t>> places_of(const std::vector<std
                                                            const Old_Text &old, const New_Text &now,
                                                            const std::vector<int> &to) {
     const std::size_t m = now.data.size();
+    const std::vector<Kind> kinds = kinds_of(written);
     const auto gap_start = [&](std::size_t gap) { return gap == 0 ? 0 : now.at[gap - 1] + 1; };
     const auto gap_end = [&](std::size_t gap) { return gap == m ? written.size() : now.at[gap]; };
     // The first comment of the shape in [from, to): the place after it or before it.
@@ -610,7 +633,7 @@ std::vector<std::pair<std::size_t, std::size_t>> places_of(const std::vector<std
                           bool after_it) -> std::optional<std::size_t> {
         if (!shape.empty())
             for (std::size_t i = from; i < to_; ++i)
-                if (kind_of(written[i], i) == Kind::Comment && shape_of(written[i], true) == shape)
+                if (kinds[i] == Kind::Comment && shape_of(written[i], true) == shape)
                     return after_it ? i + 1 : i;
         return std::nullopt;
     };
@@ -647,7 +670,7 @@ std::vector<std::pair<std::size_t, std::size_t>> places_of(const std::vector<std
         if (!pos && !same_neighbours && c.gap > 1) {
             pos = written.size();
             for (std::size_t i = start; i < written.size(); ++i)
-                if (kind_of(written[i], i) == Kind::Comment) {
+                if (kinds[i] == Kind::Comment) {
                     pos = i;
                     break;
                 }

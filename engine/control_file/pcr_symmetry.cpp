@@ -783,8 +783,10 @@ void group_from_magnetic(t::Phase_Symmetry_Type &s) {
     g.Num_Reduced_Ops = m.NumOps;
     g.Multiplicity = m.Multip;
     g.SymOp = m.SymOp;
+    // The operators' own texts (x,y,z): every writer and listing of the nuclear structure
+    // takes them, and the moment parts (u,v,w) are none.
     g.SymopSymb.clear();
-    for (const auto &sym : m.MSymopSymb)
+    for (const auto &sym : m.SymopSymb)
         g.SymopSymb.push_back(sym.substr(0, std::min<std::size_t>(40, sym.size())));
 }
 

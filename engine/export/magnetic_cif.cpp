@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "engine/export/cif_detail.h"
+#include "engine/export/studio_detail.h"
 #include "engine/export/vesta_file.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/model_slots.h"
@@ -95,6 +97,7 @@ private:
     void atoms();
     void aniso();
     void moments();
+    std::pair<lkrn_vec3::Vec3, lkrn_vec3::Vec3> crystal_axis_moment(int a) const;
 };
 
 void Mcif_Writer::header() {
@@ -119,7 +122,10 @@ void Mcif_Writer::header() {
 
 void Mcif_Writer::group() {
     auto tr = [](const string &s) { return string(lkrn_text::trim(s)); };
-    line("_parent_space_group_name_H-M  \"" + tr(t::Phase_Symmetry[ix(p_)].Spg_Symbol) + "\"");
+    // The phase's symbol line is the magnetic group's own (its BNS symbol and number, cut to
+    // 20 columns), which names no parent: the parent is the one the group names, or unknown.
+    const string parent = tr(g_.Parent_spg);
+    line("_parent_space_group_name_H-M  " + (parent.empty() ? string("?") : "\"" + parent + "\""));
     line("_magnetic_space_group.transform_from_parent_Pp_abc  '" + tr(g_.trn_from_parent) + "'");
     line("_magnetic_space_group.transform_to_standard_Pp_abc  '" + tr(g_.trn_to_standard) + "'");
     line("");
@@ -231,6 +237,44 @@ void Mcif_Writer::aniso() {
     }
 }
 
+// The moment of atom a along the crystal axes, with its uncertainties. A phase of spherical
+// moments (Jbt -10) refines the modulus and the angles phi and theta (degrees) in slots 6 to
+// 8: they are turned into components as the structure factor turns them, each uncertainty
+// that the three give it (their correlations left out).
+std::pair<lkrn_vec3::Vec3, lkrn_vec3::Vec3> Mcif_Writer::crystal_axis_moment(int a) const {
+    auto &at = t::Atom_Param_Table;
+    const auto sigma = [&](int s) { return d::value_sigma(at.param_number(a, s), at.code(a, s)); };
+    lkrn_vec3::Vec3 m{}, sm{};
+    if (t::Phase_Header[ix(p_)].Jbt != -10) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            m[c] = at.value(a, static_cast<int>(6 + c));
+            sm[c] = sigma(static_cast<int>(6 + c));
+        }
+        return {m, sm};
+    }
+    constexpr float Deg = 0.017453292f;
+    const float r = at.value(a, 6), phi = Deg * at.value(a, 7), th = Deg * at.value(a, 8);
+    const float sp = std::sin(phi), cp = std::cos(phi), st = std::sin(th), ct = std::cos(th);
+    const lkrn_vec3::Mat3 S = lkrn_studio_file::detail::cryst_matrix(p_);
+    const auto axes = [&](float x, float y, float z) {
+        lkrn_vec3::Vec3 v;
+        for (std::size_t i = 0; i < 3; ++i)
+            v[i] = S(i, 0) * x + S(i, 1) * y + S(i, 2) * z;
+        return v;
+    };
+    const lkrn_vec3::Vec3 unit = axes(st * cp, st * sp, ct);
+    const lkrn_vec3::Vec3 d_phi = axes(-Deg * r * st * sp, Deg * r * st * cp, 0.0f);
+    const lkrn_vec3::Vec3 d_theta = axes(Deg * r * ct * cp, Deg * r * ct * sp, -Deg * r * st);
+    const float s_r = sigma(6), s_phi = sigma(7), s_theta = sigma(8);
+    for (std::size_t c = 0; c < 3; ++c) {
+        // cos 90 degrees in single precision leaves -4e-8, which prints as -0.00000.
+        m[c] = std::fabs(r * unit[c]) < 5.0e-6f ? 0.0f : r * unit[c];
+        sm[c] = std::sqrt(unit[c] * unit[c] * s_r * s_r + d_phi[c] * d_phi[c] * s_phi * s_phi +
+                          d_theta[c] * d_theta[c] * s_theta * s_theta);
+    }
+    return {m, sm};
+}
+
 void Mcif_Writer::moments() {
     line("loop_");
     for (string_view s :
@@ -238,7 +282,6 @@ void Mcif_Writer::moments() {
           "    _atom_site_moment_crystalaxis_y", "    _atom_site_moment_crystalaxis_z"})
         line(s);
     const auto &h = t::Phase_Header[ix(p_)];
-    auto &at = t::Atom_Param_Table;
     const int n0 = d::atom_offset(p_);
     for (int i = 1; i <= h.Nat; ++i) {
         const int a = n0 + i;
@@ -246,11 +289,9 @@ void Mcif_Writer::moments() {
         if (nt != 1 && nt != 3)
             continue;
         string buf = " " + lkrn_text::fit(t::Atom[ix(a)], 6);
-        for (int s = 6; s <= 8; ++s) {
-            buf =
-                string(lkrn_text::trim_right(buf)) + " " +
-                d::value_text(at.value(a, s), d::value_sigma(at.param_number(a, s), at.code(a, s)));
-        }
+        const auto [m, sm] = crystal_axis_moment(a);
+        for (std::size_t c = 0; c < 3; ++c)
+            buf = string(lkrn_text::trim_right(buf)) + " " + d::value_text(m[c], sm[c]);
         line(lkrn_text::trim_right(buf));
     }
 }

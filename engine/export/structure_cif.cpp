@@ -19,8 +19,10 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "library/runtime/error_pair.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/symmetry/crystallographic_symmetry.h"
 
 namespace lkrn_structure_cif {
 
@@ -31,6 +33,7 @@ using lkrn_model_slots::Atom_Slot;
 using lkrn_model_slots::Pattern_Slot;
 namespace d = lkrn_cif_detail;
 namespace rt = lkrn_runtime;
+namespace cs = lkrn_crystallographic_symmetry;
 using std::size_t;
 using std::string;
 using std::string_view;
@@ -195,24 +198,75 @@ void Cif_Writer::atom_types(int p) {
         line(r);
 }
 
+namespace {
+
+// The nuclear structure of a phase given a Shubnikov block: the phase's group holds the block's
+// BNS symbol (with its primes, no space-group symbol), no crystal system and the moment parts
+// of the operators (u,v,w) as their texts. Its symmetry is that of the block's operators,
+// x,y,z, and its system and symbols those of the space group they make, unknown ("?") when no
+// table names it.
+struct Nuclear_Symmetry {
+    string system = "?", hm = "?", hall = "?";
+    std::vector<string> ops;
+};
+
+Nuclear_Symmetry shubnikov_nuclear_symmetry(int p) {
+    const auto &m = t::Phase_Symmetry[ix(p)].Magnetic_Group;
+    Nuclear_Symmetry s;
+    const int n = std::min(m.Multip, static_cast<int>(m.SymopSymb.size()));
+    for (int i = 1; i <= n; ++i)
+        s.ops.emplace_back(lkrn_text::trim(m.SymopSymb[ix(i)]));
+    if (s.ops.empty())
+        return s;
+    // The module's record of the last group built stays the run's.
+    const lkrn_error::State_Guard keep(cs::Lat_Symbol, cs::Lat_Number, cs::Lat_Count,
+                                       cs::Lat_Vectors, cs::Hexa_Mode, cs::ERR_Symm,
+                                       cs::ERR_Symm_Mess);
+    std::vector<string> gen = s.ops;
+    cs::Space_Group_Type g;
+    cs::Set_SpaceGroup("  ", g, &gen, static_cast<int>(gen.size()), "GEN");
+    if (!cs::ERR_Symm && g.Number > 0 && g.Multiplicity == n) {
+        const string hm(lkrn_text::trim(g.HM_Symbol)), hall(lkrn_text::trim(g.Hall_Symbol));
+        if (const string system(lkrn_text::trim(g.Crystal_System)); !system.empty())
+            s.system = system;
+        if (!hm.empty() && hm.find('\'') == string::npos)
+            s.hm = "'" + hm + "'";
+        if (!hall.empty() && hall.find('\'') == string::npos)
+            s.hall = "'" + hall + "'";
+    }
+    return s;
+}
+
+} // namespace
+
 void Cif_Writer::symmetry(int p) {
     const auto *g = p == 0 ? nullptr : &t::Phase_Symmetry[ix(p)].Space_Group;
     auto text = [&](const string &s) { return string(lkrn_text::trim(s)); };
-    line(lkrn_text::fit("_symmetry_cell_setting", 38) + (g ? text(g->Crystal_System) : "?"));
-    line(lkrn_text::fit("_symmetry_space_group_name_H-M", 37) + "'" +
-         (g ? text(g->HM_Symbol) : "?") + "'");
-    line(lkrn_text::fit("_symmetry_space_group_name_Hall", 37) + "'" +
-         (g ? text(g->Hall_Symbol) : "?") + "'");
+    const bool block =
+        p != 0 && t::Phase_Header[ix(p)].Isy == 2 && std::abs(t::Phase_Header[ix(p)].Jbt) == 10;
+    Nuclear_Symmetry s;
+    if (block) {
+        s = shubnikov_nuclear_symmetry(p);
+    } else {
+        s.system = g ? text(g->Crystal_System) : "?";
+        s.hm = "'" + (g ? text(g->HM_Symbol) : "?") + "'";
+        s.hall = "'" + (g ? text(g->Hall_Symbol) : "?") + "'";
+        if (g) {
+            const int n = std::min(g->Multiplicity, static_cast<int>(g->SymopSymb.size()));
+            for (int i = 1; i <= n; ++i)
+                s.ops.push_back(text(g->SymopSymb[ix(i)]));
+        }
+    }
+    line(lkrn_text::fit("_symmetry_cell_setting", 38) + s.system);
+    line(lkrn_text::fit("_symmetry_space_group_name_H-M", 37) + s.hm);
+    line(lkrn_text::fit("_symmetry_space_group_name_Hall", 37) + s.hall);
     line(" ");
     line("loop_");
     line("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
-    if (!g) {
+    if (!g)
         line(" ?");
-    } else {
-        const int n = std::min(g->Multiplicity, static_cast<int>(g->SymopSymb.size()));
-        for (int i = 1; i <= n; ++i)
-            line("'" + text(g->SymopSymb[ix(i)]) + "'");
-    }
+    for (const string &op : s.ops)
+        line("'" + op + "'");
     line(" ");
 }
 

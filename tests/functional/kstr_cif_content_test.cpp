@@ -126,6 +126,18 @@ const Cc_Case Cc_Cases[] = {
       {"LaMnO3_nuclear Mn", 4.0},
       {"LaMnO3_nuclear O", 12.0},
       {"LaMnO3_magnetic Mn", 4.0}}},
+    // A phase given its magnetic space group as a Shubnikov block (Pn'ma'): the block's
+    // operators (x,y,z, not their moment parts u,v,w), in the CIF and the SHELX file, and the
+    // symbol of the group they make (not the BNS symbol, whose primes ended the quoted value
+    // early).
+    {"ShubnikovBlock",
+     "lamno3n_shubnikov",
+     "lamno3n_shubnikov.cif",
+     {Cc_Data / "magnetic" / "lamno3n_shubnikov.pcr", Cc_Examples / "lamno3n" / "LaMnO3_50k.gsas"},
+     {Cc_Rpa},
+     {{"LaMnO3 La", 4.0}, {"LaMnO3 Mn", 4.0}, {"LaMnO3 O", 12.0}},
+     "   0   0   1   0   0   0   1  12   0   0   0  !-> Patt#: 1",
+     "LaMnO3"},
     {"SingleCrystal",
      "nacl",
      "nacl.cif",

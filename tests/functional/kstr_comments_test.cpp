@@ -94,7 +94,7 @@ TEST_P(Kstr_Comments, EveryCommentOfTheUserStaysWhereItWas) {
         for (std::size_t i = 0, j = 0; i < noted.size(); ++i) {
             if (!note(noted[i]))
                 continue;
-            while (j < once.size() && once[j] != noted[i])
+            while (j < once.size() && lkrn_pcr_notes::bare(once[j]) != noted[i])
                 ++j;
             ASSERT_LT(j, once.size()) << noted[i];
             EXPECT_TRUE(data_word(once, j, true) == data_word(noted, i, true) ||
@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              true},
         Case{"magnetic", "tests/data/magnetic/lcmo.pcr", {}},
+        // The group as a Shubnikov block, whose comments are written back with it.
+        Case{"magnetic_space_group_block",
+             "tests/data/magnetic/lamno3n_shubnikov.pcr",
+             {"examples/lamno3n"}},
         Case{"time_of_flight", "examples/lab6tof/lab6tof.pcr", {}},
         Case{"joint_tof_and_xray", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}},
         Case{"symmetry_modes",

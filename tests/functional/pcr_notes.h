@@ -81,7 +81,8 @@ inline std::string bare(const std::string &line) {
 }
 
 // A text without notes and remarks, line by line (trailing blanks dropped), and the notes and
-// remarks it held, in their order.
+// remarks it held, in their order (trailing blanks dropped too: the lines of a magnetic
+// space-group block are written back in their stored width).
 struct Parted {
     std::vector<std::string> bare, notes;
 };
@@ -90,7 +91,7 @@ inline Parted parted(const std::vector<std::string> &lines) {
     Parted p;
     for (const std::string &l : lines)
         if (note(l))
-            p.notes.push_back(l);
+            p.notes.push_back(bare(l));
         else {
             p.bare.push_back(bare(l));
             if (!remark(l).empty())

@@ -102,6 +102,10 @@ const std::vector<Case> Cases = {
     {"nac_tof", "tests/data/engine/nac_tof.pcr", {"tests/data/data_files"}, nullptr},
     {"nac_joint", "tests/data/engine/nac_joint.pcr", {"tests/data/data_files"}, nullptr},
     {"lcmo", "tests/data/magnetic/lcmo.pcr", {}, nullptr},
+    {"lamno3n_shubnikov",
+     "tests/data/magnetic/lamno3n_shubnikov.pcr",
+     {"examples/lamno3n"},
+     nullptr},
     // Its two scales form a dependent set whose held member the guard fixes at 1.E-10: the
     // run ends leaving the control file as it was.
     {"pbso4n_twin_scales",

@@ -93,6 +93,19 @@ TEST(Pcr_Comments, UserCommentsGoBackWhereTheyStood) {
          "t\n!Nat\n 2\nP n m a\n! mine\n  0.1 0.2\n  0.3 0.4\n!----\nB\n!Nat\n 1\n",
          "t\n!Back\n  0.0 0.0\n  0.0 0.0\n  0.0 0.0\n!----\nB\n!Nat\n 1\n",
          "t\n!Back\n  0.0 0.0\n  0.0 0.0\n  0.0 0.0\n! mine\n!----\nB\n!Nat\n 1\n"},
+        // The block of a magnetic space group is written back as it was read, its comments
+        // and its lines padded: they are not the writer's headings, and a remark of theirs
+        // elsewhere in the file stands.
+        {"a magnetic space-group block",
+         "t\n!Nat\n 1\nP n' m a'  number: 62.448   <--Magnetic Space group symbol\n"
+         "! moment 3 muB\n!Nsym Cen N_Clat N_Ant\n  4   2   0   0\nSYMM x,y,z,+1\n!Atom\n"
+         "Mn 0.1\n! moment 2 muB\n!----\n",
+         "t\n!Nat\n 1\nP n' m a'  number: 62.448   <--Magnetic Space group symbol    \n"
+         "! moment 3 muB    \n!Nsym Cen N_Clat N_Ant    \n  4   2   0   0    \n"
+         "SYMM x,y,z,+1    \n!Atom\nMn 0.2\n!----\n",
+         "t\n!Nat\n 1\nP n' m a'  number: 62.448   <--Magnetic Space group symbol    \n"
+         "! moment 3 muB    \n!Nsym Cen N_Clat N_Ant    \n  4   2   0   0    \n"
+         "SYMM x,y,z,+1    \n!Atom\nMn 0.2\n! moment 2 muB\n!----\n"},
         {"headings of the writer, blank lines",
          "t\n!Additional shape parameters\n\n \t\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg\n 0.0 0.0\n",
          "t\n!Absorption correction parameters\n 0.1 0.0\n",

@@ -392,6 +392,10 @@ Shubnikov_Result shubnikov_run(const Shubnikov_Case &c, bool block) {
         EXPECT_EQ(lkrn_text::trim(g.BNS_symbol), symbol);
         EXPECT_EQ(g.Multip, 8);
         EXPECT_GE(atoms.Natoms, 2);
+        // The block names no parent group; its first line is not one.
+        EXPECT_EQ(lkrn_test::count_lines(std::string(c.code) + "1.mcif",
+                                         "_parent_space_group_name_H-M  ?"),
+                  1);
     }
     if (c.pure_h != 0 || c.pure_k != 0 || c.pure_l != 0) {
         const int row = reflection_row(c.pure_h, c.pure_k, c.pure_l);
@@ -425,5 +429,51 @@ TEST(Magnetic_Run, AShubnikovGroupRefinesAsItsTimeReversalSigns) {
             const double F = 0.2695 * j0_mn3(s2) * 4.0 * static_cast<double>(group.moment);
             EXPECT_NEAR(group.pure, F * F, 2.0e-3 * F * F);
         }
+    }
+}
+
+// A phase of spherical moments (Jbt -10) given its group as a Shubnikov block wrote the
+// refined modulus and its angles phi and theta into the magnetic CIF as the components along
+// a, b and c. The file now holds M (cos phi, sin phi, 0) for theta 90 degrees in this
+// orthogonal cell, M as the run refines it, and reads back so.
+TEST(Magnetic_Run, SphericalMomentsOfAShubnikovBlockGoAlongTheAxesOfTheMagneticCif) {
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "magnetic" / "lamno3n_shubnikov.pcr";
+    std::ifstream in(data);
+    std::stringstream s;
+    s << in.rdbuf();
+    for (const float phi : {0.0f, 30.0f}) {
+        SCOPED_TRACE(phi);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(Magnetic_Example / "LaMnO3_50k.gsas", dir.path() / "LaMnO3_50k.gsas");
+        std::string text = s.str();
+        for (const auto &[from, to] :
+             {std::pair<std::string, std::string>{"   4   0   0  10   2   0   0",
+                                                  "   4   0   0 -10   2   0   0"},
+              {"           3.00000  0.00000  0.00000",
+               "           3.00000 " + std::string(phi == 0.0f ? " 0.00000" : "30.00000") +
+                   " 90.00000"}}) {
+            const auto at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream("sph.pcr") << text;
+        ASSERT_EQ(lkrn_test::run_refinement("sph"), 0);
+        const float m = magnetic_value(2, 6);
+        EXPECT_GT(m, 3.0f);
+        EXPECT_EQ(magnetic_value(2, 7), phi);
+        namespace ms = lkrn_magnetic_symmetry;
+        lkrn_crystal_metrics::Cell_Type cell;
+        ms::Magnetic_Space_Group_Type g;
+        lkrn_atoms::Matom_List_Type atoms;
+        ms::Read_Magnetic_Cif("sph1.mcif", cell, g, atoms);
+        ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+        ASSERT_GE(atoms.Natoms, 2);
+        const auto &mn = atoms.Atom[1];
+        EXPECT_EQ(mn.Label, "Mn");
+        const float d = 0.017453292f;
+        EXPECT_NEAR(mn.Sk_Real[0][0], m * std::cos(phi * d), 0.005f);
+        EXPECT_NEAR(mn.Sk_Real[0][1], m * std::sin(phi * d), 0.005f);
+        EXPECT_NEAR(mn.Sk_Real[0][2], 0.0f, 1e-6f);
+        lkrn_work_arrays::Deallocate_Work_Arrays();
     }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/support/run_listing.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -218,12 +219,29 @@ TEST(Shubnikov_Calculation_Run, MnOOfMagndataTakesTheIntensitiesOfItsFile) {
         "              0.00     0.00     0.00     0.00     0.00     0.00     0.00\n"
         "O      O      0   0  0.75000  0.50000  0.00000  0.00000  0.25000   0    0\n"
         "                      0.00     0.00     0.00     0.00     0.00\n";
-    lkrn_test::write_file(
-        dir.path() / "mno.pcr",
+    std::string text =
         control_file("MnO", block, 2, atoms,
-                     "   8.892000   8.892000   8.892000  90.000000  90.000000  90.000000", true));
+                     "   8.892000   8.892000   8.892000  90.000000  90.000000  90.000000", true);
+    const std::string flags = "   0   0   0   0   1   0   0   0   0   0   0   0   0";
+    const auto at = text.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, flags.size(),
+                 "   0   0   0   0   1   0   0   0   0   0   0  -1   0"); // Rpa -1
+    lkrn_test::write_file(dir.path() / "mno.pcr", text);
     const auto run = lkrn_test::run_process(KSTR_PATH, {"mno"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.out;
+    // Its magnetic CIF names no parent group: the block's first line is not one.
+    EXPECT_EQ(lkrn_test::count_lines(dir.path() / "mno1.mcif", "_parent_space_group_name_H-M  ?"),
+              1);
+    // Its structure CIF holds the nuclear structure of the magnetic cell, the block's operators
+    // with its centrings (x,y,z, not the moment parts u,v,w) and no symbol where no table names
+    // the group they make: cctbx finds 32 Mn and 32 O in the cell.
+    if (lkrn_test::references_installed("iotbx.cif", dir.path())) {
+        const auto py =
+            lkrn_test::run_fixture_script("cif_cell_content_cctbx.py", {"mno.cif"}, dir.path());
+        ASSERT_EQ(py.status, 0) << py.out;
+        EXPECT_EQ(py.out, "MnO Mn 32.0000\nMnO O 32.0000\n");
+    }
     const auto check = lkrn_test::run_fixture_script(
         "shubnikov_mcif_check.py", {"check", mcif, "mno.int", "-0.3730", "0.5803"}, dir.path());
     ASSERT_EQ(check.status, 0) << check.out;

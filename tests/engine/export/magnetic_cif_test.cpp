@@ -120,7 +120,8 @@ protected:
              Atom_Fixture("Co1", "MCO2", 0.1f, 0.2f, 0.3f, "", 3, 0, 0, {1, 2, 3})},
             10);
         t::Phase_Header[0].Isy = 2;
-        t::Phase_Symmetry[0].Spg_Symbol = "P n m a";
+        // The symbol as the reader keeps the block's first line: 20 columns of it.
+        t::Phase_Symmetry[0].Spg_Symbol = "P n' m a' number: 6";
         t::Phase_Cell[0][0] = {5.7f, 7.7f, 5.5f, 90, 90, 90};
         pst::First_Site_Occupancy[0] = 1.0f;
         pst::Mult[0] = 4;
@@ -156,7 +157,8 @@ TEST_F(MagneticCif, OperatorsAtomsAndMoments) {
               "###      Kestrand-generated mCIF output file  (version: Dec 2026)          ###");
     EXPECT_TRUE(has(l, "data_C1"));
     EXPECT_FALSE(has(l, "data_"));
-    EXPECT_TRUE(has(l, "_parent_space_group_name_H-M  \"P n m a\""));
+    // The block names no parent group: unknown, not its cut symbol line.
+    EXPECT_TRUE(has(l, "_parent_space_group_name_H-M  ?"));
     EXPECT_TRUE(has(l, "_space_group.magn_number_BNS 62.448"));
     EXPECT_TRUE(has(l, "_space_group.magn_name_BNS   \"Pn'ma'\""));
     EXPECT_TRUE(has(l, "_cell_length_a    5.7012(3)"));
@@ -246,6 +248,79 @@ TEST_F(MagneticCif, ReadersFindTheGroupAndTheMoment) {
     EXPECT_EQ(atoms.Atom[0].Label, "Mn");
     EXPECT_NEAR(atoms.Atom[0].Sk_Real[0][0], 3.87f, 1e-5f);
     EXPECT_NEAR(atoms.Atom[0].X[2], 0.5f, 1e-6f);
+}
+
+// The parent group was the phase's symbol line, which for a group given as a Shubnikov block
+// is the block's own first line cut to 20 columns ("P n' m a' number: 6"). The parent is now
+// the one the group names, or unknown.
+TEST_F(MagneticCif, ParentGroupIsTheOneTheGroupNames) {
+    struct Case {
+        const char *parent, *line, *gemmi;
+    };
+    const Case cases[] = {
+        {"", "_parent_space_group_name_H-M  ?", "?"},
+        {"P n m a", "_parent_space_group_name_H-M  \"P n m a\"", "P n m a"},
+        {"F m -3 m", "_parent_space_group_name_H-M  \"F m -3 m\"", "F m -3 m"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        t::Phase_Symmetry[0].Magnetic_Group.Parent_spg = c.parent;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, c.line));
+        EXPECT_FALSE(has(l, "number: 6"));
+        if (have_module("gemmi")) {
+            EXPECT_EQ(python({"-c",
+                              "import gemmi,sys\n"
+                              "b=gemmi.cif.read(sys.argv[1]).find_block('C1')\n"
+                              "v=b.find_value('_parent_space_group_name_H-M')\n"
+                              "v=v if v=='?' else gemmi.cif.as_string(v)\n"
+                              "assert v==sys.argv[2],v\n",
+                              "C1.mcif", c.gemmi}),
+                      0);
+        }
+    }
+}
+
+// A phase of spherical moments (Jbt -10) refines the modulus and the angles phi and theta:
+// they were written as the components along the axes (3.87, 30, 60 muB). The components are
+// M (sin theta cos phi, sin theta sin phi, cos theta) in this orthogonal cell, each with the
+// uncertainty of M (0.04) times its factor, the angles fixed; Cartesian moments stand as
+// they are.
+TEST_F(MagneticCif, SphericalMomentsGoAlongTheAxes) {
+    struct Case {
+        int jbt;
+        float r, phi, theta;
+        const char *row;
+    };
+    const Case cases[] = {
+        {-10, 3.87f, 30.0f, 60.0f, " Mn  2.90(3)  1.676(17)  1.935(20)"},
+        {-10, 3.87f, 0.0f, 90.0f, " Mn  3.87(4)  0.00000  0.00000"},
+        {-10, 3.87f, 90.0f, 0.0f, " Mn  0.00000  0.00000  3.87(4)"},
+        {10, 3.87f, 30.0f, 60.0f, " Mn  3.87(4)  30.00000  60.00000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        t::Phase_Header[0].Jbt = c.jbt;
+        t::Atom_Param_Table.value(1, 6) = c.r;
+        t::Atom_Param_Table.value(1, 7) = c.phi;
+        t::Atom_Param_Table.value(1, 8) = c.theta;
+        const Lines l = write();
+        EXPECT_TRUE(has(l, c.row));
+        lkrn_crystal_metrics::Cell_Type cell;
+        ms::Magnetic_Space_Group_Type g;
+        lkrn_atoms::Matom_List_Type atoms;
+        ms::Read_Magnetic_Cif("C1.mcif", cell, g, atoms);
+        ASSERT_FALSE(ms::ERR_MagSym) << ms::ERR_MagSym_Mess;
+        ASSERT_GE(atoms.Natoms, 1);
+        if (c.jbt == -10) {
+            const float d = 0.017453292f;
+            const float want[3] = {c.r * std::sin(c.theta * d) * std::cos(c.phi * d),
+                                   c.r * std::sin(c.theta * d) * std::sin(c.phi * d),
+                                   c.r * std::cos(c.theta * d)};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(atoms.Atom[0].Sk_Real[0][static_cast<std::size_t>(k)], want[k], 5e-3f);
+        }
+    }
 }
 
 } // namespace
