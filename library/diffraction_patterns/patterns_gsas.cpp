@@ -69,6 +69,15 @@ bool data_follows(int unit) {
     return false;
 }
 
+// Whether the record just read was the file's last (the unit is left where it was).
+bool last_record(int unit) {
+    std::string rec;
+    if (rt::read_record(unit, rec) != 0)
+        return true;
+    rt::backspace_unit(unit);
+    return false;
+}
+
 // " in FILE, line N" of a line of the unit's file.
 std::string at_line(int unit, long line) {
     return " in " + lkrn_runtime::unit_file(unit).value_or("the file") + ", line " +
@@ -99,9 +108,11 @@ int read_block(int unit, std::string_view fmt, std::string_view group_fmt, int p
         if (rt::read_record(unit, rec) != 0)
             break;
         // Groups past the end of a short record are not data: the block ends there.
-        const int in_record =
-            static_cast<int>((lkrn_text::len_trim(rec) + static_cast<std::size_t>(width) - 1) /
-                             static_cast<std::size_t>(width));
+        const std::size_t len = lkrn_text::len_trim(rec), w = static_cast<std::size_t>(width);
+        int in_record = static_cast<int>((len + w - 1) / w);
+        // A file cut inside a count: the group its last record holds in part is no value.
+        if (len % w != 0 && detail::ends_inside_line(unit) && last_record(unit))
+            in_record = static_cast<int>(len / w);
         const int k = std::min({per, total - done, in_record});
         if (k == 0) {
             short_record();
