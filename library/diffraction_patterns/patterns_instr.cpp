@@ -145,9 +145,12 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         }
     }
     if (status != 0) {
-        // Cut short by the end of the file: the points read are the pattern.
+        // Cut short by the end of the file: the points read are the pattern, which ends at
+        // its last point (as a GSAS bank cut short does).
         n = got;
         p.npts = n;
+        if (n > 0)
+            p.x_max = first + static_cast<float>(n - 1) * step;
     }
     for (int i = 0; i < n; ++i)
         p.sigma[i] = sigmas ? p.sigma[i] * p.sigma[i] : std::fabs(p.y[i]);

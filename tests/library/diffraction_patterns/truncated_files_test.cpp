@@ -80,6 +80,7 @@ TEST(TruncatedRealFiles, WholeValuesKeptOrTheFileRefusedAtItsLine) {
         }
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         ASSERT_EQ(p.npts, c.npts);
+        EXPECT_EQ(p.x_max, p.x[p.npts - 1]);
         for (int i = 0; i < p.npts; ++i) {
             ASSERT_EQ(p.x[i], full.x[i]) << i;
             ASSERT_EQ(p.y[i], full.y[i]) << i;
