@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,32 @@ void write_range(const Diffraction_Pattern &p, int npts, std::optional<float> x_
                 i2 = i;
                 break;
             }
+}
+
+// The value in Fw.d; one that would fill the w columns or overflow them (a time of flight
+// of a hundred thousand microseconds, ten million counts) is written in full after a blank
+// instead, so that the free-field readers of these layouts still find it apart from the
+// value before it.
+std::string separated_f(int w, int d, float v) {
+    namespace rt = lkrn_runtime;
+    const std::string digits = std::to_string(w) + "." + std::to_string(d);
+    std::string text = rt::write_fmt("(f" + digits + ")", {v});
+    if (!text.empty() && text[0] != ' ' && std::isfinite(v))
+        text = " " + rt::write_fmt("(f0." + std::to_string(d) + ")", {v});
+    return text;
+}
+
+// The step in Fw.d with as many more decimals (up to 10) as its value needs to be read back
+// as the same step: the readers rebuild every abscissa from it, and 0.0131303 written
+// 0.013130 put the last of 8378 points 0.0025 degrees below where it was measured.
+std::string step_text(int w, int d, float step) {
+    std::string text;
+    for (int k = d; k <= 10; ++k) {
+        text = separated_f(w, k, step);
+        if (std::strtof(text.c_str(), nullptr) == step)
+            break;
+    }
+    return text;
 }
 
 bool marked(std::span<const bool> excluded, int i) {
@@ -81,8 +108,8 @@ void Write_Pattern_Free(std::string_view filename, Diffraction_Pattern &p,
     fill_excluded(p, excluded, i1, i2);
     std::string rec;
     const float xa = npts >= 1 ? p.x[i1 - 1] : 0.0f, xb = npts >= 1 ? p.x[i2 - 1] : 0.0f;
-    rt::write_fmt_append(rec, "(3(1x,f14.6),2x,a)",
-                         rt::OutList{xa, p.step, xb, lkrn_text::trim_right(p.title)});
+    rec = " " + separated_f(14, 6, xa) + " " + step_text(14, 6, p.step) + " " +
+          separated_f(14, 6, xb) + "  " + std::string(lkrn_text::trim_right(p.title));
     rt::write_record(unit, rec);
     rec.clear();
     int on_line = 0;
@@ -126,19 +153,6 @@ int open_for_writing(const std::string &fname) {
 float deviation(const Diffraction_Pattern &p, int j) {
     const float e = static_cast<std::size_t>(j) < p.sigma.size() ? p.sigma[j] : 0.0f;
     return p.sigma_is_variance ? std::sqrt(std::fabs(e)) : e;
-}
-
-// The value in Fw.d; one that would fill the w columns or overflow them (a time of flight
-// of a hundred thousand microseconds, ten million counts) is written in full after a blank
-// instead, so that the free-field readers of these layouts still find it apart from the
-// value before it.
-std::string separated_f(int w, int d, float v) {
-    namespace rt = lkrn_runtime;
-    const std::string digits = std::to_string(w) + "." + std::to_string(d);
-    std::string text = rt::write_fmt("(f" + digits + ")", {v});
-    if (!text.empty() && text[0] != ' ' && std::isfinite(v))
-        text = " " + rt::write_fmt("(f0." + std::to_string(d) + ")", {v});
-    return text;
 }
 
 void write_eight(int unit, const std::vector<float> &values) {
@@ -190,7 +204,7 @@ void Write_Block_Pattern_File(std::string_view filename, Diffraction_Pattern &p,
                                          {n, p.sample_temperature, p.setpoint_temperature,
                                           with_errors ? 1 : 0, p.extra_real_1, p.monitor}));
     if (npts >= 1)
-        rt::write_record(unit, separated_f(12, 5, p.x[i1 - 1]) + separated_f(12, 5, p.step) +
+        rt::write_record(unit, separated_f(12, 5, p.x[i1 - 1]) + step_text(12, 5, p.step) +
                                    separated_f(12, 5, p.x[i2 - 1]));
     std::vector<float> values;
     for (int i = i1; i <= i2 && npts >= 1; ++i)

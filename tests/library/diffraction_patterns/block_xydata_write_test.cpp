@@ -111,6 +111,8 @@ TEST(WriteBlockPatternFile, HeaderBlocksRangeAndErrors) {
 // the XYDATA file) read the written pattern back. A time of flight of a hundred thousand
 // microseconds filled the block's twelve columns, ten million counts the XYDATA file's
 // fourteen and a time-of-flight step of ten the INTER line's eight, with no blank before them.
+// The step is written with the decimals it needs to be read back as itself: six put the last
+// point of a 0.0131303-degree scan 0.0025 degrees low.
 TEST(WriteBlockAndXydata, RealPatternsReadBackByTheirReaders) {
     struct Case {
         const char *file, *mode;
@@ -119,7 +121,8 @@ TEST(WriteBlockAndXydata, RealPatternsReadBackByTheirReaders) {
         {"PG3_22048.gsa", "ISIS"}, // x to 103816 us, counts x 1000 to 1.2e7
         {"PBSO4.CWN", "GSAS"},
         {"LaMnO3_50k.gsas", "GSAS"},
-        {"", "TOF"}, // constant step of 12.5 us, 2e10 counts
+        {"NIST660CBI.gsas", "GSAS"}, // a step of 0.0131303 degrees over 8378 points
+        {"", "TOF"},                 // constant step of 12.5 us, 2e10 counts
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode + std::string(" ") + c.file);
@@ -171,9 +174,29 @@ TEST(WriteBlockAndXydata, RealPatternsReadBackByTheirReaders) {
         EXPECT_NEAR(b.x_max, p.x[n - 1], 5e-6 * std::fabs(p.x[n - 1]));
         EXPECT_NEAR(b.step, p.step, 5e-6);
         for (int i = 0; i < n; ++i) {
+            // The reader rebuilds a constant step's abscissae from the first and the step.
+            if (p.constant_step) {
+                ASSERT_NEAR(b.x[i], p.x[i], 2e-5 + 1e-7 * std::fabs(p.x[i])) << i;
+            }
             ASSERT_NEAR(b.y[i], p.y[i], 0.005 + 1e-7 * std::fabs(p.y[i])) << i;
             const float s = std::sqrt(p.sigma[i]);
             ASSERT_NEAR(std::sqrt(b.sigma[i]), s, 0.005 + 1e-7 * s) << i;
+        }
+
+        // The free format: whole counts, and the abscissae from the first, the step and the
+        // last.
+        if (!p.constant_step)
+            continue;
+        q = p;
+        const std::string dat = pat_test::write_temp(std::string("back_") + c.mode + ".dat", "");
+        lp::Write_Pattern_Free(dat, q);
+        lp::Diffraction_Pattern f;
+        lp::Read_Pattern(dat, f);
+        ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
+        ASSERT_EQ(f.npts, n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_NEAR(f.x[i], p.x[i], 2e-5 + 1e-7 * std::fabs(p.x[i])) << i;
+            ASSERT_EQ(f.y[i], std::round(p.y[i])) << i;
         }
     }
 }
