@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -279,6 +280,29 @@ TEST_F(Data_Files, AFileCutInsideAValueKeepsItsWholeValuesOrIsRefusedAtItsLine) 
                                            " in " + f.string() + ", line " +
                                            std::to_string(c.line));
         EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
+// The library's XYDATA writer on a multi-bank time-of-flight pattern (counts x 1000 reach ten
+// million, which filled the fourteen columns of a number with no blank before it): the file
+// opens through the File menu with every point as written.
+TEST_F(Data_Files, AnXydataFileOfTenMillionCountsOpensWithItsPoints) {
+    std::vector<lkrn_patterns::Diffraction_Pattern> banks(7);
+    int count = 7;
+    lkrn_patterns::Read_Multi_Patterns(data("PG3_22048.gsa").string(), banks, count, "ISIS");
+    ASSERT_FALSE(lkrn_patterns::ERR_Patterns);
+    const lkrn_patterns::Diffraction_Pattern &tof = banks[0];
+    ASSERT_GT(tof.y_max, 1.0e7f);
+    const fs::path f = folder() / "pg3.xys";
+    lkrn_patterns::Write_Xydata_Pattern_File(f.string(), tof);
+    ASSERT_FALSE(lkrn_patterns::ERR_Patterns);
+    p::Close_All_Profiles();
+    open({f});
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    ASSERT_EQ(prof(1).npts, tof.npts);
+    for (int i = 0; i < tof.npts; ++i) {
+        ASSERT_NEAR(prof(1).x[i], tof.x[i], 5e-6 + 1e-7 * tof.x[i]) << i;
+        ASSERT_NEAR(prof(1).y[i], tof.y[i], 5e-6 + 1e-7 * std::fabs(tof.y[i])) << i;
     }
 }
 
