@@ -17,9 +17,6 @@ std::string cut(std::string_view text, std::size_t width);
 bool read_line(int unit, std::string &line, std::size_t width);
 // " in <file>, line <n>" for messages about the unit's last record.
 std::string where(int unit);
-// Whether the unit's file ends inside a line (its last byte is no line end): a file cut by a
-// copy or a transfer that stopped, whose last line may end inside a value.
-bool ends_inside_line(int unit);
 // The most points the unit's file can hold (ten a byte).
 long long points_room(int unit);
 // Allocates the pattern for n points that a header announced. When the unit's file is too

@@ -69,15 +69,6 @@ bool data_follows(int unit) {
     return false;
 }
 
-// Whether the record just read was the file's last (the unit is left where it was).
-bool last_record(int unit) {
-    std::string rec;
-    if (rt::read_record(unit, rec) != 0)
-        return true;
-    rt::backspace_unit(unit);
-    return false;
-}
-
 // " in FILE, line N" of a line of the unit's file.
 std::string at_line(int unit, long line) {
     return " in " + lkrn_runtime::unit_file(unit).value_or("the file") + ", line " +
@@ -111,7 +102,7 @@ int read_block(int unit, std::string_view fmt, std::string_view group_fmt, int p
         const std::size_t len = lkrn_text::len_trim(rec), w = static_cast<std::size_t>(width);
         int in_record = static_cast<int>((len + w - 1) / w);
         // A file cut inside a count: the group its last record holds in part is no value.
-        if (len % w != 0 && detail::ends_inside_line(unit) && last_record(unit))
+        if (len % w != 0 && rt::unit_record_unended(unit))
             in_record = static_cast<int>(len / w);
         const int k = std::min({per, total - done, in_record});
         if (k == 0) {

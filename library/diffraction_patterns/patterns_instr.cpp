@@ -49,7 +49,7 @@ int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *p
         if (!read_line(unit, line, 1000000)) {
             // A file cut inside its block: the fields its last line holds in part (the first
             // digits of a count, or its blanks) are no values.
-            if (detail::ends_inside_line(unit))
+            if (lkrn_runtime::unit_record_unended(unit))
                 read -= cut;
             cut = 0;
             return done(lkrn_runtime::IOSTAT_END);
@@ -129,7 +129,7 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         std::array<float, 10> probe{};
         const auto k = static_cast<std::size_t>(std::min(10, n));
         const bool more = read_line(unit, line, 1000000);
-        if (!more && partial > 0 && detail::ends_inside_line(unit)) {
+        if (!more && partial > 0 && lkrn_runtime::unit_record_unended(unit)) {
             // The file ends inside the last line of counts.
             got = n - partial;
             status = lkrn_runtime::IOSTAT_END;

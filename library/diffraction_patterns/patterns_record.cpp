@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "library/diffraction_patterns/patterns_detail.h"
@@ -38,19 +37,6 @@ std::string where(int unit) {
     s += ", line ";
     s += lkrn_runtime::int_text(lkrn_runtime::unit_record(unit).value_or(0));
     return s;
-}
-
-bool ends_inside_line(int unit) {
-    const auto file = lkrn_runtime::unit_file(unit);
-    if (!file)
-        return false;
-    std::ifstream in(*file, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0)
-        return false;
-    in.seekg(-1, std::ios::end);
-    char last = '\n';
-    in.get(last);
-    return in && last != '\n';
 }
 
 long long points_room(int unit) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,10 +43,10 @@ void write_range(const Diffraction_Pattern &p, int npts, std::optional<float> x_
 // value before it.
 std::string separated_f(int w, int d, float v) {
     namespace rt = lkrn_runtime;
-    const std::string digits = std::to_string(w) + "." + std::to_string(d);
-    std::string text = rt::write_fmt("(f" + digits + ")", {v});
+    const std::string decimals = rt::int_text(d);
+    std::string text = rt::write_fmt("(f" + rt::int_text(w) + "." + decimals + ")", {v});
     if (!text.empty() && text[0] != ' ' && std::isfinite(v))
-        text = " " + rt::write_fmt("(f0." + std::to_string(d) + ")", {v});
+        text = " " + rt::write_fmt("(f0." + decimals + ")", {v});
     return text;
 }
 
@@ -58,7 +57,8 @@ std::string step_text(int w, int d, float step) {
     std::string text;
     for (int k = d; k <= 10; ++k) {
         text = separated_f(w, k, step);
-        if (std::strtof(text.c_str(), nullptr) == step)
+        float back = 0;
+        if (lkrn_runtime::read_list(text, {back}) == 0 && back == step)
             break;
     }
     return text;

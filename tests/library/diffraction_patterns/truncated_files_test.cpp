@@ -16,7 +16,7 @@ namespace {
 namespace lp = lkrn_patterns;
 using pat_test::data;
 
-std::string slurp(const std::string &path) {
+std::string file_text(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -70,7 +70,7 @@ TEST(TruncatedRealFiles, WholeValuesKeptOrTheFileRefusedAtItsLine) {
         ASSERT_FALSE(lp::ERR_Patterns) << lp::ERR_Patterns_Mess;
         const std::string path =
             pat_test::write_temp(std::string("cut_") + c.mode + "_" + c.file,
-                                 cut_at(slurp(data(c.file)), c.line, c.column));
+                                 cut_at(file_text(data(c.file)), c.line, c.column));
         const lp::Diffraction_Pattern p = read(path, c.mode);
         if (c.npts == 0) {
             EXPECT_TRUE(lp::ERR_Patterns);
