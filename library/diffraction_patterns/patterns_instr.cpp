@@ -136,8 +136,10 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         } else if (more && lkrn_runtime::read_fmt(line, "(10F8.0)",
                                                   {std::span<float>(probe.data(), k)}) == 0) {
             lkrn_runtime::backspace_unit(unit);
-            int got_s = 0;
-            if (read_tens(unit, "(10F8.0)", p.sigma.data(), n, got_s) != 0) {
+            int got_s = 0, cut_s = 0;
+            // A file that ends inside the last line of deviations has lost the last of them.
+            if (read_tens(unit, "(10F8.0)", p.sigma.data(), n, got_s, &cut_s) != 0 ||
+                (cut_s > 0 && lkrn_runtime::unit_record_unended(unit))) {
                 set_error(" Error in Intensity file (sigmas), check your instr parameter!");
                 return;
             }

@@ -46,7 +46,7 @@ TEST(TruncatedRealFiles, WholeValuesKeptOrTheFileRefusedAtItsLine) {
         const char *file, *mode;
         int line;
         std::size_t column; // the file ends after this column of this line
-        int npts;           // the whole values left; 0: refused at the line
+        int npts;           // the whole values left; 0: refused at the line, -1: refused
         const char *message = "";
     };
     const Case cases[] = {
@@ -54,6 +54,9 @@ TEST(TruncatedRealFiles, WholeValuesKeptOrTheFileRefusedAtItsLine) {
         {"PSI_DMC.dat", "HRPT", 323, 68, 3198},
         // The blanks of the fourth field of line 100 only.
         {"PSI_DMC.dat", "DMC", 100, 29, 963},
+        // The last line of standard deviations, "    89.7" cut to "    8".
+        {"PSI_DMC.dat", "DMC", 643, 77, -1,
+         " Error in Intensity file (sigmas), check your instr parameter!"},
         // GSAS STD, ten counts a record from line 3: the fifth count of line 302 cut.
         {"PBSO4.XRA", "GSAS", 302, 36, 2994},
         // GSAS ESD, five pairs a record: the first value of line 332 cut.
@@ -72,6 +75,11 @@ TEST(TruncatedRealFiles, WholeValuesKeptOrTheFileRefusedAtItsLine) {
             pat_test::write_temp(std::string("cut_") + c.mode + "_" + c.file,
                                  cut_at(file_text(data(c.file)), c.line, c.column));
         const lp::Diffraction_Pattern p = read(path, c.mode);
+        if (c.npts == -1) { // refused, the file's layout naming no line
+            EXPECT_TRUE(lp::ERR_Patterns);
+            EXPECT_EQ(lp::ERR_Patterns_Mess, c.message);
+            continue;
+        }
         if (c.npts == 0) {
             EXPECT_TRUE(lp::ERR_Patterns);
             EXPECT_EQ(lp::ERR_Patterns_Mess,
