@@ -239,8 +239,11 @@ void read_variable_time(int n) {
     set_constant_step_x(v);
     const float T = total / static_cast<float>(np);
     for (int i = 1; i <= np; ++i) {
-        v.Y(i) = v.Y(i) * T / v.BK(i);
-        v.VAR(i) = v.Y(i);
+        // A count C scaled by f = T/t has the variance C f^2 = Y f, not Y: a point counted
+        // longer than the mean is weighted by its own counts.
+        const float f = T / v.BK(i);
+        v.Y(i) = v.Y(i) * f;
+        v.VAR(i) = v.Y(i) * f;
         v.BK(i) = 0.0f;
     }
     listing_fmt("(a,a,f10.4)", {" => Variable time data collection,", " Normalizing Time: ", T});

@@ -99,9 +99,11 @@ int read_block(int unit, std::string_view fmt, std::string_view group_fmt, int p
         if (rt::read_record(unit, rec) != 0)
             break;
         // Groups past the end of a short record are not data: the block ends there.
-        const int in_record =
-            static_cast<int>((lkrn_text::len_trim(rec) + static_cast<std::size_t>(width) - 1) /
-                             static_cast<std::size_t>(width));
+        const std::size_t len = lkrn_text::len_trim(rec), w = static_cast<std::size_t>(width);
+        int in_record = static_cast<int>((len + w - 1) / w);
+        // A file cut inside a count: the group its last record holds in part is no value.
+        if (len % w != 0 && rt::unit_record_unended(unit))
+            in_record = static_cast<int>(len / w);
         const int k = std::min({per, total - done, in_record});
         if (k == 0) {
             short_record();

@@ -32,22 +32,36 @@ int point_count(float first, float step, float last, float add) {
     return step != 0 ? detail::int_part((last - first) / step + add) : 0;
 }
 
-// Reads n values of a fixed format of ten fields a line into v, line by line.
+// Reads n values of a fixed format of ten fields of 8 columns a line into v, line by line.
 // 0 when all read, IOSTAT_END when the file ended first (read holds how many were read),
-// a positive status for a line that does not read.
-int read_tens(int unit, std::string_view fmt, float *v, int n, int &read) {
+// a positive status for a line that does not read. partial: how many of the values of the
+// last line read lie in fields that the line holds in part or not at all.
+int read_tens(int unit, std::string_view fmt, float *v, int n, int &read, int *partial = nullptr) {
     std::string line;
     read = 0;
+    int cut = 0;
+    const auto done = [&](int status) {
+        if (partial)
+            *partial = cut;
+        return status;
+    };
     while (read < n) {
-        if (!read_line(unit, line, 1000000))
-            return lkrn_runtime::IOSTAT_END;
+        if (!read_line(unit, line, 1000000)) {
+            // A file cut inside its block: the fields its last line holds in part (the first
+            // digits of a count, or its blanks) are no values.
+            if (lkrn_runtime::unit_record_unended(unit))
+                read -= cut;
+            cut = 0;
+            return done(lkrn_runtime::IOSTAT_END);
+        }
         const auto k = static_cast<std::size_t>(std::min(10, n - read));
         const int status = lkrn_runtime::read_fmt(line, fmt, {std::span<float>(v + read, k)});
         if (status != 0)
-            return status;
+            return done(status);
+        cut = std::max(0, static_cast<int>(k) - static_cast<int>(line.size() / 8));
         read += static_cast<int>(k);
     }
-    return 0;
+    return done(0);
 }
 
 // Ten (counters, intensity) pairs of one line into c and y, n of them at most.
@@ -103,8 +117,8 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
     if (!detail::allocate_points(
             unit, p, n, " Error in Intensity file (intensities), check your instr parameter!"))
         return;
-    int got = 0;
-    int status = read_tens(unit, "(10F8.0)", p.y.data(), n, got);
+    int got = 0, partial = 0;
+    int status = read_tens(unit, "(10F8.0)", p.y.data(), n, got, &partial);
     if (status > 0) {
         set_error(" Error in Intensity file (intensities), check your instr parameter!");
         return;
@@ -114,20 +128,31 @@ void Read_Pattern_Three_Line(int unit, Diffraction_Pattern &p) {
         // A further readable line means standard deviations follow.
         std::array<float, 10> probe{};
         const auto k = static_cast<std::size_t>(std::min(10, n));
-        if (read_line(unit, line, 1000000) &&
-            lkrn_runtime::read_fmt(line, "(10F8.0)", {std::span<float>(probe.data(), k)}) == 0) {
+        const bool more = read_line(unit, line, 1000000);
+        if (!more && partial > 0 && lkrn_runtime::unit_record_unended(unit)) {
+            // The file ends inside the last line of counts.
+            got = n - partial;
+            status = lkrn_runtime::IOSTAT_END;
+        } else if (more && lkrn_runtime::read_fmt(line, "(10F8.0)",
+                                                  {std::span<float>(probe.data(), k)}) == 0) {
             lkrn_runtime::backspace_unit(unit);
-            int got_s = 0;
-            if (read_tens(unit, "(10F8.0)", p.sigma.data(), n, got_s) != 0) {
+            int got_s = 0, cut_s = 0;
+            // A file that ends inside the last line of deviations has lost the last of them.
+            if (read_tens(unit, "(10F8.0)", p.sigma.data(), n, got_s, &cut_s) != 0 ||
+                (cut_s > 0 && lkrn_runtime::unit_record_unended(unit))) {
                 set_error(" Error in Intensity file (sigmas), check your instr parameter!");
                 return;
             }
             sigmas = true;
         }
-    } else {
-        // Cut short by the end of the file: the points read are the pattern.
+    }
+    if (status != 0) {
+        // Cut short by the end of the file: the points read are the pattern, which ends at
+        // its last point (as a GSAS bank cut short does).
         n = got;
         p.npts = n;
+        if (n > 0)
+            p.x_max = first + static_cast<float>(n - 1) * step;
     }
     for (int i = 0; i < n; ++i)
         p.sigma[i] = sigmas ? p.sigma[i] * p.sigma[i] : std::fabs(p.y[i]);

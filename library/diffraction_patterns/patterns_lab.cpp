@@ -505,8 +505,14 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern &p) {
             fail("end of file while trying to read <intensities unit=\"counts\">");
             return;
         }
-        if (holds(line, scan_tag))
-            texts.emplace_back(lkrn_text::trim(tag_value(line, scan_tag, "</intensities>")));
+        if (!holds(line, scan_tag))
+            continue;
+        // Counts that run on to the end of the file (a file cut in its scan) are not a scan.
+        if (!holds(line.substr(line.find(scan_tag)), "</intensities>")) {
+            fail("no </intensities>" + detail::where(unit));
+            return;
+        }
+        texts.emplace_back(lkrn_text::trim(tag_value(line, scan_tag, "</intensities>")));
     }
     int n = 0;
     if (!texts.empty()) {

@@ -109,7 +109,7 @@ void Read_Isis_Banks(int unit, std::span<Diffraction_Pattern> patterns, int &pat
             }
             float a = 0, b = 0, c = 0;
             if (i >= lines[k] || rt::read_list(line, {a, b, c}) != 0) {
-                set_error(" Error reading an ISIS profile DATA file");
+                set_error(" Error reading an ISIS profile DATA file" + detail::where(unit));
                 return;
             }
             if (std::fabs(a) < 0.1f && b < 0.1f && c < 0.1f) {

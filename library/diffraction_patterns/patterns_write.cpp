@@ -37,6 +37,33 @@ void write_range(const Diffraction_Pattern &p, int npts, std::optional<float> x_
             }
 }
 
+// The value in Fw.d; one that would fill the w columns or overflow them (a time of flight
+// of a hundred thousand microseconds, ten million counts) is written in full after a blank
+// instead, so that the free-field readers of these layouts still find it apart from the
+// value before it.
+std::string separated_f(int w, int d, float v) {
+    namespace rt = lkrn_runtime;
+    const std::string decimals = rt::int_text(d);
+    std::string text = rt::write_fmt("(f" + rt::int_text(w) + "." + decimals + ")", {v});
+    if (!text.empty() && text[0] != ' ' && std::isfinite(v))
+        text = " " + rt::write_fmt("(f0." + decimals + ")", {v});
+    return text;
+}
+
+// The step in Fw.d with as many more decimals (up to 10) as its value needs to be read back
+// as the same step: the readers rebuild every abscissa from it, and 0.0131303 written
+// 0.013130 put the last of 8378 points 0.0025 degrees below where it was measured.
+std::string step_text(int w, int d, float step) {
+    std::string text;
+    for (int k = d; k <= 10; ++k) {
+        text = separated_f(w, k, step);
+        float back = 0;
+        if (lkrn_runtime::read_list(text, {back}) == 0 && back == step)
+            break;
+    }
+    return text;
+}
+
 bool marked(std::span<const bool> excluded, int i) {
     return static_cast<std::size_t>(i - 1) < excluded.size() && excluded[i - 1];
 }
@@ -81,8 +108,8 @@ void Write_Pattern_Free(std::string_view filename, Diffraction_Pattern &p,
     fill_excluded(p, excluded, i1, i2);
     std::string rec;
     const float xa = npts >= 1 ? p.x[i1 - 1] : 0.0f, xb = npts >= 1 ? p.x[i2 - 1] : 0.0f;
-    rt::write_fmt_append(rec, "(3(1x,f14.6),2x,a)",
-                         rt::OutList{xa, p.step, xb, lkrn_text::trim_right(p.title)});
+    rec = " " + separated_f(14, 6, xa) + " " + step_text(14, 6, p.step) + " " +
+          separated_f(14, 6, xb) + "  " + std::string(lkrn_text::trim_right(p.title));
     rt::write_record(unit, rec);
     rec.clear();
     int on_line = 0;
@@ -130,12 +157,14 @@ float deviation(const Diffraction_Pattern &p, int j) {
 
 void write_eight(int unit, const std::vector<float> &values) {
     namespace rt = lkrn_runtime;
-    if (values.empty())
-        return;
-    rt::OutList list;
-    list.add_all(values);
-    for (const std::string &r : rt::write_records("(8f14.2)", list))
-        rt::write_record(unit, r);
+    std::string rec;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        rec += separated_f(14, 2, values[i]);
+        if (i % 8 == 7 || i + 1 == values.size()) {
+            rt::write_record(unit, rec);
+            rec.clear();
+        }
+    }
 }
 
 } // namespace
@@ -175,7 +204,8 @@ void Write_Block_Pattern_File(std::string_view filename, Diffraction_Pattern &p,
                                          {n, p.sample_temperature, p.setpoint_temperature,
                                           with_errors ? 1 : 0, p.extra_real_1, p.monitor}));
     if (npts >= 1)
-        rt::write_record(unit, rt::write_fmt("(3f12.5)", {p.x[i1 - 1], p.step, p.x[i2 - 1]}));
+        rt::write_record(unit, separated_f(12, 5, p.x[i1 - 1]) + step_text(12, 5, p.step) +
+                                   separated_f(12, 5, p.x[i2 - 1]));
     std::vector<float> values;
     for (int i = i1; i <= i2 && npts >= 1; ++i)
         values.push_back(p.y[i - 1]);
@@ -236,11 +266,10 @@ void Write_Xydata_Pattern_File(std::string_view filename, const Diffraction_Patt
         rt::write_record(unit, file_line);
     rt::write_record(
         unit, rt::write_fmt("(a,2f10.3)", {"TEMP", p.sample_temperature, p.setpoint_temperature}));
-    rt::write_record(unit, rt::write_fmt("(a,2f8.4,i3,f8.5,a)",
-                                         {"INTER ", 1.0f, 1.0f, p.constant_step ? 2 : 0,
-                                          p.constant_step ? p.step : 0.0f,
-                                          " <- internal multipliers for X, Y-Sigma, Interpol, "
-                                          "StepIn"}));
+    rt::write_record(
+        unit, rt::write_fmt("(a,2f8.4,i3)", {"INTER ", 1.0f, 1.0f, p.constant_step ? 2 : 0}) +
+                  separated_f(8, 5, p.constant_step ? p.step : 0.0f) +
+                  " <- internal multipliers for X, Y-Sigma, Interpol, StepIn");
     rt::write_record(unit, rt::write_fmt("(a,f12.2,i8)", {"! MONITOR & N POINTS ", p.monitor, n}));
     rt::write_record(unit, "! Scatt. Var., Profile Intensity, Standard Deviation ");
     if (!excluded.empty())
@@ -251,8 +280,8 @@ void Write_Xydata_Pattern_File(std::string_view filename, const Diffraction_Patt
     for (int i = i1; i <= i2 && npts >= 1; ++i) {
         if (marked(excluded, i))
             continue;
-        rt::write_record(unit,
-                         rt::write_fmt("(3f14.5)", {p.x[i - 1], p.y[i - 1], deviation(p, i - 1)}));
+        rt::write_record(unit, separated_f(14, 5, p.x[i - 1]) + separated_f(14, 5, p.y[i - 1]) +
+                                   separated_f(14, 5, deviation(p, i - 1)));
     }
     if (rt::close_unit(unit) != 0)
         detail::set_error(" Error writing the file: " + fname);

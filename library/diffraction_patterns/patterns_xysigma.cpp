@@ -125,6 +125,17 @@ bool is_point_line(std::string_view line) {
     return fields >= 2 && fields <= 4;
 }
 
+// One number on the line (blanks, commas, tabs and a closing CR apart).
+bool x_alone(std::string_view lead) {
+    constexpr std::string_view blanks = " ,\t\r";
+    const std::size_t first = lead.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t end = lead.find_first_of(blanks, first);
+    return end == std::string_view::npos ||
+           lead.find_first_not_of(blanks, end) == std::string_view::npos;
+}
+
 } // namespace
 
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distribution,
@@ -239,6 +250,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern &p, bool pair_distributi
         }
         if (n >= 10 && std::fabs(a) < 1.0e-6f && b < 1.0e-6f && c < 1.0e-6f)
             break;
+        // A line cut short, a file cut in its last line: the intensity it lacks is no zero.
+        if (x_alone(line)) {
+            set_error(" Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity" +
+                      detail::where(unit));
+            return;
+        }
         p.x[n] = a * in.x_factor;
         p.y[n] = b * in.y_factor;
         if (!pair_distribution)

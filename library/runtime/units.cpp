@@ -553,6 +553,11 @@ std::optional<long> unit_record(int unit) {
     return u->record;
 }
 
+bool unit_record_unended(int unit) {
+    const Unit *u = detail::find_unit(unit);
+    return u && u->open_record;
+}
+
 int rewind_unit(int unit) {
     Unit *u = detail::find_unit(unit);
     if (!u)

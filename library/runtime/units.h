@@ -52,6 +52,9 @@ int free_unit(int lo = 1, int hi = 499);
 // rewind, one less after a backspace, the file's record count after an open to append;
 // an end of file leaves it. std::nullopt for a unit that is not open.
 std::optional<long> unit_record(int unit);
+// Whether the last record read on the unit had no line end: the last line of a file that
+// ends inside it (a copy or a transfer that stopped). False for a unit that is not open.
+bool unit_record_unended(int unit);
 
 int rewind_unit(int unit);
 // Steps back one record; IOSTAT_BAD_OPTION on a stream unit or a preconnected one.

@@ -5,8 +5,10 @@
 
 #include <QPushButton>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "library/diffraction_patterns/diffraction_patterns.h"
@@ -233,6 +235,74 @@ TEST_F(Data_Files, GsasValuesNoMeasurementGivesAreRefusedAtTheirLine) {
                                            " Error in Intensity file, " + c.why + " in " +
                                            file.string() + ", line " + std::to_string(c.line));
         EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
+// Real files cut inside a value by a copy that stopped: the DMC file keeps the counts its last
+// line holds whole (its "   8561." cut to "   8" was a point of 8 counts), the x-y-sigma and
+// XYDATA files are refused at the line where they end, and nothing of them is loaded.
+TEST_F(Data_Files, AFileCutInsideAValueKeepsItsWholeValuesOrIsRefusedAtItsLine) {
+    const auto cut = [&](const char *name, int line, std::size_t column) {
+        std::ifstream in(data(name), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l)
+            at = text.find('\n', at) + 1;
+        const fs::path f = folder() / (std::string("cut_") + name);
+        write_file(f, text.substr(0, at + column));
+        return f;
+    };
+    p::Close_All_Profiles();
+    open({cut("PSI_DMC.dat", 323, 68)}, 7);
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    lkrn_patterns::Diffraction_Pattern full;
+    lkrn_patterns::Read_Pattern(data("PSI_DMC.dat").string(), full, "DMC");
+    ASSERT_EQ(prof(1).npts, 3198);
+    for (int i = 0; i < prof(1).npts; ++i)
+        ASSERT_EQ(prof(1).y[i], full.y[i]) << i;
+
+    const struct {
+        const char *name;
+        int line;
+        std::size_t column;
+        const char *message;
+    } refused[] = {
+        {"PBSO4_XRA.xye", 5000, 7,
+         " Error reading X,Y, Sigma Ycalc in profile DATA file, no intensity"},
+        {"empyrean.xrdml", 111, 300, " Error reading a profile XRDML-DATA file: no </intensities>"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        p::Close_All_Profiles();
+        const fs::path f = cut(c.name, c.line, c.column);
+        open({f}, 1, 1);
+        EXPECT_EQ(asked().back().text, "ERROR in file: " + f.filename().string() + CR + c.message +
+                                           " in " + f.string() + ", line " +
+                                           std::to_string(c.line));
+        EXPECT_EQ(p::Profile_List.nperfiles, 0);
+    }
+}
+
+// The library's XYDATA writer on a multi-bank time-of-flight pattern (counts x 1000 reach ten
+// million, which filled the fourteen columns of a number with no blank before it): the file
+// opens through the File menu with every point as written.
+TEST_F(Data_Files, AnXydataFileOfTenMillionCountsOpensWithItsPoints) {
+    std::vector<lkrn_patterns::Diffraction_Pattern> banks(7);
+    int count = 7;
+    lkrn_patterns::Read_Multi_Patterns(data("PG3_22048.gsa").string(), banks, count, "ISIS");
+    ASSERT_FALSE(lkrn_patterns::ERR_Patterns);
+    const lkrn_patterns::Diffraction_Pattern &tof = banks[0];
+    ASSERT_GT(tof.y_max, 1.0e7f);
+    const fs::path f = folder() / "pg3.xys";
+    lkrn_patterns::Write_Xydata_Pattern_File(f.string(), tof);
+    ASSERT_FALSE(lkrn_patterns::ERR_Patterns);
+    p::Close_All_Profiles();
+    open({f});
+    ASSERT_EQ(p::Profile_List.nperfiles, 1);
+    ASSERT_EQ(prof(1).npts, tof.npts);
+    for (int i = 0; i < tof.npts; ++i) {
+        ASSERT_NEAR(prof(1).x[i], tof.x[i], 5e-6 + 1e-7 * tof.x[i]) << i;
+        ASSERT_NEAR(prof(1).y[i], tof.y[i], 5e-6 + 1e-7 * std::fabs(tof.y[i])) << i;
     }
 }
 

@@ -188,9 +188,12 @@ TEST_F(Layouts, CountersAndVariableTime) {
     write_file("b.dat", "t\nt\nt\nt\n10.0 1.0 12.0\n" + times({1, 2, 3}));
     pattern(1, 11, "b", "");
     EXPECT_EQ(read(1), "");
+    // Counts 10, 20, 30 of times 1, 2, 3 scaled to the mean time 2: the variance of a count C
+    // scaled by f = 2 / t is C f^2.
+    const float var[] = {40.0f, 20.0f, 30.0f * (2.0f / 3.0f) * (2.0f / 3.0f)};
     for (int i = 1; i <= 3; ++i) {
         EXPECT_FLOAT_EQ(Y(i), 20.0f);
-        EXPECT_FLOAT_EQ(VAR(i), 20.0f);
+        EXPECT_FLOAT_EQ(VAR(i), var[i - 1]);
         EXPECT_EQ(lkrn_work_arrays::Point_Arrays.BK(std::size_t(i - 1), 0), 0.0f);
     }
     EXPECT_TRUE(listed(" => Variable time data collection, Normalizing Time:     2.0000"));

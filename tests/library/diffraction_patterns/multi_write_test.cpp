@@ -77,7 +77,8 @@ TEST(ReadMultiPatterns, IsisBanks) {
         const char *name;
         std::string text;
         int count;
-        const char *mode, *message;
+        const char *mode;
+        std::string message;
     };
     const Case cases[] = {
         {"three.isis",
@@ -85,7 +86,10 @@ TEST(ReadMultiPatterns, IsisBanks) {
              bank("BANK 3", 2, 1, 1, 1),
          2, "ISIS", " Error in Intensity file, wrong number of patterns !"},
         {"blank.isis", "t\nBANK 1\n 1 2 3\n\n 4 5 6\n", 3, "ISIS",
-         " Error reading an ISIS profile DATA file"},
+         " Error reading an ISIS profile DATA file in " +
+             (std::filesystem::temp_directory_path() / "latkern_patterns_tests" / "blank.isis")
+                 .string() +
+             ", line 4"},
         {"mode.isis", "t\n", 3, "XYZ", "Invalid Mode"},
     };
     for (const auto &c : cases) {

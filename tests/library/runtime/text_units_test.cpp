@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace rt = lkrn_runtime;
@@ -56,6 +57,29 @@ TEST(TextUnit, ReadLikeAFile) {
     ASSERT_EQ(rt::close_unit(62), 0);
     EXPECT_EQ(rt::unit_text(6), std::nullopt);
     EXPECT_EQ(rt::open_text_unit(-3, "x"), rt::IOSTAT_BAD_OPTION);
+}
+
+// A file cut inside its last line: the readers tell that line from an ended one.
+TEST(RecordNumber, ALastRecordWithoutItsLineEndIsTold) {
+    const struct {
+        const char *text;
+        bool unended;
+    } cases[] = {{"10 20\n30 4", true}, {"10 20\n30 4\n", false}, {"10 20\r\n30 4\r\n", false}};
+    for (const auto &c : cases) {
+        const std::string path = testing::TempDir() + "unended_record.txt";
+        std::ofstream(path, std::ios::binary) << c.text;
+        ASSERT_EQ(rt::open_unit(65, path, {rt::Status::Old, rt::Action::Read}), 0);
+        std::string rec;
+        ASSERT_EQ(rt::read_record(65, rec), 0);
+        EXPECT_FALSE(rt::unit_record_unended(65));
+        ASSERT_EQ(rt::read_record(65, rec), 0);
+        EXPECT_EQ(rec, "30 4");
+        EXPECT_EQ(rt::unit_record_unended(65), c.unended) << c.text;
+        EXPECT_EQ(rt::read_record(65, rec), rt::IOSTAT_END);
+        EXPECT_EQ(rt::unit_record_unended(65), c.unended) << c.text; // the end of file leaves it
+        ASSERT_EQ(rt::close_unit(65), 0);
+        EXPECT_FALSE(rt::unit_record_unended(65));
+    }
 }
 
 // Record numbers name the line a message is about, on text units and files alike.
