@@ -192,7 +192,8 @@ TEST(SiftoraOutput, FlippingRatiosWithThePolarisationTermOfTheNormalBeam) {
 // Groups of equivalents on dense lists in groups of every crystal family, with and without
 // Friedel's law, counted against cctbx's merge of the same reflections (absences removed); the
 // .int file holds each average under an index of its own class: without Friedel's law a
-// reflection and its Friedel mate stay two lines with two indices.
+// reflection and its Friedel mate stay two lines with two indices, unless a centre of symmetry,
+// at the origin or not, makes them equivalent.
 TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists(python) ||
@@ -209,6 +210,9 @@ TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
         {"R -3 m", "5 5 7 90 90 120"},    {"P 63", "5 5 7 90 90 120"},
         {"P 6/m m m", "5 5 7 90 90 120"}, {"F d -3 m", "8 8 8 90 90 90"},
         {"P 21 3", "8 8 8 90 90 90"},
+        // Centres off the origin: a reflection and its Friedel mate are equivalent all the same.
+        {"P n n n:1", "5 6 7 90 90 90"},  {"P 42/n:1", "6 6 7 90 90 90"},
+        {"F d -3 m:1", "8 8 8 90 90 90"},
     };
     // Every index from -4 to 4 twice, in a scrambled order, intensities from a fixed sequence.
     std::vector<std::array<int, 3>> h;
