@@ -204,14 +204,20 @@ TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
         std::string group, cell;
     };
     const std::vector<Case> cases = {
-        {"P -1", "5 6 7 80 95 100"},      {"P 21", "5 6 7 90 100 90"},
-        {"C 2/c", "9 8 5 90 105 90"},     {"P 21 21 21", "5 6 7 90 90 90"},
-        {"I 41/a", "5 5 7 90 90 90"},     {"P 4/m m m", "5 5 7 90 90 90"},
-        {"R -3 m", "5 5 7 90 90 120"},    {"P 63", "5 5 7 90 90 120"},
-        {"P 6/m m m", "5 5 7 90 90 120"}, {"F d -3 m", "8 8 8 90 90 90"},
+        {"P -1", "5 6 7 80 95 100"},
+        {"P 21", "5 6 7 90 100 90"},
+        {"C 2/c", "9 8 5 90 105 90"},
+        {"P 21 21 21", "5 6 7 90 90 90"},
+        {"I 41/a", "5 5 7 90 90 90"},
+        {"P 4/m m m", "5 5 7 90 90 90"},
+        {"R -3 m", "5 5 7 90 90 120"},
+        {"P 63", "5 5 7 90 90 120"},
+        {"P 6/m m m", "5 5 7 90 90 120"},
+        {"F d -3 m", "8 8 8 90 90 90"},
         {"P 21 3", "8 8 8 90 90 90"},
         // Centres off the origin: a reflection and its Friedel mate are equivalent all the same.
-        {"P n n n:1", "5 6 7 90 90 90"},  {"P 42/n:1", "6 6 7 90 90 90"},
+        {"P n n n:1", "5 6 7 90 90 90"},
+        {"P 42/n:1", "6 6 7 90 90 90"},
         {"F d -3 m:1", "8 8 8 90 90 90"},
     };
     // Every index from -4 to 4 twice, in a scrambled order, intensities from a fixed sequence.
