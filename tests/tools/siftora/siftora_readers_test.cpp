@@ -365,4 +365,60 @@ TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
     EXPECT_EQ(lines(r.out).back(), " => none.dat: not found");
 }
 
+// A record cut short before its sigma field is refused at its line, in the free and the fixed
+// layouts: its blanks read as zeros, or the free-format line took the numbers of the next, and
+// the repaired sigma of its zero intensity outweighed every other member of its group (the
+// 2 2 0 average of NaCl went from 640000 to 0.0001). The same file with the line whole reads
+// all four records; a blank line keeps its meaning.
+TEST(SiftoraReaders, CutRecordsStopAtTheirLine) {
+    struct Case {
+        int kind;
+        std::string whole, cut, second; // a record, the same record cut, a kind-2 second line
+        int line;                       // of the cut record
+        int column;                     // where its sigma field begins
+    };
+    const std::string angles = "    5.00    0.00    0.00    0.00";
+    const std::vector<Case> cases = {
+        {0, "   1   1   0   12.00    1.00", "   1   1   0   12.00", "", 3, 21},
+        {1, "1 1 0 12.0 1.0", "1 1 0 12.0", "", 3, 0},
+        {2, "     3  1.000  1.000  0.000     12.00      1.00    0.00    0.00    0.00",
+         "     3  1.000  1.000  0.000     12.00", "second line", 5, 38},
+        {4, "     3   1   1   0     12.00      1.00" + angles, "     3   1   1   0     12.00", "",
+         3, 29},
+        {5, "     3  1.00  1.00  0.00     12.  1." + angles, "     3  1.00  1.00  0.00     12.", "",
+         3, 33},
+        {6, "   3  1.00  1.00  0.00     12.00      1.00" + angles,
+         "   3  1.00  1.00  0.00     12.00", "", 3, 33},
+        {8, "       3   1.000   1.000   0.000   0.000   0.000   0.000      1.20      0.01",
+         "       3   1.000   1.000   0.000   0.000   0.000   0.000      1.20", "", 3, 67},
+        {9, "     3    1.0000    1.0000    0.0000     12.00      1.00" + angles,
+         "     3    1.0000    1.0000    0.0000     12.00", "", 3, 47},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("HKL_T " + std::to_string(c.kind));
+        // The cut record among three whole measurements of the same reflection.
+        const std::string tail = c.second.empty() ? "\n" : "\n" + c.second + "\n";
+        const std::string head = c.whole + tail + c.whole + tail;
+        const std::string rest = c.whole + tail;
+        Run_Dir whole;
+        const Run_Result w = run(whole, c.kind, head + c.whole + tail + rest);
+        EXPECT_EQ(w.r.status, 0) << w.r.out;
+        EXPECT_TRUE(has_line(lines(w.r.out), read_count(4))) << w.r.out;
+        Run_Dir cut;
+        const Run_Result x = run(cut, c.kind, head + c.cut + tail + rest);
+        EXPECT_EQ(x.r.status, 1) << x.r.out;
+        EXPECT_EQ(lines(x.r.out).back(),
+                  " => in.dat, line " + std::to_string(c.line) + ": " +
+                      (c.kind == 1
+                           ? std::string("the line holds fewer than the five numbers h k "
+                                         "l F2 sigma")
+                           : "the record ends before its sigma column " + std::to_string(c.column)))
+            << x.r.out;
+    }
+    // A blank line is skipped in the free format and ends a SHELX-like list, as before.
+    Run_Dir blank;
+    const Run_Result f = run(blank, 1, "1 0 0 10 1\n\n0 1 0 11 1\n0 0 1 12 1\n");
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(has_line(lines(f.r.out), read_count(3))) << f.r.out;
+}
 } // namespace
