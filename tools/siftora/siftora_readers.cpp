@@ -66,10 +66,12 @@ bool accept(Siftora_Run &R, Observation &o) {
         return false;
     } else {
         o.H = S.Trans * o.H;
-        if (!integral(o.H)) {
-            removed(o.H);
-            return false;
-        }
+    }
+    // Without a vector the matrix must lead to integral indices, whatever the kind and the
+    // indices read: a fractional result was rounded to a neighbour and averaged with it.
+    if (S.Trans_Given && !S.K_Given && !integral(o.H)) {
+        removed(o.H);
+        return false;
     }
 
     if (kind == 7) {

@@ -300,6 +300,51 @@ TEST(SiftoraReaders, NonIntegerIndicesAreRemovedWithoutAVectorOrMatrix) {
     EXPECT_TRUE(has_line(lines(y.r.out), read_count(3)));
 }
 
+// Hexagonal indices of a rhombohedral crystal brought to rhombohedral axes: a reflection off
+// the obverse lattice (-h+k+l not a multiple of 3) has fractional indices and is removed, in
+// the integer and the real layouts; it was rounded to its neighbour (1 0 0), whose average
+// went from 100 to 52.5.
+TEST(SiftoraReaders, MatrixToFractionalIndicesRemovesTheReflection) {
+    const std::string items =
+        "CELL 5.1286 5.1286 5.1286 55.28 55.28 55.28\nWAVE 0.71073\nSPGR R -3 m:R\n"
+        "TRANSF 0.666667 0.333333 0.333333 -0.333333 0.333333 0.333333 -0.333333 -0.666667 "
+        "0.333333\n";
+    struct Case {
+        int kind;
+        std::string file;
+    };
+    const std::string angles = "    5.00    0.00    0.00    0.00\n";
+    const std::vector<Case> cases = {
+        {0, "   1   0   1  100.00    1.00\n   0   1   2   50.00    1.00\n"
+            "   1   0   0    5.00    1.00\n   0   0   3   20.00    1.00\n"},
+        {1, "1 0 1 100 1\n0 1 2 50 1\n1 0 0 5 1\n0 0 3 20 1\n"},
+        {4, "     1   1   0   1    100.00      1.00" + angles +
+                "     2   0   1   2     50.00      1.00" + angles +
+                "     3   1   0   0      5.00      1.00" + angles +
+                "     4   0   0   3     20.00      1.00" + angles},
+        {9, "     1    1.0000    0.0000    1.0000    100.00      1.00" + angles +
+                "     2    0.0000    1.0000    2.0000     50.00      1.00" + angles +
+                "     3    1.0000    0.0000    0.0000      5.00      1.00" + angles +
+                "     4    0.0000    0.0000    3.0000     20.00      1.00" + angles},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("HKL_T " + std::to_string(c.kind));
+        Run_Dir dir;
+        const Run_Result x = run(dir, c.kind, c.file, items);
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        const auto screen = lines(x.r.out);
+        EXPECT_TRUE(
+            has_line(screen, " => Removed reflection (non-integer):    0.667  -0.333  -0.333"))
+            << x.r.out;
+        EXPECT_TRUE(has_line(screen, read_count(3)));
+        bool found = false;
+        for (const std::string &l : x.in)
+            if (l.rfind("   1   0   0      100.0000        1.0000    1", 0) == 0)
+                found = true;
+        EXPECT_TRUE(found) << dir.text("out.int");
+    }
+}
+
 TEST(SiftoraReaders, TooFewReflectionsNameTheLastLine) {
     Run_Dir dir;
     const Run_Result x =
