@@ -346,7 +346,18 @@ void Read_Reflections(Siftora_Run &R) {
             break;
         R.Line_Buffer = fmt;
         fmt = std::string(lkrn_text::trim(fmt));
-        if (rt::read_record(Unit_Reflections, line) != 0)
+        // The refinement program's own .int files have comment lines after the format line,
+        // which its reader passes over: "!  Lambda  Itypdata  iPow" and a column heading.
+        auto next = [&] {
+            int ier = 0;
+            while ((ier = rt::read_record(Unit_Reflections, line)) == 0) {
+                const std::string_view v = lkrn_text::trim_left(line);
+                if (v.empty() || (v[0] != '!' && v[0] != '#'))
+                    break;
+            }
+            return ier;
+        };
+        if (next() != 0)
             break;
         R.Line_Buffer = line;
         if (rt::read_list(line, {lambda}) != 0)
@@ -356,10 +367,14 @@ void Read_Reflections(Siftora_Run &R) {
             Observation o;
             std::array<int, 3> h{};
             int code = 0;
-            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
-                                           {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
-                                            std::span<float>(o.Angle)})))
+            const int ier = next();
+            if (!more(R, ier))
                 break;
+            R.Line_Buffer = line;
+            if (rt::read_fmt(line, fmt,
+                             {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
+                              std::span<float>(o.Angle)}) != 0)
+                bad_record(R);
             o.H = vec(h);
             store(R, o);
         }

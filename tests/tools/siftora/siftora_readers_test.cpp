@@ -207,6 +207,32 @@ TEST(SiftoraReaders, KindThreeTakesTheWavelengthOfItsHeader) {
               "   1   0   0       10.0000        1.0000    1   17.72    8.86    0.00    0.00");
 }
 
+// The .int files that the refinement program writes (its merged and calculated lists) have
+// comment lines before the wavelength and the reflections, which its own reader passes over;
+// siftora took the first for the wavelength line and read no reflection.
+TEST(SiftoraReaders, KindThreeReadsTheRefinementProgramsOwnIntFiles) {
+    const std::string rows =
+        "   1   0   0      10.0000       1.0000  1  0.1000  1.0000  0.0000  0.0000\n"
+        "   0   1   0      12.0000       1.0000  1  0.1000  1.0000  0.0000  0.0000\n"
+        "   1   1   0      20.0000       2.0000  1  0.1414  1.0000  0.0000  0.0000\n";
+    for (const std::string &heading :
+         {std::string(), std::string("!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) "
+                                     "q(=sin^2(gam)\n")}) {
+        SCOPED_TRACE(heading);
+        Run_Dir dir;
+        const Run_Result x = run(dir, 3,
+                                 "NaCl\n(3i4,2f13.4,i3,4f8.4)\n!  Lambda  Itypdata  iPow \n"
+                                 "  0.7107       0       0\n" +
+                                     heading + rows,
+                                 "SPGR P 1\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_TRUE(has_line(lines(x.r.out), read_count(3))) << x.r.out;
+        ASSERT_EQ(x.in.size(), 6u);
+        EXPECT_EQ(x.in[2], "  0.71070   0   0");
+        EXPECT_EQ(x.in[5].substr(0, 40), "   1   1   0       20.0000        2.0000");
+    }
+}
+
 TEST(SiftoraReaders, KindSevenCopiesItsHeaderAndOrdersBySinThetaOverLambda) {
     Run_Dir dir;
     const std::string head = "TOF Laue list\n! a comment\n(3i4,2f10.2,i4,4f8.4)\n"
