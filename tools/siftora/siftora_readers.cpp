@@ -267,6 +267,11 @@ void read_kind7(Siftora_Run &R) {
             bad_record(R);
         if (h[0] == 0 && h[1] == 0 && h[2] == 0 && o.Arm == 0)
             return;
+        // A vector the header does not hold left the satellite at the indices of a main
+        // reflection, and it was averaged with it.
+        if (S.K_Given && (o.Arm < 0 || o.Arm > static_cast<int>(R.Kind7_K.size())))
+            bad_record(R, "vector " + rt::int_text(o.Arm) + " is not one of the " +
+                              rt::int_text(static_cast<long>(R.Kind7_K.size())) + " of the header");
         o.H = vec(h);
         store(R, o);
     }

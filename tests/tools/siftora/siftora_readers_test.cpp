@@ -286,6 +286,18 @@ TEST(SiftoraReaders, KindSevenWithAPropagationVectorAddsTheArmOfEachLine) {
                                 "       1.000      1   0   0    1           0    0.1500"));
     EXPECT_TRUE(has_line(x.out, "   =>  1.5000  0.0000  0.0000      1      3      3      10.000"
                                 "       1.000"));
+    // A vector number the header does not hold is refused at its line: the satellite was kept
+    // at the indices of the main reflection 1 0 0 and averaged with it.
+    Run_Dir bad;
+    const Run_Result y =
+        run(bad, 7,
+            head + "   1   0   0  1     10.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "   1   0   0  2     12.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "   1   0   0  0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000\n",
+            "CELL 5 5 5 90 90 90\nSPGR P m m m\nKVEC 0.5 0 0\n");
+    EXPECT_EQ(y.r.status, 1) << y.r.out;
+    EXPECT_EQ(lines(y.r.out).back(),
+              " => in.dat, line 7: vector 2 is not one of the 1 of the header");
 }
 
 TEST(SiftoraReaders, NonPositiveIntensityAndSigmaAreRepairedByKind) {
