@@ -61,6 +61,15 @@ Mat3 matrix_of(const std::array<float, 9> &v) {
     return m;
 }
 
+// A singular matrix sends different reflections to one set of indices, which are then
+// averaged together.
+bool singular(const std::array<float, 9> &m) {
+    const double d = double(m[0]) * (double(m[4]) * m[8] - double(m[5]) * m[7]) -
+                     double(m[1]) * (double(m[3]) * m[8] - double(m[5]) * m[6]) +
+                     double(m[2]) * (double(m[3]) * m[7] - double(m[4]) * m[6]);
+    return std::abs(d) < 1.0e-4;
+}
+
 void set_cell(Siftora_Run &R, const std::array<float, 6> &c, const std::string &where, long line) {
     lkrn_crystal_metrics::init_err_crys();
     lkrn_crystal_metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, R.S.Cell);
@@ -125,6 +134,10 @@ void Read_Control_File(Siftora_Run &R) {
             std::array<float, 9> m{};
             if (rt::read_list(arg, {std::span<float>(m)}) != 0 || !finite(m))
                 bad_argument(R, "TRANS", lno, line);
+            if (singular(m))
+                stop({" => The transformation matrix of line " + rt::int_text(lno) +
+                      " of the file " + S.Control_File + " is singular"},
+                     {S.Control_File, lno, "the transformation matrix is singular"});
             S.Trans = matrix_of(m);
             S.Trans_Given = true;
         } else if (key == "SCALE") {
@@ -233,6 +246,8 @@ void Read_Dialogue(Siftora_Run &R) {
         rt::write_no_advance(Console, " => Give the transformation matrix (by rows):");
         if (rt::read_list_unit(Keyboard, {std::span<float>(m)}) != 0)
             bad_answer("the transformation matrix needs nine numbers");
+        if (singular(m))
+            bad_answer("the transformation matrix is singular");
         S.Trans = matrix_of(m);
         S.Trans_Given = true;
     }

@@ -228,6 +228,10 @@ void siftora_main(const std::vector<std::string> &args) {
     }
     if (!S.Control_Mode && R.SpG.Centre_Kind == 1)
         Ask_Friedel(R);
+    // A centre of symmetry makes I(h) = I(-h) wherever it lies; the equivalence test reaches
+    // -h through the group's own operators only when the centre is at the origin.
+    if (R.SpG.Centre_Kind != 1)
+        S.Friedel = true;
     if (S.K_Given) {
         lkrn_magnetic_symmetry::Set_Group_Of_K(S.K, R.SpG, R.Gk);
         lkrn_magnetic_symmetry::Write_Group_Of_K(R.Gk, Unit_Listing);

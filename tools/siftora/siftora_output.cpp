@@ -1,5 +1,6 @@
 // The integrated-intensity file (.int) in its output modes, and the reflections that no twin
 // domain explains on the reject file.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -266,7 +267,33 @@ void write_standard(const Siftora_Run &R) {
 
 } // namespace
 
+namespace {
+
+// An average beyond the columns of its line was written as stars, which the refinement takes
+// for the end of the list, and the run said O.K.: stop before the first reflection line.
+void check_columns(const Siftora_Run &R) {
+    const auto &S = R.S;
+    if (S.Powder || S.Data_Kind == 7)
+        return;
+    const bool ratio = S.Data_Kind == 8 && !S.K_Given && !S.Twin_Given;
+    const double limit = ratio ? 999.9999995 : 999999999.99995;
+    const double factor = S.K_Given && S.Domain ? std::max(R.Gk.nk, 1) : 1;
+    for (const Independent_Reflection &g : R.Ind) {
+        if (std::max(std::abs(g.Inten), g.Sigma) * factor < limit)
+            continue;
+        const Vec3i h = nearest(R.Obs[g.Ini].H);
+        stop({rt::write_fmt("(a,3i4,a,g14.6,a,g14.6)", {" => Reflection", h[0], h[1], h[2],
+                                                        ": average", g.Inten, " sigma", g.Sigma}),
+              std::string(" => beyond the ") + (ratio ? "F10.6" : "F14.4") +
+                  " columns of the .int file: give a SCALE item that brings it within"},
+             {S.Input_File, 0, "an average intensity beyond the columns of the .int file"});
+    }
+}
+
+} // namespace
+
 void Write_Int_File(Siftora_Run &R) {
+    check_columns(R);
     if (R.S.Powder)
         write_powder(R);
     else if (R.S.K_Given)

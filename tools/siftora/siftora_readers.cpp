@@ -66,10 +66,12 @@ bool accept(Siftora_Run &R, Observation &o) {
         return false;
     } else {
         o.H = S.Trans * o.H;
-        if (!integral(o.H)) {
-            removed(o.H);
-            return false;
-        }
+    }
+    // Without a vector the matrix must lead to integral indices, whatever the kind and the
+    // indices read: a fractional result was rounded to a neighbour and averaged with it.
+    if (S.Trans_Given && !S.K_Given && !integral(o.H)) {
+        removed(o.H);
+        return false;
     }
 
     if (kind == 7) {
@@ -111,6 +113,24 @@ bool more(const Siftora_Run &R, int ier) {
     return true;
 }
 
+// One record of a fixed layout whose sigma field begins at column sigma_col. A line that ends
+// before it (cut short) is refused: its blank fields would read as zeros, and the repaired
+// sigma of a zero intensity outweighs every measurement of its group. A blank line keeps the
+// meaning that its zeros give it.
+int read_fixed(const Siftora_Run &R, std::string_view fmt, std::size_t sigma_col,
+               rt::InList targets) {
+    std::string line;
+    const int ier = rt::read_record(Unit_Reflections, line);
+    if (ier != 0)
+        return ier;
+    const std::size_t used = lkrn_text::trim_right(line).size();
+    if (used > 0 && used < sigma_col)
+        bad_record(R, "the record ends before its sigma column " +
+                          rt::int_text(static_cast<long>(sigma_col)));
+    const int status = rt::read_fmt(line, fmt, targets);
+    return status == rt::IOSTAT_END ? rt::IOSTAT_EOR : status;
+}
+
 bool finite(const Observation &o) {
     for (float v : {o.H[0], o.H[1], o.H[2], o.Inten, o.Sigma, o.Key, o.Angle[0], o.Angle[1],
                     o.Angle[2], o.Laue[0], o.Laue[1], o.Laue[2], o.Laue[3]})
@@ -149,13 +169,14 @@ Vec3 vec(const std::array<int, 3> &h) {
 
 // Kinds 4, 5, 6 and 9: run number, indices, intensity, sigma and four angles on one line.
 template <class Index>
-void read_one_line_kind(Siftora_Run &R, std::string_view fmt, bool stop_at_zero) {
+void read_one_line_kind(Siftora_Run &R, std::string_view fmt, std::size_t sigma_col,
+                        bool stop_at_zero) {
     while (true) {
         Observation o;
         std::array<Index, 3> h{};
         std::array<float, 4> a{};
-        if (!more(R, rt::read_fmt_unit(
-                         Unit_Reflections, fmt,
+        if (!more(R, read_fixed(
+                         R, fmt, sigma_col,
                          {o.Numor, std::span<Index>(h), o.Inten, o.Sigma, std::span<float>(a)})))
             return;
         if (stop_at_zero && o.Numor == 0)
@@ -168,9 +189,12 @@ void read_one_line_kind(Siftora_Run &R, std::string_view fmt, bool stop_at_zero)
 }
 
 // The format of a kind-5 file from the places of the first two dots of its first line.
-std::string kind5_format(const std::string &first, const std::string &input_file) {
-    if (first.size() >= 10 && first[9] == '.')
+std::string kind5_format(const std::string &first, const std::string &input_file,
+                         std::size_t &sigma_col) {
+    if (first.size() >= 10 && first[9] == '.') {
+        sigma_col = 6 + 3 * 6 + 8 + 1;
         return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+    }
     const std::size_t p0 = first.find('.');
     const std::size_t p1 = p0 == std::string::npos ? std::string::npos : first.find('.', p0 + 1);
     const long p = static_cast<long>(p0) + 1;
@@ -182,6 +206,7 @@ std::string kind5_format(const std::string &first, const std::string &input_file
               " => " + std::string(lkrn_text::trim_right(first))},
              {input_file, 1, "no reading format can be built from the first line"});
     const std::string fmt = "(i6,3f" + rt::int_text(w) + "." + rt::int_text(d) + ",2f10.2,4f8.2)";
+    sigma_col = static_cast<std::size_t>(6 + 3 * w + 10 + 1);
     rt::write_record(Console, " => Will use format " + fmt);
     return fmt;
 }
@@ -242,6 +267,11 @@ void read_kind7(Siftora_Run &R) {
             bad_record(R);
         if (h[0] == 0 && h[1] == 0 && h[2] == 0 && o.Arm == 0)
             return;
+        // A vector the header does not hold left the satellite at the indices of a main
+        // reflection, and it was averaged with it.
+        if (S.K_Given && (o.Arm < 0 || o.Arm > static_cast<int>(R.Kind7_K.size())))
+            bad_record(R, "vector " + rt::int_text(o.Arm) + " is not one of the " +
+                              rt::int_text(static_cast<long>(R.Kind7_K.size())) + " of the header");
         o.H = vec(h);
         store(R, o);
     }
@@ -267,8 +297,7 @@ void Read_Reflections(Siftora_Run &R) {
         while (true) {
             Observation o;
             std::array<int, 3> h{};
-            if (!more(R, rt::read_fmt_unit(Unit_Reflections, "(3i4,2f8.2)",
-                                           {std::span<int>(h), o.Inten, o.Sigma})))
+            if (!more(R, read_fixed(R, "(3i4,2f8.2)", 21, {std::span<int>(h), o.Inten, o.Sigma})))
                 break;
             if (h[0] == 0 && h[1] == 0 && h[2] == 0)
                 break;
@@ -279,9 +308,18 @@ void Read_Reflections(Siftora_Run &R) {
     case 1:
         while (true) {
             Observation o;
-            if (!more(R, rt::read_list_unit(Unit_Reflections,
-                                            {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma})))
+            // One line, one reflection: a short line must not take the numbers of the next.
+            const int ier = rt::read_record(Unit_Reflections, line);
+            if (!more(R, ier))
                 break;
+            if (lkrn_text::trim(line).empty())
+                continue;
+            const int got =
+                rt::read_list(line, {std::span<float>(o.H.data(), 3), o.Inten, o.Sigma});
+            if (got == rt::IOSTAT_END)
+                bad_record(R, "the line holds fewer than the five numbers h k l F2 sigma");
+            if (got != 0)
+                bad_record(R);
             store(R, o);
         }
         break;
@@ -291,9 +329,9 @@ void Read_Reflections(Siftora_Run &R) {
         while (true) {
             Observation o;
             std::array<float, 3> a{};
-            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
-                                           {o.Numor, std::span<float>(o.H.data(), 3), o.Inten,
-                                            o.Sigma, std::span<float>(a)})))
+            if (!more(R, read_fixed(R, fmt, 38,
+                                    {o.Numor, std::span<float>(o.H.data(), 3), o.Inten, o.Sigma,
+                                     std::span<float>(a)})))
                 break;
             o.Angle = a;
             const bool second = rt::read_record(Unit_Reflections, line) == 0;
@@ -313,7 +351,18 @@ void Read_Reflections(Siftora_Run &R) {
             break;
         R.Line_Buffer = fmt;
         fmt = std::string(lkrn_text::trim(fmt));
-        if (rt::read_record(Unit_Reflections, line) != 0)
+        // The refinement program's own .int files have comment lines after the format line,
+        // which its reader passes over: "!  Lambda  Itypdata  iPow" and a column heading.
+        auto next = [&] {
+            int ier = 0;
+            while ((ier = rt::read_record(Unit_Reflections, line)) == 0) {
+                const std::string_view v = lkrn_text::trim_left(line);
+                if (v.empty() || (v[0] != '!' && v[0] != '#'))
+                    break;
+            }
+            return ier;
+        };
+        if (next() != 0)
             break;
         R.Line_Buffer = line;
         if (rt::read_list(line, {lambda}) != 0)
@@ -323,29 +372,34 @@ void Read_Reflections(Siftora_Run &R) {
             Observation o;
             std::array<int, 3> h{};
             int code = 0;
-            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
-                                           {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
-                                            std::span<float>(o.Angle)})))
+            const int ier = next();
+            if (!more(R, ier))
                 break;
+            R.Line_Buffer = line;
+            if (rt::read_fmt(line, fmt,
+                             {std::span<int>(h), o.Inten, o.Sigma, code, o.Key,
+                              std::span<float>(o.Angle)}) != 0)
+                bad_record(R);
             o.H = vec(h);
             store(R, o);
         }
         break;
     }
     case 4:
-        read_one_line_kind<int>(R, "(i6,3i4,2f10.2,4f8.2)", true);
+        read_one_line_kind<int>(R, "(i6,3i4,2f10.2,4f8.2)", 29, true);
         break;
     case 5: {
         if (rt::read_record(Unit_Reflections, line) != 0)
             break;
         R.Line_Buffer = line;
-        const std::string fmt = kind5_format(line, S.Input_File);
+        std::size_t sigma_col = 0;
+        const std::string fmt = kind5_format(line, S.Input_File, sigma_col);
         rt::rewind_unit(Unit_Reflections);
-        read_one_line_kind<float>(R, fmt, false);
+        read_one_line_kind<float>(R, fmt, sigma_col, false);
         break;
     }
     case 6:
-        read_one_line_kind<float>(R, "(i4,3f6.2,2f10.2,4f8.2)", false);
+        read_one_line_kind<float>(R, "(i4,3f6.2,2f10.2,4f8.2)", 33, false);
         break;
     case 7:
         read_kind7(R);
@@ -356,9 +410,9 @@ void Read_Reflections(Siftora_Run &R) {
         while (true) {
             Observation o;
             float om = 0, ga = 0, nu = 0;
-            if (!more(R, rt::read_fmt_unit(Unit_Reflections, fmt,
-                                           {o.Numor, std::span<float>(o.H.data(), 3), om, ga, nu,
-                                            o.Inten, o.Sigma})))
+            if (!more(R, read_fixed(R, fmt, 67,
+                                    {o.Numor, std::span<float>(o.H.data(), 3), om, ga, nu, o.Inten,
+                                     o.Sigma})))
                 break;
             o.Angle = {om, nu, ga};
             store(R, o);
@@ -366,7 +420,7 @@ void Read_Reflections(Siftora_Run &R) {
         break;
     }
     case 9:
-        read_one_line_kind<float>(R, "(i6,3f10.4,2f10.2,4f8.2)", false);
+        read_one_line_kind<float>(R, "(i6,3f10.4,2f10.2,4f8.2)", 47, false);
         break;
     default:
         break;

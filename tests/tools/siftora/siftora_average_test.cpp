@@ -187,12 +187,58 @@ TEST(SiftoraOutput, FlippingRatiosWithThePolarisationTermOfTheNormalBeam) {
                   "   1   1   1  1.100000  0.030000    1 0.61327    0.00    0.00    0.00"}));
 }
 
+// An average that the columns of its .int line cannot hold stops the run, naming the
+// reflection and the reflection file, in the modes that write it in F14.4 or, as a flipping
+// ratio, in F10.6; it was written as stars, which the refinement reads as the end of its list,
+// and the run said O.K. Values that fit are written whole.
+TEST(SiftoraOutput, AverageBeyondItsColumnsStopsTheRun) {
+    const std::string cubic = "CELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n";
+    const std::string twin = "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n";
+    auto ratio = [](const std::string &r) {
+        return "       1   1.000   0.000   0.000  10.000  90.000  30.000" + r + "      0.01\n" +
+               "       2   0.000   1.000   1.000  10.000  90.000   0.000      0.90      0.02\n" +
+               "       3   1.000   1.000   1.000  10.000  60.000  45.000      1.10      0.03\n";
+    };
+    auto free = [](const std::string &i) { return "1 0 0 " + i + " 1\n0 1 0 12 1\n1 1 1 3 1\n"; };
+    struct Case {
+        std::string items, data, written; // written: the first reflection line, blank: stop
+    };
+    const std::vector<Case> cases = {
+        {cubic + "HKL_T 1\n", free("2e9"), ""},
+        {cubic + "HKL_T 1\n" + twin, free("2e9"), ""},
+        {cubic + "HKL_T 1\nSCALE 1e3\n", free("2e6"), ""},
+        {cubic + "HKL_T 1\n", free("9e8"),
+         "   1   0   0900000000.0000        1.0000    1   11.48    0.00    0.00    0.00"},
+        {cubic + "HKL_T 8\n", ratio("   1500.00"), ""},
+        {cubic + "HKL_T 8\n", ratio("    900.00"),
+         "   1   0   0900.000000  0.010000    1 0.87500    0.00    0.00    0.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items + c.data);
+        Run_Dir dir;
+        dir.write("in.dat", c.data);
+        const auto r = dir.red(red_head("in.dat", c.items));
+        const auto l = dir.file("out.int");
+        EXPECT_EQ(l.size() > 3 && l.back().find('*') != std::string::npos, false);
+        if (c.written.empty()) {
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_EQ(lines(r.out).back(),
+                      " => in.dat: an average intensity beyond the columns of the .int file");
+            EXPECT_TRUE(contains(r.out, " => Reflection   1   0   0: average")) << r.out;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_TRUE(has_line(l, c.written)) << dir.text("out.int");
+        }
+    }
+}
+
 } // namespace
 
 // Groups of equivalents on dense lists in groups of every crystal family, with and without
 // Friedel's law, counted against cctbx's merge of the same reflections (absences removed); the
 // .int file holds each average under an index of its own class: without Friedel's law a
-// reflection and its Friedel mate stay two lines with two indices.
+// reflection and its Friedel mate stay two lines with two indices, unless a centre of symmetry,
+// at the origin or not, makes them equivalent.
 TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists(python) ||
@@ -203,12 +249,21 @@ TEST(SiftoraAverage, IndependentReflectionsOfDenseListsAgreeWithCctbx) {
         std::string group, cell;
     };
     const std::vector<Case> cases = {
-        {"P -1", "5 6 7 80 95 100"},      {"P 21", "5 6 7 90 100 90"},
-        {"C 2/c", "9 8 5 90 105 90"},     {"P 21 21 21", "5 6 7 90 90 90"},
-        {"I 41/a", "5 5 7 90 90 90"},     {"P 4/m m m", "5 5 7 90 90 90"},
-        {"R -3 m", "5 5 7 90 90 120"},    {"P 63", "5 5 7 90 90 120"},
-        {"P 6/m m m", "5 5 7 90 90 120"}, {"F d -3 m", "8 8 8 90 90 90"},
+        {"P -1", "5 6 7 80 95 100"},
+        {"P 21", "5 6 7 90 100 90"},
+        {"C 2/c", "9 8 5 90 105 90"},
+        {"P 21 21 21", "5 6 7 90 90 90"},
+        {"I 41/a", "5 5 7 90 90 90"},
+        {"P 4/m m m", "5 5 7 90 90 90"},
+        {"R -3 m", "5 5 7 90 90 120"},
+        {"P 63", "5 5 7 90 90 120"},
+        {"P 6/m m m", "5 5 7 90 90 120"},
+        {"F d -3 m", "8 8 8 90 90 90"},
         {"P 21 3", "8 8 8 90 90 90"},
+        // Centres off the origin: a reflection and its Friedel mate are equivalent all the same.
+        {"P n n n:1", "5 6 7 90 90 90"},
+        {"P 42/n:1", "6 6 7 90 90 90"},
+        {"F d -3 m:1", "8 8 8 90 90 90"},
     };
     // Every index from -4 to 4 twice, in a scrambled order, intensities from a fixed sequence.
     std::vector<std::array<int, 3>> h;

@@ -105,6 +105,37 @@ TEST(SiftoraControl, UnreadableArgumentsNameTheItemAndTheLine) {
     EXPECT_TRUE(has_line(lines(r.out), " => Error reading the propagation vector"));
 }
 
+// A singular matrix sent different reflections to the same indices, which were averaged
+// together; one that changes the setting, a supercell's or the hexagonal to rhombohedral one,
+// is taken.
+TEST(SiftoraControl, SingularTransformationMatrixIsRefused) {
+    struct Case {
+        std::string matrix;
+        bool taken;
+    };
+    for (const Case &c : std::vector<Case>{{"1 0 0 0 1 0 1 1 0", false},
+                                           {"1 0 0 0 1 0 0 0 0", false},
+                                           {"0 1 0 0 0 1 1 0 0", true},
+                                           {"1 0 0 0 1 0 0 0 0.333333", true},
+                                           {"2 0 0 0 2 0 0 0 2", true}}) {
+        SCOPED_TRACE(c.matrix);
+        Run_Dir dir;
+        dir.write("in.hkl", Three);
+        const auto r = dir.red(red_head("in.hkl", Cubic_Control + "TRANSF " + c.matrix + "\n"));
+        if (c.taken) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(lines(r.out).back(), " => x.red, line 8: the transformation matrix is singular");
+    }
+    Run_Dir dir;
+    dir.write("in.hkl", Three);
+    const auto r = dir.run({}, "in.hkl\nout\nn\ny\n1 1 0 1 1 0 0 0 1\n3\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "the transformation matrix is singular")) << r.out;
+}
+
 TEST(SiftoraControl, ScaleFactorMustBePositive) {
     for (const std::string s : {"SCALE 0", "SCALE -1.5"}) {
         Run_Dir dir;

@@ -207,6 +207,32 @@ TEST(SiftoraReaders, KindThreeTakesTheWavelengthOfItsHeader) {
               "   1   0   0       10.0000        1.0000    1   17.72    8.86    0.00    0.00");
 }
 
+// The .int files that the refinement program writes (its merged and calculated lists) have
+// comment lines before the wavelength and the reflections, which its own reader passes over;
+// siftora took the first for the wavelength line and read no reflection.
+TEST(SiftoraReaders, KindThreeReadsTheRefinementProgramsOwnIntFiles) {
+    const std::string rows =
+        "   1   0   0      10.0000       1.0000  1  0.1000  1.0000  0.0000  0.0000\n"
+        "   0   1   0      12.0000       1.0000  1  0.1000  1.0000  0.0000  0.0000\n"
+        "   1   1   0      20.0000       2.0000  1  0.1414  1.0000  0.0000  0.0000\n";
+    for (const std::string &heading :
+         {std::string(), std::string("!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) "
+                                     "q(=sin^2(gam)\n")}) {
+        SCOPED_TRACE(heading);
+        Run_Dir dir;
+        const Run_Result x = run(dir, 3,
+                                 "NaCl\n(3i4,2f13.4,i3,4f8.4)\n!  Lambda  Itypdata  iPow \n"
+                                 "  0.7107       0       0\n" +
+                                     heading + rows,
+                                 "SPGR P 1\n");
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        EXPECT_TRUE(has_line(lines(x.r.out), read_count(3))) << x.r.out;
+        ASSERT_EQ(x.in.size(), 6u);
+        EXPECT_EQ(x.in[2], "  0.71070   0   0");
+        EXPECT_EQ(x.in[5].substr(0, 40), "   1   1   0       20.0000        2.0000");
+    }
+}
+
 TEST(SiftoraReaders, KindSevenCopiesItsHeaderAndOrdersBySinThetaOverLambda) {
     Run_Dir dir;
     const std::string head = "TOF Laue list\n! a comment\n(3i4,2f10.2,i4,4f8.4)\n"
@@ -260,6 +286,18 @@ TEST(SiftoraReaders, KindSevenWithAPropagationVectorAddsTheArmOfEachLine) {
                                 "       1.000      1   0   0    1           0    0.1500"));
     EXPECT_TRUE(has_line(x.out, "   =>  1.5000  0.0000  0.0000      1      3      3      10.000"
                                 "       1.000"));
+    // A vector number the header does not hold is refused at its line: the satellite was kept
+    // at the indices of the main reflection 1 0 0 and averaged with it.
+    Run_Dir bad;
+    const Run_Result y =
+        run(bad, 7,
+            head + "   1   0   0  1     10.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "   1   0   0  2     12.00      1.00   1  1.0000 60.0000  1.0000  0.2000\n"
+                   "   1   0   0  0     20.00      2.00   3  2.0000 45.0000  1.0000  0.3000\n",
+            "CELL 5 5 5 90 90 90\nSPGR P m m m\nKVEC 0.5 0 0\n");
+    EXPECT_EQ(y.r.status, 1) << y.r.out;
+    EXPECT_EQ(lines(y.r.out).back(),
+              " => in.dat, line 7: vector 2 is not one of the 1 of the header");
 }
 
 TEST(SiftoraReaders, NonPositiveIntensityAndSigmaAreRepairedByKind) {
@@ -298,6 +336,51 @@ TEST(SiftoraReaders, NonIntegerIndicesAreRemovedWithoutAVectorOrMatrix) {
                              Cubic + "TRANSF 2 0 0 0 2 0 0 0 2\n");
     ASSERT_EQ(y.r.status, 0) << y.r.out;
     EXPECT_TRUE(has_line(lines(y.r.out), read_count(3)));
+}
+
+// Hexagonal indices of a rhombohedral crystal brought to rhombohedral axes: a reflection off
+// the obverse lattice (-h+k+l not a multiple of 3) has fractional indices and is removed, in
+// the integer and the real layouts; it was rounded to its neighbour (1 0 0), whose average
+// went from 100 to 52.5.
+TEST(SiftoraReaders, MatrixToFractionalIndicesRemovesTheReflection) {
+    const std::string items =
+        "CELL 5.1286 5.1286 5.1286 55.28 55.28 55.28\nWAVE 0.71073\nSPGR R -3 m:R\n"
+        "TRANSF 0.666667 0.333333 0.333333 -0.333333 0.333333 0.333333 -0.333333 -0.666667 "
+        "0.333333\n";
+    struct Case {
+        int kind;
+        std::string file;
+    };
+    const std::string angles = "    5.00    0.00    0.00    0.00\n";
+    const std::vector<Case> cases = {
+        {0, "   1   0   1  100.00    1.00\n   0   1   2   50.00    1.00\n"
+            "   1   0   0    5.00    1.00\n   0   0   3   20.00    1.00\n"},
+        {1, "1 0 1 100 1\n0 1 2 50 1\n1 0 0 5 1\n0 0 3 20 1\n"},
+        {4, "     1   1   0   1    100.00      1.00" + angles +
+                "     2   0   1   2     50.00      1.00" + angles +
+                "     3   1   0   0      5.00      1.00" + angles +
+                "     4   0   0   3     20.00      1.00" + angles},
+        {9, "     1    1.0000    0.0000    1.0000    100.00      1.00" + angles +
+                "     2    0.0000    1.0000    2.0000     50.00      1.00" + angles +
+                "     3    1.0000    0.0000    0.0000      5.00      1.00" + angles +
+                "     4    0.0000    0.0000    3.0000     20.00      1.00" + angles},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("HKL_T " + std::to_string(c.kind));
+        Run_Dir dir;
+        const Run_Result x = run(dir, c.kind, c.file, items);
+        ASSERT_EQ(x.r.status, 0) << x.r.out;
+        const auto screen = lines(x.r.out);
+        EXPECT_TRUE(
+            has_line(screen, " => Removed reflection (non-integer):    0.667  -0.333  -0.333"))
+            << x.r.out;
+        EXPECT_TRUE(has_line(screen, read_count(3)));
+        bool found = false;
+        for (const std::string &l : x.in)
+            if (l.rfind("   1   0   0      100.0000        1.0000    1", 0) == 0)
+                found = true;
+        EXPECT_TRUE(found) << dir.text("out.int");
+    }
 }
 
 TEST(SiftoraReaders, TooFewReflectionsNameTheLastLine) {
@@ -365,4 +448,60 @@ TEST(SiftoraReaders, BadInputsStopAtTheirLine) {
     EXPECT_EQ(lines(r.out).back(), " => none.dat: not found");
 }
 
+// A record cut short before its sigma field is refused at its line, in the free and the fixed
+// layouts: its blanks read as zeros, or the free-format line took the numbers of the next, and
+// the repaired sigma of its zero intensity outweighed every other member of its group (the
+// 2 2 0 average of NaCl went from 640000 to 0.0001). The same file with the line whole reads
+// all four records; a blank line keeps its meaning.
+TEST(SiftoraReaders, CutRecordsStopAtTheirLine) {
+    struct Case {
+        int kind;
+        std::string whole, cut, second; // a record, the same record cut, a kind-2 second line
+        int line;                       // of the cut record
+        int column;                     // where its sigma field begins
+    };
+    const std::string angles = "    5.00    0.00    0.00    0.00";
+    const std::vector<Case> cases = {
+        {0, "   1   1   0   12.00    1.00", "   1   1   0   12.00", "", 3, 21},
+        {1, "1 1 0 12.0 1.0", "1 1 0 12.0", "", 3, 0},
+        {2, "     3  1.000  1.000  0.000     12.00      1.00    0.00    0.00    0.00",
+         "     3  1.000  1.000  0.000     12.00", "second line", 5, 38},
+        {4, "     3   1   1   0     12.00      1.00" + angles, "     3   1   1   0     12.00", "",
+         3, 29},
+        {5, "     3  1.00  1.00  0.00     12.  1." + angles, "     3  1.00  1.00  0.00     12.", "",
+         3, 33},
+        {6, "   3  1.00  1.00  0.00     12.00      1.00" + angles,
+         "   3  1.00  1.00  0.00     12.00", "", 3, 33},
+        {8, "       3   1.000   1.000   0.000   0.000   0.000   0.000      1.20      0.01",
+         "       3   1.000   1.000   0.000   0.000   0.000   0.000      1.20", "", 3, 67},
+        {9, "     3    1.0000    1.0000    0.0000     12.00      1.00" + angles,
+         "     3    1.0000    1.0000    0.0000     12.00", "", 3, 47},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("HKL_T " + std::to_string(c.kind));
+        // The cut record among three whole measurements of the same reflection.
+        const std::string tail = c.second.empty() ? "\n" : "\n" + c.second + "\n";
+        const std::string head = c.whole + tail + c.whole + tail;
+        const std::string rest = c.whole + tail;
+        Run_Dir whole;
+        const Run_Result w = run(whole, c.kind, head + c.whole + tail + rest);
+        EXPECT_EQ(w.r.status, 0) << w.r.out;
+        EXPECT_TRUE(has_line(lines(w.r.out), read_count(4))) << w.r.out;
+        Run_Dir cut;
+        const Run_Result x = run(cut, c.kind, head + c.cut + tail + rest);
+        EXPECT_EQ(x.r.status, 1) << x.r.out;
+        EXPECT_EQ(lines(x.r.out).back(),
+                  " => in.dat, line " + std::to_string(c.line) + ": " +
+                      (c.kind == 1
+                           ? std::string("the line holds fewer than the five numbers h k "
+                                         "l F2 sigma")
+                           : "the record ends before its sigma column " + std::to_string(c.column)))
+            << x.r.out;
+    }
+    // A blank line is skipped in the free format and ends a SHELX-like list, as before.
+    Run_Dir blank;
+    const Run_Result f = run(blank, 1, "1 0 0 10 1\n\n0 1 0 11 1\n0 0 1 12 1\n");
+    EXPECT_EQ(f.r.status, 0) << f.r.out;
+    EXPECT_TRUE(has_line(lines(f.r.out), read_count(3))) << f.r.out;
+}
 } // namespace
