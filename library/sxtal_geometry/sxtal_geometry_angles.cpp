@@ -310,7 +310,9 @@ void Four_Circle_To_Normal_Beam(const std::array<float, 4> &a4, std::array<float
         anb[2] = sn;
         return;
     }
-    anb[2] = std::abs(asind_sp(sn)) * sign_of(chi);
+    // The elevation of the scattering vector itself: a negative 2theta (detector on the other
+    // side) turns the vector over, and with it the sign that chi alone would give nu.
+    anb[2] = asind_sp(sn);
     const float cg = cosd_sp(tth) / cosd_sp(anb[2]);
     if (std::abs(cg) > 1.0f) {
         ierr = 2;
@@ -334,7 +336,8 @@ std::array<float, 4> Normal_Beam_To_Four_Circle(const std::array<float, 3> &anb)
     a4[1] = a4[0] / 2.0f;
     const float s = sind_sp(a4[1]);
     const float sv = sind_sp(nu);
-    a4[2] = std::abs(asind_sp(sv / (2.0f * s))) * sign_of(nu);
+    // s carries the sign of gamma: on the other side of the beam chi and nu differ in sign.
+    a4[2] = asind_sp(sv / (2.0f * s));
     a4[3] = (acosd_sp(2.0f * s * s / std::sqrt(4.0f * s * s - sv * sv)) - 90.0f) * sign_of(gamma) +
             omega_nb;
     return a4;

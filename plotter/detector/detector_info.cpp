@@ -185,7 +185,11 @@ bool read_row(std::string_view part, std::array<float, 3> &row) {
 
 bool Accept_UB_Text(std::string_view text) {
     auto &v = Detector_View;
-    const std::string_view t = text.substr(0, std::min<std::size_t>(256, text.size()));
+    std::string_view t = text.substr(0, std::min<std::size_t>(256, text.size()));
+    // A matrix pasted from an editor ends in a line end: that is no fourth, empty row.
+    while (!t.empty() &&
+           (t.back() == '\n' || t.back() == '\r' || t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
     // Lines end at LF; a CR before it belongs to the separator.
     const std::size_t k1 = t.find('\n'), k2 = t.rfind('\n');
     auto strip_cr = [](std::string_view s) {

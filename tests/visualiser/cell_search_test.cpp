@@ -132,6 +132,42 @@ TEST_F(Cell_Search, NaClFromBisectingAngles) {
     expect_indexed(d.cells[0]);
 }
 
+// Point-detector angles of four-circle (code 1) and normal-beam (code 3) instruments, written
+// from a Busing-Levy UB of each cell: the search finds a cell of the same volume and lengths
+// (cctbx's Niggli cell) and indexes every point.
+TEST_F(Cell_Search, LowSymmetryCellsFromPointDetectorAngles) {
+    struct Case {
+        const char *file;
+        std::array<float, 3> lengths; // sorted
+        float volume;
+    };
+    const Case cases[] = {{"triclinic_g1", {5.1f, 6.3f, 7.4f}, 219.721f},
+                          {"triclinic_g3", {5.1f, 6.3f, 7.4f}, 219.721f},
+                          {"monoclinic_g3", {5.6f, 7.9f, 9.2f}, 394.044f},
+                          {"hexagonal_g1", {4.9f, 4.9f, 5.4f}, 112.284f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TearDown();
+        SetUp();
+        copy_data(std::string(c.file) + ".lkf");
+        copy_data(std::string(c.file) + ".txt");
+        read(std::string(c.file) + ".lkf");
+        auto &d = kv::Vis_Data;
+        ASSERT_FALSE(d.data_error);
+        ASSERT_EQ(d.n_obs, 60);
+        kv::Spots_From_Angles();
+        bool found = false;
+        kv::Find_Cells_From_ED_Planes(found);
+        ASSERT_TRUE(found);
+        std::array<float, 3> l{d.cells[0].cell[0], d.cells[0].cell[1], d.cells[0].cell[2]};
+        std::sort(l.begin(), l.end());
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(l[i], c.lengths[i], 1e-3f * c.lengths[i]);
+        EXPECT_NEAR(d.cells[0].CellVol, c.volume, 2e-3f * c.volume);
+        expect_indexed(d.cells[0]);
+    }
+}
+
 // Points of the 3D list for the vector rules: flagged, d-spacing 1/|x|.
 void points(const std::vector<Vec3> &xs, float d_min) {
     auto &d = kv::Vis_Data;

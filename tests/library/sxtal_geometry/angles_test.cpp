@@ -243,32 +243,38 @@ TEST(SettingAngles, LaueWavelengthPutsTheVectorOnTheEwaldSphere) {
 }
 
 TEST(SettingAngles, FourCircleAndNormalBeamConvertBothWays) {
-    sxtal_test::Random rnd(4808);
-    int done = 0;
-    for (int i = 0; i < N; ++i) {
-        // The conversion goes through acosd(cos(tth) / cos(nu)) and asind(sin(nu) / 2 sin(theta)),
-        // whose single-precision digits are lost near tth = 0 and chi = +-90, and through the
-        // arc cosine of sin(theta) / |cos(chi)|: the cases stay off those edges.
-        const float tth = rnd.uniform(10, 170), chi = rnd.uniform(-80, 80);
-        const float phi = rnd.uniform(-180, 180), wave = rnd.uniform(0.5f, 2.5f);
-        const float s = std::sin(tth / 2 * deg);
-        if (2 * s * std::abs(std::sin(chi * deg)) > 0.98f || s / std::cos(chi * deg) > 0.98f)
-            continue;
-        std::array<float, 3> nb{};
-        int ierr = -9;
-        Four_Circle_To_Normal_Beam({tth, tth / 2, chi, phi}, nb, ierr);
-        if (ierr != 0)
-            continue;
-        ++done;
-        const auto a4 = Normal_Beam_To_Four_Circle(nb);
-        EXPECT_NEAR(a4[0], tth, 1e-3f);
-        EXPECT_NEAR(a4[1], tth / 2, 1e-3f);
-        EXPECT_NEAR(a4[2], chi, 1e-3f);
-        EXPECT_LT(angle_diff(a4[3], phi), 1e-3f);
-        EXPECT_TRUE(near_rel(Z1_From_Normal_Beam(wave, nb[0], nb[1], nb[2]),
-                             Z1_From_Angles(wave, tth, tth / 2, chi, phi), 1e-5f));
+    // A negative 2theta puts the detector on the other side of the beam; both sides must give
+    // the normal-beam setting of the same scattering vector.
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        sxtal_test::Random rnd(4808);
+        int done = 0;
+        for (int i = 0; i < N; ++i) {
+            // The conversion goes through acosd(cos(tth) / cos(nu)) and asind(sin(nu) / 2
+            // sin(theta)), whose single-precision digits are lost near tth = 0 and chi = +-90, and
+            // through the arc cosine of sin(theta) / |cos(chi)|: the cases stay off those edges.
+            const float tth = side * rnd.uniform(10, 170), chi = rnd.uniform(-80, 80);
+            const float phi = rnd.uniform(-180, 180), wave = rnd.uniform(0.5f, 2.5f);
+            const float s = std::abs(std::sin(tth / 2 * deg));
+            if (2 * s * std::abs(std::sin(chi * deg)) > 0.98f || s / std::cos(chi * deg) > 0.98f)
+                continue;
+            std::array<float, 3> nb{};
+            int ierr = -9;
+            Four_Circle_To_Normal_Beam({tth, tth / 2, chi, phi}, nb, ierr);
+            if (ierr != 0)
+                continue;
+            ++done;
+            const auto a4 = Normal_Beam_To_Four_Circle(nb);
+            EXPECT_NEAR(a4[0], tth, 1e-3f);
+            EXPECT_NEAR(a4[1], tth / 2, 1e-3f);
+            EXPECT_NEAR(a4[2], chi, 1e-3f);
+            EXPECT_LT(angle_diff(a4[3], phi), 1e-3f);
+            EXPECT_TRUE(near_rel(Z1_From_Normal_Beam(wave, nb[0], nb[1], nb[2]),
+                                 Z1_From_Angles(wave, tth, tth / 2, chi, phi), 1e-5f));
+            EXPECT_EQ(nb[0] < 0, side < 0);
+        }
+        EXPECT_GT(done, N / 2);
     }
-    EXPECT_GT(done, N / 2);
 }
 
 } // namespace
