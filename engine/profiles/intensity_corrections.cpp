@@ -28,7 +28,9 @@ std::array<float, 10> Cylinder_Coeffs(float a) {
     c[7] = (0.013869f - 0.01249f * b) * std::exp(3.27094f * b) +
            (13.77317f * b + 0.337894f) / std::pow(11.53544f * b + 1.0f, 1.555039f);
     c[8] = 1.163198f - 0.13576f * sb + 1.933433f / std::pow(23.12967f * b + 1.0f, 1.686715f);
-    c[9] = 4.4365E-4f - 0.004259f / std::pow(0.41051f * b + 1.0f, 148.4202f);
+    // The limit for a large muR, small but positive at every angle: with 0.004259 in place of
+    // 0.0004259 it went below zero under 2theta 22 and the factor with it past muR 5.
+    c[9] = 4.4365E-4f - 0.0004259f / std::pow(0.41051f * b + 1.0f, 148.4202f);
     return c;
 }
 

@@ -121,7 +121,8 @@ std::vector<std::pair<std::string, std::string>> cylinder_cw_edits(const char *e
 // Before, a negative muR stopped every constant-wavelength run with "Cylinder absorption
 // (Iabscor 4) of constant-wavelength data is not available"; the time-of-flight factor took
 // sin(theta) where its coefficients take sin^2(theta) and came out 9 to 21 % high for muR 1
-// to 2 at a 90-degree bank.
+// to 2 at a 90-degree bank; past muR 3 the factor fell below the cylinder's under 2theta 30
+// (0.81 of it at muR 5 and 2theta 16) and below zero at 2theta 10 from muR 8.
 TEST(Cylinder_Absorption_Run, EachReflectionGetsTheTransmissionOfTheCylinder) {
     struct Case {
         const char *name, *example;
@@ -132,6 +133,7 @@ TEST(Cylinder_Absorption_Run, EachReflectionGetsTheTransmissionOfTheCylinder) {
         {"X-ray, muR 0.5", "pbso4x", 0.5, 1.5405},
         {"X-ray, muR 2", "pbso4x", 2.0, 1.5405},
         {"X-ray, muR 3.5: the power branch", "pbso4x", 3.5, 1.5405},
+        {"X-ray, muR 6: the power branch at low angles", "pbso4x", 6.0, 1.5405},
         {"neutron, muR 1.2", "pbso4n", 1.2, 1.909},
         {"time of flight, ABSCOR1 0.3", "lab6tof", 0.3, 0.0},
         {"time of flight, ABSCOR1 2: both branches", "lab6tof", 2.0, 0.0},
@@ -173,9 +175,6 @@ TEST(Cylinder_Absorption_Run, EachReflectionGetsTheTransmissionOfTheCylinder) {
                 mu = c.muR;
                 ratio = r.corr / r0.corr;
             }
-            // The formula's own reach: past muR 3 it holds from 2theta 60 on.
-            if (mu > 3.0 && tth < 60.0)
-                continue;
             EXPECT_NEAR(ratio / lkrn_test::cylinder_transmission(mu, tth, 300), 1.0, 0.015)
                 << std::get<0>(hkl) << " " << std::get<1>(hkl) << " " << std::get<2>(hkl) << " muR "
                 << mu << " 2theta " << tth;

@@ -16,12 +16,10 @@ TEST(IntensityCorrections, CylinderFactorsAgainstTheTransmissionOfACylinder) {
     EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[0], 1.70213f, 6e-6f);
     EXPECT_NEAR(ic::Cylinder_Abs_Coeffs[1], -0.18645f, 6e-6f);
     EXPECT_EQ(ic::Cylinder_Abs_Coeffs, ic::Cylinder_Coeffs(0.5f));
-    // Lobanov and Alte da Veiga: within 1.5 % of the quadrature on both branches at every angle
-    // for muR up to 3, and at muR 5 from 2theta 60 on.
-    for (double muR : {0.3, 1.0, 2.0, 2.99, 3.0, 5.0})
-        for (double tth : {20.0, 60.0, 90.0, 140.0, 170.0}) {
-            if (muR > 3.0 && tth < 60.0)
-                continue;
+    // Lobanov and Alte da Veiga: within 1.5 % of the quadrature on both branches at every angle,
+    // the low angles of a strongly absorbing sample among them.
+    for (double muR : {0.3, 1.0, 2.0, 2.99, 3.0, 5.0, 8.0})
+        for (double tth : {10.0, 20.0, 60.0, 90.0, 140.0, 170.0}) {
             const float s = static_cast<float>(std::sin(tth * 3.14159265358979 / 360.0));
             const double A =
                 ic::Cylinder_Absorption(ic::Cylinder_Coeffs(s), static_cast<float>(muR));

@@ -1,0 +1,132 @@
+// kstr run as a process on the X-ray PbSO4 example with its cell and group replaced by a
+// hexagonal, a trigonal or a monoclinic phase and the orientation vector off the axes: the
+// CORR of each listed reflection, divided by its CORR without preferred orientation, is the
+// March-Dollase mean over the reflection's equivalents (or the exponential factor) that cctbx
+// gives (scripts/fixtures/engine_make_orientation_run_fixture.py).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tests/engine/support/scratch_dir.h"
+#include "tests/functional/process.h"
+#include "tests/support/number_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Orientation_Key = std::tuple<int, int, int>;
+
+// h k l -> CORR of the first-code reflections of the listing.
+std::map<Orientation_Key, double> orientation_listed(const fs::path &out) {
+    std::map<Orientation_Key, double> rows;
+    std::ifstream in(out);
+    std::string line;
+    bool on = false;
+    while (std::getline(in, line)) {
+        if (line.find("   No.  Code") == 0 && line.find("CORR") != std::string::npos) {
+            on = true;
+            continue;
+        }
+        std::istringstream f(line);
+        std::vector<double> v;
+        double x;
+        while (f >> x)
+            v.push_back(x);
+        if (!on || v.empty())
+            continue;
+        if (v.size() < 16) {
+            on = false;
+            continue;
+        }
+        if (v[1] == 1.0)
+            rows[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = v[15];
+    }
+    return rows;
+}
+
+struct Orientation_Case {
+    const char *group, *cell;
+    int nor;
+    double g1, g2;
+    const char *vector;
+};
+
+std::map<Orientation_Key, double> orientation_run(const Orientation_Case &c, bool with) {
+    lkrn_test::Scratch_Dir dir;
+    const fs::path example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4x";
+    for (const auto &f : fs::directory_iterator(example))
+        fs::copy_file(f.path(), dir.path() / f.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    const fs::path pcr = dir.path() / "pbso4x.pcr";
+    std::string text = lkrn_test::read_file(pcr);
+    char nor[64], pref[96], group[64];
+    std::snprintf(nor, sizeof nor, "   0   7  -5   1   0%4d", c.nor);
+    std::snprintf(pref, sizeof pref, "%9.5f%9.5f  0.00000  0.00000  0.00000  0.00000",
+                  with ? c.g1 : 0.0, with ? c.g2 : 0.0);
+    std::snprintf(group, sizeof group, "%-25s<--Space", c.group);
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {" 20  0.10", "  0  0.10"},
+        {"      31    !Number of refined parameters", "       0    !Number of refined parameters"},
+        {"   0   7  -5   1   0   0", nor},
+        {"P n m a                  <--Space", group},
+        {"   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000", c.cell},
+        {"  0.000  0.000  1.000  1.000", c.vector},
+        {"  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000", pref}};
+    for (const auto &[from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    std::ofstream(pcr) << text;
+    const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"pbso4x"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    return orientation_listed(dir.path() / "pbso4x.out");
+}
+
+} // namespace
+
+TEST(Orientation_Factor_Run, EachReflectionGetsTheMeanOverItsEquivalents) {
+    const char *hex = "   3.250000   3.250000   5.207000  90.000000  90.000000 120.000000";
+    const char *mono = "   5.100000   6.200000   7.300000  90.000000 104.000000  90.000000";
+    // The rows of the fixture script, in its order.
+    const std::vector<Orientation_Case> cases = {
+        {"P 63/m m c", hex, 1, 0.75, 0.0, "  1.000  0.000  1.000  1.000"},
+        {"P 63/m m c", hex, 1, 1.3, 0.1, "  1.000  1.000  0.000  1.000"},
+        {"R -3 m", "   4.900000   4.900000  13.500000  90.000000  90.000000 120.000000", 1, 0.8,
+         0.0, "  1.000  0.000  4.000  1.000"},
+        {"P 1 21/c 1", mono, 1, 0.8, 0.0, "  1.000  0.000  1.000  1.000"},
+        {"P 1 21/c 1", mono, 0, 0.4, 0.1, "  1.000  1.000  1.000  1.000"},
+        {"P 63/m m c", hex, 0, -0.3, 0.0, "  1.000  0.000  2.000  1.000"},
+    };
+    std::map<std::pair<int, Orientation_Key>, double> reference;
+    for (const auto &row : test_support::read_number_table("engine/orientation_run_cctbx.txt"))
+        reference[{static_cast<int>(row[0]),
+                   {static_cast<int>(row[1]), static_cast<int>(row[2]),
+                    static_cast<int>(row[3])}}] = row[4];
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(std::string(cases[n].group) + ", case " + std::to_string(n));
+        const auto without = orientation_run(cases[n], false),
+                   with = orientation_run(cases[n], true);
+        int checked = 0;
+        for (const auto &[hkl, corr] : with) {
+            const auto ref = reference.find({static_cast<int>(n), hkl});
+            const auto base = without.find(hkl);
+            if (ref == reference.end() || base == without.end())
+                continue;
+            EXPECT_NEAR(corr / base->second / ref->second, 1.0, 2e-5)
+                << std::get<0>(hkl) << " " << std::get<1>(hkl) << " " << std::get<2>(hkl);
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
+    }
+}
