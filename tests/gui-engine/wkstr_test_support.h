@@ -103,7 +103,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         home = dir / "kss";
-        ::setenv("KESTRAND", home.c_str(), 1);
+        qputenv("KESTRAND", home.c_str());
         saved_cwd = fs::current_path();
         fs::current_path(dir);
         lkrn_gui_kit::script_kit(
@@ -136,7 +136,7 @@ protected:
         for (int u : {1, 7, 8, 33, 34})
             lkrn_runtime::close_unit(u);
         fs::current_path(saved_cwd);
-        ::unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
         fs::remove_all(dir);
     }
 

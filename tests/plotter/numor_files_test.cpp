@@ -62,7 +62,7 @@ protected:
         Plotter_Test::SetUp();
         temp = home / "temp";
         fs::create_directories(temp);
-        ::setenv("TEMP", temp.c_str(), 1);
+        qputenv("TEMP", temp.c_str());
         start_plotter();
     }
 

@@ -3,6 +3,7 @@
 // restored afterwards; and the main window opened as the program opens it.
 #pragma once
 
+#include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,8 +42,8 @@ protected:
         fs::create_directories(suite);
         fs::create_directories(start);
         fs::current_path(start);
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("KESTRAND", suite.c_str(), 1);
+        qputenv("HOME", home.c_str());
+        qputenv("KESTRAND", suite.c_str());
         reset_records();
     }
 

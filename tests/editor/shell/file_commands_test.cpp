@@ -198,10 +198,10 @@ TEST_F(File_Commands_Test, RunOfTheRefinementProgramOnPath) {
     fs::permissions(dir / "bin" / "refine", fs::perms::owner_all);
     const std::string path = ::getenv("PATH");
     on_process = [&](const kit::Kit_Request &r) {
-        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        qputenv("PATH", (dir.string() + "/bin:" + path).c_str());
         const auto p = lkrn_runtime::run_process(r.arguments, (dir / "run.log").string(), r.wait,
                                                  dir.string());
-        ::setenv("PATH", path.c_str(), 1);
+        qputenv("PATH", path.c_str());
         kit::Kit_Answer a;
         a.error = p.error;
         a.exit_status = p.exit_status;
@@ -234,9 +234,9 @@ TEST_F(File_Commands_Test, ExitAnswersWhileARunIsWaitedFor) {
     fs::permissions(dir / "bin" / "slowrun", fs::perms::owner_all);
     const std::string path = ::getenv("PATH");
     on_process = [&](const kit::Kit_Request &r) {
-        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        qputenv("PATH", (dir.string() + "/bin:" + path).c_str());
         const kit::Kit_Answer a = kit::start_program(r);
-        ::setenv("PATH", path.c_str(), 1);
+        qputenv("PATH", path.c_str());
         return a;
     };
     write_settings("  Kestrand = slowrun\n");
@@ -273,9 +273,9 @@ TEST_F(File_Commands_Test, ClicksDuringARunAreAnsweredThen) {
     on_process = [&](const kit::Kit_Request &r) {
         if (r.arguments.front() != "slowrun")
             return kit::Kit_Answer{};
-        ::setenv("PATH", (dir.string() + "/bin:" + path).c_str(), 1);
+        qputenv("PATH", (dir.string() + "/bin:" + path).c_str());
         const kit::Kit_Answer a = kit::start_program(r);
-        ::setenv("PATH", path.c_str(), 1);
+        qputenv("PATH", path.c_str());
         return a;
     };
     write_settings("  Kestrand = slowrun\n");
@@ -698,10 +698,10 @@ TEST_F(Window_Marks_Test, ConsoleProgramSettingStartsTheWindowedOne) {
     const std::string path = ::getenv("PATH");
     for (const auto &c : cases) {
         write_settings("  Kestrand = " + c.setting + "\n");
-        ::setenv("PATH", c.path.c_str(), 1);
+        qputenv("PATH", c.path.c_str());
         start({"pbso4x"});
         command(v::Cmd_Kestrand);
-        ::setenv("PATH", path.c_str(), 1);
+        qputenv("PATH", path.c_str());
         ASSERT_FALSE(asked_of(kit::Ask_Kind::Process).empty());
         EXPECT_EQ(asked_of(kit::Ask_Kind::Process).back().arguments, c.started) << c.setting;
         // The setting itself is kept as the user wrote it.

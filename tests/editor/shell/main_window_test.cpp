@@ -183,14 +183,14 @@ TEST_F(Main_Window_Test, HelpWithNoViewerToStartSaysSo) {
         write_settings(std::string("  Browser = ") + c.browser + "\n");
         start();
         if (c.path_empty)
-            ::setenv("PATH", empty_path.c_str(), 1);
+            qputenv("PATH", empty_path.c_str());
         const std::size_t before = boxes().size();
         EXPECT_TRUE(command(40020));
         w::Win_Message m;
         m.win = v::Main_Dialog;
         m.value1 = 9;
         v::Handle_Message(w::PushButton, m);
-        ::setenv("PATH", old_path.c_str(), 1);
+        qputenv("PATH", old_path.c_str());
         std::vector<std::string> shown = boxes();
         shown.erase(shown.begin(), shown.begin() + static_cast<long>(before));
         if (!*c.viewer) {

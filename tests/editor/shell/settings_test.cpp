@@ -1,4 +1,5 @@
 // The settings file vosil.set: what its lines give, and the file written back at exit.
+#include <QtGlobal>
 #include <algorithm>
 #include <cerrno>
 
@@ -169,11 +170,11 @@ TEST_F(Settings_Test, SettingsComeBackWhole) {
 TEST_F(Settings_Test, FirstExitCreatesTheSuiteFolder) {
     const char *old_home = ::getenv("HOME");
     const std::string home_was = old_home ? old_home : "";
-    ::setenv("KESTRAND", "", 1);
-    ::setenv("HOME", dir.c_str(), 1);
+    qputenv("KESTRAND", "");
+    qputenv("HOME", dir.c_str());
     start();
     command(40012);
-    ::setenv("HOME", home_was.c_str(), 1);
+    qputenv("HOME", home_was.c_str());
     EXPECT_TRUE(fs::exists(dir / ".kss" / "vosil.set"));
     EXPECT_NE(read_text(dir / ".kss" / "vosil.set").find("  Kestrand = wkstr\n"),
               std::string::npos);

@@ -78,7 +78,7 @@ protected:
         fs::create_directories(dir);
         dir = fs::canonical(dir);
         home = dir / "kss";
-        ::setenv("KESTRAND", home.c_str(), 1);
+        qputenv("KESTRAND", home.c_str());
         saved_cwd = fs::current_path();
         fs::current_path(dir);
         kit::script_kit(
@@ -129,7 +129,7 @@ protected:
         lkrn_runtime::close_unit(1);
         lkrn_runtime::fix_date_and_time(std::nullopt);
         fs::current_path(saved_cwd);
-        ::unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
         fs::remove_all(dir);
     }
 

@@ -60,10 +60,10 @@ protected:
         Kit_Test::SetUp();
         suite = scratch("suite") + "/";
         std::filesystem::create_directories(suite);
-        ::setenv("KESTRAND", suite.c_str(), 1);
+        qputenv("KESTRAND", suite.c_str());
     }
     void TearDown() override {
-        ::unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
         Kit_Test::TearDown();
     }
     std::string suite;

@@ -377,14 +377,14 @@ TEST_F(Command_File, WhatEndsARun) {
 
 TEST_F(Command_File, TheProgramRunsACommandFileAndEndsWithoutAWindow) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nMULTIPLY_Y 2\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     EXPECT_EQ(reads(), (std::vector<std::string>{"a.xye"}));
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 358.0f);
     EXPECT_FALSE(rw::window_exists(app::main_window));
@@ -522,14 +522,14 @@ TEST_F(Command_File, SavedXyPointsAreTheFilesOwnAtEveryWidth) {
 // The program's own reader, which start-up installs in place of none.
 TEST_F(Command_File, TheProgramReadsThePatternWithItsOwnReader) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     ASSERT_EQ(cp::NPAT, 1);
     EXPECT_EQ(cp::nombre_de_points(1), 6000);
     EXPECT_FLOAT_EQ(cp::X(6000, 1), 159.975f);
@@ -546,15 +546,15 @@ namespace {
 // Start-up also installs the pattern operations the command files call.
 TEST_F(Command_File, TheProgramShiftsAndConvertsWithItsOwnOperations) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ofstream(root / "job.cmd")
         << "FILE a.xye 1\nFILE b.xye 1\nSHIFT_Y 100\nOFFSET_X 0.5\nTRANSF_2THETA_TO_D\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     ASSERT_EQ(cp::NPAT, 2);
     EXPECT_FLOAT_EQ(cp::Y(1, 1), 179.0f);
     EXPECT_FLOAT_EQ(cp::Y(1, 2), 279.0f);
@@ -572,16 +572,16 @@ namespace {
 // Vendor scans from a command file, through the program's own readers; nothing is asked.
 TEST_F(Command_File, TheProgramReadsVendorScans) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     for (const char *name : {"empyrean.xrdml", "BT86_.UXD"})
         fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / name, root / name);
     std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nFILE BT86_.UXD 9\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     ASSERT_EQ(cp::NPAT, 2);
     EXPECT_EQ(cp::nombre_de_points(1), 196);
     EXPECT_EQ(cp::nombre_de_points(2), 2374);
@@ -601,16 +601,16 @@ namespace {
 // K-Alpha 1, the one angles convert with): its header gives the file's K-alpha2 and ratio.
 TEST_F(Command_File, TheXyHeaderOfAnXrdmlScanGivesItsDoublet) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     fs::copy_file(fs::path(LATKERN_TEST_DATA) / "diffraction_patterns" / "empyrean.xrdml",
                   root / "empyrean.xrdml");
     std::ofstream(root / "job.cmd") << "FILE empyrean.xrdml 13\nSAVE_AS_XY\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     cp::command_file_mode = false;
     std::vector<std::string> waves;
     for (const auto &entry : fs::directory_iterator(root)) {
@@ -639,8 +639,8 @@ namespace {
 // on any dialog left unanswered), the kind of each file is its binning's.
 TEST_F(Command_File, TheProgramReadsGsasFilesWithoutAsking) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     const fs::path data(LATKERN_TEST_DATA);
     fs::copy_file(data / "data_files" / "11BM_NAC_head.fxye", root / "nac.fxye");
     fs::copy_file(data / "diffraction_patterns" / "PG3_22048.gsa", root / "pg3.gsa");
@@ -667,8 +667,8 @@ TEST_F(Command_File, TheProgramReadsGsasFilesWithoutAsking) {
         EXPECT_EQ(cp::data_file(1).legend, "BANK_1");
         cp::command_file_mode = false;
     }
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     for (const auto &r : asked())
         EXPECT_EQ(lkrn_gui_kit::describe(r).find("GSAS"), std::string::npos)
             << lkrn_gui_kit::describe(r);
@@ -682,16 +682,16 @@ namespace {
 // the working folder, and SUBSTRACT's difference as a-b.xy.
 TEST_F(Command_File, TheProgramWritesThePatternFiles) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/PBSO4_XRA_b.xye", root / "b07.xye");
     std::ofstream(root / "job.cmd") << "SUBSTRACT a.xye b07.xye 1 0.5\n"
                                        "FILE a.xye 1\nSAVE_AS_XY\nSAVE_AS_INSTRM_0\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     cp::command_file_mode = false;
     const auto data_lines = [](const fs::path &p) {
         std::ifstream in(p);
@@ -965,16 +965,16 @@ TEST_F(Command_File, MultipliedIntensitiesKeepTheirSigmas) {
 // A multi-scan file normalised from a command file: the merged file beside it.
 TEST_F(Command_File, TheProgramNormalisesMultiScanFiles) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ofstream(root / "two.uxd") << "_STEPTIME=1\n_STEPSIZE=1\n_START=10\n_COUNTS\n 4 9\n;\n"
                                        "_STEPTIME=3\n_STEPSIZE=1\n_START=20\n_COUNTS\n 6 3\n";
     std::ofstream(root / "job.cmd") << "FILE two.uxd 56\nNORM_UXD\n";
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     cp::command_file_mode = false;
     std::ifstream in(root / "two_INSTRM10.dat");
     std::vector<std::array<float, 3>> points;
@@ -999,15 +999,15 @@ namespace {
 // The command files' bitmap export, which start-up installs: named after the data file.
 TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nBMP\n";
     close_window_later();
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     const QImage im(QString::fromStdString((root / "a.BMP").string()));
     ASSERT_FALSE(im.isNull());
     EXPECT_EQ(im.height(), static_cast<int>(std::lround(cp::screen_height)));
@@ -1022,8 +1022,8 @@ TEST_F(Command_File, TheProgramExportsTheBitmapNamedAfterTheData) {
 // temperature at the end of a long line included, as Ghostscript reads the page back.
 TEST_F(Command_File, TheLandscapePageKeepsTheWholeTitle) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ifstream in(std::string(LATKERN_TEST_DATA) + "/output/prf_tabbed_3.prf");
     std::string first, rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     first = rest.substr(0, rest.find('\n'));
@@ -1059,21 +1059,21 @@ TEST_F(Command_File, TheLandscapePageKeepsTheWholeTitle) {
             EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text.substr(0, 800);
         fs::remove(root / "t.EPS");
     }
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
 }
 
 TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
     fs::create_directories(root / "plotter");
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     std::ofstream(root / "job.cmd") << "FILE a.xye 1\nEPS\n";
     close_window_later();
     char program[] = "curvista", file[] = "JOB.CMD";
     char *argv[] = {program, file, nullptr};
     EXPECT_EQ(app::curvista_main(2, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     cp::command_file_mode = false;
     std::ifstream eps(root / "a.EPS");
     std::vector<std::string> head(10);

@@ -55,8 +55,8 @@ protected:
         fs::create_directories(root / "work");
         here = fs::current_path();
         fs::current_path(root / "work");
-        setenv("CURVISTA", (root / "plotter").c_str(), 1);
-        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        qputenv("CURVISTA", (root / "plotter").c_str());
+        qputenv("KESTRAND", (root / "plotter").c_str());
         app::install_kit_seam();
         start();
     }
@@ -73,9 +73,9 @@ protected:
         for (auto [name, slot] :
              {std::pair{"CURVISTA", &saved_curvista}, std::pair{"KESTRAND", &saved_kestrand}})
             if (*slot)
-                setenv(name, (*slot)->c_str(), 1);
+                qputenv(name, (*slot)->c_str());
             else
-                unsetenv(name);
+                qunsetenv(name);
         Kit_Test::TearDown();
     }
     // The main routine's steps up to the window.

@@ -787,7 +787,7 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     std::filesystem::create_directories(folder);
     store_for_real_patterns();
     // The plotter folder, which the reset before an open takes from the environment.
-    setenv("CURVISTA", folder.c_str(), 1);
+    qputenv("CURVISTA", folder.c_str());
     cp::curvista_directory = folder.string();
     curvista_render::link_plot_files();
     formats_offered = {1};
@@ -871,7 +871,7 @@ TEST_F(Dispatcher, APlotFileSavedFromTheMenuOpensAgainAndQuittingKeepsLastCgf) {
     EXPECT_EQ(app::shutdown_check(app::main_window), 1);
     EXPECT_TRUE(std::filesystem::exists(folder / "last.cgf"));
     EXPECT_EQ(boxes().size(), before + 1);
-    unsetenv("CURVISTA");
+    qunsetenv("CURVISTA");
     std::filesystem::remove_all(folder);
     cp::Max_Points = 50000;
 }
@@ -890,7 +890,7 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
     const std::string data = std::string(LATKERN_TEST_DATA) + "/diffraction_patterns/";
     for (const char *f : {"PBSO4_XRA.xye", "PBSO4_CWN.xye"})
         std::filesystem::copy_file(data + f, folder / f);
-    setenv("CURVISTA", folder.c_str(), 1);
+    qputenv("CURVISTA", folder.c_str());
     store_for_real_patterns();
     curvista_render::link_plot_files();
     formats_offered = {1, 1};
@@ -953,7 +953,7 @@ TEST_F(Dispatcher, ALayoutSavedFromTheMenuReadsItsFilesAgain) {
         EXPECT_EQ(got.bold, want.bold) << want.typeface;
         EXPECT_EQ(got.italic, want.italic) << want.typeface;
     }
-    unsetenv("CURVISTA");
+    qunsetenv("CURVISTA");
     std::filesystem::remove_all(folder);
     cp::Max_Points = 50000;
 }

@@ -75,8 +75,8 @@ void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ire
                   root / "NIST660CBI.xye");
     const fs::path here = fs::current_path();
     fs::current_path(root);
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     curvista_render_test::reset_plot_flags();
     // Time-of-flight data left by an earlier test would refuse the 2theta file.
     cp::data_tof = false;
@@ -183,8 +183,8 @@ void Fit_Mouse::fit_by_mouse(const std::string &irf_text, const std::string &ire
     char program[] = "curvista", file[] = "NIST660CBI.xye", format[] = "1";
     char *argv[] = {program, file, format, nullptr};
     EXPECT_EQ(app::curvista_main(3, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     fs::current_path(here);
 }
 

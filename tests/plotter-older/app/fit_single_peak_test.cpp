@@ -1,5 +1,6 @@
 // The automatic one-peak fit reached from curvista: a command file that reads the LaB6
 // pattern and fits its (100) Cu doublet in the window it names, and the menu's copper entry.
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -52,12 +53,12 @@ protected:
                       root / "lab6.xye");
         here = fs::current_path();
         fs::current_path(root);
-        setenv("CURVISTA", (root / "plotter").c_str(), 1);
-        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        qputenv("CURVISTA", (root / "plotter").c_str());
+        qputenv("KESTRAND", (root / "plotter").c_str());
     }
     void TearDown() override {
-        unsetenv("CURVISTA");
-        unsetenv("KESTRAND");
+        qunsetenv("CURVISTA");
+        qunsetenv("KESTRAND");
         cp::command_file_mode = false;
         fs::current_path(here);
         Kit_Test::TearDown();

@@ -55,8 +55,8 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
                   root / "pg3.xye");
     const fs::path here = fs::current_path();
     fs::current_path(root);
-    setenv("CURVISTA", (root / "plotter").c_str(), 1);
-    setenv("KESTRAND", (root / "plotter").c_str(), 1);
+    qputenv("CURVISTA", (root / "plotter").c_str());
+    qputenv("KESTRAND", (root / "plotter").c_str());
     curvista_render_test::reset_plot_flags();
     // The resolution file the user picks: bank 1's D2TOF, a Gaussian variance of 1600 us^2,
     // alpha = beta = 0.05 and no Lorentzian part.
@@ -137,8 +137,8 @@ TEST_F(Fit_Tof_Mouse, PowgenPeakClickedFitsAndShowsTheFinalPlot) {
     char program[] = "curvista", file[] = "pg3.xye", format[] = "1";
     char *argv[] = {program, file, format, nullptr};
     EXPECT_EQ(app::curvista_main(3, argv), 0);
-    unsetenv("CURVISTA");
-    unsetenv("KESTRAND");
+    qunsetenv("CURVISTA");
+    qunsetenv("KESTRAND");
     fs::current_path(here);
     // Time-of-flight data refuse the 2theta file a later test opens.
     const bool was_tof = cp::data_tof;

@@ -4,6 +4,7 @@
 // kit's seam, the modal dialogs typed through the core's seam; with the help windows, the
 // unit-cell volume and the McMaille input file they open.
 #include "plotter-older/app/dispatcher.h"
+#include <QtGlobal>
 
 #include <cmath>
 #include <cstdlib>
@@ -385,10 +386,10 @@ TEST_F(Menu_Actions, GuideWindowsOfTheDialogsAndTheirMissingFiles) {
               cp::curvista_directory + "/docs/treor.ins does not exist");
     EXPECT_EQ(of_kind(kit::Ask_Kind::Message_Box)[0].title, "Curvista message");
     // The suite folder comes from KESTRAND, its trailing "/" dropped.
-    ::setenv("KESTRAND", (folder + "/suite/").c_str(), 1);
+    qputenv("KESTRAND", (folder + "/suite/").c_str());
     answer(1);
     app::kestrand_ins_affichage();
-    ::unsetenv("KESTRAND");
+    qunsetenv("KESTRAND");
     EXPECT_EQ(boxes().back(), folder + "/suite/docs/kestrand.ins does not exist");
     // A blank plotter folder makes the indexing guides silent.
     cp::curvista_directory.clear();

@@ -2,6 +2,7 @@
 // wait flags, the console script, the argument dialogs, Redo, the editor and the help page,
 // through the window's dispatcher.
 #include "plotter-older/programs/launching.h"
+#include <QtGlobal>
 
 #include <array>
 #include <filesystem>
@@ -315,8 +316,8 @@ TEST_F(Programs, SelectedExecutableScriptAndCommandFileFromTheMenu) {
 }
 
 TEST_F(Programs, EnvironmentVariablesBox) {
-    setenv("CURVISTA", (folder + "/plotter/").c_str(), 1);
-    unsetenv("KESTRAND");
+    qputenv("CURVISTA", (folder + "/plotter/").c_str());
+    qunsetenv("KESTRAND");
     answers.push_back({});
     EXPECT_EQ(send(1124), 1);
     const auto boxes = of_kind(kit::Ask_Kind::Message_Box);
@@ -326,7 +327,7 @@ TEST_F(Programs, EnvironmentVariablesBox) {
     EXPECT_EQ(boxes[0].title, "Curvista message: Environment variables:");
     EXPECT_TRUE(cp::curvista_env_set);
     EXPECT_FALSE(cp::kestrand_env_set);
-    unsetenv("CURVISTA");
+    qunsetenv("CURVISTA");
 }
 
 TEST_F(Programs, TerminalAndCalculatorOfTheSettingsStartInTheWorkingFolderOrAreRefused) {

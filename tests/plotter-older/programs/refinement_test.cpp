@@ -2,6 +2,7 @@
 // the last-run and history files, the start and Redo, the after-run actions and the status
 // file, read back from the kit's seam; one run of the real refinement program.
 #include "plotter-older/programs/refinement.h"
+#include <QtGlobal>
 
 #include <stdlib.h>
 
@@ -83,10 +84,10 @@ protected:
         pr::viewer_file.clear();
         pr::pcr_multi_pattern = false;
         pr::pcr_pattern_count = 0;
-        unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
     }
     void TearDown() override {
-        unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
         lkrn_runtime::fix_date_and_time(std::nullopt);
         pr::hooks() = {};
         pr::refinement_hooks() = {};
@@ -387,11 +388,11 @@ TEST_F(Refinement, StatusFileTexts) {
         put("kestrand.tmp", c.line + "\nNORMAL END OF KESTRAND\n");
         EXPECT_EQ(pr::lecture_kestrand_tmp(), c.status);
     }
-    setenv("KESTRAND", suite.c_str(), 1);
+    qputenv("KESTRAND", suite.c_str());
     EXPECT_EQ(pr::lecture_kestrand_tmp(), 0);
     std::ofstream(suite + "/kestrand.tmp") << "NORMAL END OF KESTRAND\n";
     EXPECT_EQ(pr::lecture_kestrand_tmp(), 1);
-    unsetenv("KESTRAND");
+    qunsetenv("KESTRAND");
 }
 
 // After-run actions: the last-run file names the control file; the editors and viewer.
@@ -600,7 +601,7 @@ TEST_F(Refinement, RealRunOfTheShippedExampleIsPlotted) {
     };
     std::ofstream(suite + "/.kestrand_dir") << run + "/\nold\n";
     // The reset takes the suite folder from the environment again.
-    setenv("KESTRAND", suite.c_str(), 1);
+    qputenv("KESTRAND", suite.c_str());
     kit::script_kit(
         [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
             if (r.kind == kit::Ask_Kind::Process) {

@@ -54,7 +54,7 @@ protected:
         folder = fs::path(scratch("work")).lexically_normal().string();
         fs::create_directories(folder);
         cp::working_directory = folder + "/";
-        unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
         curvista_seam::seam().message_box = [this](std::string_view text, std::string_view, int) {
             messages.emplace_back(text);
             return curvista_seam::IDOK;
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override {
         pr::waiting_proc();
-        unsetenv("KESTRAND");
+        qunsetenv("KESTRAND");
         curvista_seam::seam().message_box = nullptr;
         pr::stop_poll_interval = 500;
         flush();
@@ -106,7 +106,7 @@ TEST_F(Stop_Boxes, SuiteFolderHoldsTheFileWithOrWithoutItsFinalSeparator) {
         const std::string suite = folder + "/suite";
         fs::create_directories(suite);
         fs::remove(suite + "/kestrand.tmp");
-        setenv("KESTRAND", (suite + tail).c_str(), 1);
+        qputenv("KESTRAND", (suite + tail).c_str());
         pr::stop_dialog_box();
         flush();
         buttons("Stop Kestrand refinement").at(0)->click();
@@ -153,7 +153,7 @@ TEST_F(Stop_Boxes, UnwritableFileIsSaidAndNothingElseChanges) {
     pr::stop_dialog_box();
     flush();
     ASSERT_EQ(buttons("Stop Kestrand refinement").size(), 1u);
-    setenv("KESTRAND", (folder + "/no such folder").c_str(), 1);
+    qputenv("KESTRAND", (folder + "/no such folder").c_str());
     buttons("Stop Kestrand refinement").at(0)->click();
     flush();
     ASSERT_EQ(messages.size(), 1u);
@@ -162,7 +162,7 @@ TEST_F(Stop_Boxes, UnwritableFileIsSaidAndNothingElseChanges) {
     EXPECT_EQ(buttons("Stop Kestrand refinement").size(), 1u);
     EXPECT_EQ(request(), "WAITING COMMAND\n");
 
-    setenv("KESTRAND", ("/" + std::string(250, 'x')).c_str(), 1);
+    qputenv("KESTRAND", ("/" + std::string(250, 'x')).c_str());
     buttons("Stop Kestrand refinement").at(0)->click();
     flush();
     ASSERT_EQ(messages.size(), 2u);

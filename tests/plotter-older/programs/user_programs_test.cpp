@@ -2,6 +2,7 @@
 // is loaded, refinement-like programs, and the plain ones; some runs start a recording stub
 // for real under the program's name.
 #include "plotter-older/programs/user_programs.h"
+#include <QtGlobal>
 
 #include <stdlib.h>
 
@@ -65,8 +66,8 @@ protected:
         };
     }
     void TearDown() override {
-        unsetenv("STUB_OUTPUT");
-        unsetenv("STUB_TEXT");
+        qunsetenv("STUB_OUTPUT");
+        qunsetenv("STUB_TEXT");
         pr::run_hooks() = {};
         curvista_defaults::init_param();
         cp::deallocate_arrays();
@@ -119,7 +120,7 @@ protected:
         fs::copy_file(std::string(LATKERN_TEST_DATA) + "/curvista/programs/record_run", to);
         const std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "");
         path_kept = getenv("PATH") ? getenv("PATH") : "";
-        setenv("PATH", path.c_str(), 1);
+        qputenv("PATH", path.c_str());
         return to;
     }
     std::string path_kept;
@@ -173,15 +174,15 @@ TEST_F(User_Programs, OlderExpoAndExpo2009AndRelativeExpo) {
 TEST_F(User_Programs, KorvalaWithAFolderWritesItsFileAndItsResultIsLoadedAndDrawn) {
     const std::string korvala = stub("korvala");
     const std::string summed = folder + "/data/sum.dat";
-    setenv("STUB_OUTPUT", (plotter + "/sum_dat.tmp").c_str(), 1);
-    setenv("STUB_TEXT", summed.c_str(), 1);
+    qputenv("STUB_OUTPUT", (plotter + "/sum_dat.tmp").c_str());
+    qputenv("STUB_TEXT", summed.c_str());
     program(korvala, "W", 0);
     cp::NPAT = 1;
     cp::current_format = cp::format_mpd;
     cp::data_file_name = folder + "/data/scan.mpd";
     run_for_real();
     pr::run_progr(1);
-    setenv("PATH", path_kept.c_str(), 1);
+    qputenv("PATH", path_kept.c_str());
     EXPECT_EQ(user_program_text(plotter + "/q17_mpd.tmp"), folder + "/data/scan.mpd\n");
     EXPECT_EQ(user_program_text(korvala + ".log"), folder + "/data\n");
     ASSERT_EQ(loads.size(), 1u);

@@ -39,15 +39,15 @@ protected:
         fs::create_directories(root / "plotter");
         const fs::path here = fs::current_path();
         fs::current_path(root);
-        setenv("CURVISTA", (root / "plotter").c_str(), 1);
-        setenv("KESTRAND", (root / "plotter").c_str(), 1);
+        qputenv("CURVISTA", (root / "plotter").c_str());
+        qputenv("KESTRAND", (root / "plotter").c_str());
         curvista_render_test::reset_plot_flags();
         later(std::move(check), 300);
         char program[] = "curvista";
         char *argv[] = {program, file.data(), format.data(), nullptr};
         const int status = app::curvista_main(3, argv);
-        unsetenv("CURVISTA");
-        unsetenv("KESTRAND");
+        qunsetenv("CURVISTA");
+        qunsetenv("KESTRAND");
         fs::current_path(here);
         return status;
     }

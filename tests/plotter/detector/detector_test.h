@@ -3,6 +3,7 @@
 // fixtures copied below a data folder of the test's own (data/Q2/ for the instrument Q2).
 #pragma once
 
+#include <QtGlobal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ protected:
         data_root = home / "qvr";
         copy_folder("data", data_root / "data" / "Q2");
         raw::Numor_Data_Dir = data_root.string() + "/";
-        ::setenv("QVRDATA", data_root.c_str(), 1);
+        qputenv("QVRDATA", data_root.c_str());
         det::Open_Detector_Window();
         flush();
         drain();

@@ -67,7 +67,7 @@ protected:
             fs::copy_file(fs::path(LATKERN_TEST_DATA) / "plotter" / "detector" / "data" / n,
                           folder / n);
         // The mode reads the data folder from QVRDATA when it starts.
-        ::setenv("QVRDATA", (home / "nowhere").c_str(), 1);
+        qputenv("QVRDATA", (home / "nowhere").c_str());
         return folder;
     }
     // Q2 chosen in the combo box (the missing folder answered), the folder chosen in the
@@ -209,7 +209,7 @@ TEST_F(Detector_Window_Test, ReadsNumorsAndShowsTheHottestPixel) {
 // panel whole without a horizontal scroll bar, its status bar inside the screen.
 TEST_F(Detector_Window_Test, ShippedExampleReadsWithOnlyTheEnvironmentSet) {
     const fs::path example = fs::path(lkrn_test_paths::examples_dir()) / "detector2d";
-    ::setenv("QVRDATA", example.c_str(), 1);
+    qputenv("QVRDATA", example.c_str());
     raw::Numor_Data_Dir = "c:/diffraction_Windows/qvrdata/";
     auto &v = det::Detector_View;
     std::string data_dir;

@@ -54,8 +54,8 @@ protected:
             old_home = h;
         if (const char *k = std::getenv("KESTRAND"))
             old_suite = k;
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("KESTRAND");
+        qputenv("HOME", home.c_str());
+        qunsetenv("KESTRAND");
         kv::Vis_Data = {};
         kv::Vis_View = {};
     }
@@ -64,9 +64,9 @@ protected:
         kv::Error_Box = nullptr;
         kv::Busy_Cursor = nullptr;
         fs::current_path(dir.path());
-        ::setenv("HOME", old_home.c_str(), 1);
+        qputenv("HOME", old_home.c_str());
         if (!old_suite.empty())
-            ::setenv("KESTRAND", old_suite.c_str(), 1);
+            qputenv("KESTRAND", old_suite.c_str());
     }
     void start() {
         kal::Open_Kalvue_Main_Window();

@@ -53,18 +53,18 @@ protected:
             old_home = h;
         if (const char *k = std::getenv("KESTRAND"))
             old_suite = k;
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("KESTRAND", suite.c_str(), 1);
+        qputenv("HOME", home.c_str());
+        qputenv("KESTRAND", suite.c_str());
         lkrn_runtime::fix_date_and_time(lkrn_runtime::Date_Time{2026, 6, 5, 0, 10, 0, 0, 0});
     }
     void TearDown() override {
         lkrn_runtime::fix_date_and_time(std::nullopt);
         Kit_Test::TearDown();
-        ::setenv("HOME", old_home.c_str(), 1);
+        qputenv("HOME", old_home.c_str());
         if (old_suite.empty())
-            ::unsetenv("KESTRAND");
+            qunsetenv("KESTRAND");
         else
-            ::setenv("KESTRAND", old_suite.c_str(), 1);
+            qputenv("KESTRAND", old_suite.c_str());
     }
     static std::string status(int part) {
         return w::detail::status_parts()[static_cast<std::size_t>(part - 1)]

@@ -1,6 +1,7 @@
 // denscope's density maps: the binary map file, the box resampled from the cell (against
 // scipy), the conversion of ascii maps (the library's bond-valence map of PbSO4, against
 // numpy) and the opening of files through the Open command.
+#include <QtGlobal>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -89,17 +90,17 @@ protected:
             old_home = h;
         if (const char *k = std::getenv("KESTRAND"))
             old_suite = k;
-        ::setenv("HOME", (dir.path() / "home").c_str(), 1);
-        ::setenv("KESTRAND", (dir.path() / "home").c_str(), 1);
+        qputenv("HOME", (dir.path() / "home").c_str());
+        qputenv("KESTRAND", (dir.path() / "home").c_str());
         ds::Denscope_Start({});
     }
     void TearDown() override {
         Kit_Test::TearDown();
-        ::setenv("HOME", old_home.c_str(), 1);
+        qputenv("HOME", old_home.c_str());
         if (old_suite.empty())
-            ::unsetenv("KESTRAND");
+            qunsetenv("KESTRAND");
         else
-            ::setenv("KESTRAND", old_suite.c_str(), 1);
+            qputenv("KESTRAND", old_suite.c_str());
     }
     static bool enabled(int command) { return w::WMenuGetState(command, w::ItemEnabled) == 1; }
     static std::string status(int part) {

@@ -1,5 +1,6 @@
 // Runs of fourier from denscope's Calculations menu, with a stub fourier on PATH that records
 // its arguments, and the viewer of the run's listing.
+#include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,10 +52,11 @@ protected:
         fs::permissions(stub, fs::perms::owner_all);
         old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
         old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("PATH", ((dir.path() / "bin").string() + ":" + old_path).c_str(), 1);
-        ::setenv("HOME", (dir.path() / "home").c_str(), 1);
+        qputenv("PATH",
+                QByteArray::fromStdString(((dir.path() / "bin").string() + ":" + old_path)));
+        qputenv("HOME", (dir.path() / "home").c_str());
         old_suite = std::getenv("KESTRAND") ? std::getenv("KESTRAND") : "";
-        ::setenv("KESTRAND", (dir.path() / "home").c_str(), 1);
+        qputenv("KESTRAND", (dir.path() / "home").c_str());
         // Programs really start; boxes take the queued answers.
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
@@ -87,14 +89,14 @@ protected:
         ASSERT_TRUE(ds::Write_Binary_Map_File(m, "template.bin"));
     }
     void TearDown() override {
-        ::unsetenv("STUB_FAIL");
-        ::unsetenv("STUB_NO_MAP");
-        ::setenv("PATH", old_path.c_str(), 1);
-        ::setenv("HOME", old_home.c_str(), 1);
+        qunsetenv("STUB_FAIL");
+        qunsetenv("STUB_NO_MAP");
+        qputenv("PATH", old_path.c_str());
+        qputenv("HOME", old_home.c_str());
         if (old_suite.empty())
-            ::unsetenv("KESTRAND");
+            qunsetenv("KESTRAND");
         else
-            ::setenv("KESTRAND", old_suite.c_str(), 1);
+            qputenv("KESTRAND", old_suite.c_str());
         Kit_Test::TearDown();
     }
     static bool enabled(int command) { return w::WMenuGetState(command, w::ItemEnabled) == 1; }
@@ -141,14 +143,14 @@ TEST_F(Fourier_Run, AFailedRunLoadsNothing) {
         // A map of an earlier run is there.
         lkrn_test::write_file("my map.bin", "old");
         fs::last_write_time("my map.bin", fs::file_time_type::clock::now() - std::chrono::hours(1));
-        ::unsetenv("STUB_FAIL");
-        ::unsetenv("STUB_NO_MAP");
+        qunsetenv("STUB_FAIL");
+        qunsetenv("STUB_NO_MAP");
         std::string path;
         if (c.variable) {
-            ::setenv(c.variable, "1", 1);
+            qputenv(c.variable, "1");
         } else {
             path = std::getenv("PATH");
-            ::setenv("PATH", "/nonexistent", 1);
+            qputenv("PATH", "/nonexistent");
         }
         ds::state().Error = false;
         ds::state().Cancel = false;
@@ -157,7 +159,7 @@ TEST_F(Fourier_Run, AFailedRunLoadsNothing) {
         answer(1);
         ds::Denscope_Command(ds::Cmd_Fourier_Program);
         if (!path.empty())
-            ::setenv("PATH", path.c_str(), 1);
+            qputenv("PATH", path.c_str());
         EXPECT_TRUE(ds::state().Error);
         EXPECT_FALSE(ds::state().Run_Success);
         EXPECT_TRUE(ds::state().Modified);

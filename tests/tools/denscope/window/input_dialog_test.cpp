@@ -36,8 +36,8 @@ protected:
         Kit_Test::SetUp();
         old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
         old_suite = std::getenv("KESTRAND") ? std::getenv("KESTRAND") : "";
-        ::setenv("HOME", dir.path().c_str(), 1);
-        ::setenv("KESTRAND", dir.path().c_str(), 1);
+        qputenv("HOME", dir.path().c_str());
+        qputenv("KESTRAND", dir.path().c_str());
         ds::Init_Denscope_Globals();
         ds::Install_Message_Boxes();
         ds::state().Code = "pbso4";
@@ -45,11 +45,11 @@ protected:
     }
     void TearDown() override {
         Kit_Test::TearDown();
-        ::setenv("HOME", old_home.c_str(), 1);
+        qputenv("HOME", old_home.c_str());
         if (old_suite.empty())
-            ::unsetenv("KESTRAND");
+            qunsetenv("KESTRAND");
         else
-            ::setenv("KESTRAND", old_suite.c_str(), 1);
+            qputenv("KESTRAND", old_suite.c_str());
     }
     static QWidget *field(int dialog, int id) { return w::detail::field_widget(dialog, id); }
     static void press(int id) {

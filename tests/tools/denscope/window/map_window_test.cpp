@@ -127,8 +127,8 @@ protected:
             old_home = h;
         if (const char *k = std::getenv("KESTRAND"))
             old_suite = k;
-        ::setenv("HOME", (dir.path() / "home").c_str(), 1);
-        ::setenv("KESTRAND", (dir.path() / "home").c_str(), 1);
+        qputenv("HOME", (dir.path() / "home").c_str());
+        qputenv("KESTRAND", (dir.path() / "home").c_str());
         ds::Denscope_Start({});
     }
     void TearDown() override {
@@ -136,11 +136,11 @@ protected:
             ds::Leave_Map_View();
         fs::current_path(start);
         Kit_Test::TearDown();
-        ::setenv("HOME", old_home.c_str(), 1);
+        qputenv("HOME", old_home.c_str());
         if (old_suite.empty())
-            ::unsetenv("KESTRAND");
+            qunsetenv("KESTRAND");
         else
-            ::setenv("KESTRAND", old_suite.c_str(), 1);
+            qputenv("KESTRAND", old_suite.c_str());
     }
     static void post_command(int command) {
         w::Win_Message m;

@@ -50,7 +50,7 @@ protected:
         write_file(stub, "#!/bin/sh\necho \"$0 $*\" >> " + (dir / "started").string() +
                              "\necho \"listing of $1\" > \"$1.obr\"\nexit 0\n");
         fs::permissions(stub, fs::perms::owner_all);
-        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        qputenv("PATH", QByteArray::fromStdString(((dir / "bin").string() + ":" + old_path)));
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
                 if (r.kind == kit::Ask_Kind::Process)
@@ -68,7 +68,7 @@ protected:
         gb::Open_Smb_File();
     }
     void TearDown() override {
-        setenv("PATH", old_path.c_str(), 1);
+        qputenv("PATH", old_path.c_str());
         fs::current_path(back);
         Kit_Test::TearDown();
     }
@@ -155,8 +155,8 @@ TEST_F(Irreps_Test, KVectorColumnsAreLabelled) {
 TEST_F(Irreps_Test, WithoutASuiteFolderPirDataIsLookedForWhereTheSuiteKeepsIt) {
     const char *k = std::getenv("KESTRAND");
     const std::string saved_k = k ? k : "", saved_h = std::getenv("HOME");
-    ::unsetenv("KESTRAND");
-    ::setenv("HOME", dir.c_str(), 1);
+    qunsetenv("KESTRAND");
+    qputenv("HOME", dir.c_str());
     gb::Smb_Data = {};
     gb::Open_Irreps_Window();
     fill_job(1);
@@ -176,8 +176,8 @@ TEST_F(Irreps_Test, WithoutASuiteFolderPirDataIsLookedForWhereTheSuiteKeepsIt) {
     ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
     EXPECT_EQ(box_texts().size(), before);
     if (k)
-        ::setenv("KESTRAND", saved_k.c_str(), 1);
-    ::setenv("HOME", saved_h.c_str(), 1);
+        qputenv("KESTRAND", saved_k.c_str());
+    qputenv("HOME", saved_h.c_str());
 }
 
 TEST_F(Irreps_Test, AnEmptyAtomCellFailsTheCheck) {

@@ -200,7 +200,7 @@ protected:
                                  "\"$1.bvs\"\nexit 0\n");
             fs::permissions(stub, fs::perms::owner_all);
         }
-        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        qputenv("PATH", QByteArray::fromStdString(((dir / "bin").string() + ":" + old_path)));
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
                 if (r.kind == kit::Ask_Kind::Process) {
@@ -227,7 +227,7 @@ protected:
         gq::Fill_Quevalt_Dialog();
     }
     void TearDown() override {
-        setenv("PATH", old_path.c_str(), 1);
+        qputenv("PATH", old_path.c_str());
         Shell_Test::TearDown();
     }
     // Closes the text window shown next, once the kit waits for it.
@@ -310,13 +310,13 @@ TEST_F(Run_Test, VestaFromTheSettingsStartsOnTheStructureFile) {
         const char *old_k = std::getenv("KESTRAND");
         const std::string keep_k = old_k ? old_k : "";
         const std::string keep_h = std::getenv("HOME") ? std::getenv("HOME") : "";
-        unsetenv("KESTRAND");
-        setenv("HOME", home.c_str(), 1);
+        qunsetenv("KESTRAND");
+        qputenv("HOME", home.c_str());
         gq::Shell.tag = "LINU";
         gq::Read_Quevalt_Settings();
-        setenv("HOME", keep_h.c_str(), 1);
+        qputenv("HOME", keep_h.c_str());
         if (old_k)
-            setenv("KESTRAND", keep_k.c_str(), 1);
+            qputenv("KESTRAND", keep_k.c_str());
         EXPECT_EQ(gq::Shell.vesta, c.program) << c.line;
     }
     gq::Shell.code = "job";

@@ -47,7 +47,7 @@ protected:
         std::ofstream(stub) << "#!/bin/sh\necho \"$0 $*\" >> " << (dir / "started").string()
                             << "\necho \"out of $1\" > \"$1.out\"\n";
         fs::permissions(stub, fs::perms::owner_all);
-        setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+        qputenv("PATH", QByteArray::fromStdString(((dir / "bin").string() + ":" + old_path)));
         kit::script_kit(
             [this](const kit::Kit_Request &r) -> std::optional<kit::Kit_Answer> {
                 if (r.kind == kit::Ask_Kind::Process) {
@@ -71,7 +71,7 @@ protected:
         w::WDialogSelect(gsif::Form_Dialog);
     }
     void TearDown() override {
-        setenv("PATH", old_path.c_str(), 1);
+        qputenv("PATH", old_path.c_str());
         fs::current_path(back);
         Kit_Test::TearDown();
     }

@@ -443,11 +443,11 @@ TEST_F(Ks_Studio_Dialogs, SpinStepsAndHelpButtons) {
 
     fs::create_directories("kss/Html");
     lkrn_test::write_file("kss/Html/ksstudio.html", "<html></html>\n");
-    ::setenv("KESTRAND", (dir.path() / "kss").c_str(), 1);
+    qputenv("KESTRAND", (dir.path() / "kss").c_str());
     answers.push_back(kit::Kit_Answer{});
     menu(w, ksw::Cmd_Axes);
     w.dialog(106)->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Help)->click();
-    ::unsetenv("KESTRAND");
+    qunsetenv("KESTRAND");
     ASSERT_FALSE(asked().empty());
     EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Help);
     EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());

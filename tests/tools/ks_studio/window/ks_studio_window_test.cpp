@@ -388,7 +388,7 @@ TEST_F(Ks_Studio_Window, CellMomentAndHelp) {
 
     // Help: nothing without the page, the page in the browser when it is there.
     fs::create_directories("kss/Html");
-    ::setenv("KESTRAND", (dir.path() / "kss").c_str(), 1);
+    qputenv("KESTRAND", (dir.path() / "kss").c_str());
     const std::size_t before = asked().size();
     w.command(ksw::Cmd_Manual);
     EXPECT_EQ(asked().size(), before);
@@ -398,7 +398,7 @@ TEST_F(Ks_Studio_Window, CellMomentAndHelp) {
     ASSERT_EQ(asked().size(), before + 1);
     EXPECT_EQ(asked().back().kind, kit::Ask_Kind::Help);
     EXPECT_EQ(asked().back().text, (dir.path() / "kss" / "Html" / "ksstudio.html").string());
-    ::unsetenv("KESTRAND");
+    qunsetenv("KESTRAND");
 }
 
 TEST_F(Ks_Studio_Window, AtomAndBondDialogsInsert) {

@@ -395,10 +395,10 @@ TEST_F(PowdrawWindow, SaysSoWhenThePlotterIsNotFound) {
     const char *kept = std::getenv("PATH");
     const std::string path = kept ? kept : "";
     fs::create_directories("empty_bin");
-    setenv("PATH", (fs::current_path() / "empty_bin").c_str(), 1);
+    qputenv("PATH", (fs::current_path() / "empty_bin").c_str());
     const std::vector<std::string> args{"curvista-2006", "abc_powdraw.dat"};
     const auto started = lkrn_runtime::run_process(args, std::nullopt, false);
-    setenv("PATH", path.c_str(), 1);
+    qputenv("PATH", path.c_str());
     ASSERT_NE(started.error, 0);
     lkrn_gui_kit::Kit_Answer not_found;
     not_found.error = started.error;

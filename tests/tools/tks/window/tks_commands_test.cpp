@@ -1,6 +1,7 @@
 // The launch table and the runner: which program starts with which argument list, by the
 // files of the working folder, and the starters' candidate lists.
 #include "tests/tools/tks/window/tks_test_util.h"
+#include <QtGlobal>
 
 namespace lkrn_tks_test {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(Tks_Commands, ArgumentsStayWholeAndPrefixSplitsOnce) {
 }
 
 TEST_F(Tks_Commands, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
-    ::setenv("PATH", (root + "/none").c_str(), 1);
+    qputenv("PATH", (root + "/none").c_str());
     lkrn_tks::Toolbar_Command(40011);
     lkrn_tks::Toolbar_Command(40122);
     ASSERT_EQ(started().size(), 2u);
@@ -145,7 +146,7 @@ TEST_F(Tks_Commands, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
     // gnome-open where it is on PATH.
     fs::create_directories(root + "/bin");
     write_text(root + "/bin/gnome-open", "#!/bin/sh\n");
-    ::setenv("PATH", (root + "/bin").c_str(), 1);
+    qputenv("PATH", (root + "/bin").c_str());
     lkrn_tks::Toolbar_Command(40122);
     EXPECT_EQ(started()[2], (Words{"gnome-open", work}));
 }
@@ -163,7 +164,7 @@ TEST_F(Tks_Commands, NvosilMissingIsSaid) {
 TEST_F(Tks_Commands, ProgramThatCannotStartIsReported) {
     run_programs = true;
     fs::create_directories(root + "/empty");
-    ::setenv("PATH", (root + "/empty").c_str(), 1);
+    qputenv("PATH", (root + "/empty").c_str());
     answer(1);
     lkrn_tks::Toolbar_Command(40101);
     ASSERT_EQ(boxes().size(), 1u);

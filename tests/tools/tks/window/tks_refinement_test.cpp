@@ -176,9 +176,9 @@ TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
     for (const char *name : {"ks_studio", "curvista-2006", "curvista", "fourier"})
         fs::create_symlink(stubs + "record", bin + name);
     fs::create_symlink(KSTR_PATH, suite + "kstr");
-    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    qputenv("PATH", (bin + ":" + saved_path).c_str());
     const std::string log = root + "/stubs.log";
-    ::setenv("TKS_STUB_LOG", log.c_str(), 1);
+    qputenv("TKS_STUB_LOG", log.c_str());
     for (const auto &e :
          fs::directory_iterator(std::string(lkrn_test_paths::examples_dir()) + "/pbso4n"))
         fs::copy(e.path(), work + e.path().filename().string());
@@ -211,7 +211,7 @@ TEST_F(Tks_Refinement, RealKstrRunThenViewers) {
         << recorded;
     EXPECT_NE(recorded.find("program ks_studio\n" + here + "\npbso4n1.kst\n"), std::string::npos)
         << recorded;
-    ::unsetenv("TKS_STUB_LOG");
+    qunsetenv("TKS_STUB_LOG");
 }
 
 // While the engine runs (through a terminal that runs until the test lets it end), the window
@@ -226,7 +226,7 @@ TEST_F(Tks_Refinement, WindowAnswersWhileARunIsWaitedForAndEndedViewersAreReaped
     write_text(bin + "curvista-2006", "#!/bin/sh\n: > \"$KESTRAND/viewed\"\n");
     for (const char *f : {"slow-terminal", "curvista-2006"})
         fs::permissions(bin + f, fs::perms::owner_all);
-    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    qputenv("PATH", (bin + ":" + saved_path).c_str());
     for (const char *f : {"abc.pcr", "abc.dat", "abc.prf"})
         touch(f);
     run_programs = true;
@@ -299,7 +299,7 @@ TEST_F(Tks_Refinement, CommandsClickedDuringARunAreAnsweredThen) {
     write_text(bin + "wkstr",
                "#!/bin/sh\n" + held_until("$KESTRAND/go", ": > \"$KESTRAND/ran\"") + "\n");
     fs::permissions(bin + "wkstr", fs::perms::owner_all);
-    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    qputenv("PATH", (bin + ":" + saved_path).c_str());
     for (const char *f : {"abc.pcr", "abc.dat"})
         touch(f);
     Toolbar_State.refinement_program = "wkstr";
@@ -392,7 +392,7 @@ TEST_F(Tks_Refinement, ConsoleProgramsFromTheSuiteFolderElseFromThePath) {
     const std::string bin = root + "/bin/";
     fs::create_directories(bin);
     fs::create_symlink(KSTR_PATH, bin + "kstr");
-    ::setenv("PATH", (bin + ":" + saved_path).c_str(), 1);
+    qputenv("PATH", (bin + ":" + saved_path).c_str());
     for (const auto &e :
          fs::directory_iterator(std::string(lkrn_test_paths::examples_dir()) + "/pbso4n"))
         fs::copy(e.path(), work + e.path().filename().string());

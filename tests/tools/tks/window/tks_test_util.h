@@ -3,6 +3,7 @@
 // every start; with run_programs, starts really run (the recording stubs on PATH).
 #pragma once
 
+#include <QtGlobal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,8 +51,8 @@ protected:
         fs::create_directories(suite);
         fs::create_directories(work);
         fs::create_directories(home);
-        ::setenv("KESTRAND", suite.c_str(), 1);
-        ::setenv("HOME", home.c_str(), 1);
+        qputenv("KESTRAND", suite.c_str());
+        qputenv("HOME", home.c_str());
         saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
         fs::current_path(work);
         kit::script_kit(
@@ -76,8 +77,8 @@ protected:
 
     void TearDown() override {
         fs::current_path(start_folder);
-        ::unsetenv("KESTRAND");
-        ::setenv("PATH", saved_path.c_str(), 1);
+        qunsetenv("KESTRAND");
+        qputenv("PATH", saved_path.c_str());
         Kit_Test::TearDown();
     }
 
