@@ -153,3 +153,35 @@ TEST(Background_Points_Run, RefinedHeightsAreTheLeastSquaresHeights) {
         EXPECT_LE(profile_deviation, 0.02f); // the .prf has two decimals
     }
 }
+
+// Points out of order were interpolated through the wrong heights without a word; the run
+// now stops on reading them, naming the point and its line of the control file.
+TEST(Background_Points_Run, PointsOutOfOrderAreRefusedNamingTheLine) {
+    const struct {
+        int nba;
+        std::vector<float> pos;
+        const char *words;
+        int line;
+    } cases[] = {
+        {6, {20.0f, 30.0f, 25.0f, 40.0f, 45.0f, 50.0f}, "point   3 at     25.0000 comes after     30.0000",
+         23},
+        {-6, {20.0f, 25.0f, 30.0f, 40.0f, 45.0f, 15.0f}, "point   6 at     15.0000 comes after     45.0000",
+         26},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        lkrn_test::Scratch_Dir dir;
+        std::ofstream(dir.path() / "flat.pcr") << points_pcr(c.nba, c.pos);
+        std::ofstream(dir.path() / "flat.dat") << "";
+        const lkrn_test::Process_Result r = lkrn_test::run_process(KSTR_PATH, {"flat"}, dir.path());
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.out.find(std::string("Background points of pattern#  1 are not in increasing "
+                                         "order: ") +
+                             c.words),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("input file at line:     " + std::to_string(c.line) + " !"),
+                  std::string::npos)
+            << r.out;
+    }
+}
