@@ -65,8 +65,8 @@ bool read_points_and_regions(int p) {
             // The interpolation searches the points upward: one out of order would give a
             // background through the wrong heights without a word.
             const float x = t::Background_Position[i][static_cast<std::size_t>(j - 1)];
-            const float before = j > 1 ? t::Background_Position[i][static_cast<std::size_t>(j - 2)]
-                                       : x;
+            const float before =
+                j > 1 ? t::Background_Position[i][static_cast<std::size_t>(j - 2)] : x;
             if (x < before) {
                 lkrn_pcr_lines::Set_Pcr_Failure(
                     rt::write_fmt("(a,i3,a,i4,a,f12.4,a,f12.4)",

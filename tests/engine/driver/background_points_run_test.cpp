@@ -163,9 +163,13 @@ TEST(Background_Points_Run, PointsOutOfOrderAreRefusedNamingTheLine) {
         const char *words;
         int line;
     } cases[] = {
-        {6, {20.0f, 30.0f, 25.0f, 40.0f, 45.0f, 50.0f}, "point   3 at     25.0000 comes after     30.0000",
+        {6,
+         {20.0f, 30.0f, 25.0f, 40.0f, 45.0f, 50.0f},
+         "point   3 at     25.0000 comes after     30.0000",
          23},
-        {-6, {20.0f, 25.0f, 30.0f, 40.0f, 45.0f, 15.0f}, "point   6 at     15.0000 comes after     45.0000",
+        {-6,
+         {20.0f, 25.0f, 30.0f, 40.0f, 45.0f, 15.0f},
+         "point   6 at     15.0000 comes after     45.0000",
          26},
     };
     for (const auto &c : cases) {
