@@ -62,6 +62,20 @@ bool read_points_and_regions(int p) {
                 return false;
             if (std::abs(t::Pattern_Globals.code(p, Pattern_Slot::Background - 1 + j)) > 0.5f)
                 t::Background_Refined[i] = true;
+            // The interpolation searches the points upward: one out of order would give a
+            // background through the wrong heights without a word.
+            const float x = t::Background_Position[i][static_cast<std::size_t>(j - 1)];
+            const float before =
+                j > 1 ? t::Background_Position[i][static_cast<std::size_t>(j - 2)] : x;
+            if (x < before) {
+                lkrn_pcr_lines::Set_Pcr_Failure(
+                    rt::write_fmt("(a,i3,a,i4,a,f12.4,a,f12.4)",
+                                  {" => Background points of pattern#", p,
+                                   " are not in increasing order: point", j, " at", x,
+                                   " comes after", before}),
+                    lkrn_pcr_lines::Next_Line_Number() - 1);
+                return false;
+            }
         }
     }
     for (int j = 1; j <= t::Nex[i]; ++j)

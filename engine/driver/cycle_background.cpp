@@ -164,6 +164,17 @@ void interpolation(int pattern, const Column &c) {
     int k0 = 2;
     for (int i = s; i <= c.npts; ++i) {
         const float x = c.x[i - 1];
+        // Flat before the first point and from the last one searched on, as the
+        // derivatives of the heights take it: a point there left unchanged would
+        // keep the start's background while the heights refine.
+        if (x < pos[0]) {
+            c.bk[i - 1] = h(1);
+            continue;
+        }
+        if (!(x < pos[static_cast<std::size_t>(nsearch - 1)])) {
+            c.bk[i - 1] = height(nsearch);
+            continue;
+        }
         for (int k = k0; k <= nsearch; ++k) {
             const float pk = pos[static_cast<std::size_t>(k - 1)];
             const float pk1 = pos[static_cast<std::size_t>(k - 2)];

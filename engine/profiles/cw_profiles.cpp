@@ -400,10 +400,19 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
             ++j;
         caches.bkg_last_point[qq] = i;
-        float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
-        float f = (x - p0) / (p1 - p0);
-        glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
-        glob(Pattern_Slot::Background + j, f);
+        const int last = std::clamp(nba, 1, static_cast<int>(pos.size()) - 1);
+        // Before the first point and from the last one on the background is flat: its
+        // height alone moves it.
+        if (x < pos[0]) {
+            glob(Pattern_Slot::Background, 1.0f);
+        } else if (!(x < pos[static_cast<std::size_t>(last - 1)])) {
+            glob(Pattern_Slot::Background - 1 + last, 1.0f);
+        } else {
+            float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
+            float f = (x - p0) / (p1 - p0);
+            glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
+            glob(Pattern_Slot::Background + j, f);
+        }
     }
     if (et::BKG_FILE_TRANSFORM(q)) {
         const auto &pa = wa::Point_Arrays;

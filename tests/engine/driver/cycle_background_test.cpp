@@ -122,7 +122,7 @@ TEST_F(Cycle_Background, AdditionalProfilesAddTheirCoefficients) {
 }
 
 // Interpolation between (20, 100) and (60, 300), flat before the first point and
-// continued flat to Thmax; the last point searched keeps its value.
+// continued flat to Thmax, the point at Thmax included.
 TEST_F(Cycle_Background, InterpolatedPoints) {
     const auto ref = ct::references();
     kind(2);
@@ -136,7 +136,7 @@ TEST_F(Cycle_Background, InterpolatedPoints) {
     EXPECT_FLOAT_EQ(bk(5), ref.at("points_40_15")[1]);
     EXPECT_FLOAT_EQ(bk(0), 100.0f);
     EXPECT_FLOAT_EQ(bk(80), 300.0f);
-    EXPECT_FLOAT_EQ(bk(100), -99.0f); // x = Thmax is not below the extra point
+    EXPECT_FLOAT_EQ(bk(100), 300.0f); // x = Thmax, not below the extra point
     EXPECT_FLOAT_EQ(t::Background_Position[0][2], 110.0f);
 }
 
