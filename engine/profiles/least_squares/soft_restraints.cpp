@@ -1,6 +1,7 @@
 #include "engine/profiles/least_squares/soft_restraints.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -118,6 +119,25 @@ void add_atom(int atom, int first, const Vec3 &g, float w, float r, int n_refine
     }
 }
 
+// The atoms of one restraint, each once: an atom that enters twice (a
+// distance to its own image, an angle whose ends are one atom) takes the sum
+// of its derivatives, as its parameters move both ends at once.
+template <std::size_t N>
+void add_atoms(const std::array<int, N> &atoms, const std::array<Vec3, N> &g, float w, float r,
+               int n_refined) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (std::find(atoms.begin(), atoms.begin() + static_cast<std::ptrdiff_t>(i), atoms[i]) !=
+            atoms.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;
+        Vec3 sum = g[i];
+        for (std::size_t j = i + 1; j < N; ++j)
+            if (atoms[j] == atoms[i])
+                for (std::size_t k = 0; k < 3; ++k)
+                    sum[k] += g[j][k];
+        add_atom(atoms[i], 1, sum, w, r, n_refined);
+    }
+}
+
 Vec3 position(int atom) {
     auto &A = t::Atom_Param_Table;
     return {A.value(atom, Atom_Slot::X), A.value(atom, Atom_Slot::Y), A.value(atom, Atom_Slot::Z)};
@@ -223,8 +243,7 @@ void Soft_Constraints(float chi2, int n_refined) {
             if (!ok || !(rs.Dis_Sigma != 0.0f))
                 continue;
             const float w = chi2 / (rs.Dis_Sigma * rs.Dis_Sigma), r = rs.Dis_Value - d;
-            add_atom(a1, 1, g1, w, r, n_refined);
-            add_atom(a2, 1, g2, w, r, n_refined);
+            add_atoms<2>({a1, a2}, {g1, g2}, w, r, n_refined);
             sd.add(r, rs.Dis_Sigma);
             out.Dis_Applied[static_cast<std::size_t>(k - 1)] = 1;
         }
@@ -251,8 +270,7 @@ void Soft_Constraints(float chi2, int n_refined) {
             if (!ok || !(rs.Ang_Sigma != 0.0f))
                 continue;
             const float w = chi2 / (rs.Ang_Sigma * rs.Ang_Sigma), r = rs.Ang_Value - ang;
-            for (std::size_t i = 0; i < 3; ++i)
-                add_atom(at[i], 1, g[i], w, r, n_refined);
+            add_atoms<3>({at[0], at[1], at[2]}, g, w, r, n_refined);
             sa.add(r, rs.Ang_Sigma);
             out.Ang_Applied[static_cast<std::size_t>(k - 1)] = 1;
         }

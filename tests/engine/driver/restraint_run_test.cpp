@@ -220,3 +220,68 @@ TEST(Restraint_Run, LinearRestraintHoldsTwoTemperatureFactorsEqual) {
     EXPECT_EQ(lkrn_test::count_lines("linear.pcr", "-> Current calculated value:"), 1);
     lkrn_work_arrays::Deallocate_Work_Arrays();
 }
+
+// A distance from O3 to its own image (the mirror y -> 1/2 - y, the inversion
+// through (0, 0, 1/2)) depends on O3 alone through both ends: with a tight
+// restraint the first cycle takes it most of the way to its target, where
+// counting each end on its own overshot it to the other side by as much as it
+// started off. On the mirror the distance is b (1/2 - 2y), so the restraint
+// alone gives y the standard deviation sigma / (2 b); the data can only lower it.
+TEST(Restraint_Run, DistanceToOwnImageStepsOnceToItsTarget) {
+    lkrn_test::Scratch_Dir dir;
+    constexpr float Sigma = 0.0005f;
+    const struct {
+        const char *code, *line;
+        float target;
+    } runs[] = {{"mirror", "O3   O3    -3  0.0 0.5 0.0  2.3500 0.0005\n", 2.35f},
+                {"inversion", "O3   O3    -1  0.0 0.0 1.0  4.4700 0.0005\n", 4.47f}};
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.code);
+        std::ifstream in(Restraint_Example / "pbso4n.pcr");
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        restraint_replace_once(text, "   5   0   0   0   0   0   0       1213.0400   0   0",
+                               "   5   1   0   0   0   0   0       1213.0400   0   0");
+        restraint_replace_once(text, "!  2Th1/TOF1",
+                               std::string("! Soft distance constraints:\n") + r.line +
+                                   "!  2Th1/TOF1");
+        std::ofstream(std::string(r.code) + ".pcr") << text;
+        if (!fs::exists("PBSO4.CWN"))
+            fs::copy_file(Restraint_Example / "PBSO4.CWN", "PBSO4.CWN");
+        ASSERT_EQ(lkrn_test::run_refinement(r.code), 0);
+        const std::string out = std::string(r.code) + ".out";
+        EXPECT_EQ(lkrn_test::count_lines(out, "Convergence reached at this CYCLE"), 1);
+        std::vector<float> calc;
+        const std::string head = "    (O3   - O3  ):";
+        for (const std::string &line : lkrn_test::lines_of(fs::path(out)))
+            if (line.compare(0, head.size(), head) == 0) {
+                std::istringstream v(line.substr(head.size()));
+                float obs = 0, c = 0;
+                v >> obs >> c;
+                calc.push_back(c);
+            }
+        ASSERT_GE(calc.size(), 2u);
+        const float before = calc[0] - r.target, after = calc[1] - r.target;
+        EXPECT_GT(std::fabs(before), 0.03f);
+        EXPECT_LT(std::fabs(after), 0.3f * std::fabs(before));
+        if (std::string(r.code) == "mirror") {
+            const std::vector<std::string> lines = lkrn_test::lines_of(fs::path("mirror.pcr"));
+            double b = 0;
+            const std::string cell_head = "!     a          b";
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+                if (lines[i].compare(0, cell_head.size(), cell_head) == 0) {
+                    std::istringstream v(lines[i + 1]);
+                    double a = 0;
+                    v >> a >> b;
+                }
+            ASSERT_GT(b, 5.0);
+            const auto [y, sy] = restraint_final_parameter(out, 21);
+            EXPECT_NEAR(y, lkrn_engine_tables::Atom_Param_Table.value(5, 2), 1e-6);
+            const double alone = Sigma / (2.0 * b);
+            EXPECT_LE(sy, alone);
+            EXPECT_GT(sy, 0.9 * alone);
+        }
+        lkrn_work_arrays::Deallocate_Work_Arrays();
+    }
+}

@@ -214,6 +214,63 @@ TEST_F(Soft_Restraints_Test, SharedParameterSumsItsTerms) {
     EXPECT_EQ(RJAC(2, 2), 0.0f);
 }
 
+// An atom that enters a restraint twice moves both of its ends: its block is
+// built from the sum of the two derivatives. Distance of X1 to its image
+// (x, y, 1 - z) under code -2 and t (0, 0, 1): d = c (1 - 2z), so dd/dz = -2c
+// by hand; the angle X1-X2-image of X1 by central differences of the angle.
+TEST_F(Soft_Restraints_Test, AtomEnteringTwiceTakesItsSummedDerivative) {
+    atom(1, X1, 1);
+    atom(2, X2, 4);
+    t::Phase_Header[0].Nat = 2;
+    const float c = triclinic().cell[2];
+    distance(1, 1, -2, {0, 0, 1}, 2.7f, 0.1f);
+    soft::Soft_Constraints(1.0f, 6);
+    const double w = 100.0, d = c * (1.0 - 2.0 * X1[2]), g = -2.0 * c;
+    EXPECT_NEAR(lkrn_restraint_sums::Phase_Restraint_Sums[0].Dis_Calc[0], d, 1e-5);
+    EXPECT_NEAR(RJAC(3, 3), w * g * g, 1e-4 * w * g * g);
+    EXPECT_NEAR(VX(3), w * (2.7 - d) * g, 1e-3 * std::fabs(w * (2.7 - d) * g));
+    EXPECT_NEAR(RJAC(1, 1), 0.0, 1e-6 * w * g * g);
+
+    clear_equations();
+    t::Soft_Restraint_Table[0].Distances.clear();
+    t::Phase_Header[0].Dis = 0;
+    t::Angle_Restraint_Type ang;
+    ang.Ang_Atoms = {1, 2, 1};
+    ang.Ang_Symop = {1, -2};
+    ang.Ang_Trans[0] = {0, 0, 0};
+    ang.Ang_Trans[1] = {0, 0, 1};
+    ang.Ang_Value = 60.0f;
+    ang.Ang_Sigma = 1.0f;
+    t::Soft_Restraint_Table[0].Angles.push_back(ang);
+    t::Phase_Header[0].Ang = 1;
+    soft::Soft_Constraints(1.0f, 6);
+    const auto cell = triclinic();
+    auto angle_at = [&](const Vec3 &x1) {
+        float a = 0;
+        std::array<Vec3, 3> unused_g{};
+        soft::Restraint_Angle(x1, X2, x1, 1, {0, 0, 0}, -2, {0, 0, 1}, cell, a, unused_g);
+        return static_cast<double>(a);
+    };
+    const double a0 = lkrn_restraint_sums::Phase_Restraint_Sums[0].Ang_Calc[0];
+    EXPECT_NEAR(a0, angle_at(X1), 1e-4);
+    std::array<double, 3> gs{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const float h = 1e-3f;
+        Vec3 up = X1, down = X1;
+        up[i] += h;
+        down[i] -= h;
+        gs[i] = (angle_at(up) - angle_at(down)) / (2.0 * static_cast<double>(h));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const double gi = gs[static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(VX(i), (60.0 - a0) * gi, 2e-2 * std::fabs((60.0 - a0) * gi) + 1e-2) << i;
+        for (int j = 1; j <= 3; ++j) {
+            const double want = gi * gs[static_cast<std::size_t>(j - 1)];
+            EXPECT_NEAR(RJAC(i, j), want, 2e-2 * std::fabs(want) + 1.0) << i << " " << j;
+        }
+    }
+}
+
 TEST_F(Soft_Restraints_Test, UnresolvedAndDegenerateRestraintsAddNothing) {
     atom(1, X1, 1);
     atom(2, X1, 4); // coincident with atom 1
