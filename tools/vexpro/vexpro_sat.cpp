@@ -286,7 +286,8 @@ void Read_Sat_File(int &error) {
                         throw Failed{" => Error reading the " + key + " values", i + 1};
                     T.Tolerance = cw ? 0.3f : 20.0f;
                 }
-                if (!std::isfinite(first) || !std::isfinite(T.Tolerance))
+                // A negative tolerance gives windows that hold no calculated satellite.
+                if (!std::isfinite(first) || !std::isfinite(T.Tolerance) || T.Tolerance < 0.0f)
                     throw Failed{" => Error reading the " + key + " values", i + 1};
                 T.Cw_Mode = cw;
                 T.Tof_Mode = !cw;
@@ -391,10 +392,11 @@ void Read_Sat_File(int &error) {
         }
     }
     convert(T, kind, values);
-    // Positions that give no d* (a d of zero, a 2theta past the wavelength's reach).
+    // Positions that give no d* (a d of zero, a 2theta past the wavelength's reach), or no
+    // window around it (a 2theta at or past 180 degrees).
     for (int i = 0; i < T.Nsat; ++i)
         if (!std::isfinite(T.S[i]) || !(T.S[i] > 0.0f) || !std::isfinite(T.E[i]) ||
-            !std::isfinite(T.P[i])) {
+            !(T.E[i] >= 0.0f) || !std::isfinite(T.P[i])) {
             failure(" => Error reading the satellite list", list_line);
             return;
         }

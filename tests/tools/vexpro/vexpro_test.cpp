@@ -145,6 +145,13 @@ TEST(VexproReader, KeywordsAndErrors) {
         {std::string(Cell) + "D_LIST 2\n4.0\n0\n", " => Error reading the satellite list", 2},
         {std::string(Cell) + "D_LIST 2\n4.0\ninf\n", " => Error reading the satellite list", 4},
         {std::string(Cell) + "CWTOL 1.54 nan\n" + list, " => Error reading the CWTOL values", 2},
+        // Windows that would hold nothing: a negative tolerance, a 2theta past 180 degrees.
+        {std::string(Cell) + "CWTOL 1.54 -0.1\n" + list, " => Error reading the CWTOL values", 2},
+        {std::string(Cell) + "TOFTOL 6000 -5\n" + list, " => Error reading the TOFTOL values", 2},
+        {std::string(Cell) + "CWTOL 1.54 0.1\n2THETA_LIST 2\n40\n200\n",
+         " => Error reading the satellite list", 3},
+        {std::string(Cell) + "CWTOL 1.54 0.1\n2THETA_LIST 2\n200\n40\n",
+         " => Error reading the satellite list", 3},
         {std::string(Cell) + "CWTOL 1.54056\nK_COMMENSURATE\n" + list,
          "kup:     Wavelength= 1.54056"},
         {std::string(Cell) + "CWTOL 1.54056\nK_COMMENSURATE\n" + list,
