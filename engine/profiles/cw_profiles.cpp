@@ -363,24 +363,23 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
                 if (refined(Pattern_Slot::Background + n))
                     glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
         } else {
-            // Energy-dispersive patterns take the time-of-flight polynomial:
-            // eleven powers and no inverse ones.
-            const bool eleven = et::Uni(q) == 2 || axis == Axis::Time_Of_Flight;
-            float rr = x / et::Bkpos(q) - 1.0f, pw = 1.0f;
-            for (int n = 1; n <= (eleven ? 11 : 8); ++n) {
+            // The slopes of the background as it is computed, for every data kind: eight
+            // powers and three inverse ones, of x held at 0.1 or more.
+            const bool dispersive = et::Uni(q) == 2 || axis == Axis::Time_Of_Flight;
+            const float xb = std::max(x, 0.1f);
+            float rr = xb / et::Bkpos(q) - 1.0f, pw = 1.0f;
+            for (int n = 1; n <= 8; ++n) {
                 pw *= rr;
                 glob(Pattern_Slot::Background + n, pw);
             }
-            if (!eleven) {
-                glob(Pattern_Slot::Background + 9, 1.0f / x);
-                glob(Pattern_Slot::Background + 10, 1.0f / (x * x));
-                glob(Pattern_Slot::Background + 11, 1.0f / (x * x * x));
-            }
+            glob(Pattern_Slot::Background + 9, 1.0f / xb);
+            glob(Pattern_Slot::Background + 10, 1.0f / (xb * xb));
+            glob(Pattern_Slot::Background + 11, 1.0f / (xb * xb * xb));
             if (nba == 1 && mode == -1) {
                 // 2 pi/d at the energy x, E0 = StE1/d.
                 float Qd = axis == Axis::Time_Of_Flight ? 6.2831855f * et::Dtt1_Effective(q) / x
-                           : eleven                     ? 6.2831855f * x / et::Dtt1_Effective(q)
-                                    : 12.566371f * std::sin(x / 114.59156f) / et::Lambda(q)[0];
+                           : dispersive                 ? 6.2831855f * x / et::Dtt1_Effective(q)
+                                        : 12.566371f * std::sin(x / 114.59156f) / et::Lambda(q)[0];
                 for (int j = 1; j <= 6; ++j) {
                     float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
                           rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
