@@ -396,7 +396,10 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         if (j < 1 || i < caches.bkg_last_point[qq])
             j = 1;
         const auto &pos = et::Background_Position(q);
-        if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
+        // As the background takes it: the interval of the first point beyond x, however many
+        // points (two at one position among them) lie between this x and the last.
+        while (static_cast<std::size_t>(j + 1) < pos.size() &&
+               !(x < pos[static_cast<std::size_t>(j)]))
             ++j;
         caches.bkg_last_point[qq] = i;
         const int last = std::clamp(nba, 1, static_cast<int>(pos.size()) - 1);
@@ -408,7 +411,8 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
             glob(Pattern_Slot::Background - 1 + last, 1.0f);
         } else {
             float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
-            float f = (x - p0) / (p1 - p0);
+            // Two points at one position make a step, not a slope.
+            float f = std::fabs(p1 - p0) <= 0.0001f ? 0.0f : (x - p0) / (p1 - p0);
             glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
             glob(Pattern_Slot::Background + j, f);
         }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -360,10 +362,16 @@ TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
 
 namespace {
 
+std::string point_line(double x, double code) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%12.3f%12.3f%10.2f\n", x, 40.0, code);
+    return b;
+}
+
 // Cosine between the weighted residual of the fit that kstr wrote (Prf 1 of the LaB6 TOF
 // example, sigmas of its data file) and the direction phi: 0 where the fit is a least-squares
 // optimum along phi.
-double residual_cosine(const fs::path &dir, double (*phi)(double)) {
+double residual_cosine(const fs::path &dir, const std::function<double(double)> &phi) {
     const auto prf = lines_of(read_file(dir / "lab6tof.prf"));
     std::vector<std::vector<double>> rows;
     bool body = false;
@@ -464,5 +472,48 @@ TEST(KstrEdges, AnInverseBackgroundTermOfATofOrEnergyPatternRefinesToTheOptimum)
         EXPECT_NEAR(numbers(line_after(pcr, head, 3)).at(static_cast<std::size_t>(c.column)), 0.0,
                     0.01 * std::stod(c.start))
             << r.out;
+    }
+}
+
+// Two background points at one position make a step: the run with such a pair refines as
+// one without, each height ending at a least-squares optimum along its own interpolation
+// weight (the hat function of its point, cut at the step).
+TEST(KstrEdges, RefinedBackgroundPointsMayShareAPosition) {
+    const std::vector<std::vector<double>> cases = {{13000, 30000, 50000, 60000, 75000, 99000},
+                                                    {13000, 30000, 50000, 50000, 75000, 99000},
+                                                    {13000, 30000, 30000, 50000, 75000, 99000}};
+    for (const auto &pos : cases) {
+        SCOPED_TRACE(std::to_string(pos[2]) + " " + std::to_string(pos[3]));
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Edge_Examples / "lab6tof", dir.path());
+        const fs::path pcr = dir.path() / "lab6tof.pcr";
+        std::string text = read_file(pcr);
+        const std::size_t from = text.find("! Chebyshev background");
+        const std::size_t to = text.find("!----", from);
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to - from);
+        std::string points = "!  TOF/E(Kev)   Background  for Pattern#  1\n";
+        for (std::size_t k = 0; k < pos.size(); ++k)
+            points += point_line(pos[k], 10.0 * static_cast<double>(k + 1) + 1.0);
+        text.insert(text.find("! Excluded regions"), points);
+        text.replace(text.find("  -1   9  -5   2"), 16, "  -1   9   6   2");
+        write_file(pcr, text);
+        const auto r = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(edge_has(r.out, "Singular matrix")) << r.out;
+        for (std::size_t k = 0; k + 2 < pos.size(); ++k) {
+            const auto hat = [&pos, k](double x) {
+                if (x < pos[0])
+                    return k == 0 ? 1.0 : 0.0;
+                std::size_t j = 1;
+                while (j + 1 < pos.size() && !(x < pos[j]))
+                    ++j;
+                if (!(x < pos[j]))
+                    return 0.0;
+                const double f = (x - pos[j - 1]) / (pos[j] - pos[j - 1]);
+                return k == j - 1 ? 1.0 - f : (k == j ? f : 0.0);
+            };
+            EXPECT_LT(std::fabs(residual_cosine(dir.path(), hat)), 0.005) << k + 1;
+        }
     }
 }
