@@ -363,24 +363,23 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
                 if (refined(Pattern_Slot::Background + n))
                     glob(Pattern_Slot::Background + n, std::cos(static_cast<float>(n) * a));
         } else {
-            // Energy-dispersive patterns take the time-of-flight polynomial:
-            // eleven powers and no inverse ones.
-            const bool eleven = et::Uni(q) == 2 || axis == Axis::Time_Of_Flight;
-            float rr = x / et::Bkpos(q) - 1.0f, pw = 1.0f;
-            for (int n = 1; n <= (eleven ? 11 : 8); ++n) {
+            // The slopes of the background as it is computed, for every data kind: eight
+            // powers and three inverse ones, of x held at 0.1 or more.
+            const bool dispersive = et::Uni(q) == 2 || axis == Axis::Time_Of_Flight;
+            const float xb = std::max(x, 0.1f);
+            float rr = xb / et::Bkpos(q) - 1.0f, pw = 1.0f;
+            for (int n = 1; n <= 8; ++n) {
                 pw *= rr;
                 glob(Pattern_Slot::Background + n, pw);
             }
-            if (!eleven) {
-                glob(Pattern_Slot::Background + 9, 1.0f / x);
-                glob(Pattern_Slot::Background + 10, 1.0f / (x * x));
-                glob(Pattern_Slot::Background + 11, 1.0f / (x * x * x));
-            }
+            glob(Pattern_Slot::Background + 9, 1.0f / xb);
+            glob(Pattern_Slot::Background + 10, 1.0f / (xb * xb));
+            glob(Pattern_Slot::Background + 11, 1.0f / (xb * xb * xb));
             if (nba == 1 && mode == -1) {
                 // 2 pi/d at the energy x, E0 = StE1/d.
                 float Qd = axis == Axis::Time_Of_Flight ? 6.2831855f * et::Dtt1_Effective(q) / x
-                           : eleven                     ? 6.2831855f * x / et::Dtt1_Effective(q)
-                                    : 12.566371f * std::sin(x / 114.59156f) / et::Lambda(q)[0];
+                           : dispersive                 ? 6.2831855f * x / et::Dtt1_Effective(q)
+                                        : 12.566371f * std::sin(x / 114.59156f) / et::Lambda(q)[0];
                 for (int j = 1; j <= 6; ++j) {
                     float aj = pattern_table.value(q, Pattern_Slot::Background + 11 + j),
                           rj = pattern_table.value(q, Pattern_Slot::Background + 17 + j);
@@ -397,7 +396,10 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
         if (j < 1 || i < caches.bkg_last_point[qq])
             j = 1;
         const auto &pos = et::Background_Position(q);
-        if (static_cast<std::size_t>(j + 1) < pos.size() && x > pos[static_cast<std::size_t>(j)])
+        // As the background takes it: the interval of the first point beyond x, however many
+        // points (two at one position among them) lie between this x and the last.
+        while (static_cast<std::size_t>(j + 1) < pos.size() &&
+               !(x < pos[static_cast<std::size_t>(j)]))
             ++j;
         caches.bkg_last_point[qq] = i;
         const int last = std::clamp(nba, 1, static_cast<int>(pos.size()) - 1);
@@ -409,7 +411,8 @@ void background_derivatives(int i, int q, float x, float *D, int npar, Axis axis
             glob(Pattern_Slot::Background - 1 + last, 1.0f);
         } else {
             float p0 = pos[static_cast<std::size_t>(j - 1)], p1 = pos[static_cast<std::size_t>(j)];
-            float f = (x - p0) / (p1 - p0);
+            // Two points at one position make a step, not a slope.
+            float f = std::fabs(p1 - p0) <= 0.0001f ? 0.0f : (x - p0) / (p1 - p0);
             glob(Pattern_Slot::Background - 1 + j, 1.0f - f);
             glob(Pattern_Slot::Background + j, f);
         }

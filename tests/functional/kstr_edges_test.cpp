@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -356,4 +358,162 @@ TEST(KstrEdges, AWavelengthOfZeroIsRefusedAtItsLine) {
         edge_edit(dir.path() / "pbso4n.pcr", " 30  0.10", " 1  0.10  1.00  1.00  1.00  1.00"));
     const auto r = run_process(KSTR_PATH, {"pbso4n"}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+namespace {
+
+std::string point_line(double x, double code) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%12.3f%12.3f%10.2f\n", x, 40.0, code);
+    return b;
+}
+
+// Cosine between the weighted residual of the fit that kstr wrote (Prf 1 of the LaB6 TOF
+// example, sigmas of its data file) and the direction phi: 0 where the fit is a least-squares
+// optimum along phi.
+double residual_cosine(const fs::path &dir, const std::function<double(double)> &phi) {
+    const auto prf = lines_of(read_file(dir / "lab6tof.prf"));
+    std::vector<std::vector<double>> rows;
+    bool body = false;
+    for (const std::string &l : prf) {
+        if (l.rfind(" T.O.F.", 0) == 0) {
+            body = true;
+            continue;
+        }
+        if (body) {
+            const auto v = numbers(l);
+            if (v.size() != 5)
+                break;
+            rows.push_back(v);
+        }
+    }
+    std::vector<double> sigma;
+    for (const std::string &l : lines_of(read_file(dir / "PG3_17541.xye")))
+        if (!l.empty() && l[0] != '#')
+            sigma.push_back(numbers(l).at(2));
+    EXPECT_EQ(rows.size(), sigma.size());
+    double rp = 0.0, pp = 0.0, rr = 0.0;
+    for (std::size_t i = 0; i < rows.size() && i < sigma.size(); ++i) {
+        const double x = rows[i][0];
+        if (!(x > 12000.0 && x < 100000.0))
+            continue;
+        const double w = 1.0 / (sigma[i] * sigma[i]), r = rows[i][1] - rows[i][2];
+        rp += w * r * phi(x);
+        pp += w * phi(x) * phi(x);
+        rr += w * r * r;
+    }
+    return rp / std::sqrt(pp * rr);
+}
+
+} // namespace
+
+// The inverse-power terms of the 12-term polynomial refine along the background they make,
+// for time of flight and energy alike: the TOF example with that polynomial and one of B9/x,
+// B10/x^2, B11/x^3 refined ends at a least-squares optimum along that term and the constant
+// (the residual is orthogonal to both), as the shipped Chebyshev fit does.
+TEST(KstrEdges, AnInverseBackgroundTermOfATofOrEnergyPatternRefinesToTheOptimum) {
+    struct Case {
+        int column;
+        double (*phi)(double);
+    };
+    const Case cases[] = {{3, [](double x) { return 1.0 / x; }},
+                          {4, [](double x) { return 1.0 / (x * x); }},
+                          {5, [](double x) { return 1.0 / (x * x * x); }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("B" + std::to_string(6 + c.column));
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Edge_Examples / "lab6tof", dir.path());
+        const fs::path pcr = dir.path() / "lab6tof.pcr";
+        std::string codes;
+        for (int k = 0; k < 6; ++k)
+            codes += k == c.column ? "      111.00" : "        0.00";
+        ASSERT_TRUE(edit_all(
+            pcr, {{"  -1   9  -5   2", "  -1   9  -3   2   0   0   0   0   0   0   1   0   0   0"},
+                  {"      10    !Number", "      11    !Number of refined parameters"}}));
+        const std::string head = "!   Background coefficients/codes";
+        ASSERT_TRUE(edge_edit(pcr, line_after(pcr, head, 4), codes));
+        const auto r = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(edge_has(r.out, "Singular matrix")) << r.out;
+        EXPECT_NE(numbers(line_after(pcr, head, 3)).at(static_cast<std::size_t>(c.column)), 0.0);
+        EXPECT_LT(last_rwp(r.out), 11.05) << r.out;
+        EXPECT_LT(std::fabs(residual_cosine(dir.path(), c.phi)), 0.01);
+        EXPECT_LT(std::fabs(residual_cosine(dir.path(), [](double) { return 1.0; })), 0.01);
+    }
+    // The energy-dispersive NaCl pattern was computed with a flat background of 10 and no
+    // inverse terms: started with one of them off 0, the constant and that term come back.
+    const struct {
+        int column;
+        const char *start;
+    } energy[] = {{3, "50.000"}, {4, "2000.000"}, {5, "20000.000"}};
+    for (const auto &c : energy) {
+        SCOPED_TRACE(std::string("energy-dispersive B") + std::to_string(6 + c.column) + " from " +
+                     c.start);
+        lkrn_test::Scratch_Dir dir;
+        for (const char *f : {"nacl_eds.pcr", "nacl_eds.dat"})
+            fs::copy_file(Data / "energy_dispersive" / f, dir.path() / f);
+        const fs::path pcr = dir.path() / "nacl_eds.pcr";
+        std::string values, codes;
+        for (int k = 0; k < 6; ++k) {
+            const std::string v = k == c.column ? c.start : "0.000";
+            values += std::string(12 - v.size(), ' ') + v;
+            codes += k == c.column ? "       51.00" : "        0.00";
+        }
+        ASSERT_TRUE(edit_all(
+            pcr, {{"   0   7   0   0", "   0   7  -3   0   0   0   0   0   0   0   2   0   0   0"},
+                  {"       4    !Number", "       5    !Number of refined parameters"},
+                  {"       41.00", "       41.00        0.00        0.00        0.00        0.00"
+                                   "        0.00\n" +
+                                       values + "\n" + codes}}));
+        const auto r = run_process(KSTR_PATH, {"nacl_eds"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string head = "!   Background coefficients/codes";
+        EXPECT_NEAR(numbers(line_after(pcr, head)).at(0), 10.0, 0.01) << r.out;
+        EXPECT_NEAR(numbers(line_after(pcr, head, 3)).at(static_cast<std::size_t>(c.column)), 0.0,
+                    0.01 * std::stod(c.start))
+            << r.out;
+    }
+}
+
+// Two background points at one position make a step: the run with such a pair refines as
+// one without, each height ending at a least-squares optimum along its own interpolation
+// weight (the hat function of its point, cut at the step).
+TEST(KstrEdges, RefinedBackgroundPointsMayShareAPosition) {
+    const std::vector<std::vector<double>> cases = {{13000, 30000, 50000, 60000, 75000, 99000},
+                                                    {13000, 30000, 50000, 50000, 75000, 99000},
+                                                    {13000, 30000, 30000, 50000, 75000, 99000}};
+    for (const auto &pos : cases) {
+        SCOPED_TRACE(std::to_string(pos[2]) + " " + std::to_string(pos[3]));
+        lkrn_test::Scratch_Dir dir;
+        copy_folder(Edge_Examples / "lab6tof", dir.path());
+        const fs::path pcr = dir.path() / "lab6tof.pcr";
+        std::string text = read_file(pcr);
+        const std::size_t from = text.find("! Chebyshev background");
+        const std::size_t to = text.find("!----", from);
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to - from);
+        std::string points = "!  TOF/E(Kev)   Background  for Pattern#  1\n";
+        for (std::size_t k = 0; k < pos.size(); ++k)
+            points += point_line(pos[k], 10.0 * static_cast<double>(k + 1) + 1.0);
+        text.insert(text.find("! Excluded regions"), points);
+        text.replace(text.find("  -1   9  -5   2"), 16, "  -1   9   6   2");
+        write_file(pcr, text);
+        const auto r = run_process(KSTR_PATH, {"lab6tof"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_FALSE(edge_has(r.out, "Singular matrix")) << r.out;
+        for (std::size_t k = 0; k + 2 < pos.size(); ++k) {
+            const auto hat = [&pos, k](double x) {
+                if (x < pos[0])
+                    return k == 0 ? 1.0 : 0.0;
+                std::size_t j = 1;
+                while (j + 1 < pos.size() && !(x < pos[j]))
+                    ++j;
+                if (!(x < pos[j]))
+                    return 0.0;
+                const double f = (x - pos[j - 1]) / (pos[j] - pos[j - 1]);
+                return k == j - 1 ? 1.0 - f : (k == j ? f : 0.0);
+            };
+            EXPECT_LT(std::fabs(residual_cosine(dir.path(), hat)), 0.005) << k + 1;
+        }
+    }
 }

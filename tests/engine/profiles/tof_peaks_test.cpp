@@ -672,12 +672,12 @@ TEST_F(TofDerivatives, PolynomialBackgroundRows) {
     lkrn_run_globals::Refined_Parameter_Count = 12;
     prepare();
     Calc_Yi_TOF(1, 1, 44000.0f);
-    const float r = 44000.0f / 40000.0f - 1.0f;
-    EXPECT_EQ(wa::Work_Arrays.DERIV(0), 1.0f);
-    float pw = 1.0f;
-    for (int j = 1; j <= 11; ++j) {
-        pw *= r;
-        EXPECT_FLOAT_EQ(wa::Work_Arrays.DERIV(static_cast<std::size_t>(j)), pw) << j;
+    // The terms of the background as computed: B0 + sum of Bn r^n to n = 8, B9/x, B10/x^2 and
+    // B11/x^3 (r in single precision, as the background takes it).
+    const double x = 44000.0, r = 44000.0f / 40000.0f - 1.0f;
+    for (int j = 0; j <= 11; ++j) {
+        const double want = j <= 8 ? std::pow(r, j) : std::pow(x, 8 - j);
+        EXPECT_NEAR(wa::Work_Arrays.DERIV(static_cast<std::size_t>(j)), want, 1.0e-5 * want) << j;
     }
     et::Background_Refined[0] = false;
 }
