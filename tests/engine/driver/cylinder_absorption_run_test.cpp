@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tests/engine/support/cylinder_transmission.h"
+#include "tests/engine/support/listed_reflections.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 
@@ -26,38 +26,14 @@ namespace {
 
 const fs::path Cylinder_Examples = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples";
 
-struct Listed_Reflection {
-    double icalc = 0, d = 0, corr = 0;
-};
+using lkrn_test::Listed_Reflection;
 using Reflection_Key = std::tuple<int, int, int>;
 
-// The reflections of the last listing in the .out: h k l, Icalc, d and (constant wavelength)
-// CORR.
+// The reflections of the last listing in the .out by h k l.
 std::map<Reflection_Key, Listed_Reflection> cylinder_listed(const fs::path &out) {
     std::map<Reflection_Key, Listed_Reflection> rows;
-    std::ifstream in(out);
-    std::string line;
-    bool on = false;
-    while (std::getline(in, line)) {
-        if (line.find("   No.  Code") == 0 && line.find("CORR") != std::string::npos) {
-            on = true;
-            continue;
-        }
-        std::istringstream f(line);
-        std::vector<double> v;
-        double x;
-        while (f >> x)
-            v.push_back(x);
-        if (!on || v.empty())
-            continue;
-        if (v.size() < 15) {
-            on = false;
-            continue;
-        }
-        const bool tof = v.size() == 17;
-        rows[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = {
-            v[8], v[14], tof ? 0.0 : v[15]};
-    }
+    for (const Listed_Reflection &r : lkrn_test::listed_reflections(out))
+        rows[r.hkl] = r;
     return rows;
 }
 

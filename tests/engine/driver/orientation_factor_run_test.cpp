@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "tests/engine/support/listed_reflections.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tests/functional/process.h"
 #include "tests/support/number_table.h"
@@ -28,28 +28,9 @@ using Orientation_Key = std::tuple<int, int, int>;
 // h k l -> CORR of the first-code reflections of the listing.
 std::map<Orientation_Key, double> orientation_listed(const fs::path &out) {
     std::map<Orientation_Key, double> rows;
-    std::ifstream in(out);
-    std::string line;
-    bool on = false;
-    while (std::getline(in, line)) {
-        if (line.find("   No.  Code") == 0 && line.find("CORR") != std::string::npos) {
-            on = true;
-            continue;
-        }
-        std::istringstream f(line);
-        std::vector<double> v;
-        double x;
-        while (f >> x)
-            v.push_back(x);
-        if (!on || v.empty())
-            continue;
-        if (v.size() < 16) {
-            on = false;
-            continue;
-        }
-        if (v[1] == 1.0)
-            rows[{static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])}] = v[15];
-    }
+    for (const lkrn_test::Listed_Reflection &r : lkrn_test::listed_reflections(out))
+        if (r.code == 1)
+            rows[r.hkl] = r.corr;
     return rows;
 }
 
