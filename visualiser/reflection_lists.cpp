@@ -33,6 +33,48 @@ int half_range(float s_max, float length) {
     return nint(m);
 }
 
+// Points per axis that reach every lattice point within s_max: a coefficient of a point of
+// length L along a basis reaches L times the length of its dual vector (its reciprocal in the
+// basis's own lattice), which passes 1/length wherever the basis is oblique.
+int cover_range(float s_max, float length, double dual) {
+    const int m = half_range(s_max, length);
+    if (m < 0 || !(dual > 0.0) || !std::isfinite(dual))
+        return m;
+    return std::max(m, half_range(s_max, static_cast<float>(1.0 / dual)));
+}
+
+// The lengths of the dual vectors of n basis vectors of metric G: the square roots of the
+// diagonal of their inverted Gram matrix; zero where the basis is flat.
+std::array<double, 3> dual_lengths(int n, const std::array<Vec3, 3> &u, const Mat3 &G) {
+    double g[3][3] = {};
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            const Vec3 Gu = G * u[static_cast<std::size_t>(b)];
+            for (std::size_t c = 0; c < 3; ++c)
+                g[a][b] += static_cast<double>(u[static_cast<std::size_t>(a)][c]) * Gu[c];
+        }
+    std::array<double, 3> r{0, 0, 0};
+    if (n == 2) {
+        const double det = g[0][0] * g[1][1] - g[0][1] * g[1][0];
+        if (det > 0) {
+            r[0] = std::sqrt(g[1][1] / det);
+            r[1] = std::sqrt(g[0][0] / det);
+        }
+    } else if (n == 3) {
+        const double c00 = g[1][1] * g[2][2] - g[1][2] * g[2][1];
+        const double c11 = g[0][0] * g[2][2] - g[0][2] * g[2][0];
+        const double c22 = g[0][0] * g[1][1] - g[0][1] * g[1][0];
+        const double det = g[0][0] * c00 - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                           g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+        if (det > 0) {
+            r[0] = std::sqrt(std::max(0.0, c00 / det));
+            r[1] = std::sqrt(std::max(0.0, c11 / det));
+            r[2] = std::sqrt(std::max(0.0, c22 / det));
+        }
+    }
+    return r;
+}
+
 // The records and frame rows of every index vector h = sum of n_i u_i within d_min. A plane
 // keeps its origin: in a layer above or below it stands for the layer's axis reflection
 // (0 0 l in layer l along c*), drawn as the other points are with the layer's index.
@@ -51,9 +93,11 @@ bool fill_list(int n_axes, const std::array<Vec3, 3> &u, float d_min, const Mat3
     const float s_max = d_min > 0.0f ? 1.0f / d_min : 0.0f;
     std::array<int, 3> m{0, 0, 0};
     long long N = 1;
+    const std::array<double, 3> dual = dual_lengths(n_axes, u, G);
     for (int a = 0; a < n_axes; ++a) {
         m[static_cast<std::size_t>(a)] =
-            half_range(s_max, mg::norm_r(u[static_cast<std::size_t>(a)].e, G));
+            cover_range(s_max, mg::norm_r(u[static_cast<std::size_t>(a)].e, G),
+                        dual[static_cast<std::size_t>(a)]);
         N *= 2LL * m[static_cast<std::size_t>(a)] + 3;
     }
     if (N <= 0 || std::any_of(m.begin(), m.begin() + n_axes, [](int x) { return x < 0; })) {
@@ -161,8 +205,10 @@ void Build_ED_Points(std::span<ED_Plane> planes, int n_planes, float d_min,
     for (std::size_t p = 0; p < np; ++p) {
         if (!planes[p].selected)
             continue;
-        const int m1 = half_range(s_max, planes[p].u1_module);
-        const int m2 = half_range(s_max, planes[p].u2_module);
+        // The dual lengths of a plane's basis: 1/(module sin(angle)).
+        const double sine = std::fabs(std::sin(planes[p].angle * std::numbers::pi / 180.0));
+        const int m1 = cover_range(s_max, planes[p].u1_module, 1.0 / (planes[p].u1_module * sine));
+        const int m2 = cover_range(s_max, planes[p].u2_module, 1.0 / (planes[p].u2_module * sine));
         if (m1 < 0 || m2 < 0)
             continue; // a plane of no length has no spots
         m[p] = {m1 + 1, m2 + 1};

@@ -1,5 +1,6 @@
 #include "tools/supercell/supercell_var.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -167,9 +168,15 @@ void genh(Supercell_Run &run, int Ind) {
     const auto bound = [](float x) {
         return x < static_cast<float>(Max_Ref) ? static_cast<int>(x) : Max_Ref;
     };
-    const int hmax = 1 + std::max(bound(dm * run.sgs / run.as), bound(dm * run.sbs / run.as));
-    const int kmax = 1 + std::max(bound(dm * run.sas / run.bs), bound(dm * run.sgs / run.bs));
-    const int lmax = 1 + std::max(bound(dm * run.sas / run.cs), bound(dm * run.sbs / run.cs));
+    // No index of a reflection within Dstar_Max exceeds Dstar_Max times its real edge; the
+    // reciprocal forms alone fall short of it in oblique cells and lose reflections.
+    const auto &c = run.cand;
+    const int hmax = 1 + std::max({bound(dm * run.sgs / run.as), bound(dm * run.sbs / run.as),
+                                   bound(dm * c[0])});
+    const int kmax = 1 + std::max({bound(dm * run.sas / run.bs), bound(dm * run.sgs / run.bs),
+                                   bound(dm * c[1])});
+    const int lmax = 1 + std::max({bound(dm * run.sas / run.cs), bound(dm * run.sbs / run.cs),
+                                   bound(dm * c[2])});
     const int k0 = (Ind == 2 || Ind == 3) ? 0 : -kmax;
     const int l0 = Ind == 3 ? 0 : -lmax;
     run.ref_dstar.resize(Max_Ref);

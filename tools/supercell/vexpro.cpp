@@ -1,5 +1,6 @@
 #include "tools/supercell/supercell_var.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,9 +148,24 @@ void grid_without_ranges(Supercell_Run &run, const Metric &m, int &Ix, int &Iy, 
 void vexpro(Supercell_Run &run) {
     const Metric m = parent_metric(run.Cell_Par);
     const float dN = run.Dstar[run.NOBS - 1];
-    const int hmax = std::max(index_bound(dN * m.sgs / m.as), index_bound(dN * m.sbs / m.as));
-    const int kmax = std::max(index_bound(dN * m.sas / m.bs), index_bound(dN * m.sgs / m.bs));
-    const int lmax = std::max(index_bound(dN * m.sas / m.cs), index_bound(dN * m.sbs / m.cs));
+    // A satellite H - f k within reach of an observation has |H| up to that d* times the real
+    // edge plus f |k|: the parents reach every observation, the largest whatever its place,
+    // and every k the grid can take (components within 0 and 1 without ranges).
+    float reach = 0;
+    for (int i = 0; i < run.NOBS; ++i)
+        reach = std::max(reach, run.Dstar[i] + run.Derr[i]);
+    const float f = std::max(1.0f, std::fabs(static_cast<float>(run.Harmonics)));
+    const bool ranges = run.Kcond[7] != 0;
+    const float kx = ranges ? std::max(std::fabs(run.Kxmin), std::fabs(run.Kxmax)) : 1.0f;
+    const float ky = ranges ? std::max(std::fabs(run.Kymin), std::fabs(run.Kymax)) : 1.0f;
+    const float kz = ranges ? std::max(std::fabs(run.Kzmin), std::fabs(run.Kzmax)) : 1.0f;
+    const auto &c = run.Cell_Par;
+    const int hmax = std::max({index_bound(dN * m.sgs / m.as), index_bound(dN * m.sbs / m.as),
+                               index_bound(reach * c[0] + f * kx)});
+    const int kmax = std::max({index_bound(dN * m.sas / m.bs), index_bound(dN * m.sgs / m.bs),
+                               index_bound(reach * c[1] + f * ky)});
+    const int lmax = std::max({index_bound(dN * m.sas / m.cs), index_bound(dN * m.sbs / m.cs),
+                               index_bound(reach * c[2] + f * kz)});
     out(run, "");
     out(run, rt::write_fmt("(a,3i3)", {" => Calculated H,K,L(MAX) =", hmax, kmax, lmax}));
 

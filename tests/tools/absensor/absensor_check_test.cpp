@@ -302,7 +302,7 @@ TEST_F(AbsensorCheck, KnownGroupsOfEverySystemAreAcceptedAsCctbxSays) {
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(std::stoi(rows[0].second.substr(rows[0].second.size() - 8)), absent);
     }
-    EXPECT_EQ(lists, 28);
+    EXPECT_EQ(lists, 49);
 }
 
 } // namespace

@@ -240,3 +240,50 @@ TEST_F(Supercell_Test, SupercellsOfRealCellsAreThoseCctbxIndexes) {
 }
 
 } // namespace supercell_test
+
+namespace supercell_test {
+
+// Superstructures built with cctbx (2a x b x c, sqrt2 x sqrt2, 2x2x2 primitive and F-centred,
+// hexagonal sqrt3 x sqrt3, monoclinic) and oblique cells (monoclinic beta 108 and 125,
+// triclinic, hexagonal) observed up to their high-index reflections, run as the program is
+// started: the candidates listed, each with its count of reflections, are those that cctbx
+// finds to index every observation, with the count of their reflections up to Dstar_Max.
+TEST_F(Supercell_Test, EveryReflectionUpToTheLargestDstarIsTried) {
+    if (!lkrn_test::references_installed("cctbx", dir))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const auto made =
+        lkrn_test::run_fixture_script("supercell_reach_sweep.py", {dir.string()}, dir);
+    ASSERT_EQ(made.status, 0) << made.out;
+    int cases = 0;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().stem().string();
+        // The supercell search's files only (Kvt, the last value of the second line, 0).
+        if (entry.path().extension() != ".sat" || lines(read(entry.path())).at(1).back() != '0')
+            continue;
+        ++cases;
+        SCOPED_TRACE(name);
+        std::set<std::array<int, 4>> expected;
+        std::ifstream ref(dir / (name + ".ref"));
+        for (std::array<int, 4> c{}; ref >> c[0] >> c[1] >> c[2] >> c[3];)
+            expected.insert(c);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(run({(dir / name).string()}), 0);
+        const auto l = lines(read(dir / (name + ".sup")));
+        std::set<std::array<int, 4>> got;
+        auto it = std::find(l.begin(), l.end(), " => ORDERING by R_factor");
+        ASSERT_NE(it, l.end());
+        for (it += 5; it != l.end() && !it->empty(); ++it) {
+            std::istringstream s(*it);
+            int n = 0;
+            char paren = 0;
+            std::array<int, 4> c{};
+            float r = 0;
+            s >> n >> paren >> c[0] >> c[1] >> c[2] >> paren >> r >> c[3];
+            got.insert(c);
+        }
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_EQ(cases, 10);
+}
+
+} // namespace supercell_test

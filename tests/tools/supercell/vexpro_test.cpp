@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tests/functional/process.h"
+
 namespace supercell_test {
 
 using namespace supercell_var;
@@ -34,7 +36,8 @@ TEST_F(Supercell_Test, HandCaseHalfAlongAStar) {
     EXPECT_EQ(list[0], "    0.5000    0.0000    0.0000      0.0000");
     // Fewer vectors than Nsol: the rest as they started.
     EXPECT_EQ(list[4], "    0.0000    0.0000    0.0000     30.0000");
-    EXPECT_NE(std::find(l.begin(), l.end(), " => Calculated H,K,L(MAX) =  2  2  2"), l.end());
+    // The parents reach the largest observation plus its tolerance and k up to 1 along a*.
+    EXPECT_NE(std::find(l.begin(), l.end(), " => Calculated H,K,L(MAX) =  3  2  2"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(),
                         "     I from    0 to   10  for (Kxmin, Kxmax) = (  0.0000  1.0000)"),
               l.end());
@@ -170,6 +173,50 @@ TEST_F(Supercell_Test, NoVectorWithinTolerance) {
     EXPECT_NE(read(dir / "n.sup")
                   .find(" => No solution found within the given tolerance: Error < 0.00010\n"),
               std::string::npos);
+}
+
+} // namespace supercell_test
+
+namespace supercell_test {
+
+// Satellites of known k (an incommensurate k along c*, a monoclinic k, an I-centred parent,
+// the hexagonal K point, a list whose largest observation comes first), their d* from
+// cctbx's reciprocal metric, run as the program is started: the best vector is the true k,
+// or one equal to it or to -k up to a parent translation, with an R-factor of zero.
+TEST_F(Supercell_Test, SatellitesUpToTheLargestObservationAreTried) {
+    if (!lkrn_test::references_installed("cctbx", dir))
+        GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+    const auto made =
+        lkrn_test::run_fixture_script("supercell_reach_sweep.py", {dir.string()}, dir);
+    ASSERT_EQ(made.status, 0) << made.out;
+    int cases = 0;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().stem().string();
+        // The propagation-vector search's files only (Kvt, the last value of the second line).
+        if (entry.path().extension() != ".sat" || lines(read(entry.path())).at(1).back() != '1')
+            continue;
+        ++cases;
+        SCOPED_TRACE(name);
+        double k[3] = {};
+        std::ifstream(dir / (name + ".ref")) >> k[0] >> k[1] >> k[2];
+        ASSERT_EQ(run({(dir / name).string()}), 0);
+        const auto l = lines(read(dir / (name + ".sup")));
+        const auto best = after(l, "     Kx        Ky        Kz       R-factor ", 1);
+        ASSERT_EQ(best.size(), 1u);
+        double got[3] = {}, r = 0;
+        std::istringstream(best[0]) >> got[0] >> got[1] >> got[2] >> r;
+        EXPECT_LT(r, 0.01) << best[0];
+        const auto whole = [&](double sign) {
+            for (int i = 0; i < 3; ++i) {
+                const double d = got[i] - sign * k[i];
+                if (std::fabs(d - std::round(d)) > 1e-3)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(whole(1) || whole(-1)) << best[0];
+    }
+    EXPECT_EQ(cases, 5);
 }
 
 } // namespace supercell_test

@@ -10,6 +10,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <map>
+#include <set>
+
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "tests/visualiser/window/kalvue_window_fixture.h"
@@ -489,6 +492,150 @@ TEST_F(Kalvue_Dialogs, ProfileWindowOfTheRightClick) {
     kal::Kalvue_Message(w::CloseRequest, m);
     EXPECT_EQ(kv::Vis_View.profile_window, -1);
     EXPECT_NE(w::detail::main_window(), nullptr);
+}
+
+// The reciprocal metric of a cell worked out here: the inverse of the direct metric.
+std::array<std::array<double, 3>, 3> reciprocal_metric(const std::array<double, 6> &c) {
+    const double r = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(c[3] * r), cb = std::cos(c[4] * r), cg = std::cos(c[5] * r);
+    const double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
+                            {c[0] * c[1] * cg, c[1] * c[1], c[1] * c[2] * ca},
+                            {c[0] * c[2] * cb, c[1] * c[2] * ca, c[2] * c[2]}};
+    std::array<std::array<double, 3>, 3> inv{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            inv[i][j] = g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1];
+        }
+    const double det = g[0][0] * inv[0][0] + g[0][1] * inv[1][0] + g[0][2] * inv[2][0];
+    for (auto &row : inv)
+        for (double &x : row)
+            x /= det;
+    return inv;
+}
+
+// Views of oblique cells (hexagonal, monoclinic, triclinic, gamma 60) along the axes and
+// along zone axes typed in, and the lattice list of the 3D view, at a resolution that reaches
+// high indices: each holds every reflection within d_min (of the zone, for a plane), as a
+// search of a box far larger than any index they reach finds them. Electron-diffraction
+// planes of oblique bases: every spot of the net within d_min.
+TEST_F(Kalvue_Dialogs, ViewsHoldEveryReflectionWithinTheResolution) {
+    struct Case {
+        std::array<double, 6> cell;
+        const char *dmin;
+        int view;          // a view command, or 0 for the zone axis typed in
+        kv::Vec3i zone;    // the indices every point of the plane is normal to
+        const char *typed; // the zone axis typed in
+    };
+    const Case cases[] = {
+        {{15, 15, 8, 90, 90, 120}, "0.9", kal::Cmd_View_C, {0, 0, 1}, ""},
+        {{15, 15, 8, 90, 90, 120}, "0.9", kal::Cmd_View_A, {1, 0, 0}, ""},
+        {{15, 15, 8, 90, 90, 120}, "0.9", 0, {1, 1, 0}, "1 1 0"},
+        {{12, 9, 14, 90, 118, 90}, "0.8", kal::Cmd_View_B, {0, 1, 0}, ""},
+        {{12, 9, 14, 90, 118, 90}, "0.8", 0, {1, 0, 1}, "1 0 1"},
+        {{6.1, 7.3, 8.2, 104, 111, 97}, "0.45", kal::Cmd_View_C, {0, 0, 1}, ""},
+        {{6.1, 7.3, 8.2, 104, 111, 97}, "0.45", 0, {1, 1, 1}, "1 1 1"},
+        {{6.1, 7.3, 8.2, 104, 111, 97}, "0.45", 0, {2, -1, 3}, "2 -1 3"},
+        {{10, 10, 5, 90, 90, 60}, "0.6", kal::Cmd_View_C, {0, 0, 1}, ""},
+        {{10, 10, 5, 90, 90, 60}, "0.6", 0, {0, 0, 0}, ""}, // the 3D lattice
+    };
+    start();
+    int file = 0;
+    for (const Case &c : cases) {
+        const std::string name = "oblique" + std::to_string(++file) + ".lkf";
+        SCOPED_TRACE(name + " " + c.typed);
+        std::string cell = "Cell";
+        for (double v : c.cell)
+            cell += " " + std::to_string(v);
+        lkrn_test::write_file(work / name, "Title oblique\n" + cell + "\nSpgr P 1\nDMIN " + c.dmin +
+                                               "\nWAVE 0.71073\n");
+        kit::Kit_Answer a;
+        a.path = (work / name).string();
+        answers.push_back(a);
+        run(kal::Cmd_Open);
+        ASSERT_FALSE(kv::Vis_Data.data_error);
+        const bool lattice = c.zone == kv::Vec3i{0, 0, 0};
+        if (lattice) {
+            run(kal::Cmd_3D);
+        } else if (c.view != 0) {
+            run(c.view);
+        } else {
+            const std::string typed = c.typed;
+            then([typed] {
+                type(kal::Zone_Dialog, 1034, typed.c_str());
+                ok(kal::Zone_Dialog);
+            });
+            run(kal::Cmd_View_User);
+            ASSERT_EQ(kv::Vis_View.section_kind, 4);
+        }
+        const auto G = reciprocal_metric(c.cell);
+        const double s2 = 1.0 / (std::stod(c.dmin) * std::stod(c.dmin));
+        std::set<std::array<int, 3>> want;
+        if (!lattice)
+            want.insert({0, 0, 0});
+        constexpr int Box = 45;
+        for (int h = -Box; h <= Box; ++h)
+            for (int k = -Box; k <= Box; ++k)
+                for (int l = -Box; l <= Box; ++l) {
+                    if ((h == 0 && k == 0 && l == 0) ||
+                        h * c.zone[0] + k * c.zone[1] + l * c.zone[2] != 0)
+                        continue;
+                    const int v[3] = {h, k, l};
+                    double q = 0;
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j)
+                            q += v[i] * G[i][j] * v[j];
+                    // Clear of the limit by more than single precision can tell.
+                    if (std::fabs(q - s2) < 1e-5 * s2) {
+                        want.clear();
+                        break;
+                    }
+                    if (q <= s2)
+                        want.insert({h, k, l});
+                }
+        ASSERT_FALSE(want.empty()) << "a reflection lies on the limit";
+        const auto &list = kv::Vis_Data.plane_reflections;
+        std::set<std::array<int, 3>> got;
+        for (int i = 0; i < list.NRef; ++i)
+            got.insert(std::array<int, 3>{list.Ref[static_cast<std::size_t>(i)].H[0],
+                                          list.Ref[static_cast<std::size_t>(i)].H[1],
+                                          list.Ref[static_cast<std::size_t>(i)].H[2]});
+        EXPECT_EQ(got.size(), static_cast<std::size_t>(list.NRef));
+        EXPECT_EQ(got, want) << got.size() << " of " << want.size();
+    }
+
+    // Nets of modules 0.07 and 0.09 at 60, 120 and 75 degrees, d_min 0.9: each plane has as
+    // many spots as the net has points within 1/0.9 but its origin.
+    lkrn_test::write_file(work / "nets.txt", "camera_constant 1.0\nreciprocal_bases\n"
+                                             "  0.07  0.09  60.0  0.0 P ! sixty\n"
+                                             "  0.07  0.09 120.0 30.0 P ! one hundred twenty\n"
+                                             "  0.07  0.09  75.0 60.0 P ! seventy-five\n"
+                                             "end_reciprocal_bases\n");
+    lkrn_test::write_file(work / "nets.lkf", "Title nets\nCell 5 5 5 90 90 90\nSpgr P 1\n"
+                                             "DMIN 0.9\nELDFIL nets.txt\n");
+    kit::Kit_Answer a;
+    a.path = (work / "nets.lkf").string();
+    answers.push_back(a);
+    run(kal::Cmd_Open);
+    ASSERT_FALSE(kv::Vis_Data.data_error);
+    const auto &d = kv::Vis_Data;
+    ASSERT_EQ(d.n_ed_planes, 3);
+    std::map<int, int> spots;
+    for (int i = 0; i < d.n_spots; ++i)
+        ++spots[static_cast<int>(std::lround(d.spots[static_cast<std::size_t>(i)][3] / 10.0))];
+    const double s = 1.0 / 0.9;
+    for (int p = 0; p < 3; ++p) {
+        const auto &pl = d.ed_planes[static_cast<std::size_t>(p)];
+        const double r = pl.angle * 3.14159265358979323846 / 180.0;
+        int want = 0;
+        for (int i = -60; i <= 60; ++i)
+            for (int j = -60; j <= 60; ++j) {
+                const double x = i * pl.u1_module + j * pl.u2_module * std::cos(r);
+                const double y = j * pl.u2_module * std::sin(r);
+                want += (i != 0 || j != 0) && x * x + y * y <= s * s;
+            }
+        EXPECT_EQ(spots[p + 1], want) << "plane " << p + 1 << " at " << pl.angle;
+    }
 }
 
 } // namespace
