@@ -274,6 +274,10 @@ void report(int g, int option) {
     const std::string dir = answer(80);
     const bool direct = dir.empty() || dir[0] == 'd';
     const char *name = og ? "OG" : "BNS";
+    if (!setting_keeps_positions_integral(g, M, direct, name)) {
+        put(" => The positions of the group are not integral in this setting: no listing!");
+        return;
+    }
     write_magnetic_data(g, std::nullopt, &M, &p, direct, name);
     write_magnetic_data(g, Report, &M, &p, direct, name);
 }
