@@ -111,17 +111,27 @@ private:
 
 } // namespace
 
-bool read_free(rt::InList targets) {
+Numbers read_numbers(rt::InList targets, std::string_view what) {
     const Saved_Numbers before(targets);
-    if (rt::read_list_unit(5, targets) != 0)
-        return false;
+    if (const int st = rt::read_list_unit(5, targets); st != 0) {
+        before.restore(targets);
+        if (st == rt::IOSTAT_END)
+            return Numbers::Ended;
+        if (!what.empty())
+            put(" -> Error in " + std::string(what) + " ... retry!");
+        return Numbers::Refused;
+    }
     // A NaN, an infinity or a number past the range of a real answers nothing.
     if (!rt::all_finite(targets)) {
         put(" -> Not a finite number in the answer");
         before.restore(targets);
-        return false;
+        return Numbers::Refused;
     }
-    return true;
+    return Numbers::Read;
+}
+
+bool read_free(rt::InList targets) {
+    return read_numbers(targets) == Numbers::Read;
 }
 
 void wait_continue() {

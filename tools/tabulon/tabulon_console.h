@@ -28,8 +28,12 @@ std::string read_answer(std::size_t width);
 // A menu choice: the first two characters, then leading blanks removed. 0 to leave (blank
 // or "0"), the option's number, or nullopt for anything else (the menu shows again).
 std::optional<int> read_menu_choice(int last_option);
-// Free-format read of numbers, over as many lines as they need; false (targets as they
-// were) at the end of input or on an unreadable answer.
+// Free-format read of numbers, over as many lines as they need: read, refused (the targets
+// as they were) or the end of input (the targets as they were). A refused answer is named:
+// " -> Error in " what " ... retry!" when it is not the numbers asked for.
+enum class Numbers { Read, Refused, Ended };
+Numbers read_numbers(lkrn_runtime::InList targets, std::string_view what = {});
+// read_numbers, true when the numbers were read.
 bool read_free(lkrn_runtime::InList targets);
 // " => Press <enter> to continue ..." after a result.
 void wait_continue();

@@ -110,10 +110,16 @@ void reflection_frame(const Heading &h, std::string_view question,
         prompt(reflection_prompt);
         Vec3i hkl{};
         float phase = 0.0f;
-        if (with_phase)
-            read_free({hkl[0], hkl[1], hkl[2], phase});
-        else
-            read_free({hkl[0], hkl[1], hkl[2]});
+        const Numbers read =
+            with_phase ? read_numbers({hkl[0], hkl[1], hkl[2], phase}, "the indices or the phase")
+                       : read_numbers({hkl[0], hkl[1], hkl[2]}, "the indices");
+        if (read == Numbers::Ended)
+            return;
+        // An answer that is no reflection is neither the exit nor a reflection: ask again.
+        if (read == Numbers::Refused) {
+            wait_continue();
+            continue;
+        }
         for (int i = 0; i < blank_lines; ++i)
             put(" ");
         if (ru::hkl_equali(hkl, Vec3i{0, 0, 0}))
@@ -303,10 +309,19 @@ void Unique_Reflections_File() {
     show_heading(h);
     if (!ask_group(h, group, true))
         return;
-    prompt(" Unit Cell Parameters ( a b c alpha beta gamma): ");
     lkrn_vec3::Vec3 lengths{}, angles{};
-    if (!read_free({lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]}))
-        return;
+    for (;;) {
+        prompt(" Unit Cell Parameters ( a b c alpha beta gamma): ");
+        const Numbers read =
+            read_numbers({lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]},
+                         "the unit cell parameters");
+        if (read == Numbers::Read)
+            break;
+        if (read == Numbers::Ended)
+            return;
+        wait_continue();
+        show_heading(h);
+    }
     lkrn_crystal_metrics::init_err_crys();
     lkrn_crystal_metrics::set_crystal_cell(lengths, angles, cell);
     // No list is made from a cell that the library cannot build or that has no volume.
@@ -321,7 +336,11 @@ void Unique_Reflections_File() {
         put(" ");
         prompt(" INTERVAL in Sin_Theta/Lambda (0 0 for exit): ");
         float s1 = 0.0f, s2 = 0.0f;
-        read_free({s1, s2});
+        const Numbers read = read_numbers({s1, s2}, "the interval");
+        if (read == Numbers::Refused) {
+            wait_continue();
+            continue;
+        }
         if (s1 < 1.0e-5f && s2 < 1.0e-5f)
             return;
         put(" ");

@@ -109,7 +109,11 @@ Dialogue generator_dialogue(const Dialogue_Texts &t, Generators &g, bool negativ
     free_line();
     prompt(t.count_prompt);
     int n = 0;
-    read_free({n});
+    const Numbers read = read_numbers({n}, "the number of generators");
+    if (read == Numbers::Refused) {
+        wait_continue();
+        return Dialogue::Restart;
+    }
     if (n == 0 || (n < 0 && negative_count_leaves))
         return Dialogue::Leave;
     n = std::min(n, Max_Generators);

@@ -19,6 +19,12 @@ void write_magnetic_data(int g, std::optional<int> unit = std::nullopt,
                          std::optional<bool> direct = std::nullopt,
                          std::string_view setting_name = {});
 
+// Whether the position and moment matrices of entry g's Wyckoff positions, in the
+// description that a report in the setting of matrix (direct or inverse) lists, stay integer
+// matrices in that setting; a listing of rounded ones would show positions of no group.
+bool setting_keeps_positions_integral(int g, const lkrn_vec3::Mat3 &matrix, bool direct,
+                                      std::string_view setting_name);
+
 // The program: the menu on standard input and output, the report file tervolin_debug.txt.
 // Returns the exit status.
 int tervolin_main();

@@ -210,8 +210,10 @@ void family_listing(bool og) {
                     family = G.Bns_Number[0];
                     break;
                 }
-            if (family < 0)
+            if (family < 0) {
+                put(" => The space group symbol: " + line + " is illegal! ");
                 continue;
+            }
         }
         int c = 0;
         for (int g = 1; g <= db::Num_Groups; ++g) {
@@ -226,6 +228,9 @@ void family_listing(bool og) {
             if (G.Group_Type == 4)
                 put("           OG-BNS transformation: " + og_bns_transformation(G, 30));
         }
+        // Every family from 1 to 230 has its groups: any other number lists nothing.
+        if (c == 0)
+            put(" => The number of the space group should be between 1 and 230!");
     }
 }
 
@@ -269,6 +274,10 @@ void report(int g, int option) {
     const std::string dir = answer(80);
     const bool direct = dir.empty() || dir[0] == 'd';
     const char *name = og ? "OG" : "BNS";
+    if (!setting_keeps_positions_integral(g, M, direct, name)) {
+        put(" => The positions of the group are not integral in this setting: no listing!");
+        return;
+    }
     write_magnetic_data(g, std::nullopt, &M, &p, direct, name);
     write_magnetic_data(g, Report, &M, &p, direct, name);
 }

@@ -67,6 +67,27 @@ Vec3 fraction(const std::array<int, 3> &n, int d) {
             static_cast<float>(n[2]) / static_cast<float>(d)};
 }
 
+bool integral(const Mat3 &m) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::fabs(m[i][j] - std::round(m[i][j])) > 1.0e-3f)
+                return false;
+    return true;
+}
+
+// The setting as the user reads it: basis vectors first, then the origin; a matrix with
+// fractions keeps them (rounded, a/2+b/2 would read a+b).
+std::string setting_text(const Mat3 &m, const Vec3 &o) {
+    if (integral(m))
+        return cs::get_trasfm_symbol(rounded(m), o, true);
+    std::string basis = cs::get_symsymbr(m, Vec3{0, 0, 0});
+    for (char &c : basis)
+        if (c >= 'x' && c <= 'z')
+            c = static_cast<char>(c - 'x' + 'a');
+    const std::string whole = cs::get_trasfm_symbol(rounded(Mat3::identity()), o, true);
+    return "(" + trimmed(basis) + whole.substr(whole.find(';'));
+}
+
 // The setting change of one call.
 struct Setting {
     bool transformed = false;
@@ -177,6 +198,32 @@ void header(int u, std::string_view dashes, std::string_view title) {
 
 } // namespace
 
+bool setting_keeps_positions_integral(int g, const Mat3 &matrix, bool direct,
+                                      std::string_view setting_name) {
+    const db::Magnetic_Group &G = db::Magnetic_Database.Groups.at(g - 1);
+    const bool og = G.Group_Type == 4 && setting_name.substr(0, 2) == "OG";
+    const Mat3 P = transposed(matrix);
+    Mat3 Q{};
+    int ifail = 0;
+    lkrn_math_3d::matrix_inverse(P, Q, ifail);
+    if (ifail != 0)
+        return false;
+    for (int j = 1; j <= G.Wyckoff_Count; ++j) {
+        const db::Wyckoff_Site &W = G.Sites[j - 1];
+        for (int k = 1; k <= W.Pos_Count; ++k) {
+            const db::Wyckoff_Position &B = W.Bns[k - 1];
+            const db::Wyckoff_Position &C =
+                og && k <= static_cast<int>(W.Og.size()) ? W.Og[k - 1] : B;
+            for (const Mat3i *m : {&C.Xyz, &C.Mag}) {
+                const Mat3 r = real(*m);
+                if (!integral(direct ? Q * r * P : P * r * Q))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 void write_magnetic_data(int g, std::optional<int> unit, const Mat3 *matrix, const Vec3 *origin,
                          std::optional<bool> direct, std::string_view setting_name) {
     const db::Magnetic_Group &G = db::Magnetic_Database.Groups.at(g - 1);
@@ -201,8 +248,8 @@ void write_magnetic_data(int g, std::optional<int> unit, const Mat3 *matrix, con
         S.p = *origin;
         // Typed as the inverse, (M; p) gives the setting (M^-1; -Q p): the new origin in the
         // coordinates of the standard basis.
-        S.text = S.direct ? cs::get_trasfm_symbol(rounded(*matrix), S.p, true)
-                          : cs::get_trasfm_symbol(rounded(transposed(S.Q)), -(S.Q * S.p), true);
+        S.text =
+            S.direct ? setting_text(*matrix, S.p) : setting_text(transposed(S.Q), -(S.Q * S.p));
         S.text = trimmed(S.text.substr(0, 30));
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/functional/process.h"
 #include "tests/tools/tabulon/tabulon_test_util.h"
@@ -221,4 +222,43 @@ TEST(TabulonProgram, NonFiniteAnswersAreRefused) {
             << c.keys << r.out;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.keys;
     }
+}
+
+// An answer that is not the numbers a question asks for is named and the question comes
+// again; the answers after it are not taken for menu choices.
+TEST(TabulonProgram, UnreadableNumbersAreNamedAndAskedAgain) {
+    lkrn_test::Scratch_Dir dir;
+    struct Case {
+        std::string keys, said, then;
+    };
+    const Case cases[] = {
+        {"2\n3\nP 1 21 1\nabc\n\n0 1 0\n\n0 0 0\n0\n0\n\n", " -> Error in the indices ... retry!",
+         " This reflexion IS a Systematic Absence"},
+        {"2\n6\nP m -3 m\n1 0 q\n\n1 0 0\n\n0 0 0\n0\n0\n\n", " -> Error in the indices ... retry!",
+         "Multiplicity of reflection:    1   0   0 :      6"},
+        {"2\n4\nP 1 21 1\n1 x 0 0\n\n1 1 0 0\n\n0 0 0 0\n0\n0\n\n",
+         " -> Error in the indices or the phase ... retry!",
+         "       1   1   0     0.0            -1   1   0   180.0"},
+        {"2\n2\nI 4/m\n1 2 3 deg\n\n1 2 3 0\n\n0 0 0 0\n0\n0\n\n",
+         " -> Error in the indices or the phase ... retry!", " Reflection in asymmetric unit: "},
+        {"2\n5\nF m -3 m\n4 4 four 90 90 90\n\n4 4 4 90 90 90\n0 0.3\nlist.txt\n0 0\n0\n0\n\n",
+         " -> Error in the unit cell parameters ... retry!", " INTERVAL in Sin_Theta/Lambda"},
+        {"2\n5\nP 1\n5 5 5 90 90 90\nlow high\n\n0 0.1\nlist.txt\n0 0\n0\n0\n\n",
+         " -> Error in the interval ... retry!", " Name of the output file: "},
+        {"1\n3\nn\nthree\n\nn\n0\n0\n0\n\n", " -> Error in the number of generators ... retry!",
+         " Give the number of generators (max 10): "},
+        {"1\n7\nn\n2.5\n\nn\n0\n0\n0\n\n", " -> Error in the number of generators ... retry!",
+         " Give the number of generators (max 10): "},
+    };
+    for (const Case &c : cases) {
+        const auto r = lkrn_test::run_process(TABULON_PATH, {}, dir.path(), c.keys);
+        EXPECT_EQ(r.status, 0) << c.keys;
+        const std::size_t at = r.out.find(c.said);
+        ASSERT_NE(at, std::string::npos) << c.keys << r.out;
+        EXPECT_NE(r.out.find(c.then, at), std::string::npos) << c.keys << r.out;
+        EXPECT_EQ(count_of(r.out, Close), 1) << c.keys << r.out;
+    }
+    // The lists asked for after a refused cell or interval are written.
+    std::ifstream list(dir.path() / "list.txt");
+    EXPECT_TRUE(list.good());
 }

@@ -205,6 +205,44 @@ TEST(TervolinProgram, FamilyListingsAndTypeFourTransformations) {
                     "    (0,0,0; a,b,c)\n"));
 }
 
+// A family answer that lists nothing says why, in both numberings; one that lists says
+// nothing more. The prompt comes again either way.
+TEST(TervolinProgram, FamilyAnswersThatListNothingSaySo) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string range = " => The number of the space group should be between 1 and 230!";
+    struct Case {
+        std::string answer, said; // said empty: the family is listed
+    };
+    const Case cases[] = {
+        {"0", range},
+        {"231", range},
+        {"-3", range},
+        {"P n m a", " => The space group symbol: P n m a is illegal! "},
+        {"pnma", " => The space group symbol: pnma is illegal! "},
+        {"Fm-3x", " => The space group symbol: Fm-3x is illegal! "},
+        {"1", ""},
+        {"230", ""},
+        {"Pnma", ""},
+        {"P6_3/mmc", ""},
+    };
+    for (const char *option : {"6", "7"})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(option) + " " + c.answer);
+            const auto r = tervolin(std::string(option) + "\n" + c.answer + "\n\n0\n");
+            EXPECT_EQ(r.status, 0);
+            const int prompts = count(r.out, " => Enter the symbol (or the number)");
+            EXPECT_EQ(prompts, 2);
+            if (c.said.empty()) {
+                EXPECT_GT(count(r.out, " -> Group Number: "), 0);
+                EXPECT_FALSE(has(r.out, range));
+                EXPECT_FALSE(has(r.out, "is illegal!"));
+            } else {
+                EXPECT_EQ(count(r.out, " -> Group Number: "), 0);
+                EXPECT_TRUE(has(r.out, c.said + "\n")) << r.out;
+            }
+        }
+}
+
 // Each type-4 group's OG-BNS transformation is the setting change (P, p) from OG to BNS
 // that numpy checks on the operators of both descriptions
 // (scripts/fixtures/make_tervolin_og_bns.py): in the list of option 8 for all 517 groups,

@@ -126,6 +126,49 @@ TEST(TervolinSetting, SettingsThatAreRefusedOrIgnored) {
     EXPECT_EQ(report.find("Belov"), std::string::npos);
 }
 
+// A setting in which the position or moment matrices of the listed description are not
+// integer matrices is refused: rounded, they were positions of no group (123.339 in
+// (a-b,a/2+b/2,c) listed (-y,2x,z)). By hand: 4z takes b' = (a+b)/2 to -a'/2, mx takes
+// c' = a/2+c to c'-a' but the 8e site x,0,0 to x+z/2,0,0; the point operations -1 and 1 of
+// P-1 and P_S-1 commute with every basis. A setting kept is echoed with its fractions.
+TEST(TervolinSetting, SettingsWithoutIntegralPositionsAreRefused) {
+    lkrn_test::Scratch_Dir dir;
+    const std::string refused =
+        " => The positions of the group are not integral in this setting: no listing!\n";
+    struct Case {
+        std::string option, group, setting, direction, echo; // echo empty: refused
+    };
+    const Case cases[] = {
+        {"5", "123.339", "a-b,a/2+b/2,c;0,0,0", "d", ""},
+        {"5", "123.339", "a-b,a/2+b/2,c;0,0,0", "i", ""},
+        {"5", "63.457", "a,b,1/2a+c;0,0,0", "d", ""},
+        {"5", "194.263", "a/2+b/2,-a+b,c;0,0,0", "d", ""},
+        {"5", "221.92", "a/2+b/2,-a+b,c;0,0,1/2", "d", ""},
+        {"3", "74.11.660", "a/2+b/2,-a+b,c;0,0,0", "d", ""},
+        {"5", "2.4", "a/2+b/2,-a+b,c;0,0,1/4", "d", "a/2+b/2,-a+b,c; 0,0,1/4"},
+        {"5", "2.7", "a/2+b/2,-a+b,c;0,0,0", "i", "a-b/2,a+b/2,c; 0,0,0"},
+        {"5", "62.448", "-a,c,b;1/2,0,0", "d", "-a,c,b; 1/2,0,0"},
+        {"3", "74.11.660", "-a,c,b;0,0,1/2", "d", "-a,c,b; 0,0,1/2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group + " " + c.setting + " " + c.direction);
+        const std::string out =
+            run(c.option + "\n" + c.group + "\n" + c.setting + "\n" + c.direction + "\n\n");
+        if (c.echo.empty()) {
+            EXPECT_NE(out.find(refused), std::string::npos) << out;
+            EXPECT_EQ(out.find("non-standard"), std::string::npos);
+            EXPECT_TRUE(second_report_translations().empty());
+        } else {
+            EXPECT_EQ(out.find(refused), std::string::npos);
+            EXPECT_NE(out.find("   The operators are transformed from the standard setting to: (" +
+                               c.echo + ")\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_FALSE(second_report_translations().empty());
+        }
+    }
+}
+
 #endif
 
 } // namespace
