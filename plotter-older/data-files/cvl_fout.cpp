@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,28 @@ std::string xy_field(int w, int d, float v, bool after_column = false) {
     return "f" + rt::int_text(n) + "." + decimals;
 }
 
+// The decimals of the X column: four, or more when the closest points written would
+// otherwise come out more than 5 % off their step or merge, as the steps of a fine 2theta
+// scan do in d, sin(theta)/lambda or 1/d.
+int x_column_decimals(int p) {
+    float step = std::numeric_limits<float>::max();
+    bool previous = false;
+    float last = 0.0f;
+    for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        const float x = cp::X(i, p);
+        if (!(x >= x_range_min && x <= x_range_max))
+            continue;
+        if (previous && x != last)
+            step = std::min(step, std::fabs(x - last));
+        previous = true;
+        last = x;
+    }
+    int decimals = 4;
+    while (decimals < 7 && std::pow(10.0f, static_cast<float>(-decimals)) > 0.1f * step)
+        ++decimals;
+    return decimals;
+}
+
 } // namespace
 
 void save_as_xy_file(std::string_view mode, std::string_view option, float factor) {
@@ -297,6 +320,7 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
     // A sigma has no sign: a negative factor turns the intensities only, and a negative sigma
     // would read back as none.
     const float sigma_factor = std::fabs(factor);
+    const int x_decimals = x_column_decimals(p);
     int count = 0;
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
         const float x = cp::X(i, p);
@@ -309,11 +333,12 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         } else if (sigma_column) {
             const float s = sigma_factor * cp::sigY(i, column);
             rt::write_unit(Out,
-                           "(1x," + xy_field(10, 4, x) + "," + xy_field(15, 5, y, true) + "," +
+                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + "," +
                                xy_field(15, 5, s, true) + ")",
                            {x, y, s});
         } else {
-            rt::write_unit(Out, "(1x," + xy_field(10, 4, x) + "," + xy_field(15, 5, y, true) + ")",
+            rt::write_unit(Out,
+                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + ")",
                            {x, y});
         }
     }

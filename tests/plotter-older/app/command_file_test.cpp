@@ -1092,3 +1092,86 @@ TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
 }
 
 } // namespace
+
+namespace {
+
+double s_of(double two_theta, double lambda) {
+    return std::sin(two_theta * std::numbers::pi / 360) / lambda;
+}
+
+// A conversion in a command file leaves the pattern whole for the SAVE_AS_XY that follows:
+// every point is written, at its abscissa in the space reached (the map worked here in double
+// from the data file's own angles), in order and each apart from its neighbours, and the
+// plotter's reader takes the file back with the same points. X-ray and neutron scans, one way
+// and back. The save kept no point of a converted pattern (its range stayed in 2theta), and
+// four decimals merged neighbouring points of a fine scan in d, sin(theta)/lambda and 1/d.
+TEST_F(Command_File, ConvertedPatternsSaveEveryPointApart) {
+    fs::create_directories(root / "plotter");
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+    fs::copy_file(data / "PBSO4_CWN.xye", root / "n.xye");
+    using Map = double (*)(double, double);
+    struct Case {
+        const char *file, *lines;
+        double lambda;
+        Map image;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"a.xye", "TRANSF_2THETA_TO_D", 1.5405, [](double t, double l) { return 1 / (2 * s_of(t, l)); },
+         6000},
+        {"a.xye", "TRANSF_2THETA_TO_Q", 1.5405,
+         [](double t, double l) { return 4 * std::numbers::pi * s_of(t, l); }, 6000},
+        {"a.xye", "TRANSF_2THETA_TO_STL", 1.5405, [](double t, double l) { return s_of(t, l); },
+         6000},
+        {"a.xye", "TRANSF_2THETA_TO_S", 1.5405, [](double t, double l) { return 2 * s_of(t, l); },
+         6000},
+        {"n.xye", "TRANSF_2THETA_TO_D", 1.909, [](double t, double l) { return 1 / (2 * s_of(t, l)); },
+         2918},
+        {"n.xye", "TRANSF_2THETA_TO_STL\nTRANSF_STL_TO_Q", 1.909,
+         [](double t, double l) { return 4 * std::numbers::pi * s_of(t, l); }, 2918},
+        {"a.xye", "TRANSF_2THETA_TO_D\nTRANSF_D_2THETA", 1.5405, [](double t, double) { return t; },
+         6000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.lines);
+        const std::string saved = c.file[0] == 'a' ? "a_xye.XY" : "n_xye.XY";
+        fs::remove(root / saved);
+        std::ofstream(root / "job.cmd") << "FILE " << c.file << " 1\nWAVE " << c.lambda << "\n"
+                                        << c.lines << "\nSAVE_AS_XY\n";
+        const auto program = lkrn_test::run_process(
+            CURVISTA_PATH, {"job.cmd"}, root, "",
+            {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string()});
+        ASSERT_EQ(program.status, 0) << program.out;
+        std::vector<double> angles;
+        {
+            std::ifstream in(root / c.file);
+            for (std::string l; std::getline(in, l);)
+                if (double t = 0, y = 0; std::sscanf(l.c_str(), "%lf %lf", &t, &y) == 2)
+                    angles.push_back(t);
+        }
+        const auto lines = data_lines(root / saved);
+        ASSERT_EQ(lines.size(), c.points);
+        ASSERT_EQ(angles.size(), c.points);
+        std::vector<float> written;
+        double worst = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            float x = 0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%f", &x), 1) << lines[i];
+            const double want = c.image(angles[i], c.lambda);
+            worst = std::max(worst, std::fabs(x - want) / want);
+            if (!written.empty()) {
+                EXPECT_NE(x, written.back()) << "line " << i;
+            }
+            written.push_back(x);
+        }
+        EXPECT_LT(worst, 1.5e-5);
+        curvista_defaults::init_param();
+        run("FILE " + saved + " 1\n");
+        ASSERT_EQ(cp::nombre_de_points(cp::NPAT), static_cast<int>(c.points));
+        for (int i = 1; i <= static_cast<int>(c.points); ++i)
+            ASSERT_EQ(cp::X(i, cp::NPAT), written[static_cast<std::size_t>(i - 1)]) << i;
+        curvista_defaults::init_param();
+    }
+}
+
+} // namespace
