@@ -379,9 +379,11 @@ void save_as_instrm_0_file(std::string_view mode) {
             return;
         layout = 1;
         name = before_last_dot(trim(cp::current_file_name)) + "_INSTRM0.dat";
-        x_range_min = cp::X(1, p);
-        x_range_max = cp::X(n, p);
-        x_range_step = (cp::X(n, p) - cp::X(1, p)) / static_cast<float>(n - 11);
+        // From the lowest x to the highest, whichever way the pattern runs (d after a
+        // conversion runs downwards).
+        x_range_min = std::min(cp::X(1, p), cp::X(n, p));
+        x_range_max = std::max(cp::X(1, p), cp::X(n, p));
+        x_range_step = (x_range_max - x_range_min) / static_cast<float>(n - 11);
     }
     if (!(x_range_step > 0.0f) || n < 1)
         return;
@@ -415,10 +417,13 @@ void save_as_instrm_0_file(std::string_view mode) {
     rt::write_unit(Out, "(3(1x,f14.6),2x,a)",
                    {x_range_min, x_range_step, x_range_max, std::string(trim(cp::title_text))});
 
+    // The spline's search wants x upwards: a pattern that runs downwards is taken in reverse.
     std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), y2(x.size());
+    const bool downwards = n > 1 && cp::X(1, p) > cp::X(n, p);
     for (int i = 1; i <= n; ++i) {
-        x[static_cast<std::size_t>(i - 1)] = cp::X(i, p);
-        y[static_cast<std::size_t>(i - 1)] = mean_detector_count * cp::Y(i, p);
+        const auto j = static_cast<std::size_t>(downwards ? n - i : i - 1);
+        x[j] = cp::X(i, p);
+        y[j] = mean_detector_count * cp::Y(i, p);
     }
     math::derivee_seconde(x, y, n, y2);
     std::vector<int> counts(static_cast<std::size_t>(std::max(npts, 0)));

@@ -1175,3 +1175,74 @@ TEST_F(Command_File, ConvertedPatternsSaveEveryPointApart) {
 }
 
 } // namespace
+
+namespace {
+
+// SAVE_AS_INSTRM_0 resamples a pattern whose x runs downwards (d after a conversion, or a
+// scan written from its end) as it does the same points upwards, from its lowest x to its
+// highest: scipy's clamped spline of the points, and the reader of format 2 takes the
+// grid back. The save wrote no file and said nothing.
+TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
+    fs::create_directories(root / "plotter");
+    const fs::path curvista_data = fs::path(LATKERN_TEST_DATA) / "curvista";
+    {
+        std::ifstream in(curvista_data / "instrm0_111.xy");
+        std::vector<std::string> points;
+        for (std::string l; std::getline(in, l);)
+            points.push_back(l);
+        std::ofstream out(root / "down.xy");
+        for (auto l = points.rbegin(); l != points.rend(); ++l)
+            out << *l << "\n";
+    }
+    std::vector<int> scipy;
+    {
+        std::ifstream ref(curvista_data / "instrm0_111_counts.txt");
+        int count = 0;
+        for (double v = 0; ref >> count >> v;)
+            scipy.push_back(count);
+    }
+    struct Case {
+        const char *file, *lines, *saved;
+        std::size_t counts;
+        float lowest, highest;
+    };
+    const Case cases[] = {
+        {"down.xy", "", "down_INSTRM0.dat", 101, 20.0f, 25.5f},
+        {"a.xye", "WAVE 1.5405\nTRANSF_2THETA_TO_D\n", "a_INSTRM0.dat", 5990,
+         static_cast<float>(1.5405 / (2 * std::sin(159.975 * std::numbers::pi / 360))),
+         static_cast<float>(1.5405 / (2 * std::sin(10.0 * std::numbers::pi / 360)))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove(root / c.saved);
+        std::ofstream(root / "job.cmd") << "FILE " << c.file << " 1\n" << c.lines << "SAVE_AS_INSTRM_0\n";
+        const auto program = lkrn_test::run_process(
+            CURVISTA_PATH, {"job.cmd"}, root, "",
+            {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string()});
+        ASSERT_EQ(program.status, 0) << program.out;
+        const auto lines = data_lines(root / c.saved);
+        ASSERT_FALSE(lines.empty());
+        float lo = 0, step = 0, hi = 0;
+        ASSERT_EQ(std::sscanf(lines[0].c_str(), "%f %f %f", &lo, &step, &hi), 3);
+        EXPECT_NEAR(lo, c.lowest, 2e-5 * c.lowest);
+        EXPECT_NEAR(hi, c.highest, 2e-5 * c.highest);
+        std::vector<int> counts;
+        for (std::size_t l = 1; l < lines.size(); ++l)
+            for (std::size_t k = 0; k + 8 <= lines[l].size(); k += 8)
+                counts.push_back(std::stoi(lines[l].substr(k, 8)));
+        ASSERT_EQ(counts.size(), c.counts);
+        if (c.counts == scipy.size()) {
+            for (std::size_t k = 0; k < counts.size(); ++k)
+                EXPECT_NEAR(counts[k], scipy[k], 1) << k;
+        }
+        curvista_defaults::init_param();
+        run(std::string("FILE ") + c.saved + " 2\n");
+        ASSERT_EQ(cp::nombre_de_points(cp::NPAT), static_cast<int>(c.counts));
+        EXPECT_NEAR(cp::X(1, cp::NPAT), lo, 1e-5 * lo);
+        EXPECT_EQ(cp::Y(1, cp::NPAT), static_cast<float>(counts.front()));
+        EXPECT_EQ(cp::Y(static_cast<int>(c.counts), cp::NPAT), static_cast<float>(counts.back()));
+        curvista_defaults::init_param();
+    }
+}
+
+} // namespace
