@@ -84,7 +84,7 @@ protected:
             return seam::Dialog_Ok;
         };
     }
-    void run(std::function<void()> drive) {
+    void run(std::function<void()> drive, std::string f = "NIST660CBI.xye") {
         later(
             [drive] {
                 flush();
@@ -97,7 +97,7 @@ protected:
                 rw::destroy_window(app::main_window);
             },
             300);
-        std::string f = "NIST660CBI.xye", g = "1";
+        std::string g = "1";
         char program[] = "curvista";
         char *argv[] = {program, f.data(), g.data(), nullptr};
         EXPECT_EQ(app::curvista_main(3, argv), 0);
@@ -224,6 +224,75 @@ TEST_F(Measure_Window, MenusReachTheCurvesAndMeasures) {
     EXPECT_EQ(limits_file_lines, 2); // the header and the pair
     EXPECT_EQ(crystallinity.substr(0, 44), " > Estimated crystallinity rate of polymer: ");
     EXPECT_EQ(fit_lines, derivative + 2);
+}
+
+// The centroid of a LaB6 (310) time-of-flight peak shown in d, whose points run upwards, and
+// in Q, whose points run downwards: the net intensity at the centroid is numpy's linear
+// interpolation between the points about it, whichever way they run. The d axis was taken to
+// run downwards, and the intensity extrapolated from outside the peak.
+class Tof_Measure_Window : public Measure_Window {
+protected:
+    void SetUp() override {
+        Kit_Test::SetUp();
+        folder.enter(scratch("tof_measure_window"), "lab6_310.xye",
+                     fs::path(LATKERN_TEST_DATA) / "curvista" / "PG3_17541_LaB6_310.xye");
+        root = folder.root;
+        curvista_render_test::reset_plot_flags();
+        op::centroid_window = 0;
+    }
+};
+
+TEST_F(Tof_Measure_Window, CentroidIntensityLiesBetweenThePointsAboutIt) {
+    struct Case {
+        int command;
+        const char *space;
+        float low, high;
+    };
+    const Case cases[] = {{504, "d", 1.305f, 1.325f}, {503, "q", 4.74f, 4.82f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.space);
+        float position = 0, intensity = 0, low = 0, high = 0;
+        int space = 0;
+        run(
+            [&] {
+                type_prompts();
+                typed = {"22585.8"};
+                command(c.command);
+                space = cp::x_space;
+                cp::zoom_active = true;
+                cp::x_min_user = c.low;
+                cp::x_max_user = c.high;
+                cp::y_min_user = 0;
+                cp::y_max_user = 800;
+                command(610);
+                position = op::centroid.position;
+                intensity = op::centroid.intensity;
+                // The window as drawn, its ends on the graduations.
+                low = r::x_min_plot;
+                high = r::x_max_plot;
+                cp::x_space = 1;
+                cp::p1_ok = false;
+            },
+            "lab6_310.xye");
+        EXPECT_EQ(space, c.command - 501);
+        std::ostringstream window;
+        window.precision(9);
+        window << low << " " << high;
+        std::istringstream limits(window.str());
+        std::string from, to;
+        limits >> from >> to;
+        const auto ref = lkrn_test::run_fixture_script(
+            "curvista_operations_check.py",
+            {"centroid", (root / "lab6_310.xye").string(), c.space, "22585.8",
+             from, to},
+            root);
+        ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+        std::istringstream out(ref.out);
+        double numpy_position = 0, numpy_intensity = 0;
+        ASSERT_TRUE(out >> numpy_position >> numpy_intensity);
+        EXPECT_NEAR(position, numpy_position, 2e-6 * numpy_position);
+        EXPECT_NEAR(intensity, numpy_intensity, 1e-3 * numpy_intensity);
+    }
 }
 
 } // namespace
