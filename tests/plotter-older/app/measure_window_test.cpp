@@ -295,4 +295,90 @@ TEST_F(Tof_Measure_Window, CentroidIntensityLiesBetweenThePointsAboutIt) {
     }
 }
 
+// An integration on the d axis, where the points of a 2theta scan run downwards: the clicks
+// take the points about them, and the area over d is numpy's trapezoid of the same points
+// (numpy.trapz counts it negative along decreasing x), with the same esd. Both clicks took
+// the first point, and the area came out negative.
+TEST_F(Measure_Window, IntegrationOnTheDAxis) {
+    float integrated = 0, esd = 0, first = 0, second = 0;
+    int space = 0;
+    std::vector<std::string> limits;
+    std::vector<float> d;
+    run([&] {
+        QWidget *p = plot();
+        ASSERT_NE(p, nullptr);
+        type_prompts();
+        typed = {"1.5406"};
+        command(504);
+        space = cp::x_space;
+        const int k = cp::selected_pattern;
+        for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+            d.push_back(cp::X(i, k));
+        // The (100) peak, 2theta 20.9-21.7.
+        cp::zoom_active = true;
+        cp::x_min_user = 4.09f;
+        cp::x_max_user = 4.25f;
+        cp::y_min_user = 0;
+        cp::y_max_user = 25000;
+        command(610); // the centroid's redraw puts the zoom on screen
+        command(611);
+        QTest::mouseClick(p, Qt::LeftButton, {}, at(4.23f, 1800));
+        QTest::mouseClick(p, Qt::LeftButton, {}, at(4.10f, 1800));
+        flush();
+        integrated = op::integration.intensity;
+        esd = op::integration.esd;
+        const int slot = cp::NPAT + 1;
+        first = cp::X(1, slot);
+        second = cp::X(2, slot);
+        for (int end : {1, 2})
+            for (int i = 1; i <= cp::nombre_de_points(k); ++i)
+                if (cp::X(i, k) == cp::X(end, slot))
+                    limits.push_back(std::to_string(i));
+        for (int end : {1, 2}) {
+            std::ostringstream level;
+            level.precision(9);
+            level << cp::Y(end, slot);
+            limits.push_back(level.str());
+        }
+        QTest::mouseClick(p, Qt::RightButton, {}, at(4.15f, 1800));
+        flush();
+        cp::x_space = 1;
+    });
+    EXPECT_EQ(space, 3);
+    ASSERT_EQ(limits.size(), 4u);
+    // The last point at or beyond the first click, the first point past the second.
+    const int i1 = std::stoi(limits[0]), i2 = std::stoi(limits[1]);
+    ASSERT_LT(i1, i2);
+    EXPECT_GE(d[static_cast<std::size_t>(i1 - 1)], 4.23f);
+    EXPECT_LT(d[static_cast<std::size_t>(i1)], 4.23f);
+    EXPECT_LT(d[static_cast<std::size_t>(i2 - 1)], 4.10f);
+    EXPECT_GE(d[static_cast<std::size_t>(i2 - 2)], 4.10f);
+    EXPECT_GT(first, second);
+    // The pattern in d as the plotter holds it, with the file's intensities and sigmas.
+    {
+        std::ifstream in(root / "NIST660CBI.xye");
+        std::ofstream out(root / "d.xye");
+        out.precision(9);
+        std::size_t i = 0;
+        for (std::string l; std::getline(in, l);) {
+            double x = 0, y = 0, e = 0;
+            if (l.empty() || l[0] == '#' || std::sscanf(l.c_str(), "%lf %lf %lf", &x, &y, &e) != 3)
+                continue;
+            ASSERT_LT(i, d.size());
+            out << d[i++] << " " << y << " " << e << "\n";
+        }
+        ASSERT_EQ(i, d.size());
+    }
+    std::vector<std::string> args = {"integrate", (root / "d.xye").string()};
+    args.insert(args.end(), limits.begin(), limits.end());
+    const auto ref = lkrn_test::run_fixture_script("curvista_operations_check.py", args, root);
+    ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
+    std::istringstream out(ref.out);
+    double numpy_integral = 0, numpy_esd = 0;
+    ASSERT_TRUE(out >> numpy_integral >> numpy_esd);
+    EXPECT_LT(numpy_integral, 0);
+    EXPECT_NEAR(integrated, -numpy_integral, 2e-6 * std::fabs(numpy_integral));
+    EXPECT_NEAR(esd, numpy_esd, 2e-6 * numpy_esd);
+}
+
 } // namespace
