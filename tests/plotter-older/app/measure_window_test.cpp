@@ -19,6 +19,7 @@
 #include "plotter-older/app/dispatcher.h"
 #include "plotter-older/core/curvista_params.h"
 #include "plotter-older/core/seam.h"
+#include "plotter-older/data-files/cvl_file.h"
 #include "plotter-older/operations/peak_measures.h"
 #include "plotter-older/render/curvista_render.h"
 #include "plotter-older/render/mouse_modes.h"
@@ -379,6 +380,44 @@ TEST_F(Measure_Window, IntegrationOnTheDAxis) {
     EXPECT_LT(numpy_integral, 0);
     EXPECT_NEAR(integrated, -numpy_integral, 2e-6 * std::fabs(numpy_integral));
     EXPECT_NEAR(esd, numpy_esd, 2e-6 * numpy_esd);
+}
+
+// The XY save of the File menu proposes the range of the pattern, each end kept: the points
+// of the LaB6 scan shown in 2theta, d and Q are all written. Five decimals of an end in d or
+// Q could fall inside the pattern and drop its end point.
+TEST_F(Measure_Window, XySaveProposesTheWholePattern) {
+    for (const int space : {0, 504, 503}) {
+        SCOPED_TRACE(space);
+        fs::remove(root / "NIST660CBI_xye.XY");
+        // No range kept from an earlier save: the pattern's own is proposed.
+        curvista_data_files::x_range_min = curvista_data_files::x_range_max = 0;
+        std::vector<float> x;
+        run([&] {
+            if (space != 0) {
+                type_prompts();
+                typed = {"1.5406"};
+                command(space);
+            }
+            // The range and the check boxes as proposed, then the box that counts the points.
+            seam::seam().dialog_box = [](std::span<seam::Dialog_Item>, std::string_view) {
+                return seam::Dialog_Ok;
+            };
+            answer(1);
+            command(121);
+            for (int i = 1; i <= cp::nombre_de_points(1); ++i)
+                x.push_back(cp::X(i, 1));
+            cp::x_space = 1;
+            cp::p1_ok = false;
+        });
+        ASSERT_EQ(x.size(), 8378u);
+        std::ifstream in(root / "NIST660CBI_xye.XY");
+        std::size_t written = 0;
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '!')
+                ++written;
+        EXPECT_EQ(written, x.size());
+    }
+    curvista_data_files::x_range_min = curvista_data_files::x_range_max = 0;
 }
 
 } // namespace
