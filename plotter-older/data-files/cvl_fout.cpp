@@ -333,13 +333,13 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         } else if (sigma_column) {
             const float s = sigma_factor * cp::sigY(i, column);
             rt::write_unit(Out,
-                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + "," +
-                               xy_field(15, 5, s, true) + ")",
+                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) +
+                               "," + xy_field(15, 5, s, true) + ")",
                            {x, y, s});
         } else {
-            rt::write_unit(Out,
-                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + ")",
-                           {x, y});
+            rt::write_unit(
+                Out, "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + ")",
+                {x, y});
         }
     }
     if (!close_written(name) || cmd)

@@ -306,7 +306,8 @@ TEST_F(Pattern_Export, XydataOfAConvertedProfileKeepsEveryPointApart) {
         {
             std::ifstream in(export_data(c.file));
             for (std::string l; std::getline(in, l);)
-                if (double t = 0, y = 0; l[0] != '#' && std::sscanf(l.c_str(), "%lf %lf", &t, &y) == 2)
+                if (double t = 0, y = 0;
+                    l[0] != '#' && std::sscanf(l.c_str(), "%lf %lf", &t, &y) == 2)
                     want.push_back(c.image(t, c.lambda));
         }
         std::sort(want.begin(), want.end());

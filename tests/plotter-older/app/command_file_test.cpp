@@ -1117,16 +1117,16 @@ TEST_F(Command_File, ConvertedPatternsSaveEveryPointApart) {
         std::size_t points;
     };
     const Case cases[] = {
-        {"a.xye", "TRANSF_2THETA_TO_D", 1.5405, [](double t, double l) { return 1 / (2 * s_of(t, l)); },
-         6000},
+        {"a.xye", "TRANSF_2THETA_TO_D", 1.5405,
+         [](double t, double l) { return 1 / (2 * s_of(t, l)); }, 6000},
         {"a.xye", "TRANSF_2THETA_TO_Q", 1.5405,
          [](double t, double l) { return 4 * std::numbers::pi * s_of(t, l); }, 6000},
         {"a.xye", "TRANSF_2THETA_TO_STL", 1.5405, [](double t, double l) { return s_of(t, l); },
          6000},
         {"a.xye", "TRANSF_2THETA_TO_S", 1.5405, [](double t, double l) { return 2 * s_of(t, l); },
          6000},
-        {"n.xye", "TRANSF_2THETA_TO_D", 1.909, [](double t, double l) { return 1 / (2 * s_of(t, l)); },
-         2918},
+        {"n.xye", "TRANSF_2THETA_TO_D", 1.909,
+         [](double t, double l) { return 1 / (2 * s_of(t, l)); }, 2918},
         {"n.xye", "TRANSF_2THETA_TO_STL\nTRANSF_STL_TO_Q", 1.909,
          [](double t, double l) { return 4 * std::numbers::pi * s_of(t, l); }, 2918},
         {"a.xye", "TRANSF_2THETA_TO_D\nTRANSF_D_2THETA", 1.5405, [](double t, double) { return t; },
@@ -1215,7 +1215,8 @@ TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         fs::remove(root / c.saved);
-        std::ofstream(root / "job.cmd") << "FILE " << c.file << " 1\n" << c.lines << "SAVE_AS_INSTRM_0\n";
+        std::ofstream(root / "job.cmd") << "FILE " << c.file << " 1\n"
+                                        << c.lines << "SAVE_AS_INSTRM_0\n";
         const auto program = lkrn_test::run_process(
             CURVISTA_PATH, {"job.cmd"}, root, "",
             {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string()});

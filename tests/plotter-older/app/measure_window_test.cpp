@@ -284,9 +284,7 @@ TEST_F(Tof_Measure_Window, CentroidIntensityLiesBetweenThePointsAboutIt) {
         limits >> from >> to;
         const auto ref = lkrn_test::run_fixture_script(
             "curvista_operations_check.py",
-            {"centroid", (root / "lab6_310.xye").string(), c.space, "22585.8",
-             from, to},
-            root);
+            {"centroid", (root / "lab6_310.xye").string(), c.space, "22585.8", from, to}, root);
         ASSERT_EQ(ref.status, 0) << "numpy is needed (scripts/fixtures/install-references)";
         std::istringstream out(ref.out);
         double numpy_position = 0, numpy_intensity = 0;
