@@ -285,6 +285,9 @@ bool Run::line(const std::string &text) {
         fit(nb_words, "CMD_" + k.substr(19));
     } else if (const auto *t = transformation(k)) {
         curvista_data_files::transf_x_space(t->from, t->to);
+        // The range a later SAVE_AS_XY writes is the data's in the space reached: limits left
+        // in the old space would keep no point, or only some.
+        x_extent(cp::x_limit_min, cp::x_limit_max);
     }
     return true;
 }

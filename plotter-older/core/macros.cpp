@@ -190,8 +190,11 @@ void determine_indice(float x, int &index) {
     const int k = cp::selected_pattern;
     if (k < 1 || k > cp::nombre_de_points.size())
         return;
-    for (int i = 1; i <= cp::nombre_de_points(k); ++i)
-        if (x < cp::X(i, k)) {
+    // The first point beyond x the way the points run: a pattern in d runs downwards.
+    const int n = cp::nombre_de_points(k);
+    const bool downwards = n > 1 && cp::X(1, k) > cp::X(n, k);
+    for (int i = 1; i <= n; ++i)
+        if (downwards ? cp::X(i, k) < x : x < cp::X(i, k)) {
             index = i;
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,28 @@ std::string xy_field(int w, int d, float v, bool after_column = false) {
     return "f" + rt::int_text(n) + "." + decimals;
 }
 
+// The decimals of the X column: four, or more when the closest points written would
+// otherwise come out more than 5 % off their step or merge, as the steps of a fine 2theta
+// scan do in d, sin(theta)/lambda or 1/d.
+int x_column_decimals(int p) {
+    float step = std::numeric_limits<float>::max();
+    bool previous = false;
+    float last = 0.0f;
+    for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
+        const float x = cp::X(i, p);
+        if (!(x >= x_range_min && x <= x_range_max))
+            continue;
+        if (previous && x != last)
+            step = std::min(step, std::fabs(x - last));
+        previous = true;
+        last = x;
+    }
+    int decimals = 4;
+    while (decimals < 7 && std::pow(10.0f, static_cast<float>(-decimals)) > 0.1f * step)
+        ++decimals;
+    return decimals;
+}
+
 } // namespace
 
 void save_as_xy_file(std::string_view mode, std::string_view option, float factor) {
@@ -297,6 +320,7 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
     // A sigma has no sign: a negative factor turns the intensities only, and a negative sigma
     // would read back as none.
     const float sigma_factor = std::fabs(factor);
+    const int x_decimals = x_column_decimals(p);
     int count = 0;
     for (int i = 1; i <= cp::nombre_de_points(p); ++i) {
         const float x = cp::X(i, p);
@@ -309,12 +333,13 @@ void save_as_xy_file(std::string_view mode, std::string_view option, float facto
         } else if (sigma_column) {
             const float s = sigma_factor * cp::sigY(i, column);
             rt::write_unit(Out,
-                           "(1x," + xy_field(10, 4, x) + "," + xy_field(15, 5, y, true) + "," +
-                               xy_field(15, 5, s, true) + ")",
+                           "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) +
+                               "," + xy_field(15, 5, s, true) + ")",
                            {x, y, s});
         } else {
-            rt::write_unit(Out, "(1x," + xy_field(10, 4, x) + "," + xy_field(15, 5, y, true) + ")",
-                           {x, y});
+            rt::write_unit(
+                Out, "(1x," + xy_field(10, x_decimals, x) + "," + xy_field(15, 5, y, true) + ")",
+                {x, y});
         }
     }
     if (!close_written(name) || cmd)
@@ -354,9 +379,11 @@ void save_as_instrm_0_file(std::string_view mode) {
             return;
         layout = 1;
         name = before_last_dot(trim(cp::current_file_name)) + "_INSTRM0.dat";
-        x_range_min = cp::X(1, p);
-        x_range_max = cp::X(n, p);
-        x_range_step = (cp::X(n, p) - cp::X(1, p)) / static_cast<float>(n - 11);
+        // From the lowest x to the highest, whichever way the pattern runs (d after a
+        // conversion runs downwards).
+        x_range_min = std::min(cp::X(1, p), cp::X(n, p));
+        x_range_max = std::max(cp::X(1, p), cp::X(n, p));
+        x_range_step = (x_range_max - x_range_min) / static_cast<float>(n - 11);
     }
     if (!(x_range_step > 0.0f) || n < 1)
         return;
@@ -390,10 +417,13 @@ void save_as_instrm_0_file(std::string_view mode) {
     rt::write_unit(Out, "(3(1x,f14.6),2x,a)",
                    {x_range_min, x_range_step, x_range_max, std::string(trim(cp::title_text))});
 
+    // The spline's search wants x upwards: a pattern that runs downwards is taken in reverse.
     std::vector<float> x(static_cast<std::size_t>(n)), y(x.size()), y2(x.size());
+    const bool downwards = n > 1 && cp::X(1, p) > cp::X(n, p);
     for (int i = 1; i <= n; ++i) {
-        x[static_cast<std::size_t>(i - 1)] = cp::X(i, p);
-        y[static_cast<std::size_t>(i - 1)] = mean_detector_count * cp::Y(i, p);
+        const auto j = static_cast<std::size_t>(downwards ? n - i : i - 1);
+        x[j] = cp::X(i, p);
+        y[j] = mean_detector_count * cp::Y(i, p);
     }
     math::derivee_seconde(x, y, n, y2);
     std::vector<int> counts(static_cast<std::size_t>(std::max(npts, 0)));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,19 @@ void data_range(float &lo, float &hi) {
 
 std::string edit(std::string_view fmt, float v) {
     return rt::write_fmt(fmt, {v});
+}
+
+// A limit of the X,Y range as its field shows it: five decimals where they keep the value
+// on its side of the range, else every digit of it (ends in d, Q or TOF fall between five
+// decimals, and a point at the end would be left out of the save).
+std::string range_edit(float v, bool lower) {
+    const std::string text = edit("(F10.5)", v);
+    const auto back = detail::read_real(text, "0.0");
+    if (back && (lower ? *back <= v : *back >= v))
+        return text;
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ptr);
 }
 
 // A limit quoted in a message: the number written with the descriptor into 16 characters.
@@ -138,8 +152,8 @@ bool dialog_box_2theta_limits_xy(int &write_header, int &save_esd) {
                       : "X_" + std::string(name) + " (" + number.substr(0, 25) + " : ";
         return l.substr(0, 32);
     };
-    std::string min_text = edit("(F10.5)", df::x_range_min);
-    std::string max_text = edit("(F10.5)", df::x_range_max);
+    std::string min_text = range_edit(df::x_range_min, true);
+    std::string max_text = range_edit(df::x_range_max, false);
     int header = 1, esd = 0;
     std::vector<seam::Dialog_Item> items{
         placed(Kind::Text, label("min", lo), 10, 10, 120),

@@ -242,7 +242,9 @@ void automatic_search() {
         stop_both();
         return;
     }
-    if (cp::x_space == 3)
+    // Points stored downwards are searched upwards: d of constant-wavelength data, and Q,
+    // sin(theta)/lambda or 1/d of time-of-flight data.
+    if (n_dom > 1 && xdom[0] > xdom[static_cast<std::size_t>(n_dom - 1)])
         math::classement_par_ordre_croissant(std::span<float>(xdom), std::span<float>(ydom), n_dom);
 
     const int n_inter = 2 * n_dom - 1, m = n_inter - 1;

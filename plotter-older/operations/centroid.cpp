@@ -89,7 +89,9 @@ bool calcul_centroide(float x_min, float x_max, std::vector<Plot_Line> &lines) {
     c.max_position = max_position;
     c.max_background = bg(max_position);
     c.position = xc;
-    const bool decreasing = cp::x_space == 3;
+    // The walk towards the centroid follows the points, not the axis: d of a TOF pattern runs
+    // upwards, and its Q downwards.
+    const bool decreasing = X(i1) > X(i2);
     for (int j = i1; j <= i2; ++j) {
         if (!(decreasing ? X(j) <= xc : X(j) >= xc))
             continue;

@@ -104,7 +104,8 @@ void calcul_integration(int &i1, int &i2) {
     };
     Sum total = 0, positive = 0, negative = 0;
     for (int j = i1 + 1; j <= i2; ++j) {
-        const Sum dx = Sum(X(j)) - X(j - 1);
+        // An area over x, whichever way the points run (d runs downwards).
+        const Sum dx = std::fabs(Sum(X(j)) - X(j - 1));
         const Sum area = dx * ((Sum(Y(j - 1)) + Y(j)) / 2 - (Sum(bg(X(j - 1))) + bg(X(j))) / 2);
         total += area;
         (area >= 0 ? positive : negative) += area;

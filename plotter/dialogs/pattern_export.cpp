@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,28 @@ void Export_Free_Format_File() {
         Error_Message("Unable to write Free Format Pattern File!");
 }
 
+// The decimals of the x column: four, or more when the closest points written would
+// otherwise come out more than 5 % off their step or merge, as the steps of a fine 2theta
+// scan do in d or s.
+static int x_decimals(const Diffraction_Pattern &p, float xmin, float xmax) {
+    float step = std::numeric_limits<float>::max();
+    bool previous = false;
+    float last = 0.0f;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(p.npts); ++j) {
+        const float x = p.x[j];
+        if (x < xmin || x > xmax)
+            continue;
+        if (previous && x != last)
+            step = std::min(step, std::fabs(x - last));
+        previous = true;
+        last = x;
+    }
+    int decimals = 4;
+    while (decimals < 7 && std::pow(10.0f, static_cast<float>(-decimals)) > 0.1f * step)
+        ++decimals;
+    return decimals;
+}
+
 void Export_Xys_File() {
     const int k = exported_profile();
     if (k == 0)
@@ -162,12 +185,12 @@ void Export_Xys_File() {
     std::string text = "XYDATA\nTITLE: " + trim_right(p.title) +
                        "\n! File saved from Curvista-2006\n! File name: " + name +
                        "\n! Scattering variable: " + var + "\n! " + var + "     Intensity\n";
+    const std::string layout = "(f14." + rt::int_text(x_decimals(p, xmin, xmax)) + ",2x,2f16.4)";
     for (std::size_t j = 0; j < static_cast<std::size_t>(p.npts); ++j) {
         const float xj = p.x[j];
         if (xj < xmin || xj > xmax)
             continue;
-        rt::write_fmt_append(text, "(f14.4,2x,2f16.4)",
-                             {xj, p.y[j] - (a * xj + b), deviation(p, j)});
+        rt::write_fmt_append(text, layout, {xj, p.y[j] - (a * xj + b), deviation(p, j)});
         text += '\n';
     }
     if (rt::replace_file_text(name, text) != 0)

@@ -273,6 +273,75 @@ TEST_F(Pattern_Export, XydataOfARangeWithTheBackgroundTakenOff) {
     }
 }
 
+// A profile converted by the X space menu exports every point at its abscissa in the space
+// reached (the map worked here in double from the data file's angles), each apart from its
+// neighbours, and the library reads the file back with the same points: four decimals merged
+// neighbouring points of a fine 2theta scan in d and s.
+TEST_F(Pattern_Export, XydataOfAConvertedProfileKeepsEveryPointApart) {
+    struct Case {
+        const char *file;
+        float lambda;
+        int item;
+        double (*image)(double two_theta, double lambda);
+    };
+    const Case cases[] = {
+        {"PBSO4_XRA.xye", 1.5405f, 40017,
+         [](double t, double l) { return l / (2 * std::sin(t * M_PI / 360)); }},
+        {"PBSO4_XRA.xye", 1.5405f, 40081,
+         [](double t, double l) { return 2 * std::sin(t * M_PI / 360) / l; }},
+        {"PBSO4_XRA.xye", 1.5405f, 40089,
+         [](double t, double l) { return 4 * M_PI * std::sin(t * M_PI / 360) / l; }},
+        {"PBSO4_CWN.xye", 1.909f, 40017,
+         [](double t, double l) { return l / (2 * std::sin(t * M_PI / 360)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.item));
+        load(export_data(c.file), "XYSIGMA");
+        auto &pr = p::Profile_List.Profiles[0];
+        pr.conversion[0] = c.lambda;
+        p::Plot_State.xspace = "2theta";
+        command(c.item);
+        ASSERT_NE(p::Plot_State.xspace, "2theta");
+        std::vector<double> want;
+        {
+            std::ifstream in(export_data(c.file));
+            for (std::string l; std::getline(in, l);)
+                if (double t = 0, y = 0;
+                    l[0] != '#' && std::sscanf(l.c_str(), "%lf %lf", &t, &y) == 2)
+                    want.push_back(c.image(t, c.lambda));
+        }
+        std::sort(want.begin(), want.end());
+        const fs::path out = home / "converted.xys";
+        fs::remove(out);
+        save_as(out);
+        later([] {
+            static_cast<QPushButton *>(w::detail::field_widget(p::Xys_Export_Dialog, 1))->click();
+        });
+        command(Export_Xys);
+        const auto lines = export_lines(read_file(out));
+        ASSERT_EQ(lines.size(), 6 + want.size());
+        std::vector<float> written;
+        double worst = 0;
+        for (std::size_t i = 6; i < lines.size(); ++i) {
+            float x = 0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%f", &x), 1) << lines[i];
+            worst = std::max(worst, std::fabs(x - want[i - 6]) / want[i - 6]);
+            if (!written.empty()) {
+                EXPECT_GT(x, written.back()) << lines[i];
+            }
+            written.push_back(x);
+        }
+        EXPECT_LT(worst, 1.5e-5);
+        p::Diffraction_Pattern back;
+        pat::Read_Pattern(out.string(), back, "XYSIGMA");
+        ASSERT_FALSE(pat::ERR_Patterns) << pat::ERR_Patterns_Mess;
+        ASSERT_EQ(back.npts, static_cast<int>(written.size()));
+        for (std::size_t i = 0; i < written.size(); ++i)
+            ASSERT_EQ(back.x[i], written[i]) << i;
+    }
+    p::Plot_State.xspace = "2theta";
+}
+
 TEST_F(Pattern_Export, XydataOfABufferProfileTakesTheRootOfTheCounts) {
     points({1, 2, 3}, {4, 9, 16});
     pat::Deallocate_Diffraction_Pattern(p::Profile_List.Profiles[0], "DATA");

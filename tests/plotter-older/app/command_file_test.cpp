@@ -1092,3 +1092,158 @@ TEST_F(Command_File, TheProgramExportsThePostScriptPageNamedAfterTheData) {
 }
 
 } // namespace
+
+namespace {
+
+double s_of(double two_theta, double lambda) {
+    return std::sin(two_theta * std::numbers::pi / 360) / lambda;
+}
+
+// A conversion in a command file leaves the pattern whole for the SAVE_AS_XY that follows:
+// every point is written, at its abscissa in the space reached (the map worked here in double
+// from the data file's own angles), in order and each apart from its neighbours, and the
+// plotter's reader takes the file back with the same points. X-ray and neutron scans, one way
+// and back. The save kept no point of a converted pattern (its range stayed in 2theta), and
+// four decimals merged neighbouring points of a fine scan in d, sin(theta)/lambda and 1/d.
+TEST_F(Command_File, ConvertedPatternsSaveEveryPointApart) {
+    fs::create_directories(root / "plotter");
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "diffraction_patterns";
+    fs::copy_file(data / "PBSO4_CWN.xye", root / "n.xye");
+    using Map = double (*)(double, double);
+    struct Case {
+        const char *file, *lines;
+        double lambda;
+        Map image;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"a.xye", "TRANSF_2THETA_TO_D", 1.5405,
+         [](double t, double l) { return 1 / (2 * s_of(t, l)); }, 6000},
+        {"a.xye", "TRANSF_2THETA_TO_Q", 1.5405,
+         [](double t, double l) { return 4 * std::numbers::pi * s_of(t, l); }, 6000},
+        {"a.xye", "TRANSF_2THETA_TO_STL", 1.5405, [](double t, double l) { return s_of(t, l); },
+         6000},
+        {"a.xye", "TRANSF_2THETA_TO_S", 1.5405, [](double t, double l) { return 2 * s_of(t, l); },
+         6000},
+        {"n.xye", "TRANSF_2THETA_TO_D", 1.909,
+         [](double t, double l) { return 1 / (2 * s_of(t, l)); }, 2918},
+        {"n.xye", "TRANSF_2THETA_TO_STL\nTRANSF_STL_TO_Q", 1.909,
+         [](double t, double l) { return 4 * std::numbers::pi * s_of(t, l); }, 2918},
+        {"a.xye", "TRANSF_2THETA_TO_D\nTRANSF_D_2THETA", 1.5405, [](double t, double) { return t; },
+         6000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.lines);
+        const std::string saved = c.file[0] == 'a' ? "a_xye.XY" : "n_xye.XY";
+        fs::remove(root / saved);
+        std::ofstream(root / "job.cmd") << "FILE " << c.file << " 1\nWAVE " << c.lambda << "\n"
+                                        << c.lines << "\nSAVE_AS_XY\n";
+        const auto program = lkrn_test::run_process(
+            CURVISTA_PATH, {"job.cmd"}, root, "",
+            {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string()});
+        ASSERT_EQ(program.status, 0) << program.out;
+        std::vector<double> angles;
+        {
+            std::ifstream in(root / c.file);
+            for (std::string l; std::getline(in, l);)
+                if (double t = 0, y = 0; std::sscanf(l.c_str(), "%lf %lf", &t, &y) == 2)
+                    angles.push_back(t);
+        }
+        const auto lines = data_lines(root / saved);
+        ASSERT_EQ(lines.size(), c.points);
+        ASSERT_EQ(angles.size(), c.points);
+        std::vector<float> written;
+        double worst = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            float x = 0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%f", &x), 1) << lines[i];
+            const double want = c.image(angles[i], c.lambda);
+            worst = std::max(worst, std::fabs(x - want) / want);
+            if (!written.empty()) {
+                EXPECT_NE(x, written.back()) << "line " << i;
+            }
+            written.push_back(x);
+        }
+        EXPECT_LT(worst, 1.5e-5);
+        curvista_defaults::init_param();
+        run("FILE " + saved + " 1\n");
+        ASSERT_EQ(cp::nombre_de_points(cp::NPAT), static_cast<int>(c.points));
+        for (int i = 1; i <= static_cast<int>(c.points); ++i)
+            ASSERT_EQ(cp::X(i, cp::NPAT), written[static_cast<std::size_t>(i - 1)]) << i;
+        curvista_defaults::init_param();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// SAVE_AS_INSTRM_0 resamples a pattern whose x runs downwards (d after a conversion, or a
+// scan written from its end) as it does the same points upwards, from its lowest x to its
+// highest: scipy's clamped spline of the points, and the reader of format 2 takes the
+// grid back. The save wrote no file and said nothing.
+TEST_F(Command_File, TheConstantStepSaveTakesPatternsRunningDownwards) {
+    fs::create_directories(root / "plotter");
+    const fs::path curvista_data = fs::path(LATKERN_TEST_DATA) / "curvista";
+    {
+        std::ifstream in(curvista_data / "instrm0_111.xy");
+        std::vector<std::string> points;
+        for (std::string l; std::getline(in, l);)
+            points.push_back(l);
+        std::ofstream out(root / "down.xy");
+        for (auto l = points.rbegin(); l != points.rend(); ++l)
+            out << *l << "\n";
+    }
+    std::vector<int> scipy;
+    {
+        std::ifstream ref(curvista_data / "instrm0_111_counts.txt");
+        int count = 0;
+        for (double v = 0; ref >> count >> v;)
+            scipy.push_back(count);
+    }
+    struct Case {
+        const char *file, *lines, *saved;
+        std::size_t counts;
+        float lowest, highest;
+    };
+    const Case cases[] = {
+        {"down.xy", "", "down_INSTRM0.dat", 101, 20.0f, 25.5f},
+        {"a.xye", "WAVE 1.5405\nTRANSF_2THETA_TO_D\n", "a_INSTRM0.dat", 5990,
+         static_cast<float>(1.5405 / (2 * std::sin(159.975 * std::numbers::pi / 360))),
+         static_cast<float>(1.5405 / (2 * std::sin(10.0 * std::numbers::pi / 360)))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove(root / c.saved);
+        std::ofstream(root / "job.cmd") << "FILE " << c.file << " 1\n"
+                                        << c.lines << "SAVE_AS_INSTRM_0\n";
+        const auto program = lkrn_test::run_process(
+            CURVISTA_PATH, {"job.cmd"}, root, "",
+            {"CURVISTA=" + (root / "plotter").string(), "KESTRAND=" + (root / "plotter").string()});
+        ASSERT_EQ(program.status, 0) << program.out;
+        const auto lines = data_lines(root / c.saved);
+        ASSERT_FALSE(lines.empty());
+        float lo = 0, step = 0, hi = 0;
+        ASSERT_EQ(std::sscanf(lines[0].c_str(), "%f %f %f", &lo, &step, &hi), 3);
+        EXPECT_NEAR(lo, c.lowest, 2e-5 * c.lowest);
+        EXPECT_NEAR(hi, c.highest, 2e-5 * c.highest);
+        std::vector<int> counts;
+        for (std::size_t l = 1; l < lines.size(); ++l)
+            for (std::size_t k = 0; k + 8 <= lines[l].size(); k += 8)
+                counts.push_back(std::stoi(lines[l].substr(k, 8)));
+        ASSERT_EQ(counts.size(), c.counts);
+        if (c.counts == scipy.size()) {
+            for (std::size_t k = 0; k < counts.size(); ++k)
+                EXPECT_NEAR(counts[k], scipy[k], 1) << k;
+        }
+        curvista_defaults::init_param();
+        run(std::string("FILE ") + c.saved + " 2\n");
+        ASSERT_EQ(cp::nombre_de_points(cp::NPAT), static_cast<int>(c.counts));
+        EXPECT_NEAR(cp::X(1, cp::NPAT), lo, 1e-5 * lo);
+        EXPECT_EQ(cp::Y(1, cp::NPAT), static_cast<float>(counts.front()));
+        EXPECT_EQ(cp::Y(static_cast<int>(c.counts), cp::NPAT), static_cast<float>(counts.back()));
+        curvista_defaults::init_param();
+    }
+}
+
+} // namespace

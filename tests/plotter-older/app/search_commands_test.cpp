@@ -411,3 +411,60 @@ TEST_F(Search_Menu, ItoDialogOnTheKit) {
 }
 
 } // namespace
+
+namespace {
+
+// The peak search of a LaB6 time-of-flight scan shown in d, whose points run upwards, and in
+// Q, whose points run downwards: each finds the (310) line where a / sqrt(10) puts it (NIST
+// SRM 660b, a = 4.15689 A), and only it. The points were sorted only on the d axis.
+TEST_F(Search_Menu, PeakSearchOfTofPointsInEitherOrder) {
+    const double d310 = 4.15689 / std::sqrt(10.0), difc = 22585.8;
+    struct Case {
+        int space;
+        double position;
+    };
+    for (const Case c : {Case{3, d310}, Case{2, 2 * std::numbers::pi / d310}}) {
+        SCOPED_TRACE(c.space);
+        op::peaks_search_mode = op::background_search_mode = false;
+        curvista_fit::peaks_search_mode = false;
+        cp::nb_peaks = 0;
+        cp::nombre_de_points(2) = 0;
+        std::ifstream in(std::string(LATKERN_TEST_DATA) + "/curvista/PG3_17541_LaB6_310.xye");
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream s(line);
+            double t = 0, y = 0;
+            s >> t >> y;
+            ++n;
+            const double d = t / difc;
+            cp::X(n, 1) = static_cast<float>(c.space == 3 ? d : 2 * std::numbers::pi / d);
+            cp::Y(n, 1) = static_cast<float>(y);
+        }
+        cp::NPAT = cp::nb_data_files = 1;
+        cp::nb_extra_patterns = 0;
+        cp::room_for_extra = true;
+        cp::selected_pattern = 1;
+        cp::nombre_de_points(1) = n;
+        cp::data_file(1).name = "PG3_17541_LaB6_310.xye";
+        cp::data_file(1).full_name = folder + "/PG3_17541_LaB6_310.xye";
+        cp::data_file(1).format_number = 1;
+        cp::trace_pattern(1) = true;
+        cp::data_tof = true;
+        cp::data_2theta = false;
+        cp::x_space = c.space;
+        curvista_render::x_min_plot = std::min(cp::X(1, 1), cp::X(n, 1));
+        curvista_render::x_max_plot = std::max(cp::X(1, 1), cp::X(n, 1));
+        answer(1); // the count of peaks
+        accept_next_dialog();
+        send(401);
+        // The peaks found are shown as the pattern after the data.
+        ASSERT_EQ(cp::nb_peaks, 1);
+        ASSERT_EQ(cp::nombre_de_points(2), 1);
+        EXPECT_NEAR(cp::X(1, 2), c.position, 5e-4 * c.position);
+    }
+    cp::x_space = 1;
+}
+
+} // namespace
