@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -621,5 +622,144 @@ TEST_F(Ks_Studio_Window, AStructureFileGivenByItsOperatorsShowsEverySite) {
         w.command(ksw::Cmd_Reload);
         flush();
         EXPECT_EQ(shown(), sites[file]);
+    }
+}
+
+namespace {
+
+// Passes every call on to the window's drawing and keeps, of each list's last compilation,
+// the points it translates to.
+class Translation_Drawing final : public lkrn_studio_draw::Drawing {
+public:
+    explicit Translation_Drawing(lkrn_studio_draw::Drawing &inner) : in_(inner) {}
+    std::map<unsigned, std::vector<lkrn_studio_draw::Vec3>> points;
+    using Colour = lkrn_studio_draw::Colour;
+    using Vec3 = lkrn_studio_draw::Vec3;
+    unsigned gen_lists(int n) override { return in_.gen_lists(n); }
+    void delete_lists(unsigned f, int n) override { in_.delete_lists(f, n); }
+    void new_list(unsigned name) override {
+        open_ = name;
+        points[name].clear();
+        in_.new_list(name);
+    }
+    void end_list() override {
+        open_ = 0;
+        in_.end_list();
+    }
+    void call_list(unsigned name) override { in_.call_list(name); }
+    void push() override { in_.push(); }
+    void pop() override { in_.pop(); }
+    void translate(float x, float y, float z) override {
+        if (open_)
+            points[open_].push_back({x, y, z});
+        in_.translate(x, y, z);
+    }
+    void rotate(float a, float x, float y, float z) override { in_.rotate(a, x, y, z); }
+    void scale(float x, float y, float z) override { in_.scale(x, y, z); }
+    void material(const Colour &c) override { in_.material(c); }
+    void colour(const Colour &c) override { in_.colour(c); }
+    void line_width(float w) override { in_.line_width(w); }
+    void lines(std::span<const Vec3> e) override { in_.lines(e); }
+    void lighting(bool on) override { in_.lighting(on); }
+    void letter(char c) override { in_.letter(c); }
+    void sphere(double r, int s, int t) override { in_.sphere(r, s, t); }
+    void cylinder(double b, double t, double h, int s, int k, bool i) override {
+        in_.cylinder(b, t, h, s, k, i);
+    }
+    void disk(double i, double o, int s, int l, bool in) override { in_.disk(i, o, s, l, in); }
+    void begin(lkrn_studio_draw::Shape s) override { in_.begin(s); }
+    void normal(const Vec3 &v) override { in_.normal(v); }
+    void vertex(const Vec3 &v) override { in_.vertex(v); }
+    void end() override { in_.end(); }
+    void push_attrib(unsigned m) override { in_.push_attrib(m); }
+    void pop_attrib() override { in_.pop_attrib(); }
+
+private:
+    lkrn_studio_draw::Drawing &in_;
+    unsigned open_ = 0;
+};
+
+} // namespace
+
+// Rule: the viewer draws every atom image and every bond that lies in its box, the box's
+// faces included, once: also when the box ends on a cell face (BOX 0 1 ...), where an image
+// stored raised off the face has its copy just beyond the opposite face. Checked against
+// cctbx's orbits (scripts/fixtures/ks_studio_box_check.py) in tetragonal, cubic,
+// rhombohedral, hexagonal and monoclinic cells, boxes of one and more cells and boxes
+// centred on the origin.
+TEST_F(Ks_Studio_Window, EveryAtomAndBondInTheBoxIsDrawnAsCctbxPlacesThem) {
+    struct Case {
+        const char *name, *text;
+    };
+    // Rutile and quartz: the AMCSD files of /work/shared/realdata/cif; corundum: AMCSD 0009325.
+    const Case cases[] = {
+        {"rutile", "SPACEG P 42/m n m\nCELL 4.5937 4.5937 2.9587 90 90 90\nBOX 0 1 0 1 0 1\n"
+                   "ATOM Ti Ti 0 0 0\nATOM O O 0.30478 0.30478 0\nCONN Ti O 1.8 2.1\n"},
+        {"NaCl", "SPACEG F m -3 m\nCELL 5.64 5.64 5.64 90 90 90\nBOX 0 1 0 1 0 1\n"
+                 "ATOM Na Na 0 0 0\nATOM Cl Cl 0.5 0.5 0.5\nCONN Na Cl 2.7 2.9\n"},
+        {"NaCl about the origin", "SPACEG F m -3 m\nCELL 5.64 5.64 5.64 90 90 90\n"
+                                  "BOX -0.5 0.5 -0.5 0.5 -0.5 0.5\n"
+                                  "ATOM Na Na 0 0 0\nATOM Cl Cl 0.5 0 0\nCONN Na Cl 2.7 2.9\n"},
+        {"corundum", "SPACEG R -3 c\nCELL 4.7602 4.7602 12.9933 90 90 120\nBOX 0 1 0 1 0 1\n"
+                     "ATOM Al Al 0 0 0.35216\nATOM O O 0.30624 0 0.25\nCONN Al O 1.8 2.0\n"},
+        {"hcp Mg, two cells", "SPACEG P 63/m m c\nCELL 3.209 3.209 5.211 90 90 120\n"
+                              "BOX 0 2 0 2 0 1\nATOM Mg Mg 0.33333 0.66667 0.25\n"
+                              "CONN Mg Mg 3.1 3.3\n"},
+        {"P 21/c", "SPACEG P 1 21/c 1\nCELL 5.1 6.2 7.3 90 103.5 90\nBOX 0 1 0 1 0 1\n"
+                   "ATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.5 0 0.5\nATOM Fe3 Fe 0 0.5 0\n"
+                   "ATOM O1 O 0.21 0.13 0.37\nCONN Fe O 1.5 2.6\n"},
+        {"C 2/c", "SPACEG C 1 2/c 1\nCELL 9.7 8.9 5.25 90 105.8 90\nBOX 0 1 0 1 0 1\n"
+                  "ATOM Ca Ca 0 0.3 0.25\nATOM Mg Mg 0 0.9 0.25\nATOM O1 O 0.11 0.09 0.14\n"
+                  "CONN Ca O 2.0 2.7\n"},
+        {"perovskite, two cells", "SPACEG P 4/m m m\nCELL 3.9 3.9 3.9 90 90 90\nBOX 0 2 0 1 0 1\n"
+                                  "ATOM Ti Ti 0.5 0.5 0.5\nATOM Sr Sr 0 0 0\nATOM O O 0.5 0.5 0\n"
+                                  "CONN Ti O 1.9 2.0\n"},
+        {"quartz, default box", "SPACEG P 32 2 1\nCELL 4.916 4.916 5.4054 90 90 120\n"
+                                "ATOM Si Si 0.4697 0 0\nATOM O O 0.4135 0.2669 0.1191\n"
+                                "CONN Si O 1.5 1.7\n"},
+    };
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import cctbx, numpy"},
+                               fs::current_path())
+            .status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "ks_studio_box_check.py";
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::write_file("box.kst", c.text);
+        ksw::Studio_Window w("");
+        flush();
+        lkrn_studio_draw::Drawing &window_drawing = lkrn_studio_draw::Draw();
+        Translation_Drawing drawing(window_drawing);
+        lkrn_studio_draw::Install_Drawing(&drawing);
+        answer_path(kit::Ask_Kind::Open_File, "box.kst");
+        w.command(ksw::Cmd_Open);
+        frame(w);
+        lkrn_studio_draw::Install_Drawing(&window_drawing);
+        ASSERT_TRUE(Studio.Scene_Cell);
+        ASSERT_FALSE(Studio.Bond_Sets.empty());
+
+        std::ostringstream out;
+        out << "M";
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                out << " " << Studio.Scene_Cell->M(i, j);
+        out << "\n";
+        for (const auto &a : Studio.Atoms)
+            for (const auto &p : drawing.points[a.display_list])
+                out << "SPHERE " << a.label << " " << p[0] << " " << p[1] << " " << p[2] << "\n";
+        // A bond is drawn as two halves: from its first end, and from its middle.
+        for (const auto &s : Studio.Bond_Sets) {
+            const auto &p = drawing.points[s.display_list];
+            for (std::size_t k = 0; k + 1 < p.size(); k += 2)
+                out << "BOND " << p[k][0] << " " << p[k][1] << " " << p[k][2] << " "
+                    << 2 * p[k + 1][0] - p[k][0] << " " << 2 * p[k + 1][1] - p[k][1] << " "
+                    << 2 * p[k + 1][2] - p[k][2] << "\n";
+        }
+        lkrn_test::write_file("drawn.txt", out.str());
+        const auto check = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), "box.kst", "drawn.txt"}, dir.path());
+        EXPECT_EQ(check.status, 0) << check.out;
     }
 }
