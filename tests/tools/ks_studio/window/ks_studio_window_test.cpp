@@ -550,7 +550,15 @@ TEST_F(Ks_Studio_Window, AnAtomOnACellEdgeIsShownOnceASite) {
                           {"I 4/m m m", "4 4 9 90 90 90", "0 0.5 0", 4},
                           {"P 63/m m c", "3 3 5 90 90 120", "0.5 0 0", 6},
                           {"R -3 m", "3 3 12 90 90 120", "0.5 0 0", 9},
-                          {"P n m a", "8.48 5.398 6.958 90 90 90", "0.1882 0.25 0.167", 4}};
+                          {"P n m a", "8.48 5.398 6.958 90 90 90", "0.1882 0.25 0.167", 4},
+                          // Thirds written with three or four decimals, and a coordinate
+                          // a rounding below a mirror: their International Tables sites.
+                          {"P 63/m m c", "3.2 3.2 5.2 90 90 120", "0.333 0.667 0.25", 2},
+                          {"P 63/m m c", "3.2 3.2 5.2 90 90 120", "0.6667 0.3333 0.75", 2},
+                          {"P -3 m 1", "3.2 3.2 5.2 90 90 120", "0.333 0.667 0.19", 2},
+                          {"P 6/m m m", "3.2 3.2 5.2 90 90 120", "0.333 0.667 0", 2},
+                          {"R -3 m", "3 3 12 90 90 120", "0.333 0.667 0.167", 3},
+                          {"P m m m", "4 5 6 90 90 90", "0.3 0.2 -0.00004", 4}};
     lkrn_test::Scratch_Dir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.group) + " at " + c.xyz);
@@ -763,3 +771,4 @@ TEST_F(Ks_Studio_Window, EveryAtomAndBondInTheBoxIsDrawnAsCctbxPlacesThem) {
         EXPECT_EQ(check.status, 0) << check.out;
     }
 }
+
