@@ -772,3 +772,56 @@ TEST_F(Ks_Studio_Window, EveryAtomAndBondInTheBoxIsDrawnAsCctbxPlacesThem) {
     }
 }
 
+// Rule: a line that names an atom, a bond set, the cell or the box and whose numbers do not
+// all read makes no atom or set (or gives the default cell or box, as before) and is said in
+// one box that names the file and the line; the rest of the file is shown. A coordinate of
+// "1/3" does not read: a list read takes it as 1.
+TEST_F(Ks_Studio_Window, LinesThatDoNotReadAreNamedAndMakeNothing) {
+    struct Case {
+        const char *name, *line;
+        std::size_t bond_sets;
+        float a, xmax;
+    };
+    const Case cases[] = {
+        {"coordinate with a letter", "ATOM Fe2 Fe 0.25x 0.5 0.5", 1, 5, 1},
+        {"coordinates as fractions", "ATOM Mg Mg 1/3 2/3 1/4", 1, 5, 1},
+        {"atom cut short", "ATOM Fe2 Fe 0.25 0.5", 1, 5, 1},
+        {"cell cut short", "CELL 5 5 5 90", 1, 10, 1},
+        {"box cut short", "BOX 0 1 0 1", 1, 5, 1.15f},
+        {"bond set cut short", "CONN Fe O 1.9", 1, 5, 1},
+        {"bond set with a letter", "BOND Fe1 O1 1.9 2.x1", 1, 5, 1},
+    };
+    lkrn_test::Scratch_Dir dir;
+    const std::string head = "CELL 5 5 5 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\n"
+                             "ATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.1 0.5 0.5\n"
+                             "CONN Fe O 1.9 2.1\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bad line last but one, its number 8; the line after it still read.
+        lkrn_test::write_file("bad.kst", head + "! next\n" + c.line + "\nATOM O2 O 0.9 0.5 0.5\n");
+        const std::string file = (dir.path() / "bad.kst").string();
+        ksw::Studio_Window w("");
+        answer_path(kit::Ask_Kind::Open_File, file);
+        answer(1);
+        w.command(ksw::Cmd_Open);
+        ASSERT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+        EXPECT_EQ(asked().back().title, "Open");
+        const std::string &text = asked().back().text;
+        EXPECT_NE(text.find(" The file " + file + " was read"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n line 8: " + std::string(c.line)), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(w.status_text(), file);
+        // The two atoms before and the one after; none of the bad line.
+        ASSERT_EQ(Studio.Atoms.size(), 3u);
+        EXPECT_EQ(Studio.Atoms.back().label, "O2        ");
+        EXPECT_EQ(Studio.Bond_Sets.size(), c.bond_sets);
+        EXPECT_EQ(Studio.Scene_Cell->cell[0], c.a);
+        EXPECT_EQ(Studio.Scene_Box->xmax, c.xmax);
+    }
+    // A file whose lines all read asks nothing.
+    lkrn_test::write_file("good.kst", head);
+    const std::size_t before = asked().size();
+    ksw::Studio_Window w("good.kst");
+    EXPECT_EQ(asked().size(), before);
+    EXPECT_EQ(Studio.Atoms.size(), 2u);
+}
