@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -824,4 +825,69 @@ TEST_F(Ks_Studio_Window, LinesThatDoNotReadAreNamedAndMakeNothing) {
     ksw::Studio_Window w("good.kst");
     EXPECT_EQ(asked().size(), before);
     EXPECT_EQ(Studio.Atoms.size(), 2u);
+}
+
+// Rule: Save then Reload shows the scene as it was: a molecule stays a molecule with its
+// atoms where they were (coordinates of any size), the arrows keep their place on the site,
+// and a crystal keeps its box, cell and sites.
+TEST_F(Ks_Studio_Window, SaveAndReloadShowTheSceneAsItWas) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"molecule", "MOLECULE\nATOM C1 C -12.5 3.2 10.1\nATOM C2 C 123.25 -45.5 0.5\n"
+                     "ATOM N1 N 0.1 -0.2 1.3\nCONN C N 0.5 3.5\n"},
+        {"molecule in a cell", "CELL 7 8 9 90 95 90\nMOLECULE\nATOM C1 C -1.25 0.5 2.75\n"
+                               "ATOM O1 O 0.1 0.2 0.3\n"},
+        {"arrows from the site", "ARROW_DISP\nCELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n"},
+        {"hexagonal crystal", "CELL 3.2 3.2 5.2 90 90 120\nSPACEG P 63/m m c\n"
+                              "BOX -0.5 1.5 0 2 -0.25 1\nATOM Mg Mg 0.33333 0.66667 0.25\n"
+                              "ATOM O O 0.1 0.2 0.3\nCONN Mg O 1 3\n"},
+    };
+    struct Shown {
+        bool molecule;
+        float offset;
+        std::vector<std::string> labels;
+        std::vector<std::vector<ss::Vec3>> positions;
+        std::array<float, 6> box;
+        std::optional<ss::Vec3> cell;
+        std::size_t bond_sets;
+        bool operator==(const Shown &) const = default;
+    };
+    const auto shown = [] {
+        Shown s{Studio.Molecule_Mode, Studio.Arrow_Offset, {}, {}, {}, {}, Studio.Bond_Sets.size()};
+        for (const ss::Scene_Atom &a : Studio.Atoms) {
+            s.labels.push_back(a.label);
+            s.positions.push_back(a.positions);
+        }
+        const auto &b = *Studio.Scene_Box;
+        s.box = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+        if (Studio.Scene_Cell)
+            s.cell = Studio.Scene_Cell->cell;
+        return s;
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        lkrn_test::write_file("scene.kst", text);
+        ksw::Studio_Window w("scene.kst");
+        flush();
+        const Shown before = shown();
+        ASSERT_FALSE(before.labels.empty());
+        w.command(ksw::Cmd_Save);
+        EXPECT_FALSE(Studio.Save_Error) << Studio.Save_Message;
+        w.command(ksw::Cmd_Reload);
+        flush();
+        const Shown after = shown();
+        EXPECT_EQ(after.molecule, before.molecule);
+        EXPECT_EQ(after.offset, before.offset);
+        EXPECT_EQ(after.labels, before.labels) << lkrn_test::read_file("scene.kst");
+        EXPECT_EQ(after.box, before.box);
+        EXPECT_EQ(after.cell, before.cell);
+        EXPECT_EQ(after.bond_sets, before.bond_sets);
+        ASSERT_EQ(after.positions.size(), before.positions.size());
+        for (std::size_t i = 0; i < before.positions.size(); ++i) {
+            ASSERT_EQ(after.positions[i].size(), before.positions[i].size()) << i;
+            for (std::size_t j = 0; j < before.positions[i].size(); ++j)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(after.positions[i][j][k], before.positions[i][j][k], 1e-5f);
+        }
+    }
 }
