@@ -4,6 +4,7 @@
 #include "tools/ks_studio/viewer_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -97,8 +98,13 @@ bool read_atom_words(std::string rest, std::string &label, std::string &symbol, 
     lkrn_string_utilities::init_err_string();
     if (n >= 1)
         label = ss::Fit_Text(words[0], 10);
-    if (n >= 2)
+    if (n >= 2) {
+        // A scattering type ("O2-", "O-2", "Cl1-") names its element by its letters: "O2"
+        // took no colour or radius of oxygen and no bond to "O".
         symbol = ss::Fit_Text(words[1], 2);
+        if (!std::isalpha(static_cast<unsigned char>(symbol[1])))
+            symbol[1] = ' ';
+    }
     int coordinates_read = 0;
     for (int i = 0; i < 3; ++i)
         if (n >= 3 + i) {

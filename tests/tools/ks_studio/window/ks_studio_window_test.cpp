@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -889,5 +890,47 @@ TEST_F(Ks_Studio_Window, SaveAndReloadShowTheSceneAsItWas) {
                 for (int k = 0; k < 3; ++k)
                     EXPECT_NEAR(after.positions[i][j][k], before.positions[i][j][k], 1e-5f);
         }
+    }
+}
+
+// Rule: an atom whose file gives its scattering type ("O2-", "Ti4+", as the suite's writer puts
+// a CIF's charged types into a .lkf) is an atom of its element: its colour and radius, and the
+// bonds of a CONN line that names the element. The pairs are the coordination of each cation
+// (TiO6 in CaTiO3, SiO4 in quartz) at every one of its sites.
+TEST_F(Ks_Studio_Window, ChargedTypesAreAtomsOfTheirElement) {
+    struct Case {
+        const char *cif, *conn;
+        std::size_t pairs;
+    };
+    const Case cases[] = {{"catio3_aniso_first.cif", "CONN Ti O 1.8 2.1", 4 * 6},
+                          {"quartz_charged.cif", "CONN Si O 1.5 1.7", 3 * 4}};
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cif);
+        const fs::path lkf = dir.path() / "charged.lkf";
+        write_lkf_of(data / c.cif, lkf);
+        ASSERT_NE(lkrn_test::read_file(lkf).find("O2-"), std::string::npos);
+        lkrn_test::write_file(lkf, lkrn_test::read_file(lkf) + c.conn + "\n");
+        ksw::Studio_Window w("");
+        answer_path(kit::Ask_Kind::Open_File, lkf.string());
+        w.command(ksw::Cmd_Open);
+        flush();
+        ASSERT_FALSE(Studio.Atoms.empty());
+        for (const ss::Scene_Atom &a : Studio.Atoms) {
+            SCOPED_TRACE(a.label);
+            EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(a.symbol[1])) || a.symbol[1] == ' ')
+                << a.symbol;
+            EXPECT_EQ(a.colour, ss::Element_Colour(a.symbol));
+            EXPECT_NE(a.colour, ss::Element_Colour("Xx"));
+            EXPECT_EQ(a.radius, ss::Element_Radius(a.symbol));
+        }
+        ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
+        std::size_t pairs = 0;
+        for (const ss::Bond_Group &g : Studio.Bond_Sets[0].groups)
+            for (const auto &p : g.pairs)
+                if (p != std::array<float, 6>{})
+                    ++pairs;
+        EXPECT_EQ(pairs, c.pairs);
     }
 }
