@@ -468,6 +468,14 @@ TEST_F(Density_Map, OpenCommandNamesAndKinds) {
     EXPECT_EQ(ds::state().Source_Kind, 0);
     EXPECT_EQ(ds::state().Code, "CAPS");
 
+    // A job read in part says where it stopped.
+    lkrn_test::write_file(dir.path() / "cut.inp", "Title  cut\nGrid 64 64\nScan 5\n");
+    const std::size_t before = asked().size();
+    open(dir.path() / "cut.inp", 1);
+    EXPECT_TRUE(ds::state().Error);
+    EXPECT_EQ(boxes(before),
+              std::vector<std::string>{"Error reading the input file cut.inp, line 2: Grid 64 64"});
+
     struct Case {
         const char *name;
         const char *message;
