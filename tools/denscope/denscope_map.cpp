@@ -91,14 +91,20 @@ void copy_to_input(const Density_Map_Type &m) {
 } // namespace
 
 void Locate_Grid_Cell(float x, int n, int &p, float &t) {
-    if (std::fabs(x) <= Zero)
-        x = 0.0f;
-    else if (std::fabs(x - 1.0f) <= Zero)
-        x = 1.0f;
-    else if (x < 0.0f)
-        x += 1.0f;
-    else if (x > 1.0f)
-        x -= 1.0f;
+    // The map's limits are the user's (the limits dialog): a box from -1.5, or to 2.5, lies
+    // more than one cell out, where a single shift by 1 left the point outside the grid and
+    // its value extrapolated.
+    const auto snap = [](float &v) {
+        if (std::fabs(v) <= Zero)
+            v = 0.0f;
+        else if (std::fabs(v - 1.0f) <= Zero)
+            v = 1.0f;
+    };
+    snap(x);
+    if (x < 0.0f || x > 1.0f) {
+        x -= std::floor(x);
+        snap(x);
+    }
     const float fn = static_cast<float>(n);
     p = n;
     for (int q = 1; q <= n; ++q) {
