@@ -325,7 +325,7 @@ void read_input(std::string_view file) {
         // Reading stops at the line: what follows it is not in the job, and saving the job
         // would leave it out.
         Error_Message("Error reading the input file " + std::string(tx::trim(file)) + ", line " +
-                      std::to_string(r.records) + ": " + r.last);
+                      rt::int_text(r.records) + ": " + r.last);
     }
     if (!r.atoms.empty()) {
         lkrn_atoms::Allocate_Atom_List(static_cast<int>(r.atoms.size()), in.Atoms);

@@ -208,7 +208,7 @@ private:
     void skipped() {
         if (next_ == 0)
             return;
-        Skipped_Lines.push_back("line " + std::to_string(next_) + ": " +
+        Skipped_Lines.push_back("line " + rt::int_text(static_cast<long long>(next_)) + ": " +
                                 std::string(lkrn_text::trim(lines_[next_ - 1])));
     }
     Line peek() const { return make_line(lines_[next_]); }

@@ -1148,7 +1148,9 @@ bool Studio_Window::read_or_say(const std::string &file, bool set_view) {
             for (std::size_t i = 0; i < std::min(skipped.size(), shown); ++i)
                 text += "\n " + skipped[i];
             if (skipped.size() > shown)
-                text += "\n and " + std::to_string(skipped.size() - shown) + " more lines";
+                text += "\n and " +
+                        lkrn_runtime::int_text(static_cast<long long>(skipped.size() - shown)) +
+                        " more lines";
             kit::Kit_Request r;
             r.kind = kit::Ask_Kind::Message_Box;
             r.title = "Open";
