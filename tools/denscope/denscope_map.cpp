@@ -91,14 +91,20 @@ void copy_to_input(const Density_Map_Type &m) {
 } // namespace
 
 void Locate_Grid_Cell(float x, int n, int &p, float &t) {
-    if (std::fabs(x) <= Zero)
-        x = 0.0f;
-    else if (std::fabs(x - 1.0f) <= Zero)
-        x = 1.0f;
-    else if (x < 0.0f)
-        x += 1.0f;
-    else if (x > 1.0f)
-        x -= 1.0f;
+    // The map's limits are the user's (the limits dialog): a box from -1.5, or to 2.5, lies
+    // more than one cell out, where a single shift by 1 left the point outside the grid and
+    // its value extrapolated.
+    const auto snap = [](float &v) {
+        if (std::fabs(v) <= Zero)
+            v = 0.0f;
+        else if (std::fabs(v - 1.0f) <= Zero)
+            v = 1.0f;
+    };
+    snap(x);
+    if (x < 0.0f || x > 1.0f) {
+        x -= std::floor(x);
+        snap(x);
+    }
     const float fn = static_cast<float>(n);
     p = n;
     for (int q = 1; q <= n; ++q) {
@@ -142,8 +148,9 @@ void Read_Binary_Map_Header() {
     if (!read_all(m.ngrid[0], m.ngrid[1], m.ngrid[2], m.rho_min, m.rho_max, m.xlim[0], m.xlim[1],
                   m.ylim[0], m.ylim[1], m.zlim[0], m.zlim[1], m.step[0], m.step[1], m.step[2]))
         return fail(block_message("Grid size of FFT..."));
+    // Said as every other block is: a map cut here opened nothing and said nothing.
     if (!read_all(m.rho_mean, m.rho_sigma))
-        return fail({});
+        return fail(block_message("Statistics..."));
     // The counts are the file's to tell, not to make us allocate for: a grid that the rest
     // of the file cannot hold is refused before any allocation (and so is an empty one, whose
     // box of one point more on each axis would still be sized by the other counts).
@@ -168,7 +175,7 @@ void Allocate_Map_Arrays() {
     } catch (const std::bad_alloc &) {
         m.rho.clear();
         m.rho_box.clear();
-        fail({});
+        fail("Not enough memory for the density map");
     }
 }
 

@@ -65,12 +65,24 @@ struct Reader {
     std::vector<lkrn_atoms::Atom_Type> atoms;
     bool error = false;
     bool done = false;
+    // The records taken so far, the matrix rows of a "tran" line included, and the last.
+    int records = 0;
+    std::string last;
 };
 
-bool read_line(std::string &line, bool &failed) {
+int read_record(Reader &r, std::string &rec) {
+    const int ios = rt::read_record(Input_Unit, rec);
+    if (ios == 0) {
+        ++r.records;
+        r.last = std::string(tx::trim(rec));
+    }
+    return ios;
+}
+
+bool read_line(Reader &r, std::string &line, bool &failed) {
     failed = false;
     std::string rec;
-    const int ios = rt::read_record(Input_Unit, rec);
+    const int ios = read_record(r, rec);
     if (ios == rt::IOSTAT_END)
         return false;
     if (ios != 0) {
@@ -134,7 +146,7 @@ void tran_line(Reader &r, const std::string &rest) {
     int rows = n.n == 0 ? 3 : n.n == 3 ? 2 : 0;
     while (rows-- > 0) {
         std::string rec;
-        if (rt::read_record(Input_Unit, rec) != 0 || numbers_of(rec).n != 3) {
+        if (read_record(r, rec) != 0 || numbers_of(rec).n != 3) {
             r.error = true;
             return;
         }
@@ -275,7 +287,9 @@ void command(Reader &r, const std::string &line) {
 
 } // namespace
 
-void Read_Fourier_Input() {
+namespace {
+
+void read_input(std::string_view file) {
     Denscope_State &st = state();
     Fourier_Input &in = input();
     st.Error = false;
@@ -296,10 +310,10 @@ void Read_Fourier_Input() {
     in.List_Mode = 0;
     in.Distances = {};
 
-    Reader r{in, {}};
+    Reader r{in, {}, false, false, 0, {}};
     std::string line;
     bool failed = false;
-    while (!r.error && !r.done && read_line(line, failed)) {
+    while (!r.error && !r.done && read_line(r, line, failed)) {
         if (line.empty() || line[0] == '!')
             continue;
         command(r, line);
@@ -307,6 +321,11 @@ void Read_Fourier_Input() {
     if (failed) {
         Error_Message("Reading instructions on Input File");
         r.error = true;
+    } else if (r.error) {
+        // Reading stops at the line: what follows it is not in the job, and saving the job
+        // would leave it out.
+        Error_Message("Error reading the input file " + std::string(tx::trim(file)) + ", line " +
+                      rt::int_text(r.records) + ": " + r.last);
     }
     if (!r.atoms.empty()) {
         lkrn_atoms::Allocate_Atom_List(static_cast<int>(r.atoms.size()), in.Atoms);
@@ -315,13 +334,19 @@ void Read_Fourier_Input() {
     st.Error = r.error;
 }
 
+} // namespace
+
+void Read_Fourier_Input() {
+    read_input("on its unit");
+}
+
 void Read_Fourier_Input_File(std::string_view file) {
     if (rt::open_unit(Input_Unit, file, {rt::Status::Old, rt::Action::Read}) != 0) {
         Error_Message("Opening the file: " + std::string(tx::trim(file)));
         state().Error = true;
         return;
     }
-    Read_Fourier_Input();
+    read_input(file);
     rt::close_unit(Input_Unit);
 }
 

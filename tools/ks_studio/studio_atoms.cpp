@@ -128,6 +128,8 @@ const Element_Row *find_element(std::string_view symbol) {
     return nullptr;
 }
 
+constexpr float Same_Site = 0.003f;
+
 // The distinct images of the position in the unit cell, the position first.
 void generate_positions(Scene_Atom &atom, const Space_Group_Type &group) {
     atom.positions.clear();
@@ -157,11 +159,18 @@ void generate_positions(Scene_Atom &atom, const Space_Group_Type &group) {
         for (auto &x : img)
             if (x < 0.0001f)
                 x = 0.0001f;
+        // One site: images apart by less than the rounding of coordinates written with three
+        // decimals (0.333 for 1/3 puts the images of a hexagonal 2c site up to 0.002 apart),
+        // measured across the cell's faces (0.9999 and 0.0001 are neighbours).
         bool duplicate = false;
         for (std::size_t j = 0; j < atom.positions.size(); ++j) {
             const Vec3 &p = j == 0 ? first_raised : atom.positions[j];
-            if (std::abs(img[0] - p[0]) + std::abs(img[1] - p[1]) + std::abs(img[2] - p[2]) <
-                0.0002f) {
+            float apart = 0;
+            for (int a = 0; a < 3; ++a) {
+                const float d = std::abs(img[a] - p[a]);
+                apart += std::min(d, std::abs(1.0f - d));
+            }
+            if (apart < Same_Site) {
                 duplicate = true;
                 break;
             }

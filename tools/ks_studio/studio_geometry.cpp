@@ -211,8 +211,13 @@ bool Inside_Box(const Vec3 &p) {
     if (!Studio.Scene_Box)
         Reset_Scene_Box();
     const Scene_Box_Type &b = *Studio.Scene_Box;
-    return b.xmin <= p[0] && p[0] <= b.xmax && b.ymin <= p[1] && p[1] <= b.ymax && b.zmin <= p[2] &&
-           p[2] <= b.zmax;
+    // An image on a cell face is stored raised to 0.0001, so its copy on the opposite face
+    // lies 0.0001 beyond a box ending on that face (BOX 0 1 ...): the bounds take that raise,
+    // and the rounding of a translated float, as inside.
+    constexpr float slack = 0.0002f;
+    auto within = [](float v, float lo, float hi) { return lo - slack <= v && v <= hi + slack; };
+    return within(p[0], b.xmin, b.xmax) && within(p[1], b.ymin, b.ymax) &&
+           within(p[2], b.zmin, b.zmax);
 }
 
 void Draw_Cell() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lkrn_viewer_file {
 
@@ -14,6 +15,10 @@ namespace lkrn_viewer_file {
 // was; the result then says why ("does not exist", "cannot be opened", "holds nothing"),
 // and is empty after a read.
 std::string Read_Studio_File(std::string_view file_name, std::array<float, 4> *view, bool retry);
+
+// The lines of the last read that name a cell, box, atom or bond set whose numbers do not
+// read, as "line N: " and the line: the scene has no such object, or the default cell or box.
+const std::vector<std::string> &Lines_Not_Read();
 
 // Every group from "(" to the next ")" blanked, until no complete pair is left.
 void Remove_Parentheses(std::string &text);

@@ -4,6 +4,7 @@
 #include "tools/ks_studio/viewer_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -85,7 +86,9 @@ bool is_comment(const Line &l) {
     return !l.text.empty() && (l.text[0] == '!' || l.text[0] == '#');
 }
 
-// Label, symbol and x, y, z of an ATOM or MATOM line; true when z read.
+// Label, symbol and x, y, z of an ATOM or MATOM line; true when all three read as numbers. A
+// coordinate that does not would keep the one of the atom before, placing the atom where the
+// file does not put it.
 bool read_atom_words(std::string rest, std::string &label, std::string &symbol, Vec3 &x) {
     rest = rest.substr(0, std::min<std::size_t>(rest.size(), 132));
     Remove_Parentheses(rest);
@@ -95,20 +98,28 @@ bool read_atom_words(std::string rest, std::string &label, std::string &symbol, 
     lkrn_string_utilities::init_err_string();
     if (n >= 1)
         label = ss::Fit_Text(words[0], 10);
-    if (n >= 2)
+    if (n >= 2) {
+        // A scattering type ("O2-", "O-2", "Cl1-") names its element by its letters: "O2"
+        // took no colour or radius of oxygen and no bond to "O".
         symbol = ss::Fit_Text(words[1], 2);
-    bool z_read = false;
+        if (!std::isalpha(static_cast<unsigned char>(symbol[1])))
+            symbol[1] = ' ';
+    }
+    int coordinates_read = 0;
     for (int i = 0; i < 3; ++i)
         if (n >= 3 + i) {
+            const std::string &word = words[static_cast<std::size_t>(2 + i)];
             float v = x[static_cast<std::size_t>(i)];
-            if (rt::read_list(words[static_cast<std::size_t>(2 + i)], {v}) == 0) {
+            // A list read stops at a "/": 1/3 would read as 1.
+            if (word.find('/') == std::string::npos && rt::read_list(word, {v}) == 0) {
                 x[static_cast<std::size_t>(i)] = v;
-                z_read = i == 2;
+                ++coordinates_read;
             }
         }
     // A blank label or symbol (a word of quotes only) cannot be written back as a word: the
     // saved line would read its first coordinate as the symbol and lose the atom.
-    return z_read && !lkrn_text::trim(label).empty() && !lkrn_text::trim(symbol).empty();
+    return coordinates_read == 3 && !lkrn_text::trim(label).empty() &&
+           !lkrn_text::trim(symbol).empty();
 }
 
 // Leaves a scene hook unset for its lifetime and puts it back after, thrown or not.
@@ -125,6 +136,10 @@ private:
     std::function<void()> &hook_;
     std::function<void()> kept_;
 };
+
+// The lines of the last read that named an object the reader could not make, as "line N: "
+// and the line.
+std::vector<std::string> Skipped_Lines;
 
 class Reader {
 public:
@@ -188,6 +203,14 @@ private:
     std::array<int, 2> skp_index_{};
 
     bool has_next() const { return next_ < lines_.size(); }
+
+    // The line last taken (the run readers take several) did not make what it names.
+    void skipped() {
+        if (next_ == 0)
+            return;
+        Skipped_Lines.push_back("line " + rt::int_text(static_cast<long long>(next_)) + ": " +
+                                std::string(lkrn_text::trim(lines_[next_ - 1])));
+    }
     Line peek() const { return make_line(lines_[next_]); }
 
     void set_view(const ss::Quaternion &q) {
@@ -332,10 +355,12 @@ private:
             // The window's box fields stop at 50 cells either way: a file beyond them asked
             // for up to 10^8 copies of each bond and never finished reading.
             const auto in_reach = [](float v) { return std::isfinite(v) && std::fabs(v) <= 50.0f; };
-            if (read_reals(l.after("BOX"), b) && std::all_of(b.begin(), b.end(), in_reach))
+            if (read_reals(l.after("BOX"), b) && std::all_of(b.begin(), b.end(), in_reach)) {
                 ss::Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
-            else
+            } else {
                 ss::Reset_Scene_Box();
+                skipped();
+            }
         }
 
         if (l.has("CELL"))
@@ -345,6 +370,8 @@ private:
             if (read_atom_words(l.after("ATOM"), atom_label_, atom_symbol_, atom_x_)) {
                 add_atom(atom_label_, atom_symbol_, atom_x_, line_radius, hidden, line_colour);
                 ++atom_count_;
+            } else {
+                skipped();
             }
         }
 
@@ -352,6 +379,8 @@ private:
             if (rt::read_list(l.after("BOND"), {bond1_, bond2_, bond_dmin_, bond_dmax_}) == 0)
                 ss::Add_Bond_Set(ss::Fit_Text(bond1_, 10), ss::Fit_Text(bond2_, 10), bond_dmin_,
                                  bond_dmax_, line_radius.value_or(1.0f), hidden, line_colour);
+            else
+                skipped();
         }
 
         if (l.has("POLY")) {
@@ -376,6 +405,8 @@ private:
             if (ok)
                 ss::Add_Conn_Set(ss::Fit_Text(conn1_, 2), ss::Fit_Text(conn2_, 2), conn_dmin_,
                                  conn_dmax_, line_radius.value_or(1.0f), hidden, line_colour);
+            else
+                skipped();
         }
 
         if (in_block_)
@@ -398,6 +429,7 @@ private:
             }
         } else {
             ss::Set_Scene_Cell({10, 10, 10}, {90, 90, 90});
+            skipped();
         }
     }
 
@@ -571,8 +603,10 @@ private:
                                       static_cast<int>(symm_.size()), nmsym_);
         }
         ++magnetic_count_;
-        if (!read_atom_words(l.after("MATOM"), m_label_, m_symbol_, m_x_))
+        if (!read_atom_words(l.after("MATOM"), m_label_, m_symbol_, m_x_)) {
+            skipped();
             return;
+        }
         skp_expected_ = true;
         ik_.clear();
         nsk_.clear();
@@ -650,6 +684,10 @@ private:
 
 } // namespace
 
+const std::vector<std::string> &Lines_Not_Read() {
+    return Skipped_Lines;
+}
+
 void Remove_Parentheses(std::string &text) {
     for (;;) {
         const std::size_t open = text.find('(');
@@ -689,6 +727,7 @@ std::string Read_Studio_File(std::string_view file_name, std::array<float, 4> *v
     Studio.Max_Conn_Distance = 1.9f;
     Studio.Atom_Extent = {2, -2, 2, -2, 2, -2};
     ss::Set_Scene_Space_Group("P 1");
+    Skipped_Lines.clear();
     {
         // One master compilation for the whole read: one after each atom, as an atom added
         // alone has, made reading quadratic in the atom count. The master is only called

@@ -395,17 +395,21 @@ std::optional<std::string> hold_names(std::vector<std::string> &body) {
 } // namespace
 
 void Write_Scene_Atoms(int unit) {
+    // A molecule's positions are not reduced into the cell: at 100, or -10, and beyond, F9.5
+    // runs them into one another and the line reads back as no atom.
+    const bool wide = Studio.Molecule_Mode;
     for (const ss::Scene_Atom &a : Studio.Atoms) {
         const Vec3 &x = a.position;
         if (a.colour_from_table) {
-            rt::write_unit(unit, "(a,a,a,3f9.5,a,f6.3,a)",
+            rt::write_unit(unit, wide ? "(a,a,a,3f14.5,a,f6.3,a)" : "(a,a,a,3f9.5,a,f6.3,a)",
                            {"ATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2], " RADIUS",
                             a.radius, hidden_text(a.nodisplay)});
         } else {
             const Colour &c = a.colour;
-            rt::write_unit(unit, "(a,a,a,3f9.5,a,4f6.3,a,f6.3,a)",
-                           {"ATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2], " COLOR",
-                            c[0], c[1], c[2], c[3], " RADIUS", a.radius, hidden_text(a.nodisplay)});
+            rt::write_unit(
+                unit, wide ? "(a,a,a,3f14.5,a,4f6.3,a,f6.3,a)" : "(a,a,a,3f9.5,a,4f6.3,a,f6.3,a)",
+                {"ATOM ", ss::Saved_Word(a.label), a.symbol, x[0], x[1], x[2], " COLOR", c[0], c[1],
+                 c[2], c[3], " RADIUS", a.radius, hidden_text(a.nodisplay)});
         }
     }
 }
@@ -488,8 +492,16 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
         return;
     }
     write_background(unit);
+    // Settings the reader takes from a line of their own, before the atoms they change: a
+    // molecule saved without its keyword read back as a crystal, its atoms moved into the cell.
+    // Its box is fitted to the atoms at each read and is not written.
+    if (Studio.Molecule_Mode)
+        rt::write_record(unit, "MOLECULE");
+    if (Studio.Arrow_Offset == 0)
+        rt::write_record(unit, "ARROW_DISP");
     write_cell(unit);
-    write_box(unit);
+    if (!Studio.Molecule_Mode)
+        write_box(unit);
     write_view(unit, view);
     // The atoms, bonds, magnetic block and polyhedra are built before the group: what they
     // hold decides how the group, the cell and the box are written around them.
@@ -525,7 +537,7 @@ void Save_Viewer_Scene(std::string_view file_name, const std::array<float, 4> &v
         write_background(unit);
     if (keys.cell)
         write_cell(unit);
-    if (keys.box)
+    if (keys.box && !Studio.Molecule_Mode)
         write_box(unit);
     if (keys.view)
         write_view(unit, view);

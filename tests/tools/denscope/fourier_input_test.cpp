@@ -167,6 +167,8 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
         std::string text;
         bool error;
         std::function<void(const ds::Fourier_Input &)> check;
+        // The line where reading stopped, as the message names it after the file.
+        std::string stopped_at = {};
     };
     const std::vector<Case> cases = {
         {"user kind", "Fourier user\n", false,
@@ -186,9 +188,10 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
              EXPECT_EQ(in.Atoms.Atom[0].Label, "pb1");
              EXPECT_FLOAT_EQ(in.Atoms.Atom[1].Occ, 0.25f);
          }},
-        {"label that is a number", "atom 12 0 0 0\n", true, nullptr},
+        {"label that is a number", "atom 12 0 0 0\n", true, nullptr, "line 1: atom 12 0 0 0"},
         {"list dist with one number", "list dist 1.0\nscan 4\n", true,
-         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 0); }},
+         [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 0); },
+         "line 1: list dist 1.0"},
         {"list dist then atom", "list dist 2.5 0.5\nlist atom\n", false,
          [](const ds::Fourier_Input &in) {
              EXPECT_EQ(in.List_Mode, 3);
@@ -210,8 +213,8 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
              EXPECT_EQ(in.Reflection_File, "PbSO4.fou");
              EXPECT_EQ(in.Atom_File, "Sites.ATM");
          }},
-        {"grid needs three", "grid 8 8\n", true, nullptr},
-        {"scan needs one", "scan\n", true, nullptr},
+        {"grid needs three", "title t\n\ngrid 8 8\n", true, nullptr, "line 3: grid 8 8"},
+        {"scan needs one", "scan\n", true, nullptr, "line 1: scan"},
         {"keywords on four characters", "cells 5 6 7 90 91 92\ntitle A Map\nspgr p 21/c 1 x y\n",
          false,
          [](const ds::Fourier_Input &in) {
@@ -221,7 +224,8 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
          }},
         {"spgr keeps its setting", "spgr I 41/a m d :2 ! zircon\n", false,
          [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Spg_Symbol, "I 41/A M D :2"); }},
-        {"matrix rows may begin with !", "tran matr\n! 1 0\n1 0 0\n0 1 0\nscan 3\n", true, nullptr},
+        {"matrix rows may begin with !", "tran matr\n! 1 0\n1 0 0\n0 1 0\nscan 3\n", true, nullptr,
+         "line 2: ! 1 0"},
         {"matrix rows read as rows", "tran matr 1 0 0\n0 1 0\n0 0 1\nscan 3\n", false,
          [](const ds::Fourier_Input &in) { EXPECT_EQ(in.Peak_Search, 3); }},
         {"end needs a blank", "endx\nscan 2\nend\nscan 9\n", false,
@@ -239,12 +243,18 @@ TEST_F(Input_File, ReadsKeywordsAndStopsAtABadLine) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ds::input() = ds::Fourier_Input{};
+        shown.clear();
         read_text(c.text);
         EXPECT_EQ(ds::state().Error, c.error);
         if (c.check)
             c.check(ds::input());
+        // A job read only in part is said, naming the file and the line.
+        EXPECT_EQ(shown, c.stopped_at.empty()
+                             ? std::vector<std::string>{}
+                             : std::vector<std::string>{"Error reading the input file r.inp, " +
+                                                        c.stopped_at})
+            << c.text;
     }
-    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(Input_File, SavedRecordReadsBackAndFourierReadsIt) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/runtime/format.h"
 #include "library/runtime/process.h"
 #include "tests/engine/support/scratch_dir.h"
 #include "tools/denscope/denscope_map.h"
@@ -59,7 +60,8 @@ TEST(Map_Sampling, WrapsAndDepthColours) {
 }
 
 // A box that is not the cell is resampled from the periodic grid: trilinear interpolation
-// as scipy's map_coordinates with grid-wrap.
+// as scipy's map_coordinates with grid-wrap, also for limits more than a cell out (the
+// limits dialog takes any).
 TEST(Density_Map_Box, ResampledBoxEqualsScipy) {
     lkrn_test::Scratch_Dir dir;
     ds::Density_Map_Type &m = ds::density_map();
@@ -70,13 +72,8 @@ TEST(Density_Map_Box, ResampledBoxEqualsScipy) {
     std::uniform_real_distribution<float> u(-2.0f, 5.0f);
     for (float &v : m.rho)
         v = u(gen);
-    m.xlim = {-0.5f, 0.5f};
-    m.ylim = {0.1f, 0.9f};
-    m.zlim = {0.0f, 1.0f};
-    m.step = {1.0f / 24, 0.8f / 20, 1.0f / 16};
     m.rho_box.resize(25 * 21 * 17);
     m.cell.ang = Vec3{90, 90, 90};
-    ds::Build_Map_Box();
     std::ofstream(dir.path() / "rho.f32", std::ios::binary)
         .write(reinterpret_cast<const char *>(m.rho.data()),
                static_cast<std::streamsize>(m.rho.size() * 4));
@@ -86,19 +83,41 @@ from scipy import ndimage
 rho = np.fromfile(sys.argv[1], dtype=np.float32).reshape((24, 20, 16), order='F').astype(np.float64)
 i, j, k = np.meshgrid(np.arange(25), np.arange(21), np.arange(17), indexing='ij')
 f = np.float32
+lo = [f(v) for v in sys.argv[3:6]]
+step = [f(v) for v in sys.argv[6:9]]
 # The box coordinates in single precision, as the file's limits and steps are.
-x = (f(-0.5) + i.astype(f) * (f(1) / f(24))).astype(np.float64) % 1.0 * 24
-y = (f(0.1) + j.astype(f) * (f(0.8) / f(20))).astype(np.float64) * 20
-z = (k.astype(f) * (f(1) / f(16))).astype(np.float64) % 1.0 * 16
+x = (lo[0] + i.astype(f) * step[0]).astype(np.float64) % 1.0 * 24
+y = (lo[1] + j.astype(f) * step[1]).astype(np.float64) % 1.0 * 20
+z = (lo[2] + k.astype(f) * step[2]).astype(np.float64) % 1.0 * 16
 v = ndimage.map_coordinates(rho, [x.ravel('F'), y.ravel('F'), z.ravel('F')], order=1, mode='grid-wrap')
 v.astype(np.float32).tofile(sys.argv[2])
 )";
-    ASSERT_TRUE(
-        python(code, {(dir.path() / "rho.f32").string(), (dir.path() / "box.f32").string()}));
-    const std::vector<float> want = floats_of(dir.path() / "box.f32");
-    ASSERT_EQ(want.size(), m.rho_box.size());
-    for (std::size_t p = 0; p < want.size(); ++p)
-        ASSERT_NEAR(m.rho_box[p], want[p], 1e-5 * std::max(1.0f, std::fabs(want[p]))) << p;
+    struct Box {
+        std::array<float, 2> x, y, z;
+    };
+    const Box boxes[] = {{{-0.5f, 0.5f}, {0.1f, 0.9f}, {0.0f, 1.0f}},
+                         {{-1.5f, 0.5f}, {0.5f, 2.5f}, {-2.0f, 1.0f}},
+                         {{1.25f, 3.25f}, {-0.75f, 0.0f}, {-3.0f, -1.5f}}};
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(std::to_string(b.x[0]) + " " + std::to_string(b.y[0]) + " " +
+                     std::to_string(b.z[0]));
+        m.xlim = b.x;
+        m.ylim = b.y;
+        m.zlim = b.z;
+        m.step = {(b.x[1] - b.x[0]) / 24, (b.y[1] - b.y[0]) / 20, (b.z[1] - b.z[0]) / 16};
+        ds::Build_Map_Box();
+        std::vector<std::string> args{(dir.path() / "rho.f32").string(),
+                                      (dir.path() / "box.f32").string()};
+        for (float v : {b.x[0], b.y[0], b.z[0], m.step[0], m.step[1], m.step[2]})
+            args.push_back(lkrn_runtime::write_fmt("(g16.9)", {v}));
+        ASSERT_TRUE(python(code, args));
+        const std::vector<float> want = floats_of(dir.path() / "box.f32");
+        ASSERT_EQ(want.size(), m.rho_box.size());
+        // Fractions within 1e-4 of a grid point are taken as on it, between values up to 7
+        // apart.
+        for (std::size_t p = 0; p < want.size(); ++p)
+            ASSERT_NEAR(m.rho_box[p], want[p], 7e-4) << p;
+    }
 
     // The whole cell repeats plane 1 as plane n + 1.
     m.xlim = m.ylim = m.zlim = {0.0f, 1.0f};

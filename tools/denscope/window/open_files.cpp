@@ -185,8 +185,12 @@ void Load_Binary_Map(bool run_first) {
         Read_Binary_Map_Density();
     if (!st.Error)
         Read_Binary_Map_Peaks();
-    if (st.Error)
+    if (st.Error) {
+        // A map that stops part way holds the new file's grid over the old arrays: drawn, it
+        // was read past their end.
+        w::WMenuSetState(Cmd_Plot, w::ItemEnabled, 0);
         return;
+    }
     rt::close_unit(Map_Unit);
     for (int c : {Cmd_Plot, Cmd_Calculations, Cmd_Edit, Cmd_Save, Cmd_Print_File})
         w::WMenuSetState(c, w::ItemEnabled, 1);

@@ -1136,8 +1136,30 @@ std::string Studio_Window::read_scene(const std::string &file, bool set_view, bo
 
 bool Studio_Window::read_or_say(const std::string &file, bool set_view) {
     const std::string why = read_scene(file, set_view, false);
-    if (why.empty())
+    if (why.empty()) {
+        // The scene is shown; what the file asked for and did not get is said, not left to be
+        // noticed in the picture.
+        const std::vector<std::string> &skipped = lkrn_viewer_file::Lines_Not_Read();
+        if (!skipped.empty()) {
+            constexpr std::size_t shown = 10;
+            std::string text = " The file " + file +
+                               " was read, but these lines do not read: they make no atom or"
+                               " bond set, or give the default cell or box.";
+            for (std::size_t i = 0; i < std::min(skipped.size(), shown); ++i)
+                text += "\n " + skipped[i];
+            if (skipped.size() > shown)
+                text += "\n and " +
+                        lkrn_runtime::int_text(static_cast<long long>(skipped.size() - shown)) +
+                        " more lines";
+            kit::Kit_Request r;
+            r.kind = kit::Ask_Kind::Message_Box;
+            r.title = "Open";
+            r.text = text;
+            r.icon = kit::Box_Icon::Exclamation;
+            kit::kit_ask(r);
+        }
         return true;
+    }
     kit::Kit_Request r;
     r.kind = kit::Ask_Kind::Message_Box;
     r.title = "Open";

@@ -211,21 +211,29 @@ TEST_F(Density_Map, BinaryMapBlocksAndDamagedFiles) {
     const std::string grid_message = "Error reading the binary file...(Grid size of FFT...)";
     const std::vector<Case> cases = {
         {"foreign version", foreign, false, {}},
-        {"cut inside block 9", good.substr(0, good.size() - 12 * 4 - 4), true, {}},
+        {"cut inside block 9",
+         good.substr(0, good.size() - 12 * 4 - 4),
+         true,
+         {"Error reading the binary file...(Statistics...)"}},
         {"cut inside the density", good.substr(0, good.size() - 5), true, {grid_message}},
         {"grid larger than the file", huge, true, {grid_message}},
         {"grid with a zero count", flat, true, {grid_message}},
         {"grid counts past 64 bits", wide, true, {grid_message}},
         {"cut in the title", good.substr(0, 40), true, {"Error reading the binary file...(Title)"}},
     };
+    // Each after a map that loaded: a map that does not load is not drawn (its grid over the
+    // arrays of the map before was read past their end); one that loads is.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        open(dir.path() / "small.bin");
+        ASSERT_TRUE(enabled(ds::Cmd_Plot));
         write_bytes(dir.path() / "damaged.bin", c.bytes);
         const std::size_t from = asked().size();
         open(dir.path() / "damaged.bin", c.messages.size());
         EXPECT_EQ(ds::state().Error, c.error);
         EXPECT_EQ(boxes(from), c.messages);
         EXPECT_FALSE(rt::unit_opened(ds::Map_Unit));
+        EXPECT_EQ(enabled(ds::Cmd_Plot), !c.error);
         if (!c.error) {
             EXPECT_EQ(ds::density_map().version, "99.99");
         }
@@ -459,6 +467,14 @@ TEST_F(Density_Map, OpenCommandNamesAndKinds) {
     EXPECT_FALSE(ds::state().Error);
     EXPECT_EQ(ds::state().Source_Kind, 0);
     EXPECT_EQ(ds::state().Code, "CAPS");
+
+    // A job read in part says where it stopped.
+    lkrn_test::write_file(dir.path() / "cut.inp", "Title  cut\nGrid 64 64\nScan 5\n");
+    const std::size_t before = asked().size();
+    open(dir.path() / "cut.inp", 1);
+    EXPECT_TRUE(ds::state().Error);
+    EXPECT_EQ(boxes(before),
+              std::vector<std::string>{"Error reading the input file cut.inp, line 2: Grid 64 64"});
 
     struct Case {
         const char *name;

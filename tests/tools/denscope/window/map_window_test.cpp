@@ -389,6 +389,17 @@ TEST_F(Map_Window, SectionsLevelsAndAddedLayers) {
     EXPECT_EQ(ds::Range_Layers(0.75f, 1.0f), (std::array<int, 2>{11, 21}));
     EXPECT_NEAR(ds::density_map().step[2], 0.025f, 1e-7f);
 
+    // Limits whole cells away show the values of the cell: the map is periodic.
+    ds::Set_Map_Limits({0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f});
+    const std::vector<float> cell = ds::density_map().rho_box;
+    for (const std::array<float, 6> &l :
+         {std::array<float, 6>{-1, 1, -2, 0, 2, -1}, std::array<float, 6>{2, -3, 1, 3, -2, 2}}) {
+        ds::Set_Map_Limits(l);
+        ASSERT_EQ(ds::density_map().rho_box.size(), cell.size());
+        for (std::size_t p = 0; p < cell.size(); ++p)
+            ASSERT_NEAR(ds::density_map().rho_box[p], cell[p], 1e-4f) << l[0] << " " << p;
+    }
+
     // Only values >= 0 in "positive" mode, also for one layer.
     ds::Set_Map_Limits({0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f});
     v.add_layers = false;

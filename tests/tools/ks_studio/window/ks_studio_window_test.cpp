@@ -11,9 +11,12 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -549,7 +552,15 @@ TEST_F(Ks_Studio_Window, AnAtomOnACellEdgeIsShownOnceASite) {
                           {"I 4/m m m", "4 4 9 90 90 90", "0 0.5 0", 4},
                           {"P 63/m m c", "3 3 5 90 90 120", "0.5 0 0", 6},
                           {"R -3 m", "3 3 12 90 90 120", "0.5 0 0", 9},
-                          {"P n m a", "8.48 5.398 6.958 90 90 90", "0.1882 0.25 0.167", 4}};
+                          {"P n m a", "8.48 5.398 6.958 90 90 90", "0.1882 0.25 0.167", 4},
+                          // Thirds written with three or four decimals, and a coordinate
+                          // a rounding below a mirror: their International Tables sites.
+                          {"P 63/m m c", "3.2 3.2 5.2 90 90 120", "0.333 0.667 0.25", 2},
+                          {"P 63/m m c", "3.2 3.2 5.2 90 90 120", "0.6667 0.3333 0.75", 2},
+                          {"P -3 m 1", "3.2 3.2 5.2 90 90 120", "0.333 0.667 0.19", 2},
+                          {"P 6/m m m", "3.2 3.2 5.2 90 90 120", "0.333 0.667 0", 2},
+                          {"R -3 m", "3 3 12 90 90 120", "0.333 0.667 0.167", 3},
+                          {"P m m m", "4 5 6 90 90 90", "0.3 0.2 -0.00004", 4}};
     lkrn_test::Scratch_Dir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.group) + " at " + c.xyz);
@@ -621,5 +632,305 @@ TEST_F(Ks_Studio_Window, AStructureFileGivenByItsOperatorsShowsEverySite) {
         w.command(ksw::Cmd_Reload);
         flush();
         EXPECT_EQ(shown(), sites[file]);
+    }
+}
+
+namespace {
+
+// Passes every call on to the window's drawing and keeps, of each list's last compilation,
+// the points it translates to.
+class Translation_Drawing final : public lkrn_studio_draw::Drawing {
+public:
+    explicit Translation_Drawing(lkrn_studio_draw::Drawing &inner) : in_(inner) {}
+    std::map<unsigned, std::vector<lkrn_studio_draw::Vec3>> points;
+    using Colour = lkrn_studio_draw::Colour;
+    using Vec3 = lkrn_studio_draw::Vec3;
+    unsigned gen_lists(int n) override { return in_.gen_lists(n); }
+    void delete_lists(unsigned f, int n) override { in_.delete_lists(f, n); }
+    void new_list(unsigned name) override {
+        open_ = name;
+        points[name].clear();
+        in_.new_list(name);
+    }
+    void end_list() override {
+        open_ = 0;
+        in_.end_list();
+    }
+    void call_list(unsigned name) override { in_.call_list(name); }
+    void push() override { in_.push(); }
+    void pop() override { in_.pop(); }
+    void translate(float x, float y, float z) override {
+        if (open_)
+            points[open_].push_back({x, y, z});
+        in_.translate(x, y, z);
+    }
+    void rotate(float a, float x, float y, float z) override { in_.rotate(a, x, y, z); }
+    void scale(float x, float y, float z) override { in_.scale(x, y, z); }
+    void material(const Colour &c) override { in_.material(c); }
+    void colour(const Colour &c) override { in_.colour(c); }
+    void line_width(float w) override { in_.line_width(w); }
+    void lines(std::span<const Vec3> e) override { in_.lines(e); }
+    void lighting(bool on) override { in_.lighting(on); }
+    void letter(char c) override { in_.letter(c); }
+    void sphere(double r, int s, int t) override { in_.sphere(r, s, t); }
+    void cylinder(double b, double t, double h, int s, int k, bool i) override {
+        in_.cylinder(b, t, h, s, k, i);
+    }
+    void disk(double i, double o, int s, int l, bool in) override { in_.disk(i, o, s, l, in); }
+    void begin(lkrn_studio_draw::Shape s) override { in_.begin(s); }
+    void normal(const Vec3 &v) override { in_.normal(v); }
+    void vertex(const Vec3 &v) override { in_.vertex(v); }
+    void end() override { in_.end(); }
+    void push_attrib(unsigned m) override { in_.push_attrib(m); }
+    void pop_attrib() override { in_.pop_attrib(); }
+
+private:
+    lkrn_studio_draw::Drawing &in_;
+    unsigned open_ = 0;
+};
+
+} // namespace
+
+// Rule: the viewer draws every atom image and every bond that lies in its box, the box's
+// faces included, once: also when the box ends on a cell face (BOX 0 1 ...), where an image
+// stored raised off the face has its copy just beyond the opposite face. Checked against
+// cctbx's orbits (scripts/fixtures/ks_studio_box_check.py) in tetragonal, cubic,
+// rhombohedral, hexagonal and monoclinic cells, boxes of one and more cells and boxes
+// centred on the origin.
+TEST_F(Ks_Studio_Window, EveryAtomAndBondInTheBoxIsDrawnAsCctbxPlacesThem) {
+    struct Case {
+        const char *name, *text;
+    };
+    // Rutile and quartz: the AMCSD files of /work/shared/realdata/cif; corundum: AMCSD 0009325.
+    const Case cases[] = {
+        {"rutile", "SPACEG P 42/m n m\nCELL 4.5937 4.5937 2.9587 90 90 90\nBOX 0 1 0 1 0 1\n"
+                   "ATOM Ti Ti 0 0 0\nATOM O O 0.30478 0.30478 0\nCONN Ti O 1.8 2.1\n"},
+        {"NaCl", "SPACEG F m -3 m\nCELL 5.64 5.64 5.64 90 90 90\nBOX 0 1 0 1 0 1\n"
+                 "ATOM Na Na 0 0 0\nATOM Cl Cl 0.5 0.5 0.5\nCONN Na Cl 2.7 2.9\n"},
+        {"NaCl about the origin", "SPACEG F m -3 m\nCELL 5.64 5.64 5.64 90 90 90\n"
+                                  "BOX -0.5 0.5 -0.5 0.5 -0.5 0.5\n"
+                                  "ATOM Na Na 0 0 0\nATOM Cl Cl 0.5 0 0\nCONN Na Cl 2.7 2.9\n"},
+        {"corundum", "SPACEG R -3 c\nCELL 4.7602 4.7602 12.9933 90 90 120\nBOX 0 1 0 1 0 1\n"
+                     "ATOM Al Al 0 0 0.35216\nATOM O O 0.30624 0 0.25\nCONN Al O 1.8 2.0\n"},
+        {"hcp Mg, two cells", "SPACEG P 63/m m c\nCELL 3.209 3.209 5.211 90 90 120\n"
+                              "BOX 0 2 0 2 0 1\nATOM Mg Mg 0.33333 0.66667 0.25\n"
+                              "CONN Mg Mg 3.1 3.3\n"},
+        {"P 21/c", "SPACEG P 1 21/c 1\nCELL 5.1 6.2 7.3 90 103.5 90\nBOX 0 1 0 1 0 1\n"
+                   "ATOM Fe1 Fe 0 0 0\nATOM Fe2 Fe 0.5 0 0.5\nATOM Fe3 Fe 0 0.5 0\n"
+                   "ATOM O1 O 0.21 0.13 0.37\nCONN Fe O 1.5 2.6\n"},
+        {"C 2/c", "SPACEG C 1 2/c 1\nCELL 9.7 8.9 5.25 90 105.8 90\nBOX 0 1 0 1 0 1\n"
+                  "ATOM Ca Ca 0 0.3 0.25\nATOM Mg Mg 0 0.9 0.25\nATOM O1 O 0.11 0.09 0.14\n"
+                  "CONN Ca O 2.0 2.7\n"},
+        {"perovskite, two cells", "SPACEG P 4/m m m\nCELL 3.9 3.9 3.9 90 90 90\nBOX 0 2 0 1 0 1\n"
+                                  "ATOM Ti Ti 0.5 0.5 0.5\nATOM Sr Sr 0 0 0\nATOM O O 0.5 0.5 0\n"
+                                  "CONN Ti O 1.9 2.0\n"},
+        {"quartz, default box", "SPACEG P 32 2 1\nCELL 4.916 4.916 5.4054 90 90 120\n"
+                                "ATOM Si Si 0.4697 0 0\nATOM O O 0.4135 0.2669 0.1191\n"
+                                "CONN Si O 1.5 1.7\n"},
+    };
+    if (lkrn_test::run_process("/usr/bin/python3", {"-c", "import cctbx, numpy"},
+                               fs::current_path())
+            .status != 0)
+        GTEST_SKIP() << "python3-cctbx is not installed";
+    const fs::path script = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "scripts" / "fixtures" /
+                            "ks_studio_box_check.py";
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        lkrn_test::write_file("box.kst", c.text);
+        ksw::Studio_Window w("");
+        flush();
+        lkrn_studio_draw::Drawing &window_drawing = lkrn_studio_draw::Draw();
+        Translation_Drawing drawing(window_drawing);
+        lkrn_studio_draw::Install_Drawing(&drawing);
+        answer_path(kit::Ask_Kind::Open_File, "box.kst");
+        w.command(ksw::Cmd_Open);
+        frame(w);
+        lkrn_studio_draw::Install_Drawing(&window_drawing);
+        ASSERT_TRUE(Studio.Scene_Cell);
+        ASSERT_FALSE(Studio.Bond_Sets.empty());
+
+        std::ostringstream out;
+        out << "M";
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                out << " " << Studio.Scene_Cell->M(i, j);
+        out << "\n";
+        for (const auto &a : Studio.Atoms)
+            for (const auto &p : drawing.points[a.display_list])
+                out << "SPHERE " << a.label << " " << p[0] << " " << p[1] << " " << p[2] << "\n";
+        // A bond is drawn as two halves: from its first end, and from its middle.
+        for (const auto &s : Studio.Bond_Sets) {
+            const auto &p = drawing.points[s.display_list];
+            for (std::size_t k = 0; k + 1 < p.size(); k += 2)
+                out << "BOND " << p[k][0] << " " << p[k][1] << " " << p[k][2] << " "
+                    << 2 * p[k + 1][0] - p[k][0] << " " << 2 * p[k + 1][1] - p[k][1] << " "
+                    << 2 * p[k + 1][2] - p[k][2] << "\n";
+        }
+        lkrn_test::write_file("drawn.txt", out.str());
+        const auto check = lkrn_test::run_process(
+            "/usr/bin/python3", {script.string(), "box.kst", "drawn.txt"}, dir.path());
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+}
+
+// Rule: a line that names an atom, a bond set, the cell or the box and whose numbers do not
+// all read makes no atom or set (or gives the default cell or box, as before) and is said in
+// one box that names the file and the line; the rest of the file is shown. A coordinate of
+// "1/3" does not read: a list read takes it as 1.
+TEST_F(Ks_Studio_Window, LinesThatDoNotReadAreNamedAndMakeNothing) {
+    struct Case {
+        const char *name, *line;
+        std::size_t bond_sets;
+        float a, xmax;
+    };
+    const Case cases[] = {
+        {"coordinate with a letter", "ATOM Fe2 Fe 0.25x 0.5 0.5", 1, 5, 1},
+        {"coordinates as fractions", "ATOM Mg Mg 1/3 2/3 1/4", 1, 5, 1},
+        {"atom cut short", "ATOM Fe2 Fe 0.25 0.5", 1, 5, 1},
+        {"cell cut short", "CELL 5 5 5 90", 1, 10, 1},
+        {"box cut short", "BOX 0 1 0 1", 1, 5, 1.15f},
+        {"bond set cut short", "CONN Fe O 1.9", 1, 5, 1},
+        {"bond set with a letter", "BOND Fe1 O1 1.9 2.x1", 1, 5, 1},
+    };
+    lkrn_test::Scratch_Dir dir;
+    const std::string head = "CELL 5 5 5 90 90 90\nSPACEG P 1\nBOX 0 1 0 1 0 1\n"
+                             "ATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.1 0.5 0.5\n"
+                             "CONN Fe O 1.9 2.1\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bad line last but one, its number 8; the line after it still read.
+        lkrn_test::write_file("bad.kst", head + "! next\n" + c.line + "\nATOM O2 O 0.9 0.5 0.5\n");
+        const std::string file = (dir.path() / "bad.kst").string();
+        ksw::Studio_Window w("");
+        answer_path(kit::Ask_Kind::Open_File, file);
+        answer(1);
+        w.command(ksw::Cmd_Open);
+        ASSERT_EQ(asked().back().kind, kit::Ask_Kind::Message_Box);
+        EXPECT_EQ(asked().back().title, "Open");
+        const std::string &text = asked().back().text;
+        EXPECT_NE(text.find(" The file " + file + " was read"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n line 8: " + std::string(c.line)), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(w.status_text(), file);
+        // The two atoms before and the one after; none of the bad line.
+        ASSERT_EQ(Studio.Atoms.size(), 3u);
+        EXPECT_EQ(Studio.Atoms.back().label, "O2        ");
+        EXPECT_EQ(Studio.Bond_Sets.size(), c.bond_sets);
+        EXPECT_EQ(Studio.Scene_Cell->cell[0], c.a);
+        EXPECT_EQ(Studio.Scene_Box->xmax, c.xmax);
+    }
+    // A file whose lines all read asks nothing.
+    lkrn_test::write_file("good.kst", head);
+    const std::size_t before = asked().size();
+    ksw::Studio_Window w("good.kst");
+    EXPECT_EQ(asked().size(), before);
+    EXPECT_EQ(Studio.Atoms.size(), 2u);
+}
+
+// Rule: Save then Reload shows the scene as it was: a molecule stays a molecule with its
+// atoms where they were (coordinates of any size), the arrows keep their place on the site,
+// and a crystal keeps its box, cell and sites.
+TEST_F(Ks_Studio_Window, SaveAndReloadShowTheSceneAsItWas) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"molecule", "MOLECULE\nATOM C1 C -12.5 3.2 10.1\nATOM C2 C 123.25 -45.5 0.5\n"
+                     "ATOM N1 N 0.1 -0.2 1.3\nCONN C N 0.5 3.5\n"},
+        {"molecule in a cell", "CELL 7 8 9 90 95 90\nMOLECULE\nATOM C1 C -1.25 0.5 2.75\n"
+                               "ATOM O1 O 0.1 0.2 0.3\n"},
+        {"arrows from the site", "ARROW_DISP\nCELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n"},
+        {"hexagonal crystal", "CELL 3.2 3.2 5.2 90 90 120\nSPACEG P 63/m m c\n"
+                              "BOX -0.5 1.5 0 2 -0.25 1\nATOM Mg Mg 0.33333 0.66667 0.25\n"
+                              "ATOM O O 0.1 0.2 0.3\nCONN Mg O 1 3\n"},
+    };
+    struct Shown {
+        bool molecule;
+        float offset;
+        std::vector<std::string> labels;
+        std::vector<std::vector<ss::Vec3>> positions;
+        std::array<float, 6> box;
+        std::optional<ss::Vec3> cell;
+        std::size_t bond_sets;
+        bool operator==(const Shown &) const = default;
+    };
+    const auto shown = [] {
+        Shown s{Studio.Molecule_Mode, Studio.Arrow_Offset, {}, {}, {}, {}, Studio.Bond_Sets.size()};
+        for (const ss::Scene_Atom &a : Studio.Atoms) {
+            s.labels.push_back(a.label);
+            s.positions.push_back(a.positions);
+        }
+        const auto &b = *Studio.Scene_Box;
+        s.box = {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax};
+        if (Studio.Scene_Cell)
+            s.cell = Studio.Scene_Cell->cell;
+        return s;
+    };
+    lkrn_test::Scratch_Dir dir;
+    for (const auto &[name, text] : cases) {
+        SCOPED_TRACE(name);
+        lkrn_test::write_file("scene.kst", text);
+        ksw::Studio_Window w("scene.kst");
+        flush();
+        const Shown before = shown();
+        ASSERT_FALSE(before.labels.empty());
+        w.command(ksw::Cmd_Save);
+        EXPECT_FALSE(Studio.Save_Error) << Studio.Save_Message;
+        w.command(ksw::Cmd_Reload);
+        flush();
+        const Shown after = shown();
+        EXPECT_EQ(after.molecule, before.molecule);
+        EXPECT_EQ(after.offset, before.offset);
+        EXPECT_EQ(after.labels, before.labels) << lkrn_test::read_file("scene.kst");
+        EXPECT_EQ(after.box, before.box);
+        EXPECT_EQ(after.cell, before.cell);
+        EXPECT_EQ(after.bond_sets, before.bond_sets);
+        ASSERT_EQ(after.positions.size(), before.positions.size());
+        for (std::size_t i = 0; i < before.positions.size(); ++i) {
+            ASSERT_EQ(after.positions[i].size(), before.positions[i].size()) << i;
+            for (std::size_t j = 0; j < before.positions[i].size(); ++j)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(after.positions[i][j][k], before.positions[i][j][k], 1e-5f);
+        }
+    }
+}
+
+// Rule: an atom whose file gives its scattering type ("O2-", "Ti4+", as the suite's writer puts
+// a CIF's charged types into a .lkf) is an atom of its element: its colour and radius, and the
+// bonds of a CONN line that names the element. The pairs are the coordination of each cation
+// (TiO6 in CaTiO3, SiO4 in quartz) at every one of its sites.
+TEST_F(Ks_Studio_Window, ChargedTypesAreAtomsOfTheirElement) {
+    struct Case {
+        const char *cif, *conn;
+        std::size_t pairs;
+    };
+    const Case cases[] = {{"catio3_aniso_first.cif", "CONN Ti O 1.8 2.1", 4 * 6},
+                          {"quartz_charged.cif", "CONN Si O 1.5 1.7", 3 * 4}};
+    const fs::path data = fs::path(LATKERN_TEST_DATA) / "structure_files" / "cif_operators";
+    lkrn_test::Scratch_Dir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cif);
+        const fs::path lkf = dir.path() / "charged.lkf";
+        write_lkf_of(data / c.cif, lkf);
+        ASSERT_NE(lkrn_test::read_file(lkf).find("O2-"), std::string::npos);
+        lkrn_test::write_file(lkf, lkrn_test::read_file(lkf) + c.conn + "\n");
+        ksw::Studio_Window w("");
+        answer_path(kit::Ask_Kind::Open_File, lkf.string());
+        w.command(ksw::Cmd_Open);
+        flush();
+        ASSERT_FALSE(Studio.Atoms.empty());
+        for (const ss::Scene_Atom &a : Studio.Atoms) {
+            SCOPED_TRACE(a.label);
+            EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(a.symbol[1])) || a.symbol[1] == ' ')
+                << a.symbol;
+            EXPECT_EQ(a.colour, ss::Element_Colour(a.symbol));
+            EXPECT_NE(a.colour, ss::Element_Colour("Xx"));
+            EXPECT_EQ(a.radius, ss::Element_Radius(a.symbol));
+        }
+        ASSERT_EQ(Studio.Bond_Sets.size(), 1u);
+        std::size_t pairs = 0;
+        for (const ss::Bond_Group &g : Studio.Bond_Sets[0].groups)
+            for (const auto &p : g.pairs)
+                if (p != std::array<float, 6>{})
+                    ++pairs;
+        EXPECT_EQ(pairs, c.pairs);
     }
 }
