@@ -343,11 +343,12 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
             Stop_After_Enter();
         }
     };
-    // An occupancy or a displacement parameter changes the thermal part of the moved atom.
+    // An occupancy or an isotropic B changes the thermal part of the moved atom; a position or
+    // an anisotropic term (whose factor the phase sums carry) its phase part.
     std::string_view kind = "CO";
     if (moved > 0) {
         const std::string &name = R.name[static_cast<std::size_t>(largest)];
-        if (name.rfind("Occ_", 0) == 0 || name.rfind("B", 0) == 0)
+        if (name.rfind("Occ_", 0) == 0 || name.rfind("B_", 0) == 0)
             kind = "TH";
     }
     auto structure_factors = [&] {

@@ -725,4 +725,54 @@ TEST(QuellmarkProgram, RutileBondValenceAgainstNumpyScanAndCifInGemmi) {
     }
 }
 
+// A move of one anisotropic term reaches the structure factors: annealed alone from a wrong
+// start, each term returns to the value of the cctbx structure factors (site-symmetric U_ij,
+// Biso 0), read back from the solution beside the fixture's true values.
+TEST(QuellmarkProgram, AnisotropicTermsAnnealOntoTheirObservations) {
+    struct Case {
+        const char *structure, *from, *to, *vary;
+        int atom, term; // the term moved: 0-based atom and U index (11 22 33 12 13 23)
+    };
+    const Case cases[] = {
+        {"rutile", "0.005000 0.005000 0.003500 -0.001500", "0.005000 0.005000 0.003500 0.001000",
+         "B12_O -0.003 0.003 0.0002", 1, 3},
+        {"rutile", "0.006000 0.006000 0.004000", "0.006000 0.006000 0.008000",
+         "B33_Ti 0.0 0.02 0.0005", 0, 2},
+        {"corundum", "U_ij 0.004500 0.003600", "U_ij 0.009000 0.003600", "B11_O 0.0 0.02 0.0005",
+         1, 0},
+        {"corundum", "0.003000 0.003000 0.004000", "0.003000 0.003000 0.001000",
+         "B33_Al 0.0 0.002 0.00005", 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vary);
+        lkrn_test::Scratch_Dir dir;
+        const std::string start = std::string("quellmark/") + c.structure + "_anis_start.lkf";
+        fs::copy_file(data(std::string("quellmark/") + c.structure + "_anis_fobs.hkl"), "obs.hkl");
+        ASSERT_NE(edited_job("abc", start, c.from, c.to,
+                             std::string("OPTI fobs-fcal\nHKL-OBS obs.hkl\nVARY ") + c.vary +
+                                 "\nSIM_ANN\nTEMPARM 1.0 0.9 25\nALGOR_T 0 1 40 10 0.1\n"
+                                 "SEEDVAL 7\n"),
+                  0);
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        lkrn_quellmark::Cell_Type cell;
+        lkrn_quellmark::Space_Group_Type spg;
+        lkrn_quellmark::Atom_List_Type truth, atoms;
+        lkrn_structure_files::ERR_Form = false;
+        lkrn_structure_files::Read_Structure_File(data(start), cell, spg, truth, "LKF");
+        lkrn_structure_files::Read_Structure_File("abc_sol.lkf", cell, spg, atoms, "LKF");
+        ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+        ASSERT_EQ(atoms.Natoms, truth.Natoms);
+        const auto t = static_cast<std::size_t>(c.term);
+        const auto &want = truth.Atom[static_cast<std::size_t>(c.atom)].U;
+        const auto &got = atoms.Atom[static_cast<std::size_t>(c.atom)].U;
+        EXPECT_NEAR(got[t], want[t], 0.02 * std::fabs(want[t])) << want[t];
+        const std::string listing = read_file("abc.out");
+        const std::string head = "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 0.05);
+    }
+}
+
 } // namespace
