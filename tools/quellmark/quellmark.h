@@ -161,10 +161,11 @@ void Read_Profile_Intensities(std::string_view file);
 // code.prf: observed and calculated profiles and the reflection positions, for the plotters.
 void Write_Optimiser_Prf(std::string_view code);
 
-// The end-of-run lists of observations beside the final structure factors.
+// The end-of-run lists of observations beside the final structure factors. `squared`: the
+// observations are F2 (the term C0), compared with the scale times Fc2.
 void Write_SX_Reflection_List(int unit,
                               const lkrn_reflections_utilities::Reflection_List_Type &reflections,
-                              std::string_view radiation);
+                              std::string_view radiation, bool squared = false);
 void Write_Powder_Observation_List(
     int unit, const Powder_Obs_List_Type &groups,
     const lkrn_reflections_utilities::Reflection_List_Type &reflections,

@@ -650,8 +650,9 @@ void quellmark_main(const std::vector<std::string> &args) {
     Write_FinalCost(L);
     lkrn_atoms::Write_Atom_List(Run_Data.Opt_Atoms, std::nullopt, L);
     auto &O = Optimiser_Observations;
+    // Without C1 the scale left is that of C0, whose observations are F2.
     if (selected({0, 1}))
-        Write_SX_Reflection_List(L, O.Opt_Reflections, S.Radiation);
+        Write_SX_Reflection_List(L, O.Opt_Reflections, S.Radiation, !selected({1}));
     if (selected({7}))
         Write_Powder_Observation_List(L, O.Powder_Observations, O.Opt_Reflections, S.Radiation);
     if (selected({2, 3, 4}))

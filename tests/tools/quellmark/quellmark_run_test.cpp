@@ -775,4 +775,53 @@ TEST(QuellmarkProgram, AnisotropicTermsAnnealOntoTheirObservations) {
     }
 }
 
+// The reflection list's agreement is that of the term whose scale it shows: F2 against the
+// scale times Fc2 when C0 alone is selected, |F| against the scale times |Fc| for C1. Each
+// run starts off the answer and the R-factor line must repeat the final cost.
+TEST(QuellmarkProgram, ReflectionListAgreesWithTheCostOfItsKind) {
+    struct Case {
+        const char *structure, *from, *to, *vary, *term;
+        bool squared;
+    };
+    const Case cases[] = {
+        {"corundum", "0.35216", "0.33000", "Z_Al 0.30 0.40 0.005", "f2obs-f2cal", true},
+        {"rutile", "0.30478   0.30478", "0.28000   0.28000", "XYZ O 0.2 0.4 0.005", "f2obs-f2cal",
+         true},
+        {"rutile", "0.30478   0.30478", "0.28000   0.28000", "XYZ O 0.2 0.4 0.005", "fobs-fcal",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.structure) + " " + c.term);
+        lkrn_test::Scratch_Dir dir;
+        std::istringstream in(
+            read_file(data(std::string("quellmark/") + c.structure + "_anis_fobs.hkl")));
+        std::ostringstream obs;
+        int h, k, l;
+        double f, sigma;
+        while (in >> h >> k >> l >> f >> sigma)
+            obs << h << ' ' << k << ' ' << l << ' ' << (c.squared ? f * f : f) << ' ' << sigma
+                << '\n';
+        lkrn_test::write_file("obs.hkl", obs.str());
+        ASSERT_NE(edited_job("abc", std::string("quellmark/") + c.structure + "_anis_start.lkf",
+                             c.from, c.to,
+                             std::string("OPTI ") + c.term + "\nHKL-OBS obs.hkl\nVARY " +
+                                 c.vary +
+                                 "\nSIM_ANN\nTEMPARM 1.0 0.9 25\nALGOR_T 0 1 40 10 0.1\n"
+                                 "SEEDVAL 7\n"),
+                  0);
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string cost_head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(cost_head);
+        ASSERT_NE(at, std::string::npos);
+        const double cost = std::stod(listing.substr(at + cost_head.size(), 12));
+        EXPECT_LT(cost, 0.05);
+        const std::string r_head = "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ";
+        const std::size_t r = listing.find(r_head);
+        ASSERT_NE(r, std::string::npos);
+        EXPECT_NEAR(std::stod(listing.substr(r + r_head.size(), 12)), cost, 1e-4);
+    }
+}
+
 } // namespace
