@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,10 @@ void Write_Powder_Observation_List(
 // ------------------------------------------------------------ cost function
 
 // The annealer's callback: v holds the refinable parameters in the parser's order.
+// The wavelength of the structure factors: none when no positive one was given, so that no
+// tube line's anomalous terms are taken for a wavelength of 0.
+std::optional<float> Structure_Factor_Wavelength();
+
 void General_Cost_Function(std::span<const float> v, float &cost);
 
 // The terms; moved is the one atom moved since the last call, 0 to recompute everything.

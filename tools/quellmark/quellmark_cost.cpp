@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -295,6 +296,11 @@ float Cost_Anti_Bump() {
     return c;
 }
 
+std::optional<float> Structure_Factor_Wavelength() {
+    const float w = Cost_Function_Settings.Settings_Wavelength;
+    return w > 0.0f ? std::optional<float>(w) : std::nullopt;
+}
+
 void General_Cost_Function(std::span<const float> v, float &cost) {
     auto &R = rc::Refinable_Vector;
     auto &S = Cost_Function_Settings;
@@ -361,7 +367,7 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
         } else {
             lkrn_structure_factors::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
                                                            O.Opt_Reflections, S.Radiation,
-                                                           S.Settings_Wavelength);
+                                                           Structure_Factor_Wavelength());
         }
     };
     auto &V = S.Cost_Value;

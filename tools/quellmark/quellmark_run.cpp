@@ -382,7 +382,8 @@ void observations() {
         rt::close_unit_keeping_earlier(Run_Data.Out_Unit);
         throw rt::Program_Stop("observations", 1);
     }
-    if (selected({7, 10, 11}))
+    // A list without a .int header gives no wavelength: the one of the WAVE line stays.
+    if (selected({7, 10, 11}) && O.Obs_Wavelength > 0.0f)
         S.Settings_Wavelength = O.Obs_Wavelength;
     if (dmin > 0.001f)
         resolution_cut(dmin);
@@ -391,10 +392,10 @@ void observations() {
     namespace sfac = lkrn_structure_factors;
     sfac::ERR_Struct_Factors = false;
     sfac::Init_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
-                                 S.Radiation, S.Settings_Wavelength, Run_Data.Out_Unit);
+                                 S.Radiation, Structure_Factor_Wavelength(), Run_Data.Out_Unit);
     if (!sfac::ERR_Struct_Factors)
         sfac::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, O.Opt_Reflections,
-                                     S.Radiation, S.Settings_Wavelength);
+                                     S.Radiation, Structure_Factor_Wavelength());
     if (sfac::ERR_Struct_Factors) {
         put(Console, " => Error in Structure factor calculations");
         fail(sfac::ERR_Struct_Factors_Mess);

@@ -824,4 +824,36 @@ TEST(QuellmarkProgram, ReflectionListAgreesWithTheCostOfItsKind) {
     }
 }
 
+// X-ray structure factors take the anomalous terms of the wavelength given, and none without
+// one: at the true structure each run repeats cctbx's |F| (it1992, Sasaki f' f'' at Cu
+// K-alpha1), also when a powder list without a header gives no wavelength of its own.
+TEST(QuellmarkProgram, XrayWavelengthAsGivenAgainstCctbx) {
+    struct Case {
+        const char *structure, *observations, *lines;
+    };
+    const Case cases[] = {
+        {"rutile_xray.lkf", "rutile_xray_fobs.hkl",
+         "RADI x-ray\nOPTI fobs-fcal\nVARY X_O 0.30478 0.304781 0.0000001\n"},
+        {"nacl_xray.lkf", "nacl_xray_fobs.hkl",
+         "RADI x-ray\nOPTI fobs-fcal\nVARY B_Na 1.6 1.6000001 0.0000001\n"},
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl",
+         "RADI x-ray\nWAVE 1.5406\nOPTI fofc-powder\nVARY X_O 0.30478 0.304781 0.0000001\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.observations);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data(std::string("quellmark/") + c.observations), "obs.hkl");
+        input("abc", std::string("quellmark/") + c.structure,
+              std::string(c.lines) + "HKL-OBS obs.hkl\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                                     "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 0.02);
+    }
+}
+
 } // namespace
