@@ -36,7 +36,7 @@ Vec3 image(int atom, const std::string &code) {
         return x;
     int n = 1;
     Vec3 t{};
-    cs::read_symtrans_code(code, n, t);
+    rc::Read_Restraint_Code(code, n, t);
     const auto &ops = Run_Data.Opt_SpG.SymOp;
     if (n < 1 || n > static_cast<int>(ops.size()))
         return x + t;

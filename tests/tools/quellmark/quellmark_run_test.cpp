@@ -856,4 +856,60 @@ TEST(QuellmarkProgram, XrayWavelengthAsGivenAgainstCctbx) {
     }
 }
 
+// A restrained atom's symmetry code reads as operator n, or n with the translation digits abc,
+// written n.abc or n_abc: both forms give the images gemmi builds for PbSO4. A code that names
+// no operator of the group, or does not read, stops the run naming the file and the line.
+TEST(QuellmarkProgram, RestraintSymmetryCodesInEachForm) {
+    const std::string anneal = "VARY B_Pb 1.4212 1.42121 0.000001\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                               "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n";
+    {
+        lkrn_test::Scratch_Dir dir;
+        input("abc", "quevalt/pbso4.lkf",
+              "OPTI dis-restr 1 ang-restr 1\n"
+              "DFIX 1.50 0.01 S O3_7.555 S O3_7_555\n"
+              "dfix 1.50 S O3_4.554 S O3_4_554\n"
+              "AFIX 109.5 1.0 O3 S O3_7_555\n" +
+                  anneal);
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        // The calculated values of the restraint rows, in order.
+        std::vector<double> calc;
+        std::istringstream in(read_file("abc.out"));
+        for (std::string line; std::getline(in, line);) {
+            const bool distance = line.rfind("     ", 0) == 0 && line.size() == 10 + 28 + 48;
+            const bool angle = line.rfind("     ", 0) == 0 && line.size() == 10 + 42 + 48;
+            if (distance || angle)
+                calc.push_back(std::stod(line.substr(line.size() - 36, 12)));
+        }
+        const double d7 = reference_values("dfix_S_O3_7.555").at(0);
+        const double d4 = reference_values("dfix_S_O3_4.554").at(0);
+        const double a7 = reference_values("afix_O3_S_O3_7.555").at(0);
+        const std::vector<double> want = {d7, d7, d4, d4, a7};
+        ASSERT_EQ(calc.size(), want.size()) << read_file("abc.out");
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(calc[i], want[i], i < 4 ? 2e-5 : 2e-3) << i;
+    }
+    const struct {
+        const char *line, *code;
+    } refused[] = {
+        {"DFIX 1.50 0.01 S O3_7.555 S O3_9.555", "9.555"},
+        {"DFIX 1.50 S O3_7.55", "7.55"},
+        {"AFIX 109.5 O3 S O3_x", "x"},
+        {"TFIX 60 O1 S O3 O3_0_555", "0_555"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.line);
+        lkrn_test::Scratch_Dir dir;
+        input("abc", "quevalt/pbso4.lkf",
+              std::string("OPTI dis-restr 1 ang-restr 1 tor-restr 1\n") + r.line + "\n" + anneal);
+        const int at = line_at(read_file("abc.lkf"), read_file("abc.lkf").find(r.line));
+        const auto p = quellmark({"abc"});
+        EXPECT_NE(p.status, 0);
+        EXPECT_TRUE(has(p.out, "abc.lkf, line " + std::to_string(at) + ": The symmetry code " +
+                                   r.code + " names no operator 1 to 8"))
+            << p.out;
+        EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    }
+}
+
 } // namespace
