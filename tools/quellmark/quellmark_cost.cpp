@@ -296,6 +296,26 @@ float Cost_Anti_Bump() {
     return c;
 }
 
+namespace {
+
+// Whether parameter k drives fields of one atom only: one tied by EQUAL to fields of other
+// atoms moves them too, which the one-atom updates would leave behind.
+bool drives_one_atom(int k) {
+    int atoms = 0;
+    for (const auto &a : Run_Data.Opt_Atoms.Atom) {
+        bool holds = a.Occ_Code == k || a.Biso_Code == k;
+        for (int c : a.X_Code)
+            holds = holds || c == k;
+        for (int c : a.U_Code)
+            holds = holds || c == k;
+        if (holds && ++atoms > 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<float> Structure_Factor_Wavelength() {
     const float w = Cost_Function_Settings.Settings_Wavelength;
     return w > 0.0f ? std::optional<float>(w) : std::nullopt;
@@ -322,7 +342,7 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
         }
     }
     int moved = 0;
-    if (changed == 1 && largest >= 0)
+    if (changed == 1 && largest >= 0 && drives_one_atom(largest + 1))
         moved = R.owner[static_cast<std::size_t>(largest)];
     // A parameter of no atom cannot be followed incrementally.
     if (moved > 0)

@@ -912,4 +912,59 @@ TEST(QuellmarkProgram, RestraintSymmetryCodesInEachForm) {
     }
 }
 
+// A parameter that EQUAL ties to fields of several atoms moves them all: the final cost and the
+// restraint values listed are those of the structure written. The solution evaluated afresh
+// (a run whose one parameter cannot move, so every call recomputes everything) gives the same
+// |F| agreement; the S-O2 distance is the hand value of the orthorhombic cell.
+TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
+    const std::string anneal =
+        "SIM_ANN\nTEMPARM 1.0 0.9 15\nALGOR_T 0 1 30 10 0.1\nSEEDVAL 11\n";
+    const std::string fixed = "VARY B_Pb 1.4212 1.42121 0.000001\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                              "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n";
+    const std::string head = "with weight:   1.0000  Final Cost: ";
+    const auto final_cost = [&](const std::string &listing) {
+        const std::size_t at = listing.find(head);
+        return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size(), 12));
+    };
+    const char *ties[] = {"VARY B_O1 0.5 3.0 0.1\nEQUAL B_O1 B_O2 B_O3\n",
+                          "VARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 Z_O2\n",
+                          "VARY X_O1 -0.13 -0.06 0.005\nEQUAL X_O1 X_O3 -1.0\n"};
+    for (const char *tie : ties) {
+        SCOPED_TRACE(tie);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data("quellmark/pbso4_fobs.hkl"), "obs.hkl");
+        input("pb", "quellmark/pbso4_start.lkf",
+              std::string("OPTI fobs-fcal\nHKL-OBS obs.hkl\n") + tie + anneal);
+        const auto p = quellmark({"pb"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const double cost = final_cost(read_file("pb.out"));
+        lkrn_test::write_file("again.lkf",
+                              read_file("pb_sol.lkf") + "OPTI fobs-fcal\nHKL-OBS obs.hkl\n" + fixed);
+        ASSERT_EQ(quellmark({"again"}).status, 0);
+        EXPECT_NEAR(cost, final_cost(read_file("again.out")), 2e-3);
+    }
+    lkrn_test::Scratch_Dir dir;
+    input("pb", "quellmark/pbso4_start.lkf",
+          "OPTI dis-restr\nDFIX 1.47 0.01 S O2\nVARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 Z_O2\n" +
+              anneal);
+    ASSERT_EQ(quellmark({"pb"}).status, 0);
+    lkrn_quellmark::Cell_Type cell;
+    lkrn_quellmark::Space_Group_Type spg;
+    lkrn_quellmark::Atom_List_Type atoms;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File("pb_sol.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+    const auto &S = atoms.Atom[1].X;
+    const auto &O2 = atoms.Atom[3].X;
+    const double abc[3] = {8.464680, 5.388000, 6.946780};
+    double d2 = 0;
+    for (int i = 0; i < 3; ++i)
+        d2 += std::pow((S[i] - O2[i]) * abc[i], 2);
+    const std::string listing = read_file("pb.out");
+    const std::string row = "     1    S             O2            ";
+    const std::size_t at = listing.find(row);
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_NEAR(std::stod(listing.substr(at + row.size() + 12, 12)), std::sqrt(d2), 2e-4);
+}
+
 } // namespace
