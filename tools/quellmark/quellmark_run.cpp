@@ -427,6 +427,19 @@ std::string viewer_argument(bool viewer) {
 void set_state_vector(int nconf) {
     const auto &R = rc::Refinable_Vector;
     const int npar = R.param_count;
+    // The annealer fixes a parameter whose limits are equal: with every one fixed it would
+    // report the start, untouched, as the solution.
+    bool free = npar == 0;
+    for (int i = 0; i < npar && !free; ++i) {
+        const auto &l = R.limits[static_cast<std::size_t>(i)];
+        free = std::fabs(l[0] - l[1]) >= 1.0e-12f;
+    }
+    if (!free) {
+        put(Console, " => Error setting Simulated Annealing State Vector");
+        fail(" => No parameter free to move: the lower and upper limits of every refined "
+             "parameter are equal (VARY gives them after the parameter)",
+             line_number(Run_Data.Input_Lines, "VARY"));
+    }
     sa::ERR_SimAnn = false;
     if (nconf == 1)
         sa::Set_State_Vector(npar, R.condition, R.limits, R.name, R.value, Run_Data.SA_State);

@@ -967,4 +967,35 @@ TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
     EXPECT_NEAR(std::stod(listing.substr(at + row.size() + 12, 12)), std::sqrt(d2), 2e-4);
 }
 
+// With the limits of every refined parameter equal the annealer would move nothing and report
+// the start as the solution: refused naming the VARY line, in a single- and a
+// multi-configuration run; one parameter with a range left is annealed.
+TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
+    const struct {
+        const char *vary, *algor;
+        bool refused;
+    } cases[] = {
+        {"VARY XYZ O", "ALGOR_T 0 1 30 5 0.1", true},
+        {"VARY X_O 0.3 0.3 0.01", "ALGOR_T 0 1 30 5 0.1", true},
+        {"VARY X_O 0.3 0.3 0.01", "ALGOR_T 0 3 30 5 0.1", true},
+        {"VARY X_O 0.3 0.3 0.01  B_O 0.2 0.6 0.05", "ALGOR_T 0 1 30 5 0.1", false},
+    };
+    const auto line = lkrn_test::lines_of(read_file(data("quevalt/rutile.lkf"))).size() + 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.vary) + " / " + c.algor);
+        lkrn_test::Scratch_Dir dir;
+        std::string lines = rutile_bvs;
+        lines.replace(lines.find("VARY XYZ O 0.2 0.4 0.01"), 23, c.vary);
+        lines.replace(lines.find("ALGOR_T 0 1 30 5 0.1"), 20, c.algor);
+        input("t", "quevalt/rutile.lkf", lines);
+        const auto p = quellmark({"t"});
+        EXPECT_EQ(p.status, c.refused ? 1 : 0) << p.out;
+        EXPECT_EQ(has(p.out, " => t.lkf, line " + std::to_string(line) +
+                                 ": No parameter free to move"),
+                  c.refused)
+            << p.out;
+        EXPECT_EQ(has(p.out, "Normal End"), !c.refused);
+    }
+}
+
 } // namespace
