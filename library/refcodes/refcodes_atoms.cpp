@@ -606,8 +606,9 @@ void check_restraint_codes(const std::string &key, const int (&before)[3], const
         scan(R.torsions, before[2], R.torsion_count);
     if (!bad.empty())
         detail::set_error("The symmetry code " + bad + " names no operator 1 to " +
-                          lkrn_runtime::int_text(nops) + " of the space group (n, n.abc or n_abc) in " +
-                          su::u_case(key) + " line: " + std::string(lkrn_text::trim(line)));
+                          lkrn_runtime::int_text(nops) +
+                          " of the space group (n, n.abc or n_abc) in " + su::u_case(key) +
+                          " line: " + std::string(lkrn_text::trim(line)));
 }
 
 } // namespace

@@ -738,8 +738,8 @@ TEST(QuellmarkProgram, AnisotropicTermsAnnealOntoTheirObservations) {
          "B12_O -0.003 0.003 0.0002", 1, 3},
         {"rutile", "0.006000 0.006000 0.004000", "0.006000 0.006000 0.008000",
          "B33_Ti 0.0 0.02 0.0005", 0, 2},
-        {"corundum", "U_ij 0.004500 0.003600", "U_ij 0.009000 0.003600", "B11_O 0.0 0.02 0.0005",
-         1, 0},
+        {"corundum", "U_ij 0.004500 0.003600", "U_ij 0.009000 0.003600", "B11_O 0.0 0.02 0.0005", 1,
+         0},
         {"corundum", "0.003000 0.003000 0.004000", "0.003000 0.003000 0.001000",
          "B33_Al 0.0 0.002 0.00005", 0, 2},
     };
@@ -804,8 +804,7 @@ TEST(QuellmarkProgram, ReflectionListAgreesWithTheCostOfItsKind) {
         lkrn_test::write_file("obs.hkl", obs.str());
         ASSERT_NE(edited_job("abc", std::string("quellmark/") + c.structure + "_anis_start.lkf",
                              c.from, c.to,
-                             std::string("OPTI ") + c.term + "\nHKL-OBS obs.hkl\nVARY " +
-                                 c.vary +
+                             std::string("OPTI ") + c.term + "\nHKL-OBS obs.hkl\nVARY " + c.vary +
                                  "\nSIM_ANN\nTEMPARM 1.0 0.9 25\nALGOR_T 0 1 40 10 0.1\n"
                                  "SEEDVAL 7\n"),
                   0);
@@ -917,8 +916,7 @@ TEST(QuellmarkProgram, RestraintSymmetryCodesInEachForm) {
 // (a run whose one parameter cannot move, so every call recomputes everything) gives the same
 // |F| agreement; the S-O2 distance is the hand value of the orthorhombic cell.
 TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
-    const std::string anneal =
-        "SIM_ANN\nTEMPARM 1.0 0.9 15\nALGOR_T 0 1 30 10 0.1\nSEEDVAL 11\n";
+    const std::string anneal = "SIM_ANN\nTEMPARM 1.0 0.9 15\nALGOR_T 0 1 30 10 0.1\nSEEDVAL 11\n";
     const std::string fixed = "VARY B_Pb 1.4212 1.42121 0.000001\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
                               "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n";
     const std::string head = "with weight:   1.0000  Final Cost: ";
@@ -938,8 +936,8 @@ TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
         const auto p = quellmark({"pb"});
         ASSERT_EQ(p.status, 0) << p.out;
         const double cost = final_cost(read_file("pb.out"));
-        lkrn_test::write_file("again.lkf",
-                              read_file("pb_sol.lkf") + "OPTI fobs-fcal\nHKL-OBS obs.hkl\n" + fixed);
+        lkrn_test::write_file("again.lkf", read_file("pb_sol.lkf") +
+                                               "OPTI fobs-fcal\nHKL-OBS obs.hkl\n" + fixed);
         ASSERT_EQ(quellmark({"again"}).status, 0);
         EXPECT_NEAR(cost, final_cost(read_file("again.out")), 2e-3);
     }
@@ -990,9 +988,9 @@ TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
         input("t", "quevalt/rutile.lkf", lines);
         const auto p = quellmark({"t"});
         EXPECT_EQ(p.status, c.refused ? 1 : 0) << p.out;
-        EXPECT_EQ(has(p.out, " => t.lkf, line " + std::to_string(line) +
-                                 ": No parameter free to move"),
-                  c.refused)
+        EXPECT_EQ(
+            has(p.out, " => t.lkf, line " + std::to_string(line) + ": No parameter free to move"),
+            c.refused)
             << p.out;
         EXPECT_EQ(has(p.out, "Normal End"), !c.refused);
     }
