@@ -207,7 +207,9 @@ bool Read_Restraint_Code(std::string_view code, int &op, lkrn_vec3::Vec3 &transl
     };
     if (!digits(n) || n.size() > 3)
         return false;
-    op = std::stoi(std::string(n));
+    op = 0;
+    for (char ch : n)
+        op = 10 * op + (ch - '0');
     if (sep == std::string_view::npos)
         return true;
     const std::string_view t = c.substr(sep + 1);
