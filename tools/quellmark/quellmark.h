@@ -187,6 +187,12 @@ float Cost_Ang_Restraints(int moved = 0);
 float Cost_Tor_Restraints(int moved = 0);
 float Cost_F2obs_F2cal();
 float Cost_Fobs_Fcal();
+// The calculated value of a powder group, the sum of its reflections' Fc, and the sum over the
+// groups of its modulus: the calculated side of the C7 scale.
+float Powder_Group_Fc(const Powder_Obs_Type &group,
+                      const lkrn_reflections_utilities::Reflection_List_Type &reflections);
+float Powder_Scale_Sum(const Powder_Obs_List_Type &groups,
+                       const lkrn_reflections_utilities::Reflection_List_Type &reflections);
 float Cost_FoFc_Powder();
 float Cost_Powder_Profile();
 float Cost_Coordination();

@@ -172,22 +172,33 @@ float Cost_Fobs_Fcal() {
     return percent(d);
 }
 
+float Powder_Group_Fc(const Powder_Obs_Type &group,
+                      const lkrn_reflections_utilities::Reflection_List_Type &R) {
+    float G = 0.0f;
+    for (int m = 0; m < group.NRef; ++m)
+        G += R.Ref[static_cast<std::size_t>(group.Ref[static_cast<std::size_t>(m)] - 1)].Fc;
+    return G;
+}
+
+float Powder_Scale_Sum(const Powder_Obs_List_Type &P,
+                       const lkrn_reflections_utilities::Reflection_List_Type &R) {
+    float sum = 0.0f;
+    for (int g = 0; g < P.NObs; ++g)
+        sum += std::fabs(Powder_Group_Fc(P.Obs[static_cast<std::size_t>(g)], R));
+    return sum;
+}
+
 float Cost_FoFc_Powder() {
     auto &O = Optimiser_Observations;
-    const auto &R = O.Opt_Reflections;
-    float sum = 0.0f;
-    for (int i = 0; i < R.NRef; ++i)
-        sum += std::fabs(R.Ref[static_cast<std::size_t>(i)].Fc);
-    const float s = fit_scale(sum);
+    // The scale of the group sums that Gobs is compared with: a reflection that two lines of
+    // the list name (equivalents, in one group or in two) counts in each.
+    const auto &P = O.Powder_Observations;
+    const float s = fit_scale(Powder_Scale_Sum(P, O.Opt_Reflections));
     O.Obs_Scale = s;
     float d = 0.0f;
-    const auto &P = O.Powder_Observations;
     for (int g = 0; g < P.NObs; ++g) {
         const auto &grp = P.Obs[static_cast<std::size_t>(g)];
-        float G = 0.0f;
-        for (int m = 0; m < grp.NRef; ++m)
-            G += R.Ref[static_cast<std::size_t>(grp.Ref[static_cast<std::size_t>(m)] - 1)].Fc;
-        d += std::fabs(grp.Gobs - s * G);
+        d += std::fabs(grp.Gobs - s * Powder_Group_Fc(grp, O.Opt_Reflections));
     }
     return percent(d);
 }

@@ -58,9 +58,8 @@ void Write_Powder_Observation_List(int unit, const Powder_Obs_List_Type &groups,
     rt::write_unit(unit, "(/,a,/)",
                    {"   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       "
                     "Delta    Delta/Sigma"});
-    float c = 0.0f;
-    for (int i = 0; i < reflections.NRef; ++i)
-        c += std::fabs(reflections.Ref[static_cast<std::size_t>(i)].Fc);
+    // The scale of the cost term C7.
+    const float c = Powder_Scale_Sum(groups, reflections);
     O.Obs_Scale = c > 1.0e-7f ? O.Obs_Sum / c : 1.0f;
     const float sc = O.Obs_Scale;
     float d = 0.0f, o = 0.0f;

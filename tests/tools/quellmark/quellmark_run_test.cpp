@@ -996,4 +996,63 @@ TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
     }
 }
 
+// The powder scale is fitted on the group sums that the observed values are compared with:
+// a reflection named by two lines (equivalents or Friedel mates, in one group or in two)
+// counts in each, so the true structure still agrees with the cctbx groups.
+TEST(QuellmarkProgram, PowderGroupsNamingEquivalentsAgreeAtTheTruth) {
+    struct Case {
+        const char *structure, *observations, *lines, *from, *to;
+    };
+    const char *rutile = "RADI x-ray\nWAVE 1.5406\nOPTI fofc-powder\n"
+                         "VARY X_O 0.30478 0.304781 0.0000001\n";
+    const char *nacl = "RADI x-ray\nOPTI fofc-powder\nVARY B_Na 1.6 1.6000001 0.0000001\n";
+    const Case cases[] = {
+        // (1 -1 0) joins the group of (1 1 0), whose sum doubles
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl", rutile, "   1   1   0     38.0709",
+         "   1  -1   0 0 1 0\n   1   1   0     76.1418"},
+        // (0 1 1), equivalent of (1 0 1), as a group of its own
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl", rutile, "   2   0   0     14.7932",
+         "   0   1   1  24.5236 1 0\n   2   0   0     14.7932"},
+        // a Friedel mate in its own group
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl", rutile, "   2   0   0     14.7932",
+         "  -1  -1   0  38.0709 1 0\n   2   0   0     14.7932"},
+        // cubic F: (0 0 -2) joins the group of (0 2 0), whose sum doubles
+        {"nacl_xray.lkf", "nacl_xray_fobs.hkl", nacl, "   0   2   0     81.9642",
+         "   0   0  -2 0 1\n   0   2   0     163.9284"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string obs = read_file(data(std::string("quellmark/") + c.observations));
+        const std::size_t at = obs.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        obs.replace(at, std::string(c.from).size(), c.to);
+        // Lines of five values close groups of one with the code 0.
+        std::istringstream in(obs);
+        std::string groups;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            int n = 0;
+            for (std::string word; w >> word;)
+                ++n;
+            groups += line + (n == 5 ? " 0\n" : "\n");
+        }
+        lkrn_test::write_file("obs.hkl", groups);
+        input("abc", std::string("quellmark/") + c.structure,
+              std::string(c.lines) + "HKL-OBS obs.hkl\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                                     "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t cost = listing.find(head);
+        ASSERT_NE(cost, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(cost + head.size(), 12)), 0.02);
+        const std::string r_head = "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ";
+        const std::size_t r = listing.find(r_head);
+        ASSERT_NE(r, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(r + r_head.size(), 12)), 0.02);
+    }
+}
+
 } // namespace
