@@ -309,20 +309,28 @@ float Cost_Anti_Bump() {
 
 namespace {
 
-// Whether parameter k drives fields of one atom only: one tied by EQUAL to fields of other
-// atoms moves them too, which the one-atom updates would leave behind.
-bool drives_one_atom(int k) {
+// The part of one atom's structure-factor terms that parameter k drives: "TH" for occupancies
+// and isotropic B, "CO" for positions and anisotropic terms (whose factor the phase sums
+// carry); empty when k drives fields of several atoms (an EQUAL tie moves them all) or of both
+// parts, which the one-atom update would leave behind.
+std::string_view one_atom_part(int k) {
     int atoms = 0;
+    bool thermal = false, phase = false;
     for (const auto &a : Run_Data.Opt_Atoms.Atom) {
-        bool holds = a.Occ_Code == k || a.Biso_Code == k;
+        const bool th = a.Occ_Code == k || a.Biso_Code == k;
+        bool co = false;
         for (int c : a.X_Code)
-            holds = holds || c == k;
+            co = co || c == k;
         for (int c : a.U_Code)
-            holds = holds || c == k;
-        if (holds && ++atoms > 1)
-            return false;
+            co = co || c == k;
+        if ((th || co) && ++atoms > 1)
+            return {};
+        thermal = thermal || th;
+        phase = phase || co;
     }
-    return true;
+    if (thermal && phase)
+        return {};
+    return thermal ? "TH" : "CO";
 }
 
 } // namespace
@@ -353,7 +361,8 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
         }
     }
     int moved = 0;
-    if (changed == 1 && largest >= 0 && drives_one_atom(largest + 1))
+    const std::string_view kind = changed == 1 && largest >= 0 ? one_atom_part(largest + 1) : "";
+    if (!kind.empty())
         moved = R.owner[static_cast<std::size_t>(largest)];
     // A parameter of no atom cannot be followed incrementally.
     if (moved > 0)
@@ -380,14 +389,6 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
             Stop_After_Enter();
         }
     };
-    // An occupancy or an isotropic B changes the thermal part of the moved atom; a position or
-    // an anisotropic term (whose factor the phase sums carry) its phase part.
-    std::string_view kind = "CO";
-    if (moved > 0) {
-        const std::string &name = R.name[static_cast<std::size_t>(largest)];
-        if (name.rfind("Occ_", 0) == 0 || name.rfind("B_", 0) == 0)
-            kind = "TH";
-    }
     auto structure_factors = [&] {
         auto &O = Optimiser_Observations;
         if (moved > 0) {

@@ -926,7 +926,9 @@ TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
     };
     const char *ties[] = {"VARY B_O1 0.5 3.0 0.1\nEQUAL B_O1 B_O2 B_O3\n",
                           "VARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 Z_O2\n",
-                          "VARY X_O1 -0.13 -0.06 0.005\nEQUAL X_O1 X_O3 -1.0\n"};
+                          "VARY X_O1 -0.13 -0.06 0.005\nEQUAL X_O1 X_O3 -1.0\n",
+                          // one atom, both parts: its position and its B
+                          "VARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 B_O1 3.0\n"};
     for (const char *tie : ties) {
         SCOPED_TRACE(tie);
         lkrn_test::Scratch_Dir dir;
