@@ -1057,4 +1057,52 @@ TEST(QuellmarkProgram, PowderGroupsNamingEquivalentsAgreeAtTheTruth) {
     }
 }
 
+// A 0 0 0 record ends a list of observations (the SHELX HKLF terminator): F(000) is no
+// observation, and what follows it is not read. The measured NaCl intensities give the F2
+// agreement cctbx finds with the SHELXL structure; |F| and powder lists with a terminator and
+// text after it agree with their cctbx values at the true structure.
+TEST(QuellmarkProgram, ZeroIndicesEndTheObservations) {
+    struct Case {
+        const char *structure, *observations, *trailer, *lines;
+        double cost, tolerance;
+    };
+    double nacl = -1;
+    for (const auto &row : test_support::read_text_table("quellmark/hklf_references.txt", '|'))
+        if (row.size() == 2 && row[0] == "nacl_hklf_c0")
+            nacl = std::stod(row[1]);
+    const Case cases[] = {
+        {nullptr, "single_crystal/NaCl.hkl", "",
+         "RADI x-ray\nWAVE 0.71073\nOPTI f2obs-f2cal\nVARY B_Na 1.68099 1.680991 0.0000001\n", nacl,
+         2e-3},
+        {"quellmark/rutile_xray.lkf", "quellmark/rutile_xray_fobs.hkl",
+         "   0   0   0  0 0\n  1 1\n",
+         "RADI x-ray\nOPTI fobs-fcal\nVARY X_O 0.30478 0.304781 0.0000001\n", 0, 0.02},
+        {"quellmark/rutile_xray.lkf", "quellmark/rutile_xray_cu_groups.hkl",
+         "   0   0   0  0 0 0\n   1   1   0  99.0 1 0\n",
+         "RADI x-ray\nWAVE 1.5406\nOPTI fofc-powder\nVARY X_O 0.30478 0.304781 0.0000001\n", 0,
+         0.02},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.observations);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("obs.hkl", read_file(data(c.observations)) + c.trailer);
+        const std::string structure =
+            c.structure ? read_file(data(c.structure))
+                        : "Title  NaCl, SHELXL-2016 (hikari)\nCell 5.641087 5.641087 5.641087 "
+                          "90 90 90\nSpgr F m -3 m\nAtom Cl Cl 0 0 0 1.41570\n"
+                          "Atom Na Na 0.5 0 0 1.68099\n";
+        lkrn_test::write_file("abc.lkf", structure + c.lines +
+                                             "HKL-OBS obs.hkl\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                                             "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(std::stod(listing.substr(at + head.size(), 12)), c.cost, c.tolerance);
+        EXPECT_FALSE(has(listing, "   0   0   0"));
+    }
+}
+
 } // namespace
