@@ -150,6 +150,11 @@ void Allocate_Restraints_Lists(const File_List_Type &lines);
 void Allocate_Restraints_Lists_Multi(std::span<const File_List_Type> lists,
                                      std::span<int> dfix_lines, std::span<int> afix_lines,
                                      std::span<int> tfix_lines);
+// The symmetry code of a restrained atom: operator n alone, or n and three digits abc of the
+// lattice translation (a-5, b-5, c-5) written n.abc or n_abc; blank is operator 1. False when
+// the text reads as none of these forms.
+bool Read_Restraint_Code(std::string_view code, int &op, lkrn_vec3::Vec3 &translation);
+
 void Read_DFIX_Line(std::string_view line, const Atom_List_Type &atoms);
 void Read_AFIX_Line(std::string_view line, const Atom_List_Type &atoms);
 void Read_TFIX_Line(std::string_view line, const Atom_List_Type &atoms);

@@ -568,6 +568,51 @@ void Read_Atom_Code_Group(int directive, std::string_view keyword, std::string_v
         Set_Atom_Code(directive, keyword, i, 0, lo, up, st, cond, atoms, SpG);
 }
 
+namespace {
+
+std::span<const std::string> codes_of(const Distance_Restraint &r) {
+    return {&r.sym_code, 1};
+}
+template <class R> std::span<const std::string> codes_of(const R &r) {
+    return r.sym_code;
+}
+
+// A code that names no operator of the group would put the restrained atom at its own
+// position: the restraints the line appended are dropped and the line fails.
+void check_restraint_codes(const std::string &key, const int (&before)[3], const std::string &line,
+                           const Space_Group_Type &SpG) {
+    Restraint_Lists_Type &R = Restraint_Lists;
+    const int nops = static_cast<int>(SpG.SymOp.size());
+    std::string bad;
+    auto scan = [&](auto &list, int from, int &count) {
+        for (int i = from; i < count && bad.empty(); ++i) {
+            for (const std::string &code : codes_of(list[static_cast<std::size_t>(i)])) {
+                int op = 1;
+                lkrn_vec3::Vec3 t{};
+                if (!Read_Restraint_Code(code, op, t) || op < 1 || op > nops) {
+                    bad = code;
+                    break;
+                }
+            }
+        }
+        if (!bad.empty())
+            count = from;
+    };
+    if (key == "dfix")
+        scan(R.distances, before[0], R.distance_count);
+    else if (key == "afix")
+        scan(R.angles, before[1], R.angle_count);
+    else
+        scan(R.torsions, before[2], R.torsion_count);
+    if (!bad.empty())
+        detail::set_error("The symmetry code " + bad + " names no operator 1 to " +
+                          lkrn_runtime::int_text(nops) +
+                          " of the space group (n, n.abc or n_abc) in " + su::u_case(key) +
+                          " line: " + std::string(lkrn_text::trim(line)));
+}
+
+} // namespace
+
 void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Atom_List_Type &atoms,
                            const Space_Group_Type &SpG) {
     Reset_Codes_Error();
@@ -648,6 +693,8 @@ void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Ato
             rest = lkrn_text::fit(rest, 132);
             const bool flag_before = Codes_Error_Flag;
             const std::string text_before = Codes_Error_Text;
+            const Restraint_Lists_Type &R = Restraint_Lists;
+            const int counts[3] = {R.distance_count, R.angle_count, R.torsion_count};
             if (key == "equa")
                 Equal_Atom_Codes(rest, atoms);
             else if (key == "afix")
@@ -656,6 +703,8 @@ void Read_Refinement_Codes(const File_List_Type &lines, int first, int last, Ato
                 Read_DFIX_Line(rest, atoms);
             else
                 Read_TFIX_Line(rest, atoms);
+            if (key != "equa")
+                check_restraint_codes(key, counts, rest, SpG);
             // A line that leaves the state as it found it did not fail.
             if (Codes_Error_Flag && (!flag_before || Codes_Error_Text != text_before))
                 flag_line = at;

@@ -191,6 +191,35 @@ template <class R> R &slot(std::vector<R> &list, int &count) {
 
 } // namespace
 
+bool Read_Restraint_Code(std::string_view code, int &op, lkrn_vec3::Vec3 &translation) {
+    op = 1;
+    translation = {0, 0, 0};
+    const std::string_view c = lkrn_text::trim(code);
+    if (c.empty())
+        return true;
+    std::size_t sep = c.find('.');
+    if (sep == std::string_view::npos)
+        sep = c.find('_');
+    const std::string_view n = c.substr(0, sep);
+    const auto digits = [](std::string_view t) {
+        return !t.empty() &&
+               std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    };
+    if (!digits(n) || n.size() > 3)
+        return false;
+    op = 0;
+    for (char ch : n)
+        op = 10 * op + (ch - '0');
+    if (sep == std::string_view::npos)
+        return true;
+    const std::string_view t = c.substr(sep + 1);
+    if (t.size() != 3 || !digits(t))
+        return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        translation[i] = static_cast<float>(t[i] - '0' - 5);
+    return true;
+}
+
 void Allocate_Restraints_Lists(const File_List_Type &lines) {
     Line_Counts c;
     count_list(lines, c);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -161,10 +162,11 @@ void Read_Profile_Intensities(std::string_view file);
 // code.prf: observed and calculated profiles and the reflection positions, for the plotters.
 void Write_Optimiser_Prf(std::string_view code);
 
-// The end-of-run lists of observations beside the final structure factors.
+// The end-of-run lists of observations beside the final structure factors. `squared`: the
+// observations are F2 (the term C0), compared with the scale times Fc2.
 void Write_SX_Reflection_List(int unit,
                               const lkrn_reflections_utilities::Reflection_List_Type &reflections,
-                              std::string_view radiation);
+                              std::string_view radiation, bool squared = false);
 void Write_Powder_Observation_List(
     int unit, const Powder_Obs_List_Type &groups,
     const lkrn_reflections_utilities::Reflection_List_Type &reflections,
@@ -173,6 +175,10 @@ void Write_Powder_Observation_List(
 // ------------------------------------------------------------ cost function
 
 // The annealer's callback: v holds the refinable parameters in the parser's order.
+// The wavelength of the structure factors: none when no positive one was given, so that no
+// tube line's anomalous terms are taken for a wavelength of 0.
+std::optional<float> Structure_Factor_Wavelength();
+
 void General_Cost_Function(std::span<const float> v, float &cost);
 
 // The terms; moved is the one atom moved since the last call, 0 to recompute everything.
@@ -181,6 +187,12 @@ float Cost_Ang_Restraints(int moved = 0);
 float Cost_Tor_Restraints(int moved = 0);
 float Cost_F2obs_F2cal();
 float Cost_Fobs_Fcal();
+// The calculated value of a powder group, the sum of its reflections' Fc, and the sum over the
+// groups of its modulus: the calculated side of the C7 scale.
+float Powder_Group_Fc(const Powder_Obs_Type &group,
+                      const lkrn_reflections_utilities::Reflection_List_Type &reflections);
+float Powder_Scale_Sum(const Powder_Obs_List_Type &groups,
+                       const lkrn_reflections_utilities::Reflection_List_Type &reflections);
 float Cost_FoFc_Powder();
 float Cost_Powder_Profile();
 float Cost_Coordination();

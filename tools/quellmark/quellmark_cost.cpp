@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -35,7 +36,7 @@ Vec3 image(int atom, const std::string &code) {
         return x;
     int n = 1;
     Vec3 t{};
-    cs::read_symtrans_code(code, n, t);
+    rc::Read_Restraint_Code(code, n, t);
     const auto &ops = Run_Data.Opt_SpG.SymOp;
     if (n < 1 || n > static_cast<int>(ops.size()))
         return x + t;
@@ -171,22 +172,33 @@ float Cost_Fobs_Fcal() {
     return percent(d);
 }
 
+float Powder_Group_Fc(const Powder_Obs_Type &group,
+                      const lkrn_reflections_utilities::Reflection_List_Type &R) {
+    float G = 0.0f;
+    for (int m = 0; m < group.NRef; ++m)
+        G += R.Ref[static_cast<std::size_t>(group.Ref[static_cast<std::size_t>(m)] - 1)].Fc;
+    return G;
+}
+
+float Powder_Scale_Sum(const Powder_Obs_List_Type &P,
+                       const lkrn_reflections_utilities::Reflection_List_Type &R) {
+    float sum = 0.0f;
+    for (int g = 0; g < P.NObs; ++g)
+        sum += std::fabs(Powder_Group_Fc(P.Obs[static_cast<std::size_t>(g)], R));
+    return sum;
+}
+
 float Cost_FoFc_Powder() {
     auto &O = Optimiser_Observations;
-    const auto &R = O.Opt_Reflections;
-    float sum = 0.0f;
-    for (int i = 0; i < R.NRef; ++i)
-        sum += std::fabs(R.Ref[static_cast<std::size_t>(i)].Fc);
-    const float s = fit_scale(sum);
+    // The scale of the group sums that Gobs is compared with: a reflection that two lines of
+    // the list name (equivalents, in one group or in two) counts in each.
+    const auto &P = O.Powder_Observations;
+    const float s = fit_scale(Powder_Scale_Sum(P, O.Opt_Reflections));
     O.Obs_Scale = s;
     float d = 0.0f;
-    const auto &P = O.Powder_Observations;
     for (int g = 0; g < P.NObs; ++g) {
         const auto &grp = P.Obs[static_cast<std::size_t>(g)];
-        float G = 0.0f;
-        for (int m = 0; m < grp.NRef; ++m)
-            G += R.Ref[static_cast<std::size_t>(grp.Ref[static_cast<std::size_t>(m)] - 1)].Fc;
-        d += std::fabs(grp.Gobs - s * G);
+        d += std::fabs(grp.Gobs - s * Powder_Group_Fc(grp, O.Opt_Reflections));
     }
     return percent(d);
 }
@@ -295,6 +307,39 @@ float Cost_Anti_Bump() {
     return c;
 }
 
+namespace {
+
+// The part of one atom's structure-factor terms that parameter k drives: "TH" for occupancies
+// and isotropic B, "CO" for positions and anisotropic terms (whose factor the phase sums
+// carry); empty when k drives fields of several atoms (an EQUAL tie moves them all) or of both
+// parts, which the one-atom update would leave behind.
+std::string_view one_atom_part(int k) {
+    int atoms = 0;
+    bool thermal = false, phase = false;
+    for (const auto &a : Run_Data.Opt_Atoms.Atom) {
+        const bool th = a.Occ_Code == k || a.Biso_Code == k;
+        bool co = false;
+        for (int c : a.X_Code)
+            co = co || c == k;
+        for (int c : a.U_Code)
+            co = co || c == k;
+        if ((th || co) && ++atoms > 1)
+            return {};
+        thermal = thermal || th;
+        phase = phase || co;
+    }
+    if (thermal && phase)
+        return {};
+    return thermal ? "TH" : "CO";
+}
+
+} // namespace
+
+std::optional<float> Structure_Factor_Wavelength() {
+    const float w = Cost_Function_Settings.Settings_Wavelength;
+    return w > 0.0f ? std::optional<float>(w) : std::nullopt;
+}
+
 void General_Cost_Function(std::span<const float> v, float &cost) {
     auto &R = rc::Refinable_Vector;
     auto &S = Cost_Function_Settings;
@@ -316,7 +361,8 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
         }
     }
     int moved = 0;
-    if (changed == 1 && largest >= 0)
+    const std::string_view kind = changed == 1 && largest >= 0 ? one_atom_part(largest + 1) : "";
+    if (!kind.empty())
         moved = R.owner[static_cast<std::size_t>(largest)];
     // A parameter of no atom cannot be followed incrementally.
     if (moved > 0)
@@ -343,13 +389,6 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
             Stop_After_Enter();
         }
     };
-    // An occupancy or a displacement parameter changes the thermal part of the moved atom.
-    std::string_view kind = "CO";
-    if (moved > 0) {
-        const std::string &name = R.name[static_cast<std::size_t>(largest)];
-        if (name.rfind("Occ_", 0) == 0 || name.rfind("B", 0) == 0)
-            kind = "TH";
-    }
     auto structure_factors = [&] {
         auto &O = Optimiser_Observations;
         if (moved > 0) {
@@ -360,7 +399,7 @@ void General_Cost_Function(std::span<const float> v, float &cost) {
         } else {
             lkrn_structure_factors::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
                                                            O.Opt_Reflections, S.Radiation,
-                                                           S.Settings_Wavelength);
+                                                           Structure_Factor_Wavelength());
         }
     };
     auto &V = S.Cost_Value;

@@ -30,7 +30,7 @@ float percent(float d, float o) {
 } // namespace
 
 void Write_SX_Reflection_List(int unit, const ru::Reflection_List_Type &reflections,
-                              std::string_view radiation) {
+                              std::string_view radiation, bool squared) {
     title(unit, radiation, "    LIST OF REFLECTIONS AND STRUCTURE FACTORS");
     rt::write_unit(unit, "(/,a,/)",
                    {"   H   K   L   Mult  SinTh/Lda    |Fobs|      SFobs        |Fc|       "
@@ -39,7 +39,7 @@ void Write_SX_Reflection_List(int unit, const ru::Reflection_List_Type &reflecti
     float d = 0.0f, f = 0.0f;
     for (int i = 0; i < reflections.NRef; ++i) {
         const auto &r = reflections.Ref[static_cast<std::size_t>(i)];
-        const float delta = r.Fo - sc * r.Fc;
+        const float delta = r.Fo - sc * (squared ? r.Fc * r.Fc : r.Fc);
         rt::write_unit(unit, "(3i4,i5,6f12.5)",
                        {r.H[0], r.H[1], r.H[2], r.Mult, r.S, r.Fo / sc, r.SFo, r.Fc, delta,
                         delta / std::max(1.0e-4f, r.SFo)});
@@ -58,9 +58,8 @@ void Write_Powder_Observation_List(int unit, const Powder_Obs_List_Type &groups,
     rt::write_unit(unit, "(/,a,/)",
                    {"   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       "
                     "Delta    Delta/Sigma"});
-    float c = 0.0f;
-    for (int i = 0; i < reflections.NRef; ++i)
-        c += std::fabs(reflections.Ref[static_cast<std::size_t>(i)].Fc);
+    // The scale of the cost term C7.
+    const float c = Powder_Scale_Sum(groups, reflections);
     O.Obs_Scale = c > 1.0e-7f ? O.Obs_Sum / c : 1.0f;
     const float sc = O.Obs_Scale;
     float d = 0.0f, o = 0.0f;

@@ -104,6 +104,9 @@ void Read_SX_Observations(std::string_view file, const Cell_Type &cell, const Sp
                                          : "h k l F sigma");
             return;
         }
+        // 0 0 0 is no reflection: it ends a SHELX HKLF list, whose F(000) would join the scale.
+        if (hh == 0 && kk == 0 && ll == 0)
+            break;
         if (!ru::hkl_listable(ru::Vec3i{hh, kk, ll})) {
             rt::close_unit(u);
             index_beyond(file, line_number);
@@ -203,6 +206,8 @@ void Read_Powder_Observations(std::string_view file, const Cell_Type &cell,
             unreadable_record(file, line_number, "h k l F sigma code");
             return;
         }
+        if (h == 0 && k == 0 && l == 0)
+            break;
         if (!ru::hkl_listable(ru::Vec3i{h, k, l})) {
             rt::close_unit(u);
             index_beyond(file, line_number);

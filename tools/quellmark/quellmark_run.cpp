@@ -382,7 +382,8 @@ void observations() {
         rt::close_unit_keeping_earlier(Run_Data.Out_Unit);
         throw rt::Program_Stop("observations", 1);
     }
-    if (selected({7, 10, 11}))
+    // A list without a .int header gives no wavelength: the one of the WAVE line stays.
+    if (selected({7, 10, 11}) && O.Obs_Wavelength > 0.0f)
         S.Settings_Wavelength = O.Obs_Wavelength;
     if (dmin > 0.001f)
         resolution_cut(dmin);
@@ -391,10 +392,10 @@ void observations() {
     namespace sfac = lkrn_structure_factors;
     sfac::ERR_Struct_Factors = false;
     sfac::Init_Structure_Factors(O.Opt_Reflections, Run_Data.Opt_Atoms, Run_Data.Opt_SpG,
-                                 S.Radiation, S.Settings_Wavelength, Run_Data.Out_Unit);
+                                 S.Radiation, Structure_Factor_Wavelength(), Run_Data.Out_Unit);
     if (!sfac::ERR_Struct_Factors)
         sfac::Calc_Structure_Factors(Run_Data.Opt_Atoms, Run_Data.Opt_SpG, O.Opt_Reflections,
-                                     S.Radiation, S.Settings_Wavelength);
+                                     S.Radiation, Structure_Factor_Wavelength());
     if (sfac::ERR_Struct_Factors) {
         put(Console, " => Error in Structure factor calculations");
         fail(sfac::ERR_Struct_Factors_Mess);
@@ -426,6 +427,19 @@ std::string viewer_argument(bool viewer) {
 void set_state_vector(int nconf) {
     const auto &R = rc::Refinable_Vector;
     const int npar = R.param_count;
+    // The annealer fixes a parameter whose limits are equal: with every one fixed it would
+    // report the start, untouched, as the solution.
+    bool free = npar == 0;
+    for (int i = 0; i < npar && !free; ++i) {
+        const auto &l = R.limits[static_cast<std::size_t>(i)];
+        free = std::fabs(l[0] - l[1]) >= 1.0e-12f;
+    }
+    if (!free) {
+        put(Console, " => Error setting Simulated Annealing State Vector");
+        fail(" => No parameter free to move: the lower and upper limits of every refined "
+             "parameter are equal (VARY gives them after the parameter)",
+             line_number(Run_Data.Input_Lines, "VARY"));
+    }
     sa::ERR_SimAnn = false;
     if (nconf == 1)
         sa::Set_State_Vector(npar, R.condition, R.limits, R.name, R.value, Run_Data.SA_State);
@@ -650,8 +664,9 @@ void quellmark_main(const std::vector<std::string> &args) {
     Write_FinalCost(L);
     lkrn_atoms::Write_Atom_List(Run_Data.Opt_Atoms, std::nullopt, L);
     auto &O = Optimiser_Observations;
+    // Without C1 the scale left is that of C0, whose observations are F2.
     if (selected({0, 1}))
-        Write_SX_Reflection_List(L, O.Opt_Reflections, S.Radiation);
+        Write_SX_Reflection_List(L, O.Opt_Reflections, S.Radiation, !selected({1}));
     if (selected({7}))
         Write_Powder_Observation_List(L, O.Powder_Observations, O.Opt_Reflections, S.Radiation);
     if (selected({2, 3, 4}))

@@ -725,4 +725,384 @@ TEST(QuellmarkProgram, RutileBondValenceAgainstNumpyScanAndCifInGemmi) {
     }
 }
 
+// A move of one anisotropic term reaches the structure factors: annealed alone from a wrong
+// start, each term returns to the value of the cctbx structure factors (site-symmetric U_ij,
+// Biso 0), read back from the solution beside the fixture's true values.
+TEST(QuellmarkProgram, AnisotropicTermsAnnealOntoTheirObservations) {
+    struct Case {
+        const char *structure, *from, *to, *vary;
+        int atom, term; // the term moved: 0-based atom and U index (11 22 33 12 13 23)
+    };
+    const Case cases[] = {
+        {"rutile", "0.005000 0.005000 0.003500 -0.001500", "0.005000 0.005000 0.003500 0.001000",
+         "B12_O -0.003 0.003 0.0002", 1, 3},
+        {"rutile", "0.006000 0.006000 0.004000", "0.006000 0.006000 0.008000",
+         "B33_Ti 0.0 0.02 0.0005", 0, 2},
+        {"corundum", "U_ij 0.004500 0.003600", "U_ij 0.009000 0.003600", "B11_O 0.0 0.02 0.0005", 1,
+         0},
+        {"corundum", "0.003000 0.003000 0.004000", "0.003000 0.003000 0.001000",
+         "B33_Al 0.0 0.002 0.00005", 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vary);
+        lkrn_test::Scratch_Dir dir;
+        const std::string start = std::string("quellmark/") + c.structure + "_anis_start.lkf";
+        fs::copy_file(data(std::string("quellmark/") + c.structure + "_anis_fobs.hkl"), "obs.hkl");
+        ASSERT_NE(edited_job("abc", start, c.from, c.to,
+                             std::string("OPTI fobs-fcal\nHKL-OBS obs.hkl\nVARY ") + c.vary +
+                                 "\nSIM_ANN\nTEMPARM 1.0 0.9 25\nALGOR_T 0 1 40 10 0.1\n"
+                                 "SEEDVAL 7\n"),
+                  0);
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        lkrn_quellmark::Cell_Type cell;
+        lkrn_quellmark::Space_Group_Type spg;
+        lkrn_quellmark::Atom_List_Type truth, atoms;
+        lkrn_structure_files::ERR_Form = false;
+        lkrn_structure_files::Read_Structure_File(data(start), cell, spg, truth, "LKF");
+        lkrn_structure_files::Read_Structure_File("abc_sol.lkf", cell, spg, atoms, "LKF");
+        ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+        ASSERT_EQ(atoms.Natoms, truth.Natoms);
+        const auto t = static_cast<std::size_t>(c.term);
+        const auto &want = truth.Atom[static_cast<std::size_t>(c.atom)].U;
+        const auto &got = atoms.Atom[static_cast<std::size_t>(c.atom)].U;
+        EXPECT_NEAR(got[t], want[t], 0.02 * std::fabs(want[t])) << want[t];
+        const std::string listing = read_file("abc.out");
+        const std::string head = "Sum|Fobs-Fcal|/Sum|Fobs|, with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 0.05);
+    }
+}
+
+// The reflection list's agreement is that of the term whose scale it shows: F2 against the
+// scale times Fc2 when C0 alone is selected, |F| against the scale times |Fc| for C1. Each
+// run starts off the answer and the R-factor line must repeat the final cost.
+TEST(QuellmarkProgram, ReflectionListAgreesWithTheCostOfItsKind) {
+    struct Case {
+        const char *structure, *from, *to, *vary, *term;
+        bool squared;
+    };
+    const Case cases[] = {
+        {"corundum", "0.35216", "0.33000", "Z_Al 0.30 0.40 0.005", "f2obs-f2cal", true},
+        {"rutile", "0.30478   0.30478", "0.28000   0.28000", "XYZ O 0.2 0.4 0.005", "f2obs-f2cal",
+         true},
+        {"rutile", "0.30478   0.30478", "0.28000   0.28000", "XYZ O 0.2 0.4 0.005", "fobs-fcal",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.structure) + " " + c.term);
+        lkrn_test::Scratch_Dir dir;
+        std::istringstream in(
+            read_file(data(std::string("quellmark/") + c.structure + "_anis_fobs.hkl")));
+        std::ostringstream obs;
+        int h, k, l;
+        double f, sigma;
+        while (in >> h >> k >> l >> f >> sigma)
+            obs << h << ' ' << k << ' ' << l << ' ' << (c.squared ? f * f : f) << ' ' << sigma
+                << '\n';
+        lkrn_test::write_file("obs.hkl", obs.str());
+        ASSERT_NE(edited_job("abc", std::string("quellmark/") + c.structure + "_anis_start.lkf",
+                             c.from, c.to,
+                             std::string("OPTI ") + c.term + "\nHKL-OBS obs.hkl\nVARY " + c.vary +
+                                 "\nSIM_ANN\nTEMPARM 1.0 0.9 25\nALGOR_T 0 1 40 10 0.1\n"
+                                 "SEEDVAL 7\n"),
+                  0);
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string cost_head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(cost_head);
+        ASSERT_NE(at, std::string::npos);
+        const double cost = std::stod(listing.substr(at + cost_head.size(), 12));
+        EXPECT_LT(cost, 0.05);
+        const std::string r_head = "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ";
+        const std::size_t r = listing.find(r_head);
+        ASSERT_NE(r, std::string::npos);
+        EXPECT_NEAR(std::stod(listing.substr(r + r_head.size(), 12)), cost, 1e-4);
+    }
+}
+
+// X-ray structure factors take the anomalous terms of the wavelength given, and none without
+// one: at the true structure each run repeats cctbx's |F| (it1992, Sasaki f' f'' at Cu
+// K-alpha1), also when a powder list without a header gives no wavelength of its own.
+TEST(QuellmarkProgram, XrayWavelengthAsGivenAgainstCctbx) {
+    struct Case {
+        const char *structure, *observations, *lines;
+    };
+    const Case cases[] = {
+        {"rutile_xray.lkf", "rutile_xray_fobs.hkl",
+         "RADI x-ray\nOPTI fobs-fcal\nVARY X_O 0.30478 0.304781 0.0000001\n"},
+        {"nacl_xray.lkf", "nacl_xray_fobs.hkl",
+         "RADI x-ray\nOPTI fobs-fcal\nVARY B_Na 1.6 1.6000001 0.0000001\n"},
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl",
+         "RADI x-ray\nWAVE 1.5406\nOPTI fofc-powder\nVARY X_O 0.30478 0.304781 0.0000001\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.observations);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data(std::string("quellmark/") + c.observations), "obs.hkl");
+        input("abc", std::string("quellmark/") + c.structure,
+              std::string(c.lines) + "HKL-OBS obs.hkl\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                                     "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(at + head.size(), 12)), 0.02);
+    }
+}
+
+// A restrained atom's symmetry code reads as operator n, or n with the translation digits abc,
+// written n.abc or n_abc: both forms give the images gemmi builds for PbSO4. A code that names
+// no operator of the group, or does not read, stops the run naming the file and the line.
+TEST(QuellmarkProgram, RestraintSymmetryCodesInEachForm) {
+    const std::string anneal = "VARY B_Pb 1.4212 1.42121 0.000001\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                               "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n";
+    {
+        lkrn_test::Scratch_Dir dir;
+        input("abc", "quevalt/pbso4.lkf",
+              "OPTI dis-restr 1 ang-restr 1\n"
+              "DFIX 1.50 0.01 S O3_7.555 S O3_7_555\n"
+              "dfix 1.50 S O3_4.554 S O3_4_554\n"
+              "AFIX 109.5 1.0 O3 S O3_7_555\n" +
+                  anneal);
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        // The calculated values of the restraint rows, in order.
+        std::vector<double> calc;
+        std::istringstream in(read_file("abc.out"));
+        for (std::string line; std::getline(in, line);) {
+            const bool distance = line.rfind("     ", 0) == 0 && line.size() == 10 + 28 + 48;
+            const bool angle = line.rfind("     ", 0) == 0 && line.size() == 10 + 42 + 48;
+            if (distance || angle)
+                calc.push_back(std::stod(line.substr(line.size() - 36, 12)));
+        }
+        const double d7 = reference_values("dfix_S_O3_7.555").at(0);
+        const double d4 = reference_values("dfix_S_O3_4.554").at(0);
+        const double a7 = reference_values("afix_O3_S_O3_7.555").at(0);
+        const std::vector<double> want = {d7, d7, d4, d4, a7};
+        ASSERT_EQ(calc.size(), want.size()) << read_file("abc.out");
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(calc[i], want[i], i < 4 ? 2e-5 : 2e-3) << i;
+    }
+    const struct {
+        const char *line, *code;
+    } refused[] = {
+        {"DFIX 1.50 0.01 S O3_7.555 S O3_9.555", "9.555"},
+        {"DFIX 1.50 S O3_7.55", "7.55"},
+        {"AFIX 109.5 O3 S O3_x", "x"},
+        {"TFIX 60 O1 S O3 O3_0_555", "0_555"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.line);
+        lkrn_test::Scratch_Dir dir;
+        input("abc", "quevalt/pbso4.lkf",
+              std::string("OPTI dis-restr 1 ang-restr 1 tor-restr 1\n") + r.line + "\n" + anneal);
+        const int at = line_at(read_file("abc.lkf"), read_file("abc.lkf").find(r.line));
+        const auto p = quellmark({"abc"});
+        EXPECT_NE(p.status, 0);
+        EXPECT_TRUE(has(p.out, "abc.lkf, line " + std::to_string(at) + ": The symmetry code " +
+                                   r.code + " names no operator 1 to 8"))
+            << p.out;
+        EXPECT_FALSE(fs::exists("abc_sol.lkf"));
+    }
+}
+
+// A parameter that EQUAL ties to fields of several atoms moves them all: the final cost and the
+// restraint values listed are those of the structure written. The solution evaluated afresh
+// (a run whose one parameter cannot move, so every call recomputes everything) gives the same
+// |F| agreement; the S-O2 distance is the hand value of the orthorhombic cell.
+TEST(QuellmarkProgram, ParametersTiedAcrossAtomsMoveThemAll) {
+    const std::string anneal = "SIM_ANN\nTEMPARM 1.0 0.9 15\nALGOR_T 0 1 30 10 0.1\nSEEDVAL 11\n";
+    const std::string fixed = "VARY B_Pb 1.4212 1.42121 0.000001\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                              "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n";
+    const std::string head = "with weight:   1.0000  Final Cost: ";
+    const auto final_cost = [&](const std::string &listing) {
+        const std::size_t at = listing.find(head);
+        return at == std::string::npos ? -1.0 : std::stod(listing.substr(at + head.size(), 12));
+    };
+    const char *ties[] = {"VARY B_O1 0.5 3.0 0.1\nEQUAL B_O1 B_O2 B_O3\n",
+                          "VARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 Z_O2\n",
+                          "VARY X_O1 -0.13 -0.06 0.005\nEQUAL X_O1 X_O3 -1.0\n",
+                          // one atom, both parts: its position and its B
+                          "VARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 B_O1 3.0\n"};
+    for (const char *tie : ties) {
+        SCOPED_TRACE(tie);
+        lkrn_test::Scratch_Dir dir;
+        fs::copy_file(data("quellmark/pbso4_fobs.hkl"), "obs.hkl");
+        input("pb", "quellmark/pbso4_start.lkf",
+              std::string("OPTI fobs-fcal\nHKL-OBS obs.hkl\n") + tie + anneal);
+        const auto p = quellmark({"pb"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const double cost = final_cost(read_file("pb.out"));
+        lkrn_test::write_file("again.lkf", read_file("pb_sol.lkf") +
+                                               "OPTI fobs-fcal\nHKL-OBS obs.hkl\n" + fixed);
+        ASSERT_EQ(quellmark({"again"}).status, 0);
+        EXPECT_NEAR(cost, final_cost(read_file("again.out")), 2e-3);
+    }
+    lkrn_test::Scratch_Dir dir;
+    input("pb", "quellmark/pbso4_start.lkf",
+          "OPTI dis-restr\nDFIX 1.47 0.01 S O2\nVARY Z_O1 0.55 0.65 0.005\nEQUAL Z_O1 Z_O2\n" +
+              anneal);
+    ASSERT_EQ(quellmark({"pb"}).status, 0);
+    lkrn_quellmark::Cell_Type cell;
+    lkrn_quellmark::Space_Group_Type spg;
+    lkrn_quellmark::Atom_List_Type atoms;
+    lkrn_structure_files::ERR_Form = false;
+    lkrn_structure_files::Read_Structure_File("pb_sol.lkf", cell, spg, atoms, "LKF");
+    ASSERT_FALSE(lkrn_structure_files::ERR_Form);
+    const auto &S = atoms.Atom[1].X;
+    const auto &O2 = atoms.Atom[3].X;
+    const double abc[3] = {8.464680, 5.388000, 6.946780};
+    double d2 = 0;
+    for (int i = 0; i < 3; ++i)
+        d2 += std::pow((S[i] - O2[i]) * abc[i], 2);
+    const std::string listing = read_file("pb.out");
+    const std::string row = "     1    S             O2            ";
+    const std::size_t at = listing.find(row);
+    ASSERT_NE(at, std::string::npos) << listing;
+    EXPECT_NEAR(std::stod(listing.substr(at + row.size() + 12, 12)), std::sqrt(d2), 2e-4);
+}
+
+// With the limits of every refined parameter equal the annealer would move nothing and report
+// the start as the solution: refused naming the VARY line, in a single- and a
+// multi-configuration run; one parameter with a range left is annealed.
+TEST(QuellmarkProgram, NoParameterFreeToMoveIsRefused) {
+    const struct {
+        const char *vary, *algor;
+        bool refused;
+    } cases[] = {
+        {"VARY XYZ O", "ALGOR_T 0 1 30 5 0.1", true},
+        {"VARY X_O 0.3 0.3 0.01", "ALGOR_T 0 1 30 5 0.1", true},
+        {"VARY X_O 0.3 0.3 0.01", "ALGOR_T 0 3 30 5 0.1", true},
+        {"VARY X_O 0.3 0.3 0.01  B_O 0.2 0.6 0.05", "ALGOR_T 0 1 30 5 0.1", false},
+    };
+    const auto line = lkrn_test::lines_of(read_file(data("quevalt/rutile.lkf"))).size() + 3;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.vary) + " / " + c.algor);
+        lkrn_test::Scratch_Dir dir;
+        std::string lines = rutile_bvs;
+        lines.replace(lines.find("VARY XYZ O 0.2 0.4 0.01"), 23, c.vary);
+        lines.replace(lines.find("ALGOR_T 0 1 30 5 0.1"), 20, c.algor);
+        input("t", "quevalt/rutile.lkf", lines);
+        const auto p = quellmark({"t"});
+        EXPECT_EQ(p.status, c.refused ? 1 : 0) << p.out;
+        EXPECT_EQ(
+            has(p.out, " => t.lkf, line " + std::to_string(line) + ": No parameter free to move"),
+            c.refused)
+            << p.out;
+        EXPECT_EQ(has(p.out, "Normal End"), !c.refused);
+    }
+}
+
+// The powder scale is fitted on the group sums that the observed values are compared with:
+// a reflection named by two lines (equivalents or Friedel mates, in one group or in two)
+// counts in each, so the true structure still agrees with the cctbx groups.
+TEST(QuellmarkProgram, PowderGroupsNamingEquivalentsAgreeAtTheTruth) {
+    struct Case {
+        const char *structure, *observations, *lines, *from, *to;
+    };
+    const char *rutile = "RADI x-ray\nWAVE 1.5406\nOPTI fofc-powder\n"
+                         "VARY X_O 0.30478 0.304781 0.0000001\n";
+    const char *nacl = "RADI x-ray\nOPTI fofc-powder\nVARY B_Na 1.6 1.6000001 0.0000001\n";
+    const Case cases[] = {
+        // (1 -1 0) joins the group of (1 1 0), whose sum doubles
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl", rutile, "   1   1   0     38.0709",
+         "   1  -1   0 0 1 0\n   1   1   0     76.1418"},
+        // (0 1 1), equivalent of (1 0 1), as a group of its own
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl", rutile, "   2   0   0     14.7932",
+         "   0   1   1  24.5236 1 0\n   2   0   0     14.7932"},
+        // a Friedel mate in its own group
+        {"rutile_xray.lkf", "rutile_xray_cu_groups.hkl", rutile, "   2   0   0     14.7932",
+         "  -1  -1   0  38.0709 1 0\n   2   0   0     14.7932"},
+        // cubic F: (0 0 -2) joins the group of (0 2 0), whose sum doubles
+        {"nacl_xray.lkf", "nacl_xray_fobs.hkl", nacl, "   0   2   0     81.9642",
+         "   0   0  -2 0 1\n   0   2   0     163.9284"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        lkrn_test::Scratch_Dir dir;
+        std::string obs = read_file(data(std::string("quellmark/") + c.observations));
+        const std::size_t at = obs.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        obs.replace(at, std::string(c.from).size(), c.to);
+        // Lines of five values close groups of one with the code 0.
+        std::istringstream in(obs);
+        std::string groups;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            int n = 0;
+            for (std::string word; w >> word;)
+                ++n;
+            groups += line + (n == 5 ? " 0\n" : "\n");
+        }
+        lkrn_test::write_file("obs.hkl", groups);
+        input("abc", std::string("quellmark/") + c.structure,
+              std::string(c.lines) + "HKL-OBS obs.hkl\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                                     "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t cost = listing.find(head);
+        ASSERT_NE(cost, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(cost + head.size(), 12)), 0.02);
+        const std::string r_head = "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ";
+        const std::size_t r = listing.find(r_head);
+        ASSERT_NE(r, std::string::npos);
+        EXPECT_LT(std::stod(listing.substr(r + r_head.size(), 12)), 0.02);
+    }
+}
+
+// A 0 0 0 record ends a list of observations (the SHELX HKLF terminator): F(000) is no
+// observation, and what follows it is not read. The measured NaCl intensities give the F2
+// agreement cctbx finds with the SHELXL structure; |F| and powder lists with a terminator and
+// text after it agree with their cctbx values at the true structure.
+TEST(QuellmarkProgram, ZeroIndicesEndTheObservations) {
+    struct Case {
+        const char *structure, *observations, *trailer, *lines;
+        double cost, tolerance;
+    };
+    double nacl = -1;
+    for (const auto &row : test_support::read_text_table("quellmark/hklf_references.txt", '|'))
+        if (row.size() == 2 && row[0] == "nacl_hklf_c0")
+            nacl = std::stod(row[1]);
+    const Case cases[] = {
+        {nullptr, "single_crystal/NaCl.hkl", "",
+         "RADI x-ray\nWAVE 0.71073\nOPTI f2obs-f2cal\nVARY B_Na 1.68099 1.680991 0.0000001\n", nacl,
+         2e-3},
+        {"quellmark/rutile_xray.lkf", "quellmark/rutile_xray_fobs.hkl",
+         "   0   0   0  0 0\n  1 1\n",
+         "RADI x-ray\nOPTI fobs-fcal\nVARY X_O 0.30478 0.304781 0.0000001\n", 0, 0.02},
+        {"quellmark/rutile_xray.lkf", "quellmark/rutile_xray_cu_groups.hkl",
+         "   0   0   0  0 0 0\n   1   1   0  99.0 1 0\n",
+         "RADI x-ray\nWAVE 1.5406\nOPTI fofc-powder\nVARY X_O 0.30478 0.304781 0.0000001\n", 0,
+         0.02},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.observations);
+        lkrn_test::Scratch_Dir dir;
+        lkrn_test::write_file("obs.hkl", read_file(data(c.observations)) + c.trailer);
+        const std::string structure =
+            c.structure ? read_file(data(c.structure))
+                        : "Title  NaCl, SHELXL-2016 (hikari)\nCell 5.641087 5.641087 5.641087 "
+                          "90 90 90\nSpgr F m -3 m\nAtom Cl Cl 0 0 0 1.41570\n"
+                          "Atom Na Na 0.5 0 0 1.68099\n";
+        lkrn_test::write_file("abc.lkf", structure + c.lines +
+                                             "HKL-OBS obs.hkl\nSIM_ANN\nTEMPARM 1.0 0.9 2\n"
+                                             "ALGOR_T 0 1 10 5 0.1\nSEEDVAL 11\n");
+        const auto p = quellmark({"abc"});
+        ASSERT_EQ(p.status, 0) << p.out;
+        const std::string listing = read_file("abc.out");
+        const std::string head = "with weight:   1.0000  Final Cost: ";
+        const std::size_t at = listing.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NEAR(std::stod(listing.substr(at + head.size(), 12)), c.cost, c.tolerance);
+        EXPECT_FALSE(has(listing, "   0   0   0"));
+    }
+}
+
 } // namespace
