@@ -283,8 +283,8 @@ void Get_moment_ctr(const Vec3f &Xnr, Vec3f &Moment, const Magnetic_Symmetry_K_T
         for (const auto &R : rots)
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
-                    tot2[i] += static_cast<float>(R[static_cast<std::size_t>(i)]
-                                                   [static_cast<std::size_t>(j)]) *
+                    tot2[i] += static_cast<float>(
+                                   R[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
                                T2[j];
         const std::array<int, 3> M2 = {nint1000(tot2[0]), nint1000(tot2[1]), nint1000(tot2[2])};
         const Ties3 again = moment_case(M2);

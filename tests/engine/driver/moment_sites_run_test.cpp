@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "lamno3n";
-
 // The operators of P 4 m m, P 4 2 2 and P 4 3 2, primed where the magnetic group says.
 const char *const P4mpmp = "P 4 m' m'  number: 99.167   <--Magnetic Space group symbol\n"
                            "!Nsym Cen N_Clat N_Ant\n  8   1   0   0\n"
@@ -44,7 +42,7 @@ const char *const P4p32p =
     "SYMM x,-y,-z,+1\nSYMM -x,y,-z,+1\nSYMM -x,-y,z,+1\nSYMM y,x,-z,-1\nSYMM -y,-x,-z,-1\n"
     "SYMM z,-y,x,-1\nSYMM -z,-y,-x,-1\nSYMM -x,z,y,-1\nSYMM -x,-z,-y,-1\n";
 
-struct Case {
+struct Moment_Site_Case {
     const char *name;
     const char *block;
     const char *site; // x y z in the control file's columns
@@ -57,22 +55,57 @@ struct Case {
 };
 
 // By hand, for the operator that keeps the site.
-const Case Cases[] = {
+const Moment_Site_Case Moment_Site_Cases[] = {
     // m' through (x,-x,z): (x,y,z) -> (-y,-x,z), t = -1, det = -1: m = (u,-u,w).
-    {"P4m'm' x,-x,z", P4mpmp, "  0.20000 -0.20000  0.30000", "   5.6300   5.6300   7.6738",
-     {1.5f, -1.5f, 2.5f}, {1.0f, -1.0f, 1.0f}, {0, 0, 2}, {1, -1, 1}, "Rx_Mn_ph1 Rz_Mn_ph1"},
+    {"P4m'm' x,-x,z",
+     P4mpmp,
+     "  0.20000 -0.20000  0.30000",
+     "   5.6300   5.6300   7.6738",
+     {1.5f, -1.5f, 2.5f},
+     {1.0f, -1.0f, 1.0f},
+     {0, 0, 2},
+     {1, -1, 1},
+     "Rx_Mn_ph1 Rz_Mn_ph1"},
     // m' through (x,x,z): (x,y,z) -> (y,x,z): m = (u,u,w).
-    {"P4m'm' x,x,z", P4mpmp, "  0.20000  0.20000  0.30000", "   5.6300   5.6300   7.6738",
-     {1.5f, 1.5f, 2.5f}, {1.0f, 1.0f, 1.0f}, {0, 0, 2}, {1, 1, 1}, "Rx_Mn_ph1 Rz_Mn_ph1"},
+    {"P4m'm' x,x,z",
+     P4mpmp,
+     "  0.20000  0.20000  0.30000",
+     "   5.6300   5.6300   7.6738",
+     {1.5f, 1.5f, 2.5f},
+     {1.0f, 1.0f, 1.0f},
+     {0, 0, 2},
+     {1, 1, 1},
+     "Rx_Mn_ph1 Rz_Mn_ph1"},
     // The fourfold axis and m' through (0,0,z): m = (0,0,w).
-    {"P4m'm' 0,0,z", P4mpmp, "  0.00000  0.00000  0.30000", "   5.6300   5.6300   7.6738",
-     {0.0f, 0.0f, 2.5f}, {0.5f, 0.7f, 1.0f}, {-1, -1, 2}, {0, 0, 1}, "Rz_Mn_ph1"},
+    {"P4m'm' 0,0,z",
+     P4mpmp,
+     "  0.00000  0.00000  0.30000",
+     "   5.6300   5.6300   7.6738",
+     {0.0f, 0.0f, 2.5f},
+     {0.5f, 0.7f, 1.0f},
+     {-1, -1, 2},
+     {0, 0, 1},
+     "Rz_Mn_ph1"},
     // 2' along [110] through (x,x,1/2): (x,y,z) -> (y,x,-z), t = -1, det = 1: m = (u,-u,w).
-    {"P42'2' x,x,1/2", P42p2p, "  0.20000  0.20000  0.50000", "   5.6300   5.6300   7.6738",
-     {1.5f, -1.5f, 2.5f}, {1.0f, -1.0f, 1.0f}, {0, 0, 2}, {1, -1, 1}, "Rx_Mn_ph1 Rz_Mn_ph1"},
+    {"P42'2' x,x,1/2",
+     P42p2p,
+     "  0.20000  0.20000  0.50000",
+     "   5.6300   5.6300   7.6738",
+     {1.5f, -1.5f, 2.5f},
+     {1.0f, -1.0f, 1.0f},
+     {0, 0, 2},
+     {1, -1, 1},
+     "Rx_Mn_ph1 Rz_Mn_ph1"},
     // 2' along [011] through (1/2,y,y): (x,y,z) -> (-x,z,y): m = (u,v,-v).
-    {"P4'32' 1/2,y,y", P4p32p, "  0.50000  0.20000  0.20000", "   7.6738   7.6738   7.6738",
-     {2.5f, 1.5f, -1.5f}, {1.0f, 1.0f, -1.0f}, {0, 1, 1}, {1, 1, -1}, "Rx_Mn_ph1 Ry_Mn_ph1"},
+    {"P4'32' 1/2,y,y",
+     P4p32p,
+     "  0.50000  0.20000  0.20000",
+     "   7.6738   7.6738   7.6738",
+     {2.5f, 1.5f, -1.5f},
+     {1.0f, 1.0f, -1.0f},
+     {0, 1, 1},
+     {1, 1, -1},
+     "Rx_Mn_ph1 Ry_Mn_ph1"},
 };
 
 std::string read_text(const fs::path &p) {
@@ -96,7 +129,7 @@ std::string moment_text(const float m[3]) {
 
 // The Shubnikov example with one Mn of the case, nothing refined but what the case says:
 // the pattern calculated from the truth, or the moment refined from the start.
-std::string control_file(const Case &c, bool calculate) {
+std::string control_file(const Moment_Site_Case &c, bool calculate) {
     std::string text =
         read_text(fs::path(LATKERN_TEST_DATA) / "magnetic" / "lamno3n_shubnikov.pcr");
     replace(text, "   4   0   0  10   2   0   0", "   1   0   0  10   2   0   0");
@@ -182,7 +215,7 @@ float multiplier_of(float c) {
 } // namespace
 
 TEST(Moment_Sites_Run, TheCodesTieWhatTheSiteTiesAndTheRefinementFindsTheMoment) {
-    for (const Case &c : Cases) {
+    for (const Moment_Site_Case &c : Moment_Site_Cases) {
         SCOPED_TRACE(c.name);
         lkrn_test::Scratch_Dir dir;
         {
