@@ -253,10 +253,12 @@ TEST_F(Plain_Save_Test, TextThatDoesNotReadBackIsNotSaved) {
 
 // A file of automatic codes whose magnetic phase gives its group operator by operator: the
 // save writes the moment codes kstr gives, tied as the site ties them (m' = t det(R) R m of
-// the operator that keeps the site, by hand), where it wrote three free components.
+// the operator that keeps the site, by hand), where it wrote three free components. Spherical
+// moments (Jbt -10: modulus, phi, theta) keep their own codes: the ties of components along
+// the axes would have zeroed the modulus on the fourfold axis.
 TEST_F(Plain_Save_Test, MomentCodesFollowTheMagneticSite) {
     struct Case {
-        const char *name, *block, *site;
+        const char *name, *block, *site, *kind;
         // Component i: the code of component master[i] times factor[i]; master -1: code 0.
         int master[3];
         float factor[3];
@@ -271,11 +273,17 @@ TEST_F(Plain_Save_Test, MomentCodesFollowTheMagneticSite) {
                              "SYMM -x,y,-z,-1\nSYMM -x,-y,z,+1\nSYMM y,x,-z,-1\nSYMM -y,-x,-z,-1\n";
     const Case cases[] = {
         // m' through (x,-x,z): m = (u,-u,w).
-        {"P4m'm' x,-x,z", p4mm, "  0.20000 -0.20000  0.30000", {0, 0, 2}, {1, -1, 1}},
+        {"P4m'm' x,-x,z", p4mm, "  0.20000 -0.20000  0.30000", "  10", {0, 0, 2}, {1, -1, 1}},
         // 4 and m' through (0,0,z): m = (0,0,w).
-        {"P4m'm' 0,0,z", p4mm, "  0.00000  0.00000  0.30000", {-1, -1, 2}, {0, 0, 1}},
+        {"P4m'm' 0,0,z", p4mm, "  0.00000  0.00000  0.30000", "  10", {-1, -1, 2}, {0, 0, 1}},
+        {"P4m'm' 0,0,z spherical",
+         p4mm,
+         "  0.00000  0.00000  0.30000",
+         " -10",
+         {0, 1, 2},
+         {1, 1, 1}},
         // 2' along [110] through (x,x,1/2): m = (u,-u,w).
-        {"P42'2' x,x,1/2", p422, "  0.20000  0.20000  0.50000", {0, 0, 2}, {1, -1, 1}},
+        {"P42'2' x,x,1/2", p422, "  0.20000  0.20000  0.50000", "  10", {0, 0, 2}, {1, -1, 1}},
     };
     const std::string pcr = "tests/data/magnetic/lamno3n_shubnikov.pcr";
     const std::string text = read_text(fs::path(lkrn_test_paths::data_dir()) / ".." / ".." / pcr);
@@ -298,7 +306,8 @@ TEST_F(Plain_Save_Test, MomentCodesFollowTheMagneticSite) {
             "              1.00     1.00     1.00     0.00     0.00     0.00     0.00\n";
         prepare(pcr, code,
                 {{"   1   0   1   0   0   0   0\n", "   1   0   1   0   0   0   1\n"},
-                 {"   4   0   0  10   2   0   0", "   1   0   0  10   2   0   0"},
+                 {"   4   0   0  10   2   0   0",
+                  std::string("   1   0   0") + c.kind + "   2   0   0"},
                  {text.substr(from, to - from), phase}},
                 {"examples/lamno3n"});
         files.push_back((dir / (code + ".pcr")).string());
@@ -332,6 +341,10 @@ TEST_F(Plain_Save_Test, MomentCodesFollowTheMagneticSite) {
         }
         if (c.master[0] >= 0) {
             EXPECT_NE(number(codes[0]), number(codes[2]));
+        }
+        if (c.master[1] == 1) {
+            EXPECT_NE(number(codes[0]), number(codes[1]));
+            EXPECT_NE(number(codes[1]), number(codes[2]));
         }
     }
 }
