@@ -162,7 +162,9 @@ Site_Check check_point(const cs::Space_Group_Type &g, const Vec3f &x, const Vec3
 } // namespace
 
 // Every Wyckoff position of cctbx's tables (230 groups, R groups also on
-// rhombohedral axes), on every point of its orbit: as many free coordinates
+// rhombohedral axes, and every other setting of its symbol list: monoclinic
+// unique axes and cells, orthorhombic permutations, second origins), on every
+// point of its orbit: as many free coordinates
 // and betas as cctbx counts, shifts through the codes keep the point on its
 // site, and the tensor built from the codes is invariant under the site.
 TEST(Site_Constraints, EveryWyckoffPositionAgreesWithCctbx) {
@@ -204,7 +206,7 @@ TEST(Site_Constraints, EveryWyckoffPositionAgreesWithCctbx) {
             }
         }
     }
-    EXPECT_GT(positions, 1700);
+    EXPECT_GT(positions, 3400);
     EXPECT_GT(points, positions);
     for (std::size_t i = 0; i < failures.size() && i < 60; ++i)
         ADD_FAILURE() << failures[i];
