@@ -3,6 +3,7 @@
 // which are equal, opposite or in an integer ratio.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/codes/symmetry_constraints.h"
 #include "engine/codes/symmetry_constraints_detail.h"
@@ -113,7 +114,92 @@ std::string code_string(const Ties3 &t, int i) {
     return tx::fit_right(lkrn_runtime::int_text(std::lround(t.factor[k])) + letter, 4);
 }
 
+using Mat3i = std::array<std::array<int, 3>, 3>;
+
+// Moments the moment-acting rotations leave unchanged: 3 minus the rank of
+// the stacked R - 1.
+int invariant_dimension(const std::vector<Mat3i> &rots) {
+    std::vector<std::array<double, 3>> rows;
+    for (const auto &R : rots)
+        for (int i = 0; i < 3; ++i)
+            rows.push_back({static_cast<double>(R[i][0] - (i == 0)),
+                            static_cast<double>(R[i][1] - (i == 1)),
+                            static_cast<double>(R[i][2] - (i == 2))});
+    int rank = 0;
+    for (int c = 0; c < 3 && rank < static_cast<int>(rows.size()); ++c) {
+        std::size_t piv = static_cast<std::size_t>(rank);
+        for (std::size_t r = piv; r < rows.size(); ++r)
+            if (std::fabs(rows[r][c]) > std::fabs(rows[piv][c]))
+                piv = r;
+        if (std::fabs(rows[piv][c]) < 1e-9)
+            continue;
+        std::swap(rows[piv], rows[static_cast<std::size_t>(rank)]);
+        const auto &p = rows[static_cast<std::size_t>(rank)];
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r == static_cast<std::size_t>(rank))
+                continue;
+            const double f = rows[r][c] / p[c];
+            for (int k = 0; k < 3; ++k)
+                rows[r][k] -= f * p[k];
+        }
+        ++rank;
+    }
+    return 3 - rank;
+}
+
+// The ties describe the site's moments: as many free components as the
+// invariant moments, and any moment they build left unchanged by the site.
+bool ties_fit_site(const Ties3 &t, const std::vector<Mat3i> &rots) {
+    const double q[3] = {0.31, -0.57, 0.83};
+    double m[3];
+    std::array<bool, 3> master{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        m[i] = t.fixed[i] ? 0.0 : t.factor[i] * q[t.master[i]];
+        if (!t.fixed[i])
+            master[static_cast<std::size_t>(t.master[i])] = true;
+    }
+    const int free = master[0] + master[1] + master[2];
+    if (free != invariant_dimension(rots))
+        return false;
+    for (const auto &R : rots)
+        for (int i = 0; i < 3; ++i) {
+            double v = 0.0;
+            for (int j = 0; j < 3; ++j)
+                v += R[i][j] * m[j];
+            if (std::fabs(v - m[i]) > 1e-6)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
+
+Magnetic_Symmetry_K_Type
+Moment_Symmetry_Of(const lkrn_magnetic_symmetry::Magnetic_Space_Group_Type &group) {
+    Magnetic_Symmetry_K_Type m;
+    lkrn_magnetic_symmetry::Init_Magnetic_Symmetry_K(m);
+    m.BNS_number = group.BNS_number;
+    m.BNS_symbol = group.BNS_symbol;
+    m.OG_number = group.OG_number;
+    m.OG_symbol = group.OG_symbol;
+    m.Centred = group.Centred;
+    m.NumOps = group.NumOps;
+    m.Multip = group.Multip;
+    m.SymOp = group.SymOp;
+    m.SymopSymb = group.SymopSymb;
+    m.MSymOp.clear();
+    m.MSymopSymb.clear();
+    for (std::size_t s = 0; s < group.SymOp.size(); ++s) {
+        if (s < group.MSymOp.size())
+            m.MSymOp.push_back({group.MSymOp[s]});
+        else
+            m.MSymOp.emplace_back();
+        m.MSymopSymb.push_back(s < group.MSymopSymb.size()
+                                   ? std::vector<std::string>{group.MSymopSymb[s]}
+                                   : std::vector<std::string>{});
+    }
+    return m;
+}
 
 void Get_moment_ctr(const Vec3f &Xnr, Vec3f &Moment, const Magnetic_Symmetry_K_Type &MGp,
                     int &Maximum_Lcode, Vec3f &Codini,
@@ -127,6 +213,7 @@ void Get_moment_ctr(const Vec3f &Xnr, Vec3f &Moment, const Magnetic_Symmetry_K_T
     const Vec3f x = lkrn_math_general::modulo_lat(Xnr);
     const Vec3f T = {17.0f, 7.0f, 5.0f};
     Vec3f tot = T;
+    std::vector<Mat3i> rots;
     const int nops =
         std::min<int>(MGp.Multip > 0 ? MGp.Multip : MGp.NumOps, static_cast<int>(MGp.SymOp.size()));
     int order = 1;
@@ -145,6 +232,11 @@ void Get_moment_ctr(const Vec3f &Xnr, Vec3f &Moment, const Magnetic_Symmetry_K_T
             rt_[i] = v;
         }
         tot = tot + rt_;
+        Mat3i r{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = R(i, j);
+        rots.push_back(r);
         ++order;
         if (Ipr) {
             const auto sym = [&](const auto &list) -> std::string {
@@ -180,8 +272,27 @@ void Get_moment_ctr(const Vec3f &Xnr, Vec3f &Moment, const Magnetic_Symmetry_K_T
                 add_operator(s);
         }
     }
-    const std::array<int, 3> M = {nint1000(tot[0]), nint1000(tot[1]), nint1000(tot[2])};
-    const Ties3 ties = moment_case(M);
+    std::array<int, 3> M = {nint1000(tot[0]), nint1000(tot[1]), nint1000(tot[2])};
+    Ties3 ties = moment_case(M);
+    if (!ties_fit_site(ties, rots)) {
+        // The sum of the test vector can show equal or opposite components the
+        // site does not tie (2' along [110]: (10, -10, 10)); another test
+        // vector tells them apart.
+        const Vec3f T2 = {17.0f, 7.0f, 11.0f};
+        Vec3f tot2 = T2;
+        for (const auto &R : rots)
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    tot2[i] += static_cast<float>(
+                                   R[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
+                               T2[j];
+        const std::array<int, 3> M2 = {nint1000(tot2[0]), nint1000(tot2[1]), nint1000(tot2[2])};
+        const Ties3 again = moment_case(M2);
+        if (ties_fit_site(again, rots)) {
+            ties = again;
+            tot = tot2;
+        }
+    }
     detail::apply_ties(ties, Moment, {&Codini[0], 3}, num, mul);
 
     if (Ipr) {

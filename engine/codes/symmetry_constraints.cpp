@@ -449,9 +449,11 @@ void atom_step(int phase, int a, int first_atom, const Keyword_State &k) {
         }
     }
     // 14. Moments: the stabiliser is looked for among the magnetic operators,
-    // whose order need not follow the space group's.
+    // whose order need not follow the space group's. The ties are those of
+    // components along the axes: a phase of spherical moments (Jbt -10) holds
+    // the modulus and two angles there, which they would zero or tie.
     const auto &h = t::Phase_Header(phase);
-    if (magnetic && h.Isy == 2 && std::abs(h.Jbt) == 10) {
+    if (magnetic && h.Isy == 2 && h.Jbt == 10) {
         Vec3f m = {value(Atom_Slot::Rx), value(Atom_Slot::Ry), value(Atom_Slot::Rz)};
         Vec3f c = {code(Atom_Slot::Rx), code(Atom_Slot::Ry), code(Atom_Slot::Rz)};
         Get_moment_ctr(pos, m, Phase_Magnetic_Symmetry[ix(phase)], lcode, c, std::nullopt, dbg);

@@ -87,6 +87,11 @@ inline std::array<std::array<float, lkrn_engine_tables::Max_Phases>,
 inline std::vector<Magnetic_Symmetry_K_Type>
     Phase_Magnetic_Symmetry(static_cast<std::size_t>(lkrn_engine_tables::Max_Phases));
 
+// The magnetic symmetry of a Shubnikov group as the moment constraints read it:
+// its operators, each with its one moment matrix, and their symbols.
+Magnetic_Symmetry_K_Type
+Moment_Symmetry_Of(const lkrn_magnetic_symmetry::Magnetic_Space_Group_Type &group);
+
 // Error state: set only when a phase marked 'Y' holds more than 192 vectors,
 // whose opposites would not fit; the text names the phase.
 inline bool ERR_SymCtr = false;

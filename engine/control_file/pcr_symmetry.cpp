@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/codes/symmetry_constraints.h"
 #include "engine/control_file/pcr_lines.h"
 #include "engine/control_file/pcr_records.h"
 #include "engine/front_end/front_end.h"
@@ -812,6 +813,9 @@ bool read_magnetic_block(int j) {
         return false;
     }
     const auto &m = s.Magnetic_Group;
+    // The automatic codes tie the moments by this group.
+    lkrn_symmetry_constraints::Phase_Magnetic_Symmetry[static_cast<std::size_t>(j - 1)] =
+        lkrn_symmetry_constraints::Moment_Symmetry_Of(m);
     s.Cen = m.Centred;
     t::Lattice_Points = m.Num_Lat + m.Num_aLat;
     s.Sf_Factor = static_cast<float>(s.Cen * t::Lattice_Points);

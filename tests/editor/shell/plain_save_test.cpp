@@ -3,6 +3,7 @@
 // layout cannot hold is never saved unreadable.
 #include <cmath>
 #include <initializer_list>
+#include <sstream>
 #include <utility>
 
 #include "engine/model/engine_tables.h"
@@ -248,4 +249,102 @@ TEST_F(Plain_Save_Test, TextThatDoesNotReadBackIsNotSaved) {
     EXPECT_NE(boxes()[0].find("not written: pbso4n.pcr"), std::string::npos) << boxes()[0];
     EXPECT_EQ(std::vector<std::string>(lkrn_runtime::files_matching("", "pbso4n.pcr.*")),
               std::vector<std::string>{});
+}
+
+// A file of automatic codes whose magnetic phase gives its group operator by operator: the
+// save writes the moment codes kstr gives, tied as the site ties them (m' = t det(R) R m of
+// the operator that keeps the site, by hand), where it wrote three free components. Spherical
+// moments (Jbt -10: modulus, phi, theta) keep their own codes: the ties of components along
+// the axes would have zeroed the modulus on the fourfold axis.
+TEST_F(Plain_Save_Test, MomentCodesFollowTheMagneticSite) {
+    struct Case {
+        const char *name, *block, *site, *kind;
+        // Component i: the code of component master[i] times factor[i]; master -1: code 0.
+        int master[3];
+        float factor[3];
+    };
+    const char *const p4mm = "P 4 m' m'  number: 99.167   <--Magnetic Space group symbol\n"
+                             "!Nsym Cen N_Clat N_Ant\n  8   1   0   0\n"
+                             "SYMM x,y,z,+1\nSYMM -y,x,z,+1\nSYMM y,-x,z,+1\nSYMM -x,-y,z,+1\n"
+                             "SYMM -x,y,z,-1\nSYMM x,-y,z,-1\nSYMM -y,-x,z,-1\nSYMM y,x,z,-1\n";
+    const char *const p422 = "P 4 2' 2'  number: 89.90   <--Magnetic Space group symbol\n"
+                             "!Nsym Cen N_Clat N_Ant\n  8   1   0   0\n"
+                             "SYMM x,y,z,+1\nSYMM -y,x,z,+1\nSYMM y,-x,z,+1\nSYMM x,-y,-z,-1\n"
+                             "SYMM -x,y,-z,-1\nSYMM -x,-y,z,+1\nSYMM y,x,-z,-1\nSYMM -y,-x,-z,-1\n";
+    const Case cases[] = {
+        // m' through (x,-x,z): m = (u,-u,w).
+        {"P4m'm' x,-x,z", p4mm, "  0.20000 -0.20000  0.30000", "  10", {0, 0, 2}, {1, -1, 1}},
+        // 4 and m' through (0,0,z): m = (0,0,w).
+        {"P4m'm' 0,0,z", p4mm, "  0.00000  0.00000  0.30000", "  10", {-1, -1, 2}, {0, 0, 1}},
+        {"P4m'm' 0,0,z spherical",
+         p4mm,
+         "  0.00000  0.00000  0.30000",
+         " -10",
+         {0, 1, 2},
+         {1, 1, 1}},
+        // 2' along [110] through (x,x,1/2): m = (u,-u,w).
+        {"P42'2' x,x,1/2", p422, "  0.20000  0.20000  0.50000", "  10", {0, 0, 2}, {1, -1, 1}},
+    };
+    const std::string pcr = "tests/data/magnetic/lamno3n_shubnikov.pcr";
+    const std::string text = read_text(fs::path(lkrn_test_paths::data_dir()) / ".." / ".." / pcr);
+    const auto from = text.find("P n' m a'");
+    const auto to = text.find("!-------> Profile");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string code = "msite" + std::to_string(++n);
+        const std::string phase =
+            std::string(c.block) +
+            "!Atom   Typ  Mag Vek    X        Y        Z     Biso       Occ     N_type Spc\n"
+            "Mn     MMN3   1   0" +
+            c.site +
+            "  0.18158   0.50000   1    0\n"
+            "                      0.00     0.00     0.00     0.00     0.00\n"
+            "            1.00000 -1.00000  0.50000  0.00000  0.00000  0.00000  0.00000\n"
+            "              1.00     1.00     1.00     0.00     0.00     0.00     0.00\n";
+        prepare(pcr, code,
+                {{"   1   0   1   0   0   0   0\n", "   1   0   1   0   0   0   1\n"},
+                 {"   4   0   0  10   2   0   0",
+                  std::string("   1   0   0") + c.kind + "   2   0   0"},
+                 {text.substr(from, to - from), phase}},
+                {"examples/lamno3n"});
+        files.push_back((dir / (code + ".pcr")).string());
+        if (n == 1)
+            start();
+        command(v::Cmd_Open);
+        command(v::Cmd_Save);
+        EXPECT_TRUE(boxes().empty());
+        std::vector<float> codes;
+        {
+            const auto lines = lkrn_test::lines_of(read_text(dir / (code + ".pcr")));
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+                if (lines[i].find("<-MagPar") != std::string::npos) {
+                    std::istringstream in(lines[i + 1]);
+                    codes.resize(3);
+                    in >> codes[0] >> codes[1] >> codes[2];
+                }
+        }
+        ASSERT_EQ(codes.size(), 3u);
+        const auto number = [](float v) { return static_cast<int>(std::fabs(v) / 10.0f); };
+        for (int i = 0; i < 3; ++i) {
+            const int k = c.master[i];
+            const float ci = codes[static_cast<std::size_t>(i)];
+            if (k < 0) {
+                EXPECT_EQ(ci, 0.0f) << i;
+                continue;
+            }
+            const float ck = codes[static_cast<std::size_t>(k)];
+            EXPECT_GT(number(ci), 0) << i;
+            EXPECT_EQ(ci, c.factor[i] * ck) << i;
+        }
+        if (c.master[0] >= 0) {
+            EXPECT_NE(number(codes[0]), number(codes[2]));
+        }
+        if (c.master[1] == 1) {
+            EXPECT_NE(number(codes[0]), number(codes[1]));
+            EXPECT_NE(number(codes[1]), number(codes[2]));
+        }
+    }
 }

@@ -162,7 +162,9 @@ Site_Check check_point(const cs::Space_Group_Type &g, const Vec3f &x, const Vec3
 } // namespace
 
 // Every Wyckoff position of cctbx's tables (230 groups, R groups also on
-// rhombohedral axes), on every point of its orbit: as many free coordinates
+// rhombohedral axes, and every other setting of its symbol list: monoclinic
+// unique axes and cells, orthorhombic permutations, second origins), on every
+// point of its orbit: as many free coordinates
 // and betas as cctbx counts, shifts through the codes keep the point on its
 // site, and the tensor built from the codes is invariant under the site.
 TEST(Site_Constraints, EveryWyckoffPositionAgreesWithCctbx) {
@@ -204,7 +206,7 @@ TEST(Site_Constraints, EveryWyckoffPositionAgreesWithCctbx) {
             }
         }
     }
-    EXPECT_GT(positions, 1700);
+    EXPECT_GT(positions, 3400);
     EXPECT_GT(points, positions);
     for (std::size_t i = 0; i < failures.size() && i < 60; ++i)
         ADD_FAILURE() << failures[i];
@@ -532,6 +534,83 @@ TEST(Site_Constraints, MomentTiesOnMagneticSites) {
     lcode = 3;
     sc::Get_moment_ctr({0, 0, 0}, m, bare, lcode, code);
     EXPECT_EQ(code, (Vec3f{11, 21, 31}));
+}
+
+// Every magnetic site of cctbx's Wyckoff positions (all settings of its symbol list, every
+// orbit point, every time reversal the site group allows): as many numbered components as
+// numpy's free moments, and every moment the codes build left unchanged by the site. The sum
+// of the one test vector saw ties the site does not make (2' along [110]: (10, -10, 10),
+// (u,-u,w) tied as (u,-u,u); 2' along [011] in P4'32': x = 17 y).
+TEST(Site_Constraints, EveryMagneticSiteAgreesWithTheFreeMoments) {
+    std::ifstream in(data_file("moment_sites.txt"));
+    ASSERT_TRUE(in.good());
+    std::mt19937 rng(61);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    int sites = 0;
+    std::vector<std::string> failures;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = split(line, '|');
+        ASSERT_EQ(f.size(), 5u) << line;
+        const int order = std::stoi(f[2]), free = std::stoi(f[4]);
+        const auto mats = numbers<9>(f[3]);
+        ASSERT_EQ(static_cast<int>(mats.size()), 9 * (order - 1)) << line;
+        sc::Magnetic_Symmetry_K_Type mg;
+        lkrn_magnetic_symmetry::Init_Magnetic_Symmetry_K(mg);
+        sc::Site_Stabilizer_Type stab;
+        stab.Order = order;
+        std::vector<std::array<int, 9>> acting;
+        for (int k = 0; k < order; ++k) {
+            lkrn_magnetic_symmetry::Magnetic_Rotation_Type mr;
+            std::array<int, 9> a{};
+            for (int i = 0; i < 9; ++i)
+                a[static_cast<std::size_t>(i)] =
+                    k == 0 ? (i % 4 == 0) : static_cast<int>(mats[9 * (k - 1) + i]);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    mr.Rot(i, j) = a[static_cast<std::size_t>(3 * i + j)];
+            mg.SymOp.emplace_back();
+            mg.SymopSymb.emplace_back("x,y,z");
+            mg.MSymOp.push_back({mr});
+            mg.MSymopSymb.push_back({"m"});
+            stab.Ops[static_cast<std::size_t>(k)] = k + 1;
+            if (k > 0)
+                acting.push_back(a);
+        }
+        mg.Multip = mg.NumOps = order;
+        ++sites;
+        Vec3f m = {1.0f, 2.0f, 3.0f}, code = {11, 21, 31};
+        int lcode = 3;
+        sc::Get_moment_ctr({0, 0, 0}, m, mg, lcode, code, stab);
+        std::set<int> numbered;
+        for (int i = 0; i < 3; ++i)
+            if (number_of(code[i]) != 0)
+                numbered.insert(number_of(code[i]));
+        // A tie factor of 10 or more would spill into the number: room for that too.
+        std::array<float, 10> p{};
+        for (auto &v : p)
+            v = value(rng);
+        std::array<double, 3> u{};
+        for (int i = 0; i < 3; ++i)
+            u[static_cast<std::size_t>(i)] =
+                mult_of(code[i]) * p[static_cast<std::size_t>(number_of(code[i]))];
+        double off = 0.0;
+        for (const auto &a : acting)
+            for (int i = 0; i < 3; ++i) {
+                double v = 0.0;
+                for (int j = 0; j < 3; ++j)
+                    v += a[static_cast<std::size_t>(3 * i + j)] * u[static_cast<std::size_t>(j)];
+                off = std::max(off, std::fabs(v - u[static_cast<std::size_t>(i)]));
+            }
+        if (static_cast<int>(numbered.size()) != free || off > 1e-5)
+            failures.push_back(f[0] + " " + f[1] + ": free " + std::to_string(numbered.size()) +
+                               "/" + std::to_string(free) + ", off " + std::to_string(off));
+    }
+    EXPECT_GT(sites, 400);
+    for (std::size_t i = 0; i < failures.size() && i < 40; ++i)
+        ADD_FAILURE() << failures[i];
+    EXPECT_EQ(failures.size(), 0u);
 }
 
 // The debug lines of the position routine: operator text from column 20, the
