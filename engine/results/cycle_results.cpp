@@ -123,6 +123,8 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
             lkrn_shift_update::Report_Fixed_At_Limits(full, count, npar);
         rt::write_unit(7, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
     }
+    if (t::Nre != 0 && count > 0 && rg::Sequential_Mode != 0)
+        lkrn_shift_update::Tell_Fixed_At_Limits(count);
     if (full)
         rt::write_unit(8, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
     lkrn_front_end::Write_Message_Value(chi2, 0, rg::Global_Chi2, 2);

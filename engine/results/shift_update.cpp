@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -212,6 +214,22 @@ void Report_Fixed_At_Limits(bool full, int count, int npar_size) {
     rt::write_unit(7, "(a)", {" "});
     if (full)
         rt::write_unit(8, "(a)", {" "});
+}
+
+void Tell_Fixed_At_Limits(int count) {
+    auto &w = wa();
+    lkrn_front_end::Write_Message(
+        " => WARNING!! the following parameters have gone out of limits!");
+    const int last = std::min(count, static_cast<int>(w.JPOUT.size()));
+    for (int k = 1; k <= last; ++k) {
+        const int e = w.JPOUT(ix(k));
+        const int n = std::abs(e);
+        if (!in_arrays(n))
+            continue;
+        const float limit = e > 0 ? w.VLIM2(ix(n)) : w.VLIM1(ix(n));
+        lkrn_front_end::Write_Message(limit_line(n, limit) + "  " +
+                                      std::string(lkrn_text::trim(w.NAMPAR(ix(n)))));
+    }
 }
 
 } // namespace lkrn_shift_update

@@ -45,6 +45,10 @@ void Note_Guard(const float &value, std::string_view text, bool vanishing = fals
 // Lists the count entries of JPOUT on the listing and, with full, the summary.
 void Report_Fixed_At_Limits(bool full, int count, int npar);
 
+// The same entries through the message role, each with the parameter's name: a series
+// deletes every run's listing and summary, and its log is what the user keeps.
+void Tell_Fixed_At_Limits(int count);
+
 // Clears the marks (sized for the run's parameters), the list count and,
 // when Nre is non-zero, IANA of the refined parameters.
 void Start_Cycle_Call();

@@ -366,3 +366,78 @@ TEST(Kstr_Sequential, TemporariesOfAKilledSeriesAreCleared) {
     for (const fs::path &p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
 }
+
+// A series deletes each run's listing, where the parameters held at their box limits are
+// told: its log tells them too, by name, for a value held at its lower and at its upper
+// limit, and not for one inside its box. The control file written back holds the values at
+// their limits and keeps the limit lines; a single run tells them in its listing.
+TEST(Kstr_Sequential, ParametersHeldAtTheirLimitsAreToldInTheLog) {
+    Own_Dir dir("limits");
+    const fs::path d = dir.path();
+    two_file_series(d);
+    std::string pcr = lkrn_test::read_file(d / "abc.pcr");
+    const auto replace = [&pcr](const std::string &from, const std::string &to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0",
+            "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   3");
+    // The peers' values lie outside the first two boxes: Zero -0.14, Biso(Pb) 1.38.
+    replace("!  2Th1/TOF1", "! Limits for selected parameters :\n"
+                            "   1     -0.0500      0.0500      0.0000   0  Zero\n"
+                            "  10      0.0000      1.0000      0.0000   0  BPb\n"
+                            "  24      0.0000    100.0000      0.0000   0  Scale\n"
+                            "!  2Th1/TOF1");
+    lkrn_test::write_file(d / "abc.pcr", pcr);
+    replace("\nPBSO4.CWN\n", "\nyy1.cwn\n");
+    lkrn_test::write_file(d / "single.pcr", pcr);
+
+    const auto r = run_process(KSTR_PATH, Series_Args, d);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto log = lines_of(lkrn_test::read_file(d / "abc.log"));
+    struct Case {
+        std::string line;
+        bool told;
+    };
+    const Case cases[] = {
+        {" =>   -> Parameter no.:   1 Fixed to:    -0.0500  Zero_pat1", true},
+        {" =>   -> Parameter no.:  10 Fixed to:     1.0000  Biso_Pb_ph1", true},
+        {"  -> Parameter no.:  24", false},
+    };
+    // Told in the run of each file: the log's runs end at its lines of dashes.
+    for (const Case &c : cases) {
+        int runs_told = 0;
+        bool in_run = false;
+        for (const std::string &l : log) {
+            if (l.find(c.line.substr(c.line.find("->"))) != std::string::npos)
+                in_run = true;
+            if (l == std::string(80, '-')) {
+                runs_told += in_run ? 1 : 0;
+                in_run = false;
+            }
+        }
+        EXPECT_EQ(runs_told, c.told ? 2 : 0) << c.line;
+        if (c.told) {
+            EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end()) << c.line;
+        }
+    }
+    const std::string back = lkrn_test::read_file(d / "abc.pcr");
+    EXPECT_NE(back.find("\n -0.05000   11.0"), std::string::npos) << back;
+    std::string biso;
+    for (const std::string &l : lines_of(back))
+        if (l.rfind("Pb     Pb", 0) == 0) {
+            std::istringstream in(l.substr(9));
+            in >> biso >> biso >> biso >> biso;
+        }
+    EXPECT_EQ(biso, "1.00000") << back;
+    for (const char *limit : {"   1     -0.0500      0.0500      0.0000   0  Zero_pat1",
+                              "  10      0.0000      1.0000      0.0000   0  Biso_Pb_ph1"})
+        EXPECT_NE(back.find(limit), std::string::npos) << limit;
+
+    const auto single = run_process(KSTR_PATH, {"single"}, d);
+    ASSERT_EQ(single.status, 0) << single.out;
+    const std::string listing = lkrn_test::read_file(d / "single.out");
+    EXPECT_NE(listing.find("  -> Parameter no.:   1 Fixed to:    -0.0500\n"), std::string::npos);
+    EXPECT_EQ(single.out.find("Fixed to:"), std::string::npos) << single.out;
+}
