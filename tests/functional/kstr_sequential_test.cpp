@@ -441,3 +441,45 @@ TEST(Kstr_Sequential, ParametersHeldAtTheirLimitsAreToldInTheLog) {
     EXPECT_NE(listing.find("  -> Parameter no.:   1 Fixed to:    -0.0500\n"), std::string::npos);
     EXPECT_EQ(single.out.find("Fixed to:"), std::string::npos) << single.out;
 }
+
+// A series of the two-pattern control file whose patterns name numbered files: each run
+// refines the files its control file names and writes back the names of the next ones, a
+// zero-padded number in its width (n_001, n_002, n_003), a plain one in its digits (x_9,
+// x_10, x_11).
+TEST(Kstr_Sequential, MultiPatternSeriesFollowsZeroPaddedNames) {
+    Own_Dir dir("multi");
+    const fs::path d = dir.path();
+    const fs::path ex = Sequential_Examples / "pbso4nx";
+    std::string pcr = lkrn_test::read_file(ex / "pbso4nx.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPBSO4.CWN\n", "\nn_001.CWN\n"},
+          {"\nPBSO4.XRA\n", "\nx_9.XRA\n"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(d / "abc.pcr", pcr);
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "n_001.CWN", 1.0);
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "n_002.CWN", 1.1);
+    fs::copy_file(ex / "PBSO4.XRA", d / "x_9.XRA");
+    fs::copy_file(ex / "PBSO4.XRA", d / "x_10.XRA");
+
+    const auto r = run_process(
+        KSTR_PATH, {"seq", "abc", "n", "1", "2", "n", "n", "n", "n", "n", "n", "multi_pattern"}, d);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int reported = 0;
+    for (const std::string &l : lines_of(r.out))
+        if (l.rfind("      ## Kestrand processing sequential multi_pattern file number:", 0) == 0 &&
+            l.find(": Chi2 = ") != std::string::npos)
+            ++reported;
+    EXPECT_EQ(reported, 2) << r.out;
+    const std::string back = lkrn_test::read_file(d / "abc.pcr");
+    EXPECT_NE(back.find("\nn_003.CWN\nx_11.XRA\n"), std::string::npos) << back;
+    // The second run read the second files.
+    std::vector<std::string> read;
+    for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.seq")))
+        if (l.rfind("NEW_REFINEMENT", 0) == 0)
+            read.push_back(l);
+    EXPECT_EQ(read, (std::vector<std::string>{"NEW_REFINEMENT       n_001.CWN",
+                                              "NEW_REFINEMENT       n_002.CWN"}));
+}
