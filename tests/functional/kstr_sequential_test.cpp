@@ -483,3 +483,53 @@ TEST(Kstr_Sequential, MultiPatternSeriesFollowsZeroPaddedNames) {
     EXPECT_EQ(read, (std::vector<std::string>{"NEW_REFINEMENT       n_001.CWN",
                                               "NEW_REFINEMENT       n_002.CWN"}));
 }
+
+// The temperature of each file from the series' temperature file goes to its block of the
+// series summary; a file it gives no temperature for, or a temperature file that cannot be
+// opened, is told in the log by the data file's name, since the run's listing is deleted.
+TEST(Kstr_Sequential, TemperaturesNotFoundAreToldInTheLog) {
+    struct Case {
+        const char *name;
+        const char *temperatures; // null: no temperature file
+        std::vector<std::string> parval;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"both", "yy1.cwn TSAMP 10.5\nyy2.cwn  TSAMP 20\n", {"10.5000", "20.0000"}, {}},
+        {"second",
+         "yy1.cwn TSAMP 10.5\nyy2.cwn TSAMP\n",
+         {"10.5000", "0.0000"},
+         {" => Unable to read the temperature of pattern   1:  t.dat (no line names yy2.cwn with "
+          "TSAMP and a number)"}},
+        {"none",
+         nullptr,
+         {"0.0000", "0.0000"},
+         {" => Unable to read the temperature of pattern   1:  t.dat (the file cannot be opened)",
+          " => Unable to read the temperature of pattern   1:  t.dat (the file cannot be "
+          "opened)"}},
+    };
+    for (const Case &c : cases) {
+        Own_Dir dir(std::string("temperature_") + c.name);
+        const fs::path d = dir.path();
+        two_file_series(d);
+        if (c.temperatures)
+            lkrn_test::write_file(d / "t.dat", c.temperatures);
+        std::vector<std::string> args = Series_Args;
+        args.insert(args.end(), {"-temp", "t.dat"});
+        const auto r = run_process(KSTR_PATH, args, d);
+        ASSERT_EQ(r.status, 0) << c.name << r.out;
+        std::vector<std::string> parval, told;
+        for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.seq")))
+            if (l.rfind("PARVAL", 0) == 0) {
+                std::istringstream in(l);
+                std::string w;
+                in >> w >> w >> w;
+                parval.push_back(w);
+            }
+        for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.log")))
+            if (l.find("temperature") != std::string::npos)
+                told.push_back(l);
+        EXPECT_EQ(parval, c.parval) << c.name;
+        EXPECT_EQ(told, c.told) << c.name;
+    }
+}
