@@ -533,3 +533,111 @@ TEST(Kstr_Sequential, TemperaturesNotFoundAreToldInTheLog) {
         EXPECT_EQ(told, c.told) << c.name;
     }
 }
+
+// Box limits of the shipped PbSO4 neutron example as kstr applies them in a single run: a
+// refined value held at its limit is told in the final listing and summary, whether the run
+// converged with the limit holding, ran its cycles out, or wrote a short listing; a value
+// inside its box is not, and its run is the one without limits.
+namespace {
+
+const fs::path Bl_Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+
+struct Bl_Limit {
+    std::string line; // the limit line as the control file gives it
+    std::string told; // its line in the final report, or empty when it is not told
+};
+
+struct Bl_Case {
+    const char *name;
+    bool short_listing;
+    std::vector<Bl_Limit> limits;
+    const char *final_zero; // the Zero written back, or null: the run without limits'
+};
+
+// The text from key on, up to the end of its line; empty without it.
+std::string bl_line_of(const std::string &text, const std::string &key) {
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// The example with its output flags' Sho and the limit lines.
+std::string bl_control_file(const Bl_Case &c) {
+    std::string pcr = lkrn_test::read_file(Bl_Example / "pbso4n.pcr");
+    const auto replace = [&pcr](const std::string &from, const std::string &to) {
+        const std::size_t at = pcr.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            pcr.replace(at, from.size(), to);
+    };
+    if (c.limits.empty())
+        return pcr;
+    replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0",
+            "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   " + std::to_string(c.limits.size()));
+    if (c.short_listing)
+        replace("!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   1");
+    std::string lines = "! Limits for selected parameters :\n";
+    for (const Bl_Limit &l : c.limits)
+        lines += l.line + "\n";
+    replace("!  2Th1/TOF1", lines + "!  2Th1/TOF1");
+    return pcr;
+}
+
+} // namespace
+
+TEST(KstrBoxLimits, ValuesHeldAtTheirLimitsAreToldInTheFinalReport) {
+    // The unlimited optimum: Zero -0.1434(10), Biso(Pb) 1.38(3), Scale 1.48.
+    const Bl_Limit zero_near{"   1     -1.0000     -0.1435      0.0000   0  Zero",
+                             "  -> Parameter no.:   1 Fixed to:    -0.1435"};
+    const Bl_Limit zero_far{"   1     -0.0500      0.0500      0.0000   0  Zero",
+                            "  -> Parameter no.:   1 Fixed to:    -0.0500"};
+    const Bl_Limit biso{"  10      0.0000      1.0000      0.0000   0  BPb",
+                        "  -> Parameter no.:  10 Fixed to:     1.0000"};
+    const Bl_Limit scale{"  24      0.0000    100.0000      0.0000   0  Scale", ""};
+    const Bl_Case cases[] = {
+        // Converged with the upper limit holding: the shift it keeps asking is below eps*sigma.
+        {"converged", false, {zero_near, scale}, " -0.14350   11.0"},
+        // Far from the optimum the limits hold every cycle and the cycles run out.
+        {"cycles out", false, {zero_far, biso}, " -0.05000   11.0"},
+        {"short listing", true, {zero_far, biso}, " -0.05000   11.0"},
+        {"inside", false, {scale}, nullptr},
+        {"no limits", false, {}, nullptr},
+    };
+    std::string unlimited_zero;
+    int k = 0;
+    for (const Bl_Case &c : cases) {
+        Own_Dir dir("limits_" + std::to_string(k++));
+        fs::copy_file(Bl_Example / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+        lkrn_test::write_file(dir.path() / "p.pcr", bl_control_file(c));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"p"}, dir.path());
+        ASSERT_EQ(r.status, 0) << c.name << r.out;
+        const std::string listing = lkrn_test::read_file(dir.path() / "p.out");
+        const std::string summary = lkrn_test::read_file(dir.path() / "p.sum");
+        // The final report: the listing from the last cycle on, the summary whole.
+        const std::string last = listing.substr(listing.rfind(" => CYCLE No.:"));
+        for (const Bl_Limit &l : c.limits) {
+            const std::string number = l.line.substr(0, 4);
+            const std::string key = "  -> Parameter no.: " + std::string(number.substr(1));
+            if (l.told.empty()) {
+                EXPECT_EQ(bl_line_of(summary, key), "") << c.name;
+                EXPECT_EQ(bl_line_of(last, key), "") << c.name;
+            } else {
+                EXPECT_EQ(bl_line_of(summary, key), l.told) << c.name;
+                EXPECT_EQ(bl_line_of(last, key), l.told) << c.name;
+            }
+        }
+        // The Zero written back, with its code.
+        const std::string back = lkrn_test::read_file(dir.path() / "p.pcr");
+        const std::size_t code = back.find("   11.0  0.00000");
+        ASSERT_NE(code, std::string::npos) << c.name;
+        const std::string written =
+            back.substr(back.rfind('\n', code) + 1, code + 7 - back.rfind('\n', code) - 1);
+        if (c.final_zero) {
+            EXPECT_EQ(written, c.final_zero) << c.name;
+        } else if (unlimited_zero.empty()) {
+            unlimited_zero = written;
+        } else {
+            EXPECT_EQ(written, unlimited_zero) << c.name;
+        }
+    }
+}
