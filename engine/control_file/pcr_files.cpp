@@ -1,5 +1,6 @@
 #include "engine/control_file/pcr_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/control_file/pcr_lines.h"
@@ -65,7 +66,18 @@ void advance_series_name(std::string &name) {
     if (rt::read_list(std::string_view(name).substr(us + 1), {n}) != 0)
         return;
     std::string format;
-    lkrn_pcr_labels::Integer_Format(n + 1, format);
+    int digits = 0;
+    lkrn_pcr_labels::Integer_Format(n + 1, format, &digits);
+    // A zero-padded number keeps its width, as the instrument numbered the files: scan_009
+    // is followed by scan_010, not scan_10.
+    const std::string_view tail = lkrn_text::trim(std::string_view(name).substr(us + 1));
+    const bool all_digits =
+        std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (all_digits && n + 1 > 0 && tail.size() > static_cast<std::size_t>(digits) &&
+        tail.size() <= 9) {
+        const std::string w = rt::int_text(static_cast<long long>(tail.size()));
+        format = "(a,i" + w + "." + w + ")";
+    }
     name = rt::write_fmt(format, {name.substr(0, us + 1), n + 1});
 }
 

@@ -12,6 +12,7 @@
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/work_arrays.h"
 #include "engine/results/anisotropic_results.h"
 #include "engine/results/atom_results.h"
 #include "engine/results/cycle_totals.h"
@@ -116,6 +117,21 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
     if (t::NLI > 0)
         lkrn_cycle_totals::Write_Linear_Restraints(listing, full);
 
+    // A call that applies no shift (the convergence call, or cycles taken back to their best
+    // point) leaves what the last cycle held at its limits there: its listing and summary
+    // tell it.
+    if (t::Nre != 0) {
+        bool shifted = false;
+        const auto &vx = lkrn_work_arrays::Work_Arrays.VX;
+        for (std::size_t i = 0;
+             i < std::min(vx.size(), static_cast<std::size_t>(std::max(npar, 0))); ++i)
+            shifted = shifted || vx(i) != 0.0f;
+        if ((convergence_flag == 123 || !shifted) && count == 0)
+            count = lkrn_shift_update::Recall_Fixed_At_Limits();
+        else
+            lkrn_shift_update::Keep_Fixed_At_Limits(count);
+    }
+
     // 11-13. Limit report and global Chi2.
     const char *chi2 = " => Global user-weigthed Chi2 (Bragg contrib.): ";
     if (listing) {
@@ -123,6 +139,8 @@ void Write_Cycle_Results(int cycle, int convergence_flag) {
             lkrn_shift_update::Report_Fixed_At_Limits(full, count, npar);
         rt::write_unit(7, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
     }
+    if (t::Nre != 0 && count > 0 && rg::Sequential_Mode != 0)
+        lkrn_shift_update::Tell_Fixed_At_Limits(count);
     if (full)
         rt::write_unit(8, "(/,a,e10.3)", {chi2, rg::Global_Chi2});
     lkrn_front_end::Write_Message_Value(chi2, 0, rg::Global_Chi2, 2);

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/front_end/front_end.h"
 #include "engine/model/engine_tables.h"
 #include "engine/model/results_state.h"
 #include "engine/model/run_dimensions.h"
 #include "engine/model/run_globals.h"
+#include "engine/model/run_state.h"
 #include "engine/model/work_arrays.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
 #include "library/runtime/units.h"
 
@@ -47,6 +50,12 @@ std::string limit_line(int n, float limit) {
                   ",a,f10.4)";
     return lkrn_runtime::write_fmt(fmt, {"  -> Parameter no.: ", n, " Fixed to: ", limit});
 }
+
+std::vector<int> kept_at_limits;
+void forget_kept() {
+    kept_at_limits.clear();
+}
+[[maybe_unused]] const bool forget_registered = lkrn_run_state::Register_Run_Reset(forget_kept);
 
 } // namespace
 
@@ -212,6 +221,44 @@ void Report_Fixed_At_Limits(bool full, int count, int npar_size) {
     rt::write_unit(7, "(a)", {" "});
     if (full)
         rt::write_unit(8, "(a)", {" "});
+}
+
+void Keep_Fixed_At_Limits(int count) {
+    const auto &j = wa().JPOUT;
+    const int n = std::clamp(count, 0, static_cast<int>(j.size()));
+    kept_at_limits.assign(j.data(), j.data() + n);
+}
+
+int Recall_Fixed_At_Limits() {
+    auto &w = wa();
+    int n = 0;
+    for (const int e : kept_at_limits) {
+        const int p = std::abs(e);
+        if (!in_arrays(p) || static_cast<std::size_t>(p) >= w.VALX.size() ||
+            static_cast<std::size_t>(n) >= w.JPOUT.size())
+            continue;
+        // Only a value still on its limit: the cycles may have gone back to an earlier point.
+        const float limit = e > 0 ? w.VLIM2(ix(p)) : w.VLIM1(ix(p));
+        if (w.VALX(static_cast<std::size_t>(p)) == limit)
+            w.JPOUT(static_cast<std::size_t>(n++)) = e;
+    }
+    return n;
+}
+
+void Tell_Fixed_At_Limits(int count) {
+    auto &w = wa();
+    lkrn_front_end::Write_Message(
+        " => WARNING!! the following parameters have gone out of limits!");
+    const int last = std::min(count, static_cast<int>(w.JPOUT.size()));
+    for (int k = 1; k <= last; ++k) {
+        const int e = w.JPOUT(ix(k));
+        const int n = std::abs(e);
+        if (!in_arrays(n))
+            continue;
+        const float limit = e > 0 ? w.VLIM2(ix(n)) : w.VLIM1(ix(n));
+        lkrn_front_end::Write_Message(limit_line(n, limit) + "  " +
+                                      std::string(lkrn_text::trim(w.NAMPAR(ix(n)))));
+    }
 }
 
 } // namespace lkrn_shift_update

@@ -45,6 +45,16 @@ void Note_Guard(const float &value, std::string_view text, bool vanishing = fals
 // Lists the count entries of JPOUT on the listing and, with full, the summary.
 void Report_Fixed_At_Limits(bool full, int count, int npar);
 
+// Keeps the count entries of JPOUT, the parameters a call that applied shifts held at their
+// limits; the convergence call, which applies none, gives them back into JPOUT (their count),
+// so that the final listing and summary tell what stays at its limit.
+void Keep_Fixed_At_Limits(int count);
+int Recall_Fixed_At_Limits();
+
+// The same entries through the message role, each with the parameter's name: a series
+// deletes every run's listing and summary, and its log is what the user keeps.
+void Tell_Fixed_At_Limits(int count);
+
 // Clears the marks (sized for the run's parameters), the list count and,
 // when Nre is non-zero, IANA of the refined parameters.
 void Start_Cycle_Call();

@@ -311,7 +311,8 @@ void Read_Sample_Temperature(int p) {
     opt.status = rt::Status::Old;
     opt.action = rt::Action::Read;
     bool found = false;
-    if (rt::open_unit(Temperature_Unit, file, opt) == 0) {
+    const bool opened = rt::open_unit(Temperature_Unit, file, opt) == 0;
+    if (opened) {
         std::string line;
         while (rt::read_record(Temperature_Unit, line) == 0) {
             line = lkrn_text::fit(line, 132);
@@ -327,8 +328,16 @@ void Read_Sample_Temperature(int p) {
             break;
         }
     }
-    if (!found)
-        fmt7("(a,i3,a)", {" => Unable to read the temperature of pattern ", p, ":  " + file});
+    if (!found) {
+        const std::string text = rt::write_fmt(
+            "(a,i3,a)", {" => Unable to read the temperature of pattern ", p, ":  " + file});
+        fmt7("(a)", {text});
+        // A series deletes its runs' listings: its log tells which file kept no temperature
+        // of its own, and why.
+        lkrn_front_end::Write_Message(
+            text + (opened ? " (no line names " + name + " with TSAMP and a number)"
+                           : " (the file cannot be opened)"));
+    }
     rt::close_unit(Temperature_Unit);
 }
 

@@ -366,3 +366,278 @@ TEST(Kstr_Sequential, TemporariesOfAKilledSeriesAreCleared) {
     for (const fs::path &p : kept)
         EXPECT_TRUE(fs::exists(p)) << p;
 }
+
+// A series deletes each run's listing, where the parameters held at their box limits are
+// told: its log tells them too, by name, for a value held at its lower and at its upper
+// limit, and not for one inside its box. The control file written back holds the values at
+// their limits and keeps the limit lines; a single run tells them in its listing.
+TEST(Kstr_Sequential, ParametersHeldAtTheirLimitsAreToldInTheLog) {
+    Own_Dir dir("limits");
+    const fs::path d = dir.path();
+    two_file_series(d);
+    std::string pcr = lkrn_test::read_file(d / "abc.pcr");
+    const auto replace = [&pcr](const std::string &from, const std::string &to) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    };
+    replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0",
+            "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   3");
+    // The peers' values lie outside the first two boxes: Zero -0.14, Biso(Pb) 1.38.
+    replace("!  2Th1/TOF1", "! Limits for selected parameters :\n"
+                            "   1     -0.0500      0.0500      0.0000   0  Zero\n"
+                            "  10      0.0000      1.0000      0.0000   0  BPb\n"
+                            "  24      0.0000    100.0000      0.0000   0  Scale\n"
+                            "!  2Th1/TOF1");
+    lkrn_test::write_file(d / "abc.pcr", pcr);
+    replace("\nPBSO4.CWN\n", "\nyy1.cwn\n");
+    lkrn_test::write_file(d / "single.pcr", pcr);
+
+    const auto r = run_process(KSTR_PATH, Series_Args, d);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto log = lines_of(lkrn_test::read_file(d / "abc.log"));
+    struct Case {
+        std::string line;
+        bool told;
+    };
+    const Case cases[] = {
+        {" =>   -> Parameter no.:   1 Fixed to:    -0.0500  Zero_pat1", true},
+        {" =>   -> Parameter no.:  10 Fixed to:     1.0000  Biso_Pb_ph1", true},
+        {"  -> Parameter no.:  24", false},
+    };
+    // Told in the run of each file: the log's runs end at its lines of dashes.
+    for (const Case &c : cases) {
+        int runs_told = 0;
+        bool in_run = false;
+        for (const std::string &l : log) {
+            if (l.find(c.line.substr(c.line.find("->"))) != std::string::npos)
+                in_run = true;
+            if (l == std::string(80, '-')) {
+                runs_told += in_run ? 1 : 0;
+                in_run = false;
+            }
+        }
+        EXPECT_EQ(runs_told, c.told ? 2 : 0) << c.line;
+        if (c.told) {
+            EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end()) << c.line;
+        }
+    }
+    const std::string back = lkrn_test::read_file(d / "abc.pcr");
+    EXPECT_NE(back.find("\n -0.05000   11.0"), std::string::npos) << back;
+    std::string biso;
+    for (const std::string &l : lines_of(back))
+        if (l.rfind("Pb     Pb", 0) == 0) {
+            std::istringstream in(l.substr(9));
+            in >> biso >> biso >> biso >> biso;
+        }
+    EXPECT_EQ(biso, "1.00000") << back;
+    for (const char *limit : {"   1     -0.0500      0.0500      0.0000   0  Zero_pat1",
+                              "  10      0.0000      1.0000      0.0000   0  Biso_Pb_ph1"})
+        EXPECT_NE(back.find(limit), std::string::npos) << limit;
+
+    const auto single = run_process(KSTR_PATH, {"single"}, d);
+    ASSERT_EQ(single.status, 0) << single.out;
+    const std::string listing = lkrn_test::read_file(d / "single.out");
+    EXPECT_NE(listing.find("  -> Parameter no.:   1 Fixed to:    -0.0500\n"), std::string::npos);
+    EXPECT_EQ(single.out.find("Fixed to:"), std::string::npos) << single.out;
+}
+
+// A series of the two-pattern control file whose patterns name numbered files: each run
+// refines the files its control file names and writes back the names of the next ones, a
+// zero-padded number in its width (n_001, n_002, n_003), a plain one in its digits (x_9,
+// x_10, x_11).
+TEST(Kstr_Sequential, MultiPatternSeriesFollowsZeroPaddedNames) {
+    Own_Dir dir("multi");
+    const fs::path d = dir.path();
+    const fs::path ex = Sequential_Examples / "pbso4nx";
+    std::string pcr = lkrn_test::read_file(ex / "pbso4nx.pcr");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"\nPBSO4.CWN\n", "\nn_001.CWN\n"},
+          {"\nPBSO4.XRA\n", "\nx_9.XRA\n"}}) {
+        const std::size_t at = pcr.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        pcr.replace(at, from.size(), to);
+    }
+    lkrn_test::write_file(d / "abc.pcr", pcr);
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "n_001.CWN", 1.0);
+    write_scaled_pattern(ex / "PBSO4.CWN", d / "n_002.CWN", 1.1);
+    fs::copy_file(ex / "PBSO4.XRA", d / "x_9.XRA");
+    fs::copy_file(ex / "PBSO4.XRA", d / "x_10.XRA");
+
+    const auto r = run_process(
+        KSTR_PATH, {"seq", "abc", "n", "1", "2", "n", "n", "n", "n", "n", "n", "multi_pattern"}, d);
+    ASSERT_EQ(r.status, 0) << r.out;
+    int reported = 0;
+    for (const std::string &l : lines_of(r.out))
+        if (l.rfind("      ## Kestrand processing sequential multi_pattern file number:", 0) == 0 &&
+            l.find(": Chi2 = ") != std::string::npos)
+            ++reported;
+    EXPECT_EQ(reported, 2) << r.out;
+    const std::string back = lkrn_test::read_file(d / "abc.pcr");
+    EXPECT_NE(back.find("\nn_003.CWN\nx_11.XRA\n"), std::string::npos) << back;
+    // The second run read the second files.
+    std::vector<std::string> read;
+    for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.seq")))
+        if (l.rfind("NEW_REFINEMENT", 0) == 0)
+            read.push_back(l);
+    EXPECT_EQ(read, (std::vector<std::string>{"NEW_REFINEMENT       n_001.CWN",
+                                              "NEW_REFINEMENT       n_002.CWN"}));
+}
+
+// The temperature of each file from the series' temperature file goes to its block of the
+// series summary; a file it gives no temperature for, or a temperature file that cannot be
+// opened, is told in the log by the data file's name, since the run's listing is deleted.
+TEST(Kstr_Sequential, TemperaturesNotFoundAreToldInTheLog) {
+    struct Case {
+        const char *name;
+        const char *temperatures; // null: no temperature file
+        std::vector<std::string> parval;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"both", "yy1.cwn TSAMP 10.5\nyy2.cwn  TSAMP 20\n", {"10.5000", "20.0000"}, {}},
+        {"second",
+         "yy1.cwn TSAMP 10.5\nyy2.cwn TSAMP\n",
+         {"10.5000", "0.0000"},
+         {" => Unable to read the temperature of pattern   1:  t.dat (no line names yy2.cwn with "
+          "TSAMP and a number)"}},
+        {"none",
+         nullptr,
+         {"0.0000", "0.0000"},
+         {" => Unable to read the temperature of pattern   1:  t.dat (the file cannot be opened)",
+          " => Unable to read the temperature of pattern   1:  t.dat (the file cannot be "
+          "opened)"}},
+    };
+    for (const Case &c : cases) {
+        Own_Dir dir(std::string("temperature_") + c.name);
+        const fs::path d = dir.path();
+        two_file_series(d);
+        if (c.temperatures)
+            lkrn_test::write_file(d / "t.dat", c.temperatures);
+        std::vector<std::string> args = Series_Args;
+        args.insert(args.end(), {"-temp", "t.dat"});
+        const auto r = run_process(KSTR_PATH, args, d);
+        ASSERT_EQ(r.status, 0) << c.name << r.out;
+        std::vector<std::string> parval, told;
+        for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.seq")))
+            if (l.rfind("PARVAL", 0) == 0) {
+                std::istringstream in(l);
+                std::string w;
+                in >> w >> w >> w;
+                parval.push_back(w);
+            }
+        for (const std::string &l : lines_of(lkrn_test::read_file(d / "abc.log")))
+            if (l.find("temperature") != std::string::npos)
+                told.push_back(l);
+        EXPECT_EQ(parval, c.parval) << c.name;
+        EXPECT_EQ(told, c.told) << c.name;
+    }
+}
+
+// Box limits of the shipped PbSO4 neutron example as kstr applies them in a single run: a
+// refined value held at its limit is told in the final listing and summary, whether the run
+// converged with the limit holding, ran its cycles out, or wrote a short listing; a value
+// inside its box is not, and its run is the one without limits.
+namespace {
+
+const fs::path Bl_Example = fs::path(LATKERN_TEST_DATA) / ".." / ".." / "examples" / "pbso4n";
+
+struct Bl_Limit {
+    std::string line; // the limit line as the control file gives it
+    std::string told; // its line in the final report, or empty when it is not told
+};
+
+struct Bl_Case {
+    const char *name;
+    bool short_listing;
+    std::vector<Bl_Limit> limits;
+    const char *final_zero; // the Zero written back, or null: the run without limits'
+};
+
+// The text from key on, up to the end of its line; empty without it.
+std::string bl_line_of(const std::string &text, const std::string &key) {
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// The example with its output flags' Sho and the limit lines.
+std::string bl_control_file(const Bl_Case &c) {
+    std::string pcr = lkrn_test::read_file(Bl_Example / "pbso4n.pcr");
+    const auto replace = [&pcr](const std::string &from, const std::string &to) {
+        const std::size_t at = pcr.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            pcr.replace(at, from.size(), to);
+    };
+    if (c.limits.empty())
+        return pcr;
+    replace("!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0",
+            "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   " + std::to_string(c.limits.size()));
+    if (c.short_listing)
+        replace("!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   1");
+    std::string lines = "! Limits for selected parameters :\n";
+    for (const Bl_Limit &l : c.limits)
+        lines += l.line + "\n";
+    replace("!  2Th1/TOF1", lines + "!  2Th1/TOF1");
+    return pcr;
+}
+
+} // namespace
+
+TEST(KstrBoxLimits, ValuesHeldAtTheirLimitsAreToldInTheFinalReport) {
+    // The unlimited optimum: Zero -0.1434(10), Biso(Pb) 1.38(3), Scale 1.48.
+    const Bl_Limit zero_near{"   1     -1.0000     -0.1435      0.0000   0  Zero",
+                             "  -> Parameter no.:   1 Fixed to:    -0.1435"};
+    const Bl_Limit zero_far{"   1     -0.0500      0.0500      0.0000   0  Zero",
+                            "  -> Parameter no.:   1 Fixed to:    -0.0500"};
+    const Bl_Limit biso{"  10      0.0000      1.0000      0.0000   0  BPb",
+                        "  -> Parameter no.:  10 Fixed to:     1.0000"};
+    const Bl_Limit scale{"  24      0.0000    100.0000      0.0000   0  Scale", ""};
+    const Bl_Case cases[] = {
+        // Converged with the upper limit holding: the shift it keeps asking is below eps*sigma.
+        {"converged", false, {zero_near, scale}, " -0.14350   11.0"},
+        // Far from the optimum the limits hold every cycle and the cycles run out.
+        {"cycles out", false, {zero_far, biso}, " -0.05000   11.0"},
+        {"short listing", true, {zero_far, biso}, " -0.05000   11.0"},
+        {"inside", false, {scale}, nullptr},
+        {"no limits", false, {}, nullptr},
+    };
+    std::string unlimited_zero;
+    int k = 0;
+    for (const Bl_Case &c : cases) {
+        Own_Dir dir("limits_" + std::to_string(k++));
+        fs::copy_file(Bl_Example / "PBSO4.CWN", dir.path() / "PBSO4.CWN");
+        lkrn_test::write_file(dir.path() / "p.pcr", bl_control_file(c));
+        const auto r = lkrn_test::run_process(KSTR_PATH, {"p"}, dir.path());
+        ASSERT_EQ(r.status, 0) << c.name << r.out;
+        const std::string listing = lkrn_test::read_file(dir.path() / "p.out");
+        const std::string summary = lkrn_test::read_file(dir.path() / "p.sum");
+        // The final report: the listing from the last cycle on, the summary whole.
+        const std::string last = listing.substr(listing.rfind(" => CYCLE No.:"));
+        for (const Bl_Limit &l : c.limits) {
+            const std::string number = l.line.substr(0, 4);
+            const std::string key = "  -> Parameter no.: " + std::string(number.substr(1));
+            if (l.told.empty()) {
+                EXPECT_EQ(bl_line_of(summary, key), "") << c.name;
+                EXPECT_EQ(bl_line_of(last, key), "") << c.name;
+            } else {
+                EXPECT_EQ(bl_line_of(summary, key), l.told) << c.name;
+                EXPECT_EQ(bl_line_of(last, key), l.told) << c.name;
+            }
+        }
+        // The Zero written back, with its code.
+        const std::string back = lkrn_test::read_file(dir.path() / "p.pcr");
+        const std::size_t code = back.find("   11.0  0.00000");
+        ASSERT_NE(code, std::string::npos) << c.name;
+        const std::string written =
+            back.substr(back.rfind('\n', code) + 1, code + 7 - back.rfind('\n', code) - 1);
+        if (c.final_zero) {
+            EXPECT_EQ(written, c.final_zero) << c.name;
+        } else if (unlimited_zero.empty()) {
+            unlimited_zero = written;
+        } else {
+            EXPECT_EQ(written, unlimited_zero) << c.name;
+        }
+    }
+}

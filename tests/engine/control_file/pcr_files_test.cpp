@@ -187,6 +187,34 @@ TEST_F(Pcr_Files, WrittenBackWithTheSeriesAdvanced) {
     EXPECT_EQ(g::Run_File_Names[1], "yy_9"); // the run's own name stays
 }
 
+// Each name's number is followed by the next one in the same width when it was zero-padded,
+// in more digits when it grows; a name whose tail is no number stays.
+TEST_F(Pcr_Files, SeriesNamesKeepTheirZeroPadding) {
+    struct Case {
+        const char *read, *written;
+    };
+    const Case cases[][2] = {{{"yy_001", "yy_002"}, {"yy_0009", "yy_0010"}},
+                             {{"yy_00", "yy_01"}, {"yy_9999", "yy_10000"}},
+                             {{"yy_1", "yy_2"}, {"yy_a", "yy_a"}}};
+    for (const auto &pair : cases) {
+        for (const Case &c : pair)
+            write_file(std::string(c.read) + ".dat", "");
+        g::Sequential_Mode = 0;
+        g::Sequential_Multi_Pattern = false;
+        rt::close_unit(1);
+        ASSERT_EQ(read(two_patterns(0) + pair[0].read + "\n" + pair[1].read + ".dat\n" + Flags_Two),
+                  100)
+            << pair[0].read;
+        g::Sequential_Mode = 1;
+        g::Sequential_Multi_Pattern = true;
+        const std::string text = written();
+        EXPECT_EQ(text.substr(0, text.find("\n!\n")),
+                  std::string("!File names of data(patterns) files\n") + pair[0].written +
+                      ".dat\n" + pair[1].written + ".dat")
+            << pair[0].read << " " << pair[1].read;
+    }
+}
+
 TEST_F(Pcr_Files, SequentialRunsOverrideTheFlags) {
     lkrn_run_dimensions::Run_Dimensions.NPATT = 1;
     g::Sequential_Mode = 1;
