@@ -211,11 +211,12 @@ std::vector<Cluster> clusters(const std::vector<Line> &want, const std::vector<L
 
 // The satellites of one orbit of G lay at different positions when a rotation of the group
 // turned k into k plus a lattice vector (k on the zone face of P 4 and I 4, at the corner of
-// P 3), and each took the multiplicity of G: a line of eight points was listed with ten, its
-// neighbours with eighteen and two. Vectors the rotations keep or reverse keep their lists.
+// P 3, on the zone edge of P m m m), and each took the multiplicity of G: a line of eight points
+// was listed with ten, its neighbours with eighteen and two. Vectors the rotations keep or reverse
+// keep their lists.
 TEST(Satellite_Orbits_Run, EveryPointGPlusOrMinusKIsCountedOnceAtItsOwnPosition) {
     const auto cases = fixture();
-    ASSERT_EQ(cases.size(), 6u);
+    ASSERT_EQ(cases.size(), 7u);
     lkrn_test::Scratch_Dir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
