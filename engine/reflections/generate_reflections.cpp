@@ -518,10 +518,25 @@ int generate_hkl(Generation &g) {
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     choose_symmetry(g.pattern, g.phase, G, g.magnetic_list);
     g.smin_gen = g.uni == 1 ? 0.0f : g.rg.smin;
+    // A satellite G + k inside the range may come from a G outside it: the G are generated
+    // as far beyond both limits as the longest vector reaches; the satellites and the main
+    // reflections are still kept within the range alone.
+    float smin = g.smin_gen, smax = g.rg.smax;
+    if (!g.magnetic_list && g.nvk != 0) {
+        float reach = 0.0f;
+        for (int j = 1; j <= g.nvk; ++j) {
+            const Vec3 k{t::Kvec_Param_Table.value(g.phase, j, 1),
+                         t::Kvec_Param_Table.value(g.phase, j, 2),
+                         t::Kvec_Param_Table.value(g.phase, j, 3)};
+            reach = std::max(reach, lkrn_reflections_utilities::hs_r(k, g.sym->Cell));
+        }
+        smin = std::max(smin - reach, 0.0f);
+        smax += reach;
+    }
     // A range that holds many times the room is too many reflections without
     // walking its indices: for a huge cell the walk would not end.
-    if (!g.magnetic_list && unique_reflections_about(G, g.sym->Cell.CellVol, g.smin_gen,
-                                                     g.rg.smax) > 16.0 * std::max(g.maxreflx, 1))
+    if (!g.magnetic_list && unique_reflections_about(G, g.sym->Cell.CellVol, smin, smax) >
+                                16.0 * std::max(g.maxreflx, 1))
         too_many(g.maxreflx);
     const auto want = static_cast<std::size_t>(std::max(g.maxreflx, 1));
     if (generated.size() < want)
@@ -537,7 +552,7 @@ int generate_hkl(Generation &g) {
         std::copy_n(mag.begin(), count, generated.begin());
     } else {
         lkrn_reflections_utilities::hkl_gen(
-            g.sym->Cell, G, true, g.smin_gen, g.rg.smax, count,
+            g.sym->Cell, G, true, smin, smax, count,
             std::span<lkrn_reflections_utilities::Hkl_Reflection_Type>(
                 generated.data(), static_cast<std::size_t>(g.maxreflx)));
     }

@@ -22,6 +22,7 @@ namespace satellite_orbits {
 
 struct Line {
     double s, f2;
+    int mult = 0;
 };
 
 struct Case {
@@ -65,7 +66,7 @@ std::vector<Case> fixture() {
             cases.push_back(c);
         } else if (!line.empty() && line[0] != '#' && line != "end" && !cases.empty()) {
             const auto v = numbers<double>(line);
-            cases.back().lines.push_back({v[0], v[1]});
+            cases.back().lines.push_back({v[0], v[1], 0});
         }
     }
     return cases;
@@ -173,7 +174,7 @@ std::vector<Line> listed(const fs::path &file) {
         int h, k, l, mult;
         double sl, tt, fwhm, f2, sf2;
         if (s >> h >> k >> l >> mult >> sl >> tt >> fwhm >> f2 >> sf2)
-            v.push_back({sl, mult * f2});
+            v.push_back({sl, mult * f2, mult});
     }
     return v;
 }
@@ -181,22 +182,23 @@ std::vector<Line> listed(const fs::path &file) {
 // Both lists summed over the positions that lie within 4e-5 of each other.
 struct Cluster {
     double s, want = 0, got = 0;
-    int rows = 0;
+    int points = 0; // the listed rows' multiplicities
 };
 
 std::vector<Cluster> clusters(const std::vector<Line> &want, const std::vector<Line> &got,
                               double smax) {
     struct Entry {
         double s, v;
+        int mult;
         bool ours;
     };
     std::vector<Entry> all;
     for (const Line &w : want)
         if (w.s <= smax)
-            all.push_back({w.s, w.f2, false});
+            all.push_back({w.s, w.f2, 0, false});
     for (const Line &g : got)
         if (g.s <= smax)
-            all.push_back({g.s, g.f2, true});
+            all.push_back({g.s, g.f2, g.mult, true});
     std::sort(all.begin(), all.end(), [](const Entry &a, const Entry &b) { return a.s < b.s; });
     std::vector<Cluster> c;
     for (const Entry &e : all) {
@@ -204,7 +206,7 @@ std::vector<Cluster> clusters(const std::vector<Line> &want, const std::vector<L
             c.push_back({e.s});
         c.back().s = e.s;
         (e.ours ? c.back().got : c.back().want) += e.v;
-        c.back().rows += e.ours;
+        c.back().points += e.mult;
     }
     return c;
 }
@@ -213,10 +215,11 @@ std::vector<Cluster> clusters(const std::vector<Line> &want, const std::vector<L
 // turned k into k plus a lattice vector (k on the zone face of P 4 and I 4, at the corner of
 // P 3, on the zone edge of P m m m), and each took the multiplicity of G: a line of eight points
 // was listed with ten, its neighbours with eighteen and two. Vectors the rotations keep or reverse
-// keep their lists.
-TEST(Satellite_Orbits_Run, EveryPointGPlusOrMinusKIsCountedOnceAtItsOwnPosition) {
+// keep their lists. Near the ends of the range a satellite G + k inside it whose G lies beyond
+// the range was missing: G is generated as far out as the vectors reach.
+TEST(Satellite_Orbits_Run, EveryPointGPlusOrMinusKIsListedOnceAtItsOwnPosition) {
     const auto cases = fixture();
-    ASSERT_EQ(cases.size(), 7u);
+    ASSERT_EQ(cases.size(), 8u);
     lkrn_test::Scratch_Dir dir;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,14 +231,17 @@ TEST(Satellite_Orbits_Run, EveryPointGPlusOrMinusKIsCountedOnceAtItsOwnPosition)
         ASSERT_EQ(run.status, 0) << run.out;
         const auto got = listed(folder / (c.name + ".hkl"));
         ASSERT_GT(got.size(), 40u);
-        // The list gives F2 to three decimals.
+        // The list gives F2 to three decimals; a line of the fixture must be listed.
         int compared = 0;
-        for (const Cluster &k : clusters(c.lines, got, 0.38)) {
+        for (const Cluster &k : clusters(c.lines, got, 0.48)) {
             if (k.s < 0.03)
                 continue;
             ++compared;
-            EXPECT_NEAR(k.got, k.want, 0.01 * k.want + 0.004 * std::max(k.rows, 1))
+            EXPECT_NEAR(k.got, k.want, 0.01 * k.want + 0.0006 * k.points + 1e-4)
                 << "sin(theta)/lambda " << k.s;
+            if (k.want > 0.002) {
+                EXPECT_GT(k.points, 0) << "sin(theta)/lambda " << k.s;
+            }
         }
         EXPECT_GT(compared, 30);
     }
