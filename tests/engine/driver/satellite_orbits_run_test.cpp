@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +247,119 @@ TEST(Satellite_Orbits_Run, EveryPointGPlusOrMinusKIsListedOnceAtItsOwnPosition) 
         }
         EXPECT_GT(compared, 30);
     }
+}
+
+} // namespace satellite_orbits
+
+namespace satellite_orbits {
+
+// The single-crystal calculation (Cry 4) of the P 1 case, with the vector and its opposite.
+std::string calculation_file(const Case &c) {
+    std::string s = c.name + "\n";
+    s += "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl   Thmin   Step   Thmax   PSD  Sent0\n"
+         "  1  0.01  1.00  1.00  1.00  1.00  0.0000 0.0000 150.0000 0.000 0.000\n"
+         "      0    !Number of refined parameters\n!  Data for PHASE number:   1\n" +
+         c.name + "\n";
+    s += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ    Nvk Npr More\n"
+         "   1   0   0 0.0 0.0 1.0   1   4  -1   0   0       0.000  -1   0   0\n!\n"
+         "P 1                  <--Space group symbol for hkl generation\n"
+         "!Nsym Cen Laue MagMat\n   1   1   1   1\nSYMM x,y,z\nMSYM u,v,w, 0.0\n";
+    s += "Mn1    MMN2   1  0  ";
+    for (double v : c.x)
+        s += f("%10.5f", v);
+    s += "   0.00000   1.00000";
+    for (double v : c.R)
+        s += f("%9.3f", v);
+    s += "\n                          0.00      0.00      0.00      0.00      0.00     0.00     "
+         "0.00     0.00\n  ";
+    for (double v : c.I)
+        s += f("%9.3f", v);
+    s += "    0.000    0.000    0.000   0.00000\n"
+         "      0.00     0.00     0.00     0.00     0.00     0.00      0.00\n";
+    s += "!  Scale Factors\n    1.0000   0.0000   0.0000   0.0000   0.0000   0.0000   1\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+         "!  Extinction Parameters\n"
+         "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
+         "     0.00       0.00       0.00       0.00       0.00       0.00       0.00\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n ";
+    for (double v : c.cell)
+        s += f(" %10.6f", v);
+    s += "\n    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "! x-Lambda/2  +          Not yet used parameters\n"
+         "    0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "       0.00        0.00        0.00        0.00        0.00\n! Propagation vectors:\n";
+    for (double v : c.k)
+        s += f("%12.7f", v);
+    s += "          Propagation Vector  1\n    0.000000    0.000000    0.000000\n"
+         "!  Lambda  Itypd  iPow  Polarp  Polarm  UB_mat\n 2.00000   0   0   0.0000   0.0000   0\n";
+    return s;
+}
+
+// The calculation of single-crystal intensities generated its reflections to the top of the
+// range too, and missed the satellites there whose G lies beyond it (24 of 343 pairs G + k,
+// -G - k in this case).
+TEST(Satellite_Orbits_Run, ASingleCrystalCalculationListsEverySatelliteToTheTopOfTheRange) {
+    Case c;
+    for (const Case &x : fixture())
+        if (x.name == "p1_k_general")
+            c = x;
+    ASSERT_EQ(c.group, "P 1");
+    lkrn_test::Scratch_Dir dir;
+    const fs::path folder = dir.path() / "calculation";
+    fs::create_directories(folder);
+    lkrn_test::write_file(folder / "p1k.pcr", calculation_file(c));
+    const auto run = lkrn_test::run_process(KSTR_PATH, {"p1k"}, folder);
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto s_of = [&](const double *q) {
+        double s = 0;
+        for (int m = 0; m < 3; ++m)
+            s += q[m] / c.cell[m] * q[m] / c.cell[m];
+        return 0.5 * std::sqrt(s);
+    };
+    // A pair Q, -Q by the rounded components of the one that comes first.
+    auto pair_of = [](const double *q) {
+        std::array<long, 3> a{}, b{};
+        for (int m = 0; m < 3; ++m) {
+            a[m] = std::lround(1e4 * q[m]);
+            b[m] = -a[m];
+        }
+        return std::min(a, b);
+    };
+    // Rows: h k l nvk Gcalc sigma code y q and the scattering vector.
+    std::set<std::array<long, 3>> listed;
+    std::ifstream in(folder / "p1k.int");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream r(line);
+        int h, k, l, nvk, code;
+        double g, sig, y, q, Q[3];
+        if (r >> h >> k >> l >> nvk >> g >> sig >> code >> y >> q >> Q[0] >> Q[1] >> Q[2] &&
+            nvk != 0) {
+            EXPECT_LE(s_of(Q), 0.49);
+            listed.insert(pair_of(Q));
+        }
+    }
+    std::set<std::array<long, 3>> wanted;
+    const double smax = std::sin(75.0 * 3.141592653589793 / 180.0) / 2.0;
+    for (int h = -12; h <= 12; ++h)
+        for (int k = -12; k <= 12; ++k)
+            for (int l = -12; l <= 12; ++l)
+                for (int sign : {1, -1}) {
+                    const double Q[3] = {h + sign * c.k[0], k + sign * c.k[1], l + sign * c.k[2]};
+                    if (s_of(Q) <= smax)
+                        wanted.insert(pair_of(Q));
+                }
+    EXPECT_GT(wanted.size(), 300u);
+    int missing = 0, extra = 0;
+    for (const auto &w : wanted)
+        missing += listed.count(w) == 0;
+    for (const auto &l : listed)
+        extra += wanted.count(l) == 0;
+    EXPECT_EQ(missing, 0) << "of " << wanted.size();
+    EXPECT_EQ(extra, 0);
 }
 
 } // namespace satellite_orbits
