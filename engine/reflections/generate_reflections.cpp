@@ -291,6 +291,35 @@ bool lattice_letter_alone(std::string_view symbol) {
 }
 
 // The group used for the generation, with its report line.
+// The satellites G + k and -G + k of a generated G stand for the whole orbit of G only when
+// every rotation R of the group keeps each propagation vector or turns it into its opposite:
+// when k R is k plus a lattice vector, or another vector, one orbit of G puts its satellites at
+// different positions. Such a phase's reflections are generated in the Laue class -1 of its
+// lattice, where every satellite is its own row.
+void keep_satellite_orbits(int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G) {
+    const int nvk = t::Phase_Header(phase).Nvk;
+    bool kept = true;
+    for (int j = 1; j <= nvk && kept; ++j) {
+        float k[3];
+        for (int c = 0; c < 3; ++c)
+            k[c] = t::Kvec_Param_Table.value(phase, j, c + 1);
+        for (std::size_t n = 0; n < G.SymOp.size() && kept; ++n) {
+            const auto &R = G.SymOp[n].Rot;
+            float plus = 0.0f, minus = 0.0f;
+            for (std::size_t m = 0; m < 3; ++m) {
+                float kr = 0.0f;
+                for (std::size_t i = 0; i < 3; ++i)
+                    kr += k[i] * static_cast<float>(R(i, m));
+                plus = std::max(plus, std::fabs(kr - k[m]));
+                minus = std::max(minus, std::fabs(kr + k[m]));
+            }
+            kept = std::min(plus, minus) < 1e-4f;
+        }
+    }
+    if (!kept)
+        lkrn_crystallographic_symmetry::Set_SpaceGroup(std::string(1, G.Lattice_Letter) + " -1", G);
+}
+
 void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Space_Group_Type &G,
                      bool &magnetic_list) {
     auto &sym = refl::phase_symmetry(phase);
@@ -312,10 +341,12 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
                 }
         }
         G = Listed_Operators_Group(phase);
+        keep_satellite_orbits(phase, G);
         laue_line(lkrn_text::trim(G.Laue_Class));
     } else if (sym.Magnetic_Only && (jbt == 10 || jbt == 15)) {
         lkrn_crystallographic_symmetry::Set_SpaceGroup(
             laue_symbol(sym.SpG.Lattice_Letter, sym.SpG.Laue_Class), G);
+        keep_satellite_orbits(phase, G);
         laue_line(lkrn_text::trim(G.Laue_Class));
         listing("(a)", {" => Only Lattice reflection conditions are considered (magnetic phase)"});
     } else if (isy == 2 && jbt == 10) {
@@ -327,6 +358,7 @@ void choose_symmetry(int pattern, int phase, lkrn_crystallographic_symmetry::Spa
         magnetic_list = true;
     } else {
         G = sym.SpG;
+        keep_satellite_orbits(phase, G);
         laue_line(lkrn_text::trim(G.Laue_Class));
     }
 }
@@ -486,10 +518,25 @@ int generate_hkl(Generation &g) {
     lkrn_crystallographic_symmetry::Space_Group_Type G;
     choose_symmetry(g.pattern, g.phase, G, g.magnetic_list);
     g.smin_gen = g.uni == 1 ? 0.0f : g.rg.smin;
+    // A satellite G + k inside the range may come from a G outside it: the G are generated
+    // as far beyond both limits as the longest vector reaches; the satellites and the main
+    // reflections are still kept within the range alone.
+    float smin = g.smin_gen, smax = g.rg.smax;
+    if (!g.magnetic_list && g.nvk != 0) {
+        float reach = 0.0f;
+        for (int j = 1; j <= g.nvk; ++j) {
+            const Vec3 k{t::Kvec_Param_Table.value(g.phase, j, 1),
+                         t::Kvec_Param_Table.value(g.phase, j, 2),
+                         t::Kvec_Param_Table.value(g.phase, j, 3)};
+            reach = std::max(reach, lkrn_reflections_utilities::hs_r(k, g.sym->Cell));
+        }
+        smin = std::max(smin - reach, 0.0f);
+        smax += reach;
+    }
     // A range that holds many times the room is too many reflections without
     // walking its indices: for a huge cell the walk would not end.
-    if (!g.magnetic_list && unique_reflections_about(G, g.sym->Cell.CellVol, g.smin_gen,
-                                                     g.rg.smax) > 16.0 * std::max(g.maxreflx, 1))
+    if (!g.magnetic_list && unique_reflections_about(G, g.sym->Cell.CellVol, smin, smax) >
+                                16.0 * std::max(g.maxreflx, 1))
         too_many(g.maxreflx);
     const auto want = static_cast<std::size_t>(std::max(g.maxreflx, 1));
     if (generated.size() < want)
@@ -505,7 +552,7 @@ int generate_hkl(Generation &g) {
         std::copy_n(mag.begin(), count, generated.begin());
     } else {
         lkrn_reflections_utilities::hkl_gen(
-            g.sym->Cell, G, true, g.smin_gen, g.rg.smax, count,
+            g.sym->Cell, G, true, smin, smax, count,
             std::span<lkrn_reflections_utilities::Hkl_Reflection_Type>(
                 generated.data(), static_cast<std::size_t>(g.maxreflx)));
     }

@@ -113,7 +113,15 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
             if (ru::hs_i(r.H, sym.Cell) >= smin && count < room)
                 gen[static_cast<std::size_t>(count++)] = r;
     } else {
-        ru::hkl_gen(sym.Cell, G, true, smin, smax, count, gen);
+        // A satellite G + k inside the range may come from a G outside it: the G reach as far
+        // beyond both limits as the longest vector; the candidates keep the range alone.
+        float reach = 0.0f;
+        for (int j = 1; j <= nvk; ++j)
+            reach = std::max(reach, ru::hs_r(Vec3{t::Kvec_Param_Table.value(phase, j, 1),
+                                                  t::Kvec_Param_Table.value(phase, j, 2),
+                                                  t::Kvec_Param_Table.value(phase, j, 3)},
+                                             sym.Cell));
+        ru::hkl_gen(sym.Cell, G, true, std::max(smin - reach, 0.0f), smax + reach, count, gen);
     }
     const int cap = maxreflx / 2 - 2;
     auto too_many = [&]() {
