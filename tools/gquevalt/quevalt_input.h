@@ -52,8 +52,9 @@ inline Quevalt_Structure Quevalt_Read;
 // The values of New; the map and output kinds and the two present flags are kept.
 void Reset_Quevalt_Record(Quevalt_Input &in);
 
-// Reads a .lkf into the record. On a reader failure or a file without atoms the message
-// comes back (the instruction lines are then not read) and the atom count is zero.
+// Reads a .lkf into the record, which then holds that file's job alone (fields the file does
+// not mention take their New values, no map and no ASCII map). On a reader failure or a file
+// without atoms the message comes back, the record is left as it was and 0 is returned.
 // Returns the number of atoms the structure reader found.
 int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure &st,
                      std::string &message);
