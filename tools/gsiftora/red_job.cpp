@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_gsiftora {
@@ -132,36 +132,7 @@ void Reset_Red_Job(Red_Job &job) {
 }
 
 std::string Values_Text(std::span<const float> values, std::string_view edit) {
-    const char kind = edit.empty() ? 'f' : edit[0];
-    const auto dot = edit.find('.');
-    const int width = std::stoi(std::string(edit.substr(1, dot - 1)));
-    const int digits = std::stoi(std::string(edit.substr(dot + 1)));
-    std::string out;
-    for (const float v : values) {
-        std::string field;
-        // Nine significant digits give any float back.
-        for (int d = digits; d <= digits + 9; ++d) {
-            const int w = d == digits ? width : std::max(width, d + 8);
-            field = rt::write_fmt("(" + std::string(1, kind) + std::to_string(w) + "." +
-                                      std::to_string(d) + ")",
-                                  {v});
-            const std::string number(trim(field));
-            if (field.find('*') == std::string::npos &&
-                std::strtof(number.c_str(), nullptr) == v) {
-                // A longer F number takes its field's width, or one blank before it, so that
-                // nine of them stay within a record.
-                if (d > digits && kind != 'g')
-                    field = std::string(number.size() < static_cast<std::size_t>(width)
-                                            ? static_cast<std::size_t>(width) - number.size()
-                                            : 1,
-                                        ' ') +
-                            number;
-                break;
-            }
-        }
-        out += field;
-    }
-    return out;
+    return rt::write_values_kept(values, edit);
 }
 
 std::string Matrix_Text(const Matrix &m, std::string_view edit) {

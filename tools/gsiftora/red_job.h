@@ -66,9 +66,8 @@ std::vector<std::string> Red_File_Lines(const Red_Job &job);
 // Writes the file through write-then-replace; -1 with the message when that fails.
 int Write_Red_File(std::string_view file, const Red_Job &job, std::string &message);
 
-// Values each in the edit descriptor given ("f12.4", "g12.4"), or, when that would not give
-// the value back, with as many more digits as it needs (the field widened to keep a blank
-// before it): a job's numbers are written and shown as it holds them.
+// Values each in the edit descriptor given ("f12.4", "g12.4"), or with the more digits they
+// need (rt::write_values_kept): a job's numbers are written and shown as it holds them.
 std::string Values_Text(std::span<const float> values, std::string_view edit);
 // Nine numbers of a matrix, row by row, as Values_Text lays them out.
 std::string Matrix_Text(const Matrix &m, std::string_view edit);
