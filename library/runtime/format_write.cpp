@@ -993,8 +993,7 @@ std::string write_values_kept(std::span<const float> values, std::string_view ed
             const auto b = field.find_first_not_of(' ');
             const auto e = field.find_last_not_of(' ');
             const std::string number = b == std::string::npos ? "" : field.substr(b, e - b + 1);
-            if (field.find('*') == std::string::npos &&
-                std::strtof(number.c_str(), nullptr) == v) {
+            if (field.find('*') == std::string::npos && std::strtof(number.c_str(), nullptr) == v) {
                 if (d > digits && kind != 'g' && kind != 'G')
                     field = std::string(number.size() < static_cast<std::size_t>(width)
                                             ? static_cast<std::size_t>(width) - number.size()

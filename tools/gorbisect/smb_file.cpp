@@ -173,10 +173,10 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
     bool dropped = false, bad_position = false;
     // A line the job cannot take is named, not passed over in silence.
     const auto bad_line = [&](std::size_t i, const std::string &why) {
-        messages.errors.push_back((file.empty() ? std::string("Line ")
-                                                : "The file " + std::string(file) + ", line ") +
-                                  rt::int_text(static_cast<long long>(i) + 1) + ": " + why +
-                                  " (" + rtrim(ltrim(lines[i])) + "); the line is left out");
+        messages.errors.push_back(
+            (file.empty() ? std::string("Line ") : "The file " + std::string(file) + ", line ") +
+            rt::int_text(static_cast<long long>(i) + 1) + ": " + why + " (" +
+            rtrim(ltrim(lines[i])) + "); the line is left out");
     };
     auto line_at = [&](std::size_t i) { return ltrim(padded(lines[i], Line_Length)); };
     for (std::size_t i = 0; i < lines.size(); ++i) {

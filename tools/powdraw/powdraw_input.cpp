@@ -316,11 +316,10 @@ bool Write_Powder_LKF_File(std::string_view file) {
         const auto &a = s.atoms.Atom[i];
         std::string label = a.Label.substr(0, std::min<std::size_t>(a.Label.size(), 8));
         label.resize(8, ' ');
-        line(
-            "Atom " + label +
-            std::string(4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
-            left_adjusted(a.Chem_Symbol).substr(0, 4) + kept({a.X[0], a.X[1], a.X[2]}, "f14.4") +
-            kept({a.Biso, a.Occ}, "f12.4"));
+        line("Atom " + label +
+             std::string(4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
+             left_adjusted(a.Chem_Symbol).substr(0, 4) + kept({a.X[0], a.X[1], a.X[2]}, "f14.4") +
+             kept({a.Biso, a.Occ}, "f12.4"));
     }
     if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
         fail("Error writing the file " + std::string(file) + ": " +
@@ -337,20 +336,19 @@ bool Write_Template_LKF_File(std::string_view file) {
     s.code = dot == std::string::npos ? std::string() : s.input_file.substr(0, dot);
     s.output_file = left_adjusted(s.code) + "_powdraw.dat";
     const Powder_Conditions &c = s.cond;
-    const std::string text = "Title  Powder diffraction pattern calculation for SrTiO3\n"
-                             "Cell     3.900   3.900  3.900   90.0  90.0  90.0\n"
-                             "Spgr  P m -3 m\n"
-                             "Jobtype   neutrons\n"
-                             "Lambda " +
-                             kept({c.lambda}, "f12.5") + "\n" + "UVWX " +
-                             kept({c.U, c.V, c.W, c.X}, "f15.5") + "\n" + "Pattern " +
-                             kept({c.Thmin, c.step, c.Thmax}, "f12.2") + "\n" + "Backgd " +
-                             kept({c.bkg}, "f12.3") + "\n" + "Size_LG " +
-                             write_fmt("(2f10.2)", {c.Ls, c.Gs}) + "\n" + "POWfile " +
-                             left_adjusted(s.output_file) + "\n" +
-                             "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
-                             "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
-                             "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+    const std::string text =
+        "Title  Powder diffraction pattern calculation for SrTiO3\n"
+        "Cell     3.900   3.900  3.900   90.0  90.0  90.0\n"
+        "Spgr  P m -3 m\n"
+        "Jobtype   neutrons\n"
+        "Lambda " +
+        kept({c.lambda}, "f12.5") + "\n" + "UVWX " + kept({c.U, c.V, c.W, c.X}, "f15.5") + "\n" +
+        "Pattern " + kept({c.Thmin, c.step, c.Thmax}, "f12.2") + "\n" + "Backgd " +
+        kept({c.bkg}, "f12.3") + "\n" + "Size_LG " + write_fmt("(2f10.2)", {c.Ls, c.Gs}) + "\n" +
+        "POWfile " + left_adjusted(s.output_file) + "\n" +
+        "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+        "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+        "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
     if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
         fail("Error writing the file " + std::string(file) + ": " +
              lkrn_runtime::file_error_message(ios));

@@ -96,7 +96,7 @@ TEST_F(Red_Test, WritesTheNaClJobLineByLine) {
 // SCALE as gfortran's G12.4 writes it, across the fixed and exponent ranges; a value that
 // G12.4 does not give back as G of the fewest more digits that do (G13.5, G14.6, ...).
 TEST_F(Red_Test, ScaleIsG12Point4AsGfortranWritesIt) {
-    const std::vector<float> values{1.0f,   0.0f,  0.25f,     0.09f,        12345.0f,
+    const std::vector<float> values{1.0f,    0.0f,  0.25f,   0.09f,       12345.0f,
                                     9999.5f, -3.5f, 1.0e-6f, 0.01234567f, 1234.567f};
     constexpr int Tries = 10;
     std::ofstream src("g.f90");

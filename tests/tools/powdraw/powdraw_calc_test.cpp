@@ -370,8 +370,8 @@ TEST_F(PowdrawTest, ReflectionsOfOtherCellsAreCctbxs) {
                                 "scripts/fixtures/powdraw_reflections_cctbx.py";
         if (std::system("/usr/bin/python3 -c 'import cctbx' 2>/dev/null") != 0)
             GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
-        const std::string cmd = "/usr/bin/python3 " + script.string() + " " + c.cctbx_cell +
-                                " '" + c.cctbx_group +
+        const std::string cmd = "/usr/bin/python3 " + script.string() + " " + c.cctbx_cell + " '" +
+                                c.cctbx_group +
                                 "' Fe1:Fe:0.1234:0.2345:0.3456:0.5:1 "
                                 "O1:O:0.3123:0.0876:0.4521:0.7:1 < hkl.txt > ref.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0);

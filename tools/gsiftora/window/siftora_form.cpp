@@ -1,9 +1,9 @@
 // Dialog 102: the job shown in the form, taken back and checked, and the reactions to its
 // fields.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sstream>
-#include <array>
 #include <vector>
 
 #include "gui-kit/dialog_resources.h"
@@ -200,8 +200,8 @@ void Put_Red_Fields() {
     w::WDialogPutString(F_Title, trim(j.title));
     w::WDialogPutCheckBox(F_Powder, j.powder ? 1 : 0);
     w::WDialogPutString(F_Cell, j.cell_given
-                                    ? std::string(trim(Values_Text(j.cell_lengths, "f12.6") +
-                                                       "  " + Values_Text(j.cell_angles, "f12.4")))
+                                    ? std::string(trim(Values_Text(j.cell_lengths, "f12.6") + "  " +
+                                                       Values_Text(j.cell_angles, "f12.4")))
                                     : std::string());
     w::WDialogPutString(F_Space_Group, trim(j.space_group));
     const float wave = j.wave_given ? j.wavelength : 1.0f;

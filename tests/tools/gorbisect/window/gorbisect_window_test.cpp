@@ -356,19 +356,26 @@ TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
              Case{"a k-vector without a label",
                   "TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5\nBASIR AXIAL\n"
                   "ATOM Mn1 Mn 0 0 0\n",
-                  {0.5f, 0.5f, 0.5f}, 1, ""},
+                  {0.5f, 0.5f, 0.5f},
+                  1,
+                  ""},
              Case{"atoms with a Biso",
                   "TITLE hexagonal\nSPGR P 6/m m m\nKVEC 0.333333 0.333333 0 K\nBASIR\n"
                   "ATOM Fe1 Fe 0.333333 0.666667 0.5 0.45\nATOM O1 O 0 0 0 0.5 1.0\n",
-                  {0.333333f, 0.333333f, 0}, 2, ""},
+                  {0.333333f, 0.333333f, 0},
+                  2,
+                  ""},
              Case{"an incommensurate k and long coordinates",
                   "TITLE ortho\nSPGR P n m a\nKVEC 0.12345 0 0 SM\nBASIR\n"
                   "ATOM Mn1 Mn 0.123456 0.25 0.987654\n",
-                  {0.12345f, 0, 0}, 1, ""},
+                  {0.12345f, 0, 0},
+                  1,
+                  ""},
              Case{"a coordinate that is no number",
                   "TITLE ortho\nSPGR P n m a\nKVEC 0 0 0 GM\nBASIR\n"
                   "ATOM Mn1 Mn 0.1 0.25 0.9\nATOM Mn2 Mn 1/2 0.25 0.9\n",
-                  {0, 0, 0}, 1,
+                  {0, 0, 0},
+                  1,
                   "line 6: the atom Mn2 needs three coordinates (ATOM Mn2 Mn 1/2 0.25 0.9); "
                   "the line is left out"},
          }) {

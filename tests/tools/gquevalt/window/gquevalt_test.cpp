@@ -695,8 +695,8 @@ TEST_F(Run_Test, AnOpenedJobKeepsNothingOfTheJobOpenBefore) {
             fs::create_directories(console);
             write_file(console / "hem.lkf", text);
             const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "hem"};
-            const bool ran = lkrn_runtime::run_process(args, (console / "run.log").string(),
-                                                       true, console.string())
+            const bool ran = lkrn_runtime::run_process(args, (console / "run.log").string(), true,
+                                                       console.string())
                                  .exit_status == 0;
             // quevalt's soft parameters hold no Fe+3: both runs stop alike, one in a box.
             EXPECT_EQ(ran, std::string(c.text).find("MAP") == std::string::npos);
