@@ -2,8 +2,6 @@
 // fields.
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "gui-kit/dialog_resources.h"
@@ -62,10 +60,15 @@ int split(const std::string &text, std::array<float, 30> &v) {
     lkrn_string_utilities::getnum(text, v, iv, n);
     // The words getnum takes, each read to the nearest float as siftora reads it: a job saved
     // from the form then holds the digits typed.
-    std::istringstream words(text);
-    std::string word;
-    for (int i = 0; i < n && words >> word; ++i)
-        v[static_cast<std::size_t>(i)] = std::strtof(word.c_str(), nullptr);
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t b = text.find_first_not_of(' ', at);
+        if (b == std::string::npos)
+            break;
+        at = std::min(text.find(' ', b), text.size());
+        rt::read_number_field(std::string_view(text).substr(b, at - b),
+                              v[static_cast<std::size_t>(i)]);
+    }
     return n;
 }
 
