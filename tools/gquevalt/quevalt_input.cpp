@@ -65,6 +65,7 @@ void Reset_Quevalt_Record(Quevalt_Input &in) {
     in.parameters.clear();
     in.command_count = 0;
     in.commands.clear();
+    in.kept_lines.clear();
     in.file_lines = {};
 }
 
@@ -169,6 +170,8 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Struc
         } else if (key == "BVEL") {
             in.map_kind = 2;
             in.map_text = from_column(line, 6);
+        } else if (up.starts_with("BVELPAR") || up.starts_with("VDIST")) {
+            in.kept_lines.emplace_back(line);
         }
     }
     if (in.parameter_count > 0)
@@ -232,6 +235,7 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     if (in.commands_present != 0)
         for (int i = 0; i < in.command_count && i < static_cast<int>(in.commands.size()); ++i)
             out.push_back("KST_CMD " + std::string(trim(in.commands[i])));
+    out.insert(out.end(), in.kept_lines.begin(), in.kept_lines.end());
     return out;
 }
 

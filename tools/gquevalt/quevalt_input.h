@@ -34,6 +34,9 @@ struct Quevalt_Input {
     std::vector<std::string> parameters;
     int command_count = 0;
     std::vector<std::string> commands;
+    // Instruction lines quevalt reads that the form has no field for (BVELPAR, VDIST), as
+    // the file gave them: written back after the form's lines, so that a save loses none.
+    std::vector<std::string> kept_lines;
     int parameters_present = 0; // -1 once a count above 0 was seen
     int commands_present = 0;
     lkrn_structure_files::File_List_Type file_lines;

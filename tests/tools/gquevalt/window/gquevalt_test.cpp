@@ -642,6 +642,57 @@ TEST_F(Run_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
     }
 }
 
+// The lines quevalt reads that the form shows no field for (parameters of the energy
+// landscape, the bond distributions) are kept when an opened job is edited and saved: the
+// saved job's listing is quevalt's listing of the hand-written one.
+TEST_F(Run_Test, AnEditedJobKeepsTheLinesTheFormDoesNotShow) {
+    fs::remove(dir / "bin" / "quevalt");
+    fs::create_symlink(lkrn_test_paths::program("quevalt"), dir / "bin" / "quevalt");
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    struct Case {
+        const char *what, *text, *kept;
+    };
+    for (const Case c : {
+             Case{"bond distributions", "DISTANCE\nDMAX 2.1 2.5\nVDIST\n", "VDIST"},
+             Case{"energy-landscape parameters",
+                  "BVEL 8 8 16 O-2 4.0 0.5\nBVELPAR fe+3 o-2 1.659 0.37 4.0 0.98 1.94 1.93\n",
+                  "BVELPAR fe+3 o-2 1.659 0.37 4.0 0.98 1.94 1.93"},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string text = hematite + c.text;
+        const fs::path console = dir / "console";
+        fs::create_directories(console);
+        write_file(console / "hem.lkf", text);
+        const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "hem"};
+        ASSERT_EQ(
+            lkrn_runtime::run_process(args, (console / "run.log").string(), true, console.string())
+                .exit_status,
+            0)
+            << text_of(console / "run.log");
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Title, "Hematite, edited");
+        close_editor_later();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+        const auto saved = lines_of(dir / "hem.lkf");
+        EXPECT_EQ(saved.front(), "Title Hematite, edited");
+        EXPECT_NE(std::find(saved.begin(), saved.end(), c.kept), saved.end());
+        // The listing past its copy of the input file, but for the time the run took.
+        const auto body = [](std::string t) {
+            t = t.substr(0, t.find(" => CPU-time:"));
+            return t.substr(std::min(t.size(), t.find("Metric information")));
+        };
+        EXPECT_FALSE(body(text_of(console / "hem.bvs")).empty());
+        EXPECT_EQ(body(text_of(dir / "hem.bvs")), body(text_of(console / "hem.bvs")));
+        // The energy landscape itself.
+        EXPECT_EQ(text_of(dir / "hem_bvel.pgrid"), text_of(console / "hem_bvel.pgrid"));
+    }
+}
+
 } // namespace
 
 // A job opened after another shows that file's job alone: what the file does not say (no map,
