@@ -1,5 +1,6 @@
 // Formatted writes: the edit routines of every output descriptor and list-directed output.
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 
 #include <algorithm>
 #include <charconv>
@@ -972,6 +973,38 @@ std::string list_directed(int v) {
     std::string out = " ";
     detail::Core_Sink sink(out);
     detail::edit_int(sink, v, 11, -1, false);
+    return out;
+}
+
+std::string write_values_kept(std::span<const float> values, std::string_view edit) {
+    const char kind = edit.empty() ? 'f' : edit[0];
+    const auto dot = edit.find('.');
+    const int width = std::stoi(std::string(edit.substr(1, dot - 1)));
+    const int digits = std::stoi(std::string(edit.substr(dot + 1)));
+    std::string out;
+    for (const float v : values) {
+        std::string field;
+        // Nine significant digits give any float back.
+        for (int d = digits; d <= digits + 9; ++d) {
+            const int w = d == digits ? width : std::max(width, d + 8);
+            field = write_fmt("(" + std::string(1, kind) + std::to_string(w) + "." +
+                                  std::to_string(d) + ")",
+                              {v});
+            const auto b = field.find_first_not_of(' ');
+            const auto e = field.find_last_not_of(' ');
+            const std::string number = b == std::string::npos ? "" : field.substr(b, e - b + 1);
+            if (field.find('*') == std::string::npos && std::strtof(number.c_str(), nullptr) == v) {
+                if (d > digits && kind != 'g' && kind != 'G')
+                    field = std::string(number.size() < static_cast<std::size_t>(width)
+                                            ? static_cast<std::size_t>(width) - number.size()
+                                            : 1,
+                                        ' ') +
+                            number;
+                break;
+            }
+        }
+        out += field;
+    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "library/runtime/environment.h"
 #include "library/runtime/files.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_gorbisect {
@@ -43,8 +44,9 @@ std::string prefix_of(std::string_view label) {
     return std::string(label.substr(0, std::min(label.find('_'), label.size())));
 }
 
+// In their layouts where those hold the values, else with the digits they need.
 std::string xyz(const std::array<float, 3> &x) {
-    return rt::write_fmt("(3f9.5)", {x[0], x[1], x[2]});
+    return rt::write_values_kept(x, "f9.5");
 }
 
 // The first word off the text, the rest left-adjusted in `text`.
@@ -72,7 +74,7 @@ std::vector<std::string> Smb_Lines(const Smb_Input &in) {
         out.push_back("GEN  " + rtrim(in.space_group));
     else
         out.push_back("SPGR  " + rtrim(in.space_group));
-    out.push_back("KVEC " + rt::write_fmt("(3f8.4)", {in.kvec[0], in.kvec[1], in.kvec[2]}) + " " +
+    out.push_back("KVEC " + rt::write_values_kept(in.kvec, "f8.4") + " " +
                   padded(in.zone_label, 2));
     std::string basir = "BASIR";
     if (in.polar == 0)
@@ -164,10 +166,18 @@ bool Save_Smb_File(Smb_Input &in, const PIR_Block_Writer &block, Smb_Messages &m
     return true;
 }
 
-void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Messages &messages) {
+void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Messages &messages,
+                    std::string_view file) {
     in.natoms = 0;
     in.full_pir = 0;
     bool dropped = false, bad_position = false;
+    // A line the job cannot take is named, not passed over in silence.
+    const auto bad_line = [&](std::size_t i, const std::string &why) {
+        messages.errors.push_back(
+            (file.empty() ? std::string("Line ") : "The file " + std::string(file) + ", line ") +
+            rt::int_text(static_cast<long long>(i) + 1) + ": " + why + " (" +
+            rtrim(ltrim(lines[i])) + "); the line is left out");
+    };
     auto line_at = [&](std::size_t i) { return ltrim(padded(lines[i], Line_Length)); };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = line_at(i);
@@ -181,18 +191,24 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
         } else if (key == "LITT" || key == "FULL") {
             in.full_pir = 1;
         } else if (key == "KVEC") {
+            // As orbisect reads it: three numbers, then the zone label when one is written.
             take_word(line);
             const std::string rest = rtrim(line);
-            const std::size_t blank = rest.rfind(' ');
-            const std::size_t from = blank == std::string::npos ? 0 : blank + 1;
-            in.zone_label = rest.substr(from, 2);
-            const std::string numbers = blank == std::string::npos ? "" : rest.substr(0, blank);
             std::array<float, 10> v{};
             std::array<int, 10> iv{};
             int count = 0;
-            su::getnum(numbers, v, iv, count);
-            if (count == 3)
-                in.kvec = {v[0], v[1], v[2]};
+            su::getnum(rest, v, iv, count);
+            if (count < 3) {
+                bad_line(i, "the propagation vector needs three numbers");
+                continue;
+            }
+            in.kvec = {v[0], v[1], v[2]};
+            const std::size_t blank = rest.rfind(' ');
+            const std::string last = rest.substr(blank == std::string::npos ? 0 : blank + 1);
+            in.zone_label = count == 3 && blank != std::string::npos &&
+                                    last.find_first_not_of("0123456789.-+eE") != std::string::npos
+                                ? last.substr(0, 2)
+                                : std::string();
         } else if (key == "BASI") {
             in.polar = 1;
             in.cell = 0;
@@ -209,8 +225,11 @@ void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Me
             std::array<int, 10> iv{};
             int count = 0;
             su::getnum(line, v, iv, count);
-            if (count == 3)
+            // orbisect takes the first three numbers (a Biso or an occupancy may follow).
+            if (count >= 3)
                 add_atom(in, label, {v[0], v[1], v[2]}, dropped);
+            else
+                bad_line(i, "the atom " + label + " needs three coordinates");
         } else if (key == "SUBL") {
             in.sublattice = 1;
             take_word(line);
@@ -274,7 +293,7 @@ bool Open_Smb_File(Smb_Input &in, Smb_Messages &messages) {
                                   "KVEC, BASI, ATOM or SUBL line");
         return false;
     }
-    Read_Smb_Lines(lines, in, messages);
+    Read_Smb_Lines(lines, in, messages, file);
     return true;
 }
 

@@ -67,7 +67,8 @@ bool Save_Smb_File(Smb_Input &in, const PIR_Block_Writer &block, Smb_Messages &m
 
 // Reads the lines of a file into the record. Atoms past the tenth are dropped with an
 // information message.
-void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Messages &messages);
+void Read_Smb_Lines(const std::vector<std::string> &lines, Smb_Input &in, Smb_Messages &messages,
+                    std::string_view file = {});
 
 // Empty file name: false, nothing said. A missing file: false with "File not exists".
 bool Open_Smb_File(Smb_Input &in, Smb_Messages &messages);

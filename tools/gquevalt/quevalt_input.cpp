@@ -65,14 +65,20 @@ void Reset_Quevalt_Record(Quevalt_Input &in) {
     in.parameters.clear();
     in.command_count = 0;
     in.commands.clear();
+    in.kept_lines.clear();
     in.file_lines = {};
 }
 
-int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure &st,
+int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &record, Quevalt_Structure &st,
                      std::string &message) {
     message.clear();
-    in.file_lines = {};
-    in.operators.clear();
+    // The file's job alone: what it does not say is what quevalt does without the line (no
+    // map, no ASCII map, the New values), never what an earlier job left; a file that cannot
+    // be read leaves the record as it was.
+    Quevalt_Input in = record;
+    Reset_Quevalt_Record(in);
+    in.map_kind = 3;
+    in.output_kind = 1;
     st = {};
     sf::init_err_form();
     sf::Read_Structure_File(file, st.cell, st.spg, st.atoms, "LKF", std::nullopt, nullptr,
@@ -164,13 +170,16 @@ int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure
         } else if (key == "BVEL") {
             in.map_kind = 2;
             in.map_text = from_column(line, 6);
+        } else if (up.starts_with("BVELPAR") || up.starts_with("VDIST")) {
+            in.kept_lines.emplace_back(line);
         }
     }
     if (in.parameter_count > 0)
         in.parameters_present = -1;
     if (in.command_count > 0)
         in.commands_present = -1;
-    return in.atom_count;
+    record = std::move(in);
+    return record.atom_count;
 }
 
 std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
@@ -226,6 +235,7 @@ std::vector<std::string> Quevalt_LKF_Lines(const Quevalt_Input &in) {
     if (in.commands_present != 0)
         for (int i = 0; i < in.command_count && i < static_cast<int>(in.commands.size()); ++i)
             out.push_back("KST_CMD " + std::string(trim(in.commands[i])));
+    out.insert(out.end(), in.kept_lines.begin(), in.kept_lines.end());
     return out;
 }
 

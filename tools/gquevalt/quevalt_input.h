@@ -34,6 +34,9 @@ struct Quevalt_Input {
     std::vector<std::string> parameters;
     int command_count = 0;
     std::vector<std::string> commands;
+    // Instruction lines quevalt reads that the form has no field for (BVELPAR, VDIST), as
+    // the file gave them: written back after the form's lines, so that a save loses none.
+    std::vector<std::string> kept_lines;
     int parameters_present = 0; // -1 once a count above 0 was seen
     int commands_present = 0;
     lkrn_structure_files::File_List_Type file_lines;
@@ -52,8 +55,9 @@ inline Quevalt_Structure Quevalt_Read;
 // The values of New; the map and output kinds and the two present flags are kept.
 void Reset_Quevalt_Record(Quevalt_Input &in);
 
-// Reads a .lkf into the record. On a reader failure or a file without atoms the message
-// comes back (the instruction lines are then not read) and the atom count is zero.
+// Reads a .lkf into the record, which then holds that file's job alone (fields the file does
+// not mention take their New values, no map and no ASCII map). On a reader failure or a file
+// without atoms the message comes back, the record is left as it was and 0 is returned.
 // Returns the number of atoms the structure reader found.
 int Read_Quevalt_LKF(std::string_view file, Quevalt_Input &in, Quevalt_Structure &st,
                      std::string &message);

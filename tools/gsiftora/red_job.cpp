@@ -9,6 +9,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/units.h"
 
 namespace lkrn_gsiftora {
@@ -56,8 +57,8 @@ std::string text_of(const std::string &s) {
 }
 
 // Values laid out in 132 columns, trimmed.
-std::string laid_out(std::string_view fmt, const rt::OutList &items) {
-    return std::string(trim(lkrn_text::fit(rt::write_fmt(fmt, items), 132)));
+std::string laid_out(std::string_view values) {
+    return std::string(trim(lkrn_text::fit(values, 132)));
 }
 
 enum class Twin_End { Done, Error };
@@ -130,9 +131,14 @@ void Reset_Red_Job(Red_Job &job) {
     job = Red_Job{};
 }
 
-std::string Matrix_Text(const Matrix &m, std::string_view fmt) {
-    return rt::write_fmt(
-        fmt, {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]});
+std::string Values_Text(std::span<const float> values, std::string_view edit) {
+    return rt::write_values_kept(values, edit);
+}
+
+std::string Matrix_Text(const Matrix &m, std::string_view edit) {
+    const std::array<float, 9> v{m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                 m[1][2], m[2][0], m[2][1], m[2][2]};
+    return Values_Text(v, edit);
 }
 
 int read_red_lines(int unit, const std::string &name, Red_Job &job,
@@ -173,7 +179,8 @@ int read_red_lines(int unit, const std::string &name, Red_Job &job,
         const std::string line(trim_left(cut(raw, 132)));
         if (line.empty() || line[0] == '!')
             continue;
-        const std::string key = lkrn_string_utilities::u_case(cut(line, 5));
+        // A record is blank beyond its end: a bare "TWIN" or "CELL" line has its blank.
+        const std::string key = lkrn_string_utilities::u_case(lkrn_text::fit(line, 5));
         job_line = job_line || std::find(job_keys.begin(), job_keys.end(), key) != job_keys.end();
         auto after_blank = [&]() -> std::string {
             const auto b = line.find(' ');
@@ -273,33 +280,29 @@ std::vector<std::string> Red_File_Lines(const Red_Job &j) {
     const std::string_view outputs = trim(j.output_code);
     out.push_back("OUTFIL " + std::string(outputs.empty() ? trim(j.code) : outputs));
     if (j.cell_given)
-        out.push_back("CELL " + laid_out("(3f12.6,3f12.4)",
-                                         {j.cell_lengths[0], j.cell_lengths[1], j.cell_lengths[2],
-                                          j.cell_angles[0], j.cell_angles[1], j.cell_angles[2]}));
+        out.push_back("CELL " + laid_out(Values_Text(j.cell_lengths, "f12.6") +
+                                         Values_Text(j.cell_angles, "f12.4")));
     if (!trim(j.space_group).empty())
         out.push_back("SPGR " + std::string(trim(j.space_group)));
     if (j.wave_given)
-        out.push_back("WAVE " + laid_out("(f12.5)", {j.wavelength}));
+        out.push_back("WAVE " + laid_out(Values_Text({&j.wavelength, 1}, "f12.5")));
     out.push_back("HKL_T " + rt::write_fmt("(i4)", {j.hkl_format}));
     if (j.transf_given)
-        out.push_back("TRANSF " +
-                      std::string(trim(lkrn_text::fit(Matrix_Text(j.transf, "(9f12.4)"), 132))));
+        out.push_back("TRANSF " + laid_out(Matrix_Text(j.transf, "f12.4")));
     if (!j.friedel)
         out.push_back("NFRDL ");
     if (j.scale_given)
-        out.push_back("SCALE " + rt::write_fmt("(g12.4)", {j.scale}));
+        out.push_back("SCALE " + Values_Text({&j.scale, 1}, "g12.4"));
     if (j.powder)
         out.push_back("POWDER ");
     if (j.epsilon_given)
-        out.push_back("EPSIL " + rt::write_fmt("(f12.4)", {j.epsilon}));
+        out.push_back("EPSIL " + Values_Text({&j.epsilon, 1}, "f12.4"));
     if (j.k_given)
-        out.push_back("KVEC " + rt::write_fmt("(3f12.4)", {j.kvec[0], j.kvec[1], j.kvec[2]}));
+        out.push_back("KVEC " + Values_Text(j.kvec, "f12.4"));
     if (j.domain)
         out.push_back("DOMAIN ");
     if (j.twin) {
-        auto mat = [](const Matrix &m) {
-            return std::string(trim(lkrn_text::fit(Matrix_Text(m, "(9f12.4)"), 132)));
-        };
+        auto mat = [](const Matrix &m) { return laid_out(Matrix_Text(m, "f12.4")); };
         out.push_back("TWIN ");
         out.push_back("TWIN_nam " + text_of(j.twin_name));
         out.push_back("TWIN_typ " + rt::write_fmt("(i4)", {j.twin_type}));

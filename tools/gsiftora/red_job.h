@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,10 @@ std::vector<std::string> Red_File_Lines(const Red_Job &job);
 // Writes the file through write-then-replace; -1 with the message when that fails.
 int Write_Red_File(std::string_view file, const Red_Job &job, std::string &message);
 
-// Nine numbers of a matrix, row by row, in fields of the given format ("(9f10.4)").
-std::string Matrix_Text(const Matrix &m, std::string_view fmt);
+// Values each in the edit descriptor given ("f12.4", "g12.4"), or with the more digits they
+// need (rt::write_values_kept): a job's numbers are written and shown as it holds them.
+std::string Values_Text(std::span<const float> values, std::string_view edit);
+// Nine numbers of a matrix, row by row, as Values_Text lays them out.
+std::string Matrix_Text(const Matrix &m, std::string_view edit);
 
 } // namespace lkrn_gsiftora

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "library/foundation/math_gen.h"
@@ -10,6 +12,7 @@
 #include "library/runtime/files.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/runtime/hooks.h"
 #include "library/runtime/units.h"
 #include "library/structure_files/structure_files.h"
@@ -257,6 +260,14 @@ void Read_Powder_LKF() {
     s.cond.Smax = max_sin_theta_over_lambda(s.cond);
 }
 
+namespace {
+// Numbers in their layouts where those hold them, else with the digits they need, so that
+// a saved job reads back as the job.
+std::string kept(std::initializer_list<float> v, std::string_view edit) {
+    return lkrn_runtime::write_values_kept(std::span<const float>(v.begin(), v.size()), edit);
+}
+} // namespace
+
 bool Write_Powder_LKF_File(std::string_view file) {
     Powdraw_State &s = State;
     s.input_file = base_name(file, s.separator);
@@ -269,8 +280,8 @@ bool Write_Powder_LKF_File(std::string_view file) {
         text += '\n';
     };
     line("Title  " + left_adjusted(c.title));
-    line("Cell " + write_fmt("(3f10.4,3f10.2)", {s.cell.cell[0], s.cell.cell[1], s.cell.cell[2],
-                                                 s.cell.ang[0], s.cell.ang[1], s.cell.ang[2]}));
+    line("Cell " + kept({s.cell.cell[0], s.cell.cell[1], s.cell.cell[2]}, "f10.4") +
+         kept({s.cell.ang[0], s.cell.ang[1], s.cell.ang[2]}, "f10.2"));
     // The symbol only when it builds the group's operators again; else the operators, so
     // that a group read from a CIF's operators is read back as it was.
     const std::optional<lkrn_crystallographic_symmetry::Group_Text> group =
@@ -283,15 +294,15 @@ bool Write_Powder_LKF_File(std::string_view file) {
             line("Symm " + left_adjusted(s.spg.SymopSymb[static_cast<std::size_t>(k)]));
     }
     line(c.job == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
-    line("Lambda " + write_fmt("(f12.5)", {c.lambda}));
-    line("UVWX " + write_fmt("(4f15.5)", {c.U, c.V, c.W, c.X}));
-    line("Pattern " + write_fmt("(3f12.2)", {c.Thmin, c.step, c.Thmax}));
-    line("Backgd " + write_fmt("(f12.3)", {c.bkg}));
+    line("Lambda " + kept({c.lambda}, "f12.5"));
+    line("UVWX " + kept({c.U, c.V, c.W, c.X}, "f15.5"));
+    line("Pattern " + kept({c.Thmin, c.step, c.Thmax}, "f12.2"));
+    line("Backgd " + kept({c.bkg}, "f12.3"));
     // A size too large for its ten columns (10^7 A: no broadening) takes an exponent, so
     // that the file is read back as it was.
     const auto sized = [](float v) {
         const std::string f = write_fmt("(f10.2)", {v});
-        return f.find('*') == std::string::npos ? f : write_fmt("(e10.3)", {v});
+        return f.find('*') == std::string::npos ? kept({v}, "f10.2") : write_fmt("(e10.3)", {v});
     };
     line("Size_LG " + sized(c.Ls) + sized(c.Gs));
     if (s.save_reflections)
@@ -305,13 +316,10 @@ bool Write_Powder_LKF_File(std::string_view file) {
         const auto &a = s.atoms.Atom[i];
         std::string label = a.Label.substr(0, std::min<std::size_t>(a.Label.size(), 8));
         label.resize(8, ' ');
-        line(
-            "Atom " + label +
-            write_fmt("(a4,3f14.4,2f12.4)",
-                      {std::string(
-                           4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
-                           left_adjusted(a.Chem_Symbol),
-                       a.X[0], a.X[1], a.X[2], a.Biso, a.Occ}));
+        line("Atom " + label +
+             std::string(4 - std::min<std::size_t>(left_adjusted(a.Chem_Symbol).size(), 4), ' ') +
+             left_adjusted(a.Chem_Symbol).substr(0, 4) + kept({a.X[0], a.X[1], a.X[2]}, "f14.4") +
+             kept({a.Biso, a.Occ}, "f12.4"));
     }
     if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
         fail("Error writing the file " + std::string(file) + ": " +
@@ -328,20 +336,19 @@ bool Write_Template_LKF_File(std::string_view file) {
     s.code = dot == std::string::npos ? std::string() : s.input_file.substr(0, dot);
     s.output_file = left_adjusted(s.code) + "_powdraw.dat";
     const Powder_Conditions &c = s.cond;
-    const std::string text = "Title  Powder diffraction pattern calculation for SrTiO3\n"
-                             "Cell     3.900   3.900  3.900   90.0  90.0  90.0\n"
-                             "Spgr  P m -3 m\n"
-                             "Jobtype   neutrons\n"
-                             "Lambda " +
-                             write_fmt("(f12.5)", {c.lambda}) + "\n" + "UVWX " +
-                             write_fmt("(4f15.5)", {c.U, c.V, c.W, c.X}) + "\n" + "Pattern " +
-                             write_fmt("(3f12.2)", {c.Thmin, c.step, c.Thmax}) + "\n" + "Backgd " +
-                             write_fmt("(f12.3)", {c.bkg}) + "\n" + "Size_LG " +
-                             write_fmt("(2f10.2)", {c.Ls, c.Gs}) + "\n" + "POWfile " +
-                             left_adjusted(s.output_file) + "\n" +
-                             "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
-                             "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
-                             "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
+    const std::string text =
+        "Title  Powder diffraction pattern calculation for SrTiO3\n"
+        "Cell     3.900   3.900  3.900   90.0  90.0  90.0\n"
+        "Spgr  P m -3 m\n"
+        "Jobtype   neutrons\n"
+        "Lambda " +
+        kept({c.lambda}, "f12.5") + "\n" + "UVWX " + kept({c.U, c.V, c.W, c.X}, "f15.5") + "\n" +
+        "Pattern " + kept({c.Thmin, c.step, c.Thmax}, "f12.2") + "\n" + "Backgd " +
+        kept({c.bkg}, "f12.3") + "\n" + "Size_LG " + write_fmt("(2f10.2)", {c.Ls, c.Gs}) + "\n" +
+        "POWfile " + left_adjusted(s.output_file) + "\n" +
+        "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000\n"
+        "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000\n"
+        "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000\n";
     if (const int ios = lkrn_runtime::replace_file_text(std::string(file), text); ios != 0) {
         fail("Error writing the file " + std::string(file) + ": " +
              lkrn_runtime::file_error_message(ios));

@@ -99,8 +99,9 @@ TEST(SmbFile, ReaderKeysAndOptions) {
     };
     const Case cases[] = {
         {"kvec 0.5 0 0.5 x", {0.5f, 0, 0.5f}, "x", 0, 0, 0},
-        // Without a label the last number is taken for it and the vector is lost.
-        {"KVEC 0.5 0 0.5", {0.1f, 0.2f, 0.3f}, "0.", 0, 0, 0},
+        // Without a label the vector is read as orbisect reads it, and the label is blank.
+        {"KVEC 0.5 0 0.5", {0.5f, 0, 0.5f}, "", 0, 0, 0},
+        {"KVEC 1/3 1/3 0 K", {0.1f, 0.2f, 0.3f}, "", 0, 0, 0},
         {"basir axial", {0.1f, 0.2f, 0.3f}, "", 1, 0, 0},
         {"BASIR AXIAL CEL", {0.1f, 0.2f, 0.3f}, "", 0, 1, 0},
         {"BASIR", {0.1f, 0.2f, 0.3f}, "", 1, 0, 0},
@@ -116,8 +117,16 @@ TEST(SmbFile, ReaderKeysAndOptions) {
         EXPECT_EQ(r.cell, c.cell);
         EXPECT_EQ(r.full_pir, c.full);
     }
-    // An ATOM line without three numbers is ignored.
-    EXPECT_EQ(read_lines({"ATOM Fe1 Fe 0.1 0.2"}).natoms, 0);
+    // An ATOM line without three numbers is left out, and said so with its line; one with a
+    // Biso after them is read.
+    gb::Smb_Messages m;
+    gb::Smb_Input r;
+    gb::Read_Smb_Lines({"ATOM Fe1 Fe 0.1 0.2", "ATOM Fe2 Fe 0.1 0.2 0.3 0.45"}, r, m, "a.smb");
+    EXPECT_EQ(r.natoms, 1);
+    EXPECT_EQ(r.atoms[0].label, "Fe2");
+    EXPECT_EQ(m.errors, (std::vector<std::string>{
+                            "The file a.smb, line 1: the atom Fe1 needs three coordinates (ATOM "
+                            "Fe1 Fe 0.1 0.2); the line is left out"}));
 }
 
 TEST(SmbFile, SaveThenOpenGivesBackTheRecord) {

@@ -93,20 +93,34 @@ TEST_F(Red_Test, WritesTheNaClJobLineByLine) {
     EXPECT_EQ(lines_of("nacl.red"), expected);
 }
 
-// SCALE as gfortran's G12.4 writes it, across the fixed and exponent ranges.
+// SCALE as gfortran's G12.4 writes it, across the fixed and exponent ranges; a value that
+// G12.4 does not give back as G of the fewest more digits that do (G13.5, G14.6, ...).
 TEST_F(Red_Test, ScaleIsG12Point4AsGfortranWritesIt) {
-    const std::vector<float> values{1.0f, 0.0f, 0.25f, 0.09f, 12345.0f, 9999.5f, -3.5f, 1.0e-6f};
+    const std::vector<float> values{1.0f,    0.0f,  0.25f,   0.09f,       12345.0f,
+                                    9999.5f, -3.5f, 1.0e-6f, 0.01234567f, 1234.567f};
+    constexpr int Tries = 10;
     std::ofstream src("g.f90");
     src << "program g\n";
     for (float v : values)
-        src << "  write(*,'(a,g12.4)') 'SCALE ', " << lkrn_runtime::write_fmt("(es16.8)", {v})
-            << "\n";
+        for (int d = 4; d < 4 + Tries; ++d)
+            src << "  write(*,'(a,g" << (d == 4 ? 12 : d + 8) << "." << d << ")') 'SCALE ', "
+                << lkrn_runtime::write_fmt("(es16.8)", {v}) << "\n";
     src << "end program g\n";
     src.close();
     if (std::system("gfortran -o g g.f90 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "gfortran not available";
     std::system("./g > g.out");
-    const auto reference = lines_of("g.out");
+    const auto written = lines_of("g.out");
+    ASSERT_EQ(written.size(), values.size() * Tries);
+    std::vector<std::string> reference;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        for (int d = 0; d < Tries; ++d) {
+            const std::string &l = written[i * Tries + static_cast<std::size_t>(d)];
+            if (std::strtof(l.substr(6).c_str(), nullptr) == values[i]) {
+                reference.push_back(l);
+                break;
+            }
+        }
     ASSERT_EQ(reference.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         gsif::Red_Job j;

@@ -330,3 +330,63 @@ TEST_F(PowdrawTest, UnusableInputIsRefusedBeforeComputing) {
         EXPECT_FALSE(fs::exists("pbso4_powdraw.dat")) << c.what;
     }
 }
+
+// Every reflection of cells beyond the orthorhombic one (monoclinic, hexagonal, trigonal,
+// triclinic): its sin(theta)/lambda, multiplicity and neutron F^2 against cctbx for the same
+// indices.
+TEST_F(PowdrawTest, ReflectionsOfOtherCellsAreCctbxs) {
+    struct Case {
+        const char *what, *cell, *group, *cctbx_cell, *cctbx_group;
+    };
+    for (const Case c : {
+             Case{"monoclinic", "7.1 5.2 9.3 90 104.5 90", "P 1 21/c 1", "7.1,5.2,9.3,90,104.5,90",
+                  "P 1 21/c 1"},
+             Case{"hexagonal", "5.1 5.1 8.3 90 90 120", "P 63/m", "5.1,5.1,8.3,90,90,120",
+                  "P 63/m"},
+             Case{"trigonal", "5.0356 5.0356 13.7489 90 90 120", "R -3 c",
+                  "5.0356,5.0356,13.7489,90,90,120", "R -3 c :H"},
+             Case{"triclinic", "5.3 6.1 7.2 81.5 97.2 104.3", "P -1", "5.3,6.1,7.2,81.5,97.2,104.3",
+                  "P -1"},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::ofstream("cell.lkf") << "Title  probe\nCell " << c.cell << "\nSpgr " << c.group
+                                  << "\nJobtype   Neutrons\nLambda 1.5\n"
+                                     "Pattern 5.0 0.05 100.0\nReflist\n"
+                                     "Atom Fe1 Fe 0.1234 0.2345 0.3456 0.5 1.0\n"
+                                     "Atom O1 O 0.3123 0.0876 0.4521 0.7 1.0\n";
+        State.output_file.clear();
+        read_input("cell.lkf");
+        ASSERT_EQ(State.state, 0);
+        Calculate_Powder_Pattern();
+        ASSERT_EQ(State.state, 0) << (errors.empty() ? "" : errors[0]);
+        ASSERT_GT(Work.reflections.NRef, 10);
+        {
+            std::ofstream h("hkl.txt");
+            for (int r = 0; r < Work.reflections.NRef; ++r)
+                h << Work.reflections.Ref[r].H[0] << " " << Work.reflections.Ref[r].H[1] << " "
+                  << Work.reflections.Ref[r].H[2] << "\n";
+        }
+        const fs::path script = fs::path(LATKERN_TEST_DATA).parent_path().parent_path() /
+                                "scripts/fixtures/powdraw_reflections_cctbx.py";
+        if (std::system("/usr/bin/python3 -c 'import cctbx' 2>/dev/null") != 0)
+            GTEST_SKIP() << "python3-cctbx is not installed (scripts/fixtures/install-references)";
+        const std::string cmd = "/usr/bin/python3 " + script.string() + " " + c.cctbx_cell + " '" +
+                                c.cctbx_group +
+                                "' Fe1:Fe:0.1234:0.2345:0.3456:0.5:1 "
+                                "O1:O:0.3123:0.0876:0.4521:0.7:1 < hkl.txt > ref.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream ref("ref.txt");
+        int r = 0;
+        for (int h, k, l, m; ref >> h >> k >> l >> m; ++r) {
+            double s, f2;
+            ref >> s >> f2;
+            ASSERT_LT(r, Work.reflections.NRef);
+            const auto &x = Work.reflections.Ref[r];
+            SCOPED_TRACE(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l));
+            EXPECT_EQ(x.Mult, m);
+            EXPECT_NEAR(x.S, s, 2e-6);
+            EXPECT_NEAR(static_cast<double>(x.Fc) * x.Fc, f2, 1e-4 * f2 + 1e-4);
+        }
+        EXPECT_EQ(r, Work.reflections.NRef);
+    }
+}

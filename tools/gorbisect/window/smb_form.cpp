@@ -4,6 +4,7 @@
 #include "gui-kit/winteracter.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "tools/gorbisect/smb_file.h"
 #include "tools/gorbisect/window/gorbisect.h"
 
@@ -17,6 +18,11 @@ using lkrn_text::trim;
 namespace {
 
 constexpr int Empty_Atom_Rows = 3;
+
+// A cell's value in five decimals where those hold it, else with the digits it needs.
+std::string kept(float v) {
+    return std::string(trim(lkrn_runtime::write_values_kept({&v, 1}, "f9.5")));
+}
 
 std::string row_label(int i) {
     return "Atom #" + lkrn_text::fit_right(lkrn_runtime::int_text(i), 12);
@@ -135,7 +141,7 @@ void Put_Smb_Data() {
     w::WDialogPutString(F_Title, in.title);
     w::WDialogPutString(F_Space_Group, in.space_group);
     for (int i = 0; i < 3; ++i)
-        w::WGridPutCellReal(F_Kvec_Grid, i + 1, 1, in.kvec[static_cast<std::size_t>(i)], "(f9.5)");
+        w::WGridPutCellString(F_Kvec_Grid, i + 1, 1, kept(in.kvec[static_cast<std::size_t>(i)]));
     w::WDialogPutString(F_Zone_Label, in.zone_label);
     w::WDialogPutRadioButton(in.polar == 1 ? F_Polar : F_Axial);
     w::WDialogPutCheckBox(F_Full_Pir, in.full_pir);
@@ -147,7 +153,7 @@ void Put_Smb_Data() {
         const Smb_Atom &a = in.atoms[static_cast<std::size_t>(i - 1)];
         w::WGridPutCellString(F_Atoms_Grid, 1, i, a.label);
         for (int j = 0; j < 3; ++j)
-            w::WGridPutCellReal(F_Atoms_Grid, j + 2, i, a.x[static_cast<std::size_t>(j)], "(f9.5)");
+            w::WGridPutCellString(F_Atoms_Grid, j + 2, i, kept(a.x[static_cast<std::size_t>(j)]));
     }
 }
 

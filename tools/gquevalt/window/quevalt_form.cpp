@@ -222,8 +222,7 @@ bool Load_Quevalt_Input() {
         return false;
     }
     std::string message;
-    Quevalt_Data.atom_count = Read_Quevalt_LKF(std::string(trim(Shell.code)) + ".lkf", Quevalt_Data,
-                                               Quevalt_Read, message);
+    Read_Quevalt_LKF(std::string(trim(Shell.code)) + ".lkf", Quevalt_Data, Quevalt_Read, message);
     if (!message.empty()) {
         lkrn_gui_messages::Error_Message(message);
         return false;

@@ -58,6 +58,17 @@ int split(const std::string &text, std::array<float, 30> &v) {
     std::array<int, 30> iv{};
     int n = 0;
     lkrn_string_utilities::getnum(text, v, iv, n);
+    // The words getnum takes, each read to the nearest float as siftora reads it: a job saved
+    // from the form then holds the digits typed.
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t b = text.find_first_not_of(' ', at);
+        if (b == std::string::npos)
+            break;
+        at = std::min(text.find(' ', b), text.size());
+        rt::read_number_field(std::string_view(text).substr(b, at - b),
+                              v[static_cast<std::size_t>(i)]);
+    }
     return n;
 }
 
@@ -192,20 +203,19 @@ void Put_Red_Fields() {
     w::WDialogPutString(F_Title, trim(j.title));
     w::WDialogPutCheckBox(F_Powder, j.powder ? 1 : 0);
     w::WDialogPutString(F_Cell, j.cell_given
-                                    ? std::string(trim(rt::write_fmt(
-                                          "(3f12.6,2x,3f12.4)",
-                                          {j.cell_lengths[0], j.cell_lengths[1], j.cell_lengths[2],
-                                           j.cell_angles[0], j.cell_angles[1], j.cell_angles[2]})))
+                                    ? std::string(trim(Values_Text(j.cell_lengths, "f12.6") + "  " +
+                                                       Values_Text(j.cell_angles, "f12.4")))
                                     : std::string());
     w::WDialogPutString(F_Space_Group, trim(j.space_group));
-    w::WDialogPutReal(F_Wave, j.wave_given ? j.wavelength : 1.0f, "(f12.5)");
+    const float wave = j.wave_given ? j.wavelength : 1.0f;
+    w::WDialogPutString(F_Wave, trim(Values_Text({&wave, 1}, "f12.5")));
     w::WDialogPutString(F_Reflection_File, trim(j.reflection_file));
     w::WDialogPutMenu(F_Format, Format_Entries, 10, j.hkl_format + 1);
-    w::WDialogPutString(F_Transf, j.transf_given ? Matrix_Text(j.transf, "(9f12.4)") : "");
+    w::WDialogPutString(F_Transf, j.transf_given ? Matrix_Text(j.transf, "f12.4") : "");
     w::WDialogPutCheckBox(F_Friedel, j.friedel ? 1 : 0);
-    w::WDialogPutReal(F_Scale, j.scale_given ? j.scale : 1.0f, "(g12.4)");
-    w::WDialogPutString(
-        F_Kvec, j.k_given ? rt::write_fmt("(3f10.4)", {j.kvec[0], j.kvec[1], j.kvec[2]}) : "");
+    const float scale = j.scale_given ? j.scale : 1.0f;
+    w::WDialogPutString(F_Scale, trim(Values_Text({&scale, 1}, "g12.4")));
+    w::WDialogPutString(F_Kvec, j.k_given ? Values_Text(j.kvec, "f10.4") : "");
     if (!j.domain)
         w::WDialogPutCheckBox(F_Domain, 0);
     else if (j.k_given)
@@ -222,8 +232,8 @@ void Put_Red_Fields() {
     w::WDialogPutString(F_Diffractometer, trim(j.diffractometer));
     w::WDialogPutMenu(F_Twin_Type, Type_Entries, 3, j.twin_type);
     w::WDialogPutString(F_Twin_Spg, j.twin_spg_given ? std::string(trim(j.twin_spg)) : "");
-    w::WDialogPutString(F_UB, j.ub_given ? Matrix_Text(j.ub, "(9f10.4)") : "");
-    w::WDialogPutString(F_UB_Trf, j.twin_trf_given ? Matrix_Text(j.twin_trf, "(9f10.4)") : "");
+    w::WDialogPutString(F_UB, j.ub_given ? Matrix_Text(j.ub, "f10.4") : "");
+    w::WDialogPutString(F_UB_Trf, j.twin_trf_given ? Matrix_Text(j.twin_trf, "f10.4") : "");
     w::WDialogPutInteger(F_Domains, j.n_domains);
     if (j.n_domains == 0) {
         w::WDialogFieldState(F_Domain_Grid, w::Disabled);
@@ -231,7 +241,7 @@ void Put_Red_Fields() {
     }
     w::WDialogFieldState(F_Domain_Grid, w::Enabled);
     for (int d = 1; d <= j.n_domains; ++d)
-        w::WGridPutCellString(F_Domain_Grid, 1, d, Matrix_Text(j.domains[d - 1], "(9f10.4)"));
+        w::WGridPutCellString(F_Domain_Grid, 1, d, Matrix_Text(j.domains[d - 1], "f10.4"));
     label_domain_rows(j.n_domains);
     for (int d = j.n_domains + 1; d <= 3; ++d)
         w::WGridStateCell(F_Domain_Grid, 1, d, w::ReadOnly);

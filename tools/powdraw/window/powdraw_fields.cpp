@@ -2,7 +2,9 @@
 
 #include "gui-kit/message_windows/message_windows.h"
 #include "library/crystal/crystal_metrics.h"
+#include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
+#include "library/runtime/format_kept.h"
 #include "library/symmetry/crystallographic_symmetry.h"
 #include "tools/powdraw/powdraw.h"
 #include "tools/powdraw/window/powdraw_window.h"
@@ -37,6 +39,13 @@ bool group_failed(const char *message) {
 std::string fitting(float value, const char *fixed) {
     const std::string shown = lkrn_runtime::write_fmt(fixed, {value});
     return shown.find('*') == std::string::npos ? fixed : "(e10.3)";
+}
+
+// A value as the field shows it: in its format's decimals when those give it back, else with
+// the digits it needs, so that a job's numbers are the numbers computed and saved.
+std::string kept(float value, std::string_view edit) {
+    const std::string t = lkrn_runtime::write_values_kept({&value, 1}, edit);
+    return std::string(lkrn_text::trim(t));
 }
 
 void enable_input() {
@@ -167,8 +176,8 @@ void Put_Powder_Fields() {
     w::WDialogPutString(F_Title, c.title);
     w::WDialogPutString(F_Spgr, s.spg.HM_Symbol);
     for (int i = 0; i < 3; ++i) {
-        w::WGridPutCellReal(F_Cell, i + 1, 1, s.cell.cell[i]);
-        w::WGridPutCellReal(F_Cell, i + 4, 1, s.cell.ang[i]);
+        w::WGridPutCellString(F_Cell, i + 1, 1, kept(s.cell.cell[i], "f9.4"));
+        w::WGridPutCellString(F_Cell, i + 4, 1, kept(s.cell.ang[i], "f9.4"));
     }
     w::WDialogPutCheckBox(F_Supercell, s.supercell ? 1 : 0);
     if (s.supercell) {
@@ -205,20 +214,21 @@ void Put_Powder_Fields() {
             w::WGridPutCellString(F_Atoms, 1, i + 1, a.Label);
             w::WGridPutCellString(F_Atoms, 2, i + 1, a.Chem_Symbol);
             for (int j = 0; j < 3; ++j)
-                w::WGridPutCellReal(F_Atoms, 3 + j, i + 1, a.X[j]);
-            w::WGridPutCellReal(F_Atoms, 6, i + 1, a.Biso);
-            w::WGridPutCellReal(F_Atoms, 7, i + 1, a.Occ);
+                w::WGridPutCellString(F_Atoms, 3 + j, i + 1, kept(a.X[j], "f9.4"));
+            w::WGridPutCellString(F_Atoms, 6, i + 1, kept(a.Biso, "f9.4"));
+            w::WGridPutCellString(F_Atoms, 7, i + 1, kept(a.Occ, "f9.4"));
         }
     } else {
         w::WDialogFieldState(F_Atoms, w::Disabled);
     }
-    w::WDialogPutReal(F_Lambda, c.lambda, "(f10.5)");
+    w::WDialogPutString(F_Lambda, kept(c.lambda, "f10.5"));
     w::WDialogPutRadioButton(c.job == 1 ? F_Neutrons : F_Xrays);
     for (int i = 0; i < 4; ++i)
-        w::WGridPutCellReal(F_UVWX, i + 1, 1, std::array<float, 4>{c.U, c.V, c.W, c.X}[i]);
-    w::WGridPutCellReal(F_Range, 1, 1, c.Thmin);
-    w::WGridPutCellReal(F_Range, 2, 1, c.step);
-    w::WGridPutCellReal(F_Range, 3, 1, c.Thmax);
+        w::WGridPutCellString(F_UVWX, i + 1, 1,
+                              kept(std::array<float, 4>{c.U, c.V, c.W, c.X}[i], "f9.5"));
+    w::WGridPutCellString(F_Range, 1, 1, kept(c.Thmin, "f9.3"));
+    w::WGridPutCellString(F_Range, 2, 1, kept(c.step, "f9.3"));
+    w::WGridPutCellString(F_Range, 3, 1, kept(c.Thmax, "f9.3"));
     w::WDialogPutReal(F_Bkg, c.bkg, fitting(c.bkg, "(f10.3)"));
     w::WDialogPutReal(F_Ls, c.Ls, fitting(c.Ls, "(f10.2)"));
     w::WDialogPutReal(F_Gs, c.Gs, fitting(c.Gs, "(f10.2)"));

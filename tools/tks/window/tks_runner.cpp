@@ -46,19 +46,27 @@ bool Run_Suite_Program(const std::string &program, int wait_flags,
     // so that no blank or quote of a file name can split or add words.
     std::vector<std::string> words;
     std::string text;
+    // A name in quotes is a path with the options that follow it ("/opt/my ed/ed" -w), taken
+    // word by word; a name without quotes is one path, blanks and all.
+    std::vector<std::string> path{without_quotes(name)};
+    if (quoted)
+        path = rt::command_words(name);
+    if (path.empty())
+        return false;
     if (console) {
         // From the suite folder when it holds the program, else found on the search path,
         // where an installed suite keeps its programs.
         const std::string folder =
-            rt::file_exists(st.suite_folder + without_quotes(name)) ? st.suite_folder : "";
+            rt::file_exists(st.suite_folder + path.front()) ? st.suite_folder : "";
         words = rt::command_words(Toolbar_Settings.prefix);
-        words.push_back(folder + without_quotes(name));
+        words.push_back(folder + path.front());
         text = trimmed(Toolbar_Settings.prefix) + " " +
                (quoted ? folder + name : "\"" + folder + name + "\"");
     } else {
-        words.push_back(without_quotes(name));
+        words.push_back(path.front());
         text = quoted ? name : "\"" + name + "\"";
     }
+    words.insert(words.end(), path.begin() + 1, path.end());
     if (!joined.empty())
         text += "  " + joined;
     if (text.size() > 1024)

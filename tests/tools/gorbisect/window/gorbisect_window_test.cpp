@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/process.h"
@@ -329,6 +330,130 @@ TEST_F(Irreps_Test, TheProgramTakesFieldChangesAndButtonsUntilExit) {
     ASSERT_EQ(asked().size(), 1u);
     EXPECT_EQ(asked()[0].kind, kit::Ask_Kind::Select_Folder);
     EXPECT_EQ(asked()[0].title, "Select Working Directory");
+}
+
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A job written by hand as orbisect reads it opens with every field filled and, saved, gives
+// orbisect's own listing of the hand-written file: a KVEC line without a zone label, an atom
+// with a Biso after its coordinates, values of more digits than the grids' five decimals.
+// A line the job cannot take is named with its file and line number.
+TEST_F(Irreps_Test, AHandWrittenJobOpensWholeAndRunsAsWritten) {
+    fs::remove(dir / "bin" / "orbisect");
+    fs::create_symlink(lkrn_test_paths::program("orbisect"), dir / "bin" / "orbisect");
+    struct Case {
+        const char *what, *text;
+        std::array<float, 3> k;
+        int atoms;
+        const char *told;
+    };
+    for (const Case c : {
+             Case{"a k-vector without a label",
+                  "TITLE MnO\nSPGR F m -3 m\nKVEC 0.5 0.5 0.5\nBASIR AXIAL\n"
+                  "ATOM Mn1 Mn 0 0 0\n",
+                  {0.5f, 0.5f, 0.5f},
+                  1,
+                  ""},
+             Case{"atoms with a Biso",
+                  "TITLE hexagonal\nSPGR P 6/m m m\nKVEC 0.333333 0.333333 0 K\nBASIR\n"
+                  "ATOM Fe1 Fe 0.333333 0.666667 0.5 0.45\nATOM O1 O 0 0 0 0.5 1.0\n",
+                  {0.333333f, 0.333333f, 0},
+                  2,
+                  ""},
+             Case{"an incommensurate k and long coordinates",
+                  "TITLE ortho\nSPGR P n m a\nKVEC 0.12345 0 0 SM\nBASIR\n"
+                  "ATOM Mn1 Mn 0.123456 0.25 0.987654\n",
+                  {0.12345f, 0, 0},
+                  1,
+                  ""},
+             Case{"a coordinate that is no number",
+                  "TITLE ortho\nSPGR P n m a\nKVEC 0 0 0 GM\nBASIR\n"
+                  "ATOM Mn1 Mn 0.1 0.25 0.9\nATOM Mn2 Mn 1/2 0.25 0.9\n",
+                  {0, 0, 0},
+                  1,
+                  "line 6: the atom Mn2 needs three coordinates (ATOM Mn2 Mn 1/2 0.25 0.9); "
+                  "the line is left out"},
+         }) {
+        SCOPED_TRACE(c.what);
+        for (const char *sub : {"hand", "saved"})
+            fs::create_directories(dir / sub);
+        write_file(dir / "hand" / "job.smb", c.text);
+        const std::vector<std::string> args{lkrn_test_paths::program("orbisect"), "job"};
+        if (!*c.told) {
+            const auto p = lkrn_runtime::run_process(args, (dir / "hand" / "run.log").string(),
+                                                     true, (dir / "hand").string());
+            ASSERT_EQ(p.exit_status, 0) << text_of(dir / "hand" / "run.log");
+        }
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hand" / "job.smb").string();
+        answers.push_back(pick);
+        if (*c.told)
+            answers.push_back(kit::Kit_Answer{}); // the error box
+        const auto boxes = box_texts().size();
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Open));
+        EXPECT_TRUE(answers.empty());
+        if (*c.told) {
+            ASSERT_GT(box_texts().size(), boxes);
+            EXPECT_EQ(box_texts().back(),
+                      "The file " + (dir / "hand" / "job").string() + ".smb, " + c.told);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(gb::Smb_Data.kvec[static_cast<std::size_t>(i)],
+                        c.k[static_cast<std::size_t>(i)], 1e-6);
+        EXPECT_EQ(gb::Smb_Data.natoms, c.atoms);
+        if (*c.told)
+            continue;
+        // The form asks for a zone label before it saves: the user gives one.
+        w::WDialogSelect(gb::Form_Dialog);
+        std::string label;
+        w::WDialogGetString(gb::F_Zone_Label, label);
+        if (label.empty())
+            w::WDialogPutString(gb::F_Zone_Label, "T");
+        // Save writes the job over the file opened, in its folder.
+        ASSERT_TRUE(gb::Irreps_Command(gb::Cmd_Save));
+        EXPECT_NE(text_of(dir / "hand" / "job.smb"), c.text);
+        fs::copy_file(dir / "hand" / "job.smb", dir / "saved" / "job.smb",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "hand" / "job.obr", dir / "hand.obr",
+                      fs::copy_options::overwrite_existing);
+        const auto p = lkrn_runtime::run_process(args, (dir / "saved" / "run.log").string(), true,
+                                                 (dir / "saved").string());
+        ASSERT_EQ(p.exit_status, 0) << text_of(dir / "saved" / "run.log");
+        // The listings past their copies of the input lines and the zone label, word by word;
+        // numbers to a unit of the sixth figure (a float read from other digits).
+        const auto words = [](const std::string &t) {
+            std::vector<std::string> v;
+            std::istringstream in(t.substr(std::min(t.size(), t.find("Propagation vector"))));
+            for (std::string l; std::getline(in, l);)
+                if (l.find("BZ-point labelled as") == std::string::npos) {
+                    std::istringstream ws(l);
+                    for (std::string w; ws >> w;)
+                        v.push_back(w);
+                }
+            return v;
+        };
+        const auto hand = words(text_of(dir / "hand.obr")),
+                   saved = words(text_of(dir / "saved" / "job.obr"));
+        ASSERT_GT(hand.size(), 100u);
+        ASSERT_EQ(saved.size(), hand.size());
+        for (std::size_t i = 0; i < hand.size(); ++i) {
+            char *end_h = nullptr, *end_s = nullptr;
+            const double h = std::strtod(hand[i].c_str(), &end_h),
+                         v = std::strtod(saved[i].c_str(), &end_s);
+            // orbisect labels a line without one by its last two characters.
+            if (hand[i] == ".5" && saved[i] == "T")
+                continue;
+            if (*end_h == '\0' && *end_s == '\0' && end_h != hand[i].c_str())
+                EXPECT_NEAR(v, h, 2e-6 * std::max(1.0, std::abs(h))) << i << " " << hand[i];
+            else
+                EXPECT_EQ(saved[i], hand[i]) << i;
+        }
+    }
 }
 
 } // namespace

@@ -642,4 +642,131 @@ TEST_F(Run_Test, ARunThatStopsShowsWhyAndNotAnEarlierListing) {
     }
 }
 
+// The lines quevalt reads that the form shows no field for (parameters of the energy
+// landscape, the bond distributions) are kept when an opened job is edited and saved: the
+// saved job's listing is quevalt's listing of the hand-written one.
+TEST_F(Run_Test, AnEditedJobKeepsTheLinesTheFormDoesNotShow) {
+    fs::remove(dir / "bin" / "quevalt");
+    fs::create_symlink(lkrn_test_paths::program("quevalt"), dir / "bin" / "quevalt");
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    struct Case {
+        const char *what, *text, *kept;
+    };
+    for (const Case c : {
+             Case{"bond distributions", "DISTANCE\nDMAX 2.1 2.5\nVDIST\n", "VDIST"},
+             Case{"energy-landscape parameters",
+                  "BVEL 8 8 16 O-2 4.0 0.5\nBVELPAR fe+3 o-2 1.659 0.37 4.0 0.98 1.94 1.93\n",
+                  "BVELPAR fe+3 o-2 1.659 0.37 4.0 0.98 1.94 1.93"},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string text = hematite + c.text;
+        const fs::path console = dir / "console";
+        fs::create_directories(console);
+        write_file(console / "hem.lkf", text);
+        const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "hem"};
+        ASSERT_EQ(
+            lkrn_runtime::run_process(args, (console / "run.log").string(), true, console.string())
+                .exit_status,
+            0)
+            << text_of(console / "run.log");
+        write_file(dir / "hem.lkf", text);
+        kit::Kit_Answer pick;
+        pick.path = (dir / "hem.lkf").string();
+        answers.push_back(pick);
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+        w::WDialogSelect(gq::Form_Dialog);
+        w::WDialogPutString(gq::F_Title, "Hematite, edited");
+        close_editor_later();
+        ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+        const auto saved = lines_of(dir / "hem.lkf");
+        EXPECT_EQ(saved.front(), "Title Hematite, edited");
+        EXPECT_NE(std::find(saved.begin(), saved.end(), c.kept), saved.end());
+        // The listing past its copy of the input file, but for the time the run took.
+        const auto body = [](std::string t) {
+            t = t.substr(0, t.find(" => CPU-time:"));
+            return t.substr(std::min(t.size(), t.find("Metric information")));
+        };
+        EXPECT_FALSE(body(text_of(console / "hem.bvs")).empty());
+        EXPECT_EQ(body(text_of(dir / "hem.bvs")), body(text_of(console / "hem.bvs")));
+        // The energy landscape itself.
+        EXPECT_EQ(text_of(dir / "hem_bvel.pgrid"), text_of(console / "hem_bvel.pgrid"));
+    }
+}
+
 } // namespace
+
+// A job opened after another shows that file's job alone: what the file does not say (no map,
+// no ASCII map, no parameters or viewer commands, no restraints, no title) takes the value of
+// New, not the value the earlier job left in the form. Each hand-written job, saved after a
+// full job was open, gives the lines it gives when opened first; quevalt then lists the same.
+TEST_F(Run_Test, AnOpenedJobKeepsNothingOfTheJobOpenBefore) {
+    fs::remove(dir / "bin" / "quevalt");
+    fs::create_symlink(lkrn_test_paths::program("quevalt"), dir / "bin" / "quevalt");
+    const std::string hematite = text_of(std::string(LATKERN_TEST_DATA) + "/quevalt/hematite.lkf");
+    const std::string full = hematite + "RESTRAINTS\nRESTR_FILE my_restr.tpcr\nRESTDA 2.2 80\n"
+                                        "MAP 20 20 40 O-2 6.0 0.1\nOUTMAP DSCP\n"
+                                        "BVPARM FE+3 O-2 1.759 0.37\nKST_CMD conn Fe O 0.0 2.4\n";
+    struct Case {
+        const char *what, *text;
+    };
+    const std::string cut = hematite.substr(hematite.find('\n') + 1); // no title
+    for (const Case c : {
+             Case{"distances only", "DISTANCE\nDMAX 2.1 2.5\n"},
+             Case{"nothing but the structure", ""},
+             Case{"an energy landscape", "BVEL 10 10 20 O-2 5.0 0.5\n"},
+             Case{"a map without output", "MAP 10 10 20 Fe+3 5.0 0.2\n"},
+         }) {
+        for (const bool titled : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (titled ? "" : ", no title"));
+            const std::string text = (titled ? hematite : cut) + c.text;
+            auto open_and_save = [&](const std::string &first) {
+                gq::Quevalt_Command(gq::Cmd_New);
+                if (!first.empty()) {
+                    write_file(dir / "first.lkf", first);
+                    kit::Kit_Answer pick;
+                    pick.path = (dir / "first.lkf").string();
+                    answers.push_back(pick);
+                    EXPECT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+                }
+                write_file(dir / "hem.lkf", text);
+                kit::Kit_Answer pick;
+                pick.path = (dir / "hem.lkf").string();
+                answers.push_back(pick);
+                EXPECT_TRUE(gq::Quevalt_Command(gq::Cmd_Open));
+                w::WDialogSelect(gq::Form_Dialog);
+                w::WDialogPutString(gq::F_Code, "saved");
+                EXPECT_TRUE(gq::Quevalt_Command(gq::Cmd_Save));
+                EXPECT_TRUE(answers.empty());
+                return text_of(dir / "saved.lkf");
+            };
+            const std::string alone = open_and_save("");
+            EXPECT_EQ(open_and_save(full), alone);
+            // The saved job runs as the hand-written one.
+            const fs::path console = dir / "console";
+            fs::create_directories(console);
+            write_file(console / "hem.lkf", text);
+            const std::vector<std::string> args{lkrn_test_paths::program("quevalt"), "hem"};
+            const bool ran = lkrn_runtime::run_process(args, (console / "run.log").string(), true,
+                                                       console.string())
+                                 .exit_status == 0;
+            // quevalt's soft parameters hold no Fe+3: both runs stop alike, one in a box.
+            EXPECT_EQ(ran, std::string(c.text).find("MAP") == std::string::npos);
+            if (ran)
+                close_editor_later();
+            else
+                answers.push_back(kit::Kit_Answer{});
+            ASSERT_TRUE(gq::Quevalt_Command(gq::Cmd_Run));
+            EXPECT_TRUE(answers.empty());
+            // The listing past its copy of the input file, but for the time the run took and
+            // the job's name.
+            const auto timed = [](std::string t) {
+                t = t.substr(0, t.find(" => CPU-time:"));
+                t = t.substr(std::min(t.size(), t.find("Metric information")));
+                for (std::size_t at; (at = t.find("saved")) != std::string::npos;)
+                    t.replace(at, 5, "hem");
+                return t;
+            };
+            EXPECT_EQ(timed(text_of(dir / "saved.bvs")), timed(text_of(console / "hem.bvs")));
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "gui-kit/winteracter.h"
 #include "library/runtime/files.h"
@@ -384,6 +385,105 @@ TEST_F(Form_Test, ARunWithUnsavedEditsAsksToSaveThemFirst) {
     EXPECT_EQ(questions(), 2);
     EXPECT_EQ(lines_of("nacl.red").front(), "TITLE NaCl edited");
     EXPECT_EQ(lines_of(dir / "started").size(), 3u);
+}
+
+std::string text_of(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The numbers of a line after its key, as floats.
+std::vector<float> numbers_after(const std::vector<std::string> &lines, const std::string &key) {
+    std::vector<float> v;
+    for (const auto &l : lines)
+        if (l.rfind(key + " ", 0) == 0) {
+            std::istringstream in(l.substr(key.size()));
+            for (std::string t; in >> t;)
+                v.push_back(std::stof(t));
+        }
+    return v;
+}
+
+// A job written by hand with values of more digits than the layouts show (a diffractometer's
+// UB matrix, an incommensurate k, a refined cell) is shown and saved to the digits it holds:
+// every number of the saved job reads back as the number typed, and siftora gives the same
+// listing on both files. Values the layouts hold keep their layouts.
+TEST_F(Form_Test, SavedNumbersAreTheNumbersOfTheJob) {
+    fs::remove(dir / "bin" / "siftora");
+    fs::create_symlink(lkrn_test_paths::program("siftora"), dir / "bin" / "siftora");
+    const std::string head = "TITLE NaCl long values\nINPFIL NaCl_free.hkl\nOUTFIL nacl\n";
+    struct Case {
+        const char *what, *items;
+        bool run;
+    };
+    for (const Case c : {
+             Case{"cell, wave, scale, epsilon and k",
+                  "CELL 5.6401234 5.6401234 5.6401234 90.00123 90.0 90.0\nSPGR F m -3 m\n"
+                  "WAVE 0.7093172\nHKL_T 1\nSCALE 0.01234567\nEPSIL 0.00125\n"
+                  "KVEC 0.123456 0.0 -0.5\n",
+                  true},
+             Case{"negative and large values",
+                  "CELL 12.3456789 9.876543 23.456789 90 104.56789 90\nSPGR P 21/c\n"
+                  "WAVE 1.5405981\nHKL_T 1\nSCALE 0.000123456\nKVEC -0.333333 0.25 0.011111\n",
+                  true},
+             Case{"a twin with a UB matrix",
+                  "CELL 5.6401 5.6401 5.6401 90 90 90\nSPGR F m -3 m\nWAVE 0.71073\nHKL_T 1\n"
+                  "TRANSF 0.333333 -0.333333 0 0.666667 0.333333 0 0 0 1\n"
+                  "TWIN\nTWIN_nam a twin\nTWIN_typ 1\n"
+                  "TWIN_mat 0.999962 -0.008727 0 0.008727 0.999962 0 0 0 1\n"
+                  "TWIN_ubm -0.0123456 0.1765432 0.0012345 0.1654321 0.0234567 -0.0056789 "
+                  "-0.0045678 0.0067891 -0.1776543\nTWIN_mac D9\nTWIN_end\n",
+                  false},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string job = head + c.items;
+        for (const char *sub : {"hand", "saved"}) {
+            fs::create_directories(dir / sub);
+            fs::copy_file(fs::path(LATKERN_TEST_DATA) / "siftora" / "NaCl_free.hkl",
+                          dir / sub / "NaCl_free.hkl", fs::copy_options::overwrite_existing);
+        }
+        std::ofstream(dir / "hand" / "nacl.red") << job;
+        pick(dir / "hand" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Open);
+        pick(dir / "saved" / "nacl.red");
+        gsif::Run_Siftora(gsif::Cmd_Save);
+        EXPECT_TRUE(answers.empty());
+        std::istringstream typed(job);
+        std::vector<std::string> hand;
+        for (std::string l; std::getline(typed, l);)
+            hand.push_back(l);
+        const auto saved = lines_of(dir / "saved" / "nacl.red");
+        for (const char *key :
+             {"CELL", "WAVE", "SCALE", "EPSIL", "KVEC", "TRANSF", "TWIN_mat", "TWIN_ubm"}) {
+            SCOPED_TRACE(key);
+            const auto typed = numbers_after(hand, key), kept = numbers_after(saved, key);
+            if (typed.empty())
+                continue;
+            ASSERT_EQ(kept.size(), typed.size());
+            // The form reads a number to within a unit of the float's last place.
+            for (std::size_t i = 0; i < typed.size(); ++i)
+                EXPECT_NEAR(kept[i], typed[i], 3e-7 * std::abs(typed[i])) << i;
+        }
+        if (!c.run)
+            continue;
+        for (const char *sub : {"hand", "saved"}) {
+            const std::vector<std::string> args{lkrn_test_paths::program("siftora"), "nacl"};
+            const auto p = lkrn_runtime::run_process(args, (dir / sub / "run.log").string(), true,
+                                                     (dir / sub).string());
+            EXPECT_EQ(p.exit_status, 0) << text_of(dir / sub / "run.log");
+        }
+        for (const char *out : {"nacl.int", "nacl.out"}) {
+            SCOPED_TRACE(out);
+            const std::string hand_out = text_of(dir / "hand" / out),
+                              saved_out = text_of(dir / "saved" / out);
+            // The time of the run aside.
+            const auto timed = [](const std::string &t) { return t.substr(0, t.find("CPU")); };
+            EXPECT_FALSE(hand_out.empty());
+            EXPECT_EQ(timed(saved_out), timed(hand_out));
+        }
+    }
 }
 
 } // namespace

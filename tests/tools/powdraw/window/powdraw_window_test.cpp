@@ -515,4 +515,86 @@ TEST_F(PowdrawWindow, TheGroupOfACifSurvivesCalculationAndSave) {
     }
 }
 
+// The numbers of a file's lines that begin with key, as floats (an atom line from its x).
+std::vector<float> numbers_of(const std::string &text, const std::string &key) {
+    std::vector<float> v;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind(key + " ", 0) == 0) {
+            std::istringstream in(l.substr(key.size()));
+            std::string t;
+            if (key == "Atom")
+                in >> t >> t; // label and species
+            while (in >> t)
+                v.push_back(std::stof(t));
+        }
+    return v;
+}
+
+// A job written by hand with more digits than the fields' formats (a refined cell, a step of
+// 0.0125, a wavelength of six decimals, coordinates of 1/3) is computed and saved as written:
+// the form shows each value whole, Save As writes numbers that read back as those typed, and
+// the pattern has the typed step: (Thmax - Thmin) / step + 1 points from Thmin on.
+TEST_F(PowdrawWindow, AJobIsComputedAndSavedWithTheDigitsItHolds) {
+    struct Case {
+        const char *what, *text;
+        double first, step;
+        int points;
+    };
+    const std::string atoms = "Atom Pb        Pb        0.18823        0.25        0.16701      "
+                              "0.78961      0.5\n"
+                              "Atom S          S        0.06301        0.25        0.68599      "
+                              "0.78961      0.5\n"
+                              "Atom O1         O       -0.09512        0.25        0.59998      "
+                              "1.23456      0.5\n";
+    for (const Case c : {
+             Case{"step of 0.0125 and a refined cell",
+                  "Cell     8.48012    5.39803    6.95799     90.00     90.00     90.00\n"
+                  "Spgr P n m a\nJobtype   X-rays\nLambda      1.540598\n"
+                  "UVWX         0.051234       -0.031234        0.041234        0.012345\n"
+                  "Pattern        10.00        0.0125      20.00\n",
+                  10.0, 0.0125, 801},
+             Case{"monoclinic angles and a fine start",
+                  "Cell     8.48012    5.39803    6.95799     90.00     93.125     90.00\n"
+                  "Spgr P 1 21/n 1\nJobtype   Neutrons\nLambda      1.5943\n"
+                  "UVWX         0.05       -0.03        0.04        0.01\n"
+                  "Pattern        10.005        0.005      11.005\n",
+                  10.005, 0.005, 201},
+         }) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "Title  PbSO4 long values\n" + std::string(c.text) +
+                                 "Backgd        12.125\nSize_LG    2500.25   3000.00\n" + atoms;
+        std::ofstream("hand.lkf") << text;
+        answer_path((fs::current_path() / "hand.lkf").string());
+        command(pw::Cmd_Open);
+        ASSERT_EQ(lkrn_powdraw::State.state, 0);
+        answer_path((fs::current_path() / "saved.lkf").string());
+        command(pw::Cmd_Save_As);
+        const std::string saved = read_file("saved.lkf");
+        for (const char *key : {"Cell", "Lambda", "UVWX", "Pattern", "Backgd", "Size_LG", "Atom"}) {
+            SCOPED_TRACE(key);
+            const auto typed = numbers_of(text, key), kept = numbers_of(saved, key);
+            ASSERT_EQ(kept.size(), typed.size()) << saved;
+            for (std::size_t i = 0; i < typed.size(); ++i)
+                EXPECT_NEAR(kept[i], typed[i], 3e-7 * std::abs(typed[i])) << i;
+        }
+        // The pattern keeps the name of the file opened.
+        EXPECT_EQ(calculate(), (std::vector<std::string>{"curvista-2006", "hand_powdraw.dat"}));
+        // The pattern's points: the second line gives first, step and last; then the counts.
+        std::istringstream pattern(read_file("hand_powdraw.dat"));
+        std::string title;
+        std::getline(pattern, title);
+        double first = 0, step = 0, last = 0;
+        pattern >> first >> step >> last;
+        EXPECT_NEAR(first, c.first, 1e-4);
+        EXPECT_NEAR(step, c.step, 1e-4);
+        int points = 0;
+        for (double y; pattern >> y;)
+            ++points;
+        EXPECT_EQ(points, c.points);
+        EXPECT_NEAR(lkrn_powdraw::State.cond.step, c.step, 1e-7);
+        EXPECT_NEAR(lkrn_powdraw::State.cond.Thmin, c.first, 1e-6);
+    }
+}
+
 } // namespace

@@ -135,6 +135,46 @@ TEST_F(Tks_Commands, ArgumentsStayWholeAndPrefixSplitsOnce) {
     EXPECT_EQ(waited(), (std::vector<bool>{false, false}));
 }
 
+// A program setting whose path is in quotes may carry options after it: the quoted path is
+// the program, each option one more word before the file; a path without quotes is one word.
+TEST_F(Tks_Commands, AQuotedProgramSettingKeepsItsOptions) {
+    write_text(work + "/job.pcr", "x\n");
+    write_text(work + "/job.cif", "x\n");
+    lkrn_tks::Read_Toolbar_Command_Line({work + "/job.pcr"});
+    struct Case {
+        std::string *setting;
+        const char *value;
+        int command;
+        Words expected;
+    };
+    Toolbar_Settings.tool_count = 1;
+    for (const Case &c : {
+             Case{&Toolbar_Settings.editor,
+                  "\"/opt/my editor/ed\" --new-window -n",
+                  40003,
+                  {"/opt/my editor/ed", "--new-window", "-n", "job.pcr"}},
+             Case{&Toolbar_Settings.editor,
+                  "/opt/my editor/ed",
+                  40003,
+                  {"/opt/my editor/ed", "job.pcr"}},
+             Case{&Toolbar_Settings.vesta,
+                  "\"/opt/VESTA dir/VESTA\" -nogui",
+                  40116,
+                  {"/opt/VESTA dir/VESTA", "-nogui", "job.cif"}},
+             Case{&Toolbar_Settings.tools[0].command,
+                  "\"/usr/bin/gnuplot\" -persist",
+                  40117,
+                  {"/usr/bin/gnuplot", "-persist"}},
+         }) {
+        SCOPED_TRACE(c.value);
+        *c.setting = c.value;
+        const std::size_t before = started().size();
+        lkrn_tks::Toolbar_Command(c.command);
+        ASSERT_EQ(started().size(), before + 1);
+        EXPECT_EQ(started().back(), c.expected);
+    }
+}
+
 TEST_F(Tks_Commands, TerminalStartsInTheWorkingFolderAndFileManagerOnIt) {
     qputenv("PATH", (root + "/none").c_str());
     lkrn_tks::Toolbar_Command(40011);
