@@ -22,8 +22,7 @@ namespace extinction_fourier {
 
 const fs::path Data = fs::path(LATKERN_TEST_DATA) / "single_crystal";
 
-const std::string Output_Line =
-    "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
+const std::string Output_Line = "   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1";
 
 struct Row {
     int h, k, l;
@@ -97,9 +96,10 @@ TEST(Extinction_Fourier_Run, TheModulusAndItsDeviationFollowTheObservation) {
             const auto ext_at = text.find('\n', head) + 1;
             const auto codes_at = text.find('\n', ext_at) + 1;
             const auto codes_end = text.find('\n', codes_at);
-            const bool refined = text.substr(codes_at, codes_end - codes_at).find("41.00") !=
-                                 std::string::npos;
-            text.replace(codes_at, codes_end - codes_at, std::string(72, ' ').replace(4, 4, "0.00"));
+            const bool refined =
+                text.substr(codes_at, codes_end - codes_at).find("41.00") != std::string::npos;
+            text.replace(codes_at, codes_end - codes_at,
+                         std::string(72, ' ').replace(4, 4, "0.00"));
             text.replace(ext_at, text.find('\n', ext_at) - ext_at, c.ext);
             if (refined)
                 text.replace(text.find("      4    !Number"), 7, "      3");
