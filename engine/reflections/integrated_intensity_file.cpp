@@ -87,7 +87,9 @@ struct Reader {
 };
 
 // Extinction coefficients A and B of the Becker-Coppens approximations at
-// x = |cos 2theta|; gaussian: the phase's model 2, else its model 3.
+// x = cos 2theta with its sign: beyond 2theta = 90 degrees they fall (Gaussian A to 0.34 in
+// back scattering) and the Lorentzian B takes its branch for negative x (Becker & Coppens,
+// Acta Cryst. A30, 129, 1974); gaussian: the phase's model 2, else its model 3.
 void becker_coppens(bool gaussian, float x, float &A, float &B) {
     if (gaussian) {
         A = 0.58f + 0.48f * x + 0.24f * x * x;
@@ -626,7 +628,7 @@ void kind_terms(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 
                 1000.0f * v.a[3] * lam * lam * lam * lam / (volume * volume * st * st);
         if (model == 2 || model == 3) {
             float A = 0, B = 0;
-            becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+            becker_coppens(model == 2, std::cos(2.0f * th), A, B);
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }
@@ -637,7 +639,7 @@ void kind_terms(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 
             ra.REFS(n, 0, ps) =
                 2000.0f * F.Lambda * F.Lambda * F.Lambda / (std::sin(2.0f * th) * volume * volume);
             float A = 0, B = 0;
-            becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+            becker_coppens(model == 2, std::cos(2.0f * th), A, B);
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }

@@ -18,7 +18,7 @@ void Read_Integrated_Intensities(int pattern, int phase);
 // a comma counts 1, otherwise its repeat count).
 int Real_Fields_Of_Format(std::string_view fmt);
 
-// A and B of the Becker-Coppens approximations at x = |cos 2theta|: the
+// A and B of the Becker-Coppens approximations at x = cos 2theta (signed): the
 // Gaussian (true) or the Lorentzian mosaic.
 void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B);
 
