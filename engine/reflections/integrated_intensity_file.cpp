@@ -121,6 +121,17 @@ void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B) {
     becker_coppens(gaussian, x, A, B);
 }
 
+bool Becker_Coppens_Terms(int model, float lambda, float s, float volume, float &k, float &A,
+                          float &B) {
+    const float sth = s * lambda;
+    if ((model != 2 && model != 3) || !(sth > 0.0f && sth < 1.0f) || !(volume > 0.0f))
+        return false;
+    const float th = std::asin(sth);
+    k = 2000.0f * lambda * lambda * lambda / (std::sin(2.0f * th) * volume * volume);
+    becker_coppens(model == 2, std::cos(2.0f * th), A, B);
+    return true;
+}
+
 int Real_Fields_Of_Format(std::string_view fmt) {
     const std::size_t open = fmt.find('(');
     const std::size_t close = fmt.rfind(')');
@@ -632,14 +643,10 @@ void kind_terms(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }
-    } else if (model == 2 || model == 3) {
-        const float sth = s * F.Lambda;
-        if (sth > 0.0f && sth < 1.0f && volume > 0.0f) {
-            const float th = std::asin(sth);
-            ra.REFS(n, 0, ps) =
-                2000.0f * F.Lambda * F.Lambda * F.Lambda / (std::sin(2.0f * th) * volume * volume);
-            float A = 0, B = 0;
-            becker_coppens(model == 2, std::cos(2.0f * th), A, B);
+    } else {
+        float k = 0, A = 0, B = 0;
+        if (Becker_Coppens_Terms(model, F.Lambda, s, volume, k, A, B)) {
+            ra.REFS(n, 0, ps) = k;
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }

@@ -5,7 +5,8 @@
 // scripts/fixtures/make_extinction_fixtures.py. The listing's y and F2cal equal the hand
 // values with the same parameters; a refinement from displaced parameters ends at scipy's
 // least-squares values with its sigmas; the warning that a correction is fixed to 1.0 appears
-// for a reflection beyond the sphere of reflection under models 1 to 4, and only then.
+// for a reflection beyond the sphere of reflection under models 1 to 4, and only then; the
+// intensities a calculation-only run (Cry 4) writes carry each model's y and are read back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -333,6 +334,74 @@ TEST(Extinction_Models_Run, RefinementFromADisplacedStartEndsAtTheLeastSquaresVa
             EXPECT_NEAR(v, c.value[i], i == 0 ? 2e-3 * c.value[i] : 0.1 * c.sigma[i]);
             EXPECT_NEAR(e, c.sigma[i], 0.03 * c.sigma[i]);
         }
+    }
+}
+
+// Cry 4 on the PbSO4 structure of the fixture: the written file's y is the hand y of each
+// model and its Gcalc s y F^2; refined from that file with the same model the scale comes
+// back. The generated reflections had no Becker-Coppens terms: models 2 and 3 wrote y = 1.
+TEST(Extinction_Models_Run, CalculatedIntensitiesCarryEachModelAndReadBack) {
+    lkrn_test::Scratch_Dir dir;
+    const Structure &s = Structures[1];
+    std::map<std::tuple<int, int, int>, Reflection> hand;
+    for (const Reflection &r : reflections(s))
+        hand[{r.h, r.k, r.l}] = r;
+    const std::string zero_ext =
+        "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0";
+    const std::string sim = lkrn_test::read_file(fs::path(LATKERN_TEST_DATA) / "single_crystal" /
+                                                 "pbso4_simulation.pcr");
+    ASSERT_NE(sim.find(zero_ext), std::string::npos);
+    for (int model = 0; model <= 4; ++model) {
+        SCOPED_TRACE("model " + std::to_string(model));
+        const fs::path folder = dir.path() / std::to_string(model);
+        fs::create_directories(folder);
+        std::string ext;
+        const std::vector<double> p = model == 0 ? std::vector<double>{} : s.params.at(model);
+        for (int i = 0; i < 7; ++i)
+            ext += fmt(" %10.6f",
+                       i < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(i)] : 0.0);
+        ext += "   " + std::to_string(model);
+        std::string pcr = sim;
+        pcr.replace(pcr.find(zero_ext), zero_ext.size(), ext);
+        lkrn_test::write_file(folder / "sim.pcr", pcr);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"sim"}, folder);
+        ASSERT_EQ(run.status, 0) << run.out;
+
+        // h k l Gcalc pseudo-sigma code y q, under five header lines.
+        std::istringstream in(lkrn_test::read_file(folder / "sim.int"));
+        std::string line;
+        for (int i = 0; i < 5; ++i)
+            std::getline(in, line);
+        int n = 0;
+        double sum = 0, diff = 0;
+        while (std::getline(in, line)) {
+            std::istringstream f(line);
+            int h = 0, k = 0, l = 0, cod = 0;
+            double G = 0, sig = 0, y = 0, q = 0;
+            if (!(f >> h >> k >> l >> G >> sig >> cod >> y >> q))
+                break;
+            const auto at = hand.find({h, k, l});
+            ASSERT_NE(at, hand.end()) << line;
+            const Reflection &r = at->second;
+            EXPECT_NEAR(y, r.y[model], 3e-4) << line;
+            sum += s.scale * r.y[model] * r.F2;
+            diff += std::abs(G - s.scale * r.y[model] * r.F2);
+            ++n;
+        }
+        EXPECT_GT(n, 250);
+        EXPECT_LT(diff / sum, 2e-3);
+
+        // The file as data of a refinement of the scale with the same model.
+        fs::copy_file(folder / "sim.int", folder / "back.int");
+        lkrn_test::write_file(folder / "back.pcr",
+                              control_file(s, model, p, 2.0, {}, 10, "back.int"));
+        const auto back = lkrn_test::run_process(KSTR_PATH, {"back"}, folder);
+        ASSERT_EQ(back.status, 0) << back.out;
+        const std::string out = lkrn_test::read_file(folder / "back.out");
+        // Every line is read; the pseudo-sigma of 0.1 leaves float noise above the shift test.
+        EXPECT_NE(out.find(" -> Total Number of reflections: " + fmt("%8.0f", n)),
+                  std::string::npos);
+        EXPECT_NEAR(refined_value(out, 1).first, s.scale, 1e-4 * s.scale);
     }
 }
 
