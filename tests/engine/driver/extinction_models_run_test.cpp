@@ -202,6 +202,10 @@ int count_of(const std::string &text, const std::string &what) {
     return n;
 }
 
+const char *const Extinction_Names[] = {"No correction", "Shelx-like Isotropic",
+                                        "Becker-Coppens Gaussian", "Becker-Coppens Lorentzian",
+                                        "Shelx-like Anisotropic"};
+
 const std::string Fixed = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ";
 
 TEST(Extinction_Models_Run, EachModelGivesTheHandFactorAndWarnsOnlyBeyondTheSphere) {
@@ -254,6 +258,68 @@ TEST(Extinction_Models_Run, EachModelGivesTheHandFactorAndWarnsOnlyBeyondTheSphe
                     EXPECT_EQ(warned, 0) << run.out;
                 }
             }
+    }
+}
+
+// Time-of-flight single-crystal data (Job -1): NaCl in a bank at 2theta 150 degrees, each
+// reflection at its own wavelength, with the hand y of the fixture for every model.
+TEST(Extinction_Models_Run, TimeOfFlightSingleCrystalGivesTheHandFactor) {
+    lkrn_test::Scratch_Dir dir;
+    struct Tof_Reflection {
+        int h, k, l;
+        double lambda, F2, y[5];
+    };
+    std::vector<Tof_Reflection> refl;
+    {
+        std::ifstream in(Data / "nacl_tof_ext.txt");
+        std::string line;
+        std::getline(in, line);
+        for (Tof_Reflection r{};
+             in >> r.h >> r.k >> r.l >> r.lambda >> r.F2 >> r.y[1] >> r.y[2] >> r.y[3] >> r.y[4];) {
+            r.y[0] = 1.0;
+            refl.push_back(r);
+        }
+    }
+    ASSERT_GT(refl.size(), 500u);
+    const Structure &s = Structures[0];
+    const std::map<int, std::vector<double>> params{
+        {0, {}}, {1, {0.5}}, {2, {0.05, 0.02}}, {3, {0.05, 0.02}}, {4, {10, 10, 10}}};
+    for (const auto &[model, ext] : params) {
+        SCOPED_TRACE("model " + std::to_string(model));
+        const fs::path folder = dir.path() / std::to_string(model);
+        fs::create_directories(folder);
+        {
+            std::ofstream out(folder / "t.int");
+            out << "NaCl time of flight\n(3i4,2f12.2,i4,4f8.4)\n1.0 0 0\n";
+            char b[96];
+            for (const Tof_Reflection &r : refl) {
+                const double I = 10.0 * r.y[model] * r.F2;
+                std::snprintf(b, sizeof b, "%4d%4d%4d%12.2f%12.2f%4d%8.4f%8.3f%8.4f%8.4f\n", r.h,
+                              r.k, r.l, I, 0.02 * I + 0.1, 1, r.lambda, 150.0, 0.0, 2.0);
+                out << b;
+            }
+        }
+        std::string pcr = control_file(s, model, ext, 10.0, {}, 0, "t.int");
+        const std::string cw =
+            "\n   0   0   0   0   0   0   0   0   0   0   0   0   0   1  !-> Patt";
+        ASSERT_NE(pcr.find(cw), std::string::npos);
+        pcr.replace(pcr.find(cw), 5, "\n  -1");
+        lkrn_test::write_file(folder / "t.pcr", pcr);
+        const auto run = lkrn_test::run_process(KSTR_PATH, {"t"}, folder);
+        ASSERT_EQ(run.status, 0) << run.out;
+        const std::string out = lkrn_test::read_file(folder / "t.out");
+        EXPECT_NE(out.find(" -> Extinction correction of type: " +
+                           std::string(Extinction_Names[static_cast<std::size_t>(model)])),
+                  std::string::npos);
+        const std::vector<Listed> rows = listing_rows(out);
+        ASSERT_EQ(rows.size(), refl.size());
+        double dy = 0;
+        for (std::size_t i = 0; i < refl.size(); ++i) {
+            ASSERT_EQ(std::tie(rows[i].h, rows[i].k, rows[i].l),
+                      std::tie(refl[i].h, refl[i].k, refl[i].l));
+            dy = std::max(dy, std::abs(rows[i].y - refl[i].y[model]));
+        }
+        EXPECT_LT(dy, 3e-4);
     }
 }
 
