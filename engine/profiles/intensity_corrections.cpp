@@ -97,8 +97,11 @@ void Tof_Extinction(float extinc, float q, float S, float &E, float &rhoE) {
     const float EB = 1.0f / std::sqrt(1.0f + x);
     float EL, dEL;
     if (x < 1.0f) {
-        EL = 1.0f - x / 2.0f + x * x / 4.0f - 5.0f * x * x * x / 48.0f;
-        dEL = -0.5f + x / 2.0f - 5.0f * x * x / 16.0f;
+        // Sabine's five terms of exp(-x) (I0(x) + I1(x)): without the last, E_L falls 2.8 %
+        // short of the Laue function as x nears 1.
+        EL = 1.0f - x / 2.0f + x * x / 4.0f - 5.0f * x * x * x / 48.0f +
+             7.0f * x * x * x * x / 192.0f;
+        dEL = -0.5f + x / 2.0f - 5.0f * x * x / 16.0f + 7.0f * x * x * x / 48.0f;
     } else {
         const float y = 1.0f / x, sy = std::sqrt(y);
         const float P = 1.0f - y / 8.0f - 3.0f * y * y / 128.0f - 15.0f * y * y * y / 1024.0f;

@@ -87,7 +87,9 @@ struct Reader {
 };
 
 // Extinction coefficients A and B of the Becker-Coppens approximations at
-// x = |cos 2theta|; gaussian: the phase's model 2, else its model 3.
+// x = cos 2theta with its sign: beyond 2theta = 90 degrees they fall (Gaussian A to 0.34 in
+// back scattering) and the Lorentzian B takes its branch for negative x (Becker & Coppens,
+// Acta Cryst. A30, 129, 1974); gaussian: the phase's model 2, else its model 3.
 void becker_coppens(bool gaussian, float x, float &A, float &B) {
     if (gaussian) {
         A = 0.58f + 0.48f * x + 0.24f * x * x;
@@ -117,6 +119,17 @@ void add_sums(it::Int_Data_Sums_Type &s, float f2, float sig, bool unit_variance
 
 void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B) {
     becker_coppens(gaussian, x, A, B);
+}
+
+bool Becker_Coppens_Terms(int model, float lambda, float s, float volume, float &k, float &A,
+                          float &B) {
+    const float sth = s * lambda;
+    if ((model != 2 && model != 3) || !(sth > 0.0f && sth < 1.0f) || !(volume > 0.0f))
+        return false;
+    const float th = std::asin(sth);
+    k = 2000.0f * lambda * lambda * lambda / (std::sin(2.0f * th) * volume * volume);
+    becker_coppens(model == 2, std::cos(2.0f * th), A, B);
+    return true;
 }
 
 int Real_Fields_Of_Format(std::string_view fmt) {
@@ -626,18 +639,14 @@ void kind_terms(Int_Reading &r, std::size_t n, const Line_Values &v, const Vec3 
                 1000.0f * v.a[3] * lam * lam * lam * lam / (volume * volume * st * st);
         if (model == 2 || model == 3) {
             float A = 0, B = 0;
-            becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+            becker_coppens(model == 2, std::cos(2.0f * th), A, B);
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }
-    } else if (model == 2 || model == 3) {
-        const float sth = s * F.Lambda;
-        if (sth > 0.0f && sth < 1.0f && volume > 0.0f) {
-            const float th = std::asin(sth);
-            ra.REFS(n, 0, ps) =
-                2000.0f * F.Lambda * F.Lambda * F.Lambda / (std::sin(2.0f * th) * volume * volume);
-            float A = 0, B = 0;
-            becker_coppens(model == 2, std::fabs(std::cos(2.0f * th)), A, B);
+    } else {
+        float k = 0, A = 0, B = 0;
+        if (Becker_Coppens_Terms(model, F.Lambda, s, volume, k, A, B)) {
+            ra.REFS(n, 0, ps) = k;
             ra.REFS(n, 1, ps) = A;
             ra.REFS(n, 2, ps) = B;
         }

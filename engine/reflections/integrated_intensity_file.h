@@ -18,8 +18,15 @@ void Read_Integrated_Intensities(int pattern, int phase);
 // a comma counts 1, otherwise its repeat count).
 int Real_Fields_Of_Format(std::string_view fmt);
 
-// A and B of the Becker-Coppens approximations at x = |cos 2theta|: the
+// A and B of the Becker-Coppens approximations at x = cos 2theta (signed): the
 // Gaussian (true) or the Lorentzian mosaic.
 void Becker_Coppens_Coefficients(bool gaussian, float x, float &A, float &B);
+
+// The Becker-Coppens terms of a constant-wavelength single-crystal reflection of phase model
+// 2 or 3 at s = sin(theta)/lambda in a cell of the given volume: the factor
+// k = 2000 lambda^3 / (sin 2theta V^2) and A, B. False (nothing set) for another model or a
+// reflection beyond the sphere of reflection.
+bool Becker_Coppens_Terms(int model, float lambda, float s, float volume, float &k, float &A,
+                          float &B);
 
 } // namespace lkrn_integrated_intensity_file

@@ -15,6 +15,7 @@
 #include "engine/model/restraint_tables.h"
 #include "engine/model/work_arrays.h"
 #include "engine/reflections/generate_reflections.h"
+#include "engine/reflections/integrated_intensity_file.h"
 #include "library/crystal/reflections_utilities.h"
 #include "library/runtime/fixed_text.h"
 #include "library/runtime/format.h"
@@ -244,6 +245,15 @@ void Generate_Primary_Reflections(int maxreflx, int phase, std::optional<lkrn_ve
         ra.GAM(n, ps) = c.gam;
         ra.ICOD(n, ps) = 1;
         ra.SIGM(n, ps) = 0.1f;
+        // Calculated intensities carry the Becker-Coppens extinction as observed ones do.
+        float k = 0, A = 0, B = 0;
+        if (t::Phase_Pattern[ph][ps].Jtyp != -1 &&
+            lkrn_integrated_intensity_file::Becker_Coppens_Terms(
+                t::Phase_Header[ph].Ext_Model, lambda, c.s, sym.Cell.CellVol, k, A, B)) {
+            ra.REFS(n, 0, ps) = k;
+            ra.REFS(n, 1, ps) = A;
+            ra.REFS(n, 2, ps) = B;
+        }
     }
     t::Nref_Int[ps][ph] = N;
     rpp.NREF_PH = N;

@@ -60,7 +60,7 @@ void Fill_Flipping_Ratio_Data(int pattern, int phase) {
         }
         if (model == 2 || model == 3) {
             const float st = lambda * ra.REFS(n, 3, ps);
-            const float x = std::fabs(1.0f - 2.0f * st * st); // |cos 2theta|
+            const float x = 1.0f - 2.0f * st * st; // cos 2theta, signed
             lkrn_integrated_intensity_file::Becker_Coppens_Coefficients(model == 2, x, d.A, d.B);
         }
     }

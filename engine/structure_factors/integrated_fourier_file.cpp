@@ -69,8 +69,9 @@ void Fourier_Group_Entries(int ipat, int iph, std::span<const Fourier_Member> me
     // An observation of 0 or less has no modulus: Fo 0, and the deviation of
     // a modulus whose square is sigma (no Inf or NaN in the file).
     const bool positive = fobs > 0.0f;
-    const float rho = positive && fc_group > 0.0f ? std::sqrt(fobs / fc_group) : 1.0f;
-    const float tau = positive ? sigm / (2.0f * fobs) * rho : 0.0f;
+    // A modulus carries half the relative deviation of its square, on whatever scale the
+    // group's share brings it to.
+    const float half_relative = positive ? sigm / (2.0f * fobs) : 0.0f;
     for (const Fourier_Member &m : members) {
         const auto mi = static_cast<std::size_t>(m.r - 1);
         if (ra.ICOD(mi, ps) == 0)
@@ -82,7 +83,7 @@ void Fourier_Group_Entries(int ipat, int iph, std::span<const Fourier_Member> me
             // rho * Fc, formed as one root: 100 over 81 gives 10, not 9.999999.
             e.Fo =
                 fc_group > 0.0f ? std::sqrt(fobs * std::max(ra.FF(mi, ps), 0.0f) / fc_group) : e.Fc;
-            e.Sig = std::max(0.001f * e.Fo, sc != 0.0f ? tau / sc : 0.0f);
+            e.Sig = std::max(0.001f * e.Fo, half_relative * e.Fo);
         } else {
             e.Fo = 0.0f;
             e.Sig = sc > 0.0f && sigm > 0.0f ? std::sqrt(sigm / sc) : 0.0f;

@@ -157,7 +157,7 @@ TEST_F(Flipping_Ratio_Data_Test, StoredNuclearFactorMatrixAndExtinctionTerms) {
         int model;
         float A1, B1, A2, B2; // reflections (1 0 0) and (0 1 0)
     };
-    // x = |cos 2theta| at lambda 0.84: 0.987440 for (1 0 0), 0.990519 for (0 1 0).
+    // x = cos 2theta at lambda 0.84: 0.987440 for (1 0 0), 0.990519 for (0 1 0).
     const Case cases[] = {{2, 1.287981, -0.00468601, 1.290920, -0.00476297},
                           {3, 0.306421, 0.138724, 0.307298, 0.138430},
                           {1, 0, 0, 0, 0}};

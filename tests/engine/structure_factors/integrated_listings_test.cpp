@@ -161,7 +161,7 @@ protected:
 // --- the Fourier file ---------------------------------------------------------
 
 TEST_F(Listings, FourierLayoutsOfOneReflection) {
-    // FOBS 100 against FF 81: Fo = 10 on the scale of Fc = 9, Sig = 10/200 * 10/9.
+    // FOBS 100 against FF 81: Fo = 10 on the scale of Fc = 9, Sig = 10/200 * Fo.
     data({{1, 1, 1, 100, 10, 81, 0.15f}});
     wa::Reflection_Arrays.PHASEN(Max_Refl - 1, 0) = 60.0f / 57.29578f;
     std::vector<fou::Fourier_Entry> e;
@@ -169,17 +169,17 @@ TEST_F(Listings, FourierLayoutsOfOneReflection) {
     fou::Fourier_Group_Entries(1, 1, m, 81.0f, e);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_NEAR(e[0].Fo, 10.0f, 1e-5f);
-    EXPECT_NEAR(e[0].Sig, 0.0555556f, 1e-6f);
+    EXPECT_NEAR(e[0].Sig, 0.5f, 1e-6f);
     const std::string pad(9, ' ');
     const std::pair<int, std::string> cases[] = {
-        {1, "    1    1    1    9.0000   60.0000   10.0000    0.0556"},
-        {-2, "   1   1   1   10.00    0.06"},
+        {1, "    1    1    1    9.0000   60.0000   10.0000    0.5000"},
+        {-2, "   1   1   1   10.00    0.50"},
         {3, "   1   1   1    9.0000    0.0000   10.0000 0.15000"},
         {4, "   1   1   1     10.0000      9.0000     60.0000" + pad},
         // 60 degrees as stored: 1.0471976 * 57.29578 is 60.000004 in single precision.
-        {5, "   1   1   1      9.000000     60.000004     10.000000      0.055556      0.150000" +
+        {5, "   1   1   1      9.000000     60.000004     10.000000      0.500000      0.150000" +
                 pad},
-        {6, "   1   1   1      5.000000      8.660254      0.055556" + pad},
+        {6, "   1   1   1      5.000000      8.660254      0.500000" + pad},
         {7, ""},
     };
     for (const auto &[layout, want] : cases) {
@@ -213,7 +213,8 @@ TEST_F(Listings, FourierGroupsShareTheObservation) {
          29,
          {4 * r2, 3 * r2, 2 * r2},
          {0.004f * r2, 0.003f * r2, 0.002f * r2}},
-        {"Fc_Group 0", {16}, {1}, 58, 5.8f, 0, {4}, {0.05f}},
+        // Fo carries half the relative deviation of FOBS: 4 x 5.8 / (2 x 58).
+        {"Fc_Group 0", {16}, {1}, 58, 5.8f, 0, {4}, {0.2f}},
         {"ICOD 0 adds nothing", {16, 9}, {0, 1}, 18, 0.0001f, 9, {3 * r2}, {0.003f * r2}},
         // No modulus: Fo 0, Sig = sqrt(SIGM / (s CORR)).
         {"FOBS 0", {16}, {1}, 0, 4, 16, {0}, {2}},
@@ -267,8 +268,8 @@ TEST_F(Listings, FourierFileOfTheFinalReport) {
     prf::Phase_R_Factors(1, 1, 1);
     rt::close_unit(fou::Fourier_Unit);
     EXPECT_EQ(lines("run.fou"),
-              (std::vector<std::string>{" Phase no.:   1 NaCl", "   1   1   1   10.00    0.06",
-                                        "   2   0   0    1.00    2.50"}));
+              (std::vector<std::string>{" Phase no.:   1 NaCl", "   1   1   1   10.00    0.50",
+                                        "   2   0   0    1.00    5.00"}));
     // Only +5 merges, after the last phase, and closes the file.
     for (int code : {-5, 5}) {
         std::filesystem::remove("run.mrg");
