@@ -24,8 +24,9 @@ protected:
     void open_nacl(const std::string &code = "nacl") {
         fs::create_directories(dir);
         for (const auto &e : fs::directory_iterator(fs::path(LATKERN_TEST_DATA) / "single_crystal"))
-            fs::copy_file(e.path(), dir / e.path().filename(),
-                          fs::copy_options::overwrite_existing);
+            if (e.is_regular_file())
+                fs::copy_file(e.path(), dir / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
         start({code});
         ASSERT_EQ(v::Shell_State.Current_Code, code);
         ASSERT_EQ(std::abs(t::Phase_Pattern(1, 1).Irf), 4);
