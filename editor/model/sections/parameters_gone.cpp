@@ -24,8 +24,8 @@ void Drop_Lines_Of_Numbers_Gone(const std::set<int> &before) {
     const std::set<int> after = lkrn_codewords::Numbers_In_Use();
     auto gone = [&](int n) { return before.count(n) != 0 && after.count(n) == 0; };
     auto &w = lkrn_work_arrays::Work_Arrays;
-    const std::size_t lines = std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(t::Nre, 0)), w.ILI.allocated() ? w.ILI.size() : 0);
+    const std::size_t lines = std::min<std::size_t>(static_cast<std::size_t>(std::max(t::Nre, 0)),
+                                                    w.ILI.allocated() ? w.ILI.size() : 0);
     std::size_t kept = 0;
     for (std::size_t m = 0; m < lines; ++m) {
         const int n = w.ILI(m);
